@@ -1,0 +1,35 @@
+#include "core/ProgramVersion.h"
+
+#include "BuildInfo.h"
+
+QString GetProgramVersionStr()
+{
+    // The build number is not tracked separately; it is always 0.
+    return QStringLiteral("%1.%2.%3.0").arg(TARVO_VERSION_MAJOR).arg(TARVO_VERSION_MINOR).arg(TARVO_VERSION_PATCH);
+}
+
+TDateTime UnixSecondsToDateTime(qint64 seconds)
+{
+    return static_cast<double>(seconds) / 86400.0 + kUnixEpochDateTime;
+}
+
+TDateTime GetProgramLinkDateTime()
+{
+    const QDateTime stamp = QDateTime::fromString(QStringLiteral(TARVO_BUILD_TIMESTAMP), Qt::ISODate);
+    if (!stamp.isValid())
+        return 0.0;
+    return UnixSecondsToDateTime(stamp.toSecsSinceEpoch());
+}
+
+QString TrimRightChar(const QString& text, QChar ch)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == ch)
+        --n;
+    return text.left(n);
+}
+
+QString TrimRightSpaces(const QString& text)
+{
+    return TrimRightChar(text, QLatin1Char(' '));
+}
