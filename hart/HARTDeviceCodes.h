@@ -1,0 +1,39 @@
+#pragma once
+// Manufacturer and device-type codes of the maker's devices, and the default
+// guard/access codes of its protected commands. Chosen once for this program;
+// the program and the simulator both use these constants (the simulator takes
+// only this header, never hart/ code).
+#include <cstdint>
+
+namespace hartcodes {
+
+// Manufacturer codes (HART identity byte 1 of command 0).
+constexpr uint8_t kMakerManufacturerCode = 0x61;   // shown as "Tessamount"
+constexpr uint8_t kPartnerManufacturerCode = 0x62; // shown as "Ferrow"
+
+// Device-type codes. The P350 family has three; the PQ450 and PL350 forms are
+// told apart by firmware features and sub-type, not by these codes alone.
+constexpr uint8_t kDevTypeP350 = 0xA1;
+constexpr uint8_t kDevTypePL350 = 0xA2;
+constexpr uint8_t kDevTypePQ450 = 0xA3;
+constexpr uint8_t kDevTypeKR610 = 0xB1;
+constexpr uint8_t kDevTypeZB710 = 0xC1;
+
+constexpr bool IsP350FamilyType(int code)
+{
+    return code == kDevTypeP350 || code == kDevTypePL350 || code == kDevTypePQ450;
+}
+
+constexpr bool IsMakerOrPartner(int manufacturer)
+{
+    return manufacturer == kMakerManufacturerCode || manufacturer == kPartnerManufacturerCode;
+}
+
+// HART 7 command 0 carries a 16-bit expanded device type; ours keep the
+// one-byte code in its low byte.
+constexpr uint16_t ExpandedDeviceType(uint8_t code)
+{
+    return code;
+}
+
+} // namespace hartcodes
