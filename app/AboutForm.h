@@ -7,6 +7,8 @@ class QLabel;
 inline constexpr const char* kCustomerServiceEMail = "service@tarvo2.example";
 
 class TAboutForm : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TAboutForm(QWidget* owner = nullptr);
 

@@ -15,6 +15,8 @@ class QWidget;
 QPixmap TarvoPicture(QSize size);
 
 class TBaseSplashScreenForm : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TBaseSplashScreenForm(QWidget* owner = nullptr);
 
@@ -100,6 +102,8 @@ private:
 
 // The program's splash: the base with the title hidden.
 class TFormSplashScreen : public TBaseSplashScreenForm {
+    Q_OBJECT
+
 public:
     explicit TFormSplashScreen(QWidget* owner = nullptr);
 };

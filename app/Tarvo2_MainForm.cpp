@@ -1,0 +1,469 @@
+#include "app/Tarvo2_MainForm.h"
+
+#include "app/AboutForm.h"
+#include "app/Localizer.h"
+#include "app/SerialPortScanSource.h"
+#include "app/SettingsFilePath.h"
+#include "app/SplashScreenForm.h"
+#include "core/ProgramVersion.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
+}
+
+TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* localizer, QWidget* parent)
+    : QMainWindow(parent)
+    , FLocalizer(localizer)
+{
+    setObjectName(QStringLiteral("TTarvo2_MainForm"));
+    FVerzioDatum = QLocale().toString(DateTimeToQt(GetProgramLinkDateTime()).date(), QLocale::ShortFormat);
+    FVerzioStr = QStringLiteral("V") + GetProgramVersionStr();
+
+    FCommandLine = ParseCommandLineArguments(arguments);
+    FDevIDPossibleZeroModeOn = FCommandLine.DevIDPossibleZeroModeOn;
+    FVisibleOnMainLogForm = FCommandLine.LogFormOn;
+    // The offline viewers are not part of this program yet: a file named on
+    // the command line does not load, so nothing is shown for it.
+    FShowEchomapListFormOn = false;
+    FShowParamEditViewFormOn = false;
+
+    FDefaultNetworkSettings = std::make_unique<TNodeNetworkSettingsHolder>(this);
+    FDefaultNetworkSettings->SetSpecialDetectOn(true);
+    FDefaultNetworkSettings->SetOnlyFirstDetect(true);
+
+    FSaveLoadSettingsFileNameWithPath = SettingsFileNameWithPath;
+
+    FCommunicationPortsList = std::make_unique<TSerialPortScanSource>();
+    ConnectPortScanSource();
+    FAboutForm = new TAboutForm(this);
+
+    CreateActions();
+    CreateMenusAndToolBar();
+    CreateStatusBar();
+    CreateCentralArea();
+    CreateDockWindows();
+    RetranslateUi();
+    FillLanguageMenu();
+    resize(1016, 554 + menuBar()->sizeHint().height() + FToolBar->sizeHint().height() + statusBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TTarvo2_MainForm::~TTarvo2_MainForm()
+{
+    if (FCommunicationPortsList) {
+        FCommunicationPortsList->OnStartUpdate = nullptr;
+        FCommunicationPortsList->OnUpdateProgress = nullptr;
+        FCommunicationPortsList->OnEndUpdate = nullptr;
+        FCommunicationPortsList->OnDevicesPortRemoved = nullptr;
+        FCommunicationPortsList->OnDevicesPortArrived = nullptr;
+    }
+}
+
+void TTarvo2_MainForm::CreateActions()
+{
+    auto make = [this](const char* name, const QKeySequence& shortcut = {}) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    MainFormAction_Exit = make("MainFormAction_Exit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    MainFormAction_AddNetwork = make("MainFormAction_AddNetwork", QKeySequence(Qt::CTRL | Qt::Key_H));
+    MainFormAction_DelNetwork = make("MainFormAction_DelNetwork", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    MainFormAction_DelAllNetwork = make("MainFormAction_DelAllNetwork");
+    MainFormAction_DetectStartAllNode = make("MainFormAction_DetectStartAllNode");
+    MainFormAction_FastPageRWModeEnabled = make("MainFormAction_FastPageRWModeEnabled");
+    MainFormAction_FastPageRWModeDisabled = make("MainFormAction_FastPageRWModeDisabled");
+    MainFormAction_ProjectWindowShowHide = make("MainFormAction_ProjectWindowShowHide", QKeySequence(Qt::Key_F3));
+    MainFormAction_SystemLog = make("MainFormAction_SystemLog");
+    MainFormAction_NodeLogShowAll = make("MainFormAction_NodeLogShowAll");
+    MainFormAction_NodeLogHideAll = make("MainFormAction_NodeLogHideAll");
+    MainFormAction_NextWindow = make("MainFormAction_NextWindow");
+    MainFormAction_PreviousWindow = make("MainFormAction_PreviousWindow");
+    MainFormAction_About = make("MainFormAction_About");
+
+    // The networks arrive with the node windows; until then these stay off.
+    MainFormAction_AddNetwork->setEnabled(false);
+    MainFormAction_DelNetwork->setEnabled(false);
+    MainFormAction_DelAllNetwork->setEnabled(false);
+    MainFormAction_DetectStartAllNode->setEnabled(false);
+    MainFormAction_NodeLogShowAll->setEnabled(false);
+    MainFormAction_NodeLogHideAll->setEnabled(false);
+
+    FFastPageGroup = new QActionGroup(this);
+    FFastPageGroup->setExclusive(true);
+    for (QAction* action : {MainFormAction_FastPageRWModeEnabled, MainFormAction_FastPageRWModeDisabled}) {
+        action->setCheckable(true);
+        FFastPageGroup->addAction(action);
+    }
+    MainFormAction_FastPageRWModeEnabled->setChecked(true);
+
+    MainFormAction_ProjectWindowShowHide->setCheckable(true);
+    MainFormAction_ProjectWindowShowHide->setChecked(true);
+    MainFormAction_SystemLog->setCheckable(true);
+    MainFormAction_SystemLog->setVisible(false);
+
+    connect(MainFormAction_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(MainFormAction_ProjectWindowShowHide, &QAction::triggered, this, [this] { ProjectWindowShowHide(); });
+    connect(MainFormAction_About, &QAction::triggered, this, [this] { ShowAbout(); });
+}
+
+void TTarvo2_MainForm::CreateMenusAndToolBar()
+{
+    FFileMenu = menuBar()->addMenu(QString());
+    FFileMenu->addAction(MainFormAction_Exit);
+
+    FNetworkMenu = menuBar()->addMenu(QString());
+    FNetworkMenu->addActions({MainFormAction_AddNetwork, MainFormAction_DelNetwork, MainFormAction_DelAllNetwork});
+
+    FSetupMenu = menuBar()->addMenu(QString());
+    FLanguageMenu = FSetupMenu->addMenu(QString());
+    FFastPageMenu = FSetupMenu->addMenu(QString());
+    FFastPageMenu->addActions(FFastPageGroup->actions());
+
+    FViewMenu = menuBar()->addMenu(QString());
+    FViewMenu->addAction(MainFormAction_ProjectWindowShowHide);
+    FNodeLogWindowsMenu = FViewMenu->addMenu(QString());
+    FNodeLogWindowsMenu->setObjectName(QStringLiteral("MainFormAction_NodeLogWindows"));
+    FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogShowAll);
+    FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogHideAll);
+    FNodeLogWindowsMenu->addSeparator();
+    FViewMenu->addAction(MainFormAction_SystemLog);
+
+    // The offline viewers open only from the command line.
+    FToolsMenu = menuBar()->addMenu(QString());
+    FToolsMenu->menuAction()->setVisible(false);
+
+    FWindowMenu = menuBar()->addMenu(QString());
+    connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    FillWindowMenu();
+
+    FHelpMenu = menuBar()->addMenu(QString());
+    FHelpMenu->addAction(MainFormAction_About);
+
+    FToolBar = addToolBar(QString());
+    FToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->addAction(MainFormAction_AddNetwork);
+    FToolBar->addAction(MainFormAction_DetectStartAllNode);
+
+    // The form's pop-up menu shares the actions, so it shows their enabled state.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addActions({MainFormAction_AddNetwork, MainFormAction_DelNetwork, MainFormAction_DelAllNetwork});
+}
+
+void TTarvo2_MainForm::CreateStatusBar()
+{
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        FStatusPanels[i] = new QLabel(this);
+        FStatusPanels[i]->setMinimumWidth(kStatusPanelWidths[i]);
+        FStatusPanels[i]->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(FStatusPanels[i]);
+    }
+}
+
+QLabel* TTarvo2_MainForm::StatusPanel(int index) const
+{
+    return index >= 0 && index < kStatusPanelCount ? FStatusPanels[index] : nullptr;
+}
+
+void TTarvo2_MainForm::CreateCentralArea()
+{
+    FNodeWindowArea = new QMdiArea(this);
+    FNodeWindowArea->setObjectName(QStringLiteral("NodeWindowArea"));
+    FNodeWindowArea->setViewMode(QMdiArea::TabbedView);
+    FNodeWindowArea->setDocumentMode(true);
+    FNodeWindowArea->setTabsMovable(true);
+    setCentralWidget(FNodeWindowArea);
+    SetNodeTabsVisible(false);
+    connect(MainFormAction_NextWindow, &QAction::triggered, FNodeWindowArea, &QMdiArea::activateNextSubWindow);
+    connect(MainFormAction_PreviousWindow, &QAction::triggered, FNodeWindowArea, &QMdiArea::activatePreviousSubWindow);
+}
+
+void TTarvo2_MainForm::SetNodeTabsVisible(bool visible)
+{
+    if (auto* tabs = FNodeWindowArea->findChild<QTabBar*>())
+        tabs->setVisible(visible);
+}
+
+void TTarvo2_MainForm::CreateDockWindows()
+{
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+
+    auto* networkList = new QTreeWidget;
+    networkList->setObjectName(QStringLiteral("NodeokListForm"));
+    networkList->setHeaderHidden(true);
+    networkList->addTopLevelItem(new QTreeWidgetItem(QStringList {QString()}));
+    FNodeokListForm = networkList;
+    FProjectDockPanel = new QDockWidget(this);
+    FProjectDockPanel->setObjectName(QStringLiteral("ProjectForm"));
+    FProjectDockPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    FProjectDockPanel->setWidget(FNodeokListForm);
+    addDockWidget(Qt::LeftDockWidgetArea, FProjectDockPanel);
+    // The check mark follows the panel, however it was closed.
+    connect(FProjectDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_ProjectWindowShowHide, &QAction::setChecked);
+
+    FSystemLogForm = new QWidget;
+    FSystemLogForm->setObjectName(QStringLiteral("SystemLogForm"));
+    FMainLogFormDockPanel = new QDockWidget(this);
+    FMainLogFormDockPanel->setObjectName(QStringLiteral("MainLogForm"));
+    FMainLogFormDockPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    FMainLogFormDockPanel->setWidget(FSystemLogForm);
+    addDockWidget(Qt::BottomDockWidgetArea, FMainLogFormDockPanel);
+    connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
+    connect(MainFormAction_SystemLog, &QAction::triggered, FMainLogFormDockPanel, &QDockWidget::setVisible);
+
+    FProjectDockPanel->setVisible(FVisibleOnProjectForm);
+    FMainLogFormDockPanel->setVisible(FVisibleOnMainLogForm);
+    MainFormAction_ProjectWindowShowHide->setChecked(FVisibleOnProjectForm);
+    MainFormAction_SystemLog->setChecked(FVisibleOnMainLogForm);
+}
+
+void TTarvo2_MainForm::RetranslateUi()
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationName().isEmpty() ? QStringLiteral("Tarvo2") : QApplication::applicationName(), FVerzioStr));
+    FFileMenu->setTitle(tr("File"));
+    FNetworkMenu->setTitle(tr("Network"));
+    FSetupMenu->setTitle(tr("Setup"));
+    FLanguageMenu->setTitle(tr("Language"));
+    FFastPageMenu->setTitle(tr("Fast page read/write mode"));
+    FViewMenu->setTitle(tr("View"));
+    FNodeLogWindowsMenu->setTitle(tr("Node Log Window(s)"));
+    FToolsMenu->setTitle(tr("Tools"));
+    FWindowMenu->setTitle(tr("Window"));
+    FHelpMenu->setTitle(tr("Help"));
+    MainFormAction_Exit->setText(tr("Exit"));
+    MainFormAction_AddNetwork->setText(tr("Add Network"));
+    MainFormAction_DelNetwork->setText(tr("Del Network"));
+    MainFormAction_DelAllNetwork->setText(tr("Del All Network"));
+    MainFormAction_DetectStartAllNode->setText(tr("Detect start all node"));
+    MainFormAction_DetectStartAllNode->setToolTip(tr("Detect all node"));
+    MainFormAction_FastPageRWModeEnabled->setText(tr("Enabled"));
+    MainFormAction_FastPageRWModeDisabled->setText(tr("Disabled"));
+    MainFormAction_ProjectWindowShowHide->setText(tr("Project"));
+    MainFormAction_SystemLog->setText(tr("System Log"));
+    MainFormAction_NodeLogShowAll->setText(tr("Show All"));
+    MainFormAction_NodeLogHideAll->setText(tr("Hide All"));
+    MainFormAction_NextWindow->setText(tr("Next window"));
+    MainFormAction_PreviousWindow->setText(tr("Previous window"));
+    MainFormAction_About->setText(tr("About..."));
+    FToolBar->setWindowTitle(tr("Tool bar"));
+    FProjectDockPanel->setWindowTitle(tr("Network list"));
+    FMainLogFormDockPanel->setWindowTitle(tr("System Log window"));
+    if (auto* tree = qobject_cast<QTreeWidget*>(FNodeokListForm))
+        tree->topLevelItem(0)->setText(0, tr("HOST PC"));
+}
+
+void TTarvo2_MainForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && FFileMenu)
+        RetranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void TTarvo2_MainForm::FillLanguageMenu()
+{
+    FLanguageMenu->clear();
+    delete FLanguageGroup;
+    FLanguageGroup = new QActionGroup(this);
+    FLanguageGroup->setExclusive(true);
+    const QList<TLocalizerLanguage> languages = FLocalizer ? FLocalizer->Languages()
+                                                            : QList<TLocalizerLanguage> {{QStringLiteral("en"), QStringLiteral("English"), QString()}};
+    const QString current = FLocalizer ? FLocalizer->CurrentLanguage() : QStringLiteral("en");
+    for (const TLocalizerLanguage& language : languages) {
+        QAction* action = FLanguageMenu->addAction(language.NativeName);
+        action->setData(language.Code);
+        action->setCheckable(true);
+        action->setChecked(language.Code == current);
+        FLanguageGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, code = language.Code] {
+            if (!FLocalizer || !FLocalizer->SetLanguage(code))
+                ShowError(tr("The language file could not be loaded."));
+            FillLanguageMenu(); // the check mark shows the language in use
+        });
+    }
+}
+
+void TTarvo2_MainForm::FillWindowMenu()
+{
+    FWindowMenu->clear();
+    FWindowMenu->addAction(MainFormAction_NextWindow);
+    FWindowMenu->addAction(MainFormAction_PreviousWindow);
+    const QList<QMdiSubWindow*> windows = FNodeWindowArea ? FNodeWindowArea->subWindowList() : QList<QMdiSubWindow*>();
+    MainFormAction_NextWindow->setEnabled(windows.size() > 1);
+    MainFormAction_PreviousWindow->setEnabled(windows.size() > 1);
+    if (windows.isEmpty())
+        return;
+    FWindowMenu->addSeparator();
+    for (QMdiSubWindow* window : windows) {
+        QAction* action = FWindowMenu->addAction(window->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(window == FNodeWindowArea->activeSubWindow());
+        connect(action, &QAction::triggered, FNodeWindowArea, [area = FNodeWindowArea, w = QPointer<QMdiSubWindow>(window)] {
+            if (w)
+                area->setActiveSubWindow(w);
+        });
+    }
+}
+
+bool TTarvo2_MainForm::IsFastPageRWModeEnabled() const
+{
+    return MainFormAction_FastPageRWModeEnabled->isChecked();
+}
+
+void TTarvo2_MainForm::ProjectWindowShowHide()
+{
+    const bool show = !FProjectDockPanel->isVisible();
+    FProjectDockPanel->setVisible(show);
+    MainFormAction_ProjectWindowShowHide->setChecked(show);
+}
+
+void TTarvo2_MainForm::ShowAbout()
+{
+    FAboutForm->SetVersionAndDate(FVerzioStr, FVerzioDatum);
+    FAboutForm->exec();
+}
+
+void TTarvo2_MainForm::ShowError(const QString& text)
+{
+    if (OnShowError)
+        OnShowError(text);
+    else
+        QMessageBox::warning(isVisible() ? this : nullptr, QApplication::applicationName(), text);
+}
+
+void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
+{
+    Q_UNUSED(tag);
+    Q_UNUSED(text);
+}
+
+void TTarvo2_MainForm::RestoreApplication()
+{
+    if (isMinimized())
+        showNormal();
+    else if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TTarvo2_MainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FAfterShowPosted)
+        return;
+    FAfterShowPosted = true;
+    AddSystemLog(QStringLiteral("SYS"), tr("Program started."));
+    QTimer::singleShot(0, this, [this] { AfterShowStartUp(); });
+}
+
+void TTarvo2_MainForm::AfterShowStartUp()
+{
+    activateWindow();
+    setFocus();
+}
+
+void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
+{
+    hide();
+    QMainWindow::closeEvent(event);
+}
+
+// ---- the port scan ----
+
+void TTarvo2_MainForm::SetPortScanSource(std::unique_ptr<IPortScanSource> source)
+{
+    FCommunicationPortsList = std::move(source);
+    ConnectPortScanSource();
+}
+
+void TTarvo2_MainForm::ConnectPortScanSource()
+{
+    if (!FCommunicationPortsList)
+        return;
+    FCommunicationPortsList->OnStartUpdate = [this] { StartUpdateCommList(); };
+    FCommunicationPortsList->OnUpdateProgress = [this](const QString& message, TSplashStep step) { UpdateProgressCommList(message, step); };
+    FCommunicationPortsList->OnEndUpdate = [this] { EndUpdateCommList(); };
+    FCommunicationPortsList->OnDevicesPortRemoved = [this](const QString& port) { DevicesPortRemoved(port); };
+    FCommunicationPortsList->OnDevicesPortArrived = [this](const QString& port) { DevicesPortArrived(port); };
+}
+
+void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs)
+{
+    auto* splash = new TFormSplashScreen(this);
+    FSplashScreen = splash;
+    splash->SetFadeCloseMode(true);
+    splash->SetEventsModeOn(true);
+    splash->SetDelay(700);
+    splash->SetDelayMinScreenTime(minScreenTimeMs);
+    splash->SetDelayMaxScreenTime(maxScreenTimeMs);
+    splash->SetVersion(FVerzioStr);
+    splash->SetDatum(FVerzioDatum);
+    splash->OnSplashScreenShow = [this](TObject*) {
+        if (FCommunicationPortsList)
+            FCommunicationPortsList->StartScan();
+        else if (FSplashScreen)
+            FSplashScreen->CloseWithFadeIfNeed();
+    };
+    splash->exec();
+    FSplashScreen = nullptr;
+    delete splash;
+}
+
+void TTarvo2_MainForm::StartUpdateCommList()
+{
+    if (FSplashScreen && FSplashScreen->isVisible())
+        return;
+    statusBar()->showMessage(tr("Update Communication Ports list is in progress..."));
+}
+
+void TTarvo2_MainForm::UpdateProgressCommList(const QString& message, TSplashStep step)
+{
+    if (FSplashScreen && FSplashScreen->isVisible()) {
+        FSplashScreen->SetLoadProgressStatusLabelStr(message);
+        if (step == TSplashStep::StepOn)
+            FSplashScreen->StepOn();
+        else if (step == TSplashStep::StepOff)
+            FSplashScreen->StepOff();
+    }
+}
+
+void TTarvo2_MainForm::EndUpdateCommList()
+{
+    if (FSplashScreen && FSplashScreen->isVisible()) {
+        FSplashScreen->SetLoadProgressStatusLabelStr(tr("Complete."));
+        FSplashScreen->CloseWithFadeIfNeed();
+    }
+    statusBar()->clearMessage();
+}
+
+void TTarvo2_MainForm::DevicesPortRemoved(const QString& portName)
+{
+    AddSystemLog(QStringLiteral("SYS"), tr("Port removed: %1").arg(portName));
+}
+
+void TTarvo2_MainForm::DevicesPortArrived(const QString& portName)
+{
+    AddSystemLog(QStringLiteral("SYS"), tr("Port arrived: %1").arg(portName));
+}
