@@ -431,6 +431,11 @@ void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs
     delete splash;
 }
 
+TFormSplashScreen* TTarvo2_MainForm::SplashScreen() const
+{
+    return FSplashScreen.data();
+}
+
 void TTarvo2_MainForm::StartUpdateCommList()
 {
     if (FSplashScreen && FSplashScreen->isVisible())

@@ -41,7 +41,7 @@ public:
     // Shows the splash modally while the port scan runs; returns when it has
     // closed (scan end, or maxScreenTimeMs at the latest).
     void RunStartUpSplash(int minScreenTimeMs = 1500, int maxScreenTimeMs = 30000);
-    TFormSplashScreen* SplashScreen() const { return FSplashScreen; }
+    TFormSplashScreen* SplashScreen() const;
 
     // A later start asked us to come to the front.
     void RestoreApplication();

@@ -1,6 +1,8 @@
 #include "app/AboutForm.h"
 #include "app/SplashScreenForm.h"
 
+#include "GuiWait.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -9,24 +11,6 @@
 #include <functional>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void Spin(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // The program's settings, with a shorter minimum time and no fade pause.
 class SplashTest : public ::testing::Test {
