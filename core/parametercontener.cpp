@@ -146,21 +146,28 @@ bool ApplyShortItem(TParameterItems& items, const TParameterValueItem& v)
 
 // ---------------------------------------------------------------- small helpers
 
+namespace {
+// Security-byte bit 0..7 -> member of the attribute set.
+constexpr TParamAttrTypusok kBitMember[8] = { ptAttrNormalUser_VisibleParam, ptAttrSuperUser_VisibleParam,
+    ptAttrCalUser_VisibleParam, ptAttrServiceUser_VisibleParamANDEdit, ptAttrNormalUser_EditParam,
+    ptAttrSuperUser_EditParam, ptAttrCalUser_EditParam, ptAttrAllUser_ReadOnlyParam };
+} // namespace
+
 TParamAttributeType TParamAttributeType::FromSecurityByte(uint8_t b)
 {
     TParamAttributeType t;
     for (int bit = 0; bit < 8; ++bit)
         if (b & (1u << bit))
-            t.Include(static_cast<TParamAttrTypusok>(7 - bit));
+            t.Include(kBitMember[bit]);
     return t;
 }
 
 uint8_t TParamAttributeType::ToSecurityByte() const
 {
     uint8_t b = 0;
-    for (int m = 0; m < 8; ++m)
-        if (Contains(static_cast<TParamAttrTypusok>(m)))
-            b |= uint8_t(1u << (7 - m));
+    for (int bit = 0; bit < 8; ++bit)
+        if (Contains(kBitMember[bit]))
+            b |= uint8_t(1u << bit);
     return b;
 }
 

@@ -43,7 +43,7 @@ struct TParamAttributeType {
     void Include(TParamAttrTypusok m) { bits |= uint8_t(1u << m); }
     void Exclude(TParamAttrTypusok m) { bits &= uint8_t(~(1u << m)); }
     bool operator==(const TParamAttributeType&) const = default;
-    // The security byte mirrors the set: byte bit b is member 7 - b.
+    // The security byte mirrors the set (bit 7 read-only ... bit 0 normal user visible).
     static TParamAttributeType FromSecurityByte(uint8_t b);
     uint8_t ToSecurityByte() const;
 };
