@@ -36,7 +36,8 @@ constexpr UnitFactor kFactors[] = {
     {units::kInch, units::kMetre, 39.37007874},   {units::kCentimetre, units::kMetre, 100.0},
     {units::kMillimetre, units::kMetre, 1000.0},  {units::kCubicMetre, units::kCubicMetre, 1.0},
     {units::kLitre, units::kCubicMetre, 1000.0},  {units::kGallon, units::kCubicMetre, 264.172052},
-    {units::kDegC, units::kDegC, 1.0},
+    {units::kDegC, units::kDegC, 1.0},           {units::kKilogram, units::kKilogram, 1.0},
+    {units::kCubicMetrePerHour, units::kCubicMetrePerHour, 1.0},
 };
 
 } // namespace
