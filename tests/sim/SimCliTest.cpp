@@ -2,6 +2,7 @@
 #include "SimTestLink.h"
 
 #include "sim/SimCli.h"
+#include "common/PythonRunner.h"
 
 #include <csignal>
 #include <cstdio>
