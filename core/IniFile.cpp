@@ -4,11 +4,20 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QtDebug>
 
 namespace {
 
+// QString::fromUtf8 drops a leading BOM; inside names and lines it is data.
+QString FromUtf8KeepingBom(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 constexpr qint64 kMaxIniSize = 16 * 1024 * 1024; // a settings file is never near this
+constexpr QChar kBom(0xFEFF);
 
 bool IsBlank(QChar c)
 {
@@ -22,7 +31,7 @@ bool NeedsEscape(const QString& name, int i, bool section)
         return true;
     if (section && (c == QLatin1Char('[') || c == QLatin1Char(']')))
         return true;
-    if (i == 0 && (QStringLiteral("[;#").contains(c) || IsBlank(c)))
+    if (i == 0 && (QStringLiteral("[;#").contains(c) || IsBlank(c) || c == kBom))
         return true;
     return i == name.size() - 1 && IsBlank(c);
 }
@@ -31,9 +40,10 @@ QString Encode(const QString& name, bool section)
 {
     QString out;
     for (int i = 0; i < name.size(); ++i) {
-        if (NeedsEscape(name, i, section))
-            out += QStringLiteral("%%1").arg(name[i].unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
+        if (NeedsEscape(name, i, section)) {
+            for (const char byte : QString(name[i]).toUtf8())
+                out += QStringLiteral("%%1").arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')).toUpper();
+        } else
             out += name[i];
     }
     return out;
@@ -67,7 +77,7 @@ QString Decode(const QString& text)
             out += in[i];
         }
     }
-    return QString::fromUtf8(out);
+    return FromUtf8KeepingBom(out);
 }
 
 bool HasLineBreak(const QString& s)
@@ -77,10 +87,20 @@ bool HasLineBreak(const QString& s)
 
 QStringList SplitLines(const QByteArray& bytes)
 {
-    QString text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    QString text = FromUtf8KeepingBom(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
+}
+
+// A BOM at a line start is dropped like a blank, so text we write (which may
+// start with that line) reads back the same.
+QString TrimmedLine(const QString& raw)
+{
+    QString line = raw.trimmed();
+    while (line.startsWith(kBom))
+        line = line.mid(1).trimmed();
+    return line;
 }
 
 } // namespace
@@ -122,7 +142,7 @@ void TIniFile::SetText(const QByteArray& text)
     sections_.clear();
     Section* current = nullptr;
     for (const QString& raw : SplitLines(text)) {
-        const QString line = raw.trimmed();
+        const QString line = TrimmedLine(raw);
         if (line.isEmpty())
             continue;
         const int close = line.indexOf(QLatin1Char(']'));

@@ -54,7 +54,7 @@ TEST_F(IniFileTest, EscapedNamesRoundTrip)
     const QStringList keys = {
         QStringLiteral("COM/1"), QStringLiteral("C:\\dev\\ttyUSB0"), QStringLiteral("a=b"), QStringLiteral("100%"),
         QStringLiteral("%41"), QStringLiteral("[x]"), QStringLiteral(";not a comment"), QStringLiteral(" padded "),
-        QStringLiteral("line\nbreak"), QStringLiteral("Größe"),
+        QStringLiteral("line\nbreak"), QStringLiteral("Größe"), QChar(0xFEFF) + QStringLiteral("bom"),
     };
     const QString section = QStringLiteral("Ports [main] 50%");
     {
