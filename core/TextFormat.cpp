@@ -302,6 +302,8 @@ private:
             return false;
         if (present && pos_ < fmt_.size() && fmt_[pos_] == QLatin1Char(':')) {
             ++pos_;
+            if (n < 0) // "%*:d" with a negative argument
+                return false;
             argIndex_ = n;
             present = false;
         }

@@ -117,6 +117,9 @@ TEST(TextFormat, FormatLeavesBadSpecifiersAsWritten)
         {"%d %d", {1}, "1 %d"},                    // missing argument
         {"%3:d", {1}, "%3:d"},                     // index past the end
         {"%*d", {QStringLiteral("w"), 1}, "%*d"}, // '*' needs an integer
+        {"%*:s", {-1, QStringLiteral("x")}, "%*:s"},   // negative index from an argument
+        {"%*:s", {1, QStringLiteral("x")}, "x"},
+        {"%.*f", {-1, 2.5}, "%.*f"},                // negative precision
         {"%.2", {1}, "%.2"},                       // no type
         {"50% off", {1}, "50% off"},               // no specifier at all
         {"%q%d", {5}, "%q5"},                      // unknown type
