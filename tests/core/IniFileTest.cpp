@@ -164,7 +164,9 @@ TEST_F(IniFileTest, FailedSaveKeepsOldFile)
         bad.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 2);
     }
     EXPECT_EQ(QFileInfo(big).size(), bigSize);
-    EXPECT_TRUE(ReadAll(big).startsWith("[S]\nkeep=1\n"));
+    QFile kept(big);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(11), QByteArray("[S]\nkeep=1\n"));
 }
 
 TEST_F(IniFileTest, PythonConfigParserReadsOurFile)
