@@ -1,5 +1,7 @@
 #include "hart/HARTGeneric.h"
 
+#include "core/HARTUnitCodeTable.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <bit>
@@ -499,10 +501,9 @@ void THART_Generic::ClearAllCountersValues()
 
 // Texts ----------------------------------------------------------------------------------
 
-QString THART_Generic::GetDim(uint8_t /*unitCode*/) const
+QString THART_Generic::GetDim(uint8_t unitCode) const
 {
-    // The unit table lives in core; until it is wired in, units read empty.
-    return QString();
+    return HARTUnitTextByCode(unitCode);
 }
 
 QString THART_Generic::GetCommandNameStr(uint16_t cmd) const

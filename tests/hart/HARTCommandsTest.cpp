@@ -262,3 +262,16 @@ TEST_F(Commands, UnknownCommandAndNames)
     EXPECT_EQ(engine.GetLastReceivedCommandNameStr(), QStringLiteral("Read Loop Configuration"));
     EXPECT_EQ(engine.GetClassName(), QStringLiteral("HART_Generic"));
 }
+
+TEST_F(Commands, UnitTextsFromTheUnitTable)
+{
+    struct Case {
+        uint8_t code;
+        const char* text;
+    };
+    for (Case c : { Case { 1, "" }, Case { 200, "" }, Case { 45, "m" }, Case { 39, "mA" } })
+        EXPECT_EQ(engine.GetDim(c.code), QString::fromUtf8(c.text)) << int(c.code);
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    ASSERT_EQ(Answer(1, { 45, 0x3F, 0x80, 0, 0 }), cerr_OK);
+    EXPECT_EQ(engine.MeasBlock()->PVUnit(), QStringLiteral("m"));
+}
