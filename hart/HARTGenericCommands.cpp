@@ -354,26 +354,26 @@ bool THART_Generic::StoreMeasured(int minData, const std::function<void()>& stor
 
 void THART_Generic::StoreDynamicVar(int unitOffset, int valueOffset, int minData, int which)
 {
-    using MB = THART_GenericMeasBlock;
-    static constexpr void (MB::*kSetValue[4])(float) = { &MB::SetPV, &MB::SetSV, &MB::SetTV, &MB::SetQV };
-    static constexpr void (MB::*kSetUnit[4])(const QString&, uint8_t) = {
-        &MB::SetPVUnitANDUnitCode, &MB::SetSVUnitANDUnitCode, &MB::SetTVUnitANDUnitCode, &MB::SetQVUnitANDUnitCode
-    };
-    MB& mb = *FMeasBlock;
-    if (!HasData(minData)) {
-        (mb.*kSetValue[which])(0.0f);
-        (mb.*kSetUnit[which])(QString(), 0);
-        return;
+    THART_GenericMeasBlock& mb = *FMeasBlock;
+    float value = 0.0f;
+    uint8_t unit = 0;
+    QString unitText;
+    if (HasData(minData)) {
+        bool valid = true;
+        value = DataFloat(valueOffset, &valid);
+        if (which == 0)
+            mb.SetPVValidStateNonNAN(valid);
+        else if (which == 1)
+            mb.SetSVValidStateNonNAN(valid);
+        unit = D()[unitOffset];
+        unitText = GetDim(unit);
     }
-    bool valid = true;
-    const float value = DataFloat(valueOffset, &valid);
-    if (which == 0)
-        mb.SetPVValidStateNonNAN(valid);
-    else if (which == 1)
-        mb.SetSVValidStateNonNAN(valid);
-    (mb.*kSetValue[which])(value);
-    const uint8_t unit = D()[unitOffset];
-    (mb.*kSetUnit[which])(GetDim(unit), unit);
+    switch (which) {
+    case 0: mb.SetPV(value); mb.SetPVUnitANDUnitCode(unitText, unit); break;
+    case 1: mb.SetSV(value); mb.SetSVUnitANDUnitCode(unitText, unit); break;
+    case 2: mb.SetTV(value); mb.SetTVUnitANDUnitCode(unitText, unit); break;
+    default: mb.SetQV(value); mb.SetQVUnitANDUnitCode(unitText, unit); break;
+    }
 }
 
 bool THART_Generic::Process_RDPRIMARYVARIABLE()
