@@ -1,13 +1,19 @@
 #include "app/Localizer.h"
 
+#include "core/IniFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <algorithm>
 
 namespace {
 const QString kFilePrefix = QStringLiteral("tarvo2_");
+const QString kChoiceSection = QStringLiteral("Tessamount");
+const QString kChoiceKey = QStringLiteral("LocalizerExt");
 
 QString NativeNameOf(const QString& code)
 {
@@ -22,15 +28,28 @@ QString NativeNameOf(const QString& code)
 }
 }
 
-TLocalizer::TLocalizer(QStringList searchFolders, QObject* parent)
+TLocalizer::TLocalizer(QStringList searchFolders, QString choiceFile, QObject* parent)
     : QObject(parent)
+    , FChoiceFile(std::move(choiceFile))
 {
     ScanLanguages(searchFolders);
+    if (!FChoiceFile.isEmpty() && QFileInfo::exists(FChoiceFile)) {
+        const TIniFile ini(FChoiceFile);
+        const QString kept = ini.ReadString(kChoiceSection, kChoiceKey, QString());
+        if (!kept.isEmpty())
+            ApplyLanguage(kept); // a language no longer shipped leaves English
+    }
 }
 
 TLocalizer::~TLocalizer()
 {
     RemoveTranslator();
+}
+
+QString TLocalizer::DefaultChoiceFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Tessamount/Localizer.ini"));
 }
 
 QStringList TLocalizer::DefaultSearchFolders()
@@ -68,6 +87,21 @@ void TLocalizer::RemoveTranslator()
 }
 
 bool TLocalizer::SetLanguage(const QString& code)
+{
+    if (!ApplyLanguage(code))
+        return false;
+    if (!FChoiceFile.isEmpty() && QDir().mkpath(QFileInfo(FChoiceFile).absolutePath())) {
+        TIniFile ini(FChoiceFile);
+        // An unreadable file is left alone; the choice then lasts this run only.
+        if (ini.LoadOk()) {
+            ini.WriteString(kChoiceSection, kChoiceKey, code);
+            ini.UpdateFile();
+        }
+    }
+    return true;
+}
+
+bool TLocalizer::ApplyLanguage(const QString& code)
 {
     const auto it = std::find_if(FLanguages.cbegin(), FLanguages.cend(), [&](const auto& l) { return l.Code == code; });
     if (it == FLanguages.cend())

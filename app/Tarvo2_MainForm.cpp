@@ -5,12 +5,14 @@
 #include "app/SerialPortScanSource.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
+#include "core/IniFile.h"
 #include "core/ProgramVersion.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -50,6 +52,7 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
     FDefaultNetworkSettings->SetOnlyFirstDetect(true);
 
     FSaveLoadSettingsFileNameWithPath = SettingsFileNameWithPath;
+    LoadMainSettings(FSaveLoadSettingsFileNameWithPath);
 
     FCommunicationPortsList = std::make_unique<TSerialPortScanSource>();
     ConnectPortScanSource();
@@ -59,12 +62,13 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
     CreateMenusAndToolBar();
     CreateStatusBar();
     CreateCentralArea();
-    CreateDockWindows();
-    RetranslateUi();
-    FillLanguageMenu();
     resize(1016, 554 + menuBar()->sizeHint().height() + FToolBar->sizeHint().height() + statusBar()->sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    ApplySavedPlacement();
+    DockMainWindows();
+    RetranslateUi();
+    FillLanguageMenu();
 }
 
 TTarvo2_MainForm::~TTarvo2_MainForm()
@@ -206,37 +210,224 @@ void TTarvo2_MainForm::SetNodeTabsVisible(bool visible)
         tabs->setVisible(visible);
 }
 
-void TTarvo2_MainForm::CreateDockWindows()
+namespace {
+// A rectangle moved (and if need be shrunk) onto the screen it mostly lies on,
+// so a window saved on a monitor that is gone comes back where it can be seen.
+QRect FitOnScreen(QRect rect)
+{
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->availableGeometry();
+    rect.setWidth(qMin(rect.width(), area.width()));
+    rect.setHeight(qMin(rect.height(), area.height()));
+    rect.moveLeft(qBound(area.left(), rect.left(), area.right() - rect.width() + 1));
+    rect.moveTop(qBound(area.top(), rect.top(), area.bottom() - rect.height() + 1));
+    return rect;
+}
+
+int DockedStateIndexOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::LeftDockWidgetArea: return dsiLeft;
+    case Qt::RightDockWidgetArea: return dsiRight;
+    case Qt::BottomDockWidgetArea: return dsiBottom;
+    default: return dsiOther;
+    }
+}
+
+Qt::DockWidgetArea SiteOfDockedStateIndex(int index)
+{
+    switch (index) {
+    case dsiRight: return Qt::RightDockWidgetArea;
+    case dsiBottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::LeftDockWidgetArea;
+    }
+}
+}
+
+QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                              bool noSavedLayout, bool defaultVisible)
+{
+    if (!window)
+        return nullptr;
+    const bool saved = record && !noSavedLayout;
+    auto* panel = new QDockWidget(this);
+    panel->setObjectName(window->objectName() + QStringLiteral("DockPanel"));
+    panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    const QRect bounds = saved ? QRect(record->FLeft, record->FTop, record->FWidth, record->FHeight) : window->geometry();
+    panel->setWidget(window);
+    panel->setWindowTitle(window->windowTitle());
+
+    const bool floating = saved && record->FDockedStateIndex == dsiFloating;
+    const Qt::DockWidgetArea site = !saved ? defaultSite : SiteOfDockedStateIndex(record->FDockedStateIndex);
+    // A second panel in a site goes beside the first as a tab.
+    QDockWidget* first = nullptr;
+    for (QDockWidget* other : findChildren<QDockWidget*>())
+        if (other != panel && !other->isFloating() && dockWidgetArea(other) == site && !first)
+            first = other;
+    if (first && !floating)
+        tabifyDockWidget(first, panel);
+    else
+        addDockWidget(site, panel);
+    if (floating) {
+        panel->setFloating(true);
+        panel->setGeometry(FitOnScreen(QRect(record->FFloatLeft, record->FFloatTop, qMax(bounds.width(), 50), qMax(bounds.height(), 50))));
+    } else if (bounds.isValid()) {
+        const bool across = site == Qt::BottomDockWidgetArea;
+        resizeDocks({panel}, {across ? bounds.height() : bounds.width()}, across ? Qt::Vertical : Qt::Horizontal);
+    }
+    panel->setVisible(saved ? record->FVisible : defaultVisible);
+    return panel;
+}
+
+QDockWidget* TTarvo2_MainForm::CreateDockPanelForLogForm(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                                         bool noSavedLayout, bool defaultVisible)
+{
+    return PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
+}
+
+QDockWidget* TTarvo2_MainForm::CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                                             bool noSavedLayout, bool defaultVisible)
+{
+    QDockWidget* panel = PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
+    if (panel)
+        panel->setObjectName(mainsettings::kProjectFormSection);
+    return panel;
+}
+
+void TTarvo2_MainForm::DockMainWindows()
 {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
-    auto* networkList = new QTreeWidget;
-    networkList->setObjectName(QStringLiteral("NodeokListForm"));
-    networkList->setHeaderHidden(true);
-    networkList->addTopLevelItem(new QTreeWidgetItem(QStringList {QString()}));
-    FNodeokListForm = networkList;
-    FProjectDockPanel = new QDockWidget(this);
-    FProjectDockPanel->setObjectName(QStringLiteral("ProjectForm"));
-    FProjectDockPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    FProjectDockPanel->setWidget(FNodeokListForm);
-    addDockWidget(Qt::LeftDockWidgetArea, FProjectDockPanel);
-    // The check mark follows the panel, however it was closed.
-    connect(FProjectDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_ProjectWindowShowHide, &QAction::setChecked);
-
     FSystemLogForm = new QWidget;
     FSystemLogForm->setObjectName(QStringLiteral("SystemLogForm"));
-    FMainLogFormDockPanel = new QDockWidget(this);
-    FMainLogFormDockPanel->setObjectName(QStringLiteral("MainLogForm"));
-    FMainLogFormDockPanel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    FMainLogFormDockPanel->setWidget(FSystemLogForm);
-    addDockWidget(Qt::BottomDockWidgetArea, FMainLogFormDockPanel);
+    FSystemLogForm->setWindowTitle(tr("System Log window"));
+    const int workHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height() : 768;
+    FSystemLogForm->setGeometry(0, workHeight - 150, 800, 150);
+    TOneDockedSettingsPersistent logRecord;
+    logRecord.SetBoundsFromRect(FSystemLogForm->geometry());
+    logRecord.FVisible = FVisibleOnMainLogForm;
+    const bool logSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kMainLogFormSection, &logRecord);
+    FMainLogFormDockPanel = CreateDockPanelForLogForm(FSystemLogForm, Qt::BottomDockWidgetArea, &logRecord, !logSaved, FVisibleOnMainLogForm);
+    FMainLogFormDockPanel->setObjectName(mainsettings::kMainLogFormSection);
     connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
     connect(MainFormAction_SystemLog, &QAction::triggered, FMainLogFormDockPanel, &QDockWidget::setVisible);
 
-    FProjectDockPanel->setVisible(FVisibleOnProjectForm);
-    FMainLogFormDockPanel->setVisible(FVisibleOnMainLogForm);
-    MainFormAction_ProjectWindowShowHide->setChecked(FVisibleOnProjectForm);
-    MainFormAction_SystemLog->setChecked(FVisibleOnMainLogForm);
+    auto* networkList = new QTreeWidget;
+    networkList->setObjectName(QStringLiteral("NodeokListForm"));
+    networkList->setWindowTitle(tr("Network list"));
+    networkList->setHeaderHidden(true);
+    networkList->addTopLevelItem(new QTreeWidgetItem(QStringList {QString()}));
+    networkList->setGeometry(0, 0, 240, 400);
+    FNodeokListForm = networkList;
+    TOneDockedSettingsPersistent listRecord;
+    listRecord.SetBoundsFromRect(FNodeokListForm->geometry());
+    listRecord.FVisible = FVisibleOnProjectForm;
+    const bool listSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kProjectFormSection, &listRecord);
+    FProjectDockPanel = CreateDockPanelForNetworkList(FNodeokListForm, Qt::LeftDockWidgetArea, &listRecord, !listSaved, FVisibleOnProjectForm);
+    // The check mark follows the panel, however it was closed.
+    connect(FProjectDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_ProjectWindowShowHide, &QAction::setChecked);
+
+    // The exact arrangement (sizes, tabs) as the user left it; which panels
+    // show is the saved keys' business.
+    const bool logVisible = !FMainLogFormDockPanel->isHidden();
+    const bool listVisible = !FProjectDockPanel->isHidden();
+    if (!FSavedDockLayout.isEmpty())
+        restoreState(FSavedDockLayout);
+    FMainLogFormDockPanel->setVisible(logVisible);
+    FProjectDockPanel->setVisible(listVisible);
+    MainFormAction_SystemLog->setChecked(logVisible);
+    MainFormAction_ProjectWindowShowHide->setChecked(listVisible);
+}
+
+TDockPanelLayout TTarvo2_MainForm::DockPanelLayout(const QDockWidget* panel) const
+{
+    TDockPanelLayout layout;
+    if (!panel)
+        return layout;
+    layout.Floating = panel->isFloating();
+    layout.DockedStateIndex = layout.Floating ? int(dsiFloating) : DockedStateIndexOf(dockWidgetArea(const_cast<QDockWidget*>(panel)));
+    layout.Bounds = panel->geometry();
+    layout.OriginalSize = panel->size();
+    layout.FloatPos = panel->geometry().topLeft();
+    // Asked of the main form, so the answer holds while it is hidden at close.
+    layout.Visible = panel->isVisibleTo(this);
+    return layout;
+}
+
+void TTarvo2_MainForm::ApplySavedPlacement()
+{
+    if (FSavedGeometry.isValid())
+        setGeometry(FitOnScreen(FSavedGeometry));
+    if (FSavedMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TTarvo2_MainForm::LoadMainSettings(const QString& fileName)
+{
+    using namespace mainsettings;
+    FSettingsErrorText.clear();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return true;
+    const TIniFile ini(fileName);
+    if (!ini.LoadOk()) {
+        FSettingsErrorText = tr("The settings file \"%1\" could not be read: %2\nThe program starts with its default settings.")
+                                 .arg(fileName, ini.ErrorString());
+        return false;
+    }
+    FVisibleOnNodeLogForm = ini.ReadBool(kMainFormSection, QStringLiteral("Node_Log_Visible"), FVisibleOnNodeLogForm);
+    FNodeLogFormDefaultDocked = ini.ReadInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
+    if (ini.ValueExists(kMainFormSection, QStringLiteral("Project_Form_Visible")))
+        FVisibleOnProjectForm = ini.ReadBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), true);
+    FVisibleOnMainLogForm = ini.ReadBool(kMainFormSection, QStringLiteral("Main_Log_Visible"), FVisibleOnMainLogForm);
+    if (ini.ValueExists(kMainFormSection, QStringLiteral("Width")) && ini.ValueExists(kMainFormSection, QStringLiteral("Height")))
+        FSavedGeometry = QRect(ini.ReadInteger(kMainFormSection, QStringLiteral("Left"), 0), ini.ReadInteger(kMainFormSection, QStringLiteral("Top"), 0),
+                               ini.ReadInteger(kMainFormSection, QStringLiteral("Width"), 0), ini.ReadInteger(kMainFormSection, QStringLiteral("Height"), 0));
+    FSavedMaximized = ini.ReadBool(kMainFormSection, QStringLiteral("Maximized"), false);
+    FSavedDockLayout = QByteArray::fromBase64(ini.ReadString(kMainFormSection, QStringLiteral("Dock_Layout"), QString()).toLatin1());
+    ReadNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
+    return true;
+}
+
+bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
+{
+    using namespace mainsettings;
+    FSettingsErrorText.clear();
+    if (fileName.isEmpty())
+        return false;
+    TIniFile ini(fileName);
+    if (!ini.LoadOk()) {
+        // Writing now would drop every section we could not read.
+        FSettingsErrorText = tr("The settings file \"%1\" could not be read, so it was not overwritten: %2").arg(fileName, ini.ErrorString());
+        return false;
+    }
+    ini.WriteString(kMainFormSection, QStringLiteral("Program_Version"), FVerzioStr.mid(1));
+    ini.WriteBool(kMainFormSection, QStringLiteral("Node_Log_Visible"), FVisibleOnNodeLogForm);
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
+    if (FProjectDockPanel)
+        ini.WriteBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), FProjectDockPanel->isVisibleTo(this));
+    else
+        ini.DeleteKey(kMainFormSection, QStringLiteral("Project_Form_Visible"));
+    const QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Left"), placement.left());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Top"), placement.top());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Width"), placement.width());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Height"), placement.height());
+    ini.WriteBool(kMainFormSection, QStringLiteral("Maximized"), isMaximized());
+    ini.WriteString(kMainFormSection, QStringLiteral("Dock_Layout"), QString::fromLatin1(saveState().toBase64()));
+    if (FProjectDockPanel)
+        WriteDockPanelLayout(&ini, kProjectFormSection, DockPanelLayout(FProjectDockPanel));
+    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, OnCollectNodeLogLayouts ? OnCollectNodeLogLayouts() : QList<TNodeLogLayoutEntry>());
+    if (FDefaultNetworkSettings->ChangedSettings())
+        WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
+    if (!ini.UpdateFile()) {
+        FSettingsErrorText = tr("The settings could not be saved to \"%1\": %2").arg(fileName, ini.ErrorString());
+        return false;
+    }
+    return true;
 }
 
 void TTarvo2_MainForm::RetranslateUi()
@@ -299,7 +490,10 @@ void TTarvo2_MainForm::FillLanguageMenu()
         connect(action, &QAction::triggered, this, [this, code = language.Code] {
             if (!FLocalizer || !FLocalizer->SetLanguage(code))
                 ShowError(tr("The language file could not be loaded."));
-            FillLanguageMenu(); // the check mark shows the language in use
+            // The check mark shows the language in use.
+            const QString current = FLocalizer ? FLocalizer->CurrentLanguage() : QStringLiteral("en");
+            for (QAction* entry : FLanguageGroup->actions())
+                entry->setChecked(entry->data().toString() == current);
         });
     }
 }
@@ -382,11 +576,15 @@ void TTarvo2_MainForm::AfterShowStartUp()
 {
     activateWindow();
     setFocus();
+    if (!FSettingsErrorText.isEmpty())
+        ShowError(FSettingsErrorText);
 }
 
 void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
 {
     hide();
+    if (!SaveMainSettings(FSaveLoadSettingsFileNameWithPath) && !FSaveLoadSettingsFileNameWithPath.isEmpty())
+        ShowError(FSettingsErrorText);
     QMainWindow::closeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 // settings, the system log and network list docks, the tabbed area for node
 // windows, the menus and the settings file.
 #include "app/CommandLine.h"
+#include "app/MainSettings.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
 
@@ -85,8 +86,23 @@ public:
     QAction* MainFormAction_PreviousWindow = nullptr;
     QAction* MainFormAction_About = nullptr;
 
+    // The settings file: read by the constructor, written on close.
+    bool LoadMainSettings(const QString& fileName);
+    bool SaveMainSettings(const QString& fileName);
+    // The text of the last failed load or save; empty after success.
+    QString SettingsErrorText() const { return FSettingsErrorText; }
+    // Builds a panel for a window and places it by the saved layout (record
+    // and !noSavedLayout) or at the default site with the default visibility.
+    QDockWidget* CreateDockPanelForLogForm(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                           bool noSavedLayout, bool defaultVisible);
+    QDockWidget* CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                               bool noSavedLayout, bool defaultVisible);
+    TDockPanelLayout DockPanelLayout(const QDockWidget* panel) const;
+
     // Shows an error to the user; a message box unless replaced (tests).
     std::function<void(const QString& text)> OnShowError;
+    // The network log panels to keep in the settings file (the networks fill it).
+    std::function<QList<TNodeLogLayoutEntry>()> OnCollectNodeLogLayouts;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,7 +114,10 @@ private:
     void CreateMenusAndToolBar();
     void CreateStatusBar();
     void CreateCentralArea();
-    void CreateDockWindows();
+    void DockMainWindows();
+    QDockWidget* PlaceDockPanel(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                bool noSavedLayout, bool defaultVisible);
+    void ApplySavedPlacement();
     void RetranslateUi();
     void FillLanguageMenu();
     void FillWindowMenu();
@@ -130,6 +149,10 @@ private:
     bool FShowParamEditViewFormOn = false;
     bool FAfterShowPosted = false;
     bool FRefreshActive = false;
+    QString FSettingsErrorText;
+    QRect FSavedGeometry;
+    bool FSavedMaximized = false;
+    QByteArray FSavedDockLayout;
 
     std::unique_ptr<TNodeNetworkSettingsHolder> FDefaultNetworkSettings;
     std::unique_ptr<IPortScanSource> FCommunicationPortsList;

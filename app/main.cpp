@@ -1,4 +1,5 @@
 #include "app/Localizer.h"
+#include "app/MainSettings.h"
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
     SetupSettingsFilePath();
 
     TSingleInstance instance;
-    switch (instance.Start()) {
+    const TStartInstanceResult started = ReadOnlyBeStartOnce(SettingsFileNameWithPath) ? instance.Start() : TStartInstanceResult::NotChecked;
+    switch (started) {
     case TStartInstanceResult::HandedOver:
         return 0;
     case TStartInstanceResult::Unreachable:
@@ -30,7 +32,7 @@ int main(int argc, char** argv)
         break;
     }
 
-    TLocalizer localizer(TLocalizer::DefaultSearchFolders());
+    TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
     TTarvo2_MainForm form(QApplication::arguments().mid(1), &localizer);
     instance.OnActivateRequest = [&form] { form.RestoreApplication(); };
     form.RunStartUpSplash();

@@ -1,39 +1,13 @@
+#include "TranslationFiles.h"
+
 #include "app/Localizer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Builds tarvo2_<code>.qm from a one-message .ts with Qt's own lrelease.
-bool MakeTranslation(const QString& folder, const QString& code, const QString& translation)
-{
-    // Qt 6's own first: a plain "lrelease" on the path may be another Qt's.
-    QString lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"), {QLibraryInfo::path(QLibraryInfo::BinariesPath)});
-    if (lrelease.isEmpty())
-        lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"));
-    if (lrelease.isEmpty())
-        return false;
-    const QString ts = QDir(folder).filePath(QStringLiteral("tarvo2_%1.ts").arg(code));
-    QFile file(ts);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                              "<TS version=\"2.1\" language=\"%1\"><context><name>TTarvo2_MainForm</name>"
-                              "<message><source>About...</source><translation>%2</translation></message>"
-                              "</context></TS>\n")
-                   .arg(code, translation)
-                   .toUtf8());
-    file.close();
-    const QString qm = QDir(folder).filePath(QStringLiteral("tarvo2_%1.qm").arg(code));
-    return QProcess::execute(lrelease, {QStringLiteral("-silent"), ts, QStringLiteral("-qm"), qm}) == 0 && QFile::exists(qm);
-}
 
 QString About() { return QCoreApplication::translate("TTarvo2_MainForm", "About..."); }
 
@@ -76,6 +50,29 @@ TEST(Localizer, ShippedFilesBecomeLanguagesAndTranslate)
     EXPECT_EQ(About(), QStringLiteral("Névjegy..."));
     ASSERT_TRUE(localizer.SetLanguage(QStringLiteral("en")));
     EXPECT_EQ(About(), QStringLiteral("About..."));
+}
+
+TEST(Localizer, ChoiceIsKeptBetweenRuns)
+{
+    QTemporaryDir folder;
+    if (!MakeTranslation(folder.path(), QStringLiteral("de"), QStringLiteral("Über...")))
+        GTEST_SKIP() << "lrelease is not installed";
+    const QString choice = folder.filePath(QStringLiteral("user/Tessamount/Localizer.ini"));
+    {
+        TLocalizer localizer({folder.path()}, choice);
+        EXPECT_EQ(localizer.CurrentLanguage(), QStringLiteral("en"));
+        ASSERT_TRUE(localizer.SetLanguage(QStringLiteral("de")));
+    }
+    EXPECT_EQ(About(), QStringLiteral("About...")) << "the translator goes with its localizer";
+    {
+        TLocalizer localizer({folder.path()}, choice);
+        EXPECT_EQ(localizer.CurrentLanguage(), QStringLiteral("de"));
+        EXPECT_EQ(About(), QStringLiteral("Über..."));
+    }
+    // A kept language that is no longer shipped leaves English.
+    QFile::remove(folder.filePath(QStringLiteral("tarvo2_de.qm")));
+    TLocalizer localizer({folder.path()}, choice);
+    EXPECT_EQ(localizer.CurrentLanguage(), QStringLiteral("en"));
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "app/Tarvo2_MainForm.h"
 
 #include "GuiWait.h"
+#include "app/TranslationFiles.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -197,6 +199,36 @@ TEST(MainForm, LanguageMenuListsEnglishAndMarksIt)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first()->text(), QStringLiteral("English"));
     EXPECT_TRUE(entries.first()->isChecked());
+}
+
+TEST(MainForm, ChoosingALanguageRetranslatesTheForm)
+{
+    QTemporaryDir folder;
+    if (!MakeTranslation(folder.path(), QStringLiteral("de"), QStringLiteral("Über...")))
+        GTEST_SKIP() << "lrelease is not installed";
+    TLocalizer localizer({folder.path()});
+    TTarvo2_MainForm form({}, &localizer);
+    QStringList errors;
+    form.OnShowError = [&](const QString& text) { errors << text; };
+    ASSERT_EQ(form.LanguageMenu()->actions().size(), 2);
+    QAction* german = form.LanguageMenu()->actions().at(1);
+    EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
+    german->trigger();
+    QApplication::processEvents(); // the language change arrives as an event
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("Über..."));
+    EXPECT_TRUE(form.LanguageMenu()->actions().at(1)->isChecked());
+    form.LanguageMenu()->actions().at(0)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("About..."));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A file that breaks after the start is refused with a message.
+    QFile::remove(folder.filePath(QStringLiteral("tarvo2_de.qm")));
+    form.LanguageMenu()->actions().at(1)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("About..."));
+    EXPECT_TRUE(form.LanguageMenu()->actions().at(0)->isChecked());
 }
 
 } // namespace
