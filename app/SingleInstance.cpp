@@ -34,7 +34,7 @@ TStartInstanceResult TSingleInstance::Start(int handOverTimeoutMs)
         return TStartInstanceResult::HandedOver;
     if (reachedServer)
         return TStartInstanceResult::Unreachable; // the name is alive: never steal it
-    return Listen() ? TStartInstanceResult::FirstInstance : TStartInstanceResult::Unreachable;
+    return Listen() ? TStartInstanceResult::FirstInstance : TStartInstanceResult::NotListening;
 }
 
 bool TSingleInstance::TryHandOver(int timeoutMs, bool& reachedServer)

@@ -17,6 +17,7 @@ enum class TStartInstanceResult {
     HandedOver,      // another copy runs and was asked to come to the front
     Unreachable,     // another copy seems to run but did not answer; start anyway
     NotChecked,      // the single-instance mode is off in the settings
+    NotListening,    // nobody else runs, but we could not listen (LastErrorText)
 };
 
 class TSingleInstance : public QObject {

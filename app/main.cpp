@@ -27,6 +27,9 @@ int main(int argc, char** argv)
                                                                  "This copy starts anyway.\n\n%1")
                                      .arg(instance.LastErrorText()));
         break;
+    case TStartInstanceResult::NotListening:
+        qWarning("Later starts cannot find this copy: %s", qPrintable(instance.LastErrorText()));
+        break;
     case TStartInstanceResult::FirstInstance:
     case TStartInstanceResult::NotChecked:
         break;

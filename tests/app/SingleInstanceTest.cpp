@@ -99,10 +99,19 @@ TEST_F(SingleInstanceTest, ForeignRequestIsRefused)
     const QDeadlineTimer deadline(2000);
     while (client.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        client.waitForDisconnected(10);
+        if (client.state() == QLocalSocket::ConnectedState)
+            client.waitForDisconnected(10);
     }
     EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState);
     EXPECT_EQ(activations, 0);
+}
+
+TEST_F(SingleInstanceTest, UnusableSocketPlaceIsReportedNotMistakenForASecondCopy)
+{
+    TSingleInstance first(dir.filePath(QStringLiteral("no/such/folder/instance.sock")));
+    EXPECT_EQ(first.Start(100), TStartInstanceResult::NotListening);
+    EXPECT_FALSE(first.IsListening());
+    EXPECT_FALSE(first.LastErrorText().isEmpty());
 }
 
 TEST(SingleInstance, DefaultNameIsPerUser)
