@@ -248,18 +248,27 @@ Qt::DockWidgetArea SiteOfDockedStateIndex(int index)
 }
 }
 
-QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
-                                              bool noSavedLayout, bool defaultVisible)
+QDockWidget* TTarvo2_MainForm::WrapInDockPanel(QWidget* window)
 {
     if (!window)
         return nullptr;
-    const bool saved = record && !noSavedLayout;
     auto* panel = new QDockWidget(this);
     panel->setObjectName(window->objectName() + QStringLiteral("DockPanel"));
     panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    const QRect bounds = saved ? QRect(record->FLeft, record->FTop, record->FWidth, record->FHeight) : window->geometry();
+    const QRect bounds = window->geometry();
     panel->setWidget(window);
     panel->setWindowTitle(window->windowTitle());
+    panel->setGeometry(bounds);
+    return panel;
+}
+
+QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QDockWidget* panel, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                              bool noSavedLayout, bool defaultVisible)
+{
+    if (!panel)
+        return nullptr;
+    const bool saved = record && !noSavedLayout;
+    const QRect bounds = saved ? QRect(record->FLeft, record->FTop, record->FWidth, record->FHeight) : panel->geometry();
 
     const bool floating = saved && record->FDockedStateIndex == dsiFloating;
     const Qt::DockWidgetArea site = !saved ? defaultSite : SiteOfDockedStateIndex(record->FDockedStateIndex);
@@ -286,13 +295,13 @@ QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QWidget* window, Qt::DockWidgetAre
 QDockWidget* TTarvo2_MainForm::CreateDockPanelForLogForm(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                                          bool noSavedLayout, bool defaultVisible)
 {
-    return PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
+    return PlaceDockPanel(WrapInDockPanel(window), defaultSite, record, noSavedLayout, defaultVisible);
 }
 
 QDockWidget* TTarvo2_MainForm::CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                                              bool noSavedLayout, bool defaultVisible)
 {
-    QDockWidget* panel = PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
+    QDockWidget* panel = PlaceDockPanel(WrapInDockPanel(window), defaultSite, record, noSavedLayout, defaultVisible);
     if (panel)
         panel->setObjectName(mainsettings::kProjectFormSection);
     return panel;

@@ -115,7 +115,9 @@ private:
     void CreateStatusBar();
     void CreateCentralArea();
     void DockMainWindows();
-    QDockWidget* PlaceDockPanel(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+    // A window without a panel of its own gets one.
+    QDockWidget* WrapInDockPanel(QWidget* window);
+    QDockWidget* PlaceDockPanel(QDockWidget* panel, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                 bool noSavedLayout, bool defaultVisible);
     void ApplySavedPlacement();
     void RetranslateUi();
