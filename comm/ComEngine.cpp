@@ -263,15 +263,18 @@ void TComEngine::SetBLELink(std::unique_ptr<IComEngineBLELink> link)
     FBLELink = std::move(link);
 }
 
+int32_t TComEngine::SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount)
+{
+    // Never shorter than the frame's own line time at 1200 baud, 11 bits a byte.
+    const int32_t frame = txCount * 11000 / 1200;
+    const int32_t base = waitTimeout + retryCount * 100;
+    return frame <= base ? base : frame * 11 / 10;
+}
+
 int32_t TComEngine::AnswerTimeoutInterval() const
 {
     switch (FComMod) {
-    case tComM_SerialPort: {
-        // Never shorter than the frame's own line time at 1200 baud, 11 bits a byte.
-        const int32_t frame = static_cast<int32_t>(FTxCount) * 11000 / 1200;
-        const int32_t base = FWaitTimeout + FRetryCount * 100;
-        return frame <= base ? base : frame * 11 / 10;
-    }
+    case tComM_SerialPort: return SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount);
     case tComM_BluetoothBLE: return FBLELink ? FBLELink->TimeOutTimeInMiliSec() : 1000;
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->TimeOutTimeInMiliSec();
     }

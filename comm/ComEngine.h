@@ -104,6 +104,7 @@ public:
     // The answer time-out and end-of-answer gap that arming would use now.
     int32_t AnswerTimeoutInterval() const;
     int32_t GapInterval() const;
+    static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
 
     TCustomComPort* ComPort() const { return FComPort.get(); }
     TCustomComPort* ComPortForMBusMode() const { return FComPortForMBusMode.get(); }
