@@ -715,12 +715,13 @@ void TComEngine::ReceiveBytes(const uint8_t* data, int count)
     if (FComState != cst_RX)
         return;
     if (FRxCount + count > kComBufferSize) {
-        // The answer cannot be one frame any more: start anew with this chunk.
+        // The answer cannot be one frame any more: start anew with this chunk,
+        // keeping its latest bytes when it alone is too long.
         const int keep = std::min(count, kComBufferSize);
         Log(kTagWarning, QStringLiteral("Receive buffer overflow! The answer starts anew (%1 bytes dropped).")
                              .arg(FRxCount + count - keep));
         FRxBuffer.fill(0);
-        std::memcpy(FRxBuffer.data(), data, keep);
+        std::memcpy(FRxBuffer.data(), data + (count - keep), keep);
         FRxCount = static_cast<uint16_t>(keep);
         return;
     }
