@@ -3,9 +3,7 @@
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
+#include "LineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,91 +13,21 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Command 0 to polling address 0, short frame.
-const Bytes kCommand0 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82 };
-
-Bytes WithoutPreambles(const Bytes& b)
-{
-    auto it = b.begin();
-    while (it != b.end() && *it == 0xFF)
-        ++it;
-    return Bytes(it, b.end());
-}
-
-class ComEngineLine : public ::testing::Test {
+class ComEngineLine : public LineFixture {
 protected:
     void SetUp() override
     {
         hart = std::make_shared<sim::HartMultidrop>();
         hart->AddDevice(sim::DeviceKind::Hart5, 0);
-        line = std::make_unique<sim::SimLine>(hart);
-        std::string error;
-        ASSERT_TRUE(line->Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartLine(hart));
         engine.SetComMode(tComM_SerialPort);
-        engine.SetPort(QString::fromStdString(line->SlavePath()));
+        engine.SetPort(SlavePath());
         engine.SetWaitTimeout(120);
         engine.SetGapTime(30);
-        engine.SetLogForm(&log);
-        engine.OnReceived = [this](TObject*, TComBuffer& buffer, uint16_t& count) {
-            received.push_back(Bytes(buffer.begin(), buffer.begin() + count));
-        };
-        engine.OnError = [this](TObject*, const QString& m) { errors << m; };
-        engine.OnErrorByDataSend = [this](TObject*, const QString& m) { sendErrors << m; };
-        engine.OnComEngineTerminatedError = [this](TObject*, const QString& m, int32_t code) {
-            terminated << QStringLiteral("%1 (%2)").arg(m).arg(code);
-        };
-        engine.Open();
-        ASSERT_TRUE(engine.Connected());
-        log.Clear_Log();
-    }
-
-    void TearDown() override
-    {
-        engine.Close();
-        if (line)
-            line->Stop();
-    }
-
-    // Runs the event loop until pred holds; false when timeoutMs passes first.
-    static bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
-    {
-        QTimer tick; // wakes the loop so the deadline is seen
-        tick.start(10);
-        QDeadlineTimer deadline(timeoutMs);
-        while (!pred()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
-    }
-    static void RunFor(int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        RunUntil([&] { return deadline.hasExpired(); }, ms + 1000);
-    }
-
-    bool SendCommand0() { return engine.Send(kCommand0.data(), static_cast<uint16_t>(kCommand0.size())); }
-
-    // Rows as "TAG:text", optionally only those with the given tags.
-    QStringList Rows(const QStringList& tags = {}) const
-    {
-        QStringList rows;
-        for (const TLogRow& r : log.ComRows())
-            if (tags.isEmpty() || tags.contains(r.Tag))
-                rows << r.Tag + QLatin1Char(':') + r.Message;
-        return rows;
+        ASSERT_NO_FATAL_FAILURE(OpenEngine());
     }
 
     std::shared_ptr<sim::HartMultidrop> hart;
-    std::unique_ptr<sim::SimLine> line;
-    TComLog log;
-    TComEngine engine;
-    std::vector<Bytes> received;
-    QStringList errors, sendErrors, terminated;
-    std::vector<TComState> states;
 };
 
 TEST_F(ComEngineLine, OneExchangeEndToEnd)
@@ -223,7 +151,7 @@ TEST_F(ComEngineLine, UnplugDuringAnExchangeEndsInFailedState)
     sim::FaultSettings f;
     f.silentCount = -1;
     line->SetFaults(f);
-    engine.OnComStateChanged = [this](TObject*, TComState s) { states.push_back(s); };
+    states.clear();
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !line->Requests().empty(); }));
     line->CloseMaster();
