@@ -1,4 +1,5 @@
 #include "comm/BaseCommandEngine.h"
+#include "core/TextFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -163,9 +164,8 @@ QString TBaseCommandEngine::FrameErrorText(TCommandEngineFrameError e, uint16_t 
     case scfErr_None: return QStringLiteral("None");
     case scfErr_NoFrame: return QStringLiteral("No frame");
     case scfErr_CRC:
-        return QStringLiteral("CRC Error (Calculated: %1; Received: %2)")
-            .arg(calcCRC, 4, 16, QLatin1Char('0'))
-            .arg(receivedCRC, 4, 16, QLatin1Char('0'));
+        return QStringLiteral("CRC Error") + Format(QStringLiteral(" (Calculated: %0.4x; Received: %0.4x)"),
+                                                    { calcCRC, receivedCRC });
     case scfErr_Length: return QStringLiteral("Length Error");
     case scfErr_InvalidFrame: return QStringLiteral("Invalid frame");
     case scfErr_UnknownFrameError: return QStringLiteral("Unknown Error");
@@ -177,11 +177,8 @@ QString TBaseCommandEngine::FrameErrorText(TCommandEngineFrameError e, uint16_t 
 
 QString TBaseCommandEngine::ProcessingResultTail() const
 {
-    return QStringLiteral("SendCmd: %1; ReceivedCmd: %2; Response error codes: %3, %4")
-        .arg(FCmdTransmitted)
-        .arg(FCmdReceived)
-        .arg(FErrStat.Error)
-        .arg(FErrStat.Status);
+    return Format(QStringLiteral("SendCmd: %d; ReceivedCmd: %d; Response error codes: %d, %d"),
+                  { FCmdTransmitted, FCmdReceived, FErrStat.Error, FErrStat.Status });
 }
 
 void TBaseCommandEngine::LogProcessingResult()

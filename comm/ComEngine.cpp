@@ -1,4 +1,5 @@
 #include "comm/ComEngine.h"
+#include "core/TextFormat.h"
 
 #include "comm/MyCHModbusSettings.h"
 #include "comm/VRD330CommandEngine.h"
@@ -504,14 +505,13 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
     Fcount_by_sended_byte = written;
     if (written != 0) {
         if (written != FTxCount)
-            Log(kTagWarning, QStringLiteral("The number of bytes be sent does not match the number of bytes sent! (%1/%2)")
-                                 .arg(written)
-                                 .arg(FTxCount));
+            Log(kTagWarning, QStringLiteral("The number of bytes be sent does not match the number of bytes sent! ")
+                                 + Format(QStringLiteral("(%d/%d)"), { written, FTxCount }));
         AfterFrameWritten();
         return true;
     }
     FErrorFlagByErrorSend = true;
-    Log(kTagErr, QStringLiteral("Failed to send bytes of data! Send byte: %1/%2").arg(0).arg(FTxCount));
+    Log(kTagErr, QStringLiteral("Failed to send bytes of data! Send byte: ") + Format(QStringLiteral("%d/%d"), { 0, FTxCount }));
     SetState(cst_FAILED);
     if (OnErrorByDataSend)
         OnErrorByDataSend(this, kind == TWriteKind::Retry ? QStringLiteral("Error: 0 byte send (@resend)!")
@@ -542,7 +542,7 @@ bool TComEngine::ReSendLastFrame()
     if (!BeginTransaction())
         return false;
     ++FReSendLastFrameNum;
-    Log(kTagRetry, QStringLiteral("Resend Last frame (Retry num: %1):").arg(FReSendLastFrameNum));
+    Log(kTagRetry, Format(QStringLiteral("Resend Last frame (Retry num: %d):"), { FReSendLastFrameNum }));
     Log(kTagStx, TxDump());
     return WriteTxBuffer(TWriteKind::Resend);
 }
@@ -792,7 +792,7 @@ void TComEngine::PortException(TComPortFailure failure, const QString& msg, int3
     DropShadow();
     FTimer->stop();
     SetState(cst_FAILED);
-    Log(kTagErr, QStringLiteral("ComEngineError:  ComportMsg: %1, WinErrorCode: %2, WinMsg: %3").arg(msg).arg(code).arg(text));
+    Log(kTagErr, Format(QStringLiteral("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s"), { msg, code, text }));
     // Reported once; the flag blocks sending until the next Open whether or not anyone listens.
     if (FTerminatedErrorOn)
         return;

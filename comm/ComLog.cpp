@@ -1,7 +1,7 @@
 #include "comm/ComLog.h"
+#include "core/TextFormat.h"
 
 #include <QSaveFile>
-#include <QTime>
 
 namespace {
 
@@ -52,7 +52,7 @@ TLogClassType TComLog::ClassByTag(const QString& tag)
 
 QString TComLog::TimeStamp()
 {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    return FormatDateTime(QStringLiteral("hh:nn:ss"), NowDateTime());
 }
 
 QString TComLog::FileLine(const TLogRow& row)

@@ -1,4 +1,5 @@
 #include "comm/LogForm.h"
+#include "core/TextFormat.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -156,7 +157,7 @@ TLogForm::TLogForm(QWidget* AOwner, int ID, bool StartIsVisible)
     BuildMenus();
 
     FLog->OnListChange = [this](TLogList list, TLogChange change, int index) { ListChanged(list, change, index); };
-    SetAddFormTitle(ID == -1 ? QString() : QString::asprintf(" - Node [%02d]", ID));
+    SetAddFormTitle(ID == -1 ? QString() : Format(QStringLiteral(" - Node [%0.2d]"), { ID }));
     if (StartIsVisible)
         show();
 }

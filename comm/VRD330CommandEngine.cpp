@@ -1,4 +1,5 @@
 #include "comm/VRD330CommandEngine.h"
+#include "core/TextFormat.h"
 
 #include "comm/MyCHModbusSettings.h"
 
@@ -171,9 +172,6 @@ QString TVRD330CommandEngine::ProcessingResultTail() const
 {
     if (FLastFrameError != scfErr_None)
         return QString();
-    return QStringLiteral("SendFNC: %1; ReceivedFNC: %2; Response error & status codes: %3, %4")
-        .arg(FCmdTransmitted)
-        .arg(FCmdReceived)
-        .arg(FErrStat.Error)
-        .arg(FErrStat.Status);
+    return Format(QStringLiteral("SendFNC: %d; ReceivedFNC: %d; Response error & status codes: %d, %d"),
+                  { FCmdTransmitted, FCmdReceived, FErrStat.Error, FErrStat.Status });
 }

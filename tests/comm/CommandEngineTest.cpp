@@ -268,7 +268,7 @@ TEST_F(ModbusEngine, CrcMismatchReportNamesBothValues)
     engine.ProcessReceivedFrame(answer.data(), static_cast<int>(answer.size()));
     EXPECT_EQ(log.rows.back().text, QStringLiteral("Processing... -> CommError: Frame error; FrameError: CRC Error (Calculated: %1; "
                                                    "Received: 1234); ")
-                                        .arg(calc, 4, 16, QLatin1Char('0')));
+                                        .arg(QStringLiteral("%1").arg(calc, 4, 16, QLatin1Char('0')).toUpper()));
 }
 
 TEST(MyCHModbusSettings, DefaultsAssignAndApplyToPort)

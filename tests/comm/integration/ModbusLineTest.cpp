@@ -114,8 +114,8 @@ TEST_F(ModbusLine, CrcMismatchNamesBothValues)
     const uint16_t received16 = static_cast<uint16_t>(reply[reply.size() - 2] | reply.back() << 8);
     const uint16_t calc = sim::ModbusController::Crc16(reply.data(), reply.size() - 2);
     const QString expected = QStringLiteral("FrameError: CRC Error (Calculated: %1; Received: %2)")
-                                 .arg(calc, 4, 16, QLatin1Char('0'))
-                                 .arg(received16, 4, 16, QLatin1Char('0'));
+                                 .arg(QStringLiteral("%1").arg(calc, 4, 16, QLatin1Char('0')).toUpper(),
+                                      QStringLiteral("%1").arg(received16, 4, 16, QLatin1Char('0')).toUpper());
     EXPECT_TRUE(Rows({ "SUB_CMD" }).join('\n').contains(expected)) << Rows({ "SUB_CMD" }).join('\n').toStdString();
 }
 
