@@ -108,6 +108,30 @@ TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
     ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
 }
 
+TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
+{
+    sim::FaultSettings f;
+    f.answerDelayMs = 250;
+    f.noiseBytes = 1100;
+    line->SetFaults(f);
+    engine.SetMaxRetryCount(0);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !line->Replies().empty(); }));
+    RunFor(400);
+    const QStringList warnings = Rows({ "WARNING" });
+    ASSERT_EQ(warnings.size(), 2);
+    int logged = 0;
+    for (const QString& w : warnings) {
+        const QString prefix = QStringLiteral("WARNING:Undefined Receive activity! Received InputFrame: ");
+        ASSERT_TRUE(w.startsWith(prefix));
+        const int bytes = static_cast<int>(w.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        EXPECT_LE(bytes, kComBufferSize);
+        logged += bytes;
+    }
+    EXPECT_EQ(logged, static_cast<int>(line->Replies()[0].bytes.size()));
+}
+
 TEST_F(ComEngineLine, OverlongAnswerRestartsTheBufferWithoutOverflow)
 {
     sim::FaultSettings f;
