@@ -67,14 +67,6 @@ protected:
     TBaseMaxMinEqLimitItem(TMyCollection* collection, TMaxMinEqLimitValueType type, bool eqMode);
     bool AssignTo(TPersistent* dest) const override;
     QString GetDisplayName() const override;
-    template <class T>
-    void SetField(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        DoChanged(false);
-    }
 
     QString FLimitCaption;
     bool FLimitCheckOnEnabled = true;
