@@ -3,9 +3,9 @@
 #include "core/HARTUnitCodeTable.h"
 #include "core/ParameterItemsPHV3.h"
 #include "core/RealParamItem.h"
+#include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,50 +28,13 @@ QString BuildFloatFormatPattern(int aDecimalNum, int aLeadingZeroNum, int aTrail
     return pattern == QLatin1String(".") ? QString() : pattern;
 }
 
-namespace {
-
-QString GeneralFloatText(double aValue, QChar aDecimalSeparator)
-{
-    QString text = FloatToDotStr(aValue);
-    if (aDecimalSeparator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), aDecimalSeparator);
-    return text;
-}
-
-} // namespace
 
 QString FormatFloatValue(double aValue, int aDecimalNum, int aLeadingZeroNum, int aTrailingZeroNum,
                          QChar aDecimalSeparator)
 {
-    if (!std::isfinite(aValue))
-        return FloatToDotStr(aValue);
-    const int l = aLeadingZeroNum, t = aTrailingZeroNum;
-    if (BuildFloatFormatPattern(aDecimalNum, l, t).isEmpty())
-        return GeneralFloatText(aValue, aDecimalSeparator);
-    const int decimals = t > 0 ? std::max(t, aDecimalNum) : aDecimalNum;
-    const int minInt = (t == 0 && l == 0 && aDecimalNum > 0) ? 1 : l;
-    // Halves away from zero: 'f' rounds the exact binary value, which is
-    // what a decimal half written in the source already is.
-    QString digits = QString::number(std::fabs(aValue), 'f', decimals);
-    QString intPart = digits, fracPart;
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        intPart = digits.left(dot);
-        fracPart = digits.mid(dot + 1);
-    }
-    while (fracPart.size() > t && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    if (intPart == QLatin1String("0") && minInt == 0)
-        intPart.clear();
-    while (intPart.size() < minInt)
-        intPart.prepend(QLatin1Char('0'));
-    QString text = intPart;
-    if (!fracPart.isEmpty())
-        text += aDecimalSeparator + fracPart;
-    const bool allZero = std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit() || c == QLatin1Char('0'); });
-    if (aValue < 0 && !allZero)
-        text.prepend(QLatin1Char('-'));
-    return text;
+    TFormatSettings fs;
+    fs.DecimalSeparator = aDecimalSeparator;
+    return FormatFloat(BuildFloatFormatPattern(aDecimalNum, aLeadingZeroNum, aTrailingZeroNum), aValue, fs);
 }
 
 QString FormatIntegerValue(qint64 aValue, int aLeadingZeroNum)
@@ -84,23 +47,11 @@ QString FormatIntegerValue(qint64 aValue, int aLeadingZeroNum)
 
 bool ParseParamNumber(const QString& aText, QChar aDecimalSeparator, double& aValue)
 {
-    QString text = aText.trimmed();
-    if (aDecimalSeparator != QLatin1Char('.'))
-        text.replace(aDecimalSeparator, QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    if (ok)
-        aValue = v;
-    return ok;
+    return TryTextToFloat(aText, aValue, aDecimalSeparator);
 }
 
 namespace {
 
-QChar SystemSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
-}
 
 // Integer text as the integer and byte items read it: a decimal integer.
 bool ParseDecimalInteger(const QString& aText, qint64& aValue)
@@ -121,7 +72,7 @@ TBaseParamItem::TBaseParamItem(TMyCollection* collection, int32_t aParamID, TPar
     , FMyValueNameTable(std::make_unique<TValueNameLists>(this))
     , FParamID(aParamID)
     , FParamType(aParamType)
-    , FDecimalSeparator(SystemSeparator())
+    , FDecimalSeparator(SystemDecimalSeparator())
 {
     InitBaseFields();
     FMyVersionLimitsList = std::make_unique<TVersionLimitMaxMinEqItems>(this);
@@ -1100,7 +1051,7 @@ bool TStringParamItem::RefreshValueStates()
 
 bool TStringParamItem::NewValueIsPossibleAssignIn(double aValue)
 {
-    return LimitCheckText(GeneralFloatText(aValue, DecimalSeparator()));
+    return LimitCheckText(FloatToStr(aValue, DecimalSeparator()));
 }
 
 bool TStringParamItem::NewValueIsPossibleAssignIn(int32_t aValue)

@@ -1,10 +1,10 @@
 #include "core/ParameterItemsPHV3.h"
 
 #include "core/HARTUnitCodeTable.h"
+#include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 
 #include <QDebug>
-#include <QLocale>
 #include <limits>
 
 namespace {
@@ -36,8 +36,7 @@ TParameterItemsPHV3::TParameterItemsPHV3(TPersistent* owner)
     : TTypedCollection(owner, [this](TMyCollection* c) { return CreateItem(c, FNewClass, FNewID); })
     , FRealParamItems(std::make_unique<TRealParamItems>(this))
 {
-    const QString point = QLocale::system().decimalPoint();
-    FDecimalSeparator = point.isEmpty() ? QLatin1Char('.') : point.at(0);
+    FDecimalSeparator = SystemDecimalSeparator();
 }
 
 TParameterItemsPHV3::~TParameterItemsPHV3()

@@ -3,6 +3,7 @@
 // write and read back to the same form.
 #include "core/MSpecUnitCodeTable.h"
 #include "core/ValueNameLists.h"
+#include "core/XmlHelpers.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -38,7 +39,7 @@ void UnitTable(const QByteArray& bytes)
 void ValueNames(const QByteArray& bytes)
 {
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+    if (!ParseXml(doc, bytes))
         return;
     TValueNameLists table(nullptr);
     const std::string empty = Written(table);
