@@ -45,8 +45,10 @@ bool TMyVexloIntfSettings::Assign(const TPersistent* source)
 
 TNodeNetworkSettingsHolder::TNodeNetworkSettingsHolder(QObject* owner)
     : FOwner(owner)
+    , FModBusSettingsHolder(std::make_unique<TMyCHModbusSettings>())
     , FVexloIntfSettingsHolder(std::make_unique<TMyVexloIntfSettings>())
 {
+    FModBusSettingsHolder->OnChanged = [this](TObject*) { DoChanged(); };
     FVexloIntfSettingsHolder->OnChanged = [this](TObject*) { DoChanged(); };
     Init(tComMode_SerialUsb);
 }
@@ -54,6 +56,7 @@ TNodeNetworkSettingsHolder::TNodeNetworkSettingsHolder(QObject* owner)
 TNodeNetworkSettingsHolder::~TNodeNetworkSettingsHolder()
 {
     // The sub-settings must not call back into a half-destroyed holder.
+    FModBusSettingsHolder->OnChanged = nullptr;
     FVexloIntfSettingsHolder->OnChanged = nullptr;
 }
 
@@ -81,6 +84,9 @@ void TNodeNetworkSettingsHolder::Init(TCommunicationMode aSelComMode)
     SetShowOnlyCompatible(false);
     SetShowOnlyZorCompatible(false);
     SetUsedAndVisibleShortCaption(false);
+    // The Modbus settings' own reset is theirs alone; a fresh copy's values are the same.
+    const TMyCHModbusSettings modBusDefaults;
+    FModBusSettingsHolder->Assign(&modBusDefaults);
     FVexloIntfSettingsHolder->Init();
     EndUpdate();
 }
@@ -104,7 +110,9 @@ void TNodeNetworkSettingsHolder::DoChanged()
 
 void TNodeNetworkSettingsHolder::PropagatePortToSubSettings()
 {
-    if (FSelectedCommunicationMode == tComMode_TQM721VexloConnect)
+    if (FSelectedCommunicationMode == tComMode_ModBusOverCHub)
+        FModBusSettingsHolder->SetPort(FSelectedComPort);
+    else if (FSelectedCommunicationMode == tComMode_TQM721VexloConnect)
         FVexloIntfSettingsHolder->SetPort(FSelectedComPort);
 }
 
@@ -124,6 +132,12 @@ void TNodeNetworkSettingsHolder::SetSelectedComPort(const QString& value)
     FSelectedComPort = value;
     PropagatePortToSubSettings();
     DoChanged();
+}
+
+void TNodeNetworkSettingsHolder::SetModBusSettings(const TMyCHModbusSettings* value)
+{
+    if (value && value != FModBusSettingsHolder.get())
+        FModBusSettingsHolder->Assign(value);
 }
 
 void TNodeNetworkSettingsHolder::SetVexloIntfSettings(const TMyVexloIntfSettings* value)
@@ -157,6 +171,7 @@ bool TNodeNetworkSettingsHolder::Assign(const TPersistent* source)
     FShowOnlyCompatible = src->FShowOnlyCompatible;
     FShowOnlyZorCompatible = src->FShowOnlyZorCompatible;
     FUsedAndVisibleShortCaption = src->FUsedAndVisibleShortCaption;
+    FModBusSettingsHolder->Assign(src->FModBusSettingsHolder.get());
     FVexloIntfSettingsHolder->Assign(src->FVexloIntfSettingsHolder.get());
     DoChanged();
     EndUpdate();

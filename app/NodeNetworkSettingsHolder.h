@@ -2,6 +2,7 @@
 // Settings of one network: how its port is reached, the transport's timing
 // and the address range detection scans. The main form keeps the defaults
 // for new networks; the add-network dialog and each node window keep copies.
+#include "comm/MyCHModbusSettings.h"
 #include "core/BasePropertyHolders.h"
 #include "core/UpdateBracket.h"
 
@@ -124,6 +125,8 @@ public:
     bool ChangedSettings() const { return FChangedSettings; }
     void SetChangedSettings(bool value) { FChangedSettings = value; }
 
+    TMyCHModbusSettings* ModBusSettings() const { return FModBusSettingsHolder.get(); }
+    void SetModBusSettings(const TMyCHModbusSettings* value);
     TMyVexloIntfSettings* VexloIntfSettings() const { return FVexloIntfSettingsHolder.get(); }
     void SetVexloIntfSettings(const TMyVexloIntfSettings* value);
 
@@ -162,6 +165,7 @@ private:
     bool FShowOnlyZorCompatible = false;
     bool FUsedAndVisibleShortCaption = false;
     bool FChangedSettings = false;
+    std::unique_ptr<TMyCHModbusSettings> FModBusSettingsHolder;
     std::unique_ptr<TMyVexloIntfSettings> FVexloIntfSettingsHolder;
     TUpdateBracket FBracket;
 };

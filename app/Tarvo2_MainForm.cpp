@@ -5,6 +5,7 @@
 #include "app/SerialPortScanSource.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
+#include "comm/LogForm.h"
 #include "core/IniFile.h"
 #include "core/ProgramVersion.h"
 
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+
+QPointer<TLogForm> SystemLogForm;
 
 namespace {
 constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
@@ -292,10 +295,11 @@ QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QDockWidget* panel, Qt::DockWidget
     return panel;
 }
 
-QDockWidget* TTarvo2_MainForm::CreateDockPanelForLogForm(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+QDockWidget* TTarvo2_MainForm::CreateDockPanelForLogForm(TLogForm* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                                          bool noSavedLayout, bool defaultVisible)
 {
-    return PlaceDockPanel(WrapInDockPanel(window), defaultSite, record, noSavedLayout, defaultVisible);
+    // A log window is its own dock panel.
+    return PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
 }
 
 QDockWidget* TTarvo2_MainForm::CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
@@ -311,16 +315,17 @@ void TTarvo2_MainForm::DockMainWindows()
 {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
-    FSystemLogForm = new QWidget;
-    FSystemLogForm->setObjectName(QStringLiteral("SystemLogForm"));
-    FSystemLogForm->setWindowTitle(tr("System Log window"));
+    auto* systemLog = new TLogForm(this, -1, false);
+    SystemLogForm = systemLog;
+    FSystemLogForm = systemLog;
+    systemLog->setWindowTitle(tr("System Log window"));
     const int workHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height() : 768;
-    FSystemLogForm->setGeometry(0, workHeight - 150, 800, 150);
+    systemLog->setGeometry(0, workHeight - 150, 800, 150);
     TOneDockedSettingsPersistent logRecord;
-    logRecord.SetBoundsFromRect(FSystemLogForm->geometry());
+    logRecord.SetBoundsFromRect(systemLog->geometry());
     logRecord.FVisible = FVisibleOnMainLogForm;
     const bool logSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kMainLogFormSection, &logRecord);
-    FMainLogFormDockPanel = CreateDockPanelForLogForm(FSystemLogForm, Qt::BottomDockWidgetArea, &logRecord, !logSaved, FVisibleOnMainLogForm);
+    FMainLogFormDockPanel = CreateDockPanelForLogForm(systemLog, Qt::BottomDockWidgetArea, &logRecord, !logSaved, FVisibleOnMainLogForm);
     FMainLogFormDockPanel->setObjectName(mainsettings::kMainLogFormSection);
     connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
     connect(MainFormAction_SystemLog, &QAction::triggered, FMainLogFormDockPanel, &QDockWidget::setVisible);
@@ -557,8 +562,8 @@ void TTarvo2_MainForm::ShowError(const QString& text)
 
 void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
 {
-    Q_UNUSED(tag);
-    Q_UNUSED(text);
+    if (SystemLogForm)
+        SystemLogForm->Add_Log(tag, text, LogClass_AutoByClassName);
 }
 
 void TTarvo2_MainForm::RestoreApplication()

@@ -22,6 +22,10 @@ class QTreeWidget;
 class TAboutForm;
 class TFormSplashScreen;
 class TLocalizer;
+class TLogForm;
+
+// The system log (form ID -1), made by the main form; other parts log into it.
+extern QPointer<TLogForm> SystemLogForm;
 
 class TTarvo2_MainForm : public QMainWindow {
     Q_OBJECT
@@ -66,6 +70,7 @@ public:
     QWidget* NetworkListWindow() const { return FNodeokListForm; }
     QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }
     QDockWidget* MainLogFormDockPanel() const { return FMainLogFormDockPanel; }
+    TLogForm* SystemLog() const { return FSystemLogForm; }
     QLabel* StatusPanel(int index) const;
     TAboutForm* AboutForm() const { return FAboutForm; }
     QMenu* LanguageMenu() const { return FLanguageMenu; }
@@ -93,7 +98,7 @@ public:
     QString SettingsErrorText() const { return FSettingsErrorText; }
     // Builds a panel for a window and places it by the saved layout (record
     // and !noSavedLayout) or at the default site with the default visibility.
-    QDockWidget* CreateDockPanelForLogForm(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+    QDockWidget* CreateDockPanelForLogForm(TLogForm* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                            bool noSavedLayout, bool defaultVisible);
     QDockWidget* CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
                                                bool noSavedLayout, bool defaultVisible);
@@ -164,7 +169,7 @@ private:
 
     QMdiArea* FNodeWindowArea = nullptr;
     QWidget* FNodeokListForm = nullptr;
-    QWidget* FSystemLogForm = nullptr;
+    TLogForm* FSystemLogForm = nullptr;
     QDockWidget* FProjectDockPanel = nullptr;
     QDockWidget* FMainLogFormDockPanel = nullptr;
     QLabel* FStatusPanels[kStatusPanelCount] = {};

@@ -77,7 +77,8 @@ TEST(NodeNetworkSettingsHolder, SettersNotifyOnlyOnRealChange)
     h.SetCycleTime(900);
     h.SetSelectedComPort(QStringLiteral("/dev/ttyUSB0"));
     h.VexloIntfSettings()->SetBaudRate(19200); // a sub-settings change is the holder's change
-    EXPECT_EQ(c.changes, 3);
+    h.ModBusSettings()->SetGapTimeInMiliSec(77);
+    EXPECT_EQ(c.changes, 4);
 }
 
 TEST(NodeNetworkSettingsHolder, UpdateFoldsChangesIntoOneNotice)
@@ -104,15 +105,26 @@ TEST(NodeNetworkSettingsHolder, UpdateFoldsChangesIntoOneNotice)
     EXPECT_EQ(c.changes, 0) << "no change, no notice";
 }
 
-TEST(NodeNetworkSettingsHolder, PortFollowsIntoVexloSettingsOnlyInItsMode)
+TEST(NodeNetworkSettingsHolder, PortFollowsIntoTheGatewaySettingsOnlyInTheirMode)
 {
     TNodeNetworkSettingsHolder h;
     h.SetSelectedComPort(QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(h.ModBusSettings()->Port().isEmpty()) << "serial mode leaves the gateways alone";
+    EXPECT_TRUE(h.VexloIntfSettings()->Port().isEmpty());
+    h.SetSelectedCommunicationMode(tComMode_ModBusOverCHub);
+    EXPECT_EQ(h.ModBusSettings()->Port(), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_TRUE(h.VexloIntfSettings()->Port().isEmpty());
     h.SetSelectedCommunicationMode(tComMode_TQM721VexloConnect);
     EXPECT_EQ(h.VexloIntfSettings()->Port(), QStringLiteral("/dev/ttyUSB0"));
     h.SetSelectedComPort(QStringLiteral("/dev/ttyACM1"));
     EXPECT_EQ(h.VexloIntfSettings()->Port(), QStringLiteral("/dev/ttyACM1"));
+    EXPECT_EQ(h.ModBusSettings()->Port(), QStringLiteral("/dev/ttyUSB0"));
+
+    // Init puts the gateway settings back to their own defaults.
+    h.ModBusSettings()->SetDeviceMBusAddress(9);
+    h.Init(tComMode_SerialUsb);
+    EXPECT_EQ(h.ModBusSettings()->DeviceMBusAddress(), TMyCHModbusSettings().DeviceMBusAddress());
+    EXPECT_TRUE(h.ModBusSettings()->Port().isEmpty());
 }
 
 TEST(NodeNetworkSettingsHolder, AssignCopiesValuesAndNotifiesOnce)
@@ -133,6 +145,7 @@ TEST(NodeNetworkSettingsHolder, AssignCopiesValuesAndNotifiesOnce)
     src.SetUsedAndVisibleShortCaption(true);
     src.SetChangedSettings(true);
     src.VexloIntfSettings()->SetCustomBaudRate(250000);
+    src.ModBusSettings()->SetDeviceMBusAddress(7);
 
     TNodeNetworkSettingsHolder dst;
     Counter c;
@@ -155,6 +168,7 @@ TEST(NodeNetworkSettingsHolder, AssignCopiesValuesAndNotifiesOnce)
     EXPECT_FALSE(dst.ChangedSettings()) << "the changed mark is not copied";
     EXPECT_EQ(dst.VexloIntfSettings()->CustomBaudRate(), 250000);
     EXPECT_EQ(dst.VexloIntfSettings()->Port(), QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(dst.ModBusSettings()->DeviceMBusAddress(), 7);
 
     // Equal values still notify; a foreign class is an assignment error.
     ASSERT_TRUE(dst.Assign(&src));

@@ -2,6 +2,7 @@
 #include "app/Localizer.h"
 #include "app/SplashScreenForm.h"
 #include "app/Tarvo2_MainForm.h"
+#include "comm/LogForm.h"
 
 #include "GuiWait.h"
 #include "app/TranslationFiles.h"
@@ -129,6 +130,27 @@ TEST(MainForm, CommandLineSwitchesAndFiles)
         EXPECT_FALSE(form.MainLogFormDockPanel()->isVisible());
         EXPECT_TRUE(form.ProjectDockPanel()->isVisible());
     }
+}
+
+TEST(MainForm, SystemLogRecordsTheStartOnlyWhenShown)
+{
+    {
+        TTarvo2_MainForm form({QStringLiteral("LOG_FORM_ON")});
+        ASSERT_EQ(SystemLogForm.data(), form.SystemLog());
+        EXPECT_EQ(form.SystemLog()->MYFormID(), -1);
+        form.show();
+        const auto& rows = form.SystemLog()->Log()->ComRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front().Tag, QStringLiteral("SYS"));
+        EXPECT_EQ(rows.front().Message, QStringLiteral("Program started."));
+        form.SystemLog()->close();
+        EXPECT_FALSE(form.MainFormAction_SystemLog->isChecked());
+        EXPECT_FALSE(form.MainLogFormDockPanel()->isVisible());
+    }
+    EXPECT_TRUE(SystemLogForm.isNull()) << "the global does not outlive its form";
+    TTarvo2_MainForm form;
+    form.show();
+    EXPECT_TRUE(form.SystemLog()->Log()->ComRows().empty()) << "a hidden log records nothing";
 }
 
 TEST(MainForm, ProjectActionFollowsThePanel)
