@@ -673,8 +673,10 @@ bool TVMTableItems_V3::Copy(const TVMTableItems_V3* Source)
 {
     if (!Source)
         return false;
-    if (Count() != Source->Count())
-        SetTableSize(Source->Count());
+    // As many points as the limit lets in; the result then reports the shortfall.
+    const int wanted = TableMaxSize() >= 0 ? std::min(Source->Count(), TableMaxSize()) : Source->Count();
+    if (Count() != wanted)
+        SetTableSize(wanted);
     bool differs = false;
     const int n = std::min(Count(), Source->Count());
     BeginUpdate();
@@ -1020,7 +1022,8 @@ void TVMTableHolder_V3::ReplaceItems(const std::vector<std::unique_ptr<TVMTableI
     DoLoadStart();
     const bool follow = list->AutoUnitDimByUnitCode();
     list->BeginUpdate();
-    list->DelAllItems();
+    list->Clear(); // every point, whatever the minimum size
+
     list->SetAutoUnitDimByUnitCode(false);
     list->SetInputAndOutputValueUnit(units[vmtcInput].Str, units[vmtcInput].Code, units[vmtcOutput].Str,
                                      units[vmtcOutput].Code);

@@ -304,3 +304,51 @@ TEST_F(VMTColumns, CalculationThroughHooksAndModes)
     EXPECT_EQ(t.Items(0)->InputValue(), 1);
     EXPECT_FALSE(t.CalcDevValuesByUserValues(false, tVMTConvMode_OnlySelectedItems)); // none admitted
 }
+
+TEST(VMTableItemsV3, CopyIntoSmallerTableReportsTheShortfall)
+{
+    TVMTableItems_V3 source;
+    Fill(source, { { 1, 10 }, { 2, 20 }, { 3, 30 } });
+    TVMTableItems_V3 small;
+    small.SetTableMaxSize(2);
+    EXPECT_FALSE(small.Copy(&source));
+    ASSERT_EQ(small.Count(), 2);
+    EXPECT_EQ(small.Items(1)->OutputValue(), 20);
+}
+
+TEST(VMTableItemsV3, AssignCopiesColumnsSwitchesAndPoints)
+{
+    TVMTableHolder_V3 a;
+    TVMTableHolder_V3 b;
+    TVMTableItems_V3* src = b.VMTable();
+    src->SetUserInputAndOutputValueUnit(QStringLiteral("ft"), kFeet, QStringLiteral("liter"), kLitre);
+    src->AddNewItemWithUserData(1, 10, 3.3, 10000, QStringLiteral("s"));
+    src->SetDuplicatesRange(0.25);
+    src->SetAutoConvertByUnitCodeEnabled(true);
+    src->SetAutoConvertByUnitCodeEnabledColumn(vmtcUserInput, true);
+    b.EnabledUsedModeSettings()->SetParameterNumberID(33);
+    ASSERT_TRUE(a.Assign(&b));
+    const TVMTableItems_V3* dst = a.VMTable();
+    ASSERT_EQ(dst->Count(), 1);
+    EXPECT_EQ(dst->Items(0)->UserOutputValue(), 10000);
+    EXPECT_EQ(dst->Items(0)->Status(), "s");
+    EXPECT_EQ(dst->UserInputValueUnitStr(), "ft");
+    EXPECT_EQ(dst->DuplicatesRange(), 0.25);
+    EXPECT_TRUE(dst->AutoConvertByUnitCodeEnabled());
+    EXPECT_TRUE(dst->AutoConvertByUnitCodeEnabledColumn(vmtcUserInput));
+    EXPECT_EQ(a.EnabledUsedModeSettings()->ParameterNumberID(), 33);
+}
+
+TEST(VMTableHolderV3, ConverterMayGoFirst)
+{
+    TVMTableHolder_V3 h;
+    h.VMTable()->AddNewItem(1, 10, QString());
+    {
+        THARTValueConverter conv;
+        h.SetValueConverterComp(&conv);
+        EXPECT_EQ(h.VMTable()->MyValueConverter(), &conv);
+    }
+    EXPECT_EQ(h.ValueConverterComp(), nullptr);
+    EXPECT_EQ(h.VMTable()->MyValueConverter(), nullptr);
+    EXPECT_FALSE(h.VMTable()->CalcUserValuesByDevValues(false, tVMTConvMode_AllItems));
+}
