@@ -5,10 +5,25 @@
 #include "core/HARTUnitCodeTable.h"
 
 #include <QString>
+#include <type_traits>
 #include <cstdint>
 
 constexpr uint8_t kUnitCode_dB = 244; // the maker's decibel code
 inline QString DefaultAmplUnitStr() { return QStringLiteral("dB"); }
+
+// Every notice of the lists below goes to the registered links first, in
+// registration order, then to the list's own handler.
+template <class TLink, class FEvent, class... TArgs>
+void NotifyLinksThenOwn(const TEventLinkList<TLink>& links, FEvent std::type_identity_t<TLink>::*member, const FEvent& own,
+                        TObject* sender, TArgs... args)
+{
+    links.ForEach([&](TLink* l) {
+        if (l->*member)
+            (l->*member)(sender, args...);
+    });
+    if (own)
+        own(sender, args...);
+}
 
 // The distance and amplitude column units of a list of points (echoes,
 // samples, threshold points): stored texts and codes, getters that follow the

@@ -466,31 +466,16 @@ double ValueBy(const TEchoMapItem* item, TEchoMapItemsFGSettings which)
     return 0;
 }
 
-// First of equal values wins; a NaN on either side replaces the candidate.
-template <class TItems, class TItem, class TWhich>
-TItem* ScanBy(const TItems& items, TWhich which, bool wantMax, double (*value)(const TItem*, TWhich))
-{
-    TItem* best = items.GetItem(0);
-    for (int i = 1; i < items.Count(); ++i) {
-        TItem* item = items.GetItem(i);
-        const double a = value(item, which);
-        const double b = value(best, which);
-        if (std::isnan(a) || std::isnan(b) || (wantMax ? a > b : a < b))
-            best = item;
-    }
-    return best;
-}
-
 } // namespace
 
 TEchoMapItem* TEchoMapItems::GetMinItemBy(TEchoMapItemsFGSettings aWhichValue) const
 {
-    return ScanBy<TEchoMapItems, TEchoMapItem>(*this, aWhichValue, false, &ValueBy);
+    return ScanItemsBy<TEchoMapItems, TEchoMapItem>(*this, aWhichValue, false, &ValueBy);
 }
 
 TEchoMapItem* TEchoMapItems::GetMaxItemBy(TEchoMapItemsFGSettings aWhichValue) const
 {
-    return ScanBy<TEchoMapItems, TEchoMapItem>(*this, aWhichValue, true, &ValueBy);
+    return ScanItemsBy<TEchoMapItems, TEchoMapItem>(*this, aWhichValue, true, &ValueBy);
 }
 
 void TEchoMapItems::SetRefreshFlag()

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,22 @@ protected:
 };
 
 bool SameDoubleOrBothNaN(double a, double b); // NaN counts as different: false when either is NaN
+
+// First of equal values wins; a NaN on either side replaces the candidate.
+template <class TItems, class TItem, class TWhich>
+TItem* ScanItemsBy(const TItems& items, TWhich which, bool wantMax, double (*value)(const TItem*, TWhich))
+{
+    TItem* best = items.GetItem(0);
+    for (int i = 1; i < items.Count(); ++i) {
+        TItem* item = items.GetItem(i);
+        const double a = value(item, which);
+        const double b = value(best, which);
+        if (std::isnan(a) || std::isnan(b) || (wantMax ? a > b : a < b))
+            best = item;
+    }
+    return best;
+}
+
 
 class TBaseEchoMapItem : public TBaseItem {
 public:
