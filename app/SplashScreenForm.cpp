@@ -42,7 +42,7 @@ QPixmap TarvoPicture(QSize size)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(size.width() * 0.06, h * 0.12, size.width() * 0.6, h * 0.3), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(size.width() * 0.06, h * 0.04, size.width() * 0.6, h * 0.26), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Tarvo2"));
     return pixmap;
 }
@@ -86,7 +86,7 @@ TBaseSplashScreenForm::TBaseSplashScreenForm(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QVBoxLayout;
-    top->setContentsMargins(24, 100, 24, 8);
+    top->setContentsMargins(24, 110, 24, 8);
     top->addWidget(FTitleLabel);
     top->addLayout(info);
     layout->addLayout(top);
