@@ -142,33 +142,6 @@ void TBaseHARTNetwork::SetSystemStatus(TSystemStatus value)
     RaiseGuarded(&THARTNetworkEventLinks::OnSystemStatusChanged, OnSystemStatusChanged, int(value));
 }
 
-template <class TEv, class... Args>
-void TBaseHARTNetwork::RaiseGuarded(TEv THARTNetworkEventLinks::*member, const TEv& own, Args&&... args)
-{
-    FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
-        if (!(link->*member))
-            return;
-        // One observer's failure must not keep the others from hearing of it.
-        try {
-            (link->*member)(this, args...);
-        } catch (...) {
-        }
-    });
-    if (own)
-        own(this, args...);
-}
-
-template <class TEv, class... Args>
-void TBaseHARTNetwork::RaisePlain(TEv THARTNetworkEventLinks::*member, const TEv& own, Args&&... args)
-{
-    FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
-        if (link->*member)
-            (link->*member)(this, args...);
-    });
-    if (own)
-        own(this, args...);
-}
-
 void TBaseHARTNetwork::RaiseDeviceChanged(THART_Generic* engine)
 {
     if (OnDeviceChanged)

@@ -169,9 +169,31 @@ private:
     void LogProcessedAnswer(TComError result, THART_Generic* engine);
     // Raises on every link in order, each call guarded, then on the network's own handler.
     template <class TEv, class... Args>
-    void RaiseGuarded(TEv THARTNetworkEventLinks::*member, const TEv& own, Args&&... args);
+    void RaiseGuarded(TEv THARTNetworkEventLinks::*member, const TEv& own, const Args&... args)
+    {
+        FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
+            if (!(link->*member))
+                return;
+            // One observer's failure must not keep the others from hearing of it.
+            try {
+                (link->*member)(this, args...);
+            } catch (...) {
+            }
+        });
+        if (own)
+            own(this, args...);
+    }
+    // Links first, then the network's own handler; no guard (polling events).
     template <class TEv, class... Args>
-    void RaisePlain(TEv THARTNetworkEventLinks::*member, const TEv& own, Args&&... args);
+    void RaisePlain(TEv THARTNetworkEventLinks::*member, const TEv& own, const Args&... args)
+    {
+        FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
+            if (link->*member)
+                (link->*member)(this, args...);
+        });
+        if (own)
+            own(this, args...);
+    }
     void RaiseDeviceChanged(THART_Generic* engine);
     void RaiseDeviceFrameError(THART_Generic* engine);
     static bool IsResendableFrameError(TComError result, THART_Generic* engine);
