@@ -41,16 +41,7 @@ TBaseHARTNetwork::TBaseHARTNetwork(QObject* owner, uint32_t myNID)
 
 TBaseHARTNetwork::~TBaseHARTNetwork()
 {
-    // A transport that outlives the network must not call back into it.
-    if (FComEngine && (FDetectInProgress || FOneDeviceCmdInProgress || FBatchInProgress || FPollingInProgress)) {
-        FComEngine->OnReceived = nullptr;
-        FComEngine->OnError = nullptr;
-        FComEngine->OnErrorByDataSend = nullptr;
-        FComEngine->OnComStateChanged = nullptr;
-    }
-    if (FComEngine)
-        InstallHandlers(THandlers::Standing);
-    FComEngine.clear();
+    // The dispatchers hold a guarded pointer: a transport that outlives the network calls nothing.
     Devices_FreeAll();
 }
 
@@ -194,49 +185,49 @@ void TBaseHARTNetwork::InstallHandlers(THandlers which)
 {
     if (!FComEngine)
         return;
-    TComEngine& t = *FComEngine;
-    using Rx = void (TBaseHARTNetwork::*)(const uint8_t*, int);
-    using Err = void (TBaseHARTNetwork::*)(const QString&);
-    Rx rx = &TBaseHARTNetwork::SingleCmdReceived;
-    Err err = &TBaseHARTNetwork::SingleCmdError, sendErr = &TBaseHARTNetwork::SingleCmdErrorBySend;
-    switch (which) {
-    case THandlers::Standing: break;
-    case THandlers::Detect:
-        rx = &TBaseHARTNetwork::DetectReceived;
-        err = &TBaseHARTNetwork::DetectError;
-        sendErr = &TBaseHARTNetwork::DetectErrorBySend;
-        break;
-    case THandlers::MultiIdent:
-        rx = &TBaseHARTNetwork::MultiIdentReceived;
-        err = &TBaseHARTNetwork::MultiIdentError;
-        sendErr = &TBaseHARTNetwork::MultiIdentErrorBySend;
-        break;
-    case THandlers::Polling:
-        rx = &TBaseHARTNetwork::PollingReceived;
-        err = &TBaseHARTNetwork::PollingError;
-        sendErr = &TBaseHARTNetwork::PollingErrorBySend;
-        break;
-    }
+    FActiveHandlers = which;
+    // The transport keeps fixed dispatchers; an activity change only switches the
+    // target, so a handler is never replaced while the transport is calling it.
+    if (FHandlersInstalledOn == FComEngine.data())
+        return;
+    FHandlersInstalledOn = FComEngine.data();
     QPointer<TBaseHARTNetwork> self(this);
-    t.OnReceived = [self, rx](TObject*, TComBuffer& buffer, uint16_t& count) {
+    FComEngine->OnReceived = [self](TObject*, TComBuffer& buffer, uint16_t& count) {
         if (self)
-            (self.data()->*rx)(buffer.data(), count);
+            self->DispatchReceived(buffer.data(), count);
     };
-    t.OnError = [self, err](TObject*, const QString& text) {
+    FComEngine->OnError = [self](TObject*, const QString& text) {
         if (self)
-            (self.data()->*err)(text);
+            self->DispatchError(text, false);
     };
-    t.OnErrorByDataSend = [self, sendErr](TObject*, const QString& text) {
+    FComEngine->OnErrorByDataSend = [self](TObject*, const QString& text) {
         if (self)
-            (self.data()->*sendErr)(text);
+            self->DispatchError(text, true);
     };
-    if (which == THandlers::Polling)
-        t.OnComStateChanged = [self](TObject*, TComState state) {
-            if (self)
-                self->PollingComStateChanged(state);
-        };
-    else
-        t.OnComStateChanged = nullptr;
+    FComEngine->OnComStateChanged = [self](TObject*, TComState state) {
+        if (self && self->FActiveHandlers == THandlers::Polling)
+            self->PollingComStateChanged(state);
+    };
+}
+
+void TBaseHARTNetwork::DispatchReceived(const uint8_t* data, int count)
+{
+    switch (FActiveHandlers) {
+    case THandlers::Standing: SingleCmdReceived(data, count); break;
+    case THandlers::Detect: DetectReceived(data, count); break;
+    case THandlers::MultiIdent: MultiIdentReceived(data, count); break;
+    case THandlers::Polling: PollingReceived(data, count); break;
+    }
+}
+
+void TBaseHARTNetwork::DispatchError(const QString& text, bool bySend)
+{
+    switch (FActiveHandlers) {
+    case THandlers::Standing: bySend ? SingleCmdErrorBySend(text) : SingleCmdError(text); break;
+    case THandlers::Detect: bySend ? DetectErrorBySend(text) : DetectError(text); break;
+    case THandlers::MultiIdent: bySend ? MultiIdentErrorBySend(text) : MultiIdentError(text); break;
+    case THandlers::Polling: bySend ? PollingErrorBySend(text) : PollingError(text); break;
+    }
 }
 
 bool TBaseHARTNetwork::SendFrame(THART_Generic* engine)

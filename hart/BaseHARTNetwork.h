@@ -26,7 +26,11 @@ public:
 
     uint32_t MyID() const { return FMyID; }
     TComEngine* ComEngine() const { return FComEngine.data(); }
-    void SetComEngine(TComEngine* engine) { FComEngine = engine; }
+    void SetComEngine(TComEngine* engine)
+    {
+        FComEngine = engine;
+        FHandlersInstalledOn = nullptr;
+    }
 
     // Devices -----------------------------------------------------------------------
     int DeviceCount() const { return int(FDevices.size()); }
@@ -165,6 +169,8 @@ private:
 
     void SetSystemStatus(TSystemStatus value);
     void InstallHandlers(THandlers which);
+    void DispatchReceived(const uint8_t* data, int count);
+    void DispatchError(const QString& text, bool bySend);
     bool SendFrame(THART_Generic* engine);
     void LogProcessedAnswer(TComError result, THART_Generic* engine);
     // Raises on every link in order, each call guarded, then on the network's own handler.
@@ -283,6 +289,8 @@ private:
 
     uint32_t FMyID;
     QPointer<TComEngine> FComEngine;
+    THandlers FActiveHandlers = THandlers::Standing;
+    TComEngine* FHandlersInstalledOn = nullptr; // compared only, never dereferenced
     TEventLinkList<THARTNetworkEventLinks> FEventLinks;
     std::vector<std::unique_ptr<TDev_HartGeneric>> FDevices;
     bool FDevIDPossibleZeroModeOn = false;
