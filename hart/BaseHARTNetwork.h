@@ -107,6 +107,16 @@ public:
     void ShowDeviceCalAblak(int dev_index);
     void ShowDeviceTrendAblak(int dev_index);
     bool CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Close);
+    // Pauses polling while it asks about each trend window; Cancel stops there.
+    void CloseAllDeviceTrendAblak(bool Win_Free_AT_Close);
+    bool IsDeviceEchoMapSupported(int aDevIndex) const;
+    bool IsDeviceEchoMapCreatedOk(int aDevIndex) const;
+    bool ShowDeviceEchoMapAblak(int aDevIndex);
+    void CloseDeviceEchoMapAblak(int aDevIndex, bool aWinFreeAtClose);
+    bool IsDeviceSupportedFactoryCalWindow(int aDevIndex) const;
+    bool IsDeviceFactoryCalWinCreatedOk(int aDevIndex) const;
+    int ShowDeviceFactoryCalWinModal(int aDevIndex);
+    void CloseDeviceFactoryCalWin(int aDevIndex, bool aFreeAndDestroyWindow);
     int MeasWindowNumbers() const;
     int TrendWindowNumbers() const;
     int VisibleTrendWindowNumbers() const;
@@ -154,9 +164,9 @@ public:
     TNodeWinEvent OnDeviceProgWinClose;
     TNodeWinEvent OnDeviceCalWinShow;
     TNodeWinEvent OnDeviceCalWinClose;
-    // Asked before a trend window holding data is freed: twcs_WinCloseFree (yes),
-    // twcs_WinCloseHide (no) or twcs_None (cancel). Unassigned: hide.
-    std::function<TTrendWinCloseSettings(const QString& connectedID)> OnTrendCloseQuestion;
+    // Asked before a trend window holding data is freed ("to all" answers only
+    // when several windows are closed). Unassigned: the window is hidden, never freed.
+    std::function<TTrendCloseAnswer(const QString& connectedID, bool toAllOffered)> OnTrendCloseQuestion;
 
 protected:
     // The device factory: a node owned by the network, or none when the device
@@ -357,6 +367,8 @@ private:
     bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
     bool FPollingEndByMaxTimer = false;
     bool FPollingSkipRestOfDevice = false;
+    bool CloseTrendWindow(int dev_index, bool freeIt);
+    TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
     int FPollingTurnsWithoutSend = 0;
     QTimer* FPollingMaxTimeTimer;
     int FLasDevProgWinIndex = -1;

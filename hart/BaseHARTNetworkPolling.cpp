@@ -643,26 +643,102 @@ void TBaseHARTNetwork::ShowDeviceTrendAblak(int dev_index)
     node->ShowDevTrendWin();
 }
 
+TTrendCloseAnswer TBaseHARTNetwork::AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered)
+{
+    if (!freeIt || window->IsTrendEmpty())
+        return freeIt ? tca_Yes : tca_No;
+    // Without someone to ask, data are never thrown away: the window is hidden.
+    return OnTrendCloseQuestion ? OnTrendCloseQuestion(window->MyConnectedIDInStr(), toAllOffered) : tca_No;
+}
+
+bool TBaseHARTNetwork::CloseTrendWindow(int dev_index, bool freeIt)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    UpdatePollingList(dev_index, false, pit_TrendWinItem);
+    if (!node->CloseDevTrendWin(freeIt)) {
+        UpdatePollingList(dev_index, true, pit_TrendWinItem); // a window that refuses keeps its item
+        return false;
+    }
+    return true;
+}
+
 bool TBaseHARTNetwork::CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Close)
 {
     TDev_HartGeneric* node = GetDevice_(dev_index);
     IDevTrendWindow* window = node ? node->DeviceTrendWin() : nullptr;
     if (!window)
         return false;
-    bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
-    if (freeIt && !window->IsTrendEmpty()) {
-        // Without someone to ask, data are never thrown away: the window is hidden.
-        TTrendWinCloseSettings answer = twcs_WinCloseHide;
-        if (OnTrendCloseQuestion)
-            answer = OnTrendCloseQuestion(window->MyConnectedIDInStr());
-        if (answer == twcs_None)
-            return false;
-        freeIt = answer == twcs_WinCloseFree;
-    }
-    UpdatePollingList(dev_index, false, pit_TrendWinItem);
-    if (!node->CloseDevTrendWin(freeIt)) {
-        UpdatePollingList(dev_index, true, pit_TrendWinItem);
+    const bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+    const TTrendCloseAnswer answer = AskTrendClose(window, freeIt, false);
+    if (answer == tca_Cancel)
         return false;
+    return CloseTrendWindow(dev_index, answer == tca_Yes || answer == tca_YesToAll);
+}
+
+void TBaseHARTNetwork::CloseAllDeviceTrendAblak(bool Win_Free_AT_Close)
+{
+    if (VisibleTrendWindowNumbers() > 0)
+        RequestPollingPause();
+    TTrendCloseAnswer toAll = tca_Cancel; // none given yet
+    for (int i = 0; i < DeviceCount(); ++i) {
+        IDevTrendWindow* window = GetDevice_(i)->DeviceTrendWin();
+        if (!window)
+            continue;
+        const bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+        TTrendCloseAnswer answer = toAll != tca_Cancel && freeIt ? toAll : AskTrendClose(window, freeIt, true);
+        if (answer == tca_Cancel)
+            break;
+        if (answer == tca_NoToAll || answer == tca_YesToAll)
+            toAll = answer;
+        CloseTrendWindow(i, answer == tca_Yes || answer == tca_YesToAll);
     }
-    return true;
+    PollingResume();
+}
+
+bool TBaseHARTNetwork::IsDeviceEchoMapSupported(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceSupportedEchoMapWindow();
+}
+
+bool TBaseHARTNetwork::IsDeviceEchoMapCreatedOk(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceEchoMapCreatedOk();
+}
+
+bool TBaseHARTNetwork::ShowDeviceEchoMapAblak(int aDevIndex)
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->ShowDevEchoMapWin();
+}
+
+void TBaseHARTNetwork::CloseDeviceEchoMapAblak(int aDevIndex, bool aWinFreeAtClose)
+{
+    if (TDev_HartGeneric* node = GetDevice_(aDevIndex))
+        node->CloseDevEchoMapWin(aWinFreeAtClose);
+}
+
+bool TBaseHARTNetwork::IsDeviceSupportedFactoryCalWindow(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceSupportedFactoryCalWindow();
+}
+
+bool TBaseHARTNetwork::IsDeviceFactoryCalWinCreatedOk(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceFactoryCalWinCreatedOk();
+}
+
+int TBaseHARTNetwork::ShowDeviceFactoryCalWinModal(int aDevIndex)
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node ? node->ShowDeviceFactoryCalWinModal() : -1;
+}
+
+void TBaseHARTNetwork::CloseDeviceFactoryCalWin(int aDevIndex, bool aFreeAndDestroyWindow)
+{
+    if (TDev_HartGeneric* node = GetDevice_(aDevIndex))
+        node->CloseDeviceFactoryCalWin(aFreeAndDestroyWindow);
 }

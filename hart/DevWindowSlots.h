@@ -13,6 +13,7 @@ class TBaseStatusAndErrorHolder;
 using TNodeMessageHandler = std::function<int(uint32_t msg, intptr_t wParam)>;
 
 enum TTrendWinCloseSettings : uint8_t { twcs_WinCloseHide, twcs_WinCloseMinimize, twcs_WinCloseFree, twcs_None };
+enum TTrendCloseAnswer : uint8_t { tca_Cancel, tca_Yes, tca_No, tca_NoToAll, tca_YesToAll };
 using TTrendWinCloseQweryEvent = std::function<void(TObject* Sender, TTrendWinCloseSettings& CloseSettings)>;
 
 // Modal result a window returns; mrCancel closes without taking anything.

@@ -49,6 +49,31 @@ public:
     int Updates = 0;
 };
 
+// A trend window holding data, as the trend subsystem would supply it.
+class TestTrendWindow : public IDevTrendWindow {
+public:
+    void Show() override
+    {
+        FVisible = true;
+        if (OnTrendWinShow)
+            OnTrendWinShow(nullptr);
+    }
+    void Hide() override
+    {
+        FVisible = false;
+        if (OnTrendWinHide)
+            OnTrendWinHide(nullptr);
+    }
+    bool Visible() const override { return FVisible; }
+    bool CanFree() override { return true; }
+    bool IsTrendEmpty() const override { return false; }
+    QString MyConnectedIDInStr() const override { return QStringLiteral("trend"); }
+    void UpdateMeasValues(int) override {}
+
+private:
+    bool FVisible = false;
+};
+
 // Nodes whose measuring window exists, and optionally a parameter list name.
 class TestNode : public TDev_HartBuiltInListNode {
 public:
@@ -57,6 +82,7 @@ public:
 
 protected:
     std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) override { return std::make_unique<TestMeasWindow>(); }
+    std::unique_ptr<IDevTrendWindow> CreateDevTrendWin() override { return std::make_unique<TestTrendWindow>(); }
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override
     {
         return EngineFactory ? EngineFactory() : TDev_HartBuiltInListNode::CreateDeviceEngine();

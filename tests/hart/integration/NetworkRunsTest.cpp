@@ -343,6 +343,39 @@ TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
     ASSERT_TRUE(RunUntil([&] { return ends == 2; }, 5000));
 }
 
+TEST_F(Polling, ClosingAllTrendWindowsAsksAndCancelKeepsThem)
+{
+    SetUpDevices(2);
+    net.OnPollingDeviceEnd = [this](TObject*) { ++ends; };
+    net.ShowDeviceTrendAblak(0);
+    net.ShowDeviceTrendAblak(1);
+    ASSERT_EQ(net.VisibleTrendWindowNumbers(), 2);
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_EQ(net.PollingList().size(), 2u);
+    int asked = 0;
+    net.OnTrendCloseQuestion = [&](const QString&, bool toAll) {
+        EXPECT_TRUE(toAll);
+        ++asked;
+        return tca_Cancel;
+    };
+    net.CloseAllDeviceTrendAblak(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(net.TrendWindowNumbers(), 2);
+    const size_t before = line->Requests().size();
+    ASSERT_TRUE(RunUntil([&] { return line->Requests().size() > before + 3; })); // still polling
+    EXPECT_FALSE(net.PollingStateIsPaused());
+
+    asked = 0;
+    net.OnTrendCloseQuestion = [&](const QString&, bool) {
+        ++asked;
+        return tca_YesToAll;
+    };
+    net.CloseAllDeviceTrendAblak(true);
+    EXPECT_EQ(asked, 1); // the second window takes the same answer
+    EXPECT_EQ(net.TrendWindowNumbers(), 0);
+    ASSERT_TRUE(RunUntil([&] { return ends == 1 && !net.ActivityInProgress(); }));
+}
+
 TEST(PollingListItem, ErrorCounterAndCommandStates)
 {
     TPollingListItem item;
