@@ -208,6 +208,22 @@ void TBaseHARTNetwork::InstallHandlers(THandlers which)
         if (self && self->FActiveHandlers == THandlers::Polling)
             self->PollingComStateChanged(state);
     };
+    // A lost port ends the transaction without an error report: the running
+    // activity would wait for ever. The owner's own handler still runs first.
+    FComEngine->OnComEngineTerminatedError = [self, previous = FComEngine->OnComEngineTerminatedError](
+                                                 TObject* sender, const QString& text, int32_t code) {
+        if (previous)
+            previous(sender, text, code);
+        if (self)
+            self->TransportLost(text);
+    };
+}
+
+void TBaseHARTNetwork::TransportLost(const QString& text)
+{
+    if (!ActivityInProgress())
+        return;
+    DispatchError(text, true);
 }
 
 void TBaseHARTNetwork::DispatchReceived(const uint8_t* data, int count)

@@ -48,6 +48,9 @@ public:
     TSystemStatus GetSystemStatus() const { return FSystemStatus; }
     // True while an activity has a request outstanding or is in progress.
     bool ActivityInProgress() const;
+    // Ends the running activity as a send error; called when the transport loses its port
+    // (a handler that replaces the transport's terminated-error event must call it).
+    void TransportLost(const QString& text);
     void RegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Add(aEventLink); }
     void UnRegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Remove(aEventLink); }
     void Log(const QString& tag, const QString& text, TLogClassType type = LogClass_AutoByClassName) const;

@@ -163,6 +163,22 @@ TEST_F(Detection, ThrowingLinkDoesNotStopTheOthers)
     EXPECT_EQ(detectEnds, 1);
 }
 
+TEST_F(Detection, LostPortBreaksDetectionOffKeepingTheDevicesFound)
+{
+    hart->AddDevice(sim::DeviceKind::P350, 0);
+    StartLine();
+    net.OnDeviceSearchingProgress = [this](TObject*, int position, int, TFoundTypes, const QString&) {
+        if (position == 2)
+            line->CloseMaster(); // unplugged while searching
+    };
+    ASSERT_EQ(net.Detect(10), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !net.DetectingIsProgress(); }, 8000));
+    EXPECT_EQ(detectEnds, 0);
+    ASSERT_FALSE(detectErrors.filter(QStringLiteral("(end)")).isEmpty());
+    EXPECT_EQ(net.DeviceCount(), 1);
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
 TEST_F(Detection, FactoryMakesNodesOnlyForSupportedTypes)
 {
     hart->AddDevice(sim::DeviceKind::Hart5, 0);

@@ -154,6 +154,18 @@ TEST_F(Runs, RefusedParameterIsReportedAtTheEnd)
     EXPECT_EQ(runEnds, std::vector<bool> { true });
 }
 
+TEST_F(Runs, LostPortEndsTheRunWithError)
+{
+    SetUpDevices();
+    net.GetDevice(0)->PrepareMeasBatch();
+    ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
+    line->CloseMaster();
+    ASSERT_TRUE(WaitRunEnd(1, 5000));
+    EXPECT_EQ(runEnds, std::vector<bool> { true });
+    EXPECT_EQ(runErrors.size(), 1);
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
 TEST_F(Runs, SecondRunIsRefusedWhileOneWaits)
 {
     SetUpDevices();
@@ -228,6 +240,27 @@ TEST_F(Runs, IdentificationRunOverAllDevices)
     EXPECT_EQ(LongCommands(), (QStringList { "13", "12", "1", "20", "13", "12", "1", "20" }));
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_FALSE(net.BatchInProgress());
+}
+
+TEST_F(Runs, IdentificationRunAsksTheHandlerAboutASilentDevice)
+{
+    SetUpDevices(2);
+    devices[0]->SetPresent(false);
+    std::vector<bool> ends;
+    net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { ends.push_back(error); };
+    QStringList reports;
+    net.OnDevicesBatchCMDError = [&](TObject*, const QString& text, uint8_t dev, TRetryErrorMode& mode) {
+        reports << QStringLiteral("%1:%2").arg(dev).arg(text.section(QLatin1Char('\r'), 0, 0));
+        EXPECT_EQ(mode, rt_errMode_Retry);
+        mode = rt_errMode_Next;
+    };
+    ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 8000));
+    EXPECT_EQ(reports, QStringList { "0:Error: No answer!" });
+    EXPECT_EQ(ends, std::vector<bool> { false });
+    // The second device was read whole.
+    EXPECT_EQ(LongCommands().mid(LongCommands().size() - 4), (QStringList { "13", "12", "1", "20" }));
+    EXPECT_TRUE(LogRows(QStringLiteral("ERR")).filter(QStringLiteral("go to next...")).size() == 1);
 }
 
 // An engine whose device holds a remote mode: a failed run has to leave it.
@@ -374,6 +407,17 @@ TEST_F(Polling, ClosingAllTrendWindowsAsksAndCancelKeepsThem)
     EXPECT_EQ(asked, 1); // the second window takes the same answer
     EXPECT_EQ(net.TrendWindowNumbers(), 0);
     ASSERT_TRUE(RunUntil([&] { return ends == 1 && !net.ActivityInProgress(); }));
+}
+
+TEST_F(Polling, LostPortEndsPollingWithAnError)
+{
+    OpenWindows(1);
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return line->Requests().size() >= 2; }));
+    line->CloseMaster();
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 5000));
+    EXPECT_EQ(errors, std::vector<int> { 0 });
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 }
 
 TEST(PollingListItem, ErrorCounterAndCommandStates)
