@@ -2,6 +2,7 @@
 // without pacing: what the transport itself costs per exchange. The answer's
 // end is found by silence, so real time includes the gap; CPU time is the
 // transport's (and the event loop's) work on the main thread.
+#include "BenchSupport.h"
 #include "comm/ComEngine.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "tarvo_bench";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
-}
 
 void BM_TransportExchange(benchmark::State& state)
 {

@@ -15,30 +15,47 @@ struct TCodeName {
 // Only the firms this program names itself; every other code shows in decimal.
 constexpr TCodeName kFactoryNames[] = {
     { hartcodes::kMakerManufacturerCode, "ZORVANE" },
-    { hartnames::kKestromManufacturerCode, "Kestrom" },
+    { hartcodes::kKestromManufacturerCode, "Kestrom" },
 };
 constexpr TCodeName kFactoryNamesLabeling[] = {
     { hartcodes::kMakerManufacturerCode, "Tessamount" },
-    { hartnames::kKestromManufacturerCode, "Kestrom" },
+    { hartcodes::kKestromManufacturerCode, "Kestrom" },
     { hartcodes::kPartnerManufacturerCode, "Ferrow" },
 };
 
-constexpr uint16_t kDevTypeKR510 = 0x22; // the model the partner builds
 constexpr TCodeName kModelRows[] = {
-    { 0x10, "ZF610" }, { 0x11, "ZD610" }, { 0x12, "ZA610" }, { 0x13, "ZB610" }, { 0x14, "RM420" },
-    { 0x15, "GV640" }, { 0x16, "NUA330" }, { 0x17, "NUB330" }, { 0x18, "NUC330" }, { 0x19, "NUD330" },
-    { 0x1A, "GV840" }, { 0x1B, "P250" }, { 0x1C, "JXR715_V2" }, { 0x1D, "JXR715_V1" }, { 0x1E, "FR/FS" },
-    { 0x1F, "HM/HN" }, { 0x20, "LK930" }, { 0x21, "YRT-540" }, { kDevTypeKR510, "KR510" },
-    { hartcodes::kDevTypeZB710, "ZB710" }, { 0x23, "DUX840" },
+    { hartcodes::kDevTypeZF610, "ZF610" },
+    { hartcodes::kDevTypeZD610, "ZD610" },
+    { hartcodes::kDevTypeZA610, "ZA610" },
+    { hartcodes::kDevTypeZB610, "ZB610" },
+    { hartcodes::kDevTypeRM420, "RM420" },
+    { hartcodes::kDevTypeGV640, "GV640" },
+    { hartcodes::kDevTypeNUA330, "NUA330" },
+    { hartcodes::kDevTypeNUB330, "NUB330" },
+    { hartcodes::kDevTypeNUC330, "NUC330" },
+    { hartcodes::kDevTypeNUD330, "NUD330" },
+    { hartcodes::kDevTypeGV840, "GV840" },
+    { hartcodes::kDevTypeP250, "P250" },
+    { hartcodes::kDevTypeJXR715V2, "JXR715_V2" },
+    { hartcodes::kDevTypeJXR715V1, "JXR715_V1" },
+    { hartcodes::kDevTypeFRFS, "FR/FS" },
+    { hartcodes::kDevTypeHMHN, "HM/HN" },
+    { hartcodes::kDevTypeLK930, "LK930" },
+    { hartcodes::kDevTypeYRT540, "YRT-540" },
+    { hartcodes::kDevTypeKR510, "KR510" },
+    { hartcodes::kDevTypeZB710, "ZB710" },
+    { hartcodes::kDevTypeDUX840, "DUX840" },
     // Second set only from here.
-    { hartcodes::kDevTypeKR610, "KR610" }, { hartcodes::kDevTypeP350, "Y45" }, { 0x24, "ZDR710" },
+    { hartcodes::kDevTypeKR610, "KR610" },
+    { hartcodes::kDevTypeP350, "Y45" },
+    { hartcodes::kDevTypeZDR710, "ZDR710" },
 };
 constexpr std::span<const TCodeName> kModels(kModelRows, 21);
 constexpr std::span<const TCodeName> kModelsLabeling(kModelRows);
 
 uint16_t PartnerMapped(uint16_t factoryID, uint16_t deviceTypeID)
 {
-    if (factoryID == hartnames::kKestromManufacturerCode && deviceTypeID == kDevTypeKR510)
+    if (factoryID == hartcodes::kKestromManufacturerCode && deviceTypeID == hartcodes::kDevTypeKR510)
         return hartcodes::kMakerManufacturerCode;
     return factoryID;
 }
@@ -96,7 +113,7 @@ QString GetFactoryStrByID(uint16_t factoryID, uint16_t deviceTypeID)
 
 uint16_t GetFactoryIDByStr(const QString& name, uint16_t deviceTypeID)
 {
-    if (deviceTypeID == kDevTypeKR510 && name.compare(QLatin1String("Kestrom"), Qt::CaseInsensitive) == 0)
+    if (deviceTypeID == hartcodes::kDevTypeKR510 && name.compare(QLatin1String("Kestrom"), Qt::CaseInsensitive) == 0)
         return hartcodes::kMakerManufacturerCode;
     const auto* row = FindName(kFactoryNames, name);
     return row ? row->Code : 0;
@@ -114,7 +131,7 @@ bool IsZorDeviceTypeID(uint16_t deviceTypeID, uint16_t factoryID)
 
 uint16_t GetDeviceTypeIDByStr(const QString& name, uint16_t factoryID)
 {
-    if (factoryID == hartnames::kKestromManufacturerCode && name.compare(QLatin1String("KR510"), Qt::CaseInsensitive) == 0)
+    if (factoryID == hartcodes::kKestromManufacturerCode && name.compare(QLatin1String("KR510"), Qt::CaseInsensitive) == 0)
         factoryID = hartcodes::kMakerManufacturerCode;
     if (factoryID != hartcodes::kMakerManufacturerCode)
         return 0;

@@ -8,12 +8,6 @@
 #include <QString>
 #include <cstdint>
 
-// Codes the name tables need beyond hart/HARTDeviceCodes.h.
-namespace hartnames {
-// The partner firm that builds one model (the KR510) for the maker.
-constexpr uint16_t kKestromManufacturerCode = 0x63;
-} // namespace hartnames
-
 #pragma pack(push, 1)
 struct TDevInfoFwVersionType {
     uint16_t MajorVer = 0;

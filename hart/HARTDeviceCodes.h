@@ -10,6 +10,8 @@ namespace hartcodes {
 // Manufacturer codes (HART identity byte 1 of command 0).
 constexpr uint8_t kMakerManufacturerCode = 0x61;   // shown as "Tessamount"
 constexpr uint8_t kPartnerManufacturerCode = 0x62; // shown as "Ferrow"
+// The firm that builds the KR510 for the maker; its other devices keep its name.
+constexpr uint8_t kKestromManufacturerCode = 0x63;
 
 // Device-type codes. The P350 family has three; the PQ450 and PL350 forms are
 // told apart by firmware features and sub-type, not by these codes alone.
@@ -18,6 +20,32 @@ constexpr uint8_t kDevTypePL350 = 0xA2;
 constexpr uint8_t kDevTypePQ450 = 0xA3;
 constexpr uint8_t kDevTypeKR610 = 0xB1;
 constexpr uint8_t kDevTypeZB710 = 0xC1;
+
+// Older models the name tables know (no node class in this program).
+constexpr uint8_t kDevTypeZF610 = 0x10;
+constexpr uint8_t kDevTypeZD610 = 0x11;
+constexpr uint8_t kDevTypeZA610 = 0x12;
+constexpr uint8_t kDevTypeZB610 = 0x13;
+constexpr uint8_t kDevTypeRM420 = 0x14;
+constexpr uint8_t kDevTypeGV640 = 0x15;
+constexpr uint8_t kDevTypeNUA330 = 0x16;
+constexpr uint8_t kDevTypeNUB330 = 0x17;
+constexpr uint8_t kDevTypeNUC330 = 0x18;
+constexpr uint8_t kDevTypeNUD330 = 0x19;
+constexpr uint8_t kDevTypeGV840 = 0x1A;
+constexpr uint8_t kDevTypeP250 = 0x1B;
+constexpr uint8_t kDevTypeJXR715V2 = 0x1C;
+constexpr uint8_t kDevTypeJXR715V1 = 0x1D;
+constexpr uint8_t kDevTypeFRFS = 0x1E;
+constexpr uint8_t kDevTypeHMHN = 0x1F;
+constexpr uint8_t kDevTypeLK930 = 0x20;
+constexpr uint8_t kDevTypeYRT540 = 0x21;
+constexpr uint8_t kDevTypeKR510 = 0x22; // built by Kestrom
+constexpr uint8_t kDevTypeDUX840 = 0x23;
+constexpr uint8_t kDevTypeZDR710 = 0x24;
+
+// The model whose "busy" answer means its local menu holds the remote mode.
+constexpr uint8_t kDevTypeBusyMeansMenuLock = kDevTypeKR610;
 
 constexpr bool IsP350FamilyType(int code)
 {

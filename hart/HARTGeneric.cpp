@@ -1,6 +1,6 @@
 #include "hart/HARTGeneric.h"
 
-#include "core/HARTUnitCodeTable.h"
+#include "hart/HARTGenericUnits.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -503,7 +503,7 @@ void THART_Generic::ClearAllCountersValues()
 
 QString THART_Generic::GetDim(uint8_t unitCode) const
 {
-    return HARTUnitTextByCode(unitCode);
+    return GetHARTUnitCodeStr(unitCode);
 }
 
 QString THART_Generic::GetCommandNameStr(uint16_t cmd) const

@@ -283,6 +283,17 @@ public:
     void SetEnabledReadDevIDInfosAtDetect(bool value) { FEnabledReadDevIDInfosAtDetect = value; }
     uint8_t ReadCmd000Batch_AktIndex() const { return FReadCmd000Batch_AktIndex; }
 
+    // Hooks of the batch runner that the maker's engines fill. A generic
+    // device has no remote mode and no parameter table.
+    // True when the device's own menu holds its remote mode (no remote write possible).
+    virtual bool RemoteModeLockedByMenu() const { return false; }
+    // True when a remote mode is active that a failed run has to leave.
+    virtual bool RemoteModeLeaveNeeded() const { return false; }
+    // Builds the request that leaves the remote mode; false when there is none.
+    virtual bool CancelRemote() { return false; }
+    // Parameter transfers a parameter read or write run adds to its command count.
+    virtual int ParamTransferCount() const { return 0; }
+
     // Events.
     THART_DeviceOnChange OnChange;
     TOutgoingFrameAssembledEvent OnOutgoingFrameAssembled;

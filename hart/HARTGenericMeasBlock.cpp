@@ -1,7 +1,10 @@
 #include "hart/HARTGenericMeasBlock.h"
 
+#include "core/TextFormat.h"
+
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 THART_GenericMeasBlock::THART_GenericMeasBlock()
 {
@@ -116,22 +119,21 @@ struct TXmlValue {
     int ClassCode = 0;
 };
 
+// Delphi's general float text with '.'; a ',' written by older files reads too.
 std::string FloatText(float v)
 {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return FloatToStr(double(v)).toStdString();
 }
 
 bool ParseFloat(const char* text, float& out)
 {
-    std::string s(text);
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
-    const char* end = s.data() + s.size();
-    auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+    double d = 0;
+    if (!TryTextToFloat(QString::fromUtf8(text), d, QLatin1Char(',')))
+        return false;
+    if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = float(d);
+    return true;
 }
 
 bool ParseInt(const char* text, int low, int high, int& out)

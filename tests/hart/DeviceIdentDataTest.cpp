@@ -46,13 +46,13 @@ TEST(FactoryNames, LookupsAndFallback)
     // The partner's one model counts as the maker's.
     const uint16_t kr510 = GetDeviceTypeIDByStr(QStringLiteral("kr510"), maker);
     ASSERT_NE(kr510, 0);
-    EXPECT_EQ(GetFactoryStrByID(hartnames::kKestromManufacturerCode, kr510), QStringLiteral("ZORVANE"));
-    EXPECT_EQ(GetFactoryStrByID(hartnames::kKestromManufacturerCode, 1), QStringLiteral("Kestrom"));
+    EXPECT_EQ(GetFactoryStrByID(hartcodes::kKestromManufacturerCode, kr510), QStringLiteral("ZORVANE"));
+    EXPECT_EQ(GetFactoryStrByID(hartcodes::kKestromManufacturerCode, 1), QStringLiteral("Kestrom"));
     EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("KESTROM"), kr510), maker);
     EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("zorvane"), 0), maker);
     EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("Nobody"), 0), 0);
-    EXPECT_EQ(GetDeviceTypeIDByStr(QStringLiteral("KR510"), hartnames::kKestromManufacturerCode), kr510);
-    EXPECT_TRUE(IsZorDeviceTypeID(kr510, hartnames::kKestromManufacturerCode));
+    EXPECT_EQ(GetDeviceTypeIDByStr(QStringLiteral("KR510"), hartcodes::kKestromManufacturerCode), kr510);
+    EXPECT_TRUE(IsZorDeviceTypeID(kr510, hartcodes::kKestromManufacturerCode));
 
     // The second set knows three more models.
     EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeKR610, maker), QString());

@@ -1,9 +1,11 @@
 #include "HartTestFrames.h"
 #include "hart/HARTGeneric.h"
+#include "hart/HARTGenericUnits.h"
 
 #include <QDate>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace harttest;
 
@@ -263,14 +265,24 @@ TEST_F(Commands, UnknownCommandAndNames)
     EXPECT_EQ(engine.GetClassName(), QStringLiteral("HART_Generic"));
 }
 
-TEST_F(Commands, UnitTextsFromTheUnitTable)
+TEST_F(Commands, UnitTextsFromTheEngineTable)
 {
     struct Case {
-        uint8_t code;
+        int code;
         const char* text;
     };
-    for (Case c : { Case { 1, "" }, Case { 200, "" }, Case { 45, "m" }, Case { 39, "mA" } })
-        EXPECT_EQ(engine.GetDim(c.code), QString::fromUtf8(c.text)) << int(c.code);
+    // 156 is the table's last row; 1 is present without text; 200 is absent.
+    for (Case c : { Case { 156, "dB" }, Case { 1, "" }, Case { 200, "" }, Case { 45, "m" }, Case { 39, "mA" },
+                    Case { 32, "degC" }, Case { 244, "dB" }, Case { 246, "" }, Case { 0, "" }, Case { 255, "" } }) {
+        EXPECT_EQ(engine.GetDim(uint8_t(c.code)), QString::fromUtf8(c.text)) << c.code;
+        EXPECT_EQ(GetHARTUnitCodeStr(c.code), QString::fromUtf8(c.text)) << c.code;
+    }
+    const auto table = HARTUnitCodeStrTable();
+    ASSERT_EQ(table.size(), 140u);
+    EXPECT_EQ(table.back().Code, 156);
+    std::set<int> codes;
+    for (const auto& row : table)
+        EXPECT_TRUE(codes.insert(row.Code).second) << "code twice: " << row.Code;
     ASSERT_TRUE(engine.RdPrimaryVariable());
     ASSERT_EQ(Answer(1, { 45, 0x3F, 0x80, 0, 0 }), cerr_OK);
     EXPECT_EQ(engine.MeasBlock()->PVUnit(), QStringLiteral("m"));

@@ -71,6 +71,8 @@ TEST(MeasBlock, XmlRoundTripAndPartialLoad)
     ASSERT_TRUE(mb.GetMeasValuesInXmlNode(doc.append_child("M")));
     EXPECT_STREQ(doc.child("M").child("Current").attribute("Unit").value(), "mA");
     EXPECT_FALSE(doc.child("M").child("SV").attribute("ClassCode"));
+    EXPECT_STREQ(doc.child("M").child("PV").attribute("Value").value(), "1.25");
+    EXPECT_STREQ(doc.child("M").child("SV").attribute("Value").value(), "-3.5");
 
     THART_GenericMeasBlock back;
     ASSERT_TRUE(back.LoadMeasValuesFromXmlNode(doc.child("M")));
@@ -78,6 +80,13 @@ TEST(MeasBlock, XmlRoundTripAndPartialLoad)
     EXPECT_EQ(back.PV(), 1.25f);
     EXPECT_EQ(back.PVClass(), 7);
     EXPECT_EQ(back.Current(), 12.5f);
+
+    // A comma separator from another locale reads; a value beyond float range does not.
+    doc.child("M").child("QV").attribute("Value").set_value("2,5");
+    ASSERT_TRUE(back.LoadMeasValuesFromXmlNode(doc.child("M")));
+    EXPECT_EQ(back.QV(), 2.5f);
+    doc.child("M").child("QV").attribute("Value").set_value("1E300");
+    EXPECT_FALSE(back.LoadMeasValuesFromXmlNode(doc.child("M")));
 
     doc.child("M").remove_child("TV");
     THART_GenericMeasBlock partial;

@@ -1,0 +1,378 @@
+#pragma once
+// TBaseHARTNetwork: the HART engine of one network (one transport). It keeps
+// the device nodes found on the line, detects devices, runs command batches
+// on one or all devices, polls measured values and tells its observers. It
+// does no I/O itself: frames go to the transport, answers come back through
+// the three handlers of the activity that runs.
+#include "comm/ComEngine.h"
+#include "hart/DevWindowSlots.h"
+#include "hart/HARTGeneric.h"
+#include "hart/HARTNetworkTyp.h"
+
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TDev_HartGeneric;
+
+class TBaseHARTNetwork : public TComponent {
+public:
+    static constexpr int kDefaultCancelTimeOutMs = 5000;
+    static constexpr uint32_t kPollingGlobalMaxSeconds = 2592000; // 30 days
+
+    TBaseHARTNetwork(QObject* owner, uint32_t myNID);
+    ~TBaseHARTNetwork() override;
+
+    uint32_t MyID() const { return FMyID; }
+    TComEngine* ComEngine() const { return FComEngine.data(); }
+    void SetComEngine(TComEngine* engine)
+    {
+        FComEngine = engine;
+        FHandlersInstalledOn = nullptr;
+    }
+
+    // Devices -----------------------------------------------------------------------
+    int DeviceCount() const { return int(FDevices.size()); }
+    THART_Generic* GetDevice(int index) const;
+    TDev_HartGeneric* GetDevice_(int index) const;
+    // First node whose identity has this device ID (any manufacturer and type).
+    THART_Generic* GetDeviceByDevID(uint32_t aDevID) const;
+    // The node of exactly this device: manufacturer, device type and device ID.
+    THART_Generic* GetDeviceByUniqueID(uint16_t factoryID, uint16_t typeID, uint32_t devID) const;
+    void Devices_FreeAll();
+    bool DevicePollingAddressIsUsed(uint8_t KeresendoSAddress, int AktAdr) const;
+    bool DeviceIDPossibleZeroModeEnabled() const { return FDevIDPossibleZeroModeOn; }
+    void SetDeviceIDPossibleZeroModeEnabled(bool value);
+
+    TSystemStatus GetSystemStatus() const { return FSystemStatus; }
+    // True while an activity has a request outstanding or is in progress.
+    bool ActivityInProgress() const;
+    // Ends the running activity as a send error; called when the transport loses its port
+    // (a handler that replaces the transport's terminated-error event must call it).
+    void TransportLost(const QString& text);
+    void RegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Add(aEventLink); }
+    void UnRegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Remove(aEventLink); }
+    void Log(const QString& tag, const QString& text, TLogClassType type = LogClass_AutoByClassName) const;
+
+    // Detection (device list cleared first unless kept) ----------------------------------
+    TNetworkStartResult Detect(uint8_t aMaxAddress);
+    TNetworkStartResult SpecialDetect(uint8_t MaxRetryNum, bool OnlyFirstDetectOn, uint8_t start_cim, uint8_t end_cim,
+                                      bool aNoClearDeviceListBeforeStarDetect);
+    void DetectCancel();
+    bool DetectingIsProgress() const { return FDetectInProgress; }
+    uint8_t AktMaxDetectIndex() const { return FMaxDetectIndex; }
+    void ClearDetectAndBacthcmdIndex();
+    bool OnlyFirstDetect() const { return FOnlyFirstDetect; }
+    void SetOnlyFirstDetect(bool value) { FOnlyFirstDetect = value; }
+
+    // Batch runs ---------------------------------------------------------------------
+    TNetworkStartResult StartSingleBatchCommandList(int index, TSystemStatus sys_status);
+    TNetworkStartResult SendOneCmd(int index);
+    void CancelSingleBatch();
+    TNetworkStartResult StartSingleBatchCommandListAutoTimerRepeatMode(int index, uint32_t AutoRepeatTimeInSec,
+                                                                       TSystemStatus sys_status);
+    void StopAutoTimerRepeatMode() { AutoRepeatStop(); }
+    bool AutoRepeatTimerIsProgress() const { return FAutoRepeatTimerModeAktiv; }
+    TNetworkStartResult GetTagsMessage();
+    void CancelMultiBatchProgress();
+    int GetNextMultiBatchDevIndex(int last_dev_index) const;
+    bool OneDeviceCmdInProgress() const { return FOneDeviceCmdInProgress; }
+    bool BatchInProgress() const { return FBatchInProgress; }
+    // Items the device refused ("INVALID SELECTION!") and the run skipped.
+    int LastRunRefusedItemCount() const { return FRunRefusedCount; }
+
+    // Polling ------------------------------------------------------------------------
+    bool DevicesPollingOn_ATMeasWindowMode() { return PollingStart(); }
+    void DevicesPollingStop();
+    void TerminatedInProgressProcess();
+    bool UpdatePollingList(int devIndex, bool add, TPollingItemType kind);
+    void RequestPollingPause() { FPollingPauseRequest = true; }
+    void PollingResume();
+    bool PollingStateIsProgress() const { return FPollingInProgress; }
+    bool PollingStateIsPaused() const { return FPollingIsPaused; }
+    int PollingProgressState() const { return FPollingInProgress ? FLastPollingState : -1; }
+    int LastPollingDeviceIndex() const { return FPollingInProgress ? -1 : FPollingDeviceIndex; }
+    bool PollingSystemMaxTimerActive() const { return FPollingGlobalMaxTimerModeEnabled; }
+    bool PollingUserMaxTimerActive() const { return false; }
+    void SetPollingGlobalMaxTimerMode(bool on, uint32_t seconds);
+    uint32_t AktPollingGlobalMaxTimerValue() const { return FAktPollingGlobalMaxTimerValue; }
+    bool PollingGlobalMaxTimerElapsedOnce() const { return FPollingGlobalMaxTimerMarLejartEgyszer; }
+    const std::vector<std::unique_ptr<TPollingListItem>>& PollingList() const { return FPollingList; }
+    int PollingErrorNumThreshold() const { return FPollingErrorNumThreshold; }
+    void SetPollingErrorNumThreshold(int value) { FPollingErrorNumThreshold = value; }
+
+    // Window operations by device index ---------------------------------------------------
+    void ShowDeviceMeroAblak(int dev_index, int left, int top);
+    void HideDeviceMeroAblak(int dev_index);
+    void HideAllDeviceMeroAblak();
+    void ShowDeviceProgAblak(int dev_index);
+    void ShowDeviceCalAblak(int dev_index);
+    void ShowDeviceTrendAblak(int dev_index);
+    bool CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Close);
+    // Pauses polling while it asks about each trend window; Cancel stops there.
+    void CloseAllDeviceTrendAblak(bool Win_Free_AT_Close);
+    bool IsDeviceEchoMapSupported(int aDevIndex) const;
+    bool IsDeviceEchoMapCreatedOk(int aDevIndex) const;
+    bool ShowDeviceEchoMapAblak(int aDevIndex);
+    void CloseDeviceEchoMapAblak(int aDevIndex, bool aWinFreeAtClose);
+    bool IsDeviceSupportedFactoryCalWindow(int aDevIndex) const;
+    bool IsDeviceFactoryCalWinCreatedOk(int aDevIndex) const;
+    int ShowDeviceFactoryCalWinModal(int aDevIndex);
+    void CloseDeviceFactoryCalWin(int aDevIndex, bool aFreeAndDestroyWindow);
+    int MeasWindowNumbers() const;
+    int TrendWindowNumbers() const;
+    int VisibleTrendWindowNumbers() const;
+    bool DeviceCalibrateIsEnabled(int dev_index) const;
+
+    // Timing, shortened by tests.
+    void SetCancelTimeOutMs(int ms) { FTimeOutTimer_TimeOutValue = ms; }
+    void SetTickIntervalMs(int ms);
+    int MaxReSendRetryNum() const { return FMaxReSendRetryNum; }
+
+    // Network events (links first, then these).
+    TSystemStateChangedEvent OnSystemStatusChanged;
+    TDeviceSearchingStartEvent OnDeviceSearchingStart;
+    TDeviceSearchingProgressEvent OnDeviceSearchingProgress;
+    TDeviceSearchingCancelEvent OnDetectCancelByUserEnabled;
+    TDeviceSearchingEndCancelEvent OnDetectCancelByUser;
+    TNEndOfDetectEvent OnEndOfDetect;
+    TErrorOfDetectEvent OnErrorByDeviceDetect;
+    TNDeviceChangedEvent OnDeviceChanged;
+    TNDeviceChangedEvent OnDeviceFrameError;
+    TDeviceSimpleCMDStartEvent OnOneDeviceCMDStart;
+    TDeviceSimpleCMDProgressEvent OnOneDeviceCMDProgress;
+    TDeviceSimpleCMDCancelEvent OnOneDeviceCMDCancel;
+    TDeviceSimpleCMDEndEvent OnOneDeviceCMDEnd;
+    TDeviceSimpleCMDEndCancelEvent OnOndeDeviceCMDEndCancel;
+    TDeviceSimpleCMDErrorEvent OnOneDeviceCMDError;
+    TNDeviceChangedEventPrgWF OnDeviceChangedPrgCalWF;
+    TNDeviceChangedEventPrgWF OnDeviceErrorPrgCalWF;
+    TDeviceBatchCMDStartEvent OnDevicesBatchCMDStart;
+    TDeviceBatchCMDProgressEvent OnDevicesBatchCMDProgress;
+    TDeviceBatchCMCancelEvent OnDevicesBatchCMDCancel;
+    TDeviceBatchCMDEndEvent OnDevicesBatchCMDEnd;
+    TDeviceBatchCMDEndCancelEvent OnDevicesBatchCMDEndCancel;
+    TDeviceBatchCMDErrorEvent OnDevicesBatchCMDError;
+    TDeviceRepeatTimerProgressEvent OnRepeatTimerProgress;
+    TDeviceStartPollingEvent OnPollingDevicesStart;
+    TDevicePollingProgressEvent OnPollingDeviceProgress;
+    TDevicePollingEndEvent OnPollingDeviceEnd;
+    TDevicePollingErrorEvent OnPollingDeviceError;
+    TDevicePollingNoMoreErrorEvent OnPollingDeviceNoMoreError;
+    TDevicePollingProgressGlobalMaxTimerEvent OnPollingGlobalMaxTimerProgress;
+    TDevicePollingPausedEvent OnPollingPaused;
+    TDevicePollingPausedResumeEvent OnPollingResumed;
+    TNodeWinEvent OnDeviceProgWinShow;
+    TNodeWinEvent OnDeviceProgWinClose;
+    TNodeWinEvent OnDeviceCalWinShow;
+    TNodeWinEvent OnDeviceCalWinClose;
+    // Asked before a trend window holding data is freed ("to all" answers only
+    // when several windows are closed). Unassigned: the window is hidden, never freed.
+    std::function<TTrendCloseAnswer(const QString& connectedID, bool toAllOffered)> OnTrendCloseQuestion;
+
+protected:
+    // The device factory: a node owned by the network, or none when the device
+    // is not supported or its node could not be set up.
+    virtual std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex);
+
+private:
+    enum class THandlers { Standing, Detect, MultiIdent, Polling };
+    enum class TStep { Send, End, Wait };
+
+    void SetSystemStatus(TSystemStatus value);
+    void InstallHandlers(THandlers which);
+    void DispatchReceived(const uint8_t* data, int count);
+    void DispatchError(const QString& text, bool bySend);
+    bool SendFrame(THART_Generic* engine);
+    void LogProcessedAnswer(TComError result, THART_Generic* engine);
+    // Raises on every link in order, each call guarded, then on the network's own handler.
+    template <class TEv, class... Args>
+    void RaiseGuarded(TEv THARTNetworkEventLinks::*member, const TEv& own, const Args&... args)
+    {
+        FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
+            if (!(link->*member))
+                return;
+            // One observer's failure must not keep the others from hearing of it.
+            try {
+                (link->*member)(this, args...);
+            } catch (...) {
+            }
+        });
+        if (own)
+            own(this, args...);
+    }
+    // Links first, then the network's own handler; no guard (polling events).
+    template <class TEv, class... Args>
+    void RaisePlain(TEv THARTNetworkEventLinks::*member, const TEv& own, const Args&... args)
+    {
+        FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
+            if (link->*member)
+                (link->*member)(this, args...);
+        });
+        if (own)
+            own(this, args...);
+    }
+    void RaiseDeviceChanged(THART_Generic* engine);
+    void RaiseDeviceFrameError(THART_Generic* engine);
+    static bool IsResendableFrameError(TComError result, THART_Generic* engine);
+
+    // Batch list walking (shared by every runner).
+    bool BatchGate(THART_Generic* engine);
+    // Makes next current, counting positions; false (ended) when there is none.
+    bool MoveTo(int next, int positions, bool& ended);
+    // Moves on after an answer; true when the current item is to be sent.
+    bool BatchStep(THART_Generic* engine, bool advance, bool countCommands, bool& ended);
+    bool EvaluateItem(THART_Generic* engine, bool& ended);
+
+    // Detection.
+    TNetworkStartResult StartDetection(bool keepList);
+    void PrepareDetectBatchAndSend();
+    void DetectReceived(const uint8_t* data, int count);
+    void DetectError(const QString& text);
+    void DetectErrorBySend(const QString& text);
+    void DetectNextAddress();
+    void DetectBreakOff(const QString& text);
+    void DetectEnd(bool cancelled);
+    void ResetSpecialSettings();
+    void ReportDetectProgress(int position, TFoundTypes found, const QString& text);
+    int AddFoundDevice();
+
+    // Single-device runs.
+    TNetworkStartResult CheckStart(int index) const;
+    void BeginSingleRun(int index, TSystemStatus sys_status);
+    void SendBatchItem(int index);
+    void SingleCmdReceived(const uint8_t* data, int count);
+    void SingleCmdError(const QString& text);
+    void SingleCmdErrorBySend(const QString& text);
+    void SingleRunCarryOut(TRetryErrorMode mode, bool goodAnswer);
+    void SingleRunContinue();
+    void SingleRunStep(bool advance);
+    void SingleRunError(const QString& text, TRetryErrorMode mode);
+    void SingleRunEnd(bool ProgressEnd_EndError);
+    void SingleRunEndCancel();
+    void SingleRunFinish();
+    bool SingleRunCancelQuery();
+    bool SendRemoteLeave(THART_Generic* engine);
+    void ReportSingleProgress(bool answerState);
+    void AutoRepeatStop();
+    void AutoRepeatArm();
+    void AutoRepeatTick();
+    bool AutoRepeatRun();
+    void ReportRepeat();
+
+    // Identification run over all devices.
+    void MultiIdentReceived(const uint8_t* data, int count);
+    void MultiIdentError(const QString& text);
+    void MultiIdentErrorBySend(const QString& text);
+    void MultiIdentStep(bool advance);
+    void MultiIdentSendCurrent();
+    void MultiIdentErrorReport(const QString& text, TRetryErrorMode mode);
+    void MultiIdentNextDevice();
+    void MultiIdentEnd(bool ProgressEnd_EndError, bool cancelled);
+    void ReportMultiProgress(bool answerState);
+
+    // Polling.
+    bool PollingStart();
+    void PollingReceived(const uint8_t* data, int count);
+    void PollingError(const QString& text);
+    void PollingErrorBySend(const QString& text);
+    void PollingComStateChanged(TComState state);
+    void PollingNextCommand(bool advance);
+    void PollingNextDevice();
+    // Applies control, separator and index items at the current command; true when it is to be sent.
+    bool PollingEvaluateCurrent();
+    void PollingSendCurrent();
+    void PollingAfterAnswer(bool advance);
+    void PollingThreshold(const QString& text);
+    void PollingProgress(int devIndex, int cmdIndex, int state);
+    void PollingEnd();
+    int NextPollingItem();
+    TPollingListItem* PollingItemOf(int devIndex) const;
+    TPollingListItem* CurrentPollingItem() const;
+    void MoveOffRemovedItem();
+    void MaxTimerStart();
+    void MaxTimerStop();
+    void MaxTimerTick();
+
+    // Cancel time-out.
+    void StartCancelTimeOut(int ms);
+    void StopCancelTimeOut();
+    void CancelTimeOutElapsed();
+
+    uint32_t FMyID;
+    QPointer<TComEngine> FComEngine;
+    THandlers FActiveHandlers = THandlers::Standing;
+    TComEngine* FHandlersInstalledOn = nullptr; // compared only, never dereferenced
+    TEventLinkList<THARTNetworkEventLinks> FEventLinks;
+    std::vector<std::unique_ptr<TDev_HartGeneric>> FDevices;
+    bool FDevIDPossibleZeroModeOn = false;
+    std::unique_ptr<THART_Generic> HART_DeviceForDetection;
+    bool FOnlyFirstDetect = true;
+    bool FSpecialDetectMetodOn = false;
+    uint8_t FSpecialDetectKezdoCim = 0;
+    uint8_t FSpecialDetectVegCim = 63;
+    uint8_t FSpecialDetectMaxRetryNum = 1;
+    bool FSpecialDetectOnlyFirstDetectOn = false;
+    bool FSpecialDetectModeNoClearDevList = false;
+    uint8_t FMaxDetectIndex = 63;
+    uint8_t detectindex = 0;
+    bool FDetectInProgress = false;
+    bool FDetectStopRequest = false;
+    uint8_t FDetectStateProgress = 0;
+    uint8_t batchcmdindex = 255;
+    int32_t FAktCmdBatchCommandNum = 0;
+    int32_t FAktCmdBatchIndexNum = 0;
+    uint8_t FLastCmdDeviceIndex = 0;
+    int32_t FMaxReSendRetryNum = 5;
+    TSystemStatus FSystemStatus = sys_stat_IDLE;
+    QTimer* FTimeOutTimer_CancelTime;
+    bool FTimeOutTimer_Progress = false;
+    int FTimeOutTimer_TimeOutValue = kDefaultCancelTimeOutMs;
+
+    bool FOneDeviceCmdInProgress = false;
+    bool FOneDeviceCmdCancelRequest = false;
+    bool FOneDivceCmdCancelProgress = false;
+    bool FSingleLastCMDNoAnswerError = false;
+    // The leave-remote-mode request after a failed run is still outstanding.
+    bool FSingleRunClosing = false;
+    TSystemStatus FSingleRunStatus = sys_stat_IDLE;
+    bool FSingleRunEndError = false;
+    int FRunRefusedCount = 0;
+    bool FBatchInProgress = false;
+    bool FBatchStopRequest = false;
+    int FMultiPreparedCount = 0;
+    QTimer* FAutoRepeatTimer;
+    bool FAutoRepeatTimerModeAktiv = false;
+    uint32_t FAutoRepeatTimerTimeValue = 10;
+    int32_t FAktRepeatTimerTimeValue = 0;
+    uint32_t FAutoRepeatTimerStateIndex = 0;
+    uint8_t FAutoRepeatTimerDevIndex = 0;
+    TSystemStatus FAutoRepeatTimerDevSysStat = sys_stat_IDLE;
+
+    std::vector<std::unique_ptr<TPollingListItem>> FPollingList;
+    int FLastPollingIndex = 0;
+    int FPollingDeviceIndex = 0;
+    int FPollingCmdIndex = 0;
+    bool FPollingInProgress = false;
+    bool FPollingCancelRequest = false;
+    bool FPollingPauseRequest = false;
+    bool FPollingIsPaused = false;
+    int FPaused_DevIndex = -1;
+    int FPaused_PollingIndex = -1;
+    int FPaused_PollingCmdIndex = -1;
+    int FPollingErrorNumThreshold = 3;
+    int FPollingErrorDevThreshold = 1;
+    int FLastPollingState = 0;
+    bool FPollingGlobalMaxTimerModeEnabled = false;
+    uint32_t FPollingGlobalMaxTimerValue = 0;
+    uint32_t FAktPollingGlobalMaxTimerValue = 0;
+    bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
+    bool FPollingEndByMaxTimer = false;
+    bool FPollingSkipRestOfDevice = false;
+    bool CloseTrendWindow(int dev_index, bool freeIt);
+    TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
+    int FPollingTurnsWithoutSend = 0;
+    QTimer* FPollingMaxTimeTimer;
+    int FLasDevProgWinIndex = -1;
+};

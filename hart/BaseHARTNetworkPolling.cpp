@@ -1,0 +1,744 @@
+// Polling of measured values and the window operations that keep the polling
+// list in step with the open measurement and trend windows.
+#include "hart/BaseHARTNetwork.h"
+
+#include "hart/DevGeneric.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+bool HasIndexFnc(THART_Generic* e, int index)
+{
+    const TBatchListItem* item = e ? e->BatchList().Item(index) : nullptr;
+    return item && item->IndexFnc;
+}
+
+} // namespace
+
+TPollingListItem* TBaseHARTNetwork::PollingItemOf(int devIndex) const
+{
+    for (const auto& item : FPollingList)
+        if (item->Dev_Index == devIndex)
+            return item.get();
+    return nullptr;
+}
+
+TPollingListItem* TBaseHARTNetwork::CurrentPollingItem() const
+{
+    return PollingItemOf(FPollingDeviceIndex);
+}
+
+void TBaseHARTNetwork::PollingProgress(int devIndex, int cmdIndex, int state)
+{
+    FLastPollingState = state;
+    RaisePlain(&THARTNetworkEventLinks::OnPollingProgress, OnPollingDeviceProgress, devIndex, cmdIndex, state);
+}
+
+bool TBaseHARTNetwork::PollingStart()
+{
+    AutoRepeatStop();
+    if (DeviceCount() == 0)
+        return false;
+    if (FPollingInProgress)
+        return true;
+    if (!FPollingGlobalMaxTimerModeEnabled) {
+        Log(QStringLiteral("SYS"), QStringLiteral("The Polling Max Timer has expired! Query the device can not be started again..."));
+        return false;
+    }
+    if (!FComEngine || ActivityInProgress())
+        return false;
+    FPollingCancelRequest = FPollingPauseRequest = FPollingIsPaused = false;
+    FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+    if (MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0)
+        return false;
+    FPollingList.clear();
+    for (int i = 0; i < DeviceCount(); ++i) {
+        TDev_HartGeneric* node = GetDevice_(i);
+        if (node->DeviceMeasWin())
+            UpdatePollingList(i, true, pit_MeasWinItem);
+        if (node->DeviceTrendWin() && node->DeviceTrendWin()->Visible())
+            UpdatePollingList(i, true, pit_TrendWinItem);
+    }
+    if (FPollingList.empty())
+        return false;
+    FComEngine->SetMaxRetryCount(FPollingErrorDevThreshold);
+    InstallHandlers(THandlers::Polling);
+    FLastPollingIndex = 0;
+    FPollingCmdIndex = 0;
+    FPollingSkipRestOfDevice = false;
+    FPollingTurnsWithoutSend = 0;
+    FPollingEndByMaxTimer = false;
+    FPollingDeviceIndex = FPollingList.front()->Dev_Index;
+    FPollingInProgress = true;
+    SetSystemStatus(sys_stat_NetworkPolling);
+    Log(QStringLiteral("SYS"), QStringLiteral("Start polling... (Max timer is active! Remaining time: %1)")
+                                   .arg(SecToHMSStr(FPollingGlobalMaxTimerValue ? FPollingGlobalMaxTimerValue : kPollingGlobalMaxSeconds)));
+    RaisePlain(&THARTNetworkEventLinks::OnPollingStart, OnPollingDevicesStart, int(FPollingList.size()));
+    MaxTimerStart();
+    if (PollingEvaluateCurrent())
+        PollingSendCurrent();
+    return FPollingInProgress;
+}
+
+bool TBaseHARTNetwork::PollingEvaluateCurrent()
+{
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    if (!e) {
+        PollingNextDevice();
+        return false;
+    }
+    TBatchList& list = e->BatchList();
+    for (;;) {
+        const TBatchListItem* item = list.Item(FPollingCmdIndex);
+        if (!item) {
+            PollingNextDevice();
+            return false;
+        }
+        if (item->IsControl()) {
+            TControlAndAnswerFnc control = item->ControlAndAnswerFnc;
+            const int at = FPollingCmdIndex;
+            int next = kBatchIndexNone;
+            switch (control()) {
+            case 1: next = list.NextBatchIndex(at); break;
+            case 2: next = at + 2 < list.Count() ? at + 2 : kBatchIndexNone; break;
+            case 3: next = list.SkipPastSeparator(at); break;
+            default: PollingEnd(); return false;
+            }
+            if (next == kBatchIndexNone) {
+                PollingNextDevice();
+                return false;
+            }
+            FPollingCmdIndex = next;
+            continue;
+        }
+        if (item->IsSeparator()) {
+            TControlAndAnswerFnc separator = item->SeparatorCFnc;
+            separator();
+            ++FPollingCmdIndex;
+            continue;
+        }
+        if (item->IndexFnc) {
+            TIndexFnc index = item->IndexFnc;
+            if (index() == kBatchIndexDone) {
+                ++FPollingCmdIndex;
+                continue;
+            }
+        }
+        return true;
+    }
+}
+
+void TBaseHARTNetwork::PollingSendCurrent()
+{
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    if (!e)
+        return;
+    FPollingTurnsWithoutSend = 0;
+    if (const TBatchListItem* item = e->BatchList().Item(FPollingCmdIndex); item && item->QueryFnc) {
+        TQueryFnc query = item->QueryFnc;
+        query();
+    }
+    PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
+    SendBatchItem(FPollingDeviceIndex);
+    if (TPollingListItem* p = CurrentPollingItem(); p && FPollingInProgress)
+        p->SetQweryParancs(uint8_t(e->CmdTransmitted()));
+}
+
+void TBaseHARTNetwork::PollingNextCommand(bool advance)
+{
+    if (FPollingSkipRestOfDevice) {
+        PollingNextDevice();
+        return;
+    }
+    if (advance)
+        ++FPollingCmdIndex;
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    if (!e || FPollingCmdIndex >= e->BatchList().Count()) {
+        PollingNextDevice();
+        return;
+    }
+    if (PollingEvaluateCurrent())
+        PollingSendCurrent();
+}
+
+void TBaseHARTNetwork::PollingNextDevice()
+{
+    if (!FPollingInProgress)
+        return;
+    // Devices whose lists only skip would otherwise be walked round for ever.
+    if (++FPollingTurnsWithoutSend > int(FPollingList.size()) + 1) {
+        PollingEnd();
+        return;
+    }
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    if (TPollingListItem* item = CurrentPollingItem()) {
+        if (item->IsAllParancsAnswered()) {
+            PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 12);
+        } else if (item->IsAnyParancsAnswered() && FLastPollingState != 5 && e) {
+            e->MeasBlock()->SetValidState(false);
+            PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 13);
+        }
+        item->DelAllCmdListItem();
+    }
+    FPollingCmdIndex = 0;
+    FPollingSkipRestOfDevice = false;
+    const int previous = FPollingDeviceIndex;
+    const bool previousEmpty = !e || e->IsBatchListEmpty();
+    const int next = NextPollingItem();
+    if (next < 0 || previousEmpty) {
+        PollingEnd();
+        return;
+    }
+    FPollingDeviceIndex = FPollingList[size_t(next)]->Dev_Index;
+    if (FPollingDeviceIndex != previous)
+        PollingProgress(previous, 0, 0);
+    if (PollingEvaluateCurrent())
+        PollingSendCurrent();
+}
+
+int TBaseHARTNetwork::NextPollingItem()
+{
+    const int n = int(FPollingList.size());
+    if (n == 0)
+        return -1;
+    TPollingListItem* chosen = nullptr;
+    for (int k = 1; k <= n && !chosen; ++k) {
+        TPollingListItem* item = FPollingList[size_t((FLastPollingIndex + k) % n)].get();
+        if (!item->Item_Del)
+            chosen = item;
+    }
+    std::erase_if(FPollingList, [](const auto& item) {
+        if (!item->Item_Del)
+            return false;
+        if (item->ItemType == pit_MeasTrendWinItem) {
+            item->Item_Del = false;
+            return false;
+        }
+        return true;
+    });
+    FLastPollingIndex = -1;
+    for (size_t i = 0; i < FPollingList.size(); ++i)
+        if (FPollingList[i].get() == chosen)
+            FLastPollingIndex = int(i);
+    return FLastPollingIndex;
+}
+
+void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
+{
+    if (!FPollingInProgress)
+        return;
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    if (!e)
+        return;
+    TPollingListItem* item = CurrentPollingItem();
+    const TComError result = e->Process(data, count);
+    LogProcessedAnswer(result, e);
+    if (result == cerr_OK) {
+        e->IncRxCount();
+        if (item) {
+            item->DecErrorDB();
+            if (item->Error_DBNum() == 0 && item->ErrorStateTriggered()) {
+                RaisePlain(&THARTNetworkEventLinks::OnNoMorePollingError, OnPollingDeviceNoMoreError, FPollingDeviceIndex);
+                item->ClearErrorStateOk();
+            }
+            item->SetOkParancsAnswered(uint8_t(e->CmdReceived()));
+        }
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 3);
+        if (TDev_HartGeneric* node = GetDevice_(FPollingDeviceIndex))
+            node->UpdateDevMeasWinFields();
+        RaiseDeviceChanged(e);
+    } else {
+        if (const int resent = FComEngine->GetReSendLastFrameNum(); resent > 0) {
+            e->AddWrongCRCErrorRxCount(uint32_t(resent));
+            FComEngine->ClearReSendLastFrameNum();
+        } else {
+            e->IncWrongCRCErrorRxCount();
+        }
+        if (e->LastResponseCodes().ResponsesCMD == 32)
+            e->IncDevBusyCount(1);
+        if (item)
+            item->SetOkParancsAnsweredButError(uint8_t(e->CmdReceived()));
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 6);
+        RaiseDeviceFrameError(e);
+        const QString text = QStringLiteral("Error: \r\nHART: ") + e->HARTErrorStr() + QStringLiteral("\r\n ") + e->LastFrameErrorStr();
+        if (result == cerr_FRAMEERROR) {
+            const THART_FRAMERROR fe = e->GetLastFrameError();
+            if (fe != hferr_NONE && fe != hferr_LEN)
+                PollingThreshold(text);
+        } else if (result != cerr_SLAVEERROR) {
+            RaisePlain(&THARTNetworkEventLinks::OnPollingError, OnPollingDeviceError, text, FPollingDeviceIndex);
+        }
+    }
+    PollingAfterAnswer(!HasIndexFnc(e, FPollingCmdIndex));
+}
+
+void TBaseHARTNetwork::PollingAfterAnswer(bool advance)
+{
+    if (!FPollingInProgress)
+        return;
+    if (FPollingPauseRequest) {
+        FPollingPauseRequest = false;
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 7);
+        FPaused_DevIndex = FPollingDeviceIndex;
+        FPaused_PollingIndex = FLastPollingIndex;
+        FPaused_PollingCmdIndex = FPollingCmdIndex + (advance ? 1 : 0);
+        FPollingIsPaused = true;
+        if (OnPollingPaused)
+            OnPollingPaused(this, FPaused_DevIndex, FPaused_PollingCmdIndex);
+        return;
+    }
+    if (FPollingCancelRequest) {
+        PollingEnd();
+        return;
+    }
+    PollingNextCommand(advance);
+}
+
+void TBaseHARTNetwork::PollingResume()
+{
+    FPollingPauseRequest = false;
+    if (!FPollingInProgress || !FPollingIsPaused)
+        return;
+    FPollingIsPaused = false;
+    FPollingDeviceIndex = FPaused_DevIndex;
+    FLastPollingIndex = FPaused_PollingIndex;
+    FPollingCmdIndex = FPaused_PollingCmdIndex;
+    FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+    if (OnPollingResumed)
+        OnPollingResumed(this, FPollingDeviceIndex, FPollingCmdIndex);
+    if (FPollingCancelRequest) {
+        PollingEnd();
+        return;
+    }
+    PollingNextCommand(false);
+}
+
+void TBaseHARTNetwork::PollingThreshold(const QString& text)
+{
+    TPollingListItem* item = CurrentPollingItem();
+    if (!item)
+        return;
+    if (FPollingErrorNumThreshold == 0 || item->Error_DBNum() > FPollingErrorNumThreshold)
+        RaisePlain(&THARTNetworkEventLinks::OnPollingError, OnPollingDeviceError, text, FPollingDeviceIndex);
+    else
+        item->IncErrorDB();
+}
+
+void TBaseHARTNetwork::PollingError(const QString& text)
+{
+    if (!FPollingInProgress)
+        return;
+    THART_Generic* e = GetDevice(FPollingDeviceIndex);
+    TPollingListItem* item = CurrentPollingItem();
+    const bool noAnswer = text == QLatin1String("No answer!");
+    if (e && noAnswer) {
+        const int retries = FComEngine->RetryCount();
+        e->AddLostRxCount(uint32_t(retries > 0 ? retries : 1));
+        FComEngine->ClearRetryCount();
+    }
+    if (item && e)
+        item->SetErrorParancsNotAnswered(uint8_t(e->CmdTransmitted()));
+    PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, noAnswer ? 5 : 8);
+    PollingThreshold(text);
+    if (FPollingCancelRequest) {
+        PollingEnd();
+        return;
+    }
+    if (noAnswer)
+        PollingNextDevice(); // the rest of this device waits for the next cycle
+    else
+        PollingNextCommand(true);
+}
+
+void TBaseHARTNetwork::PollingErrorBySend(const QString& text)
+{
+    if (!FPollingInProgress)
+        return;
+    const int dev = FPollingDeviceIndex;
+    PollingEnd();
+    PollingProgress(dev, -1, 8);
+    RaisePlain(&THARTNetworkEventLinks::OnPollingError, OnPollingDeviceError, text, dev);
+}
+
+void TBaseHARTNetwork::PollingComStateChanged(TComState state)
+{
+    if (!FPollingInProgress)
+        return;
+    if (state == cst_WAIT)
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
+    else if (state == cst_RX)
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 2);
+    else if (state == cst_TIMEDOUT)
+        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 5);
+}
+
+void TBaseHARTNetwork::PollingEnd()
+{
+    if (!FPollingInProgress)
+        return;
+    PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 0);
+    if (FPollingMaxTimeTimer->isActive())
+        MaxTimerStop();
+    for (int i = 0; i < DeviceCount(); ++i) {
+        if (THART_Generic* e = GetDevice(i))
+            e->ClearBatchList();
+        if (PollingItemOf(i))
+            PollingProgress(i, -1, 0);
+    }
+    FPollingList.clear();
+    InstallHandlers(THandlers::Standing);
+    if (FComEngine)
+        FComEngine->SetMaxRetryCount(1);
+    FPollingInProgress = FPollingCancelRequest = FPollingPauseRequest = FPollingIsPaused = false;
+    FPollingSkipRestOfDevice = false;
+    FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+    Log(QStringLiteral("SYS"), FPollingEndByMaxTimer ? QStringLiteral("End polling by MaxTime timer. (by System max. timer)")
+                                                     : QStringLiteral("End polling by User."));
+    FPollingEndByMaxTimer = false;
+    RaisePlain(&THARTNetworkEventLinks::OnPollingEnd, OnPollingDeviceEnd);
+    if (FSystemStatus == sys_stat_NetworkPolling)
+        SetSystemStatus(sys_stat_IDLE);
+    StopCancelTimeOut();
+}
+
+void TBaseHARTNetwork::DevicesPollingStop()
+{
+    if (FPollingMaxTimeTimer->isActive())
+        MaxTimerStop();
+    if (!FPollingInProgress)
+        return;
+    // A paused run has nothing outstanding that could carry the stop out later.
+    if (FPollingIsPaused)
+        PollingEnd();
+    else
+        FPollingCancelRequest = true;
+}
+
+void TBaseHARTNetwork::TerminatedInProgressProcess()
+{
+    if (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused)
+        PollingEnd();
+}
+
+void TBaseHARTNetwork::MoveOffRemovedItem()
+{
+    const bool other = std::any_of(FPollingList.begin(), FPollingList.end(),
+                                   [this](const auto& i) { return !i->Item_Del && i->Dev_Index != FPollingDeviceIndex; });
+    if (!other) {
+        PollingEnd();
+        return;
+    }
+    if (FPollingIsPaused)
+        FPaused_PollingCmdIndex = 255; // resumes with the next item
+    else
+        FPollingSkipRestOfDevice = true; // the outstanding answer still belongs to this device
+}
+
+bool TBaseHARTNetwork::UpdatePollingList(int devIndex, bool add, TPollingItemType kind)
+{
+    TDev_HartGeneric* node = GetDevice_(devIndex);
+    if (!node)
+        return false;
+    TPollingListItem* item = PollingItemOf(devIndex);
+    bool result = false;
+    if (add) {
+        if (!item) {
+            auto fresh = std::make_unique<TPollingListItem>();
+            fresh->ItemType = kind;
+            fresh->Dev_Index = devIndex;
+            node->DeviceHARTEngine()->PrepareMeasBatch();
+            fresh->SetDev_CMD_dbNUM(node->DeviceHARTEngine()->BatchList().Count());
+            FPollingList.push_back(std::move(fresh));
+            result = true;
+        } else if (item->ItemType == pit_No_Visual_Item) {
+            item->ItemType = kind;
+        } else if ((item->ItemType == pit_MeasWinItem && kind == pit_TrendWinItem)
+                   || (item->ItemType == pit_TrendWinItem && kind == pit_MeasWinItem)) {
+            item->ItemType = pit_MeasTrendWinItem;
+        }
+    } else if (item) {
+        const TPollingItemType other = kind == pit_MeasWinItem ? pit_TrendWinItem : pit_MeasWinItem;
+        if (item->ItemType == pit_MeasTrendWinItem) {
+            item->ItemType = other;
+        } else if (!FPollingInProgress) {
+            std::erase_if(FPollingList, [item](const auto& p) { return p.get() == item; });
+        } else if (item->ItemType == kind || item->ItemType == pit_No_Visual_Item || item->ItemType == pit_TrendWinItem) {
+            item->Item_Del = true;
+            if (devIndex == FPollingDeviceIndex)
+                MoveOffRemovedItem();
+        }
+    }
+    if (FPollingInProgress && (FPollingCancelRequest || (MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0)))
+        PollingEnd();
+    return result;
+}
+
+// Global max timer -----------------------------------------------------------------------------
+
+void TBaseHARTNetwork::SetPollingGlobalMaxTimerMode(bool on, uint32_t seconds)
+{
+    if (on && seconds == 0)
+        on = false;
+    if (on == FPollingGlobalMaxTimerModeEnabled)
+        return;
+    FPollingGlobalMaxTimerModeEnabled = on;
+    if (on) {
+        FPollingGlobalMaxTimerValue = seconds;
+    } else {
+        FPollingGlobalMaxTimerValue = 0;
+        FPollingMaxTimeTimer->stop();
+    }
+}
+
+void TBaseHARTNetwork::MaxTimerStart()
+{
+    if (FPollingMaxTimeTimer->isActive())
+        return;
+    FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue ? FPollingGlobalMaxTimerValue : kPollingGlobalMaxSeconds;
+    if (OnPollingGlobalMaxTimerProgress)
+        OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, false);
+    FPollingMaxTimeTimer->start();
+}
+
+void TBaseHARTNetwork::MaxTimerTick()
+{
+    if (FAktPollingGlobalMaxTimerValue > 0) {
+        --FAktPollingGlobalMaxTimerValue;
+        if (OnPollingGlobalMaxTimerProgress)
+            OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, false);
+        return;
+    }
+    MaxTimerStop();
+    Log(QStringLiteral("SYS"), QStringLiteral("Polling Max Timer is elapsed (System max. timer). Polling stop in progress..."));
+    FPollingEndByMaxTimer = true;
+    // Informational only: the next start counts the full time again.
+    FPollingGlobalMaxTimerMarLejartEgyszer = true;
+    DevicesPollingStop();
+}
+
+void TBaseHARTNetwork::MaxTimerStop()
+{
+    FPollingMaxTimeTimer->stop();
+    if (FPollingGlobalMaxTimerModeEnabled && OnPollingGlobalMaxTimerProgress)
+        OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, true);
+}
+
+// Window operations --------------------------------------------------------------------------------
+
+int TBaseHARTNetwork::MeasWindowNumbers() const
+{
+    return int(std::count_if(FDevices.begin(), FDevices.end(), [](const auto& n) { return n->DeviceMeasWin() != nullptr; }));
+}
+
+int TBaseHARTNetwork::TrendWindowNumbers() const
+{
+    return int(std::count_if(FDevices.begin(), FDevices.end(), [](const auto& n) { return n->DeviceTrendWin() != nullptr; }));
+}
+
+int TBaseHARTNetwork::VisibleTrendWindowNumbers() const
+{
+    return int(std::count_if(FDevices.begin(), FDevices.end(),
+                             [](const auto& n) { return n->DeviceTrendWin() && n->DeviceTrendWin()->Visible(); }));
+}
+
+bool TBaseHARTNetwork::DeviceCalibrateIsEnabled(int dev_index) const
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    return node && node->DeviceCalibrateIsExist();
+}
+
+void TBaseHARTNetwork::ShowDeviceMeroAblak(int dev_index, int left, int top)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    if (!node || node->DeviceMeasWin())
+        return;
+    if (node->ShowDevMeasWin(left, top, 0, 0))
+        UpdatePollingList(dev_index, true, pit_MeasWinItem);
+}
+
+void TBaseHARTNetwork::HideDeviceMeroAblak(int dev_index)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    if (!node)
+        return;
+    UpdatePollingList(dev_index, false, pit_MeasWinItem);
+    node->CloseDevMeasWin();
+    if (FPollingInProgress && MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0)
+        DevicesPollingStop();
+}
+
+void TBaseHARTNetwork::HideAllDeviceMeroAblak()
+{
+    DevicesPollingStop();
+    for (int i = 0; i < DeviceCount(); ++i)
+        HideDeviceMeroAblak(i);
+}
+
+namespace {
+QString NodeKey(THART_Generic* e)
+{
+    const TDeviceIdentData& id = *e->DeviceIdentData();
+    return QStringLiteral("%1.%2.%3")
+        .arg(id.FactoryID(), 2, 16, QLatin1Char('0'))
+        .arg(id.TypeID(), 2, 16, QLatin1Char('0'))
+        .arg(id.DevID(), 6, 16, QLatin1Char('0'));
+}
+} // namespace
+
+void TBaseHARTNetwork::ShowDeviceProgAblak(int dev_index)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    if (!node)
+        return;
+    FLasDevProgWinIndex = dev_index;
+    const QString key = NodeKey(node->DeviceHARTEngine());
+    Log(QStringLiteral("SYS"), QStringLiteral("Open device prog. window... (%1)").arg(key));
+    node->OnPrgWinShow = OnDeviceProgWinShow;
+    node->OnPrgWinClosed = [this, key](TObject* sender, int nodeID, int devID) {
+        Log(QStringLiteral("SYS"), QStringLiteral("Close device prog. window... (%1)").arg(key));
+        if (OnDeviceProgWinClose)
+            OnDeviceProgWinClose(sender, nodeID, devID);
+    };
+    node->ShowDevProgWin();
+}
+
+void TBaseHARTNetwork::ShowDeviceCalAblak(int dev_index)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    if (!node)
+        return;
+    const QString key = NodeKey(node->DeviceHARTEngine());
+    Log(QStringLiteral("SYS"), QStringLiteral("Open device cal. window... (%1)").arg(key));
+    node->OnCalWinShow = OnDeviceCalWinShow;
+    node->OnCalWinClosed = [this, key](TObject* sender, int nodeID, int devID) {
+        Log(QStringLiteral("SYS"), QStringLiteral("Close device cal. window... (%1)").arg(key));
+        if (OnDeviceCalWinClose)
+            OnDeviceCalWinClose(sender, nodeID, devID);
+    };
+    node->ShowDevUserCalWin();
+}
+
+void TBaseHARTNetwork::ShowDeviceTrendAblak(int dev_index)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    if (!node)
+        return;
+    if (node->DeviceTrendWin()) {
+        node->ShowDevTrendWin();
+        return;
+    }
+    node->OnTrendWinShow = [this, dev_index](TObject*, int, int) { UpdatePollingList(dev_index, true, pit_TrendWinItem); };
+    node->OnTrendWinClose = [this, dev_index](TObject*, int, int) {
+        UpdatePollingList(dev_index, false, pit_TrendWinItem);
+        if (FPollingInProgress && MeasWindowNumbers() == 0 && TrendWindowNumbers() == 1)
+            DevicesPollingStop();
+    };
+    node->OnTrendWinClosed = [this, dev_index](TObject*, int, int) { UpdatePollingList(dev_index, false, pit_TrendWinItem); };
+    node->OnTrendWinHide = [this](TObject*, int, int) {
+        if (MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0 && FPollingList.empty())
+            PollingEnd();
+    };
+    node->ShowDevTrendWin();
+}
+
+TTrendCloseAnswer TBaseHARTNetwork::AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered)
+{
+    if (!freeIt || window->IsTrendEmpty())
+        return freeIt ? tca_Yes : tca_No;
+    // Without someone to ask, data are never thrown away: the window is hidden.
+    return OnTrendCloseQuestion ? OnTrendCloseQuestion(window->MyConnectedIDInStr(), toAllOffered) : tca_No;
+}
+
+bool TBaseHARTNetwork::CloseTrendWindow(int dev_index, bool freeIt)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    UpdatePollingList(dev_index, false, pit_TrendWinItem);
+    if (!node->CloseDevTrendWin(freeIt)) {
+        UpdatePollingList(dev_index, true, pit_TrendWinItem); // a window that refuses keeps its item
+        return false;
+    }
+    return true;
+}
+
+bool TBaseHARTNetwork::CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Close)
+{
+    TDev_HartGeneric* node = GetDevice_(dev_index);
+    IDevTrendWindow* window = node ? node->DeviceTrendWin() : nullptr;
+    if (!window)
+        return false;
+    const bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+    const TTrendCloseAnswer answer = AskTrendClose(window, freeIt, false);
+    if (answer == tca_Cancel)
+        return false;
+    return CloseTrendWindow(dev_index, answer == tca_Yes || answer == tca_YesToAll);
+}
+
+void TBaseHARTNetwork::CloseAllDeviceTrendAblak(bool Win_Free_AT_Close)
+{
+    if (VisibleTrendWindowNumbers() > 0)
+        RequestPollingPause();
+    TTrendCloseAnswer toAll = tca_Cancel; // none given yet
+    for (int i = 0; i < DeviceCount(); ++i) {
+        IDevTrendWindow* window = GetDevice_(i)->DeviceTrendWin();
+        if (!window)
+            continue;
+        const bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+        TTrendCloseAnswer answer = toAll != tca_Cancel && freeIt ? toAll : AskTrendClose(window, freeIt, true);
+        if (answer == tca_Cancel)
+            break;
+        if (answer == tca_NoToAll || answer == tca_YesToAll)
+            toAll = answer;
+        CloseTrendWindow(i, answer == tca_Yes || answer == tca_YesToAll);
+    }
+    PollingResume();
+}
+
+bool TBaseHARTNetwork::IsDeviceEchoMapSupported(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceSupportedEchoMapWindow();
+}
+
+bool TBaseHARTNetwork::IsDeviceEchoMapCreatedOk(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceEchoMapCreatedOk();
+}
+
+bool TBaseHARTNetwork::ShowDeviceEchoMapAblak(int aDevIndex)
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->ShowDevEchoMapWin();
+}
+
+void TBaseHARTNetwork::CloseDeviceEchoMapAblak(int aDevIndex, bool aWinFreeAtClose)
+{
+    if (TDev_HartGeneric* node = GetDevice_(aDevIndex))
+        node->CloseDevEchoMapWin(aWinFreeAtClose);
+}
+
+bool TBaseHARTNetwork::IsDeviceSupportedFactoryCalWindow(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceSupportedFactoryCalWindow();
+}
+
+bool TBaseHARTNetwork::IsDeviceFactoryCalWinCreatedOk(int aDevIndex) const
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node && node->IsDeviceFactoryCalWinCreatedOk();
+}
+
+int TBaseHARTNetwork::ShowDeviceFactoryCalWinModal(int aDevIndex)
+{
+    TDev_HartGeneric* node = GetDevice_(aDevIndex);
+    return node ? node->ShowDeviceFactoryCalWinModal() : -1;
+}
+
+void TBaseHARTNetwork::CloseDeviceFactoryCalWin(int aDevIndex, bool aFreeAndDestroyWindow)
+{
+    if (TDev_HartGeneric* node = GetDevice_(aDevIndex))
+        node->CloseDeviceFactoryCalWin(aFreeAndDestroyWindow);
+}

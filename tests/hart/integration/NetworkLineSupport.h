@@ -1,0 +1,199 @@
+#pragma once
+// A network on a simulated line: the real transport opened on the pty, the
+// simulator's devices behind it, and a recorder of the network's events.
+#include "comm/integration/LineTestSupport.h"
+#include "hart/HARTNetwork.h"
+#include "sim/HartMultidrop.h"
+
+#include <QStringList>
+
+namespace nettest {
+
+// Polling address and command of a request frame as the line saw it.
+struct SeenRequest {
+    int address = -1; // -1: long frame
+    int command = -1;
+    uint32_t deviceId = 0;
+};
+
+inline SeenRequest ParseRequest(const Bytes& raw)
+{
+    SeenRequest r;
+    size_t i = 0;
+    while (i < raw.size() && raw[i] == 0xFF)
+        ++i;
+    if (i + 3 >= raw.size())
+        return r;
+    const bool longFrame = raw[i] == 0x82;
+    if (longFrame) {
+        if (i + 7 >= raw.size())
+            return r;
+        r.deviceId = uint32_t(raw[i + 3]) << 16 | uint32_t(raw[i + 4]) << 8 | raw[i + 5];
+        r.command = raw[i + 6];
+    } else {
+        r.address = raw[i + 1] & 0x3F;
+        r.command = raw[i + 2];
+    }
+    return r;
+}
+
+// A window of the measuring kind as a later subsystem would supply it.
+class TestMeasWindow : public IDevMeasWindow {
+public:
+    void SetMyDevHandleID(TNodeMessageHandler handler) override { Handler = std::move(handler); }
+    void UpdateMeasValueInWindow() override { ++Updates; }
+    void RefreshPollingState(int) override {}
+    void SetDeviceErrorModeOn(bool) override {}
+    bool Showing() const override { return true; }
+    TNodeMessageHandler Handler;
+    int Updates = 0;
+};
+
+// A trend window holding data, as the trend subsystem would supply it.
+class TestTrendWindow : public IDevTrendWindow {
+public:
+    void Show() override
+    {
+        FVisible = true;
+        if (OnTrendWinShow)
+            OnTrendWinShow(nullptr);
+    }
+    void Hide() override
+    {
+        FVisible = false;
+        if (OnTrendWinHide)
+            OnTrendWinHide(nullptr);
+    }
+    bool Visible() const override { return FVisible; }
+    bool CanFree() override { return true; }
+    bool IsTrendEmpty() const override { return false; }
+    QString MyConnectedIDInStr() const override { return QStringLiteral("trend"); }
+    void UpdateMeasValues(int) override {}
+
+private:
+    bool FVisible = false;
+};
+
+// Nodes whose measuring window exists, and optionally a parameter list name.
+class TestNode : public TDev_HartBuiltInListNode {
+public:
+    using TDev_HartBuiltInListNode::TDev_HartBuiltInListNode;
+    std::function<std::unique_ptr<THART_Generic>()> EngineFactory;
+
+protected:
+    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) override { return std::make_unique<TestMeasWindow>(); }
+    std::unique_ptr<IDevTrendWindow> CreateDevTrendWin() override { return std::make_unique<TestTrendWindow>(); }
+    std::unique_ptr<THART_Generic> CreateDeviceEngine() override
+    {
+        return EngineFactory ? EngineFactory() : TDev_HartBuiltInListNode::CreateDeviceEngine();
+    }
+};
+
+// The program's factory, with the nodes above; resource and engine can be swapped.
+class TestNetwork : public THARTNetwork {
+public:
+    TestNetwork() : THARTNetwork(nullptr, 3) {}
+    QString ResourceOverride;
+    bool AcceptEveryDevice = false;
+    std::function<std::unique_ptr<THART_Generic>()> EngineFactory;
+
+protected:
+    std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override
+    {
+        if (!AcceptEveryDevice)
+            return THARTNetwork::CreateDeviceNode(record, deviceIndex);
+        return CreateModelNode(TDeviceNodeModel::P350Family, deviceIndex);
+    }
+    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
+    {
+        const QString name = !ResourceOverride.isEmpty() ? ResourceOverride
+            : model == TDeviceNodeModel::KR610          ? QStringLiteral("DevZorKR610_ParameterList")
+                                                        : QStringLiteral("DevZorP350_ParameterList");
+        auto node = std::make_unique<TestNode>(this, deviceIndex, int(MyID()), name, QStringLiteral("TestNode"));
+        node->EngineFactory = EngineFactory;
+        if (!node->Setup())
+            return nullptr;
+        return node;
+    }
+};
+
+class NetworkLine : public ::testing::Test {
+protected:
+    void StartLine()
+    {
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+        engine.SetComMode(tComM_SerialPort);
+        engine.SetPort(QString::fromStdString(line->SlavePath()));
+        engine.SetWaitTimeout(120);
+        engine.SetGapTime(30);
+        engine.SetLogForm(&log);
+        engine.Open();
+        ASSERT_TRUE(engine.Connected());
+        net.SetComEngine(&engine);
+        net.SetOnlyFirstDetect(false);
+        net.SetCancelTimeOutMs(400);
+        net.SetTickIntervalMs(20);
+        net.OnEndOfDetect = [this](TObject*, uint8_t count) {
+            ++detectEnds;
+            detectCount = count;
+        };
+        net.OnDetectCancelByUser = [this](TObject*, uint8_t) { ++detectCancels; };
+        net.OnErrorByDeviceDetect = [this](TObject*, uint8_t, const QString& text, bool end) {
+            detectErrors << text + (end ? QStringLiteral(" (end)") : QString());
+        };
+        net.OnOneDeviceCMDEnd = [this](TObject*, bool error) { runEnds.push_back(error); };
+        net.OnOndeDeviceCMDEndCancel = [this](TObject*, uint8_t, uint8_t, uint8_t) { ++runCancels; };
+        net.OnOneDeviceCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode&) { runErrors << text; };
+    }
+    void TearDown() override
+    {
+        engine.Close();
+        if (line)
+            line->Stop();
+    }
+    std::vector<SeenRequest> Seen() const
+    {
+        std::vector<SeenRequest> out;
+        for (const auto& r : line->Requests())
+            out.push_back(ParseRequest(r.bytes));
+        return out;
+    }
+    // Commands seen, in order, as "address:command" for short and "command" for long frames.
+    QStringList SeenCommands() const
+    {
+        QStringList out;
+        for (const SeenRequest& r : Seen())
+            out << (r.address >= 0 ? QStringLiteral("%1:%2").arg(r.address).arg(r.command) : QString::number(r.command));
+        return out;
+    }
+    QStringList LogRows(const QString& tag) const
+    {
+        QStringList rows;
+        for (const TLogRow& r : log.ComRows())
+            if (r.Tag == tag)
+                rows << r.Message;
+        return rows;
+    }
+    bool DetectAndWait(uint8_t maxAddress)
+    {
+        const int ends = detectEnds;
+        return net.Detect(maxAddress) == nsr_Started && RunUntil([&] { return detectEnds > ends; }, 15000);
+    }
+    bool WaitRunEnd(size_t count = 1, int ms = 8000)
+    {
+        return RunUntil([&] { return runEnds.size() >= count && !net.ActivityInProgress(); }, ms);
+    }
+
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::unique_ptr<sim::SimLine> line;
+    TComEngine engine;
+    TComLog log;
+    TestNetwork net;
+    int detectEnds = 0, detectCancels = 0, detectCount = -1, runCancels = 0;
+    QStringList detectErrors, runErrors;
+    std::vector<bool> runEnds;
+};
+
+} // namespace nettest
