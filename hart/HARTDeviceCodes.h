@@ -36,4 +36,14 @@ constexpr uint16_t ExpandedDeviceType(uint8_t code)
     return code;
 }
 
+// Guard codes the maker's devices check before protected commands. The
+// program sends these as its setting defaults; the simulator checks them.
+constexpr uint16_t kDeviceIdWriteCode = 0x5A3C;     // command 140: write device ID
+constexpr uint16_t kFactoryResetCode = 0xC3A5;      // command 191: factory access code
+constexpr uint16_t kFeatureFlagsWriteCode = 0x6E1D; // command 206: write one feature digit
+
+// Device password as a delivered device holds it (four decimal digits sent as
+// BCD with command 130); 0 means no user password is set.
+constexpr uint16_t kDefaultUserPassword = 0;
+
 } // namespace hartcodes

@@ -1,0 +1,197 @@
+#include "core/CRC32Generator.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <array>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPoly = 0xEDB88320u;
+
+// Table 0 is the classic byte table; tables 1..7 let the bulk step fold eight
+// bytes per round (still one lookup per byte, identical results).
+using TSliceTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr TSliceTables BuildTables()
+{
+    TSliceTables t {};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? (c >> 1) ^ kPoly : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t s = 1; s < 8; ++s)
+            t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFFu];
+    return t;
+}
+
+constexpr TSliceTables kTables = BuildTables();
+
+inline uint32_t Step(uint32_t crc, uint8_t b)
+{
+    return kTables[0][(crc ^ b) & 0xFFu] ^ (crc >> 8);
+}
+
+uint32_t FoldUtf8AsUtf16(const char* utf8, uint32_t crc)
+{
+    if (!utf8 || !*utf8)
+        return crc;
+    return TCRC32Core::ReCountCRC(QString::fromUtf8(utf8), crc);
+}
+
+} // namespace
+
+uint32_t TCRC32Core::ReCountCRC(uint8_t b, uint32_t OldCRC)
+{
+    return Step(OldCRC, b);
+}
+
+uint32_t TCRC32Core::ReCountCRC(char16_t c, uint32_t OldCRC)
+{
+    OldCRC = Step(OldCRC, static_cast<uint8_t>(c & 0xFFu));
+    return Step(OldCRC, static_cast<uint8_t>(c >> 8));
+}
+
+uint32_t TCRC32Core::ReCountCRC(const QString& text, uint32_t OldCRC)
+{
+    for (QChar ch : text)
+        OldCRC = ReCountCRC(static_cast<char16_t>(ch.unicode()), OldCRC);
+    return OldCRC;
+}
+
+uint32_t TCRC32Core::ReCountCRC(QByteArrayView data, uint32_t crc)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    qsizetype n = data.size();
+    while (n >= 8) {
+        const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF]
+            ^ kTables[4][lo >> 24] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = Step(crc, *p++);
+    return crc;
+}
+
+QString TCRC32Core::LongwordToHex(uint32_t value, bool complement)
+{
+    if (complement)
+        value = ~value;
+    return QStringLiteral("%1%2")
+        .arg(value >> 16, 4, 16, QLatin1Char('0'))
+        .arg(value & 0xFFFFu, 4, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+uint32_t TCRC32Core::HexToLongword(const QString& text)
+{
+    QStringView digits(text);
+    if (digits.startsWith(QLatin1Char('$')))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return 0;
+    uint64_t value = 0;
+    int significant = 0;
+    for (QChar ch : digits) {
+        const char16_t c = ch.unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return 0;
+        if (significant == 0 && d == 0)
+            continue;
+        if (++significant > 16)
+            return 0; // beyond 64 bits: not a number
+        value = (value << 4) | static_cast<uint64_t>(d);
+    }
+    return static_cast<uint32_t>(value & 0xFFFFFFFFu);
+}
+
+uint32_t TCRC32Core::GetStreamCRC32(QIODevice* aStream)
+{
+    if (!aStream || !aStream->isOpen() || !aStream->isReadable() || aStream->isSequential())
+        return 0;
+    const qint64 remembered = aStream->pos();
+    uint32_t crc = kPreset;
+    bool ok = aStream->seek(0);
+    std::vector<char> buffer(64 * 1024);
+    while (ok && aStream->pos() < aStream->size()) {
+        const qint64 got = aStream->read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (got <= 0) {
+            ok = false;
+            break;
+        }
+        crc = ReCountCRC(QByteArrayView(buffer.data(), got), crc);
+    }
+    aStream->seek(remembered);
+    return ok ? ~crc : 0;
+}
+
+uint32_t TCRC32Core::GetFileCRC32(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return 0;
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    return GetStreamCRC32(&file);
+}
+
+QString TCRC32Core::GetFileCRC32InHex(const QString& fileName, const QString& preSign)
+{
+    return preSign + LongwordToHex(GetFileCRC32(fileName));
+}
+
+uint32_t TCRC32Core::GetXmlNodeCRC32(const pugi::xml_node& aXmlNode)
+{
+    if (!aXmlNode)
+        return 0;
+    // Pre-order walk without recursion (hostile nesting cannot exhaust the stack).
+    uint32_t crc = kPreset;
+    pugi::xml_node node = aXmlNode.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                crc = FoldUtf8AsUtf16(a.value(), crc);
+            const pugi::xml_node only = node.first_child();
+            if (only && only == node.last_child() && only.type() == pugi::node_pcdata)
+                crc = FoldUtf8AsUtf16(only.value(), crc);
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != aXmlNode && !node.next_sibling())
+            node = node.parent();
+        if (!node || node == aXmlNode)
+            break;
+        node = node.next_sibling();
+    }
+    return ~crc;
+}
+
+QString TCRC32Core::GetXmlNodeCRC32InHex(const pugi::xml_node& aXmlNode, const QString& preSign)
+{
+    return preSign + LongwordToHex(GetXmlNodeCRC32(aXmlNode));
+}
+
+uint32_t TCRC32Core::GetXmlCRC32(const pugi::xml_document& aXMLDoc)
+{
+    return GetXmlNodeCRC32(aXMLDoc.document_element());
+}
+
+QString TCRC32Core::GetXmlCRC32InHex(const pugi::xml_document& aXMLDoc, const QString& preSign)
+{
+    return preSign + LongwordToHex(GetXmlCRC32(aXMLDoc));
+}

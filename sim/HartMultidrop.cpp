@@ -1,0 +1,90 @@
+#include "sim/HartMultidrop.h"
+
+#include <algorithm>
+
+namespace sim {
+
+std::shared_ptr<SimDevice> HartMultidrop::AddDevice(DeviceKind kind, uint8_t pollingAddress)
+{
+    DeviceConfig c;
+    c.kind = kind;
+    c.pollingAddress = pollingAddress;
+    return AddDevice(c);
+}
+
+std::shared_ptr<SimDevice> HartMultidrop::AddDevice(const DeviceConfig& config)
+{
+    auto d = CreateDevice(config);
+    AddDevice(d);
+    return d;
+}
+
+void HartMultidrop::AddDevice(std::shared_ptr<SimDevice> device)
+{
+    std::lock_guard lock(m_mutex);
+    m_devices.push_back(std::move(device));
+}
+
+bool HartMultidrop::RemoveDevice(uint8_t pollingAddress)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_devices.begin(), m_devices.end(),
+                                 [&](const auto& d) { return d->PollingAddress() == pollingAddress; });
+    if (it == m_devices.end())
+        return false;
+    m_devices.erase(it);
+    return true;
+}
+
+std::shared_ptr<SimDevice> HartMultidrop::Device(uint8_t pollingAddress) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& d : m_devices)
+        if (d->PollingAddress() == pollingAddress)
+            return d;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<SimDevice>> HartMultidrop::Devices() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_devices;
+}
+
+void HartMultidrop::Receive(const uint8_t* data, size_t size, Clock::time_point now,
+                            std::vector<PeerExchange>& out)
+{
+    std::vector<HartRequest> frames;
+    m_reader.Feed(data, size, frames);
+    for (const auto& f : frames)
+        out.push_back({f.raw, Dispatch(f, now)});
+}
+
+std::optional<Bytes> HartMultidrop::Dispatch(const HartRequest& request, Clock::time_point now)
+{
+    // The first device that takes the address answers; with two at one
+    // address a real line would carry a collision instead.
+    for (const auto& d : Devices()) {
+        const bool mine = request.longFrame ? (request.IsBroadcast() || d->AcceptsLong(request.address))
+                                            : d->AcceptsShort(request.address[0]);
+        if (!mine)
+            continue;
+        if (auto reply = d->Answer(request, now))
+            return reply;
+        if (!request.IsBroadcast())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void HartMultidrop::ResetInput()
+{
+    m_reader.Reset();
+}
+
+bool HartMultidrop::HasPartialInput() const
+{
+    return m_reader.HasPartial();
+}
+
+} // namespace sim

@@ -1,0 +1,29 @@
+#pragma once
+// What answers on a simulated line. The line moves bytes and applies line
+// faults; a peer turns received bytes into replies. HART field devices are one
+// peer (HartMultidrop); a Modbus controller or a modem can be others.
+#include "sim/SimTypes.h"
+
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+struct PeerExchange {
+    Bytes request;               // the complete frame as received
+    std::optional<Bytes> reply;  // nothing: the peer stays silent
+};
+
+class LinePeer {
+public:
+    virtual ~LinePeer() = default;
+    // Called on the line thread with every chunk read from the line. Appends
+    // one exchange per complete request frame found.
+    virtual void Receive(const uint8_t* data, size_t size, Clock::time_point now,
+                         std::vector<PeerExchange>& out) = 0;
+    // The line was quiet long enough that a partial frame is dropped.
+    virtual void ResetInput() {}
+    virtual bool HasPartialInput() const { return false; }
+};
+
+} // namespace sim

@@ -1,0 +1,139 @@
+#include "sim/MakerParams.h"
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+struct Def {
+    int number;
+    uint8_t attrib;
+    uint8_t unit;
+    double value;
+    double min;
+    double max;
+    const char* digitMax;
+    bool readOnly;
+};
+
+constexpr uint8_t F = kAttribFloat, I = kAttribInteger;
+constexpr uint8_t M = 45, MA = 39, S = 0, DB = 244, DEGC = 32, M3 = 43;
+
+// Parameters common to the P350 family and the KR610.
+constexpr Def kCommon[] = {
+    {0, I, 0, 0, 0, 2122, "2122", false},    // measuring configuration, digit-coded
+    {1, I, 0, 1, 0, 5, "", false},           // PV mode: distance, level, volume, mass, flow, ullage volume
+    {2, I, 0, 0, 0, 4130, "4130", false},    // units: length, temperature, time dimension
+    {3, I, 0, 0, 0, 1, "", false},           // temperature sensor: 0 built-in, 1 external
+    {4, F, M, 10.0, 0.2, 30.0, "", false},   // maximum measuring distance (tank height)
+    {5, F, M, 0.3, 0.0, 5.0, "", false},     // close-end blocking distance
+    {6, F, S, 10.0, 0.0, 999.0, "", false},  // damping, seconds
+    {7, F, M, 1.0, 0.001, 1000.0, "", false}, // distance of one user unit
+    {8, F, MA, 4.0, 3.8, 20.5, "", false},   // fixed current
+    {10, F, M, 0.0, -30.0, 30.0, "", false}, // value at 4 mA
+    {11, F, M, 10.0, -30.0, 30.0, "", false}, // value at 20 mA
+    {12, F, 0, 0.0, 0.0, 10.0, "", false},   // error current: 0 hold, 1 3.6 mA, 2 22 mA, 10 fixed current
+    {18, I, 0, 0x0102, 0, 65535, "", true},
+    {19, I, 0, 3, 0, 255, "", true},
+    {20, I, 0, 0, 0, 3, "", false},          // relay mode
+    {21, F, M, 8.0, 0.0, 30.0, "", false},   // relay on
+    {22, F, M, 7.5, 0.0, 30.0, "", false},   // relay off
+    {30, I, 0, 0, 0, 5, "", false},          // TV/QV mode
+    {34, F, 0, 0.0, -4095, 4095, "", false}, // threshold offset
+    {40, I, 0, 0, 0, 1, "", false},          // linearisation on
+    {41, F, 0, 1000.0, 1.0, 5000.0, "", false}, // density, kg/m3
+    {47, F, 0, 2.0, 0.01, 1000.0, "", false}, // tank cross-section, m2
+    {50, F, M, 0.0, -1.0, 1.0, "", false},   // factory: distance offset
+    {51, F, 0, 1.0, 0.5, 2.0, "", false},    // factory: distance gain
+    {52, F, 0, 0.0, -100, 100, "", false},   // factory: temperature offset
+    {53, I, 0, 0, 0, 255, "", false},        // factory: sensor type
+    {60, F, 21, 343.8, 100.0, 2000.0, "", false}, // sound velocity, m/s
+    {64, F, DEGC, 21.5, -50, 150, "", true}, // built-in sensor temperature
+    {67, F, 0, 12.0, 0, 1000, "", true},     // delay of the reference pulse
+    {68, F, 0, 125.0, 1, 4095, "", true},    // reference amplitude
+    {69, F, 0, 30.0, 0, 4095, "", true},     // reference position in the window
+    {70, I, 0, 0, 0, 65535, "", true},
+    {71, I, 0, 1, 0, 255, "", true},
+    {72, F, DB, 0.0, -100, 100, "", true},   // amplitude of the selected echo
+    {73, F, 0, 7.0, 0, 4095, "", true},      // level position in the window
+    {74, I, 0, 0, 0, 65535, "", true},
+    {75, F, 0, 0.0, -1000, 1000, "", true},  // level change speed, m/h
+    {76, F, 0, 0.0, -1000, 1000, "", true},
+    {77, F, M3, 0.0, 0, 1e9, "", true},      // totaliser 1
+    {78, I, 0, 0, 0, 65535, "", true},
+    {79, I, 0, 2, 0, 255, "", true},         // gain of the level pulse
+    {84, I, 0, 0, 0, 2, "", false},          // simulation mode
+    {85, I, 0, 60, 1, 65535, "", false},     // simulation cycle time, s
+    {86, F, M, 2.0, -30, 30, "", false},     // simulation lower value
+    {87, F, M, 8.0, -30, 30, "", false},     // simulation upper value
+    {88, I, 0, 10, 0, 65535, "", false},     // simulation overall time, min
+    {94, I, 0, 105, 0, 9999, "", true},      // sub-controller 3 firmware
+    {95, I, 0, 1102, 0, 9999, "", true},     // sub-controllers 1 and 2 firmware
+    {96, kAttribFirmware, 0, 1225, 0, 9999, "", true}, // main controller firmware
+    {98, I, 0, 0x0031, 0, 65535, "", true},  // hardware identification
+};
+
+// KR610 only: interface threshold and the second current output.
+constexpr Def kKR610[] = {
+    {35, I, 0, 100, 0, 4095, "", false},
+    {108, I, 0, 0, 0, 3, "", false},
+    {110, F, M, 0.0, -30, 30, "", false},
+    {111, F, M, 10.0, -30, 30, "", false},
+    {112, F, 0, 0.0, 0, 10, "", false},
+    {180, I, 0, 0, 0, 1, "", false},
+};
+
+void Put(ParamTable& t, const Def& d)
+{
+    ParamEntry& e = t[static_cast<size_t>(d.number)];
+    e.attrib = d.attrib;
+    e.unit = d.unit;
+    e.value = d.value;
+    e.min = d.min;
+    e.max = d.max;
+    e.digitMax = d.digitMax;
+    e.readOnly = d.readOnly;
+    e.remoteMode = d.number >= 50 && d.number <= 59 ? 85 : 1;
+}
+
+} // namespace
+
+ParamTable DefaultParams(DeviceKind kind)
+{
+    ParamTable t{};
+    for (const auto& d : kCommon)
+        Put(t, d);
+    if (kind == DeviceKind::KR610) {
+        for (const auto& d : kKR610)
+            Put(t, d);
+        t[96].value = 1316; // firmware 3.16
+        t[98].value = 0x0051; // with a second current output
+        t[95].value = 1203;
+    } else if (kind == DeviceKind::PQ450) {
+        t[96].value = 1240;
+    }
+    return t;
+}
+
+uint8_t CheckParamValue(const ParamEntry& e, double value)
+{
+    constexpr uint8_t kInvalidSelection = 2, kTooLarge = 3, kTooSmall = 4;
+    if (!std::isfinite(value))
+        return kInvalidSelection;
+    if (e.attrib == kAttribInteger && value != std::floor(value))
+        return kInvalidSelection;
+    if (value > e.max)
+        return kTooLarge;
+    if (value < e.min)
+        return kTooSmall;
+    if (!e.digitMax.empty()) {
+        int v = static_cast<int>(value);
+        for (int k = 3; k >= 0; --k, v /= 10)
+            if (v % 10 > e.digitMax[static_cast<size_t>(k)] - '0')
+                return kInvalidSelection;
+    }
+    return 0;
+}
+
+} // namespace sim

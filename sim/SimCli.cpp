@@ -1,0 +1,235 @@
+#include "sim/SimCli.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+bool ParseInt(std::string_view text, int low, int high, int& out)
+{
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseSeconds(std::string_view text, int& ms)
+{
+    try {
+        size_t used = 0;
+        const double s = std::stod(std::string(text), &used);
+        if (used != text.size() || !std::isfinite(s) || s < 0 || s > 1e6)
+            return false;
+        ms = static_cast<int>(std::lround(s * 1000));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// "ADDR:REST" -> address and rest; without a colon the address is -1.
+bool SplitAddress(std::string_view value, int& address, std::string_view& rest)
+{
+    const auto colon = value.find(':');
+    address = -1;
+    rest = value;
+    if (colon == std::string_view::npos)
+        return true;
+    rest = value.substr(colon + 1);
+    return ParseInt(value.substr(0, colon), 0, 63, address);
+}
+
+bool ParseDevice(std::string_view spec, DeviceConfig& config)
+{
+    const auto at = spec.find('@');
+    if (at == std::string_view::npos)
+        return false;
+    const auto kind = DeviceKindFromName(spec.substr(0, at));
+    int address = 0;
+    if (!kind || !ParseInt(spec.substr(at + 1), 0, 63, address))
+        return false;
+    config.kind = *kind;
+    config.pollingAddress = static_cast<uint8_t>(address);
+    return true;
+}
+
+bool ParseFault(std::string_view spec, CliOptions& o)
+{
+    const auto eq = spec.find('=');
+    const std::string_view name = spec.substr(0, eq);
+    const bool hasValue = eq != std::string_view::npos;
+    const std::string_view value = hasValue ? spec.substr(eq + 1) : std::string_view{};
+    auto count = [&](int& field) { // no value: every time
+        if (!hasValue) {
+            field = -1;
+            return true;
+        }
+        return ParseInt(value, 1, 1000000, field);
+    };
+    FaultSettings& f = o.faults;
+    if (name == "delay")
+        return hasValue && ParseInt(value, 0, 60000, f.answerDelayMs);
+    if (name == "pace")
+        return !hasValue && (f.pace = true);
+    if (name == "echo")
+        return !hasValue && (f.echoRequest = true);
+    if (name == "silent")
+        return count(f.silentCount);
+    if (name == "bad-check")
+        return count(f.badCheckCount);
+    if (name == "damage-byte")
+        return count(f.damageByteCount);
+    if (name == "noise") {
+        f.noiseBytes = 6;
+        return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
+    }
+    if (name == "every" || name == "busy") {
+        CliOptions::DeviceFault d;
+        std::string_view rest;
+        int n = 0;
+        if (!hasValue || !SplitAddress(value, d.address, rest) || !ParseInt(rest, 1, 1000000, n))
+            return false;
+        (name == "every" ? d.answerEvery : d.busyReplies) = n;
+        o.deviceFaults.push_back(d);
+        return true;
+    }
+    if (name == "appear" || name == "disappear") {
+        int address = -1;
+        std::string_view rest;
+        CliOptions::PresenceChange p;
+        if (!hasValue || !SplitAddress(value, address, rest) || address < 0 || !ParseSeconds(rest, p.afterMs))
+            return false;
+        p.address = static_cast<uint8_t>(address);
+        p.present = name == "appear";
+        o.presence.push_back(p);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string value;
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--pace") {
+            options.faults.pace = true;
+        } else if (a == "--link") {
+            if (!next(options.link))
+                return false;
+        } else if (a == "--fault") {
+            if (!next(value))
+                return false;
+            if (!ParseFault(value, options)) {
+                error = "bad fault: " + value + " (see --help)";
+                return false;
+            }
+        } else if (a == "--device") {
+            if (!next(value))
+                return false;
+            DeviceConfig c;
+            if (!ParseDevice(value, c)) {
+                error = "bad device: " + value + " (KIND@ADDRESS, see --help)";
+                return false;
+            }
+            for (const auto& d : options.devices) {
+                if (d.pollingAddress == c.pollingAddress) {
+                    error = "two devices at polling address " + std::to_string(c.pollingAddress);
+                    return false;
+                }
+            }
+            options.devices.push_back(c);
+        } else {
+            error = "unknown argument: " + a + " (see --help)";
+            return false;
+        }
+    }
+    if (!options.help && options.devices.empty()) {
+        error = "no device given (--device KIND@ADDRESS)";
+        return false;
+    }
+    for (const auto& p : options.presence) {
+        bool known = false;
+        for (const auto& d : options.devices)
+            known = known || d.pollingAddress == p.address;
+        if (!known && !options.help) {
+            error = "no device at polling address " + std::to_string(p.address);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HelpText()
+{
+    return R"(Usage: tarvo2-sim [--link PATH] [--pace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
+
+Opens a pseudo-terminal, prints its path alone on the first line and answers
+on it as a HART multidrop line until SIGINT or SIGTERM.
+
+Options:
+  --device KIND@ADDRESS  a field device at polling address 0-63; KIND is one of
+                         hart5, hart7, p350, pl350, pq450, kr610
+  --link PATH            also make PATH a symbolic link to the pty (removed on exit)
+  --pace                 send replies at the speed of a 1200-baud 8O1 line
+  --fault NAME[=VALUE]   a line or device fault (repeatable), below
+  --help                 this text
+
+Faults (N: how many times; without it, every time):
+  delay=MS               wait MS milliseconds before each reply
+  pace                   the same as --pace
+  silent[=N]             no reply to the next N requests
+  bad-check[=N]          a wrong check byte in the next N replies
+  damage-byte[=N]        one byte inside the frame changed in the next N replies
+  noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
+  echo                   every received byte is sent straight back
+  every=[ADDR:]N         the device (default every device) answers only every Nth request
+  busy=[ADDR:]N          the next N requests get response code 32 (device busy)
+  appear=ADDR:SECONDS    the device at ADDR is absent and appears after SECONDS
+  disappear=ADDR:SECONDS the device at ADDR disappears after SECONDS
+)";
+}
+
+void ApplyOptions(const CliOptions& options, HartMultidrop& hart, SimLine& line)
+{
+    for (const auto& d : options.devices)
+        hart.AddDevice(d);
+    line.SetFaults(options.faults);
+    for (const auto& f : options.deviceFaults) {
+        for (const auto& d : hart.Devices()) {
+            if (f.address >= 0 && d->PollingAddress() != f.address)
+                continue;
+            if (f.answerEvery > 0)
+                d->SetAnswerEvery(f.answerEvery);
+            if (f.busyReplies > 0)
+                d->SetBusyReplies(f.busyReplies);
+        }
+    }
+    for (const auto& p : options.presence) {
+        auto device = hart.Device(p.address);
+        if (!device)
+            continue;
+        if (p.present)
+            device->SetPresent(false);
+        line.ScheduleAfter(std::chrono::milliseconds(p.afterMs),
+                           [device, present = p.present] { device->SetPresent(present); });
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of tarvo2-sim, parsed apart from main() so tests and the
+// program read it the same way.
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct CliOptions {
+    struct DeviceFault {
+        int address = -1; // -1: every device
+        int answerEvery = 0;
+        int busyReplies = 0;
+    };
+    struct PresenceChange {
+        uint8_t address = 0;
+        bool present = true;
+        int afterMs = 0;
+    };
+    std::string link;
+    bool help = false;
+    FaultSettings faults;
+    std::vector<DeviceConfig> devices;
+    std::vector<DeviceFault> deviceFaults;
+    std::vector<PresenceChange> presence;
+};
+
+// args without the program name. False with a message on a bad argument.
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+std::string HelpText();
+// Adds the devices and applies the faults and presence changes to a line.
+void ApplyOptions(const CliOptions& options, HartMultidrop& hart, SimLine& line);
+
+} // namespace sim

@@ -1,0 +1,360 @@
+#include "sim/SimLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+std::string ErrnoText(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+Clock::duration CharTime()
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCharSeconds));
+}
+
+bool TakeCount(int& count)
+{
+    if (count == 0)
+        return false;
+    if (count > 0)
+        --count;
+    return true;
+}
+
+} // namespace
+
+SimLine::SimLine(std::shared_ptr<LinePeer> peer) : m_peer(std::move(peer)) {}
+
+SimLine::~SimLine()
+{
+    Stop();
+}
+
+bool SimLine::Start(std::string* error)
+{
+    auto fail = [&](const std::string& text) {
+        if (error)
+            *error = text;
+        CloseFd(m_master);
+        CloseFd(m_slaveHold);
+        CloseFd(m_wake[0]);
+        CloseFd(m_wake[1]);
+        return false;
+    };
+    if (m_running)
+        return true;
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return fail(ErrnoText("posix_openpt"));
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        return fail(ErrnoText("grantpt/unlockpt"));
+    char name[256] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0)
+        return fail(ErrnoText("ptsname_r"));
+    m_slavePath = name;
+    m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slaveHold < 0)
+        return fail(ErrnoText("open slave"));
+    termios tio{};
+    if (::tcgetattr(m_slaveHold, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::cfsetispeed(&tio, B1200);
+        ::cfsetospeed(&tio, B1200);
+        ::tcsetattr(m_slaveHold, TCSANOW, &tio);
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    if (::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0)
+        return fail(ErrnoText("pipe2"));
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = false;
+        m_running = true;
+    }
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void SimLine::StopThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    Wake();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SimLine::Stop()
+{
+    StopThread();
+    CloseFd(m_master);
+    CloseFd(m_slaveHold);
+    CloseFd(m_wake[0]);
+    CloseFd(m_wake[1]);
+    std::lock_guard lock(m_mutex);
+    m_running = false;
+}
+
+bool SimLine::Running() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running && !m_stop;
+}
+
+std::string SimLine::SlavePath() const
+{
+    return m_slavePath;
+}
+
+void SimLine::CloseMaster()
+{
+    StopThread();
+    CloseFd(m_master);
+    // The slave we held would keep the line alive; an unplugged adapter has none.
+    CloseFd(m_slaveHold);
+}
+
+void SimLine::SetFaults(const FaultSettings& faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+}
+
+FaultSettings SimLine::Faults() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_faults;
+}
+
+void SimLine::SetAnswerDelayMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.answerDelayMs = std::max(0, ms);
+}
+
+void SimLine::SetPace(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.pace = on;
+}
+
+void SimLine::SetInterByteTimeoutMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_interByteTimeoutMs = std::max(1, ms);
+}
+
+std::vector<LineRecord> SimLine::Requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<LineRecord> SimLine::Replies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replies;
+}
+
+void SimLine::ClearRecords()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+    m_replies.clear();
+}
+
+bool SimLine::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_requests.size() >= count; });
+}
+
+bool SimLine::WaitUntilIdle(int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_pending.empty() && m_out.empty(); });
+}
+
+void SimLine::ScheduleAfter(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_actions.emplace(Clock::now() + delay, std::move(action));
+    }
+    Wake();
+}
+
+void SimLine::Wake()
+{
+    if (m_wake[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] const auto n = ::write(m_wake[1], &c, 1);
+    }
+}
+
+int SimLine::PollTimeoutMs(Clock::time_point now) const
+{
+    Clock::time_point next = Clock::time_point::max();
+    if (!m_pending.empty())
+        next = std::min(next, m_pending.begin()->first);
+    if (!m_actions.empty())
+        next = std::min(next, m_actions.begin()->first);
+    if (!m_out.empty() && m_faults.pace && m_nextPacedByte > now)
+        next = std::min(next, m_nextPacedByte); // otherwise poll() waits for POLLOUT
+    if (m_peer->HasPartialInput())
+        next = std::min(next, m_lastInput + std::chrono::milliseconds(m_interByteTimeoutMs));
+    if (next == Clock::time_point::max())
+        return 1000;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+}
+
+void SimLine::Run()
+{
+    uint8_t buffer[512];
+    for (;;) {
+        int timeout = 0;
+        bool wantWrite = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                break;
+            const auto now = Clock::now();
+            timeout = PollTimeoutMs(now);
+            wantWrite = !m_out.empty() && (!m_faults.pace || m_nextPacedByte <= now);
+        }
+        pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+                         {m_wake[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, timeout);
+        if (r < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {
+            }
+        }
+        const auto now = Clock::now();
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0)
+                HandleInput(buffer, static_cast<size_t>(n), now);
+        }
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard lock(m_mutex);
+            while (!m_actions.empty() && m_actions.begin()->first <= now) {
+                due.push_back(std::move(m_actions.begin()->second));
+                m_actions.erase(m_actions.begin());
+            }
+            if (m_peer->HasPartialInput() && now - m_lastInput >= std::chrono::milliseconds(m_interByteTimeoutMs))
+                m_peer->ResetInput();
+        }
+        for (auto& a : due)
+            a();
+        std::lock_guard lock(m_mutex);
+        FlushDue(now);
+        WriteOut(now);
+        m_changed.notify_all();
+    }
+}
+
+void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point now)
+{
+    std::vector<PeerExchange> exchanges;
+    std::lock_guard lock(m_mutex);
+    m_lastInput = now;
+    if (m_faults.echoRequest)
+        m_out.insert(m_out.end(), data, data + size);
+    m_peer->Receive(data, size, now, exchanges);
+    for (auto& e : exchanges) {
+        m_requests.push_back({e.request, now});
+        if (!e.reply)
+            continue;
+        if (TakeCount(m_faults.silentCount))
+            continue;
+        Bytes reply = ApplyReplyFaults(std::move(*e.reply));
+        const auto due = now + std::chrono::milliseconds(m_faults.answerDelayMs);
+        m_replies.push_back({reply, due});
+        m_pending.emplace(due, std::move(reply));
+    }
+    m_changed.notify_all();
+}
+
+Bytes SimLine::ApplyReplyFaults(Bytes reply)
+{
+    if (reply.empty())
+        return reply;
+    size_t preambles = 0;
+    while (preambles < reply.size() && reply[preambles] == 0xFF)
+        ++preambles;
+    if (TakeCount(m_faults.badCheckCount))
+        reply.back() ^= 0x5A;
+    if (reply.size() > preambles + 2 && TakeCount(m_faults.damageByteCount)) {
+        // A byte between the delimiter and the check byte.
+        const size_t at = preambles + 1 + (reply.size() - preambles - 2) / 2;
+        reply[at] ^= 0x24;
+    }
+    if (m_faults.noiseBytes > 0) {
+        std::uniform_int_distribution<int> byte(0, 0xFE);
+        Bytes noise(static_cast<size_t>(m_faults.noiseBytes));
+        for (auto& b : noise)
+            b = static_cast<uint8_t>(byte(m_random));
+        reply.insert(reply.begin(), noise.begin(), noise.end());
+    }
+    return reply;
+}
+
+void SimLine::FlushDue(Clock::time_point now)
+{
+    while (!m_pending.empty() && m_pending.begin()->first <= now) {
+        const Bytes& b = m_pending.begin()->second;
+        if (m_out.empty() && m_faults.pace)
+            m_nextPacedByte = std::max(m_nextPacedByte, now);
+        m_out.insert(m_out.end(), b.begin(), b.end());
+        m_pending.erase(m_pending.begin());
+    }
+}
+
+bool SimLine::WriteOut(Clock::time_point now)
+{
+    if (m_out.empty() || m_master < 0)
+        return false;
+    if (m_faults.pace) {
+        if (m_nextPacedByte > now)
+            return false;
+        if (::write(m_master, m_out.data(), 1) != 1)
+            return false;
+        m_out.erase(m_out.begin());
+        // A late wake-up may catch up one character, never start a burst.
+        m_nextPacedByte = m_nextPacedByte + CharTime() < now ? now + CharTime() : m_nextPacedByte + CharTime();
+        return true;
+    }
+    const ssize_t n = ::write(m_master, m_out.data(), m_out.size());
+    if (n <= 0)
+        return false;
+    m_out.erase(m_out.begin(), m_out.begin() + n);
+    return true;
+}
+
+} // namespace sim

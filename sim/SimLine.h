@@ -1,0 +1,90 @@
+#pragma once
+// A simulated serial line on a pseudo-terminal. The line runs on its own
+// thread with poll(), so a test can drive a Qt transport on the slave side
+// while the peer answers independently of the test's event loop.
+#include "sim/LinePeer.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace sim {
+
+class SimLine {
+public:
+    explicit SimLine(std::shared_ptr<LinePeer> peer);
+    ~SimLine();
+    SimLine(const SimLine&) = delete;
+    SimLine& operator=(const SimLine&) = delete;
+
+    // Opens the pseudo-terminal and starts the line thread.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    bool Running() const;
+    // Path of the slave side that a program opens as its serial port.
+    std::string SlavePath() const;
+
+    void SetFaults(const FaultSettings& faults);
+    FaultSettings Faults() const;
+    void SetAnswerDelayMs(int ms);
+    void SetPace(bool on);
+    // A partial request frame is dropped after this much silence.
+    void SetInterByteTimeoutMs(int ms);
+
+    // Request frames the peer has seen and replies sent, with their times
+    // (a reply's time is when its first byte is due).
+    std::vector<LineRecord> Requests() const;
+    std::vector<LineRecord> Replies() const;
+    void ClearRecords();
+    // Waits until at least `count` requests were seen; false on time-out.
+    bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Waits until everything queued has been written to the line.
+    bool WaitUntilIdle(int timeoutMs) const;
+
+    // Closes the master side, as an unplugged adapter would: the slave's
+    // reads and writes fail from now on. The line thread stops.
+    void CloseMaster();
+
+    // Runs `action` on the line thread after `delay`.
+    void ScheduleAfter(std::chrono::milliseconds delay, std::function<void()> action);
+
+    std::shared_ptr<LinePeer> Peer() const { return m_peer; }
+
+private:
+    void Run();
+    void StopThread();
+    void Wake();
+    void HandleInput(const uint8_t* data, size_t size, Clock::time_point now);
+    Bytes ApplyReplyFaults(Bytes reply);
+    void FlushDue(Clock::time_point now);
+    bool WriteOut(Clock::time_point now);
+    int PollTimeoutMs(Clock::time_point now) const;
+
+    std::shared_ptr<LinePeer> m_peer;
+    int m_master = -1;
+    int m_slaveHold = -1; // keeps the slave open so the master never sees a hang-up
+    int m_wake[2] = {-1, -1};
+    std::string m_slavePath;
+    std::thread m_thread;
+    bool m_stop = false;
+    bool m_running = false;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    FaultSettings m_faults;
+    int m_interByteTimeoutMs = 100;
+    std::vector<LineRecord> m_requests;
+    std::vector<LineRecord> m_replies;
+    std::multimap<Clock::time_point, Bytes> m_pending; // replies waiting for their delay
+    Bytes m_out;                                       // bytes due now, in order
+    Clock::time_point m_nextPacedByte{};
+    Clock::time_point m_lastInput{};
+    std::multimap<Clock::time_point, std::function<void()>> m_actions;
+    std::mt19937 m_random{12345};
+};
+
+} // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+// Types shared by the simulated line, its peers and the devices.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+// Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line
+// counts them down as it applies them).
+struct FaultSettings {
+    int answerDelayMs = 0;   // from the request's last byte to the first reply byte
+    bool pace = false;       // send as a 1200-baud 8O1 line: 11 bits per character
+    int silentCount = 0;     // requests that get no reply
+    int badCheckCount = 0;   // replies whose check byte is wrong
+    int damageByteCount = 0; // replies with one byte inside the frame changed
+    int noiseBytes = 0;      // random bytes (never 0xFF) before each reply's preambles
+    bool echoRequest = false; // every received byte is sent straight back
+};
+
+// One request frame the line received, or one reply it sent.
+struct LineRecord {
+    Bytes bytes;
+    Clock::time_point time;
+};
+
+// Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.
+constexpr double kCharSeconds = 11.0 / 1200.0;
+
+enum class DeviceKind { Hart5, Hart7, P350, PL350, PQ450, KR610 };
+
+std::optional<DeviceKind> DeviceKindFromName(std::string_view name);
+const char* DeviceKindName(DeviceKind kind);
+bool IsMakerKind(DeviceKind kind);
+
+} // namespace sim

@@ -1,0 +1,206 @@
+// The line's fault switches, two devices on one line, and a line that goes away.
+#include "SimTestLink.h"
+
+#include <cerrno>
+#include <thread>
+
+using namespace simtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LineFaultTest : public LineFixture {
+protected:
+    void SetUp() override
+    {
+        first = hart->AddDevice(sim::DeviceKind::Hart5, 0);
+        second = hart->AddDevice(sim::DeviceKind::Hart7, 1);
+        first->SetLevel(3.0);
+        second->SetLevel(3.0);
+        StartLine();
+    }
+    Bytes Cmd1(const std::shared_ptr<sim::SimDevice>& d) { return Request(LongAddressOf(d), 1); }
+
+    std::shared_ptr<sim::SimDevice> first;
+    std::shared_ptr<sim::SimDevice> second;
+};
+
+TEST_F(LineFaultTest, TwoDevicesAnswerOnlyToTheirOwnAddresses)
+{
+    const Reply a = port->Transact(Request({0}, 0));
+    const Reply b = port->Transact(Request({1}, 0));
+    ASSERT_TRUE(a.found && b.found);
+    EXPECT_EQ(a.address, Bytes{0x80});
+    EXPECT_EQ(b.address, Bytes{0x81});
+    EXPECT_EQ(a.data[4], 5);
+    EXPECT_EQ(b.data[4], 7);
+    EXPECT_FALSE(port->Transact(Request({2}, 0), 150).found);
+
+    const Reply la = port->Transact(Cmd1(first));
+    ASSERT_TRUE(la.found);
+    Bytes expected = LongAddressOf(first);
+    expected[0] |= 0x80;
+    EXPECT_EQ(la.address, expected);
+    Bytes other = LongAddressOf(second);
+    other[4] ^= 1;
+    EXPECT_FALSE(port->Transact(Request(other, 1), 150).found);
+    EXPECT_EQ(line.Requests().size(), 5u);
+}
+
+struct CountFault {
+    const char* name;
+    int sim::FaultSettings::*field;
+};
+
+class CountedFaultTest : public LineFaultTest, public ::testing::WithParamInterface<CountFault> {};
+
+TEST_P(CountedFaultTest, AppliesToTheNextRepliesOnly)
+{
+    sim::FaultSettings f;
+    f.*(GetParam().field) = 2;
+    line.SetFaults(f);
+    for (int i = 0; i < 3; ++i) {
+        const Reply r = port->Transact(Cmd1(first), 200);
+        const bool faulty = i < 2;
+        if (GetParam().field == &sim::FaultSettings::silentCount) {
+            EXPECT_EQ(r.found, !faulty) << i;
+        } else {
+            ASSERT_TRUE(r.found) << i;
+            EXPECT_EQ(r.checkOk, !faulty) << i;
+        }
+    }
+    EXPECT_EQ(line.Faults().*(GetParam().field), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CountedFaultTest,
+                         ::testing::Values(CountFault{"silent", &sim::FaultSettings::silentCount},
+                                           CountFault{"badcheck", &sim::FaultSettings::badCheckCount},
+                                           CountFault{"damage", &sim::FaultSettings::damageByteCount}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
+{
+    auto rawReply = [&] {
+        port->Write(Cmd1(first));
+        return port->ReadUntil(500, [](const Bytes& b) { return ParseReply(b).found; });
+    };
+    rawReply(); // past the cold-start reply
+    const Bytes good = rawReply();
+    sim::FaultSettings f;
+    f.damageByteCount = 1;
+    line.SetFaults(f);
+    const Bytes damaged = rawReply();
+    f = {};
+    f.badCheckCount = 1;
+    line.SetFaults(f);
+    const Bytes badCheck = rawReply();
+    ASSERT_EQ(damaged.size(), good.size());
+    ASSERT_EQ(badCheck.size(), good.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < good.size(); ++i)
+        if (damaged[i] != good[i])
+            changed.push_back(i);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_GT(changed[0], 5u);               // after the preambles and the delimiter
+    EXPECT_LT(changed[0], good.size() - 1);  // before the check byte
+    EXPECT_FALSE(ParseReply(damaged).checkOk);
+    EXPECT_TRUE(std::equal(good.begin(), good.end() - 1, badCheck.begin()));
+    EXPECT_NE(good.back(), badCheck.back());
+}
+
+TEST_F(LineFaultTest, NoiseComesBeforeThePreamblesAndNeverLooksLikeOne)
+{
+    sim::FaultSettings f;
+    f.noiseBytes = 7;
+    line.SetFaults(f);
+    const Reply r = port->Transact(Cmd1(first));
+    ASSERT_TRUE(r.found);
+    EXPECT_TRUE(r.checkOk);
+    EXPECT_EQ(r.noiseBefore, 7u);
+    const Bytes sent = line.Replies().back().bytes;
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_NE(sent[i], 0xFF);
+}
+
+TEST_F(LineFaultTest, EchoReturnsTheRequestBeforeTheReply)
+{
+    sim::FaultSettings f;
+    f.echoRequest = true;
+    line.SetFaults(f);
+    const Bytes request = Cmd1(first);
+    port->Write(request);
+    const Bytes got = port->ReadUntil(500, [&](const Bytes& b) {
+        return b.size() > request.size() && ParseReply(Bytes(b.begin() + static_cast<long>(request.size()), b.end())).found;
+    });
+    ASSERT_GT(got.size(), request.size());
+    EXPECT_TRUE(std::equal(request.begin(), request.end(), got.begin()));
+    EXPECT_TRUE(ParseReply(Bytes(got.begin() + static_cast<long>(request.size()), got.end())).checkOk);
+}
+
+TEST_F(LineFaultTest, DelayAndPaceHoldTheReplyBack)
+{
+    sim::FaultSettings f;
+    f.answerDelayMs = 40;
+    f.pace = true;
+    line.SetFaults(f);
+    const auto start = std::chrono::steady_clock::now();
+    const Reply r = port->Transact(Cmd1(first), 2000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.found);
+    const size_t frameBytes = line.Replies().back().bytes.size();
+    // Never earlier than the delay plus the line time of every byte but the first.
+    EXPECT_GE(took, 40ms + std::chrono::duration<double>(sim::kCharSeconds * double(frameBytes - 1)));
+    const auto rec = line.Replies().back();
+    EXPECT_GE(rec.time - line.Requests().back().time, 40ms);
+}
+
+TEST_F(LineFaultTest, DeviceAnswersEveryNthRequestAndBusyReplies)
+{
+    first->SetAnswerEvery(3);
+    EXPECT_FALSE(port->Transact(Cmd1(first), 120).found);
+    EXPECT_FALSE(port->Transact(Cmd1(first), 120).found);
+    EXPECT_TRUE(port->Transact(Cmd1(first)).found);
+    EXPECT_TRUE(port->Transact(Cmd1(second)).found) << "the other device is not affected";
+    first->SetAnswerEvery(1);
+    first->SetBusyReplies(1);
+    EXPECT_EQ(port->Transact(Cmd1(first)).responseCode, 32);
+    EXPECT_EQ(port->Transact(Cmd1(first)).responseCode, 0);
+}
+
+TEST_F(LineFaultTest, DeviceAppearsAndDisappearsWhileRunning)
+{
+    second->SetPresent(false);
+    EXPECT_FALSE(port->Transact(Request({1}, 0), 120).found);
+    line.ScheduleAfter(20ms, [d = second] { d->SetPresent(true); });
+    std::this_thread::sleep_for(60ms);
+    const Reply back = port->Transact(Request({1}, 0));
+    ASSERT_TRUE(back.found);
+    EXPECT_EQ(back.status & 0x20, 0x20) << "a device that appears has just been powered up";
+    hart->RemoveDevice(0);
+    EXPECT_FALSE(port->Transact(Request({0}, 0), 120).found);
+}
+
+TEST_F(LineFaultTest, GarbageAndPartialFramesAreDropped)
+{
+    port->Write({0x12, 0xFF, 0x34, 0x02, 0x80, 0x00}); // a frame cut short
+    line.SetInterByteTimeoutMs(20);
+    std::this_thread::sleep_for(60ms);
+    const Reply r = port->Transact(Request({0}, 0));
+    EXPECT_TRUE(r.found);
+    Bytes burst = {0xFF, 0xFF, 0x01, 0x80, 0x01, 0x00, 0x00}; // a burst frame, not a request
+    port->Write(burst);
+    EXPECT_TRUE(port->Transact(Request({1}, 0)).found);
+}
+
+TEST_F(LineFaultTest, ClosingTheMasterFailsTheSlave)
+{
+    line.CloseMaster();
+    uint8_t b = 0;
+    pollfd p{port->Fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 500), 1);
+    EXPECT_NE(p.revents & (POLLHUP | POLLERR), 0);
+    EXPECT_LE(::read(port->Fd(), &b, 1), 0);
+    EXPECT_FALSE(line.Running());
+}
+
+} // namespace

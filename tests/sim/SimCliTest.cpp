@@ -1,0 +1,132 @@
+// tarvo2-sim's command line: parsing, and the program itself on a pty.
+#include "SimTestLink.h"
+
+#include "sim/SimCli.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace simtest;
+
+namespace {
+
+struct ArgsCase {
+    std::vector<std::string> args;
+    bool ok;
+};
+
+class CliParseTest : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CliParseTest, AcceptsOnlyWellFormedArguments)
+{
+    sim::CliOptions o;
+    std::string error;
+    EXPECT_EQ(sim::ParseCommandLine(GetParam().args, o, error), GetParam().ok) << error;
+    EXPECT_EQ(error.empty(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, CliParseTest,
+    ::testing::Values(ArgsCase{{"--device", "p350@0", "--device", "kr610@1"}, true},
+                      ArgsCase{{"--link", "/tmp/x", "--pace", "--fault", "delay=20", "--device", "hart7@63"}, true},
+                      ArgsCase{{"--fault", "every=1:3", "--fault", "busy=2", "--fault", "noise", "--device", "hart5@1"}, true},
+                      ArgsCase{{"--fault", "appear=0:1.5", "--fault", "disappear=0:4", "--device", "pq450@0"}, true},
+                      ArgsCase{{"--help"}, true},
+                      ArgsCase{{}, false},
+                      ArgsCase{{"--device", "p350"}, false},
+                      ArgsCase{{"--device", "p999@0"}, false},
+                      ArgsCase{{"--device", "p350@64"}, false},
+                      ArgsCase{{"--device", "p350@1", "--device", "kr610@1"}, false},
+                      ArgsCase{{"--fault", "melt", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "delay", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "silent=0", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "appear=3:1", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "appear=0:x", "--device", "p350@0"}, false},
+                      ArgsCase{{"--device"}, false}));
+
+TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
+{
+    sim::CliOptions o;
+    std::string error;
+    ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "echo", "--fault",
+                                       "noise=3", "--fault", "every=1:4", "--device", "hart5@0", "--device", "hart7@1"},
+                                      o, error));
+    EXPECT_EQ(o.faults.silentCount, 2);
+    EXPECT_EQ(o.faults.badCheckCount, -1);
+    EXPECT_TRUE(o.faults.echoRequest);
+    EXPECT_EQ(o.faults.noiseBytes, 3);
+    auto hart = std::make_shared<sim::HartMultidrop>();
+    sim::SimLine line(hart);
+    sim::ApplyOptions(o, *hart, line);
+    ASSERT_EQ(hart->Devices().size(), 2u);
+    EXPECT_EQ(line.Faults().silentCount, 2);
+}
+
+TEST(CliHelpTest, ListsEveryOptionAndFault)
+{
+    const std::string help = sim::HelpText();
+    for (const char* word : {"--link", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
+                             "damage-byte", "noise", "echo", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "hart7", "p350", "pl350", "pq450", "kr610"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+#ifdef TARVO_SIM_EXE
+// The program prints its pty, answers on it, and removes its link on SIGTERM.
+TEST(SimProgramTest, RunsOnALinkAndStopsCleanly)
+{
+    const std::string link = std::string(::testing::TempDir()) + "tarvo2-sim-test-link";
+    std::remove(link.c_str());
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execl(TARVO_SIM_EXE, TARVO_SIM_EXE, "--link", link.c_str(), "--device", "hart7@2", nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string path;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        path.push_back(c);
+    ::close(out[0]);
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    char target[256] = {};
+    ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(path, target);
+    {
+        Port port(link);
+        ASSERT_TRUE(port.Ok());
+        const Reply r = port.Transact(Request({2}, 0));
+        ASSERT_TRUE(r.found);
+        EXPECT_EQ(r.data[4], 7);
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link is removed on exit";
+}
+#endif
+
+} // namespace
+
+#ifdef TARVO_SIM_EXE
+namespace {
+// A second opinion: Python's struct module reads the demo line's replies.
+TEST(SimProgramTest, PythonReaderAgreesOnTheDemoLine)
+{
+    if (std::system("python3 --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 not available";
+    const std::string cmd = std::string("python3 ") + TARVO_SOURCE_DIR + "/tests/sim/hart_reader.py " + TARVO_SIM_EXE;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+} // namespace
+#endif
