@@ -39,10 +39,13 @@ public:
         FAgent = new QBluetoothDeviceDiscoveryAgent();
         QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, FAgent,
             [this](const QBluetoothDeviceInfo& info) { Seen(info); });
-        QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::finished, FAgent, [this] { DiscoveryEnded(); });
-        QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::canceled, FAgent, [this] { DiscoveryEnded(); });
+        // Queued: an error raised inside start() must not end a discovery its caller has not seen begin.
+        QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::finished, FAgent, [this] { DiscoveryEnded(); },
+            Qt::QueuedConnection);
+        QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::canceled, FAgent, [this] { DiscoveryEnded(); },
+            Qt::QueuedConnection);
         QObject::connect(FAgent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, FAgent,
-            [this](QBluetoothDeviceDiscoveryAgent::Error) { DiscoveryEnded(); });
+            [this](QBluetoothDeviceDiscoveryAgent::Error) { DiscoveryEnded(); }, Qt::QueuedConnection);
         return true;
     }
     bool Enabled() const override { return FAgent != nullptr; }
@@ -100,12 +103,13 @@ public:
             if (OnDeviceDisconnected)
                 OnDeviceDisconnected(identifier);
         });
-        QObject::connect(c, &QLowEnergyController::errorOccurred, c, [this](QLowEnergyController::Error) {
-            if (FPendingDetails >= 0) {
-                FPendingDetails = -1;
-                ReportServices();
-            }
-        });
+        QObject::connect(
+            c, &QLowEnergyController::errorOccurred, c,
+            [this](QLowEnergyController::Error) {
+                if (FPendingDetails >= 0)
+                    ReportServices();
+            },
+            Qt::QueuedConnection);
         FPendingDetails = 0;
         c->connectToDevice();
         return true;
