@@ -542,6 +542,9 @@ TCommunicationPortList::TCommunicationPortList(QObject* owner, TCommPortListBack
         FBluetoothLE->OnDiscoveryEnd = [this](const QList<TBLEDeviceInfo>& d) { BLEDiscoveryEnd(d); };
     FDiscoveryTimer.setSingleShot(true);
     connect(&FDiscoveryTimer, &QTimer::timeout, this, [this] { BLEDiscoveryTimerTick(); });
+    // The splash screen advances on progress reports: a waited discovery keeps reporting.
+    FBLEWaitTimer.setInterval(100);
+    connect(&FBLEWaitTimer, &QTimer::timeout, this, [this] { Progress(prst_WaitSearchBluetoothBLEDevices); });
     SetAutoCheckDeviceArriveOrRemove(true);
 }
 
@@ -556,6 +559,7 @@ TCommunicationPortList::~TCommunicationPortList()
     if (FBackends.DTRBlinker)
         FBackends.DTRBlinker->Stop();
     FDiscoveryTimer.stop();
+    FBLEWaitTimer.stop();
     if (FBluetoothLE)
         FBluetoothLE->OnDiscoveryEnd = nullptr;
 }
@@ -699,7 +703,7 @@ void TCommunicationPortList::ApplyJob(TCPLScanJob& job)
     FFTDI_Chipek->FTDI_DeviceInfoList()->Assign(&job.Ftdi);
     FListCreateOk = job.ListCreateOk;
     if (job.Mode == tCPLMode_RefreshList && job.Args.RefreshBLEDevicesList && FEnabledRefreshBLEListATCompList)
-        StartBLEScan(); // keeps the bracket open until the discovery ends
+        StartBLEScan(true); // keeps the bracket open until the discovery ends
     EndUpdate();
 }
 
@@ -744,7 +748,7 @@ bool TCommunicationPortList::RefreshBLEListToList()
     return started;
 }
 
-bool TCommunicationPortList::StartBLEScan()
+bool TCommunicationPortList::StartBLEScan(bool aWait)
 {
     if (!FBluetoothLE || FDiscoveringIsProgress)
         return false;
@@ -767,6 +771,8 @@ bool TCommunicationPortList::StartBLEScan()
     FDiscoveringIsProgress = true;
     FBLEScanBracketOpen = true;
     Progress(prst_SearchBluetoothBLEDevices);
+    if (aWait)
+        FBLEWaitTimer.start();
     return true;
 }
 
@@ -779,6 +785,7 @@ void TCommunicationPortList::ArmBLEDiscoveryTimer(TBLEDiscoveryState state)
 
 void TCommunicationPortList::EndBLEScan()
 {
+    FBLEWaitTimer.stop();
     FDiscoveringIsProgress = false;
     if (!FBLEScanBracketOpen)
         return;

@@ -417,7 +417,8 @@ private:
     bool RunScan(TCPLThreadModeState mode, const TCPLRefreshArgs& args, bool threaded);
     void ApplyJob(TCPLScanJob& job);
     void ThreadFinished();
-    bool StartBLEScan();
+    // With waiting, progress reports the wait until the discovery has ended.
+    bool StartBLEScan(bool aWait = false);
     void ArmBLEDiscoveryTimer(TBLEDiscoveryState state);
     void BLEDiscoveryTimerTick();
     void BLEDiscoveryEnd(const QList<TBLEDeviceInfo>& devices);
@@ -456,5 +457,6 @@ private:
     int32_t FFoundedDeviceCount = 0;
     std::unique_ptr<TCommunicationPortListItems> FBLECommPortListItems;
     QTimer FDiscoveryTimer;
+    QTimer FBLEWaitTimer;
     TBLEDiscoveryState FDiscoveryTimerState = tBLEDisSt_Idle;
 };

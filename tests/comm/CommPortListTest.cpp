@@ -470,8 +470,13 @@ TEST_F(CommPortListTest, ThreadedRefreshWithBluetoothLEEndsAfterDiscovery)
 {
     MakeList();
     Fake.BLE->Devices = { { "C4:00:00:00:00:01", "TQM719 LE 7", true } };
+    Fake.BLE->DiscoveryEndsByItself = false;
+    List->BluetoothBLSettings()->SetMaxDiscoveryTimeInMiliSec(250);
     ASSERT_TRUE(List->CreateComportListAndRefreshUSBModemToList());
     ASSERT_TRUE(List->RefreshComportListAndUSBModemToListWithThread(false, false, false, false, true));
+    ASSERT_TRUE(WaitUntil([this] { return Progress.contains(prst_WaitSearchBluetoothBLEDevices); }));
+    EXPECT_EQ(Ends, 1) << "the refresh stays open while the discovery runs";
+    EXPECT_EQ(Texts.last(), "Wait search BLE bluetooth devices...");
     ASSERT_TRUE(WaitUntil([this] { return Ends == 2; }));
     EXPECT_EQ(Starts, 2);
     EXPECT_TRUE(Item("C4:00:00:00:00:01"));
@@ -504,6 +509,25 @@ TEST_F(CommPortListTest, DestroyTellsLinksAndWaitsForTheScan)
     List.reset();
     EXPECT_EQ(before, 1);
     DrainEvents(); // queued progress of the finished scan must go nowhere
+}
+
+TEST_F(CommPortListTest, BracketAndProgressEvents)
+{
+    MakeList();
+    List->Progress(prst_StartSearchPort);
+    EXPECT_TRUE(Progress.isEmpty()) << "progress is reported only inside a bracket";
+    List->BeginUpdate();
+    List->BeginUpdate();
+    EXPECT_EQ(Starts, 1);
+    List->Progress(prst_OKFoundPort);
+    List->Progress(prst_Wait);
+    EXPECT_EQ(Texts, (QStringList { "Ok, Found port...", "Ok, Found port..." }));
+    EXPECT_EQ(List->ProgressState(), prst_Wait);
+    List->EndUpdate();
+    EXPECT_EQ(Ends, 0);
+    List->EndUpdate();
+    EXPECT_EQ(Ends, 1);
+    EXPECT_FALSE(List->IsRefreshUpdateProgress());
 }
 
 TEST(CommPortListEventLink, AssignCopiesTheHandlers)
