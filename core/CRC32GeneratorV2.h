@@ -1,7 +1,8 @@
 #pragma once
-// The second CRC-32 generator: the same operations on our component base,
-// plus the CRC of one INI section (the CRC key's own line left out).
 #include "core/CRC32Generator.h"
+#include "core/MyBaseComp.h"
+
+class TIniFile;
 
 class TCRC_GeneratorV2 : public TMyComponent, public TCRC32Core {
 public:
@@ -9,4 +10,14 @@ public:
         : TMyComponent(owner)
     {
     }
+
+    // CRC-32 of one INI section's "key=value" lines in file order, without the
+    // first line whose key is crcTagName (case-insensitive); 0 when the file or
+    // the section is missing.
+    static uint32_t GetIniFileCRC32(const QString& aFileNameWithPath, const QString& aSelectedSectionName,
+                                    const QString& aCRC32TagName);
+    static uint32_t GetIniFileCRC32(const TIniFile* ini, const QString& aSelectedSectionName,
+                                    const QString& aCRC32TagName);
+    static QString GetIniFileCRC32InHex(const QString& aFileNameWithPath, const QString& aSelectedSectionName,
+                                        const QString& preSign, const QString& aCRC32TagName);
 };

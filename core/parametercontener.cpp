@@ -1,5 +1,7 @@
 #include "core/parametercontener.h"
 
+#include "core/TextFormat.h"
+
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
@@ -19,48 +21,15 @@ const char* const kGroupNames[] = { "", "Normal", "Information", "Calibration", 
 
 constexpr double kMaxFixedValue = 9.2e14; // value * 10000 must stay inside 64 bits
 
-// General float text: up to 15 significant digits, no trailing zeros, exponent
-// form ("1,5E-7", "1E20") outside 0.00001 .. 10^15, with the given separator.
+// The documents write comma decimals; either separator reads back.
 QString FloatText(double v, QChar sep)
 {
-    if (!std::isfinite(v))
-        return std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
-    if (v == 0)
-        return QStringLiteral("0");
-    const QString e = QString::number(v, 'e', 14); // [-]d.ddddddddddddddde[+-]XX
-    const bool neg = e.startsWith(QLatin1Char('-'));
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.mid(neg ? 1 : 0, ePos - (neg ? 1 : 0)).remove(QLatin1Char('.'));
-    const int exp = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    QString out;
-    if (exp >= 15 || exp < -5) {
-        out = digits.left(1);
-        if (digits.size() > 1)
-            out += sep + digits.mid(1);
-        out += QStringLiteral("E") + QString::number(exp);
-    } else if (exp < 0) {
-        out = QStringLiteral("0") + sep + QString(-exp - 1, QLatin1Char('0')) + digits;
-    } else {
-        if (digits.size() <= exp + 1)
-            out = digits + QString(exp + 1 - digits.size(), QLatin1Char('0'));
-        else
-            out = digits.left(exp + 1) + sep + digits.mid(exp + 1);
-    }
-    return neg ? QLatin1Char('-') + out : out;
+    return FloatToStr(v, sep);
 }
 
-// Accepts '.' or ',' as the decimal separator; nothing else around the number.
 bool TextToFloat(const char* text, double& value)
 {
-    QString s = QString::fromUtf8(text).trimmed();
-    if (s.isEmpty() || s.count(QLatin1Char(',')) + s.count(QLatin1Char('.')) > 1)
-        return false;
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = s.toDouble(&ok);
-    return ok;
+    return TryTextToFloat(QString::fromUtf8(text), value, QLatin1Char(','));
 }
 
 bool TextToInt(const char* text, int& value)

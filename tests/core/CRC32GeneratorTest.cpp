@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "common/PythonRunner.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -12,15 +14,9 @@ namespace {
 // zlib's crc32 through python, as an independent reference.
 uint32_t PythonCrc(const QByteArray& data)
 {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import sys,zlib;print(zlib.crc32(sys.stdin.buffer.read()))") });
-    if (!p.waitForStarted())
-        return 0;
-    p.write(data);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.readAllStandardOutput().trimmed().toUInt();
+    const auto r = testsupport::RunPython(
+        QStringLiteral("import sys,zlib;print(zlib.crc32(sys.stdin.buffer.read()))"), {}, data);
+    return r.out.trimmed().toUInt();
 }
 
 QByteArray Utf16Le(const QString& s)

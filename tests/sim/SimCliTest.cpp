@@ -2,6 +2,7 @@
 #include "SimTestLink.h"
 
 #include "sim/SimCli.h"
+#include "common/PythonRunner.h"
 
 #include <csignal>
 #include <cstdio>
@@ -123,9 +124,7 @@ namespace {
 // A second opinion: Python's struct module reads the demo line's replies.
 TEST(SimProgramTest, PythonReaderAgreesOnTheDemoLine)
 {
-    if (std::system("python3 --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 not available";
-    const std::string cmd = std::string("python3 ") + TARVO_SOURCE_DIR + "/tests/sim/hart_reader.py " + TARVO_SIM_EXE;
+    const std::string cmd = testsupport::PythonExecutable().toStdString() + " " + TARVO_SOURCE_DIR + "/tests/sim/hart_reader.py " + TARVO_SIM_EXE;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 } // namespace

@@ -1,0 +1,810 @@
+#include "comm/ComEngine.h"
+#include "core/TextFormat.h"
+
+#include "comm/MyCHModbusSettings.h"
+#include "comm/VRD330CommandEngine.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString kTagSys = QStringLiteral("SYS");
+const QString kTagStx = QStringLiteral("STX");
+const QString kTagRetry = QStringLiteral("RETRY");
+const QString kTagAck = QStringLiteral("ACK");
+const QString kTagErr = QStringLiteral("ERR");
+const QString kTagFerr = QStringLiteral("FERR");
+const QString kTagWarning = QStringLiteral("WARNING");
+
+const QString kNoAnswer = QStringLiteral("No answer!");
+const QString kNoPortForSend = QStringLiteral("No Port for send!");
+const QString kTxStateActive = QStringLiteral("Error: TX state active!");
+const QString kPortGone = QStringLiteral("Error: the communication port failed; open it again before sending!");
+
+// Modbus frames in the log: upper-case bytes with the CRC in brackets.
+QString MbusDump(const QString& prefix, const uint8_t* data, int count)
+{
+    QString s = prefix;
+    for (int i = 0; i < count; ++i) {
+        if (i == count - 2)
+            s += QLatin1Char('[');
+        s += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+        if (i == count - 1)
+            s += QLatin1Char(']');
+        s += QLatin1Char(' ');
+    }
+    return s;
+}
+
+} // namespace
+
+TComEngine::TComEngine(QObject* owner)
+    : TComponent(owner)
+    , FTimer(new QTimer(this))
+    , FShadowTime(new QTimer(this))
+{
+    FTimer->setSingleShot(true);
+    QObject::connect(FTimer, &QTimer::timeout, this, [this] { OnPhaseTimer(); });
+    FShadowTime->setSingleShot(true);
+    QObject::connect(FShadowTime, &QTimer::timeout, this, [this] { OnShadowTimer(); });
+
+    FCHModbusSettings = std::make_unique<TMyCHModbusSettings>(this);
+    FVRDMBUSCommandEngine = std::make_unique<TVRD330CommandEngine>();
+    FVRDMBUSCommandEngine->SetCHModbusSettings(FCHModbusSettings.get());
+    FVRDMBUSCommandEngine->OnLogMsg = [this](TObject*, const QString& tag, const QString& text, int32_t) {
+        Log(tag, text);
+    };
+    FComPortForMBusMode = std::make_unique<TComPort>();
+    WireUpPort(FComPortForMBusMode.get());
+    FCHModbusSettings->ApplyToComport(FComPortForMBusMode.get());
+    FCHModbusSettings->OnChanged = [this](TObject*) { FCHModbusSettings->ApplyToComport(FComPortForMBusMode.get()); };
+
+    Init();
+
+    // The modem port: the modem's own commands arrive with the modem issue's class.
+    FComPort = std::make_unique<TComPort>();
+    FComPort->BeginUpdate();
+    FComPort->SetBaudRate(br1200);
+    FComPort->SetDataBits(dbEight);
+    FComPort->SetStopBits(sbOneStopBit);
+    FComPort->SetParity(prOdd);
+    FComPort->EndUpdate();
+    WireUpPort(FComPort.get());
+}
+
+TComEngine::~TComEngine()
+{
+    // Owners are being torn down: nothing is reported from here on.
+    OnError = OnMessage = OnErrorByDataSend = OnStateChanged = nullptr;
+    OnReceived = nullptr;
+    OnComStateChanged = nullptr;
+    OnComEngineTerminatedError = nullptr;
+    OnStartConnecting = OnDisconnected = nullptr;
+    OnConnectingEnd = nullptr;
+    FLogForm = nullptr;
+    FTimer->stop();
+    FShadowTime->stop();
+    for (TCustomComPort* port : { FComPort.get(), FComPortForMBusMode.get() }) {
+        port->OnException = nullptr;
+        port->Close();
+    }
+    if (FBLELink)
+        FBLELink->Close();
+    FCHModbusSettings->OnChanged = nullptr;
+}
+
+void TComEngine::WireUpPort(TCustomComPort* port)
+{
+    port->SetRtsToggle(true);
+    port->OnRxChar = [this, port](TObject*, int) { PortRxChar(port->InputCount()); };
+    port->OnBeforeOpen = [this, port](TObject*) { PortBeforeOpen(port); };
+    port->OnAfterOpen = [this, port](TObject*) { PortAfterOpen(port); };
+    port->OnBeforeClose = [this](TObject*) {
+        for (TCustomComPort* p : { FComPort.get(), FComPortForMBusMode.get() })
+            if (p && p->Connected())
+                p->ClearBuffer(true, true);
+    };
+    port->OnAfterClose = [this, port](TObject*) { PortAfterClose(port); };
+    port->OnException = [this](TObject*, TComPortFailure failure, const QString& msg, int32_t code,
+                               const QString& text) { PortException(failure, msg, code, text); };
+    port->OnLogMsg = [this](TObject*, const QString& tag, const QString& text, int32_t) { Log(tag, text); };
+}
+
+void TComEngine::Init()
+{
+    FMaxRetryCount = 5;
+    FRetryCount = 0;
+    FGapTime = 500;
+    FWaitTimeout = 1000;
+    FInTransaction = false;
+    SetState(cst_IDLE);
+    FRxCount = FTxCount = 0;
+    FRxBuffer.fill(0);
+    FTxbuffer.fill(0);
+    FShadowCount = 0;
+    FShadow_buffer.fill(0);
+    FErrorFlagByErrorSend = false;
+    Fcount_by_sended_byte = 0;
+    FTimer->stop();
+    FShadowTime->stop();
+    OnError = nullptr;
+}
+
+QString TComEngine::StateText(TComState state)
+{
+    static const char* const kTexts[] = { "IDLE", "TX", "WAIT", "RX", "READY", "TIMEDOUT", "FAILED" };
+    return QString::fromLatin1(kTexts[state]);
+}
+
+void TComEngine::SetState(TComState state)
+{
+    FComState = state;
+    if (OnComStateChanged)
+        OnComStateChanged(this, state);
+    if (OnStateChanged)
+        OnStateChanged(this, StateText(state));
+}
+
+void TComEngine::Log(const QString& tag, const QString& text)
+{
+    if (FLogForm)
+        FLogForm->Add_Log(tag, text, LogClass_AutoByClassName);
+}
+
+QString TComEngine::TxDump() const
+{
+    if (FComMod == tComM_CentraHUBModBUSOverHART)
+        return MbusDump(QStringLiteral("MBUS-OutFrame: "), FTxbuffer.data(), FTxCount);
+    return TComLog::TXDumpLog(FTxbuffer.data(), FTxCount);
+}
+
+QString TComEngine::RxDump(const uint8_t* data, int count) const
+{
+    return TComLog::RXDumpLog(data, count);
+}
+
+TCustomComPort* TComEngine::ActivePort() const
+{
+    switch (FComMod) {
+    case tComM_SerialPort: return FComPort.get();
+    case tComM_CentraHUBModBUSOverHART: return FComPortForMBusMode.get();
+    case tComM_BluetoothBLE: break;
+    }
+    return nullptr;
+}
+
+bool TComEngine::LinkOpen() const
+{
+    if (FComMod == tComM_BluetoothBLE)
+        return FBLELink && FBLELink->Connected();
+    TCustomComPort* port = ActivePort();
+    return port && port->Connected();
+}
+
+int TComEngine::LinkWrite(const uint8_t* data, int count)
+{
+    if (FComMod == tComM_BluetoothBLE)
+        return FBLELink ? FBLELink->Write(data, count) : 0;
+    TCustomComPort* port = ActivePort();
+    return port ? port->Write(data, count) : 0;
+}
+
+bool TComEngine::Connected() const
+{
+    return LinkOpen();
+}
+
+void TComEngine::SetComMode(TComMode value)
+{
+    if (value == FComMod)
+        return;
+    Close();
+    FComMod = value;
+}
+
+QString TComEngine::Port() const
+{
+    switch (FComMod) {
+    case tComM_SerialPort: return FComPort->Port();
+    case tComM_CentraHUBModBUSOverHART: return FComPortForMBusMode->Port();
+    case tComM_BluetoothBLE: return FBLELink ? FBLELink->DeviceIdentifier() : QString();
+    }
+    return QString();
+}
+
+void TComEngine::SetPort(const QString& value)
+{
+    switch (FComMod) {
+    case tComM_SerialPort: FComPort->SetPort(value); break;
+    case tComM_CentraHUBModBUSOverHART:
+        FCHModbusSettings->SetPort(value);
+        FComPortForMBusMode->SetPort(value);
+        break;
+    case tComM_BluetoothBLE:
+        if (FBLELink)
+            FBLELink->SetDeviceIdentifier(value);
+        break;
+    }
+}
+
+TBaudRate TComEngine::BaudRate() const { return FComPort->BaudRate(); }
+void TComEngine::SetBaudRate(TBaudRate value) { FComPort->SetBaudRate(value); }
+TDataBits TComEngine::DataBits() const { return FComPort->DataBits(); }
+void TComEngine::SetDataBits(TDataBits value) { FComPort->SetDataBits(value); }
+TStopBits TComEngine::StopBits() const { return FComPort->StopBits(); }
+void TComEngine::SetStopBits(TStopBits value) { FComPort->SetStopBits(value); }
+TParityBits TComEngine::Parity() const { return FComPort->Parity(); }
+void TComEngine::SetParity(TParityBits value) { FComPort->SetParity(value); }
+
+void TComEngine::SetMaxRetryCount(int value)
+{
+    if (value >= 0 && value <= 9)
+        FMaxRetryCount = static_cast<uint8_t>(value);
+}
+
+int TComEngine::GetAktMaxRetryCount() const
+{
+    if (FComMod == tComM_CentraHUBModBUSOverHART)
+        return FCHModbusSettings->MaxRetryCount();
+    return FMaxRetryCount;
+}
+
+void TComEngine::SetCHModbusSettings(const TMyCHModbusSettings* settings)
+{
+    if (settings)
+        FCHModbusSettings->Assign(settings);
+}
+
+void TComEngine::SetBLELink(std::unique_ptr<IComEngineBLELink> link)
+{
+    FBLELink = std::move(link);
+}
+
+int32_t TComEngine::SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount)
+{
+    // Never shorter than the frame's own line time at 1200 baud, 11 bits a byte.
+    const int32_t frame = txCount * 11000 / 1200;
+    const int32_t base = waitTimeout + retryCount * 100;
+    return frame <= base ? base : frame * 11 / 10;
+}
+
+int32_t TComEngine::AnswerTimeoutInterval() const
+{
+    switch (FComMod) {
+    case tComM_SerialPort: return SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount);
+    case tComM_BluetoothBLE: return FBLELink ? FBLELink->TimeOutTimeInMiliSec() : 1000;
+    case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->TimeOutTimeInMiliSec();
+    }
+    return 1000;
+}
+
+int32_t TComEngine::GapInterval() const
+{
+    switch (FComMod) {
+    case tComM_SerialPort: return FGapTime + FRetryCount * 50;
+    case tComM_BluetoothBLE: return FBLELink ? FBLELink->GapTimeInMiliSec() : 1000;
+    case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->GapTimeInMiliSec();
+    }
+    return 1000;
+}
+
+void TComEngine::ResetRxBuffer()
+{
+    FRxCount = 0;
+    FRxBuffer.fill(0);
+}
+
+// --- opening and closing ---------------------------------------------------
+
+void TComEngine::Open(bool aWaitEndConncetionProcess)
+{
+    const bool portHadFailed = FTerminatedErrorOn;
+    FTerminatedErrorOn = false;
+    FTimer->stop();
+    FInTransaction = false;
+    FRetryCount = 0;
+    SetState(cst_IDLE);
+    ResetRxBuffer();
+    FTxCount = 0;
+    FTxbuffer.fill(0);
+    switch (FComMod) {
+    case tComM_SerialPort:
+    case tComM_CentraHUBModBUSOverHART: {
+        if (FComMod == tComM_CentraHUBModBUSOverHART)
+            Log(kTagSys, QStringLiteral("Spec. HART-OVER-ModBus activated..."));
+        TCustomComPort* port = ActivePort();
+        // A port that failed is reopened, not kept with its dead handle.
+        if (portHadFailed && port->Connected())
+            ClosePort(port);
+        OpenPort(port);
+        break;
+    }
+    case tComM_BluetoothBLE:
+        if (FBLELink) {
+            FBLELink->Open(aWaitEndConncetionProcess);
+        } else {
+            Log(kTagErr, QStringLiteral("No Bluetooth LE link is available!"));
+            if (OnConnectingEnd)
+                OnConnectingEnd(this, false);
+        }
+        break;
+    }
+}
+
+void TComEngine::OpenPort(TCustomComPort* port)
+{
+    bool raised = false;
+    if (!port->Connected()) {
+        CallNotify(OnStartConnecting, this);
+        raised = !port->Open();
+        if (!port->Connected()) {
+            const QString text = QStringLiteral("Failed to open comport! (") + port->Port() + QStringLiteral(")");
+            Log(kTagErr, text);
+            if (OnMessage)
+                OnMessage(this, text);
+        }
+    }
+    if (OnConnectingEnd)
+        OnConnectingEnd(this, port->Connected());
+    if (raised) {
+        Log(kTagErr, QStringLiteral("Failed to open comport!"));
+        if (!port->LastOpenErrorText().isEmpty())
+            Log(kTagErr, port->LastOpenErrorText());
+    }
+}
+
+void TComEngine::ClosePort(TCustomComPort* port)
+{
+    if (!port->Connected())
+        return;
+    port->ClearBuffer(true, true);
+    port->Close();
+    CallNotify(OnDisconnected, this);
+}
+
+void TComEngine::Close()
+{
+    SetState(cst_IDLE);
+    switch (FComMod) {
+    case tComM_SerialPort: ClosePort(FComPort.get()); break;
+    case tComM_CentraHUBModBUSOverHART:
+        Log(kTagSys, QStringLiteral("HART-OVER ModBus mode off."));
+        ClosePort(FComPortForMBusMode.get());
+        break;
+    case tComM_BluetoothBLE:
+        if (FBLELink)
+            FBLELink->Close();
+        break;
+    }
+}
+
+void TComEngine::PortBeforeOpen(TCustomComPort* port)
+{
+    const QString text = QStringLiteral("Start opening port: ") + port->Port();
+    Log(kTagSys, text);
+    if (OnMessage)
+        OnMessage(this, text);
+}
+
+void TComEngine::PortAfterOpen(TCustomComPort* port)
+{
+    port->SetDTR(!FDTRChangeDisabled);
+    Log(kTagSys, port->Port() + QStringLiteral(" Opened successfuly."));
+    if (OnMessage)
+        OnMessage(this, port->Port() + QStringLiteral(" Opened."));
+}
+
+void TComEngine::PortAfterClose(TCustomComPort* port)
+{
+    Log(kTagSys, QStringLiteral("Port Closed."));
+    if (OnMessage)
+        OnMessage(this, port->Port() + QStringLiteral(" Port Closed."));
+}
+
+void TComEngine::LastFrameDiscard()
+{
+    SetState(cst_IDLE);
+    for (TCustomComPort* port : { FComPort.get(), FComPortForMBusMode.get() })
+        if (port->Connected())
+            port->ClearBuffer(true, true);
+}
+
+void TComEngine::GetInboundFrame(TComBuffer*& aBuffer, uint16_t& aCount)
+{
+    aBuffer = &FRxBuffer;
+    aCount = FRxCount;
+}
+
+// --- sending -----------------------------------------------------------------
+
+void TComEngine::FailNoPort()
+{
+    SetState(cst_FAILED);
+    FInTransaction = false;
+    Log(kTagErr, kNoPortForSend);
+    SetState(cst_IDLE);
+    if (OnError)
+        OnError(this, kNoPortForSend);
+}
+
+// Common start of a send and a resend: false (reported) when the link is not open.
+bool TComEngine::BeginTransaction()
+{
+    DropShadow();
+    FTimer->stop();
+    ResetRxBuffer();
+    if (!LinkOpen()) {
+        FailNoPort();
+        return false;
+    }
+    SetState(cst_TX);
+    FRetryCount = 0;
+    FInTransaction = true;
+    return true;
+}
+
+bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
+{
+    if (aCount == 0 || !aBuffer) {
+        SetState(cst_FAILED);
+        Log(kTagErr, QStringLiteral("Error: The buffer Count=0! "));
+        SetState(cst_IDLE);
+        if (OnErrorByDataSend)
+            OnErrorByDataSend(this, QStringLiteral("0 bytes send is impossible!"));
+        return false;
+    }
+    if (FComState == cst_TX) {
+        Log(kTagErr, kTxStateActive);
+        if (OnErrorByDataSend)
+            OnErrorByDataSend(this, kTxStateActive);
+        return false;
+    }
+    const int limit = FComMod == tComM_CentraHUBModBUSOverHART ? 255 : kComBufferSize;
+    if (FTerminatedErrorOn || aCount > limit) {
+        const QString text = FTerminatedErrorOn
+            ? kPortGone
+            : QStringLiteral("Error: the frame is too long to send! (%1/%2)").arg(aCount).arg(limit);
+        SetState(cst_FAILED);
+        Log(kTagErr, text);
+        SetState(cst_IDLE);
+        if (OnErrorByDataSend)
+            OnErrorByDataSend(this, text);
+        return false;
+    }
+    FErrorFlagByErrorSend = false;
+    FReSendLastFrameNum = 0;
+    if (!BeginTransaction())
+        return false;
+    if (FComMod == tComM_CentraHUBModBUSOverHART) {
+        int count = 0;
+        if (!FVRDMBUSCommandEngine->SendHARTFrame(aBuffer, aCount)
+            || !FVRDMBUSCommandEngine->GetOutgoingFrame(FTxbuffer.data(), count)) {
+            const QString text = QStringLiteral("Get outgoing frame from CmdEngine-MBUS error!");
+            Log(kTagErr, text);
+            SetState(cst_FAILED);
+            if (OnErrorByDataSend)
+                OnErrorByDataSend(this, text);
+            return false;
+        }
+        FTxCount = static_cast<uint16_t>(count);
+    } else {
+        FTxCount = aCount;
+        std::memcpy(FTxbuffer.data(), aBuffer, aCount);
+    }
+    Log(kTagStx, TxDump());
+    return WriteTxBuffer(TWriteKind::Send);
+}
+
+bool TComEngine::WriteTxBuffer(TWriteKind kind)
+{
+    const int written = LinkWrite(FTxbuffer.data(), FTxCount);
+    Fcount_by_sended_byte = written;
+    if (written != 0) {
+        if (written != FTxCount)
+            Log(kTagWarning, QStringLiteral("The number of bytes be sent does not match the number of bytes sent! ")
+                                 + Format(QStringLiteral("(%d/%d)"), { written, FTxCount }));
+        AfterFrameWritten();
+        return true;
+    }
+    FErrorFlagByErrorSend = true;
+    Log(kTagErr, QStringLiteral("Failed to send bytes of data! Send byte: ") + Format(QStringLiteral("%d/%d"), { 0, FTxCount }));
+    SetState(cst_FAILED);
+    if (OnErrorByDataSend)
+        OnErrorByDataSend(this, kind == TWriteKind::Retry ? QStringLiteral("Error: 0 byte send (@resend)!")
+                                                          : QStringLiteral("Error: 0 byte send (@send)!"));
+    return false;
+}
+
+void TComEngine::AfterFrameWritten()
+{
+    FTimer->stop();
+    SetState(cst_WAIT);
+    if (FTerminatedErrorOn) {
+        SetState(cst_FAILED);
+        return;
+    }
+    ArmPhaseTimer();
+}
+
+bool TComEngine::ReSendLastFrame()
+{
+    if (FComState == cst_TX || FTerminatedErrorOn) {
+        const QString text = FTerminatedErrorOn ? kPortGone : kTxStateActive;
+        SetState(cst_FAILED);
+        if (OnErrorByDataSend)
+            OnErrorByDataSend(this, text);
+        return false;
+    }
+    if (!BeginTransaction())
+        return false;
+    ++FReSendLastFrameNum;
+    Log(kTagRetry, Format(QStringLiteral("Resend Last frame (Retry num: %d):"), { FReSendLastFrameNum }));
+    Log(kTagStx, TxDump());
+    return WriteTxBuffer(TWriteKind::Resend);
+}
+
+// --- timers ------------------------------------------------------------------
+
+void TComEngine::ArmPhaseTimer()
+{
+    if (FShadowTime->isActive()) {
+        FShadowTime->stop();
+        FlushShadow();
+    }
+    int32_t interval = 0;
+    if (FComState == cst_WAIT)
+        interval = AnswerTimeoutInterval();
+    else if (FComState == cst_RX)
+        interval = GapInterval();
+    else
+        return;
+    FTimer->stop();
+    FTimer->setInterval(std::max<int32_t>(interval, 0));
+    FTimer->start();
+}
+
+void TComEngine::OnPhaseTimer()
+{
+    FTimer->stop();
+    switch (FComState) {
+    case cst_WAIT:
+        SetState(cst_TIMEDOUT);
+        TimeOutStep();
+        break;
+    case cst_RX:
+        SetState(cst_READY);
+        if (FComMod == tComM_CentraHUBModBUSOverHART)
+            ProcessModbusAnswer();
+        else
+            Deliver();
+        break;
+    default: SetState(cst_IDLE); break;
+    }
+}
+
+void TComEngine::TimeOutStep()
+{
+    FErrorFlagByErrorSend = false;
+    DropShadow();
+    if (FComState != cst_TIMEDOUT || FTerminatedErrorOn)
+        return;
+    FTimer->stop();
+    if (FRetryCount < GetAktMaxRetryCount()) {
+        SetState(cst_TX);
+        ++FRetryCount;
+        FInTransaction = true;
+        ResetRxBuffer();
+        if (!LinkOpen()) {
+            FailNoPort();
+            return;
+        }
+        Log(kTagRetry, TxDump());
+        WriteTxBuffer(TWriteKind::Retry);
+        return;
+    }
+    SetState(cst_FAILED);
+    FInTransaction = false;
+    Log(kTagFerr, kNoAnswer);
+    SetState(cst_IDLE);
+    if (OnError)
+        OnError(this, kNoAnswer);
+}
+
+void TComEngine::Deliver()
+{
+    Log(kTagAck, RxDump(FRxBuffer.data(), FRxCount));
+    SetState(cst_IDLE);
+    if (OnReceived)
+        OnReceived(this, FRxBuffer, FRxCount);
+}
+
+void TComEngine::EndWithError(const QString& text)
+{
+    FRxCount = 0;
+    SetState(cst_IDLE);
+    if (OnError)
+        OnError(this, text);
+}
+
+void TComEngine::ProcessModbusAnswer()
+{
+    TVRD330CommandEngine& mbus = *FVRDMBUSCommandEngine;
+    Log(kTagAck, MbusDump(QStringLiteral("MBUS-InputFrame: "), FRxBuffer.data(), FRxCount));
+    Log(kTagSys, QStringLiteral("Processing received MBUS-frame..."));
+    if (!mbus.ExecuteProcessRecivedData(FRxBuffer.data(), FRxCount)) {
+        Log(kTagSys, QStringLiteral("Error - not successfull processing received MBUS-frame..."));
+        EndWithError(kNoAnswer);
+        return;
+    }
+    Log(kTagSys, QStringLiteral("MBUS-frame processed ok."));
+    const int code = mbus.ErrorAndStatus().Error;
+    if (code != 0) {
+        Log(kTagErr, QStringLiteral("MBUS-frame received error! -> Error code: %1 ErrorMsg: %2")
+                         .arg(code)
+                         .arg(TVRD330CommandEngine::ModbusErrorCodeText(code)));
+        if (code == 6) {
+            Log(kTagFerr, kNoAnswer);
+            EndWithError(kNoAnswer);
+        } else {
+            EndWithError(QStringLiteral("MBUS-frame received error!"));
+        }
+        return;
+    }
+    if (mbus.ReceivedModbusFunctionCode() != kModbusFncHARTOverModbus) {
+        Log(kTagErr, QStringLiteral("Error Received MBUS Function code!"));
+        EndWithError(QStringLiteral("Error Received MBUS Function code!"));
+        return;
+    }
+    ResetRxBuffer();
+    int count = 0;
+    if (!mbus.GetReceivedHARTFrame(FRxBuffer.data(), count)) {
+        Log(kTagErr, QStringLiteral("Error unpacking HART frame from MBUS-frame!"));
+        EndWithError(QStringLiteral("Error unpacking HARTFrame from MBUS-frame!"));
+        return;
+    }
+    FRxCount = static_cast<uint16_t>(count);
+    Log(kTagSys, QStringLiteral("Unpacking HART frame from MBUS-frame ok. Send unpacked frame to HART engine..."));
+    Deliver();
+}
+
+// --- receiving ---------------------------------------------------------------
+
+// First bytes of an answer turn waiting into receiving.
+void TComEngine::BytesArriving()
+{
+    if (FComState != cst_RX)
+        FTimer->stop();
+    if (FComState == cst_WAIT) {
+        SetState(cst_RX);
+        ArmPhaseTimer();
+    }
+}
+
+void TComEngine::PortRxChar(int count)
+{
+    BytesArriving();
+    // In any other state the bytes stay in the port's queue.
+    if (FComState != cst_RX && FComState != cst_IDLE)
+        return;
+    TCustomComPort* port = ActivePort();
+    if (!port || count <= 0)
+        return;
+    std::vector<uint8_t> chunk(static_cast<size_t>(count));
+    const int n = port->Read(chunk.data(), count);
+    ReceiveBytes(chunk.data(), n);
+}
+
+void TComEngine::LinkBytesReceived(const uint8_t* data, int count)
+{
+    BytesArriving();
+    ReceiveBytes(data, count);
+}
+
+void TComEngine::ReceiveBytes(const uint8_t* data, int count)
+{
+    if (count <= 0)
+        return;
+    if (FComState == cst_IDLE) {
+        ShadowBytes(data, count);
+        return;
+    }
+    if (FComState != cst_RX)
+        return;
+    if (FRxCount + count > kComBufferSize) {
+        // The answer cannot be one frame any more: start anew with this chunk,
+        // keeping its latest bytes when it alone is too long.
+        const int keep = std::min(count, kComBufferSize);
+        Log(kTagWarning, QStringLiteral("Receive buffer overflow! The answer starts anew (%1 bytes dropped).")
+                             .arg(FRxCount + count - keep));
+        FRxBuffer.fill(0);
+        std::memcpy(FRxBuffer.data(), data + (count - keep), keep);
+        FRxCount = static_cast<uint16_t>(keep);
+        return;
+    }
+    std::memcpy(FRxBuffer.data() + FRxCount, data, count);
+    FRxCount = static_cast<uint16_t>(FRxCount + count);
+    // Beyond 300 bytes later chunks no longer extend the answer.
+    if (FRxCount <= 300)
+        ArmPhaseTimer();
+}
+
+void TComEngine::ShadowBytes(const uint8_t* data, int count)
+{
+    while (count > 0) {
+        const int take = std::min(count, kComBufferSize - FShadowCount);
+        std::memcpy(FShadow_buffer.data() + FShadowCount, data, take);
+        FShadowCount = static_cast<uint16_t>(FShadowCount + take);
+        data += take;
+        count -= take;
+        if (count > 0) {
+            // Full: what is held is reported now, the rest starts a new buffer.
+            FlushShadow();
+            continue;
+        }
+        if (!FShadowTime->isActive()) {
+            FShadowTime->setInterval(std::max<int32_t>(FGapTime, 0));
+            FShadowTime->start();
+        }
+    }
+}
+
+void TComEngine::FlushShadow()
+{
+    if (FShadowCount > 0)
+        Log(kTagWarning,
+            QStringLiteral("Undefined Receive activity! Received ") + RxDump(FShadow_buffer.data(), FShadowCount));
+    FShadowCount = 0;
+    FShadow_buffer.fill(0);
+}
+
+void TComEngine::DropShadow()
+{
+    if (!FShadowTime->isActive())
+        return;
+    FShadowTime->stop();
+    FShadowCount = 0;
+    FShadow_buffer.fill(0);
+}
+
+void TComEngine::OnShadowTimer()
+{
+    FShadowTime->stop();
+    if (FComState == cst_IDLE) {
+        FlushShadow();
+        return;
+    }
+    FShadowCount = 0;
+    FShadow_buffer.fill(0);
+}
+
+// --- port failure --------------------------------------------------------------
+
+void TComEngine::PortException(TComPortFailure failure, const QString& msg, int32_t code, const QString& text)
+{
+    if (FComMod == tComM_BluetoothBLE)
+        return;
+    if (failure != TComPortFailure::Lost && failure != TComPortFailure::Read && failure != TComPortFailure::Write)
+        return;
+    DropShadow();
+    FTimer->stop();
+    SetState(cst_FAILED);
+    Log(kTagErr, Format(QStringLiteral("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s"), { msg, code, text }));
+    // Reported once; the flag blocks sending until the next Open whether or not anyone listens.
+    if (FTerminatedErrorOn)
+        return;
+    FTerminatedErrorOn = true;
+    if (OnComEngineTerminatedError)
+        OnComEngineTerminatedError(this, kPortTerminatedText, -1);
+    // A lost port would keep reporting errors from the event loop: close it once
+    // this notification has returned.
+    QPointer<TComEngine> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->FTerminatedErrorOn)
+            if (TCustomComPort* port = self->ActivePort())
+                self->ClosePort(port);
+    });
+}

@@ -1,0 +1,193 @@
+#pragma once
+// Transport of one network: carries one HART frame at a time to the line,
+// collects the answer (ended by silence), retries on time-out and reports line
+// state, errors and log rows. Runs on the main thread, driven by the port's
+// notifications and two QTimers; nothing here waits.
+#include "comm/ComLog.h"
+#include "comm/ComPort.h"
+#include "core/MyBaseComp.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TMyCHModbusSettings;
+class TVRD330CommandEngine;
+
+enum TComMode { tComM_SerialPort, tComM_BluetoothBLE, tComM_CentraHUBModBUSOverHART };
+enum TComState { cst_IDLE, cst_TX, cst_WAIT, cst_RX, cst_READY, cst_TIMEDOUT, cst_FAILED };
+
+constexpr int kComBufferSize = 1024;
+using TComBuffer = std::array<uint8_t, kComBufferSize>;
+
+using TComReceivedEvent = std::function<void(TObject* Sender, TComBuffer& Buffer, uint16_t& Count)>;
+using TCEMessageEvent = std::function<void(TObject* Sender, const QString& Messagestr)>;
+using TCEStateChangedEvent = TCEMessageEvent;
+using TComStateChangedEvent = std::function<void(TObject* Sender, TComState ComState)>;
+using TComEngineTerminatedErrorEvent = std::function<void(TObject* Sender, const QString& ErrorStr, int32_t ErrorCode)>;
+using TComEngineConnectedEvent = std::function<void(TObject* Sender, bool ConnectedSuccesfull)>;
+
+// The Bluetooth LE link of tComM_BluetoothBLE plugs in here. The engine keeps
+// its states, buffers, timers and retries; the link moves bytes and hands
+// received ones back through TComEngine::LinkBytesReceived.
+class IComEngineBLELink {
+public:
+    virtual ~IComEngineBLELink() = default;
+    virtual void Open(bool aWaitEndConncetionProcess) = 0;
+    virtual void Close() = 0;
+    virtual bool Connected() const = 0;
+    // Bytes accepted for sending; 0 on failure.
+    virtual int Write(const uint8_t* buffer, int count) = 0;
+    virtual QString DeviceIdentifier() const = 0;
+    virtual void SetDeviceIdentifier(const QString& id) = 0;
+    virtual int32_t TimeOutTimeInMiliSec() const = 0;
+    virtual int32_t GapTimeInMiliSec() const = 0;
+};
+
+class TComEngine : public TComponent {
+public:
+    static inline const QString kPortTerminatedText = QStringLiteral("A kommunikációs port megszünt!");
+
+    explicit TComEngine(QObject* owner = nullptr);
+    ~TComEngine() override;
+
+    void Init();
+    void Open(bool aWaitEndConncetionProcess = false);
+    void Close();
+    bool Send(const uint8_t* aBuffer, uint16_t aCount);
+    bool ReSendLastFrame();
+    int GetAktMaxRetryCount() const;
+    int GetReSendLastFrameNum() const { return FReSendLastFrameNum; }
+    void ClearReSendLastFrameNum() { FReSendLastFrameNum = 0; }
+    void ClearRetryCount() { FRetryCount = 0; }
+    void LastFrameDiscard();
+    void GetInboundFrame(TComBuffer*& aBuffer, uint16_t& aCount);
+
+    TComMode ComMode() const { return FComMod; }
+    void SetComMode(TComMode value);
+    bool Connected() const;
+    QString Port() const;
+    void SetPort(const QString& value);
+    TBaudRate BaudRate() const;
+    void SetBaudRate(TBaudRate value);
+    TDataBits DataBits() const;
+    void SetDataBits(TDataBits value);
+    TStopBits StopBits() const;
+    void SetStopBits(TStopBits value);
+    TParityBits Parity() const;
+    void SetParity(TParityBits value);
+    int32_t GapTime() const { return FGapTime; }
+    void SetGapTime(int32_t value) { FGapTime = value; }
+    int32_t WaitTimeout() const { return FWaitTimeout; }
+    void SetWaitTimeout(int32_t value) { FWaitTimeout = value; }
+    TComState ComState() const { return FComState; }
+    QString ComStateText() const { return StateText(FComState); }
+    static QString StateText(TComState state);
+    bool InTransaction() const { return FInTransaction; }
+    void SetInTransaction(bool value) { FInTransaction = value; }
+    int MaxRetryCount() const { return FMaxRetryCount; }
+    void SetMaxRetryCount(int value);
+    int RetryCount() const { return FRetryCount; }
+    void SetRetryCount(int value) { FRetryCount = static_cast<uint8_t>(value); }
+    TComLog* LogForm() const { return FLogForm.data(); }
+    void SetLogForm(TComLog* log) { FLogForm = log; }
+    bool DTRChangeDisabled() const { return FDTRChangeDisabled; }
+    void SetDTRChangeDisabled(bool value) { FDTRChangeDisabled = value; }
+    bool TerminatedErrorOn() const { return FTerminatedErrorOn; }
+    bool ErrorFlagByErrorSend() const { return FErrorFlagByErrorSend; }
+    int32_t CountBySendedByte() const { return Fcount_by_sended_byte; }
+    // The answer time-out and end-of-answer gap that arming would use now.
+    int32_t AnswerTimeoutInterval() const;
+    int32_t GapInterval() const;
+    static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
+
+    TCustomComPort* ComPort() const { return FComPort.get(); }
+    TCustomComPort* ComPortForMBusMode() const { return FComPortForMBusMode.get(); }
+    TMyCHModbusSettings* CHModbusSettings() const { return FCHModbusSettings.get(); }
+    void SetCHModbusSettings(const TMyCHModbusSettings* settings);
+    TVRD330CommandEngine* VRDMBUSCommandEngine() const { return FVRDMBUSCommandEngine.get(); }
+    void SetBLELink(std::unique_ptr<IComEngineBLELink> link);
+    IComEngineBLELink* BLELink() const { return FBLELink.get(); }
+    // Entry of received bytes for links that do not come through a port (Bluetooth LE).
+    void LinkBytesReceived(const uint8_t* data, int count);
+
+    TCEMessageEvent OnError;
+    TCEMessageEvent OnMessage;
+    TComReceivedEvent OnReceived;
+    TCEStateChangedEvent OnStateChanged;
+    TCEMessageEvent OnErrorByDataSend;
+    TComStateChangedEvent OnComStateChanged;
+    TComEngineTerminatedErrorEvent OnComEngineTerminatedError;
+    TNotifyEvent OnStartConnecting;
+    TComEngineConnectedEvent OnConnectingEnd;
+    TNotifyEvent OnDisconnected;
+
+private:
+    enum class TWriteKind { Send, Retry, Resend };
+
+    void SetState(TComState state);
+    void Log(const QString& tag, const QString& text);
+    QString TxDump() const;
+    QString RxDump(const uint8_t* data, int count) const;
+    TCustomComPort* ActivePort() const;
+    bool LinkOpen() const;
+    int LinkWrite(const uint8_t* data, int count);
+    void WireUpPort(TCustomComPort* port);
+    void ArmPhaseTimer();
+    void OnPhaseTimer();
+    void OnShadowTimer();
+    void TimeOutStep();
+    void AnswerComplete();
+    void ProcessModbusAnswer();
+    void Deliver();
+    void EndWithError(const QString& text);
+    void FailNoPort();
+    bool BeginTransaction();
+    bool WriteTxBuffer(TWriteKind kind);
+    void AfterFrameWritten();
+    void ResetRxBuffer();
+    void BytesArriving();
+    void PortRxChar(int count);
+    void ReceiveBytes(const uint8_t* data, int count);
+    void ShadowBytes(const uint8_t* data, int count);
+    void FlushShadow();
+    void DropShadow();
+    void PortAfterOpen(TCustomComPort* port);
+    void PortAfterClose(TCustomComPort* port);
+    void PortBeforeOpen(TCustomComPort* port);
+    void PortException(TComPortFailure failure, const QString& msg, int32_t code, const QString& text);
+    void OpenPort(TCustomComPort* port);
+    void ClosePort(TCustomComPort* port);
+
+    TComMode FComMod = tComM_BluetoothBLE;
+    std::unique_ptr<TCustomComPort> FComPort;
+    std::unique_ptr<TCustomComPort> FComPortForMBusMode;
+    bool FTerminatedErrorOn = false;
+    QTimer* FTimer; // child of this
+    TComState FComState = cst_IDLE;
+    TComBuffer FRxBuffer {};
+    TComBuffer FTxbuffer {};
+    uint16_t FRxCount = 0;
+    uint16_t FTxCount = 0;
+    QTimer* FShadowTime; // child of this
+    TComBuffer FShadow_buffer {};
+    uint16_t FShadowCount = 0;
+    bool FInTransaction = false;
+    uint8_t FRetryCount = 0;
+    uint8_t FMaxRetryCount = 5;
+    int32_t FGapTime = 500;
+    int32_t FWaitTimeout = 1000;
+    QPointer<TComLog> FLogForm;
+    bool FErrorFlagByErrorSend = false;
+    int32_t Fcount_by_sended_byte = 0;
+    int32_t FReSendLastFrameNum = 0;
+    bool FDTRChangeDisabled = false;
+    std::unique_ptr<TMyCHModbusSettings> FCHModbusSettings;
+    std::unique_ptr<TVRD330CommandEngine> FVRDMBUSCommandEngine;
+    std::unique_ptr<IComEngineBLELink> FBLELink;
+};

@@ -1,0 +1,220 @@
+#include "comm/ComLog.h"
+#include "core/TextFormat.h"
+
+#include <QSaveFile>
+
+namespace {
+
+struct TTagRow {
+    const char* Tag;
+    TLogClassType Class;
+};
+constexpr TTagRow kTags[] = {
+    { "STX", LogClass_STX },     { "FERR", LogClass_FERR },       { "ERR", LogClass_ERR },
+    { "ACK", LogClass_ACK },     { "RETRY", LogClass_Retry },     { "FAILURE", LogClass_Failure },
+    { "WARNING", LogClass_Warning },
+};
+
+QString HexByte(uint8_t b)
+{
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+}
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+QByteArray EncodedLine(const QString& text)
+{
+    return text.toUtf8() + kLineEnd;
+}
+
+} // namespace
+
+TComLog::TComLog(int id, bool visible, QObject* owner)
+    : TComponent(owner)
+    , FLogFormID(id)
+    , FVisible(visible)
+{
+}
+
+TComLog::~TComLog()
+{
+    CloseAutoAppendFile();
+}
+
+TLogClassType TComLog::ClassByTag(const QString& tag)
+{
+    const QString upper = tag.toUpper();
+    for (const TTagRow& row : kTags)
+        if (upper == QLatin1String(row.Tag))
+            return row.Class;
+    return LogClass_None;
+}
+
+QString TComLog::TimeStamp()
+{
+    return FormatDateTime(QStringLiteral("hh:nn:ss"), NowDateTime());
+}
+
+QString TComLog::FileLine(const TLogRow& row)
+{
+    return row.Time + QLatin1Char('\t') + row.Tag + QLatin1Char('\t') + row.Message;
+}
+
+void TComLog::Notify(TLogList list, TLogChange change, int index)
+{
+    if (OnListChange)
+        OnListChange(list, change, index);
+}
+
+void TComLog::Add_Log(const QString& class_str, const QString& log_str, TLogClassType LogClass_Type)
+{
+    if (!FVisible)
+        return;
+    if (static_cast<int>(FComRows.size()) > kMaxRowsBeforeDrop) {
+        FLogIsFull = true;
+        Notify(TLogList::Com, TLogChange::Removing, 0);
+        FComRows.pop_front();
+        Notify(TLogList::Com, TLogChange::Removed, 0);
+    }
+    TLogRow row { TimeStamp(), class_str, log_str,
+                  LogClass_Type == LogClass_AutoByClassName ? ClassByTag(class_str) : LogClass_Type };
+    const int index = static_cast<int>(FComRows.size());
+    Notify(TLogList::Com, TLogChange::Inserting, index);
+    FComRows.push_back(row);
+    Notify(TLogList::Com, TLogChange::Inserted, index);
+
+    AppendToFile(row);
+
+    if (FErrorInLogTypesList.count(row.Class)) {
+        const int errIndex = static_cast<int>(FErrorRows.size());
+        Notify(TLogList::Error, TLogChange::Inserting, errIndex);
+        FErrorRows.push_back(row);
+        Notify(TLogList::Error, TLogChange::Inserted, errIndex);
+    }
+}
+
+void TComLog::Clear_Log()
+{
+    Notify(TLogList::Com, TLogChange::Resetting, 0);
+    FComRows.clear();
+    Notify(TLogList::Com, TLogChange::Reset, 0);
+    ClearErrorLog();
+    FLogIsFull = false;
+}
+
+void TComLog::ClearErrorLog()
+{
+    Notify(TLogList::Error, TLogChange::Resetting, 0);
+    FErrorRows.clear();
+    Notify(TLogList::Error, TLogChange::Reset, 0);
+}
+
+QString TComLog::TXDumpLog(const uint8_t* Buffer, int Count)
+{
+    QString s = QStringLiteral("OutFrame: ");
+    for (int i = 0; i < Count; ++i) {
+        if (i == Count - 1)
+            s += QLatin1Char('[') + HexByte(Buffer[i]) + QLatin1Char(']');
+        else
+            s += HexByte(Buffer[i]);
+        s += QLatin1Char(' ');
+    }
+    return s;
+}
+
+QString TComLog::RXDumpLog(const uint8_t* Buffer, int Count)
+{
+    // Marks the byte count, the last data byte and the check byte of the first
+    // frame found (long-address layout); a frame cut before its byte count gets no marks.
+    int countAt = -1, lastDataAt = -1, checkAt = -1;
+    for (int i = 2; i <= Count - 2; ++i) {
+        if (Buffer[i - 2] == 0xFF && Buffer[i - 1] == 0xFF && Buffer[i] != 0xFF) {
+            if (i + 7 < Count) {
+                countAt = i + 7;
+                lastDataAt = countAt + Buffer[countAt];
+                checkAt = lastDataAt + 1;
+            }
+            break;
+        }
+    }
+    QString s = QStringLiteral("InputFrame: ");
+    for (int i = 0; i < Count; ++i) {
+        QString item;
+        if (i == checkAt)
+            item += QLatin1Char('[');
+        if (i == countAt)
+            item += QLatin1Char('>');
+        if (i == lastDataAt)
+            item += QLatin1String(">>");
+        item += HexByte(Buffer[i]);
+        if (i == countAt)
+            item += QLatin1Char('<');
+        if (i == lastDataAt)
+            item += QLatin1String("<<");
+        if (i == checkAt)
+            item += QLatin1Char(']');
+        s += item + QLatin1Char(' ');
+    }
+    return s;
+}
+
+bool TComLog::SaveComLogToFile(const QString& aFileName)
+{
+    if (FComRows.empty())
+        return false;
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data = EncodedLine(kFileHeader);
+    for (const TLogRow& row : FComRows)
+        data += EncodedLine(FileLine(row));
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}
+
+bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite)
+{
+    CloseAutoAppendFile();
+    FAutoAppendToFileFileNameWithPath = fileName;
+    FAutoAppendFileOverWriteOn = overwrite;
+    auto file = std::make_unique<QFile>(fileName);
+    if (overwrite || !file->exists()) {
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QByteArray data = EncodedLine(kFileHeader);
+        for (const TLogRow& row : FComRows)
+            data += EncodedLine(FileLine(row));
+        if (file->write(data) != data.size() || !file->flush())
+            return false;
+    } else {
+        if (!file->open(QIODevice::ReadWrite))
+            return false;
+        // Only a file of ours is continued, never an unrelated text file.
+        const QByteArray head = file->read(1024);
+        if (!head.contains(kFileHeader.toUtf8()) || !file->seek(file->size()))
+            return false;
+    }
+    FAutoAppendFileStream = std::move(file);
+    FAutoAppendToFileModeOn = true;
+    return true;
+}
+
+void TComLog::CloseAutoAppendFile()
+{
+    FAutoAppendToFileModeOn = false;
+    if (FAutoAppendFileStream)
+        FAutoAppendFileStream->close();
+    FAutoAppendFileStream.reset();
+}
+
+void TComLog::AppendToFile(const TLogRow& row)
+{
+    if (!FAutoAppendToFileModeOn || !FAutoAppendFileStream)
+        return;
+    const QByteArray line = EncodedLine(FileLine(row));
+    // A file that stops taking rows (disk full, removed medium) ends appending
+    // instead of failing on every row.
+    if (FAutoAppendFileStream->write(line) != line.size() || !FAutoAppendFileStream->flush())
+        CloseAutoAppendFile();
+}

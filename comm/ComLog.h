@@ -1,0 +1,106 @@
+#pragma once
+// The log sink of one log window: stamped rows with a class, the error list,
+// tab-separated saving and appending to a file as rows arrive. Headless, so the
+// transport and its tests log without a display; TLogForm shows it.
+#include "core/MyBaseComp.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+enum TLogClassType : int32_t {
+    LogClass_None = 0,
+    LogClass_AutoByClassName = 1,
+    LogClass_STX = 2,
+    LogClass_FERR = 3,
+    LogClass_ERR = 4,
+    LogClass_ACK = 5,
+    LogClass_Retry = 6,
+    LogClass_Failure = 7,
+    LogClass_Warning = 8,
+};
+using TLogClassTypeSets = std::set<TLogClassType>;
+
+// One row. Time is the "hh:nn:ss" text; Tag is the class text as given
+// ("Class" column of the communication list, "Source" of the error list).
+struct TLogRow {
+    QString Time;
+    QString Tag;
+    QString Message;
+    TLogClassType Class = LogClass_None;
+};
+
+// A log row offered by a component that has no log window of its own.
+using TOnLogMsgEvent
+    = std::function<void(TObject* Sender, const QString& LogClassName, const QString& LogMsg, int32_t LogClassType)>;
+
+enum class TLogList { Com, Error };
+enum class TLogChange { Inserting, Inserted, Removing, Removed, Resetting, Reset };
+
+class TComLog : public TComponent {
+public:
+    static constexpr int kMaxRowsBeforeDrop = 1000;
+    static inline const QString kFileHeader = QStringLiteral("System Time\tClass\tMessage");
+
+    explicit TComLog(int id = -1, bool visible = true, QObject* owner = nullptr);
+    ~TComLog() override;
+
+    void Add_Log(const QString& class_str, const QString& log_str, TLogClassType LogClass_Type);
+    void Clear_Log();
+    void ClearErrorLog();
+
+    // A hidden window records nothing; the form keeps this in step with itself.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+
+    int MYFormID() const { return FLogFormID; }
+    bool LogIsFull() const { return FLogIsFull; }
+    const std::deque<TLogRow>& ComRows() const { return FComRows; }
+    const std::vector<TLogRow>& ErrorRows() const { return FErrorRows; }
+    const TLogClassTypeSets& ErrorInLogTypesList() const { return FErrorInLogTypesList; }
+
+    // The class a tag stands for, LogClass_None when none matches (case-insensitive).
+    static TLogClassType ClassByTag(const QString& tag);
+    static QString TXDumpLog(const uint8_t* Buffer, int Count);
+    static QString RXDumpLog(const uint8_t* Buffer, int Count);
+    // "hh:nn:ss" of the current time.
+    static QString TimeStamp();
+    // One file line without its CR LF.
+    static QString FileLine(const TLogRow& row);
+
+    // Replaces aFileName with the header and every row; false with no rows or on a write error.
+    bool SaveComLogToFile(const QString& aFileName);
+
+    // Appending as rows arrive. OpenAutoAppendFile creates (or overwrites) the file
+    // with the header and the rows held, or continues one that starts with the header.
+    bool OpenAutoAppendFile(const QString& fileName, bool overwrite);
+    void CloseAutoAppendFile();
+    bool AutoAppendToFileModeOn() const { return FAutoAppendToFileModeOn; }
+    QString AutoAppendToFileFileNameWithPath() const { return FAutoAppendToFileFileNameWithPath; }
+    void SetAutoAppendToFileFileNameWithPath(const QString& name) { FAutoAppendToFileFileNameWithPath = name; }
+    bool AutoAppendFileOverWriteOn() const { return FAutoAppendFileOverWriteOn; }
+
+    // Observers of both lists (the form's views): called before and after each change.
+    std::function<void(TLogList list, TLogChange change, int index)> OnListChange;
+
+private:
+    void Notify(TLogList list, TLogChange change, int index);
+    void AppendToFile(const TLogRow& row);
+
+    int FLogFormID;
+    bool FVisible;
+    bool FLogIsFull = false;
+    TLogClassTypeSets FErrorInLogTypesList { LogClass_FERR, LogClass_ERR, LogClass_Warning };
+    std::deque<TLogRow> FComRows;
+    std::vector<TLogRow> FErrorRows;
+    bool FAutoAppendToFileModeOn = false;
+    QString FAutoAppendToFileFileNameWithPath;
+    bool FAutoAppendFileOverWriteOn = false;
+    std::unique_ptr<QFile> FAutoAppendFileStream;
+};

@@ -1,0 +1,382 @@
+#include "comm/ComPort.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+#include <cmath>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+namespace {
+
+constexpr int kRtsMaxWaitTicks = 50;
+
+QSerialPort::DataBits ToQt(TDataBits v)
+{
+    switch (v) {
+    case dbFive: return QSerialPort::Data5;
+    case dbSix: return QSerialPort::Data6;
+    case dbSeven: return QSerialPort::Data7;
+    case dbEight: break;
+    }
+    return QSerialPort::Data8;
+}
+
+QSerialPort::StopBits ToQt(TStopBits v)
+{
+    switch (v) {
+    case sbOneStopBit: break;
+    case sbOne5StopBits: return QSerialPort::OneAndHalfStop;
+    case sbTwoStopBits: return QSerialPort::TwoStop;
+    }
+    return QSerialPort::OneStop;
+}
+
+QSerialPort::Parity ToQt(TParityBits v)
+{
+    switch (v) {
+    case prNone: break;
+    case prOdd: return QSerialPort::OddParity;
+    case prEven: return QSerialPort::EvenParity;
+    case prMark: return QSerialPort::MarkParity;
+    case prSpace: return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+
+} // namespace
+
+int32_t BaudRateToInt(TBaudRate rate, int32_t customBaudRate)
+{
+    static constexpr int32_t kRates[] = { 0,     110,   300,   600,   1200,  2400,   4800,   9600,
+                                          14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000 };
+    if (rate == brCustom || rate < brCustom || rate > br256000)
+        return customBaudRate;
+    return kRates[rate];
+}
+
+TCustomComPort::TCustomComPort(QObject* owner)
+    : TComponent(owner)
+    , FSerial(new QSerialPort(this))
+    , FRtsTimer(new QTimer(this))
+{
+    FRtsTimer->setSingleShot(true);
+    QObject::connect(FRtsTimer, &QTimer::timeout, this, [this] { OnRtsTimer(); });
+    QObject::connect(FSerial, &QSerialPort::readyRead, this, [this] { DoRxChar(InputCount()); });
+    QObject::connect(FSerial, &QSerialPort::errorOccurred, this,
+                     [this](QSerialPort::SerialPortError e) { OnSerialError(static_cast<int>(e)); });
+    QObject::connect(FSerial, &QSerialPort::bytesWritten, this, [this] { OnBytesWritten(); });
+}
+
+TCustomComPort::~TCustomComPort()
+{
+    // Notifications of a dying port reach no owner.
+    OnRxChar = nullptr;
+    OnBeforeClose = OnAfterClose = nullptr;
+    OnException = nullptr;
+    OnLogMsg = nullptr;
+    FSerial->disconnect(this);
+    if (FSerial->isOpen())
+        FSerial->close();
+}
+
+void TCustomComPort::SetPort(const QString& name)
+{
+    FPort = name;
+}
+
+void TCustomComPort::SetBaudRate(TBaudRate value)
+{
+    if (FBaudRate == value)
+        return;
+    FBaudRate = value;
+    SettingChanged();
+}
+
+void TCustomComPort::SetCustomBaudRate(int32_t value)
+{
+    if (FCustomBaudRate == value)
+        return;
+    FCustomBaudRate = value;
+    SettingChanged();
+}
+
+void TCustomComPort::SetDataBits(TDataBits value)
+{
+    if (FDataBits == value)
+        return;
+    FDataBits = value;
+    SettingChanged();
+}
+
+void TCustomComPort::SetStopBits(TStopBits value)
+{
+    if (FStopBits == value)
+        return;
+    FStopBits = value;
+    SettingChanged();
+}
+
+void TCustomComPort::SetParity(TParityBits value)
+{
+    if (FParity == value)
+        return;
+    FParity = value;
+    SettingChanged();
+}
+
+void TCustomComPort::BeginUpdate()
+{
+    FBracket.Open([] {});
+}
+
+void TCustomComPort::EndUpdate()
+{
+    FBracket.Close([this] { ApplySettings(); }, [] {});
+}
+
+void TCustomComPort::SettingChanged()
+{
+    FBracket.MarkChanged();
+    if (!FBracket.InProgress())
+        ApplySettings();
+}
+
+void TCustomComPort::ApplySettings()
+{
+    FSerial->setBaudRate(BaudRateToInt(FBaudRate, FCustomBaudRate));
+    FSerial->setDataBits(ToQt(FDataBits));
+    FSerial->setStopBits(ToQt(FStopBits));
+    FSerial->setParity(ToQt(FParity));
+    FSerial->setFlowControl(QSerialPort::NoFlowControl);
+    if (FSerial->isOpen())
+        DoSettingsApplied();
+}
+
+bool TCustomComPort::Open()
+{
+    if (FSerial->isOpen())
+        return true;
+    DoBeforeOpen();
+    FLastOpenErrorText.clear();
+    FModemControlUnsupported = false;
+    FSerial->setPortName(FPort);
+    ApplySettings();
+    if (!FSerial->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError e = FSerial->error();
+        TComPortFailure failure = TComPortFailure::OpenFailed;
+        FLastOpenErrorText = FSerial->errorString();
+        if (e == QSerialPort::PermissionError) {
+            failure = TComPortFailure::Permission;
+            FLastOpenErrorText += QStringLiteral(" - the port is in use or the user may not open it"
+                                                 " (serial ports need membership of the 'dialout' group).");
+        } else if (e == QSerialPort::DeviceNotFoundError) {
+            failure = TComPortFailure::NotFound;
+        }
+        FSerial->clearError();
+        DoException(failure, QStringLiteral("Open failed"), static_cast<int32_t>(e), FLastOpenErrorText);
+        return false;
+    }
+    DoAfterOpen();
+    return FSerial->isOpen();
+}
+
+void TCustomComPort::Close()
+{
+    if (!FSerial->isOpen())
+        return;
+    DoBeforeClose();
+    FRtsTimer->stop();
+    if (FRtsRaised)
+        SetRTS(false);
+    FRtsRaised = false;
+    FSerial->close();
+    FSerial->clearError();
+    DoAfterClose();
+}
+
+bool TCustomComPort::Connected() const
+{
+    return FSerial->isOpen();
+}
+
+bool TCustomComPort::SetModemLine(bool dtr, bool value)
+{
+    if (!FSerial->isOpen() || FModemControlUnsupported)
+        return false;
+    FInModemControlCall = true;
+    const bool ok = dtr ? FSerial->setDataTerminalReady(value) : FSerial->setRequestToSend(value);
+    FInModemControlCall = false;
+    if (!ok) {
+        FSerial->clearError();
+        FModemControlUnsupported = true;
+        if (OnLogMsg)
+            OnLogMsg(this, QStringLiteral("SYS"),
+                     FPort + QStringLiteral(": the line has no modem-control lines; DTR and RTS are not driven."),
+                     LogClass_AutoByClassName);
+    }
+    return ok;
+}
+
+bool TCustomComPort::SetDTR(bool value)
+{
+    return SetModemLine(true, value);
+}
+
+bool TCustomComPort::SetRTS(bool value)
+{
+    return SetModemLine(false, value);
+}
+
+bool TCustomComPort::ClearBuffer(bool input, bool output)
+{
+    if (!FSerial->isOpen())
+        return false;
+    QSerialPort::Directions dirs;
+    if (input)
+        dirs |= QSerialPort::Input;
+    if (output)
+        dirs |= QSerialPort::Output;
+    return FSerial->clear(dirs);
+}
+
+int TCustomComPort::InputCount() const
+{
+    return static_cast<int>(FSerial->bytesAvailable());
+}
+
+int TCustomComPort::Read(uint8_t* buffer, int count)
+{
+    if (count <= 0 || !buffer)
+        return 0;
+    const qint64 n = FSerial->read(reinterpret_cast<char*>(buffer), count);
+    return n < 0 ? 0 : static_cast<int>(n);
+}
+
+int TCustomComPort::Write(const uint8_t* buffer, int count)
+{
+    if (!FSerial->isOpen() || !buffer || count <= 0)
+        return 0;
+    if (FRtsToggle && !FModemControlUnsupported) {
+        FRtsTimer->stop();
+        FRtsRaised = SetRTS(true);
+    }
+    const qint64 n = FSerial->write(reinterpret_cast<const char*>(buffer), count);
+    if (n <= 0) {
+        if (FRtsRaised)
+            SetRTS(false);
+        FRtsRaised = false;
+        return 0;
+    }
+    return static_cast<int>(n);
+}
+
+double TCustomComPort::CharTimeMs() const
+{
+    const int32_t baud = BaudRateToInt(FBaudRate, FCustomBaudRate);
+    if (baud <= 0)
+        return 0;
+    const double bits = 1 + 5 + FDataBits + (FParity == prNone ? 0 : 1) + (FStopBits == sbOneStopBit ? 1 : 2);
+    return bits * 1000.0 / baud;
+}
+
+int TCustomComPort::KernelOutputQueue() const
+{
+    int queued = 0;
+    if (ioctl(static_cast<int>(FSerial->handle()), TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+bool TCustomComPort::TransmitterEmpty() const
+{
+    unsigned int lsr = 0;
+    // Drivers without the line status register (USB adapters, pseudo-terminals)
+    // are taken as empty once their queue is.
+    if (ioctl(static_cast<int>(FSerial->handle()), TIOCSERGETLSR, &lsr) != 0)
+        return true;
+    return (lsr & TIOCSER_TEMT) != 0;
+}
+
+// RTS goes low when the last character has left the line: the kernel queue is
+// watched by a timer sized to its line time, never by waiting.
+void TCustomComPort::OnBytesWritten()
+{
+    if (!FRtsRaised || FSerial->bytesToWrite() > 0)
+        return;
+    FRtsWaitTicks = 0;
+    FRtsTimer->start(static_cast<int>(std::ceil(KernelOutputQueue() * CharTimeMs())) + 1);
+}
+
+void TCustomComPort::OnRtsTimer()
+{
+    if (!FRtsRaised || !FSerial->isOpen())
+        return;
+    const int queued = KernelOutputQueue();
+    if ((queued > 0 || !TransmitterEmpty()) && ++FRtsWaitTicks < kRtsMaxWaitTicks) {
+        FRtsTimer->start(static_cast<int>(std::ceil(queued * CharTimeMs())) + 1);
+        return;
+    }
+    FRtsRaised = false;
+    SetRTS(false);
+}
+
+void TCustomComPort::OnSerialError(int error)
+{
+    const auto e = static_cast<QSerialPort::SerialPortError>(error);
+    if (e == QSerialPort::NoError || FInModemControlCall)
+        return;
+    TComPortFailure failure = TComPortFailure::Other;
+    QString msg = QStringLiteral("Port error");
+    switch (e) {
+    case QSerialPort::ResourceError:
+        failure = TComPortFailure::Lost;
+        msg = QStringLiteral("Port lost");
+        break;
+    case QSerialPort::ReadError:
+        failure = TComPortFailure::Read;
+        msg = QStringLiteral("Read failed");
+        break;
+    case QSerialPort::WriteError:
+        failure = TComPortFailure::Write;
+        msg = QStringLiteral("Write failed");
+        break;
+    default:
+        break;
+    }
+    const QString text = FSerial->errorString();
+    FSerial->clearError();
+    DoException(failure, msg, error, text);
+}
+
+void TCustomComPort::DoRxChar(int count)
+{
+    if (OnRxChar)
+        OnRxChar(this, count);
+}
+
+void TCustomComPort::DoBeforeOpen()
+{
+    CallNotify(OnBeforeOpen, this);
+}
+
+void TCustomComPort::DoAfterOpen()
+{
+    CallNotify(OnAfterOpen, this);
+}
+
+void TCustomComPort::DoBeforeClose()
+{
+    CallNotify(OnBeforeClose, this);
+}
+
+void TCustomComPort::DoAfterClose()
+{
+    CallNotify(OnAfterClose, this);
+}
+
+void TCustomComPort::DoException(TComPortFailure failure, const QString& msg, int32_t code, const QString& text)
+{
+    if (OnException)
+        OnException(this, failure, msg, code, text);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Delphi-compatible text formatting and tolerant parsing of numbers.
+// Every writer and reader passes its separators explicitly; nothing here reads
+// or changes process-wide settings.
+#include "core/DelphiTypes.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <concepts>
+#include <cstdint>
+#include <type_traits>
+
+struct TFormatSettings {
+    QChar DecimalSeparator = QLatin1Char('.');
+    QChar ThousandSeparator = QLatin1Char(',');
+    QChar DateSeparator = QLatin1Char('/'); // replaces '/' in date patterns
+    QChar TimeSeparator = QLatin1Char(':'); // replaces ':' in date patterns
+};
+
+// Delphi Format: "%" [index ":"] ["-"] [width] ["." precision] type, with type one of
+// d u x X e f g n s and "%%". index, width and precision may be '*' (taken from the
+// next argument, which must be an integer). Types are checked: d/u/x take integer
+// variants, e/f/g/n take double or float, s takes QString/QChar/QByteArray. A
+// specifier with a wrong or missing argument, or that is malformed, is copied to the
+// result as written, so a format from data can never crash the program.
+// Call as Format("%0.2d:%s", {3, QStringLiteral("x")}).
+QString Format(const QString& fmt, const QList<QVariant>& args, const TFormatSettings& fs = {});
+
+// Delphi FloatToStr: general form with 15 significant digits (see TextFormat.cpp).
+QString FloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
+
+// Delphi FloatToStrF(ffGeneral, precision, expDigits): the general form with the given
+// significant digits and minimum exponent digits.
+QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator = QLatin1Char('.'));
+
+// Delphi FormatFloat: '0' '#' '.' ',' "E+" "E-" 'quoted' "quoted" and up to three
+// ';' sections (positive; negative; zero). An empty pattern gives FloatToStr.
+QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs = {});
+
+// Delphi FormatDateTime for y yy yyyy m mm mmm mmmm d dd ddd dddd h hh n nn s ss
+// z zzz, '/' and ':' (the separators of fs), quoted literals; 'm' right after an
+// hour field means minutes. Other characters are copied.
+QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSettings& fs = {});
+
+// Reads text written with the numeric fields of pattern (same letters as above,
+// names excluded), in the pattern's own field order whatever the locale.
+bool TryStrToDateTimeFmt(const QString& text, const QString& pattern, TDateTime& value,
+                         const TFormatSettings& fs = {});
+
+// The user locale's decimal separator.
+QChar SystemDecimalSeparator();
+
+// Number text with '.' or localeSeparator as decimal separator, blanks around
+// allowed; refuses empty text, junk, NaN/infinity texts and out-of-range values.
+bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator = SystemDecimalSeparator());
+
+// Delphi StrToInt: decimal, or hexadecimal with '$' or "0x" ("$1F", "-0x10"); a
+// hexadecimal text of all 8 (16) digits wraps like Delphi ("$FFFFFFFF" = -1).
+bool TryTextToInt(const QString& text, int& value);
+bool TryTextToInt64(const QString& text, qint64& value);
+
+// Upper-case hexadecimal of the value's own width (two's complement for negative
+// values), zero-padded to at least digits.
+QString IntToHexBits(quint64 bits, int digits);
+template <std::integral T>
+QString IntToHex(T value, int digits)
+{
+    return IntToHexBits(static_cast<quint64>(static_cast<std::make_unsigned_t<T>>(value)), digits);
+}

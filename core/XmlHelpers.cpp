@@ -1,0 +1,200 @@
+#include "core/XmlHelpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kMaxXmlFileSize = 256LL * 1024 * 1024;
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool HasDoctype(const pugi::xml_document& doc)
+{
+    return doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; });
+}
+
+bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result, QString* error)
+{
+    if (!result) {
+        SetError(error, QStringLiteral("XML error at offset %1: %2").arg(result.offset).arg(QString::fromUtf8(result.description())));
+        doc.reset();
+        return false;
+    }
+    if (HasDoctype(doc)) {
+        SetError(error, QStringLiteral("XML documents with a DOCTYPE are not accepted"));
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+class ByteWriter : public pugi::xml_writer {
+public:
+    explicit ByteWriter(QByteArray& out) : out_(out) {}
+    void write(const void* data, size_t size) override
+    {
+        out_.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+
+private:
+    QByteArray& out_;
+};
+
+pugi::xml_attribute AttrFor(pugi::xml_node node, const char* name)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    return a ? a : node.append_attribute(name);
+}
+
+// Missing: keep the default, succeed. Present: parse or fail without a change.
+template <typename T, typename Parse>
+bool ReadWith(const pugi::xml_node& node, const char* name, T& value, Parse parse)
+{
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        return true;
+    T v{};
+    if (!parse(XmlString(a.value()), v))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error)
+{
+    const auto result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions,
+                                        pugi::encoding_auto);
+    return Finish(doc, result, error);
+}
+
+bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const auto result = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kParseOptions,
+                                        pugi::encoding_utf8);
+    return Finish(doc, result, error);
+}
+
+bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetError(error, f.errorString());
+        return false;
+    }
+    if (f.size() > kMaxXmlFileSize) {
+        SetError(error, QStringLiteral("File too large"));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        SetError(error, f.errorString());
+        return false;
+    }
+    return ParseXml(doc, bytes, error);
+}
+
+QByteArray XmlToBytes(const pugi::xml_document& doc)
+{
+    QByteArray out;
+    if (doc.first_child().type() != pugi::node_declaration)
+        out = kDeclaration;
+    ByteWriter writer(out);
+    doc.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out;
+}
+
+bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error)
+{
+    const QByteArray bytes = XmlToBytes(doc);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        SetError(error, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString XmlString(const pugi::char_t* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, int& value)
+{
+    return ReadWith(node, name, value, [](const QString& t, int& v) { return TryTextToInt(t, v); });
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, unsigned& value)
+{
+    return ReadWith(node, name, value, [](const QString& t, unsigned& v) {
+        qint64 wide = 0;
+        if (!TryTextToInt64(t, wide) || wide < 0 || wide > std::numeric_limits<unsigned>::max())
+            return false;
+        v = static_cast<unsigned>(wide);
+        return true;
+    });
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, qint64& value)
+{
+    return ReadWith(node, name, value, [](const QString& t, qint64& v) { return TryTextToInt64(t, v); });
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, double& value, QChar localeSeparator)
+{
+    return ReadWith(node, name, value,
+                    [localeSeparator](const QString& t, double& v) { return TryTextToFloat(t, v, localeSeparator); });
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, bool& value)
+{
+    return ReadWith(node, name, value, [](const QString& t, bool& v) {
+        const QString s = t.trimmed();
+        v = s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+        return v || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0");
+    });
+}
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, QString& value)
+{
+    return ReadWith(node, name, value, [](const QString& t, QString& v) {
+        v = t;
+        return true;
+    });
+}
+
+void WriteAttrText(pugi::xml_node node, const char* name, const std::string& text)
+{
+    AttrFor(node, name).set_value(text.c_str());
+}
+
+void WriteAttr(pugi::xml_node node, const char* name, const QString& value)
+{
+    WriteAttrText(node, name, value.toStdString());
+}
+
+void WriteAttr(pugi::xml_node node, const char* name, const char* value)
+{
+    WriteAttrText(node, name, value ? value : "");
+}
+
+void WriteAttr(pugi::xml_node node, const char* name, double value)
+{
+    WriteAttrText(node, name, FloatToStr(value).toStdString());
+}
+
+void WriteAttr(pugi::xml_node node, const char* name, bool value)
+{
+    WriteAttrText(node, name, value ? "true" : "false");
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Safe pugixml loading and saving, and typed attribute access.
+// - Documents with a DOCTYPE are refused (no entity or DTD tricks reach us).
+// - Line ends are normalised to LF on read, as the CRCs over element texts expect.
+// - Writing: UTF-8, declaration `<?xml version="1.0" encoding="UTF-8"?>`, one tab
+//   per indentation level, attributes in the order they were first written.
+// - Reading an attribute: a missing one keeps the caller's default and succeeds;
+//   a malformed one fails and leaves the value as it was.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <concepts>
+#include <cstdint>
+#include <pugixml.hpp>
+#include <string>
+
+#include "core/TextFormat.h"
+
+bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error = nullptr);
+bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error = nullptr);
+bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);
+QByteArray XmlToBytes(const pugi::xml_document& doc);
+// Through QSaveFile: the old file stays whole when anything fails.
+bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);
+
+QString XmlString(const pugi::char_t* text);
+
+bool ReadAttr(const pugi::xml_node& node, const char* name, int& value);
+bool ReadAttr(const pugi::xml_node& node, const char* name, unsigned& value);
+bool ReadAttr(const pugi::xml_node& node, const char* name, qint64& value);
+// '.' or localeSeparator as decimal separator.
+bool ReadAttr(const pugi::xml_node& node, const char* name, double& value,
+              QChar localeSeparator = SystemDecimalSeparator());
+// "true"/"false" in any case, also "1"/"0".
+bool ReadAttr(const pugi::xml_node& node, const char* name, bool& value);
+bool ReadAttr(const pugi::xml_node& node, const char* name, QString& value);
+
+// Sets an existing attribute in place or appends a new one.
+void WriteAttr(pugi::xml_node node, const char* name, const QString& value);
+void WriteAttr(pugi::xml_node node, const char* name, const char* value);
+void WriteAttr(pugi::xml_node node, const char* name, double value); // general float text, '.'
+void WriteAttr(pugi::xml_node node, const char* name, bool value);   // "true"/"false"
+void WriteAttrText(pugi::xml_node node, const char* name, const std::string& text);
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+void WriteAttr(pugi::xml_node node, const char* name, T value)
+{
+    WriteAttrText(node, name, std::to_string(value));
+}

@@ -1,0 +1,448 @@
+#include "hart/DeviceIdentData.h"
+
+#include "hart/HARTDeviceCodes.h"
+
+#include <cmath>
+#include <span>
+
+namespace {
+
+struct TCodeName {
+    uint16_t Code;
+    const char* Name;
+};
+
+// Only the firms this program names itself; every other code shows in decimal.
+constexpr TCodeName kFactoryNames[] = {
+    { hartcodes::kMakerManufacturerCode, "ZORVANE" },
+    { hartnames::kKestromManufacturerCode, "Kestrom" },
+};
+constexpr TCodeName kFactoryNamesLabeling[] = {
+    { hartcodes::kMakerManufacturerCode, "Tessamount" },
+    { hartnames::kKestromManufacturerCode, "Kestrom" },
+    { hartcodes::kPartnerManufacturerCode, "Ferrow" },
+};
+
+constexpr uint16_t kDevTypeKR510 = 0x22; // the model the partner builds
+constexpr TCodeName kModelRows[] = {
+    { 0x10, "ZF610" }, { 0x11, "ZD610" }, { 0x12, "ZA610" }, { 0x13, "ZB610" }, { 0x14, "RM420" },
+    { 0x15, "GV640" }, { 0x16, "NUA330" }, { 0x17, "NUB330" }, { 0x18, "NUC330" }, { 0x19, "NUD330" },
+    { 0x1A, "GV840" }, { 0x1B, "P250" }, { 0x1C, "JXR715_V2" }, { 0x1D, "JXR715_V1" }, { 0x1E, "FR/FS" },
+    { 0x1F, "HM/HN" }, { 0x20, "LK930" }, { 0x21, "YRT-540" }, { kDevTypeKR510, "KR510" },
+    { hartcodes::kDevTypeZB710, "ZB710" }, { 0x23, "DUX840" },
+    // Second set only from here.
+    { hartcodes::kDevTypeKR610, "KR610" }, { hartcodes::kDevTypeP350, "Y45" }, { 0x24, "ZDR710" },
+};
+constexpr std::span<const TCodeName> kModels(kModelRows, 21);
+constexpr std::span<const TCodeName> kModelsLabeling(kModelRows);
+
+uint16_t PartnerMapped(uint16_t factoryID, uint16_t deviceTypeID)
+{
+    if (factoryID == hartnames::kKestromManufacturerCode && deviceTypeID == kDevTypeKR510)
+        return hartcodes::kMakerManufacturerCode;
+    return factoryID;
+}
+
+const TCodeName* FindCode(std::span<const TCodeName> table, uint16_t code)
+{
+    for (const auto& row : table)
+        if (row.Code == code)
+            return &row;
+    return nullptr;
+}
+
+const TCodeName* FindName(std::span<const TCodeName> table, const QString& name)
+{
+    for (const auto& row : table)
+        if (name.compare(QLatin1String(row.Name), Qt::CaseInsensitive) == 0)
+            return &row;
+    return nullptr;
+}
+
+QString FactoryStr(std::span<const TCodeName> table, uint16_t factoryID, uint16_t deviceTypeID)
+{
+    if (const auto* row = FindCode(table, PartnerMapped(factoryID, deviceTypeID)))
+        return QLatin1String(row->Name);
+    if (deviceTypeID == 0)
+        return QString();
+    return QStringLiteral("%1").arg(factoryID, 2, 10, QLatin1Char('0'));
+}
+
+QString DeviceTypeStr(std::span<const TCodeName> table, uint16_t deviceTypeID, uint16_t factoryID)
+{
+    if (PartnerMapped(factoryID, deviceTypeID) != hartcodes::kMakerManufacturerCode)
+        return QString();
+    const auto* row = FindCode(table, deviceTypeID);
+    return row ? QString(QLatin1String(row->Name)) : QString();
+}
+
+bool IsMakerType(std::span<const TCodeName> table, uint16_t deviceTypeID, uint16_t factoryID)
+{
+    return PartnerMapped(factoryID, deviceTypeID) == hartcodes::kMakerManufacturerCode
+        && FindCode(table, deviceTypeID) != nullptr;
+}
+
+char PackedChar(int code)
+{
+    return char(code < 32 ? code + 64 : code);
+}
+
+} // namespace
+
+QString GetFactoryStrByID(uint16_t factoryID, uint16_t deviceTypeID)
+{
+    return FactoryStr(kFactoryNames, factoryID, deviceTypeID);
+}
+
+uint16_t GetFactoryIDByStr(const QString& name, uint16_t deviceTypeID)
+{
+    if (deviceTypeID == kDevTypeKR510 && name.compare(QLatin1String("Kestrom"), Qt::CaseInsensitive) == 0)
+        return hartcodes::kMakerManufacturerCode;
+    const auto* row = FindName(kFactoryNames, name);
+    return row ? row->Code : 0;
+}
+
+QString GetDeviceTypeStrByID(uint16_t deviceTypeID, uint16_t factoryID)
+{
+    return DeviceTypeStr(kModels, deviceTypeID, factoryID);
+}
+
+bool IsZorDeviceTypeID(uint16_t deviceTypeID, uint16_t factoryID)
+{
+    return IsMakerType(kModels, deviceTypeID, factoryID);
+}
+
+uint16_t GetDeviceTypeIDByStr(const QString& name, uint16_t factoryID)
+{
+    if (factoryID == hartnames::kKestromManufacturerCode && name.compare(QLatin1String("KR510"), Qt::CaseInsensitive) == 0)
+        factoryID = hartcodes::kMakerManufacturerCode;
+    if (factoryID != hartcodes::kMakerManufacturerCode)
+        return 0;
+    const auto* row = FindName(kModels, name);
+    return row ? row->Code : 0;
+}
+
+QString GetFactoryStrByIDLabeling(uint16_t factoryID, uint16_t deviceTypeID)
+{
+    return FactoryStr(kFactoryNamesLabeling, factoryID, deviceTypeID);
+}
+
+QString GetDeviceTypeStrByIDLabeling(uint16_t deviceTypeID, uint16_t factoryID)
+{
+    return DeviceTypeStr(kModelsLabeling, deviceTypeID, factoryID);
+}
+
+bool IsZorDeviceTypeIDLabeling(uint16_t deviceTypeID, uint16_t factoryID)
+{
+    return IsMakerType(kModelsLabeling, deviceTypeID, factoryID);
+}
+
+// Packed ASCII ---------------------------------------------------------------
+
+void PackASCII4Chars(const QString& fourChars, uint8_t* out3)
+{
+    int c[4];
+    const QString upper = fourChars.toUpper();
+    for (int i = 0; i < 4; ++i)
+        c[i] = (i < upper.size() ? upper.at(i).unicode() : ' ') & 0x3F;
+    out3[0] = uint8_t(c[0] << 2 | c[1] >> 4);
+    out3[1] = uint8_t(c[1] << 4 | c[2] >> 2);
+    out3[2] = uint8_t(c[2] << 6 | c[3]);
+}
+
+int StrToPackedASCII(const QString& text, uint8_t* out, int outCapacity)
+{
+    int written = 0;
+    for (int i = 0; i < text.size() && written + 3 <= outCapacity; i += 4) {
+        PackASCII4Chars(text.mid(i, 4), out + written);
+        written += 3;
+    }
+    return written;
+}
+
+QString UnpackASCII3Bytes(const uint8_t* b)
+{
+    const int codes[4] = { b[0] >> 2, (b[0] & 0x03) << 4 | b[1] >> 4, (b[1] & 0x0F) << 2 | b[2] >> 6, b[2] & 0x3F };
+    QString s;
+    for (int code : codes)
+        s += QLatin1Char(PackedChar(code));
+    return s;
+}
+
+QString PackedASCIIToStr(const uint8_t* bytes, int count)
+{
+    QString s;
+    for (int i = 0; i + 3 <= count; i += 3)
+        s += UnpackASCII3Bytes(bytes + i);
+    return s;
+}
+
+bool IsPackedASCIIStr(const QString& text)
+{
+    for (QChar ch : text.toUpper())
+        if (ch.unicode() < 0x20 || ch.unicode() > 0x5F)
+            return false;
+    return true;
+}
+
+// Identity record ------------------------------------------------------------
+
+TDeviceIdentData::TDeviceIdentData(QObject* owner)
+    : TComponent(owner)
+{
+    InitDefaults();
+}
+
+void TDeviceIdentData::InitDefaults()
+{
+    FDeviceHARTRev = 5;
+    FDeviceFactoryID = FDeviceOrigFactoryID = hartcodes::kMakerManufacturerCode;
+    FDeviceFactoryName = GetFactoryStrByID(FDeviceFactoryID, 0);
+    FDeviceTypeID = 0;
+    FDeviceTypeName.clear();
+    FDeviceDevID = 0;
+    FDeviceSerialNumber.clear();
+    FDeviceSerNumEQDevID = true;
+    FDeviceTag.clear();
+    FDeviceLongTag.clear();
+    FDeviceDescriptor.clear();
+    FDeviceMessages.clear();
+    FDeviceDate = 0;
+    FDeviceShortAddress = 0;
+    FMaxPossibleDevShortAddress = 63;
+    FDeviceFinalAssemblyNumber = 0;
+    FDeviceSubTypeID = 0;
+    FPrivateLabelDistributorCode = 0;
+    FDeviceSubTypeName.clear();
+    FDevFwInfo = {};
+    FDevicePartNumber.clear();
+    FDeviceElteroSzam.clear();
+    FDeviceSensorSerialNumber.clear();
+    FOkValid = false;
+}
+
+void TDeviceIdentData::ClearInit()
+{
+    if (!FAutoFindFactoryNameByFactID && !FAutoFindDeviceTypeNameByTypeID) {
+        FDeviceOrigFactoryID = FDeviceFactoryID = 0;
+        FDeviceFactoryName.clear();
+        FDeviceTypeID = 0;
+        FDeviceTypeName.clear();
+        FDeviceSubTypeID = 0;
+        FDeviceSubTypeName.clear();
+        FDeviceDevID = 0;
+        FDeviceSerialNumber.clear();
+        FDeviceTag.clear();
+        FDeviceLongTag.clear();
+        FDeviceDescriptor.clear();
+        FDeviceMessages.clear();
+        FDeviceDate = 0;
+        FDeviceShortAddress = 0;
+        FDevFwInfo = {};
+        FDevicePartNumber.clear();
+        FDeviceElteroSzam.clear();
+        FDeviceSensorSerialNumber.clear();
+    }
+    FOkValid = false;
+}
+
+void TDeviceIdentData::DoChanged()
+{
+    FOkValid = true;
+    CallNotify(OnChanged, this);
+}
+
+void TDeviceIdentData::SetDeviceHARTRev(int32_t value)
+{
+    if (FDeviceHARTRev == value)
+        return;
+    FDeviceHARTRev = value;
+    DoChanged();
+    if (value > 5)
+        SetMaxPossibleDevShortAddress(63);
+    else
+        SetMaxPossibleDevShortAddress(15);
+}
+
+void TDeviceIdentData::SetMaxPossibleDevShortAddress(uint8_t value)
+{
+    if (FMaxPossibleDevShortAddress == value)
+        return;
+    FMaxPossibleDevShortAddress = value;
+    if (FDeviceShortAddress > value)
+        FDeviceShortAddress = value;
+    DoChanged();
+}
+
+void TDeviceIdentData::SetShortAddress(uint8_t value)
+{
+    if (value > FMaxPossibleDevShortAddress)
+        return;
+    SetField(FDeviceShortAddress, value);
+}
+
+void TDeviceIdentData::SetOrigFactoryID(uint16_t value)
+{
+    SetField(FDeviceOrigFactoryID, value);
+}
+
+void TDeviceIdentData::SetStoredName(QString& field, const QString& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    DoChanged();
+}
+
+void TDeviceIdentData::SetFactoryID(uint16_t value)
+{
+    if (FDeviceFactoryID == value)
+        return;
+    FDeviceFactoryID = value;
+    DoChanged();
+    if (FAutoFindFactoryNameByFactID && value != 0)
+        SetStoredName(FDeviceFactoryName, GetFactoryStrByID(value, FDeviceTypeID));
+    if (FAutoFindDeviceTypeNameByTypeID && FDeviceTypeID != 0)
+        SetStoredName(FDeviceTypeName, GetDeviceTypeStrByID(FDeviceTypeID, value));
+}
+
+void TDeviceIdentData::SetTypeID(uint16_t value)
+{
+    if (FDeviceTypeID == value)
+        return;
+    FDeviceTypeID = value;
+    DoChanged();
+    if (FAutoFindFactoryNameByFactID)
+        SetStoredName(FDeviceFactoryName, GetFactoryStrByID(FDeviceFactoryID, value));
+    if (FAutoFindDeviceTypeNameByTypeID)
+        SetStoredName(FDeviceTypeName, GetDeviceTypeStrByID(value, FDeviceFactoryID));
+}
+
+void TDeviceIdentData::SetFactoryName(const QString& value)
+{
+    if (FAutoFindFactoryNameByFactID && FDeviceFactoryID != 0)
+        return;
+    SetStoredName(FDeviceFactoryName, value);
+    if (const uint16_t code = GetFactoryIDByStr(value, FDeviceTypeID))
+        SetField(FDeviceFactoryID, code);
+}
+
+void TDeviceIdentData::SetTypeName(const QString& value)
+{
+    if (FAutoFindDeviceTypeNameByTypeID && FDeviceTypeID != 0)
+        return;
+    SetStoredName(FDeviceTypeName, value);
+    if (const uint16_t code = GetDeviceTypeIDByStr(value, FDeviceFactoryID))
+        SetField(FDeviceTypeID, code);
+}
+
+void TDeviceIdentData::SetDevID(uint32_t value)
+{
+    if (FDeviceDevID == value)
+        return;
+    FDeviceDevID = value;
+    if (FDeviceSerNumEQDevID)
+        FDeviceSerialNumber = QString::number(value);
+    DoChanged();
+}
+
+QString TDeviceIdentData::SerialNumber() const
+{
+    return FDeviceSerNumEQDevID ? QString::number(FDeviceDevID) : FDeviceSerialNumber;
+}
+
+void TDeviceIdentData::SetSerialNumber(const QString& value)
+{
+    if (FDeviceSerNumEQDevID)
+        return;
+    SetStoredName(FDeviceSerialNumber, value);
+}
+
+void TDeviceIdentData::SetDevSerialNumberEQDevID(bool value)
+{
+    FDeviceSerNumEQDevID = value;
+    if (value)
+        FDeviceSerialNumber = QString::number(FDeviceDevID);
+}
+
+void TDeviceIdentData::SetFinalAssemblyNumber(uint32_t value) { SetField(FDeviceFinalAssemblyNumber, value); }
+void TDeviceIdentData::SetTag(const QString& value) { SetStoredName(FDeviceTag, value); }
+void TDeviceIdentData::SetLongTag(const QString& value) { SetStoredName(FDeviceLongTag, value); }
+void TDeviceIdentData::SetDescriptor(const QString& value) { SetStoredName(FDeviceDescriptor, value); }
+void TDeviceIdentData::SetMessages(const QString& value) { SetStoredName(FDeviceMessages, value); }
+void TDeviceIdentData::SetSubTypeID(uint16_t value) { SetField(FDeviceSubTypeID, value); }
+void TDeviceIdentData::SetSubTypeName(const QString& value) { SetStoredName(FDeviceSubTypeName, value); }
+void TDeviceIdentData::SetPrivateLabelDistributorCode(uint16_t value) { SetField(FPrivateLabelDistributorCode, value); }
+void TDeviceIdentData::SetDevFwInfo(const TDevInfoDevStaticControllersFwVersionsType& value) { SetField(FDevFwInfo, value); }
+void TDeviceIdentData::SetDevicePartNumber(const QString& value) { SetStoredName(FDevicePartNumber, value); }
+void TDeviceIdentData::SetDeviceElteroSzam(const QString& value) { SetStoredName(FDeviceElteroSzam, value); }
+void TDeviceIdentData::SetDeviceSensorSerialNumber(const QString& value) { SetStoredName(FDeviceSensorSerialNumber, value); }
+
+void TDeviceIdentData::SetDate(TDateTime value)
+{
+    // A NaN never equals itself, so it always counts as a change.
+    SetField(FDeviceDate, value);
+}
+
+static QDate DatePart(TDateTime value)
+{
+    if (!std::isfinite(value))
+        return QDate();
+    return DateTimeToQt(value).date();
+}
+
+int TDeviceIdentData::GetDateYear() const { return DatePart(FDeviceDate).year(); }
+int TDeviceIdentData::GetDateMonth() const { return DatePart(FDeviceDate).month(); }
+int TDeviceIdentData::GetDateDay() const { return DatePart(FDeviceDate).day(); }
+
+void TDeviceIdentData::SetFactoryNameAutoComplementByFactoryID(bool value)
+{
+    if (FAutoFindFactoryNameByFactID == value)
+        return;
+    FAutoFindFactoryNameByFactID = value;
+    if (value)
+        SetStoredName(FDeviceFactoryName, GetFactoryStrByID(FDeviceFactoryID, FDeviceTypeID));
+}
+
+void TDeviceIdentData::SetDeviceTypeNameAutoComplementByDeviceTypeID(bool value)
+{
+    if (FAutoFindDeviceTypeNameByTypeID == value)
+        return;
+    FAutoFindDeviceTypeNameByTypeID = value;
+    if (value)
+        SetStoredName(FDeviceTypeName, GetDeviceTypeStrByID(FDeviceTypeID, FDeviceFactoryID));
+}
+
+bool TDeviceIdentData::AssignTo(TPersistent* dest) const
+{
+    auto* d = dynamic_cast<TDeviceIdentData*>(dest);
+    if (!d)
+        return TComponent::AssignTo(dest);
+    d->FDeviceHARTRev = FDeviceHARTRev;
+    d->FDeviceOrigFactoryID = FDeviceOrigFactoryID;
+    d->FDeviceFactoryID = FDeviceFactoryID;
+    d->FDeviceFactoryName = FDeviceFactoryName;
+    d->FDeviceTypeID = FDeviceTypeID;
+    d->FDeviceTypeName = FDeviceTypeName;
+    d->FDeviceDevID = FDeviceDevID;
+    d->FDeviceSerialNumber = SerialNumber();
+    d->FDeviceSerNumEQDevID = FDeviceSerNumEQDevID;
+    d->FDeviceFinalAssemblyNumber = FDeviceFinalAssemblyNumber;
+    d->FDeviceTag = FDeviceTag;
+    d->FDeviceLongTag = FDeviceLongTag;
+    d->FDeviceDescriptor = FDeviceDescriptor;
+    d->FDeviceMessages = FDeviceMessages;
+    d->FDeviceDate = FDeviceDate;
+    d->FDeviceShortAddress = FDeviceShortAddress;
+    d->FMaxPossibleDevShortAddress = FMaxPossibleDevShortAddress;
+    d->FDeviceSubTypeID = FDeviceSubTypeID;
+    d->FDeviceSubTypeName = FDeviceSubTypeName;
+    d->FPrivateLabelDistributorCode = FPrivateLabelDistributorCode;
+    d->FDevFwInfo = FDevFwInfo;
+    d->FDevicePartNumber = FDevicePartNumber;
+    d->FDeviceElteroSzam = FDeviceElteroSzam;
+    d->FDeviceSensorSerialNumber = FDeviceSensorSerialNumber;
+    d->FOkValid = FOkValid;
+    d->DoChanged();
+    return true;
+}

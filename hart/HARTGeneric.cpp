@@ -1,0 +1,573 @@
+#include "hart/HARTGeneric.h"
+
+#include "core/HARTUnitCodeTable.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+THART_Generic::THART_Generic(QObject* owner)
+    : TComponent(owner)
+{
+    FDeviceIdentificationData = std::make_unique<TDeviceIdentData>();
+    FDeviceIdentificationData->SetFactoryNameAutoComplementByFactoryID(false);
+    FDeviceIdentificationData->SetDeviceTypeNameAutoComplementByDeviceTypeID(false);
+    FDeviceIdentificationData->SetDeviceHARTRev(5);
+    FDevComStatDataHolder = std::make_unique<TDeviceComStatisticDataHolder>();
+    CreateOwnedParts();
+    THART_Generic::Init();
+}
+
+THART_Generic::~THART_Generic() = default;
+
+void THART_Generic::CreateOwnedParts()
+{
+    FMeasBlock = AllocMeasBlock();
+    FAdditionalTransmitterStatus = AllocAdditionalTransmitterStatusHolder(FDeviceIdentificationData->DeviceHARTRev());
+    FDevSlotItemsHolder = CreateSlotItemsHolder();
+}
+
+void THART_Generic::Init()
+{
+    OnChange = nullptr;
+    FIndex = 0;
+    FOutgoingIndex = FInboundIndex = FDataCount = 0;
+    FOutgoingFrame.fill(0);
+    FInboundFrame.fill(0);
+    FLaddress.Clear();
+    FPreamableCount = 5;
+    FHARTErrorStr.clear();
+    FLastFrameCRCError = false;
+    FPrimary = true;
+    TDeviceIdentData& id = *FDeviceIdentificationData;
+    id.SetDate(NowDateTime());
+    id.SetTag(QString());
+    id.SetDescriptor(QString());
+    id.SetMessages(QString());
+    id.SetShortAddress(0);
+    FLoopCurrentMode = 0;
+}
+
+std::unique_ptr<TCustomDevSlotItemsHolder> THART_Generic::CreateSlotItemsHolder()
+{
+    return std::make_unique<TDevSlotItemsHolder>();
+}
+
+std::unique_ptr<THART_GenericMeasBlock> THART_Generic::AllocMeasBlock()
+{
+    return std::make_unique<THART_GenericMeasBlock>();
+}
+
+std::unique_ptr<TBaseStatusAndErrorHolder> THART_Generic::AllocAdditionalTransmitterStatusHolder(int hartRev)
+{
+    if (hartRev >= 7)
+        return std::make_unique<TAdditionalDevStatusAndErrorHV7>();
+    return std::make_unique<TAdditionalTransmitterStatusAndError>();
+}
+
+void THART_Generic::ReAllocAdditionalStatusHolder(int hartRev)
+{
+    const bool isHV7 = dynamic_cast<TAdditionalDevStatusAndErrorHV7*>(FAdditionalTransmitterStatus.get()) != nullptr;
+    if (FAdditionalTransmitterStatus && isHV7 == (hartRev >= 7))
+        return;
+    FAdditionalTransmitterStatus = AllocAdditionalTransmitterStatusHolder(hartRev);
+}
+
+void THART_Generic::DoChange()
+{
+    if (OnChange)
+        OnChange(this, uint8_t(FCmdReceived));
+}
+
+void THART_Generic::DoOutgoingFrameAssembled()
+{
+    if (OnOutgoingFrameAssembled)
+        OnOutgoingFrameAssembled(this, FOutgoingFrame.data(), FOutgoingIndex);
+}
+
+void THART_Generic::DoStatisticCounterChanged()
+{
+    CallNotify(OnStatisticCounterChanged, this);
+}
+
+// Addressing ---------------------------------------------------------------------
+
+bool THART_Generic::DevIDIsValid() const
+{
+    return FDevIDPossibleZero || FLaddress.DeviceID() != 0;
+}
+
+void THART_Generic::GetDeviceIDData(TDevice& device) const
+{
+    const TDeviceIdentData& id = *FDeviceIdentificationData;
+    device.Saddress = id.ShortAddress();
+    device.DevID = id.DevID();
+    device.DevFactID = id.FactoryID();
+    device.DevTypeID = id.TypeID();
+    device.DevHARTType = id.DeviceHARTRev();
+    device.DevSWRev = FDevSWRevisionLevel;
+}
+
+void THART_Generic::SetDeviceIDData(const TDevice& device)
+{
+    TDeviceIdentData& id = *FDeviceIdentificationData;
+    id.SetDeviceHARTRev(device.DevHARTType);
+    id.SetShortAddress(device.Saddress);
+    id.SetDevID(device.DevID);
+    id.SetFactoryID(device.DevFactID);
+    id.SetTypeID(device.DevTypeID);
+    id.SetFactoryName(GetFactoryStrByIDLabeling(device.DevFactID, device.DevTypeID));
+    id.SetTypeName(GetDeviceTypeStrByIDLabeling(device.DevTypeID, device.DevFactID));
+    ReAllocAdditionalStatusHolder(device.DevHARTType);
+    if (device.DevHARTType >= 7) {
+        FLaddress.SetExpandedDeviceTypeID(device.DevTypeID);
+    } else {
+        FLaddress.LAddressBytes[0] = uint8_t(device.DevFactID);
+        FLaddress.LAddressBytes[1] = uint8_t(device.DevTypeID);
+    }
+    FLaddress.SetDeviceID(device.DevID);
+}
+
+bool THART_Generic::CopyUniqueIDDataFromOther(const THART_Generic* other)
+{
+    if (!other)
+        return false;
+    TDeviceIdentData& id = *FDeviceIdentificationData;
+    const uint8_t maxAddress = id.MaxPossibleDevShortAddress();
+    const bool serialIsID = id.DevSerialNumberEQDevID();
+    id.Assign(other->FDeviceIdentificationData.get());
+    id.SetMaxPossibleDevShortAddress(maxAddress);
+    id.SetDevSerialNumberEQDevID(serialIsID);
+    FDevNeedMinPreamblesNum = other->FDevNeedMinPreamblesNum;
+    FDevRevisionLevel = other->FDevRevisionLevel;
+    FDevSWRevisionLevel = other->FDevSWRevisionLevel;
+    FDevHWRevLevelOfElectronics = other->FDevHWRevLevelOfElectronics;
+    FDevPhysicalSignalingCode = other->FDevPhysicalSignalingCode;
+    FDevFlags = other->FDevFlags;
+    FDevMinPreamblesNumFromSlave = other->FDevMinPreamblesNumFromSlave;
+    FDevMaxVariablesNum = other->FDevMaxVariablesNum;
+    FDevConfigurationChangedCounter = other->FDevConfigurationChangedCounter;
+    FDevExtendedFieldDeviceStatus = other->FDevExtendedFieldDeviceStatus;
+    FDevProfileCode = other->FDevProfileCode;
+    ReAllocAdditionalStatusHolder(id.DeviceHARTRev());
+    return true;
+}
+
+void THART_Generic::SetReceivedTransmittedCmdNum(uint16_t received, uint16_t transmitted)
+{
+    FCmdReceived = received;
+    FCmdTransmitted = transmitted;
+}
+
+// Frame building -------------------------------------------------------------------
+
+void THART_Generic::BeginShortSlaveFrame(uint8_t saddress, uint8_t cmd)
+{
+    FDeviceIdentificationData->SetShortAddress(saddress);
+    FFerror = hferr_NONE;
+    FBuildOverflow = false;
+    FExtendedCommandMode = false;
+    FOutgoingFrame.fill(0);
+    FOutgoingFrame[0] = kDelimShortRequest;
+    FOutgoingFrame[1] = uint8_t((saddress & 0x3F) | (FPrimary ? 0x80 : 0));
+    FOutgoingFrame[2] = cmd;
+    FOutgoingIndex = 4;
+}
+
+void THART_Generic::BeginLongSlaveFrame(const THART_Laddress& laddress, uint16_t cmd)
+{
+    FExtendedCommandMode = false;
+    FFerror = hferr_NONE;
+    FBuildOverflow = false;
+    FOutgoingFrame.fill(0);
+    FOutgoingFrame[0] = kDelimLongRequest;
+    std::copy(laddress.LAddressBytes.begin(), laddress.LAddressBytes.end(), FOutgoingFrame.begin() + 1);
+    FOutgoingFrame[1] = uint8_t((FOutgoingFrame[1] & 0x3F) | (FPrimary ? 0x80 : 0));
+    FOutgoingIndex = 8;
+    if (cmd > 253 && IsHARTRev7OrAbove()) {
+        FOutgoingFrame[6] = kHARTExpandedCommand;
+        FExtendedCommandMode = true;
+        FCmdTransmitted = cmd;
+        Put16bit(cmd);
+    } else {
+        FOutgoingFrame[6] = uint8_t(cmd);
+        FCmdTransmitted = uint8_t(cmd);
+    }
+}
+
+bool THART_Generic::Room(int n) const
+{
+    // The byte count is one byte, and preambles and check byte must still fit.
+    return FOutgoingIndex + n + 1 + kMaxPreambles <= kHARTBufferSize && FOutgoingIndex + n - 4 <= 255;
+}
+
+int THART_Generic::PutNByte(const uint8_t* buffer, int count)
+{
+    if (count < 0 || FOutgoingIndex == 0 || !Room(count)) {
+        FBuildOverflow = true;
+        return FOutgoingIndex;
+    }
+    std::memcpy(FOutgoingFrame.data() + FOutgoingIndex, buffer, size_t(count));
+    FOutgoingIndex += count;
+    return FOutgoingIndex;
+}
+
+int THART_Generic::Put8bit(uint8_t value)
+{
+    return PutNByte(&value, 1);
+}
+
+int THART_Generic::Put16bit(uint16_t value)
+{
+    const uint8_t b[2] = { uint8_t(value >> 8), uint8_t(value) };
+    return PutNByte(b, 2);
+}
+
+int THART_Generic::PutSmallInt(int16_t value)
+{
+    return Put16bit(uint16_t(value));
+}
+
+int THART_Generic::Put24bit(uint32_t value)
+{
+    const uint8_t b[3] = { uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value) };
+    return PutNByte(b, 3);
+}
+
+int THART_Generic::Put32bit(uint32_t value)
+{
+    const uint8_t b[4] = { uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value) };
+    return PutNByte(b, 4);
+}
+
+int THART_Generic::PutU64bit(uint64_t value)
+{
+    Put32bit(uint32_t(value >> 32));
+    return Put32bit(uint32_t(value));
+}
+
+int THART_Generic::PutFloat(float value)
+{
+    return Put32bit(std::bit_cast<uint32_t>(value));
+}
+
+int THART_Generic::Put16bitBCD(uint16_t value)
+{
+    const int v = value % 10000;
+    const uint8_t hi = uint8_t((v / 1000) << 4 | (v / 100) % 10);
+    const uint8_t lo = uint8_t(((v / 10) % 10) << 4 | v % 10);
+    Put8bit(hi);
+    return Put8bit(lo);
+}
+
+bool THART_Generic::EndFrame(int headerSize)
+{
+    if (FOutgoingIndex < headerSize || FBuildOverflow) {
+        FOutgoingIndex = 0;
+        return false;
+    }
+    FOutgoingFrame[size_t(headerSize - 1)] = uint8_t(FOutgoingIndex - headerSize);
+    uint8_t check = 0;
+    for (int i = 0; i < FOutgoingIndex; ++i)
+        check ^= FOutgoingFrame[size_t(i)];
+    FOutgoingFrame[size_t(FOutgoingIndex++)] = check;
+    PutPreamblesBytes();
+    DoOutgoingFrameAssembled();
+    return true;
+}
+
+bool THART_Generic::EndShortSlaveFrame()
+{
+    FCmdTransmitted = FOutgoingFrame[2];
+    return EndFrame(4);
+}
+
+bool THART_Generic::EndLongSlaveFrame()
+{
+    return EndFrame(8);
+}
+
+void THART_Generic::PutPreamblesBytes()
+{
+    int count = FPreamableCount;
+    if (FDevNeedMinPreamblesNum != 0 && FDevNeedMinPreamblesNum > count)
+        count = FDevNeedMinPreamblesNum;
+    count = std::min<int>(count, kMaxPreambles);
+    std::memmove(FOutgoingFrame.data() + count, FOutgoingFrame.data(), size_t(FOutgoingIndex));
+    std::memset(FOutgoingFrame.data(), kHARTPreamble, size_t(count));
+    FOutgoingIndex += count;
+}
+
+void THART_Generic::GetOutgoingFrame(TBufferType& buffer, int& count) const
+{
+    buffer = FOutgoingFrame;
+    count = FOutgoingIndex;
+}
+
+QByteArray THART_Generic::OutgoingFrame() const
+{
+    return QByteArray(reinterpret_cast<const char*>(FOutgoingFrame.data()), FOutgoingIndex);
+}
+
+// Receiving --------------------------------------------------------------------------
+
+int THART_Generic::RemoveSynchron()
+{
+    if (FInboundIndex < 4)
+        return 3;
+    uint8_t* b = FInboundFrame.data();
+    for (int i = 2; i <= FInboundIndex - 2; ++i) {
+        if (b[i - 2] == kHARTPreamble && b[i - 1] == kHARTPreamble && b[i] != kHARTPreamble) {
+            std::memmove(b, b + i, size_t(FInboundIndex - i));
+            FInboundIndex -= i;
+            return 0;
+        }
+    }
+    return 3;
+}
+
+THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress)
+{
+    uint8_t* b = FInboundFrame.data();
+    // Header and check byte must be there before anything is read.
+    if (FInboundIndex < headerSize + 1)
+        return hferr_LEN;
+    if ((b[1] & 0x3F) != (expectAddress[0] & 0x3F) || std::memcmp(b + 2, expectAddress + 1, size_t(addressBytes - 1)) != 0)
+        return addressBytes == 1 ? hferr_SADDR : hferr_LADDR;
+    FReplyPrimary = b[1] & 0x80;
+    FBurstMode = b[1] & 0x40;
+    FCmdReceived = b[headerSize - 2];
+    FByteCountReceived = b[headerSize - 1];
+    FLongFrameReceived = headerSize == 8;
+    const int byteCount = FByteCountReceived;
+    // A reply that claims more than arrived is never checked or decoded.
+    if (byteCount > FInboundIndex - headerSize - 1)
+        return hferr_LEN;
+    uint8_t check = 0;
+    for (int i = 0; i < headerSize + byteCount + 1; ++i)
+        check ^= b[i];
+    FLastFrameCRCError = check != 0;
+    if (FLastFrameCRCError)
+        return hferr_CRC;
+    // Without response code and status there is nothing to decode.
+    if (byteCount < 2)
+        return hferr_LEN;
+    std::memmove(b, b + headerSize, size_t(byteCount));
+    FDataCount = byteCount;
+    if (FLongFrameReceived && FCmdReceived == kHARTExpandedCommand) {
+        if (byteCount < 4)
+            return hferr_LEN;
+        FCmdReceived = Swap(b + 2);
+        std::memmove(b + 2, b + 4, size_t(byteCount - 4));
+        FDataCount = byteCount - 2;
+    }
+    // Bytes behind the data never reach a decoder.
+    std::memset(b + FDataCount, 0, size_t(kHARTBufferSize - FDataCount));
+    FFrameFound = true;
+    return hferr_NONE;
+}
+
+THART_FRAMERROR THART_Generic::FrameAnalize(uint8_t saddress, const THART_Laddress& laddress)
+{
+    FFrameFound = false;
+    FDataCount = 0;
+    FLastFrameCRCError = false;
+    const int sync = RemoveSynchron();
+    if (FInboundIndex == 0)
+        return hferr_NOFRAME;
+    if (sync != 0)
+        return hferr_SYNCH;
+    switch (FInboundFrame[0]) {
+    case kDelimShortReply:
+        return AnalizeBody(4, 1, &saddress);
+    case kDelimLongReply:
+        return AnalizeBody(8, 5, laddress.LAddressBytes.data());
+    default:
+        return hferr_NONE;
+    }
+}
+
+THART_ResponsesCode_ErrorStatus THART_Generic::GetResponseCodes() const
+{
+    return ResponseCodesFromBytes(FInboundFrame[0], FInboundFrame[1]);
+}
+
+TComError THART_Generic::Process(const uint8_t* data, int count)
+{
+    // Never more than the buffer holds; a frame is at most 284 bytes anyway.
+    count = std::clamp(count, 0, kHARTBufferSize);
+    if (count > 0)
+        std::memcpy(FInboundFrame.data(), data, size_t(count));
+    FInboundIndex = count;
+    ComError = cerr_OK;
+    FFerror = FrameAnalize(FDeviceIdentificationData->ShortAddress(), FLaddress);
+    FHARTErrorStr = GetErrorMessage(FInboundFrame[0]);
+    FHART_ErrorStatus = GetResponseCodes();
+    if (!FFrameFound || FFerror != hferr_NONE || FInboundFrame[0] != 0) {
+        ComError = cerr_FRAMEERROR;
+        return ComError;
+    }
+    if (FCmdReceived != FCmdTransmitted) {
+        FFerror = hferr_CMD;
+        ComError = cerr_FRAMEERROR;
+        return ComError;
+    }
+    const int decoded = DecodeReply(FCmdReceived);
+    if (decoded < 0)
+        ComError = cerr_UNKOWNCMD;
+    else if (decoded == 0)
+        ComError = cerr_SLAVEERROR;
+    return ComError;
+}
+
+float THART_Generic::DataFloat(int offset, bool* valid) const
+{
+    if (valid)
+        *valid = !IsNaNSwapFloat(D() + offset);
+    return SwapFloat(D() + offset);
+}
+
+bool THART_Generic::Accept(int minData)
+{
+    if (!HasData(minData))
+        return false;
+    DoChange();
+    return true;
+}
+
+// Statistics ----------------------------------------------------------------------------
+
+void THART_Generic::StatisticsBracket(const std::function<void()>& change)
+{
+    FDevComStatDataHolder->BeginUpdate();
+    change();
+    FDevComStatDataHolder->EndUpdate();
+    DoStatisticCounterChanged();
+}
+
+void THART_Generic::IncTxCount()
+{
+    StatisticsBracket([this] { FDevComStatDataHolder->SetTxCount(TxCount() + 1); });
+}
+
+void THART_Generic::IncRxCount()
+{
+    StatisticsBracket([this] { FDevComStatDataHolder->SetRxCount(RxCount() + 1); });
+}
+
+void THART_Generic::AddLostRxCount(uint32_t n)
+{
+    StatisticsBracket([this, n] { FDevComStatDataHolder->SetLostRxCount(LostRxCount() + n); });
+}
+
+void THART_Generic::AddWrongCRCErrorRxCount(uint32_t n)
+{
+    StatisticsBracket([this, n] { FDevComStatDataHolder->SetWrongCRCErrorRxCount(WrongCRCErrorRxCount() + n); });
+}
+
+void THART_Generic::IncDevBusyCount(uint32_t n)
+{
+    StatisticsBracket([this, n] { FDevComStatDataHolder->SetBusyDevCount(BusyDevCount() + n); });
+}
+
+void THART_Generic::ClearTxRxCounter()
+{
+    StatisticsBracket([this] {
+        FDevComStatDataHolder->SetTxCount(0);
+        FDevComStatDataHolder->SetRxCount(0);
+    });
+}
+
+void THART_Generic::ClearLostRxCountAndWroncCRCErrorRxCount()
+{
+    StatisticsBracket([this] {
+        FDevComStatDataHolder->SetLostRxCount(0);
+        FDevComStatDataHolder->SetWrongCRCErrorRxCount(0);
+        FDevComStatDataHolder->SetBusyDevCount(0);
+    });
+}
+
+void THART_Generic::ClearAllCountersValues()
+{
+    StatisticsBracket([this] {
+        FDevComStatDataHolder->SetTxCount(0);
+        FDevComStatDataHolder->SetRxCount(0);
+        FDevComStatDataHolder->SetLostRxCount(0);
+        FDevComStatDataHolder->SetWrongCRCErrorRxCount(0);
+        FDevComStatDataHolder->SetBusyDevCount(0);
+    });
+}
+
+// Texts ----------------------------------------------------------------------------------
+
+QString THART_Generic::GetDim(uint8_t unitCode) const
+{
+    return HARTUnitTextByCode(unitCode);
+}
+
+QString THART_Generic::GetCommandNameStr(uint16_t cmd) const
+{
+    static const struct {
+        uint16_t Cmd;
+        const char* Name;
+    } kNames[] = {
+        { 0, QT_TRANSLATE_NOOP("THART_Generic", "Read Uniqued ID") },
+        { 1, QT_TRANSLATE_NOOP("THART_Generic", "Read primary variable") },
+        { 6, QT_TRANSLATE_NOOP("THART_Generic", "Write polling address") },
+        { 7, QT_TRANSLATE_NOOP("THART_Generic", "Read Loop Configuration") },
+        { 8, QT_TRANSLATE_NOOP("THART_Generic", "Read Dynamic Var. Class.") },
+        { 9, QT_TRANSLATE_NOOP("THART_Generic", "Read Variables with status") },
+        { 11, QT_TRANSLATE_NOOP("THART_Generic", "Read Uniqued ID with TAG") },
+        { 12, QT_TRANSLATE_NOOP("THART_Generic", "Read message") },
+        { 13, QT_TRANSLATE_NOOP("THART_Generic", "Read TAG, Descriptor and Date") },
+        { 14, QT_TRANSLATE_NOOP("THART_Generic", "Read Sensor info") },
+        { 15, QT_TRANSLATE_NOOP("THART_Generic", "Read output info") },
+        { 16, QT_TRANSLATE_NOOP("THART_Generic", "Read final assnum") },
+        { 17, QT_TRANSLATE_NOOP("THART_Generic", "Write message") },
+        { 18, QT_TRANSLATE_NOOP("THART_Generic", "Write TAG, Descriptor and Date") },
+        { 19, QT_TRANSLATE_NOOP("THART_Generic", "Write final assnum") },
+        { 20, QT_TRANSLATE_NOOP("THART_Generic", "Read Long TAG") },
+        { 21, QT_TRANSLATE_NOOP("THART_Generic", "Read Uniqued ID") },
+        { 22, QT_TRANSLATE_NOOP("THART_Generic", "Write Long TAG") },
+        { 33, QT_TRANSLATE_NOOP("THART_Generic", "Read transmitter variables") },
+        { 34, QT_TRANSLATE_NOOP("THART_Generic", "Write damping value") },
+        { 35, QT_TRANSLATE_NOOP("THART_Generic", "Write range values") },
+        { 36, QT_TRANSLATE_NOOP("THART_Generic", "Set range Upper value") },
+        { 37, QT_TRANSLATE_NOOP("THART_Generic", "Set range Lower value") },
+        { 38, QT_TRANSLATE_NOOP("THART_Generic", "Reset configuration changed flag") },
+        { 39, QT_TRANSLATE_NOOP("THART_Generic", "EEPROM control code") },
+        { 40, QT_TRANSLATE_NOOP("THART_Generic", "Enter/Exit fixed current mode 0=exit fixed mode") },
+        { 42, QT_TRANSLATE_NOOP("THART_Generic", "Perform master reset") },
+        { 43, QT_TRANSLATE_NOOP("THART_Generic", "SET PRIMARY VARIABLE ZERO") },
+        { 44, QT_TRANSLATE_NOOP("THART_Generic", "WRITE PRIMARY VARIABLE UNITS") },
+        { 45, QT_TRANSLATE_NOOP("THART_Generic", "Trim DAC zero (mA)") },
+        { 46, QT_TRANSLATE_NOOP("THART_Generic", "Trim DAC span (mA)}") },
+        { 48, QT_TRANSLATE_NOOP("THART_Generic", "Read additional transmitter status") },
+        { 49, QT_TRANSLATE_NOOP("THART_Generic", "Write PV Sensor Serial Number") },
+        { 50, QT_TRANSLATE_NOOP("THART_Generic", "Read Dynamic variable assignments") },
+        { 51, QT_TRANSLATE_NOOP("THART_Generic", "Write dynamic variable assignments") },
+        { 53, QT_TRANSLATE_NOOP("THART_Generic", "Write transmitter variable units") },
+        { 54, QT_TRANSLATE_NOOP("THART_Generic", "Read transmitter variable info") },
+        { 59, QT_TRANSLATE_NOOP("THART_Generic", "Write number of response preambles") },
+    };
+    for (const auto& row : kNames)
+        if (row.Cmd == cmd)
+            return QCoreApplication::translate("THART_Generic", row.Name);
+    return QString();
+}
+
+QString THART_Generic::PadOrCutStr(const QString& text, QChar pad, int length)
+{
+    if (text.size() > length)
+        return text.left(length);
+    return text.leftJustified(length, pad);
+}
+
+QString THART_Generic::TrimRightChar(const QString& text, QChar ch)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == ch)
+        --n;
+    return text.left(n);
+}

@@ -1,0 +1,415 @@
+#pragma once
+// THART_Generic: the engine of one HART device. It builds one request frame
+// at a time, checks and decodes the replies the network hands to Process,
+// holds what the device reported and keeps the device's batch list. It never
+// talks to a port itself.
+#include "hart/AdditionalStatusHolders.h"
+#include "hart/BatchListItem.h"
+#include "hart/DevSlotItems.h"
+#include "hart/DeviceComStatisticDataHolder.h"
+#include "hart/DeviceIdentData.h"
+#include "hart/HARTGenericMeasBlock.h"
+#include "hart/HARTTypes.h"
+
+#include <QByteArray>
+#include <array>
+#include <functional>
+#include <memory>
+
+using THART_DeviceOnChange = std::function<void(TObject* sender, uint8_t cmd)>;
+using TOutgoingFrameAssembledEvent = std::function<void(TObject* sender, const uint8_t* frame, int& count)>;
+
+class THART_Generic : public TComponent {
+public:
+    explicit THART_Generic(QObject* owner = nullptr);
+    ~THART_Generic() override;
+
+    virtual void Init();
+    virtual QString GetClassName() const { return QStringLiteral("HART_Generic"); }
+    // Unit text of a HART unit code; empty when unknown.
+    virtual QString GetDim(uint8_t unitCode) const;
+    virtual QString GetCommandNameStr(uint16_t cmd) const;
+    QString GetLastTransmittedCommandNameStr() const { return GetCommandNameStr(FCmdTransmitted & 0xFF); }
+    QString GetLastReceivedCommandNameStr() const { return GetCommandNameStr(FCmdReceived & 0xFF); }
+
+    // Owned records.
+    TDeviceIdentData* DeviceIdentData() const { return FDeviceIdentificationData.get(); }
+    THART_GenericMeasBlock* MeasBlock() const { return FMeasBlock.get(); }
+    TCustomDevSlotItemsHolder* SlotItemsHolder() const { return FDevSlotItemsHolder.get(); }
+    TBaseStatusAndErrorHolder* AdditionalTransmitterStatusAndError() const { return FAdditionalTransmitterStatus.get(); }
+    TDeviceComStatisticDataHolder* DevComStatDataHolder() const { return FDevComStatDataHolder.get(); }
+
+    // Addressing ------------------------------------------------------------------
+    bool DevIDIsPossibleZeroModeOn() const { return FDevIDPossibleZero; }
+    void SetDevIDIsPossibleZeroModeOn(bool value) { FDevIDPossibleZero = value; }
+    bool DevIDIsValid() const;
+    uint32_t GetDevIDFromLAddress() const { return FLaddress.DeviceID(); }
+    const THART_Laddress& Laddress() const { return FLaddress; }
+    void SetLaddress(const THART_Laddress& value) { FLaddress = value; }
+    bool IsHARTRev7OrAbove() const { return FDeviceIdentificationData->DeviceHARTRev() > 6; }
+    void GetDeviceIDData(TDevice& device) const;
+    void SetDeviceIDData(const TDevice& device);
+    bool CopyUniqueIDDataFromOther(const THART_Generic* other);
+    void ReAllocAdditionalStatusHolder(int hartRev);
+    uint8_t Index() const { return FIndex; }
+    void SetIndex(uint8_t value) { FIndex = value; }
+    void SetReceivedTransmittedCmdNum(uint16_t received, uint16_t transmitted);
+
+    // Frame layer -------------------------------------------------------------------
+    // The master role is our own setting; replies never change it.
+    bool Primary() const { return FPrimary; }
+    void SetPrimary(bool value) { FPrimary = value; }
+    // Master bit of the last reply's address byte.
+    bool LastReplyPrimary() const { return FReplyPrimary; }
+    bool BurstMode() const { return FBurstMode; }
+    bool LongFrameReceived() const { return FLongFrameReceived; }
+    uint16_t CmdReceived() const { return FCmdReceived; }
+    uint16_t CmdTransmitted() const { return FCmdTransmitted; }
+    uint8_t ByteCountReceived() const { return FByteCountReceived; }
+    uint8_t PreamableCount() const { return FPreamableCount; }
+    void SetPreamableCount(uint8_t value) { FPreamableCount = value > kMaxPreambles ? kMaxPreambles : value; }
+    uint8_t DevNeedMinPreamblesNum() const { return FDevNeedMinPreamblesNum; }
+    THART_FRAMERROR GetLastFrameError() const { return FFerror; }
+    QString LastFrameErrorStr() const { return FrameErrorStr(FFerror); }
+    bool LastFrameCRCError() const { return FLastFrameCRCError; }
+    TComError LastComError() const { return ComError; }
+    QString HARTErrorStr() const { return FHARTErrorStr; }
+    const THART_ResponsesCode_ErrorStatus& LastResponseCodes() const { return FHART_ErrorStatus; }
+    THART_ResponsesCode_ErrorStatus GetResponseCodes() const;
+
+    void BeginShortSlaveFrame(uint8_t saddress, uint8_t cmd);
+    void BeginLongSlaveFrame(const THART_Laddress& laddress, uint16_t cmd);
+    int Put8bit(uint8_t value);
+    int Put16bit(uint16_t value);
+    int PutSmallInt(int16_t value);
+    int Put24bit(uint32_t value);
+    int Put32bit(uint32_t value);
+    int PutU64bit(uint64_t value);
+    int PutFloat(float value);
+    int Put16bitBCD(uint16_t value);
+    int PutNByte(const uint8_t* buffer, int count);
+    bool EndShortSlaveFrame();
+    bool EndLongSlaveFrame();
+    // The frame to send; count 0 when the last build failed.
+    void GetOutgoingFrame(TBufferType& buffer, int& count) const;
+    QByteArray OutgoingFrame() const;
+    int OutgoingFrameSize() const { return FOutgoingIndex; }
+
+    // The single entry for a received answer.
+    virtual TComError Process(const uint8_t* data, int count);
+    TComError Process(const QByteArray& data) { return Process(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size())); }
+    // The two steps of the frame check (over the inbound buffer).
+    int RemoveSynchron();
+    THART_FRAMERROR FrameAnalize(uint8_t saddress, const THART_Laddress& laddress);
+    // Data bytes of the last checked reply (response code and status included).
+    int DataBytesReceived() const { return FDataCount; }
+    const uint8_t* InboundData() const { return FInboundFrame.data(); }
+
+    // Statistics ---------------------------------------------------------------------
+    void IncTxCount();
+    void IncRxCount();
+    void IncLostRxCount() { AddLostRxCount(1); }
+    void AddLostRxCount(uint32_t n);
+    void IncWrongCRCErrorRxCount() { AddWrongCRCErrorRxCount(1); }
+    void AddWrongCRCErrorRxCount(uint32_t n);
+    void IncDevBusyCount(uint32_t n);
+    void ClearTxRxCounter();
+    void ClearLostRxCountAndWroncCRCErrorRxCount();
+    void ClearAllCountersValues();
+    int64_t TxCount() const { return FDevComStatDataHolder->TxCount(); }
+    int64_t RxCount() const { return FDevComStatDataHolder->RxCount(); }
+    int64_t LostRxCount() const { return FDevComStatDataHolder->LostRxCount(); }
+    int64_t WrongCRCErrorRxCount() const { return FDevComStatDataHolder->WrongCRCErrorRxCount(); }
+    int64_t BusyDevCount() const { return FDevComStatDataHolder->BusyDevCount(); }
+
+    // Identity shortcuts.
+    QString Tag() const { return FDeviceIdentificationData->Tag(); }
+    void SetTag(const QString& v) { FDeviceIdentificationData->SetTag(v); }
+    QString Descriptor() const { return FDeviceIdentificationData->Descriptor(); }
+    void SetDescriptor(const QString& v) { FDeviceIdentificationData->SetDescriptor(v); }
+    TDateTime Date() const { return FDeviceIdentificationData->Date(); }
+    void SetDate(TDateTime v) { FDeviceIdentificationData->SetDate(v); }
+    QString Message() const { return FDeviceIdentificationData->Messages(); }
+    void SetMessage(const QString& v) { FDeviceIdentificationData->SetMessages(v); }
+    uint32_t FinalAssemblyNumber() const { return FDeviceIdentificationData->FinalAssemblyNumber(); }
+    void SetFinalAssemblyNumber(uint32_t v) { FDeviceIdentificationData->SetFinalAssemblyNumber(v); }
+
+    // Command-0 data.
+    uint8_t DevRevisionLevel() const { return FDevRevisionLevel; }
+    uint8_t DevSWRevisionLevel() const { return FDevSWRevisionLevel; }
+    uint8_t DevHWRevLevelOfElectronics() const { return FDevHWRevLevelOfElectronics; }
+    uint8_t DevPhysicalSignalingCode() const { return FDevPhysicalSignalingCode; }
+    uint8_t DevFlags() const { return FDevFlags; }
+    uint8_t DevMinPreamblesNumFromSlave() const { return FDevMinPreamblesNumFromSlave; }
+    uint8_t DevMaxVariablesNum() const { return FDevMaxVariablesNum; }
+    uint16_t DevConfigurationChangedCounter() const { return FDevConfigurationChangedCounter; }
+    uint8_t DevExtendedFieldDeviceStatus() const { return FDevExtendedFieldDeviceStatus; }
+    uint8_t DevProfileCode() const { return FDevProfileCode; }
+
+    // Command records.
+    const TPASCAL_RdPVSensorInfo& SensorInfo() const { return FSensorInfo; }
+    const TPASCAL_RdPVOutputInfo& OutputInfo() const { return FOutputInfo; }
+    const THART_RdWrPVRangeValue& PVRangeValue() const { return FPVRangeValue; }
+    void SetPVRangeValue(const THART_RdWrPVRangeValue& value) { FPVRangeValue = value; }
+    const THART_RdDynamicVariableClassifications& DynamicVariablesClassification() const { return FDynamicVariableClassifications; }
+    float Damping() const { return FDamping; }
+    void SetDamping(float value) { FDamping = value; }
+    bool DeviceIsWriteProtected() const { return FOutputInfo.WriteProtectCode == 1; }
+    float GetFixedCurrentValue() const { return FFixedCurrentModeOff ? 0.0f : FFixedCurrentModeValue; }
+    bool FixedCurrentModeOff() const { return FFixedCurrentModeOff; }
+    uint8_t LoopCurrentMode() const { return FLoopCurrentMode; }
+    int GetDynamicVarAssign(THART_RdDynamicVariableAssigments& out) const;
+    void SetDynamicVarAssign(int writeCount, int pv, int sv, int tv, int qv);
+    THART_RdTransmitterVarInfoDelphi GetTransmitterVarInfo() const { return FTransmitterVarInfo; }
+    uint8_t LastRDWRIndex() const { return FLastRDWRIndex; }
+
+    // Request builders: true when a frame was built. On false no frame is left to send.
+    bool RdUniqueID(uint8_t pollingAddress);
+    bool RdPrimaryVariable();
+    bool RdCurrentPercentOfRange();
+    bool RdCurrAndFourDVar();
+    bool WrPollAddr();
+    bool ReadDeviceVariablesWithStatus(uint8_t count, const std::array<uint8_t, 8>& slotCodes);
+    bool RdMessage();
+    bool RdTagDescDate();
+    bool RdPVSensorInfo();
+    bool RdPVOutputInfo();
+    bool RdFinallAssNum();
+    bool WrMessage();
+    bool WrTagDescDate();
+    bool WrFinallAssNum();
+    bool ReadLongTag();
+    bool WriteLongTag();
+    bool RDTransVars(uint8_t count, const std::array<uint8_t, 4>& codes);
+    bool WrDampingvalue();
+    bool WrPVRangeValue();
+    bool SetupUpperRangeValue();
+    bool SetupLowerRangeValue();
+    bool ResetConfigChangedFlag(uint16_t counter);
+    bool EEPROM_Control(uint8_t controlCode);
+    bool EnterExitFixCurrentMode(float mA);
+    bool ExitFixCurrentMode() { return EnterExitFixCurrentMode(0.0f); }
+    bool PerformMasterReset();
+    bool SetPrimaryVariableZero();
+    bool WrPrimaryVariableUnits(uint8_t unitCode);
+    bool TrimDACZero(float mA);
+    bool TrimDACGain(float mA);
+    bool ReadAdditionalTransmitteStatus(uint8_t byteCount);
+    bool RdAllAdditionalTransmitteStatus() { return ReadAdditionalTransmitteStatus(0); }
+    bool WrPVSensorSerialNumber(uint32_t serial);
+    bool RdDynamicVarAssign();
+    bool WrDynamicVarAssign();
+    bool WrTransmitterVarUnits(uint8_t variableCode, uint8_t unitCode);
+    virtual bool RdTransmitterVarInfo(uint8_t variableCode);
+    bool WrNumberOfResponsePreambles(uint8_t count);
+
+    // Reply decoders: true when the reply was long enough and was stored.
+    bool Process_RDUNIQUEID();
+    bool Process_RDPRIMARYVARIABLE();
+    bool Process_RDCURRPERC();
+    bool Process_RDCURRANDFOURDVAR();
+    bool Process_WRPOLLADDR();
+    bool Process_ReadDynamicVariableClassifications();
+    bool Process_ReadDeviceVariablesWithStatus();
+    bool Process_RDUNIQUEIDWITHTAG() { return Process_RDUNIQUEID(); }
+    bool Process_RDMESSAGE();
+    bool Process_RDTAGDESCDATE();
+    bool Process_RDPVSENSORINFO();
+    virtual bool Process_RDPVOUTPUTINFO();
+    bool Process_RDFINALASSNUM();
+    bool Process_WRMESSAGE() { return Process_RDMESSAGE(); }
+    bool Process_WRTAGDESCDATE() { return Process_RDTAGDESCDATE(); }
+    bool Process_WRFINALASSNUM() { return Process_RDFINALASSNUM(); }
+    bool Process_ReadLongTag();
+    bool Process_ReadUniqueIDWithLongTag() { return Process_RDUNIQUEID(); }
+    bool Process_WriteLongTag() { return Process_ReadLongTag(); }
+    bool Process_RDTRANSMVARS();
+    bool Process_WRDAMPINGVALUE();
+    bool Process_WRPVRANGEVALUE();
+    bool Process_SETUPPERRANGEVALUE() { return Accept(0); }
+    bool Process_SETLOWERRANGEVALUE() { return Accept(0); }
+    bool Process_RESETCONFCHFLAG();
+    bool Process_EEPROM_CONTROL() { return Accept(3); }
+    bool Process_ENTEREXITFIXCURR();
+    bool Process_MASTERRESET() { return Accept(0); }
+    bool Process_SETPRIMARYVARIABLEZERO() { return Accept(0); }
+    bool Process_WRPRIMARYVARUNITS() { return Accept(3); }
+    bool Process_TRIMDACZERO() { return Accept(6); }
+    bool Process_TRIMDACGAIN() { return Accept(6); }
+    bool Process_READADDITIONALTRANSMITTERSTATUS();
+    bool Process_WRPVSENSORSERIALNUMBER() { return Accept(5); }
+    bool Process_RDDYNAMICVARASSIGN();
+    bool Process_WRDYNAMICVARASSIGN() { return Process_RDDYNAMICVARASSIGN(); }
+    bool Process_WRTRANSMITTERVARUNITS() { return Accept(4); }
+    virtual bool Process_RDTRANSMITTERVARINFO();
+    bool Process_WRNUMBEROFRESPONSEPREMABLES() { return Accept(3); }
+
+    // Batches --------------------------------------------------------------------------
+    TBatchList& BatchList() { return FBatchList; }
+    int AddNewBatchItem(TQueryFnc query, TIndexFnc index = {}, TControlAndAnswerFnc control = {}, TControlAndAnswerFnc separator = {});
+    void ClearBatchList();
+    bool IsBatchListEmpty() const { return FBatchList.IsEmpty(); }
+    bool DisableAbortBatchListProcess() const { return FDisableAbortBatchListProcess; }
+
+    virtual void PrepareIdentBatch();
+    virtual void PrepareMeasBatch();
+    virtual void AddBatchTo_GetDeviceStatusBatch();
+    virtual void PrepareGetDeviceStatusBatch();
+    virtual void AddBatchTo_StartInfoBatch() {}
+    void PrepareStartInfoBatch();
+    virtual void AddBatchTo_GetInfosAfterParamRDBatch() {}
+    virtual void PrepareRecordingCMDBatch(int recordingMode, int recordingOptions);
+    virtual void AddBatchTo_ReadCmd000AndDevIDInfos();
+    virtual void AddToExtCmdsToReadCmd000AndDevIDInfos() {}
+    virtual void PrepareSetHibaAram22mABatch();
+    virtual void AddBatchTo_SetHibaAram22mABatch() {}
+    void PrepareWrSAddressBatch();
+    void AddBatchTo_WrTagDescDateBatch();
+    void AddBatchTo_RdTagDescDateBatch();
+    void AddBatchTo_WrMessageBatch();
+    void AddBatchTo_RdMessageBatch();
+    void AddBatchTo_WrFinnalAssNBatch();
+    void AddBatchTo_WrLongTagBatch();
+    void AddBatchTo_RdLongTagBatch();
+    void AddBatchTo_IfNeedWrLongTagBatch();
+    void AddBatchTo_IfNeedRdLongTagBatch();
+    void PrepareReadCmd000AndDevIDInfos(uint8_t startAddress, uint8_t endAddress);
+
+    bool ReadCmd000SuccessfullOk() const { return FReadCmd000SuccessfullOk; }
+    bool ReadCmd000TagDateRdSuccessfull() const { return FReadCmd000TagDateRdSuccessfull; }
+    bool ReadCmd000MsgRdSuccessfull() const { return FReadCmd000MsgRdSuccessfull; }
+    void ClearReadCmd000SuccessfullOkState() { FReadCmd000SuccessfullOk = false; }
+    bool EnabledReadDevIDInfosAtDetect() const { return FEnabledReadDevIDInfosAtDetect; }
+    void SetEnabledReadDevIDInfosAtDetect(bool value) { FEnabledReadDevIDInfosAtDetect = value; }
+    uint8_t ReadCmd000Batch_AktIndex() const { return FReadCmd000Batch_AktIndex; }
+
+    // Events.
+    THART_DeviceOnChange OnChange;
+    TOutgoingFrameAssembledEvent OnOutgoingFrameAssembled;
+    TNotifyEvent OnStatisticCounterChanged;
+
+    // Text helpers of the builders.
+    static QString PadOrCutStr(const QString& text, QChar pad, int length);
+    static QString PadOrCutWithSpaces(const QString& text, int length) { return PadOrCutStr(text, QLatin1Char(' '), length); }
+    static QString PadOrCutWithZeros(const QString& text, int length) { return PadOrCutStr(text, QChar(0), length); }
+    static QString TrimRightChar(const QString& text, QChar ch);
+    static QString TrimRightSpaces(const QString& text) { return TrimRightChar(text, QLatin1Char(' ')); }
+    static QString TrimRightZeros(const QString& text) { return TrimRightChar(text, QChar(0)); }
+
+protected:
+    virtual void DoChange();
+    virtual void DoOutgoingFrameAssembled();
+    virtual void DoStatisticCounterChanged();
+    virtual std::unique_ptr<TCustomDevSlotItemsHolder> CreateSlotItemsHolder();
+    virtual std::unique_ptr<THART_GenericMeasBlock> AllocMeasBlock();
+    virtual std::unique_ptr<TBaseStatusAndErrorHolder> AllocAdditionalTransmitterStatusHolder(int hartRev);
+    // Creates the measured-value block, the slot holder and the status holder
+    // through the virtual factories; a descendant calls it again from its own
+    // constructor so that its classes are used.
+    void CreateOwnedParts();
+
+    // Decoder dispatch by command number: -1 when the command has no decoder.
+    virtual int DecodeReply(uint16_t cmd);
+    // A reply with at least minData data bytes: DoChange, true.
+    bool Accept(int minData);
+    bool HasData(int minData) const { return FDataCount >= minData; }
+    const uint8_t* D() const { return FInboundFrame.data(); }
+    // Float at data offset; a NaN reads as 0 and clears valid.
+    float DataFloat(int offset, bool* valid = nullptr) const;
+
+    // Builds a long frame on FLaddress around putData; nothing when the device
+    // cannot be addressed or the data do not fit.
+    template <class FPut>
+    bool BuildLongFrame(uint16_t cmd, FPut putData)
+    {
+        FOutgoingIndex = 0;
+        if (!DevIDIsValid())
+            return false;
+        BeginLongSlaveFrame(FLaddress, cmd);
+        putData();
+        return EndLongSlaveFrame();
+    }
+    bool BuildLongFrame(uint16_t cmd)
+    {
+        return BuildLongFrame(cmd, [] {});
+    }
+
+    // Command-0 and frame state shared with descendants.
+    TBufferType FOutgoingFrame {};
+    TBufferType FInboundFrame {};
+    int FOutgoingIndex = 0;
+    int FInboundIndex = 0;
+    int FDataCount = 0;
+    uint8_t FLastRDWRIndex = 0;
+    uint8_t FLastRDWRNewIndex = 0;
+
+private:
+    bool EndFrame(int headerSize);
+    bool Room(int n) const;
+    void PutPreamblesBytes();
+    THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
+    // Decodes into the measured-value block inside one bracket, marking it valid.
+    bool StoreMeasured(int minData, const std::function<void()>& store);
+    void StoreDynamicVar(int unitOffset, int valueOffset, int minData, int which);
+    void SetDateFromReply(int day, int month, int year);
+    void StatisticsBracket(const std::function<void()>& change);
+
+    bool FDevIDPossibleZero = false;
+    std::unique_ptr<TDeviceIdentData> FDeviceIdentificationData;
+    uint8_t FRequestedByteCntAtRdDevVarWStatus = 0;
+    uint8_t FRequestedByteCntAtCmd33 = 0;
+    THART_ResponsesCode_ErrorStatus FHART_ErrorStatus;
+    uint8_t FLoopCurrentMode = 0;
+    THART_Laddress FLaddress;
+    uint8_t FIndex = 0;
+    std::unique_ptr<TDeviceComStatisticDataHolder> FDevComStatDataHolder;
+    QString FHARTErrorStr;
+    bool FLastFrameCRCError = false;
+    uint8_t FDevNeedMinPreamblesNum = 0;
+    uint8_t FDevRevisionLevel = 0;
+    uint8_t FDevSWRevisionLevel = 0;
+    uint8_t FDevHWRevLevelOfElectronics = 0;
+    uint8_t FDevPhysicalSignalingCode = 0;
+    uint8_t FDevFlags = 0;
+    uint8_t FDevMinPreamblesNumFromSlave = 0;
+    uint8_t FDevMaxVariablesNum = 0;
+    uint16_t FDevConfigurationChangedCounter = 0;
+    uint8_t FDevExtendedFieldDeviceStatus = 0;
+    uint8_t FDevProfileCode = 0;
+    TComError ComError = cerr_OK;
+    bool FPrimary = true;
+    bool FReplyPrimary = false;
+    bool FBurstMode = false;
+    uint8_t FPreamableCount = 5;
+    bool FLongFrameReceived = false;
+    uint16_t FCmdReceived = 0;
+    uint16_t FCmdTransmitted = 0;
+    uint8_t FByteCountReceived = 0;
+    bool FExtendedCommandMode = false;
+    bool FBuildOverflow = false;
+    bool FFrameFound = false;
+    THART_FRAMERROR FFerror = hferr_NONE;
+    TPASCAL_RdPVSensorInfo FSensorInfo;
+    TPASCAL_RdPVOutputInfo FOutputInfo;
+    THART_RdWrPVRangeValue FPVRangeValue;
+    float FFixedCurrentModeValue = 0;
+    bool FFixedCurrentModeOff = true;
+    std::unique_ptr<TBaseStatusAndErrorHolder> FAdditionalTransmitterStatus;
+    THART_RdDynamicVariableClassifications FDynamicVariableClassifications;
+    THART_RdDynamicVariableAssigments FDynamicVariableAssigments;
+    uint8_t FDynamicVariableAssigmentsByteNum = 0;
+    THART_RdTransmitterVarInfoDelphi FTransmitterVarInfo;
+    float FDamping = 0;
+    std::unique_ptr<THART_GenericMeasBlock> FMeasBlock;
+    std::unique_ptr<TCustomDevSlotItemsHolder> FDevSlotItemsHolder;
+    TBatchList FBatchList;
+    bool FDisableAbortBatchListProcess = false;
+    bool FReadCmd000SuccessfullOk = false;
+    bool FEnabledReadDevIDInfosAtDetect = true;
+    uint8_t FReadCmd000Batch_StartIndex = 0;
+    uint8_t FReadCmd000Batch_EndIndex = 0;
+    uint8_t FReadCmd000Batch_IncValue = 1;
+    uint8_t FReadCmd000Batch_AktIndex = 0;
+    bool FReadCmd000TagDateRdSuccessfull = false;
+    bool FReadCmd000MsgRdSuccessfull = false;
+};

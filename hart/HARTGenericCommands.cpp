@@ -1,0 +1,686 @@
+// Builders and decoders of the universal and common-practice commands.
+#include "hart/HARTGeneric.h"
+
+#include <QDate>
+
+namespace {
+
+constexpr int kTagChars = 8, kDescriptorChars = 16, kMessageChars = 32, kLongTagChars = 32;
+
+void PutPacked(THART_Generic& engine, const QString& text, int chars)
+{
+    uint8_t packed[24];
+    const int n = StrToPackedASCII(THART_Generic::PadOrCutWithSpaces(text, chars), packed, int(sizeof packed));
+    engine.PutNByte(packed, n);
+}
+
+} // namespace
+
+int THART_Generic::DecodeReply(uint16_t cmd)
+{
+    switch (cmd) {
+    case 0: return Process_RDUNIQUEID();
+    case 1: return Process_RDPRIMARYVARIABLE();
+    case 2: return Process_RDCURRPERC();
+    case 3: return Process_RDCURRANDFOURDVAR();
+    case 6: return Process_WRPOLLADDR();
+    case 8: return Process_ReadDynamicVariableClassifications();
+    case 9: return Process_ReadDeviceVariablesWithStatus();
+    case 11: return Process_RDUNIQUEIDWITHTAG();
+    case 12: return Process_RDMESSAGE();
+    case 13: return Process_RDTAGDESCDATE();
+    case 14: return Process_RDPVSENSORINFO();
+    case 15: return Process_RDPVOUTPUTINFO();
+    case 16: return Process_RDFINALASSNUM();
+    case 17: return Process_WRMESSAGE();
+    case 18: return Process_WRTAGDESCDATE();
+    case 19: return Process_WRFINALASSNUM();
+    case 20: return Process_ReadLongTag();
+    case 21: return Process_ReadUniqueIDWithLongTag();
+    case 22: return Process_WriteLongTag();
+    case 33: return Process_RDTRANSMVARS();
+    case 34: return Process_WRDAMPINGVALUE();
+    case 35: return Process_WRPVRANGEVALUE();
+    case 36: return Process_SETUPPERRANGEVALUE();
+    case 37: return Process_SETLOWERRANGEVALUE();
+    case 38: return Process_RESETCONFCHFLAG();
+    case 39: return Process_EEPROM_CONTROL();
+    case 40: return Process_ENTEREXITFIXCURR();
+    case 42: return Process_MASTERRESET();
+    case 43: return Process_SETPRIMARYVARIABLEZERO();
+    case 44: return Process_WRPRIMARYVARUNITS();
+    case 45: return Process_TRIMDACZERO();
+    case 46: return Process_TRIMDACGAIN();
+    case 48: return Process_READADDITIONALTRANSMITTERSTATUS();
+    case 49: return Process_WRPVSENSORSERIALNUMBER();
+    case 50: return Process_RDDYNAMICVARASSIGN();
+    case 51: return Process_WRDYNAMICVARASSIGN();
+    case 53: return Process_WRTRANSMITTERVARUNITS();
+    case 54: return Process_RDTRANSMITTERVARINFO();
+    case 59: return Process_WRNUMBEROFRESPONSEPREMABLES();
+    default: return -1;
+    }
+}
+
+// Builders ----------------------------------------------------------------------------
+
+bool THART_Generic::RdUniqueID(uint8_t pollingAddress)
+{
+    FLaddress.Clear();
+    FReadCmd000SuccessfullOk = FReadCmd000TagDateRdSuccessfull = FReadCmd000MsgRdSuccessfull = false;
+    BeginShortSlaveFrame(pollingAddress, 0);
+    return EndShortSlaveFrame();
+}
+
+bool THART_Generic::RdPrimaryVariable() { return BuildLongFrame(1); }
+bool THART_Generic::RdCurrentPercentOfRange() { return BuildLongFrame(2); }
+bool THART_Generic::RdCurrAndFourDVar() { return BuildLongFrame(3); }
+
+bool THART_Generic::WrPollAddr()
+{
+    return BuildLongFrame(6, [this] {
+        const uint8_t address = FDeviceIdentificationData->ShortAddress();
+        FLoopCurrentMode = address == 0 ? 1 : 0;
+        Put8bit(address);
+        if (IsHARTRev7OrAbove())
+            Put8bit(FLoopCurrentMode);
+    });
+}
+
+bool THART_Generic::ReadDeviceVariablesWithStatus(uint8_t count, const std::array<uint8_t, 8>& slotCodes)
+{
+    if (count == 0 || count > 8) {
+        FOutgoingIndex = 0;
+        return false;
+    }
+    return BuildLongFrame(9, [&] {
+        FRequestedByteCntAtRdDevVarWStatus = count;
+        PutNByte(slotCodes.data(), count);
+    });
+}
+
+bool THART_Generic::RdMessage() { return BuildLongFrame(12); }
+bool THART_Generic::RdTagDescDate() { return BuildLongFrame(13); }
+bool THART_Generic::RdPVSensorInfo() { return BuildLongFrame(14); }
+bool THART_Generic::RdPVOutputInfo() { return BuildLongFrame(15); }
+bool THART_Generic::RdFinallAssNum() { return BuildLongFrame(16); }
+
+bool THART_Generic::WrMessage()
+{
+    return BuildLongFrame(17, [this] { PutPacked(*this, Message(), kMessageChars); });
+}
+
+bool THART_Generic::WrTagDescDate()
+{
+    return BuildLongFrame(18, [this] {
+        PutPacked(*this, Tag(), kTagChars);
+        PutPacked(*this, Descriptor(), kDescriptorChars);
+        const TDeviceIdentData& id = *FDeviceIdentificationData;
+        const int year = id.GetDateYear();
+        // A date outside what one byte of years can carry goes as zeros.
+        if (year >= 1900 && year <= 1900 + 255) {
+            Put8bit(uint8_t(id.GetDateDay()));
+            Put8bit(uint8_t(id.GetDateMonth()));
+            Put8bit(uint8_t(year - 1900));
+        } else {
+            Put24bit(0);
+        }
+    });
+}
+
+bool THART_Generic::WrFinallAssNum()
+{
+    return BuildLongFrame(19, [this] { Put24bit(FinalAssemblyNumber()); });
+}
+
+bool THART_Generic::ReadLongTag() { return BuildLongFrame(20); }
+
+bool THART_Generic::WriteLongTag()
+{
+    return BuildLongFrame(22, [this] {
+        const QString tag = PadOrCutWithZeros(FDeviceIdentificationData->LongTag(), kLongTagChars);
+        for (QChar ch : tag)
+            Put8bit(uint8_t(ch.unicode()));
+    });
+}
+
+bool THART_Generic::RDTransVars(uint8_t count, const std::array<uint8_t, 4>& codes)
+{
+    // More than four would size the slot list beyond what the reply can fill.
+    if (count == 0 || count > 4) {
+        FOutgoingIndex = 0;
+        return false;
+    }
+    return BuildLongFrame(33, [&] {
+        FRequestedByteCntAtCmd33 = count;
+        PutNByte(codes.data(), count);
+    });
+}
+
+bool THART_Generic::WrDampingvalue()
+{
+    return BuildLongFrame(34, [this] { PutFloat(FDamping); });
+}
+
+bool THART_Generic::WrPVRangeValue()
+{
+    return BuildLongFrame(35, [this] {
+        Put8bit(FPVRangeValue.RangeUnitCode);
+        PutFloat(FPVRangeValue.Upper);
+        PutFloat(FPVRangeValue.Lower);
+    });
+}
+
+bool THART_Generic::SetupUpperRangeValue() { return BuildLongFrame(36); }
+bool THART_Generic::SetupLowerRangeValue() { return BuildLongFrame(37); }
+
+bool THART_Generic::ResetConfigChangedFlag(uint16_t counter)
+{
+    return BuildLongFrame(38, [this, counter] {
+        if (IsHARTRev7OrAbove())
+            Put16bit(counter);
+    });
+}
+
+bool THART_Generic::EEPROM_Control(uint8_t controlCode)
+{
+    return BuildLongFrame(39, [this, controlCode] { Put8bit(controlCode); });
+}
+
+bool THART_Generic::EnterExitFixCurrentMode(float mA)
+{
+    return BuildLongFrame(40, [this, mA] {
+        FFixedCurrentModeValue = mA;
+        PutFloat(mA);
+    });
+}
+
+bool THART_Generic::PerformMasterReset() { return BuildLongFrame(42); }
+bool THART_Generic::SetPrimaryVariableZero() { return BuildLongFrame(43); }
+
+bool THART_Generic::WrPrimaryVariableUnits(uint8_t unitCode)
+{
+    return BuildLongFrame(44, [this, unitCode] { Put8bit(unitCode); });
+}
+
+bool THART_Generic::TrimDACZero(float mA)
+{
+    return BuildLongFrame(45, [this, mA] { PutFloat(mA); });
+}
+
+bool THART_Generic::TrimDACGain(float mA)
+{
+    return BuildLongFrame(46, [this, mA] { PutFloat(mA); });
+}
+
+bool THART_Generic::ReadAdditionalTransmitteStatus(uint8_t byteCount)
+{
+    return BuildLongFrame(48, [this, byteCount] {
+        for (int i = 0; i < byteCount; ++i) {
+            uint8_t b = 0;
+            if (FAdditionalTransmitterStatus->GetValue(i, b))
+                Put8bit(b);
+        }
+    });
+}
+
+bool THART_Generic::WrPVSensorSerialNumber(uint32_t serial)
+{
+    return BuildLongFrame(49, [this, serial] { Put24bit(serial); });
+}
+
+bool THART_Generic::RdDynamicVarAssign() { return BuildLongFrame(50); }
+
+bool THART_Generic::WrDynamicVarAssign()
+{
+    if (FDynamicVariableAssigmentsByteNum == 0) {
+        FOutgoingIndex = 0;
+        return false;
+    }
+    return BuildLongFrame(51, [this] {
+        const uint8_t codes[4] = { FDynamicVariableAssigments.PV_VarCode, FDynamicVariableAssigments.SV_VarCode,
+            FDynamicVariableAssigments.TV_VarCode, FDynamicVariableAssigments.TH_VarCode };
+        PutNByte(codes, std::min<int>(FDynamicVariableAssigmentsByteNum, 4));
+    });
+}
+
+bool THART_Generic::WrTransmitterVarUnits(uint8_t variableCode, uint8_t unitCode)
+{
+    return BuildLongFrame(53, [=, this] {
+        FLastRDWRIndex = variableCode;
+        Put8bit(variableCode);
+        Put8bit(unitCode);
+    });
+}
+
+bool THART_Generic::RdTransmitterVarInfo(uint8_t variableCode)
+{
+    return BuildLongFrame(54, [this, variableCode] { Put8bit(variableCode); });
+}
+
+bool THART_Generic::WrNumberOfResponsePreambles(uint8_t count)
+{
+    return BuildLongFrame(59, [this, count] { Put8bit(count); });
+}
+
+int THART_Generic::GetDynamicVarAssign(THART_RdDynamicVariableAssigments& out) const
+{
+    out = FDynamicVariableAssigments;
+    return FDynamicVariableAssigmentsByteNum;
+}
+
+void THART_Generic::SetDynamicVarAssign(int writeCount, int pv, int sv, int tv, int qv)
+{
+    THART_RdDynamicVariableAssigments& a = FDynamicVariableAssigments;
+    if (pv < 0 || writeCount == 0) {
+        FDynamicVariableAssigmentsByteNum = 0;
+        return;
+    }
+    a.PV_VarCode = uint8_t(pv);
+    FDynamicVariableAssigmentsByteNum = 1;
+    a.SV_VarCode = sv > 0 ? uint8_t(sv) : 0;
+    if (sv > 0)
+        FDynamicVariableAssigmentsByteNum = 2;
+    a.TV_VarCode = tv > 0 ? uint8_t(tv) : 0;
+    if (tv > 0)
+        FDynamicVariableAssigmentsByteNum = 3;
+    a.TH_VarCode = qv > 0 ? uint8_t(qv) : 0;
+    if (qv > 0)
+        FDynamicVariableAssigmentsByteNum = 4;
+}
+
+// Decoders ------------------------------------------------------------------------------
+
+bool THART_Generic::Process_RDUNIQUEID()
+{
+    const uint8_t* d = D();
+    if (!HasData(14))
+        return false;
+    const int rev = d[6];
+    // The revision-7 identity fields run to byte 23; a shorter reply is refused whole.
+    if (rev >= 7 && !HasData(24))
+        return false;
+    TDeviceIdentData& id = *FDeviceIdentificationData;
+    id.SetDeviceHARTRev(rev);
+    ReAllocAdditionalStatusHolder(rev);
+    FDevNeedMinPreamblesNum = d[5];
+    FDevRevisionLevel = d[7];
+    FDevSWRevisionLevel = d[8];
+    FDevHWRevLevelOfElectronics = d[9] >> 3;
+    FDevPhysicalSignalingCode = d[9] & 0x07;
+    FDevFlags = d[10];
+    id.SetDevID(Swap24(d + 11));
+    if (rev >= 7) {
+        id.SetTypeID(Swap(d + 3));
+        FDevMinPreamblesNumFromSlave = d[14];
+        FDevMaxVariablesNum = d[15];
+        FDevConfigurationChangedCounter = Swap(d + 16);
+        FDevExtendedFieldDeviceStatus = d[18];
+        id.SetOrigFactoryID(Swap(d + 19));
+        id.SetPrivateLabelDistributorCode(Swap(d + 21));
+        id.SetFactoryID(id.PrivateLabelDistributorCode() != 0 ? id.PrivateLabelDistributorCode() : Swap(d + 19));
+        FDevProfileCode = d[23];
+        FLaddress.LAddressBytes[0] = d[3];
+        FLaddress.LAddressBytes[1] = d[4];
+    } else {
+        id.SetOrigFactoryID(d[3]);
+        id.SetFactoryID(d[3]);
+        id.SetTypeID(d[4]);
+        id.SetPrivateLabelDistributorCode(0);
+        FDevMinPreamblesNumFromSlave = FDevMaxVariablesNum = FDevExtendedFieldDeviceStatus = FDevProfileCode = 0;
+        FDevConfigurationChangedCounter = 0;
+        FLaddress.LAddressBytes[0] = d[3];
+        FLaddress.LAddressBytes[1] = d[4];
+    }
+    FLaddress.SetDeviceID(Swap24(d + 11));
+    id.SetFactoryName(GetFactoryStrByIDLabeling(id.FactoryID(), id.TypeID()));
+    id.SetTypeName(GetDeviceTypeStrByIDLabeling(id.TypeID(), id.FactoryID()));
+    FReadCmd000SuccessfullOk = true;
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::StoreMeasured(int minData, const std::function<void()>& store)
+{
+    if (!HasData(minData))
+        return false;
+    FMeasBlock->BeginUpdate();
+    FMeasBlock->SetValidState(true);
+    store();
+    FMeasBlock->EndUpdate();
+    DoChange();
+    return true;
+}
+
+void THART_Generic::StoreDynamicVar(int unitOffset, int valueOffset, int minData, int which)
+{
+    THART_GenericMeasBlock& mb = *FMeasBlock;
+    float value = 0.0f;
+    uint8_t unit = 0;
+    QString unitText;
+    if (HasData(minData)) {
+        bool valid = true;
+        value = DataFloat(valueOffset, &valid);
+        if (which == 0)
+            mb.SetPVValidStateNonNAN(valid);
+        else if (which == 1)
+            mb.SetSVValidStateNonNAN(valid);
+        unit = D()[unitOffset];
+        unitText = GetDim(unit);
+    }
+    switch (which) {
+    case 0: mb.SetPV(value); mb.SetPVUnitANDUnitCode(unitText, unit); break;
+    case 1: mb.SetSV(value); mb.SetSVUnitANDUnitCode(unitText, unit); break;
+    case 2: mb.SetTV(value); mb.SetTVUnitANDUnitCode(unitText, unit); break;
+    default: mb.SetQV(value); mb.SetQVUnitANDUnitCode(unitText, unit); break;
+    }
+}
+
+bool THART_Generic::Process_RDPRIMARYVARIABLE()
+{
+    return StoreMeasured(7, [this] { StoreDynamicVar(2, 3, 7, 0); });
+}
+
+bool THART_Generic::Process_RDCURRPERC()
+{
+    return StoreMeasured(10, [this] {
+        FMeasBlock->SetCurrent(DataFloat(2));
+        FMeasBlock->SetPercent(DataFloat(6));
+    });
+}
+
+bool THART_Generic::Process_RDCURRANDFOURDVAR()
+{
+    return StoreMeasured(11, [this] {
+        FMeasBlock->SetCurrent(DataFloat(2));
+        StoreDynamicVar(6, 7, 11, 0);
+        StoreDynamicVar(11, 12, 16, 1);
+        StoreDynamicVar(16, 17, 21, 2);
+        StoreDynamicVar(21, 22, 26, 3);
+    });
+}
+
+bool THART_Generic::Process_WRPOLLADDR()
+{
+    const bool rev7 = IsHARTRev7OrAbove();
+    if (!HasData(rev7 ? 4 : 3))
+        return false;
+    const uint8_t address = D()[2];
+    FDeviceIdentificationData->SetShortAddress(address);
+    FLoopCurrentMode = rev7 ? D()[3] : (address == 0 ? 1 : 0);
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_ReadDynamicVariableClassifications()
+{
+    if (!HasData(6))
+        return false;
+    const uint8_t* d = D();
+    FDynamicVariableClassifications = { d[2], d[3], d[4], d[5] };
+    FMeasBlock->BeginUpdate();
+    FMeasBlock->SetPVClass(d[2]);
+    FMeasBlock->SetSVClass(d[3]);
+    FMeasBlock->SetTVClass(d[4]);
+    FMeasBlock->SetQVClass(d[5]);
+    FMeasBlock->EndUpdate();
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_ReadDeviceVariablesWithStatus()
+{
+    const int count = FRequestedByteCntAtRdDevVarWStatus;
+    if (!HasData(8 * count + 7))
+        return false;
+    auto* holder = dynamic_cast<TDevSlotItemsHolder*>(FDevSlotItemsHolder.get());
+    if (!holder)
+        return false;
+    const uint8_t* d = D();
+    TDevSlotItems& slotList = *holder->SlotItems();
+    const uint32_t stamp = SwapLong(d + 3 + 8 * count);
+    const TDateTime now = NowDateTime();
+    slotList.BeginUpdate();
+    slotList.SetItemsSize(count);
+    holder->SetExtendedDeviceStatus(d[2]);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* s = d + 3 + 8 * i;
+        TDevSlotItem* slot = slotList.GetItem(i);
+        slot->BeginUpdate();
+        slot->SetVariableCode(s[0]);
+        slot->SetVariableClass(s[1]);
+        slot->SetVariableUnitCode(s[2]);
+        slot->SetVariableUnitStr(GetDim(s[2]));
+        slot->SetVariableValue(SwapFloat(s + 3));
+        slot->SetVariableStatus(s[7]);
+        slot->SetTimeStamp(stamp);
+        slot->SetLastUpdateTime(now);
+        slot->SetEnabled(true);
+        slot->EndUpdate();
+    }
+    slotList.EndUpdate();
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDTRANSMVARS()
+{
+    if (!HasData(8))
+        return false;
+    auto* holder = dynamic_cast<TDevSlotItemsHolder*>(FDevSlotItemsHolder.get());
+    if (!holder)
+        return false;
+    const uint8_t* d = D();
+    TDevSlotItems& slotList = *holder->SlotItems();
+    slotList.BeginUpdate();
+    slotList.SetItemsSize(FRequestedByteCntAtCmd33);
+    for (int i = 0; i < slotList.Count(); ++i)
+        slotList.GetItem(i)->SetEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        const int first = 2 + 6 * i;
+        TDevSlotItem* slot = slotList.GetItem(i);
+        if (!slot || !HasData(first + 6))
+            continue;
+        slot->BeginUpdate();
+        slot->SetVariableCode(d[first]);
+        slot->SetVariableUnitCode(d[first + 1]);
+        slot->SetVariableUnitStr(GetDim(d[first + 1]));
+        slot->SetVariableValue(SwapFloat(d + first + 2));
+        slot->SetVariableClass(0);
+        slot->SetVariableStatus(0);
+        slot->SetTimeStamp(0);
+        slot->SetEnabled(true);
+        slot->EndUpdate();
+    }
+    slotList.EndUpdate();
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDMESSAGE()
+{
+    if (!HasData(26))
+        return false;
+    SetMessage(TrimRightSpaces(PackedASCIIToStr(D() + 2, 24)));
+    if (FReadCmd000SuccessfullOk)
+        FReadCmd000MsgRdSuccessfull = true;
+    DoChange();
+    return true;
+}
+
+void THART_Generic::SetDateFromReply(int day, int month, int year)
+{
+    const QDate date(year, month, day);
+    SetDate(date.isValid() ? EncodeDateTime(year, month, day) : EncodeDateTime(1900, 1, 1));
+}
+
+bool THART_Generic::Process_RDTAGDESCDATE()
+{
+    if (!HasData(23))
+        return false;
+    const uint8_t* d = D();
+    SetTag(TrimRightSpaces(PackedASCIIToStr(d + 2, 6)));
+    SetDescriptor(TrimRightSpaces(PackedASCIIToStr(d + 8, 12)));
+    SetDateFromReply(d[20], d[21], d[22] + 1900);
+    if (FReadCmd000SuccessfullOk)
+        FReadCmd000TagDateRdSuccessfull = true;
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDPVSENSORINFO()
+{
+    if (!HasData(18))
+        return false;
+    const uint8_t* d = D();
+    FSensorInfo.SerNum = Swap24(d + 2);
+    FSensorInfo.UnitLimitSpan = GetDim(d[5]);
+    FSensorInfo.UpperSensorLimit = DataFloat(6);
+    FSensorInfo.LowerSensorLimit = DataFloat(10);
+    FSensorInfo.Minimumspan = DataFloat(14);
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDPVOUTPUTINFO()
+{
+    if (!HasData(19))
+        return false;
+    const uint8_t* d = D();
+    FOutputInfo.AlarmSelectCode = d[2];
+    FOutputInfo.TransferFuntionCode = d[3];
+    FOutputInfo.PVrangeUnitCode = d[4];
+    FOutputInfo.PVrangeUnit = GetDim(d[4]);
+    FOutputInfo.UpperRangeValue = DataFloat(5);
+    FOutputInfo.LowerRangeValue = DataFloat(9);
+    FOutputInfo.Damping = DataFloat(13);
+    FOutputInfo.WriteProtectCode = d[17];
+    FOutputInfo.PrivateLabelCode = d[18];
+    // The revision-7 flags byte is read only when the reply carries it.
+    FOutputInfo.PVAnalogChannelFlags = IsHARTRev7OrAbove() && HasData(20) ? d[19] : 0;
+    FDamping = FOutputInfo.Damping;
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDFINALASSNUM()
+{
+    if (!HasData(5))
+        return false;
+    SetFinalAssemblyNumber(Swap24(D() + 2));
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_ReadLongTag()
+{
+    if (!HasData(34))
+        return false;
+    QString tag;
+    for (int i = 0; i < kLongTagChars; ++i)
+        tag += QChar(D()[2 + i]);
+    FDeviceIdentificationData->SetLongTag(TrimRightZeros(tag));
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_WRDAMPINGVALUE()
+{
+    if (!HasData(6))
+        return false;
+    FDamping = DataFloat(2);
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_WRPVRANGEVALUE()
+{
+    if (!HasData(11))
+        return false;
+    FPVRangeValue.RangeUnitCode = D()[2];
+    FPVRangeValue.Upper = DataFloat(3);
+    FPVRangeValue.Lower = DataFloat(7);
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RESETCONFCHFLAG()
+{
+    if (!IsHARTRev7OrAbove())
+        return Accept(0);
+    if (!HasData(4))
+        return false;
+    FDevConfigurationChangedCounter = Swap(D() + 2);
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_ENTEREXITFIXCURR()
+{
+    if (!HasData(6))
+        return false;
+    const float returned = DataFloat(2);
+    FFixedCurrentModeOff = FFixedCurrentModeValue == 0.0f || returned == 0.0f;
+    FFixedCurrentModeValue = returned;
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_READADDITIONALTRANSMITTERSTATUS()
+{
+    if (!HasData(2))
+        return false;
+    TBaseStatusAndErrorHolder& holder = *FAdditionalTransmitterStatus;
+    const int statusBytes = std::min(FDataCount - 2, kAdditionalStatusMaxBytes);
+    holder.BeginUpdate();
+    holder.InitValues();
+    for (int i = 0; i < statusBytes; ++i)
+        holder.SetValueAndIncUsedByteNum(i, D()[2 + i]);
+    holder.SetUsedOn(true);
+    holder.EndUpdate();
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDDYNAMICVARASSIGN()
+{
+    if (!HasData(2))
+        return false;
+    const uint8_t* d = D();
+    THART_RdDynamicVariableAssigments& a = FDynamicVariableAssigments;
+    FDynamicVariableAssigmentsByteNum = 0;
+    uint8_t* codes[4] = { &a.PV_VarCode, &a.SV_VarCode, &a.TV_VarCode, &a.TH_VarCode };
+    for (int i = 0; i < 4; ++i) {
+        if (HasData(3 + i)) {
+            *codes[i] = d[2 + i];
+            FDynamicVariableAssigmentsByteNum = uint8_t(i + 1);
+        } else if (i > 0) {
+            *codes[i] = 0;
+        }
+    }
+    DoChange();
+    return true;
+}
+
+bool THART_Generic::Process_RDTRANSMITTERVARINFO()
+{
+    if (!HasData(23))
+        return false;
+    const uint8_t* d = D();
+    THART_RdTransmitterVarInfoDelphi& v = FTransmitterVarInfo;
+    v.TransVarCode = d[2];
+    v.TransSerNum = Swap24(d + 3);
+    v.TransVarLimitUnits = d[6];
+    v.TransVarUpperLimit = DataFloat(7);
+    v.TransVarLowerLimit = DataFloat(11);
+    v.TransVarDampingVal = DataFloat(15);
+    v.TransVarMinSpanVal = DataFloat(19);
+    // Revision-7 fields only as far as the reply carries them.
+    const bool rev7 = IsHARTRev7OrAbove();
+    v.DeviceVariableClassificationCode = rev7 && HasData(24) ? d[23] : 0;
+    v.DeviceVariableFamilyCode = rev7 && HasData(25) ? d[24] : 0;
+    v.DeviceVariableAcquisitionPeriod = rev7 && HasData(29) ? SwapLong(d + 25) : 0;
+    v.DeviceVariableProperties = rev7 && HasData(30) ? d[29] : 0;
+    DoChange();
+    return true;
+}

@@ -1,0 +1,212 @@
+#include "comm/ComLog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+const QRegularExpression kTimeRe(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+
+TEST(ComLog, HiddenSinkRecordsNothingAnywhere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    TComLog log(3, false);
+    ASSERT_TRUE(log.OpenAutoAppendFile(path, true));
+    log.Add_Log(QStringLiteral("ERR"), QStringLiteral("lost"), LogClass_AutoByClassName);
+    EXPECT_TRUE(log.ComRows().empty());
+    EXPECT_TRUE(log.ErrorRows().empty());
+    log.CloseAutoAppendFile();
+    EXPECT_EQ(ReadAll(path), QByteArray("System Time\tClass\tMessage\r\n"));
+}
+
+TEST(ComLog, KeepsAtMost1001RowsAndFlagsTheDrop)
+{
+    TComLog log;
+    for (int i = 0; i < 1001; ++i)
+        log.Add_Log(QStringLiteral("SYS"), QString::number(i), LogClass_AutoByClassName);
+    EXPECT_EQ(log.ComRows().size(), 1001u);
+    EXPECT_FALSE(log.LogIsFull());
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("1001"), LogClass_AutoByClassName);
+    EXPECT_EQ(log.ComRows().size(), 1001u);
+    EXPECT_TRUE(log.LogIsFull());
+    EXPECT_EQ(log.ComRows().front().Message, QStringLiteral("1"));
+    EXPECT_EQ(log.ComRows().back().Message, QStringLiteral("1001"));
+    log.Clear_Log();
+    EXPECT_FALSE(log.LogIsFull());
+    EXPECT_TRUE(log.ComRows().empty());
+}
+
+struct ClassCase {
+    const char* tag;
+    TLogClassType given;
+    TLogClassType expected;
+    bool inErrorList;
+};
+
+TEST(ComLog, RowClassComesFromTheTagOrTheCaller)
+{
+    const ClassCase cases[] = {
+        { "STX", LogClass_AutoByClassName, LogClass_STX, false },
+        { "ferr", LogClass_AutoByClassName, LogClass_FERR, true },
+        { "ERR", LogClass_AutoByClassName, LogClass_ERR, true },
+        { "Ack", LogClass_AutoByClassName, LogClass_ACK, false },
+        { "RETRY", LogClass_AutoByClassName, LogClass_Retry, false },
+        { "FAILURE", LogClass_AutoByClassName, LogClass_Failure, false },
+        { "warning", LogClass_AutoByClassName, LogClass_Warning, true },
+        { "SYS", LogClass_AutoByClassName, LogClass_None, false },
+        { "SUB_CMD", LogClass_FERR, LogClass_FERR, true },
+        { "ERR", LogClass_None, LogClass_None, false },
+    };
+    for (const ClassCase& c : cases) {
+        TComLog log;
+        log.Add_Log(QString::fromLatin1(c.tag), QStringLiteral("text"), c.given);
+        ASSERT_EQ(log.ComRows().size(), 1u) << c.tag;
+        const TLogRow& row = log.ComRows().front();
+        EXPECT_EQ(row.Class, c.expected) << c.tag;
+        EXPECT_EQ(row.Tag, QString::fromLatin1(c.tag));
+        EXPECT_TRUE(kTimeRe.match(row.Time).hasMatch()) << row.Time.toStdString();
+        ASSERT_EQ(log.ErrorRows().size(), c.inErrorList ? 1u : 0u) << c.tag;
+        if (c.inErrorList) {
+            EXPECT_EQ(log.ErrorRows().front().Message, QStringLiteral("text"));
+            EXPECT_EQ(log.ErrorRows().front().Class, c.expected);
+        }
+    }
+}
+
+TEST(ComLog, ErrorListClearsApartFromTheComList)
+{
+    TComLog log;
+    log.Add_Log(QStringLiteral("ERR"), QStringLiteral("x"), LogClass_AutoByClassName);
+    log.ClearErrorLog();
+    EXPECT_TRUE(log.ErrorRows().empty());
+    EXPECT_EQ(log.ComRows().size(), 1u);
+}
+
+TEST(ComLog, TransmitDumpBracketsTheCheckByte)
+{
+    const uint8_t frame[] = { 0xFF, 0x82, 0x0A, 0x3C };
+    EXPECT_EQ(TComLog::TXDumpLog(frame, 4), QStringLiteral("OutFrame: ff 82 0a [3c] "));
+    EXPECT_EQ(TComLog::TXDumpLog(frame, 0), QStringLiteral("OutFrame: "));
+}
+
+TEST(ComLog, ReceiveDumpMarksCountLastDataAndCheckByte)
+{
+    // FF FF 86, 5-byte address, command 0, byte count 2, two data bytes, check byte.
+    const uint8_t frame[] = { 0xFF, 0xFF, 0x86, 0x11, 0x22, 0x33, 0x44, 0x55, 0x00, 0x02, 0xA0, 0xB0, 0xC7 };
+    EXPECT_EQ(TComLog::RXDumpLog(frame, sizeof frame),
+              QStringLiteral("InputFrame: ff ff 86 11 22 33 44 55 00 >02< a0 >>b0<< [c7] "));
+    // Byte count 0: the count byte is also the last data byte.
+    const uint8_t empty[] = { 0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 0x00, 0x00, 0x81 };
+    EXPECT_EQ(TComLog::RXDumpLog(empty, sizeof empty), QStringLiteral("InputFrame: ff ff 86 01 02 03 04 05 00 >>>00<<< [81] "));
+}
+
+TEST(ComLog, ReceiveDumpWithoutFrameStartOrCutShortHasNoMarks)
+{
+    const uint8_t noise[] = { 0x01, 0xFF, 0x02, 0xFF };
+    EXPECT_EQ(TComLog::RXDumpLog(noise, sizeof noise), QStringLiteral("InputFrame: 01 ff 02 ff "));
+    const uint8_t cut[] = { 0xFF, 0xFF, 0x86, 0x11, 0x22 };
+    EXPECT_EQ(TComLog::RXDumpLog(cut, sizeof cut), QStringLiteral("InputFrame: ff ff 86 11 22 "));
+}
+
+TEST(ComLog, SavesHeaderAndTabSeparatedRowsWithCrLf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.txt"));
+    TComLog log;
+    EXPECT_FALSE(log.SaveComLogToFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    log.Add_Log(QStringLiteral("STX"), QStringLiteral("OutFrame: 01 [02] "), LogClass_AutoByClassName);
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("Port Closed. ÄÖ"), LogClass_AutoByClassName);
+    ASSERT_TRUE(log.SaveComLogToFile(path));
+    const QStringList lines = QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4); // three lines and the empty rest after the last CR LF
+    EXPECT_EQ(lines[0], QStringLiteral("System Time\tClass\tMessage"));
+    const QStringList first = lines[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_TRUE(kTimeRe.match(first[0]).hasMatch());
+    EXPECT_EQ(first[1], QStringLiteral("STX"));
+    EXPECT_EQ(first[2], QStringLiteral("OutFrame: 01 [02] "));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tSYS\tPort Closed. ÄÖ")));
+    EXPECT_TRUE(lines[3].isEmpty());
+    EXPECT_FALSE(log.SaveComLogToFile(dir.filePath(QStringLiteral("no/such/folder/x.txt"))));
+}
+
+TEST(ComLog, AppendsToNewFileWithTheRowsHeldThenEachNewRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("append.txt"));
+    TComLog log;
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("before"), LogClass_AutoByClassName);
+    ASSERT_TRUE(log.OpenAutoAppendFile(path, false));
+    EXPECT_TRUE(log.AutoAppendToFileModeOn());
+    log.Add_Log(QStringLiteral("ACK"), QStringLiteral("after"), LogClass_AutoByClassName);
+    const QByteArray data = ReadAll(path);
+    EXPECT_TRUE(data.startsWith("System Time\tClass\tMessage\r\n"));
+    EXPECT_TRUE(data.contains("\tSYS\tbefore\r\n"));
+    EXPECT_TRUE(data.endsWith("\tACK\tafter\r\n"));
+    log.CloseAutoAppendFile();
+    log.Add_Log(QStringLiteral("ACK"), QStringLiteral("not written"), LogClass_AutoByClassName);
+    EXPECT_EQ(ReadAll(path), data);
+}
+
+TEST(ComLog, ContinuesOnlyItsOwnFiles)
+{
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.txt"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    const QByteArray old = "System Time\tClass\tMessage\r\n10:00:00\tSYS\told\r\n";
+    WriteAll(ours, old);
+    WriteAll(other, "shopping list\r\n");
+    TComLog log;
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("held"), LogClass_AutoByClassName);
+    EXPECT_FALSE(log.OpenAutoAppendFile(other, false));
+    EXPECT_FALSE(log.AutoAppendToFileModeOn());
+    EXPECT_EQ(ReadAll(other), QByteArray("shopping list\r\n"));
+
+    ASSERT_TRUE(log.OpenAutoAppendFile(ours, false));
+    log.Add_Log(QStringLiteral("ERR"), QStringLiteral("new"), LogClass_AutoByClassName);
+    const QByteArray continued = ReadAll(ours);
+    EXPECT_TRUE(continued.startsWith(old));
+    EXPECT_FALSE(continued.contains("held")); // rows held are not repeated into a continued file
+    EXPECT_TRUE(continued.endsWith("\tERR\tnew\r\n"));
+
+    ASSERT_TRUE(log.OpenAutoAppendFile(ours, true));
+    const QByteArray fresh = ReadAll(ours);
+    EXPECT_FALSE(fresh.contains("old"));
+    EXPECT_TRUE(fresh.contains("\tSYS\theld\r\n"));
+    EXPECT_TRUE(log.AutoAppendFileOverWriteOn());
+}
+
+TEST(ComLog, ReportsEachListChangeBeforeAndAfter)
+{
+    TComLog log;
+    std::vector<std::tuple<TLogList, TLogChange, int>> seen;
+    log.OnListChange = [&](TLogList l, TLogChange c, int i) { seen.emplace_back(l, c, i); };
+    log.Add_Log(QStringLiteral("ERR"), QStringLiteral("x"), LogClass_AutoByClassName);
+    const std::vector<std::tuple<TLogList, TLogChange, int>> expected = {
+        { TLogList::Com, TLogChange::Inserting, 0 }, { TLogList::Com, TLogChange::Inserted, 0 },
+        { TLogList::Error, TLogChange::Inserting, 0 }, { TLogList::Error, TLogChange::Inserted, 0 },
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The transport against the simulated line on a pseudo-terminal.
+#include "comm/ComEngine.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+
+#include "LineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ComEngineLine : public LineFixture {
+protected:
+    void SetUp() override
+    {
+        hart = std::make_shared<sim::HartMultidrop>();
+        hart->AddDevice(sim::DeviceKind::Hart5, 0);
+        ASSERT_NO_FATAL_FAILURE(StartLine(hart));
+        engine.SetComMode(tComM_SerialPort);
+        engine.SetPort(SlavePath());
+        engine.SetWaitTimeout(120);
+        engine.SetGapTime(30);
+        ASSERT_NO_FATAL_FAILURE(OpenEngine());
+    }
+
+    std::shared_ptr<sim::HartMultidrop> hart;
+};
+
+TEST_F(ComEngineLine, OneExchangeEndToEnd)
+{
+    ASSERT_TRUE(SendCommand0());
+    EXPECT_EQ(engine.ComState(), cst_WAIT);
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    ASSERT_EQ(line->Requests().size(), 1u);
+    EXPECT_EQ(WithoutPreambles(line->Requests()[0].bytes), WithoutPreambles(kCommand0));
+    ASSERT_EQ(line->Replies().size(), 1u);
+    EXPECT_EQ(received[0], line->Replies()[0].bytes);
+    EXPECT_EQ(engine.ComState(), cst_IDLE);
+    EXPECT_TRUE(errors.isEmpty());
+    const QStringList rows = Rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringLiteral("STX:") + TComLog::TXDumpLog(kCommand0.data(), static_cast<int>(kCommand0.size())));
+    EXPECT_EQ(rows[1], QStringLiteral("ACK:") + TComLog::RXDumpLog(received[0].data(), static_cast<int>(received[0].size())));
+}
+
+TEST_F(ComEngineLine, SilentDeviceGetsTheRetriesThenNoAnswer)
+{
+    sim::FaultSettings f;
+    f.silentCount = -1;
+    line->SetFaults(f);
+    engine.SetMaxRetryCount(2);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList { "No answer!" });
+    EXPECT_EQ(line->Requests().size(), 3u);
+    EXPECT_EQ(engine.RetryCount(), 2);
+    EXPECT_FALSE(engine.InTransaction());
+    const QString dump = TComLog::TXDumpLog(kCommand0.data(), static_cast<int>(kCommand0.size()));
+    EXPECT_EQ(Rows(), (QStringList { "STX:" + dump, "RETRY:" + dump, "RETRY:" + dump, "FERR:No answer!" }));
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(ComEngineLine, ResendOnRequestStartsItsOwnCount)
+{
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
+    log.Clear_Log();
+    ASSERT_TRUE(engine.ReSendLastFrame());
+    ASSERT_TRUE(RunUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(engine.GetReSendLastFrameNum(), 1);
+    ASSERT_EQ(line->Requests().size(), 2u);
+    EXPECT_EQ(line->Requests()[1].bytes, line->Requests()[0].bytes);
+    ASSERT_EQ(line->Replies().size(), 2u);
+    EXPECT_EQ(received[1], line->Replies()[1].bytes);
+    const QStringList rows = Rows({ "RETRY", "STX" });
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringLiteral("RETRY:Resend Last frame (Retry num: 1):"));
+    EXPECT_TRUE(rows[1].startsWith("STX:OutFrame: "));
+    engine.ClearReSendLastFrameNum();
+    EXPECT_EQ(engine.GetReSendLastFrameNum(), 0);
+}
+
+TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
+{
+    sim::FaultSettings f;
+    f.answerDelayMs = 300;
+    line->SetFaults(f);
+    engine.SetMaxRetryCount(0);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !Rows({ "WARNING" }).isEmpty(); }));
+    RunFor(150);
+    const QStringList warnings = Rows({ "WARNING" });
+    ASSERT_EQ(warnings.size(), 1);
+    ASSERT_EQ(line->Replies().size(), 1u);
+    const Bytes late = line->Replies()[0].bytes;
+    EXPECT_EQ(warnings[0].toStdString(), (QStringLiteral("WARNING:Undefined Receive activity! Received ")
+                  + TComLog::RXDumpLog(late.data(), static_cast<int>(late.size()))).toStdString());
+    EXPECT_TRUE(received.empty());
+
+    // The line is usable again.
+    line->SetFaults({});
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
+}
+
+TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
+{
+    sim::FaultSettings f;
+    f.answerDelayMs = 250;
+    f.noiseBytes = 1100;
+    line->SetFaults(f);
+    engine.SetMaxRetryCount(0);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !line->Replies().empty(); }));
+    RunFor(400);
+    const QStringList warnings = Rows({ "WARNING" });
+    ASSERT_EQ(warnings.size(), 2);
+    int logged = 0;
+    for (const QString& w : warnings) {
+        const QString prefix = QStringLiteral("WARNING:Undefined Receive activity! Received InputFrame: ");
+        ASSERT_TRUE(w.startsWith(prefix));
+        const int bytes = static_cast<int>(w.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        EXPECT_LE(bytes, kComBufferSize);
+        logged += bytes;
+    }
+    EXPECT_EQ(logged, static_cast<int>(line->Replies()[0].bytes.size()));
+}
+
+TEST_F(ComEngineLine, OverlongAnswerRestartsTheBufferWithoutOverflow)
+{
+    sim::FaultSettings f;
+    f.noiseBytes = 1500;
+    line->SetFaults(f);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    EXPECT_LE(received[0].size(), static_cast<size_t>(kComBufferSize));
+    const QStringList warnings = Rows({ "WARNING" });
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings[0].startsWith("WARNING:Receive buffer overflow!"));
+    // The reply itself (the line's last bytes) is the end of what was kept.
+    const Bytes reply = line->Replies()[0].bytes;
+    const Bytes tail(reply.end() - 10, reply.end());
+    EXPECT_EQ(Bytes(received[0].end() - 10, received[0].end()), tail);
+}
+
+TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
+{
+    line->CloseMaster();
+    ASSERT_TRUE(RunUntil([&] { return !terminated.isEmpty(); }));
+    RunFor(100);
+    EXPECT_EQ(terminated, QStringList { "A kommunikációs port megszünt! (-1)" });
+    EXPECT_TRUE(engine.TerminatedErrorOn());
+    EXPECT_FALSE(engine.Connected()) << "the dead port is closed";
+    const QStringList errRows = Rows({ "ERR" });
+    ASSERT_FALSE(errRows.isEmpty());
+    EXPECT_TRUE(errRows[0].startsWith("ERR:ComEngineError:  ComportMsg: ")) << errRows[0].toStdString();
+
+    EXPECT_FALSE(SendCommand0());
+    EXPECT_FALSE(engine.ReSendLastFrame());
+    EXPECT_EQ(sendErrors.size(), 2);
+    EXPECT_EQ(terminated.size(), 1);
+
+    engine.Open();
+    EXPECT_FALSE(engine.TerminatedErrorOn());
+}
+
+TEST_F(ComEngineLine, UnplugDuringAnExchangeEndsInFailedState)
+{
+    sim::FaultSettings f;
+    f.silentCount = -1;
+    line->SetFaults(f);
+    states.clear();
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !line->Requests().empty(); }));
+    line->CloseMaster();
+    ASSERT_TRUE(RunUntil([&] { return !terminated.isEmpty(); }));
+    RunFor(400); // past the answer time-out: no retry follows a port failure
+    EXPECT_EQ(engine.ComState(), cst_FAILED);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Rows({ "RETRY" }).size(), 0);
+    EXPECT_EQ(states.front(), cst_TX);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// Support of the transport's line tests: waiting on the event loop (the
+// transport is driven by it) and a recorder of everything an engine reports.
+#include "comm/ComEngine.h"
+#include "sim/SimLine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Runs the event loop until pred holds; false when timeoutMs passes first.
+// A 10 ms tick keeps the deadline visible while nothing else happens.
+inline bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
+{
+    QTimer tick;
+    tick.start(10);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+inline void RunFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    RunUntil([&] { return deadline.hasExpired(); }, ms + 1000);
+}
+
+struct EngineRecorder {
+    void Attach(TComEngine& engine)
+    {
+        engine.SetLogForm(&log);
+        engine.OnReceived = [this](TObject*, TComBuffer& buffer, uint16_t& count) {
+            received.push_back(Bytes(buffer.begin(), buffer.begin() + count));
+        };
+        engine.OnError = [this](TObject*, const QString& m) { errors << m; };
+        engine.OnErrorByDataSend = [this](TObject*, const QString& m) { sendErrors << m; };
+        engine.OnComEngineTerminatedError = [this](TObject*, const QString& m, int32_t code) {
+            terminated << QStringLiteral("%1 (%2)").arg(m).arg(code);
+        };
+        engine.OnComStateChanged = [this](TObject*, TComState s) { states.push_back(s); };
+    }
+
+    // Rows as "TAG:text", optionally only those with the given tags.
+    QStringList Rows(const QStringList& tags = {}) const
+    {
+        QStringList rows;
+        for (const TLogRow& r : log.ComRows())
+            if (tags.isEmpty() || tags.contains(r.Tag))
+                rows << r.Tag + QLatin1Char(':') + r.Message;
+        return rows;
+    }
+
+    TComLog log;
+    std::vector<Bytes> received;
+    QStringList errors, sendErrors, terminated;
+    std::vector<TComState> states;
+};
+
+inline Bytes WithoutPreambles(const Bytes& b)
+{
+    auto it = b.begin();
+    while (it != b.end() && *it == 0xFF)
+        ++it;
+    return Bytes(it, b.end());
+}
+
+// Command 0 to polling address 0, short frame.
+inline const Bytes kCommand0 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82 };
+
+// A simulated line with the engine opened on it (the mode set before OpenOn).
+class LineFixture : public ::testing::Test, protected EngineRecorder {
+protected:
+    void StartLine(std::shared_ptr<sim::LinePeer> peer)
+    {
+        line = std::make_unique<sim::SimLine>(std::move(peer));
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+    }
+    void OpenEngine()
+    {
+        Attach(engine);
+        engine.Open();
+        ASSERT_TRUE(engine.Connected());
+        log.Clear_Log();
+    }
+    QString SlavePath() const { return QString::fromStdString(line->SlavePath()); }
+    bool SendCommand0() { return engine.Send(kCommand0.data(), static_cast<uint16_t>(kCommand0.size())); }
+
+    void TearDown() override
+    {
+        engine.Close();
+        if (line)
+            line->Stop();
+    }
+
+    std::unique_ptr<sim::SimLine> line;
+    TComEngine engine;
+};

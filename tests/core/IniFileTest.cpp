@@ -1,0 +1,201 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString PathOf(const QString& name) const { return dir_.filePath(name); }
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void WriteAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(IniFileTest, KeepsSectionAndKeyOrderThroughSave)
+{
+    const QString path = PathOf(QStringLiteral("order.ini"));
+    {
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Zeta"), QStringLiteral("b"), QStringLiteral("2"));
+        ini.WriteString(QStringLiteral("Alpha"), QStringLiteral("z"), QStringLiteral("26"));
+        ini.WriteString(QStringLiteral("Zeta"), QStringLiteral("a"), QStringLiteral("1"));
+        ini.WriteString(QStringLiteral("Alpha"), QStringLiteral("y"), QStringLiteral("25"));
+        ini.WriteString(QStringLiteral("zeta"), QStringLiteral("B"), QStringLiteral("3")); // same key, any case
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile back(path);
+    EXPECT_EQ(back.ReadSections(), QStringList({QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
+    EXPECT_EQ(back.ReadSection(QStringLiteral("ZETA")), QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(back.ReadSectionValues(QStringLiteral("Alpha")), QStringList({QStringLiteral("z=26"), QStringLiteral("y=25")}));
+    EXPECT_EQ(back.ReadString(QStringLiteral("Zeta"), QStringLiteral("b"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(ReadAll(path), QByteArray("[Zeta]\nb=3\na=1\n\n[Alpha]\nz=26\ny=25\n"));
+}
+
+TEST_F(IniFileTest, EscapedNamesRoundTrip)
+{
+    const QString path = PathOf(QStringLiteral("escape.ini"));
+    const QStringList keys = {
+        QStringLiteral("COM/1"), QStringLiteral("C:\\dev\\ttyUSB0"), QStringLiteral("a=b"), QStringLiteral("100%"),
+        QStringLiteral("%41"), QStringLiteral("[x]"), QStringLiteral(";not a comment"), QStringLiteral(" padded "),
+        QStringLiteral("line\nbreak"), QStringLiteral("Größe"), QChar(0xFEFF) + QStringLiteral("bom"),
+    };
+    const QString section = QStringLiteral("Ports [main] 50%");
+    {
+        TIniFile ini(path);
+        for (int i = 0; i < keys.size(); ++i)
+            ASSERT_TRUE(ini.WriteInteger(section, keys[i], i));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile back(path);
+    EXPECT_EQ(back.ReadSections(), QStringList({section}));
+    EXPECT_EQ(back.ReadSection(section), keys);
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(back.ReadInteger(section, keys[i], -1), i) << keys[i].toStdString();
+}
+
+TEST_F(IniFileTest, TypedValues)
+{
+    TIniFile ini;
+    ini.SetText("[S]\nb1=1\nb0=0\nbt=True\nbf=false\nb7=7\nbx=yes\n"
+                "i=-12\nh=$1F\nbad=12a\n"
+                "f1=2.5\nf2=2,5\nf3=1E-3\nf4=abc\n");
+    const QString s = QStringLiteral("S");
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("b1"), false));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("b0"), true));
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("bt"), false));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("bf"), true));
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("b7"), false));
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("bx"), true));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("bx"), false));
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("i"), 0), -12);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("h"), 0), 31);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("bad"), 5), 5);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("missing"), 6), 6);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("f1"), 0), 2.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("f3"), 0), 0.001);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("f4"), 9), 9);
+
+    ini.WriteBool(s, QStringLiteral("w"), true);
+    ini.WriteFloat(s, QStringLiteral("x"), 0.1);
+    ini.WriteFloat(s, QStringLiteral("y"), 2.5E-7);
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("w"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("x"), QString()), QStringLiteral("0.1"));
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("y"), QString()), QStringLiteral("2.5E-7"));
+}
+
+TEST_F(IniFileTest, ParsingKeepsCommentsAndMergesDuplicates)
+{
+    TIniFile ini;
+    ini.SetText("\xEF\xBB\xBF; header comment\r\n[A]\r\nk = v \r\n# note\r\nK=second\r\n\r\n[b]\rx=1\r[a]\nm=2\n");
+    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("A"), QStringLiteral("b")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("v"));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("A")), QStringList({QStringLiteral("k"), QStringLiteral("m")}));
+    EXPECT_EQ(ini.Text(), QByteArray("; header comment\n\n[A]\nk=v\n# note\nm=2\n\n[b]\nx=1\n"));
+}
+
+TEST_F(IniFileTest, EraseDeleteAndExistence)
+{
+    TIniFile ini;
+    ini.SetText("[A]\nk=1\nj=2\n[B]\nx=1\n");
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("b")));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("J")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("x")));
+    ini.DeleteKey(QStringLiteral("a"), QStringLiteral("k"));
+    ini.EraseSection(QStringLiteral("B"));
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(ini.Text(), QByteArray("[A]\nj=2\n"));
+}
+
+TEST_F(IniFileTest, RefusesValuesThatWouldSplitTheFile)
+{
+    TIniFile ini;
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\n[Evil]\nx=1")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QString(), QStringLiteral("v")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral(" "), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("S")));
+    EXPECT_FALSE(ini.Modified());
+}
+
+TEST_F(IniFileTest, DestructorWritesPendingChanges)
+{
+    const QString path = PathOf(QStringLiteral("auto.ini"));
+    {
+        TIniFile ini(path);
+        ini.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 4);
+    }
+    EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("S"), QStringLiteral("n"), 0), 4);
+}
+
+TEST_F(IniFileTest, FailedSaveKeepsOldFile)
+{
+    const QString path = PathOf(QStringLiteral("missing-dir/x.ini"));
+    TIniFile ini(path);
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 1);
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_FALSE(ini.ErrorString().isEmpty());
+
+    // A file that exists but cannot be loaded (here: far too large for a settings
+    // file) is never replaced behind the caller's back.
+    const QString big = PathOf(QStringLiteral("big.ini"));
+    WriteAll(big, "[S]\nkeep=1\n");
+    const qint64 bigSize = 17 * 1024 * 1024;
+    ASSERT_TRUE(QFile::resize(big, bigSize));
+    {
+        TIniFile bad(big);
+        EXPECT_FALSE(bad.LoadOk());
+        EXPECT_FALSE(bad.SectionExists(QStringLiteral("S")));
+        bad.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 2);
+    }
+    EXPECT_EQ(QFileInfo(big).size(), bigSize);
+    QFile kept(big);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(11), QByteArray("[S]\nkeep=1\n"));
+}
+
+TEST_F(IniFileTest, PythonConfigParserReadsOurFile)
+{
+    const QString path = PathOf(QStringLiteral("py.ini"));
+    {
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("Port:/dev/ttyUSB0"), QStringLiteral("1200"));
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("Name"), QStringLiteral("Level 50% = ok"));
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("#hash"), QStringLiteral("x"));
+        ini.WriteFloat(QStringLiteral("Other [2]"), QStringLiteral("Gain"), 0.1);
+        ini.WriteBool(QStringLiteral("Other [2]"), QStringLiteral("On"), true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QString script = QStringLiteral(
+        "import configparser, sys, urllib.parse as u\n"
+        "c = configparser.ConfigParser(interpolation=None)\n"
+        "c.optionxform = str\n"
+        "c.read(sys.argv[1], encoding='utf-8')\n"
+        "for s in c.sections():\n"
+        "    for k, v in c.items(s):\n"
+        "        print(u.unquote(s) + '|' + u.unquote(k) + '|' + v)\n");
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),
+              QStringLiteral("Main|Port:/dev/ttyUSB0|1200\nMain|Name|Level 50% = ok\nMain|#hash|x\n"
+                             "Other [2]|Gain|0.1\nOther [2]|On|1\n"));
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "core/TextFormat.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct FloatCase {
+    double value;
+    const char* text;
+};
+
+TEST(TextFormat, FloatToStrGeneralForm)
+{
+    const FloatCase cases[] = {
+        {0.1, "0.1"},
+        {static_cast<double>(0.1f), "0.100000001490116"},
+        {1E20, "1E20"},
+        {2.5E-7, "2.5E-7"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {-0.0005, "-0.0005"},
+        {100, "100"},
+        {1E15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {9999999999999999.0, "1E16"},   // rounds to 16 digits, so exponent form
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {-1.5E-10, "-1.5E-10"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {97.65625, "97.65625"},
+        {-12345.678, "-12345.678"},
+        {1.7976931348623157E308, "1.79769313486232E308"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value).toStdString(), c.text) << c.value;
+    EXPECT_EQ(FloatToStr(-2.5, QLatin1Char(',')), QStringLiteral("-2,5"));
+}
+
+TEST(TextFormat, FloatToStrReadsBack)
+{
+    const double values[] = {0.1, 1.0 / 3.0, 2.5E-7, 1E20, -97.65625, 123456.789, 6.02214076E23};
+    for (double v : values) {
+        double back = 0;
+        ASSERT_TRUE(TryTextToFloat(FloatToStr(v), back, QLatin1Char('.')));
+        EXPECT_NEAR(back, v, std::fabs(v) * 1E-14);
+    }
+}
+
+struct FormatCase {
+    const char* fmt;
+    QList<QVariant> args;
+    const char* text;
+};
+
+TEST(TextFormat, FormatSpecifiers)
+{
+    const FormatCase cases[] = {
+        {"%d", {42}, "42"},
+        {"%0.2d", {3}, "03"},
+        {"%.3d", {-5}, "-005"},
+        {"%0.8d", {1234}, "00001234"},
+        {"%5d|%-5d|", {7, 7}, "    7|7    |"},
+        {"%08d", {5}, "       5"}, // Delphi has no zero flag: "08" is a width
+        {"%d", {qint64(-9000000000)}, "-9000000000"},
+        {"%u", {-1}, "4294967295"},
+        {"%u", {3u}, "3"},
+        {"%x", {255}, "FF"},
+        {"%X", {255}, "FF"},
+        {"%0.8x", {0x1F}, "0000001F"},
+        {"%x", {-1}, "FFFFFFFF"},
+        {"%x", {qint64(-1)}, "FFFFFFFFFFFFFFFF"},
+        {"%s and %s", {QStringLiteral("a"), QStringLiteral("b")}, "a and b"},
+        {"%.2s|%4s|%-4s|", {QStringLiteral("abcdef"), QStringLiteral("ab"), QStringLiteral("ab")}, "ab|  ab|ab  |"},
+        {"%s", {QChar(u'z')}, "z"},
+        {"%1:s %0:s %s", {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}, "y x y"},
+        {"%*d", {4, 9}, "   9"},
+        {"%-*d|", {4, 9}, "9   |"},
+        {"%.*f", {1, 2.25}, "2.3"},
+        {"%f", {1.005}, "1.00"}, // 1.005 is 1.00499999999999989...
+        {"%0.3f", {2.0}, "2.000"},
+        {"%.0f", {2.5}, "3"},
+        {"%.1f", {-0.04}, "0.0"},
+        {"%f", {-1234.567}, "-1234.57"},
+        {"%n", {1234567.891}, "1,234,567.89"},
+        {"%.0n", {-999.5}, "-1,000"},
+        {"%e", {1000.0}, "1.00000000000000E+003"},
+        {"%.3e", {-0.00123456}, "-1.23E-003"},
+        {"%e", {0.0}, "0.00000000000000E+000"},
+        {"%g", {0.5}, "0.5"},
+        {"%g", {1E20}, "1E020"},
+        {"%.3g", {1234.5}, "1.23E003"},
+        {"%g", {float(0.25f)}, "0.25"},
+        {"100%%", {}, "100%"},
+        {"%5.1f%%", {12.34}, " 12.3%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(QString::fromLatin1(c.fmt), c.args).toStdString(), c.text) << c.fmt;
+}
+
+TEST(TextFormat, FormatLeavesBadSpecifiersAsWritten)
+{
+    const FormatCase cases[] = {
+        {"%d", {2.5}, "%d"},                       // float for integer
+        {"%f", {3}, "%f"},                         // integer for float
+        {"%s", {7}, "%s"},                         // integer for string
+        {"%d", {true}, "%d"},                      // Delphi refuses booleans for %d
+        {"%d %d", {1}, "1 %d"},                    // missing argument
+        {"%3:d", {1}, "%3:d"},                     // index past the end
+        {"%*d", {QStringLiteral("w"), 1}, "%*d"}, // '*' needs an integer
+        {"%*:s", {-1, QStringLiteral("x")}, "%*:s"},   // negative index from an argument
+        {"%*:s", {1, QStringLiteral("x")}, "x"},
+        {"%.*f", {-1, 2.5}, "%.*f"},                // negative precision
+        {"%.2", {1}, "%.2"},                       // no type
+        {"50% off", {1}, "50% off"},               // no specifier at all
+        {"%q%d", {5}, "%q5"},                      // unknown type
+        {"%99999999d", {1}, "%99999999d"},         // absurd width from data
+        {"%", {}, "%"},
+        {"%s %d", {1, 2}, "%s 2"},                 // the bad one still takes its argument
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(QString::fromLatin1(c.fmt), c.args).toStdString(), c.text) << c.fmt;
+}
+
+TEST(TextFormat, FormatUsesGivenSeparators)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ThousandSeparator = QLatin1Char('.');
+    EXPECT_EQ(Format(QStringLiteral("%n / %.1f / %g"), {1234.5, 0.25, 0.5}, fs), QStringLiteral("1.234,50 / 0,3 / 0,5"));
+}
+
+struct PatternCase {
+    const char* pattern;
+    double value;
+    const char* text;
+};
+
+TEST(TextFormat, FormatFloatPatterns)
+{
+    const PatternCase cases[] = {
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0.0", 1.25, "1.3"},
+        {"0.00", 3.14159, "3.14"},
+        {"0.000", -0.0004, "0.000"},
+        {"0.00", 1.005, "1.00"},
+        {"#.##", 0.5, ".5"},
+        {"#.##", 1234, "1234"},
+        {"#.##", 0, ""},
+        {"0.###", 1.5, "1.5"},
+        {"0.###", 2, "2"},
+        {"0.0#", 2, "2.0"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -1234, "-1,234.00"},
+        {"#,##0.00", 0, "0.00"},
+        {"#,##0.00;(#,##0.00)", -1234, "(1,234.00)"},
+        {"#,##0.00;;Zero", 0, "Zero"},
+        {"#,##0.00;;Zero", 0.001, "Zero"},
+        {"0.00;-0.00;'nil'", -0.001, "nil"},
+        {"000", 7, "007"},
+        {"0.000E+00", 1234, "1.234E+03"},
+        {"0.000E+00", -0.00012346, "-1.235E-04"},
+        {"#.###E-0", 1234, "1.234E3"},
+        {"0.0E+00", 0, "0.0E+00"},
+        {"00.0E+0", 12345, "12.3E+3"},
+        {"0.0 'mm'", 12.34, "12.3 mm"},
+        {"\"T=\"0.0", 5, "T=5.0"},
+        {"", 0.1, "0.1"},
+        {"0", 1E20, "1E20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(c.pattern), c.value).toStdString(), c.text) << c.pattern << " " << c.value;
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ThousandSeparator = QLatin1Char(' ');
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 12345.678, fs), QStringLiteral("12 345,68"));
+}
+
+struct DateCase {
+    const char* pattern;
+    const char* text;
+};
+
+TEST(TextFormat, FormatDateTimePatterns)
+{
+    const TDateTime t = EncodeDateTime(2024, 3, 7, 9, 5, 4, 32);
+    const DateCase cases[] = {
+        {"yyyy.mm.dd", "2024.03.07"},
+        {"yyyy-mm-dd", "2024-03-07"},
+        {"dd.mm.yyyy", "07.03.2024"},
+        {"h:mm:ss", "9:05:04"},     // m after h is minutes
+        {"hh:nn:ss", "09:05:04"},
+        {"hh:nn:ss.zzz", "09:05:04.032"},
+        {"yy/m/d", "24/3/7"},
+        {"mmm mmmm ddd dddd", "Mar March Thu Thursday"},
+        {"yyyy.mm.dd hh:mm", "2024.03.07 09:05"},
+        {"'mm' yyyy", "mm 2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.pattern), t).toStdString(), c.text) << c.pattern;
+    TFormatSettings fs;
+    fs.DateSeparator = QLatin1Char('-');
+    fs.TimeSeparator = QLatin1Char('.');
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm hh:nn"), t, fs), QStringLiteral("07-03 09.05"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy.mm.dd hh:nn"), 0.25), QStringLiteral("1899.12.30 06:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy.mm.dd hh:nn"), -1.25), QStringLiteral("1899.12.29 06:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), std::numeric_limits<double>::quiet_NaN()), QString());
+}
+
+TEST(TextFormat, DateTimeTextReadsBack)
+{
+    const TDateTime t = EncodeDateTime(2023, 12, 31, 23, 59, 58, 125);
+    const char* patterns[] = {"yyyy.mm.dd hh:nn:ss.zzz", "dd.mm.yyyy h:mm:ss.zzz", "yyyy-mm-dd hh:nn:ss.zzz"};
+    for (const char* p : patterns) {
+        TDateTime back = 0;
+        const QString pattern = QString::fromLatin1(p);
+        ASSERT_TRUE(TryStrToDateTimeFmt(FormatDateTime(pattern, t), pattern, back)) << p;
+        EXPECT_NEAR(back, t, 1E-9) << p;
+    }
+}
+
+TEST(TextFormat, DateTimeParsing)
+{
+    TDateTime v = -1;
+    ASSERT_TRUE(TryStrToDateTimeFmt(QStringLiteral("2024.02.29"), QStringLiteral("yyyy.mm.dd"), v));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(2024, 2, 29));
+    ASSERT_TRUE(TryStrToDateTimeFmt(QStringLiteral(" 2024.2.9 "), QStringLiteral("yyyy.mm.dd"), v));
+    EXPECT_DOUBLE_EQ(v, EncodeDateTime(2024, 2, 9));
+    ASSERT_TRUE(TryStrToDateTimeFmt(QStringLiteral("12:30:00"), QStringLiteral("hh:nn:ss"), v));
+    EXPECT_DOUBLE_EQ(v, 0.5 + 30.0 / 1440.0);
+    const DateCase bad[] = {
+        {"yyyy.mm.dd", "2023.02.29"}, {"yyyy.mm.dd", "2024-02-01"}, {"yyyy.mm.dd", "2024.02.01x"},
+        {"yyyy.mm.dd", ""}, {"hh:nn:ss", "24:00:00"}, {"hh:nn", "12:60"}, {"mmm yyyy", "Mar 2024"},
+        {"yyyy.mm.dd", "2024.02"},
+    };
+    const TDateTime before = v;
+    for (const auto& c : bad)
+        EXPECT_FALSE(TryStrToDateTimeFmt(QString::fromLatin1(c.text), QString::fromLatin1(c.pattern), v)) << c.text;
+    EXPECT_EQ(v, before) << "a failed parse leaves the value";
+}
+
+TEST(TextFormat, TextToFloat)
+{
+    struct Case {
+        const char* text;
+        QChar locale;
+        double value;
+    };
+    const Case good[] = {
+        {"1.5", QLatin1Char(','), 1.5}, {"1,5", QLatin1Char(','), 1.5}, {"  -2.25\t", QLatin1Char('.'), -2.25},
+        {"+3", QLatin1Char('.'), 3}, {".5", QLatin1Char('.'), 0.5}, {"5.", QLatin1Char('.'), 5},
+        {"1E3", QLatin1Char('.'), 1000}, {"2,5e-3", QLatin1Char(','), 0.0025}, {"97.65625", QLatin1Char(','), 97.65625},
+    };
+    for (const auto& c : good) {
+        double v = 0;
+        ASSERT_TRUE(TryTextToFloat(QString::fromLatin1(c.text), v, c.locale)) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+    const Case bad[] = {
+        {"", QLatin1Char('.'), 0}, {"   ", QLatin1Char('.'), 0}, {"1,5", QLatin1Char('.'), 0}, {"1.5x", QLatin1Char('.'), 0},
+        {"1.2.3", QLatin1Char(','), 0}, {"1,2.3", QLatin1Char(','), 0}, {"nan", QLatin1Char('.'), 0}, {"inf", QLatin1Char('.'), 0},
+        {"-Infinity", QLatin1Char('.'), 0}, {"1e999", QLatin1Char('.'), 0}, {"0x10", QLatin1Char('.'), 0}, {".", QLatin1Char('.'), 0},
+        {"1e", QLatin1Char('.'), 0}, {"--1", QLatin1Char('.'), 0}, {"1 2", QLatin1Char('.'), 0},
+    };
+    for (const auto& c : bad) {
+        double v = 7;
+        EXPECT_FALSE(TryTextToFloat(QString::fromLatin1(c.text), v, c.locale)) << c.text;
+        EXPECT_EQ(v, 7) << c.text;
+    }
+}
+
+TEST(TextFormat, TextToInt)
+{
+    struct Case {
+        const char* text;
+        qint64 value;
+    };
+    const Case good32[] = {
+        {"0", 0}, {" 42 ", 42}, {"-17", -17}, {"+5", 5}, {"$1F", 31}, {"0x1f", 31}, {"-$10", -16},
+        {"$FFFFFFFF", -1}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL},
+    };
+    for (const auto& c : good32) {
+        int v = 0;
+        ASSERT_TRUE(TryTextToInt(QString::fromLatin1(c.text), v)) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    const char* bad32[] = {"", "2147483648", "-2147483649", "$100000000", "1.0", "12a", "$", "0x", "1 2", "$G"};
+    for (const char* t : bad32) {
+        int v = 9;
+        EXPECT_FALSE(TryTextToInt(QString::fromLatin1(t), v)) << t;
+        EXPECT_EQ(v, 9);
+    }
+    qint64 v = 0;
+    ASSERT_TRUE(TryTextToInt64(QStringLiteral("-9223372036854775808"), v));
+    EXPECT_EQ(v, std::numeric_limits<qint64>::min());
+    ASSERT_TRUE(TryTextToInt64(QStringLiteral("$FFFFFFFFFFFFFFFF"), v));
+    EXPECT_EQ(v, -1);
+    ASSERT_TRUE(TryTextToInt64(QStringLiteral("9000000000"), v));
+    EXPECT_EQ(v, 9000000000LL);
+    EXPECT_FALSE(TryTextToInt64(QStringLiteral("9223372036854775808"), v));
+}
+
+TEST(TextFormat, IntToHex)
+{
+    EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
+    EXPECT_EQ(IntToHex(0x1234ABCD, 2), QStringLiteral("1234ABCD"));
+    EXPECT_EQ(IntToHex(-1, 2), QStringLiteral("FFFFFFFF"));
+    EXPECT_EQ(IntToHex(qint64(-1), 0), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(IntToHex(uint8_t(0xAB), 0), QStringLiteral("AB"));
+    EXPECT_EQ(IntToHex(int8_t(-1), 0), QStringLiteral("FF"));
+    EXPECT_EQ(IntToHex(0u, 0), QStringLiteral("0"));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "HartTestFrames.h"
+#include "hart/DeviceIdentData.h"
+#include "hart/HARTDeviceCodes.h"
+#include "hart/HARTGeneric.h"
+
+#include <gtest/gtest.h>
+
+using namespace harttest;
+
+TEST(PackedASCII, BothWays)
+{
+    uint8_t out[24] = {};
+    EXPECT_EQ(StrToPackedASCII(QStringLiteral("ABC"), out, 24), 3);
+    EXPECT_EQ((Bytes(out, out + 3)), (Bytes { 0x04, 0x20, 0xE0 }));
+    EXPECT_EQ(PackedASCIIToStr(out, 3), QStringLiteral("ABC "));
+
+    const QString all = QStringLiteral("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_ !\"#$%&'()*+,-./0123456789:;<=>?");
+    uint8_t packed[48];
+    ASSERT_EQ(StrToPackedASCII(all, packed, 48), 48);
+    EXPECT_EQ(PackedASCIIToStr(packed, 48), all);
+    EXPECT_EQ(PackedASCIIToStr(packed, 47).size(), 60) << "a partial group is not read";
+    EXPECT_EQ(StrToPackedASCII(all, packed, 10), 9) << "never past the given room";
+    StrToPackedASCII(QStringLiteral("tag1"), out, 3);
+    EXPECT_EQ(PackedASCIIToStr(out, 3), QStringLiteral("TAG1"));
+}
+
+TEST(PackedASCII, CharacterSet)
+{
+    const std::pair<QString, bool> rows[] = { { QString(), true }, { QStringLiteral("tag,\"'?"), true },
+        { QStringLiteral("A~B"), false }, { QStringLiteral("caf\u00e9"), false }, { QStringLiteral("a\tb"), false } };
+    for (const auto& [text, ok] : rows)
+        EXPECT_EQ(IsPackedASCIIStr(text), ok) << text.toStdString();
+}
+
+TEST(FactoryNames, LookupsAndFallback)
+{
+    const uint16_t maker = hartcodes::kMakerManufacturerCode;
+    EXPECT_EQ(GetFactoryStrByID(200, 3), QStringLiteral("200"));
+    EXPECT_EQ(GetFactoryStrByID(0, 3), QStringLiteral("00"));
+    EXPECT_EQ(GetFactoryStrByID(200, 0), QString());
+    EXPECT_EQ(GetFactoryStrByID(maker, 0), QStringLiteral("ZORVANE"));
+    EXPECT_EQ(GetFactoryStrByIDLabeling(maker, 0), QStringLiteral("Tessamount"));
+    EXPECT_EQ(GetFactoryStrByIDLabeling(hartcodes::kPartnerManufacturerCode, 1), QStringLiteral("Ferrow"));
+    EXPECT_EQ(GetFactoryStrByID(hartcodes::kPartnerManufacturerCode, 1), QString::number(hartcodes::kPartnerManufacturerCode));
+
+    // The partner's one model counts as the maker's.
+    const uint16_t kr510 = GetDeviceTypeIDByStr(QStringLiteral("kr510"), maker);
+    ASSERT_NE(kr510, 0);
+    EXPECT_EQ(GetFactoryStrByID(hartnames::kKestromManufacturerCode, kr510), QStringLiteral("ZORVANE"));
+    EXPECT_EQ(GetFactoryStrByID(hartnames::kKestromManufacturerCode, 1), QStringLiteral("Kestrom"));
+    EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("KESTROM"), kr510), maker);
+    EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("zorvane"), 0), maker);
+    EXPECT_EQ(GetFactoryIDByStr(QStringLiteral("Nobody"), 0), 0);
+    EXPECT_EQ(GetDeviceTypeIDByStr(QStringLiteral("KR510"), hartnames::kKestromManufacturerCode), kr510);
+    EXPECT_TRUE(IsZorDeviceTypeID(kr510, hartnames::kKestromManufacturerCode));
+
+    // The second set knows three more models.
+    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeKR610, maker), QString());
+    EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, maker), QStringLiteral("KR610"));
+    EXPECT_FALSE(IsZorDeviceTypeID(hartcodes::kDevTypeKR610, maker));
+    EXPECT_TRUE(IsZorDeviceTypeIDLabeling(hartcodes::kDevTypeKR610, maker));
+    EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, 0x26), QString()) << "only the maker's models";
+    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeZB710, maker), QStringLiteral("ZB710"));
+}
+
+TEST(DeviceIdentData, SettersWithRules)
+{
+    TDeviceIdentData id;
+    int changes = 0;
+    id.OnChanged = [&](TObject*) { ++changes; };
+    id.SetDeviceHARTRev(7);
+    id.SetShortAddress(40);
+    EXPECT_EQ(id.ShortAddress(), 40);
+    id.SetDeviceHARTRev(5);
+    EXPECT_EQ(id.MaxPossibleDevShortAddress(), 15);
+    EXPECT_EQ(id.ShortAddress(), 15);
+    id.SetShortAddress(20);
+    EXPECT_EQ(id.ShortAddress(), 15);
+    id.SetDeviceHARTRev(6);
+    id.SetShortAddress(20);
+    EXPECT_EQ(id.ShortAddress(), 20);
+    EXPECT_TRUE(id.Valid());
+
+    id.SetDevID(0x010203);
+    EXPECT_EQ(id.SerialNumber(), QStringLiteral("66051"));
+    const int before = changes;
+    id.SetSerialNumber(QStringLiteral("X"));
+    EXPECT_EQ(id.SerialNumber(), QStringLiteral("66051"));
+    EXPECT_EQ(changes, before);
+    id.SetDevSerialNumberEQDevID(false);
+    id.SetSerialNumber(QStringLiteral("X"));
+    EXPECT_EQ(id.SerialNumber(), QStringLiteral("X"));
+
+    id.SetFactoryID(hartcodes::kMakerManufacturerCode);
+    id.SetTypeID(hartcodes::kDevTypeZB710);
+    EXPECT_EQ(id.TypeName(), QStringLiteral("ZB710"));
+    id.SetTypeName(QStringLiteral("other")); // refused while completion is on
+    EXPECT_EQ(id.TypeName(), QStringLiteral("ZB710"));
+
+    TDeviceIdentData copy;
+    copy.SetFactoryNameAutoComplementByFactoryID(false);
+    ASSERT_TRUE(copy.Assign(&id));
+    EXPECT_EQ(copy.SerialNumber(), QStringLiteral("X"));
+    EXPECT_EQ(copy.ShortAddress(), 20);
+    EXPECT_FALSE(copy.FactoryNameAutoComplementByFactoryID());
+    id.ClearInit();
+    EXPECT_FALSE(id.Valid());
+}
+
+namespace {
+class IdentityReply : public ::testing::Test {
+protected:
+    THART_Generic engine;
+};
+} // namespace
+
+TEST_F(IdentityReply, Revision5)
+{
+    ASSERT_TRUE(engine.RdUniqueID(3));
+    ASSERT_EQ(engine.Process(Q(ShortReply(0x83, 0, Cmd0DataRev5(hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeKR610, 0xABCDEF)))), cerr_OK);
+    const TDeviceIdentData& id = *engine.DeviceIdentData();
+    EXPECT_EQ(id.DeviceHARTRev(), 5);
+    EXPECT_EQ(id.FactoryID(), hartcodes::kMakerManufacturerCode);
+    EXPECT_EQ(id.OrigFactoryID(), hartcodes::kMakerManufacturerCode);
+    EXPECT_EQ(id.TypeID(), hartcodes::kDevTypeKR610);
+    EXPECT_EQ(id.DevID(), 0xABCDEFu);
+    EXPECT_EQ(id.ShortAddress(), 3);
+    EXPECT_EQ(id.FactoryName(), QStringLiteral("Tessamount"));
+    EXPECT_EQ(id.TypeName(), QStringLiteral("KR610"));
+    EXPECT_EQ(engine.DevSWRevisionLevel(), 3);
+    EXPECT_EQ(engine.DevHWRevLevelOfElectronics(), 1);
+    EXPECT_EQ(engine.DevPhysicalSignalingCode(), 1);
+    EXPECT_EQ(engine.Laddress(), (THART_Laddress { { hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeKR610, 0xAB, 0xCD, 0xEF } }));
+    EXPECT_TRUE(engine.ReadCmd000SuccessfullOk());
+    EXPECT_NE(dynamic_cast<TAdditionalTransmitterStatusAndError*>(engine.AdditionalTransmitterStatusAndError()), nullptr);
+}
+
+TEST_F(IdentityReply, Revision7WithPrivateLabel)
+{
+    ASSERT_TRUE(engine.RdUniqueID(0));
+    ASSERT_EQ(engine.Process(Q(ShortReply(0x80, 0, Cmd0DataRev7(0xE0A5, 0x010203, 0x1234, hartcodes::kMakerManufacturerCode)))), cerr_OK);
+    const TDeviceIdentData& id = *engine.DeviceIdentData();
+    EXPECT_EQ(id.DeviceHARTRev(), 7);
+    EXPECT_EQ(id.TypeID(), 0xE0A5);
+    EXPECT_EQ(id.OrigFactoryID(), 0x1234);
+    EXPECT_EQ(id.FactoryID(), hartcodes::kMakerManufacturerCode);
+    EXPECT_EQ(id.PrivateLabelDistributorCode(), hartcodes::kMakerManufacturerCode);
+    EXPECT_EQ(engine.DevConfigurationChangedCounter(), 0x1234);
+    EXPECT_EQ(engine.DevProfileCode(), 0x40);
+    EXPECT_EQ(engine.DevMaxVariablesNum(), 4);
+    EXPECT_EQ(engine.Laddress(), (THART_Laddress { { 0xE0, 0xA5, 0x01, 0x02, 0x03 } }));
+    EXPECT_NE(dynamic_cast<TAdditionalDevStatusAndErrorHV7*>(engine.AdditionalTransmitterStatusAndError()), nullptr);
+}
+
+TEST_F(IdentityReply, Revision7TooShortIsRefusedWhole)
+{
+    ASSERT_TRUE(engine.RdUniqueID(0));
+    Bytes data = Cmd0DataRev7(0xE0A5, 0x010203, 0x1234, 0);
+    data.resize(20);
+    EXPECT_EQ(engine.Process(Q(ShortReply(0x80, 0, data))), cerr_SLAVEERROR);
+    EXPECT_EQ(engine.DeviceIdentData()->DeviceHARTRev(), 5);
+    EXPECT_EQ(engine.DeviceIdentData()->DevID(), 0u);
+    EXPECT_FALSE(engine.ReadCmd000SuccessfullOk());
+}
+
+TEST_F(IdentityReply, DeviceIDDataBothWays)
+{
+    engine.SetDeviceIDData({ true, 2, 0x010203, 0x26, 0x0A, 0, 5 });
+    EXPECT_EQ(engine.Laddress(), (THART_Laddress { { 0x26, 0x0A, 0x01, 0x02, 0x03 } }));
+    THART_Generic other;
+    other.SetDeviceIDData({ true, 4, 0x0A0B0C, hartcodes::kMakerManufacturerCode, 0xE0A5, 0, 7 });
+    EXPECT_EQ(other.Laddress(), (THART_Laddress { { 0xE0, 0xA5, 0x0A, 0x0B, 0x0C } }));
+    ASSERT_TRUE(engine.CopyUniqueIDDataFromOther(&other));
+    TDevice dev;
+    engine.GetDeviceIDData(dev);
+    EXPECT_EQ(dev.DevID, 0x0A0B0Cu);
+    EXPECT_EQ(dev.DevHARTType, 7);
+    EXPECT_EQ(dev.Saddress, 4);
+    EXPECT_EQ(engine.Laddress().DeviceID(), 0x010203u) << "the long address is not copied";
+    EXPECT_FALSE(engine.CopyUniqueIDDataFromOther(nullptr));
+    EXPECT_NE(dynamic_cast<TAdditionalDevStatusAndErrorHV7*>(engine.AdditionalTransmitterStatusAndError()), nullptr);
+}

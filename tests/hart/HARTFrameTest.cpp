@@ -1,0 +1,258 @@
+#include "HartTestFrames.h"
+#include "hart/HARTGeneric.h"
+
+#include <gtest/gtest.h>
+
+using namespace harttest;
+
+namespace {
+
+const Bytes kLAddr { 0x26, 0x0A, 0x01, 0x02, 0x03 };
+
+// An engine that knows a revision-5 device 0x26/0x0A/0x010203 at polling address 0.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDevice dev;
+        dev.DevHARTType = 5;
+        dev.DevFactID = 0x26;
+        dev.DevTypeID = 0x0A;
+        dev.DevID = 0x010203;
+        engine.SetDeviceIDData(dev);
+    }
+    Bytes Frame() const { return FromQ(engine.OutgoingFrame()); }
+    THART_Generic engine;
+};
+
+} // namespace
+
+TEST_F(EngineFixture, RequestFramesByteForByte)
+{
+    ASSERT_TRUE(engine.RdUniqueID(0));
+    EXPECT_EQ(Frame(), (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82 }));
+
+    engine.SetDeviceIDData({ false, 0, 0x010203, 0x26, 0x0A, 0, 5 });
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    EXPECT_EQ(Frame(), (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x01, 0x00, 0x2F }));
+
+    ASSERT_TRUE(engine.WrPrimaryVariableUnits(7));
+    EXPECT_EQ(Frame(), (Bytes { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x2C, 0x01, 0x07, 0x04 }));
+
+    engine.SetPrimary(false);
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    EXPECT_EQ(Frame()[6], 0x26) << "secondary master clears bit 7";
+}
+
+TEST_F(EngineFixture, FailedBuilderLeavesNoFrame)
+{
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    engine.SetDeviceIDData({ false, 0, 0, 0x26, 0x0A, 0, 5 });
+    EXPECT_FALSE(engine.DevIDIsValid());
+    EXPECT_FALSE(engine.RdPrimaryVariable());
+    EXPECT_EQ(engine.OutgoingFrameSize(), 0);
+    EXPECT_TRUE(engine.OutgoingFrame().isEmpty());
+    engine.SetDevIDIsPossibleZeroModeOn(true);
+    EXPECT_TRUE(engine.RdPrimaryVariable());
+
+    EXPECT_FALSE(engine.ReadDeviceVariablesWithStatus(9, {}));
+    EXPECT_EQ(engine.OutgoingFrameSize(), 0);
+}
+
+TEST_F(EngineFixture, PreambleCount)
+{
+    engine.SetPreamableCount(30);
+    EXPECT_EQ(engine.PreamableCount(), 20);
+    engine.SetPreamableCount(5);
+    struct Case {
+        uint8_t asked;
+        int sent;
+    };
+    for (Case c : { Case { 10, 10 }, Case { 25, 20 }, Case { 3, 5 } }) {
+        ASSERT_TRUE(engine.RdUniqueID(0));
+        ASSERT_EQ(engine.Process(Q(ShortReply(0x80, 0, Cmd0DataRev5(0x26, 0x0A, 0x010203, c.asked)))), cerr_OK);
+        ASSERT_TRUE(engine.RdPrimaryVariable());
+        const Bytes f = Frame();
+        EXPECT_EQ(int(f.size()), c.sent + 9) << int(c.asked);
+        EXPECT_EQ(f[size_t(c.sent)], 0x82);
+    }
+}
+
+TEST_F(EngineFixture, ExpandedCommandOnlyFromRevision7)
+{
+    engine.BeginLongSlaveFrame(engine.Laddress(), 1000);
+    ASSERT_TRUE(engine.EndLongSlaveFrame());
+    EXPECT_EQ(Frame()[5 + 6], uint8_t(1000 & 0xFF));
+
+    engine.SetDeviceIDData({ false, 0, 0x010203, 0x26, 0xE0A5, 0, 7 });
+    engine.BeginLongSlaveFrame(engine.Laddress(), 1000);
+    ASSERT_TRUE(engine.EndLongSlaveFrame());
+    const Bytes f = Frame();
+    EXPECT_EQ(f[5 + 1], 0x80 | (0xE0 & 0x3F));
+    EXPECT_EQ(f[5 + 6], 31);
+    EXPECT_EQ(f[5 + 7], 2);
+    EXPECT_EQ(f[5 + 8], 0x03);
+    EXPECT_EQ(f[5 + 9], 0xE8);
+    EXPECT_EQ(engine.CmdTransmitted(), 1000);
+    // A reply carries the expanded number behind the two status bytes.
+    const Bytes laddr { 0xE0, 0xA5, 0x01, 0x02, 0x03 };
+    EXPECT_EQ(engine.Process(Q(LongReply(laddr, 31, { 0, 0, 0x03, 0xE8, 9 }))), cerr_UNKOWNCMD);
+    EXPECT_EQ(engine.CmdReceived(), 1000);
+    EXPECT_EQ(engine.DataBytesReceived(), 3);
+}
+
+TEST_F(EngineFixture, Put16bitBCD)
+{
+    engine.BeginLongSlaveFrame(engine.Laddress(), 1);
+    engine.Put16bitBCD(1234);
+    engine.Put16bitBCD(12345);
+    ASSERT_TRUE(engine.EndLongSlaveFrame());
+    const Bytes f = Frame();
+    EXPECT_EQ((Bytes(f.begin() + 13, f.begin() + 17)), (Bytes { 0x12, 0x34, 0x23, 0x45 }));
+}
+
+// Replies to command 1 sent to the fixture's device.
+struct ReplyCase {
+    const char* name;
+    Bytes reply;
+    TComError result;
+    THART_FRAMERROR frameError;
+    bool decoded;
+};
+
+class ReplyTable : public EngineFixture, public ::testing::WithParamInterface<ReplyCase> {};
+
+static Bytes Cmd1Data(uint8_t rc = 0)
+{
+    Bytes d { rc, 0x00, 45 };
+    PutFloat(d, 2.5f);
+    return d;
+}
+
+static Bytes Damaged(Bytes b, size_t index, uint8_t x)
+{
+    b[index] ^= x;
+    return b;
+}
+
+static Bytes Truncated(Bytes b, size_t drop)
+{
+    b.resize(b.size() - drop);
+    return b;
+}
+
+static Bytes ClaimMore(Bytes b)
+{
+    // Byte count one larger, check byte made right for the longer claim.
+    b[5 + 7] += 1;
+    b.back() ^= 0x00;
+    uint8_t x = 0;
+    for (size_t i = 5; i + 1 < b.size(); ++i)
+        x ^= b[i];
+    b.back() = x;
+    return b;
+}
+
+static Bytes WithNoise(const Bytes& b)
+{
+    Bytes n { 0x13, 0xFF, 0x00, 0x82, 0x55 };
+    n.insert(n.end(), b.begin() + 2, b.end()); // three preambles remain
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
+    ::testing::Values(
+        ReplyCase { "Good", LongReply(kLAddr, 1, Cmd1Data()), cerr_OK, hferr_NONE, true },
+        ReplyCase { "NoiseThenThreePreambles", WithNoise(LongReply(kLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "DamagedCheckByte", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 18, 0x01), cerr_FRAMEERROR, hferr_CRC, false },
+        ReplyCase { "DamagedDataByte", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 15, 0x40), cerr_FRAMEERROR, hferr_CRC, false },
+        ReplyCase { "OnePreambleOnly", LongReply(kLAddr, 1, Cmd1Data(), 1), cerr_FRAMEERROR, hferr_SYNCH, false },
+        ReplyCase { "BurstDelimiter", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 5, 0x86 ^ 0x01), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "ZeroDelimiter", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 5, 0x86), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "WrongAddress", LongReply({ 0x26, 0x0A, 0x01, 0x02, 0x04 }, 1, Cmd1Data()), cerr_FRAMEERROR, hferr_LADDR, false },
+        ReplyCase { "WrongCommand", LongReply(kLAddr, 2, Cmd1Data()), cerr_FRAMEERROR, hferr_CMD, false },
+        ReplyCase { "ResponseCodeSet", LongReply(kLAddr, 1, Cmd1Data(9)), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "TruncatedFrame", Truncated(LongReply(kLAddr, 1, Cmd1Data()), 3), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "ByteCountClaimsMore", ClaimMore(LongReply(kLAddr, 1, Cmd1Data())), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "HeaderOnly", Bytes { 0xFF, 0xFF, 0x86, 0xA6, 0x0A }, cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "NoStatusBytes", LongReply(kLAddr, 1, { 0 }), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "TooShortForDecoder", LongReply(kLAddr, 1, { 0, 0, 45, 0x40 }), cerr_SLAVEERROR, hferr_NONE, false },
+        ReplyCase { "Nothing", Bytes {}, cerr_FRAMEERROR, hferr_NOFRAME, false },
+        ReplyCase { "ThreeBytes", Bytes { 0xFF, 0xFF, 0x86 }, cerr_FRAMEERROR, hferr_SYNCH, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ReplyTable, CheckAndDecode)
+{
+    const ReplyCase& c = GetParam();
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    EXPECT_EQ(engine.Process(Q(c.reply)), c.result);
+    EXPECT_EQ(engine.GetLastFrameError(), c.frameError);
+    EXPECT_EQ(engine.MeasBlock()->PV() == 2.5f, c.decoded);
+    EXPECT_EQ(engine.MeasBlock()->PVUnitCode() == 45, c.decoded);
+    EXPECT_TRUE(engine.Primary()) << "the reply never sets our master role";
+}
+
+TEST_F(EngineFixture, ResponseCodeTexts)
+{
+    struct Case {
+        uint8_t rc;
+        const char* text;
+        uint8_t responses;
+        uint8_t comError;
+    };
+    for (Case c : { Case { 0x82, "Communication error!", 0, 0x82 }, Case { 9, "Response Err.Code: 9", 9, 0 },
+             Case { 2, "INVALID SELECTION!", 2, 0 }, Case { 32, "DEVICE BUSY!", 32, 0 } }) {
+        ASSERT_TRUE(engine.RdPrimaryVariable());
+        EXPECT_EQ(engine.Process(Q(LongReply(kLAddr, 1, Cmd1Data(c.rc)))), cerr_FRAMEERROR);
+        EXPECT_EQ(engine.HARTErrorStr(), QString::fromLatin1(c.text));
+        EXPECT_EQ(engine.LastResponseCodes().ResponsesCMD, c.responses);
+        EXPECT_EQ(engine.LastResponseCodes().Com_Error, c.comError);
+        EXPECT_EQ(engine.LastFrameErrorStr(), QStringLiteral("OK"));
+    }
+}
+
+TEST_F(EngineFixture, ReplyMasterBitKeptApart)
+{
+    engine.SetPrimary(false);
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    Bytes addr = kLAddr;
+    addr[0] |= 0x80 | 0x40;
+    ASSERT_EQ(engine.Process(Q(LongReply(addr, 1, Cmd1Data()))), cerr_OK);
+    EXPECT_FALSE(engine.Primary());
+    EXPECT_TRUE(engine.LastReplyPrimary());
+    EXPECT_TRUE(engine.BurstMode());
+}
+
+TEST_F(EngineFixture, OversizedInputIsClipped)
+{
+    ASSERT_TRUE(engine.RdPrimaryVariable());
+    Bytes big(2000, 0xFF);
+    const Bytes reply = LongReply(kLAddr, 1, Cmd1Data());
+    std::copy(reply.begin(), reply.end(), big.begin());
+    EXPECT_EQ(engine.Process(Q(big)), cerr_OK);
+    EXPECT_EQ(engine.MeasBlock()->PV(), 2.5f);
+}
+
+TEST(HARTFrameTexts, FrameErrorTexts)
+{
+    const std::pair<THART_FRAMERROR, const char*> rows[] = { { hferr_NONE, "OK" }, { hferr_NOFRAME, "NOFRAME" },
+        { hferr_CRC, "CRC" }, { hferr_SYNCH, "SYNCH" }, { hferr_SADDR, "SADDR" }, { hferr_LADDR, "LADDR" },
+        { hferr_CMD, "CMD" }, { hferr_LEN, "LENGTH" }, { hferr_SLAVEERROR, "DEVICE ERROR" } };
+    for (auto [e, text] : rows)
+        EXPECT_EQ(FrameErrorStr(e), QString::fromLatin1(text));
+}
+
+TEST(HARTByteOrder, SwapHelpers)
+{
+    const uint8_t nan[4] = { 0x7F, 0xC0, 0, 0 }, inf[4] = { 0x7F, 0x80, 0, 0 }, one[4] = { 0x3F, 0x80, 0, 0 };
+    EXPECT_EQ(SwapFloat(nan), 0.0f);
+    EXPECT_TRUE(IsNaNSwapFloat(nan));
+    EXPECT_TRUE(IsInfiniteSwapFloat(inf));
+    EXPECT_EQ(SwapFloat(one), 1.0f);
+    const uint8_t es[4] = { 0x12, 0x34, 0x56, 0x78 };
+    EXPECT_EQ(SwapES(es).error, 0x1234);
+    EXPECT_EQ(SwapES(es).status, 0x5678);
+    const uint8_t b8[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    EXPECT_EQ(SwapUInt64(b8), 0x0102030405060708ull);
+    EXPECT_EQ(SwapInt(es), 0x1234);
+}
