@@ -1,19 +1,44 @@
-#include "core/ProgramVersion.h"
+#include "app/Localizer.h"
+#include "app/MainSettings.h"
+#include "app/SettingsFilePath.h"
+#include "app/SingleInstance.h"
+#include "app/Tarvo2_MainForm.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo2"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvo2"));
-    auto* label = new QLabel(QStringLiteral("Tarvo2 %1").arg(GetProgramVersionStr()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Tessamount"));
+
+    // The settings file is fixed before anything reads it.
+    SetupSettingsFilePath();
+
+    TSingleInstance instance;
+    const TStartInstanceResult started = ReadOnlyBeStartOnce(SettingsFileNameWithPath) ? instance.Start() : TStartInstanceResult::NotChecked;
+    switch (started) {
+    case TStartInstanceResult::HandedOver:
+        return 0;
+    case TStartInstanceResult::Unreachable:
+        QMessageBox::information(nullptr, QApplication::applicationName(),
+                                 QApplication::translate("main", "Another copy of Tarvo2 seems to be running but does not answer.\n"
+                                                                 "This copy starts anyway.\n\n%1")
+                                     .arg(instance.LastErrorText()));
+        break;
+    case TStartInstanceResult::NotListening:
+        qWarning("Later starts cannot find this copy: %s", qPrintable(instance.LastErrorText()));
+        break;
+    case TStartInstanceResult::FirstInstance:
+    case TStartInstanceResult::NotChecked:
+        break;
+    }
+
+    TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
+    TTarvo2_MainForm form(QApplication::arguments().mid(1), &localizer);
+    instance.OnActivateRequest = [&form] { form.RestoreApplication(); };
+    form.RunStartUpSplash();
+    form.show();
     return app.exec();
 }

@@ -1,0 +1,686 @@
+#include "app/Tarvo2_MainForm.h"
+
+#include "app/AboutForm.h"
+#include "app/Localizer.h"
+#include "app/SerialPortScanSource.h"
+#include "app/SettingsFilePath.h"
+#include "app/SplashScreenForm.h"
+#include "comm/LogForm.h"
+#include "core/IniFile.h"
+#include "core/ProgramVersion.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+QPointer<TLogForm> SystemLogForm;
+
+namespace {
+constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
+}
+
+TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* localizer, QWidget* parent)
+    : QMainWindow(parent)
+    , FLocalizer(localizer)
+{
+    setObjectName(QStringLiteral("TTarvo2_MainForm"));
+    FVerzioDatum = QLocale().toString(DateTimeToQt(GetProgramLinkDateTime()).date(), QLocale::ShortFormat);
+    FVerzioStr = QStringLiteral("V") + GetProgramVersionStr();
+
+    FCommandLine = ParseCommandLineArguments(arguments);
+    FDevIDPossibleZeroModeOn = FCommandLine.DevIDPossibleZeroModeOn;
+    FVisibleOnMainLogForm = FCommandLine.LogFormOn;
+    // The offline viewers are not part of this program yet: a file named on
+    // the command line does not load, so nothing is shown for it.
+    FShowEchomapListFormOn = false;
+    FShowParamEditViewFormOn = false;
+
+    FDefaultNetworkSettings = std::make_unique<TNodeNetworkSettingsHolder>(this);
+    FDefaultNetworkSettings->SetSpecialDetectOn(true);
+    FDefaultNetworkSettings->SetOnlyFirstDetect(true);
+
+    FSaveLoadSettingsFileNameWithPath = SettingsFileNameWithPath;
+    LoadMainSettings(FSaveLoadSettingsFileNameWithPath);
+
+    FCommunicationPortsList = std::make_unique<TSerialPortScanSource>();
+    ConnectPortScanSource();
+    FAboutForm = new TAboutForm(this);
+
+    CreateActions();
+    CreateMenusAndToolBar();
+    CreateStatusBar();
+    CreateCentralArea();
+    resize(1016, 554 + menuBar()->sizeHint().height() + FToolBar->sizeHint().height() + statusBar()->sizeHint().height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ApplySavedPlacement();
+    DockMainWindows();
+    RetranslateUi();
+    FillLanguageMenu();
+}
+
+TTarvo2_MainForm::~TTarvo2_MainForm()
+{
+    if (FCommunicationPortsList) {
+        FCommunicationPortsList->OnStartUpdate = nullptr;
+        FCommunicationPortsList->OnUpdateProgress = nullptr;
+        FCommunicationPortsList->OnEndUpdate = nullptr;
+        FCommunicationPortsList->OnDevicesPortRemoved = nullptr;
+        FCommunicationPortsList->OnDevicesPortArrived = nullptr;
+    }
+}
+
+void TTarvo2_MainForm::CreateActions()
+{
+    auto make = [this](const char* name, const QKeySequence& shortcut = {}) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    MainFormAction_Exit = make("MainFormAction_Exit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    MainFormAction_AddNetwork = make("MainFormAction_AddNetwork", QKeySequence(Qt::CTRL | Qt::Key_H));
+    MainFormAction_DelNetwork = make("MainFormAction_DelNetwork", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    MainFormAction_DelAllNetwork = make("MainFormAction_DelAllNetwork");
+    MainFormAction_DetectStartAllNode = make("MainFormAction_DetectStartAllNode");
+    MainFormAction_FastPageRWModeEnabled = make("MainFormAction_FastPageRWModeEnabled");
+    MainFormAction_FastPageRWModeDisabled = make("MainFormAction_FastPageRWModeDisabled");
+    MainFormAction_ProjectWindowShowHide = make("MainFormAction_ProjectWindowShowHide", QKeySequence(Qt::Key_F3));
+    MainFormAction_SystemLog = make("MainFormAction_SystemLog");
+    MainFormAction_NodeLogShowAll = make("MainFormAction_NodeLogShowAll");
+    MainFormAction_NodeLogHideAll = make("MainFormAction_NodeLogHideAll");
+    MainFormAction_NextWindow = make("MainFormAction_NextWindow");
+    MainFormAction_PreviousWindow = make("MainFormAction_PreviousWindow");
+    MainFormAction_About = make("MainFormAction_About");
+
+    // The networks arrive with the node windows; until then these stay off.
+    MainFormAction_AddNetwork->setEnabled(false);
+    MainFormAction_DelNetwork->setEnabled(false);
+    MainFormAction_DelAllNetwork->setEnabled(false);
+    MainFormAction_DetectStartAllNode->setEnabled(false);
+    MainFormAction_NodeLogShowAll->setEnabled(false);
+    MainFormAction_NodeLogHideAll->setEnabled(false);
+
+    FFastPageGroup = new QActionGroup(this);
+    FFastPageGroup->setExclusive(true);
+    for (QAction* action : {MainFormAction_FastPageRWModeEnabled, MainFormAction_FastPageRWModeDisabled}) {
+        action->setCheckable(true);
+        FFastPageGroup->addAction(action);
+    }
+    MainFormAction_FastPageRWModeEnabled->setChecked(true);
+
+    MainFormAction_ProjectWindowShowHide->setCheckable(true);
+    MainFormAction_ProjectWindowShowHide->setChecked(true);
+    MainFormAction_SystemLog->setCheckable(true);
+    MainFormAction_SystemLog->setVisible(false);
+
+    connect(MainFormAction_Exit, &QAction::triggered, this, &QWidget::close);
+    connect(MainFormAction_ProjectWindowShowHide, &QAction::triggered, this, [this] { ProjectWindowShowHide(); });
+    connect(MainFormAction_About, &QAction::triggered, this, [this] { ShowAbout(); });
+}
+
+void TTarvo2_MainForm::CreateMenusAndToolBar()
+{
+    FFileMenu = menuBar()->addMenu(QString());
+    FFileMenu->addAction(MainFormAction_Exit);
+
+    FNetworkMenu = menuBar()->addMenu(QString());
+    FNetworkMenu->addActions({MainFormAction_AddNetwork, MainFormAction_DelNetwork, MainFormAction_DelAllNetwork});
+
+    FSetupMenu = menuBar()->addMenu(QString());
+    FLanguageMenu = FSetupMenu->addMenu(QString());
+    FFastPageMenu = FSetupMenu->addMenu(QString());
+    FFastPageMenu->addActions(FFastPageGroup->actions());
+
+    FViewMenu = menuBar()->addMenu(QString());
+    FViewMenu->addAction(MainFormAction_ProjectWindowShowHide);
+    FNodeLogWindowsMenu = FViewMenu->addMenu(QString());
+    FNodeLogWindowsMenu->setObjectName(QStringLiteral("MainFormAction_NodeLogWindows"));
+    FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogShowAll);
+    FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogHideAll);
+    FNodeLogWindowsMenu->addSeparator();
+    FViewMenu->addAction(MainFormAction_SystemLog);
+
+    // The offline viewers open only from the command line.
+    FToolsMenu = menuBar()->addMenu(QString());
+    FToolsMenu->menuAction()->setVisible(false);
+
+    FWindowMenu = menuBar()->addMenu(QString());
+    connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    FillWindowMenu();
+
+    FHelpMenu = menuBar()->addMenu(QString());
+    FHelpMenu->addAction(MainFormAction_About);
+
+    FToolBar = addToolBar(QString());
+    FToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->addAction(MainFormAction_AddNetwork);
+    FToolBar->addAction(MainFormAction_DetectStartAllNode);
+
+    // The form's pop-up menu shares the actions, so it shows their enabled state.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addActions({MainFormAction_AddNetwork, MainFormAction_DelNetwork, MainFormAction_DelAllNetwork});
+}
+
+void TTarvo2_MainForm::CreateStatusBar()
+{
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        FStatusPanels[i] = new QLabel(this);
+        FStatusPanels[i]->setMinimumWidth(kStatusPanelWidths[i]);
+        FStatusPanels[i]->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(FStatusPanels[i]);
+    }
+}
+
+QLabel* TTarvo2_MainForm::StatusPanel(int index) const
+{
+    return index >= 0 && index < kStatusPanelCount ? FStatusPanels[index] : nullptr;
+}
+
+void TTarvo2_MainForm::CreateCentralArea()
+{
+    FNodeWindowArea = new QMdiArea(this);
+    FNodeWindowArea->setObjectName(QStringLiteral("NodeWindowArea"));
+    FNodeWindowArea->setViewMode(QMdiArea::TabbedView);
+    FNodeWindowArea->setDocumentMode(true);
+    FNodeWindowArea->setTabsMovable(true);
+    setCentralWidget(FNodeWindowArea);
+    SetNodeTabsVisible(false);
+    connect(MainFormAction_NextWindow, &QAction::triggered, FNodeWindowArea, &QMdiArea::activateNextSubWindow);
+    connect(MainFormAction_PreviousWindow, &QAction::triggered, FNodeWindowArea, &QMdiArea::activatePreviousSubWindow);
+}
+
+void TTarvo2_MainForm::SetNodeTabsVisible(bool visible)
+{
+    if (auto* tabs = FNodeWindowArea->findChild<QTabBar*>())
+        tabs->setVisible(visible);
+}
+
+namespace {
+// A rectangle moved (and if need be shrunk) onto the screen it mostly lies on,
+// so a window saved on a monitor that is gone comes back where it can be seen.
+QRect FitOnScreen(QRect rect)
+{
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->availableGeometry();
+    rect.setWidth(qMin(rect.width(), area.width()));
+    rect.setHeight(qMin(rect.height(), area.height()));
+    rect.moveLeft(qBound(area.left(), rect.left(), area.right() - rect.width() + 1));
+    rect.moveTop(qBound(area.top(), rect.top(), area.bottom() - rect.height() + 1));
+    return rect;
+}
+
+int DockedStateIndexOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::LeftDockWidgetArea: return dsiLeft;
+    case Qt::RightDockWidgetArea: return dsiRight;
+    case Qt::BottomDockWidgetArea: return dsiBottom;
+    default: return dsiOther;
+    }
+}
+
+Qt::DockWidgetArea SiteOfDockedStateIndex(int index)
+{
+    switch (index) {
+    case dsiRight: return Qt::RightDockWidgetArea;
+    case dsiBottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::LeftDockWidgetArea;
+    }
+}
+}
+
+QDockWidget* TTarvo2_MainForm::WrapInDockPanel(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    auto* panel = new QDockWidget(this);
+    panel->setObjectName(window->objectName() + QStringLiteral("DockPanel"));
+    panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    const QRect bounds = window->geometry();
+    panel->setWidget(window);
+    panel->setWindowTitle(window->windowTitle());
+    panel->setGeometry(bounds);
+    return panel;
+}
+
+QDockWidget* TTarvo2_MainForm::PlaceDockPanel(QDockWidget* panel, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                              bool noSavedLayout, bool defaultVisible)
+{
+    if (!panel)
+        return nullptr;
+    const bool saved = record && !noSavedLayout;
+    const QRect bounds = saved ? QRect(record->FLeft, record->FTop, record->FWidth, record->FHeight) : panel->geometry();
+
+    const bool floating = saved && record->FDockedStateIndex == dsiFloating;
+    const Qt::DockWidgetArea site = !saved ? defaultSite : SiteOfDockedStateIndex(record->FDockedStateIndex);
+    // A second panel in a site goes beside the first as a tab.
+    QDockWidget* first = nullptr;
+    for (QDockWidget* other : findChildren<QDockWidget*>())
+        if (other != panel && !other->isFloating() && dockWidgetArea(other) == site && !first)
+            first = other;
+    if (first && !floating)
+        tabifyDockWidget(first, panel);
+    else
+        addDockWidget(site, panel);
+    if (floating) {
+        panel->setFloating(true);
+        panel->setGeometry(FitOnScreen(QRect(record->FFloatLeft, record->FFloatTop, qMax(bounds.width(), 50), qMax(bounds.height(), 50))));
+    } else if (bounds.isValid()) {
+        const bool across = site == Qt::BottomDockWidgetArea;
+        resizeDocks({panel}, {across ? bounds.height() : bounds.width()}, across ? Qt::Vertical : Qt::Horizontal);
+    }
+    panel->setVisible(saved ? record->FVisible : defaultVisible);
+    return panel;
+}
+
+QDockWidget* TTarvo2_MainForm::CreateDockPanelForLogForm(TLogForm* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                                         bool noSavedLayout, bool defaultVisible)
+{
+    // A log window is its own dock panel.
+    return PlaceDockPanel(window, defaultSite, record, noSavedLayout, defaultVisible);
+}
+
+QDockWidget* TTarvo2_MainForm::CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                                             bool noSavedLayout, bool defaultVisible)
+{
+    QDockWidget* panel = PlaceDockPanel(WrapInDockPanel(window), defaultSite, record, noSavedLayout, defaultVisible);
+    if (panel)
+        panel->setObjectName(mainsettings::kProjectFormSection);
+    return panel;
+}
+
+void TTarvo2_MainForm::DockMainWindows()
+{
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+
+    auto* systemLog = new TLogForm(this, -1, false);
+    SystemLogForm = systemLog;
+    FSystemLogForm = systemLog;
+    systemLog->setWindowTitle(tr("System Log window"));
+    const int workHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height() : 768;
+    systemLog->setGeometry(0, workHeight - 150, 800, 150);
+    TOneDockedSettingsPersistent logRecord;
+    logRecord.SetBoundsFromRect(systemLog->geometry());
+    logRecord.FVisible = FVisibleOnMainLogForm;
+    const bool logSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kMainLogFormSection, &logRecord);
+    FMainLogFormDockPanel = CreateDockPanelForLogForm(systemLog, Qt::BottomDockWidgetArea, &logRecord, !logSaved, FVisibleOnMainLogForm);
+    FMainLogFormDockPanel->setObjectName(mainsettings::kMainLogFormSection);
+    connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
+    connect(MainFormAction_SystemLog, &QAction::triggered, FMainLogFormDockPanel, &QDockWidget::setVisible);
+
+    auto* networkList = new QTreeWidget;
+    networkList->setObjectName(QStringLiteral("NodeokListForm"));
+    networkList->setWindowTitle(tr("Network list"));
+    networkList->setHeaderHidden(true);
+    networkList->addTopLevelItem(new QTreeWidgetItem(QStringList {QString()}));
+    networkList->setGeometry(0, 0, 240, 400);
+    FNodeokListForm = networkList;
+    TOneDockedSettingsPersistent listRecord;
+    listRecord.SetBoundsFromRect(FNodeokListForm->geometry());
+    listRecord.FVisible = FVisibleOnProjectForm;
+    const bool listSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kProjectFormSection, &listRecord);
+    FProjectDockPanel = CreateDockPanelForNetworkList(FNodeokListForm, Qt::LeftDockWidgetArea, &listRecord, !listSaved, FVisibleOnProjectForm);
+    // The check mark follows the panel, however it was closed.
+    connect(FProjectDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_ProjectWindowShowHide, &QAction::setChecked);
+
+    // The exact arrangement (sizes, tabs) as the user left it; which panels
+    // show is the saved keys' business.
+    const bool logVisible = !FMainLogFormDockPanel->isHidden();
+    const bool listVisible = !FProjectDockPanel->isHidden();
+    if (!FSavedDockLayout.isEmpty())
+        restoreState(FSavedDockLayout);
+    FMainLogFormDockPanel->setVisible(logVisible);
+    FProjectDockPanel->setVisible(listVisible);
+    MainFormAction_SystemLog->setChecked(logVisible);
+    MainFormAction_ProjectWindowShowHide->setChecked(listVisible);
+}
+
+TDockPanelLayout TTarvo2_MainForm::DockPanelLayout(const QDockWidget* panel) const
+{
+    TDockPanelLayout layout;
+    if (!panel)
+        return layout;
+    layout.Floating = panel->isFloating();
+    layout.DockedStateIndex = layout.Floating ? int(dsiFloating) : DockedStateIndexOf(dockWidgetArea(const_cast<QDockWidget*>(panel)));
+    layout.Bounds = panel->geometry();
+    layout.OriginalSize = panel->size();
+    layout.FloatPos = panel->geometry().topLeft();
+    // Asked of the main form, so the answer holds while it is hidden at close.
+    layout.Visible = panel->isVisibleTo(this);
+    return layout;
+}
+
+void TTarvo2_MainForm::ApplySavedPlacement()
+{
+    if (FSavedGeometry.isValid())
+        setGeometry(FitOnScreen(FSavedGeometry));
+    if (FSavedMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TTarvo2_MainForm::LoadMainSettings(const QString& fileName)
+{
+    using namespace mainsettings;
+    FSettingsErrorText.clear();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return true;
+    const TIniFile ini(fileName);
+    if (!ini.LoadOk()) {
+        FSettingsErrorText = tr("The settings file \"%1\" could not be read: %2\nThe program starts with its default settings.")
+                                 .arg(fileName, ini.ErrorString());
+        return false;
+    }
+    FVisibleOnNodeLogForm = ini.ReadBool(kMainFormSection, QStringLiteral("Node_Log_Visible"), FVisibleOnNodeLogForm);
+    FNodeLogFormDefaultDocked = ini.ReadInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
+    if (ini.ValueExists(kMainFormSection, QStringLiteral("Project_Form_Visible")))
+        FVisibleOnProjectForm = ini.ReadBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), true);
+    FVisibleOnMainLogForm = ini.ReadBool(kMainFormSection, QStringLiteral("Main_Log_Visible"), FVisibleOnMainLogForm);
+    if (ini.ValueExists(kMainFormSection, QStringLiteral("Width")) && ini.ValueExists(kMainFormSection, QStringLiteral("Height")))
+        FSavedGeometry = QRect(ini.ReadInteger(kMainFormSection, QStringLiteral("Left"), 0), ini.ReadInteger(kMainFormSection, QStringLiteral("Top"), 0),
+                               ini.ReadInteger(kMainFormSection, QStringLiteral("Width"), 0), ini.ReadInteger(kMainFormSection, QStringLiteral("Height"), 0));
+    FSavedMaximized = ini.ReadBool(kMainFormSection, QStringLiteral("Maximized"), false);
+    FSavedDockLayout = QByteArray::fromBase64(ini.ReadString(kMainFormSection, QStringLiteral("Dock_Layout"), QString()).toLatin1());
+    ReadNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
+    return true;
+}
+
+bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
+{
+    using namespace mainsettings;
+    FSettingsErrorText.clear();
+    if (fileName.isEmpty())
+        return false;
+    TIniFile ini(fileName);
+    if (!ini.LoadOk()) {
+        // Writing now would drop every section we could not read.
+        FSettingsErrorText = tr("The settings file \"%1\" could not be read, so it was not overwritten: %2").arg(fileName, ini.ErrorString());
+        return false;
+    }
+    ini.WriteString(kMainFormSection, QStringLiteral("Program_Version"), FVerzioStr.mid(1));
+    ini.WriteBool(kMainFormSection, QStringLiteral("Node_Log_Visible"), FVisibleOnNodeLogForm);
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
+    if (FProjectDockPanel)
+        ini.WriteBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), FProjectDockPanel->isVisibleTo(this));
+    else
+        ini.DeleteKey(kMainFormSection, QStringLiteral("Project_Form_Visible"));
+    const QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Left"), placement.left());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Top"), placement.top());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Width"), placement.width());
+    ini.WriteInteger(kMainFormSection, QStringLiteral("Height"), placement.height());
+    ini.WriteBool(kMainFormSection, QStringLiteral("Maximized"), isMaximized());
+    ini.WriteString(kMainFormSection, QStringLiteral("Dock_Layout"), QString::fromLatin1(saveState().toBase64()));
+    if (FProjectDockPanel)
+        WriteDockPanelLayout(&ini, kProjectFormSection, DockPanelLayout(FProjectDockPanel));
+    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, OnCollectNodeLogLayouts ? OnCollectNodeLogLayouts() : QList<TNodeLogLayoutEntry>());
+    if (FDefaultNetworkSettings->ChangedSettings())
+        WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
+    if (!ini.UpdateFile()) {
+        FSettingsErrorText = tr("The settings could not be saved to \"%1\": %2").arg(fileName, ini.ErrorString());
+        return false;
+    }
+    return true;
+}
+
+void TTarvo2_MainForm::RetranslateUi()
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationName().isEmpty() ? QStringLiteral("Tarvo2") : QApplication::applicationName(), FVerzioStr));
+    FFileMenu->setTitle(tr("File"));
+    FNetworkMenu->setTitle(tr("Network"));
+    FSetupMenu->setTitle(tr("Setup"));
+    FLanguageMenu->setTitle(tr("Language"));
+    FFastPageMenu->setTitle(tr("Fast page read/write mode"));
+    FViewMenu->setTitle(tr("View"));
+    FNodeLogWindowsMenu->setTitle(tr("Node Log Window(s)"));
+    FToolsMenu->setTitle(tr("Tools"));
+    FWindowMenu->setTitle(tr("Window"));
+    FHelpMenu->setTitle(tr("Help"));
+    MainFormAction_Exit->setText(tr("Exit"));
+    MainFormAction_AddNetwork->setText(tr("Add Network"));
+    MainFormAction_DelNetwork->setText(tr("Del Network"));
+    MainFormAction_DelAllNetwork->setText(tr("Del All Network"));
+    MainFormAction_DetectStartAllNode->setText(tr("Detect start all node"));
+    MainFormAction_DetectStartAllNode->setToolTip(tr("Detect all node"));
+    MainFormAction_FastPageRWModeEnabled->setText(tr("Enabled"));
+    MainFormAction_FastPageRWModeDisabled->setText(tr("Disabled"));
+    MainFormAction_ProjectWindowShowHide->setText(tr("Project"));
+    MainFormAction_SystemLog->setText(tr("System Log"));
+    MainFormAction_NodeLogShowAll->setText(tr("Show All"));
+    MainFormAction_NodeLogHideAll->setText(tr("Hide All"));
+    MainFormAction_NextWindow->setText(tr("Next window"));
+    MainFormAction_PreviousWindow->setText(tr("Previous window"));
+    MainFormAction_About->setText(tr("About..."));
+    FToolBar->setWindowTitle(tr("Tool bar"));
+    FProjectDockPanel->setWindowTitle(tr("Network list"));
+    FMainLogFormDockPanel->setWindowTitle(tr("System Log window"));
+    if (auto* tree = qobject_cast<QTreeWidget*>(FNodeokListForm))
+        tree->topLevelItem(0)->setText(0, tr("HOST PC"));
+}
+
+void TTarvo2_MainForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && FFileMenu)
+        RetranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void TTarvo2_MainForm::FillLanguageMenu()
+{
+    FLanguageMenu->clear();
+    delete FLanguageGroup;
+    FLanguageGroup = new QActionGroup(this);
+    FLanguageGroup->setExclusive(true);
+    const QList<TLocalizerLanguage> languages = FLocalizer ? FLocalizer->Languages()
+                                                            : QList<TLocalizerLanguage> {{QStringLiteral("en"), QStringLiteral("English"), QString()}};
+    const QString current = FLocalizer ? FLocalizer->CurrentLanguage() : QStringLiteral("en");
+    for (const TLocalizerLanguage& language : languages) {
+        QAction* action = FLanguageMenu->addAction(language.NativeName);
+        action->setData(language.Code);
+        action->setCheckable(true);
+        action->setChecked(language.Code == current);
+        FLanguageGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, code = language.Code] {
+            if (!FLocalizer || !FLocalizer->SetLanguage(code))
+                ShowError(tr("The language file could not be loaded."));
+            // The check mark shows the language in use.
+            const QString current = FLocalizer ? FLocalizer->CurrentLanguage() : QStringLiteral("en");
+            for (QAction* entry : FLanguageGroup->actions())
+                entry->setChecked(entry->data().toString() == current);
+        });
+    }
+}
+
+void TTarvo2_MainForm::FillWindowMenu()
+{
+    FWindowMenu->clear();
+    FWindowMenu->addAction(MainFormAction_NextWindow);
+    FWindowMenu->addAction(MainFormAction_PreviousWindow);
+    const QList<QMdiSubWindow*> windows = FNodeWindowArea ? FNodeWindowArea->subWindowList() : QList<QMdiSubWindow*>();
+    MainFormAction_NextWindow->setEnabled(windows.size() > 1);
+    MainFormAction_PreviousWindow->setEnabled(windows.size() > 1);
+    if (windows.isEmpty())
+        return;
+    FWindowMenu->addSeparator();
+    for (QMdiSubWindow* window : windows) {
+        QAction* action = FWindowMenu->addAction(window->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(window == FNodeWindowArea->activeSubWindow());
+        connect(action, &QAction::triggered, FNodeWindowArea, [area = FNodeWindowArea, w = QPointer<QMdiSubWindow>(window)] {
+            if (w)
+                area->setActiveSubWindow(w);
+        });
+    }
+}
+
+bool TTarvo2_MainForm::IsFastPageRWModeEnabled() const
+{
+    return MainFormAction_FastPageRWModeEnabled->isChecked();
+}
+
+void TTarvo2_MainForm::ProjectWindowShowHide()
+{
+    const bool show = !FProjectDockPanel->isVisible();
+    FProjectDockPanel->setVisible(show);
+    MainFormAction_ProjectWindowShowHide->setChecked(show);
+}
+
+void TTarvo2_MainForm::ShowAbout()
+{
+    FAboutForm->SetVersionAndDate(FVerzioStr, FVerzioDatum);
+    FAboutForm->exec();
+}
+
+void TTarvo2_MainForm::ShowError(const QString& text)
+{
+    if (OnShowError)
+        OnShowError(text);
+    else
+        QMessageBox::warning(isVisible() ? this : nullptr, QApplication::applicationName(), text);
+}
+
+void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
+{
+    if (SystemLogForm)
+        SystemLogForm->Add_Log(tag, text, LogClass_AutoByClassName);
+}
+
+void TTarvo2_MainForm::RestoreApplication()
+{
+    if (isMinimized())
+        showNormal();
+    else if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TTarvo2_MainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FAfterShowPosted)
+        return;
+    FAfterShowPosted = true;
+    AddSystemLog(QStringLiteral("SYS"), tr("Program started."));
+    QTimer::singleShot(0, this, [this] { AfterShowStartUp(); });
+}
+
+void TTarvo2_MainForm::AfterShowStartUp()
+{
+    activateWindow();
+    setFocus();
+    if (!FSettingsErrorText.isEmpty())
+        ShowError(FSettingsErrorText);
+}
+
+void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
+{
+    hide();
+    if (!SaveMainSettings(FSaveLoadSettingsFileNameWithPath) && !FSaveLoadSettingsFileNameWithPath.isEmpty())
+        ShowError(FSettingsErrorText);
+    QMainWindow::closeEvent(event);
+}
+
+// ---- the port scan ----
+
+void TTarvo2_MainForm::SetPortScanSource(std::unique_ptr<IPortScanSource> source)
+{
+    FCommunicationPortsList = std::move(source);
+    ConnectPortScanSource();
+}
+
+void TTarvo2_MainForm::ConnectPortScanSource()
+{
+    if (!FCommunicationPortsList)
+        return;
+    FCommunicationPortsList->OnStartUpdate = [this] { StartUpdateCommList(); };
+    FCommunicationPortsList->OnUpdateProgress = [this](const QString& message, TSplashStep step) { UpdateProgressCommList(message, step); };
+    FCommunicationPortsList->OnEndUpdate = [this] { EndUpdateCommList(); };
+    FCommunicationPortsList->OnDevicesPortRemoved = [this](const QString& port) { DevicesPortRemoved(port); };
+    FCommunicationPortsList->OnDevicesPortArrived = [this](const QString& port) { DevicesPortArrived(port); };
+}
+
+void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs)
+{
+    auto* splash = new TFormSplashScreen(this);
+    FSplashScreen = splash;
+    splash->SetFadeCloseMode(true);
+    splash->SetEventsModeOn(true);
+    splash->SetDelay(700);
+    splash->SetDelayMinScreenTime(minScreenTimeMs);
+    splash->SetDelayMaxScreenTime(maxScreenTimeMs);
+    splash->SetVersion(FVerzioStr);
+    splash->SetDatum(FVerzioDatum);
+    splash->OnSplashScreenShow = [this](TObject*) {
+        if (FCommunicationPortsList)
+            FCommunicationPortsList->StartScan();
+        else if (FSplashScreen)
+            FSplashScreen->CloseWithFadeIfNeed();
+    };
+    splash->exec();
+    FSplashScreen = nullptr;
+    delete splash;
+}
+
+TFormSplashScreen* TTarvo2_MainForm::SplashScreen() const
+{
+    return FSplashScreen.data();
+}
+
+void TTarvo2_MainForm::StartUpdateCommList()
+{
+    if (FSplashScreen && FSplashScreen->isVisible())
+        return;
+    statusBar()->showMessage(tr("Update Communication Ports list is in progress..."));
+}
+
+void TTarvo2_MainForm::UpdateProgressCommList(const QString& message, TSplashStep step)
+{
+    if (FSplashScreen && FSplashScreen->isVisible()) {
+        FSplashScreen->SetLoadProgressStatusLabelStr(message);
+        if (step == TSplashStep::StepOn)
+            FSplashScreen->StepOn();
+        else if (step == TSplashStep::StepOff)
+            FSplashScreen->StepOff();
+    }
+}
+
+void TTarvo2_MainForm::EndUpdateCommList()
+{
+    if (FSplashScreen && FSplashScreen->isVisible()) {
+        FSplashScreen->SetLoadProgressStatusLabelStr(tr("Complete."));
+        FSplashScreen->CloseWithFadeIfNeed();
+    }
+    statusBar()->clearMessage();
+}
+
+void TTarvo2_MainForm::DevicesPortRemoved(const QString& portName)
+{
+    AddSystemLog(QStringLiteral("SYS"), tr("Port removed: %1").arg(portName));
+}
+
+void TTarvo2_MainForm::DevicesPortArrived(const QString& portName)
+{
+    AddSystemLog(QStringLiteral("SYS"), tr("Port arrived: %1").arg(portName));
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The program's main window: owner of the port scan, the default network
+// settings, the system log and network list docks, the tabbed area for node
+// windows, the menus and the settings file.
+#include "app/CommandLine.h"
+#include "app/MainSettings.h"
+#include "app/NodeNetworkSettingsHolder.h"
+#include "app/PortScanSource.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTreeWidget;
+class TAboutForm;
+class TFormSplashScreen;
+class TLocalizer;
+class TLogForm;
+
+// The system log (form ID -1), made by the main form; other parts log into it.
+extern QPointer<TLogForm> SystemLogForm;
+
+class TTarvo2_MainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kStatusPanelCount = 4;
+
+    // arguments: the command line without the program name. localizer may be
+    // null (no language but English).
+    explicit TTarvo2_MainForm(const QStringList& arguments = {}, TLocalizer* localizer = nullptr, QWidget* parent = nullptr);
+    ~TTarvo2_MainForm() override;
+
+    // The port scan at start; the stand-in serial scan unless replaced before
+    // RunStartUpSplash.
+    void SetPortScanSource(std::unique_ptr<IPortScanSource> source);
+    IPortScanSource* PortScanSource() const { return FCommunicationPortsList.get(); }
+
+    // Shows the splash modally while the port scan runs; returns when it has
+    // closed (scan end, or maxScreenTimeMs at the latest).
+    void RunStartUpSplash(int minScreenTimeMs = 1500, int maxScreenTimeMs = 30000);
+    TFormSplashScreen* SplashScreen() const;
+
+    // A later start asked us to come to the front.
+    void RestoreApplication();
+
+    bool IsFastPageRWModeEnabled() const;
+
+    QString VerzioStr() const { return FVerzioStr; }
+    QString VerzioDatum() const { return FVerzioDatum; }
+    QString SaveLoadSettingsFileNameWithPath() const { return FSaveLoadSettingsFileNameWithPath; }
+    const TCommandLineOptions& CommandLineOptions() const { return FCommandLine; }
+    bool DevIDPossibleZeroModeOn() const { return FDevIDPossibleZeroModeOn; }
+    bool VisibleOnMainLogForm() const { return FVisibleOnMainLogForm; }
+    bool VisibleOnProjectForm() const { return FVisibleOnProjectForm; }
+    bool VisibleOnNodeLogForm() const { return FVisibleOnNodeLogForm; }
+    int NodeLogFormDefaultDocked() const { return FNodeLogFormDefaultDocked; }
+    TNodeNetworkSettingsHolder* DefaultNetworkSettings() const { return FDefaultNetworkSettings.get(); }
+
+    // The node windows of the networks live here as tabs.
+    QMdiArea* NodeWindowArea() const { return FNodeWindowArea; }
+    void SetNodeTabsVisible(bool visible);
+    QWidget* NetworkListWindow() const { return FNodeokListForm; }
+    QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }
+    QDockWidget* MainLogFormDockPanel() const { return FMainLogFormDockPanel; }
+    TLogForm* SystemLog() const { return FSystemLogForm; }
+    QLabel* StatusPanel(int index) const;
+    TAboutForm* AboutForm() const { return FAboutForm; }
+    QMenu* LanguageMenu() const { return FLanguageMenu; }
+    QMenu* NodeLogWindowsMenu() const { return FNodeLogWindowsMenu; }
+
+    QAction* MainFormAction_Exit = nullptr;
+    QAction* MainFormAction_AddNetwork = nullptr;
+    QAction* MainFormAction_DelNetwork = nullptr;
+    QAction* MainFormAction_DelAllNetwork = nullptr;
+    QAction* MainFormAction_DetectStartAllNode = nullptr;
+    QAction* MainFormAction_FastPageRWModeEnabled = nullptr;
+    QAction* MainFormAction_FastPageRWModeDisabled = nullptr;
+    QAction* MainFormAction_ProjectWindowShowHide = nullptr;
+    QAction* MainFormAction_SystemLog = nullptr; // hidden; its check follows the system log panel
+    QAction* MainFormAction_NodeLogShowAll = nullptr;
+    QAction* MainFormAction_NodeLogHideAll = nullptr;
+    QAction* MainFormAction_NextWindow = nullptr;
+    QAction* MainFormAction_PreviousWindow = nullptr;
+    QAction* MainFormAction_About = nullptr;
+
+    // The settings file: read by the constructor, written on close.
+    bool LoadMainSettings(const QString& fileName);
+    bool SaveMainSettings(const QString& fileName);
+    // The text of the last failed load or save; empty after success.
+    QString SettingsErrorText() const { return FSettingsErrorText; }
+    // Builds a panel for a window and places it by the saved layout (record
+    // and !noSavedLayout) or at the default site with the default visibility.
+    QDockWidget* CreateDockPanelForLogForm(TLogForm* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                           bool noSavedLayout, bool defaultVisible);
+    QDockWidget* CreateDockPanelForNetworkList(QWidget* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                               bool noSavedLayout, bool defaultVisible);
+    TDockPanelLayout DockPanelLayout(const QDockWidget* panel) const;
+
+    // Shows an error to the user; a message box unless replaced (tests).
+    std::function<void(const QString& text)> OnShowError;
+    // The network log panels to keep in the settings file (the networks fill it).
+    std::function<QList<TNodeLogLayoutEntry>()> OnCollectNodeLogLayouts;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenusAndToolBar();
+    void CreateStatusBar();
+    void CreateCentralArea();
+    void DockMainWindows();
+    // A window without a panel of its own gets one.
+    QDockWidget* WrapInDockPanel(QWidget* window);
+    QDockWidget* PlaceDockPanel(QDockWidget* panel, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
+                                bool noSavedLayout, bool defaultVisible);
+    void ApplySavedPlacement();
+    void RetranslateUi();
+    void FillLanguageMenu();
+    void FillWindowMenu();
+    void ConnectPortScanSource();
+    void AfterShowStartUp();
+    void AddSystemLog(const QString& tag, const QString& text);
+    void ShowError(const QString& text);
+
+    void ProjectWindowShowHide();
+    void ShowAbout();
+
+    // Port scan answers.
+    void StartUpdateCommList();
+    void UpdateProgressCommList(const QString& message, TSplashStep step);
+    void EndUpdateCommList();
+    void DevicesPortRemoved(const QString& portName);
+    void DevicesPortArrived(const QString& portName);
+
+    TCommandLineOptions FCommandLine;
+    QString FVerzioStr;
+    QString FVerzioDatum;
+    QString FSaveLoadSettingsFileNameWithPath;
+    bool FDevIDPossibleZeroModeOn = false;
+    bool FVisibleOnMainLogForm = false;
+    bool FVisibleOnProjectForm = true;
+    bool FVisibleOnNodeLogForm = false;
+    int FNodeLogFormDefaultDocked = 3;
+    bool FShowEchomapListFormOn = false;
+    bool FShowParamEditViewFormOn = false;
+    bool FAfterShowPosted = false;
+    bool FRefreshActive = false;
+    QString FSettingsErrorText;
+    QRect FSavedGeometry;
+    bool FSavedMaximized = false;
+    QByteArray FSavedDockLayout;
+
+    std::unique_ptr<TNodeNetworkSettingsHolder> FDefaultNetworkSettings;
+    std::unique_ptr<IPortScanSource> FCommunicationPortsList;
+    TLocalizer* FLocalizer = nullptr;
+    QPointer<TFormSplashScreen> FSplashScreen;
+    TAboutForm* FAboutForm = nullptr;
+
+    QMdiArea* FNodeWindowArea = nullptr;
+    QWidget* FNodeokListForm = nullptr;
+    TLogForm* FSystemLogForm = nullptr;
+    QDockWidget* FProjectDockPanel = nullptr;
+    QDockWidget* FMainLogFormDockPanel = nullptr;
+    QLabel* FStatusPanels[kStatusPanelCount] = {};
+
+    QMenu* FFileMenu = nullptr;
+    QMenu* FNetworkMenu = nullptr;
+    QMenu* FSetupMenu = nullptr;
+    QMenu* FLanguageMenu = nullptr;
+    QMenu* FFastPageMenu = nullptr;
+    QMenu* FViewMenu = nullptr;
+    QMenu* FNodeLogWindowsMenu = nullptr;
+    QMenu* FToolsMenu = nullptr;
+    QMenu* FWindowMenu = nullptr;
+    QMenu* FHelpMenu = nullptr;
+    QToolBar* FToolBar = nullptr;
+    QActionGroup* FFastPageGroup = nullptr;
+    QActionGroup* FLanguageGroup = nullptr;
+};

@@ -1,0 +1,205 @@
+#include "GuiWait.h"
+#include "common/PythonRunner.h"
+
+#include "app/SettingsFilePath.h"
+#include "app/Tarvo2_MainForm.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Python's configparser as an independent reader of the written file; keys
+// and section names come back decoded from their percent escapes.
+QJsonObject ReadWithConfigParser(const QString& path)
+{
+    static const char* script = R"(
+import configparser, json, sys, urllib.parse
+p = configparser.ConfigParser(interpolation=None, strict=True)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+print(json.dumps({urllib.parse.unquote(s): {urllib.parse.unquote(k): v for k, v in p[s].items()} for s in p.sections()}))
+)";
+    const testsupport::PythonResult result = testsupport::RunPython(QString::fromLatin1(script), {path});
+    if (!result.started || result.exitCode != 0)
+        return {};
+    return QJsonDocument::fromJson(result.out).object();
+}
+
+class MainFormSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SettingsFileNameWithPath = dir.filePath(QStringLiteral("001A2B3C4D5E.ini"));
+    }
+    void TearDown() override { SettingsFileNameWithPath.clear(); }
+    std::unique_ptr<TTarvo2_MainForm> NewForm(const QStringList& args = {})
+    {
+        auto form = std::make_unique<TTarvo2_MainForm>(args);
+        form->OnShowError = [this](const QString& text) { errors << text; };
+        return form;
+    }
+    void WriteSettings(const QByteArray& text)
+    {
+        QFile f(SettingsFileNameWithPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QTemporaryDir dir;
+    QStringList errors;
+};
+
+TEST_F(MainFormSettingsTest, FirstStartWithoutFile)
+{
+    auto form = NewForm();
+    form->show();
+    EXPECT_TRUE(form->ProjectDockPanel()->isVisible());
+    EXPECT_EQ(form->dockWidgetArea(form->ProjectDockPanel()), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible());
+    EXPECT_EQ(form->dockWidgetArea(form->MainLogFormDockPanel()), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(form->DefaultNetworkSettings()->SpecialDetectOn());
+    EXPECT_TRUE(form->DefaultNetworkSettings()->OnlyFirstDetect());
+    EXPECT_EQ(form->NodeLogFormDefaultDocked(), 3);
+    EXPECT_FALSE(form->VisibleOnNodeLogForm());
+}
+
+TEST_F(MainFormSettingsTest, StateLayoutAndDefaultsRoundTrip)
+{
+    const QRect floatAt(210, 160, 280, 360);
+    {
+        auto form = NewForm({QStringLiteral("LOG_FORM_ON")});
+        form->show();
+        form->setGeometry(40, 30, 700, 500);
+        form->ProjectDockPanel()->setFloating(true);
+        form->ProjectDockPanel()->setGeometry(floatAt);
+        TNodeNetworkSettingsHolder* defaults = form->DefaultNetworkSettings();
+        defaults->SetSelectedComPort(QStringLiteral("/dev/ttyUSB0"));
+        defaults->SetCycleTime(1100);
+        defaults->SetGapTime(260);
+        defaults->SetSDEndAddress(31);
+        defaults->SetChangedSettings(true);
+        form->close();
+        EXPECT_FALSE(defaults->ChangedSettings()) << "written, so no longer changed";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    ASSERT_FALSE(file.isEmpty());
+    const QJsonObject main = file.value(QStringLiteral("MainForm")).toObject();
+    EXPECT_EQ(main.value(QStringLiteral("Program_Version")).toString(), TTarvo2_MainForm().VerzioStr().mid(1));
+    EXPECT_EQ(main.value(QStringLiteral("Node_Log_Visible")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(main.value(QStringLiteral("Node_Log_Default_Docked_State_Index")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(main.value(QStringLiteral("Project_Form_Visible")).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(main.contains(QStringLiteral("Main_Log_Visible"))) << "read at start, never written";
+    EXPECT_FALSE(main.contains(QStringLiteral("Only_be_start_once")));
+    EXPECT_EQ(main.value(QStringLiteral("Width")).toString(), QStringLiteral("700"));
+    EXPECT_FALSE(main.value(QStringLiteral("Dock_Layout")).toString().isEmpty());
+    const QJsonObject project = file.value(QStringLiteral("ProjectForm")).toObject();
+    EXPECT_EQ(project.value(QStringLiteral("Docked_State_Index")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(project.value(QStringLiteral("Float_Left")).toString(), QString::number(floatAt.left()));
+    EXPECT_EQ(project.value(QStringLiteral("Float_Top")).toString(), QString::number(floatAt.top()));
+    EXPECT_EQ(project.value(QStringLiteral("Visible")).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(file.contains(QStringLiteral("MainLogForm")));
+    const QJsonObject defaults = file.value(QStringLiteral("DefaultNetworkSettings")).toObject();
+    EXPECT_EQ(defaults.value(QStringLiteral("COM_port")).toString(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(defaults.value(QStringLiteral("CycleTime")).toString(), QStringLiteral("1100"));
+    EXPECT_EQ(defaults.value(QStringLiteral("TimeOutTime")).toString(), QStringLiteral("260"));
+    EXPECT_EQ(defaults.value(QStringLiteral("SearchEndAddress")).toString(), QStringLiteral("31"));
+    EXPECT_EQ(defaults.value(QStringLiteral("SpecialDetectMode")).toString(), QStringLiteral("1"));
+
+    auto form = NewForm();
+    form->show();
+    EXPECT_EQ(form->geometry(), QRect(40, 30, 700, 500));
+    EXPECT_TRUE(form->ProjectDockPanel()->isFloating());
+    EXPECT_EQ(form->ProjectDockPanel()->geometry(), floatAt);
+    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "LOG_FORM_ON is not kept";
+    EXPECT_EQ(form->DefaultNetworkSettings()->SelectedComPort(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), 1100);
+    EXPECT_EQ(form->DefaultNetworkSettings()->GapTime(), 260);
+    EXPECT_EQ(form->DefaultNetworkSettings()->SDEndAddress(), 31);
+}
+
+TEST_F(MainFormSettingsTest, ClosedPanelComesBackHiddenAndUnchangedDefaultsAreNotWritten)
+{
+    {
+        auto form = NewForm();
+        form->show();
+        form->ProjectDockPanel()->close();
+        form->DefaultNetworkSettings()->SetCycleTime(5000); // not stored as default
+        form->close();
+    }
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(file.value(QStringLiteral("ProjectForm")).toObject().value(QStringLiteral("Visible")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(file.value(QStringLiteral("MainForm")).toObject().value(QStringLiteral("Project_Form_Visible")).toString(), QStringLiteral("0"));
+    EXPECT_FALSE(file.contains(QStringLiteral("DefaultNetworkSettings")));
+    EXPECT_FALSE(file.value(QStringLiteral("ProjectForm")).toObject().contains(QStringLiteral("Float_Top")));
+
+    auto form = NewForm();
+    form->show();
+    EXPECT_FALSE(form->ProjectDockPanel()->isVisible());
+    EXPECT_FALSE(form->MainFormAction_ProjectWindowShowHide->isChecked());
+}
+
+TEST_F(MainFormSettingsTest, HandWrittenKeysAndOtherSectionsAreRespected)
+{
+    WriteSettings("; kept comment\n[EchoMapChart]\nZoom=2\n"
+                  "[MainForm]\nMain_Log_Visible=0\nNode_Log_Visible=1\nNode_Log_Default_Docked_State_Index=2\nOnly_be_start_once=0\n"
+                  "[ProjectForm]\nDocked_State_Index=-1\n"
+                  "[MainLogForm]\nDocked_State_Index=2\n");
+    {
+        auto form = NewForm({QStringLiteral("LOG_FORM_ON")});
+        form->show();
+        EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "the stored key overrides LOG_FORM_ON";
+        EXPECT_EQ(form->dockWidgetArea(form->MainLogFormDockPanel()), Qt::RightDockWidgetArea);
+        EXPECT_EQ(form->dockWidgetArea(form->ProjectDockPanel()), Qt::LeftDockWidgetArea) << "-1 docks left";
+        EXPECT_TRUE(form->VisibleOnNodeLogForm());
+        EXPECT_EQ(form->NodeLogFormDefaultDocked(), 2);
+        form->close();
+    }
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    EXPECT_EQ(file.value(QStringLiteral("EchoMapChart")).toObject().value(QStringLiteral("Zoom")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(file.value(QStringLiteral("MainForm")).toObject().value(QStringLiteral("Only_be_start_once")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(file.value(QStringLiteral("MainForm")).toObject().value(QStringLiteral("Node_Log_Default_Docked_State_Index")).toString(), QStringLiteral("2"));
+    QFile raw(SettingsFileNameWithPath);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().startsWith("; kept comment"));
+}
+
+TEST_F(MainFormSettingsTest, NodeLogLayoutsOfNetworksAreWrittenUnderEscapedPortNames)
+{
+    auto form = NewForm();
+    form->show();
+    TDockPanelLayout layout;
+    layout.DockedStateIndex = 3;
+    layout.Bounds = QRect(0, 300, 700, 140);
+    layout.Visible = true;
+    form->OnCollectNodeLogLayouts = [&] { return QList<TNodeLogLayoutEntry> {{QStringLiteral("/dev/ttyUSB0"), layout}}; };
+    ASSERT_TRUE(form->SaveMainSettings(SettingsFileNameWithPath));
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    EXPECT_EQ(file.value(QStringLiteral("NodeLogForms")).toObject().value(QStringLiteral("/dev/ttyUSB0")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(file.value(QStringLiteral("NodeLogForms./dev/ttyUSB0")).toObject().value(QStringLiteral("Height")).toString(), QStringLiteral("140"));
+}
+
+TEST_F(MainFormSettingsTest, UnreadableFileIsReportedAndNeverOverwritten)
+{
+    // A folder where the file should be: it exists but cannot be read as one.
+    ASSERT_TRUE(QDir().mkpath(SettingsFileNameWithPath));
+    auto form = NewForm();
+    EXPECT_FALSE(form->SettingsErrorText().isEmpty());
+    form->show();
+    ASSERT_TRUE(WaitFor([this] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors.first().contains(SettingsFileNameWithPath));
+    errors.clear();
+    form->close();
+    ASSERT_EQ(errors.size(), 1) << "the failed save is reported";
+    EXPECT_TRUE(QFileInfo(SettingsFileNameWithPath).isDir());
+}
+
+} // namespace

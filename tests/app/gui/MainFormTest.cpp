@@ -1,0 +1,256 @@
+#include "app/AboutForm.h"
+#include "app/Localizer.h"
+#include "app/SplashScreenForm.h"
+#include "app/Tarvo2_MainForm.h"
+#include "comm/LogForm.h"
+
+#include "GuiWait.h"
+#include "app/TranslationFiles.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// A port scan that reports a fixed script, one report per event-loop turn.
+class TScriptedScan : public QObject, public IPortScanSource {
+public:
+    struct Report {
+        QString message;
+        TSplashStep step;
+    };
+    QList<Report> script;
+    bool endsAtAll = true;
+    int starts = 0;
+    QStringList statusSeen;
+    TFormSplashScreen* splash = nullptr;
+
+    void StartScan() override
+    {
+        ++starts;
+        if (OnStartUpdate)
+            OnStartUpdate();
+        QTimer::singleShot(0, this, [this] { Next(0); });
+    }
+
+private:
+    void Next(qsizetype i)
+    {
+        if (i < script.size()) {
+            OnUpdateProgress(script.at(i).message, script.at(i).step);
+            if (splash)
+                statusSeen << splash->StatusText();
+            QTimer::singleShot(1, this, [this, i] { Next(i + 1); });
+        } else if (endsAtAll) {
+            OnEndUpdate();
+            if (splash)
+                statusSeen << splash->StatusText();
+        }
+    }
+};
+
+QMenu* MenuTitled(QMainWindow& form, const QString& title)
+{
+    for (QAction* action : form.menuBar()->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+TEST(MainForm, MenusActionsAndShortcuts)
+{
+    TTarvo2_MainForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("%1 - %2").arg(QApplication::applicationName(), form.VerzioStr()));
+    EXPECT_TRUE(form.VerzioStr().startsWith(QLatin1Char('V')));
+    struct Case {
+        QAction* action;
+        const char* text;
+        QKeySequence shortcut;
+    };
+    const Case cases[] = {
+        {form.MainFormAction_Exit, "Exit", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {form.MainFormAction_AddNetwork, "Add Network", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {form.MainFormAction_DelNetwork, "Del Network", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)},
+        {form.MainFormAction_DelAllNetwork, "Del All Network", {}},
+        {form.MainFormAction_ProjectWindowShowHide, "Project", QKeySequence(Qt::Key_F3)},
+        {form.MainFormAction_About, "About...", {}},
+        {form.MainFormAction_DetectStartAllNode, "Detect start all node", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.action->text(), QLatin1String(c.text));
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.text;
+    }
+    // Without networks nothing can be deleted or detected.
+    EXPECT_FALSE(form.MainFormAction_DelNetwork->isEnabled());
+    EXPECT_FALSE(form.MainFormAction_DelAllNetwork->isEnabled());
+    EXPECT_FALSE(form.MainFormAction_DetectStartAllNode->isEnabled());
+
+    QStringList visibleMenus;
+    for (QAction* action : form.menuBar()->actions())
+        if (action->isVisible())
+            visibleMenus << action->text();
+    EXPECT_EQ(visibleMenus, (QStringList {"File", "Network", "Setup", "View", "Window", "Help"}));
+    ASSERT_NE(MenuTitled(form, QStringLiteral("Tools")), nullptr);
+
+    // The fast page mode is a radio pair starting at "Enabled".
+    EXPECT_TRUE(form.IsFastPageRWModeEnabled());
+    form.MainFormAction_FastPageRWModeDisabled->trigger();
+    EXPECT_FALSE(form.IsFastPageRWModeEnabled());
+    EXPECT_FALSE(form.MainFormAction_FastPageRWModeEnabled->isChecked());
+    form.MainFormAction_FastPageRWModeEnabled->trigger();
+    EXPECT_TRUE(form.IsFastPageRWModeEnabled());
+
+    for (int i = 0; i < TTarvo2_MainForm::kStatusPanelCount; ++i)
+        EXPECT_NE(form.StatusPanel(i), nullptr);
+    EXPECT_EQ(form.StatusPanel(TTarvo2_MainForm::kStatusPanelCount), nullptr);
+}
+
+TEST(MainForm, CommandLineSwitchesAndFiles)
+{
+    {
+        TTarvo2_MainForm form({QStringLiteral("LOG_FORM_ON"), QStringLiteral("DEVID=0")});
+        EXPECT_TRUE(form.DevIDPossibleZeroModeOn());
+        EXPECT_TRUE(form.VisibleOnMainLogForm());
+        form.show();
+        EXPECT_TRUE(form.MainLogFormDockPanel()->isVisible());
+        EXPECT_TRUE(form.MainFormAction_SystemLog->isChecked());
+    }
+    {
+        TTarvo2_MainForm form({QStringLiteral("/tmp/map.DAT")});
+        EXPECT_EQ(form.CommandLineOptions().FileKind, TCommandLineFileKind::EchoMapFile);
+        EXPECT_FALSE(form.DevIDPossibleZeroModeOn());
+        form.show();
+        EXPECT_FALSE(form.MainLogFormDockPanel()->isVisible());
+        EXPECT_TRUE(form.ProjectDockPanel()->isVisible());
+    }
+}
+
+TEST(MainForm, SystemLogRecordsTheStartOnlyWhenShown)
+{
+    {
+        TTarvo2_MainForm form({QStringLiteral("LOG_FORM_ON")});
+        ASSERT_EQ(SystemLogForm.data(), form.SystemLog());
+        EXPECT_EQ(form.SystemLog()->MYFormID(), -1);
+        form.show();
+        const auto& rows = form.SystemLog()->Log()->ComRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front().Tag, QStringLiteral("SYS"));
+        EXPECT_EQ(rows.front().Message, QStringLiteral("Program started."));
+        form.SystemLog()->close();
+        EXPECT_FALSE(form.MainFormAction_SystemLog->isChecked());
+        EXPECT_FALSE(form.MainLogFormDockPanel()->isVisible());
+    }
+    EXPECT_TRUE(SystemLogForm.isNull()) << "the global does not outlive its form";
+    TTarvo2_MainForm form;
+    form.show();
+    EXPECT_TRUE(form.SystemLog()->Log()->ComRows().empty()) << "a hidden log records nothing";
+}
+
+TEST(MainForm, ProjectActionFollowsThePanel)
+{
+    TTarvo2_MainForm form;
+    form.show();
+    ASSERT_TRUE(form.ProjectDockPanel()->isVisible());
+    form.MainFormAction_ProjectWindowShowHide->trigger();
+    EXPECT_FALSE(form.ProjectDockPanel()->isVisible());
+    EXPECT_FALSE(form.MainFormAction_ProjectWindowShowHide->isChecked());
+    form.MainFormAction_ProjectWindowShowHide->trigger();
+    EXPECT_TRUE(form.ProjectDockPanel()->isVisible());
+    EXPECT_TRUE(form.MainFormAction_ProjectWindowShowHide->isChecked());
+    form.ProjectDockPanel()->close(); // the panel's own close button
+    EXPECT_FALSE(form.MainFormAction_ProjectWindowShowHide->isChecked());
+}
+
+TEST(MainForm, SplashFollowsTheScanAndClosesAtItsEnd)
+{
+    TTarvo2_MainForm form;
+    auto scan = std::make_unique<TScriptedScan>();
+    TScriptedScan* s = scan.get();
+    s->script = {{QStringLiteral("/dev/ttyS0"), TSplashStep::StepOn}, {QStringLiteral("/dev/ttyUSB0"), TSplashStep::StepOff}};
+    form.SetPortScanSource(std::move(scan));
+    QTimer::singleShot(0, &form, [&] { s->splash = form.SplashScreen(); });
+    form.RunStartUpSplash(50, 10000);
+    EXPECT_EQ(s->starts, 1);
+    EXPECT_EQ(s->statusSeen, (QStringList {"/dev/ttyS0", "/dev/ttyUSB0", "Complete."}));
+    EXPECT_EQ(form.SplashScreen(), nullptr);
+}
+
+TEST(MainForm, SplashDoesNotHangWhenTheScanNeverEnds)
+{
+    TTarvo2_MainForm form;
+    auto scan = std::make_unique<TScriptedScan>();
+    scan->endsAtAll = false;
+    form.SetPortScanSource(std::move(scan));
+    form.RunStartUpSplash(10, 300);
+    EXPECT_EQ(form.SplashScreen(), nullptr);
+}
+
+TEST(MainForm, RestoreComesBackFromMinimisedOrHidden)
+{
+    TTarvo2_MainForm form;
+    form.showMinimized();
+    form.RestoreApplication();
+    EXPECT_FALSE(form.isMinimized());
+    form.hide();
+    form.RestoreApplication();
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(MainForm, AboutBoxTakesVersionAndDate)
+{
+    TTarvo2_MainForm form;
+    form.show();
+    QTimer::singleShot(0, &form, [&] { form.AboutForm()->accept(); });
+    form.MainFormAction_About->trigger();
+    EXPECT_EQ(form.AboutForm()->VersionText(), form.VerzioStr());
+    EXPECT_EQ(form.AboutForm()->DateText(), form.VerzioDatum());
+}
+
+TEST(MainForm, LanguageMenuListsEnglishAndMarksIt)
+{
+    TLocalizer localizer({});
+    TTarvo2_MainForm form({}, &localizer);
+    const QList<QAction*> entries = form.LanguageMenu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("English"));
+    EXPECT_TRUE(entries.first()->isChecked());
+}
+
+TEST(MainForm, ChoosingALanguageRetranslatesTheForm)
+{
+    QTemporaryDir folder;
+    if (!MakeTranslation(folder.path(), QStringLiteral("de"), QStringLiteral("Über...")))
+        GTEST_SKIP() << "lrelease is not installed";
+    TLocalizer localizer({folder.path()});
+    TTarvo2_MainForm form({}, &localizer);
+    QStringList errors;
+    form.OnShowError = [&](const QString& text) { errors << text; };
+    ASSERT_EQ(form.LanguageMenu()->actions().size(), 2);
+    QAction* german = form.LanguageMenu()->actions().at(1);
+    EXPECT_EQ(german->text(), QStringLiteral("Deutsch"));
+    german->trigger();
+    QApplication::processEvents(); // the language change arrives as an event
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("Über..."));
+    EXPECT_TRUE(form.LanguageMenu()->actions().at(1)->isChecked());
+    form.LanguageMenu()->actions().at(0)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("About..."));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A file that breaks after the start is refused with a message.
+    QFile::remove(folder.filePath(QStringLiteral("tarvo2_de.qm")));
+    form.LanguageMenu()->actions().at(1)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("About..."));
+    EXPECT_TRUE(form.LanguageMenu()->actions().at(0)->isChecked());
+}
+
+} // namespace
