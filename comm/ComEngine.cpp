@@ -431,14 +431,30 @@ void TComEngine::FailNoPort()
         OnError(this, kNoPortForSend);
 }
 
-// Common start of a send and a resend: false (reported) when the link is not open.
-bool TComEngine::BeginTransaction()
+void TComEngine::FailBLENotConnected()
+{
+    SetState(cst_FAILED);
+    FInTransaction = false;
+    Log(kTagErr, QStringLiteral("Not connected Bluetooth BLE device!"));
+    SetState(cst_IDLE);
+    if (OnError)
+        OnError(this, QStringLiteral("Not connected Bluetooth BLE device"));
+}
+
+// Common start of a send and a resend: false (reported) when the link is not
+// open; a Bluetooth LE link may instead hold the frame for its reconnect.
+bool TComEngine::BeginTransaction(bool* heldForReconnect)
 {
     DropShadow();
     FTimer->stop();
     ResetRxBuffer();
     if (!LinkOpen()) {
-        FailNoPort();
+        if (FComMod != tComM_BluetoothBLE)
+            FailNoPort();
+        else if (heldForReconnect && FBLELink && FBLELink->ReconnectForFrame())
+            *heldForReconnect = true;
+        else
+            FailBLENotConnected();
         return false;
     }
     SetState(cst_TX);
@@ -477,8 +493,13 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
     }
     FErrorFlagByErrorSend = false;
     FReSendLastFrameNum = 0;
-    if (!BeginTransaction())
-        return false;
+    if (FComMod == tComM_BluetoothBLE) { // kept for a reconnect
+        FTxCount = aCount;
+        std::memcpy(FTxbuffer.data(), aBuffer, aCount);
+    }
+    bool held = false;
+    if (!BeginTransaction(&held))
+        return held;
     if (FComMod == tComM_CentraHUBModBUSOverHART) {
         int count = 0;
         if (!FVRDMBUSCommandEngine->SendHARTFrame(aBuffer, aCount)
@@ -539,7 +560,8 @@ bool TComEngine::ReSendLastFrame()
             OnErrorByDataSend(this, text);
         return false;
     }
-    if (!BeginTransaction())
+    bool held = false;
+    if (!BeginTransaction(&held))
         return false;
     ++FReSendLastFrameNum;
     Log(kTagRetry, Format(QStringLiteral("Resend Last frame (Retry num: %d):"), { FReSendLastFrameNum }));
@@ -599,7 +621,13 @@ void TComEngine::TimeOutStep()
         FInTransaction = true;
         ResetRxBuffer();
         if (!LinkOpen()) {
-            FailNoPort();
+            if (FComMod != tComM_BluetoothBLE)
+                FailNoPort();
+            // Idle while reconnecting, or the held frame would meet its own TX state.
+            else if (FBLELink && FBLELink->ReconnectForFrame())
+                SetState(cst_IDLE);
+            else
+                FailBLENotConnected();
             return;
         }
         Log(kTagRetry, TxDump());
@@ -696,6 +724,23 @@ void TComEngine::PortRxChar(int count)
     std::vector<uint8_t> chunk(static_cast<size_t>(count));
     const int n = port->Read(chunk.data(), count);
     ReceiveBytes(chunk.data(), n);
+}
+
+void TComEngine::SendPendingFrame()
+{
+    if (FComState == cst_TX || FTerminatedErrorOn || FTxCount == 0) {
+        const QString text = FComState == cst_TX ? kTxStateActive
+            : FTerminatedErrorOn                  ? kPortGone
+                                                  : QStringLiteral("Error: no frame is held to send!");
+        SetState(cst_FAILED);
+        if (OnErrorByDataSend)
+            OnErrorByDataSend(this, text);
+        return;
+    }
+    if (!BeginTransaction())
+        return;
+    Log(kTagStx, TxDump());
+    WriteTxBuffer(TWriteKind::Send);
 }
 
 void TComEngine::LinkBytesReceived(const uint8_t* data, int count)

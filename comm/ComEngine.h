@@ -47,6 +47,9 @@ public:
     virtual void SetDeviceIdentifier(const QString& id) = 0;
     virtual int32_t TimeOutTimeInMiliSec() const = 0;
     virtual int32_t GapTimeInMiliSec() const = 0;
+    // A frame for a closed link: true when the link reconnects and then calls
+    // TComEngine::SendPendingFrame (the frame waits in the transmit buffer).
+    virtual bool ReconnectForFrame() { return false; }
 };
 
 class TComEngine : public TComponent {
@@ -115,6 +118,8 @@ public:
     IComEngineBLELink* BLELink() const { return FBLELink.get(); }
     // Entry of received bytes for links that do not come through a port (Bluetooth LE).
     void LinkBytesReceived(const uint8_t* data, int count);
+    // Writes the frame held for a reconnecting Bluetooth LE link, now connected.
+    void SendPendingFrame();
 
     TCEMessageEvent OnError;
     TCEMessageEvent OnMessage;
@@ -147,7 +152,8 @@ private:
     void Deliver();
     void EndWithError(const QString& text);
     void FailNoPort();
-    bool BeginTransaction();
+    void FailBLENotConnected();
+    bool BeginTransaction(bool* heldForReconnect = nullptr);
     bool WriteTxBuffer(TWriteKind kind);
     void AfterFrameWritten();
     void ResetRxBuffer();

@@ -1,0 +1,260 @@
+#include "comm/CommPortListPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#ifdef TARVO_HAVE_QTDBUS
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#endif
+#ifdef TARVO_HAVE_UDEV
+#include <libudev.h>
+#endif
+
+QString PortAccessDeniedText(const QString& portName)
+{
+    return QStringLiteral("No permission to open %1: add your user to the 'dialout' group "
+                          "(sudo usermod -aG dialout $USER) and log in again.")
+        .arg(portName);
+}
+
+namespace {
+
+QString TrailingNumber(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("(\\d+)$"));
+    const QRegularExpressionMatch m = re.match(name);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+class TQtSerialPortEnumerator : public TSerialPortEnumerator {
+public:
+    bool Enumerate(QList<TSerialPortEntry>& out) const override
+    {
+        out.clear();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+            const QString port = info.portName();
+            QString device;
+            if (port.startsWith(QLatin1String("ttyS")))
+                device = QStringLiteral("\\Device\\Serial") + TrailingNumber(port);
+            else if (port.startsWith(QLatin1String("rfcomm")))
+                device = QStringLiteral("\\Device\\BthModem") + TrailingNumber(port);
+            else if (!info.description().isEmpty())
+                device = info.description();
+            else
+                device = info.systemLocation();
+            out.append({ device, port });
+        }
+        return true;
+    }
+};
+
+class TQtPortOpenTester : public TPortOpenTester {
+public:
+    TPortOpenTestResult Test(const QString& portName) const override
+    {
+        if (portName.isEmpty())
+            return TPortOpenTestResult::Free;
+        QSerialPort port;
+        port.setPortName(portName);
+        if (port.open(QIODevice::ReadWrite)) {
+            port.close();
+            return TPortOpenTestResult::Free;
+        }
+        switch (port.error()) {
+        case QSerialPort::PermissionError: return TPortOpenTestResult::AccessDenied;
+        case QSerialPort::DeviceNotFoundError: return TPortOpenTestResult::NotFound;
+        default: return TPortOpenTestResult::Busy;
+        }
+    }
+};
+
+class TBlueZPairingSource : public TBluetoothPairingSource {
+public:
+    bool Pairings(QList<TBTPairing>& out) const override
+    {
+        out.clear();
+#ifdef TARVO_HAVE_QTDBUS
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected())
+            return false;
+        const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+            QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
+        if (arg.currentType() != QDBusArgument::MapType)
+            return false;
+        arg.beginMap();
+        while (!arg.atEnd()) {
+            arg.beginMapEntry();
+            QDBusObjectPath path;
+            arg >> path;
+            arg.beginMap();
+            while (!arg.atEnd()) {
+                QString iface;
+                QVariantMap props;
+                arg.beginMapEntry();
+                arg >> iface >> props;
+                arg.endMapEntry();
+                if (iface == QLatin1String("org.bluez.Device1") && props.value(QStringLiteral("Paired")).toBool()) {
+                    QString name = props.value(QStringLiteral("Name")).toString();
+                    if (name.isEmpty())
+                        name = props.value(QStringLiteral("Alias")).toString();
+                    out.append({ name, props.value(QStringLiteral("Address")).toString().toUpper() });
+                }
+            }
+            arg.endMap();
+            arg.endMapEntry();
+        }
+        arg.endMap();
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    // The kernel names each bound rfcomm tty's remote address in sysfs.
+    bool RfcommPorts(QList<TRfcommPort>& out) const override
+    {
+        out.clear();
+        const QDir dir(QStringLiteral("/sys/class/tty"));
+        for (const QString& name : dir.entryList({ QStringLiteral("rfcomm*") }, QDir::AllEntries | QDir::System)) {
+            QFile f(dir.filePath(name) + QStringLiteral("/address"));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            out.append({ name, QString::fromLatin1(f.readAll()).trimmed().toUpper() });
+        }
+        return true;
+    }
+};
+
+#ifdef TARVO_HAVE_UDEV
+class TUdevDeviceMonitor : public TDeviceMonitor {
+public:
+    ~TUdevDeviceMonitor() override
+    {
+        FNotifier.reset();
+        if (FMonitor)
+            udev_monitor_unref(FMonitor);
+        if (FUdev)
+            udev_unref(FUdev);
+    }
+
+    bool Start() override
+    {
+        if (FMonitor)
+            return true;
+        FUdev = udev_new();
+        if (!FUdev)
+            return false;
+        FMonitor = udev_monitor_new_from_netlink(FUdev, "udev");
+        if (!FMonitor)
+            return false;
+        udev_monitor_filter_add_match_subsystem_devtype(FMonitor, "tty", nullptr);
+        if (udev_monitor_enable_receiving(FMonitor) < 0)
+            return false;
+        FNotifier = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(FMonitor), QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { Receive(); });
+        return true;
+    }
+
+private:
+    void Receive()
+    {
+        udev_device* dev = udev_monitor_receive_device(FMonitor);
+        if (!dev)
+            return;
+        const QString action = QString::fromUtf8(udev_device_get_action(dev));
+        const char* sysname = udev_device_get_sysname(dev);
+        const QString port = sysname ? QString::fromUtf8(sysname) : QString();
+        udev_device_unref(dev);
+        // Only the port kinds a network can use: virtual consoles come and go too.
+        static const QRegularExpression kinds(QStringLiteral("^(ttyS|ttyUSB|ttyACM|rfcomm)\\d+$"));
+        if (!kinds.match(port).hasMatch() || !OnPortEvent)
+            return;
+        if (action == QLatin1String("add"))
+            OnPortEvent(true, port);
+        else if (action == QLatin1String("remove"))
+            OnPortEvent(false, port);
+    }
+
+    udev* FUdev = nullptr;
+    udev_monitor* FMonitor = nullptr;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
+#endif
+
+class TSerialDTRBlinker : public TDTRBlinker {
+public:
+    TSerialDTRBlinker()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Step(); });
+    }
+    bool Start(const QString& portName, int stepMs) override
+    {
+        Stop();
+        FPort.setPortName(portName);
+        if (!FPort.open(QIODevice::ReadWrite)) {
+            Log(QStringLiteral("DTR flashing: cannot open %1 (%2)").arg(portName, FPort.errorString()));
+            return false;
+        }
+        FTimer.start(stepMs);
+        return true;
+    }
+    void Stop() override
+    {
+        FTimer.stop();
+        if (FPort.isOpen())
+            FPort.close();
+    }
+    bool Running() const override { return FTimer.isActive(); }
+
+private:
+    void Step()
+    {
+        FLevel = !FLevel;
+        // A pseudo-terminal has no DTR line: note it once and go on.
+        if (!FPort.setDataTerminalReady(FLevel) && !FWarned) {
+            FWarned = true;
+            Log(QStringLiteral("DTR flashing: %1 has no DTR line (%2)").arg(FPort.portName(), FPort.errorString()));
+        }
+    }
+    void Log(const QString& text)
+    {
+        if (OnLog)
+            OnLog(text);
+        else
+            qInfo("%s", qPrintable(text));
+    }
+
+    QSerialPort FPort;
+    QTimer FTimer;
+    bool FLevel = false;
+    bool FWarned = false;
+};
+
+} // namespace
+
+TCommPortListBackends DefaultCommPortListBackends()
+{
+    TCommPortListBackends b;
+    b.SerialPorts = std::make_shared<TQtSerialPortEnumerator>();
+    b.OpenTester = std::make_shared<TQtPortOpenTester>();
+    b.UsbSerial = CreateUdevUsbSerialSource();
+    b.Pairings = std::make_shared<TBlueZPairingSource>();
+#ifdef TARVO_HAVE_UDEV
+    b.MonitorFactory = [] { return std::unique_ptr<TDeviceMonitor>(new TUdevDeviceMonitor()); };
+#endif
+    b.BLEFactory = [] { return CreateQtBluetoothLEBackend(); };
+    b.DTRBlinker = std::make_unique<TSerialDTRBlinker>();
+    return b;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// What the port list asks of the system, behind small interfaces so that the
+// list runs on fakes in tests and keeps working when udev, BlueZ or the
+// system bus are absent. Sources are called from the scan thread: they keep no
+// state between calls.
+#include "comm/BluetoothLEBackend.h"
+#include "comm/FTDI_ChipClass.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// One serial port: the device name classifies it ("\Device\Serial<n>" a plain
+// port of the PC, "\Device\BthModem<n>" a Bluetooth serial port, otherwise the
+// device's own description); the port name is what the transport opens.
+struct TSerialPortEntry {
+    QString DeviceName;
+    QString PortName;
+};
+
+class TSerialPortEnumerator {
+public:
+    virtual ~TSerialPortEnumerator() = default;
+    // False when the system's port list cannot be read at all.
+    virtual bool Enumerate(QList<TSerialPortEntry>& out) const = 0;
+};
+
+enum class TPortOpenTestResult { Free, Busy, AccessDenied, NotFound };
+
+class TPortOpenTester {
+public:
+    virtual ~TPortOpenTester() = default;
+    virtual TPortOpenTestResult Test(const QString& portName) const = 0;
+};
+
+// A paired Bluetooth device and a bound rfcomm serial port.
+struct TBTPairing {
+    QString Name;
+    QString Address; // upper-case hex, colons
+};
+struct TRfcommPort {
+    QString PortName;
+    QString Address;
+};
+
+class TBluetoothPairingSource {
+public:
+    virtual ~TBluetoothPairingSource() = default;
+    virtual bool Pairings(QList<TBTPairing>& out) const = 0;
+    virtual bool RfcommPorts(QList<TRfcommPort>& out) const = 0;
+};
+
+// Serial port arrival and removal.
+class TDeviceMonitor {
+public:
+    virtual ~TDeviceMonitor() = default;
+    virtual bool Start() = 0;
+    std::function<void(bool arrived, const QString& portName)> OnPortEvent;
+};
+
+// Flashes DTR of a port so that the user can see which modem it is.
+class TDTRBlinker {
+public:
+    virtual ~TDTRBlinker() = default;
+    virtual bool Start(const QString& portName, int stepMs) = 0;
+    virtual void Stop() = 0;
+    virtual bool Running() const = 0;
+    std::function<void(const QString& text)> OnLog;
+};
+
+struct TCommPortListBackends {
+    std::shared_ptr<const TSerialPortEnumerator> SerialPorts;
+    std::shared_ptr<const TPortOpenTester> OpenTester;
+    std::unique_ptr<TUsbSerialSource> UsbSerial;
+    std::shared_ptr<const TBluetoothPairingSource> Pairings;
+    std::function<std::unique_ptr<TDeviceMonitor>()> MonitorFactory;
+    std::function<std::unique_ptr<TBluetoothLEBackend>()> BLEFactory;
+    std::unique_ptr<TDTRBlinker> DTRBlinker;
+};
+
+// The system's own: QSerialPortInfo, QSerialPort, udev, BlueZ over the system
+// bus and sysfs, Qt Bluetooth.
+TCommPortListBackends DefaultCommPortListBackends();
+
+// The text shown when the user may not open a port.
+QString PortAccessDeniedText(const QString& portName);
