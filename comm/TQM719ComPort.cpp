@@ -283,7 +283,16 @@ void TCustomComportTQM719::SwitchToCommandSettings()
         return;
     FUserComPortSettings.LoadFromComport(this);
     FActiveSavedOldComPortSettings = true;
-    (bt ? FCommandEngineBTComPortSettings : FCommandEngineComPortSettings).ApplyToComport(this, !bt);
+    ApplyLineSettings(bt ? FCommandEngineBTComPortSettings : FCommandEngineComPortSettings, !bt);
+}
+
+// A line that cannot take a setting (a pseudo-terminal) is no failed command:
+// the refusal is logged and the command goes on.
+void TCustomComportTQM719::ApplyLineSettings(const TSLComportSettings& settings, bool withPortName)
+{
+    FApplyingLineSettings = true;
+    settings.ApplyToComport(this, withPortName);
+    FApplyingLineSettings = false;
 }
 
 void TCustomComportTQM719::RestoreUserSettings()
@@ -291,7 +300,7 @@ void TCustomComportTQM719::RestoreUserSettings()
     if (!FActiveSavedOldComPortSettings)
         return;
     FActiveSavedOldComPortSettings = false;
-    FUserComPortSettings.ApplyToComport(this, FCommandEngine->CommunicationMode() != tqmCommMode_BTSerialPort);
+    ApplyLineSettings(FUserComPortSettings, FCommandEngine->CommunicationMode() != tqmCommMode_BTSerialPort);
 }
 
 // ---------------------------------------------------------------- transaction
@@ -591,11 +600,11 @@ void TCustomComportTQM719::AfterReply(int cmdNum)
                 DoAfterClose();
             }
             if (!FCommandEngineBTComPortSettings.UseUserComportSettings && !IsBLEModulType())
-                FCommandEngineBTComPortSettings.ApplyToComport(this);
+                ApplyLineSettings(FCommandEngineBTComPortSettings, true);
         } else {
             Close();
             if (!FCommandEngineComPortSettings.UseUserComportSettings)
-                FUserComPortSettings.ApplyToComport(this);
+                ApplyLineSettings(FUserComPortSettings, true);
         }
         FActiveSavedOldComPortSettings = false;
         break;
@@ -667,6 +676,10 @@ bool TCustomComportTQM719::SelfOpen()
 
 void TCustomComportTQM719::DoException(TComPortFailure failure, const QString& msg, int32_t code, const QString& text)
 {
+    if (FApplyingLineSettings && failure == TComPortFailure::Other) {
+        Log(QStringLiteral("WARNING"), QStringLiteral("The line did not take its settings: ") + text);
+        return;
+    }
     if (!FCommandModeActiveProgress) {
         TCustomComPort::DoException(failure, msg, code, text);
         return;
@@ -764,7 +777,8 @@ void TCustomComportTQM719::SendAllAdditionalConfigSettingsToModem()
         ReportError(csErr_SendDataNotSuccessfull);
 }
 
-void TCustomComportTQM719::SendBTModulSetAdditionalNameCmdToModem(const QString& name)
+// Module commands go over the USB port to a fitted module only.
+void TCustomComportTQM719::SendModuleCommand(const std::function<bool()>& send)
 {
     if (RefuseWhenBusy())
         return;
@@ -772,20 +786,18 @@ void TCustomComportTQM719::SendBTModulSetAdditionalNameCmdToModem(const QString&
         return ReportError(csErr_ThisCmdNotImplementedThisCommMode);
     if (!IsBluetoothModulPresent())
         return ReportError(csErr_NotCompatibleDevice);
-    if (!FCommandEngine->SendCMDSetBTModuleName(name))
+    if (!send())
         ReportError(csErr_SendDataNotSuccessfull);
+}
+
+void TCustomComportTQM719::SendBTModulSetAdditionalNameCmdToModem(const QString& name)
+{
+    SendModuleCommand([&] { return FCommandEngine->SendCMDSetBTModuleName(name); });
 }
 
 void TCustomComportTQM719::SendBTModuleSetPSWCmdToModem(const QString& pin)
 {
-    if (RefuseWhenBusy())
-        return;
-    if (FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort)
-        return ReportError(csErr_ThisCmdNotImplementedThisCommMode);
-    if (!IsBluetoothModulPresent())
-        return ReportError(csErr_NotCompatibleDevice);
-    if (!FCommandEngine->SendCMDSetBTModulePSW(pin))
-        ReportError(csErr_SendDataNotSuccessfull);
+    SendModuleCommand([&] { return FCommandEngine->SendCMDSetBTModulePSW(pin); });
 }
 
 void TCustomComportTQM719::SendTurnOffCmdToModem()

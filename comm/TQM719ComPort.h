@@ -224,7 +224,9 @@ private:
     int32_t AnswerTimeout() const;
     void SwitchToCommandSettings();
     void RestoreUserSettings();
+    void ApplyLineSettings(const TSLComportSettings& settings, bool withPortName);
     bool RefuseWhenBusy();
+    void SendModuleCommand(const std::function<bool()>& send);
     // step lists
     void ClearCmdList();
     bool StartCmdList();
@@ -284,6 +286,7 @@ private:
     QString FFlashingPortName;
     bool FDTRChangeDisabled = false;
     bool FActiveSavedOldComPortSettings = false;
+    bool FApplyingLineSettings = false;
     std::unique_ptr<TTQM719CmdEConfigSettings> FAdditionalConfigSettings;
     // step lists
     TSimpleCmdItems FSimpleCmdItemsList;
