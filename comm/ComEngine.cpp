@@ -3,6 +3,7 @@
 
 #include "comm/MyCHModbusSettings.h"
 #include "comm/VRD330CommandEngine.h"
+#include "comm/TQM719ComPort.h"
 
 #include <QTimer>
 
@@ -65,8 +66,8 @@ TComEngine::TComEngine(QObject* owner)
 
     Init();
 
-    // The modem port: the modem's own commands arrive with the modem issue's class.
-    FComPort = std::make_unique<TComPort>();
+    // The modem port: passes HART through and runs the modem's own commands.
+    FComPort = std::make_unique<TTQM719ComPort>();
     FComPort->BeginUpdate();
     FComPort->SetBaudRate(br1200);
     FComPort->SetDataBits(dbEight);

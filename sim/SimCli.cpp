@@ -133,6 +133,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         } else if (a == "--link") {
             if (!next(options.link))
                 return false;
+        } else if (a == "--modem") {
+            if (!next(options.modem))
+                return false;
+            if (options.modem != "tqm719") {
+                error = "unknown modem: " + options.modem + " (only tqm719)";
+                return false;
+            }
         } else if (a == "--fault") {
             if (!next(value))
                 return false;
@@ -187,6 +194,9 @@ Options:
   --device KIND@ADDRESS  a field device at polling address 0-63; KIND is one of
                          hart5, hart7, p350, pl350, pq450, kr610
   --link PATH            also make PATH a symbolic link to the pty (removed on exit)
+  --modem tqm719         the devices sit behind a TQM719 modem; its classic
+                         Bluetooth twin port is a second pty, printed on the
+                         second line
   --pace                 send replies at the speed of a 1200-baud 8O1 line
   --fault NAME[=VALUE]   a line or device fault (repeatable), below
   --help                 this text

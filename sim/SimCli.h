@@ -22,6 +22,8 @@ struct CliOptions {
     };
     std::string link;
     bool help = false;
+    // "tqm719": the devices sit behind a TQM719 modem (with its twin port).
+    std::string modem;
     FaultSettings faults;
     std::vector<DeviceConfig> devices;
     std::vector<DeviceFault> deviceFaults;

@@ -1,5 +1,6 @@
 // tarvo2-sim: HART field devices on a pseudo-terminal.
 #include "sim/SimCli.h"
+#include "sim/TQM719Modem.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,7 +30,15 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     auto hart = std::make_shared<sim::HartMultidrop>();
-    sim::SimLine line(hart);
+    std::shared_ptr<sim::TQM719Modem> modem;
+    if (options.modem == "tqm719") {
+        modem = std::make_shared<sim::TQM719Modem>(hart);
+        if (!modem->StartTwin(&error)) {
+            std::cerr << "tarvo2-sim: " << error << '\n';
+            return 1;
+        }
+    }
+    sim::SimLine line(modem ? std::shared_ptr<sim::LinePeer>(modem) : hart);
     sim::ApplyOptions(options, *hart, line);
     if (!line.Start(&error)) {
         std::cerr << "tarvo2-sim: " << error << '\n';
@@ -50,6 +59,8 @@ int main(int argc, char** argv)
         }
     }
     std::cout << line.SlavePath() << std::endl;
+    if (modem)
+        std::cout << modem->TwinPath() << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
