@@ -33,6 +33,15 @@ protected:
     virtual void DoValidChanged();
     virtual void DoBeginUpdate() {}
     virtual void DoEndUpdate() {}
+    // Stores a different value and announces the change.
+    template <class T>
+    void SetField(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        DoChanged(false);
+    }
 
     bool FValueOkValid = false;
 

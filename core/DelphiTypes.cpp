@@ -1,6 +1,7 @@
 #include "core/DelphiTypes.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QDate kOrigin(1899, 12, 30);
@@ -32,7 +33,19 @@ QDateTime DateTimeToQt(TDateTime value)
 
 TDateTime NowDateTime()
 {
-    return DateTimeFromQt(QDateTime::currentDateTime());
+    // Every item change takes a time stamp, so the local-time conversion is
+    // cached and refreshed once a minute (often enough for a clock change).
+    struct Cache {
+        qint64 checkedAtMs = std::numeric_limits<qint64>::min();
+        qint64 offsetMs = 0;
+    };
+    thread_local Cache cache;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs - cache.checkedAtMs > 60000 || nowMs < cache.checkedAtMs) {
+        cache.offsetMs = static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
+        cache.checkedAtMs = nowMs;
+    }
+    return kUnixEpochDateTime + static_cast<double>(nowMs + cache.offsetMs) / kMsPerDay;
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)

@@ -1,137 +1,85 @@
 #include "core/ParamLimitItem.h"
 
 #include "core/LimitCollections.h"
+#include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
 #include "core/ValueConvert.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
 QString FloatToDotStr(double aValue)
 {
-    if (std::isnan(aValue))
-        return QStringLiteral("NAN");
-    if (std::isinf(aValue))
-        return aValue > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QString text = QString::number(aValue, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e < 0)
-        return text;
-    // Delphi's exponent form: "1E20", "1E-5".
-    QString mantissa = text.left(e);
-    const int exponent = text.mid(e + 1).toInt();
-    return mantissa + QLatin1Char('E') + QString::number(exponent);
+    return FloatToStr(aValue);
 }
 
 bool DotStrToFloat(const QString& aText, double& aValue)
 {
+    if (TryTextToFloat(aText, aValue))
+        return true;
+    // Our own writers put non-finite values as these texts.
+    static const struct {
+        const char* text;
+        double value;
+    } kSpecial[] = {{"NAN", std::numeric_limits<double>::quiet_NaN()},
+                    {"INF", std::numeric_limits<double>::infinity()},
+                    {"-INF", -std::numeric_limits<double>::infinity()}};
     const QString text = aText.trimmed();
-    if (text.isEmpty())
-        return false;
-    bool ok = false;
-    double v = QLocale::c().toDouble(text, &ok);
-    if (!ok) {
-        QString dotted = text;
-        dotted.replace(QLocale::system().decimalPoint(), QStringLiteral("."));
-        v = QLocale::c().toDouble(dotted, &ok);
-    }
-    if (!ok) {
-        if (text.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0)
-            v = std::numeric_limits<double>::quiet_NaN(), ok = true;
-        else if (text.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0)
-            v = std::numeric_limits<double>::infinity(), ok = true;
-        else if (text.compare(QLatin1String("-INF"), Qt::CaseInsensitive) == 0)
-            v = -std::numeric_limits<double>::infinity(), ok = true;
-    }
-    if (ok)
-        aValue = v;
-    return ok;
+    for (const auto& s : kSpecial)
+        if (text.compare(QLatin1String(s.text), Qt::CaseInsensitive) == 0) {
+            aValue = s.value;
+            return true;
+        }
+    return false;
 }
 
 namespace paramxml {
 
-namespace {
-bool Attr(const pugi::xml_node& node, const char* name, QString& text)
-{
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a)
-        return false;
-    text = QString::fromUtf8(a.value());
-    return true;
-}
-} // namespace
-
+// The parameter-model readers need every attribute they read: a missing one fails.
 bool ReadBool(const pugi::xml_node& node, const char* name, bool& value)
 {
-    QString text;
-    if (!Attr(node, name, text))
-        return false;
-    text = text.trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    double number = 0;
-    if (!DotStrToFloat(text, number) || std::isnan(number))
-        return false;
-    value = number != 0;
-    return true;
+    return node.attribute(name) && ReadAttr(node, name, value);
 }
 
 bool ReadInt64(const pugi::xml_node& node, const char* name, qint64& value)
 {
-    QString text;
-    if (!Attr(node, name, text))
-        return false;
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (ok)
-        value = v;
-    return ok;
+    return node.attribute(name) && ReadAttr(node, name, value);
 }
 
 bool ReadInt(const pugi::xml_node& node, const char* name, int& value)
 {
-    qint64 v = 0;
-    if (!ReadInt64(node, name, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
-    value = static_cast<int>(v);
-    return true;
+    return node.attribute(name) && ReadAttr(node, name, value);
 }
 
 bool ReadFloat(const pugi::xml_node& node, const char* name, double& value)
 {
     QString text;
-    return Attr(node, name, text) && DotStrToFloat(text, value);
+    return ReadText(node, name, text) && DotStrToFloat(text, value);
 }
 
 bool ReadText(const pugi::xml_node& node, const char* name, QString& value)
 {
-    return Attr(node, name, value);
+    return node.attribute(name) && ReadAttr(node, name, value);
 }
 
 void WriteBool(pugi::xml_node& node, const char* name, bool value)
 {
-    node.append_attribute(name) = value ? "true" : "false";
+    WriteAttr(node, name, value);
 }
 
 void WriteInt(pugi::xml_node& node, const char* name, qint64 value)
 {
-    node.append_attribute(name) = static_cast<long long>(value);
+    WriteAttr(node, name, value);
 }
 
 void WriteFloat(pugi::xml_node& node, const char* name, double value)
 {
-    node.append_attribute(name) = FloatToDotStr(value).toUtf8().constData();
+    WriteAttr(node, name, value);
 }
 
 void WriteText(pugi::xml_node& node, const char* name, const QString& value)
 {
-    node.append_attribute(name) = value.toUtf8().constData();
+    WriteAttr(node, name, value);
 }
 
 } // namespace paramxml

@@ -14,8 +14,8 @@ QString FloatToDotStr(double aValue);
 // Reads '.' or the user locale's decimal separator; false for a text that is no number.
 bool DotStrToFloat(const QString& aText, double& aValue);
 
-// Attribute reads: false when the attribute is missing or does not convert
-// (the value is then left alone).
+// Required attributes over the shared XML helpers: false when the attribute
+// is missing or does not convert (the value is then left alone).
 namespace paramxml {
 bool ReadBool(const pugi::xml_node& node, const char* name, bool& value);
 bool ReadInt(const pugi::xml_node& node, const char* name, int& value);
@@ -67,14 +67,6 @@ protected:
     TBaseMaxMinEqLimitItem(TMyCollection* collection, TMaxMinEqLimitValueType type, bool eqMode);
     bool AssignTo(TPersistent* dest) const override;
     QString GetDisplayName() const override;
-    template <class T>
-    void SetField(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        DoChanged(false);
-    }
 
     QString FLimitCaption;
     bool FLimitCheckOnEnabled = true;

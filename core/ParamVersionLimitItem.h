@@ -38,14 +38,6 @@ protected:
     TBaseVersionLimitMaxMinEqItem(TMyCollection* collection, bool eqMode);
     bool AssignTo(TPersistent* dest) const override;
     QString GetDisplayName() const override;
-    template <class T>
-    void SetField(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        DoChanged(false);
-    }
 
     int FNoIndex;
     QString FLimitCaption;

@@ -1,3 +1,4 @@
+#include "core/DelphiTypes.h"
 #include "core/ProgramVersion.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +28,21 @@ TEST(ProgramVersion, TrimRight)
     EXPECT_EQ(TrimRightSpaces(QStringLiteral("  ")), QString());
     EXPECT_EQ(TrimRightSpaces(QStringLiteral(" a b ")), QStringLiteral(" a b"));
     EXPECT_EQ(TrimRightChar(QStringLiteral("12000"), QLatin1Char('0')), QStringLiteral("12"));
+}
+
+TEST(DelphiTypes, NowMatchesTheLocalClock)
+{
+    const TDateTime before = DateTimeFromQt(QDateTime::currentDateTime());
+    const TDateTime now = NowDateTime();
+    const TDateTime after = DateTimeFromQt(QDateTime::currentDateTime());
+    const double oneSecond = 1.0 / 86400.0;
+    EXPECT_GE(now, before - oneSecond);
+    EXPECT_LE(now, after + oneSecond);
+}
+
+TEST(DelphiTypes, RoundTripThroughQt)
+{
+    const TDateTime t = EncodeDateTime(2024, 2, 29, 13, 45, 10, 250);
+    EXPECT_EQ(DateTimeToQt(t), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10, 250)));
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1970, 1, 1), 25569.0);
 }

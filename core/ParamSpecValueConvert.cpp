@@ -1,0 +1,42 @@
+#include "core/ParamSpecValueConvert.h"
+
+#include "core/RealParamItem.h"
+
+#include <cmath>
+
+namespace {
+constexpr int32_t kHexAttribute = 17;
+
+int DigitAt(const QString& text, int index)
+{
+    return index < text.size() && text.at(index).isDigit() ? text.at(index).digitValue() : -1;
+}
+} // namespace
+
+bool ParameterHolderV3Parameters130MySpecValueConvertFunction(TBaseParamItem* aMyBaseItem,
+                                                               TBaseParamItem* aDepParamItem,
+                                                               TDependenceValueWhichValueSettings aWhichValueSettings)
+{
+    if (!aMyBaseItem || !aDepParamItem || aWhichValueSettings != dpVWhichValueSet_RealToReal)
+        return false;
+    TRealParamItem* source = aDepParamItem->MyRealParamItem();
+    TRealParamItem* target = aMyBaseItem->MyRealParamItem();
+    if (!source || !target)
+        return true;
+    const double value = source->Value();
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return true;
+    const qint64 whole = static_cast<qint64>(std::trunc(value));
+    QString text;
+    if (source->Attribute() == kHexAttribute)
+        text = QString::number(static_cast<quint32>(whole), 16).rightJustified(8, QLatin1Char('0'));
+    else
+        text = (whole < 0 ? QStringLiteral("-") : QString())
+               + QString::number(whole < 0 ? -whole : whole).rightJustified(8, QLatin1Char('0'));
+    const int units = DigitAt(text, 5), tens = DigitAt(text, 6), ones = DigitAt(text, 7);
+    if (units < 0 || tens < 0 || ones < 0)
+        return true;
+    // Whole number arithmetic: 2.07 must give exactly 207.
+    target->SetValue(double(units * 100 + tens * 10 + ones));
+    return true;
+}

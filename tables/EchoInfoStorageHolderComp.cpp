@@ -1,0 +1,1313 @@
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include "core/CRC32Generator.h"
+#include "core/XmlHelpers.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+const char kRootName[] = "EchoInfoStorageHolderSettingsDataBlock";
+const char* const kMapBlockNames[4] = { "LFEchoMapData", "SFEchoMapData", "LWEchoMapData", "SWEchoMapData" };
+
+} // namespace
+
+// ---------------------------------------------------------------- holder
+
+TEchoInfoStorageHolder::TEchoInfoStorageHolder(QObject* owner)
+    : TMyComponent(owner)
+    , FEchoListItems(std::make_unique<TEchoListItems>(this))
+    , FEchoMapInfoParameters(std::make_unique<TEchoMapInfoParameters>())
+    , FEchoMapsItems(std::make_unique<TEchoMapsItems>(this))
+    , FThresholdMapItems(std::make_unique<TThresholdMapItems>(this))
+    , FInterfaceThresholdMapItems(std::make_unique<TThresholdMapItems>(this))
+{
+    FEchoMapsItems->AddNewItem(1, QStringLiteral("LF-EchoMap"));
+    FEchoMapsItems->AddNewItem(2, QStringLiteral("SF-EchoMap"));
+    FEchoMapsItems->AddNewItem(3, QStringLiteral("LW-EchoMap"));
+    FEchoMapsItems->AddNewItem(4, QStringLiteral("SW-EchoMap"));
+    FEchoMapsItems->SetItemSibling(1, 3);
+    FEchoMapsItems->SetItemSibling(2, 4);
+    FEchoMapInfoParameters->OnChanged = [this](TObject*) { DoParamInfoChanged(); };
+}
+
+TEchoInfoStorageHolder::~TEchoInfoStorageHolder()
+{
+    // Observers first, then the maps that link into the descriptor's points,
+    // then the rest; nothing below touches what went before it.
+    FEchoMapInfoParameters->OnChanged = nullptr;
+    FThresholdCurveDescriptorSettings = nullptr;
+    FThresholdMapItems.reset();
+    FInterfaceThresholdMapItems.reset();
+    FEchoMapsItems.reset();
+    FEchoListItems.reset();
+    FEchoMapInfoParameters->SetParameterHolder(nullptr);
+    FEchoMapInfoParameters.reset();
+}
+
+TEchoMapItems* TEchoInfoStorageHolder::EchoMapAt(int index) const
+{
+    const TEchoMapsItem* entry = FEchoMapsItems->GetItem(index);
+    return entry ? entry->EchoMap() : nullptr;
+}
+
+void TEchoInfoStorageHolder::SetUnitCodeTableComp(TCustomUnitCodeTableComp* value)
+{
+    if (value == FUnitCodeToUnitStrConverter)
+        return;
+    FUnitCodeToUnitStrConverter = value;
+    FEchoListItems->SetUnitCodeTableComp(value);
+    for (int i = 0; i < FEchoMapsItems->Count(); ++i)
+        EchoMapAt(i)->SetUnitCodeTableComp(value);
+}
+
+void TEchoInfoStorageHolder::SetParameterHolder(TEchoMapParamSource* value, TCustomUnitCodeTableComp* aTable)
+{
+    if (value == FParameterHolder)
+        return;
+    FParameterHolder = value;
+    FEchoMapInfoParameters->SetParameterHolder(value);
+    if (value && !FUnitCodeToUnitStrConverter && aTable)
+        SetUnitCodeTableComp(aTable);
+}
+
+void TEchoInfoStorageHolder::DoParamInfoChanged()
+{
+    NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnParamInfoChanged, OnParamInfoChanged, this);
+}
+
+void TEchoInfoStorageHolder::SetRefreshFlag()
+{
+    if (!FRefreshFlag) {
+        FRefreshFlag = true;
+        NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnRefreshFlagChanged, OnRefreshFlagChanged, this, true);
+    }
+    NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnSetRefreshFlag, OnSetRefreshFlag, this);
+}
+
+void TEchoInfoStorageHolder::ClearRefreshFlag()
+{
+    if (FRefreshFlag) {
+        FRefreshFlag = false;
+        NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnRefreshFlagChanged, OnRefreshFlagChanged, this, false);
+    }
+    NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnClearRefreshFlag, OnClearRefreshFlag, this);
+}
+
+bool TEchoInfoStorageHolder::DoStartReCalcThresholdMaps()
+{
+    bool called = false;
+    FEventLinks.ForEach([&](TEchoInfoSHEventLink* l) {
+        if (l->OnStartReCalcThreholdMaps) {
+            l->OnStartReCalcThreholdMaps(this);
+            called = true;
+        }
+    });
+    if (OnStartReCalcThreholdMaps) {
+        OnStartReCalcThreholdMaps(this);
+        called = true;
+    }
+    return called;
+}
+
+bool TEchoInfoStorageHolder::StartReCalcThresholdMaps()
+{
+    if (!DoStartReCalcThresholdMaps())
+        return false;
+    NotifyLinksThenOwn(FEventLinks, &TEchoInfoSHEventLink::OnEndReCalcThresholdMaps, OnEndReCalcThresholdMaps, this);
+    return true;
+}
+
+bool TEchoInfoStorageHolder::ApplyThresholdCurveDescriptorSettingsTo()
+{
+    bool result = false;
+    FEventLinks.ForEach([&](TEchoInfoSHEventLink* l) {
+        if (l->OnApplyThresholdCurveDescriptorSettingsTo)
+            result = l->OnApplyThresholdCurveDescriptorSettingsTo(this);
+    });
+    if (OnApplyThresholdCurveDescriptorSettingsTo)
+        result = OnApplyThresholdCurveDescriptorSettingsTo(this);
+    return result;
+}
+
+TThresholdSettingsItems* TEchoInfoStorageHolder::UserMaskItems() const
+{
+    return FThresholdCurveDescriptorSettings
+        ? FThresholdCurveDescriptorSettings->UserSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems()
+        : nullptr;
+}
+
+bool TEchoInfoStorageHolder::DelCurrentThresholdMaskPoint(int32_t aSelectedThPointIndex, bool aReCalcThresholdMapsEnabled)
+{
+    const TThresholdMapItem* p = FThresholdMapItems->GetItem(aSelectedThPointIndex);
+    TThresholdSettingsItem* s = p ? p->ThresholdSettingsItem() : nullptr;
+    if (!p || !p->EditableThisPoint() || !s || s->ThGroupID() != 2)
+        return false;
+    s->SetEnabled(false);
+    if (aReCalcThresholdMapsEnabled)
+        StartReCalcThresholdMaps();
+    return true;
+}
+
+bool TEchoInfoStorageHolder::IsPossibleAddNewThresholdMaskPoint() const
+{
+    const TThresholdSettingsItems* mask = UserMaskItems();
+    return mask && !mask->IsUsedItemCountMax();
+}
+
+bool TEchoInfoStorageHolder::AddToNewThreholdMaskPoint(uint16_t aDistCoarse, uint16_t aADCValue, uint16_t aWidthCoarse,
+                                                       double aDistValue, bool aReCalcThresholdMapsEnabled)
+{
+    TThresholdSettingsItems* mask = UserMaskItems();
+    if (!mask || !mask->ReInitAndOrAddItem(aDistCoarse, aADCValue, aWidthCoarse, aDistValue))
+        return false;
+    if (aReCalcThresholdMapsEnabled)
+        StartReCalcThresholdMaps();
+    return true;
+}
+
+bool TEchoInfoStorageHolder::SetCurrentThresholdPointLockedStateTo(int32_t aSelectedThPointIndex, bool aLockedState,
+                                                                   bool aReCalcThresholdMapsEnabled)
+{
+    TThresholdMapItem* p = FThresholdMapItems->GetItem(aSelectedThPointIndex);
+    if (!p || !p->EditableThisPoint())
+        return false;
+    p->SetLocked(aLockedState);
+    if (aReCalcThresholdMapsEnabled)
+        StartReCalcThresholdMaps();
+    return true;
+}
+
+bool TEchoInfoStorageHolder::GetCurrentThresholdPointLockedState(int32_t aSelectedThPointIndex) const
+{
+    const TThresholdMapItem* p = FThresholdMapItems->GetItem(aSelectedThPointIndex);
+    return p && p->Locked();
+}
+
+bool TEchoInfoStorageHolder::SetResetUserThresholdSetToCalSet()
+{
+    if (!FThresholdCurveDescriptorSettings)
+        return false;
+    TTHSettingsType* user = FThresholdCurveDescriptorSettings->UserSettingsSet();
+    TTHSettingsType* cal = FThresholdCurveDescriptorSettings->CalSettingsSet();
+    int copied = 0;
+    auto copyList = [&](TThresholdSettings* to, const TThresholdSettings* from) {
+        to->BeginUpdate();
+        TThresholdSettingsItems* items = to->ThresholdSettingsItems();
+        items->BeginUpdate();
+        for (int i = 0; i < items->Count(); ++i) {
+            TThresholdSettingsItem* u = items->GetItem(i);
+            const TThresholdSettingsItem* c = from->ThresholdSettingsItems()->GetItem(i);
+            if (!c)
+                continue;
+            u->BeginUpdate();
+            u->SetEnabled(c->Enabled());
+            u->SetADCValue(c->ADCValue());
+            u->SetDistCoarse(c->DistCoarse());
+            u->SetWidthCoarse(c->WidthCoarse());
+            u->SetDistValue(c->DistValue());
+            u->SetDistValueUnitCode(c->DistValueUnitCode());
+            u->SetDistValueUnitStr(c->DistValueUnitStr());
+            u->SetDistWidthValue(c->DistWidthValue());
+            u->SetAmplValue(c->AmplValue());
+            u->SetAmplValueUnitCode(c->AmplValueUnitCode());
+            u->SetAmplValueUnitStr(c->AmplValueUnitStr());
+            u->SetModified(false);
+            u->EndUpdate();
+            ++copied;
+        }
+        items->EndUpdate();
+        to->EndUpdate();
+    };
+    copyList(user->MainThresholdSettings(), cal->MainThresholdSettings());
+    copyList(user->MaskThresholdSettings(), cal->MaskThresholdSettings());
+    if (copied == 0)
+        return false;
+    StartReCalcThresholdMaps();
+    return true;
+}
+
+int32_t TEchoInfoStorageHolder::SaveToFileOnlyUserThresholdDescriptorSettings(const QString& aFileNameWithPath,
+                                                                              bool aIfFileExitOwerWrite, bool aDataEncode)
+{
+    if (!FThresholdCurveDescriptorSettings)
+        return 0;
+    return FThresholdCurveDescriptorSettings->SaveToFile(aFileNameWithPath, SetTypeBit(tSType_UserSet),
+                                                         aIfFileExitOwerWrite, aDataEncode);
+}
+
+int32_t TEchoInfoStorageHolder::LoadOnlyThresholdDescriptorSettingsValuesFromFile(const QString& aFileNameWithPath,
+                                                                                  bool aCheckCRCAtLoad)
+{
+    if (!FThresholdCurveDescriptorSettings)
+        return 0;
+    const int32_t result = FThresholdCurveDescriptorSettings->LoadFromFile(aFileNameWithPath, aCheckCRCAtLoad);
+    if (result > 0)
+        StartReCalcThresholdMaps();
+    return result;
+}
+
+bool TEchoInfoStorageHolder::Assign(const TPersistent* Source)
+{
+    const auto* src = dynamic_cast<const TEchoInfoStorageHolder*>(Source);
+    if (!src)
+        return TMyComponent::Assign(Source);
+    if (src == this)
+        return true;
+    FEchoListItems->Assign(src->FEchoListItems.get());
+    FEchoMapsItems->Assign(src->FEchoMapsItems.get());
+    FThresholdMapItems->Assign(src->FThresholdMapItems.get());
+    FInterfaceThresholdMapItems->Assign(src->FInterfaceThresholdMapItems.get());
+    FEchoMapInfoParameters->Assign(src->FEchoMapInfoParameters.get());
+    FMDistValue = src->FMDistValue;
+    FMDistValueValid = src->FMDistValueValid;
+    FMDistValueUnitStr = src->FMDistValueUnitStr;
+    FMDistValueUnitCode = src->FMDistValueUnitCode;
+    if (FThresholdCurveDescriptorSettings && src->FThresholdCurveDescriptorSettings)
+        FThresholdCurveDescriptorSettings->Assign(src->FThresholdCurveDescriptorSettings);
+    // The maps of this holder are its own: the source's table does not come along.
+    for (int i = 0; i < FEchoMapsItems->Count(); ++i)
+        EchoMapAt(i)->SetUnitCodeTableComp(FUnitCodeToUnitStrConverter);
+    return true;
+}
+
+namespace {
+
+void CopyThresholdMapValues(const TThresholdMapItems* from, TThresholdMapItems* to)
+{
+    to->BeginUpdate();
+    to->Clear();
+    to->SetDistAndAmplUnit(from->DistUnitStr(), from->DistUnitCode(), from->AmplUnitStr(), from->AmplUnitCode());
+    to->SetSampleTimeInUSec(from->SampleTimeInUSec());
+    to->SetOneSampleDistanceValue(from->OneSampleDistanceValue());
+    to->SetOneSampleDistanceValueUnitCode(from->OneSampleDistanceValueUnitCode());
+    for (int i = 0; i < from->Count(); ++i)
+        to->AddFromOtherItem(from->GetItem(i));
+    to->EndUpdate();
+}
+
+} // namespace
+
+bool TEchoInfoStorageHolder::CopyOnlyValuesTo(TEchoInfoStorageHolder* t) const
+{
+    if (!t)
+        return false;
+    t->SetMDistValue(FMDistValue);
+    t->SetMDistValueValid(FMDistValueValid);
+    t->SetMDistValueUnitStr(FMDistValueUnitStr);
+    t->SetMDistValueUnitCode(FMDistValueUnitCode);
+
+    TEchoListItems* list = t->EchoList();
+    list->BeginUpdate();
+    list->Clear();
+    list->SetDistAndAmplUnit(FEchoListItems->DistUnitStr(), FEchoListItems->DistUnitCode(),
+                             FEchoListItems->AmplUnitStr(), FEchoListItems->AmplUnitCode());
+    for (int i = 0; i < FEchoListItems->Count(); ++i)
+        list->AddFromOtherItem(FEchoListItems->GetItem(i));
+    list->EndUpdate();
+
+    t->EchoMaps()->BeginUpdate();
+    t->EchoMaps()->ClearAllItemsEchoMap();
+    for (int i = 0; i < FEchoMapsItems->Count(); ++i) {
+        const TEchoMapsItem* srcEntry = FEchoMapsItems->GetItem(i);
+        TEchoMapsItem* entry = t->EchoMaps()->FindItemByID(srcEntry->EItemID());
+        if (!entry)
+            continue;
+        const TEchoMapItems* from = srcEntry->EchoMap();
+        TEchoMapItems* to = entry->EchoMap();
+        entry->BeginUpdate();
+        to->BeginUpdate();
+        to->SetDistAndAmplUnit(from->DistUnitStr(), from->DistUnitCode(), from->AmplUnitStr(), from->AmplUnitCode());
+        to->SetSampleTimeInUSec(from->SampleTimeInUSec());
+        to->SetOneSampleDistanceValue(from->OneSampleDistanceValue());
+        to->SetOneSampleDistanceValueUnitCode(from->OneSampleDistanceValueUnitCode());
+        to->SetEchoMapWinInfo(from->EchoMapWinInfo());
+        for (int k = 0; k < from->Count(); ++k)
+            to->AddFromOtherItem(from->GetItem(k));
+        to->EndUpdate();
+        entry->EndUpdate();
+    }
+    t->EchoMaps()->EndUpdate();
+
+    t->EchoMapParamInfos()->BeginUpdate();
+    for (int i = 0; i < EchoInfoParameters()->Count(); ++i) {
+        const TEchoMapInfoParamItem* s = EchoInfoParameters()->GetItem(i);
+        TEchoMapInfoParamItem* d = t->EchoInfoParameters()->FindItemByParamNumberIDAndDigitType(s->ItemNumberID(), s->ItemDigit());
+        if (!d)
+            continue;
+        d->BeginUpdate();
+        d->SetValue(s->Value());
+        d->SetValueInStr(s->ValueInStr());
+        d->SetValueUnit(s->ValueUnit());
+        d->SetValueUnitCode(s->ValueUnitCode());
+        d->EndUpdate();
+    }
+    t->EchoMapParamInfos()->EndUpdate();
+
+    CopyThresholdMapValues(FThresholdMapItems.get(), t->ThresholdMap());
+    CopyThresholdMapValues(FInterfaceThresholdMapItems.get(), t->InterfaceThresholdMap());
+    return true;
+}
+
+// ---------------------------------------------------------------- progress brackets
+
+void TEchoInfoStorageHolder::BeginSaveProgress(int32_t aCount)
+{
+    FLastAktSaveingItemCount = aCount;
+    if (FSaveUpdateCount == 0) {
+        FAktSavedItemCount = FAllSavedItemCount = 0;
+        FSaveingItemCount = aCount;
+        CallNotify(OnSaveStart, this);
+    }
+    ++FSaveUpdateCount;
+}
+
+void TEchoInfoStorageHolder::StepSaveProgress(uint16_t n)
+{
+    FAktSavedItemCount += n;
+    if (OnSaveProgress)
+        OnSaveProgress(this, FSaveingItemCount, FAktSavedItemCount);
+}
+
+void TEchoInfoStorageHolder::EndSaveProgress(int32_t aCount)
+{
+    if (FSaveUpdateCount <= 0)
+        return;
+    if (--FSaveUpdateCount == 0) {
+        if (OnSaveComplete)
+            OnSaveComplete(this, FAllSavedItemCount);
+        return;
+    }
+    FAktSavedItemCount = aCount;
+    FAllSavedItemCount += aCount;
+    if (OnSaveProgress)
+        OnSaveProgress(this, FSaveingItemCount, FAllSavedItemCount);
+}
+
+void TEchoInfoStorageHolder::BeginLoadProgress(int32_t aCount)
+{
+    FLastAktLoadingItemCount = aCount;
+    if (FLoadUpdateCount == 0) {
+        FAktLoadedItemCount = FAllLoadedItemCount = 0;
+        FLoadingItemCount = aCount;
+        CallNotify(OnLoadStart, this);
+    }
+    ++FLoadUpdateCount;
+}
+
+void TEchoInfoStorageHolder::StepLoadProgress(uint16_t n)
+{
+    FAktLoadedItemCount += n;
+    if (OnLoadProgress)
+        OnLoadProgress(this, FLoadingItemCount, FAktLoadedItemCount);
+}
+
+void TEchoInfoStorageHolder::EndLoadProgress(int32_t aCount)
+{
+    if (FLoadUpdateCount <= 0)
+        return;
+    if (--FLoadUpdateCount == 0) {
+        if (OnLoadComplete)
+            OnLoadComplete(this, FAllLoadedItemCount);
+        return;
+    }
+    FAktLoadedItemCount = aCount;
+    FAllLoadedItemCount += aCount;
+    if (OnLoadProgress)
+        OnLoadProgress(this, FLoadingItemCount, FAllLoadedItemCount);
+}
+
+void TEchoInfoStorageHolder::SetLoadProgressTotal(int32_t aTotal)
+{
+    FLoadingItemCount = aTotal;
+    if (OnLoadProgress)
+        OnLoadProgress(this, aTotal, FAktLoadedItemCount);
+}
+
+// ---------------------------------------------------------------- echo-map file: writing
+
+class TEchoInfoStorageHolder::TFileWriter {
+public:
+    TFileWriter(TEchoInfoStorageHolder& h, bool encode)
+        : H(h)
+        , Encode(encode)
+    {
+    }
+
+    // One block: the inner progress bracket, "ItemsData", the items, the encoding.
+    template <class TList, class FItem>
+    bool Items(pugi::xml_node block, const TList& list, FItem writeItem)
+    {
+        H.BeginSaveProgress(list.Count());
+        pugi::xml_node data = block.append_child("ItemsData");
+        if (Encode)
+            WriteAttr(data, "Encoded", true);
+        int n = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            writeItem(data.append_child("Item"), list.GetItem(i));
+            ++n;
+            H.StepSaveProgress(1);
+        }
+        if (Encode)
+            echoxml::EncodeItemsDataNode(data);
+        H.EndSaveProgress(n);
+        Records += n;
+        return true;
+    }
+
+    bool EchoList(pugi::xml_node root)
+    {
+        const TEchoListItems& l = *H.EchoList();
+        pugi::xml_node b = root.append_child("EchoListData");
+        WriteAttr(b, "RecordNumber", l.Count());
+        WriteAttr(b, "DistanceUnit", l.DistUnitStr());
+        WriteAttr(b, "DistanceUnitCode", l.DistUnitCode());
+        WriteAttr(b, "AmplitudeUnit", l.AmplUnitStr());
+        WriteAttr(b, "AmplitudeUnitCode", l.AmplUnitCode());
+        WriteAttr(b, "SelectedPeak", l.SelectedPeakIndex());
+        WriteAttr(b, "AutoUnitByUnitCodeOn", l.AutoUnitDimByUnitCode());
+        return Items(b, l, [](pugi::xml_node n, const TEchoListItem* e) {
+            WriteAttr(n, "ID", e->NoIndex());
+            WriteAttr(n, "DistanceValue", e->DistValue());
+            WriteAttr(n, "AmplitudeValue", e->AmplValue());
+            WriteAttr(n, "ExtraValue", e->ExtraValue());
+            WriteAttr(n, "ExtraValue2", e->ExtraValue2());
+            WriteAttr(n, "AmplADValue", e->AmplADValue());
+        });
+    }
+
+    template <class TMap>
+    static void SamplingAttrs(pugi::xml_node b, const TMap& m)
+    {
+        WriteAttr(b, "DistanceValueUnit", m.DistUnitStr());
+        WriteAttr(b, "DistanceValueUnitCode", m.DistUnitCode());
+        WriteAttr(b, "AmplitudeValueUnit", m.AmplUnitStr());
+        WriteAttr(b, "AmplitudeValueUnitCode", m.AmplUnitCode());
+        WriteAttr(b, "AutoUnitByUnitCodeOn", m.AutoUnitDimByUnitCode());
+        WriteAttr(b, "SampeTInUsec", m.SampleTimeInUSec());
+        WriteAttr(b, "SampleDist", m.OneSampleDistanceValue());
+        WriteAttr(b, "SampleDistUCode", m.OneSampleDistanceValueUnitCode());
+        WriteAttr(b, "SampleDistValid", m.OneSampleDistValid());
+        WriteAttr(b, "IndexOfSampleAtZeroDistance", m.IndexOfSampleAtZeroDistance());
+    }
+
+    bool MapEntry(pugi::xml_node root, const char* name, const TEchoMapsItem* entry)
+    {
+        if (!entry)
+            return false;
+        const TEchoMapItems& m = *entry->EchoMap();
+        pugi::xml_node b = root.append_child(name);
+        WriteAttr(b, "EMapID", entry->EItemID());
+        WriteAttr(b, "EMapCaptionName", entry->CaptionName());
+        WriteAttr(b, "UplDwlChecked", m.UplDwlChecked());
+        WriteAttr(b, "RecordNumber", m.Count());
+        SamplingAttrs(b, m);
+        const TEchoMapWinInfo* w = m.EchoMapWinInfo();
+        pugi::xml_node wi = b.append_child("EchoMapWinInfoData");
+        WriteAttr(wi, "ValueOkValid", w->ValueOkValid());
+        WriteAttr(wi, "StartPozIndex", w->StartPozIndex());
+        WriteAttr(wi, "WidthItemCount", w->WidthItemCount());
+        WriteAttr(wi, "StartPozDist", w->StartPozDist());
+        WriteAttr(wi, "WidthInDist", w->WidthInDist());
+        WriteAttr(wi, "DistUnitCode", w->DistUnitCode());
+        WriteAttr(wi, "Height", w->Height());
+        WriteAttr(wi, "HeightUnitCode", w->HeightUnitCode());
+        return Items(b, m, [](pugi::xml_node n, const TEchoMapItem* s) {
+            WriteAttr(n, "ID", s->ID());
+            WriteAttr(n, "Negative", s->Negativ());
+            WriteAttr(n, "ADValue", s->ADValue());
+            WriteAttr(n, "DistanceValue", s->DistValue());
+            WriteAttr(n, "DistanceValueValid", s->DistValueValid());
+            WriteAttr(n, "AmplitudeValue", s->AmplValue());
+        });
+    }
+
+    bool ThresholdMap(pugi::xml_node root, const TThresholdMapItems& m)
+    {
+        pugi::xml_node b = root.append_child("ThresholdMapData");
+        WriteAttr(b, "THMapID", m.TresholdMapID());
+        WriteAttr(b, "THMapCaptionName", m.CaptionName());
+        WriteAttr(b, "UplDwlChecked", m.UplDwlChecked());
+        WriteAttr(b, "ShowInhibitItems", m.ShowInhibitItems());
+        WriteAttr(b, "RecordNumber", m.Count());
+        SamplingAttrs(b, m);
+        return Items(b, m, [](pugi::xml_node n, const TThresholdMapItem* p) {
+            WriteAttr(n, "ID", p->ID());
+            WriteAttr(n, "ADValue", p->ADValue());
+            WriteAttr(n, "DistanceValue", p->DistValue());
+            WriteAttr(n, "DistanceValueValid", p->DistValueValid());
+            WriteAttr(n, "AmplitudeValue", p->AmplValue());
+            WriteAttr(n, "TrSeItemID", p->ThreholdSettingsItemID());
+            WriteAttr(n, "Visible", p->Visible());
+            WriteAttr(n, "GroupID", p->GroupID());
+            WriteAttr(n, "TypeID", p->TypeID());
+            WriteAttr(n, "EditableThisPoint", p->EditableThisPoint());
+            WriteAttr(n, "XAxisCheckOn", p->XAxisCheckOn());
+            WriteAttr(n, "XAxisMovableMinValue", p->XAxisMovableMinValue());
+            WriteAttr(n, "XAxisMovableMaxValue", p->XAxisMovableMaxValue());
+            WriteAttr(n, "YAxisCheckOn", p->YAxisCheckOn());
+            WriteAttr(n, "YAxisMovableMinValue", p->YAxisMovableMinValue());
+            WriteAttr(n, "YAxisMovableMaxValue", p->YAxisMovableMaxValue());
+            WriteAttr(n, "Locked", p->Locked());
+        });
+    }
+
+    bool InfoParams(pugi::xml_node root)
+    {
+        const TEchoMapInfoParamItems& l = *H.EchoInfoParameters();
+        pugi::xml_node b = root.append_child("EchoInfoParamData");
+        WriteAttr(b, "RecordNumber", l.Count());
+        return Items(b, l, [](pugi::xml_node n, const TEchoMapInfoParamItem* p) {
+            WriteAttr(n, "PID", p->ItemNumberID());
+            WriteAttr(n, "UsedOn", p->UsedOn());
+            WriteAttr(n, "ParamDigitSType", int(p->ItemDigit()));
+            WriteAttr(n, "Caption", p->Caption());
+            WriteAttr(n, "Value", p->Value());
+            WriteAttr(n, "ValueInStr", p->ValueInStr());
+            WriteAttr(n, "ValueUnit", p->ValueUnit());
+            WriteAttr(n, "ValueUnitCode", p->ValueUnitCode());
+            WriteAttr(n, "ValueValid", p->ValueValid());
+            WriteAttr(n, "ValueChanged", p->ValueChanged());
+            WriteAttr(n, "CheckedState", p->Checked());
+            WriteAttr(n, "UplDwlCheckedState", p->UplDwnChecked());
+            WriteAttr(n, "SelectedState", p->Selected());
+            WriteAttr(n, "GroupID", p->GroupID());
+            WriteAttr(n, "SecurityLevel", p->SecurityLevel());
+            WriteAttr(n, "UseSecLevelSepPItem", p->UseSecurityLevelSeparetFromParamItem());
+            WriteAttr(n, "WriteSecLevValueToPItemEnabled", p->WriteSecurityLevelValueToParamItemEnabled());
+        });
+    }
+
+    void Extras(pugi::xml_node root)
+    {
+        pugi::xml_node md = root.append_child("MeasuredDistance");
+        WriteAttr(md, "Value", H.MDistValue());
+        WriteAttr(md, "Unit", H.MDistValueUnitStr());
+        WriteAttr(md, "UnitCode", H.MDistValueUnitCode());
+        WriteAttr(md, "ValueValid", H.MDistValueValid());
+
+        pugi::xml_node sib = root.append_child("EchoMapsSiblingsSettings");
+        const TEchoMapsItems& maps = *H.EchoMaps();
+        int n = 0;
+        for (int i = 0; i < maps.Count(); ++i) {
+            const TEchoMapItems* sibling = maps.GetItem(i)->EchoMap()->SiblingEchoMapItems();
+            if (!sibling)
+                continue;
+            const TEchoMapsItem* other = maps.FindItemByMap(sibling);
+            pugi::xml_node item = sib.append_child("Item");
+            WriteAttr(item, "ID", ++n);
+            WriteAttr(item, "EMapID", maps.GetItem(i)->EItemID());
+            WriteAttr(item, "SiblingID", other ? other->EItemID() : -1);
+        }
+        sib.prepend_attribute("RecordNumber").set_value(n);
+
+        pugi::xml_node outer = root.append_child("ThresholdCurveDescriptorSettings");
+        pugi::xml_node inner = outer.append_child("ThresholdCurveDescriptorSettings");
+        TBaseThresholdCurveDescriptorSettings* d = H.ThresholdCurveDescriptorSettings();
+        int count = 0;
+        if (d)
+            for (TTHSettingsType* s : { d->CalSettingsSet(), d->UserSettingsSet() })
+                count += s->MainThresholdSettings()->ThresholdSettingsItems()->Count()
+                    + s->MaskThresholdSettings()->ThresholdSettingsItems()->Count();
+        WriteAttr(inner, "DataCount", count);
+        if (Encode)
+            WriteAttr(inner, "Encoded", true);
+        H.BeginSaveProgress(count);
+        pugi::xml_node data = inner.append_child("ThCDSettingsData");
+        const bool wrote = d && d->GetThresholdCurveDescriptorSettingsInXmlNode(data, kAllSetTypes);
+        if (Encode && wrote)
+            echoxml::EncodeItemsDataNode(data);
+        H.EndSaveProgress(wrote ? count : 0);
+        H.AddOtherDataToXMLNode(root.append_child("OtherData"));
+    }
+
+    TEchoInfoStorageHolder& H;
+    bool Encode;
+    int32_t Records = 0;
+};
+
+QByteArray TEchoInfoStorageHolder::SaveToBytes(bool aDataEncode, int32_t* aRecordCount)
+{
+    int total = FEchoListItems->Count() + FEchoMapsItems->CountAllItemsItemCount() + EchoInfoParameters()->Count()
+        + FThresholdMapItems->Count() + FInterfaceThresholdMapItems->Count();
+    BeginSaveProgress(total);
+    TFileWriter w(*this, aDataEncode);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(kRootName);
+    pugi::xml_node header = root.append_child("Header");
+    header.append_child("VersionInfo").text().set(ModuleVersionStr().toStdString().c_str());
+    echoxml::WriteCreation(header.append_child("Creation"));
+    pugi::xml_node crc = header.append_child("CRC");
+    pugi::xml_node ext = header.append_child("ExtendedHeaderData");
+    if (!OnAddExtendedDataToXMLHeader || !OnAddExtendedDataToXMLHeader(this, ext))
+        header.remove_child(ext);
+    bool ok = w.EchoList(root);
+    for (int i = 0; i < 4 && ok; ++i)
+        ok = w.MapEntry(root, kMapBlockNames[i], FEchoMapsItems->GetItem(i));
+    ok = ok && w.ThresholdMap(root, *FThresholdMapItems) && w.ThresholdMap(root, *FInterfaceThresholdMapItems)
+        && w.InfoParams(root);
+    QByteArray bytes;
+    if (ok) {
+        w.Extras(root);
+        header.append_child("AllRecordCount").text().set(w.Records);
+        bytes = echoxml::FinishWithCrc(doc, crc);
+    }
+    const int32_t records = bytes.isEmpty() ? 0 : w.Records;
+    EndSaveProgress(records);
+    if (aRecordCount)
+        *aRecordCount = records;
+    return bytes;
+}
+
+int32_t TEchoInfoStorageHolder::SaveToStream(QIODevice* aStream, bool aDataEncode)
+{
+    if (!aStream)
+        return 0;
+    int32_t records = 0;
+    const QByteArray bytes = SaveToBytes(aDataEncode, &records);
+    if (bytes.isEmpty() || aStream->write(bytes) != bytes.size())
+        return 0;
+    return records;
+}
+
+int32_t TEchoInfoStorageHolder::SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite, bool aDataEncode)
+{
+    if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
+        return 0;
+    int32_t records = 0;
+    const QByteArray bytes = SaveToBytes(aDataEncode, &records);
+    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))
+        return 0;
+    return records;
+}
+
+// ---------------------------------------------------------------- CSV
+
+QByteArray TEchoInfoStorageHolder::CSVText() const
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    const TEchoMapItems* map = EchoMapAt(0);
+    const TEchoListItems& list = *FEchoListItems;
+    const QString mapUnit = map ? map->DistUnitStr() : QString();
+    QString out = Format(QStringLiteral("Distance [%s];Echo map [%s];Threshold [%s];AD inc. [%s];Ampl [%s];"
+                                        "EchoList distance [%s];Echo list [%s];EchoList Selected peak\r\n"),
+                         { mapUnit, mapUnit, QStringLiteral("ADinc"), QStringLiteral("ADinc"), QStringLiteral("uV"),
+                           list.DistUnitStr(), QStringLiteral("dB") });
+    const int samples = map ? map->Count() : 0;
+    const QString null = QStringLiteral("null");
+    for (int i = 0; i < std::max(samples, list.Count()); ++i) {
+        const TEchoMapItem* s = map ? map->GetItem(i) : nullptr;
+        const TEchoListItem* e = list.GetItem(i);
+        QStringList f;
+        f << (s ? Format(QStringLiteral("%0.4f"), { s->DistValue() }, fs) : null) << null << null
+          << (s ? Format(QStringLiteral("%d"), { int(s->ADValue()) }) : null) << null
+          << (e ? Format(QStringLiteral("%0.4f"), { e->DistValue() }, fs) : QString())
+          << (e ? Format(QStringLiteral("%0.4f"), { e->AmplValue() }, fs) : QString())
+          << (e ? QString::fromLatin1(e->IsSelectedPeak() ? "true" : "false") : QString());
+        out += f.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    return out.toUtf8();
+}
+
+int32_t TEchoInfoStorageHolder::SaveToStreamCSV(QIODevice* aStream)
+{
+    if (!aStream)
+        return 0;
+    const int32_t count = FEchoMapsItems->CountAllItemsItemCount() + FEchoListItems->Count();
+    BeginSaveProgress(count);
+    const QByteArray text = CSVText();
+    const bool ok = aStream->write(text) == text.size();
+    EndSaveProgress(ok ? count : 0);
+    return ok ? count : 0;
+}
+
+int32_t TEchoInfoStorageHolder::SaveToCSVFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite)
+{
+    if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
+        return 0;
+    if (!echoxml::WriteFileAtomically(aFileNameWithPath, CSVText()))
+        return 0;
+    return FEchoMapsItems->CountAllItemsItemCount() + FEchoListItems->Count();
+}
+
+// ---------------------------------------------------------------- echo-map file: reading
+
+namespace {
+
+// Present and convertible (integers within T's range); false otherwise.
+template <class T>
+bool Required(pugi::xml_node n, const char* name, T& v)
+{
+    if (!n.attribute(name))
+        return false;
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, QString>) {
+        return ReadAttr(n, name, v);
+    } else {
+        qint64 wide = 0;
+        if (!ReadAttr(n, name, wide) || wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max())
+            return false;
+        v = T(wide);
+        return true;
+    }
+}
+
+// Present attribute: its value, or the fallback when it does not convert.
+// Missing: v keeps what it holds.
+template <class T>
+void Opt(pugi::xml_node n, const char* name, T& v, T fallback)
+{
+    if (n.attribute(name) && !Required(n, name, v))
+        v = fallback;
+}
+
+// Present and not empty.
+bool HasValue(pugi::xml_node n, const char* name)
+{
+    return n.attribute(name) && *n.attribute(name).value();
+}
+
+struct TBlockUnits {
+    QString DistStr, AmplStr;
+    uint8_t DistCode = 0, AmplCode = 0;
+    bool Read(pugi::xml_node b, const char* distName, const char* amplName)
+    {
+        const std::string d = distName, a = amplName;
+        ReadAttr(b, distName, DistStr);
+        ReadAttr(b, amplName, AmplStr);
+        int dc = 0, ac = 0;
+        if (!ReadAttr(b, (d + "Code").c_str(), dc) || !ReadAttr(b, (a + "Code").c_str(), ac) || dc < 0 || dc > 255
+            || ac < 0 || ac > 255)
+            return false;
+        DistCode = uint8_t(dc);
+        AmplCode = uint8_t(ac);
+        return true;
+    }
+};
+
+pugi::xml_node ItemsData(pugi::xml_node b, bool& ok)
+{
+    pugi::xml_node data = b.child("ItemsData");
+    bool encoded = false;
+    ok = data && ReadAttr(data, "Encoded", encoded) && (!encoded || echoxml::DecodeItemsDataNode(data));
+    return data;
+}
+
+bool IsItemWithID(pugi::xml_node n, int& id)
+{
+    return std::string_view(n.name()) == "Item" && n.attribute("ID") && ReadAttr(n, "ID", id);
+}
+
+} // namespace
+
+class TEchoInfoStorageHolder::TFileReader {
+public:
+    explicit TFileReader(TEchoInfoStorageHolder& h)
+        : H(h)
+    {
+    }
+
+    // The shared frame of a block: progress, list bracket, items, count check.
+    template <class TList, class FSetup, class FItem>
+    bool Block(pugi::xml_node b, TList& list, FSetup setup, FItem readItem)
+    {
+        int recordNumber = 0;
+        if (!b || !b.attribute("RecordNumber") || !ReadAttr(b, "RecordNumber", recordNumber))
+            return false;
+        bool dataOk = false;
+        pugi::xml_node data = ItemsData(b, dataOk);
+        if (!data)
+            return false;
+        H.BeginLoadProgress(recordNumber);
+        int appended = 0;
+        bool failed = !dataOk;
+        list.BeginUpdate();
+        list.Clear();
+        if (!setup())
+            failed = true;
+        for (pugi::xml_node n = data.first_child(); n && !failed; n = n.next_sibling()) {
+            if (!readItem(n)) {
+                failed = true;
+                break;
+            }
+            ++appended;
+            H.StepLoadProgress(1);
+        }
+        list.EndUpdate();
+        H.EndLoadProgress(appended);
+        Loaded += appended;
+        return !failed && appended == recordNumber;
+    }
+
+    bool EchoList(pugi::xml_node b, TEchoListItems& l)
+    {
+        TBlockUnits u;
+        int selectedPeak = -1;
+        if (!b || !b.attribute("SelectedPeak") || !ReadAttr(b, "SelectedPeak", selectedPeak)
+            || !u.Read(b, "DistanceUnit", "AmplitudeUnit"))
+            return false;
+        const bool autoUnits = l.AutoUnitDimByUnitCode();
+        const bool ok = Block(
+            b, l,
+            [&] {
+                l.SetAutoUnitDimByUnitCode(false);
+                l.SetDistAndAmplUnit(u.DistStr, u.DistCode, u.AmplStr, u.AmplCode);
+                return true;
+            },
+            [&](pugi::xml_node n) {
+                int id = 0;
+                if (!IsItemWithID(n, id))
+                    return false;
+                TEchoListItem* e = l.Add();
+                if (!e)
+                    return false;
+                double dist = 0, ampl = 0, extra = -1, extra2 = -1;
+                uint16_t ad = 0;
+                int peak = -1;
+                Opt(n, "DistanceValue", dist, 0.0);
+                if (HasValue(n, "AmplitudeValue"))
+                    Opt(n, "AmplitudeValue", ampl, 0.0);
+                extra = 0;
+                extra2 = 0;
+                Opt(n, "ExtraValue", extra, -1.0);
+                Opt(n, "ExtraValue2", extra2, -1.0);
+                Opt<uint16_t>(n, "AmplADValue", ad, 0);
+                if (HasValue(n, "SelectedPeak"))
+                    Opt(n, "SelectedPeak", peak, -1);
+                e->BeginUpdate();
+                e->SetNoIndex(id);
+                e->SetDistValue(dist);
+                e->SetDistUnit(u.DistStr, u.DistCode);
+                e->SetAmplValue(ampl);
+                e->SetAmplUnit(u.AmplStr, u.AmplCode);
+                e->SetIndexSPeak(peak == -1 ? selectedPeak : peak);
+                e->SetExtraValue(extra);
+                e->SetExtraValue2(extra2);
+                e->SetAmplADValue(ad);
+                e->SetValueOkValid(true);
+                e->EndUpdate();
+                return true;
+            });
+        l.SetAutoUnitDimByUnitCode(autoUnits);
+        bool fileAuto = autoUnits;
+        if (ReadAttr(b, "AutoUnitByUnitCodeOn", fileAuto))
+            l.SetAutoUnitDimByUnitCode(fileAuto);
+        return ok;
+    }
+
+    template <class TMap>
+    static bool Sampling(pugi::xml_node b, TMap& m, const TBlockUnits& u)
+    {
+        double sampleTime = 0, sampleDist = 1.0;
+        uint8_t sampleDistCode = 0;
+        Opt(b, "SampeTInUsec", sampleTime, 0.0);
+        Opt(b, "SampleDist", sampleDist, 1.0);
+        Opt<uint8_t>(b, "SampleDistUCode", sampleDistCode, 0);
+        m.SetAutoUnitDimByUnitCode(false);
+        m.SetDistAndAmplUnit(u.DistStr, u.DistCode, u.AmplStr, u.AmplCode);
+        m.SetSampleTimeInUSec(sampleTime);
+        m.SetOneSampleDistanceValue(sampleDist);
+        m.SetOneSampleDistanceValueUnitCode(sampleDistCode);
+        // Written by us and harmless to restore.
+        bool valid = false;
+        int zero = -1;
+        if (ReadAttr(b, "SampleDistValid", valid))
+            m.SetOneSampleDistValid(valid);
+        if (ReadAttr(b, "IndexOfSampleAtZeroDistance", zero))
+            m.SetIndexOfSampleAtZeroDistance(zero);
+        return true;
+    }
+
+    template <class TMap>
+    static void RestoreAuto(pugi::xml_node b, TMap& m, bool remembered)
+    {
+        m.SetAutoUnitDimByUnitCode(remembered);
+        bool fileAuto = remembered;
+        if (ReadAttr(b, "AutoUnitByUnitCodeOn", fileAuto))
+            m.SetAutoUnitDimByUnitCode(fileAuto);
+    }
+
+    bool Map(pugi::xml_node b, TEchoMapItems& m)
+    {
+        TBlockUnits u;
+        if (!b || !u.Read(b, "DistanceValueUnit", "AmplitudeValueUnit"))
+            return false;
+        const bool autoUnits = m.AutoUnitDimByUnitCode();
+        const bool ok = Block(
+            b, m, [&] { return Sampling(b, m, u); },
+            [&](pugi::xml_node n) {
+                int id = 0;
+                if (!IsItemWithID(n, id))
+                    return false;
+                TEchoMapItem* s = m.Add();
+                uint16_t ad = 0;
+                double dist = 0, ampl = 0;
+                bool distValid = false, negative = false;
+                Opt<uint16_t>(n, "ADValue", ad, 0);
+                Opt(n, "DistanceValue", dist, 0.0);
+                Opt(n, "DistanceValueValid", distValid, false);
+                if (HasValue(n, "AmplitudeValue"))
+                    Opt(n, "AmplitudeValue", ampl, 0.0);
+                Opt(n, "Negative", negative, false);
+                s->BeginUpdate();
+                s->SetADValue(ad);
+                s->SetDistValue(dist);
+                s->SetDistValueValid(distValid);
+                s->SetDistUnit(u.DistStr, u.DistCode);
+                s->SetAmplValue(ampl);
+                s->SetAmplUnit(u.AmplStr, u.AmplCode);
+                s->SetNegativ(negative);
+                s->EndUpdate();
+                return true;
+            });
+        WinInfo(b.child("EchoMapWinInfoData"), *m.EchoMapWinInfo());
+        RestoreAuto(b, m, autoUnits);
+        return ok;
+    }
+
+    static void WinInfo(pugi::xml_node w, TEchoMapWinInfo& info)
+    {
+        bool valid = false;
+        if (!w || !w.attribute("ValueOkValid") || !ReadAttr(w, "ValueOkValid", valid)) {
+            info.SetValueOkValid(false);
+            return;
+        }
+        int32_t start = -1, width = -1;
+        double startDist = 0, widthDist = 0, height = 0;
+        uint8_t distCode = 0, heightCode = 0;
+        Opt(w, "StartPozIndex", start, -1);
+        Opt(w, "WidthItemCount", width, -1);
+        Opt(w, "StartPozDist", startDist, 0.0);
+        Opt(w, "WidthInDist", widthDist, 0.0);
+        Opt<uint8_t>(w, "DistUnitCode", distCode, 0);
+        Opt(w, "Height", height, 0.0);
+        Opt<uint8_t>(w, "HeightUnitCode", heightCode, 0);
+        info.BeginUpdate();
+        info.SetValueOkValid(valid);
+        info.SetStartPozIndex(start);
+        info.SetWidthItemCount(width);
+        info.SetStartPozDist(startDist);
+        info.SetWidthInDist(widthDist);
+        info.SetDistUnitCode(distCode);
+        info.SetHeight(height);
+        info.SetHeightUnitCode(heightCode);
+        info.EndUpdate();
+    }
+
+    bool MapEntry(pugi::xml_node b, TEchoMapsItem* entry)
+    {
+        int id = 0;
+        if (!b || !entry || !b.attribute("EMapID") || !ReadAttr(b, "EMapID", id))
+            return false;
+        QString caption;
+        bool upl = false;
+        Opt(b, "EMapCaptionName", caption, QString());
+        Opt(b, "UplDwlChecked", upl, false);
+        entry->BeginUpdate();
+        entry->SetEItemID(id);
+        entry->SetCaptionName(caption);
+        entry->EchoMap()->SetUplDwlChecked(upl);
+        const bool ok = Map(b, *entry->EchoMap());
+        entry->EndUpdate();
+        return ok;
+    }
+
+    bool Threshold(pugi::xml_node b, TThresholdMapItems& m)
+    {
+        TBlockUnits u;
+        if (!b || !u.Read(b, "DistanceValueUnit", "AmplitudeValueUnit"))
+            return false;
+        int32_t mapID = -1;
+        QString caption;
+        bool upl = false, inhibit = false;
+        Opt(b, "THMapID", mapID, -1);
+        Opt(b, "THMapCaptionName", caption, QString());
+        Opt(b, "UplDwlChecked", upl, false);
+        Opt(b, "ShowInhibitItems", inhibit, false);
+        const bool autoUnits = m.AutoUnitDimByUnitCode();
+        const bool ok = Block(
+            b, m,
+            [&] {
+                Sampling(b, m, u);
+                m.SetTresholdMapID(mapID);
+                m.SetCaptionName(caption);
+                m.SetUplDwlChecked(upl);
+                m.SetShowInhibitItems(inhibit);
+                return true;
+            },
+            [&](pugi::xml_node n) {
+                int id = 0;
+                if (!IsItemWithID(n, id))
+                    return false;
+                TThresholdMapItem* p = m.Add();
+                uint16_t ad = 0;
+                double dist = 0, ampl = 0, xmin = -1, xmax = -1, ymin = -1, ymax = -1;
+                bool distValid = false, visible = true, locked = false, editable = false, xon = false, yon = false;
+                int32_t trSe = -1, group = -1, type = -1;
+                Opt<uint16_t>(n, "ADValue", ad, 0);
+                Opt(n, "DistanceValue", dist, 0.0);
+                Opt(n, "DistanceValueValid", distValid, false);
+                if (HasValue(n, "AmplitudeValue"))
+                    Opt(n, "AmplitudeValue", ampl, 0.0);
+                Opt(n, "TrSeItemID", trSe, -1);
+                Opt(n, "Visible", visible, true);
+                Opt(n, "GroupID", group, -1);
+                Opt(n, "TypeID", type, -1);
+                Opt(n, "Locked", locked, false);
+                Opt(n, "EditableThisPoint", editable, false);
+                Opt(n, "XAxisCheckOn", xon, false);
+                Opt(n, "XAxisMovableMinValue", xmin, -1.0);
+                Opt(n, "XAxisMovableMaxValue", xmax, -1.0);
+                Opt(n, "YAxisCheckOn", yon, false);
+                Opt(n, "YAxisMovableMinValue", ymin, -1.0);
+                Opt(n, "YAxisMovableMaxValue", ymax, -1.0);
+                p->BeginUpdate();
+                p->SetVisible(visible);
+                p->SetADValue(ad);
+                p->SetDistValue(dist);
+                p->SetDistValueValid(distValid);
+                p->SetDistUnit(u.DistStr, u.DistCode);
+                p->SetAmplValue(ampl);
+                p->SetAmplUnit(u.AmplStr, u.AmplCode);
+                p->SetThreholdSettingsItemID(trSe);
+                p->SetGroupID(group);
+                p->SetTypeID(type);
+                p->SetLocked(locked);
+                p->SetEditableThisPoint(editable);
+                p->SetXAxisCheckOn(xon);
+                p->SetXAxisMovableMinValue(xmin);
+                p->SetXAxisMovableMaxValue(xmax);
+                p->SetYAxisCheckOn(yon);
+                p->SetYAxisMovableMinValue(ymin);
+                p->SetYAxisMovableMaxValue(ymax);
+                p->EndUpdate();
+                return true;
+            });
+        RestoreAuto(b, m, autoUnits);
+        return ok;
+    }
+
+    bool Info(pugi::xml_node b, TEchoMapInfoParameters& params)
+    {
+        TEchoMapInfoParamItems& l = *params.EchoMapInfoParameters();
+        params.BeginUpdate();
+        const bool ok = Block(
+            b, l, [] { return true; },
+            [&](pugi::xml_node n) {
+                int pid = 0;
+                if (std::string_view(n.name()) != "Item" || !n.attribute("PID") || !ReadAttr(n, "PID", pid))
+                    return false;
+                bool used = true, valid = false, checked = false, upl = false, selected = false, sep = false,
+                     writeSec = false;
+                int digit = 0, group = -1;
+                QString caption, valueStr, unit;
+                double value = -1.0;
+                uint8_t unitCode = 0;
+                uint16_t security = 0xC0FF;
+                Opt(n, "UsedOn", used, true);
+                Opt(n, "ParamDigitSType", digit, 0);
+                if (digit < pdst_NotSegmented || digit > pdst_DigitD)
+                    digit = 0;
+                Opt(n, "Caption", caption, QString());
+                Opt(n, "Value", value, -1.0);
+                Opt(n, "ValueInStr", valueStr, QString());
+                Opt(n, "ValueUnit", unit, QString());
+                if (HasValue(n, "ValueUnitCode"))
+                    Opt<uint8_t>(n, "ValueUnitCode", unitCode, 0);
+                Opt<uint16_t>(n, "SecurityLevel", security, 0xC0FF);
+                Opt(n, "UseSecLevelSepPItem", sep, false);
+                Opt(n, "WriteSecLevValueToPItemEnabled", writeSec, false);
+                Opt(n, "CheckedState", checked, false);
+                Opt(n, "UplDwlCheckedState", upl, false);
+                Opt(n, "SelectedState", selected, false);
+                Opt(n, "GroupID", group, -1);
+                Opt(n, "ValueValid", valid, false);
+                TEchoMapInfoParamItem* p = l.Add();
+                p->BeginUpdate();
+                p->SetItemNumberID(pid);
+                p->SetUsedOn(used);
+                p->SetItemDigit(TParamDigitSType(digit));
+                p->SetCaption(caption);
+                p->SetValue(value);
+                p->SetValueInStr(valueStr);
+                p->SetValueUnit(unit);
+                p->SetValueUnitCode(unitCode);
+                p->SetSecurityLevel(security);
+                p->SetUseSecurityLevelSeparetFromParamItem(sep);
+                p->SetWriteSecurityLevelValueToParamItemEnabled(writeSec);
+                p->SetChecked(checked);
+                p->SetUplDwnChecked(upl);
+                p->SetSelected(selected);
+                p->SetGroupID(group);
+                p->SetValueValid(valid);
+                p->EndUpdate();
+                return true;
+            });
+        params.EndUpdate();
+        return ok;
+    }
+
+    TEchoInfoStorageHolder& H;
+    int32_t Loaded = 0;
+};
+
+int32_t TEchoInfoStorageHolder::Fail(TEchoInfoSHLoadError e)
+{
+    FLastLoadError = e;
+    return 0;
+}
+
+namespace {
+
+// The device type a file names in its extended header, -1 when it names none.
+int FileDeviceType(pugi::xml_node header)
+{
+    int type = -1;
+    const pugi::xml_node t = header.child("ExtendedHeaderData").child("DeviceIdentifyInfo").child("DevTypeID");
+    if (t && !TryTextToInt(QString::fromUtf8(t.text().get()).trimmed(), type))
+        return -2;
+    return type;
+}
+
+void ApplySiblings(pugi::xml_node s, TEchoMapsItems& maps)
+{
+    maps.BeginUpdate();
+    for (pugi::xml_node n = s.child("Item"); n; n = n.next_sibling("Item")) {
+        int id = 0, mapID = 0, siblingID = 0;
+        if (n.attribute("ID") && n.attribute("EMapID") && n.attribute("SiblingID") && ReadAttr(n, "ID", id)
+            && ReadAttr(n, "EMapID", mapID) && ReadAttr(n, "SiblingID", siblingID) && id != -1)
+            maps.SetItemSibling(mapID, siblingID);
+    }
+    maps.EndUpdate();
+}
+
+} // namespace
+
+int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aCheckCRCAtLoad, bool aCopyFromOnlyValuesToIn)
+{
+    BeginLoadProgress(0);
+    FLastLoadedCRCIsError = false;
+    FLastLoadError = TEchoInfoSHLoadError::None;
+    SetRefreshFlag();
+    int32_t result = 0;
+    [&] {
+        pugi::xml_document doc;
+        if (!ParseXml(doc, bytes))
+            return Fail(TEchoInfoSHLoadError::ParseError);
+        pugi::xml_node root = doc.child(kRootName);
+        pugi::xml_node header = root.child("Header");
+        if (!root || !header)
+            return Fail(TEchoInfoSHLoadError::NotEchoMapFile);
+        if (!StrToModuleVersion(QString::fromUtf8(header.child("VersionInfo").text().get()), FLastLoadedModuleVersion))
+            FLastLoadedModuleVersion = {};
+        int expected = -1;
+        if (!TryTextToInt(QString::fromUtf8(header.child("AllRecordCount").text().get()).trimmed(), expected))
+            expected = -1;
+        pugi::xml_node crc = header.child("CRC");
+        const uint32_t stored = TCRC32Core::HexToLongword(QString::fromUtf8(crc.text().get()).trimmed());
+        crc.remove_children();
+        const auto failed = [&](TEchoInfoSHLoadError e) {
+            FLastLoadedModuleVersion = {};
+            return Fail(e);
+        };
+        TEchoInfoStorageHolder temp;
+        if (expected > 0)
+            SetLoadProgressTotal(expected);
+        if (aCheckCRCAtLoad && TCRC32Core::GetXmlCRC32(doc) != stored) {
+            FLastLoadedCRCIsError = true;
+            return failed(TEchoInfoSHLoadError::CRCError);
+        }
+        if (pugi::xml_node ext = header.child("ExtendedHeaderData"))
+            if (OnEndReadExtendedDataFromXMLHeader && !OnEndReadExtendedDataFromXMLHeader(this, ext))
+                return failed(TEchoInfoSHLoadError::HeaderRefused);
+        // A device's own holder takes no file of another device type.
+        const int fileType = FileDeviceType(header);
+        if (FDeviceTypeID >= 0 && fileType != -1 && fileType != FDeviceTypeID)
+            return failed(TEchoInfoSHLoadError::DeviceTypeMismatch);
+        TFileReader r(temp);
+        bool ok = r.EchoList(root.child("EchoListData"), *temp.EchoList());
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = r.MapEntry(root.child(kMapBlockNames[i]), temp.EchoMapsItemAt(i));
+        pugi::xml_node th = root.child("ThresholdMapData");
+        if (ok && th)
+            ok = r.Threshold(th, *temp.ThresholdMap());
+        pugi::xml_node ith = th ? th.next_sibling("ThresholdMapData") : pugi::xml_node();
+        if (ok && ith)
+            ok = r.Threshold(ith, *temp.InterfaceThresholdMap());
+        ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos());
+        if (!ok)
+            return failed(TEchoInfoSHLoadError::BadBlock);
+        if (pugi::xml_node md = root.child("MeasuredDistance")) {
+            double v = 0;
+            QString unit;
+            int code = 0;
+            bool valid = false;
+            if (Required(md, "Value", v) && md.attribute("Unit") && ReadAttr(md, "Unit", unit)
+                && Required(md, "UnitCode", code) && Required(md, "ValueValid", valid) && code >= 0 && code <= 255) {
+                temp.SetMDistValue(v);
+                temp.SetMDistValueUnitStr(unit);
+                temp.SetMDistValueUnitCode(uint8_t(code));
+                temp.SetMDistValueValid(valid);
+            }
+        }
+        // The descriptor only from a file that names this device's type.
+        const bool descriptorAllowed = FDeviceTypeID < 0 || fileType == FDeviceTypeID;
+        bool descriptorRead = false;
+        pugi::xml_node inner = root.child("ThresholdCurveDescriptorSettings").child("ThresholdCurveDescriptorSettings");
+        int dataCount = 0;
+        if (FThresholdCurveDescriptorSettings && descriptorAllowed && inner && Required(inner, "DataCount", dataCount)) {
+            bool encoded = false;
+            pugi::xml_node data = inner.child("ThCDSettingsData");
+            if (data && ReadAttr(inner, "Encoded", encoded) && (!encoded || echoxml::DecodeItemsDataNode(data))) {
+                BeginLoadProgress(dataCount);
+                FThresholdCurveDescriptorSettings->BeginUpdate();
+                descriptorRead = FThresholdCurveDescriptorSettings->LoadThresholdCurveDescriptorSettingsFromXmlNode(data, false);
+                FThresholdCurveDescriptorSettings->EndUpdate();
+                EndLoadProgress(descriptorRead ? dataCount : 0);
+            }
+        }
+        ReadOtherDataFromXMLNode(root.child("OtherData"));
+        if (aCopyFromOnlyValuesToIn) {
+            temp.CopyOnlyValuesTo(this);
+        } else {
+            Assign(&temp);
+            if (pugi::xml_node s = root.child("EchoMapsSiblingsSettings"))
+                ApplySiblings(s, *FEchoMapsItems);
+        }
+        // The map points lost the setting points they linked to: rebuild them.
+        if (descriptorRead)
+            StartReCalcThresholdMaps();
+        result = r.Loaded;
+        return result;
+    }();
+    EndLoadProgress(result);
+    ClearRefreshFlag();
+    return result;
+}
+
+int32_t TEchoInfoStorageHolder::LoadFromStream(QIODevice* aStream, bool aCheckCRCAtLoad, bool aCopyFromOnlyValuesToIn)
+{
+    QByteArray bytes;
+    if (!echoxml::ReadWholeDevice(aStream, bytes))
+        return Fail(TEchoInfoSHLoadError::NoStream);
+    return LoadFromBytes(bytes, aCheckCRCAtLoad, aCopyFromOnlyValuesToIn);
+}
+
+int32_t TEchoInfoStorageHolder::LoadFromFileWith(const QString& aFileNameWithPath, bool aCheckCRCAtLoad, bool aOnlyValues)
+{
+    QFile f(aFileNameWithPath);
+    if (aFileNameWithPath.isEmpty() || !f.exists() || !f.open(QIODevice::ReadOnly))
+        return Fail(TEchoInfoSHLoadError::NoStream);
+    return LoadFromStream(&f, aCheckCRCAtLoad, aOnlyValues);
+}
+
+int32_t TEchoInfoStorageHolder::LoadFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)
+{
+    return LoadFromFileWith(aFileNameWithPath, aCheckCRCAtLoad, false);
+}
+
+int32_t TEchoInfoStorageHolder::LoadOnlyValuesFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)
+{
+    return LoadFromFileWith(aFileNameWithPath, aCheckCRCAtLoad, true);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The short list of device parameters shown beside an echo map. Each entry
+// names a parameter by number and digit segment and either follows the bound
+// parameter of the device's parameter model or keeps a value of its own.
+//
+// The parameter model is reached through TEchoMapParamSource, a narrow seam
+// the parameter holder implements (it is built elsewhere); the seam reports
+// a change of its list (entries re-bind) and its end (entries unbind).
+#include "core/BaseItem.h"
+#include "core/BaseTableHolder.h"
+#include "core/ParamTypeAccessHelpers.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+enum TParamDigitSType { pdst_NotSegmented, pdst_DigitA, pdst_DigitB, pdst_DigitC, pdst_DigitD };
+
+// What an entry reads and writes of a bound parameter item.
+class TEchoMapBoundParam {
+public:
+    virtual ~TEchoMapBoundParam() = default;
+    virtual double Value() const = 0;
+    virtual bool SetValue(double v) = 0;
+    virtual QString ValueInStr() const = 0;
+    virtual void SetValueInStr(const QString& v) = 0;
+    virtual QString ValueUnit() const = 0;
+    virtual uint8_t ValueUnitCode() const = 0;
+    virtual QString Caption() const = 0;
+    virtual uint16_t SecurityLevel() const = 0;
+};
+
+class TEchoMapParamSource {
+public:
+    virtual ~TEchoMapParamSource() = default;
+    virtual TEchoMapBoundParam* GetItemByParamNumberIDAndParamDigitSType(int32_t aNID, TParamDigitSType aDigit) const = 0;
+    // Set by the parameters object; the source calls them.
+    std::function<void()> OnItemsChanged;
+    std::function<void()> OnDestroyed;
+};
+
+class TEchomapInfoParamItemEventLink : public TBaseItemEventLink {
+public:
+    using TBaseItemEventLink::TBaseItemEventLink;
+};
+
+class TEchoMapInfoParamItem : public TBaseItem {
+public:
+    explicit TEchoMapInfoParamItem(TMyCollection* collection);
+
+    double Value() const;
+    bool SetValue(double v);
+    QString ValueInStr() const;
+    bool SetValueInStr(const QString& v);
+    QString ValueUnit() const { return FParamItem ? FParamItem->ValueUnit() : FParamValueUnitStr; }
+    void SetValueUnit(const QString& v) { Set(FParamValueUnitStr, v); }
+    uint8_t ValueUnitCode() const { return FParamItem ? FParamItem->ValueUnitCode() : FParamValueUnitCode; }
+    void SetValueUnitCode(uint8_t v) { Set(FParamValueUnitCode, v); }
+    QString Caption() const { return FParamItem ? FParamItem->Caption() : FParamCaption; }
+    void SetCaption(const QString& v) { Set(FParamCaption, v); }
+    bool ValueValid() const { return FParamValueValid; }
+    void SetValueValid(bool v);
+    bool ValueChanged() const { return FParamValueChanged; }
+    void SetValueChanged(bool v) { Set(FParamValueChanged, v); }
+    bool UsedOn() const { return FUsedOn; }
+    void SetUsedOn(bool v) { Set(FUsedOn, v); }
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool v) { Set(FChecked, v); }
+    bool UplDwnChecked() const { return FUplDwlChecked; }
+    void SetUplDwnChecked(bool v) { Set(FUplDwlChecked, v); }
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool v);
+    int32_t GroupID() const { return FGroupID; }
+    void SetGroupID(int32_t v) { Set(FGroupID, v); }
+    bool SelectedToDownload() const { return FSelectedToDownload; }
+    void SetSelectedToDownload(bool v) { Set(FSelectedToDownload, v); }
+    int32_t ItemNumberID() const { return FParamItemNID; }
+    void SetItemNumberID(int32_t v);
+    TParamDigitSType ItemDigit() const { return FParamItemDigit; }
+    void SetItemDigit(TParamDigitSType v);
+    TEchoMapBoundParam* ParamItem() const { return FParamItem; }
+    void SetParamItem(TEchoMapBoundParam* v) { FParamItem = v; }
+    uint16_t SecurityLevel() const;
+    void SetSecurityLevel(uint16_t v) { Set(FSecurityLevel, v); }
+    bool UseSecurityLevelSeparetFromParamItem() const { return FUseSecurityLevelSeparetFromParamItem; }
+    void SetUseSecurityLevelSeparetFromParamItem(bool v) { FUseSecurityLevelSeparetFromParamItem = v; }
+    bool WriteSecurityLevelValueToParamItemEnabled() const { return FWriteSecurityLevelValueToParamItemEnabled; }
+    void SetWriteSecurityLevelValueToParamItemEnabled(bool v) { FWriteSecurityLevelValueToParamItemEnabled = v; }
+
+    bool IsReadAccess() const { return SecurityLevel() & securityword::kReadAccess; }
+    bool IsWriteAccess() const { return SecurityLevel() & securityword::kWriteAccess; }
+    bool IsVisibleMe(uint16_t aUserLevel) const { return HasAccess(aUserLevel, 0x55); }
+    bool IsEditableMe(uint16_t aUserLevel) const { return HasAccess(aUserLevel, 0xAA); }
+    bool IsReadableMe(uint16_t aUserLevel) const { return IsVisibleMe(aUserLevel) && IsReadAccess(); }
+    bool IsWriteableMe(uint16_t aUserLevel) const { return IsEditableMe(aUserLevel) && IsWriteAccess(); }
+    QString ShortName() const;
+    void RegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Add(l); }
+    void UnRegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Remove(l); }
+
+protected:
+    QString GetDisplayName() const override;
+    bool AssignTo(TPersistent* dest) const override;
+    void Init() override;
+    void DoValueChanged() override;
+
+private:
+    bool HasAccess(uint16_t aUserLevel, uint16_t bits) const;
+    void ReBind();
+    template <class T>
+    void Set(T& f, const T& v)
+    {
+        if (f == v)
+            return;
+        f = v;
+        DoChanged(false);
+    }
+
+    uint16_t FSecurityLevel = 0xC0FF;
+    bool FUseSecurityLevelSeparetFromParamItem = false;
+    bool FWriteSecurityLevelValueToParamItemEnabled = false;
+    bool FUsedOn = true;
+    bool FChecked = false;
+    bool FUplDwlChecked = false;
+    bool FSelected = false;
+    int32_t FParamItemNID = -1;
+    TParamDigitSType FParamItemDigit = pdst_NotSegmented;
+    int32_t FGroupID = -1;
+    TEchoMapBoundParam* FParamItem = nullptr;
+    QString FParamCaption;
+    double FParamValue = -1.0;
+    QString FParamValueInStr;
+    QString FParamValueUnitStr;
+    uint8_t FParamValueUnitCode = 0;
+    bool FParamValueValid = false;
+    bool FParamValueChanged = false;
+    bool FSelectedToDownload = false;
+    TEventLinkList<TEchomapInfoParamItemEventLink> FEventLinkList;
+};
+
+class TEchoMapInfoParameters;
+
+class TEchoMapInfoParamItems : public TTypedCollection<TEchoMapInfoParamItem, TBaseItems> {
+public:
+    explicit TEchoMapInfoParamItems(TPersistent* owner = nullptr);
+
+    TNotifyEvent OnChanged;
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates v) { FDuplicates = v; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v) { FEnabled = v; }
+    TEchoMapInfoParameters* Parameters() const;
+
+    TEchoMapInfoParamItem* AddNew(int32_t aParamItemNumberID, TParamDigitSType aParamItemDigit, uint16_t aSecurityLevel,
+                                  int32_t aGroupID, const QString& aCaption, TEchoMapBoundParam* aParamItem, bool aUsedOn);
+    bool AddFromOtherItem(const TEchoMapInfoParamItem* aOtherItem);
+    bool DelItem(int aIndex) { return Delete(aIndex); }
+    void DelAllItems();
+    TEchoMapInfoParamItem* FindItemByParamNumberID(int32_t aParamNumberID) const;
+    TEchoMapInfoParamItem* FindItemByParamNumberIDAndDigitType(int32_t aParamNumberID, TParamDigitSType aParamDigit) const;
+    bool SetValueTo(int32_t aParamNumberID, double aValue);
+    bool SetValueTo(int32_t aParamNumberID, const QString& aValue);
+    void SetAllUsedOnState(bool aAllUsedOn);
+    int GetUsedOnItemCount() const;
+    int GetCheckedItemCount() const;
+    void CheckedAll(int32_t aGroupID = -1);
+    void UnCheckedAll();
+    void SetValueValidStateAll(int32_t aGroupID, bool aValidState);
+    bool Assign(const TPersistent* Source) override;
+
+protected:
+    void DoChanged() override;
+
+private:
+    bool Admits(int32_t nid, TParamDigitSType digit) const;
+    template <class F>
+    void ForUsed(F fn)
+    {
+        BeginUpdate();
+        for (int i = 0; i < Count(); ++i)
+            if (GetItem(i)->UsedOn())
+                fn(GetItem(i));
+        EndUpdate();
+    }
+
+    TDuplicates FDuplicates = dupIgnore;
+    bool FEnabled = true;
+};
+
+class TEchoMapInfoParameters : public TMyComponent {
+public:
+    explicit TEchoMapInfoParameters(QObject* owner = nullptr);
+    ~TEchoMapInfoParameters() override;
+
+    TNotifyEvent OnChanged;
+    TEchoMapInfoParamItems* EchoMapInfoParameters() const { return FEchoMapInfoParamItems.get(); }
+    void SetEchoMapInfoParameters(const TEchoMapInfoParamItems* v);
+    TEchoMapParamSource* ParameterHolder() const { return FParameterHolder; }
+    void SetParameterHolder(TEchoMapParamSource* value);
+    void ReBindAll();
+    void ReBind(TEchoMapInfoParamItem* item);
+    TUserTypeAccessLevel ActualUserTypeAccessLevel() const { return FActualUserTypeAccessLevel; }
+    void SetActualUserTypeAccessLevel(TUserTypeAccessLevel v);
+    uint16_t ActualUserSecurityLevel() const { return FActualUserSecurityLevel; }
+    void BeginUpdate();
+    void EndUpdate();
+    bool Assign(const TPersistent* Source) override;
+
+    // The default entries, by position.
+    TEchoMapInfoParamItem* Entry(int position) const { return FEchoMapInfoParamItems->GetItem(position); }
+    TEchoMapInfoParamItem* SoundVelocity() const { return Entry(12); }
+
+private:
+    void ListChanged();
+
+    TEchoMapParamSource* FParameterHolder = nullptr;
+    std::unique_ptr<TEchoMapInfoParamItems> FEchoMapInfoParamItems;
+    TUpdateBracket FBracket;
+    bool FParamInfoChanged = false;
+    uint16_t FActualUserSecurityLevel = 0xC003;
+    TUserTypeAccessLevel FActualUserTypeAccessLevel = uALev_NUser;
+};

@@ -1,0 +1,586 @@
+#include "tables/ThresholdCurveDescriptorSettings.h"
+
+#include "core/Base64.h"
+#include "core/CRC32Generator.h"
+#include "core/XmlHelpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+bool StrToModuleVersion(const QString& aText, TTCDSHVersionType& aVersion)
+{
+    const QStringList parts = aText.trimmed().split(QLatin1Char('.'));
+    if (parts.size() < 3)
+        return false;
+    int v[4] = { 0, 0, 0, 0 };
+    for (int i = 0; i < 3; ++i)
+        if (parts[i].isEmpty() || !TryTextToInt(parts[i], v[i]))
+            return false;
+    if (parts.size() > 3 && !TryTextToInt(parts[3], v[3]))
+        v[3] = 0;
+    aVersion = { uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]), uint16_t(v[3]) };
+    return true;
+}
+
+QString ModuleVersionText(const TTCDSHVersionType& v)
+{
+    return QStringLiteral("%1.%2.%3").arg(v.MajorVer).arg(v.MinorVer).arg(v.ReleaseVer);
+}
+
+// ---------------------------------------------------------------- shared file pieces
+
+namespace echoxml {
+
+namespace {
+
+class ByteSink : public pugi::xml_writer {
+public:
+    explicit ByteSink(QByteArray& out) : out_(out) {}
+    void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), qsizetype(size)); }
+
+private:
+    QByteArray& out_;
+};
+
+} // namespace
+
+bool EncodeItemsDataNode(pugi::xml_node aElement)
+{
+    if (!aElement)
+        return false;
+    pugi::xml_document copy;
+    pugi::xml_node c = copy.append_copy(aElement);
+    c.remove_attributes();
+    QByteArray xml;
+    ByteSink sink(xml);
+    copy.save(sink, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    aElement.remove_children();
+    aElement.text().set(Base64Encode(xml).constData());
+    return true;
+}
+
+bool DecodeItemsDataNode(pugi::xml_node aElement)
+{
+    if (!aElement)
+        return false;
+    const QByteArray text = QByteArray(aElement.text().get());
+    if (text.isEmpty())
+        return false;
+    aElement.remove_children();
+    aElement.remove_attributes();
+    QByteArray xml;
+    pugi::xml_document inner;
+    if (!Base64Decode(text, xml) || !ParseXml(inner, xml) || !inner.document_element())
+        return false;
+    for (pugi::xml_node n = inner.document_element().first_child(); n; n = n.next_sibling())
+        aElement.append_copy(n);
+    for (pugi::xml_node n = aElement.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            aElement.remove_child(n);
+        n = next;
+    }
+    return true;
+}
+
+QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement)
+{
+    aCrcElement.remove_children();
+    // The CRC of what a reader will see: our Base64 texts carry CR LF, which
+    // every XML parser returns as LF.
+    pugi::xml_document readBack;
+    if (!ParseXml(readBack, XmlToBytes(doc)))
+        return {};
+    aCrcElement.text().set(TCRC32Core::GetXmlCRC32InHex(readBack).toLatin1().constData());
+    return XmlToBytes(doc);
+}
+
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes)
+{
+    constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
+    if (!aStream || !aStream->isReadable())
+        return false;
+    if (!aStream->isSequential() && (!aStream->seek(0) || aStream->size() > kMaxFileSize))
+        return false;
+    bytes = aStream->read(kMaxFileSize + 1);
+    return bytes.size() <= kMaxFileSize;
+}
+
+void WriteCreation(pugi::xml_node aCreation)
+{
+    const TDateTime now = NowDateTime();
+    WriteAttr(aCreation, "Date", FormatDateTime(QStringLiteral("yyyy.mm.dd"), now));
+    WriteAttr(aCreation, "Time", FormatDateTime(QStringLiteral("h:mm:ss"), now));
+}
+
+} // namespace echoxml
+
+// ---------------------------------------------------------------- settings set
+
+namespace {
+
+void SetLimitsOfFixedPoint(TThresholdSettingsItems* list, int id)
+{
+    TThresholdLimit<uint16_t> adc;
+    adc.Max = 4095;
+    adc.MaxCheckOn = true;
+    adc.Min = 0;
+    adc.MinCheckOn = true;
+    TThresholdLimit<uint16_t> coarse;
+    coarse.MinCheckOn = true;
+    list->SetTHItemMaxMinValues(id, adc, coarse, TThresholdLimit<double>());
+}
+
+} // namespace
+
+TTHSettingsType::TTHSettingsType(QObject* owner)
+    : TBasePropertyHolderObj(owner)
+    , FMainThresholdSettings(std::make_unique<TThresholdSettings>())
+    , FMaskThresholdSettings(std::make_unique<TThresholdSettings>())
+{
+    SetTHGroupID(1);
+    AddFixedPoints(FMainThresholdSettings.get(), 1, 3,
+                   { QStringLiteral("Main threshold - Start Point"), QStringLiteral("Main threshold - Mid Point"),
+                     QStringLiteral("Main threshold - End Point") });
+    SetTHGroupID(2);
+    const QString mask = QStringLiteral("Threshold mask item");
+    AddFixedPoints(FMaskThresholdSettings.get(), 4, 4, { mask, mask, mask, mask });
+    WriteModified(false);
+}
+
+TTHSettingsType::~TTHSettingsType() = default;
+
+void TTHSettingsType::AddFixedPoints(TThresholdSettings* s, int firstID, int count, const QStringList& captions)
+{
+    TThresholdSettingsItems* list = s->ThresholdSettingsItems();
+    for (int i = 0; i < count; ++i) {
+        list->AddNewItem(firstID + i, true, captions[i], FTHGroupID);
+        SetLimitsOfFixedPoint(list, firstID + i);
+    }
+    list->SetMaxItemCount(count);
+    list->LockAddingNewItem();
+}
+
+void TTHSettingsType::SetMainThresholdSettings(const TThresholdSettings* v)
+{
+    if (v && v != FMainThresholdSettings.get())
+        FMainThresholdSettings->Assign(v);
+    DoChanged();
+}
+
+void TTHSettingsType::SetMaskThresholdSettings(const TThresholdSettings* v)
+{
+    if (v && v != FMaskThresholdSettings.get())
+        FMaskThresholdSettings->Assign(v);
+    DoChanged();
+}
+
+bool TTHSettingsType::AssignTo(TPersistent* dest) const
+{
+    auto* d = dynamic_cast<TTHSettingsType*>(dest);
+    if (!d)
+        return false;
+    d->FCaptionName = FCaptionName;
+    d->FTHGroupID = FTHGroupID;
+    d->FEnabled = FEnabled;
+    std::copy(std::begin(FGainMultipliers), std::end(FGainMultipliers), std::begin(d->FGainMultipliers));
+    d->FAut_width_rel = FAut_width_rel;
+    d->FAut_height_rel = FAut_height_rel;
+    d->FAut_width_abs = FAut_width_abs;
+    d->FAut_height_abs = FAut_height_abs;
+    d->FMainThresholdSettings->Assign(FMainThresholdSettings.get());
+    d->FMaskThresholdSettings->Assign(FMaskThresholdSettings.get());
+    d->FValid = FValid;
+    d->DoChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- descriptor
+
+TBaseThresholdCurveDescriptorSettings::TBaseThresholdCurveDescriptorSettings(QObject* owner)
+    : TBasePropertyHolderObj(owner)
+{
+    static const char* const kCaptions[4] = { "CurrentActiveSet", "FactoryDefaultSet", "CalSet", "UserSet" };
+    for (int i = 0; i < 4; ++i) {
+        FSets[i] = std::make_unique<TTHSettingsType>();
+        FSets[i]->SetCaptionName(QString::fromLatin1(kCaptions[i]));
+        FSets[i]->SetModified(false);
+    }
+}
+
+TBaseThresholdCurveDescriptorSettings::~TBaseThresholdCurveDescriptorSettings() = default;
+
+void TBaseThresholdCurveDescriptorSettings::SetSet(TSetType t, const TTHSettingsType* value)
+{
+    if (value && value != FSets[t].get())
+        FSets[t]->Assign(value);
+}
+
+double TBaseThresholdCurveDescriptorSettings::GainOf(const TTHSettingsType* s) const
+{
+    if (!s || FGain > 3)
+        return 1.0;
+    const double g = s->GainMultiplier(FGain);
+    return g == 0.0 ? 1.0 : g;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::CopySet(TTHSettingsType* from, TTHSettingsType* to)
+{
+    if (!from || !to)
+        return false;
+    to->BeginUpdate();
+    for (int i = 0; i < 4; ++i)
+        to->SetGainMultiplier(i, from->GainMultiplier(i));
+    to->SetAut_width_rel(from->Aut_width_rel());
+    to->SetAut_height_rel(from->Aut_height_rel());
+    to->SetAut_width_abs(from->Aut_width_abs());
+    to->SetAut_height_abs(from->Aut_height_abs());
+    to->SetMainThresholdSettings(from->MainThresholdSettings());
+    to->SetMaskThresholdSettings(from->MaskThresholdSettings());
+    to->EndUpdate();
+    DoChanged();
+    return true;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::AssignTo(TPersistent* dest) const
+{
+    auto* d = dynamic_cast<TBaseThresholdCurveDescriptorSettings*>(dest);
+    if (!d)
+        return false;
+    d->FDistanceUnitCode = FDistanceUnitCode;
+    d->FInitedValue = FInitedValue;
+    d->FTxPkAmplitude = FTxPkAmplitude;
+    d->FGain = FGain;
+    d->FFix = FFix;
+    d->FThresholdOffsetValue = FThresholdOffsetValue;
+    for (int i = 0; i < 4; ++i)
+        d->FSets[i]->Assign(FSets[i].get());
+    d->FValid = FValid;
+    d->DoChanged();
+    return true;
+}
+
+namespace {
+
+// Writing and reading order: calibration, user, factory default, current active.
+constexpr TSetType kSetOrder[4] = { tSType_CalSet, tSType_UserSet, tSType_FactDefSet, tSType_CActiveSet };
+const char* const kSetElementName[4] = { "CurrentActiveSet", "FactoryDefaultSettingsSet", "CalSettingsSet",
+                                         "UserSettingsSet" };
+
+int CountSets(TSetTypes s)
+{
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+        n += (s >> i) & 1;
+    return n;
+}
+
+template <class T, class FSet>
+void ReadWithFallback(pugi::xml_node n, const char* name, T fallback, FSet set)
+{
+    if (!n.attribute(name))
+        return;
+    T v = fallback;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        int wide = 0;
+        v = ReadAttr(n, name, wide) && wide >= 0 && wide <= 0xFFFF ? uint16_t(wide) : fallback;
+    } else {
+        if (!ReadAttr(n, name, v))
+            v = fallback;
+    }
+    set(v);
+}
+
+// A present attribute that converts goes through the setter; others are skipped.
+template <class T, class FSet>
+void ReadIfGood(pugi::xml_node n, const char* name, int lo, int hi, FSet set)
+{
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool>) {
+        T v{};
+        if (n.attribute(name) && ReadAttr(n, name, v))
+            set(v);
+    } else {
+        int v = 0;
+        if (n.attribute(name) && ReadAttr(n, name, v) && v >= lo && v <= hi)
+            set(T(v));
+    }
+}
+
+} // namespace
+
+bool TBaseThresholdCurveDescriptorSettings::AddTHSettingsSetToXMLNode(pugi::xml_node e, const TTHSettingsType* s)
+{
+    if (!e || !s)
+        return false;
+    WriteAttr(e, "Valid", s->Valid());
+    WriteAttr(e, "CaptionName", s->CaptionName());
+    WriteAttr(e, "THGroupID", s->THGroupID());
+    WriteAttr(e, "Enabled", s->Enabled());
+    WriteAttr(e, "GainMultipliers1", s->GainMultiplier(0));
+    WriteAttr(e, "GainMultipliers2", s->GainMultiplier(1));
+    WriteAttr(e, "GainMultipliers3", s->GainMultiplier(2));
+    WriteAttr(e, "GainMultipliers4", s->GainMultiplier(3));
+    WriteAttr(e, "Aut_width_rel", s->Aut_width_rel());
+    WriteAttr(e, "Aut_height_rel", s->Aut_height_rel());
+    WriteAttr(e, "Aut_width_abs", s->Aut_width_abs());
+    WriteAttr(e, "Aut_height_abs", s->Aut_height_abs());
+    const TThresholdSettings* main = s->MainThresholdSettings();
+    if (!main->GetThresholdSettingsItemsValuesInXmlNode(e.append_child("MainThresholdSettings"), main->ThresholdSettingsItems()))
+        return false;
+    const TThresholdSettings* mask = s->MaskThresholdSettings();
+    return mask->GetThresholdSettingsItemsValuesInXmlNode(e.append_child("MaskThresholdSettings"), mask->ThresholdSettingsItems());
+}
+
+bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xml_node e, TTHSettingsType* aSet,
+                                                                        bool aCopyDataToDirect)
+{
+    if (!e || !aSet)
+        return false;
+    std::unique_ptr<TTHSettingsType> scratch;
+    if (!aCopyDataToDirect) {
+        scratch = std::make_unique<TTHSettingsType>();
+        scratch->MainThresholdSettings()->ThresholdSettingsItems()->UnLockAddingNewItem();
+        scratch->MaskThresholdSettings()->ThresholdSettingsItems()->UnLockAddingNewItem();
+    }
+    TTHSettingsType* t = scratch ? scratch.get() : aSet;
+    t->BeginUpdate();
+    ReadWithFallback<bool>(e, "Valid", false, [&](bool v) { t->SetValid(v); });
+    ReadWithFallback<QString>(e, "CaptionName", QString(), [&](const QString& v) { t->SetCaptionName(v); });
+    ReadWithFallback<int>(e, "THGroupID", -1, [&](int v) { t->SetTHGroupID(v); });
+    ReadWithFallback<bool>(e, "Enabled", false, [&](bool v) { t->SetEnabled(v); });
+    static const char* const kGain[4] = { "GainMultipliers1", "GainMultipliers2", "GainMultipliers3", "GainMultipliers4" };
+    for (int i = 0; i < 4; ++i)
+        ReadWithFallback<double>(e, kGain[i], 0.0, [&](double v) { t->SetGainMultiplier(i, v); });
+    ReadWithFallback<uint16_t>(e, "Aut_width_rel", 0, [&](uint16_t v) { t->SetAut_width_rel(v); });
+    ReadWithFallback<uint16_t>(e, "Aut_height_rel", 0, [&](uint16_t v) { t->SetAut_height_rel(v); });
+    ReadWithFallback<double>(e, "Aut_width_abs", 0.0, [&](double v) { t->SetAut_width_abs(v); });
+    ReadWithFallback<uint16_t>(e, "Aut_height_abs", 0, [&](uint16_t v) { t->SetAut_height_abs(v); });
+    bool result = false;
+    bool anyBlock = false;
+    bool failed = false;
+    for (auto [name, settings] : { std::pair { "MainThresholdSettings", t->MainThresholdSettings() },
+                                   std::pair { "MaskThresholdSettings", t->MaskThresholdSettings() } }) {
+        pugi::xml_node block = e.child(name);
+        if (!block || failed)
+            continue;
+        anyBlock = true;
+        result = settings->LoadThresholdSettingsItemsValuesFromXmlNode(block, settings->ThresholdSettingsItems(),
+                                                                       aCopyDataToDirect);
+        failed = !result;
+    }
+    result = anyBlock && result;
+    if (result && scratch) {
+        aSet->BeginUpdate();
+        aSet->Assign(scratch.get());
+        aSet->EndUpdate();
+    }
+    t->EndUpdate();
+    return result;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::GetThresholdCurveDescriptorSettingsInXmlNode(pugi::xml_node e,
+                                                                                         TSetTypes aGetSetSettings) const
+{
+    if (!e)
+        return false;
+    WriteAttr(e, "InitedValue", FInitedValue);
+    WriteAttr(e, "TxPkAmplitude", FTxPkAmplitude);
+    WriteAttr(e, "Gain", FGain);
+    WriteAttr(e, "Fix", FFix);
+    WriteAttr(e, "ThresholdOffset", FThresholdOffsetValue);
+    WriteAttr(e, "Valid", FValid);
+    WriteAttr(e, "DistUnitCode", FDistanceUnitCode);
+    for (TSetType t : kSetOrder)
+        if (aGetSetSettings & SetTypeBit(t))
+            AddTHSettingsSetToXMLNode(e.append_child(kSetElementName[t]), FSets[t].get());
+    return true;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettingsFromXmlNode(pugi::xml_node e,
+                                                                                            bool aCopyDataToDirect)
+{
+    if (!e)
+        return false;
+    std::unique_ptr<TBaseThresholdCurveDescriptorSettings> scratch;
+    if (!aCopyDataToDirect)
+        scratch = std::make_unique<TBaseThresholdCurveDescriptorSettings>();
+    TBaseThresholdCurveDescriptorSettings* t = scratch ? scratch.get() : this;
+    t->BeginUpdate();
+    ReadIfGood<uint8_t>(e, "DistUnitCode", 0, 255, [&](uint8_t v) { t->SetDistanceUnitCode(v); });
+    ReadIfGood<bool>(e, "Valid", 0, 0, [&](bool v) { t->SetValid(v); });
+    ReadIfGood<uint16_t>(e, "InitedValue", 0, 0xFFFF, [&](uint16_t v) { t->SetInitedValue(v); });
+    ReadIfGood<uint16_t>(e, "TxPkAmplitude", 0, 0xFFFF, [&](uint16_t v) { t->SetTxPkAmplitude(v); });
+    ReadIfGood<uint16_t>(e, "Gain", 0, 0xFFFF, [&](uint16_t v) { t->SetGain(v); });
+    ReadIfGood<uint16_t>(e, "Fix", 0, 0xFFFF, [&](uint16_t v) { t->SetFix(v); });
+    ReadIfGood<double>(e, "ThresholdOffset", 0, 0, [&](double v) { t->SetThresholdOffsetValue(v); });
+    bool result = false;
+    for (TSetType st : kSetOrder) {
+        pugi::xml_node s = e.child(kSetElementName[st]);
+        if (!s)
+            continue;
+        result = GetTHSettingsSetFromXMLNode(s, t->FSets[st].get(), aCopyDataToDirect);
+        if (!result)
+            break;
+    }
+    if (result && scratch) {
+        BeginUpdate();
+        Assign(scratch.get());
+        EndUpdate();
+    }
+    t->EndUpdate();
+    return result;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::GetThresholdCurveDescriptorSettingsInXmlNode(
+    pugi::xml_node aXmlRootItem, const TBaseThresholdCurveDescriptorSettings* aSaveTCDSettings,
+    TSetTypes aGetSetSettings)
+{
+    FLastSavedItemCount = 0;
+    if (!aXmlRootItem || !aSaveTCDSettings)
+        return false;
+    pugi::xml_node wrap = aXmlRootItem.append_child("ThresholdCurveDescriptorSettings");
+    const int count = CountSets(aGetSetSettings);
+    WriteAttr(wrap, "DataCount", count);
+    const bool ok = aSaveTCDSettings->GetThresholdCurveDescriptorSettingsInXmlNode(wrap.append_child("ThCDSettingsData"),
+                                                                                  aGetSetSettings);
+    if (ok)
+        FLastSavedItemCount = count;
+    return ok;
+}
+
+bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettingsFromXmlNode(
+    pugi::xml_node aXmlRootItem, TBaseThresholdCurveDescriptorSettings* aLoadTCDSettings, bool aCopyDataToDirect)
+{
+    FLastLoadedItemCount = 0;
+    if (!aXmlRootItem || !aLoadTCDSettings)
+        return false;
+    pugi::xml_node wrap = aXmlRootItem.child("ThresholdCurveDescriptorSettings");
+    int count = 0;
+    if (!wrap || !wrap.attribute("DataCount") || !ReadAttr(wrap, "DataCount", count))
+        return false;
+    bool ok;
+    if (pugi::xml_node data = wrap.child("ThCDSettingsData")) {
+        aLoadTCDSettings->BeginUpdate();
+        ok = aLoadTCDSettings->LoadThresholdCurveDescriptorSettingsFromXmlNode(data, aCopyDataToDirect);
+        aLoadTCDSettings->EndUpdate();
+    } else {
+        ok = count == 0;
+    }
+    if (ok)
+        FLastLoadedItemCount = count;
+    return ok;
+}
+
+QByteArray TBaseThresholdCurveDescriptorSettings::SaveToBytes(TSetTypes aSaveGetSetSettings, bool aDataEncode)
+{
+    if (aSaveGetSetSettings == 0)
+        aSaveGetSetSettings = kAllSetTypes;
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("ThresholdCurveDSettingsDataBlock");
+    pugi::xml_node header = root.append_child("Header");
+    header.append_child("VersionInfo").text().set(ModuleVersionStr().toStdString().c_str());
+    echoxml::WriteCreation(header.append_child("Creation"));
+    pugi::xml_node crc = header.append_child("CRC");
+    if (aDataEncode)
+        WriteAttr(header.append_child("Encoded"), "Encoded", true);
+    pugi::xml_node data = root.append_child("THCDSRoot");
+    if (!GetThresholdCurveDescriptorSettingsInXmlNode(data, this, aSaveGetSetSettings))
+        return {};
+    if (aDataEncode)
+        echoxml::EncodeItemsDataNode(data);
+    return echoxml::FinishWithCrc(doc, crc);
+}
+
+int32_t TBaseThresholdCurveDescriptorSettings::SaveToStream(QIODevice* aStream, TSetTypes aSaveGetSetSettings,
+                                                            bool aDataEncode)
+{
+    if (!aStream)
+        return 0;
+    const QByteArray bytes = SaveToBytes(aSaveGetSetSettings, aDataEncode);
+    if (bytes.isEmpty() || aStream->write(bytes) != bytes.size())
+        return 0;
+    return FLastSavedItemCount;
+}
+
+int32_t TBaseThresholdCurveDescriptorSettings::SaveToFile(const QString& aFileNameWithPath,
+                                                          TSetTypes aSaveGetSetSettings, bool aIfFileExitOwerWrite,
+                                                          bool aDataEncode)
+{
+    if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
+        return 0;
+    const QByteArray bytes = SaveToBytes(aSaveGetSetSettings, aDataEncode);
+    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))
+        return 0;
+    return FLastSavedItemCount;
+}
+
+int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& bytes, bool aCheckCRCAtLoad,
+                                                             bool aCopyDataToDirect)
+{
+    FLastLoadedCRCIsError = false;
+    pugi::xml_document doc;
+    if (!ParseXml(doc, bytes))
+        return 0;
+    pugi::xml_node root = doc.child("ThresholdCurveDSettingsDataBlock");
+    pugi::xml_node header = root.child("Header");
+    if (!root || !header)
+        return 0;
+    TTCDSHVersionType version;
+    if (!StrToModuleVersion(QString::fromUtf8(header.child("VersionInfo").text().get()), version))
+        version = {};
+    FLastLoadedModuleVersion = version;
+    pugi::xml_node crc = header.child("CRC");
+    const QString crcText = QString::fromUtf8(crc.text().get()).trimmed();
+    const uint32_t stored = TCRC32Core::HexToLongword(crcText);
+    crc.remove_children();
+    bool encoded = false;
+    if (pugi::xml_node enc = header.child("Encoded"))
+        encoded = ReadAttr(enc, "Encoded", encoded) && encoded;
+    if (aCheckCRCAtLoad && (crcText.isEmpty() || TCRC32Core::GetXmlCRC32(doc) != stored)) {
+        FLastLoadedCRCIsError = true;
+        FLastLoadedModuleVersion = {};
+        return 0;
+    }
+    // All or nothing: read into a scratch copy, take it over only when whole.
+    TBaseThresholdCurveDescriptorSettings scratch;
+    if (aCopyDataToDirect)
+        scratch.Assign(this);
+    pugi::xml_node data = root.child("THCDSRoot");
+    const bool ok = data && (!encoded || echoxml::DecodeItemsDataNode(data))
+        && scratch.LoadThresholdCurveDescriptorSettingsFromXmlNode(data, &scratch, aCopyDataToDirect);
+    if (!ok) {
+        FLastLoadedModuleVersion = {};
+        return 0;
+    }
+    BeginUpdate();
+    Assign(&scratch);
+    EndUpdate();
+    FLastLoadedItemCount = scratch.LastLoadedItemCount();
+    return FLastLoadedItemCount;
+}
+
+int32_t TBaseThresholdCurveDescriptorSettings::LoadFromStream(QIODevice* aStream, bool aCheckCRCAtLoad,
+                                                              bool aCopyDataToDirect)
+{
+    QByteArray bytes;
+    if (!echoxml::ReadWholeDevice(aStream, bytes))
+        return 0;
+    return LoadFromBytes(bytes, aCheckCRCAtLoad, aCopyDataToDirect);
+}
+
+int32_t TBaseThresholdCurveDescriptorSettings::LoadFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)
+{
+    if (aFileNameWithPath.isEmpty() || !QFile::exists(aFileNameWithPath))
+        return 0;
+    QFile f(aFileNameWithPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return LoadFromStream(&f, aCheckCRCAtLoad, true);
+}

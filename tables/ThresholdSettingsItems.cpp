@@ -1,0 +1,886 @@
+#include "tables/ThresholdSettingsItems.h"
+
+#include "core/XmlHelpers.h"
+
+#include <array>
+
+// ---------------------------------------------------------------- point
+
+TThresholdSettingsItem::TThresholdSettingsItem(TMyCollection* collection)
+    : TBaseItem(collection)
+{
+    TThresholdSettingsItem::Init();
+}
+
+TThresholdSettingsItem::~TThresholdSettingsItem() = default;
+
+void TThresholdSettingsItem::Init()
+{
+    TBaseItem::Init();
+    FTag = -1;
+    FTSItemID = -1;
+    FEnabled = false;
+    FCaptionName.clear();
+    FModified = FDownloadedOk = FSelected = FLockedOn = false;
+    FADC_Value = FDevADC_Value = 0;
+    FADC_OffsetValue = 0;
+    FAmplValue = 0;
+    FAmplValueUnitCode = 0;
+    FAmplValueUnitStr.clear();
+    FDistCoarseValue = FWidthCoarseValue = 0;
+    FDistValue = 0;
+    FDistValueUnitCode = 45;
+    FDistValueUnitStr = QStringLiteral("m");
+    FDistWidthValue = 0;
+    FThGroupID = -1;
+    ADC_Value = {};
+    DevADC_Value = {};
+    ADC_OffsetValue = {};
+    AmplValueLimit = {};
+    DistCoarseValue = {};
+    WidthCoarseValue = {};
+    DistValueLimit = {};
+    DistWidthValueLimit = {};
+}
+
+void TThresholdSettingsItem::SetEnabled(bool v)
+{
+    if (v == FEnabled)
+        return;
+    FEnabled = v;
+    DoChanged(false);
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnEnabledStateChanged, this);
+}
+
+void TThresholdSettingsItem::SetSelected(bool v)
+{
+    if (v == FSelected)
+        return;
+    FSelected = v;
+    DoChanged(false);
+    if (auto* list = dynamic_cast<TThresholdSettingsItems*>(Collection()))
+        list->ItemSelected(this);
+}
+
+bool TThresholdSettingsItem::SelfCheckValidityAndSetValidityTo(bool aSetValidValue, bool aTruncTo)
+{
+    const bool result = ADC_Value.Test(FADC_Value, aTruncTo) && DevADC_Value.Test(FDevADC_Value, aTruncTo)
+        && DistCoarseValue.Test(FDistCoarseValue, aTruncTo) && WidthCoarseValue.Test(FWidthCoarseValue, aTruncTo)
+        && DistValueLimit.Test(FDistValue, aTruncTo) && DistWidthValueLimit.Test(FDistWidthValue, aTruncTo)
+        && AmplValueLimit.Test(FAmplValue, aTruncTo) && ADC_OffsetValue.Test(FADC_OffsetValue, aTruncTo);
+    if (aSetValidValue)
+        SetValueOkValidProp(result);
+    if (aTruncTo)
+        DoChanged(false);
+    return result;
+}
+
+void TThresholdSettingsItem::DoChanged(bool allItems)
+{
+    TBaseItem::DoChanged(allItems);
+    if (!UpdateInProgress())
+        FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnChanged, this);
+}
+
+void TThresholdSettingsItem::BeforeDestroy()
+{
+    TBaseItem::BeforeDestroy();
+    // Map points linked to this one drop their link here.
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnBeforeDestroy, this);
+}
+
+void TThresholdSettingsItem::DoValueChanged()
+{
+    TBaseItem::DoValueChanged();
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnValueChanged, this);
+}
+
+void TThresholdSettingsItem::DoValidChanged()
+{
+    TBaseItem::DoValidChanged();
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnValidChanged, this);
+}
+
+void TThresholdSettingsItem::DoBeginUpdate()
+{
+    TBaseItem::DoBeginUpdate();
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnBeginUpdate, this);
+}
+
+void TThresholdSettingsItem::DoEndUpdate()
+{
+    TBaseItem::DoEndUpdate();
+    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnEndUpdate, this);
+}
+
+bool TThresholdSettingsItem::AssignTo(TPersistent* dest) const
+{
+    if (auto* d = dynamic_cast<TThresholdSettingsItem*>(dest)) {
+        d->FTag = FTag;
+        d->FTSItemID = FTSItemID;
+        d->FEnabled = FEnabled;
+        d->FCaptionName = FCaptionName;
+        d->FModified = FModified;
+        d->FDownloadedOk = FDownloadedOk;
+        d->FSelected = FSelected;
+        d->FLockedOn = FLockedOn;
+        d->FADC_Value = FADC_Value;
+        d->FDevADC_Value = FDevADC_Value;
+        d->FADC_OffsetValue = FADC_OffsetValue;
+        d->FAmplValue = FAmplValue;
+        d->FAmplValueUnitCode = FAmplValueUnitCode;
+        d->FAmplValueUnitStr = FAmplValueUnitStr;
+        d->FDistCoarseValue = FDistCoarseValue;
+        d->FWidthCoarseValue = FWidthCoarseValue;
+        d->FDistValue = FDistValue;
+        d->FDistValueUnitCode = FDistValueUnitCode;
+        d->FDistValueUnitStr = FDistValueUnitStr;
+        d->FDistWidthValue = FDistWidthValue;
+        d->FThGroupID = FThGroupID;
+        d->ADC_Value = ADC_Value;
+        d->DevADC_Value = DevADC_Value;
+        d->ADC_OffsetValue = ADC_OffsetValue;
+        d->AmplValueLimit = AmplValueLimit;
+        d->DistCoarseValue = DistCoarseValue;
+        d->WidthCoarseValue = WidthCoarseValue;
+        d->DistValueLimit = DistValueLimit;
+        d->DistWidthValueLimit = DistWidthValueLimit;
+    }
+    return TBaseItem::AssignTo(dest);
+}
+
+// ---------------------------------------------------------------- list
+
+TThresholdSettingsItems::TThresholdSettingsItems(TPersistent* owner)
+    : TTypedCollection<TThresholdSettingsItem, TBaseItems>(owner, MakeItemFactory<TThresholdSettingsItem>())
+{
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::Add()
+{
+    return IsItemAddingEnabled() ? TTypedCollection::Add() : nullptr;
+}
+
+bool TThresholdSettingsItems::AddFromOtherItem(const TThresholdSettingsItem* aOtherItem)
+{
+    if (!aOtherItem)
+        return false;
+    TThresholdSettingsItem* item = Add();
+    return item && item->Assign(aOtherItem);
+}
+
+bool TThresholdSettingsItems::CopyFromOtherItem(const TThresholdSettingsItem* aOtherItem)
+{
+    TThresholdSettingsItem* item = aOtherItem ? FoundItemByTSItemID(aOtherItem->TSItemID()) : nullptr;
+    return item && item->Assign(aOtherItem);
+}
+
+bool TThresholdSettingsItems::Delete(int aIndex)
+{
+    return !IsMinimalSize() && TTypedCollection::Delete(aIndex);
+}
+
+void TThresholdSettingsItems::DelAllItems()
+{
+    BeginUpdate();
+    while (Count() > 0 && !IsEmpty())
+        if (!Delete(0))
+            break;
+    EndUpdate();
+}
+
+void TThresholdSettingsItems::DelAllSelectedItems()
+{
+    BeginUpdate();
+    for (int i = 0; i < Count();)
+        if (GetItem(i)->Selected() && Delete(i))
+            continue;
+        else
+            ++i;
+    EndUpdate();
+}
+
+bool TThresholdSettingsItems::IsFull() const
+{
+    if (FItemMaxCount > 0 && Count() < FItemMaxCount)
+        return false;
+    return FItemMaxCount >= 0;
+}
+
+bool TThresholdSettingsItems::IsEmpty() const
+{
+    if (FItemMinCount > 0)
+        return Count() == FItemMinCount;
+    return Count() == 0;
+}
+
+void TThresholdSettingsItems::SetMaxItemCount(int32_t value)
+{
+    if (value == FItemMaxCount)
+        return;
+    FItemMaxCount = value;
+    Update(nullptr);
+    if (value > 0 && value < Count())
+        SetItemCountSize(value);
+}
+
+void TThresholdSettingsItems::SetMinItemCount(int32_t value)
+{
+    if (value == FItemMinCount)
+        return;
+    FItemMinCount = value;
+    Update(nullptr);
+    if (value > 0 && Count() > 0 && Count() < value)
+        SetItemCountSize(value);
+}
+
+void TThresholdSettingsItems::SetItemCountSize(int n)
+{
+    if (n == Count() || n < 0)
+        return;
+    if (FItemMaxCount >= 0 && (FItemMaxCount == 0 || n > FItemMaxCount))
+        return;
+    const int before = Count();
+    BeginUpdate();
+    if (n < before) {
+        for (int k = before - n; k > 0; --k)
+            Delete(Count() - 1);
+    } else {
+        for (int k = n - before; k > 0; --k)
+            if (!InitNewItem(Add()))
+                break;
+    }
+    EndUpdate();
+    if (Count() != before)
+        Update(nullptr);
+}
+
+bool TThresholdSettingsItems::InitNewItem(TThresholdSettingsItem* item)
+{
+    if (!item)
+        return false;
+    item->BeginUpdate();
+    item->EndUpdate();
+    return true;
+}
+
+void TThresholdSettingsItems::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnEnabledStateChanged, OnEnabledStateChanged, this);
+}
+
+bool TThresholdSettingsItems::AdmitsID(int32_t aTSItemID) const
+{
+    if (FDuplicates == dupAccept || Count() == 0 || !FoundItemByTSItemID(aTSItemID))
+        return true;
+    if (FDuplicates == dupError)
+        Error(QStringLiteral("List does not allow duplicates item ($0%x)"), 0);
+    return false;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::Setup(TThresholdSettingsItem* item, int32_t aTSItemID, bool aEnabled,
+                                                       const QString& aCaptionName, int32_t aThGroupID)
+{
+    if (!item)
+        return nullptr;
+    item->BeginUpdate();
+    item->SetTSItemID(aTSItemID);
+    item->SetEnabled(aEnabled);
+    item->SetCaptionName(aCaptionName);
+    item->SetThGroupID(aThGroupID);
+    item->SetValueOkValidProp(true);
+    item->EndUpdate();
+    return item;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::AddNewItem(int32_t aTSItemID, bool aEnabled,
+                                                            const QString& aCaptionName, int32_t aThGroupID)
+{
+    return AdmitsID(aTSItemID) ? Setup(Add(), aTSItemID, aEnabled, aCaptionName, aThGroupID) : nullptr;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::InsertNewItem(int aIndex, int32_t aTSItemID, bool aEnabled,
+                                                               const QString& aCaptionName, int32_t aThGroupID)
+{
+    return AdmitsID(aTSItemID) ? Setup(Insert(aIndex), aTSItemID, aEnabled, aCaptionName, aThGroupID) : nullptr;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::FoundItemByTSItemID(int32_t aTSItemID) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->TSItemID() == aTSItemID)
+            return GetItem(i);
+    return nullptr;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::FoundItemByCaptionName(const QString& aCaptionName) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->CaptionName().compare(aCaptionName, Qt::CaseInsensitive) == 0)
+            return GetItem(i);
+    return nullptr;
+}
+
+bool TThresholdSettingsItems::IsAnyItemModified() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->Modified())
+            return true;
+    return false;
+}
+
+bool TThresholdSettingsItems::IsAllItemDownloadedOk() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (!GetItem(i)->DownloadedOk())
+            return false;
+    return Count() > 0;
+}
+
+bool TThresholdSettingsItems::IsUsedItemCountMax() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (!(GetItem(i)->ValueOkValid() && GetItem(i)->Enabled()))
+            return false;
+    return Count() > 0;
+}
+
+void TThresholdSettingsItems::SetAllItemModifyState(bool aValue) { ForEachInBracket([&](auto* p) { p->SetModified(aValue); }); }
+void TThresholdSettingsItems::SetAllItemDownloadedOkState(bool aValue) { ForEachInBracket([&](auto* p) { p->SetDownloadedOk(aValue); }); }
+void TThresholdSettingsItems::SetAllItemLocked(bool aValue) { ForEachInBracket([&](auto* p) { p->SetLocked(aValue); }); }
+void TThresholdSettingsItems::SelectAll() { ForEachInBracket([](auto* p) { p->SetSelected(true); }); }
+void TThresholdSettingsItems::DeSelectAll() { ForEachInBracket([](auto* p) { p->SetSelected(false); }); }
+void TThresholdSettingsItems::SelectInvert() { ForEachInBracket([](auto* p) { p->SetSelected(!p->Selected()); }); }
+
+bool TThresholdSettingsItems::SetValues(TThresholdSettingsItem* item, bool byID, uint16_t aADCValue,
+                                        uint16_t aDevADCValue, uint16_t aDistCoarse, uint16_t aWidthCoarse,
+                                        double aDistValue, uint8_t aDistValueUnitCode, const QString& aDistValueUnitStr,
+                                        double aDistWidthValue, bool aValueValid, bool aEnabled, int32_t aADCOffsetValue)
+{
+    if (!item)
+        return false;
+    item->BeginUpdate();
+    item->SetADCValue(aADCValue);
+    item->SetDevADCValue(aDevADCValue);
+    item->SetDistCoarse(aDistCoarse);
+    item->SetWidthCoarse(aWidthCoarse);
+    item->SetDistValue(aDistValue);
+    item->SetDistValueUnitStr(aDistValueUnitStr);
+    item->SetDistValueUnitCode(aDistValueUnitCode);
+    item->SetDistWidthValue(aDistWidthValue);
+    item->SetValueOkValidProp(aValueValid);
+    if (byID)
+        item->SetModified(false);
+    item->SetEnabled(aEnabled);
+    item->SetADCOffset(aADCOffsetValue);
+    item->EndUpdate();
+    return true;
+}
+
+bool TThresholdSettingsItems::SetTHItemValuesTo(int32_t aTSItemID, uint16_t aADCValue, uint16_t aDevADCValue,
+                                                uint16_t aDistCoarse, uint16_t aWidthCoarse, double aDistValue,
+                                                uint8_t aDistValueUnitCode, const QString& aDistValueUnitStr,
+                                                double aDistWidthValue, bool aValueValid, bool aEnabled,
+                                                int32_t aADCOffsetValue)
+{
+    return SetValues(FoundItemByTSItemID(aTSItemID), true, aADCValue, aDevADCValue, aDistCoarse, aWidthCoarse,
+                     aDistValue, aDistValueUnitCode, aDistValueUnitStr, aDistWidthValue, aValueValid, aEnabled,
+                     aADCOffsetValue);
+}
+
+bool TThresholdSettingsItems::SetTHItemValuesTo(const QString& aCaptionName, uint16_t aADCValue,
+                                                uint16_t aDevADCValue, uint16_t aDistCoarse, uint16_t aWidthCoarse,
+                                                double aDistValue, uint8_t aDistValueUnitCode,
+                                                const QString& aDistValueUnitStr, double aDistWidthValue,
+                                                bool aValueValid, bool aEnabled, int32_t aADCOffsetValue)
+{
+    return SetValues(FoundItemByCaptionName(aCaptionName), false, aADCValue, aDevADCValue, aDistCoarse, aWidthCoarse,
+                     aDistValue, aDistValueUnitCode, aDistValueUnitStr, aDistWidthValue, aValueValid, aEnabled,
+                     aADCOffsetValue);
+}
+
+bool TThresholdSettingsItems::SetTHItemValuesTo(int32_t aTSItemID, uint16_t aADCValue, uint16_t aDevADCValue,
+                                                uint16_t aDistCoarse, uint16_t aWidthCoarse, bool aValueValid,
+                                                bool aEnabled, int32_t aADCOffsetValue)
+{
+    return SetTHItemValuesTo(aTSItemID, aADCValue, aDevADCValue, aDistCoarse, aWidthCoarse, 0.0, 45,
+                             QStringLiteral("m"), 0.0, aValueValid, aEnabled, aADCOffsetValue);
+}
+
+namespace {
+
+bool SetValid(TThresholdSettingsItem* item, bool aValueValid)
+{
+    if (!item)
+        return false;
+    item->BeginUpdate();
+    item->SetValueOkValidProp(aValueValid);
+    item->EndUpdate();
+    return true;
+}
+
+} // namespace
+
+bool TThresholdSettingsItems::SetTHItemValidStateTo(int32_t aTSItemID, bool aValueValid)
+{
+    return SetValid(FoundItemByTSItemID(aTSItemID), aValueValid);
+}
+
+bool TThresholdSettingsItems::SetTHItemValidStateTo(const QString& aCaptionName, bool aValueValid)
+{
+    return SetValid(FoundItemByCaptionName(aCaptionName), aValueValid);
+}
+
+bool TThresholdSettingsItems::SetTHItemMaxMinValues(int32_t aTSItemID, const TThresholdLimit<uint16_t>& aADC,
+                                                    const TThresholdLimit<uint16_t>& aDistCoarse,
+                                                    const TThresholdLimit<double>& aDist)
+{
+    TThresholdSettingsItem* item = FoundItemByTSItemID(aTSItemID);
+    if (!item)
+        return false;
+    item->BeginUpdate();
+    item->SetLimit_ADC_Value(aADC);
+    item->SetLimit_DistCoarseValue(aDistCoarse);
+    item->SetLimit_DistValue(aDist);
+    item->EndUpdate();
+    return true;
+}
+
+TThresholdSettingsItem* TThresholdSettingsItems::ReInitAndOrAddItem(uint16_t aDistCoarse, uint16_t aADCValue,
+                                                                    uint16_t aWidthCoarse, double aDistValue)
+{
+    TThresholdSettingsItem* item = nullptr;
+    for (int i = 0; i < Count() && !item; ++i)
+        if (!(GetItem(i)->ValueOkValid() && GetItem(i)->Enabled()))
+            item = GetItem(i);
+    if (!item)
+        return nullptr;
+    item->BeginUpdate();
+    item->SetDistCoarse(aDistCoarse);
+    item->SetWidthCoarse(item->ThGroupID() == 2 && aWidthCoarse == 0 ? 20 : aWidthCoarse);
+    item->SetADCValue(aADCValue);
+    item->SetDistValue(aDistValue);
+    if (item->DistValue() > 0)
+        item->SetModified(true);
+    item->SetDistWidthValue(0);
+    item->SetEnabled(true);
+    item->SetValueOkValidProp(true);
+    item->EndUpdate();
+    return item;
+}
+
+void TThresholdSettingsItems::SetAllItemADCOffsetValueTo(int32_t aNewOffsetValue, bool aOnlyEnabled)
+{
+    if (Count() == 0)
+        return;
+    ForEachInBracket([&](TThresholdSettingsItem* p) {
+        if (!aOnlyEnabled || p->Enabled())
+            p->SetADCOffset(aNewOffsetValue);
+    });
+}
+
+int TThresholdSettingsItems::CompareItems(const TMyCollectionItem* a, const TMyCollectionItem* b) const
+{
+    const auto* pa = dynamic_cast<const TThresholdSettingsItem*>(a);
+    const auto* pb = dynamic_cast<const TThresholdSettingsItem*>(b);
+    if (!pa || !pb)
+        return TTypedCollection::CompareItems(a, b);
+    if (pa->ValueOkValid() && pb->ValueOkValid())
+        return int(pa->DistCoarse()) - int(pb->DistCoarse());
+    if (pa->ValueOkValid() != pb->ValueOkValid())
+        return pa->ValueOkValid() ? -1 : 1;
+    return 0;
+}
+
+bool TThresholdSettingsItems::Assign(const TPersistent* Source)
+{
+    const auto* src = dynamic_cast<const TThresholdSettingsItems*>(Source);
+    if (!src)
+        return TTypedCollection::Assign(Source);
+    if (src == this)
+        return true;
+    BeginUpdate();
+    Clear();
+    FItemMaxCount = src->FItemMaxCount;
+    FItemMinCount = src->FItemMinCount;
+    FDuplicates = src->FDuplicates;
+    FItemAddingEnabled = true;
+    for (int i = 0; i < src->Count(); ++i)
+        AddFromOtherItem(src->GetItem(i));
+    FItemAddingEnabled = src->FItemAddingEnabled;
+    EndUpdate();
+    return true;
+}
+
+void TThresholdSettingsItems::Notify(TMyCollectionItem* item, TCollectionNotification action)
+{
+    auto* point = static_cast<TThresholdSettingsItem*>(item);
+    if (action == TCollectionNotification::cnAdded)
+        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemAdd, OnItemAdd, this, point);
+    else
+        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemDel, OnItemDel, this, point);
+}
+
+void TThresholdSettingsItems::Update(TMyCollectionItem* item)
+{
+    if (auto* point = static_cast<TThresholdSettingsItem*>(item))
+        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemChanged, OnItemChanged, this, point);
+    TTypedCollection::Update(item);
+}
+
+void TThresholdSettingsItems::ItemSelected(TThresholdSettingsItem* item)
+{
+    if (item)
+        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnSelectedItem, OnItemSelected, this, item);
+}
+
+void TThresholdSettingsItems::DoBeginUpdate()
+{
+    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnBeginUpdate, OnBeginUpdate, this);
+}
+
+void TThresholdSettingsItems::DoEndUpdate()
+{
+    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnEndUpdate, OnEndUpdate, this);
+}
+
+void TThresholdSettingsItems::DoChanged()
+{
+    if (!UpdateInProgress())
+        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnChanged, OnChanged, this);
+}
+
+// ---------------------------------------------------------------- component
+
+TThresholdSettings::TThresholdSettings(QObject* owner)
+    : TMyComponent(owner)
+    , FThresholdSettingsItems(std::make_unique<TThresholdSettingsItems>(this))
+{
+    FThresholdSettingsItems->OnChanged = [this](TObject*) {
+        FThresholdSettingsChanged = true;
+        DoChangeNotice();
+    };
+}
+
+TThresholdSettings::~TThresholdSettings()
+{
+    FThresholdSettingsItems->OnChanged = nullptr;
+}
+
+void TThresholdSettings::SetThresholdSettingsItems(const TThresholdSettingsItems* value)
+{
+    if (value && value != FThresholdSettingsItems.get())
+        FThresholdSettingsItems->Assign(value);
+}
+
+void TThresholdSettings::DoChangeNotice()
+{
+    FChanged = true;
+    if (FUpdateCount == 0)
+        CallNotify(OnChanged, this);
+}
+
+void TThresholdSettings::BeginUpdate()
+{
+    if (FUpdateCount == 0)
+        FChanged = FThresholdSettingsChanged = false;
+    ++FUpdateCount;
+}
+
+void TThresholdSettings::EndUpdate()
+{
+    if (FUpdateCount <= 0)
+        return;
+    if (--FUpdateCount > 0)
+        return;
+    if (FChanged || FThresholdSettingsChanged)
+        DoChangeNotice();
+    FChanged = FThresholdSettingsChanged = false;
+}
+
+bool TThresholdSettings::Assign(const TPersistent* Source)
+{
+    const auto* src = dynamic_cast<const TThresholdSettings*>(Source);
+    if (!src)
+        return TMyComponent::Assign(Source);
+    if (src == this)
+        return true;
+    FValid = src->FValid;
+    FThresholdSettingsItems->Assign(src->FThresholdSettingsItems.get());
+    FMinADAmplValue = src->FMinADAmplValue;
+    FMaxADAmplValue = src->FMaxADAmplValue;
+    return true;
+}
+
+bool TThresholdSettings::AddOffsetValueToAllItemADAmpl(int32_t aNewOffsetValue)
+{
+    BeginUpdate();
+    for (int i = 0; i < FThresholdSettingsItems->Count(); ++i) {
+        TThresholdSettingsItem* p = FThresholdSettingsItems->GetItem(i);
+        const int64_t s = int64_t(p->ADCValue()) + aNewOffsetValue;
+        if (s < FMinADAmplValue)
+            p->SetADCValue(uint16_t(FMinADAmplValue));
+        else if (s > FMaxADAmplValue)
+            p->SetADCValue(uint16_t(FMaxADAmplValue));
+        else
+            p->SetADCValue(uint16_t(s));
+    }
+    EndUpdate();
+    return FThresholdSettingsItems->Count() > 0;
+}
+
+// ---------------------------------------------------------------- XML block
+
+namespace {
+
+// The limit attributes in the order the block writes and reads them.
+template <class T>
+void WriteLimit(pugi::xml_node n, const char* name, const TThresholdLimit<T>& l, bool checkFirst)
+{
+    const std::string s = name;
+    if (checkFirst) {
+        WriteAttr(n, ("Max_" + s + "CheckOn").c_str(), l.MaxCheckOn);
+        WriteAttr(n, ("Max_" + s).c_str(), l.Max);
+    } else {
+        WriteAttr(n, ("Max_" + s).c_str(), l.Max);
+        WriteAttr(n, ("Max_" + s + "CheckOn").c_str(), l.MaxCheckOn);
+    }
+    WriteAttr(n, ("Min_" + s).c_str(), l.Min);
+    WriteAttr(n, ("Min_" + s + "CheckOn").c_str(), l.MinCheckOn);
+}
+
+// Present and convertible, or the guarded pass stops.
+template <class T>
+bool ReadRequired(pugi::xml_node n, const std::string& name, T& v)
+{
+    if (!n.attribute(name.c_str()))
+        return false;
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool>) {
+        return ReadAttr(n, name.c_str(), v);
+    } else {
+        qint64 wide = 0;
+        if (!ReadAttr(n, name.c_str(), wide) || wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max())
+            return false;
+        v = T(wide);
+        return true;
+    }
+}
+
+template <class T>
+bool ReadLimit(pugi::xml_node n, const char* name, TThresholdLimit<T>& l, bool checkFirst)
+{
+    const std::string s = name;
+    const bool max = checkFirst ? ReadRequired(n, "Max_" + s + "CheckOn", l.MaxCheckOn) && ReadRequired(n, "Max_" + s, l.Max)
+                                : ReadRequired(n, "Max_" + s, l.Max) && ReadRequired(n, "Max_" + s + "CheckOn", l.MaxCheckOn);
+    return max && ReadRequired(n, "Min_" + s, l.Min) && ReadRequired(n, "Min_" + s + "CheckOn", l.MinCheckOn);
+}
+
+// Present attribute: converted, or the fallback when it does not convert.
+template <class T, class FSet>
+void ReadOptional(pugi::xml_node n, const char* name, T fallback, FSet set)
+{
+    if (!n.attribute(name))
+        return;
+    T v{};
+    bool ok;
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, QString>) {
+        ok = ReadAttr(n, name, v);
+    } else {
+        ok = ReadRequired(n, name, v);
+    }
+    set(ok ? v : fallback);
+}
+
+} // namespace
+
+bool TThresholdSettings::AddThresholdSettingsItemToXMLNode(const TThresholdSettingsItem* p, pugi::xml_node aParent)
+{
+    if (!p || !aParent)
+        return false;
+    pugi::xml_node n = aParent.append_child("Item");
+    WriteAttr(n, "ID", p->ID());
+    WriteAttr(n, "TSItemID", p->TSItemID());
+    WriteAttr(n, "ThGroupID", p->ThGroupID());
+    WriteAttr(n, "Enabled", p->Enabled());
+    WriteAttr(n, "CaptionName", p->CaptionName());
+    WriteAttr(n, "Modified", p->Modified());
+    WriteAttr(n, "DownloadedOk", p->DownloadedOk());
+    WriteAttr(n, "Selected", p->Selected());
+    WriteAttr(n, "ADCValue", p->ADCValue());
+    WriteAttr(n, "DevADCValue", p->DevADCValue());
+    WriteAttr(n, "AmplValue", p->AmplValue());
+    WriteAttr(n, "AmplValueUnitCode", p->AmplValueUnitCode());
+    WriteAttr(n, "AmplValueUnit", p->AmplValueUnitStr());
+    WriteAttr(n, "DistCoarseValue", p->DistCoarse());
+    WriteAttr(n, "WidthCoarseValue", p->WidthCoarse());
+    WriteAttr(n, "DistValue", p->DistValue());
+    WriteAttr(n, "DistValueUnitCode", p->DistValueUnitCode());
+    WriteAttr(n, "DistValueUnit", p->DistValueUnitStr());
+    WriteAttr(n, "DistWidthValue", p->DistWidthValue());
+    WriteAttr(n, "ValueOkValid", p->ValueOkValid());
+    WriteAttr(n, "Locked", p->Locked());
+    WriteAttr(n, "Tag", p->Tag());
+    WriteAttr(n, "AdcOffset", p->ADCOffset());
+    pugi::xml_node l = n.append_child("LimitSettings");
+    WriteLimit(l, "ADC_Value", p->Limit_ADC_Value(), true);
+    WriteLimit(l, "DevADC_Value", p->Limit_DevADC_Value(), false);
+    WriteLimit(l, "ADC_OffsetValue", p->Limit_ADC_OffsetValue(), false);
+    WriteLimit(l, "AmplValue", p->Limit_AmplValue(), false);
+    WriteLimit(l, "DistCoarseValue", p->Limit_DistCoarseValue(), false);
+    WriteLimit(l, "WidthCoarseValue", p->Limit_WidthCoarseValue(), false);
+    WriteLimit(l, "DistValue", p->Limit_DistValue(), false);
+    WriteLimit(l, "DistWidthValue", p->Limit_DistWidthValue(), false);
+    return true;
+}
+
+bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, TThresholdSettingsItem* aTarget)
+{
+    if (!n || !aTarget || std::string_view(n.name()) != "Item")
+        return false;
+    int id = 0;
+    if (!n.attribute("ID") || !ReadAttr(n, "ID", id))
+        return false;
+    TThresholdSettingsItems scratchList;
+    TThresholdSettingsItem* t = scratchList.Add();
+    ReadOptional<int32_t>(n, "Tag", -1, [&](int32_t v) { t->SetTag(v); });
+    ReadOptional<int32_t>(n, "TSItemID", -1, [&](int32_t v) { t->SetTSItemID(v); });
+    ReadOptional<int32_t>(n, "ThGroupID", -1, [&](int32_t v) { t->SetThGroupID(v); });
+    ReadOptional<bool>(n, "Enabled", false, [&](bool v) { t->SetEnabled(v); });
+    ReadOptional<QString>(n, "CaptionName", QString(), [&](const QString& v) { t->SetCaptionName(v); });
+    ReadOptional<bool>(n, "Modified", t->Modified(), [&](bool v) { t->SetModified(v); });
+    ReadOptional<bool>(n, "DownloadedOk", t->DownloadedOk(), [&](bool v) { t->SetDownloadedOk(v); });
+    ReadOptional<bool>(n, "Selected", t->Selected(), [&](bool v) { t->SetSelected(v); });
+    ReadOptional<uint16_t>(n, "ADCValue", t->ADCValue(), [&](uint16_t v) { t->SetADCValue(v); });
+    ReadOptional<uint16_t>(n, "DevADCValue", t->DevADCValue(), [&](uint16_t v) { t->SetDevADCValue(v); });
+    ReadOptional<double>(n, "AmplValue", t->AmplValue(), [&](double v) { t->SetAmplValue(v); });
+    ReadOptional<uint8_t>(n, "AmplValueUnitCode", t->AmplValueUnitCode(), [&](uint8_t v) { t->SetAmplValueUnitCode(v); });
+    ReadOptional<QString>(n, "AmplValueUnit", t->AmplValueUnitStr(), [&](const QString& v) { t->SetAmplValueUnitStr(v); });
+    ReadOptional<uint16_t>(n, "DistCoarseValue", t->DistCoarse(), [&](uint16_t v) { t->SetDistCoarse(v); });
+    ReadOptional<uint16_t>(n, "WidthCoarseValue", t->WidthCoarse(), [&](uint16_t v) { t->SetWidthCoarse(v); });
+    ReadOptional<double>(n, "DistValue", t->DistValue(), [&](double v) { t->SetDistValue(v); });
+    ReadOptional<uint8_t>(n, "DistValueUnitCode", t->DistValueUnitCode(), [&](uint8_t v) { t->SetDistValueUnitCode(v); });
+    ReadOptional<QString>(n, "DistValueUnit", t->DistValueUnitStr(), [&](const QString& v) { t->SetDistValueUnitStr(v); });
+    ReadOptional<double>(n, "DistWidthValue", t->DistWidthValue(), [&](double v) { t->SetDistWidthValue(v); });
+    ReadOptional<bool>(n, "ValueOkValid", false, [&](bool v) { t->SetValueOkValidProp(v); });
+    ReadOptional<bool>(n, "Locked", false, [&](bool v) { t->SetLocked(v); });
+    ReadOptional<int32_t>(n, "AdcOffset", t->ADCOffset(), [&](int32_t v) { t->SetADCOffset(v); });
+
+    auto adc = t->Limit_ADC_Value();
+    auto devAdc = t->Limit_DevADC_Value();
+    auto offset = t->Limit_ADC_OffsetValue();
+    auto ampl = t->Limit_AmplValue();
+    auto distCoarse = t->Limit_DistCoarseValue();
+    auto widthCoarse = t->Limit_WidthCoarseValue();
+    auto dist = t->Limit_DistValue();
+    auto distWidth = t->Limit_DistWidthValue();
+    if (pugi::xml_node l = n.child("LimitSettings")) {
+        // One guarded pass: the first bad attribute keeps what was read before it.
+        (void)(ReadLimit(l, "ADC_Value", adc, true) && ReadLimit(l, "DevADC_Value", devAdc, false)
+            && ReadLimit(l, "ADC_OffsetValue", offset, false) && ReadLimit(l, "AmplValue", ampl, false)
+            && ReadLimit(l, "DistCoarseValue", distCoarse, false) && ReadLimit(l, "WidthCoarseValue", widthCoarse, false)
+            && ReadLimit(l, "DistValue", dist, false) && ReadLimit(l, "DistWidthValue", distWidth, false));
+    }
+
+    // Values first, tested against the target's limits as they were; then the limits.
+    TThresholdSettingsItem* d = aTarget;
+    d->BeginUpdate();
+    d->SetTag(t->Tag());
+    d->SetTSItemID(t->TSItemID());
+    d->SetDownloadedOk(t->DownloadedOk());
+    d->SetSelected(t->Selected());
+    d->SetThGroupID(t->ThGroupID());
+    d->SetCaptionName(t->CaptionName());
+    d->SetEnabled(t->Enabled());
+    d->SetADCValue(t->ADCValue());
+    d->SetDevADCValue(t->DevADCValue());
+    d->SetADCOffset(t->ADCOffset());
+    d->SetDistCoarse(t->DistCoarse());
+    d->SetWidthCoarse(t->WidthCoarse());
+    d->SetDistValue(t->DistValue());
+    d->SetDistValueUnitStr(t->DistValueUnitStr());
+    d->SetDistValueUnitCode(t->DistValueUnitCode());
+    d->SetDistWidthValue(t->DistWidthValue());
+    d->SetAmplValue(t->AmplValue());
+    d->SetAmplValueUnitStr(t->AmplValueUnitStr());
+    d->SetAmplValueUnitCode(t->AmplValueUnitCode());
+    d->SetModified(t->Modified());
+    d->SetValueOkValidProp(t->ValueOkValid());
+    d->SetLocked(t->Locked());
+    d->SetLimit_ADC_Value(adc);
+    d->SetLimit_DevADC_Value(devAdc);
+    d->SetLimit_ADC_OffsetValue(offset);
+    d->SetLimit_AmplValue(ampl);
+    d->SetLimit_DistCoarseValue(distCoarse);
+    d->SetLimit_WidthCoarseValue(widthCoarse);
+    d->SetLimit_DistValue(dist);
+    d->SetLimit_DistWidthValue(distWidth);
+    d->EndUpdate();
+    return true;
+}
+
+bool TThresholdSettings::GetThresholdSettingsItemsValuesInXmlNode(pugi::xml_node aXmlRootItem,
+                                                                  const TThresholdSettingsItems* aSaveItems) const
+{
+    if (!aXmlRootItem || !aSaveItems)
+        return false;
+    WriteAttr(aXmlRootItem, "RecordNumber", aSaveItems->Count());
+    WriteAttr(aXmlRootItem, "Valid", FValid);
+    WriteAttr(aXmlRootItem, "MaxADAmplValue", FMaxADAmplValue);
+    WriteAttr(aXmlRootItem, "MinADAmplValue", FMinADAmplValue);
+    pugi::xml_node data = aXmlRootItem.append_child("ItemsData");
+    int n = 0;
+    for (int i = 0; i < aSaveItems->Count(); ++i)
+        n += AddThresholdSettingsItemToXMLNode(aSaveItems->GetItem(i), data) ? 1 : 0;
+    if (n > 0 && n < aSaveItems->Count()) {
+        WriteAttr(aXmlRootItem, "RecordNumber", n);
+        return true;
+    }
+    return n == aSaveItems->Count();
+}
+
+bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_node aXmlRootItem,
+                                                                     TThresholdSettingsItems* aLoadItems,
+                                                                     bool aCopyDataToDirect)
+{
+    if (!aXmlRootItem || !aLoadItems)
+        return false;
+    FAktLoadedItemCount = -1;
+    int recordNumber = 0;
+    bool valid = false;
+    int maxAmpl = 4096;
+    int minAmpl = 0;
+    if (!aXmlRootItem.attribute("RecordNumber") || !ReadAttr(aXmlRootItem, "RecordNumber", recordNumber)
+        || !ReadAttr(aXmlRootItem, "Valid", valid) || !ReadAttr(aXmlRootItem, "MaxADAmplValue", maxAmpl)
+        || !ReadAttr(aXmlRootItem, "MinADAmplValue", minAmpl))
+        return false;
+    pugi::xml_node data = aXmlRootItem.child("ItemsData");
+    if (!data)
+        return false;
+    bool error = false;
+    int loaded = 0;
+    TThresholdSettingsItems scratchList;
+    aLoadItems->BeginUpdate();
+    if (!aCopyDataToDirect)
+        aLoadItems->Clear();
+    for (pugi::xml_node item = data.first_child(); item; item = item.next_sibling()) {
+        // A fresh scratch point each time: a file point's values are never
+        // judged by the limits of the point read before it.
+        scratchList.Clear();
+        TThresholdSettingsItem* scratch = scratchList.Add();
+        if (!GetThresholdSettingsItemFromXMLNode(item, scratch)) {
+            error = true;
+            break;
+        }
+        const bool ok = aCopyDataToDirect ? aLoadItems->CopyFromOtherItem(scratch) : aLoadItems->AddFromOtherItem(scratch);
+        loaded += ok ? 1 : 0;
+    }
+    aLoadItems->EndUpdate();
+    FMinADAmplValue = minAmpl;
+    FMaxADAmplValue = maxAmpl;
+    FValid = valid;
+    FAktLoadedItemCount = loaded;
+    return !error && loaded == recordNumber;
+}

@@ -1,0 +1,102 @@
+#include "tables/ThresholdCurveDescriptorSettings.h"
+
+#include "EchoFileTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Fill(TBaseThresholdCurveDescriptorSettings& d)
+{
+    d.SetGain(2);
+    d.SetThresholdOffsetValue(12.5);
+    d.SetDistanceUnitCode(45);
+    d.UserSettingsSet()->SetGainMultiplier(2, 1.75);
+    d.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1)->SetADCValue(1234);
+    d.UserSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems()->GetItem(3)->SetDistValue(3.25);
+}
+
+TEST(ThresholdCurveDescriptor, NewDescriptorHasFixedPointsWithLimits)
+{
+    TThresholdCurveDescriptorSettings d;
+    EXPECT_EQ(d.ModuleVersionStr(), QStringLiteral("1.2.0"));
+    EXPECT_EQ(d.UserSettingsSet()->CaptionName(), QStringLiteral("UserSet"));
+    const TThresholdSettingsItems* main = d.CalSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems();
+    const TThresholdSettingsItems* mask = d.CalSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems();
+    ASSERT_EQ(main->Count(), 3);
+    ASSERT_EQ(mask->Count(), 4);
+    EXPECT_EQ(mask->GetItem(0)->TSItemID(), 4);
+    EXPECT_TRUE(main->GetItem(2)->Enabled() && main->GetItem(2)->ValueOkValid());
+    EXPECT_EQ(main->GetItem(0)->Limit_ADC_Value().Max, 4095);
+    EXPECT_FALSE(main->IsItemAddingEnabled());
+    EXPECT_EQ(d.CalSettingsSet()->THGroupID(), 2);
+    d.SetGain(2);
+    EXPECT_DOUBLE_EQ(d.GetAktUserGainValue(), 1.0); // multiplier 0 counts as 1
+    d.SetGain(7);
+    EXPECT_DOUBLE_EQ(d.GetAktUserGainValue(), 1.0);
+}
+
+TEST(ThresholdCurveDescriptor, FileRoundTripsPlainAndEncodedAndVerifiesIndependently)
+{
+    for (bool encode : { false, true }) {
+        TThresholdCurveDescriptorSettings d;
+        Fill(d);
+        const QByteArray bytes = d.SaveToBytes(0, encode);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(d.LastSavedItemCount(), 4);
+        const QByteArray check = echotest::PythonCheck(bytes);
+        EXPECT_TRUE(check.contains("crc-ok")) << check.toStdString();
+        EXPECT_TRUE(check.contains(encode ? "b64 1" : "b64 0")) << check.toStdString();
+        EXPECT_TRUE(check.contains("crlf-ok")) << check.toStdString();
+
+        TThresholdCurveDescriptorSettings back;
+        EXPECT_EQ(back.LoadFromBytes(bytes, true, true), 4) << encode;
+        EXPECT_EQ(back.Gain(), 2);
+        EXPECT_DOUBLE_EQ(back.ThresholdOffsetValue(), 12.5);
+        EXPECT_DOUBLE_EQ(back.UserSettingsSet()->GainMultiplier(2), 1.75);
+        EXPECT_EQ(back.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1)->ADCValue(), 1234);
+        EXPECT_DOUBLE_EQ(back.UserSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems()->GetItem(3)->DistValue(), 3.25);
+        EXPECT_EQ(back.LastLoadedModuleVersionStr(), QStringLiteral("1.2.0"));
+    }
+}
+
+TEST(ThresholdCurveDescriptor, TamperedOrForeignFilesChangeNothing)
+{
+    TThresholdCurveDescriptorSettings d;
+    Fill(d);
+    QByteArray bytes = d.SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    EXPECT_EQ(d.LastSavedItemCount(), 1);
+    EXPECT_TRUE(bytes.contains("<UserSettingsSet") && !bytes.contains("<CalSettingsSet"));
+
+    QByteArray tampered = bytes;
+    tampered.replace("ThresholdOffset=\"12.5\"", "ThresholdOffset=\"13.5\"");
+    TThresholdCurveDescriptorSettings target;
+    EXPECT_EQ(target.LoadFromBytes(tampered, true, true), 0);
+    EXPECT_TRUE(target.LastLoadedCRCIsError());
+    EXPECT_DOUBLE_EQ(target.ThresholdOffsetValue(), 0);
+    EXPECT_EQ(target.LoadFromBytes(tampered, false, true), 1);
+    EXPECT_DOUBLE_EQ(target.ThresholdOffsetValue(), 13.5);
+
+    QByteArray foreign = bytes;
+    foreign.replace("ThresholdCurveDSettingsDataBlock", "SomethingElse");
+    TThresholdCurveDescriptorSettings other;
+    EXPECT_EQ(other.LoadFromBytes(foreign, false, true), 0);
+    EXPECT_EQ(other.LoadFromBytes("<not xml", false, true), 0);
+}
+
+TEST(ThresholdCurveDescriptor, FailedSaveKeepsExistingFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("th.xml"));
+    TThresholdCurveDescriptorSettings d;
+    EXPECT_EQ(d.SaveToFile(name, 0, true, true), 4);
+    const qint64 size = QFileInfo(name).size();
+    EXPECT_EQ(d.SaveToFile(name, 0, false, true), 0); // no overwrite asked
+    EXPECT_EQ(QFileInfo(name).size(), size);
+    EXPECT_EQ(d.SaveToFile(dir.filePath(QStringLiteral("missing/dir/th.xml")), 0, true, true), 0);
+    TThresholdCurveDescriptorSettings back;
+    EXPECT_EQ(back.LoadFromFile(name, true), 4);
+}
+
+} // namespace
