@@ -36,20 +36,27 @@ QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, cons
     return out.toUtf8();
 }
 
+// The lines of a text form whose first line passes headerOk; the code says why not.
+static QStringList StartRows(const QByteArray& bytes, TVMTTextRead& r, bool (*headerOk)(const QString&))
+{
+    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
+    r.lines = int(lines.size());
+    if (lines.isEmpty())
+        r.code = slerr::FileMissing;
+    else if (!headerOk(lines.first()))
+        r.code = slerr::BadTextHeader;
+    return r.code == 0 ? lines : QStringList();
+}
+
 TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
-    r.lines = int(lines.size());
-    if (lines.isEmpty()) {
-        r.code = slerr::FileMissing;
+    const QStringList lines = StartRows(bytes, r, [](const QString& l) {
+        return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output"));
+    });
+    if (r.code != 0)
         return r;
-    }
     const QString& first = lines.first();
-    if (!first.contains(QLatin1String("Source")) || !first.contains(QLatin1String("Output"))) {
-        r.code = slerr::BadTextHeader;
-        return r;
-    }
     if (first.startsWith(QLatin1String("Source [")))
         r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
@@ -77,16 +84,9 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
-    r.lines = int(lines.size());
-    if (lines.isEmpty()) {
-        r.code = slerr::FileMissing;
+    const QStringList lines = StartRows(bytes, r, [](const QString& l) { return !l.isEmpty(); });
+    if (r.code != 0)
         return r;
-    }
-    if (lines.first().isEmpty()) {
-        r.code = slerr::BadTextHeader;
-        return r;
-    }
     r.completion = true;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList f = lines[i].simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
