@@ -1,0 +1,521 @@
+#include "files/ParameterSaveAndLoader.h"
+
+#include "core/CRC32Generator.h"
+#include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
+#include "hart/HARTDeviceCodes.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+const char kRoot[] = "Parameter_Settings_File";
+const char kOldRoot[] = "Tarvo_Parameter_Settings_File";
+const QString kModuleVersion = QStringLiteral("2.0.0.0");
+const QString kCsvCol1 = QStringLiteral("Parameter Identification Number");
+const QString kCsvCol2 = QStringLiteral("Parameter Type");
+const QString kCsvCol3 = QStringLiteral("Parameter Value");
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool IsNumericType(TParamValueType t)
+{
+    return t == t_pvalue_single || t == t_pvalue_integer;
+}
+
+uint32_t FoldLE32(uint32_t value, uint32_t reg)
+{
+    for (int i = 0; i < 4; ++i)
+        reg = TCRC32Core::ReCountCRC(uint8_t(value >> (8 * i)), reg);
+    return reg;
+}
+
+// Parameter number and its value as a single, both little-endian.
+uint32_t FoldParameter(const TParameterItem* it, uint32_t reg)
+{
+    if (it->ParameterNumberID() == -1)
+        return reg;
+    reg = FoldLE32(uint32_t(it->ParameterNumberID()), reg);
+    return FoldLE32(std::bit_cast<uint32_t>(it->Value()), reg);
+}
+
+QString PNumber(int number)
+{
+    return QStringLiteral("P%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// A text value never breaks the line structure of the text forms.
+QString OneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void SetIfPresent(pugi::xml_node n, const char* name, const QString& value)
+{
+    WriteAttr(n, name, value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+TParamSaveLoadSettingsClass::TParamSaveLoadSettingsClass(QObject* owner)
+    : TDeviceFajlSaveLoadSettings(owner)
+{
+    SetTitle(QStringLiteral("TARVO - parameter list"));
+    SetDefaultFileExt(QStringLiteral(".par"));
+}
+
+bool TParamSaveLoadSettingsClass::AssignTo(TPersistent* dest) const
+{
+    if (!TDeviceFajlSaveLoadSettings::AssignTo(dest))
+        return false;
+    if (auto* d = dynamic_cast<TParamSaveLoadSettingsClass*>(dest)) {
+        d->FSavedLoadSelect = FSavedLoadSelect;
+        d->FSavedParamSortedGrouptSettings = FSavedParamSortedGrouptSettings;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- saver
+
+TParameterSaveAndLoader::TParameterSaveAndLoader(QObject* owner)
+    : TSaveAndLoader(owner)
+    , FParamSaveLoadSettingsClass(new TParamSaveLoadSettingsClass(this))
+{
+    SetTemporaryParameterHolder(nullptr);
+}
+
+TParameterSaveAndLoader::~TParameterSaveAndLoader() = default;
+
+void TParameterSaveAndLoader::SetTemporaryParameterHolder(TParameterHolder* value)
+{
+    FTempParameterHolder.Set(value, [this] { return new TParameterHolder(this); });
+}
+
+void TParameterSaveAndLoader::SetSaveAndLoadSettings(const TParamSaveLoadSettingsClass* value)
+{
+    if (value && value != FParamSaveLoadSettingsClass)
+        FParamSaveLoadSettingsClass->Assign(value);
+}
+
+bool TParameterSaveAndLoader::IsSelected(const TParameterItem* it) const
+{
+    if (!it || !it->Used())
+        return false;
+    switch (FParamSaveLoadSettingsClass->SavedModeSettings()) {
+    case SL_All_param: return true;
+    case SL_All_NotReadOnly_param: return !it->ReadOnlyParameter();
+    case SL_Checked_param: return it->Checked();
+    case SL_Changed_param: return it->ValueChanged();
+    case SL_DownloadUploadSelected_param: return it->CheckedForDownloadUpload();
+    case SL_SortedParamByGroupType_param:
+        return FParamSaveLoadSettingsClass->SortedParamByGroupSettings() & ParamGroupBit(it->ParamGroup());
+    }
+    return false;
+}
+
+int TParameterSaveAndLoader::CountSelection() const
+{
+    if (!FMentendoParametersHolder)
+        return slerr::NoHolder;
+    const TParameterItems* items = FMentendoParametersHolder->Parameters();
+    if (items->Count() == 0)
+        return slerr::HolderEmpty;
+    int n = 0;
+    for (int i = 0; i < items->Count(); ++i)
+        n += IsSelected(items->GetItem(i)) ? 1 : 0;
+    return n > 0 ? n : slerr::NothingSelected;
+}
+
+QString TParameterSaveAndLoader::ValueText(const TParameterItem* it, bool fixed2) const
+{
+    const QChar dec = LocalSettings()->DecimalSeparator();
+    switch (it->ValueType()) {
+    case t_pvalue_single: return fixed2 ? FileFixed2Text(it->Value(), dec) : FileFloatText(it->Value(), dec);
+    case t_pvalue_integer: return QString::number(qint64(std::trunc(double(it->Value()))));
+    default: return OneLine(it->ValueInStr());
+    }
+}
+
+int TParameterSaveAndLoader::WriteForm(int form, QByteArray& bytes, int selected)
+{
+    switch (form) {
+    case 3: return WriteCsv(bytes);
+    case 4: return WriteText(bytes, selected);
+    default: return WriteXml(form == 1, bytes, selected);
+    }
+}
+
+int TParameterSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selected)
+{
+    const TParameterItems* items = FMentendoParametersHolder->Parameters();
+    const TFieldTypes extra = FParamSaveLoadSettingsClass->SaveExtraFields();
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(kRoot);
+    pugi::xml_node crcNode = WriteHeader(root, kModuleVersion, ownForm, true, selected);
+    pugi::xml_node data = root.append_child("Parameters_Data");
+    uint32_t reg = TCRC32Core::kPreset;
+    int written = 0;
+    SaveProgress(items->Count(), 0);
+    for (int i = 0; i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (IsSelected(it)) {
+            pugi::xml_node n = data.append_child("Item");
+            WriteAttr(n, "ID", it->ParameterNumberID());
+            if (extra & FieldTypeBit(ftParameterNames))
+                SetIfPresent(n, "Name", it->Name());
+            if (extra & FieldTypeBit(ftParameterDescriptor))
+                SetIfPresent(n, "Description", it->Description());
+            WriteAttr(n, "Type", int(it->ValueType()));
+            WriteAttr(n, "Value", ValueText(it, false));
+            if (extra & FieldTypeBit(ftParameterUnit))
+                SetIfPresent(n, "Unit", it->ValueUnitDim());
+            if (extra & FieldTypeBit(ftParameterUnitCode))
+                WriteAttr(n, "UnitCode", int(it->ValueUnitDimCode()));
+            reg = FoldParameter(it, reg);
+            ++written;
+        }
+        SaveProgress(items->Count(), i + 1);
+    }
+    if (FParamSaveLoadSettingsClass->CRCCheckSumOn())
+        SetHeaderCrc(crcNode, reg);
+    bytes = XmlToBytes(doc);
+    FParamSaveLoadSettingsClass->SetSavedFileType(ownForm ? sft_SysDefFile : sft_XMLFile);
+    return written;
+}
+
+int TParameterSaveAndLoader::WriteCsv(QByteArray& bytes)
+{
+    const TParameterItems* items = FMentendoParametersHolder->Parameters();
+    const QChar L = LocalSettings()->ListItemSeparator();
+    QString out = kCsvCol1 + L + kCsvCol2 + L + kCsvCol3 + kCrLf;
+    int written = 0;
+    SaveProgress(items->Count(), 0);
+    for (int i = 0; i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (IsSelected(it)) {
+            out += PNumber(it->ParameterNumberID()) + L + QString::number(int(it->ValueType())) + L
+                + ValueText(it, true) + kCrLf;
+            ++written;
+        }
+        SaveProgress(items->Count(), i + 1);
+    }
+    bytes = out.toUtf8();
+    FParamSaveLoadSettingsClass->SetSavedFileType(sft_CSVFile);
+    return written;
+}
+
+int TParameterSaveAndLoader::WriteText(QByteArray& bytes, int selected)
+{
+    const TParameterItems* items = FMentendoParametersHolder->Parameters();
+    const TDeviceIdentData* d = DeviceInfo();
+    QString out = QStringLiteral("[TypeID=%1]").arg(d ? d->TypeID() : 0) + kCrLf;
+    out += QStringLiteral("TAG=") + OneLine(d ? d->Tag() : QString()) + kCrLf;
+    out += QStringLiteral("DESCRIPTOR=") + OneLine(d ? d->Descriptor() : QString()) + kCrLf;
+    out += QStringLiteral("MESSAGE=") + OneLine(d ? d->Messages() : QString()) + kCrLf;
+    out += QStringLiteral("RECORD_NUMBER=%1").arg(selected) + kCrLf;
+    int written = 0;
+    SaveProgress(items->Count(), 0);
+    for (int i = 0; i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (IsSelected(it)) {
+            out += PNumber(it->ParameterNumberID()) + QStringLiteral("_VALUE=") + ValueText(it, true) + kCrLf;
+            ++written;
+        }
+        SaveProgress(items->Count(), i + 1);
+    }
+    bytes = out.toUtf8();
+    FParamSaveLoadSettingsClass->SetSavedFileType(sft_TEXTFile);
+    return written;
+}
+
+// ---------------------------------------------------------------- readers
+
+int TParameterSaveAndLoader::SniffForm(const QString& head)
+{
+    if (head.contains(QLatin1String(kRoot)) || head.contains(QLatin1String(kOldRoot)))
+        return head.contains(QLatin1String("DeviceDatas")) ? 1 : 2;
+    if (head.contains(kCsvCol1))
+        return 3;
+    if (head.contains(QLatin1Char('[')) && head.contains(QLatin1Char(']')) && head.contains(QLatin1String("TAG=")))
+        return 4;
+    return 0;
+}
+
+int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray& bytes)
+{
+    int form = FileFormByName(fileName);
+    if (form == 0)
+        form = SniffForm(SniffText(bytes));
+    switch (form) {
+    case 1: return ReadXml(bytes, true);
+    case 2: return ReadXml(bytes, false);
+    case 3: return ReadCsv(bytes);
+    case 4: return ReadText(bytes);
+    default: ReportLoadError(slerr::UnknownForm); return 0;
+    }
+}
+
+TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
+                                                   TParamValueType type, double value, const QString& text)
+{
+    TParameterItems* items = TemporaryParameterHolder()->Parameters();
+    TParameterItem* it = items->AddUsed();
+    it->SetParameterNumberID(number);
+    it->SetParamGroup(group);
+    it->SetSecurityLevel(security);
+    it->SetValueUnitDim(QString());
+    it->SetValueUnitDimCode(0);
+    it->SetValueType(type);
+    bool ok = true;
+    if (type == t_pvalue_single)
+        ok = it->SetValue(float(value));
+    else if (type == t_pvalue_integer)
+        ok = it->SetValue(float(std::trunc(value)));
+    else
+        it->SetValueInStr(text);
+    if (!ok) {
+        // A value the table cannot hold is not taken as 0.
+        items->Delete(items->Count() - 1);
+        return nullptr;
+    }
+    it->ValueChangeOK();
+    return it;
+}
+
+int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
+{
+    pugi::xml_document doc;
+    if (!ParseXmlFileBytes(doc, bytes)) {
+        ReportLoadError(slerr::ReadFailed);
+        LoadCompleted(0);
+        return 0;
+    }
+    const pugi::xml_node root = FindRoot(doc, kRoot, kOldRoot);
+    if (!root) {
+        ReportLoadError(slerr::NoRootElement);
+        LoadCompleted(0);
+        return 0;
+    }
+    TFileHeaderData head;
+    if (const int code = ReadHeader(root, head)) {
+        ReportLoadError(code);
+        return 0;
+    }
+    if (ownForm && !head.hasDeviceBlock) {
+        ReportLoadError(slerr::HeaderRefused);
+        LoadCompleted(0);
+        return 0;
+    }
+    if (OnLoadedDeviceInfo)
+        OnLoadedDeviceInfo(this, LoadedDeviceInfo());
+    if (!DeviceCheckPasses()) {
+        ReportLoadError(slerr::DeviceMismatch);
+        LoadCompleted(0);
+        return 0;
+    }
+    const pugi::xml_node data = root.child("Parameters_Data");
+    if (!data) {
+        ReportLoadError(slerr::NoDataElement);
+        LoadCompleted(0);
+        return 0;
+    }
+    TParameterItems* temp = TemporaryParameterHolder()->Parameters();
+    temp->Clear();
+    LoadProgress(head.recordNumber, 0);
+    int read = 0, taken = 0;
+    uint32_t reg = TCRC32Core::kPreset;
+    temp->BeginUpdate();
+    for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
+        TParameterValueItem v;
+        if (!GetParameterValueItemFromXmlNode(n, v))
+            continue;
+        ++read;
+        if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text)) {
+            ++taken;
+            reg = FoldParameter(it, reg);
+        }
+        LoadProgress(head.recordNumber, read);
+    }
+    temp->EndUpdate();
+    return FinishRead(CountCheckCode(read, head.recordNumber, taken, &head, reg));
+}
+
+int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
+{
+    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
+    if (lines.isEmpty()) {
+        ReportLoadError(slerr::FileMissing);
+        return 0;
+    }
+    // The list separator is the one the file was written with.
+    const QString& first = lines.first();
+    const QChar L = first.size() > kCsvCol1.size() ? first.at(kCsvCol1.size()) : QChar();
+    if (!TMyLocalSettingsInfo::CheckListItemSeparatorIsOk(L) || first != kCsvCol1 + L + kCsvCol2 + L + kCsvCol3) {
+        ReportLoadError(slerr::BadTextHeader);
+        return 0;
+    }
+    TParameterItems* temp = TemporaryParameterHolder()->Parameters();
+    temp->Clear();
+    LoadProgress(lines.size(), 0);
+    int accepted = 0, taken = 0;
+    temp->BeginUpdate();
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(L);
+        if (f.size() >= 3) {
+            const QString valueText = f.mid(2).join(L);
+            const QString pField = f[0].trimmed();
+            int number = -1, type = 0;
+            const qsizetype p = pField.indexOf(QLatin1Char('P'));
+            if (p >= 0 && TryTextToInt(pField.mid(p + 1), number) && !valueText.isEmpty()) {
+                ++accepted;
+                if (!TryTextToInt(f[1].trimmed(), type))
+                    type = 0;
+                double value = 0;
+                const bool numeric = type == t_pvalue_single || type == t_pvalue_integer;
+                const bool valid = type >= 0 && type <= t_pvalue_string
+                    && (!numeric || TryFileTextToFloat(valueText, value));
+                if (valid && AddLoaded(number, pt_NotDefined, 0, TParamValueType(type), value, valueText))
+                    ++taken;
+            }
+        }
+        LoadProgress(lines.size(), i);
+    }
+    temp->EndUpdate();
+    int code = 0;
+    if (accepted == 0)
+        code = slerr::NoItemNoCount;
+    else if (taken == 0)
+        code = slerr::NothingTaken;
+    else if (taken != accepted)
+        code = slerr::FewerThanAnnounced;
+    return FinishRead(code);
+}
+
+int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
+{
+    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
+    if (lines.isEmpty()) {
+        ReportLoadError(slerr::FileMissing);
+        return 0;
+    }
+    if (lines.size() < 5) {
+        ReportLoadError(slerr::BadTextHeader);
+        return 0;
+    }
+    const QString& l1 = lines.first();
+    const qsizetype open = l1.indexOf(QLatin1Char('['));
+    const qsizetype close = l1.indexOf(QLatin1Char(']'));
+    const bool brackets = open >= 0 && close > open;
+    const QString bracketText = brackets ? l1.mid(open + 1, close - open - 1) : QString();
+    QString tag, descriptor, message;
+    int announced = -1;
+    bool found = false;
+    for (int i = 1; i <= 5 && i < lines.size(); ++i) {
+        const QString& l = lines[i];
+        auto after = [&](const QString& key) { return l.mid(l.indexOf(key) + key.size()); };
+        if (l.contains(QLatin1String("TAG="))) {
+            tag = after(QStringLiteral("TAG="));
+            found = true;
+        } else if (l.contains(QLatin1String("DESCRIPTOR="))) {
+            descriptor = after(QStringLiteral("DESCRIPTOR="));
+            found = true;
+        } else if (l.contains(QLatin1String("MESSAGE="))) {
+            message = after(QStringLiteral("MESSAGE="));
+            found = true;
+        } else if (l.contains(QLatin1String("RECORD_NUMBER="))) {
+            int n = -1;
+            announced = TryTextToInt(after(QStringLiteral("RECORD_NUMBER=")).trimmed(), n) && n >= 0 ? n : -1;
+            found = found || announced >= 0;
+        }
+    }
+    if (!brackets && !found) {
+        ReportLoadError(slerr::BadTextHeader);
+        return 0;
+    }
+    PrepareLoadedDeviceInfo();
+    TDeviceIdentData* d = LoadedDeviceInfo();
+    d->SetFactoryID(hartcodes::kMakerManufacturerCode);
+    d->SetFactoryName(GetFactoryStrByID(hartcodes::kMakerManufacturerCode, 0));
+    int typeId = 0;
+    const qsizetype t = bracketText.indexOf(QLatin1String("TypeID="));
+    if (t < 0 || !TryTextToInt(bracketText.mid(t + 7).trimmed(), typeId) || typeId < 0 || typeId > 0xFFFF)
+        typeId = 0;
+    d->SetTypeID(uint16_t(typeId));
+    d->SetTypeName(bracketText);
+    d->SetTag(tag);
+    d->SetDescriptor(descriptor);
+    d->SetMessages(message);
+    if (OnLoadedDeviceInfo)
+        OnLoadedDeviceInfo(this, d);
+    if (!DeviceCheckPasses()) {
+        ReportLoadError(slerr::DeviceMismatch);
+        LoadCompleted(0);
+        return 0;
+    }
+    TParameterItems* temp = TemporaryParameterHolder()->Parameters();
+    temp->Clear();
+    LoadProgress(announced, 0);
+    const TParameterItems* device = FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr;
+    int read = 0, taken = 0;
+    temp->BeginUpdate();
+    for (int i = 5; i < lines.size(); ++i) {
+        const QString& l = lines[i];
+        const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
+        const qsizetype p = l.indexOf(QLatin1Char('P'));
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        int number = -1;
+        if (v < 0 || p < 0 || p > v || eq < 0 || !TryTextToInt(l.mid(p + 1, v - p - 1), number))
+            continue;
+        ++read;
+        const QString text = l.mid(eq + 1);
+        // The form carries no types: a text parameter of the device keeps its text as written.
+        const TParameterItem* dev = device ? device->GetItemByPID(number) : nullptr;
+        double value = 0;
+        TParamValueType type;
+        if (dev && !IsNumericType(dev->ValueType()))
+            type = dev->ValueType();
+        else if (TryFileTextToFloat(text, value))
+            type = t_pvalue_single;
+        else
+            type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
+        if (AddLoaded(number, pt_NotDefined, 0, type, value, text))
+            ++taken;
+        LoadProgress(announced, read);
+    }
+    temp->EndUpdate();
+    return FinishRead(CountCheckCode(read, announced, taken));
+}
+
+int TParameterSaveAndLoader::FinishRead(int code)
+{
+    if (code != 0) {
+        // A load that does not add up applies nothing.
+        ReportLoadError(code);
+        TemporaryParameterHolder()->Parameters()->Clear();
+        LoadCompleted(0);
+        return 0;
+    }
+    SetLoadCode(0);
+    const int result = HandOver();
+    LoadCompleted(result);
+    return result;
+}
+
+int TParameterSaveAndLoader::HandOver()
+{
+    if (CheckParametersMatching())
+        return ApplyParameter();
+    if (!FReportParameterMatching)
+        return ApplyParameterWithoutCheck();
+    TApplyParameters answer = mApplyParameter;
+    if (OnParameterMatchingError)
+        OnParameterMatchingError(this, FMentendoParametersHolder, TemporaryParameterHolder(), answer);
+    switch (answer) {
+    case mApplyParameter: return ApplyParameterWithoutCheck();
+    case mCancelParameter: SetLoadCode(0); return 0;
+    case mEmptyParameter: EmptyParameter(); return 0;
+    }
+    return 0;
+}

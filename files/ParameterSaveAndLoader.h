@@ -1,0 +1,143 @@
+#pragma once
+// Parameter files: own ".par" XML with the device block, plain XML, CSV and a
+// key-value text form; loading into a temporary table, matching against the
+// device's table and applying the accepted parameters.
+#include "core/DevFajlSaveLoadSettings.h"
+#include "core/parametercontener.h"
+#include "files/SaveAndLoader.h"
+
+#include <QPointer>
+#include <memory>
+
+enum TParamSLSSet {
+    SL_All_param, SL_All_NotReadOnly_param, SL_Checked_param, SL_Changed_param, SL_DownloadUploadSelected_param,
+    SL_SortedParamByGroupType_param
+};
+// Set of TParamItemBesorolasType; bit n = member of ordinal n.
+using TParamSortedGroupTypeSet = uint16_t;
+constexpr TParamSortedGroupTypeSet ParamGroupBit(TParamItemBesorolasType g) { return uint16_t(1u << g); }
+
+enum TFieldType { ftParameterNames, ftParameterDescriptor, ftParameterUnit, ftParameterUnitCode };
+// Set of TFieldType; bit n = member of ordinal n.
+using TFieldTypes = uint8_t;
+constexpr TFieldTypes FieldTypeBit(TFieldType f) { return uint8_t(1u << f); }
+
+class TParamSaveLoadSettingsClass : public TDeviceFajlSaveLoadSettings {
+public:
+    explicit TParamSaveLoadSettingsClass(QObject* owner = nullptr);
+
+    TParamSLSSet SavedModeSettings() const { return FSavedLoadSelect; }
+    void SetSavedModeSettings(TParamSLSSet value) { FSavedLoadSelect = value; }
+    TParamSortedGroupTypeSet SortedParamByGroupSettings() const { return FSavedParamSortedGrouptSettings; }
+    void SetSortedParamByGroupSettings(TParamSortedGroupTypeSet value) { FSavedParamSortedGrouptSettings = value; }
+    TFieldTypes SaveExtraFields() const { return FAddExtraFields; }
+    void SetSaveExtraFields(TFieldTypes value) { FAddExtraFields = value; }
+
+protected:
+    bool AssignTo(TPersistent* dest) const override;
+
+private:
+    TParamSLSSet FSavedLoadSelect = SL_Checked_param;
+    TParamSortedGroupTypeSet FSavedParamSortedGrouptSettings = ParamGroupBit(pt_Normal);
+    TFieldTypes FAddExtraFields = 0;
+};
+
+// Status of a loaded parameter, kept in its StatusIndex (-1: none).
+enum TParamStatusIndexek {
+    pstOk, pstNotFound, pstTooLow, pstTooHigh, pstValueError, pstTypeNotMatch, pstClassNotMatch, pstReadOnly,
+    pstValidated, pstSavedOk
+};
+enum TApplyParameters { mApplyParameter, mCancelParameter, mEmptyParameter };
+
+using TParamItemsStartMatchingCheckEvent = std::function<void(TObject* Sender, int ElemekMaxSzama)>;
+using TParamItemsEndMatchingCheckEvent = std::function<void(TObject* Sender, bool SuccessedOK)>;
+using TParamItemMatchingCheckProgressEvent = std::function<void(TObject* Sender, int ElemekMaxSzama, int AktPosIndex)>;
+using TParamItemMatchingCheckEvent = std::function<void(TObject* Sender, TParameterItem* aParamItem,
+                                                        TParameterItem* bParamItem,
+                                                        TParamStatusIndexek& ParamItemMathingState)>;
+using TParamItemsUserMachingEvent = std::function<void(TObject* Sender, TParameterHolder* AktDeviceParameterHolder,
+                                                       TParameterHolder* LoadedParametersHolder, bool& ParametersOK)>;
+using TParameterMatchingErrorEvent = std::function<void(TObject* Sender, TParameterHolder* SaveLoadParameterHolder,
+                                                        TParameterHolder* FoundParametersHolder,
+                                                        TApplyParameters& ApplyParameters)>;
+
+class TParameterSaveAndLoader : public TSaveAndLoader {
+public:
+    explicit TParameterSaveAndLoader(QObject* owner = nullptr);
+    ~TParameterSaveAndLoader() override;
+
+    TParameterHolder* SaveLoadParameterHolder() const { return FMentendoParametersHolder; }
+    void SetSaveLoadParameterHolder(TParameterHolder* value) { FMentendoParametersHolder = value; }
+    TParameterHolder* TemporaryParameterHolder() const { return FTempParameterHolder.get(); }
+    // Another table is referenced, not owned; nullptr gives a fresh own one.
+    void SetTemporaryParameterHolder(TParameterHolder* value);
+    TParamSaveLoadSettingsClass* SaveAndLoadSettings() const { return FParamSaveLoadSettingsClass; }
+    // Copies the values of another settings object.
+    void SetSaveAndLoadSettings(const TParamSaveLoadSettingsClass* value);
+    TDeviceFajlSaveLoadSettings* Settings() const override { return FParamSaveLoadSettingsClass; }
+    bool ReportOnParameterMatching() const { return FReportParameterMatching; }
+    void SetReportOnParameterMatching(bool value) { FReportParameterMatching = value; }
+    // The user's security level for the edit-access check of loaded parameters;
+    // 0 leaves access levels unchecked.
+    uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
+    void SetUserSecurityLevel(uint8_t value) { FUserSecurityLevel = value; }
+
+    bool CheckParametersMatching();
+    bool CheckParametersBeforeApply();
+    // Applies the checked loaded parameters after the apply check (-3000 when it fails).
+    int ApplyParameter();
+    int ApplyParameterWithoutCheck();
+    void EmptyParameter();
+    int GetFirstWrongCheckedItemIndex() const;
+    TParameterItem* GetFirstWrongCheckedItem() const;
+
+    TParamItemsStartMatchingCheckEvent OnStartCheckParametersMatching;
+    TParamItemsEndMatchingCheckEvent OnEndCheckParametersMatching;
+    TParamItemMatchingCheckProgressEvent OnProgressParametersMatching;
+    TParamItemMatchingCheckEvent OnParameterMatchingCheck;
+    TParameterMatchingErrorEvent OnParameterMatchingError;
+    TParamItemsUserMachingEvent OnCustomParameterMatchingAfterLoad;
+    TParamItemsUserMachingEvent OnCustomParameterMatchingBeforeApply;
+    TParamItemsStartMatchingCheckEvent OnStartParamCheckingATApply;
+    TParamItemsEndMatchingCheckEvent OnEndParamCheckingATApply;
+    TParamItemMatchingCheckProgressEvent OnProgressParamCheckingATApply;
+
+    // Form of a file's head by its markers: 1 own XML, 2 plain XML, 3 CSV, 4 text, 0 none.
+    static int SniffForm(const QString& head);
+
+protected:
+    bool TextFormKnown() const override { return true; }
+    int CountSelection() const override;
+    int WriteForm(int form, QByteArray& bytes, int selected) override;
+    int ReadFile(const QString& fileName, const QByteArray& bytes) override;
+
+private:
+    bool IsSelected(const TParameterItem* it) const;
+    int WriteXml(bool ownForm, QByteArray& bytes, int selected);
+    int WriteCsv(QByteArray& bytes);
+    int WriteText(QByteArray& bytes, int selected);
+    QString ValueText(const TParameterItem* it, bool fixed2) const;
+
+    int ReadXml(const QByteArray& bytes, bool ownForm);
+    int ReadCsv(const QByteArray& bytes);
+    int ReadText(const QByteArray& bytes);
+    // Ends a reader: a clean load is handed over, any other code applies nothing.
+    int FinishRead(int code);
+    int HandOver();
+    TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TParamValueType type,
+                              double value, const QString& text);
+    bool DeviceParametersUsable() const;
+    bool LoadedParametersUsable() const;
+    // Read-only, access level and limits, the same for every parameter.
+    TParamStatusIndexek EditStatus(const TParameterItem* dev) const;
+    bool DeviceAccepts(const TParameterItem* dev, const TParameterItem* loaded) const;
+    static TParamStatusIndexek RangeStatus(const TParameterItem* dev, double value);
+    static void CopyParameterDefinition(const TParameterItem* dev, TParameterItem* loaded);
+    int CopyCheckedParameters();
+
+    QPointer<TParameterHolder> FMentendoParametersHolder;
+    TOwnedOrReferenced<TParameterHolder> FTempParameterHolder;
+    TParamSaveLoadSettingsClass* FParamSaveLoadSettingsClass = nullptr;
+    bool FReportParameterMatching = true;
+    uint8_t FUserSecurityLevel = 0;
+};

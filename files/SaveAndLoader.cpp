@@ -1,0 +1,555 @@
+#include "files/SaveAndLoader.h"
+
+#include "core/CRC32Generator.h"
+#include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMaxFileSize = 64LL * 1024 * 1024;
+constexpr int kSniffBytes = 1024;
+
+QString ChildText(const pugi::xml_node& parent, const char* name)
+{
+    return XmlString(parent.child_value(name));
+}
+
+bool WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool createFolders)
+{
+    if (createFolders) {
+        const QString dir = QFileInfo(fileName).absolutePath();
+        if (!QDir().mkpath(dir))
+            return false;
+    }
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+QString FwVersionText(const TDevInfoFwVersionType& v, int minorDigits)
+{
+    return QStringLiteral("%1:%2.%3").arg(v.SpecVer).arg(v.MajorVer).arg(v.MinorVer, minorDigits, 10, QLatin1Char('0'));
+}
+
+void WriteFwInfo(pugi::xml_node parent, const TDevInfoDevStaticControllersFwVersionsType& fw)
+{
+    const TDevInfoFwVersionType& m = fw.MainCFwVer;
+    if (m.MajorVer == 0 && m.MinorVer == 0 && m.SpecVer == 0)
+        return;
+    pugi::xml_node n = parent.append_child("FwInfoData");
+    WriteAttr(n, "MainC", FwVersionText(m, 2));
+    const struct {
+        bool used;
+        const TDevInfoFwVersionType& ver;
+        const char* name;
+    } subs[] = { { fw.SubC01Used, fw.SubC01FwVer, "Sub01C" }, { fw.SubC02Used, fw.SubC02FwVer, "Sub02C" },
+                 { fw.SubC03Used, fw.SubC03FwVer, "Sub03C" }, { fw.SubC04Used, fw.SubC04FwVer, "Sub04C" } };
+    for (const auto& s : subs)
+        if (s.used)
+            WriteAttr(n, s.name, FwVersionText(s.ver, 1));
+}
+
+void AppendText(pugi::xml_node parent, const char* name, const QString& text)
+{
+    parent.append_child(name).text().set(text.toUtf8().constData());
+}
+
+// Format settings of a file: its separators, the date and time separators
+// taken from its formats.
+TFormatSettings FileFormatSettings(QChar decimal, const QString& dateFormat, const QString& timeFormat)
+{
+    TLocalFormatSettings s = GetUserActualFormatSettings();
+    s.DecimalSeparator = decimal;
+    s.DateFormat = dateFormat;
+    s.TimeFormat = timeFormat;
+    TMyLocalSettingsInfo::GetDateSeparatorFromDateFormatStr(dateFormat, s.DateSeparator);
+    TMyLocalSettingsInfo::GetTimeSepratorFromTimeFormatStr(timeFormat, s.TimeSeparator);
+    return s.ToFormatSettings();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TLoadedFileInfo
+
+TLoadedFileInfo::TLoadedFileInfo(QObject* owner)
+    : TBaseLoadedFileInfo(owner)
+{
+}
+
+void TLoadedFileInfo::InitValues()
+{
+    FTitle.clear();
+    FVersionNum.clear();
+    FModuleVersionNum.clear();
+    FCreateDateTime = 0;
+    FValidOk = false;
+}
+
+void TLoadedFileInfo::Changed()
+{
+    FValidOk = true;
+    CallNotify(OnChanged, this);
+}
+
+void TLoadedFileInfo::SetTitle(const QString& value)
+{
+    if (value == FTitle)
+        return;
+    FTitle = value;
+    Changed();
+}
+
+void TLoadedFileInfo::SetVersionNumber(const QString& value)
+{
+    if (value == FVersionNum)
+        return;
+    FVersionNum = value;
+    Changed();
+}
+
+void TLoadedFileInfo::SetModuleVersionNumber(const QString& value)
+{
+    if (value == FModuleVersionNum)
+        return;
+    FModuleVersionNum = value;
+    Changed();
+}
+
+void TLoadedFileInfo::SetCreateDate(TDateTime value)
+{
+    if (value == FCreateDateTime)
+        return;
+    FCreateDateTime = value;
+    Changed();
+}
+
+bool TLoadedFileInfo::AssignTo(TPersistent* dest) const
+{
+    auto* d = dynamic_cast<TLoadedFileInfo*>(dest);
+    if (!d)
+        return TBaseLoadedFileInfo::AssignTo(dest);
+    d->FTitle = FTitle;
+    d->FVersionNum = FVersionNum;
+    d->FModuleVersionNum = FModuleVersionNum;
+    d->FCreateDateTime = FCreateDateTime;
+    d->FValidOk = FValidOk;
+    return true;
+}
+
+// ---------------------------------------------------------------- TSaveAndLoader
+
+TSaveAndLoader::TSaveAndLoader(QObject* owner)
+    : TComponent(owner)
+    , FLoadedDeviceInfo(new TDeviceIdentData(this))
+    , FLoadedFileInfo(new TLoadedFileInfo(this))
+{
+    SetDeviceInfo(nullptr);
+    SetLocalSettings(nullptr);
+}
+
+TSaveAndLoader::~TSaveAndLoader() = default;
+
+void TSaveAndLoader::SetDeviceInfo(TDeviceIdentData* value)
+{
+    FDeviceInfo.Set(value, [this] { return new TDeviceIdentData(this); });
+}
+
+void TSaveAndLoader::SetLocalSettings(TMyLocalSettingsInfo* value)
+{
+    if (FLocalSettingsInfo.Set(value, [this] { return new TMyLocalSettingsInfo(this); }) && !value)
+        FLocalSettingsInfo.get()->RefreshValues();
+}
+
+void TSaveAndLoader::Loaded()
+{
+    if (TMyLocalSettingsInfo* ls = LocalSettings())
+        ls->RefreshValues();
+}
+
+void TSaveAndLoader::ReportSaveError(int code)
+{
+    FLastErrCode_AT_Save = code;
+    if (OnSaveError)
+        OnSaveError(this, code);
+}
+
+void TSaveAndLoader::ReportLoadError(int code)
+{
+    FLastErrCode_AT_Load = code;
+    if (OnLoadError)
+        OnLoadError(this, code);
+}
+
+void TSaveAndLoader::SaveProgress(int total, int pos)
+{
+    if (OnSaveProgress)
+        OnSaveProgress(this, total, pos);
+}
+
+void TSaveAndLoader::LoadProgress(int total, int pos)
+{
+    if (OnLoadProgress)
+        OnLoadProgress(this, total, pos);
+}
+
+void TSaveAndLoader::LoadCompleted(int count)
+{
+    if (OnLoadCompleted)
+        OnLoadCompleted(this, count, FLastErrCode_AT_Load);
+}
+
+int TSaveAndLoader::FileFormByName(const QString& fileName) const
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext.isEmpty())
+        return 0;
+    QString own = Settings() ? Settings()->DefaultFileExt().toUpper() : QString();
+    if (own.startsWith(QLatin1Char('.')))
+        own.remove(0, 1);
+    if (ext == own)
+        return 1;
+    if (ext == QLatin1String("XML"))
+        return 2;
+    if (ext == QLatin1String("CSV"))
+        return 3;
+    if (ext == QLatin1String("TXT") && TextFormKnown())
+        return 4;
+    return 0;
+}
+
+int TSaveAndLoader::SaveFormFor(const QString& fileName) const
+{
+    switch (Settings()->DefaultSaveFileType()) {
+    case dsft_SysDefFile: return 1;
+    case dsft_XMLFile: return 2;
+    case dsft_CSVFile: return 3;
+    case dsft_TEXTFile: return TextFormKnown() ? 4 : 0;
+    case dsft_AutoByExt: break;
+    }
+    const int byName = FileFormByName(fileName);
+    return byName == 0 ? 1 : byName;
+}
+
+int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
+{
+    if (fileName.isEmpty()) {
+        ReportSaveError(slerr::NoFileName);
+        return 0;
+    }
+    const int selected = CountSelection();
+    if (selected == slerr::NoHolder) {
+        ReportSaveError(selected);
+        return 0;
+    }
+    if (QFileInfo::exists(fileName) && !IfFileExitOwerride) {
+        ReportSaveError(slerr::FileExists);
+        return 0;
+    }
+    Settings()->SetSavedFileType(sft_NotDefined);
+    const int form = SaveFormFor(fileName);
+    if (form == 0) {
+        SetSaveCode(0);
+        return 0;
+    }
+    // Counted before anything is created: nothing to write leaves any old file alone.
+    if (selected <= 0) {
+        ReportSaveError(selected);
+        if (OnSaveCompleted)
+            OnSaveCompleted(this, 0, FLastErrCode_AT_Save);
+        return 0;
+    }
+    QByteArray bytes;
+    const int written = WriteForm(form, bytes, selected);
+    QString finalName = fileName;
+    if (written > 0 && QFileInfo(fileName).suffix().isEmpty())
+        finalName += Settings()->DefaultFileExt();
+    if (finalName != fileName && QFileInfo::exists(finalName) && !IfFileExitOwerride) {
+        ReportSaveError(slerr::FileExists);
+        return 0;
+    }
+    if (written > 0 && !WriteFileBytes(finalName, bytes, CreateMissingFolders())) {
+        ReportSaveError(slerr::WriteFailed);
+        if (OnSaveCompleted)
+            OnSaveCompleted(this, 0, FLastErrCode_AT_Save);
+        return 0;
+    }
+    if (written == selected)
+        SetSaveCode(0);
+    else
+        ReportSaveError(written < selected ? slerr::FewerWritten : slerr::MoreWritten);
+    if (OnSaveCompleted)
+        OnSaveCompleted(this, written, FLastErrCode_AT_Save);
+    return written;
+}
+
+int TSaveAndLoader::LoadFromFile(const QString& fileName)
+{
+    SetLoadCode(0);
+    if (fileName.isEmpty()) {
+        ReportLoadError(slerr::NoFileName);
+        return 0;
+    }
+    QFile f(fileName);
+    if (!QFileInfo(fileName).isFile()) {
+        ReportLoadError(slerr::FileMissing);
+        return 0;
+    }
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) {
+        ReportLoadError(slerr::ReadFailed);
+        return 0;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        ReportLoadError(slerr::ReadFailed);
+        return 0;
+    }
+    return ReadFile(fileName, bytes);
+}
+
+int TSaveAndLoader::LoadFromBytes(const QByteArray& bytes, const QString& fileName)
+{
+    SetLoadCode(0);
+    return ReadFile(fileName, bytes);
+}
+
+bool TSaveAndLoader::CheckLoadedDeviceInfo(const TDeviceIdentData* loaded)
+{
+    const TDeviceIdentData* own = DeviceInfo();
+    if (!own || !loaded)
+        return false;
+    bool match = own->FactoryID() == loaded->FactoryID() && own->TypeID() == loaded->TypeID();
+    if (OnLoadingDeviceInfoMatching)
+        OnLoadingDeviceInfoMatching(this, own, loaded, match);
+    return match;
+}
+
+bool TSaveAndLoader::AskContinueAfterMismatch()
+{
+    bool goOn = true;
+    if (OnLoadedDeviceInfoMismatch)
+        OnLoadedDeviceInfoMismatch(this, DeviceInfo(), FLoadedDeviceInfo, goOn);
+    return goOn;
+}
+
+bool TSaveAndLoader::DeviceCheckPasses()
+{
+    return !FCheckDeviceInfoEgyezes || CheckLoadedDeviceInfo(FLoadedDeviceInfo) || AskContinueAfterMismatch();
+}
+
+void TSaveAndLoader::PrepareLoadedDeviceInfo()
+{
+    FLoadedDeviceInfo->SetFactoryNameAutoComplementByFactoryID(false);
+    FLoadedDeviceInfo->SetDeviceTypeNameAutoComplementByDeviceTypeID(false);
+    FLoadedDeviceInfo->ClearInit();
+}
+
+QString TSaveAndLoader::SniffText(const QByteArray& bytes)
+{
+    return DecodeFileText(bytes.left(kSniffBytes));
+}
+
+pugi::xml_node TSaveAndLoader::FindRoot(const pugi::xml_document& doc, const char* name, const char* oldName)
+{
+    pugi::xml_node root = doc.child(name);
+    return root ? root : doc.child(oldName);
+}
+
+pugi::xml_node TSaveAndLoader::WriteHeader(pugi::xml_node root, const QString& moduleVersion, bool withDeviceBlock,
+                                           bool withDevIdAndFw, int recordNumber)
+{
+    const TDeviceFajlSaveLoadSettings* st = Settings();
+    const TMyLocalSettingsInfo* ls = LocalSettings();
+    pugi::xml_node header = root.append_child("Header");
+    AppendText(header, "Title", st->Title());
+    if (st->VersionNumberIncludeOn())
+        AppendText(header, "Version", st->VersionNumber());
+    AppendText(header, "ModuleVersion", moduleVersion);
+    WriteLocalSettingsToXMLNode(ls, header);
+    const TFormatSettings fs = ls->FormatSettings();
+    const TDateTime now = NowDateTime();
+    pugi::xml_node creation = header.append_child("Creation");
+    WriteAttr(creation, "Date", FormatDateTime(ls->DateFormat(), now, fs));
+    WriteAttr(creation, "Time", FormatDateTime(ls->TimeFormat(), now, fs));
+    if (const TDeviceIdentData* d = DeviceInfo(); withDeviceBlock && d) {
+        pugi::xml_node dev = header.append_child("DeviceDatas");
+        pugi::xml_node fact = dev.append_child("FactoryInfo");
+        WriteAttr(fact, "FactoryID", int(d->FactoryID()));
+        WriteAttr(fact, "FactoryName", d->FactoryName());
+        pugi::xml_node type = dev.append_child("TypeInfo");
+        WriteAttr(type, "TypeID", int(d->TypeID()));
+        WriteAttr(type, "TypeName", d->TypeName());
+        AppendText(dev, "SerialNumber", d->SerialNumber());
+        if (withDevIdAndFw)
+            AppendText(dev, "DevID", QString::number(d->DevID()));
+        AppendText(dev, "Tag", d->Tag());
+        AppendText(dev, "Descriptor", d->Descriptor());
+        AppendText(dev, "Messages", d->Messages());
+        AppendText(dev, "Date", FormatDateTime(ls->DateFormat(), d->Date(), fs));
+        if (withDevIdAndFw)
+            WriteFwInfo(dev, d->DevFwInfo());
+    }
+    AppendText(header, "Record_Number", QString::number(recordNumber));
+    return header.append_child("CRC_Checksum");
+}
+
+void TSaveAndLoader::SetHeaderCrc(pugi::xml_node crcNode, uint32_t crcRegister)
+{
+    crcNode.text().set(TCRC32Core::LongwordToHex(crcRegister, true).toLatin1().constData());
+}
+
+int TSaveAndLoader::ReadHeader(const pugi::xml_node& root, TFileHeaderData& out)
+{
+    const TDeviceFajlSaveLoadSettings* st = Settings();
+    FLoadedFileInfo->InitValues();
+    const pugi::xml_node header = root.child("Header");
+    if (!header)
+        return slerr::HeaderRefused;
+    const QString title = ChildText(header, "Title");
+    QString version;
+    if (st->VersionNumberIncludeOn()) {
+        const pugi::xml_node v = header.child("Version");
+        if (v) {
+            version = XmlString(v.child_value());
+            if (version.isEmpty())
+                return slerr::HeaderRefused;
+        }
+    }
+    const bool oldVersion = version == QLatin1String("2.0.0.0");
+    const QString moduleVersion = ChildText(header, "ModuleVersion");
+    if (moduleVersion.isEmpty() && !oldVersion)
+        return slerr::HeaderRefused;
+
+    QChar dec, list;
+    QString dateFormat, timeFormat;
+    if (ReadLocalSettingsFromXMLNode(header, dec, list, dateFormat, timeFormat)) {
+        out.decimalSeparator = dec;
+    } else if (oldVersion) {
+        out.decimalSeparator = LocalSettings()->DecimalSeparator();
+        dateFormat = LocalSettings()->DateFormat();
+        timeFormat = LocalSettings()->TimeFormat();
+    } else {
+        return slerr::HeaderRefused;
+    }
+    const TFormatSettings fs = FileFormatSettings(out.decimalSeparator, dateFormat, timeFormat);
+    if (const pugi::xml_node c = header.child("Creation")) {
+        TDateTime when = 0;
+        const QString text = XmlString(c.attribute("Date").value()) + QLatin1Char(' ')
+            + XmlString(c.attribute("Time").value());
+        if (TryStrToDateTimeFmt(text, dateFormat + QLatin1Char(' ') + timeFormat, when, fs))
+            FLoadedFileInfo->SetCreateDate(when);
+    }
+    FLoadedFileInfo->SetTitle(title);
+    FLoadedFileInfo->SetVersionNumber(version);
+    FLoadedFileInfo->SetModuleVersionNumber(moduleVersion);
+
+    PrepareLoadedDeviceInfo();
+    const pugi::xml_node dev = header.child("DeviceDatas");
+    out.hasDeviceBlock = bool(dev);
+    if (dev) {
+        TDeviceIdentData* d = FLoadedDeviceInfo;
+        int n = 0;
+        QString text;
+        const pugi::xml_node fact = dev.child("FactoryInfo");
+        if (fact.attribute("FactoryID") && ReadAttr(fact, "FactoryID", n) && n >= 0 && n <= 0xFFFF)
+            d->SetFactoryID(uint16_t(n));
+        if (fact.attribute("FactoryName") && ReadAttr(fact, "FactoryName", text))
+            d->SetFactoryName(text);
+        const pugi::xml_node type = dev.child("TypeInfo");
+        if (type.attribute("TypeID") && ReadAttr(type, "TypeID", n) && n >= 0 && n <= 0xFFFF)
+            d->SetTypeID(uint16_t(n));
+        if (type.attribute("TypeName") && ReadAttr(type, "TypeName", text))
+            d->SetTypeName(text);
+        if (dev.child("SerialNumber"))
+            d->SetSerialNumber(ChildText(dev, "SerialNumber"));
+        if (dev.child("Tag"))
+            d->SetTag(ChildText(dev, "Tag"));
+        if (dev.child("Descriptor"))
+            d->SetDescriptor(ChildText(dev, "Descriptor"));
+        if (dev.child("Messages"))
+            d->SetMessages(ChildText(dev, "Messages"));
+        TDateTime date = 0;
+        if (dev.child("Date") && TryStrToDateTimeFmt(ChildText(dev, "Date"), dateFormat, date, fs))
+            d->SetDate(date);
+    }
+    int count = -1;
+    out.recordNumber = TryTextToInt(ChildText(header, "Record_Number").trimmed(), count) && count >= 0 ? count : -1;
+    const pugi::xml_node crc = header.child("CRC_Checksum");
+    out.storedCrc = crc ? TCRC32Core::HexToLongword(XmlString(crc.child_value()).trimmed()) : 0xFFFFFFFFu;
+    return 0;
+}
+
+int TSaveAndLoader::CountCheckCode(int read, int announced, int taken, const TFileHeaderData* head,
+                                  uint32_t crcRegister) const
+{
+    if (read == 0)
+        return announced >= 1 ? slerr::NoItemButAnnounced
+                              : (announced == -1 ? slerr::NoItemNoCount : slerr::NoItemNoneAnnounced);
+    if (taken == 0)
+        return slerr::NothingTaken;
+    if (head && Settings()->CRCCheckSumOn() && ~crcRegister != head->storedCrc)
+        return slerr::CrcMismatch;
+    if (read == announced && announced == taken)
+        return 0;
+    if (announced == -1)
+        return slerr::NoCountInHeader;
+    return announced < read ? slerr::MoreThanAnnounced : slerr::FewerThanAnnounced;
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString DecodeFileText(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (utf8.hasError())
+        return QString::fromLatin1(view);
+    return text;
+}
+
+QStringList SplitTextLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)utf8.decode(bytes);
+    const bool declaredOther = bytes.left(200).contains("encoding=") && !bytes.left(200).toLower().contains("utf-8");
+    if (!utf8.hasError() || declaredOther)
+        return ParseXml(doc, bytes);
+    return ParseXmlText(doc, QString::fromLatin1(bytes));
+}
+
+bool TryFileTextToFloat(const QString& text, double& value)
+{
+    return TryTextToFloat(text, value, QLatin1Char(','));
+}
+
+QString FileFloatText(double value, QChar decimalSeparator)
+{
+    return FloatToStr(value, decimalSeparator);
+}
+
+QString FileFixed2Text(double value, QChar decimalSeparator)
+{
+    QString t = QString::number(value, 'f', 2);
+    if (t == QLatin1String("-0.00"))
+        t.remove(0, 1);
+    return t.replace(QLatin1Char('.'), decimalSeparator);
+}

@@ -1,0 +1,244 @@
+#pragma once
+// Base of the parameter and linearisation-table file savers: result codes,
+// events, the device check, the choice of file form and the common XML header.
+//
+// Saving builds the whole file in memory and commits it through QSaveFile, so
+// a save that writes nothing or fails never touches an existing file.
+// Loading reads into scratch data; descendants apply only a load whose codes
+// are all clear.
+#include "core/DevFajlSaveLoadSettings.h"
+#include "core/DelphiTypes.h"
+#include "core/MyBaseComp.h"
+#include "hart/DeviceIdentData.h"
+#include "windows/MyLocalSettingsInfo.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pugi {
+class xml_node;
+class xml_document;
+}
+
+// A sub-object that is either the owner's own or referenced from elsewhere;
+// a referenced one destroyed elsewhere reads as null.
+template <class T>
+class TOwnedOrReferenced {
+public:
+    T* get() const { return FObject.data(); }
+    // nullptr gives a fresh own object made by make(); true when it changed.
+    template <class Make>
+    bool Set(T* value, Make make)
+    {
+        if (value && value == FObject)
+            return false;
+        if (FOwned)
+            delete FObject.data();
+        FOwned = !value;
+        FObject = value ? value : make();
+        return true;
+    }
+
+private:
+    QPointer<T> FObject;
+    bool FOwned = false;
+};
+
+// Result codes of the savers (0 = no error).
+namespace slerr {
+constexpr int FileMissing = -1;        // no file; text forms: no line
+constexpr int ReadFailed = -2;         // cannot be parsed or read
+constexpr int BadTextHeader = -3;      // text forms: header lines not those of the form
+constexpr int NoItemButAnnounced = -4;
+constexpr int NoItemNoneAnnounced = -5;
+constexpr int MoreThanAnnounced = -6;
+constexpr int FewerThanAnnounced = -7; // or an item could not be taken
+constexpr int NoCountInHeader = -8;
+constexpr int NothingTaken = -9;
+constexpr int NoDataElement = -12;
+constexpr int NoRootElement = -13;
+constexpr int NoItemNoCount = -14;
+constexpr int HeaderRefused = -200;
+constexpr int UnknownForm = -201;
+constexpr int NoFileName = -202;
+constexpr int NoHolder = -500;
+constexpr int HolderEmpty = -502;
+constexpr int NothingSelected = -503;
+constexpr int FewerWritten = -504;
+constexpr int MoreWritten = -505;
+constexpr int FileExists = -506;
+constexpr int WriteFailed = -507;      // the file could not be written; an old one is unchanged
+constexpr int CrcMismatch = -1000;
+constexpr int DeviceMismatch = -2000;
+constexpr int ApplyCheckFailed = -3000;
+} // namespace slerr
+
+class TBaseLoadedFileInfo : public TComponent {
+public:
+    using TComponent::TComponent;
+    virtual void InitValues() = 0;
+};
+
+class TLoadedFileInfo : public TBaseLoadedFileInfo {
+public:
+    explicit TLoadedFileInfo(QObject* owner = nullptr);
+
+    void InitValues() override;
+    const QString& Title() const { return FTitle; }
+    void SetTitle(const QString& value);
+    const QString& VersionNumber() const { return FVersionNum; }
+    void SetVersionNumber(const QString& value);
+    const QString& ModuleVersionNumber() const { return FModuleVersionNum; }
+    void SetModuleVersionNumber(const QString& value);
+    TDateTime CreateDate() const { return FCreateDateTime; }
+    void SetCreateDate(TDateTime value);
+    bool ValidOk() const { return FValidOk; }
+
+    TNotifyEvent OnChanged;
+
+protected:
+    bool AssignTo(TPersistent* dest) const override;
+
+private:
+    void Changed();
+    QString FTitle;
+    QString FVersionNum;
+    QString FModuleVersionNum;
+    TDateTime FCreateDateTime = 0;
+    bool FValidOk = false;
+};
+
+using TSL_ProgressEvent = std::function<void(TObject* Sender, int TotalSize, int ProgressPoz)>;
+using TSL_LoadSavedCompleteEvent = std::function<void(TObject* Sender, int LoadedSavedNum, int ErrorCode)>;
+using TSL_LoadedDeviceInfoEvent = std::function<void(TObject* Sender, const TDeviceIdentData* LoadedDeviceInfo)>;
+using TSL_MatchLoadedDeviceInfoEvent = std::function<void(TObject* Sender, const TDeviceIdentData* DeviceInfo,
+                                                          const TDeviceIdentData* LoadedDeviceInfo, bool& DevicesIsMatch)>;
+using TSL_LoadedDeviceInfoAndSelectedNotMatchEvent
+    = std::function<void(TObject* Sender, const TDeviceIdentData* SelectedDeviceInfo,
+                         const TDeviceIdentData* LoadedDeviceInfo, bool& LoadingContinue)>;
+using TSL_LoadSaveErrorEvent = std::function<void(TObject* Sender, int ErrorCode)>;
+
+// What the common header of an XML file told the reader.
+struct TFileHeaderData {
+    int recordNumber = -1;            // "Record_Number"; -1 when missing or not a number
+    uint32_t storedCrc = 0xFFFFFFFFu;  // "CRC_Checksum" (absent: FFFFFFFF; empty or not hex: 0)
+    QChar decimalSeparator;            // of the item values
+    bool hasDeviceBlock = false;
+};
+
+class TSaveAndLoader : public TComponent {
+public:
+    explicit TSaveAndLoader(QObject* owner = nullptr);
+    ~TSaveAndLoader() override;
+
+    TDeviceIdentData* DeviceInfo() const { return FDeviceInfo.get(); }
+    // Another record is referenced, not owned; nullptr gives a fresh own one.
+    void SetDeviceInfo(TDeviceIdentData* value);
+    TMyLocalSettingsInfo* LocalSettings() const { return FLocalSettingsInfo.get(); }
+    void SetLocalSettings(TMyLocalSettingsInfo* value);
+    bool MonitoringDeviceInfoIsMatchOn() const { return FCheckDeviceInfoEgyezes; }
+    void SetMonitoringDeviceInfoIsMatchOn(bool value) { FCheckDeviceInfoEgyezes = value; }
+    TDeviceIdentData* LoadedDeviceInfo() const { return FLoadedDeviceInfo; }
+    TLoadedFileInfo* LoadedFileInfo() const { return FLoadedFileInfo; }
+    int LastErrorCodeATLoad() const { return FLastErrCode_AT_Load; }
+    int LastErrorCodeATSave() const { return FLastErrCode_AT_Save; }
+
+    virtual TDeviceFajlSaveLoadSettings* Settings() const = 0;
+
+    // Items written; 0 with LastErrorCodeATSave set on failure.
+    int SaveToFile(const QString& fileName, bool IfFileExitOwerride);
+    // Items taken over; 0 with LastErrorCodeATLoad set on failure.
+    int LoadFromFile(const QString& fileName);
+
+    // The same as LoadFromFile for bytes already read; the name picks the form.
+    int LoadFromBytes(const QByteArray& bytes, const QString& fileName);
+
+    void Loaded();
+
+    // Form code of a name: 0 none/other, 1 own extension, 2 .xml, 3 .csv, 4 .txt (when known).
+    int FileFormByName(const QString& fileName) const;
+
+    bool CheckLoadedDeviceInfo(const TDeviceIdentData* loaded);
+
+    TSL_ProgressEvent OnSaveProgress;
+    TSL_LoadSavedCompleteEvent OnSaveCompleted;
+    TSL_ProgressEvent OnLoadProgress;
+    TSL_LoadSavedCompleteEvent OnLoadCompleted;
+    TSL_LoadedDeviceInfoEvent OnLoadedDeviceInfo;
+    TSL_MatchLoadedDeviceInfoEvent OnLoadingDeviceInfoMatching;
+    TSL_LoadedDeviceInfoAndSelectedNotMatchEvent OnLoadedDeviceInfoMismatch;
+    TSL_LoadSaveErrorEvent OnLoadError;
+    TSL_LoadSaveErrorEvent OnSaveError;
+
+protected:
+    // --- hooks of the descendants
+    virtual bool TextFormKnown() const { return false; }
+    // Items the selection will write: -1 no holder, 0 empty holder, else the selection (may be 0).
+    virtual int CountSelection() const = 0;
+    // Writer form of a save (1 own XML, 2 plain XML, 3 CSV, 4 text), or 0 for none.
+    virtual int SaveFormFor(const QString& fileName) const;
+    // Writes the form into bytes and returns the items written.
+    virtual int WriteForm(int form, QByteArray& bytes, int selected) = 0;
+    // Reads a whole file's bytes; returns items taken over.
+    virtual int ReadFile(const QString& fileName, const QByteArray& bytes) = 0;
+    virtual bool CreateMissingFolders() const { return false; }
+
+    // --- services
+    void ReportSaveError(int code);
+    void ReportLoadError(int code);
+    void SetLoadCode(int code) { FLastErrCode_AT_Load = code; }
+    void SetSaveCode(int code) { FLastErrCode_AT_Save = code; }
+    void SaveProgress(int total, int pos);
+    void LoadProgress(int total, int pos);
+    void LoadCompleted(int count);
+    bool AskContinueAfterMismatch();
+    // Goes on when monitoring is off, the devices match or the user says so.
+    bool DeviceCheckPasses();
+    void PrepareLoadedDeviceInfo();
+
+    // First 1024 bytes as text.
+    static QString SniffText(const QByteArray& bytes);
+
+    // Header under root: Title, Version, ModuleVersion, LocalSettings, Creation,
+    // DeviceDatas (when asked), Record_Number, CRC_Checksum (returned for filling).
+    pugi::xml_node WriteHeader(pugi::xml_node root, const QString& moduleVersion, bool withDeviceBlock,
+                               bool withDevIdAndFw, int recordNumber);
+    static void SetHeaderCrc(pugi::xml_node crcNode, uint32_t crcRegister);
+    // The reading steps of the common header; returns 0 or a load code. Fills the
+    // loaded file info and identity; a required device block is the caller's check.
+    int ReadHeader(const pugi::xml_node& root, TFileHeaderData& out);
+    // Finds the root by its names; null when neither.
+    static pugi::xml_node FindRoot(const pugi::xml_document& doc, const char* name, const char* oldName);
+    // Code of the count and checksum rules of the XML readers.
+    // The checksum is compared only with a header given and CRCCheckSumOn.
+    int CountCheckCode(int read, int announced, int taken, const TFileHeaderData* head = nullptr,
+                       uint32_t crcRegister = 0) const;
+
+private:
+    TOwnedOrReferenced<TDeviceIdentData> FDeviceInfo;
+    TOwnedOrReferenced<TMyLocalSettingsInfo> FLocalSettingsInfo;
+    bool FCheckDeviceInfoEgyezes = true;
+    TDeviceIdentData* FLoadedDeviceInfo = nullptr;
+    TLoadedFileInfo* FLoadedFileInfo = nullptr;
+    int FLastErrCode_AT_Load = 0;
+    int FLastErrCode_AT_Save = 0;
+};
+
+// --- shared file helpers
+
+// Text of a file: UTF-8 (a byte-order mark is dropped); bytes that are not
+// valid UTF-8 are read as Latin-1.
+QString DecodeFileText(const QByteArray& bytes);
+// Lines of a text, without their CR/LF ends.
+QStringList SplitTextLines(const QString& text);
+// Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
+bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
+// Number text with either '.' or ',' as the decimal mark (no thousands marks).
+bool TryFileTextToFloat(const QString& text, double& value);
+// The general float text of a value with the given decimal mark.
+QString FileFloatText(double value, QChar decimalSeparator);
+// A value with two decimals and the given decimal mark.
+QString FileFixed2Text(double value, QChar decimalSeparator);

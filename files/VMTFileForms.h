@@ -1,0 +1,32 @@
+#pragma once
+// The CSV and older text forms of linearisation-table files, shared by both
+// table generations, and the sniffing of a table file's head.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct TVMTFilePoint {
+    double input = 0;
+    double output = 0;
+};
+
+struct TVMTTextRead {
+    int code = 0;            // 0 or the load code of the form's checks
+    bool completion = false; // whether the completion event is due
+    QString inputUnit;
+    QString outputUnit;
+    int lines = 0;           // lines of the file
+    int accepted = 0;        // lines that gave a point
+    std::vector<TVMTFilePoint> points;
+    std::vector<bool> valid; // older form: both values 0 is not valid
+};
+
+// 1 own XML, 2 plain XML, 3 CSV, 4 older text, 0 none.
+int SniffVMTForm(const QString& head);
+QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, const std::vector<TVMTFilePoint>& points,
+                       QChar decimalSeparator);
+// Field separator and decimal mark are taken from the file itself.
+TVMTTextRead ReadVMTCsv(const QByteArray& bytes);
+TVMTTextRead ReadVMTOldText(const QByteArray& bytes);
+// The count rule of both forms: -14 none accepted, -9 none taken, -7 not all taken.
+int VMTTextCountCode(int accepted, int taken);

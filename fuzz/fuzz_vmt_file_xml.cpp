@@ -1,0 +1,8 @@
+// Linearisation-table files, xml reader: any bytes load or fail cleanly.
+#include "VMTFuzzCommon.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzVMTLoad(data, size, "input.xml");
+    return 0;
+}

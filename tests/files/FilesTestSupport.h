@@ -1,0 +1,49 @@
+#pragma once
+// Shared pieces of the file tests: python runs, temporary folders, file bytes.
+#include "common/PythonRunner.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace filestest {
+
+inline QString DataScript(const char* name)
+{
+    QFile f(QStringLiteral(TARVO_SOURCE_DIR "/tests/data/files/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Python's own reading of one of our files.
+inline QJsonObject ReadBack(const QString& path, const QString& form, const QString& delimiter = QString())
+{
+    QStringList args { path, form };
+    if (!delimiter.isEmpty())
+        args << delimiter;
+    const auto r = testsupport::RunPython(DataScript("read_back.py"), args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+inline void MakeFixtures(const char* script, const QString& dir)
+{
+    const auto r = testsupport::RunPython(DataScript(script), { dir });
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+}
+
+} // namespace filestest

@@ -1,0 +1,448 @@
+#include "files/ParameterSaveAndLoader.h"
+
+#include "FilesTestSupport.h"
+#include "hart/HARTDeviceCodes.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+using namespace filestest;
+
+namespace {
+
+struct ParamDef {
+    int number;
+    TParamValueType type;
+    float value;
+    const char* text;
+    uint16_t security = 0;
+    TParamItemBesorolasType group = pt_Normal;
+    bool limits = false;
+    float min = 0, max = 0;
+};
+
+// A small device table: limits, a read-only, a hidden and the text types.
+void FillDevice(TParameterHolder& h)
+{
+    const ParamDef defs[] = {
+        { 1, t_pvalue_single, 10.f, "", 0, pt_Normal, true, 0.f, 100.f },
+        { 2, t_pvalue_integer, 5.f, "" },
+        { 3, t_pvalue_string, 0.f, "abc" },
+        { 4, t_pvalue_string4, 0.f, "AB12" },
+        { 5, t_pvalue_single, 1.f, "", 0x80 },
+        { 6, t_pvalue_single, 2.f, "", 0x80, pt_Hidden, true, 0.f, 50.f },
+    };
+    TParameterItems* items = h.Parameters();
+    for (const ParamDef& d : defs) {
+        TParameterItem* it = items->AddUsed();
+        it->SetParameterNumberID(d.number);
+        it->SetName(QStringLiteral("Param %1").arg(d.number));
+        it->SetValueUnitDim(QStringLiteral("m"));
+        it->SetValueUnitDimCode(45);
+        it->SetValueType(d.type);
+        it->SetSecurityLevel(d.security);
+        it->SetParamGroup(d.group);
+        if (d.limits) {
+            it->SetMinValue(d.min);
+            it->SetMaxValue(d.max);
+            it->SetMinValueCheck(true);
+            it->SetMaxValueCheck(true);
+        }
+        if (d.type == t_pvalue_string || d.type == t_pvalue_string4)
+            it->SetValueInStr(QString::fromLatin1(d.text));
+        else
+            it->SetValue(d.value);
+        it->ValueChangeOK();
+    }
+}
+
+class ParameterFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        FillDevice(device);
+        ident.SetFactoryID(hartcodes::kMakerManufacturerCode);
+        ident.SetTypeID(hartcodes::kDevTypeP350);
+        ident.SetTag(QStringLiteral("TANK1"));
+        saver.SetSaveLoadParameterHolder(&device);
+        saver.SetDeviceInfo(&ident);
+        ls.InitDefaultLocalSettings();
+        ls.SetLocalSettingsMode(LSMode_Manual);
+        saver.SetLocalSettings(&ls);
+        saver.OnLoadCompleted = [this](TObject*, int n, int code) { completed.append({ n, code }); };
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    TParameterItem* Dev(int number) const { return device.Parameters()->GetItemByPID(number); }
+    QList<float> DeviceValues() const
+    {
+        QList<float> v;
+        for (int i = 0; i < device.Parameters()->Count(); ++i)
+            v << device.Parameters()->GetItem(i)->Value();
+        return v;
+    }
+    void SelectAll() { saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_param); }
+
+    QTemporaryDir dir;
+    TParameterHolder device;
+    TDeviceIdentData ident;
+    TMyLocalSettingsInfo ls;
+    TParameterSaveAndLoader saver;
+    QList<QPair<int, int>> completed;
+};
+
+TEST_F(ParameterFiles, OwnFormIsReadByPythonInOrder)
+{
+    SelectAll();
+    saver.SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterNames) | FieldTypeBit(ftParameterUnit));
+    ASSERT_EQ(saver.SaveToFile(Path(QStringLiteral("a.par")), false), 6);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), 0);
+    EXPECT_EQ(saver.SaveAndLoadSettings()->GetSavedFileType(), sft_SysDefFile);
+    const QJsonObject o = ReadBack(Path(QStringLiteral("a.par")), QStringLiteral("xml"));
+    EXPECT_EQ(o[QStringLiteral("root")].toString(), QStringLiteral("Parameter_Settings_File"));
+    EXPECT_EQ(o[QStringLiteral("header")].toVariant().toStringList().join(','),
+              QStringLiteral("Title,Version,ModuleVersion,LocalSettings,Creation,DeviceDatas,Record_Number,CRC_Checksum"));
+    EXPECT_EQ(o[QStringLiteral("device")].toVariant().toStringList().join(','),
+              QStringLiteral("FactoryInfo,TypeInfo,SerialNumber,DevID,Tag,Descriptor,Messages,Date,97,161,TANK1"));
+    EXPECT_EQ(o[QStringLiteral("record")].toString(), QStringLiteral("6"));
+    EXPECT_EQ(o[QStringLiteral("crc")].toString(), QString());
+    const QJsonArray items = o[QStringLiteral("items")].toArray();
+    ASSERT_EQ(items.size(), 6);
+    const QStringList expected[] = {
+        { "ID=1", "Name=Param 1", "Type=0", "Value=10", "Unit=m" },
+        { "ID=2", "Name=Param 2", "Type=1", "Value=5", "Unit=m" },
+        { "ID=3", "Name=Param 3", "Type=3", "Value=abc", "Unit=m" },
+        { "ID=4", "Name=Param 4", "Type=2", "Value=AB12", "Unit=m" },
+    };
+    for (int i = 0; i < 4; ++i) {
+        QStringList got;
+        for (const QJsonValue& kv : items[i].toArray())
+            got << kv.toArray()[0].toString() + '=' + kv.toArray()[1].toString();
+        EXPECT_EQ(got, expected[i]);
+    }
+}
+
+TEST_F(ParameterFiles, EveryFormReadsBackUnderAnotherLocale)
+{
+    SelectAll();
+    Dev(1)->SetValue(12.5f);
+    const QList<float> before = DeviceValues();
+    for (const char* name : { "r.par", "r.xml", "r.csv", "r.txt" }) {
+        ASSERT_EQ(saver.SaveToFile(Path(QLatin1String(name)), true), 6) << name;
+        // Read by a loader with the other separators.
+        TMyLocalSettingsInfo other;
+        other.SetLocalSettingsMode(LSMode_Manual);
+        other.SetDecimalSeparator(QLatin1Char('.'));
+        other.SetListItemSeparator(QLatin1Char(','));
+        saver.SetLocalSettings(&other);
+        Dev(1)->SetValue(1.f);
+        Dev(2)->SetValue(0.f);
+        saver.SetReportOnParameterMatching(false);
+        const int applied = saver.LoadFromFile(Path(QLatin1String(name)));
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), 0) << name;
+        EXPECT_GE(applied, 4) << name; // read-only and hidden read-only ones are refused
+        EXPECT_EQ(Dev(1)->Value(), 12.5f) << name;
+        EXPECT_EQ(Dev(2)->Value(), 5.f) << name;
+        EXPECT_EQ(Dev(3)->ValueInStr(), QStringLiteral("abc")) << name;
+        EXPECT_EQ(Dev(4)->ValueInStr(), QStringLiteral("AB12")) << name;
+        EXPECT_EQ(Dev(1)->ValueUnitDim(), QStringLiteral("m")) << name; // units stay the device's
+        saver.SetLocalSettings(&ls);
+    }
+    EXPECT_EQ(DeviceValues(), before);
+}
+
+TEST_F(ParameterFiles, CsvAndTextAreReadByPython)
+{
+    SelectAll();
+    Dev(1)->SetValue(12.5f);
+    ASSERT_EQ(saver.SaveToFile(Path(QStringLiteral("p.csv")), false), 6);
+    ASSERT_EQ(saver.SaveToFile(Path(QStringLiteral("p.txt")), false), 6);
+    const QJsonObject csv = ReadBack(Path(QStringLiteral("p.csv")), QStringLiteral("csv"), QStringLiteral(";"));
+    EXPECT_TRUE(csv[QStringLiteral("crlf")].toBool());
+    EXPECT_FALSE(csv[QStringLiteral("bom")].toBool());
+    const QJsonArray rows = csv[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0].toVariant().toStringList().join('|'), QStringLiteral("Parameter Identification Number|Parameter Type|Parameter Value"));
+    EXPECT_EQ(rows[1].toVariant().toStringList().join('|'), QStringLiteral("P01|0|12,50"));
+    EXPECT_EQ(rows[2].toVariant().toStringList().join('|'), QStringLiteral("P02|1|5"));
+    EXPECT_EQ(rows[4].toVariant().toStringList().join('|'), QStringLiteral("P04|2|AB12"));
+    const QJsonObject txt = ReadBack(Path(QStringLiteral("p.txt")), QStringLiteral("txt"));
+    EXPECT_EQ(txt[QStringLiteral("lines")].toVariant().toStringList().mid(0, 7),
+              QStringList({ "[TypeID=161]", "TAG=TANK1", "DESCRIPTOR=", "MESSAGE=", "RECORD_NUMBER=6",
+                            "P01_VALUE=12,50", "P02_VALUE=5" }));
+}
+
+TEST_F(ParameterFiles, SavesThatWriteNothingLeaveTheOldFile)
+{
+    const QString path = Path(QStringLiteral("keep.par"));
+    WriteBytes(path, "old contents");
+    // Nothing checked (the default selection): nothing written.
+    EXPECT_EQ(saver.SaveToFile(path, true), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::NothingSelected);
+    EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
+    SelectAll();
+    EXPECT_EQ(saver.SaveToFile(path, false), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::FileExists);
+    EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
+    TParameterHolder empty;
+    saver.SetSaveLoadParameterHolder(&empty);
+    EXPECT_EQ(saver.SaveToFile(path, true), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::HolderEmpty);
+    saver.SetSaveLoadParameterHolder(nullptr);
+    EXPECT_EQ(saver.SaveToFile(path, true), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::NoHolder);
+    EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(saver.SaveToFile(QString(), true), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::NoFileName);
+    // A target that cannot be written is a failure, not a count.
+    saver.SetSaveLoadParameterHolder(&device);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("busy.par")));
+    EXPECT_EQ(saver.SaveToFile(Path(QStringLiteral("busy")), true), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::WriteFailed);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+}
+
+TEST_F(ParameterFiles, NameWithoutExtensionGetsTheOwnOne)
+{
+    SelectAll();
+    ASSERT_EQ(saver.SaveToFile(Path(QStringLiteral("noext")), false), 6);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("noext"))));
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("noext.par"))));
+    EXPECT_EQ(saver.SaveToFile(Path(QStringLiteral("noext")), false), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::FileExists);
+    EXPECT_EQ(saver.SaveToFile(Path(QStringLiteral("noext")), true), 6);
+    EXPECT_EQ(ReadBack(Path(QStringLiteral("noext.par")), QStringLiteral("xml"))[QStringLiteral("record")].toString(),
+              QStringLiteral("6"));
+}
+
+TEST_F(ParameterFiles, PythonFixturesGiveTheirCodesAndApplyOnlyCleanLoads)
+{
+    MakeFixtures("param_fixtures.py", dir.path());
+    saver.SetReportOnParameterMatching(false);
+    struct Case {
+        const char* file;
+        int code;
+        int applied;
+        float p1; // device parameter 1 afterwards
+        bool completion;
+    } cases[] = {
+        { "own.par", 0, 4, 12.5f, true },
+        { "oldroot.par", 0, 4, 12.5f, true },
+        { "point.xml", 0, 1, 33.25f, true },
+        { "countmore.par", slerr::FewerThanAnnounced, 0, 10.f, true },
+        { "countless.par", slerr::MoreThanAnnounced, 0, 10.f, true },
+        { "nocount.par", slerr::NoCountInHeader, 0, 10.f, true },
+        { "novalue.par", slerr::FewerThanAnnounced, 0, 10.f, true },
+        { "truncated.par", slerr::ReadFailed, 0, 10.f, true },
+        { "nodevice.par", slerr::HeaderRefused, 0, 10.f, true },
+        { "nomodule_v2.par", 0, 4, 12.5f, true },
+        { "nomodule_v3.par", slerr::HeaderRefused, 0, 10.f, false },
+        { "emptyversion.par", slerr::HeaderRefused, 0, 10.f, false },
+        { "nolocal_v2.par", 0, 1, 40.f, true },
+        { "nolocal_v3.par", slerr::HeaderRefused, 0, 10.f, false },
+        { "comma.csv", 0, 4, 12.75f, true },
+        { "semicolon.csv", 0, 2, 12.75f, true },
+        { "badnumber.csv", slerr::FewerThanAnnounced, 0, 10.f, true },
+        { "badheader.csv", slerr::BadTextHeader, 0, 10.f, false },
+        { "comma.txt", 0, 3, 12.75f, true },
+        { "point.bak", 0, 2, 9.5f, true },
+        { "textcount.txt", slerr::FewerThanAnnounced, 0, 10.f, true },
+    };
+    for (const Case& c : cases) {
+        device.Parameters()->Clear();
+        FillDevice(device);
+        completed.clear();
+        const int n = saver.LoadFromFile(Path(QLatin1String(c.file)));
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), c.code) << c.file;
+        EXPECT_EQ(n, c.applied) << c.file;
+        EXPECT_EQ(Dev(1)->Value(), c.p1) << c.file;
+        EXPECT_EQ(completed.size(), c.completion ? 1 : 0) << c.file;
+        if (c.code != 0) {
+            EXPECT_EQ(saver.TemporaryParameterHolder()->Parameters()->Count(), 0) << c.file;
+        }
+        if (QLatin1String(c.file) == QLatin1String("comma.txt")) {
+            EXPECT_EQ(Dev(4)->ValueInStr(), QStringLiteral("0012")); // the text form kept the text as written
+        }
+    }
+}
+
+TEST_F(ParameterFiles, DeviceCheckAndLoadedIdentity)
+{
+    MakeFixtures("param_fixtures.py", dir.path());
+    const QString other = Path(QStringLiteral("othertype.par"));
+    // No mismatch handler: loading goes on.
+    EXPECT_EQ(saver.LoadFromFile(other), 4);
+    EXPECT_EQ(saver.LoadedDeviceInfo()->TypeID(), 177);
+    EXPECT_EQ(saver.LoadedDeviceInfo()->Tag(), QStringLiteral("TANK-Ä1"));
+    EXPECT_EQ(saver.LoadedFileInfo()->Title(), QStringLiteral("parameter list"));
+    EXPECT_EQ(saver.LoadedFileInfo()->CreateDate(), EncodeDateTime(2024, 3, 5, 14, 7, 9));
+    Dev(1)->SetValue(10.f);
+    int asked = 0;
+    saver.OnLoadedDeviceInfoMismatch = [&](TObject*, const TDeviceIdentData*, const TDeviceIdentData*, bool& goOn) {
+        ++asked;
+        goOn = false;
+    };
+    completed.clear();
+    EXPECT_EQ(saver.LoadFromFile(other), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::DeviceMismatch);
+    EXPECT_EQ(Dev(1)->Value(), 10.f);
+    EXPECT_EQ(completed.size(), 1);
+    // A matching handler that says yes is not followed by the question.
+    saver.OnLoadingDeviceInfoMatching = [](TObject*, const TDeviceIdentData*, const TDeviceIdentData*, bool& m) { m = true; };
+    EXPECT_EQ(saver.LoadFromFile(other), 4);
+    EXPECT_EQ(asked, 1);
+    // The right device needs no question at all.
+    saver.OnLoadingDeviceInfoMatching = nullptr;
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("own.par"))), 4);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("missing.par"))), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::FileMissing);
+    WriteBytes(Path(QStringLiteral("junk.dat")), "nothing known here");
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("junk.dat"))), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::UnknownForm);
+}
+
+TEST_F(ParameterFiles, Latin1FilesAndGroupNames)
+{
+    MakeFixtures("param_fixtures.py", dir.path());
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("latin1.xml"))), 1);
+    EXPECT_EQ(Dev(3)->ValueInStr(), QStringLiteral("Füllstand"));
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("latin1.txt"))), 1);
+    EXPECT_EQ(Dev(3)->ValueInStr(), QStringLiteral("Größe"));
+    EXPECT_EQ(saver.LoadedDeviceInfo()->Tag(), QStringLiteral("Füll"));
+    EXPECT_EQ(saver.LoadedDeviceInfo()->FactoryID(), hartcodes::kMakerManufacturerCode);
+
+    // Kept for the user: the groups and security levels as read.
+    saver.OnParameterMatchingError = [](TObject*, TParameterHolder*, TParameterHolder*, TApplyParameters& a) {
+        a = mCancelParameter;
+    };
+    saver.OnCustomParameterMatchingAfterLoad = [](TObject*, TParameterHolder*, TParameterHolder*, bool& ok) { ok = false; };
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("groups.par"))), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+    const TParameterItems* loaded = saver.TemporaryParameterHolder()->Parameters();
+    ASSERT_EQ(loaded->Count(), 2);
+    EXPECT_EQ(loaded->GetItem(0)->ParamGroup(), pt_Calibrate);
+    EXPECT_EQ(loaded->GetItem(0)->SecurityLevel(), 0);
+    EXPECT_EQ(loaded->GetItem(1)->ParamGroup(), pt_Info);
+    EXPECT_TRUE(loaded->GetItem(1)->ReadOnlyParameter());
+}
+
+TEST_F(ParameterFiles, TextIsNeverTakenAsZeroForANumber)
+{
+    MakeFixtures("param_fixtures.py", dir.path());
+    for (bool report : { false, true }) {
+        saver.SetReportOnParameterMatching(report);
+        EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("wordvalue.txt"))), 0);
+        EXPECT_EQ(Dev(1)->Value(), 10.f);
+    }
+}
+
+// Loaded parameter against the device table: status, checked mark, whole result.
+TEST_F(ParameterFiles, MatchingStatuses)
+{
+    struct Case {
+        int number;
+        TParamValueType type;
+        float value;
+        const char* text;
+        int status;
+        bool checked;
+        bool checkOk;
+        uint8_t userLevel = 0;
+    } cases[] = {
+        { 1, t_pvalue_single, 50.f, "", pstOk, true, true },
+        { 1, t_pvalue_single, 150.f, "", pstTooHigh, false, false },
+        { 1, t_pvalue_single, -1.f, "", pstTooLow, false, false },
+        { 1, t_pvalue_integer, 20.f, "", pstTypeNotMatch, true, true },
+        { 1, t_pvalue_string, 0.f, "20", pstTypeNotMatch, false, false },
+        { 2, t_pvalue_single, 7.f, "", pstTypeNotMatch, true, true },
+        { 3, t_pvalue_string, 0.f, "xyz", pstOk, true, true },
+        { 5, t_pvalue_single, 1.f, "", pstReadOnly, false, false },
+        { 6, t_pvalue_single, 20.f, "", pstReadOnly, false, false }, // hidden, yet read-only
+        { 99, t_pvalue_single, 1.f, "", pstNotFound, false, false },
+        { 1, t_pvalue_single, 50.f, "", pstReadOnly, false, false, 0x11 }, // not editable at that level
+    };
+    for (const Case& c : cases) {
+        saver.SetUserSecurityLevel(c.userLevel);
+        TParameterItems* loaded = saver.TemporaryParameterHolder()->Parameters();
+        loaded->Clear();
+        TParameterItem* it = loaded->AddUsed();
+        it->SetParameterNumberID(c.number);
+        it->SetValueType(c.type);
+        if (c.type == t_pvalue_string)
+            it->SetValueInStr(QString::fromLatin1(c.text));
+        else
+            it->SetValue(c.value);
+        if (c.number == 1 && c.userLevel)
+            Dev(1)->SetSecurityLevel(0x20);
+        EXPECT_EQ(saver.CheckParametersMatching(), c.checkOk) << c.number << ' ' << c.value;
+        EXPECT_EQ(it->StatusIndex(), c.status) << c.number << ' ' << c.value;
+        EXPECT_EQ(it->Checked(), c.checked) << c.number << ' ' << c.value;
+        if (c.status == pstTypeNotMatch && c.checked) {
+            EXPECT_EQ(it->ValueType(), Dev(c.number)->ValueType());
+        }
+        if (c.number != 99) {
+            EXPECT_EQ(it->Name(), Dev(c.number)->Name());
+        }
+    }
+}
+
+TEST_F(ParameterFiles, ApplyMarksValidatedAndEmptiesTheTemporaryTable)
+{
+    TParameterItems* loaded = saver.TemporaryParameterHolder()->Parameters();
+    const std::pair<int, float> values[] = { { 1, 42.f }, { 2, 9.f }, { 5, 3.f } };
+    for (auto [n, v] : values) {
+        TParameterItem* it = loaded->AddUsed();
+        it->SetParameterNumberID(n);
+        it->SetValue(v);
+    }
+    TParameterItem* s4 = loaded->AddUsed();
+    s4->SetParameterNumberID(4);
+    s4->SetValueType(t_pvalue_string4);
+    s4->SetValueInStr(QStringLiteral("ZZ99"));
+    EXPECT_FALSE(saver.CheckParametersMatching()); // P05 is read-only
+    EXPECT_EQ(saver.GetFirstWrongCheckedItemIndex(), 1); // P02 checked with a type mismatch
+    EXPECT_EQ(saver.ApplyParameter(), 3);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+    EXPECT_EQ(loaded->Count(), 0);
+    EXPECT_EQ(Dev(1)->Value(), 42.f);
+    EXPECT_EQ(Dev(2)->Value(), 9.f);
+    EXPECT_EQ(Dev(5)->Value(), 1.f);
+    EXPECT_EQ(Dev(4)->ValueInStr(), QStringLiteral("ZZ99"));
+    EXPECT_EQ(Dev(4)->ValueType(), t_pvalue_string4);
+    for (int n : { 1, 2, 4 }) {
+        EXPECT_EQ(Dev(n)->StatusIndex(), pstValidated) << n;
+        EXPECT_TRUE(Dev(n)->Checked()) << n;
+    }
+    EXPECT_FALSE(Dev(5)->Checked());
+    // A checked value that fails the apply check copies nothing.
+    TParameterItem* bad = loaded->AddUsed();
+    bad->SetParameterNumberID(1);
+    bad->SetValue(500.f);
+    bad->SetChecked(true);
+    EXPECT_EQ(saver.ApplyParameter(), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::ApplyCheckFailed);
+    EXPECT_EQ(bad->StatusIndex(), pstTooHigh);
+    EXPECT_EQ(Dev(1)->Value(), 42.f);
+    saver.EmptyParameter();
+    EXPECT_EQ(loaded->Count(), 0);
+    EXPECT_EQ(saver.GetFirstWrongCheckedItem(), nullptr);
+}
+
+TEST_F(ParameterFiles, SelectionRules)
+{
+    Dev(1)->SetChecked(true);
+    Dev(2)->SetCheckedForDownloadUpload(true);
+    Dev(3)->SetParamGroup(pt_Service);
+    struct Case {
+        TParamSLSSet mode;
+        int count;
+    } cases[] = { { SL_All_param, 6 }, { SL_All_NotReadOnly_param, 4 }, { SL_Checked_param, 1 },
+                  { SL_DownloadUploadSelected_param, 1 }, { SL_SortedParamByGroupType_param, 4 } };
+    for (const Case& c : cases) {
+        saver.SaveAndLoadSettings()->SetSavedModeSettings(c.mode);
+        EXPECT_EQ(saver.SaveToFile(Path(QStringLiteral("sel.csv")), true), c.count) << c.mode;
+    }
+}
+
+} // namespace
