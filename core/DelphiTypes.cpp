@@ -1,7 +1,6 @@
 #include "core/DelphiTypes.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 const QDate kOrigin(1899, 12, 30);
@@ -36,12 +35,14 @@ TDateTime NowDateTime()
     // Every item change takes a time stamp, so the local-time conversion is
     // cached and refreshed once a minute (often enough for a clock change).
     struct Cache {
-        qint64 checkedAtMs = std::numeric_limits<qint64>::min();
+        bool valid = false;
+        qint64 checkedAtMs = 0;
         qint64 offsetMs = 0;
     };
     thread_local Cache cache;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    if (nowMs - cache.checkedAtMs > 60000 || nowMs < cache.checkedAtMs) {
+    if (!cache.valid || nowMs - cache.checkedAtMs > 60000 || nowMs < cache.checkedAtMs) {
+        cache.valid = true;
         cache.offsetMs = static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
         cache.checkedAtMs = nowMs;
     }
