@@ -374,8 +374,9 @@ TEST_F(ValuesFixture, OlderDocumentChecksDeviceType)
         const int result = other.LoadFromStreamOld(&c.doc, c.code, QString::fromLatin1(c.name));
         // The read-only version and hardware parameters are reported, never written.
         EXPECT_EQ(result, c.result > 0 ? c.result - int(other.LastSkippedValueParams().size()) : c.result) << c.name;
-        if (c.result > 0)
+        if (c.result > 0) {
             EXPECT_EQ(other.LastSkippedValueParams(), QList<int32_t>({95, 96, 98, 396}));
+        }
         EXPECT_EQ(ValueOf(other, 4), c.result > 0 ? 7.5 : 10) << c.name << c.code;
     }
     EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("Value=\"7,5\"")));
