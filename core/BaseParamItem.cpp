@@ -1,6 +1,7 @@
 #include "core/BaseParamItem.h"
 
 #include "core/HARTUnitCodeTable.h"
+#include "core/ParamItemDependenceSettings.h"
 #include "core/ParameterItemsPHV3.h"
 #include "core/RealParamItem.h"
 #include "core/TextFormat.h"
@@ -76,6 +77,7 @@ TBaseParamItem::TBaseParamItem(TMyCollection* collection, int32_t aParamID, TPar
 {
     InitBaseFields();
     FMyVersionLimitsList = std::make_unique<TVersionLimitMaxMinEqItems>(this);
+    FMyDependenceSettings = std::make_unique<TBaseParamItemDependenceSettings>(this);
 }
 
 TBaseParamItem::~TBaseParamItem()

@@ -27,7 +27,7 @@ enum TTableCheckError {
     tce_TableIsWrongShowErrorCode
 };
 enum TBaseTableAutoTableCheckMode { tacMode_CheckOff, tacMode_CheckOnAfterChanged };
-enum TDuplicates { dupIgnore, dupAccept, dupError };
+#include "core/DuplicatesRule.h"
 
 class TBaseTableItem;
 class TBaseTableItems;

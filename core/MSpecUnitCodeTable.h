@@ -11,7 +11,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
-enum TDuplicates { dupIgnore, dupAccept, dupError };
+#include "core/DuplicatesRule.h"
 
 class THMSUnitCodeTItem : public TBaseItem {
 public:

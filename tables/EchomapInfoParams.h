@@ -4,17 +4,16 @@
 // parameter of the device's parameter model or keeps a value of its own.
 //
 // The parameter model is reached through TEchoMapParamSource, a narrow seam
-// the parameter holder implements (it is built elsewhere); the seam reports
-// a change of its list (entries re-bind) and its end (entries unbind).
+// (TEchoMapHolderParamSource puts a parameter holder behind it); the seam
+// reports a change of its list (entries re-bind) and its end (entries unbind).
 #include "core/BaseItem.h"
 #include "core/BaseTableHolder.h"
 #include "core/ParamTypeAccessHelpers.h"
+#include "core/ParameterItemsPHV3.h" // TParamDigitSType
 
 #include <QString>
 #include <functional>
 #include <memory>
-
-enum TParamDigitSType { pdst_NotSegmented, pdst_DigitA, pdst_DigitB, pdst_DigitC, pdst_DigitD };
 
 // What an entry reads and writes of a bound parameter item.
 class TEchoMapBoundParam {

@@ -1,0 +1,113 @@
+#include "tables/EchoMapHolderParamSource.h"
+
+TEchoMapParamItemAdapter::TEchoMapParamItemAdapter(TBaseParamItem* aItem)
+    : FItem(aItem)
+{
+    FLink.OnBeforeDestroy = [this](TObject*) { FItem = nullptr; };
+    FItem->RegisterLink(&FLink);
+}
+
+TEchoMapParamItemAdapter::~TEchoMapParamItemAdapter()
+{
+    if (FItem)
+        FItem->UnRegisterLink(&FLink);
+}
+
+double TEchoMapParamItemAdapter::Value() const
+{
+    double v = 0;
+    return FItem && FItem->GetValueAsFloat(v) ? v : 0.0;
+}
+
+bool TEchoMapParamItemAdapter::SetValue(double v)
+{
+    return FItem && FItem->SetValueFromFloat(v);
+}
+
+QString TEchoMapParamItemAdapter::ValueInStr() const
+{
+    return FItem ? FItem->ValueInStr() : QString();
+}
+
+void TEchoMapParamItemAdapter::SetValueInStr(const QString& v)
+{
+    if (FItem)
+        FItem->SetValueInStr(v);
+}
+
+QString TEchoMapParamItemAdapter::ValueUnit() const
+{
+    return FItem ? FItem->ValueUnit() : QString();
+}
+
+uint8_t TEchoMapParamItemAdapter::ValueUnitCode() const
+{
+    return FItem ? FItem->ValueUnitCode() : 0;
+}
+
+QString TEchoMapParamItemAdapter::Caption() const
+{
+    return FItem ? FItem->Caption() : QString();
+}
+
+uint16_t TEchoMapParamItemAdapter::SecurityLevel() const
+{
+    return FItem ? FItem->SecurityLevel() : 0;
+}
+
+TEchoMapHolderParamSource::TEchoMapHolderParamSource(TParameterHolderV3* aHolder)
+{
+    FLink.OnEndUpdate = [this](TObject*) { ItemsChanged(); };
+    FLink.OnItemAdd = [this](TObject*, TBaseParamItem*) { ItemsChanged(); };
+    FLink.OnItemDel = [this](TObject*, TBaseParamItem*) { ItemsChanged(); };
+    FLink.OnBeforeDestroy = [this](TObject*) {
+        FHolder = nullptr;
+        if (OnDestroyed)
+            OnDestroyed();
+    };
+    SetHolder(aHolder);
+}
+
+TEchoMapHolderParamSource::~TEchoMapHolderParamSource()
+{
+    SetHolder(nullptr);
+    if (OnDestroyed)
+        OnDestroyed();
+}
+
+void TEchoMapHolderParamSource::SetHolder(TParameterHolderV3* aHolder)
+{
+    if (aHolder == FHolder)
+        return;
+    if (FHolder)
+        FHolder->UnRegisterLink(&FLink);
+    FHolder = aHolder;
+    if (aHolder)
+        aHolder->RegisterLink(&FLink);
+    ItemsChanged();
+}
+
+TEchoMapBoundParam* TEchoMapHolderParamSource::GetItemByParamNumberIDAndParamDigitSType(int32_t aNID,
+                                                                                        TParamDigitSType aDigit) const
+{
+    if (!FHolder || aNID < 0)
+        return nullptr;
+    TBaseParamItem* item = FHolder->Parameters()->GetItemByParamNumberIDAndParamDigitSType(aNID, aDigit);
+    if (!item)
+        return nullptr;
+    std::unique_ptr<TEchoMapParamItemAdapter>& adapter = FAdapters[item];
+    if (adapter && adapter->Item() != item)
+        FDead.push_back(std::move(adapter)); // an entry may still hold it until it re-binds
+    if (!adapter)
+        adapter = std::make_unique<TEchoMapParamItemAdapter>(item);
+    return adapter.get();
+}
+
+void TEchoMapHolderParamSource::ItemsChanged()
+{
+    // Entries re-bind first; then no entry holds an adapter of a gone item.
+    if (OnItemsChanged)
+        OnItemsChanged();
+    std::erase_if(FAdapters, [](const auto& entry) { return entry.second->Item() != entry.first; });
+    FDead.clear();
+}

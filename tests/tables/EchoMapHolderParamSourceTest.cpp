@@ -1,0 +1,69 @@
+#include "tables/EchoMapHolderParamSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EchoSeamFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_GT(holder.LoadBuiltInModel(QStringLiteral("P350")), 0);
+        params.SetParameterHolder(&source);
+        // Entry 4 (the distance) is one of the default entries.
+        entry = params.EchoMapInfoParameters()->FindItemByParamNumberID(4);
+        ASSERT_TRUE(entry);
+        params.ReBind(entry);
+    }
+    TParameterHolderV3 holder;
+    TEchoMapHolderParamSource source{&holder};
+    TEchoMapInfoParameters params;
+    TEchoMapInfoParamItem* entry = nullptr;
+};
+
+TEST_F(EchoSeamFixture, EntryFollowsTheHoldersItem)
+{
+    ASSERT_TRUE(entry->ParamItem());
+    EXPECT_EQ(entry->Caption(), QStringLiteral("Maximum measuring distance"));
+    EXPECT_EQ(entry->ValueUnitCode(), 45);
+    holder.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 12.25);
+    EXPECT_EQ(entry->Value(), 12.25);
+    entry->SetValue(3.5);
+    EXPECT_EQ(holder.Parameters()->GetItemByParamNumberIDFloatType(4)->Value(), 3.5);
+}
+
+TEST_F(EchoSeamFixture, ReloadRebindsToTheNewItems)
+{
+    QByteArray bytes;
+    TParameterHolderV3 other;
+    ASSERT_GT(other.LoadBuiltInModel(QStringLiteral("P350")), 0);
+    other.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 21.0);
+    other.SaveToStream(&bytes);
+    ASSERT_GT(holder.LoadFromStream(&bytes), 0);
+    ASSERT_TRUE(entry->ParamItem());
+    EXPECT_EQ(entry->Value(), 21.0);
+    // A parameter the model lacks leaves the entry on its own value.
+    TEchoMapInfoParamItem* own = params.EchoMapInfoParameters()->AddNew(9999, pdst_NotSegmented, 0xC0FF, 1,
+                                                                         QStringLiteral("own"), nullptr, true);
+    params.ReBind(own);
+    EXPECT_EQ(own->ParamItem(), nullptr);
+    EXPECT_EQ(own->Caption(), QStringLiteral("own"));
+}
+
+TEST(EchoSeamTest, HolderGoingAwayUnbinds)
+{
+    auto holder = std::make_unique<TParameterHolderV3>();
+    ASSERT_GT(holder->LoadBuiltInModel(QStringLiteral("KR610")), 0);
+    TEchoMapHolderParamSource source(holder.get());
+    TEchoMapInfoParameters params;
+    params.SetParameterHolder(&source);
+    TEchoMapInfoParamItem* entry =
+        params.EchoMapInfoParameters()->AddNew(7, pdst_NotSegmented, 0xC0FF, 1, QStringLiteral("factor"), nullptr, true);
+    params.ReBind(entry);
+    ASSERT_TRUE(entry->ParamItem());
+    holder.reset();
+    EXPECT_EQ(entry->ParamItem(), nullptr);
+    EXPECT_EQ(params.ParameterHolder(), nullptr);
+    EXPECT_EQ(entry->Caption(), QStringLiteral("factor"));
+}
+
+} // namespace
