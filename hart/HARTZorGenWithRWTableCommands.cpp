@@ -588,6 +588,9 @@ bool THART_ZorGenWithRWTableCmds::Process_SetFeatureFlags_Cmd206()
     h->SetFeatureFlagsValue(SwapLong(RP(5)));
     if (HasData(41)) {
         for (int i = 0; i < 30; ++i) {
+            // A write's reply must not overwrite changes still waiting to be sent.
+            if (!read && h->IsSelectedByteModified(4 + i))
+                continue;
             h->SetValue(4 + i, R(9 + i));
             if (read)
                 markDone(digits->FoundItemByRWIndex(i + 10));

@@ -285,3 +285,65 @@ TEST_F(ZorBatchLineTest, ManualMenuAbortsTheRunWithItsMessage)
     EXPECT_EQ(Commands(Seen()), (std::vector<int> { 130 }));
     EXPECT_EQ(line.Device->Password(), 0);
 }
+
+TEST_F(ZorBatchLineTest, SweepWriteSendsTheChangedSettingsLowestFirst)
+{
+    TSweepControlDataSettingsHolder* h = engine.SweepControlDataSettings();
+    h->UserSweepControlSettings()->SetValue(tUSC_AverageNumber, 8);
+    h->UserSweepControlSettings()->SetValue(tUSwC_Frequency, 41000);
+    ASSERT_TRUE(engine.PrepareWriteChangedSweepControlSettingsWriteBatch());
+    const RunResult r = Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const auto seen = Seen();
+    ASSERT_EQ(Commands(seen), (std::vector<int> { 130, 201, 203, 203, 130 }));
+    EXPECT_EQ(ModeBytes(seen), (std::vector<uint8_t> { 85, 0 }));
+    EXPECT_EQ(seen[1].Data, (Bytes { 129 }));
+    EXPECT_EQ(seen[2].Data, (Bytes { 3, 0, 0, 0xA0, 0x28 }));
+    EXPECT_EQ(seen[3].Data, (Bytes { 7, 0, 0, 0, 8 }));
+    EXPECT_EQ(line.Device->SweepSetting(3), 41000);
+    EXPECT_EQ(line.Device->SweepSetting(7), 8);
+    // Settings not sent take the device's values.
+    EXPECT_EQ(h->UserSweepControlSettings()->LongWindowPosInSampleCount(), uint32_t(line.Device->SweepSetting(1)));
+    EXPECT_FALSE(h->IsAnyUserSettingsChanged());
+    EXPECT_FALSE(engine.PrepareWriteChangedSweepControlSettingsWriteBatch());
+}
+
+TEST_F(ZorBatchLineTest, FeatureDigitsAreWrittenOneByOne)
+{
+    TDevFeatureFlagsHolder* h = engine.DevFeatureFlagsHolder();
+    h->SetByteCounts(34);
+    TFeatureDigitsItem* pair = h->FeatureFlagsDigits()->AddNewItem(1, 1, 4, 1, 2, true, true, "setting 1");
+    TFeatureDigitsItem* whole = h->FeatureFlagsDigits()->AddNewItem(2, 12, 6, 7, 8, true, true, "byte 2");
+    ASSERT_TRUE(pair && whole);
+    engine.ClearBatchList();
+    engine.AddNewBatchItem([this] { return engine.ReadFeatureFlags(); });
+    ASSERT_TRUE(Run().Ok);
+    EXPECT_FALSE(h->IsAnyByteModified());
+
+    pair->SetValue(2);
+    whole->SetValue(0x5A);
+    line.Line().ClearRecords();
+    ASSERT_TRUE(engine.PrepareWriteAllChangedFeatureFlagsSettingsWriteBatch(true, false));
+    const RunResult r = Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const auto seen = Seen();
+    ASSERT_EQ(Commands(seen), (std::vector<int> { 130, 206, 206, 130 }));
+    const uint8_t hi = uint8_t(hartcodes::kFeatureFlagsWriteCode >> 8), lo = uint8_t(hartcodes::kFeatureFlagsWriteCode);
+    EXPECT_EQ(seen[1].Data, (Bytes { hi, lo, 1, 2 }));
+    EXPECT_EQ(seen[2].Data, (Bytes { hi, lo, 12, 0x5A }));
+    EXPECT_FALSE(pair->Modified());
+    EXPECT_TRUE(whole->DownloadedOk());
+
+    // What the device now holds, read back into a second engine.
+    TLineEngine other;
+    ASSERT_TRUE(line.Identify(other));
+    other.DevFeatureFlagsHolder()->SetByteCounts(34);
+    other.ClearBatchList();
+    other.AddNewBatchItem([&other] { return other.ReadFeatureFlags(); });
+    ASSERT_TRUE(line.Run(other).Ok);
+    uint8_t b4 = 0, b6 = 0;
+    ASSERT_TRUE(other.DevFeatureFlagsHolder()->GetValue(4, b4));
+    ASSERT_TRUE(other.DevFeatureFlagsHolder()->GetValue(6, b6));
+    EXPECT_EQ((b4 >> 0) & 3, 2);
+    EXPECT_EQ(b6, 0x5A);
+}
