@@ -334,6 +334,52 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListAndLFEchoMapReadBatchWFTPg(bool
     AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndLFMapReadForBatch() ? kGoOn : kStop; });
 }
 
+bool THART_ZorGenWithRWTableCmds::PrepareReadSelectedEchoListAndMapsReadBatch(
+    TFastPageTableSupportedModes aSelected, bool aCheckStateOfUplDwlChecked, bool aReadAllEchoInfoParams,
+    bool aSwitchOnContinousMeasModeAfterReadEnd, bool aStartWithOffAnalyze, bool aClearAllEchoInfoStorageHolderDataBeforeDownloadNew)
+{
+    if (aSelected == 0 || !IsFastTableByPageReadWriteModeSupported() || !FFastTableByPageReadWriteModeEnabled)
+        return false;
+    TEchoInfoStorageHolder* storage = EchoInfoStorageHolder();
+    ClearBatchList();
+    FReadParamtersAtEchoReadingProcess = false;
+    SetEchoListMapOnlyInfoParamAutoTimerRepeatRefreshModeOn(!aReadAllEchoInfoParams);
+    if (aReadAllEchoInfoParams)
+        FEchoListMapOnlyInfoParamFirstReadSuccess = false;
+    if (aClearAllEchoInfoStorageHolderDataBeforeDownloadNew) {
+        storage->EchoList()->ClearAllItemsValue();
+        storage->EchoMaps()->ClearAllItemsEchoMap();
+    }
+    const auto wanted = [&](int bit) { return (aSelected & PageBit(bit)) && IsThisFastTablePageReadSupported(bit); };
+    AddNewBatchItem({}, {}, [this]() -> uint8_t {
+        EchoInfoStorageHolder()->SetRefreshFlag();
+        return kGoOn;
+    });
+    AddNewBatchItem([this, aStartWithOffAnalyze] {
+        return StartSweep_Cmd201(aStartWithOffAnalyze ? zorsweep::kOneShotAnalyzeOff : zorsweep::kOneShot);
+    });
+    if (wanted(tTSupM_EchoList) && (!aCheckStateOfUplDwlChecked || storage->EchoList()->UplDwlChecked()))
+        AddBatchTo_PageLoop(tTRWIMode_EchoList);
+    AddBatchTo_EchoInfoParamPages();
+    AddBatchTo_ReadTresholdCurveDescriptorInfo();
+    bool anyWindow = false;
+    for (int m = 0; m < 4; ++m) {
+        TEchoMapItems* map = storage->EchoMapAt(m);
+        if (wanted(tTSupM_LFEchoMap + m) && (!aCheckStateOfUplDwlChecked || map->UplDwlChecked()))
+            AddBatchTo_PageLoop(uint8_t(tTRWIMode_LFEchoMap + m));
+        anyWindow = anyWindow || map->EchoMapWinInfo()->UplDwlChecked();
+    }
+    if (anyWindow && IsDevSweepControlRWSupported()) {
+        AddNewBatchItem([this] { return ReadSweepControl_Cmd202(); });
+        AddNewBatchItem({}, {}, [this] { return SetEchoMapWinInfoFromSweepControl(); });
+    }
+    AddNewBatchItem([this] { return ReadDeviceVariablesExtCmd141(); });
+    if (aSwitchOnContinousMeasModeAfterReadEnd)
+        AddNewBatchItem([this] { return StopSweepOneShootModeAndSwitchToContinousMode(); });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndMapsReadForBatch() ? kGoOn : kStop; });
+    return !IsBatchListEmpty();
+}
+
 bool THART_ZorGenWithRWTableCmds::EndEchoListAndLFMapReadForBatch()
 {
     EchoInfoStorageHolder()->ClearRefreshFlag();

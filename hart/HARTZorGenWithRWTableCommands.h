@@ -191,6 +191,19 @@ public:
     void PrepareEchoListOnlyReadBatch();
     void PrepareEchoListAndLFEchoMapReadBatch(bool aReadAllEchoInfoParams);
     void PrepareEchoListAndLFEchoMapReadBatchWFTPg(bool aClearInfoParamFirstReadStatusFlag);
+    // Reads the echo list and maps of aSelected (bits of the supported-table
+    // set) page by page, with the info parameters; false when nothing can be read.
+    bool PrepareReadSelectedEchoListAndMapsReadBatch(TFastPageTableSupportedModes aSelected, bool aCheckStateOfUplDwlChecked,
+                                                     bool aReadAllEchoInfoParams, bool aSwitchOnContinousMeasModeAfterReadEnd,
+                                                     bool aStartWithOffAnalyze, bool aClearAllEchoInfoStorageHolderDataBeforeDownloadNew);
+    bool PrepareReadSupportedEchoListAndMapsReadBatch(bool aCheckStateOfUplDwlChecked, bool aReadAllEchoInfoParams,
+                                                      bool aSwitchOnContinousMeasModeAfterReadEnd, bool aStartWithOffAnalyze,
+                                                      bool aClearAllEchoInfoStorageHolderDataBeforeDownloadNew)
+    {
+        return PrepareReadSelectedEchoListAndMapsReadBatch(GetSupportedPageReadTablesSet(), aCheckStateOfUplDwlChecked,
+                                                           aReadAllEchoInfoParams, aSwitchOnContinousMeasModeAfterReadEnd,
+                                                           aStartWithOffAnalyze, aClearAllEchoInfoStorageHolderDataBeforeDownloadNew);
+    }
     void AddBatchTo_RdFwVersionReadBatch();
     bool PrepareRdFwVersionReadBatch(bool aCheckBeforeStart);
     bool PrepareWriteSelectedSweepControlSettingsWriteBatch(TUSwChangedTypes aSelected);

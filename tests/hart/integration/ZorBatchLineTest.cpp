@@ -6,6 +6,7 @@
 #include "tables/VMTContainer.h"
 
 #include <cmath>
+#include <set>
 
 using namespace zortest;
 
@@ -346,4 +347,30 @@ TEST_F(ZorBatchLineTest, FeatureDigitsAreWrittenOneByOne)
     ASSERT_TRUE(other.DevFeatureFlagsHolder()->GetValue(6, b6));
     EXPECT_EQ((b4 >> 0) & 3, 2);
     EXPECT_EQ(b6, 0x5A);
+}
+
+TEST_F(ZorBatchLineTest, SelectedEchoReadTakesOnlyReadableTables)
+{
+    TEchoInfoStorageHolder* storage = engine.EchoInfoStorageHolder();
+    for (int m = 0; m < 4; ++m)
+        storage->EchoMapAt(m)->EchoMapWinInfo()->SetUplDwlChecked(false);
+    EXPECT_FALSE(engine.PrepareReadSelectedEchoListAndMapsReadBatch(0, false, true, true, false, false));
+    // Map 2 is selected but the device does not declare it readable.
+    const TFastPageTableSupportedModes selected = PageBit(tTSupM_EchoList) | PageBit(tTSupM_LFEchoMap) | PageBit(tTSupM_SFEchoMap);
+    ASSERT_TRUE(engine.PrepareReadSelectedEchoListAndMapsReadBatch(selected, false, true, true, true, true));
+    const RunResult r = Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    std::set<int> tables;
+    const auto seen = Seen();
+    for (const auto& q : seen)
+        if (q.Cmd == 144)
+            tables.insert(q.Data.at(0));
+    EXPECT_EQ(tables.count(3), 1u);
+    EXPECT_EQ(tables.count(4), 1u);
+    EXPECT_EQ(tables.count(5), 0u);
+    EXPECT_EQ(seen.front().Data, (Bytes { 129 }));
+    EXPECT_EQ(seen.back().Data, (Bytes { 255 }));
+    EXPECT_EQ(storage->LFEchoMap()->Count(), int(line.Device->EchoMap(0).size()));
+    EXPECT_EQ(storage->SFEchoMap()->Count(), 0);
+    EXPECT_TRUE(engine.EchoListMapAllInfoParamFirstReadSuccessOk());
 }
