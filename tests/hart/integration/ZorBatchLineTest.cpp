@@ -374,3 +374,32 @@ TEST_F(ZorBatchLineTest, SelectedEchoReadTakesOnlyReadableTables)
     EXPECT_EQ(storage->SFEchoMap()->Count(), 0);
     EXPECT_TRUE(engine.EchoListMapAllInfoParamFirstReadSuccessOk());
 }
+
+TEST_F(ZorBatchLineTest, LinearisationPageCountAndFullTable)
+{
+    const struct {
+        int Points;
+        size_t Pages;
+    } reads[] = { { 10, 1 }, { 11, 2 }, { 32, 4 } };
+    for (const auto& c : reads) {
+        std::vector<sim::LinPoint> pts;
+        for (int i = 0; i < c.Points; ++i)
+            pts.push_back({ float(i + 1), float(3 * (i + 1)) });
+        line.Device->SetLinearisation(pts);
+        line.Line().ClearRecords();
+        engine.PrepareVMTReadBatch();
+        ASSERT_TRUE(Run().Ok);
+        EXPECT_EQ(Commands(Seen()), std::vector<int>(c.Pages, 144)) << c.Points;
+        ASSERT_EQ(engine.VMTPointCount(), c.Points);
+        EXPECT_EQ(engine.VMT_Table()->Items(c.Points - 1)->OutputValue(), float(3 * c.Points));
+    }
+    // A full table needs no closing item.
+    line.Line().ClearRecords();
+    engine.PrepareVMTWriteBatch();
+    const RunResult w = Run();
+    ASSERT_TRUE(w.Ok) << w.Message.toStdString() << " after " << Seen().size();
+    std::vector<int> expected { 130 };
+    expected.insert(expected.end(), 32, 134);
+    expected.push_back(130);
+    EXPECT_EQ(Commands(Seen()), expected);
+}
