@@ -219,3 +219,32 @@ TEST(ZorFeatureHoldersTest, EachEngineHasItsOwnFeatureItems)
     EXPECT_EQ(da->Value(), 3);
     EXPECT_EQ(db->Value(), 0) << "a second device's item followed the first device";
 }
+
+TEST_F(ZorTablePagesTest, EchoFileHeaderCarriesTheDeviceIdentity)
+{
+    TDeviceIdentData* id = engine.DeviceIdentData();
+    id->SetTypeID(0xA1);
+    id->SetSubTypeID(2);
+    id->SetDevID(0x201001);
+    pugi::xml_document doc;
+    const auto header = [&] {
+        const QByteArray bytes = engine.EchoInfoStorageHolder()->SaveToBytes(false);
+        doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+        return doc.document_element().child("Header").child("ExtendedHeaderData");
+    };
+    const pugi::xml_node ext = header();
+    EXPECT_EQ(ext.child("DeviceIdentifyInfo").child("DevTypeID").text().as_int(), 0xA1);
+    EXPECT_EQ(ext.child("DeviceIdentifyInfo").child("DevSubTypeID").text().as_int(), 2);
+    EXPECT_EQ(ext.child("DeviceIdentifyInfo").child("DevID").text().as_int(), 0x201001);
+    EXPECT_FALSE(ext.child("FwInfoData")) << "no firmware known yet";
+
+    TDevInfoDevStaticControllersFwVersionsType fw;
+    fw.MainCFwVer = { 1, 22, 0, 0, 7 };
+    fw.SubC02Used = true;
+    fw.SubC02FwVer = { 3, 4, 0, 0, 5 };
+    id->SetDevFwInfo(fw);
+    const pugi::xml_node fwNode = header().child("FwInfoData");
+    EXPECT_STREQ(fwNode.attribute("MainC").value(), "7:1.22");
+    EXPECT_STREQ(fwNode.attribute("Sub02C").value(), "5:3.4");
+    EXPECT_FALSE(fwNode.attribute("Sub01C"));
+}
