@@ -376,6 +376,11 @@ bool MakerDevice::HandleCommand(uint8_t command, const Bytes& data, CommandReply
     case 135: case 137: case 138: case 139: case 140: case 180: case 182: case 183: case 191: case 201: case 202:
         rc = ServiceCommand(command, data, w, now);
         break;
+    case 203:
+        if (IsKR610())
+            return false;
+        rc = SweepWriteCommand(data, w);
+        break;
     default:
         return false;
     }
@@ -954,6 +959,60 @@ uint8_t MakerDevice::HrpCommand(const Bytes& data, ByteWriter& w, Clock::time_po
     default:
         return kInvalidSelection;
     }
+}
+
+uint32_t* MakerDevice::SweepField(uint8_t controlIndex)
+{
+    SweepControl& c = m_sweep;
+    switch (controlIndex) {
+    case 0: return &c.longLength;
+    case 1: return &c.longWindow;
+    case 2: return &c.longDamping;
+    case 3: return &c.frequency;
+    case 4: return &c.longDrive;
+    case 5: return &c.longDepl;
+    case 6: return &c.longEnergy;
+    case 7: return &c.average;
+    case 8: return &c.longGain;
+    case 128: return &c.shortLength;
+    case 129: return &c.shortWindow;
+    case 130: return &c.shortDamping;
+    case 132: return &c.shortDrive;
+    case 133: return &c.shortDepl;
+    case 134: return &c.shortEnergy;
+    case 136: return &c.shortGain;
+    default: return nullptr;
+    }
+}
+
+int64_t MakerDevice::SweepSetting(uint8_t controlIndex) const
+{
+    return Locked([&]() -> int64_t {
+        const uint32_t* f = const_cast<MakerDevice*>(this)->SweepField(controlIndex);
+        return f ? int64_t(*f) : -1;
+    });
+}
+
+// 203: one sweep-control setting, in factory-calibration mode; the reply
+// carries the whole sweep-control record.
+uint8_t MakerDevice::SweepWriteCommand(const Bytes& data, ByteWriter& w)
+{
+    if (data.size() < 5)
+        return kTooFewData;
+    if (m_remoteMode != 85)
+        return kAccessRestricted;
+    uint32_t* field = SweepField(data[0]);
+    if (!field)
+        return kInvalidSelection;
+    *field = ReadU32(data, 1);
+    const SweepControl& c = m_sweep;
+    w.U8(0).U32(c.frequency).U8(c.average);
+    w.U16(c.longLength).U16(c.longWindow).U16(c.longDamping);
+    w.U8(c.longDrive).U8(c.longDepl).U8(c.longEnergy).U8(c.longGain);
+    w.U16(c.shortLength).U16(c.shortWindow).U16(c.shortDamping);
+    w.U8(c.shortDrive).U8(c.shortDepl).U8(c.shortEnergy).U8(c.shortGain);
+    w.U16(c.longOffsetTenthUs).U16(c.shortOffsetTenthUs);
+    return kOk;
 }
 
 } // namespace sim

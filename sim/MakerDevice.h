@@ -56,6 +56,8 @@ public:
     std::vector<uint16_t> EchoMap(int map) const;
     Bytes DescriptorPage(int page) const;
     std::string FactoryText(int code) const; // 1, 2, 4, 8, 16
+    // Sweep-control setting by its command-203 control index; -1 for none.
+    int64_t SweepSetting(uint8_t controlIndex) const;
 
 protected:
     bool HandleCommand(uint8_t command, const Bytes& data, CommandReply& reply, Clock::time_point now) override;
@@ -92,6 +94,8 @@ private:
     uint8_t HrpCommand(const Bytes& data, ByteWriter& w, Clock::time_point now);
     void PutVariablesExt(ByteWriter& w, Clock::time_point now);
     void PutParamValue(ByteWriter& w, int number, Clock::time_point now) const;
+    uint8_t SweepWriteCommand(const Bytes& data, ByteWriter& w);
+    uint32_t* SweepField(uint8_t controlIndex);
 
     ParamTable m_params;
     ParamTable m_remoteSnapshot; // restored when remote mode is cancelled
@@ -122,6 +126,14 @@ private:
     };
     std::vector<SensorPoint> m_sensorCal;
     float m_fixedCurrentSV = 0;
+    // Sweep control written with 203: frequency, average, then the long and
+    // the short sweep's length, window, damping, drive, depletion, energy, gain.
+    struct SweepControl {
+        uint32_t frequency = 40000, average = 4;
+        uint32_t longLength = 10, longWindow = 120, longDamping = 50, longDrive = 8, longDepl = 4, longEnergy = 80, longGain = 0;
+        uint32_t shortLength = 2, shortWindow = 40, shortDamping = 20, shortDrive = 4, shortDepl = 2, shortEnergy = 50, shortGain = 0;
+        uint32_t longOffsetTenthUs = 25, shortOffsetTenthUs = 10;
+    } m_sweep;
     uint16_t m_restarts = 3;
 };
 
