@@ -1,4 +1,5 @@
 #include "comm/BaseCommandEngine.h"
+#include "common/PythonRunner.h"
 #include "comm/MyCHModbusSettings.h"
 #include "comm/VRD330CommandEngine.h"
 
@@ -55,13 +56,12 @@ sys.stdout.write((data + bytes([crc & 0xFF, crc >> 8])).hex())
 )";
     Bytes head { slave, fc };
     head.insert(head.end(), body.begin(), body.end());
-    QProcess py;
-    py.start(QStringLiteral("python3"),
-             { QStringLiteral("-c"), QString::fromLatin1(script),
-               QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(head.data()), head.size()).toHex()) });
-    if (!py.waitForFinished(10000))
+    const auto py = testsupport::RunPython(
+        QString::fromLatin1(script),
+        { QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(head.data()), head.size()).toHex()) });
+    if (py.exitCode != 0)
         return {};
-    const QByteArray raw = QByteArray::fromHex(py.readAllStandardOutput());
+    const QByteArray raw = QByteArray::fromHex(py.out);
     return Bytes(raw.begin(), raw.end());
 }
 

@@ -1,3 +1,4 @@
+#include "common/PythonRunner.h"
 #include "core/Base64.h"
 
 #include <QProcess>
@@ -38,7 +39,7 @@ TEST(Base64, LineBreaksMatchPython)
     for (qsizetype n : sizes)
         args << QString::number(n);
     QProcess py;
-    py.start(QStringLiteral("python3"), args);
+    py.start(testsupport::PythonExecutable(), args);
     ASSERT_TRUE(py.waitForStarted(30000));
     py.write(data);
     py.closeWriteChannel();

@@ -1,3 +1,4 @@
+#include "common/PythonRunner.h"
 #include "core/IniFile.h"
 
 #include <QFile>
@@ -190,7 +191,7 @@ TEST_F(IniFileTest, PythonConfigParserReadsOurFile)
         "    for k, v in c.items(s):\n"
         "        print(u.unquote(s) + '|' + u.unquote(k) + '|' + v)\n");
     QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    py.start(testsupport::PythonExecutable(), {QStringLiteral("-c"), script, path});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),

@@ -1,3 +1,4 @@
+#include "common/PythonRunner.h"
 #include "core/XmlHelpers.h"
 
 #include <QFile>
@@ -145,7 +146,7 @@ TEST(XmlHelpers, FileRoundTripNormalisesLineEnds)
 
     // An independent reader agrees.
     QProcess py;
-    py.start(QStringLiteral("python3"),
+    py.start(testsupport::PythonExecutable(),
              {QStringLiteral("-c"),
               QStringLiteral("import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
                              "sys.stdout.buffer.write((r.get('a') + '|' + r.get('name') + '|' + r.text).encode())"),
