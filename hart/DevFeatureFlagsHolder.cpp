@@ -15,6 +15,34 @@ TBaseDevFeatureFlagsHolder* TFeatureFlagsItem::FeatureFlagsHolderObj() const
     return ref ? ref->FeatureFlagsHolderObj() : nullptr;
 }
 
+void TFeatureFlagsItem::SetEnabled(bool v)
+{
+    if (FEnabled == v)
+        return;
+    FEnabled = v;
+    FEventLinkList.Notify(&TBaseItemEventLink::OnEnabledStateChanged, this);
+    DoChanged(false);
+}
+
+void TFeatureFlagsItem::DoChanged(bool allItems)
+{
+    TBaseItem::DoChanged(allItems);
+    if (!UpdateInProgress())
+        FEventLinkList.Notify(&TBaseItemEventLink::OnChanged, this);
+}
+
+void TFeatureFlagsItem::DoValueChanged()
+{
+    FEventLinkList.Notify(&TBaseItemEventLink::OnValueChanged, this);
+    TBaseItem::DoValueChanged();
+}
+
+void TFeatureFlagsItem::DoValidChanged()
+{
+    FEventLinkList.Notify(&TBaseItemEventLink::OnValidChanged, this);
+    TBaseItem::DoValidChanged();
+}
+
 bool TFeatureFlagsItem::WriteByte(uint8_t byte, bool changed)
 {
     TBaseDevFeatureFlagsHolder* holder = FeatureFlagsHolderObj();
@@ -134,9 +162,71 @@ uint8_t TFeatureDigitsItem::GetRealByteValue() const
     return h && h->GetValue(ByteIndex(), b) ? b : 0;
 }
 
+TFeatureDigitsItem::TFeatureDigitsItem(TMyCollection* collection)
+    : TFeatureFlagsItem(collection)
+    , FValueNameTable(std::make_unique<TValueNameLists>(this))
+{
+}
+
+TFeatureDigitsItem::~TFeatureDigitsItem() = default;
+
+bool TFeatureDigitsItem::AddNewValueNameListItemTo(int32_t groupID, const QString& groupCaption, bool forceNewGroup,
+                                                   double value, int32_t code, const QString& caption)
+{
+    TValueNameList* list = forceNewGroup ? nullptr : FValueNameTable->GetValueNameListByGroupID(groupID);
+    if (!list) {
+        TValueNameListsItem* group = FValueNameTable->Add();
+        if (!group)
+            return false;
+        list = group->ValueNameList();
+        list->SetGroupID(groupID);
+        list->SetCaption(groupCaption);
+    }
+    TValueNameListItem* entry = list->Add();
+    if (!entry)
+        return false;
+    entry->SetValue(value);
+    entry->SetCode(code);
+    entry->SetCaption(caption);
+    return true;
+}
+
+TValueNameListsItem* TFeatureDigitsItem::SelectedValueNameListsItem() const
+{
+    FValueNameTable->SetSelectedGroupID(FMySelectedVNLGroupIndexInTable);
+    return FValueNameTable->SelectedGroupListsItems()->GetItem(FMySelectedValueNameListIndexInTable);
+}
+
+TValueNameList* TFeatureDigitsItem::SelectedValueNameList() const
+{
+    TValueNameListsItem* item = SelectedValueNameListsItem();
+    return item ? item->ValueNameList() : nullptr;
+}
+
+TValueNameListItem* TFeatureDigitsItem::SelectedEntryOf(int value) const
+{
+    TValueNameList* list = SelectedValueNameList();
+    return list ? list->GetItemByValue(value) : nullptr;
+}
+
+QString TFeatureDigitsItem::GetNameFromSelectedVNListByValue(int value) const
+{
+    TValueNameListItem* entry = SelectedEntryOf(value);
+    return entry ? entry->Caption() : QString();
+}
+
+int32_t TFeatureDigitsItem::GetCodeFromSelectedVNListByValue(int value) const
+{
+    TValueNameListItem* entry = SelectedEntryOf(value);
+    return entry ? entry->Code() : 0;
+}
+
 bool TFeatureDigitsItem::AssignTo(TPersistent* dest) const
 {
     if (auto* other = dynamic_cast<TFeatureDigitsItem*>(dest)) {
+        other->FValueNameTable->Assign(FValueNameTable.get());
+        other->FMySelectedValueNameListIndexInTable = FMySelectedValueNameListIndexInTable;
+        other->FMySelectedVNLGroupIndexInTable = FMySelectedVNLGroupIndexInTable;
         other->FBitStartIndex = FBitStartIndex;
         other->FBitsWidth = FBitsWidth;
         other->FDigitID = FDigitID;
@@ -147,11 +237,12 @@ bool TFeatureDigitsItem::AssignTo(TPersistent* dest) const
 
 // Lists -----------------------------------------------------------------------------------------
 
-TFeatureBitsItem* TFeatureBitsItems::AddNewItem(int byteIndex, int bitIndex, bool usedOn, bool enabled, const QString& caption)
+TFeatureBitsItem* TFeatureBitsItems::InsertNewItem(int index, int byteIndex, int bitIndex, bool usedOn, bool enabled,
+                                                  const QString& caption)
 {
-    if (!Allows([&](const TFeatureBitsItem* i) { return i->ByteIndex() == byteIndex && i->BitIndex() == bitIndex; }))
+    TFeatureBitsItem* item = NewItemAt(index, [&](const TFeatureBitsItem* i) { return i->ByteIndex() == byteIndex && i->BitIndex() == bitIndex; });
+    if (!item)
         return nullptr;
-    TFeatureBitsItem* item = Add();
     item->BeginUpdate();
     item->SetByteIndex(byteIndex);
     item->SetBitIndex(bitIndex);
@@ -173,14 +264,15 @@ TFeatureBitsItem* TFeatureBitsItems::FoundItemByByteBitID(int id) const
     return FindFirst([&](const auto* i) { return i->ByteBitID() == id; });
 }
 
-TFeatureDigitsItem* TFeatureDigitsItems::AddNewItem(int32_t digitID, uint8_t rwIndex, int byteIndex, int bitStartIndex,
-                                                    int width, bool usedOn, bool enabled, const QString& caption)
+TFeatureDigitsItem* TFeatureDigitsItems::InsertNewItem(int index, int32_t digitID, uint8_t rwIndex, int byteIndex,
+                                                       int bitStartIndex, int width, bool usedOn, bool enabled,
+                                                       const QString& caption)
 {
-    if (!Allows([&](const TFeatureDigitsItem* i) {
-            return i->ByteIndex() == byteIndex && i->BitStartIndex() == bitStartIndex && i->BitsWidth() == width;
-        }))
+    TFeatureDigitsItem* item = NewItemAt(index, [&](const TFeatureDigitsItem* i) {
+        return i->ByteIndex() == byteIndex && i->BitStartIndex() == bitStartIndex && i->BitsWidth() == width;
+    });
+    if (!item)
         return nullptr;
-    TFeatureDigitsItem* item = Add();
     item->BeginUpdate();
     item->SetDigitID(digitID);
     item->SetRWIndex(rwIndex);

@@ -8,6 +8,7 @@
 #include "core/BaseTableHolder.h" // TDuplicates
 #include "core/MyBaseComp.h"
 #include "core/UpdateBracket.h"
+#include "core/ValueNameLists.h"
 
 #include <array>
 #include <memory>
@@ -20,15 +21,28 @@ public:
     TNotifyEvent OnValueChanged;
 };
 
+class TFeatureBitsItemEventLink : public TBaseItemEventLink {
+public:
+    using TBaseItemEventLink::TBaseItemEventLink;
+};
+
+class TFeatureDigitsItemEventLink : public TBaseItemEventLink {
+public:
+    using TBaseItemEventLink::TBaseItemEventLink;
+};
+
 // Base of the bit and digit items: the holder is the one of the item's list.
 class TFeatureFlagsItem : public TBaseItem {
 public:
     explicit TFeatureFlagsItem(TMyCollection* collection);
+    void RegisterLink(TBaseItemEventLink* l) { FEventLinkList.Add(l); }
+    void UnRegisterLink(TBaseItemEventLink* l) { FEventLinkList.Remove(l); }
+    void DoChanged(bool allItems) override;
     TBaseDevFeatureFlagsHolder* FeatureFlagsHolderObj() const;
     bool UsedOn() const { return FUsedOn; }
     void SetUsedOn(bool v) { SetField(FUsedOn, v); }
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool v) { SetField(FEnabled, v); }
+    void SetEnabled(bool v);
     int ByteIndex() const { return FByteIndex; }
     void SetByteIndex(int v) { SetField(FByteIndex, v); }
     QString CaptionName() const { return FCaptionName; }
@@ -40,11 +54,17 @@ public:
 
 protected:
     bool AssignTo(TPersistent* dest) const override;
+    void BeforeDestroy() override { FEventLinkList.Notify(&TBaseItemEventLink::OnBeforeDestroy, this); }
+    void DoValueChanged() override;
+    void DoValidChanged() override;
+    void DoBeginUpdate() override { FEventLinkList.Notify(&TBaseItemEventLink::OnBeginUpdate, this); }
+    void DoEndUpdate() override { FEventLinkList.Notify(&TBaseItemEventLink::OnEndUpdate, this); }
     // Writes the byte through the holder; on success marks modified when the
     // value changed and signals it.
     bool WriteByte(uint8_t byte, bool changed);
 
 private:
+    TEventLinkList<TBaseItemEventLink> FEventLinkList;
     bool FUsedOn = true;
     bool FEnabled = true;
     int FByteIndex = 0;
@@ -59,6 +79,7 @@ public:
     int BitIndex() const { return FBitIndex; }
     void SetBitIndex(int v) { SetField(FBitIndex, v); }
     int ByteBitID() const { return ByteIndex() * 8 + FBitIndex; }
+    bool SameKey(const TFeatureBitsItem& o) const { return ByteIndex() == o.ByteIndex() && FBitIndex == o.FBitIndex; }
     QString TrueStrValue() const { return FTrueValueStr; }
     QString FalseStrValue() const { return FFalseValueStr; }
     bool Value() const;
@@ -78,7 +99,8 @@ private:
 
 class TFeatureDigitsItem : public TFeatureFlagsItem {
 public:
-    explicit TFeatureDigitsItem(TMyCollection* collection) : TFeatureFlagsItem(collection) {}
+    explicit TFeatureDigitsItem(TMyCollection* collection);
+    ~TFeatureDigitsItem() override;
     int BitStartIndex() const { return FBitStartIndex; }
     void SetBitStartIndex(int v) { SetField(FBitStartIndex, v); }
     int BitsWidth() const { return FBitsWidth; }
@@ -87,6 +109,10 @@ public:
     void SetDigitID(int32_t v) { SetField(FDigitID, v); }
     uint8_t RWIndex() const { return FRWIndex; }
     void SetRWIndex(uint8_t v) { SetField(FRWIndex, v); }
+    bool SameKey(const TFeatureDigitsItem& o) const
+    {
+        return ByteIndex() == o.ByteIndex() && FBitStartIndex == o.FBitStartIndex && FBitsWidth == o.FBitsWidth;
+    }
     // The field of BitsWidth bits whose highest bit is BitStartIndex; -1 when unreadable.
     int Value() const { return FieldOf(true); }
     void SetValue(int v);
@@ -95,17 +121,43 @@ public:
     void SetValueInDouble(double v);
     uint8_t GetRealByteValue() const;
 
+    // Names of the field's values, grouped; the selection picks one list.
+    TValueNameLists* ValueNameListsTable() const { return FValueNameTable.get(); }
+    void SetValueNameListsTable(const TValueNameLists* v) { FValueNameTable->Assign(v); }
+    int32_t SelectedValueNameListIndex() const { return FMySelectedValueNameListIndexInTable; }
+    void SetSelectedValueNameListIndex(int32_t v) { SetField(FMySelectedValueNameListIndexInTable, v); }
+    int32_t SelectedValueNameListGroupIndex() const { return FMySelectedVNLGroupIndexInTable; }
+    void SetSelectedValueNameListGroupIndex(int32_t v) { SetField(FMySelectedVNLGroupIndexInTable, v); }
+    // Adds to the list of groupID (a new group when there is none or when forced).
+    bool AddNewValueNameListItemTo(int32_t groupID, const QString& groupCaption, bool forceNewGroup, double value,
+                                   int32_t code, const QString& caption);
+    bool AddNewValueNameListItemTo(double value, int32_t code, const QString& caption)
+    {
+        return AddNewValueNameListItemTo(0, QStringLiteral("Group0"), false, value, code, caption);
+    }
+    // nullptr when the selection is out of range.
+    TValueNameListsItem* SelectedValueNameListsItem() const;
+    TValueNameList* SelectedValueNameList() const;
+    QString GetNameFromSelectedVNListByValue(int value) const;
+    QString GetNameFromSelectedVNListBySelfValue() const { return GetNameFromSelectedVNListByValue(Value()); }
+    int32_t GetCodeFromSelectedVNListByValue(int value) const;
+    int32_t GetCodeFromSelectedVNListBySelfValue() const { return GetCodeFromSelectedVNListByValue(Value()); }
+
 protected:
     bool AssignTo(TPersistent* dest) const override;
 
 private:
     bool FieldShape(int& shift, uint8_t& mask) const;
     int FieldOf(bool current) const;
+    TValueNameListItem* SelectedEntryOf(int value) const;
 
     int FBitStartIndex = 0;
     int FBitsWidth = 4;
     int32_t FDigitID = -1;
     uint8_t FRWIndex = 0;
+    std::unique_ptr<TValueNameLists> FValueNameTable;
+    int32_t FMySelectedValueNameListIndexInTable = 0;
+    int32_t FMySelectedVNLGroupIndexInTable = 0;
 };
 
 // The holder reference of one list (and so of its items).
@@ -119,20 +171,82 @@ private:
     TBaseDevFeatureFlagsHolder* FHolder;
 };
 
+// Observer of a bit or digit list; the item events get the item as sender.
+class TFeatureItemsEventLink : public TBaseEventLink {
+public:
+    using TBaseEventLink::TBaseEventLink;
+    TNotifyEvent OnItemChanged;
+    TNotifyEvent OnItemAdd;
+    TNotifyEvent OnItemDel;
+};
+
 // The item list of one holder; T is TFeatureBitsItem or TFeatureDigitsItem.
+// Limits: a maximum of -1 and a minimum of -1 mean none.
 template <class T>
 class TFeatureItemsOf : public TBaseItemsOf<T>, public TFeatureItemsHolderRef {
+    using TBase = TBaseItemsOf<T>;
+
 public:
-    explicit TFeatureItemsOf(TBaseDevFeatureFlagsHolder* holder) : TBaseItemsOf<T>(nullptr), TFeatureItemsHolderRef(holder) {}
+    explicit TFeatureItemsOf(TBaseDevFeatureFlagsHolder* holder) : TBase(nullptr), TFeatureItemsHolderRef(holder) {}
     TDuplicates Duplicates() const { return FDuplicates; }
     void SetDuplicates(TDuplicates v) { FDuplicates = v; }
+
+    TNotifyEvent OnItemChanged;
+    TNotifyEvent OnItemAdd;
+    TNotifyEvent OnItemDel;
+    TNotifyEvent OnBeginUpdate;
+    TNotifyEvent OnEndUpdate;
+    TNotifyEvent OnChanged;
+    void RegisterLink(TFeatureItemsEventLink* l) { FEventLinks.Add(l); }
+    void UnRegisterLink(TFeatureItemsEventLink* l) { FEventLinks.Remove(l); }
+
+    // nullptr when adding is locked or the list is full.
+    T* Add() { return CanGrow() ? TBase::Add() : nullptr; }
+    T* Insert(int index) { return CanGrow() ? TBase::Insert(index) : nullptr; }
+    // Refused while the list has its minimum size.
+    bool Delete(int index) { return !IsMinimalSize() && TBase::Delete(index); }
+    bool DelItem(int index) { return Delete(index); }
+    void DelAllItems()
+    {
+        this->BeginUpdate();
+        while (this->Count() > 0 && Delete(0)) {
+        }
+        this->EndUpdate();
+    }
+
+    int MaxItemCount() const { return FItemMaxCount; }
+    void SetMaxItemCount(int v)
+    {
+        FItemMaxCount = v;
+        if (v > 0 && this->Count() > v)
+            Resize(v);
+    }
+    int MinItemCount() const { return FItemMinCount; }
+    void SetMinItemCount(int v)
+    {
+        FItemMinCount = v;
+        if (v > 0 && this->Count() > 0 && this->Count() < v)
+            Resize(v);
+    }
     int ItemCountSize() const { return this->Count(); }
+    void SetItemCountSize(int v)
+    {
+        if (v < 0 || v == this->Count() || FItemMaxCount == 0 || (FItemMaxCount > 0 && v > FItemMaxCount))
+            return;
+        Resize(v);
+    }
+    bool IsFull() const { return FItemMaxCount >= 0 && this->Count() >= FItemMaxCount; }
+    bool IsEmpty() const { return this->Count() == 0 || (FItemMinCount > 0 && this->Count() == FItemMinCount); }
+    bool IsReallyEmpty() const { return this->Count() == 0; }
+    bool IsMinimalSize() const { return FItemMinCount > 0 && this->Count() <= FItemMinCount; }
+    bool IsItemAddingEnabled() const { return FItemAddingEnabled; }
+    bool ItemAddingEnabled() const { return FItemAddingEnabled; }
+    void LockAddingNewItem() { FItemAddingEnabled = false; }
+    void UnLockAddingNewItem() { FItemAddingEnabled = true; }
+
     bool IsAnyItemModified() const
     {
-        for (int i = 0; i < this->Count(); ++i)
-            if (this->GetItem(i)->Modified())
-                return true;
-        return false;
+        return FindFirst([](const T* i) { return i->Modified(); }) != nullptr;
     }
     void SetAllItemModifyState(bool v)
     {
@@ -141,19 +255,66 @@ public:
     }
     bool IsAllItemDownloadedOk() const
     {
-        for (int i = 0; i < this->Count(); ++i)
-            if (!this->GetItem(i)->DownloadedOk())
-                return false;
-        return this->Count() > 0;
+        return this->Count() > 0 && !FindFirst([](const T* i) { return !i->DownloadedOk(); });
     }
     void SetAllItemDownloadedOkState(bool v)
     {
         for (int i = 0; i < this->Count(); ++i)
             this->GetItem(i)->SetDownloadedOk(v);
     }
-    void DelAllItems() { this->Clear(); }
+
+    // A copy of other; nullptr for none, when the list cannot grow or the duplicate rule refuses its key.
+    T* AddFromOtherItem(const T* other)
+    {
+        if (!other || !Allows([other](const T* i) { return i->SameKey(*other); }))
+            return nullptr;
+        T* item = Add();
+        if (item)
+            item->Assign(other);
+        return item;
+    }
+
+    // Copies limits, adding state, duplicate rule and all items of another list of the same kind.
+    bool Assign(const TPersistent* source) override
+    {
+        const auto* other = dynamic_cast<const TFeatureItemsOf*>(source);
+        if (!other)
+            return TBase::Assign(source);
+        this->BeginUpdate();
+        TBase::Clear();
+        FItemMaxCount = other->FItemMaxCount;
+        FItemMinCount = other->FItemMinCount;
+        FItemAddingEnabled = other->FItemAddingEnabled;
+        FDuplicates = other->FDuplicates;
+        for (int i = 0; i < other->Count(); ++i)
+            TBase::Add()->Assign(other->GetItem(i));
+        this->EndUpdate();
+        return true;
+    }
+
+    void Update(TMyCollectionItem* item) override
+    {
+        NotifyAll(OnItemChanged, &TFeatureItemsEventLink::OnItemChanged, item);
+        TBase::Update(item);
+    }
 
 protected:
+    void DoBeginUpdate() override { NotifyAll(OnBeginUpdate, &TFeatureItemsEventLink::OnBeginUpdate, this); }
+    void DoEndUpdate() override { NotifyAll(OnEndUpdate, &TFeatureItemsEventLink::OnEndUpdate, this); }
+    void DoChanged() override
+    {
+        if (!this->UpdateInProgress())
+            NotifyAll(OnChanged, &TFeatureItemsEventLink::OnChanged, this);
+    }
+    void Notify(TMyCollectionItem* item, TCollectionNotification action) override
+    {
+        if (action == TCollectionNotification::cnAdded)
+            NotifyAll(OnItemAdd, &TFeatureItemsEventLink::OnItemAdd, item);
+        else if (action == TCollectionNotification::cnExtracting || action == TCollectionNotification::cnDeleting)
+            NotifyAll(OnItemDel, &TFeatureItemsEventLink::OnItemDel, item);
+        TBase::Notify(item, action);
+    }
+
     template <class FPred>
     T* FindFirst(FPred pred) const
     {
@@ -174,15 +335,50 @@ protected:
             }
         return true;
     }
+    // A new item at index (-1: at the end) when the rule allows its key.
+    template <class FSame>
+    T* NewItemAt(int index, FSame same)
+    {
+        if (!Allows(same))
+            return nullptr;
+        return index < 0 ? Add() : Insert(index);
+    }
 
 private:
+    bool CanGrow() const { return FItemAddingEnabled && !IsFull(); }
+    // Limits are the caller's business here: cuts from the end or appends.
+    void Resize(int v)
+    {
+        this->BeginUpdate();
+        while (this->Count() > v)
+            TBase::Delete(this->Count() - 1);
+        while (this->Count() < v)
+            TBase::Add();
+        this->EndUpdate();
+    }
+    void NotifyAll(const TNotifyEvent& own, TNotifyEvent TFeatureItemsEventLink::*member, TObject* sender) const
+    {
+        CallNotify(own, sender);
+        FEventLinks.Notify(member, sender);
+    }
+
+    TEventLinkList<TFeatureItemsEventLink> FEventLinks;
+    int FItemMaxCount = -1;
+    int FItemMinCount = -1;
+    bool FItemAddingEnabled = true;
     TDuplicates FDuplicates = dupIgnore;
 };
 
 class TFeatureBitsItems : public TFeatureItemsOf<TFeatureBitsItem> {
 public:
     using TFeatureItemsOf::TFeatureItemsOf;
-    TFeatureBitsItem* AddNewItem(int byteIndex, int bitIndex, bool usedOn, bool enabled, const QString& caption);
+    TFeatureBitsItem* AddNewItem(int byteIndex, int bitIndex, bool usedOn, bool enabled, const QString& caption)
+    {
+        return InsertNewItem(-1, byteIndex, bitIndex, usedOn, enabled, caption);
+    }
+    // An index of -1 appends.
+    TFeatureBitsItem* InsertNewItem(int index, int byteIndex, int bitIndex, bool usedOn, bool enabled,
+                                    const QString& caption);
     TFeatureBitsItem* FoundItemByByteAndBitIndex(int byteIndex, int bitIndex) const;
     TFeatureBitsItem* FoundItemByByteBitID(int id) const;
 };
@@ -191,7 +387,19 @@ class TFeatureDigitsItems : public TFeatureItemsOf<TFeatureDigitsItem> {
 public:
     using TFeatureItemsOf::TFeatureItemsOf;
     TFeatureDigitsItem* AddNewItem(int32_t digitID, uint8_t rwIndex, int byteIndex, int bitStartIndex, int width,
-                                   bool usedOn, bool enabled, const QString& caption);
+                                   bool usedOn, bool enabled, const QString& caption)
+    {
+        return InsertNewItem(-1, digitID, rwIndex, byteIndex, bitStartIndex, width, usedOn, enabled, caption);
+    }
+    // An index of -1 appends.
+    TFeatureDigitsItem* InsertNewItem(int index, int32_t digitID, uint8_t rwIndex, int byteIndex, int bitStartIndex,
+                                      int width, bool usedOn, bool enabled, const QString& caption);
+    // Without a width the field is 4 bits wide.
+    TFeatureDigitsItem* InsertNewItem(int index, int32_t digitID, uint8_t rwIndex, int byteIndex, int bitStartIndex,
+                                      bool usedOn, bool enabled, const QString& caption)
+    {
+        return InsertNewItem(index, digitID, rwIndex, byteIndex, bitStartIndex, 4, usedOn, enabled, caption);
+    }
     TFeatureDigitsItem* AddNewItem(int32_t digitID, uint8_t rwIndex, int byteIndex, int bitStartIndex, bool usedOn,
                                    bool enabled, const QString& caption)
     {

@@ -84,6 +84,15 @@ TReadWritePageListItem* TReadWritePageListItems::InsertNewItem(int aIndex, int32
     return item;
 }
 
+TReadWritePageListItem* TReadWritePageListItems::AddFromOtherItem(const TReadWritePageListItem* aOtherItem)
+{
+    if (!aOtherItem || !Allows(aOtherItem->PageIndex()))
+        return nullptr;
+    TReadWritePageListItem* item = Add();
+    item->Assign(aOtherItem);
+    return item;
+}
+
 bool TReadWritePageListItems::UpdateItem(int aIndex, int32_t aPageIndex)
 {
     TReadWritePageListItem* item = GetItem(aIndex);
@@ -125,8 +134,7 @@ bool TReadWritePageListItems::Assign(const TPersistent* source)
     FDuplicates = other->FDuplicates;
     FLastSelectedItemIndex = other->FLastSelectedItemIndex;
     for (int i = 0; i < other->Count(); ++i)
-        if (Allows(other->GetItem(i)->PageIndex()))
-            Add()->Assign(other->GetItem(i));
+        AddFromOtherItem(other->GetItem(i));
     EndUpdate();
     return true;
 }

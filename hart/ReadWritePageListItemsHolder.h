@@ -32,6 +32,8 @@ public:
     TReadWritePageListItem* AddNewItem(int32_t aPageIndex);
     TReadWritePageListItem* InsertNewItem(int aIndex, int32_t aPageIndex);
     bool UpdateItem(int aIndex, int32_t aPageIndex);
+    // A copy of aOtherItem; nullptr for none or when the duplicate rule refuses its page.
+    TReadWritePageListItem* AddFromOtherItem(const TReadWritePageListItem* aOtherItem);
     TReadWritePageListItem* FindItemByPageIndex(int32_t aPageIndex) const;
     void MoveItemUp(TReadWritePageListItem* aWhichItem, int aStepUp);
     void MoveItemDown(TReadWritePageListItem* aWhichItem, int aStepDown);
