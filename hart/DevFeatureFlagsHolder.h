@@ -310,7 +310,7 @@ protected:
     {
         if (action == TCollectionNotification::cnAdded)
             NotifyAll(OnItemAdd, &TFeatureItemsEventLink::OnItemAdd, item);
-        else if (action == TCollectionNotification::cnExtracting || action == TCollectionNotification::cnDeleting)
+        else if (action == TCollectionNotification::cnExtracting)
             NotifyAll(OnItemDel, &TFeatureItemsEventLink::OnItemDel, item);
         TBase::Notify(item, action);
     }

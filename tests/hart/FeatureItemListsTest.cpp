@@ -132,6 +132,9 @@ TEST(FeatureItemListsTest, CopiesBelongToTheDestinationHolder)
     EXPECT_EQ(bb.Duplicates(), dupAccept);
     EXPECT_FALSE(bb.IsItemAddingEnabled());
     EXPECT_EQ(bb.GetItem(1)->FeatureFlagsHolderObj(), &b);
+    // The copy reads its bit from its own holder's bytes, not from the source's.
+    EXPECT_FALSE(bb.GetItem(1)->Value());
+    b.SetValue(4, 0x04);
     EXPECT_TRUE(bb.GetItem(1)->Value());
 }
 
