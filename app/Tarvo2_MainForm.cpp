@@ -2,7 +2,7 @@
 
 #include "app/AboutForm.h"
 #include "app/Localizer.h"
-#include "app/SerialPortScanSource.h"
+#include "app/CommPortListScanSource.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
 #include "comm/LogForm.h"
@@ -34,7 +34,8 @@ namespace {
 constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
 }
 
-TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* localizer, QWidget* parent)
+TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* localizer, QWidget* parent,
+                                   TCommPortListBackends portBackends)
     : QMainWindow(parent)
     , FLocalizer(localizer)
 {
@@ -57,8 +58,9 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
     FSaveLoadSettingsFileNameWithPath = SettingsFileNameWithPath;
     LoadMainSettings(FSaveLoadSettingsFileNameWithPath);
 
-    FCommunicationPortsList = std::make_unique<TSerialPortScanSource>();
-    ConnectPortScanSource();
+    FCommunicationPortsList = std::make_unique<TCommunicationPortList>(
+        nullptr, portBackends.SerialPorts ? std::move(portBackends) : DefaultCommPortListBackends());
+    SetPortScanSource(std::make_unique<TCommPortListScanSource>(FCommunicationPortsList.get()));
     FAboutForm = new TAboutForm(this);
 
     CreateActions();
@@ -76,13 +78,16 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
 
 TTarvo2_MainForm::~TTarvo2_MainForm()
 {
-    if (FCommunicationPortsList) {
-        FCommunicationPortsList->OnStartUpdate = nullptr;
-        FCommunicationPortsList->OnUpdateProgress = nullptr;
-        FCommunicationPortsList->OnEndUpdate = nullptr;
-        FCommunicationPortsList->OnDevicesPortRemoved = nullptr;
-        FCommunicationPortsList->OnDevicesPortArrived = nullptr;
+    if (FPortScanSource) {
+        FPortScanSource->OnStartUpdate = nullptr;
+        FPortScanSource->OnUpdateProgress = nullptr;
+        FPortScanSource->OnEndUpdate = nullptr;
+        FPortScanSource->OnDevicesPortRemoved = nullptr;
+        FPortScanSource->OnDevicesPortArrived = nullptr;
     }
+    // The scan thread ends here, before the windows its reports reach go.
+    FPortScanSource.reset();
+    FCommunicationPortsList.reset();
 }
 
 void TTarvo2_MainForm::CreateActions()
@@ -606,19 +611,19 @@ void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
 
 void TTarvo2_MainForm::SetPortScanSource(std::unique_ptr<IPortScanSource> source)
 {
-    FCommunicationPortsList = std::move(source);
+    FPortScanSource = std::move(source);
     ConnectPortScanSource();
 }
 
 void TTarvo2_MainForm::ConnectPortScanSource()
 {
-    if (!FCommunicationPortsList)
+    if (!FPortScanSource)
         return;
-    FCommunicationPortsList->OnStartUpdate = [this] { StartUpdateCommList(); };
-    FCommunicationPortsList->OnUpdateProgress = [this](const QString& message, TSplashStep step) { UpdateProgressCommList(message, step); };
-    FCommunicationPortsList->OnEndUpdate = [this] { EndUpdateCommList(); };
-    FCommunicationPortsList->OnDevicesPortRemoved = [this](const QString& port) { DevicesPortRemoved(port); };
-    FCommunicationPortsList->OnDevicesPortArrived = [this](const QString& port) { DevicesPortArrived(port); };
+    FPortScanSource->OnStartUpdate = [this] { StartUpdateCommList(); };
+    FPortScanSource->OnUpdateProgress = [this](const QString& message, TSplashStep step) { UpdateProgressCommList(message, step); };
+    FPortScanSource->OnEndUpdate = [this] { EndUpdateCommList(); };
+    FPortScanSource->OnDevicesPortRemoved = [this](const QString& port) { DevicesPortRemoved(port); };
+    FPortScanSource->OnDevicesPortArrived = [this](const QString& port) { DevicesPortArrived(port); };
 }
 
 void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs)
@@ -633,8 +638,8 @@ void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs
     splash->SetVersion(FVerzioStr);
     splash->SetDatum(FVerzioDatum);
     splash->OnSplashScreenShow = [this](TObject*) {
-        if (FCommunicationPortsList)
-            FCommunicationPortsList->StartScan();
+        if (FPortScanSource)
+            FPortScanSource->StartScan();
         else if (FSplashScreen)
             FSplashScreen->CloseWithFadeIfNeed();
     };

@@ -6,6 +6,7 @@
 #include "app/MainSettings.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
+#include "comm/CommPortListHolder.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -34,14 +35,18 @@ public:
     static constexpr int kStatusPanelCount = 4;
 
     // arguments: the command line without the program name. localizer may be
-    // null (no language but English).
-    explicit TTarvo2_MainForm(const QStringList& arguments = {}, TLocalizer* localizer = nullptr, QWidget* parent = nullptr);
+    // null (no language but English). portBackends: what the port list asks
+    // of the system; empty means the system's own.
+    explicit TTarvo2_MainForm(const QStringList& arguments = {}, TLocalizer* localizer = nullptr, QWidget* parent = nullptr,
+                              TCommPortListBackends portBackends = {});
     ~TTarvo2_MainForm() override;
 
-    // The port scan at start; the stand-in serial scan unless replaced before
+    // The program's one port list.
+    TCommunicationPortList* CommunicationPortsList() const { return FCommunicationPortsList.get(); }
+    // The port scan at start: the port list's unless replaced before
     // RunStartUpSplash.
     void SetPortScanSource(std::unique_ptr<IPortScanSource> source);
-    IPortScanSource* PortScanSource() const { return FCommunicationPortsList.get(); }
+    IPortScanSource* PortScanSource() const { return FPortScanSource.get(); }
 
     // Shows the splash modally while the port scan runs; returns when it has
     // closed (scan end, or maxScreenTimeMs at the latest).
@@ -162,7 +167,8 @@ private:
     QByteArray FSavedDockLayout;
 
     std::unique_ptr<TNodeNetworkSettingsHolder> FDefaultNetworkSettings;
-    std::unique_ptr<IPortScanSource> FCommunicationPortsList;
+    std::unique_ptr<TCommunicationPortList> FCommunicationPortsList;
+    std::unique_ptr<IPortScanSource> FPortScanSource;
     TLocalizer* FLocalizer = nullptr;
     QPointer<TFormSplashScreen> FSplashScreen;
     TAboutForm* FAboutForm = nullptr;

@@ -1,4 +1,5 @@
 #include "app/AboutForm.h"
+#include "app/CommPortListScanSource.h"
 #include "app/Localizer.h"
 #include "app/SplashScreenForm.h"
 #include "app/Tarvo2_MainForm.h"
@@ -6,6 +7,7 @@
 
 #include "GuiWait.h"
 #include "app/TranslationFiles.h"
+#include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -180,6 +182,46 @@ TEST(MainForm, SplashFollowsTheScanAndClosesAtItsEnd)
     EXPECT_EQ(s->starts, 1);
     EXPECT_EQ(s->statusSeen, (QStringList {"/dev/ttyS0", "/dev/ttyUSB0", "Complete."}));
     EXPECT_EQ(form.SplashScreen(), nullptr);
+}
+
+TEST(MainForm, SplashFollowsThePortListScan)
+{
+    TFakeBackends fake;
+    fake.System->Ports = {{"\\Device\\Serial0", "ttyS0"}, {"FT232R USB UART", "ttyUSB0"}};
+    fake.System->Usb->Nodes = {FtdiNode("ttyUSB0", "TQM719-2 0815")};
+    TTarvo2_MainForm form({}, nullptr, nullptr, fake.Make());
+    TCommunicationPortList* list = form.CommunicationPortsList();
+    ASSERT_TRUE(list);
+    auto* source = dynamic_cast<TCommPortListScanSource*>(form.PortScanSource());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->PortList(), list);
+    list->BluetoothBLSettings()->SetMaxDiscoveryTimeInMiliSec(20);
+
+    // Registered after the form's source, so it sees the splash as the form left it.
+    QStringList reported, shown;
+    int stepsOn = 0;
+    TCommPortListEventLink watch;
+    watch.OnUpdateProgressCommList = [&](TObject*, const QString& text, TCommUpdateProgressStates state) {
+        reported << text;
+        if (TFormSplashScreen* splash = form.SplashScreen()) {
+            shown << splash->StatusText();
+        }
+        stepsOn += SplashStepOfProgressState(state) == TSplashStep::StepOn;
+    };
+    watch.OnEndUpdateCommList = [&](TObject*) {
+        if (TFormSplashScreen* splash = form.SplashScreen())
+            shown << splash->StatusText();
+    };
+    list->RegisterEventLink(&watch);
+
+    form.RunStartUpSplash(50, 10000);
+    EXPECT_EQ(form.SplashScreen(), nullptr);
+    EXPECT_FALSE(list->IsRefreshUpdateProgress()) << "closed by the scan's end, not by the time limit";
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(shown.mid(0, reported.size()), reported);
+    EXPECT_EQ(shown.last(), QStringLiteral("Complete."));
+    EXPECT_GT(stepsOn, 0);
+    EXPECT_TRUE(list->ComportListItems()->FoundItemByComportNev("ttyUSB0"));
 }
 
 TEST(MainForm, SplashDoesNotHangWhenTheScanNeverEnds)
