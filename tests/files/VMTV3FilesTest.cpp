@@ -1,0 +1,200 @@
+#include "files/VMTSaveAndLoaderVMTV3.h"
+
+#include "FilesTestSupport.h"
+#include "hart/HARTDeviceCodes.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+using namespace filestest;
+
+namespace {
+
+class VMTV3Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ident.SetFactoryID(hartcodes::kMakerManufacturerCode);
+        ident.SetTypeID(hartcodes::kDevTypeP350);
+        TVMTableItems_V3* list = holder.VMTable();
+        list->SetInputAndOutputValueUnit(QStringLiteral("m"), 45, QStringLiteral("l"), 41);
+        list->SetUserInputAndOutputValueUnit(QStringLiteral("cm"), 44, QStringLiteral("hl"), 42);
+        const double points[][4] = { { 0, 0, 0, 0 }, { 1.5, 120.25, 150, 1.2025 }, { 3, 240, 300, 2.4 } };
+        for (auto& p : points) {
+            TVMTableItem_V3* it = list->AddNewItemWithUserData(p[0], p[1], p[2], p[3], QString());
+            ASSERT_NE(it, nullptr);
+            it->SetSavedInputValue(p[0] + 100);
+            it->SetSavedOutputValue(p[1] + 100);
+        }
+        list->Items(1)->SetValueOkValid(false);
+        saver.SetSavingVMTHolder(&holder);
+        saver.SetDeviceInfo(&ident);
+        ls.InitDefaultLocalSettings();
+        ls.SetLocalSettingsMode(LSMode_Manual);
+        ls.SetDecimalSeparator(QLatin1Char(','));
+        saver.SetLocalSettings(&ls);
+    }
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    TVMTableItems_V3* List() const { return holder.VMTable(); }
+    QList<double> Column(TVMTColumn c) const
+    {
+        QList<double> v;
+        for (int i = 0; i < List()->Count(); ++i)
+            v << List()->Items(i)->Value(c);
+        return v;
+    }
+    // Attribute names of item i and its values, as python read them.
+    static std::pair<QStringList, QStringList> ItemAttrs(const QJsonObject& o, int i)
+    {
+        QStringList names, values;
+        for (const QJsonValue& kv : o[QStringLiteral("items")].toArray()[i].toArray()) {
+            names << kv.toArray()[0].toString();
+            values << kv.toArray()[1].toString();
+        }
+        return { names, values };
+    }
+
+    QTemporaryDir dir;
+    TVMTableHolder_V3 holder;
+    TDeviceIdentData ident;
+    TMyLocalSettingsInfo ls;
+    TVMTSaveAndLoaderVMTV3 saver;
+};
+
+const char kDev[] = "ID,InputValue,InputUnit,InputUnitCode,OutputValue,OutputUnit,OutputUnitCode";
+const char kUser[] = ",UserInputValue,UserInputUnit,UserInputUnitCode,UserOutputValue,UserOutputUnit,UserOutputUnitCode";
+const char kSaved[] = ",SavedInputValue,SavedInputUnit,SavedInputUnitCode,SavedOutputValue,SavedOutputUnit,SavedOutputUnitCode";
+const char kUserSaved[] = ",UserSavedInputValue,UserSavedInputUnit,UserSavedInputUnitCode,UserSavedOutputValue,"
+                          "UserSavedOutputUnit,UserSavedOutputUnitCode";
+
+TEST_F(VMTV3Files, XmlAttributesByModeReadByPythonAndLoadedBack)
+{
+    struct Case {
+        TSLVMTMode mode;
+        bool userMode;
+        int points;
+        QString names;
+    } cases[] = {
+        { tvmtslMode_Valid, true, 2, QLatin1String(kDev) + QLatin1String(kUser) },
+        { tvmtslMode_Valid, false, 2, QLatin1String(kDev) },
+        { tvmtslMode_All, false, 3, QLatin1String(kDev) + QLatin1String(kSaved) },
+        // user mode on keeps the user values in All mode as well
+        { tvmtslMode_All, true, 3,
+          QLatin1String(kDev) + QLatin1String(kUser) + QLatin1String(kSaved) + QLatin1String(kUserSaved) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " user " << c.userMode);
+        holder.SetUserValueModeUsedOn(c.userMode);
+        saver.SaveAndLoadSettings()->SetSaveModeSettings(c.mode);
+        ASSERT_EQ(saver.SaveToFile(Path("t.lin"), true), c.points);
+        const QJsonObject o = ReadBack(Path("t.lin"), QStringLiteral("xml"));
+        EXPECT_EQ(o[QStringLiteral("record")].toString(), QString::number(c.points));
+        EXPECT_EQ(o[QStringLiteral("header")].toVariant().toStringList().contains(QStringLiteral("DeviceDatas")), true);
+        EXPECT_EQ(o[QStringLiteral("data_attrib")].toObject()[QStringLiteral("UserValueModeOn")].toString(),
+                  c.userMode ? QStringLiteral("true") : QString());
+        ASSERT_EQ(o[QStringLiteral("items")].toArray().size(), c.points);
+        const auto [names, values] = ItemAttrs(o, c.points - 1);
+        EXPECT_EQ(names.join(','), c.names);
+        EXPECT_EQ(values.mid(0, 7).join('|'), QStringLiteral("3|3|m|45|240|l|41"));
+        if (c.userMode) {
+            EXPECT_EQ(values.mid(7, 6).join('|'), QStringLiteral("300|cm|44|2,4|hl|42"));
+        }
+        if (c.mode == tvmtslMode_All) {
+            EXPECT_EQ(values[c.userMode ? 13 : 7], QStringLiteral("103"));
+        }
+
+        const QList<double> user = Column(vmtcUserOutput);
+        TVMTableHolder_V3 other;
+        TVMTSaveAndLoaderVMTV3 loader;
+        loader.SetSavingVMTHolder(&other);
+        loader.SetDeviceInfo(&ident);
+        ASSERT_EQ(loader.LoadFromFile(Path("t.lin")), c.points);
+        EXPECT_EQ(loader.LastErrorCodeATLoad(), 0);
+        EXPECT_EQ(other.UserValuesLoadedVolt(), c.userMode);
+        const TVMTableItem_V3* last = other.VMTable()->LastItem();
+        EXPECT_EQ(last->InputValue(), 3);
+        EXPECT_EQ(last->OutputValue(), 240);
+        EXPECT_EQ(last->OutputUnitStr(), QStringLiteral("l"));
+        // without user values in the file the user pair follows the device pair
+        EXPECT_EQ(last->UserOutputValue(), c.userMode ? user.last() : 240);
+        EXPECT_EQ(last->UserOutputUnitStr(), c.userMode ? QStringLiteral("hl") : QStringLiteral("l"));
+        if (c.mode == tvmtslMode_All) {
+            EXPECT_EQ(last->SavedInputValue(), 103);
+        }
+    }
+}
+
+TEST_F(VMTV3Files, DeviceBlockFollowsAddDevInfoOn)
+{
+    saver.SaveAndLoadSettings()->SetAddDevInfoOn(false);
+    ASSERT_EQ(saver.SaveToFile(Path("n.xml"), false), 2);
+    EXPECT_FALSE(ReadBack(Path("n.xml"), QStringLiteral("xml"))[QStringLiteral("header")]
+                     .toVariant().toStringList().contains(QStringLiteral("DeviceDatas")));
+    List()->DelAllItems();
+    EXPECT_EQ(saver.LoadFromFile(Path("n.xml")), 2);
+    EXPECT_EQ(List()->Count(), 2);
+    saver.SaveAndLoadSettings()->SetAddDevInfoOn(true);
+    EXPECT_EQ(saver.LoadFromFile(Path("n.xml")), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::HeaderRefused);
+    EXPECT_EQ(List()->Count(), 2);
+}
+
+TEST_F(VMTV3Files, CsvReadByPythonAndFolderCreated)
+{
+    saver.SaveAndLoadSettings()->SetSaveModeSettings(tvmtslMode_All);
+    const QString path = dir.filePath(QStringLiteral("new/sub/t.csv"));
+    ASSERT_EQ(saver.SaveToFile(path, false), 3);
+    const QJsonArray rows = ReadBack(path, QStringLiteral("csv"), QStringLiteral(";"))[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toVariant().toStringList().join('|'), QStringLiteral("Source [m]|Output [l]"));
+    EXPECT_EQ(rows[2].toVariant().toStringList().join('|'), QStringLiteral("1,50|120,25"));
+    List()->DelAllItems();
+    EXPECT_EQ(saver.LoadFromFile(path), 3);
+    EXPECT_EQ(Column(vmtcOutput), QList<double>({ 0, 120.25, 240 }));
+    EXPECT_EQ(Column(vmtcUserOutput), QList<double>({ 0, 120.25, 240 }));
+
+    // A .txt name is known but has no writer: nothing written, no error.
+    EXPECT_EQ(saver.SaveToFile(Path("t.txt"), false), 0);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), 0);
+    EXPECT_FALSE(QFile::exists(Path("t.txt")));
+}
+
+TEST_F(VMTV3Files, PythonFixturesAndTheirCodes)
+{
+    MakeFixtures("vmtv3_fixtures.py", dir.path());
+    const QList<double> original = Column(vmtcInput);
+    struct Case {
+        const char* file;
+        int code;
+        int taken;
+        QList<double> inputs;     // empty: the table is unchanged
+        QList<double> userInputs; // empty: not checked
+    } cases[] = {
+        { "user.lin", 0, 2, { 1.5, 3 }, { 1.5, 30 } },
+        { "plain.lin", 0, 2, { 1.5, 3 }, { 1.5, 3 } },
+        { "nodevice.xml", slerr::HeaderRefused, 0, {}, {} },
+        { "count.lin", slerr::FewerThanAnnounced, 0, {}, {} },
+        { "old.lin", 0, 2, { 0, 1.5 }, {} },
+        { "sniff.dat", 0, 1, { 0.5 }, {} },
+        { "table.txt", 0, 0, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(saver.LoadFromFile(Path(c.file)), c.taken);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), c.code);
+        if (c.inputs.isEmpty()) {
+            EXPECT_EQ(Column(vmtcInput), original);
+            continue;
+        }
+        EXPECT_EQ(Column(vmtcInput), c.inputs);
+        if (!c.userInputs.isEmpty()) {
+            EXPECT_EQ(Column(vmtcUserInput), c.userInputs);
+        }
+        List()->DelAllItems();
+        for (double v : original)
+            List()->AddNewItem(v, v, QString());
+    }
+}
+
+} // namespace
