@@ -46,10 +46,14 @@ void TMyBaseCustomComboBox::SetItems(const QStringList& lines)
         AddItem(line);
 }
 
+// Adding an entry never chooses it: QComboBox would select the first one.
 void TMyBaseCustomComboBox::AddItem(const QString& line)
 {
+    const QSignalBlocker keepIndex(this);
+    const int before = currentIndex();
     addItem(FCaptionValueMode ? EntryShownText(line, FCaptionValueSeparator) : line);
     setItemData(count() - 1, line, LineRole);
+    setCurrentIndex(before);
     RefreshHints();
 }
 
