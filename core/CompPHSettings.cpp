@@ -457,18 +457,27 @@ bool EvaluateEnabledUsedMode(const TCompPHSEnabledUsedMode& aSettings, const TPa
         aEnabled = aItem.Used() && aHolder.GetVersionUseable(&aItem);
         return true;
     case tcpeUMode_UsedParamOnOffValueState: {
-        if (aItem.ParameterType() == pvt_String) {
-            const QString on = aSettings.ParamOnValue(), off = aSettings.ParamOffValue();
-            return OnOff(aItem.ValueInStr(), !on.isEmpty(), on, !off.isEmpty(), off, aEnabled);
-        }
-        double value = 0, on = 0, off = 0;
-        if (!aItem.GetValueAsFloat(value))
-            return false;
-        const bool hasOn = ReadOnOffNumber(aSettings.ParamOnValue(), aDecimalSeparator, on);
-        const bool hasOff = ReadOnOffNumber(aSettings.ParamOffValue(), aDecimalSeparator, off);
-        return OnOff(value, hasOn, on, hasOff, off, aEnabled);
+        if (aItem.ParameterType() == pvt_String)
+            return EnabledUsedModeOnOffText(aSettings, aItem.ValueInStr(), aEnabled);
+        double value = 0;
+        return aItem.GetValueAsFloat(value) && EnabledUsedModeOnOffNumber(aSettings, value, aEnabled, aDecimalSeparator);
     }
     default:
         return false;
     }
+}
+
+bool EnabledUsedModeOnOffNumber(const TCompPHSEnabledUsedMode& aSettings, double aValue, bool& aEnabled,
+                                QChar aDecimalSeparator)
+{
+    double on = 0, off = 0;
+    const bool hasOn = ReadOnOffNumber(aSettings.ParamOnValue(), aDecimalSeparator, on);
+    const bool hasOff = ReadOnOffNumber(aSettings.ParamOffValue(), aDecimalSeparator, off);
+    return OnOff(aValue, hasOn, on, hasOff, off, aEnabled);
+}
+
+bool EnabledUsedModeOnOffText(const TCompPHSEnabledUsedMode& aSettings, const QString& aValue, bool& aEnabled)
+{
+    const QString on = aSettings.ParamOnValue(), off = aSettings.ParamOffValue();
+    return OnOff(aValue, !on.isEmpty(), on, !off.isEmpty(), off, aEnabled);
 }

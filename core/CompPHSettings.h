@@ -4,12 +4,11 @@
 // only describes the binding and reports its changes; the holder-bound
 // classes find the item themselves and follow it.
 #include "core/BaseEventLink.h"
+#include "core/ParameterHolderV3.h"
 #include "core/ParameterItemsPHV3.h"
 
 #include <QPointer>
 #include <vector>
-
-class TParameterHolderV3;
 
 enum TParamDimUnitMode { pdum_ShowUnitOff, pdum_ShowUnitAuto, pdum_ShowUnitOn, pdum_ShowOnlyUnitOn };
 enum TCompPHEnabledUsedMode {
@@ -363,3 +362,9 @@ private:
 // aDecimalSeparator is read.
 bool EvaluateEnabledUsedMode(const TCompPHSEnabledUsedMode& aSettings, const TParameterHolderV3& aHolder,
                              const TBaseParamItem& aItem, bool& aEnabled, QChar aDecimalSeparator);
+// The on/off comparison alone, for owners that read the item's value
+// themselves: a number against the texts read as numbers, a text against the
+// texts. Same result as above.
+bool EnabledUsedModeOnOffNumber(const TCompPHSEnabledUsedMode& aSettings, double aValue, bool& aEnabled,
+                                QChar aDecimalSeparator);
+bool EnabledUsedModeOnOffText(const TCompPHSEnabledUsedMode& aSettings, const QString& aValue, bool& aEnabled);

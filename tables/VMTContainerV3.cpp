@@ -700,7 +700,7 @@ bool TVMTableItems_V3::Copy(const TVMTableItems_V3* Source)
 
 TVMTableHolder_V3::TVMTableHolder_V3(QObject* owner)
     : TCustomBaseTableHolder(owner)
-    , FEnabledUsedModeSettings(std::make_unique<TVMTEnabledUsedModeSettings>())
+    , FEnabledUsedModeSettings(std::make_unique<TCompPHSEnabledUsedMode>())
     , FParameterHolderLink(std::make_unique<TBaseEventLink>(this))
 {
     CreateTable();
@@ -752,7 +752,7 @@ void TVMTableHolder_V3::SetParameterHolderUsedOn(bool value)
         VMTable()->SetParameterHolder(value ? FParameterHolder : nullptr);
 }
 
-void TVMTableHolder_V3::SetEnabledUsedModeSettings(const TVMTEnabledUsedModeSettings* value)
+void TVMTableHolder_V3::SetEnabledUsedModeSettings(const TCompPHSEnabledUsedMode* value)
 {
     if (value && value != FEnabledUsedModeSettings.get())
         FEnabledUsedModeSettings->Assign(value);

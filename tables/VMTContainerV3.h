@@ -351,11 +351,11 @@ public:
     void SetParameterHolder(IVMTParamModel* value);
     int ColumnUnitParamID(TVMTColumn c) const { return FBinding[c].ParamID; }
     void SetColumnUnitParamID(TVMTColumn c, int value);
-    TVMTParamDigit ColumnUnitParamDigit(TVMTColumn c) const { return FBinding[c].Digit; }
-    void SetColumnUnitParamDigit(TVMTColumn c, TVMTParamDigit value);
+    TParamDigitSType ColumnUnitParamDigit(TVMTColumn c) const { return FBinding[c].Digit; }
+    void SetColumnUnitParamDigit(TVMTColumn c, TParamDigitSType value);
     IVMTParamItem* ColumnUnitParamItem(TVMTColumn c) const { return FBinding[c].Item; }
-    TVMTEnabledUsedModeSettings* EnabledUsedModeSettings() const { return FEnabledUsedModeSettings; }
-    void SetEnabledUsedModeSettings(TVMTEnabledUsedModeSettings* value);
+    TCompPHSEnabledUsedMode* EnabledUsedModeSettings() const { return FEnabledUsedModeSettings; }
+    void SetEnabledUsedModeSettings(TCompPHSEnabledUsedMode* value);
     // Under a mode other than off Enabled follows the parameter alone.
     void SetEnabled(bool value) override;
     // The program's decimal separator, for the on/off texts of the enabled mode.
@@ -369,7 +369,7 @@ protected:
 private:
     struct TBinding {
         int ParamID = -1;
-        TVMTParamDigit Digit = 0;
+        TParamDigitSType Digit = pdst_NotSegmented;
         IVMTParamItem* Item = nullptr;
         std::unique_ptr<TParamItemEventLink> Link;
     };
@@ -409,8 +409,8 @@ private:
     IVMTParamModel* FParameterHolder = nullptr;
     std::unique_ptr<TBaseEventLink> FPHItemsLink;
     std::array<TBinding, kVMTColumnCount> FBinding;
-    TVMTEnabledUsedModeSettings* FEnabledUsedModeSettings = nullptr;
-    std::unique_ptr<TBaseEventLink> FEnabledUsedModeSettingsLink;
+    TCompPHSEnabledUsedMode* FEnabledUsedModeSettings = nullptr;
+    std::unique_ptr<TCompPHSettingsEventLink> FEnabledUsedModeSettingsLink;
     TBinding FEnabledItem;
     QChar FDecimalSeparator = QLatin1Char('.');
 };
@@ -428,9 +428,9 @@ public:
     void SetParameterHolder(IVMTParamModel* value);
     bool ParameterHolderUsedOn() const { return FUsedParameterHolder; }
     void SetParameterHolderUsedOn(bool value);
-    TVMTEnabledUsedModeSettings* EnabledUsedModeSettings() const { return FEnabledUsedModeSettings.get(); }
+    TCompPHSEnabledUsedMode* EnabledUsedModeSettings() const { return FEnabledUsedModeSettings.get(); }
     // Copies the given settings into the holder's own object.
-    void SetEnabledUsedModeSettings(const TVMTEnabledUsedModeSettings* value);
+    void SetEnabledUsedModeSettings(const TCompPHSEnabledUsedMode* value);
     THARTValueConverter* ValueConverterComp() const { return FValueConverter.data(); }
     void SetValueConverterComp(THARTValueConverter* value);
     bool AutoConvertByUnitCodeEnabled() const { return VMTable() && VMTable()->AutoConvertByUnitCodeEnabled(); }
@@ -471,7 +471,7 @@ private:
                       const std::array<TVMTUnit, 4>& units, int savedTableSize, int total);
 
     bool FUserValuesLoadedVolt = false;
-    std::unique_ptr<TVMTEnabledUsedModeSettings> FEnabledUsedModeSettings;
+    std::unique_ptr<TCompPHSEnabledUsedMode> FEnabledUsedModeSettings;
     QPointer<THARTValueConverter> FValueConverter;
     IVMTParamModel* FParameterHolder = nullptr;
     std::unique_ptr<TBaseEventLink> FParameterHolderLink;

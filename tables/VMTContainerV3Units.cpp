@@ -13,50 +13,11 @@ Q_LOGGING_CATEGORY(lcVMT, "tarvo.tables.vmt")
 
 constexpr TVMTColumn kColumns[] = { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput };
 
-// The on/off pattern: both given, one given, or none (leave the state).
-bool OnOffState(bool onRead, bool isOn, bool offRead, bool isOff, bool& aEnabled)
-{
-    if (onRead && offRead) {
-        if (!isOn && !isOff)
-            return false;
-        aEnabled = isOn;
-        return true;
-    }
-    if (onRead) {
-        aEnabled = isOn;
-        return true;
-    }
-    if (offRead) {
-        aEnabled = !isOff;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
-// ---------------------------------------------------------------- enabled-mode settings
+// ---------------------------------------------------------------- enabled state
 
-TVMTEnabledUsedModeSettings::~TVMTEnabledUsedModeSettings()
-{
-    FLinks.Notify(&TBaseEventLink::OnBeforeDestroy, this);
-}
-
-bool TVMTEnabledUsedModeSettings::AssignTo(TPersistent* dest) const
-{
-    auto* d = dynamic_cast<TVMTEnabledUsedModeSettings*>(dest);
-    if (!d)
-        return false;
-    d->FParameterNumberID = FParameterNumberID;
-    d->FParameterDigit = FParameterDigit;
-    d->FUsedMode = FUsedMode;
-    d->FParamOnValue = FParamOnValue;
-    d->FParamOffValue = FParamOffValue;
-    d->FLinks.Notify(&TBaseEventLink::OnChanged, d);
-    return true;
-}
-
-bool EvaluateVMTEnabledState(const TVMTEnabledUsedModeSettings& aSettings, const IVMTParamModel& aModel,
+bool EvaluateVMTEnabledState(const TCompPHSEnabledUsedMode& aSettings, const IVMTParamModel& aModel,
                              const IVMTParamItem& aItem, bool& aEnabled, QChar aDecimalSeparator)
 {
     switch (aSettings.UsedMode()) {
@@ -71,20 +32,13 @@ bool EvaluateVMTEnabledState(const TVMTEnabledUsedModeSettings& aSettings, const
     case tcpeUMode_UsedParamOnOffValueState:
         break;
     }
-    if (aItem.ValueKind() == TVMTParamValueKind::Number) {
-        // The texts are written with '.'; TryTextToFloat takes that or the program's separator.
-        double on = 0;
-        double off = 0;
-        const bool onRead = TryTextToFloat(aSettings.ParamOnValue(), on, aDecimalSeparator);
-        const bool offRead = TryTextToFloat(aSettings.ParamOffValue(), off, aDecimalSeparator);
-        const double v = aItem.NumberValue();
-        return OnOffState(onRead, onRead && v == on, offRead, offRead && v == off, aEnabled);
-    }
-    if (aItem.ValueKind() == TVMTParamValueKind::Text) {
-        const QString v = aItem.TextValue();
-        const QString& on = aSettings.ParamOnValue();
-        const QString& off = aSettings.ParamOffValue();
-        return OnOffState(!on.isEmpty(), v == on, !off.isEmpty(), v == off, aEnabled);
+    switch (aItem.ValueKind()) {
+    case TVMTParamValueKind::Number:
+        return EnabledUsedModeOnOffNumber(aSettings, aItem.NumberValue(), aEnabled, aDecimalSeparator);
+    case TVMTParamValueKind::Text:
+        return EnabledUsedModeOnOffText(aSettings, aItem.TextValue(), aEnabled);
+    case TVMTParamValueKind::Other:
+        break;
     }
     return false;
 }
@@ -368,7 +322,7 @@ void TVMTableItems_V3::CreateLinks()
     FEnabledItem.Link->OnChanged = [this](TObject*) { EvaluateEnabledState(); };
     FEnabledItem.Link->OnValueChanged = FEnabledItem.Link->OnChanged;
     FEnabledItem.Link->OnBeforeDestroy = [this](TObject*) { FEnabledItem.Item = nullptr; };
-    FEnabledUsedModeSettingsLink = std::make_unique<TBaseEventLink>(this);
+    FEnabledUsedModeSettingsLink = std::make_unique<TCompPHSettingsEventLink>(this);
     FEnabledUsedModeSettingsLink->OnChanged = [this](TObject*) {
         LookupEnabledItem();
         EvaluateEnabledState();
@@ -447,7 +401,7 @@ void TVMTableItems_V3::SetColumnUnitParamID(TVMTColumn c, int value)
     LookupColumn(c);
 }
 
-void TVMTableItems_V3::SetColumnUnitParamDigit(TVMTColumn c, TVMTParamDigit value)
+void TVMTableItems_V3::SetColumnUnitParamDigit(TVMTColumn c, TParamDigitSType value)
 {
     if (value == FBinding[c].Digit)
         return;
@@ -455,7 +409,7 @@ void TVMTableItems_V3::SetColumnUnitParamDigit(TVMTColumn c, TVMTParamDigit valu
     LookupColumn(c);
 }
 
-void TVMTableItems_V3::SetEnabledUsedModeSettings(TVMTEnabledUsedModeSettings* value)
+void TVMTableItems_V3::SetEnabledUsedModeSettings(TCompPHSEnabledUsedMode* value)
 {
     if (value == FEnabledUsedModeSettings)
         return;
@@ -470,7 +424,7 @@ void TVMTableItems_V3::SetEnabledUsedModeSettings(TVMTEnabledUsedModeSettings* v
 
 void TVMTableItems_V3::LookupEnabledItem()
 {
-    const TVMTEnabledUsedModeSettings* s = FEnabledUsedModeSettings;
+    const TCompPHSEnabledUsedMode* s = FEnabledUsedModeSettings;
     IVMTParamItem* item = FParameterHolder && s && s->ParameterNumberID() >= 0
         ? FParameterHolder->GetItemByParamNumberIDAndParamDigitSType(s->ParameterNumberID(), s->ParameterDigit())
         : nullptr;

@@ -60,12 +60,12 @@ TVMTHolderParamModel::~TVMTHolderParamModel()
     FLinks.Notify(&TBaseEventLink::OnBeforeDestroy, nullptr);
 }
 
-IVMTParamItem* TVMTHolderParamModel::GetItemByParamNumberIDAndParamDigitSType(int aParamNumberID, TVMTParamDigit aDigit)
+IVMTParamItem* TVMTHolderParamModel::GetItemByParamNumberIDAndParamDigitSType(int aParamNumberID, TParamDigitSType aDigit)
 {
     if (!FHolder || aParamNumberID < 0 || aDigit < pdst_NotSegmented || aDigit > pdst_DigitD)
         return nullptr;
     TBaseParamItem* item =
-        FHolder->Parameters()->GetItemByParamNumberIDAndParamDigitSType(aParamNumberID, TParamDigitSType(aDigit));
+        FHolder->Parameters()->GetItemByParamNumberIDAndParamDigitSType(aParamNumberID, aDigit);
     if (!item)
         return nullptr;
     std::unique_ptr<TVMTParamItemAdapter>& adapter = FAdapters[item];

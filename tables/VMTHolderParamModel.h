@@ -34,7 +34,7 @@ public:
     ~TVMTHolderParamModel() override;
 
     TParameterHolderV3* Holder() const { return FHolder; }
-    IVMTParamItem* GetItemByParamNumberIDAndParamDigitSType(int aParamNumberID, TVMTParamDigit aDigit) override;
+    IVMTParamItem* GetItemByParamNumberIDAndParamDigitSType(int aParamNumberID, TParamDigitSType aDigit) override;
     bool GetVersionEditable(const IVMTParamItem* aItem) const override;
     bool GetVersionUseable(const IVMTParamItem* aItem) const override;
     void RegisterItemsLink(TBaseEventLink* link) override;

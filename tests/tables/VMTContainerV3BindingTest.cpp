@@ -45,7 +45,7 @@ public:
 class FakeModel : public IVMTParamModel {
 public:
     ~FakeModel() override { links.Notify(&TBaseEventLink::OnBeforeDestroy, nullptr); }
-    IVMTParamItem* GetItemByParamNumberIDAndParamDigitSType(int id, TVMTParamDigit digit) override
+    IVMTParamItem* GetItemByParamNumberIDAndParamDigitSType(int id, TParamDigitSType digit) override
     {
         auto it = items.find({ id, digit });
         return it == items.end() ? nullptr : it->second.get();
@@ -55,7 +55,7 @@ public:
     void RegisterItemsLink(TBaseEventLink* link) override { links.Add(link); }
     void UnRegisterItemsLink(TBaseEventLink* link) override { links.Remove(link); }
 
-    FakeItem* Add(int id, TVMTParamDigit digit = 0)
+    FakeItem* Add(int id, TParamDigitSType digit = pdst_NotSegmented)
     {
         auto& slot = items[{ id, digit }];
         slot = std::make_unique<FakeItem>();
@@ -139,7 +139,7 @@ TEST_F(VMTBinding, UsedOffStoresModelWithoutBinding)
 TEST_F(VMTBinding, EnabledStateFromParameter)
 {
     struct Case {
-        TVMTEnabledUsedMode mode;
+        TCompPHEnabledUsedMode mode;
         TVMTParamValueKind kind;
         const char* on;
         const char* off;
@@ -174,7 +174,7 @@ TEST_F(VMTBinding, EnabledStateFromParameter)
         h.SetDecimalSeparator(c.separator);
         h.SetParameterHolder(&m);
         h.VMTable()->SetEnabled(c.before);
-        TVMTEnabledUsedModeSettings s;
+        TCompPHSEnabledUsedMode s;
         s.SetParameterNumberID(20);
         s.SetUsedMode(c.mode);
         s.SetParamOnValue(QString::fromLatin1(c.on));
@@ -190,7 +190,7 @@ TEST_F(VMTBinding, EnabledStateFollowsValueChanges)
 {
     FakeItem* item = model.Add(20);
     holder.SetParameterHolder(&model);
-    TVMTEnabledUsedModeSettings s;
+    TCompPHSEnabledUsedMode s;
     s.SetParameterNumberID(20);
     s.SetUsedMode(tcpeUMode_UsedParamOnOffValueState);
     s.SetParamOnValue(QStringLiteral("1"));

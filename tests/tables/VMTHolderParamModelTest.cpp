@@ -1,4 +1,5 @@
 // The linearisation table bound to a real parameter holder.
+#include "core/CompPHSettings.h"
 #include "tables/VMTContainerV3.h"
 #include "tables/VMTHolderParamModel.h"
 
@@ -38,7 +39,7 @@ TEST_F(VMTRealHolder, InputColumnFollowsTheDistanceUnit)
 TEST_F(VMTRealHolder, EnabledFollowsCalculationModeAndSurvivesReload)
 {
     table.SetParameterHolder(&seam);
-    TVMTEnabledUsedModeSettings s;
+    TCompPHSEnabledUsedMode s;
     s.SetParameterNumberID(40);
     s.SetParameterDigit(pdst_DigitD);
     s.SetUsedMode(tcpeUMode_UsedParamOnOffValueState);
@@ -56,6 +57,32 @@ TEST_F(VMTRealHolder, EnabledFollowsCalculationModeAndSurvivesReload)
     EXPECT_FALSE(list()->Enabled());
     model.Parameters()->SetParamValueByParamNumberID(40, pdst_DigitD, 1.0);
     EXPECT_TRUE(list()->Enabled());
+}
+
+TEST_F(VMTRealHolder, EnabledFollowsTheItemsEnabledStateThroughOwnSettings)
+{
+    table.SetParameterHolder(&seam);
+    TBaseParamItem* distance = model.Parameters()->GetItemByParamNumberID(4);
+    ASSERT_TRUE(distance);
+    auto s = std::make_unique<TCompPHSEnabledUsedMode>();
+    s->SetParameterNumberID(4);
+    s->SetUsedMode(tcpeUMode_UsedEnabledState);
+    list()->SetEnabledUsedModeSettings(s.get());
+    EXPECT_TRUE(list()->Enabled());
+    distance->SetEnabled(false);
+    EXPECT_FALSE(list()->Enabled());
+    list()->SetEnabled(true); // the parameter alone decides
+    EXPECT_FALSE(list()->Enabled());
+    // A change of the settings is evaluated at once.
+    s->SetUsedMode(tcpeUMode_UsedUsedState);
+    EXPECT_TRUE(list()->Enabled());
+    // Settings that go are forgotten; the table's own state applies again.
+    s.reset();
+    EXPECT_EQ(list()->EnabledUsedModeSettings(), nullptr);
+    list()->SetEnabled(false);
+    EXPECT_FALSE(list()->Enabled());
+    distance->SetEnabled(true);
+    EXPECT_FALSE(list()->Enabled());
 }
 
 TEST_F(VMTRealHolder, VersionGateReachesTheTable)
