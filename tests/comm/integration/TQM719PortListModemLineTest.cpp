@@ -1,0 +1,183 @@
+// The port list's modem questions against the simulated TQM719 modem: the
+// status test of a modem and the search for the Bluetooth twin port, asked on
+// the main thread and, as the port list's scan does, from a worker thread.
+#include "comm/TQM719PortListModem.h"
+#include "comm/CommPortListHolder.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+#include "sim/TQM719Modem.h"
+
+#include "LineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+class PortListModemLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hart = std::make_shared<sim::HartMultidrop>();
+        hart->AddDevice(sim::DeviceKind::Hart5, 0);
+        modem = std::make_shared<sim::TQM719Modem>(hart);
+        std::string error;
+        ASSERT_TRUE(modem->StartTwin(&error)) << error;
+        line = std::make_unique<sim::SimLine>(modem);
+        ASSERT_TRUE(line->Start(&error)) << error;
+
+        asker.SetStateTestTimeOutMs(1500);
+        asker.SetTwinSearchTimeOutMs(4000);
+        TTQM719ComPort* port = asker.Port();
+        port->SetCommandTimeoutTime(60);
+        port->SetCommandGapTime(30);
+        TTQM719FixedWaits waits;
+        waits.ModuleTextCmd = 150;
+        waits.SearchCmd = 150;
+        waits.SearchAnswered = 80;
+        waits.SearchAnswerGap = 30;
+        waits.SwitchToBT = 100;
+        port->SetFixedWaits(waits);
+    }
+    void TearDown() override
+    {
+        line->Stop();
+        modem->StopTwin();
+    }
+    void SetModem(const std::function<void(sim::TQM719ModemState&)>& change)
+    {
+        sim::TQM719ModemState s = modem->State();
+        change(s);
+        modem->SetState(s);
+    }
+    QString UsbPath() const { return QString::fromStdString(line->SlavePath()); }
+    QString TwinPath() const { return QString::fromStdString(modem->TwinPath()); }
+
+    // Asks from a worker thread while the main thread runs its event loop.
+    bool AskFromThread(const std::function<bool()>& ask, QThread** started = nullptr)
+    {
+        std::atomic<int> result { -1 };
+        std::unique_ptr<QThread> worker(QThread::create([&] { result = ask() ? 1 : 0; }));
+        worker->start();
+        if (started)
+            *started = worker.get();
+        EXPECT_TRUE(RunUntil([&] { return result >= 0; }, 15000));
+        worker->wait();
+        return result == 1;
+    }
+
+    std::shared_ptr<sim::HartMultidrop> hart;
+    std::shared_ptr<sim::TQM719Modem> modem;
+    std::unique_ptr<sim::SimLine> line;
+    TTQM719PortListModem asker;
+};
+
+TEST_F(PortListModemLine, StateTestAcceptsOnlyAModemReportingNothing)
+{
+    struct Case {
+        const char* name;
+        uint8_t errorBits;
+        bool hasModule;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "answers cleanly", 0, true, true },
+        { "error bits", 0x02, true, false },
+        { "status bit: no module", 0, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetModem([&](auto& s) {
+            s.errorBits = c.errorBits;
+            s.hasModule = c.hasModule;
+        });
+        EXPECT_EQ(asker.TestBTModemState(UsbPath(), 2), c.expected);
+        EXPECT_FALSE(asker.Port()->Connected()) << "the port is closed after each question";
+        EXPECT_FALSE(asker.QuestionRunning());
+    }
+}
+
+TEST_F(PortListModemLine, StateTestOfASilentModemEndsAtItsTimeLimit)
+{
+    sim::FaultSettings f;
+    f.silentCount = 1000;
+    line->SetFaults(f);
+    asker.SetStateTestTimeOutMs(300);
+    EXPECT_FALSE(AskFromThread([&] { return asker.TestBTModemState(UsbPath(), 2); }));
+    EXPECT_FALSE(asker.Port()->Connected());
+}
+
+TEST_F(PortListModemLine, StateTestOfAMissingPortFails)
+{
+    EXPECT_FALSE(asker.TestBTModemState(QStringLiteral("/nonexistent/tty-of-no-modem"), 2));
+    EXPECT_FALSE(asker.QuestionRunning());
+}
+
+TEST_F(PortListModemLine, TwinSearchFromTheScanThreadFindsTheTwinPort)
+{
+    SetModem([](auto& s) {
+        s.moduleOn = false;
+        s.firmware = 70;
+    });
+    EXPECT_TRUE(AskFromThread([&] { return asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()); }));
+    const auto commands = modem->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), Bytes { 'A', 'T', '+', 'F', 'B' }), commands.end());
+    EXPECT_FALSE(modem->State().moduleOn) << "the module is switched off again";
+    EXPECT_FALSE(asker.Port()->Connected());
+}
+
+TEST_F(PortListModemLine, TwinSearchWithoutGreetingOrModuleFindsNothing)
+{
+    struct Case {
+        const char* name;
+        bool twinAnswers;
+        bool hasModule;
+    };
+    const Case cases[] = { { "twin never greets", false, true }, { "no module", true, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetModem([&](auto& s) {
+            s.moduleOn = false;
+            s.firmware = 70;
+            s.twinAnswersSearch = c.twinAnswers;
+            s.hasModule = c.hasModule;
+        });
+        EXPECT_FALSE(asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
+        EXPECT_FALSE(asker.Port()->Connected());
+    }
+}
+
+TEST_F(PortListModemLine, TwinSearchThatOutlastsItsLimitGetsNoTwin)
+{
+    SetModem([](auto& s) {
+        s.moduleOn = false;
+        s.firmware = 70;
+        s.twinAnswersSearch = false;
+    });
+    asker.SetTwinSearchTimeOutMs(100);
+    EXPECT_FALSE(AskFromThread([&] { return asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()); }));
+    EXPECT_FALSE(asker.QuestionRunning());
+    // The next question still gets its answer once the port is free again.
+    ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }, 3000));
+    SetModem([](auto& s) { s.twinAnswersSearch = true; });
+    asker.SetTwinSearchTimeOutMs(4000);
+    EXPECT_TRUE(asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
+}
+
+TEST_F(PortListModemLine, InstalledSeamsAskThisModemAndRefuseOnceItIsGone)
+{
+    TCommunicationPortList list;
+    auto owned = std::make_unique<TTQM719PortListModem>();
+    owned->Install(&list);
+    ASSERT_TRUE(list.TestBTModemState && list.FindBTModuleOfModem);
+    EXPECT_TRUE(AskFromThread([&] { return list.TestBTModemState(UsbPath(), 2); }));
+    owned.reset();
+    EXPECT_FALSE(list.TestBTModemState(UsbPath(), 2));
+    EXPECT_FALSE(list.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
+}
+
+} // namespace
