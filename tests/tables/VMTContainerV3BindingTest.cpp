@@ -88,10 +88,10 @@ protected:
 
 TEST_F(VMTBinding, ColumnFollowsItsParameterUnit)
 {
-    FakeItem* unit = model.Add(12, 1);
+    FakeItem* unit = model.Add(12, pdst_DigitA);
     unit->SetUnit(QStringLiteral("ft"), 44);
     list()->SetColumnUnitParamID(vmtcInput, 12);
-    list()->SetColumnUnitParamDigit(vmtcInput, 1);
+    list()->SetColumnUnitParamDigit(vmtcInput, pdst_DigitA);
     EXPECT_EQ(list()->InputValueUnitCode(), 45); // no model yet
     holder.SetParameterHolder(&model);
     EXPECT_EQ(list()->ColumnUnitParamItem(vmtcInput), unit);
