@@ -55,6 +55,46 @@ uint16_t TEchoMapParamItemAdapter::SecurityLevel() const
     return FItem ? FItem->SecurityLevel() : 0;
 }
 
+void TEchoMapParamItemAdapter::SetValueUnit(const QString& v)
+{
+    if (FItem)
+        FItem->SetValueUnit(v);
+}
+
+void TEchoMapParamItemAdapter::SetValueUnitCode(uint8_t v)
+{
+    if (FItem)
+        FItem->SetValueUnitCode(v);
+}
+
+void TEchoMapParamItemAdapter::SetCaption(const QString& v)
+{
+    if (FItem)
+        FItem->SetCaption(v);
+}
+
+void TEchoMapParamItemAdapter::SetSecurityLevel(uint16_t v)
+{
+    if (FItem)
+        FItem->SetSecurityLevel(v);
+}
+
+bool TEchoMapParamItemAdapter::ValueChanged() const
+{
+    return FItem && FItem->ValueChanged();
+}
+
+void TEchoMapParamItemAdapter::SetValueChangedState(bool v)
+{
+    if (FItem)
+        FItem->SetValueChangedState(v);
+}
+
+bool TEchoMapParamItemAdapter::IsReadOnly() const
+{
+    return FItem && FItem->IsReadOnly();
+}
+
 TEchoMapHolderParamSource::TEchoMapHolderParamSource(TParameterHolderV3* aHolder)
 {
     FLink.OnEndUpdate = [this](TObject*) { ItemsChanged(); };

@@ -24,6 +24,13 @@ public:
     uint8_t ValueUnitCode() const override;
     QString Caption() const override;
     uint16_t SecurityLevel() const override;
+    void SetValueUnit(const QString& v) override;
+    void SetValueUnitCode(uint8_t v) override;
+    void SetCaption(const QString& v) override;
+    void SetSecurityLevel(uint16_t v) override;
+    bool ValueChanged() const override;
+    void SetValueChangedState(bool v) override;
+    bool IsReadOnly() const override;
 
 private:
     TBaseParamItem* FItem;

@@ -1,6 +1,8 @@
 #include "tables/EchomapInfoParams.h"
 
 #include "core/TextFormat.h"
+
+#include <algorithm>
 #include "tables/EchoMapItems.h"
 
 // ---------------------------------------------------------------- entry
@@ -70,9 +72,125 @@ void TEchoMapInfoParamItem::DoValueChanged()
     FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnValueChanged, this);
 }
 
+void TEchoMapInfoParamItem::DoChanged(bool allItems)
+{
+    TBaseItem::DoChanged(allItems);
+    if (!UpdateInProgress())
+        FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnChanged, this);
+}
+
 void TEchoMapInfoParamItem::SetSelected(bool v)
 {
-    Set(FSelected, v);
+    if (v == FSelected)
+        return;
+    FSelected = v;
+    DoChanged(false);
+    if (auto* list = dynamic_cast<TEchoMapInfoParamItems*>(Collection()))
+        list->DoSelectedItem(this);
+}
+
+void TEchoMapInfoParamItem::SetValueUnit(const QString& v)
+{
+    if (FParamItem)
+        FParamItem->SetValueUnit(v);
+    else
+        Set(FParamValueUnitStr, v);
+}
+
+void TEchoMapInfoParamItem::SetValueUnitCode(uint8_t v)
+{
+    if (FParamItem)
+        FParamItem->SetValueUnitCode(v);
+    else
+        Set(FParamValueUnitCode, v);
+}
+
+void TEchoMapInfoParamItem::SetCaption(const QString& v)
+{
+    if (FParamItem) {
+        FParamItem->SetCaption(v);
+        FParamCaption = v; // shown again once unbound
+    } else {
+        Set(FParamCaption, v);
+    }
+}
+
+void TEchoMapInfoParamItem::SetValueChanged(bool v)
+{
+    if (FParamItem) {
+        FParamItem->SetValueChangedState(v);
+        FParamValueChanged = v;
+    } else {
+        Set(FParamValueChanged, v);
+    }
+}
+
+void TEchoMapInfoParamItem::SetSecurityLevel(uint16_t v)
+{
+    const bool through = WritesSecurityThrough() && FParamItem->SecurityLevel() != v;
+    if (v == FSecurityLevel && !through)
+        return;
+    FSecurityLevel = v;
+    if (through)
+        FParamItem->SetSecurityLevel(v);
+    DoChanged(false);
+}
+
+TParamAccessLevels TEchoMapInfoParamItem::SecurityAccessLevel() const
+{
+    TParamAccessLevels set = FSecurityLevel & 0x00FF;
+    if (FSecurityLevel & securityword::kWriteAccess)
+        set |= AccessLevelBit(paLev_AllUserWriteAccess);
+    if (FSecurityLevel & securityword::kReadAccess)
+        set |= AccessLevelBit(paLev_AllUserReadAccess);
+    return set;
+}
+
+void TEchoMapInfoParamItem::SetSecurityAccessLevel(TParamAccessLevels v)
+{
+    if (v == SecurityAccessLevel())
+        return;
+    uint16_t word = (FSecurityLevel & 0x3F00) | (v & 0x00FF);
+    if (v & AccessLevelBit(paLev_AllUserWriteAccess))
+        word |= securityword::kWriteAccess;
+    if (v & AccessLevelBit(paLev_AllUserReadAccess))
+        word |= securityword::kReadAccess;
+    FSecurityLevel = word;
+    if (WritesSecurityThrough())
+        FParamItem->SetSecurityLevel(word);
+    DoChanged(false);
+}
+
+bool TEchoMapInfoParamItem::IsReadOnly() const
+{
+    if (FParamItem && !FUseSecurityLevelSeparetFromParamItem)
+        return FParamItem->IsReadOnly();
+    return IsReadAccess() && !IsWriteAccess();
+}
+
+bool TEchoMapInfoParamItem::IsWriteOnly() const
+{
+    return !IsReadAccess() && IsWriteAccess();
+}
+
+// Each takes the other access bit along, so that the test holds afterwards:
+// read-only drops write access, leaving read-only restores it, and alike.
+void TEchoMapInfoParamItem::SetReadOnly(bool aReadOnly)
+{
+    if (aReadOnly == IsReadOnly())
+        return;
+    const uint16_t word = SecurityLevel();
+    SetSecurityLevel(aReadOnly ? uint16_t((word | securityword::kReadAccess) & ~securityword::kWriteAccess)
+                               : uint16_t(word | securityword::kWriteAccess));
+}
+
+void TEchoMapInfoParamItem::SetWriteOnly(bool aWriteOnly)
+{
+    if (aWriteOnly == IsWriteOnly())
+        return;
+    const uint16_t word = SecurityLevel();
+    SetSecurityLevel(aWriteOnly ? uint16_t((word | securityword::kWriteAccess) & ~securityword::kReadAccess)
+                                : uint16_t(word | securityword::kReadAccess));
 }
 
 void TEchoMapInfoParamItem::ReBind()
@@ -198,6 +316,28 @@ TEchoMapInfoParamItem* TEchoMapInfoParamItems::AddNew(int32_t aParamItemNumberID
     return item;
 }
 
+TEchoMapInfoParamItem* TEchoMapInfoParamItems::InsertNew(int aIndex, int32_t aParamItemNumberID, uint16_t aSecurityLevel,
+                                                         int32_t aGroupID, const QString& aCaption,
+                                                         TEchoMapBoundParam* aParamItem, bool aUsedOn,
+                                                         TParamDigitSType aParamItemDigit)
+{
+    if (!Admits(aParamItemNumberID, aParamItemDigit))
+        return nullptr;
+    TEchoMapInfoParamItem* item = Insert(std::clamp(aIndex, 0, Count()));
+    item->BeginUpdate();
+    item->SetUsedOn(aUsedOn);
+    item->SetItemNumberID(aParamItemNumberID);
+    item->SetItemDigit(aParamItemDigit);
+    if (aParamItem)
+        item->SetParamItem(aParamItem);
+    item->SetGroupID(aGroupID);
+    item->SetValueOkValidProp(true);
+    item->SetCaption(aCaption);
+    item->SetSecurityLevel(aSecurityLevel);
+    item->EndUpdate();
+    return item;
+}
+
 bool TEchoMapInfoParamItems::AddFromOtherItem(const TEchoMapInfoParamItem* aOtherItem)
 {
     if (!aOtherItem || !Admits(aOtherItem->ItemNumberID(), aOtherItem->ItemDigit()))
@@ -210,6 +350,50 @@ void TEchoMapInfoParamItems::DelAllItems()
     BeginUpdate();
     Clear();
     EndUpdate();
+}
+
+void TEchoMapInfoParamItems::DelAllSelectedItems()
+{
+    BeginUpdate();
+    for (int i = Count() - 1; i >= 0; --i)
+        if (GetItem(i)->Selected())
+            Delete(i);
+    EndUpdate();
+}
+
+bool TEchoMapInfoParamItems::SetUsedOnState(int32_t aParamItemNumberID, bool aUsedOn)
+{
+    TEchoMapInfoParamItem* item = FindItemByParamNumberID(aParamItemNumberID);
+    if (item)
+        item->SetUsedOn(aUsedOn);
+    return item;
+}
+
+bool TEchoMapInfoParamItems::SetAndChangeCaptionValue(int32_t aParamItemNumberID, const QString& aCaptionValue)
+{
+    TEchoMapInfoParamItem* item = FindItemByParamNumberID(aParamItemNumberID);
+    if (item)
+        item->SetCaption(aCaptionValue);
+    return item;
+}
+
+void TEchoMapInfoParamItems::SetEnabled(bool v)
+{
+    if (v == FEnabled)
+        return;
+    FEnabled = v;
+    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnEnabledStateChanged, this);
+    CallNotify(OnEnabledStateChanged, this);
+}
+
+void TEchoMapInfoParamItems::DoSelectedItem(TEchoMapInfoParamItem* item)
+{
+    FEventLinks.ForEach([&](TEchoMapInfoParamItemsEventLink* l) {
+        if (l->OnItemSelected)
+            l->OnItemSelected(this, item);
+    });
+    if (OnItemSelected)
+        OnItemSelected(this, item);
 }
 
 TEchoMapInfoParamItem* TEchoMapInfoParamItems::FindItemByParamNumberID(int32_t aParamNumberID) const
@@ -261,18 +445,22 @@ void TEchoMapInfoParamItems::SetAllUsedOnState(bool aAllUsedOn)
 
 int TEchoMapInfoParamItems::GetUsedOnItemCount() const
 {
-    int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        n += GetItem(i)->UsedOn() ? 1 : 0;
-    return n;
+    return CountUsed([](const TEchoMapInfoParamItem*) { return true; });
 }
 
 int TEchoMapInfoParamItems::GetCheckedItemCount() const
 {
-    int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        n += GetItem(i)->UsedOn() && GetItem(i)->Checked() ? 1 : 0;
-    return n;
+    return CountUsed([](const TEchoMapInfoParamItem* p) { return p->Checked(); });
+}
+
+int TEchoMapInfoParamItems::GetDwnlUplCheckedItemCount() const
+{
+    return CountUsed([](const TEchoMapInfoParamItem* p) { return p->UplDwnChecked(); });
+}
+
+int TEchoMapInfoParamItems::GetSelectedToDownloadItemCount() const
+{
+    return CountUsed([](const TEchoMapInfoParamItem* p) { return p->SelectedToDownload(); });
 }
 
 void TEchoMapInfoParamItems::CheckedAll(int32_t aGroupID)
@@ -283,6 +471,49 @@ void TEchoMapInfoParamItems::CheckedAll(int32_t aGroupID)
 void TEchoMapInfoParamItems::UnCheckedAll()
 {
     ForUsed([](TEchoMapInfoParamItem* p) { p->SetChecked(false); });
+}
+
+void TEchoMapInfoParamItems::CheckedInvert()
+{
+    ForUsed([](TEchoMapInfoParamItem* p) { p->SetChecked(!p->Checked()); });
+}
+
+void TEchoMapInfoParamItems::DwnlUplCheckedAll(int32_t aGroupID)
+{
+    ForUsed([&](TEchoMapInfoParamItem* p) { p->SetUplDwnChecked(aGroupID == -1 || p->GroupID() == aGroupID); });
+}
+
+void TEchoMapInfoParamItems::DwnlUplUnCheckedAll()
+{
+    ForUsed([](TEchoMapInfoParamItem* p) { p->SetUplDwnChecked(false); });
+}
+
+void TEchoMapInfoParamItems::DwnlUplCheckedInvert()
+{
+    ForUsed([](TEchoMapInfoParamItem* p) { p->SetUplDwnChecked(!p->UplDwnChecked()); });
+}
+
+void TEchoMapInfoParamItems::SetAllSelectedToDownloadStateTo(int32_t aGroupID, bool aNewSelectedToDownloadState)
+{
+    ForUsed([&](TEchoMapInfoParamItem* p) {
+        if (aGroupID == -1 || p->GroupID() == aGroupID)
+            p->SetSelectedToDownload(aNewSelectedToDownloadState);
+    });
+}
+
+void TEchoMapInfoParamItems::SelectAll()
+{
+    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(true); });
+}
+
+void TEchoMapInfoParamItems::DeSelectAll()
+{
+    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(false); });
+}
+
+void TEchoMapInfoParamItems::SelectInvert()
+{
+    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(!p->Selected()); });
 }
 
 void TEchoMapInfoParamItems::SetValueValidStateAll(int32_t aGroupID, bool aValidState)
@@ -418,6 +649,30 @@ void TEchoMapInfoParameters::SetActualUserTypeAccessLevel(TUserTypeAccessLevel v
     FActualUserTypeAccessLevel = v;
     if (v != uALev_Special)
         FActualUserSecurityLevel = UserTypeAccessLevelToSecurityLevel(v);
+    UserSecurityLevelChanged();
+}
+
+void TEchoMapInfoParameters::SetActualUserSecurityLevel(uint16_t v)
+{
+    if (FActualUserTypeAccessLevel != uALev_Special || v == FActualUserSecurityLevel)
+        return;
+    FActualUserSecurityLevel = v;
+    UserSecurityLevelChanged();
+}
+
+void TEchoMapInfoParameters::SetCheckOnUserSecurityLevel(bool v)
+{
+    if (v == FCheckOnUserSecurityLevel)
+        return;
+    FCheckOnUserSecurityLevel = v;
+    UserSecurityLevelChanged();
+}
+
+void TEchoMapInfoParameters::UserSecurityLevelChanged()
+{
+    FEchoMapInfoParamItems->EventLinks().Notify(&TEchoMapInfoParamItemsEventLink::OnUserSecurityLevelChanged,
+                                                FEchoMapInfoParamItems.get());
+    CallNotify(OnUserSecurityLevelChanged, this);
 }
 
 bool TEchoMapInfoParameters::Assign(const TPersistent* Source)

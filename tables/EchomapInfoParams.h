@@ -27,6 +27,13 @@ public:
     virtual uint8_t ValueUnitCode() const = 0;
     virtual QString Caption() const = 0;
     virtual uint16_t SecurityLevel() const = 0;
+    virtual void SetValueUnit(const QString& v) = 0;
+    virtual void SetValueUnitCode(uint8_t v) = 0;
+    virtual void SetCaption(const QString& v) = 0;
+    virtual void SetSecurityLevel(uint16_t v) = 0;
+    virtual bool ValueChanged() const = 0;
+    virtual void SetValueChangedState(bool v) = 0;
+    virtual bool IsReadOnly() const = 0;
 };
 
 class TEchoMapParamSource {
@@ -52,15 +59,15 @@ public:
     QString ValueInStr() const;
     bool SetValueInStr(const QString& v);
     QString ValueUnit() const { return FParamItem ? FParamItem->ValueUnit() : FParamValueUnitStr; }
-    void SetValueUnit(const QString& v) { Set(FParamValueUnitStr, v); }
+    void SetValueUnit(const QString& v);
     uint8_t ValueUnitCode() const { return FParamItem ? FParamItem->ValueUnitCode() : FParamValueUnitCode; }
-    void SetValueUnitCode(uint8_t v) { Set(FParamValueUnitCode, v); }
+    void SetValueUnitCode(uint8_t v);
     QString Caption() const { return FParamItem ? FParamItem->Caption() : FParamCaption; }
-    void SetCaption(const QString& v) { Set(FParamCaption, v); }
+    void SetCaption(const QString& v);
     bool ValueValid() const { return FParamValueValid; }
     void SetValueValid(bool v);
-    bool ValueChanged() const { return FParamValueChanged; }
-    void SetValueChanged(bool v) { Set(FParamValueChanged, v); }
+    bool ValueChanged() const { return FParamItem ? FParamItem->ValueChanged() : FParamValueChanged; }
+    void SetValueChanged(bool v);
     bool UsedOn() const { return FUsedOn; }
     void SetUsedOn(bool v) { Set(FUsedOn, v); }
     bool Checked() const { return FChecked; }
@@ -80,7 +87,10 @@ public:
     TEchoMapBoundParam* ParamItem() const { return FParamItem; }
     void SetParamItem(TEchoMapBoundParam* v) { FParamItem = v; }
     uint16_t SecurityLevel() const;
-    void SetSecurityLevel(uint16_t v) { Set(FSecurityLevel, v); }
+    void SetSecurityLevel(uint16_t v);
+    // Bits 0-7 as they stand, the write and read access bits as paLev_AllUser*.
+    TParamAccessLevels SecurityAccessLevel() const;
+    void SetSecurityAccessLevel(TParamAccessLevels v);
     bool UseSecurityLevelSeparetFromParamItem() const { return FUseSecurityLevelSeparetFromParamItem; }
     void SetUseSecurityLevelSeparetFromParamItem(bool v) { FUseSecurityLevelSeparetFromParamItem = v; }
     bool WriteSecurityLevelValueToParamItemEnabled() const { return FWriteSecurityLevelValueToParamItemEnabled; }
@@ -88,11 +98,16 @@ public:
 
     bool IsReadAccess() const { return SecurityLevel() & securityword::kReadAccess; }
     bool IsWriteAccess() const { return SecurityLevel() & securityword::kWriteAccess; }
+    bool IsReadOnly() const;
+    bool IsWriteOnly() const;
+    void SetReadOnly(bool aReadOnly);
+    void SetWriteOnly(bool aWriteOnly);
     bool IsVisibleMe(uint16_t aUserLevel) const { return HasAccess(aUserLevel, 0x55); }
     bool IsEditableMe(uint16_t aUserLevel) const { return HasAccess(aUserLevel, 0xAA); }
     bool IsReadableMe(uint16_t aUserLevel) const { return IsVisibleMe(aUserLevel) && IsReadAccess(); }
     bool IsWriteableMe(uint16_t aUserLevel) const { return IsEditableMe(aUserLevel) && IsWriteAccess(); }
     QString ShortName() const;
+    void DoChanged(bool allItems) override;
     void RegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Add(l); }
     void UnRegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Remove(l); }
 
@@ -105,6 +120,10 @@ protected:
 private:
     bool HasAccess(uint16_t aUserLevel, uint16_t bits) const;
     void ReBind();
+    bool WritesSecurityThrough() const
+    {
+        return FParamItem && !FUseSecurityLevelSeparetFromParamItem && FWriteSecurityLevelValueToParamItemEnabled;
+    }
     template <class T>
     void Set(T& f, const T& v)
     {
@@ -138,22 +157,43 @@ private:
 
 class TEchoMapInfoParameters;
 
+using TEchoMapInfoParamItemNotify = std::function<void(TObject* sender, TEchoMapInfoParamItem* item)>;
+
+class TEchoMapInfoParamItemsEventLink : public TBaseEventLink {
+public:
+    using TBaseEventLink::TBaseEventLink;
+    TEchoMapInfoParamItemNotify OnItemSelected;
+    TNotifyEvent OnUserSecurityLevelChanged;
+};
+
 class TEchoMapInfoParamItems : public TTypedCollection<TEchoMapInfoParamItem, TBaseItems> {
 public:
     explicit TEchoMapInfoParamItems(TPersistent* owner = nullptr);
 
     TNotifyEvent OnChanged;
+    TNotifyEvent OnEnabledStateChanged;
+    TEchoMapInfoParamItemNotify OnItemSelected;
     TDuplicates Duplicates() const { return FDuplicates; }
     void SetDuplicates(TDuplicates v) { FDuplicates = v; }
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool v) { FEnabled = v; }
+    void SetEnabled(bool v);
+    void RegisterLink(TEchoMapInfoParamItemsEventLink* l) { FEventLinks.Add(l); }
+    void UnRegisterLink(TEchoMapInfoParamItemsEventLink* l) { FEventLinks.Remove(l); }
+    const TEventLinkList<TEchoMapInfoParamItemsEventLink>& EventLinks() const { return FEventLinks; }
+    void DoSelectedItem(TEchoMapInfoParamItem* item);
     TEchoMapInfoParameters* Parameters() const;
 
     TEchoMapInfoParamItem* AddNew(int32_t aParamItemNumberID, TParamDigitSType aParamItemDigit, uint16_t aSecurityLevel,
                                   int32_t aGroupID, const QString& aCaption, TEchoMapBoundParam* aParamItem, bool aUsedOn);
+    TEchoMapInfoParamItem* InsertNew(int aIndex, int32_t aParamItemNumberID, uint16_t aSecurityLevel, int32_t aGroupID,
+                                     const QString& aCaption, TEchoMapBoundParam* aParamItem, bool aUsedOn,
+                                     TParamDigitSType aParamItemDigit = pdst_NotSegmented);
     bool AddFromOtherItem(const TEchoMapInfoParamItem* aOtherItem);
     bool DelItem(int aIndex) { return Delete(aIndex); }
     void DelAllItems();
+    void DelAllSelectedItems();
+    bool SetUsedOnState(int32_t aParamItemNumberID, bool aUsedOn);
+    bool SetAndChangeCaptionValue(int32_t aParamItemNumberID, const QString& aCaptionValue);
     TEchoMapInfoParamItem* FindItemByParamNumberID(int32_t aParamNumberID) const;
     TEchoMapInfoParamItem* FindItemByParamNumberIDAndDigitType(int32_t aParamNumberID, TParamDigitSType aParamDigit) const;
     bool SetValueTo(int32_t aParamNumberID, double aValue);
@@ -163,7 +203,18 @@ public:
     int GetCheckedItemCount() const;
     void CheckedAll(int32_t aGroupID = -1);
     void UnCheckedAll();
+    void CheckedInvert();
+    int GetDwnlUplCheckedItemCount() const;
+    int GetSelectedToDownloadItemCount() const;
+    void DwnlUplCheckedAll(int32_t aGroupID = -1);
+    void DwnlUplUnCheckedAll();
+    void DwnlUplCheckedInvert();
     void SetValueValidStateAll(int32_t aGroupID, bool aValidState);
+    void SetAllSelectedToDownloadStateTo(int32_t aGroupID, bool aNewSelectedToDownloadState);
+    // Every item, used or not.
+    void SelectAll();
+    void DeSelectAll();
+    void SelectInvert();
     bool Assign(const TPersistent* Source) override;
 
 protected:
@@ -172,15 +223,26 @@ protected:
 private:
     bool Admits(int32_t nid, TParamDigitSType digit) const;
     template <class F>
-    void ForUsed(F fn)
+    void ForAll(bool usedOnly, F fn)
     {
         BeginUpdate();
         for (int i = 0; i < Count(); ++i)
-            if (GetItem(i)->UsedOn())
+            if (!usedOnly || GetItem(i)->UsedOn())
                 fn(GetItem(i));
         EndUpdate();
     }
+    template <class F>
+    void ForUsed(F fn) { ForAll(true, fn); }
+    template <class P>
+    int CountUsed(P pred) const
+    {
+        int n = 0;
+        for (int i = 0; i < Count(); ++i)
+            n += GetItem(i)->UsedOn() && pred(GetItem(i)) ? 1 : 0;
+        return n;
+    }
 
+    TEventLinkList<TEchoMapInfoParamItemsEventLink> FEventLinks;
     TDuplicates FDuplicates = dupIgnore;
     bool FEnabled = true;
 };
@@ -200,6 +262,11 @@ public:
     TUserTypeAccessLevel ActualUserTypeAccessLevel() const { return FActualUserTypeAccessLevel; }
     void SetActualUserTypeAccessLevel(TUserTypeAccessLevel v);
     uint16_t ActualUserSecurityLevel() const { return FActualUserSecurityLevel; }
+    // Only a uALev_Special user has a security word of its own.
+    void SetActualUserSecurityLevel(uint16_t v);
+    bool CheckOnUserSecurityLevel() const { return FCheckOnUserSecurityLevel; }
+    void SetCheckOnUserSecurityLevel(bool v);
+    TNotifyEvent OnUserSecurityLevelChanged;
     void BeginUpdate();
     void EndUpdate();
     bool Assign(const TPersistent* Source) override;
@@ -210,6 +277,7 @@ public:
 
 private:
     void ListChanged();
+    void UserSecurityLevelChanged();
 
     TEchoMapParamSource* FParameterHolder = nullptr;
     std::unique_ptr<TEchoMapInfoParamItems> FEchoMapInfoParamItems;
@@ -217,4 +285,5 @@ private:
     bool FParamInfoChanged = false;
     uint16_t FActualUserSecurityLevel = 0xC003;
     TUserTypeAccessLevel FActualUserTypeAccessLevel = uALev_NUser;
+    bool FCheckOnUserSecurityLevel = false;
 };

@@ -67,3 +67,50 @@ TEST(EchoSeamTest, HolderGoingAwayUnbinds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EchoSeamFixture, BoundWritesReachTheHoldersItem)
+{
+    TBaseParamItem* item = holder.Parameters()->GetItemByParamNumberIDAndParamDigitSType(4, pdst_NotSegmented);
+    ASSERT_TRUE(item && entry->ParamItem());
+    entry->SetValueUnit(QStringLiteral("ft"));
+    entry->SetValueUnitCode(44);
+    entry->SetCaption(QStringLiteral("Range"));
+    EXPECT_EQ(item->ValueUnit(), QStringLiteral("ft"));
+    EXPECT_EQ(item->ValueUnitCode(), 44);
+    EXPECT_EQ(item->Caption(), QStringLiteral("Range"));
+    entry->SetValueChanged(true);
+    EXPECT_TRUE(item->ValueChanged());
+    entry->SetValueChanged(false);
+    EXPECT_FALSE(item->ValueChanged());
+
+    // Unbound, the entry shows its own fields: the caption it was given, the unit it never had.
+    params.SetParameterHolder(nullptr);
+    EXPECT_EQ(entry->Caption(), QStringLiteral("Range"));
+    EXPECT_EQ(entry->ValueUnit(), QString());
+}
+
+TEST_F(EchoSeamFixture, SecurityWordWritesThroughOnlyWhenAllowed)
+{
+    TBaseParamItem* item = holder.Parameters()->GetItemByParamNumberIDAndParamDigitSType(4, pdst_NotSegmented);
+    ASSERT_TRUE(item && entry->ParamItem());
+    const uint16_t original = item->SecurityLevel();
+    const uint16_t other = original == 0x8001 ? 0x8003 : 0x8001;
+
+    entry->SetSecurityLevel(other);
+    EXPECT_EQ(item->SecurityLevel(), original);
+    EXPECT_EQ(entry->SecurityLevel(), original); // bound, not separate: the item's word
+
+    entry->SetWriteSecurityLevelValueToParamItemEnabled(true);
+    entry->SetSecurityLevel(other);
+    EXPECT_EQ(item->SecurityLevel(), other);
+    EXPECT_EQ(entry->IsReadOnly(), item->IsReadOnly());
+
+    entry->SetUseSecurityLevelSeparetFromParamItem(true);
+    entry->SetSecurityLevel(0xC0FF);
+    EXPECT_EQ(item->SecurityLevel(), other);
+    EXPECT_EQ(entry->SecurityLevel(), 0xC0FF);
+}
+
+} // namespace
