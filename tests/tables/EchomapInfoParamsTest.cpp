@@ -95,7 +95,9 @@ TEST_F(InfoParamsFixture, InsertNewPlacesTheEntryAndKeepsTheDuplicateRule)
     EXPECT_EQ(added->SecurityLevel(), 0x8001);
     EXPECT_EQ(list->InsertNew(0, 40, 0xC0FF, 1, QString(), nullptr, true, pdst_DigitB), nullptr);
     // An index past the end appends.
-    EXPECT_EQ(list->InsertNew(99, 41, 0xC0FF, 1, QString(), nullptr, true), list->LastItem());
+    TEchoMapInfoParamItem* appended = list->InsertNew(99, 41, 0xC0FF, 1, QString(), nullptr, true);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(appended, list->LastItem());
 }
 
 TEST_F(InfoParamsFixture, SelectionReachesTheListOnceAndBulkFormsCoverUnusedEntries)
