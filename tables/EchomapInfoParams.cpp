@@ -602,9 +602,15 @@ void TEchoMapInfoParameters::SetParameterHolder(TEchoMapParamSource* value)
     FParameterHolder = value;
     if (value) {
         value->OnItemsChanged = [this] { ReBindAll(); };
-        value->OnDestroyed = [this] {
-            FParameterHolder = nullptr;
-            ReBindAll();
+        // The source may outlive us or go first; either way the callbacks we
+        // left on it must not survive the detach.
+        value->OnDestroyed = [this, value] {
+            TEchoMapInfoParameters* self = this;
+            TEchoMapParamSource* source = value;
+            self->FParameterHolder = nullptr;
+            source->OnItemsChanged = nullptr;
+            self->ReBindAll();
+            source->OnDestroyed = nullptr; // last: this releases the running closure
         };
     }
     ReBindAll();
