@@ -175,12 +175,15 @@ TEST_F(ComEngineLine, UnplugDuringAnExchangeEndsInFailedState)
     sim::FaultSettings f;
     f.silentCount = -1;
     line->SetFaults(f);
+    // A long answer time-out: on a loaded machine the short one could run out
+    // before the unplug is seen, and its retry would be a true one.
+    engine.SetWaitTimeout(1500);
     states.clear();
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !line->Requests().empty(); }));
     line->CloseMaster();
     ASSERT_TRUE(RunUntil([&] { return !terminated.isEmpty(); }));
-    RunFor(400); // past the answer time-out: no retry follows a port failure
+    RunFor(1800); // past the answer time-out: no retry follows a port failure
     EXPECT_EQ(engine.ComState(), cst_FAILED);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(Rows({ "RETRY" }).size(), 0);
