@@ -81,6 +81,8 @@ public:
     TSweepControlDataSettingsHolder* SweepControlDataSettings() const { return FSweepControlDataSettingsHolder.get(); }
     TSweepControlDataSettingsHolder* GetSweepControlDataSettingsHolder() const override { return SweepControlDataSettings(); }
     TDevFeatureFlagsHolder* DevFeatureFlagsHolder() const { return FFeatureFlagsSettingsHolder.get(); }
+    TZorHARTValueConverter* ValueUnitConverter() const { return FValueUnitConverter.get(); }
+    THARTUnitCodeTableComp* UnitCodeTable() const { return FUnitCodeTable.get(); }
     TReadWritePageListItems* ParamPageList() const { return FReadWritePageItemsListForParams.get(); }
     TTableRWIndexMode LastTableMode() const { return TTableRWIndexMode(FLastTableIndex); }
     uint8_t LastTableRWPageIndex() const { return FLastTableRWPageIndex; }
@@ -215,6 +217,8 @@ public:
 protected:
     int DecodeReply(uint16_t cmd) override;
     virtual std::unique_ptr<TDevFeatureFlagsHolder> CreateDevFeatureFlagsHolder();
+    // The base constructor cannot reach a descendant's factory: a descendant calls this from its own.
+    void ReCreateDevFeatureFlagsHolder() { FFeatureFlagsSettingsHolder = CreateDevFeatureFlagsHolder(); }
     bool ProcessEchoMapPage(int mapIndex);
     TEchoMapItems* MapOfTable(uint8_t table) const;
 
