@@ -168,6 +168,10 @@ public:
     // The read of one factory table a selection asks for; false for none.
     bool FactoryIDReadCodeFor(TFactoryIDTableTypes selection, uint8_t& code) const;
 
+    // Rebuilds the threshold map from the descriptor; the echo storage's recalculation start runs it.
+    virtual void RecalcThresholdMap() {}
+    void DoStartReCalcThresholdMaps() override { RecalcThresholdMap(); }
+
     // Model hooks, after the base's last slot.
     virtual void UpdateDevIdentFromFactoryIDTables();
     virtual void UpdateDevIdentAfterFactoryIDTablesWrite();
@@ -190,6 +194,9 @@ protected:
     virtual void AddBatchTo_AfterThresholdFactoryReset() {}
     // A factory reset that restores threshold curves, then the descriptor read.
     bool PrepareThresholdFactoryReset(uint8_t mode);
+
+    // The selected peak of the last echo-list pair reply; -1 for an empty list.
+    void SetEchomapAktSPIndex(int index) { FEchomapAktSPIndex = index; }
 
     bool FDevFactoryIDTablesReadedOk = false;
 

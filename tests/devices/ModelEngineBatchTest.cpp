@@ -142,6 +142,25 @@ TEST_F(P350BatchTest, PollingStatusAndIdentBatches)
     EXPECT_EQ(s.back().Data, (Bytes { 0 }));
 }
 
+TEST_F(P350BatchTest, CalibrationPollingBatch)
+{
+    engine.SetDeviceCalUzemMod(true);
+    engine.SetEnabledEnterFactCalModeAtDevMeasPolling(true);
+    engine.PrepareMeasBatch();
+    const std::vector<Step> s = Steps(engine);
+    ASSERT_EQ(Cmds(s), (std::vector<int> { kGate, 130, 48, 141, kGate, 3 }));
+    EXPECT_EQ(s[1].Data.back(), 85);
+    // The command-3 gate follows the option.
+    const TBatchListItem* gate = engine.BatchList().Item(4);
+    EXPECT_EQ(gate->ControlAndAnswerFnc(), 2);
+    engine.SetEnabledCmd003ReadAtPolling(true);
+    EXPECT_EQ(gate->ControlAndAnswerFnc(), 1);
+
+    engine.SetFixCurrentValueAtCalMode(8.0f);
+    engine.SetDeviceCalUzemMod(false);
+    EXPECT_EQ(engine.FixCurrentValueAtCalMode(), 0.0f);
+}
+
 TEST_F(KR610BatchTest, PollingStatusAndIdentBatches)
 {
     engine.PrepareMeasBatch();
