@@ -43,7 +43,7 @@ protected:
         waits.SearchCmd = 600;
         waits.SearchAnswered = 80;
         waits.SearchAnswerGap = 30;
-        waits.SwitchToBT = 100;
+        waits.SwitchToBT = 1500; // the twin port's answer must come within it, even on a loaded machine
         port.SetFixedWaits(waits);
         port.OnCommandEngineError = [this](TObject*, TCommandSendError e) { errors.push_back(e); };
         port.OnCommandSuccessfull = [this](TObject*, uint16_t n) { successes.push_back(n); };

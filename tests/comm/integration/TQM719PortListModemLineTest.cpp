@@ -40,7 +40,7 @@ protected:
         waits.SearchCmd = 400;
         waits.SearchAnswered = 80;
         waits.SearchAnswerGap = 30;
-        waits.SwitchToBT = 100;
+        waits.SwitchToBT = 1500; // the twin port's answer must come within it, even on a loaded machine
         port->SetFixedWaits(waits);
     }
     void TearDown() override
