@@ -281,3 +281,38 @@ TEST_F(KR610Echo, ReadsTheCalibrationWithoutTheMultiplier)
     EXPECT_NEAR(engine.EchoPages().SampleIndexToDistance(110, kMetre), 1.5, 1e-6);
     EXPECT_EQ(Info(engine, 2030), nullptr);
 }
+
+TEST_F(P350Echo, MeasuredDistanceIsStoredOnlyWithASelectedPeak)
+{
+    TZorP350VariablesExtHolder* ext = engine.VariablesExtHolder();
+    ext->SetDistValue(4.75);
+    ext->SetLevDistValueUnitCode(kMetre);
+    ext->SetLevDistValueUnitStr(QStringLiteral("m"));
+    TEchoInfoStorageHolder* s = engine.EchoInfoStorageHolder();
+    TEchoListItems* list = s->EchoList();
+    list->AddNewItem(2.0, 30.0, QString());
+    ASSERT_TRUE(engine.EndEchoListAndLFMapReadForBatch());
+    EXPECT_FALSE(s->MDistValueValid());
+    EXPECT_EQ(s->MDistValue(), 0.0);
+
+    list->GetItem(0)->SetSelectedPeak(true);
+    ASSERT_TRUE(engine.EndEchoListAndMapsReadForBatch());
+    EXPECT_TRUE(s->MDistValueValid());
+    EXPECT_EQ(s->MDistValue(), 4.75);
+    EXPECT_EQ(s->MDistValueUnitCode(), kMetre);
+    EXPECT_EQ(s->MDistValueUnitStr(), QStringLiteral("m"));
+}
+
+TEST_F(P350Echo, SweepControlWriteReplyKeepsItsOwnLayout)
+{
+    ASSERT_EQ(Answer202(engine, Reply202({})), cerr_OK);
+    ASSERT_TRUE(engine.WriteSweepControl_Cmd203(0, 1234));
+    Bytes reply = Pair(0, 0);
+    reply.resize(36, 0);
+    reply[12] = 0x04; // long sweep length: 16 bits behind the status bytes and 10 more
+    reply[13] = 0xD2;
+    ASSERT_EQ(Reply(engine, 203, reply), cerr_OK);
+    EXPECT_EQ(engine.SweepControlDataSettings()->Value(tUSwC_LongSweepLengthInMSec), 1234.0);
+    EXPECT_FLOAT_EQ(float(Info(engine, 2027)->Value()), 0.01f) << "the calibration stays as 202 sent it";
+    EXPECT_TRUE(Map()->OneSampleDistValid());
+}

@@ -162,3 +162,27 @@ TYPED_TEST(ZorEchoLine, RefusedDescriptorSendsNothing)
     EXPECT_TRUE(SeenOnLine(this->line.Line()).empty());
     EXPECT_EQ(this->line.Device->DescriptorPage(0), original);
 }
+
+TYPED_TEST(ZorEchoLine, DescriptorBatchesOnTheWire)
+{
+    auto& e = this->engine;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        this->line.Line().ClearRecords();
+        ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+        ASSERT_TRUE(this->Run().Ok);
+        const auto seen = SeenOnLine(this->line.Line());
+        // The KR610 asks for the calibration only while it has none.
+        const bool calibration = !this->IsKR610() || run == 0;
+        const std::vector<int> expected = calibration ? std::vector<int> { 202, 144 } : std::vector<int> { 144 };
+        EXPECT_EQ(Commands(seen), expected);
+        EXPECT_EQ(seen.back().Data, (Bytes { 12, 0 }));
+    }
+    this->line.Line().ClearRecords();
+    ASSERT_TRUE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    const auto seen = SeenOnLine(this->line.Line());
+    EXPECT_EQ(Commands(seen), (std::vector<int> { 130, 145, 130 }));
+    ASSERT_EQ(seen[1].Data.size(), 97u);
+    EXPECT_EQ(seen[1].Data[0], 12);
+}
