@@ -25,7 +25,7 @@ QString Tr(const char* text)
 } // namespace
 
 THART_ZorKR610::THART_ZorKR610(QObject* owner)
-    : THART_ZorModelEngine(owner, hartcodes::kDevTypeKR610)
+    : THART_ZorModelEngine(owner, TZorEchoModel::KR610, hartcodes::kDevTypeKR610)
     , FVariablesExtHolder(std::make_unique<TZorKR610VariablesExtHolder>(this))
     , FHMSUnitCodeTableOneDevice(std::make_unique<TZorDefHMSUnitCodeTableOneDevice>())
 {
@@ -50,6 +50,11 @@ void THART_ZorKR610::Init()
 {
     THART_ZorModelEngine::Init();
     FIsNeedReadFWInfoParamsSuccessfull = false;
+}
+
+THARTValueConverter* THART_ZorKR610::EchoValueConverter() const
+{
+    return ValueUnitConverter();
 }
 
 std::unique_ptr<TBaseStatusAndErrorHolder> THART_ZorKR610::AllocAdditionalTransmitterStatusHolder(int /*hartRev*/)

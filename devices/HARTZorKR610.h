@@ -51,6 +51,9 @@ protected:
     QString SubTypeNameFor(uint16_t /*subType*/) const override { return QString(); }
     void AddBatchTo_MeasStepsBefore141() override;
     bool FactoryIDTextsReadNeeded() const override;
+    // Echo data; the engine's converter knows unit 249.
+    THARTValueConverter* EchoValueConverter() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override { return FVariablesExtHolder.get(); }
     void AddBatchTo_AfterThresholdFactoryReset() override;
 
 private:

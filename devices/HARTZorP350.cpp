@@ -20,7 +20,7 @@ uint64_t SwapInt64(const uint8_t* p)
 } // namespace
 
 THART_ZorP350::THART_ZorP350(QObject* owner)
-    : THART_ZorModelEngine(owner, hartcodes::kDevTypeP350)
+    : THART_ZorModelEngine(owner, TZorEchoModel::P350, hartcodes::kDevTypeP350)
     , FVariablesExtHolder(std::make_unique<TZorP350VariablesExtHolder>(this))
 {
     CreateOwnedParts();
@@ -53,6 +53,11 @@ std::unique_ptr<TBaseStatusAndErrorHolder> THART_ZorP350::AllocAdditionalTransmi
 std::unique_ptr<TDevFeatureFlagsHolder> THART_ZorP350::CreateDevFeatureFlagsHolder()
 {
     return std::make_unique<TP350DevFeatureFlagsHolder>();
+}
+
+THARTValueConverter* THART_ZorP350::EchoValueConverter() const
+{
+    return ValueUnitConverter();
 }
 
 bool THART_ZorP350::IsDevFeatureFlagsRWSupported() const

@@ -24,9 +24,6 @@ public:
     {
         return static_cast<TP350DevFeatureFlagsHolder*>(THART_ZorGenWithRWTableCmds::DevFeatureFlagsHolder());
     }
-    // Highest AD value of echo map 0 and the enabled main threshold points; -1 before any.
-    int MaxPossibleThreholdADValue() const { return FMaxPossibleThreholdADValue; }
-    void SetMaxPossibleThreholdADValue(int v) { FMaxPossibleThreholdADValue = v; }
 
     bool IsDevFeatureFlagsRWSupported() const override;
     bool Process_ReadDeviceVariablesExtCmd141() override;
@@ -37,8 +34,10 @@ protected:
     std::unique_ptr<TDevFeatureFlagsHolder> CreateDevFeatureFlagsHolder() override;
     bool FactoryIDReadCodeForRest(TFactoryIDTableTypes selection, uint8_t& code) const override;
     QString SubTypeNameFor(uint16_t subType) const override;
+    // Echo data.
+    THARTValueConverter* EchoValueConverter() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override { return FVariablesExtHolder.get(); }
 
 private:
     std::unique_ptr<TZorP350VariablesExtHolder> FVariablesExtHolder;
-    int FMaxPossibleThreholdADValue = -1;
 };

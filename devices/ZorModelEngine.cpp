@@ -2,7 +2,6 @@
 
 #include "core/TextFormat.h"
 #include "tables/EchoInfoStorageHolderComp.h"
-#include "tables/ThresholdCurveDescriptorSettings.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -138,9 +137,8 @@ void DecodeZorFwVersion(const THART_ZorGenericParamItems& params, TDevInfoDevSta
 
 // Creation ----------------------------------------------------------------------------------------------
 
-THART_ZorModelEngine::THART_ZorModelEngine(QObject* owner, uint16_t devTypeID)
-    : THART_ZorGenWithRWTableCmds(owner)
-    , FThresholdCurveDescriptorSettings(std::make_unique<TThresholdCurveDescriptorSettings>())
+THART_ZorModelEngine::THART_ZorModelEngine(QObject* owner, TZorEchoModel model, uint16_t devTypeID)
+    : THART_ZorEchoModelCmds(model, owner)
     , FDevFactoryIDTablesDataHolder(std::make_unique<TDeviceFactoryIDTablesDataHolder>())
 {
     SetNewVMTTableModeOn(true);
@@ -157,15 +155,9 @@ THART_ZorModelEngine::THART_ZorModelEngine(QObject* owner, uint16_t devTypeID)
     }
     SetEnabledReadPollingParametersAtPolling(true);
     PollingParameterHolder()->PollingParameterTable()->Clear();
-    FThresholdCurveDescriptorSettings->SetValid(false);
-    EchoInfoStorageHolder()->SetThresholdCurveDescriptorSettings(FThresholdCurveDescriptorSettings.get());
 }
 
-THART_ZorModelEngine::~THART_ZorModelEngine()
-{
-    // The storage belongs to the base and outlives the descriptor.
-    EchoInfoStorageHolder()->SetThresholdCurveDescriptorSettings(nullptr);
-}
+THART_ZorModelEngine::~THART_ZorModelEngine() = default;
 
 void THART_ZorModelEngine::SetDeviceCalUzemMod(bool on)
 {
@@ -184,7 +176,7 @@ void THART_ZorModelEngine::SetEnabledReadEchomapAtPolling(bool enabled, int endI
 
 bool THART_ZorModelEngine::DeviceIsLocked() const
 {
-    return THART_ZorGenWithRWTableCmds::DeviceIsLocked() || DeviceIsUserLocked() || DeviceIsFactLocked();
+    return THART_ZorEchoModelCmds::DeviceIsLocked() || DeviceIsUserLocked() || DeviceIsFactLocked();
 }
 
 TFastPageTableSupportedModes THART_ZorModelEngine::GetSupportedPageReadTablesSet() const
@@ -196,7 +188,7 @@ TFastPageTableSupportedModes THART_ZorModelEngine::GetSupportedPageReadTablesSet
 
 uint8_t THART_ZorModelEngine::GetRemoteModeForTableWrite(uint8_t table) const
 {
-    return table == kTableDescriptor ? 0 : THART_ZorGenWithRWTableCmds::GetRemoteModeForTableWrite(table);
+    return table == kTableDescriptor ? 0 : THART_ZorEchoModelCmds::GetRemoteModeForTableWrite(table);
 }
 
 // Texts -------------------------------------------------------------------------------------------------------
@@ -225,7 +217,7 @@ QString THART_ZorModelEngine::GetCommandNameStr(uint16_t cmd) const
     case 180: return Tr("Enter/Exit device simulation mode");
     default: break;
     }
-    return THART_ZorGenWithRWTableCmds::GetCommandNameStr(cmd);
+    return THART_ZorEchoModelCmds::GetCommandNameStr(cmd);
 }
 
 // Builders -------------------------------------------------------------------------------------------------------
@@ -308,7 +300,7 @@ int THART_ZorModelEngine::DecodeReply(uint16_t cmd)
     // A short reply is a failed command, not an unknown one.
     if (cmd == 141)
         return Process_ReadDeviceVariablesExtCmd141() ? 1 : 0;
-    const int inherited = THART_ZorGenWithRWTableCmds::DecodeReply(cmd);
+    const int inherited = THART_ZorEchoModelCmds::DecodeReply(cmd);
     if (inherited >= 0)
         return inherited;
     switch (cmd) {
@@ -463,7 +455,7 @@ void THART_ZorModelEngine::UpdateDevIdentAfterFactoryIDTablesWrite()
 
 void THART_ZorModelEngine::PrepareIdentBatch()
 {
-    THART_ZorGenWithRWTableCmds::PrepareIdentBatch();
+    THART_ZorEchoModelCmds::PrepareIdentBatch();
     AddBatchTo_RdFactoryIDTablesAtStart();
 }
 
@@ -499,7 +491,7 @@ void THART_ZorModelEngine::AddBatchTo_GetDeviceStatusBatch()
 
 void THART_ZorModelEngine::AddBatchTo_GetInfosAfterParamRDBatch()
 {
-    THART_ZorGenWithRWTableCmds::AddBatchTo_GetInfosAfterParamRDBatch();
+    THART_ZorEchoModelCmds::AddBatchTo_GetInfosAfterParamRDBatch();
     if (SimulationIsActive())
         CheckOnSimulationParameters();
     AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTextsReadNeeded() ? kGoOn : kSkipNext; });

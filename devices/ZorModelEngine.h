@@ -1,17 +1,15 @@
 #pragma once
 // THART_ZorModelEngine: what the engines of the P350 family and of the KR610
-// share on top of the maker's page-table engine: the model commands
+// share on top of their echo commands: the model commands
 // (simulation 180, totaliser clear 137, factory identity tables 170/171,
 // HART test signal 182, relay test 183), the factory reset variants, the
 // model batches (identification, polling, status, after a parameter read),
 // the firmware decoding from P94-P96 and the supported table sets. The two
 // engines add their command-141 layout and what only one model has.
 #include "devices/DevFactoryIDTablesDataHolder.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "devices/HARTZorEchoModelCmds.h"
 
 #include <memory>
-
-class TThresholdCurveDescriptorSettings;
 
 // Factory identity tables a window selects (bits of TFactoryIDTableTypes).
 enum TFactoryIDTableType : uint8_t {
@@ -44,15 +42,14 @@ int MainFwNumber(const TDevInfoDevStaticControllersFwVersionsType& fw);
 // current record in, the updated one out).
 void DecodeZorFwVersion(const THART_ZorGenericParamItems& params, TDevInfoDevStaticControllersFwVersionsType& fw);
 
-class THART_ZorModelEngine : public THART_ZorGenWithRWTableCmds {
+class THART_ZorModelEngine : public THART_ZorEchoModelCmds {
 public:
-    THART_ZorModelEngine(QObject* owner, uint16_t devTypeID);
+    THART_ZorModelEngine(QObject* owner, TZorEchoModel model, uint16_t devTypeID);
     ~THART_ZorModelEngine() override;
 
     QString GetCommandNameStr(uint16_t cmd) const override;
 
     // Owned records ---------------------------------------------------------------------------
-    TThresholdCurveDescriptorSettings* ThresholdCurveDescriptorSettings() const { return FThresholdCurveDescriptorSettings.get(); }
     TDeviceFactoryIDTablesDataHolder* FactoryIDTables() const { return FDevFactoryIDTablesDataHolder.get(); }
     bool DevFactoryIDTablesReadedOk() const { return FDevFactoryIDTablesReadedOk; }
     bool EnabledWriteFactoryIDTablesATFactParam() const { return FEnabledWriteFactoryIDTablesATFactParam; }
@@ -168,10 +165,6 @@ public:
     // The read of one factory table a selection asks for; false for none.
     bool FactoryIDReadCodeFor(TFactoryIDTableTypes selection, uint8_t& code) const;
 
-    // Rebuilds the threshold map from the descriptor; the echo storage's recalculation start runs it.
-    virtual void RecalcThresholdMap() {}
-    void DoStartReCalcThresholdMaps() override { RecalcThresholdMap(); }
-
     // Model hooks, after the base's last slot.
     virtual void UpdateDevIdentFromFactoryIDTables();
     virtual void UpdateDevIdentAfterFactoryIDTablesWrite();
@@ -207,7 +200,6 @@ private:
     void CopyFactoryTextsToIdent();
     uint16_t SimParamWord(int n) const;
 
-    std::unique_ptr<TThresholdCurveDescriptorSettings> FThresholdCurveDescriptorSettings;
     std::unique_ptr<TDeviceFactoryIDTablesDataHolder> FDevFactoryIDTablesDataHolder;
     uint8_t FLastFactoryIDTableCode = 0;
     uint8_t FLastTestSignalMode = 0;

@@ -216,6 +216,8 @@ public:
 
 protected:
     int DecodeReply(uint16_t cmd) override;
+    // A model's own page decoder knows its table's page count.
+    void SetPossibleTablePageCount(int32_t v) { FPossibleTablePageCount = v; }
     virtual std::unique_ptr<TDevFeatureFlagsHolder> CreateDevFeatureFlagsHolder();
     // The base constructor cannot reach a descendant's factory: a descendant calls this from its own.
     void ReCreateDevFeatureFlagsHolder() { FFeatureFlagsSettingsHolder = CreateDevFeatureFlagsHolder(); }
