@@ -259,6 +259,8 @@ void TTQM719AdditionalModemSettingsForm::DetachPort()
     FRunningList = TListKind::None;
     FTQM719ComPort = nullptr;
     FCommPortConnected = false;
+    FLastPortName.clear();
+    FLastLPRS.reset();
     if (!port) {
         FOwnPort.reset();
         return;
@@ -299,12 +301,12 @@ void TTQM719AdditionalModemSettingsForm::MakeOwnPort()
 
 QString TTQM719AdditionalModemSettingsForm::ComPortName() const
 {
-    return FTQM719ComPort ? FTQM719ComPort->Port() : QString();
+    return FTQM719ComPort ? FTQM719ComPort->Port() : FLastPortName;
 }
 
 void TTQM719AdditionalModemSettingsForm::SetComPortName(const QString& name)
 {
-    if (name.isEmpty() || name == ComPortName())
+    if (name.isEmpty() || (FTQM719ComPort && name == FTQM719ComPort->Port()))
         return;
     if (!FTQM719ComPort)
         MakeOwnPort();
@@ -380,9 +382,10 @@ TCommunicationPortListItem* TTQM719AdditionalModemSettingsForm::ListItem(const Q
 bool TTQM719AdditionalModemSettingsForm::CurrentLPRSState(bool& loopPowerOn, bool& resistorOn) const
 {
     loopPowerOn = resistorOn = false;
-    if (!FTQM719ComPort)
+    if (!FTQM719ComPort && !FLastLPRS)
         return false;
-    FlagsOf(FTQM719ComPort->CommandEngine()->ConfigSettings()->LPRSSettings(), loopPowerOn, resistorOn);
+    FlagsOf(FTQM719ComPort ? FTQM719ComPort->CommandEngine()->ConfigSettings()->LPRSSettings() : *FLastLPRS, loopPowerOn,
+            resistorOn);
     return true;
 }
 
@@ -747,7 +750,14 @@ void TTQM719AdditionalModemSettingsForm::done(int r)
     }
     CloseWait();
     QDialog::done(r);
+    // What the caller reads after the dialog closed outlives the port.
+    const QString portName = ComPortName();
+    std::optional<TTQM719LPRSMode> lprs;
+    if (FTQM719ComPort)
+        lprs = FTQM719ComPort->CommandEngine()->ConfigSettings()->LPRSSettings();
     DetachPort();
+    FLastPortName = portName;
+    FLastLPRS = lprs;
     FCommunicationPortList = nullptr;
 }
 

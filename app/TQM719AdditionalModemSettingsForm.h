@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -51,7 +52,8 @@ public:
     // The network's modem port (not owned); nullptr detaches.
     TTQM719ComPort* ComPortTQM719() const { return FTQM719ComPort; }
     void SetComPortTQM719(TTQM719ComPort* port);
-    // Without a port a name makes the dialog's own port.
+    // Without a port a name makes the dialog's own port. After the dialog
+    // closed (and let go of its port) it still gives the port's name.
     QString ComPortName() const;
     void SetComPortName(const QString& name);
     // 0 serial, 1 Bluetooth LE.
@@ -69,7 +71,8 @@ public:
     void CloseFormCancelNotDoAnything();
     // The USB port found after the modem went back to USB-serial mode.
     QString GetSwitchedToUsbSerialPortName() const { return FSwitchToUsbSerialPortName; }
-    // The loop-power/resistor state of the modem's last report; false without a port.
+    // The loop-power/resistor state of the modem's last report (also after the
+    // dialog closed); false when nothing is known.
     bool CurrentLPRSState(bool& loopPowerOn, bool& resistorOn) const;
 
     // Asks the modem for its status. False when it cannot start (no port, a
@@ -201,6 +204,8 @@ private:
     bool FCommPortConnected = false;
     bool FTQM719ComPortIsConnectedWhenIConnect = false;
     QString FSwitchToUsbSerialPortName;
+    QString FLastPortName;
+    std::optional<TTQM719LPRSMode> FLastLPRS;
     QPointer<TCommunicationPortList> FCommunicationPortList;
     QDialog* FWaitConnectDHF;
     QLabel* FWaitLabel;

@@ -263,6 +263,11 @@ TEST_F(ModemDialog, OkWithChangesAppliesAndCloses)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(modem->State().lprs, 0);
     EXPECT_EQ(dialog->ComPortTQM719(), nullptr) << "closing detaches";
+    EXPECT_EQ(dialog->ComPortName(), port->Port()) << "the caller still reads the port's name";
+    bool lp = true, rs = true;
+    EXPECT_TRUE(dialog->CurrentLPRSState(lp, rs));
+    EXPECT_FALSE(lp);
+    EXPECT_FALSE(rs);
 }
 
 TEST_F(ModemDialog, SetNameAndPINReachTheModule)
@@ -588,6 +593,61 @@ TEST_F(ModemDialog, BluetoothPortChoice)
     dialog->SwitchBTSerialModeGomb->click();
     EXPECT_TRUE(user.messages.isEmpty());
     EXPECT_EQ(offered, QStringList { QStringLiteral("/dev/rfcomm2 (TQM719-BT 2)=/dev/rfcomm2") });
+}
+
+TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
+{
+    std::string error;
+    ASSERT_TRUE(modem->StartTwin(&error)) << error;
+    SetModem([](sim::TQM719ModemState& s) { s.firmware = 70; }); // a classic module, not Bluetooth LE
+    const QString usbPath = port->Port();
+    const QString twinPath = QString::fromStdString(modem->TwinPath());
+    TFakeBackends fake;
+    TCommunicationPortList list(nullptr, fake.Make());
+    TCommunicationPortListItem* usb = list.ComportListItems()->AddNewItem(usbPath, QStringLiteral("USB"), QStringLiteral("USB"));
+    usb->SetZorUSBModem(true);
+    usb->SetSiblingComportNev(twinPath);
+    TCommunicationPortListItem* bt = list.ComportListItems()->AddNewItem(twinPath, QStringLiteral("BT"), QStringLiteral("BT"));
+    bt->SetZorBTModem(true);
+    bt->SetSiblingComportNev(usbPath);
+    dialog->SetEnabledAutoCheckAndSetDevSubTypeID(false);
+    dialog->SetCommunicationPortList(&list);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDeadlineMs)) << Log();
+
+    QString offered;
+    user.form = [&](QDialog* d) {
+        auto* form = static_cast<TTQM719SelectedBTPortForm*>(d);
+        form->show();
+        offered = form->SelectedComPort();
+        form->OkGomb->click();
+        return form->result();
+    };
+    dialog->SwitchBTSerialModeGomb->click();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDeadlineMs)) << Log();
+    EXPECT_EQ(offered, twinPath) << "the known twin is offered and chosen";
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(modem->State().btSerialMode);
+    EXPECT_TRUE(bt->EnabledMoreModemSettings());
+    EXPECT_TRUE(user.messages.isEmpty()) << Log();
+
+    // The network now runs over the twin; back to USB serial mode from there.
+    port->Close();
+    port->SetPort(twinPath);
+    ASSERT_TRUE(port->Open());
+    dialog->SetComPortTQM719(port.get());
+    dialog->SetCommunicationPortList(&list);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return modem->TwinCommands().size() >= 2 && Idle(); }, kDeadlineMs)) << Log();
+    EXPECT_EQ(dialog->SerialCommModeValueLabel->text(), QStringLiteral("BT-serial"));
+    ASSERT_TRUE(dialog->SwitchUSBSerialModeGomb->isEnabled());
+    dialog->SwitchUSBSerialModeGomb->click();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDeadlineMs)) << Log();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(modem->State().btSerialMode);
+    EXPECT_EQ(dialog->GetSwitchedToUsbSerialPortName(), usbPath);
+    EXPECT_FALSE(bt->EnabledMoreModemSettings());
+    modem->StopTwin();
 }
 
 // ---- the small forms alone
