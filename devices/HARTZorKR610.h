@@ -1,7 +1,7 @@
 #pragma once
 // THART_ZorKR610: the engine of the KR610 probe.
 #include "devices/KR610VariablesExtHolder.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "devices/HARTZorEchoModelCmds.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ class THARTUnitCodeTableComp;
 class TZorHARTValueConverter;
 class TZorDefHMSUnitCodeTableOneDevice;
 
-class THART_ZorKR610 : public THART_ZorGenWithRWTableCmds {
+class THART_ZorKR610 : public THART_ZorEchoModelCmds {
 public:
     // The device's own length unit; one metre is P7 of them.
     static constexpr uint8_t kUnitCodeKR610Unit = 249;
@@ -25,6 +25,11 @@ public:
     TZorDefHMSUnitCodeTableOneDevice* HMSUnitCodeTableOneDevice() const { return FHMSUnitCodeTableOneDevice.get(); }
 
     bool Process_ReadDeviceVariablesExtCmd141() override;
+
+protected:
+    // Echo data.
+    THARTValueConverter* EchoValueConverter() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override;
 
 private:
     std::unique_ptr<TZorKR610VariablesExtHolder> FVariablesExtHolder;
