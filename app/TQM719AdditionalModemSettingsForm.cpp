@@ -245,7 +245,9 @@ void TTQM719AdditionalModemSettingsForm::AttachPort(TTQM719ComPort* port)
     settings.insert(CmdSendSet_OpenPortAutoIfNotOpen);
     port->SetCommandSendSettings(settings);
     FTQM719ComPortIsConnectedWhenIConnect = port->Connected();
-    if (FSelectedCommMode != 1)
+    if (FSelectedCommMode == 1)
+        port->SetForcedBLEMode(true);
+    else
         SubTypeLookUp(QString());
     if (port->CommunicationMode() == tqmCommMode_BTSerialPort && !port->IsBLEModulType())
         port->CommandEngineBTComPortSettings().Port = port->Port();
@@ -284,6 +286,8 @@ void TTQM719AdditionalModemSettingsForm::DetachPort()
         port->Close();
     FSaved = {};
     if (owned) {
+        if (port->IsBLEPath())
+            port->CloseForcedBLEConnection(false);
         // A port's events may still be on the stack: free it from the event loop.
         FOwnPort.release()->deleteLater();
     }
@@ -293,6 +297,7 @@ void TTQM719AdditionalModemSettingsForm::MakeOwnPort()
 {
     auto port = std::make_unique<TTQM719ComPort>();
     port->SetCommandSendSettings({ CmdSendSet_SendImmediately });
+    port->SetForcedBLEMode(FSelectedCommMode == 1);
     TTQM719ComPort* p = port.get();
     DetachPort();
     FOwnPort = std::move(port);
@@ -327,6 +332,22 @@ int TTQM719AdditionalModemSettingsForm::CommunicationMode() const
 void TTQM719AdditionalModemSettingsForm::SetCommunicationMode(int mode)
 {
     FSelectedCommMode = mode;
+    if (FTQM719ComPort && mode == 1)
+        FTQM719ComPort->SetForcedBLEMode(true);
+}
+
+// Forcing the Bluetooth LE path off switches the port to USB mode: only a
+// path that was forced is undone, so a classic Bluetooth-serial modem keeps
+// its mode.
+void TTQM719AdditionalModemSettingsForm::ApplySelectedCommMode()
+{
+    TTQM719ComPort* port = FTQM719ComPort;
+    if (!port)
+        return;
+    if (FSelectedCommMode == 1)
+        port->SetForcedBLEMode(true);
+    else if (port->DevSubTypeID() == 2001 && port->CommandEngine()->SendCommandThroughBluetooth())
+        port->SetForcedBLEMode(false);
 }
 
 void TTQM719AdditionalModemSettingsForm::SetCommunicationPortList(TCommunicationPortList* list)
@@ -1000,6 +1021,7 @@ bool TTQM719AdditionalModemSettingsForm::StartOut(TOutOp op, TModemLPRSResultEve
     FOutDone = std::move(onDone);
     FRefreshingProgress = true;
     FForcedShowPrForm = !isVisible();
+    ApplySelectedCommMode();
     port->SendReadStatusCmdToModem();
     return true;
 }

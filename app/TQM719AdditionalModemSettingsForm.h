@@ -56,7 +56,7 @@ public:
     // closed (and let go of its port) it still gives the port's name.
     QString ComPortName() const;
     void SetComPortName(const QString& name);
-    // 0 serial, 1 Bluetooth LE.
+    // 0 serial, 1 Bluetooth LE (puts the port on the forced Bluetooth LE path).
     int CommunicationMode() const;
     void SetCommunicationMode(int mode);
     TCommunicationPortList* CommunicationPortList() const { return FCommunicationPortList; }
@@ -154,6 +154,7 @@ private:
     void AttachPort(TTQM719ComPort* port);
     void DetachPort();
     void MakeOwnPort();
+    void ApplySelectedCommMode();
     void ApplyLogRouting();
     void SubTypeLookUp(const QString& name);
     void RefreshDisplays();

@@ -650,6 +650,36 @@ TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
     modem->StopTwin();
 }
 
+TEST_F(ModemDialog, BluetoothLEChoicePutsThePortOnItsPathAndOnlyThatIsUndone)
+{
+    dialog->SetCommunicationMode(1);
+    EXPECT_EQ(port->DevSubTypeID(), 2001);
+    EXPECT_EQ(port->CommunicationMode(), tqmCommMode_BTSerialPort);
+    EXPECT_EQ(dialog->CommunicationMode(), 1);
+
+    dialog->SetCommunicationMode(0);
+    OutResult read;
+    ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
+    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDeadlineMs)) << Log();
+    EXPECT_TRUE(read.r.Success) << "the status read went over the serial port again";
+    EXPECT_EQ(port->CommunicationMode(), tqmCommMode_USBSerialPort);
+}
+
+TEST_F(ModemDialog, ClassicBluetoothSerialModemKeepsItsModeForAStatusRead)
+{
+    SetModem([](sim::TQM719ModemState& s) { s.btSerialMode = true; });
+    port->SetDevSubTypeID(2000);
+    ASSERT_EQ(port->CommunicationMode(), tqmCommMode_BTSerialPort);
+    OutResult read;
+    ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
+    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDeadlineMs)) << Log();
+    EXPECT_TRUE(read.r.Success) << Log();
+    EXPECT_TRUE(read.r.ResistorOn);
+    EXPECT_FALSE(read.r.LoopPowerOn);
+    EXPECT_EQ(port->CommunicationMode(), tqmCommMode_BTSerialPort);
+    EXPECT_EQ(modem->Commands().back(), Ascii("AT+S?"));
+}
+
 // ---- the small forms alone
 
 struct PINFormCase {
