@@ -128,9 +128,8 @@ void TTQM719AdditionalModemSettingsForm::BuildControls()
     SetBluetoothModulANameGomb = Button(QStringLiteral("Set Name"), {}, ModemBTModulSettingsTabSheet);
     SetBluetoothModulPINCodeCaptionLabel = new QLabel(QStringLiteral("Bluetooth pairing PIN code:"), ModemBTModulSettingsTabSheet);
     SetBluetoothModulPINCodeGomb
-        = Button(QStringLiteral("Change PIN code"),
-                 Format(QStringLiteral("Change the Bluetooth pairing PIN code (the module's default PIN: %s)"),
-                        { TQM719DefaultModulePIN() }),
+        // The module's default PIN is a setting and is never shown.
+        = Button(QStringLiteral("Change PIN code"), QStringLiteral("Change the Bluetooth pairing PIN code"),
                  ModemBTModulSettingsTabSheet);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(BluetoothModulANameValueEdit, 1);
