@@ -14,7 +14,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -157,6 +159,12 @@ void TNodeListForm::BuildUi()
     FDeviceListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FDeviceListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ListItemChanged(item, column); });
     connect(FDeviceListView, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
+    connect(FDeviceListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int column) { DeviceListDoubleClicked(item, column); });
+    DeviceList_Edit = new QLineEdit(FDeviceListView->viewport());
+    DeviceList_Edit->setObjectName(QStringLiteral("DeviceList_Edit"));
+    DeviceList_Edit->hide();
+    DeviceList_Edit->installEventFilter(this);
     connect(FDeviceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FPopupMenu->popup(FDeviceListView->viewport()->mapToGlobal(pos));
     });
@@ -223,16 +231,7 @@ void TNodeListForm::BuildActions()
     Action_Disconnect = make(tr("Disconnect"), QString(), &TNodeListForm::DisconnectFromCommunicationPort);
     Action_DeviceSettings = new QAction(tr("Device Settings"), this);
     Action_DeviceSettings->setToolTip(tr("Remote Programming"));
-    connect(Action_DeviceSettings, &QAction::triggered, this, [this] {
-        const int row = SelectedRow();
-        if (row < 0 || PollingInProgress() || !FHartNetworks)
-            return;
-        OpenPortIfNeeded();
-        if (IsUsableRow(row)) {
-            FAktEditedDeviceIndex = row;
-            FHartNetworks->ShowDeviceProgAblak(row);
-        }
-    });
+    connect(Action_DeviceSettings, &QAction::triggered, this, [this] { OpenDeviceProgWindow(); });
     Action_DeviceUserCalibration = new QAction(tr("Calibration"), this);
     Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
     connect(Action_DeviceUserCalibration, &QAction::triggered, this, [this] {
@@ -707,6 +706,7 @@ void TNodeListForm::NodeDetectStart()
 
 void TNodeListForm::DeviceDetecting(bool all)
 {
+    CancelCellEdit();
     if (!FHartNetworks)
         return;
     FHartNetworks->HideAllDeviceMeroAblak();
@@ -1217,6 +1217,7 @@ void TNodeListForm::UncheckPolling()
 
 void TNodeListForm::PollingStartStop()
 {
+    CancelCellEdit();
     if (!FHartNetworks)
         return;
     TComEngine* engine = Transport();
@@ -1359,7 +1360,9 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
     default: break;
     }
     FFillingList = false;
-    SetRowStatusText(row, Device->HARTErrorStr());
+    // A conflict found just now stays readable.
+    if (RowState(row) != drs_AddressConflict)
+        SetRowStatusText(row, Device->HARTErrorStr());
 }
 
 void TNodeListForm::DeviceFrameError(THART_Generic* Device)
@@ -1548,6 +1551,7 @@ void TNodeListForm::CalWinClose(int DevID)
 
 void TNodeListForm::NodeSettings()
 {
+    CancelCellEdit();
     if (PollingInProgress()) {
         FHartNetworks->DevicesPollingStop();
         UncheckPolling();
@@ -1718,6 +1722,22 @@ void TNodeListForm::changeEvent(QEvent* event)
 
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DeviceList_Edit) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                CommitCellEdit();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                CancelCellEdit();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && DeviceList_Edit->isVisible() && !FCommittingEdit) {
+            CancelCellEdit();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget()) {
         if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized)) {
@@ -1734,4 +1754,175 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// In-place editing -------------------------------------------------------------------------------
+
+void TNodeListForm::OpenDeviceProgWindow()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (row < 0 || PollingInProgress() || !FHartNetworks)
+        return;
+    OpenPortIfNeeded();
+    if (IsUsableRow(row)) {
+        FAktEditedDeviceIndex = row;
+        FHartNetworks->ShowDeviceProgAblak(row);
+    }
+}
+
+void TNodeListForm::DeviceListDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (PollingInProgress() || FErrorModem)
+        return;
+    const int row = FDeviceListView->indexOfTopLevelItem(item);
+    if (row < 0 || RowState(row) == drs_InvalidDevID)
+        return;
+    if (!StartCellEdit(row, TDeviceListColumn(column)))
+        OpenDeviceProgWindow();
+}
+
+bool TNodeListForm::StartCellEdit(int row, TDeviceListColumn column)
+{
+    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
+    if (!FItemSubItemEditEnabled || !item)
+        return false;
+    const TDeviceRowState state = RowState(row);
+    const bool usable = state == drs_Valid || state == drs_ZeroDevIDAllowed;
+    const bool allowed = (column == dlc_Address && state != drs_InvalidDevID)
+        || ((column == dlc_Tag || column == dlc_Descriptor || column == dlc_Message) && usable);
+    if (!allowed)
+        return false;
+    const QRect rect = FDeviceListView->visualItemRect(item);
+    const int left = FDeviceListView->header()->sectionViewportPosition(column);
+    DeviceList_Edit->setGeometry(left, rect.top(), FDeviceListView->columnWidth(column), rect.height());
+    FAktEditedItemIndex = row;
+    FAktEditedSubItemIndex = column;
+    FOldEditSubItemValue = item->text(column);
+    DeviceList_Edit->setText(FOldEditSubItemValue);
+    DeviceList_Edit->show();
+    DeviceList_Edit->setFocus();
+    return true;
+}
+
+void TNodeListForm::CancelCellEdit()
+{
+    if (FAktEditedItemIndex < 0 && !DeviceList_Edit->isVisible())
+        return;
+    DeviceList_Edit->hide();
+    DeviceList_Edit->clear();
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    FocusList();
+}
+
+void TNodeListForm::CommitCellEdit()
+{
+    const int row = FAktEditedItemIndex;
+    const auto column = TDeviceListColumn(FAktEditedSubItemIndex);
+    const QString text = DeviceList_Edit->text();
+    THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(row) : nullptr;
+    if (row < 0 || !engine || text == FOldEditSubItemValue) {
+        CancelCellEdit();
+        return;
+    }
+    // A message box takes the focus: that is no cancel.
+    FCommittingEdit = true;
+    auto keepEditing = [this] {
+        FCommittingEdit = false;
+        DeviceList_Edit->setFocus();
+    };
+    if (column == dlc_Address) {
+        bool number = false;
+        const int address = text.trimmed().toInt(&number);
+        if (!number) {
+            Warning(tr("Error! The \"address\" Only can be numbers!"));
+            return keepEditing();
+        }
+        const int maxAddress = engine->DeviceIdentData()->MaxPossibleDevShortAddress();
+        if (address < 0 || address > maxAddress) {
+            Warning(Format(tr("Error! The address used to be between 0 and %d!"), {maxAddress}));
+            return keepEditing();
+        }
+        const int other = FindRowWithAddress(QString::number(address), row);
+        if (other >= 0) {
+            const auto answer = Ask(QMessageBox::Warning,
+                                    Format(tr("Error! Address conflict! The specified address (%d) is already in use!\r\nTo keep this a new address or change?"),
+                                           {address}),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+            if (answer == QMessageBox::No)
+                return keepEditing();
+            if (answer != QMessageBox::Yes) {
+                FCommittingEdit = false;
+                CancelCellEdit();
+                return;
+            }
+        }
+        FCommittingEdit = false;
+        FAktEditedOtherDevIndex = other;
+        WriteEditedAddress(row, address);
+        return;
+    }
+    struct TLimit {
+        TDeviceListColumn column;
+        int maxLength;
+        const char* syntaxError;
+    };
+    static const TLimit limits[] = {
+        {dlc_Tag, 8, "Error! Incorrect syntax for Tag fields!"},
+        {dlc_Descriptor, 16, "Error! Incorrect syntax for Descriptor fields!"},
+        {dlc_Message, 32, "Error! Incorrect syntax for Message fields!"},
+    };
+    for (const TLimit& limit : limits) {
+        if (limit.column != column)
+            continue;
+        if (text.size() > limit.maxLength) {
+            Warning(Format(tr("Too long, max length is: %d"), {limit.maxLength}));
+            return keepEditing();
+        }
+        if (!IsPackedASCIIStr(text)) {
+            Warning(tr(limit.syntaxError));
+            return keepEditing();
+        }
+        FCommittingEdit = false;
+        WriteEditedText(row, column, text);
+        return;
+    }
+    FCommittingEdit = false;
+    CancelCellEdit();
+}
+
+void TNodeListForm::WriteEditedAddress(int row, int address)
+{
+    DeviceList_Edit->hide();
+    FAktEditedDeviceIndex = row;
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    THART_Generic* engine = FHartNetworks->GetDevice(row);
+    engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
+    engine->PrepareWrSAddressBatch();
+    if (engine->BatchList().Count() > 0) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->SendOneCmd(row);
+    }
+}
+
+void TNodeListForm::WriteEditedText(int row, TDeviceListColumn column, const QString& text)
+{
+    DeviceList_Edit->hide();
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    THART_Generic* engine = FHartNetworks->GetDevice(row);
+    engine->ClearBatchList();
+    if (column == dlc_Tag)
+        engine->SetTag(text);
+    else if (column == dlc_Descriptor)
+        engine->SetDescriptor(text);
+    else
+        engine->SetMessage(text);
+    if (column == dlc_Message)
+        engine->AddBatchTo_WrMessageBatch();
+    else
+        engine->AddBatchTo_WrTagDescDateBatch();
+    WireNetworkEvents();
+    OpenPortIfNeeded();
+    FHartNetworks->SendOneCmd(row);
 }

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -154,6 +155,13 @@ public:
     void PollingStartStop();
     void NodeSettings();
 
+    // In-place editing of the Address, Tag, Descriptor and Message cells.
+    bool StartCellEdit(int row, TDeviceListColumn column);
+    // Enter in the edit field: checks the text and writes it to the device.
+    void CommitCellEdit();
+    void CancelCellEdit();
+    QLineEdit* CellEditField() const { return DeviceList_Edit; }
+
     // The device list and what it shows.
     QTreeWidget* DeviceListView() const { return FDeviceListView; }
     int RowCount() const;
@@ -240,6 +248,10 @@ private:
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void DeviceListSelectionChanged();
+    void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
+    void WriteEditedAddress(int row, int address);
+    void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
+    void OpenDeviceProgWindow();
 
     // Device events.
     void DeviceChanged(THART_Generic* Device);
@@ -294,11 +306,13 @@ private:
     QString FOldEditSubItemValue;
     bool FNetworkEventsWired = false;
     bool FFillingList = false;
+    bool FCommittingEdit = false;
     bool FDestroying = false;
 
     QToolBar* FToolBar = nullptr;
     QTreeWidget* FDeviceListView = nullptr;
     QMenu* FPopupMenu = nullptr;
+    QLineEdit* DeviceList_Edit = nullptr;
     QStatusBar* NodeStatusBar = nullptr;
     QLabel* FStatusPanels[4] = {};
 };
