@@ -8,6 +8,8 @@
 #include "core/TextFormat.h"
 #include "hart/DevGeneric.h"
 #include "hart/DeviceIdentData.h"
+#include "hart/HARTZorGeneric.h"
+#include "core/parametercontener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -415,8 +417,11 @@ QString TNodeListForm::StatusPanelText(int panel) const
 void TNodeListForm::WireTransportEvents()
 {
     TComEngine* engine = Transport();
-    if (!engine)
+    // Once per transport: a handler replaced while the transport calls it would
+    // free the running call (the network wraps ours the same way).
+    if (!engine || FTransportWiredOn == engine)
         return;
+    FTransportWiredOn = engine;
     QPointer<TNodeListForm> self(this);
     engine->OnStateChanged = [self](TObject*, const QString& text) {
         if (self)
@@ -1349,6 +1354,12 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
         break;
     case 12:
     case 17: item->setText(dlc_Message, Device->Message()); break;
+    case 131:
+    case 132:
+        FFillingList = false;
+        UpdateFlatParameter(row, Device);
+        FFillingList = true;
+        break;
     case 13:
     case 18: {
         item->setText(dlc_Tag, Device->Tag());
@@ -1365,11 +1376,42 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
         SetRowStatusText(row, Device->HARTErrorStr());
 }
 
+TParameterItem* TNodeListForm::FlatParameterOf(int row, const THART_Generic* Device) const
+{
+    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
+    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(row) : nullptr;
+    if (!zor || !node || !node->DeviceParameterHolder())
+        return nullptr;
+    return node->DeviceParameterHolder()->Parameters()->GetItemByPID(zor->LastRDWRIndex());
+}
+
+void TNodeListForm::UpdateFlatParameter(int row, THART_Generic* Device)
+{
+    TParameterItem* item = FlatParameterOf(row, Device);
+    if (!item)
+        return;
+    const THART_ZorGenericParamItem p = static_cast<THART_ZorGeneric*>(Device)->GetParam(item->ParameterNumberID());
+    item->BeginUpdate();
+    item->SetValue(float(p.Value));
+    item->SetStatus(p.Status);
+    item->SetValueUnitDimCode(p.DimCode);
+    item->SetValueUnitDim(p.Dim);
+    item->SetAttrib(p.Attrib);
+    item->EndUpdate();
+}
+
 void TNodeListForm::DeviceFrameError(THART_Generic* Device)
 {
     const int row = RowOfEngine(Device);
-    if (row >= 0)
-        SetRowStatusText(row, Device->HARTErrorStr());
+    if (row < 0)
+        return;
+    const int cmd = Device->CmdTransmitted() & 0xFF;
+    if (cmd == 131 || cmd == 132)
+        if (TParameterItem* item = FlatParameterOf(row, Device))
+            item->SetStatus(Device->HARTErrorStr() != QLatin1String("OK!") && Device->LastFrameErrorStr() == QLatin1String("OK")
+                                ? Device->HARTErrorStr()
+                                : QStringLiteral("HART: ") + Device->LastFrameErrorStr() + QStringLiteral(" error"));
+    SetRowStatusText(row, Device->HARTErrorStr());
 }
 
 // Batches ------------------------------------------------------------------------------------
@@ -1709,11 +1751,17 @@ void TNodeListForm::closeEvent(QCloseEvent* event)
 void TNodeListForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isWindow() && (windowState() & Qt::WindowMinimized)) {
-        // Minimising hides the window instead and tells the main form.
+        // Minimising hides the window instead and tells the main form, once.
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        QMetaObject::invokeMethod(this, [this] { FormElrejt(); }, Qt::QueuedConnection);
-        if (OnCloseNodeDeviceForm)
-            OnCloseNodeDeviceForm(this, FMyID);
+        if (!FHidePending && !FMyHide) {
+            FHidePending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                FHidePending = false;
+                FormElrejt();
+            }, Qt::QueuedConnection);
+            if (OnCloseNodeDeviceForm)
+                OnCloseNodeDeviceForm(this, FMyID);
+        }
     } else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::LanguageChange) {
         RefreshTitle();
     }
@@ -1740,8 +1788,11 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget()) {
-        if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized)) {
+        if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized) && !FHidePending
+            && !FMyHide) {
+            FHidePending = true;
             QMetaObject::invokeMethod(this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+                FHidePending = false;
                 if (!sub)
                     return;
                 sub->setWindowState(sub->windowState() & ~Qt::WindowMinimized);
@@ -1749,8 +1800,6 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
             }, Qt::QueuedConnection);
             if (OnCloseNodeDeviceForm)
                 OnCloseNodeDeviceForm(this, FMyID);
-        } else if (event->type() == QEvent::Close) {
-            // The frame closes for us: report once.
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -1898,8 +1947,8 @@ void TNodeListForm::WriteEditedAddress(int row, int address)
     FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
     THART_Generic* engine = FHartNetworks->GetDevice(row);
     engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
-    engine->PrepareWrSAddressBatch();
-    if (engine->BatchList().Count() > 0) {
+    // The engine builds the request; the network sends what was built.
+    if (engine->WrPollAddr()) {
         WireNetworkEvents();
         OpenPortIfNeeded();
         FHartNetworks->SendOneCmd(row);
@@ -1911,18 +1960,15 @@ void TNodeListForm::WriteEditedText(int row, TDeviceListColumn column, const QSt
     DeviceList_Edit->hide();
     FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
     THART_Generic* engine = FHartNetworks->GetDevice(row);
-    engine->ClearBatchList();
     if (column == dlc_Tag)
         engine->SetTag(text);
     else if (column == dlc_Descriptor)
         engine->SetDescriptor(text);
     else
         engine->SetMessage(text);
-    if (column == dlc_Message)
-        engine->AddBatchTo_WrMessageBatch();
-    else
-        engine->AddBatchTo_WrTagDescDateBatch();
-    WireNetworkEvents();
-    OpenPortIfNeeded();
-    FHartNetworks->SendOneCmd(row);
+    if (column == dlc_Message ? engine->WrMessage() : engine->WrTagDescDate()) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->SendOneCmd(row);
+    }
 }

@@ -24,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDeviceHozzaferesForm;
 class TLogForm;
+class TParameterItem;
 class TScanningNetworkForm;
 
 enum TDeviceRowState : uint8_t {
@@ -257,6 +258,9 @@ private:
     void DeviceChanged(THART_Generic* Device);
     void DeviceFrameError(THART_Generic* Device);
     int RowOfEngine(const THART_Generic* engine) const;
+    // The item of the device's flat parameter table that the last 131/132 exchange named.
+    TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
+    void UpdateFlatParameter(int row, THART_Generic* Device);
 
     // Batches.
     void SingleBatchStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
@@ -290,6 +294,7 @@ private:
     bool FErrorModem = false;
     TBaseHARTNetwork* FHartNetworks = nullptr;
     QPointer<TComEngine> FComEngine;
+    const TComEngine* FTransportWiredOn = nullptr; // compared only
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     TScanningNetworkForm* FScanningNetworkForm = nullptr;
@@ -307,6 +312,7 @@ private:
     bool FNetworkEventsWired = false;
     bool FFillingList = false;
     bool FCommittingEdit = false;
+    bool FHidePending = false;
     bool FDestroying = false;
 
     QToolBar* FToolBar = nullptr;
