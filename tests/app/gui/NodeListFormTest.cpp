@@ -8,6 +8,7 @@
 #include "app/ScanningNetworkForm.h"
 #include "comm/LogForm.h"
 #include "hart/DeviceIdentData.h"
+#include "hart/integration/NetworkLineSupport.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimDevice.h"
 #include "sim/SimLine.h"
@@ -76,7 +77,8 @@ protected:
         engine->SetWaitTimeout(1000);
         engine->SetGapTime(60);
         engine->SetLogForm(log->Log());
-        auto* network = new THARTNetwork(nullptr, 4);
+        // The program's device factory, with measuring windows as the window subsystem gives them.
+        auto* network = new nettest::TestNetwork;
         network->SetComEngine(engine);
         network->SetOnlyFirstDetect(false);
         network->SetCancelTimeOutMs(2000);
@@ -467,6 +469,67 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
     EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    QStringList measChanges;
+    form->OnDeviceMeasWinChangeCheckedState = [&](QObject*, int node, int dev, bool on) {
+        measChanges << QStringLiteral("%1/%2:%3").arg(node).arg(dev).arg(on);
+    };
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    form->SetRowChecked(0, true);
+    EXPECT_EQ(measChanges, QStringList{QStringLiteral("4/0:1")});
+    ASSERT_TRUE(form->Action_PollingStartStop->isEnabled());
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(form->HartNetwork()->PollingStateIsProgress());
+    EXPECT_TRUE(form->Action_PollingStartStop->isChecked());
+    EXPECT_FALSE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_FALSE(form->Action_NodeSettings->isEnabled());
+    const QString tag = form->HartNetwork()->GetDevice(0)->Tag();
+    ASSERT_TRUE(WaitFor([&] { return form->StatusPanelText(2).startsWith(QStringLiteral("Polling progress...  ") + tag); }, 10000));
+    EXPECT_TRUE(form->StatusPanelText(3).startsWith(QStringLiteral("Polling Max Timer Active! - Remaining time: ")));
+    // Disconnecting is refused while polling runs.
+    asked.clear();
+    form->DisconnectFromCommunicationPort();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("You can not disconnect because the polling is progressing now!")});
+    EXPECT_TRUE(Engine()->Connected());
+
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !form->HartNetwork()->PollingStateIsProgress() && Idle(); }, 10000));
+    EXPECT_FALSE(form->Action_PollingStartStop->isChecked());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+
+    // The main form unticks the last row: polling is off and cannot start.
+    form->MeasWindowOnOFF(0, false);
+    EXPECT_FALSE(form->RowChecked(0));
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    EXPECT_EQ(measChanges.last(), QStringLiteral("4/0:0"));
+}
+
+TEST_F(NodeWindow, PollingProgressTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    const QString tag = form->HartNetwork()->GetDevice(1)->Tag();
+    struct Case {
+        int cmdIndex, state;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, 1, QStringLiteral("Polling progress...  %1, 1").arg(tag)},
+        {3725400, 9, QStringLiteral("Polling progress...  %1, wait next cmd (1:02.05,4)").arg(tag)},
+        {59999, 10, QStringLiteral("Polling progress...  %1, wait next device (0:00.59,9)").arg(tag)},
+        {0, 11, QStringLiteral("Polling progress...  %1, wait next cycle time (0:00.00,0)").arg(tag)},
+        {0, 5, QString()},
+    };
+    auto& progress = form->HartNetwork()->OnPollingDeviceProgress;
+    ASSERT_TRUE(progress);
+    for (const Case& c : cases) {
+        progress(form->HartNetwork(), 1, c.cmdIndex, c.state);
+        EXPECT_EQ(form->StatusPanelText(2), c.text) << c.state;
+    }
 }
 
 TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
