@@ -149,6 +149,12 @@ public:
     QAction* Action_SelectInvertMeasWindow = nullptr;
     QAction* Action_ShowDeviceStatusWindow = nullptr;
     QAction* Action_LogWindowOnOff = nullptr;
+    QAction* Action_TrendWindowOn = nullptr;
+    QAction* Action_TrendWindowClose = nullptr;
+    QAction* Action_AllTrendWindowOn = nullptr;
+    QAction* Action_AllTrendWindowClose = nullptr;
+    QAction* Action_ShowDeviceEchoMapWindow = nullptr;
+    QAction* Action_CloseEchoMapWindow = nullptr;
 
     // Action bodies, callable directly.
     void DeviceDetecting(bool all);
@@ -249,6 +255,15 @@ private:
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void DeviceListSelectionChanged();
+    // Trend actions from the selected row; Polling by what still needs it.
+    void RefreshTrendActions();
+    void RefreshPollingEnabled();
+    void TrendWindowOn();
+    void TrendWindowClose();
+    void AllTrendWindowOn();
+    void AllTrendWindowClose();
+    void ShowDeviceEchoMapWindow();
+    void CloseEchoMapWindow();
     void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
     void WriteEditedAddress(int row, int address);
     void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
@@ -313,6 +328,7 @@ private:
     bool FFillingList = false;
     bool FCommittingEdit = false;
     bool FHidePending = false;
+    bool FTrendExists = false;
     bool FDestroying = false;
 
     QToolBar* FToolBar = nullptr;

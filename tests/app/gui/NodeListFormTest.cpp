@@ -509,6 +509,35 @@ TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
     EXPECT_EQ(measChanges.last(), QStringLiteral("4/0:0"));
 }
 
+TEST_F(NodeWindow, TrendWindowsFollowTheSelectedRowAndEnablePolling)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_TRUE(form->Action_AllTrendWindowOn->isEnabled());
+    form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(1));
+    ASSERT_TRUE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled());
+    EXPECT_FALSE(form->Action_ShowDeviceEchoMapWindow->isEnabled()); // no echo window for this node
+    form->Action_TrendWindowOn->trigger();
+    IDevTrendWindow* trend = form->HartNetwork()->GetDevice_(1)->DeviceTrendWin();
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->Visible());
+    EXPECT_TRUE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_TRUE(form->Action_TrendWindowClose->isEnabled());
+    // A visible trend window is reason enough to poll.
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_TrendWindowClose->trigger();
+    EXPECT_FALSE(trend->Visible());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_AllTrendWindowOn->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 2);
+    form->Action_AllTrendWindowClose->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 0);
+}
+
 TEST_F(NodeWindow, PollingProgressTexts)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
