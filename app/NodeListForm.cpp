@@ -110,8 +110,7 @@ TNodeListForm::~TNodeListForm()
         FHartNetworks->OnDeviceCalWinShow = nullptr;
         FHartNetworks->OnDeviceCalWinClose = nullptr;
         FHartNetworks->SetComEngine(nullptr);
-        delete FHartNetworks;
-        FHartNetworks = nullptr;
+        delete FHartNetworks.data();
     }
     // Nobody else releases the transport once it is detached.
     delete FComEngine.data();
@@ -469,7 +468,7 @@ void TNodeListForm::WireTransportEvents()
 void TNodeListForm::WireNetworkEvents()
 {
     WireTransportEvents();
-    TBaseHARTNetwork* net = FHartNetworks;
+    TBaseHARTNetwork* net = FHartNetworks.data();
     if (!net)
         return;
     FNetworkEventsWired = true;
@@ -531,7 +530,7 @@ void TNodeListForm::WireWindowEvents()
 
 void TNodeListForm::UnwireNetworkEvents()
 {
-    TBaseHARTNetwork* net = FHartNetworks;
+    TBaseHARTNetwork* net = FHartNetworks.data();
     if (!net)
         return;
     FNetworkEventsWired = false;

@@ -97,7 +97,7 @@ public:
 
     // The network: owned from here on (freed with the window, after its
     // transport was closed, detached and freed).
-    TBaseHARTNetwork* HartNetwork() const { return FHartNetworks; }
+    TBaseHARTNetwork* HartNetwork() const { return FHartNetworks.data(); }
     void SetHartNetwork(TBaseHARTNetwork* network);
     TLogForm* LogForm() const { return FLogForm.data(); }
     void SetLogForm(TLogForm* logForm);
@@ -307,7 +307,7 @@ private:
     bool FMyHide = false;
     int FDeviceNum = 0;
     bool FErrorModem = false;
-    TBaseHARTNetwork* FHartNetworks = nullptr;
+    QPointer<TBaseHARTNetwork> FHartNetworks;
     QPointer<TComEngine> FComEngine;
     const TComEngine* FTransportWiredOn = nullptr; // compared only
     QPointer<TLogForm> FLogForm;

@@ -14,6 +14,7 @@
 #include "sim/SimLine.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -213,6 +214,32 @@ TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
     EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
     EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+}
+
+TEST_F(NodeWindow, TheScanDialogShowsTheAddressesAndItsAbortStopsTheDetection)
+{
+    // Slow answers keep the detection running long enough to look at it.
+    sim::FaultSettings faults;
+    faults.answerDelayMs = 300;
+    line->SetFaults(faults);
+    form->TryConnectToCommunicationPort();
+    form->NodeDetectStart();
+    TScanningNetworkForm* scan = form->ScanningNetworkForm();
+    ASSERT_TRUE(WaitFor([&] { return scan->FoundDeviceStr().startsWith(QStringLiteral("00 ")); }, 10000));
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning network... (Node 04[%1])").arg(Engine()->Port()));
+    EXPECT_EQ(scan->FoundDeviceStr().size(), 3 * 3); // addresses 0 to 2
+    scan->AbortButton()->click();
+    EXPECT_EQ(scan->MessageText(), QStringLiteral("The aborting in progress..."));
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 20000));
+    EXPECT_FALSE(scan->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    QStringList rows;
+    for (const TLogRow& r : log->Log()->ComRows())
+        rows << r.Message;
+    EXPECT_EQ(rows.filter(QStringLiteral("Detection aborted by the User, the number of devices found: ")).size(), 1);
 }
 
 TEST_F(NodeWindow, AnUnopenablePortIsReportedAndDetectionDoesNotStart)
