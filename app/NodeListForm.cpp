@@ -1817,6 +1817,13 @@ bool TNodeListForm::SetLogWindowOnOffState(bool aLogWindowOn)
 
 // Showing and hiding ------------------------------------------------------------------------------
 
+void TNodeListForm::RaiseDockedLog()
+{
+    // A docked log sharing its place with others comes to the front with its network.
+    if (FLogForm && !FLogForm->isFloating() && FLogForm->isVisible())
+        FLogForm->raise();
+}
+
 QWidget* TNodeListForm::Frame()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -1870,6 +1877,8 @@ void TNodeListForm::changeEvent(QEvent* event)
         }
     } else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::LanguageChange) {
         RefreshTitle();
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            RaiseDockedLog();
     }
     QWidget::changeEvent(event);
 }
@@ -1893,6 +1902,8 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
+        RaiseDockedLog();
     if (sub && sub == parentWidget()) {
         if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized) && !FHidePending
             && !FMyHide) {

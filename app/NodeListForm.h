@@ -198,6 +198,7 @@ private:
     void BuildActions();
     void RefreshTitle();
     QWidget* Frame();
+    void RaiseDockedLog();
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void Warning(const QString& text);

@@ -588,6 +588,25 @@ TEST_F(NodeWindow, PollingProgressTexts)
     }
 }
 
+TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
+{
+    EXPECT_TRUE(form->IsLogWindowEnabled());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isVisible());
+    log->show();
+    EXPECT_TRUE(form->IsLogWindowOn());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    EXPECT_FALSE(form->SetLogWindowOnOffState(false));
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isChecked());
+    form->Action_LogWindowOnOff->trigger();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    form->SetLogForm(nullptr);
+    EXPECT_FALSE(form->IsLogWindowEnabled());
+    EXPECT_FALSE(form->IsLogWindowOn());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isVisible());
+}
+
 TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
 {
     QList<int> closed;
