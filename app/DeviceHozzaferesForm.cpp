@@ -102,10 +102,9 @@ void TDeviceHozzaferesForm::FormRepozToOwnerFormPoz(QWidget* ownerForm, TFormPoz
 {
     if (!ownerForm || position != fp_Center)
         return;
-    const QRect area = ownerForm->window() == ownerForm && !isWindow() ? ownerForm->rect() : ownerForm->frameGeometry();
-    QPoint centre = area.center();
+    QPoint centre = ownerForm->mapToGlobal(ownerForm->rect().center());
     if (!isWindow() && parentWidget())
-        centre = parentWidget()->mapFrom(ownerForm->window(), ownerForm->mapTo(ownerForm->window(), ownerForm->rect().center()));
+        centre = parentWidget()->mapFromGlobal(centre);
     move(centre.x() - width() / 2, centre.y() - height() / 2);
 }
 
