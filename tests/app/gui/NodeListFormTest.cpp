@@ -607,6 +607,26 @@ TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
     EXPECT_FALSE(form->Action_LogWindowOnOff->isVisible());
 }
 
+TEST_F(NodeWindow, DestroyingTheWindowClosesThePortAndFreesNetworkAndTransport)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    QPointer<TBaseHARTNetwork> network(form->HartNetwork());
+    QPointer<TComEngine> engine(Engine());
+    QPointer<TLogForm> logForm(log.get());
+    form.reset();
+    EXPECT_TRUE(network.isNull());
+    EXPECT_TRUE(engine.isNull());
+    // The log window belongs to its creator.
+    EXPECT_FALSE(logForm.isNull());
+    // The port is free again: another transport opens it.
+    TComEngine again;
+    again.SetComMode(tComM_SerialPort);
+    again.SetPort(QString::fromStdString(line->SlavePath()));
+    again.Open();
+    EXPECT_TRUE(again.Connected());
+    again.Close();
+}
+
 TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
 {
     QList<int> closed;
