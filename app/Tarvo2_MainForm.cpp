@@ -829,7 +829,6 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     FNodeLists.push_back(std::move(entry));
 
     auto* form = new TNodeListForm(nullptr, nodeID);
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
     item->SetNodeForm(form);
     form->SetFormTitleComName(port);
 
@@ -948,8 +947,11 @@ void TTarvo2_MainForm::WireNetworkList()
     list->OnNodeListFormOnDBClickATNodeItem = [this](QObject*, int id) {
         if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id); item && item->NodeForm()) {
             item->NodeForm()->FormMutat();
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(item->NodeForm()->parentWidget()))
+            // A closed tab hides its frame too: bring both back.
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(item->NodeForm()->parentWidget())) {
+                frame->show();
                 FNodeWindowArea->setActiveSubWindow(frame);
+            }
         }
     };
     list->OnNodeListFormCanDeleteNodeItem = [this](QObject*, int id, bool& allowed) {

@@ -176,7 +176,7 @@ TEST_F(MainFormNetworks, DeletedNetworkFreesItsPortForTheNextOne)
     ExpectDevicesShown(0, lines[0]);
 }
 
-TEST_F(MainFormNetworks, DeletingADetectingNetworkStopsItFirst)
+TEST_F(MainFormNetworks, DeletingADetectingNetworkEndsTheDetectionFirstAndFreesThePort)
 {
     sim::FaultSettings silent;
     silent.silentCount = 1000000;
@@ -186,9 +186,21 @@ TEST_F(MainFormNetworks, DeletingADetectingNetworkStopsItFirst)
     ASSERT_TRUE(WaitFor([&] { return lines[0].line->Requests().size() >= 1; }));
     ASSERT_TRUE(NodeWindow(0)->HartNetwork()->DetectingIsProgress());
 
+    QPointer<TComEngine> transport = form->GetNodeItem(0)->Transport();
+    // The detection must end as such before its network goes.
+    THARTNetworkEventLinks watcher;
+    QStringList ends;
+    watcher.OnErrorOfDeviceSearching = [&](TObject*, uint8_t, const QString& text, bool processEnd) {
+        ends << text + (processEnd ? QStringLiteral(" (end)") : QString());
+    };
+    NodeWindow(0)->HartNetwork()->RegisterLink(&watcher);
     ASSERT_TRUE(form->DeleteNetworkByIndex(0));
-    // Nothing of the deleted network is left to answer, and nobody was asked anything.
-    Spin(200);
+    EXPECT_TRUE(ends.contains(QStringLiteral("The network was deleted. (end)"))) << ends.join('|').toStdString();
+    EXPECT_TRUE(transport.isNull());
+    // The answer time-out of the abandoned request passes with nothing left to reach.
+    const size_t requests = lines[0].line->Requests().size();
+    Spin(1300);
+    EXPECT_EQ(lines[0].line->Requests().size(), requests);
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
 
     lines[0].line->SetFaults(sim::FaultSettings {});
@@ -249,6 +261,50 @@ TEST_F(MainFormNetworks, DetectAllStartsEveryIdleNodeWindow)
     ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
     const size_t oneRun = before; // one detection plus its tag reading
     EXPECT_EQ(lines[0].line->Requests().size(), before + oneRun);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, DelNetworkActsOnTheActiveNodeWindowAndLogMenuEntriesOnTheirOwn)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    QMdiArea* area = form->NodeWindowArea();
+    ASSERT_EQ(area->subWindowList().size(), 3);
+
+    // Each log menu entry switches its own network's log window.
+    for (int id : {0, 2}) {
+        QAction* entry = form->FindNodeLogMenuItem(form->NodeLogWindowsMenu(), id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->text(), form->FindNodeItemByNodeID(id)->NodeLogFormCaption());
+        entry->trigger();
+        EXPECT_TRUE(form->FindNodeItemByNodeID(id)->NodeLogFormVisible()) << id;
+        EXPECT_TRUE(entry->isChecked()) << id;
+    }
+    EXPECT_FALSE(form->FindNodeItemByNodeID(1)->NodeLogFormVisible());
+
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    form->MainFormAction_DelNetwork->trigger();
+    EXPECT_EQ(asked, QStringList {"Are you sure you want to delete 01 Node?"});
+    EXPECT_EQ(form->FindNodeItemByNodeID(1), nullptr);
+    EXPECT_NE(form->FindNodeItemByNodeID(0), nullptr);
+    EXPECT_NE(form->FindNodeItemByNodeID(2), nullptr);
+    EXPECT_EQ(form->NodeNums(), 2);
+
+    // The network list's own delete asks, then removes the network everywhere.
+    asked.clear();
+    bool allowed = false;
+    form->NodeokListForm()->OnNodeListFormCanDeleteNodeItem(form->NodeokListForm(), 2, allowed);
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(asked, QStringList {"Are you sure you want to delete 02 Node?"});
+    form->NodeokListForm()->OnNodeListFormDeletedNodeItem(form->NodeokListForm(), 2);
+    EXPECT_EQ(form->FindNodeItemByNodeID(2), nullptr);
+    EXPECT_EQ(form->NodeNums(), 1);
+    form->hide();
 }
 
 } // namespace
