@@ -8,13 +8,17 @@
 #include "core/TextFormat.h"
 #include "hart/DevGeneric.h"
 #include "hart/DeviceIdentData.h"
+#include "hart/HARTZorGeneric.h"
+#include "core/parametercontener.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -157,6 +161,12 @@ void TNodeListForm::BuildUi()
     FDeviceListView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FDeviceListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ListItemChanged(item, column); });
     connect(FDeviceListView, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
+    connect(FDeviceListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int column) { DeviceListDoubleClicked(item, column); });
+    DeviceList_Edit = new QLineEdit(FDeviceListView->viewport());
+    DeviceList_Edit->setObjectName(QStringLiteral("DeviceList_Edit"));
+    DeviceList_Edit->hide();
+    DeviceList_Edit->installEventFilter(this);
     connect(FDeviceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FPopupMenu->popup(FDeviceListView->viewport()->mapToGlobal(pos));
     });
@@ -223,16 +233,7 @@ void TNodeListForm::BuildActions()
     Action_Disconnect = make(tr("Disconnect"), QString(), &TNodeListForm::DisconnectFromCommunicationPort);
     Action_DeviceSettings = new QAction(tr("Device Settings"), this);
     Action_DeviceSettings->setToolTip(tr("Remote Programming"));
-    connect(Action_DeviceSettings, &QAction::triggered, this, [this] {
-        const int row = SelectedRow();
-        if (row < 0 || PollingInProgress() || !FHartNetworks)
-            return;
-        OpenPortIfNeeded();
-        if (IsUsableRow(row)) {
-            FAktEditedDeviceIndex = row;
-            FHartNetworks->ShowDeviceProgAblak(row);
-        }
-    });
+    connect(Action_DeviceSettings, &QAction::triggered, this, [this] { OpenDeviceProgWindow(); });
     Action_DeviceUserCalibration = new QAction(tr("Calibration"), this);
     Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
     connect(Action_DeviceUserCalibration, &QAction::triggered, this, [this] {
@@ -416,8 +417,11 @@ QString TNodeListForm::StatusPanelText(int panel) const
 void TNodeListForm::WireTransportEvents()
 {
     TComEngine* engine = Transport();
-    if (!engine)
+    // Once per transport: a handler replaced while the transport calls it would
+    // free the running call (the network wraps ours the same way).
+    if (!engine || FTransportWiredOn == engine)
         return;
+    FTransportWiredOn = engine;
     QPointer<TNodeListForm> self(this);
     engine->OnStateChanged = [self](TObject*, const QString& text) {
         if (self)
@@ -707,6 +711,7 @@ void TNodeListForm::NodeDetectStart()
 
 void TNodeListForm::DeviceDetecting(bool all)
 {
+    CancelCellEdit();
     if (!FHartNetworks)
         return;
     FHartNetworks->HideAllDeviceMeroAblak();
@@ -1217,6 +1222,7 @@ void TNodeListForm::UncheckPolling()
 
 void TNodeListForm::PollingStartStop()
 {
+    CancelCellEdit();
     if (!FHartNetworks)
         return;
     TComEngine* engine = Transport();
@@ -1348,6 +1354,12 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
         break;
     case 12:
     case 17: item->setText(dlc_Message, Device->Message()); break;
+    case 131:
+    case 132:
+        FFillingList = false;
+        UpdateFlatParameter(row, Device);
+        FFillingList = true;
+        break;
     case 13:
     case 18: {
         item->setText(dlc_Tag, Device->Tag());
@@ -1359,14 +1371,47 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
     default: break;
     }
     FFillingList = false;
-    SetRowStatusText(row, Device->HARTErrorStr());
+    // A conflict found just now stays readable.
+    if (RowState(row) != drs_AddressConflict)
+        SetRowStatusText(row, Device->HARTErrorStr());
+}
+
+TParameterItem* TNodeListForm::FlatParameterOf(int row, const THART_Generic* Device) const
+{
+    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
+    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(row) : nullptr;
+    if (!zor || !node || !node->DeviceParameterHolder())
+        return nullptr;
+    return node->DeviceParameterHolder()->Parameters()->GetItemByPID(zor->LastRDWRIndex());
+}
+
+void TNodeListForm::UpdateFlatParameter(int row, THART_Generic* Device)
+{
+    TParameterItem* item = FlatParameterOf(row, Device);
+    if (!item)
+        return;
+    const THART_ZorGenericParamItem p = static_cast<THART_ZorGeneric*>(Device)->GetParam(item->ParameterNumberID());
+    item->BeginUpdate();
+    item->SetValue(float(p.Value));
+    item->SetStatus(p.Status);
+    item->SetValueUnitDimCode(p.DimCode);
+    item->SetValueUnitDim(p.Dim);
+    item->SetAttrib(p.Attrib);
+    item->EndUpdate();
 }
 
 void TNodeListForm::DeviceFrameError(THART_Generic* Device)
 {
     const int row = RowOfEngine(Device);
-    if (row >= 0)
-        SetRowStatusText(row, Device->HARTErrorStr());
+    if (row < 0)
+        return;
+    const int cmd = Device->CmdTransmitted() & 0xFF;
+    if (cmd == 131 || cmd == 132)
+        if (TParameterItem* item = FlatParameterOf(row, Device))
+            item->SetStatus(Device->HARTErrorStr() != QLatin1String("OK!") && Device->LastFrameErrorStr() == QLatin1String("OK")
+                                ? Device->HARTErrorStr()
+                                : QStringLiteral("HART: ") + Device->LastFrameErrorStr() + QStringLiteral(" error"));
+    SetRowStatusText(row, Device->HARTErrorStr());
 }
 
 // Batches ------------------------------------------------------------------------------------
@@ -1548,6 +1593,7 @@ void TNodeListForm::CalWinClose(int DevID)
 
 void TNodeListForm::NodeSettings()
 {
+    CancelCellEdit();
     if (PollingInProgress()) {
         FHartNetworks->DevicesPollingStop();
         UncheckPolling();
@@ -1705,11 +1751,17 @@ void TNodeListForm::closeEvent(QCloseEvent* event)
 void TNodeListForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isWindow() && (windowState() & Qt::WindowMinimized)) {
-        // Minimising hides the window instead and tells the main form.
+        // Minimising hides the window instead and tells the main form, once.
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        QMetaObject::invokeMethod(this, [this] { FormElrejt(); }, Qt::QueuedConnection);
-        if (OnCloseNodeDeviceForm)
-            OnCloseNodeDeviceForm(this, FMyID);
+        if (!FHidePending && !FMyHide) {
+            FHidePending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                FHidePending = false;
+                FormElrejt();
+            }, Qt::QueuedConnection);
+            if (OnCloseNodeDeviceForm)
+                OnCloseNodeDeviceForm(this, FMyID);
+        }
     } else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::LanguageChange) {
         RefreshTitle();
     }
@@ -1718,10 +1770,29 @@ void TNodeListForm::changeEvent(QEvent* event)
 
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DeviceList_Edit) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                CommitCellEdit();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                CancelCellEdit();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && DeviceList_Edit->isVisible() && !FCommittingEdit) {
+            CancelCellEdit();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget()) {
-        if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized)) {
+        if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized) && !FHidePending
+            && !FMyHide) {
+            FHidePending = true;
             QMetaObject::invokeMethod(this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+                FHidePending = false;
                 if (!sub)
                     return;
                 sub->setWindowState(sub->windowState() & ~Qt::WindowMinimized);
@@ -1729,9 +1800,175 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
             }, Qt::QueuedConnection);
             if (OnCloseNodeDeviceForm)
                 OnCloseNodeDeviceForm(this, FMyID);
-        } else if (event->type() == QEvent::Close) {
-            // The frame closes for us: report once.
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// In-place editing -------------------------------------------------------------------------------
+
+void TNodeListForm::OpenDeviceProgWindow()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (row < 0 || PollingInProgress() || !FHartNetworks)
+        return;
+    OpenPortIfNeeded();
+    if (IsUsableRow(row)) {
+        FAktEditedDeviceIndex = row;
+        FHartNetworks->ShowDeviceProgAblak(row);
+    }
+}
+
+void TNodeListForm::DeviceListDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (PollingInProgress() || FErrorModem)
+        return;
+    const int row = FDeviceListView->indexOfTopLevelItem(item);
+    if (row < 0 || RowState(row) == drs_InvalidDevID)
+        return;
+    if (!StartCellEdit(row, TDeviceListColumn(column)))
+        OpenDeviceProgWindow();
+}
+
+bool TNodeListForm::StartCellEdit(int row, TDeviceListColumn column)
+{
+    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
+    if (!FItemSubItemEditEnabled || !item)
+        return false;
+    const TDeviceRowState state = RowState(row);
+    const bool usable = state == drs_Valid || state == drs_ZeroDevIDAllowed;
+    const bool allowed = (column == dlc_Address && state != drs_InvalidDevID)
+        || ((column == dlc_Tag || column == dlc_Descriptor || column == dlc_Message) && usable);
+    if (!allowed)
+        return false;
+    const QRect rect = FDeviceListView->visualItemRect(item);
+    const int left = FDeviceListView->header()->sectionViewportPosition(column);
+    DeviceList_Edit->setGeometry(left, rect.top(), FDeviceListView->columnWidth(column), rect.height());
+    FAktEditedItemIndex = row;
+    FAktEditedSubItemIndex = column;
+    FOldEditSubItemValue = item->text(column);
+    DeviceList_Edit->setText(FOldEditSubItemValue);
+    DeviceList_Edit->show();
+    DeviceList_Edit->setFocus();
+    return true;
+}
+
+void TNodeListForm::CancelCellEdit()
+{
+    if (FAktEditedItemIndex < 0 && !DeviceList_Edit->isVisible())
+        return;
+    DeviceList_Edit->hide();
+    DeviceList_Edit->clear();
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    FocusList();
+}
+
+void TNodeListForm::CommitCellEdit()
+{
+    const int row = FAktEditedItemIndex;
+    const auto column = TDeviceListColumn(FAktEditedSubItemIndex);
+    const QString text = DeviceList_Edit->text();
+    THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(row) : nullptr;
+    if (row < 0 || !engine || text == FOldEditSubItemValue) {
+        CancelCellEdit();
+        return;
+    }
+    // A message box takes the focus: that is no cancel.
+    FCommittingEdit = true;
+    auto keepEditing = [this] {
+        FCommittingEdit = false;
+        DeviceList_Edit->setFocus();
+    };
+    if (column == dlc_Address) {
+        bool number = false;
+        const int address = text.trimmed().toInt(&number);
+        if (!number) {
+            Warning(tr("Error! The \"address\" Only can be numbers!"));
+            return keepEditing();
+        }
+        const int maxAddress = engine->DeviceIdentData()->MaxPossibleDevShortAddress();
+        if (address < 0 || address > maxAddress) {
+            Warning(Format(tr("Error! The address used to be between 0 and %d!"), {maxAddress}));
+            return keepEditing();
+        }
+        const int other = FindRowWithAddress(QString::number(address), row);
+        if (other >= 0) {
+            const auto answer = Ask(QMessageBox::Warning,
+                                    Format(tr("Error! Address conflict! The specified address (%d) is already in use!\r\nTo keep this a new address or change?"),
+                                           {address}),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+            if (answer == QMessageBox::No)
+                return keepEditing();
+            if (answer != QMessageBox::Yes) {
+                FCommittingEdit = false;
+                CancelCellEdit();
+                return;
+            }
+        }
+        FCommittingEdit = false;
+        FAktEditedOtherDevIndex = other;
+        WriteEditedAddress(row, address);
+        return;
+    }
+    struct TLimit {
+        TDeviceListColumn column;
+        int maxLength;
+        const char* syntaxError;
+    };
+    static const TLimit limits[] = {
+        {dlc_Tag, 8, "Error! Incorrect syntax for Tag fields!"},
+        {dlc_Descriptor, 16, "Error! Incorrect syntax for Descriptor fields!"},
+        {dlc_Message, 32, "Error! Incorrect syntax for Message fields!"},
+    };
+    for (const TLimit& limit : limits) {
+        if (limit.column != column)
+            continue;
+        if (text.size() > limit.maxLength) {
+            Warning(Format(tr("Too long, max length is: %d"), {limit.maxLength}));
+            return keepEditing();
+        }
+        if (!IsPackedASCIIStr(text)) {
+            Warning(tr(limit.syntaxError));
+            return keepEditing();
+        }
+        FCommittingEdit = false;
+        WriteEditedText(row, column, text);
+        return;
+    }
+    FCommittingEdit = false;
+    CancelCellEdit();
+}
+
+void TNodeListForm::WriteEditedAddress(int row, int address)
+{
+    DeviceList_Edit->hide();
+    FAktEditedDeviceIndex = row;
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    THART_Generic* engine = FHartNetworks->GetDevice(row);
+    engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
+    // The engine builds the request; the network sends what was built.
+    if (engine->WrPollAddr()) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->SendOneCmd(row);
+    }
+}
+
+void TNodeListForm::WriteEditedText(int row, TDeviceListColumn column, const QString& text)
+{
+    DeviceList_Edit->hide();
+    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    THART_Generic* engine = FHartNetworks->GetDevice(row);
+    if (column == dlc_Tag)
+        engine->SetTag(text);
+    else if (column == dlc_Descriptor)
+        engine->SetDescriptor(text);
+    else
+        engine->SetMessage(text);
+    if (column == dlc_Message ? engine->WrMessage() : engine->WrTagDescDate()) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->SendOneCmd(row);
+    }
 }

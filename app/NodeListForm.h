@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolBar;
@@ -23,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDeviceHozzaferesForm;
 class TLogForm;
+class TParameterItem;
 class TScanningNetworkForm;
 
 enum TDeviceRowState : uint8_t {
@@ -154,6 +156,13 @@ public:
     void PollingStartStop();
     void NodeSettings();
 
+    // In-place editing of the Address, Tag, Descriptor and Message cells.
+    bool StartCellEdit(int row, TDeviceListColumn column);
+    // Enter in the edit field: checks the text and writes it to the device.
+    void CommitCellEdit();
+    void CancelCellEdit();
+    QLineEdit* CellEditField() const { return DeviceList_Edit; }
+
     // The device list and what it shows.
     QTreeWidget* DeviceListView() const { return FDeviceListView; }
     int RowCount() const;
@@ -240,11 +249,18 @@ private:
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void DeviceListSelectionChanged();
+    void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
+    void WriteEditedAddress(int row, int address);
+    void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
+    void OpenDeviceProgWindow();
 
     // Device events.
     void DeviceChanged(THART_Generic* Device);
     void DeviceFrameError(THART_Generic* Device);
     int RowOfEngine(const THART_Generic* engine) const;
+    // The item of the device's flat parameter table that the last 131/132 exchange named.
+    TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
+    void UpdateFlatParameter(int row, THART_Generic* Device);
 
     // Batches.
     void SingleBatchStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
@@ -278,6 +294,7 @@ private:
     bool FErrorModem = false;
     TBaseHARTNetwork* FHartNetworks = nullptr;
     QPointer<TComEngine> FComEngine;
+    const TComEngine* FTransportWiredOn = nullptr; // compared only
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     TScanningNetworkForm* FScanningNetworkForm = nullptr;
@@ -294,11 +311,14 @@ private:
     QString FOldEditSubItemValue;
     bool FNetworkEventsWired = false;
     bool FFillingList = false;
+    bool FCommittingEdit = false;
+    bool FHidePending = false;
     bool FDestroying = false;
 
     QToolBar* FToolBar = nullptr;
     QTreeWidget* FDeviceListView = nullptr;
     QMenu* FPopupMenu = nullptr;
+    QLineEdit* DeviceList_Edit = nullptr;
     QStatusBar* NodeStatusBar = nullptr;
     QLabel* FStatusPanels[4] = {};
 };
