@@ -70,8 +70,16 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    // Runs "Add Network"; the dialog picks `port` (or keeps what it offers) and presses OK once its port scan is done.
+    // Runs "Add Network" through the dialog.
     bool AddNetwork(const QString& port = {})
+    {
+        ArmDialog(port);
+        const bool added = form->AddNetwork();
+        form->AddNetworkDialog()->OnAfterShowForm = nullptr;
+        return added;
+    }
+    // The next time the dialog shows, it picks `port` (or keeps what it offers) and presses OK once its port scan is done.
+    void ArmDialog(const QString& port)
     {
         TAddNetworkForm* dialog = form->AddNetworkDialog();
         auto press = std::make_shared<std::function<void(int)>>();
@@ -89,9 +97,6 @@ protected:
                 dialog->CancelClick();
         };
         dialog->OnAfterShowForm = [press](TObject*) { (*press)(1000); };
-        const bool added = form->AddNetwork();
-        dialog->OnAfterShowForm = nullptr;
-        return added;
     }
     TNodeListForm* NodeWindow(int index) const
     {
@@ -305,6 +310,30 @@ TEST_F(MainFormNetworks, DelNetworkActsOnTheActiveNodeWindowAndLogMenuEntriesOnT
     EXPECT_EQ(form->FindNodeItemByNodeID(2), nullptr);
     EXPECT_EQ(form->NodeNums(), 1);
     form->hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, NodeSettingsMoveTheNetworkToAnotherPort)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ArmDialog(lines[1].Port());
+    NodeWindow(0)->NodeSettings();
+    form->AddNetworkDialog()->OnAfterShowForm = nullptr;
+
+    TOneNetworksNodeItem* item = form->GetNodeItem(0);
+    EXPECT_EQ(item->Transport()->Port(), lines[1].Port());
+    EXPECT_EQ(form->NodeokListForm()->FindNode(0)->ComportNev, lines[1].Port());
+    EXPECT_FALSE(PortItem(lines[0].Port())->Used());
+    EXPECT_TRUE(PortItem(lines[1].Port())->Used());
+    EXPECT_EQ(form->AddNetworkDialog()->NodeID(), -1); // ready for the next addition
+
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    EXPECT_GT(lines[1].line->Requests().size(), 0u);
+    EXPECT_EQ(lines[0].line->Requests().size(), 0u);
 }
 
 } // namespace
