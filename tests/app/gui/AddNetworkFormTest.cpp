@@ -327,4 +327,39 @@ TEST_F(AddNetworkFormTest, RemovingTheEditedNetworksPortAsksForAnother)
     form->CancelClick();
 }
 
+TEST_F(AddNetworkFormTest, ArrivingModemOfTheMakerIsProposed)
+{
+    form->SetSelectedComPort(QStringLiteral("ttyS0"));
+    ShowAndSettle();
+    ASSERT_TRUE(form->NetworkSettings()->AutoRefreshComportList());
+    {
+        QMutexLocker lock(&fake.System->Lock);
+        fake.System->Ports << TSerialPortEntry {"FT232R USB UART", "ttyUSB0"};
+        fake.System->Usb->Nodes = {FtdiNode("ttyUSB0", "TQM719-2 0815")};
+    }
+    list->DevicePortArrived(QStringLiteral("ttyUSB0"));
+    ASSERT_TRUE(WaitFor([&] { return !form->SelfRefreshProgress() && !list->IsRefreshUpdateProgress(); }));
+    ASSERT_NE(Item("ttyUSB0"), nullptr);
+    EXPECT_TRUE(Item("ttyUSB0")->ZorUSBModem());
+    EXPECT_EQ(form->SelectedComPort(), QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(form->PortComboBox()->CaptionValue(), QStringLiteral("ttyUSB0"));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    form->CancelClick();
+}
+
+TEST_F(AddNetworkFormTest, TheModemUnderTheCursorFlashesWhileTheListIsOpen)
+{
+    ShowAndSettle();
+    // Marked after the scan, which would have put the system's facts back.
+    Item("ttyS1")->SetZorUSBModem(true);
+    Item("ttyS1")->SetTypeID(100);
+    form->SetSelectedComPort(QStringLiteral("ttyS1"));
+    form->PortComboBox()->showPopup();
+    EXPECT_TRUE(fake.Blinker->Running());
+    EXPECT_EQ(fake.Blinker->Port, QStringLiteral("ttyS1"));
+    form->PortComboBox()->hidePopup();
+    EXPECT_FALSE(fake.Blinker->Running());
+    form->CancelClick();
+}
+
 } // namespace
