@@ -470,9 +470,10 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     if (OnCollectNodeLogLayouts)
         nodeLogs = OnCollectNodeLogLayouts();
     else
+        // Only logs that were on; asked of the main form, which is already hidden at close.
         for (const auto& item : FNodeLists)
-            if (item->NodeLogFormDockPanel())
-                nodeLogs << TNodeLogLayoutEntry {item->NodeCaption(), DockPanelLayout(item->NodeLogFormDockPanel())};
+            if (QDockWidget* panel = item->NodeLogFormDockPanel(); panel && panel->isVisibleTo(this))
+                nodeLogs << TNodeLogLayoutEntry {item->NodeCaption(), DockPanelLayout(panel)};
     WriteNodeLogLayouts(&ini, kNodeLogFormsSection, nodeLogs);
     if (FDefaultNetworkSettings->ChangedSettings())
         WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());

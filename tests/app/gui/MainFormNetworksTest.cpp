@@ -11,6 +11,7 @@
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QMdiArea>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -334,6 +335,29 @@ TEST_F(MainFormNetworks, NodeSettingsMoveTheNetworkToAnotherPort)
     ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
     EXPECT_GT(lines[1].line->Requests().size(), 0u);
     EXPECT_EQ(lines[0].line->Requests().size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, LogPanelsThatWereOnKeepTheirLayoutForTheSamePort)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork(QStringLiteral("ttyNone0")));
+    ASSERT_TRUE(AddNetwork(QStringLiteral("ttyNone1")));
+    form->GetNodeItem(0)->SetNodeLogFormVisible(true);
+    ASSERT_TRUE(form->GetNodeItem(0)->NodeLogFormVisible());
+    ASSERT_FALSE(form->GetNodeItem(1)->NodeLogFormVisible());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("settings.ini"));
+    form->hide(); // as at close
+    ASSERT_TRUE(form->SaveMainSettings(file));
+
+    TOneDockedSettingsPersistent record;
+    EXPECT_TRUE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone0")));
+    EXPECT_TRUE(record.FVisible);
+    EXPECT_FALSE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone1")));
 }
 
 } // namespace
