@@ -110,8 +110,7 @@ TNodeListForm::~TNodeListForm()
         FHartNetworks->OnDeviceCalWinShow = nullptr;
         FHartNetworks->OnDeviceCalWinClose = nullptr;
         FHartNetworks->SetComEngine(nullptr);
-        delete FHartNetworks;
-        FHartNetworks = nullptr;
+        delete FHartNetworks.data();
     }
     // Nobody else releases the transport once it is detached.
     delete FComEngine.data();
@@ -128,7 +127,8 @@ void TNodeListForm::BuildUi()
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const std::pair<QAction*, int> buttons[] = {
         {Action_DeviceDetecting, 80}, {Action_DeviceDetectingAll, 80}, {Action_NodeSettings, 100},
-        {Action_DeviceSettings, 100}, {Action_PollingStartStop, 60}, {Action_DeviceUserCalibration, 80},
+        {Action_DeviceSettings, 100}, {Action_PollingStartStop, 60}, {Action_TrendWindowOn, 60},
+        {Action_TrendWindowClose, 60}, {Action_ShowDeviceEchoMapWindow, 80}, {Action_DeviceUserCalibration, 80},
     };
     for (const auto& [action, width] : buttons) {
         FToolBar->addAction(action);
@@ -187,10 +187,17 @@ void TNodeListForm::BuildUi()
     FPopupMenu->addAction(Action_DeviceUserCalibration);
     FPopupMenu->addAction(Action_ClearSelectedDeviceCounters);
     FPopupMenu->addAction(Action_ClearAllDeviceCounters);
+    FPopupMenu->addAction(Action_ShowDeviceEchoMapWindow);
+    FPopupMenu->addAction(Action_CloseEchoMapWindow);
     FPopupMenu->addSeparator();
     FPopupMenu->addAction(Action_AllMeasWindowOn);
     FPopupMenu->addAction(Action_AllMeasWindowClose);
     FPopupMenu->addAction(Action_SelectInvertMeasWindow);
+    FPopupMenu->addSeparator();
+    FPopupMenu->addAction(Action_TrendWindowOn);
+    FPopupMenu->addAction(Action_TrendWindowClose);
+    FPopupMenu->addAction(Action_AllTrendWindowOn);
+    FPopupMenu->addAction(Action_AllTrendWindowClose);
     FPopupMenu->addSeparator();
     FPopupMenu->addAction(Action_ShowDeviceStatusWindow);
     FPopupMenu->addAction(Action_LogWindowOnOff);
@@ -294,7 +301,18 @@ void TNodeListForm::BuildActions()
     Action_LogWindowOnOff->setVisible(false);
     Action_LogWindowOnOff->setEnabled(false);
 
-    for (QAction* a : {Action_DeviceSettings, Action_DeviceUserCalibration, Action_PollingStartStop,
+    Action_TrendWindowOn = make(tr("Trend On"), tr("Show Device Trend Window"), &TNodeListForm::TrendWindowOn);
+    Action_TrendWindowOn->setCheckable(true);
+    Action_TrendWindowClose = make(tr("Trend Close"), tr("Close Device Trend Window"), &TNodeListForm::TrendWindowClose);
+    Action_AllTrendWindowOn = make(tr("All Trend Window On"), QString(), &TNodeListForm::AllTrendWindowOn);
+    Action_AllTrendWindowClose = make(tr("Close All Trend Window"), QString(), &TNodeListForm::AllTrendWindowClose);
+    Action_ShowDeviceEchoMapWindow
+        = make(tr("Echo Diagram"), tr("Show Echo Diagram window"), &TNodeListForm::ShowDeviceEchoMapWindow);
+    Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"), &TNodeListForm::CloseEchoMapWindow);
+
+    for (QAction* a : {Action_TrendWindowOn, Action_TrendWindowClose, Action_AllTrendWindowOn,
+                       Action_AllTrendWindowClose, Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow,
+                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_PollingStartStop,
                        Action_StopDeviceDetecting, Action_ClearSelectedDeviceCounters, Action_ClearAllDeviceCounters,
                        Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
                        Action_ShowDeviceStatusWindow})
@@ -450,7 +468,7 @@ void TNodeListForm::WireTransportEvents()
 void TNodeListForm::WireNetworkEvents()
 {
     WireTransportEvents();
-    TBaseHARTNetwork* net = FHartNetworks;
+    TBaseHARTNetwork* net = FHartNetworks.data();
     if (!net)
         return;
     FNetworkEventsWired = true;
@@ -512,7 +530,7 @@ void TNodeListForm::WireWindowEvents()
 
 void TNodeListForm::UnwireNetworkEvents()
 {
-    TBaseHARTNetwork* net = FHartNetworks;
+    TBaseHARTNetwork* net = FHartNetworks.data();
     if (!net)
         return;
     FNetworkEventsWired = false;
@@ -662,7 +680,9 @@ void TNodeListForm::EnterModemError()
         FHartNetworks->CloseAllDeviceTrendAblak(false);
     }
     for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_PollingStartStop,
-                       Action_DeviceSettings, Action_DeviceUserCalibration})
+                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_TrendWindowOn,
+                       Action_TrendWindowClose, Action_AllTrendWindowOn, Action_AllTrendWindowClose,
+                       Action_ShowDeviceEchoMapWindow})
         a->setEnabled(false);
     Action_PollingStartStop->setChecked(false);
     FErrorModem = true;
@@ -774,9 +794,13 @@ void TNodeListForm::DeviceSearchingStart(int position, bool SpecialDetectModeOn)
     FScanningNetworkForm->setEnabled(true);
     for (QAction* a : {Action_NodeSettings, Action_PollingStartStop, Action_LogWindowOnOff, Action_AllMeasWindowOn,
                        Action_AllMeasWindowClose, Action_SelectInvertMeasWindow, Action_ShowDeviceStatusWindow,
-                       Action_DeviceSettings, Action_DeviceUserCalibration})
+                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_TrendWindowOn,
+                       Action_TrendWindowClose, Action_AllTrendWindowOn, Action_AllTrendWindowClose,
+                       Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow})
         a->setEnabled(false);
     Action_PollingStartStop->setChecked(false);
+    Action_TrendWindowOn->setChecked(false);
+    FTrendExists = false;
 }
 
 void TNodeListForm::DeviceSearchingProgress(int position, int, TFoundTypes FoundedDevice, const QString& aProgressMsg)
@@ -1126,7 +1150,8 @@ void TNodeListForm::CheckAddressConflicts(int editedIndex)
 void TNodeListForm::UpdateEmptyListActions()
 {
     const bool rows = RowCount() > 0;
-    for (QAction* a : {Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow})
+    for (QAction* a : {Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
+                       Action_AllTrendWindowOn, Action_AllTrendWindowClose})
         a->setEnabled(rows && !FErrorModem);
     Action_ClearAllDeviceCounters->setEnabled(rows && !PollingInProgress());
     if (!rows) {
@@ -1145,6 +1170,88 @@ void TNodeListForm::DeviceListSelectionChanged()
     Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
     TDev_HartGeneric* node = usable ? FHartNetworks->GetDevice_(row) : nullptr;
     Action_ShowDeviceStatusWindow->setEnabled(node && node->IsDeviceHasStatusWindow());
+    Action_ShowDeviceEchoMapWindow->setEnabled(node && node->IsDeviceHasEchoMapWindow() && !PollingInProgress());
+    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
+    RefreshTrendActions();
+}
+
+void TNodeListForm::RefreshTrendActions()
+{
+    const int row = SelectedRow();
+    TDev_HartGeneric* node = IsUsableRow(row) && !FErrorModem ? FHartNetworks->GetDevice_(row) : nullptr;
+    IDevTrendWindow* trend = node ? node->DeviceTrendWin() : nullptr;
+    Action_TrendWindowOn->setEnabled(node != nullptr);
+    Action_TrendWindowOn->setChecked(trend && trend->Visible());
+    FTrendExists = trend != nullptr;
+    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
+}
+
+void TNodeListForm::RefreshPollingEnabled()
+{
+    SetPollingActionEnabled(AnyRowChecked()
+                            || (FHartNetworks && (FHartNetworks->MeasWindowNumbers() > 0
+                                                  || FHartNetworks->VisibleTrendWindowNumbers() > 0)));
+}
+
+void TNodeListForm::TrendWindowOn()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (IsUsableRow(row))
+        FHartNetworks->ShowDeviceTrendAblak(row);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListForm::TrendWindowClose()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (IsUsableRow(row))
+        FHartNetworks->CloseDeviceTrendAblak(row, true);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListForm::AllTrendWindowOn()
+{
+    CancelCellEdit();
+    for (int row = 0; row < RowCount(); ++row)
+        if (IsUsableRow(row))
+            FHartNetworks->ShowDeviceTrendAblak(row);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListForm::AllTrendWindowClose()
+{
+    CancelCellEdit();
+    if (FHartNetworks)
+        FHartNetworks->CloseAllDeviceTrendAblak(true);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListForm::ShowDeviceEchoMapWindow()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (!IsUsableRow(row))
+        return;
+    if (!FHartNetworks->IsDeviceEchoMapSupported(row)) {
+        Warning(tr("Attention! The echo diagram reading and drawing function is not supported on this unit!\r\n"
+                   "Please upgrade your device to use this feature!"));
+        return;
+    }
+    FHartNetworks->ShowDeviceEchoMapAblak(row);
+}
+
+void TNodeListForm::CloseEchoMapWindow()
+{
+    CancelCellEdit();
+    const int row = SelectedRow();
+    if (IsUsableRow(row))
+        FHartNetworks->CloseDeviceEchoMapAblak(row, true);
 }
 
 // Measuring windows and polling --------------------------------------------------------------
@@ -1249,7 +1356,8 @@ void TNodeListForm::PollingStartStop()
     Action_PollingStartStop->setChecked(started);
     if (started)
         for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_DeviceSettings,
-                           Action_DeviceUserCalibration, Action_NodeSettings})
+                           Action_DeviceUserCalibration, Action_NodeSettings, Action_ShowDeviceEchoMapWindow,
+                           Action_CloseEchoMapWindow})
             a->setEnabled(false);
 }
 
@@ -1258,16 +1366,15 @@ void TNodeListForm::PollingStarted()
     if (!Action_PollingStartStop->isChecked())
         Action_PollingStartStop->setChecked(true);
     for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_DeviceSettings,
-                       Action_DeviceUserCalibration, Action_NodeSettings})
+                       Action_DeviceUserCalibration, Action_NodeSettings, Action_ShowDeviceEchoMapWindow,
+                       Action_CloseEchoMapWindow})
         a->setEnabled(false);
 }
 
 void TNodeListForm::PollingEnded()
 {
     Action_PollingStartStop->setChecked(false);
-    const bool any = AnyRowChecked() || (FHartNetworks && (FHartNetworks->MeasWindowNumbers() > 0
-                                                           || FHartNetworks->VisibleTrendWindowNumbers() > 0));
-    SetPollingActionEnabled(any);
+    RefreshPollingEnabled();
     UncheckPolling();
     DeviceListSelectionChanged();
     SetStatusPanel(2, QString());
@@ -1559,7 +1666,8 @@ void TNodeListForm::ProgWinShow()
 {
     UnwireNetworkEvents();
     for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_NodeSettings, Action_DeviceSettings,
-                       Action_DeviceUserCalibration})
+                       Action_DeviceUserCalibration, Action_TrendWindowOn, Action_TrendWindowClose,
+                       Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow})
         a->setEnabled(false);
     SetPollingActionEnabled(false);
 }
@@ -1575,9 +1683,7 @@ void TNodeListForm::ProgWinClose(int DevID)
     Action_DeviceDetecting->setEnabled(!FErrorModem);
     Action_DeviceDetectingAll->setEnabled(!FErrorModem);
     Action_NodeSettings->setEnabled(true);
-    SetPollingActionEnabled(AnyRowChecked()
-                            || (FHartNetworks && (FHartNetworks->MeasWindowNumbers() > 0
-                                                  || FHartNetworks->VisibleTrendWindowNumbers() > 0)));
+    RefreshPollingEnabled();
     DeviceListSelectionChanged();
 }
 
@@ -1711,6 +1817,13 @@ bool TNodeListForm::SetLogWindowOnOffState(bool aLogWindowOn)
 
 // Showing and hiding ------------------------------------------------------------------------------
 
+void TNodeListForm::RaiseDockedLog()
+{
+    // A docked log sharing its place with others comes to the front with its network.
+    if (FLogForm && !FLogForm->isFloating() && FLogForm->isVisible())
+        FLogForm->raise();
+}
+
 QWidget* TNodeListForm::Frame()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -1764,6 +1877,8 @@ void TNodeListForm::changeEvent(QEvent* event)
         }
     } else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::LanguageChange) {
         RefreshTitle();
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            RaiseDockedLog();
     }
     QWidget::changeEvent(event);
 }
@@ -1787,6 +1902,8 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
+        RaiseDockedLog();
     if (sub && sub == parentWidget()) {
         if (event->type() == QEvent::WindowStateChange && (sub->windowState() & Qt::WindowMinimized) && !FHidePending
             && !FMyHide) {

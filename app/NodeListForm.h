@@ -97,7 +97,7 @@ public:
 
     // The network: owned from here on (freed with the window, after its
     // transport was closed, detached and freed).
-    TBaseHARTNetwork* HartNetwork() const { return FHartNetworks; }
+    TBaseHARTNetwork* HartNetwork() const { return FHartNetworks.data(); }
     void SetHartNetwork(TBaseHARTNetwork* network);
     TLogForm* LogForm() const { return FLogForm.data(); }
     void SetLogForm(TLogForm* logForm);
@@ -149,6 +149,12 @@ public:
     QAction* Action_SelectInvertMeasWindow = nullptr;
     QAction* Action_ShowDeviceStatusWindow = nullptr;
     QAction* Action_LogWindowOnOff = nullptr;
+    QAction* Action_TrendWindowOn = nullptr;
+    QAction* Action_TrendWindowClose = nullptr;
+    QAction* Action_AllTrendWindowOn = nullptr;
+    QAction* Action_AllTrendWindowClose = nullptr;
+    QAction* Action_ShowDeviceEchoMapWindow = nullptr;
+    QAction* Action_CloseEchoMapWindow = nullptr;
 
     // Action bodies, callable directly.
     void DeviceDetecting(bool all);
@@ -192,6 +198,7 @@ private:
     void BuildActions();
     void RefreshTitle();
     QWidget* Frame();
+    void RaiseDockedLog();
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     void Warning(const QString& text);
@@ -249,6 +256,15 @@ private:
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void DeviceListSelectionChanged();
+    // Trend actions from the selected row; Polling by what still needs it.
+    void RefreshTrendActions();
+    void RefreshPollingEnabled();
+    void TrendWindowOn();
+    void TrendWindowClose();
+    void AllTrendWindowOn();
+    void AllTrendWindowClose();
+    void ShowDeviceEchoMapWindow();
+    void CloseEchoMapWindow();
     void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
     void WriteEditedAddress(int row, int address);
     void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
@@ -292,7 +308,7 @@ private:
     bool FMyHide = false;
     int FDeviceNum = 0;
     bool FErrorModem = false;
-    TBaseHARTNetwork* FHartNetworks = nullptr;
+    QPointer<TBaseHARTNetwork> FHartNetworks;
     QPointer<TComEngine> FComEngine;
     const TComEngine* FTransportWiredOn = nullptr; // compared only
     QPointer<TLogForm> FLogForm;
@@ -313,6 +329,7 @@ private:
     bool FFillingList = false;
     bool FCommittingEdit = false;
     bool FHidePending = false;
+    bool FTrendExists = false;
     bool FDestroying = false;
 
     QToolBar* FToolBar = nullptr;

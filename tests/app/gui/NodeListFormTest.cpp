@@ -14,6 +14,7 @@
 #include "sim/SimLine.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -213,6 +214,32 @@ TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
     EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
     EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+}
+
+TEST_F(NodeWindow, TheScanDialogShowsTheAddressesAndItsAbortStopsTheDetection)
+{
+    // Slow answers keep the detection running long enough to look at it.
+    sim::FaultSettings faults;
+    faults.answerDelayMs = 300;
+    line->SetFaults(faults);
+    form->TryConnectToCommunicationPort();
+    form->NodeDetectStart();
+    TScanningNetworkForm* scan = form->ScanningNetworkForm();
+    ASSERT_TRUE(WaitFor([&] { return scan->FoundDeviceStr().startsWith(QStringLiteral("00 ")); }, 10000));
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning network... (Node 04[%1])").arg(Engine()->Port()));
+    EXPECT_EQ(scan->FoundDeviceStr().size(), 3 * 3); // addresses 0 to 2
+    scan->AbortButton()->click();
+    EXPECT_EQ(scan->MessageText(), QStringLiteral("The aborting in progress..."));
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 20000));
+    EXPECT_FALSE(scan->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    QStringList rows;
+    for (const TLogRow& r : log->Log()->ComRows())
+        rows << r.Message;
+    EXPECT_EQ(rows.filter(QStringLiteral("Detection aborted by the User, the number of devices found: ")).size(), 1);
 }
 
 TEST_F(NodeWindow, AnUnopenablePortIsReportedAndDetectionDoesNotStart)
@@ -509,6 +536,35 @@ TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
     EXPECT_EQ(measChanges.last(), QStringLiteral("4/0:0"));
 }
 
+TEST_F(NodeWindow, TrendWindowsFollowTheSelectedRowAndEnablePolling)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_TRUE(form->Action_AllTrendWindowOn->isEnabled());
+    form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(1));
+    ASSERT_TRUE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled());
+    EXPECT_FALSE(form->Action_ShowDeviceEchoMapWindow->isEnabled()); // no echo window for this node
+    form->Action_TrendWindowOn->trigger();
+    IDevTrendWindow* trend = form->HartNetwork()->GetDevice_(1)->DeviceTrendWin();
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->Visible());
+    EXPECT_TRUE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_TRUE(form->Action_TrendWindowClose->isEnabled());
+    // A visible trend window is reason enough to poll.
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_TrendWindowClose->trigger();
+    EXPECT_FALSE(trend->Visible());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_AllTrendWindowOn->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 2);
+    form->Action_AllTrendWindowClose->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 0);
+}
+
 TEST_F(NodeWindow, PollingProgressTexts)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
@@ -530,6 +586,25 @@ TEST_F(NodeWindow, PollingProgressTexts)
         progress(form->HartNetwork(), 1, c.cmdIndex, c.state);
         EXPECT_EQ(form->StatusPanelText(2), c.text) << c.state;
     }
+}
+
+TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
+{
+    EXPECT_TRUE(form->IsLogWindowEnabled());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isVisible());
+    log->show();
+    EXPECT_TRUE(form->IsLogWindowOn());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    EXPECT_FALSE(form->SetLogWindowOnOffState(false));
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isChecked());
+    form->Action_LogWindowOnOff->trigger();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    form->SetLogForm(nullptr);
+    EXPECT_FALSE(form->IsLogWindowEnabled());
+    EXPECT_FALSE(form->IsLogWindowOn());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isVisible());
 }
 
 TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
