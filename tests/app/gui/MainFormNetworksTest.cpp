@@ -11,6 +11,7 @@
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTimer>
@@ -358,6 +359,27 @@ TEST_F(MainFormNetworks, LogPanelsThatWereOnKeepTheirLayoutForTheSamePort)
     EXPECT_TRUE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone0")));
     EXPECT_TRUE(record.FVisible);
     EXPECT_FALSE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone1")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    QTabBar* tabs = form->NodeWindowArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(tabs->isVisible());
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    EXPECT_TRUE(tabs->isVisible());
+    ASSERT_TRUE(form->DeleteNetworkByIndex(1));
+    Spin(50);
+    EXPECT_FALSE(tabs->isVisible());
+    form->hide();
 }
 
 } // namespace
