@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-QString CommandEngineHexBytes(const uint8_t* data, int count)
+QString CommandEngineHexBytes(const uint8_t* data, int count, TComLog::TSecretBytes secret)
 {
     QString s;
     s.reserve(count * 3);
     for (int i = 0; i < count; ++i)
-        s += QStringLiteral("%1 ").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+        s += i >= secret.First && i < secret.Last ? QStringLiteral("** ")
+                                                  : QStringLiteral("%1 ").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
     return s;
 }
 
@@ -87,7 +88,7 @@ void TBaseCommandEngine::MarkFrameAssembled()
 {
     FFrameAssmebledComplete = true;
     DoLogMsg(QStringLiteral("SUB_CMD"),
-             QStringLiteral("Out frame assembled. OutFrame: ") + CommandEngineHexBytes(FOutgoingFrame.data(), FOutgoingIndex),
+             QStringLiteral("Out frame assembled. OutFrame: ") + CommandEngineHexBytes(FOutgoingFrame.data(), FOutgoingIndex, OutgoingSecretBytes()),
              LogClass_AutoByClassName);
     if (OnOutgoingFrameAssembledComplete) {
         const TCommandEngineFrameBufferType copy = FOutgoingFrame;

@@ -41,7 +41,8 @@ using TCommandEngineFrameAssembledCompletEvent
     = std::function<void(TObject* Sender, const TCommandEngineFrameBufferType& out_frame_buffer, int32_t count)>;
 
 // "XX " per byte, upper case: the command engines' own dump form.
-QString CommandEngineHexBytes(const uint8_t* data, int count);
+// Bytes inside `secret` show as "**".
+QString CommandEngineHexBytes(const uint8_t* data, int count, TComLog::TSecretBytes secret = {});
 
 class TBaseCommandEngine : public TComponent {
 public:
@@ -55,6 +56,8 @@ public:
     virtual TCommandEngineFrameError CheckInboundFrame();
     virtual int AddCheckBytes();
     virtual TCommandEngineCommError ProcessReceivedFrame(const uint8_t* buffer, int count);
+    // Bytes of the outgoing frame that carry a code and never reach a log.
+    virtual TComLog::TSecretBytes OutgoingSecretBytes() const { return {}; }
 
     int PutByte(uint8_t b);
     int PutWord(uint16_t w);

@@ -27,13 +27,14 @@ const QString kTxStateActive = QStringLiteral("Error: TX state active!");
 const QString kPortGone = QStringLiteral("Error: the communication port failed; open it again before sending!");
 
 // Modbus frames in the log: upper-case bytes with the CRC in brackets.
-QString MbusDump(const QString& prefix, const uint8_t* data, int count)
+QString MbusDump(const QString& prefix, const uint8_t* data, int count, TComLog::TSecretBytes secret = {})
 {
     QString s = prefix;
     for (int i = 0; i < count; ++i) {
         if (i == count - 2)
             s += QLatin1Char('[');
-        s += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+        s += i >= secret.First && i < secret.Last ? QStringLiteral("**")
+                                                  : QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
         if (i == count - 1)
             s += QLatin1Char(']');
         s += QLatin1Char(' ');
@@ -158,9 +159,11 @@ void TComEngine::Log(const QString& tag, const QString& text)
 
 QString TComEngine::TxDump() const
 {
-    if (FComMod == tComM_CentraHUBModBUSOverHART)
-        return MbusDump(QStringLiteral("MBUS-OutFrame: "), FTxbuffer.data(), FTxCount);
-    return TComLog::TXDumpLog(FTxbuffer.data(), FTxCount);
+    if (FComMod == tComM_CentraHUBModBUSOverHART) // the buffer holds the Modbus engine's frame
+        return MbusDump(QStringLiteral("MBUS-OutFrame: "), FTxbuffer.data(), FTxCount,
+                        FVRDMBUSCommandEngine->OutgoingSecretBytes());
+    return TComLog::TXDumpLogMasked(FTxbuffer.data(), FTxCount,
+                                    TComLog::HartRequestSecretBytes(FTxbuffer.data(), FTxCount));
 }
 
 QString TComEngine::RxDump(const uint8_t* data, int count) const

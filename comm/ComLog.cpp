@@ -3,6 +3,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 struct TTagRow {
@@ -111,12 +113,45 @@ void TComLog::ClearErrorLog()
 
 QString TComLog::TXDumpLog(const uint8_t* Buffer, int Count)
 {
+    return TXDumpLogMasked(Buffer, Count, {});
+}
+
+TComLog::TSecretBytes TComLog::HartRequestSecretBytes(const uint8_t* Buffer, int Count)
+{
+    int i = 0;
+    while (i < Count && Buffer[i] == 0xFF)
+        ++i;
+    if (i >= Count || (Buffer[i] & 0x07) != 0x02) // only a master's request
+        return {};
+    const int addressBytes = (Buffer[i] & 0x80) ? 5 : 1;
+    const int expansionBytes = (Buffer[i] >> 5) & 0x03;
+    const int cmdAt = i + 1 + addressBytes + expansionBytes;
+    if (cmdAt + 1 >= Count)
+        return {};
+    const int dataAt = cmdAt + 2;
+    const int dataCount = Buffer[cmdAt + 1];
+    int first = 0, length = 0;
+    switch (Buffer[cmdAt]) {
+    case 130: case 139: case 206: length = 2; break; // password / access code first
+    case 140: length = dataCount >= 5 ? 2 : 0; break; // the code is optional
+    case 191: first = 1; length = 2; break; // after the reset mode
+    default: break;
+    }
+    length = std::min(length, dataCount - first);
+    if (length <= 0)
+        return {};
+    return { std::min(Count, dataAt + first), std::min(Count, dataAt + first + length) };
+}
+
+QString TComLog::TXDumpLogMasked(const uint8_t* Buffer, int Count, TSecretBytes Secret)
+{
     QString s = QStringLiteral("OutFrame: ");
     for (int i = 0; i < Count; ++i) {
+        const QString b = i >= Secret.First && i < Secret.Last ? QStringLiteral("**") : HexByte(Buffer[i]);
         if (i == Count - 1)
-            s += QLatin1Char('[') + HexByte(Buffer[i]) + QLatin1Char(']');
+            s += QLatin1Char('[') + b + QLatin1Char(']');
         else
-            s += HexByte(Buffer[i]);
+            s += b;
         s += QLatin1Char(' ');
     }
     return s;

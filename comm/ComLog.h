@@ -68,6 +68,16 @@ public:
     // The class a tag stands for, LogClass_None when none matches (case-insensitive).
     static TLogClassType ClassByTag(const QString& tag);
     static QString TXDumpLog(const uint8_t* Buffer, int Count);
+    // Where a HART request carries a password or access code (the maker's
+    // 130, 139, 140, 191 and 206): [First, Last) in Buffer, empty when none.
+    struct TSecretBytes {
+        int First = 0;
+        int Last = 0;
+        bool Empty() const { return Last <= First; }
+    };
+    static TSecretBytes HartRequestSecretBytes(const uint8_t* Buffer, int Count);
+    // TXDumpLog with the secret bytes shown as "**": codes never reach a log.
+    static QString TXDumpLogMasked(const uint8_t* Buffer, int Count, TSecretBytes Secret);
     static QString RXDumpLog(const uint8_t* Buffer, int Count);
     // "hh:nn:ss" of the current time.
     static QString TimeStamp();

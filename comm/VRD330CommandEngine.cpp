@@ -175,3 +175,16 @@ QString TVRD330CommandEngine::ProcessingResultTail() const
     return Format(QStringLiteral("SendFNC: %d; ReceivedFNC: %d; Response error & status codes: %d, %d"),
                   { FCmdTransmitted, FCmdReceived, FErrStat.Error, FErrStat.Status });
 }
+
+TComLog::TSecretBytes TVRD330CommandEngine::OutgoingSecretBytes() const
+{
+    // Address, function and length come before the carried HART request; the check word after it.
+    constexpr int kHead = 3;
+    if (FSendedModbusFunctionCode != kModbusFncHARTOverModbus || FOutgoingIndex <= kHead + 2)
+        return {};
+    const TComLog::TSecretBytes inner
+        = TComLog::HartRequestSecretBytes(FOutgoingFrame.data() + kHead, FOutgoingIndex - kHead - 2);
+    if (inner.Empty())
+        return {};
+    return { inner.First + kHead, inner.Last + kHead };
+}

@@ -37,6 +37,8 @@ public:
     TMyCHModbusSettings* CHModbusSettings() const { return FMyCHModbusSettings; }
     void SetCHModbusSettings(TMyCHModbusSettings* settings) { FMyCHModbusSettings = settings; }
 
+    TComLog::TSecretBytes OutgoingSecretBytes() const override;
+
 protected:
     QString CommErrorText(TCommandEngineCommError e) const override;
     QString ProcessingResultTail() const override;

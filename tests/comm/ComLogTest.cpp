@@ -108,6 +108,47 @@ TEST(ComLog, TransmitDumpBracketsTheCheckByte)
     EXPECT_EQ(TComLog::TXDumpLog(frame, 0), QStringLiteral("OutFrame: "));
 }
 
+TEST(ComLog, RequestDumpMasksPasswordsAndAccessCodes)
+{
+    // Preambles, long delimiter, 5-byte address, command, byte count, data, check byte.
+    auto longFrame = [](uint8_t cmd, std::vector<uint8_t> data) {
+        std::vector<uint8_t> f { 0xFF, 0xFF, 0x82, 0xA1, 0x61, 0x01, 0x02, 0x03, cmd, static_cast<uint8_t>(data.size()) };
+        f.insert(f.end(), data.begin(), data.end());
+        f.push_back(0x5A);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> frame;
+        QString dumpTail; // the dump from the byte count on
+    };
+    const std::vector<Case> cases {
+        { "enter remote mode: password", longFrame(130, { 0x12, 0x34, 0x01 }), "03 ** ** 01 [5a] " },
+        { "new password", longFrame(139, { 0x43, 0x21 }), "02 ** ** [5a] " },
+        { "device ID with access code", longFrame(140, { 0xAB, 0xCD, 0x01, 0x02, 0x03 }), "05 ** ** 01 02 03 [5a] " },
+        { "device ID without code", longFrame(140, { 0x01, 0x02, 0x03 }), "03 01 02 03 [5a] " },
+        { "factory reset: code after the mode", longFrame(191, { 0x0A, 0x55, 0xAA }), "03 0a ** ** [5a] " },
+        { "feature flags", longFrame(206, { 0x99, 0x88, 0x03, 0x01 }), "04 ** ** 03 01 [5a] " },
+        { "read parameter keeps its bytes", longFrame(131, { 0x07 }), "01 07 [5a] " },
+        { "code cut short by the byte count", longFrame(191, { 0x0A, 0x55 }), "02 0a ** [5a] " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* b = c.frame.data();
+        const int n = static_cast<int>(c.frame.size());
+        const QString dump = TComLog::TXDumpLogMasked(b, n, TComLog::HartRequestSecretBytes(b, n));
+        EXPECT_TRUE(dump.endsWith(c.dumpTail)) << dump.toStdString();
+    }
+    // Short frame (1-byte address) and an answer (delimiter 06) that is not a request.
+    const uint8_t shortFrame[] = { 0xFF, 0x02, 0x80, 130, 0x03, 0x12, 0x34, 0x01, 0x77 };
+    EXPECT_EQ(TComLog::TXDumpLogMasked(shortFrame, 9, TComLog::HartRequestSecretBytes(shortFrame, 9)),
+              QStringLiteral("OutFrame: ff 02 80 82 03 ** ** 01 [77] "));
+    const uint8_t answer[] = { 0xFF, 0x06, 0x80, 130, 0x03, 0x12, 0x34, 0x01, 0x77 };
+    EXPECT_TRUE(TComLog::HartRequestSecretBytes(answer, 9).Empty());
+    const uint8_t truncated[] = { 0xFF, 0x82, 0xA1, 0x61 };
+    EXPECT_TRUE(TComLog::HartRequestSecretBytes(truncated, 4).Empty());
+}
+
 TEST(ComLog, ReceiveDumpMarksCountLastDataAndCheckByte)
 {
     // FF FF 86, 5-byte address, command 0, byte count 2, two data bytes, check byte.

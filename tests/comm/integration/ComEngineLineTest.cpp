@@ -13,6 +13,9 @@
 
 namespace {
 
+// Factory reset (191) to the short address 0: mode 0x0A, access code 0x55AA.
+const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
+
 class ComEngineLine : public LineFixture {
 protected:
     void SetUp() override
@@ -188,6 +191,19 @@ TEST_F(ComEngineLine, UnplugDuringAnExchangeEndsInFailedState)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(Rows({ "RETRY" }).size(), 0);
     EXPECT_EQ(states.front(), cst_TX);
+}
+
+TEST_F(ComEngineLine, AccessCodeNeverReachesTheLog)
+{
+    ASSERT_TRUE(engine.Send(kFactoryReset.data(), static_cast<uint16_t>(kFactoryReset.size())));
+    ASSERT_TRUE(RunUntil([&] { return !line->Requests().empty(); }));
+    // The device gets the code; the log does not.
+    EXPECT_EQ(WithoutPreambles(line->Requests()[0].bytes), WithoutPreambles(kFactoryReset));
+    const QStringList rows = Rows({ "STX" });
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("bf 03 0a ** ** [00] "))) << rows[0].toStdString();
+    for (const QString& r : Rows())
+        EXPECT_FALSE(r.contains(QStringLiteral("55 aa"), Qt::CaseInsensitive)) << r.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Factory reset (191) to the short address 0: mode 0x0A, access code 0x55AA.
+const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
+
 class ModbusLine : public LineFixture {
 protected:
     void SetUp() override
@@ -131,6 +134,18 @@ TEST_F(ModbusLine, SilentControllerGetsOneRetryByDefault)
     const QStringList rows = Rows({ "STX", "RETRY", "FERR" });
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[1], QString(rows[0]).replace(0, 3, QStringLiteral("RETRY")));
+}
+
+TEST_F(ModbusLine, AccessCodeInsideTheModbusFrameNeverReachesTheLog)
+{
+    ASSERT_TRUE(engine.Send(kFactoryReset.data(), static_cast<uint16_t>(kFactoryReset.size())));
+    ASSERT_TRUE(RunUntil([&] { return !controller->HartRequests().empty(); }));
+    EXPECT_EQ(controller->HartRequests()[0], kFactoryReset);
+    const QStringList rows = Rows({ "STX" });
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("BF 03 0A ** ** 00 "))) << rows[0].toStdString();
+    for (const QString& r : Rows())
+        EXPECT_FALSE(r.contains(QStringLiteral("55 AA"), Qt::CaseInsensitive)) << r.toStdString();
 }
 
 } // namespace
