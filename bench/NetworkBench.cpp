@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,6 +81,19 @@ struct BenchLine {
         ok = ok && engine.Connected();
         net.SetComEngine(&engine);
         net.SetOnlyFirstDetect(false);
+        // From an answer's end (READY) to the next frame going out (TX) the
+        // time is all ours: decoding, the network's next step, the write.
+        engine.OnStateChanged = [this](TObject*, const QString& state) {
+            const auto now = std::chrono::steady_clock::now();
+            if (state == QLatin1String("READY")) {
+                readyAt = now;
+            } else if (state == QLatin1String("TX") && readyAt) {
+                reactionMs += std::chrono::duration<double, std::milli>(now - *readyAt).count();
+                readyAt.reset();
+            } else if (state != QLatin1String("IDLE")) {
+                readyAt.reset();
+            }
+        };
         net.OnEndOfDetect = [this](TObject*, uint8_t) {
             ++detectEnds;
             detectEndAt = std::chrono::steady_clock::now();
@@ -120,6 +134,8 @@ struct BenchLine {
     int detectEnds = 0;
     std::chrono::steady_clock::time_point detectEndAt;
     ThreadCpu detectEndCpu;
+    std::optional<std::chrono::steady_clock::time_point> readyAt;
+    double reactionMs = 0;
     bool ok = false;
 };
 
@@ -139,11 +155,17 @@ void ReportCpu(benchmark::State& state, const ThreadCpu& cpu, size_t exchanges)
     state.counters["sys_ms_per_exchange"] = cpu.sysMs / n;
 }
 
-void ReportAgainstFloor(benchmark::State& state, double measuredMs, double floorMs, const ThreadCpu& cpu, size_t exchanges)
+// The time over the floor splits into our reaction (answer end to next
+// frame) and the rest: the simulated line's and the timers' lateness.
+void ReportAgainstFloor(benchmark::State& state, double measuredMs, double floorMs, double reactionMs,
+                        const ThreadCpu& cpu, size_t exchanges)
 {
+    const double n = exchanges > 0 ? double(exchanges) : 1.0;
     state.counters["measured_ms"] = measuredMs;
     state.counters["floor_ms"] = floorMs;
     state.counters["vs_floor"] = floorMs > 0 ? measuredMs / floorMs : 0;
+    state.counters["reaction_ms_per_exchange"] = reactionMs / n;
+    state.counters["late_ms_per_exchange"] = (measuredMs - floorMs - reactionMs) / n;
     ReportCpu(state, cpu, exchanges);
 }
 
@@ -156,11 +178,12 @@ void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
         state.SkipWithError("cannot open the simulated line");
         return;
     }
-    double measured = 0, floor = 0;
+    double measured = 0, floor = 0, reaction = 0;
     ThreadCpu cpu;
     size_t exchanges = 0;
     for (auto _ : state) {
         b.line->ClearRecords();
+        b.reactionMs = 0;
         const ThreadCpu cpu0 = ThreadCpuNow();
         const auto t0 = SteadyClock::now();
         if (!b.Detect(uint8_t(state.range(1)), devices.size())) {
@@ -170,9 +193,10 @@ void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
         measured = std::chrono::duration<double, std::milli>(b.detectEndAt - t0).count();
         cpu = b.detectEndCpu - cpu0;
         floor = b.FloorMs();
+        reaction = b.reactionMs;
         exchanges = b.line->Requests().size();
     }
-    ReportAgainstFloor(state, measured, floor, cpu, exchanges);
+    ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
 }
 
 void BM_DetectOneDevice(benchmark::State& state)
@@ -200,7 +224,7 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
     const int lastDevice = b.net.DeviceCount() - 1;
     const int cycles = int(state.range(1));
     int cycleEnds = 0, startAt = -1;
-    double measured = 0, floor = 0;
+    double measured = 0, floor = 0, reaction = 0;
     ThreadCpu cpu0, cpu;
     size_t exchanges = 0;
     SteadyClock::time_point t0;
@@ -212,12 +236,14 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
         ++cycleEnds;
         if (cycleEnds == startAt) {
             b.line->ClearRecords();
+            b.reactionMs = 0;
             cpu0 = ThreadCpuNow();
             t0 = SteadyClock::now();
         } else if (cycleEnds == startAt + cycles) {
             measured = MsSince(t0);
             cpu = ThreadCpuNow() - cpu0;
             floor = b.FloorMs();
+            reaction = b.reactionMs;
             exchanges = b.line->Requests().size();
         }
     };
@@ -233,7 +259,7 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
         }
     }
     b.StopPolling();
-    ReportAgainstFloor(state, measured, floor, cpu, exchanges);
+    ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
 }
 
 void BM_PollingCycle(benchmark::State& state)
