@@ -1,16 +1,20 @@
-// Detection of one device and one polling cycle through the network, the
-// transport and the simulated line. With pacing (argument 1) the line runs at
-// 1200 baud; the counter line_ms is the time the frames themselves need on
-// such a line (11 bits per byte), the floor no implementation can beat.
+// Detection and polling through the network, the transport and the simulated
+// line. Paced runs carry 1200-baud 8O1 timing; their counter `vs_floor` is
+// the measured time over the line-time floor (LineFloorMs: the bytes at 11
+// bits each plus the gaps and answer time-outs the transport's settings
+// require), the figure the targets are set against. Free runs count no time
+// for the bytes, so their floor is the transport's own waits alone. `cpu_ms_per_exchange` is
+// the main thread's CPU time, which is where all protocol work runs.
 #include "BenchSupport.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
-#include <QDeadlineTimer>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -36,114 +40,301 @@ public:
     BenchNetwork() : THARTNetwork(nullptr, 0) {}
 
 protected:
-    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel, int deviceIndex) override
+    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
     {
-        auto node = std::make_unique<BenchNode>(this, deviceIndex, 0, QStringLiteral("DevZorP350_ParameterList"), QStringLiteral("Bench"));
+        const QString list = model == TDeviceNodeModel::KR610 ? QStringLiteral("DevZorKR610_ParameterList")
+                                                              : QStringLiteral("DevZorP350_ParameterList");
+        auto node = std::make_unique<BenchNode>(this, deviceIndex, 0, list, QStringLiteral("Bench"));
         return node->Setup() ? std::move(node) : nullptr;
     }
 };
 
+struct Timing {
+    int gapMs;
+    int waitTimeoutMs;
+};
+
+// Free runs use short times; paced runs times that a 1200-baud answer needs.
+constexpr Timing kFree { 5, 300 };
+constexpr Timing kPaced { 60, 400 };
+
+struct DeviceAt {
+    sim::DeviceKind kind;
+    uint8_t address;
+};
+
 struct BenchLine {
-    explicit BenchLine(bool pace)
+    BenchLine(bool pace, const std::vector<DeviceAt>& devices)
+        : timing(pace ? kPaced : kFree)
+        , charMs(pace ? kCharMs : 0.0)
     {
-        hart->AddDevice(sim::DeviceKind::P350, 0);
+        for (const DeviceAt& d : devices)
+            hart->AddDevice(d.kind, d.address);
         line = std::make_unique<sim::SimLine>(hart);
         ok = line->Start();
         line->SetPace(pace);
         engine.SetComMode(tComM_SerialPort);
         engine.SetPort(QString::fromStdString(line->SlavePath()));
-        engine.SetGapTime(pace ? 60 : 5);
-        engine.SetWaitTimeout(pace ? 3000 : 300);
+        engine.SetGapTime(timing.gapMs);
+        engine.SetWaitTimeout(timing.waitTimeoutMs);
         engine.Open();
         ok = ok && engine.Connected();
         net.SetComEngine(&engine);
         net.SetOnlyFirstDetect(false);
+        // From an answer's end (READY) to the next frame going out (TX) the
+        // time is all ours: decoding, the network's next step, the write.
+        engine.OnStateChanged = [this](TObject*, const QString& state) {
+            const auto now = std::chrono::steady_clock::now();
+            if (state == QLatin1String("READY")) {
+                readyAt = now;
+            } else if (state == QLatin1String("TX") && readyAt) {
+                reactionMs += std::chrono::duration<double, std::milli>(now - *readyAt).count();
+                readyAt.reset();
+            } else if (state != QLatin1String("IDLE")) {
+                readyAt.reset();
+            }
+        };
+        net.OnEndOfDetect = [this](TObject*, uint8_t) {
+            ++detectEnds;
+            detectEndAt = std::chrono::steady_clock::now();
+            detectEndCpu = ThreadCpuNow();
+        };
     }
     ~BenchLine()
     {
         engine.Close();
         line->Stop();
     }
-    double LineMs() const
+    double FloorMs() const { return LineFloorMs(line->Requests(), line->Replies(), timing.gapMs, timing.waitTimeoutMs, charMs); }
+    bool Detect(uint8_t maxAddress, size_t expected)
     {
-        size_t bytes = 0;
-        for (const auto& r : line->Requests())
-            bytes += r.bytes.size();
-        for (const auto& r : line->Replies())
-            bytes += r.bytes.size();
-        return double(bytes) * sim::kCharSeconds * 1000.0;
+        const int before = detectEnds;
+        return net.Detect(maxAddress) == nsr_Started && RunEventsUntil([&] { return detectEnds > before; }, 120000)
+            && size_t(net.DeviceCount()) == expected;
     }
-    static bool RunUntil(const std::function<bool()>& done)
+    // Opens every device's measurement window and starts polling.
+    bool StartPolling()
     {
-        QDeadlineTimer deadline(20000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
+        for (int i = 0; i < net.DeviceCount(); ++i)
+            net.ShowDeviceMeroAblak(i, 0, 0);
+        return net.DevicesPollingOn_ATMeasWindowMode();
+    }
+    void StopPolling()
+    {
+        net.DevicesPollingStop();
+        RunEventsUntil([&] { return !net.PollingStateIsProgress(); }, 20000);
     }
 
+    Timing timing;
+    double charMs;
     std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
     std::unique_ptr<sim::SimLine> line;
     TComEngine engine;
     BenchNetwork net;
+    int detectEnds = 0;
+    std::chrono::steady_clock::time_point detectEndAt;
+    ThreadCpu detectEndCpu;
+    std::optional<std::chrono::steady_clock::time_point> readyAt;
+    double reactionMs = 0;
     bool ok = false;
 };
 
-void BM_DetectOneDevice(benchmark::State& state)
+using SteadyClock = std::chrono::steady_clock;
+
+double MsSince(SteadyClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+}
+
+void ReportCpu(benchmark::State& state, const ThreadCpu& cpu, size_t exchanges)
+{
+    const double n = exchanges > 0 ? double(exchanges) : 1.0;
+    state.counters["exchanges"] = double(exchanges);
+    state.counters["cpu_ms_per_exchange"] = cpu.TotalMs() / n;
+    state.counters["user_ms_per_exchange"] = cpu.userMs / n;
+    state.counters["sys_ms_per_exchange"] = cpu.sysMs / n;
+}
+
+// The time over the floor splits into our reaction (answer end to next
+// frame) and the rest: the simulated line's and the timers' lateness.
+void ReportAgainstFloor(benchmark::State& state, double measuredMs, double floorMs, double reactionMs,
+                        const ThreadCpu& cpu, size_t exchanges)
+{
+    const double n = exchanges > 0 ? double(exchanges) : 1.0;
+    state.counters["measured_ms"] = measuredMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["vs_floor"] = floorMs > 0 ? measuredMs / floorMs : 0;
+    state.counters["reaction_ms_per_exchange"] = reactionMs / n;
+    state.counters["late_ms_per_exchange"] = (measuredMs - floorMs - reactionMs) / n;
+    ReportCpu(state, cpu, exchanges);
+}
+
+// Detection over addresses 0..range(1) with the devices given; range(0) paces.
+void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
 {
     EnsureApplication();
-    BenchLine b(state.range(0) != 0);
+    BenchLine b(state.range(0) != 0, devices);
     if (!b.ok) {
         state.SkipWithError("cannot open the simulated line");
         return;
     }
-    int ends = 0;
-    b.net.OnEndOfDetect = [&](TObject*, uint8_t) { ++ends; };
-    double lineMs = 0;
+    double measured = 0, floor = 0, reaction = 0;
+    ThreadCpu cpu;
+    size_t exchanges = 0;
     for (auto _ : state) {
         b.line->ClearRecords();
-        const int before = ends;
-        b.net.Detect(0);
-        if (!BenchLine::RunUntil([&] { return ends > before; }) || b.net.DeviceCount() != 1) {
-            state.SkipWithError("detection did not end with the device");
+        b.reactionMs = 0;
+        const ThreadCpu cpu0 = ThreadCpuNow();
+        const auto t0 = SteadyClock::now();
+        if (!b.Detect(uint8_t(state.range(1)), devices.size())) {
+            state.SkipWithError("detection did not end with the devices");
             break;
         }
-        lineMs = b.LineMs();
+        measured = std::chrono::duration<double, std::milli>(b.detectEndAt - t0).count();
+        cpu = b.detectEndCpu - cpu0;
+        floor = b.FloorMs();
+        reaction = b.reactionMs;
+        exchanges = b.line->Requests().size();
     }
-    state.counters["line_ms"] = lineMs;
+    ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
 }
-BENCHMARK(BM_DetectOneDevice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_PollingCycle(benchmark::State& state)
+void BM_DetectOneDevice(benchmark::State& state)
+{
+    RunDetection(state, { { sim::DeviceKind::P350, 0 } });
+}
+BENCHMARK(BM_DetectOneDevice)->Args({ 0, 0 })->Args({ 1, 0 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DetectTwoDevicesIn16Addresses(benchmark::State& state)
+{
+    RunDetection(state, { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 9 } });
+}
+BENCHMARK(BM_DetectTwoDevicesIn16Addresses)->Args({ 0, 15 })->Args({ 1, 15 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// range(1) polling cycles of the devices given, timed from the end of one
+// cycle (the last device's turn ended) to the end of the range(1)-th after it.
+void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
 {
     EnsureApplication();
-    BenchLine b(state.range(0) != 0);
-    int ends = 0;
-    b.net.OnEndOfDetect = [&](TObject*, uint8_t) { ++ends; };
-    if (!b.ok || b.net.Detect(0) != nsr_Started || !BenchLine::RunUntil([&] { return ends == 1; }) || b.net.DeviceCount() != 1) {
-        state.SkipWithError("no device to poll");
+    BenchLine b(state.range(0) != 0, devices);
+    if (!b.ok || !b.Detect(uint8_t(devices.back().address), devices.size())) {
+        state.SkipWithError("no devices to poll");
         return;
     }
-    b.net.ShowDeviceMeroAblak(0, 0, 0);
-    int cycles = 0;
-    b.net.OnPollingDeviceProgress = [&](TObject*, int, int, int s) { cycles += s == 12 ? 1 : 0; };
-    if (!b.net.DevicesPollingOn_ATMeasWindowMode()) {
+    const int lastDevice = b.net.DeviceCount() - 1;
+    const int cycles = int(state.range(1));
+    int cycleEnds = 0, startAt = -1;
+    double measured = 0, floor = 0, reaction = 0;
+    ThreadCpu cpu0, cpu;
+    size_t exchanges = 0;
+    SteadyClock::time_point t0;
+    // Both ends are taken in the notice itself: the next request goes out
+    // right after it, so the records hold exactly the cycles measured.
+    b.net.OnPollingDeviceProgress = [&](TObject*, int dev, int, int s) {
+        if (dev != lastDevice || (s != 12 && s != 13))
+            return;
+        ++cycleEnds;
+        if (cycleEnds == startAt) {
+            b.line->ClearRecords();
+            b.reactionMs = 0;
+            cpu0 = ThreadCpuNow();
+            t0 = SteadyClock::now();
+        } else if (cycleEnds == startAt + cycles) {
+            measured = MsSince(t0);
+            cpu = ThreadCpuNow() - cpu0;
+            floor = b.FloorMs();
+            reaction = b.reactionMs;
+            exchanges = b.line->Requests().size();
+        }
+    };
+    if (!b.StartPolling()) {
         state.SkipWithError("polling did not start");
         return;
     }
-    double lineMs = 0;
     for (auto _ : state) {
-        b.line->ClearRecords();
-        const int before = cycles;
-        if (!BenchLine::RunUntil([&] { return cycles > before; })) {
-            state.SkipWithError("no polling cycle ended");
+        startAt = cycleEnds + 1;
+        if (!RunEventsUntil([&] { return cycleEnds >= startAt + cycles; }, 600000)) {
+            state.SkipWithError("polling cycles did not end");
             break;
         }
-        lineMs = b.LineMs();
     }
-    b.net.DevicesPollingStop();
-    BenchLine::RunUntil([&] { return !b.net.PollingStateIsProgress(); });
-    state.counters["line_ms"] = lineMs;
+    b.StopPolling();
+    ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
 }
-BENCHMARK(BM_PollingCycle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PollingCycle(benchmark::State& state)
+{
+    RunPolling(state, { { sim::DeviceKind::P350, 0 } });
+}
+BENCHMARK(BM_PollingCycle)->Args({ 0, 1 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PollingTwoDevicesTenCycles(benchmark::State& state)
+{
+    RunPolling(state, { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 1 } });
+}
+BENCHMARK(BM_PollingTwoDevicesTenCycles)->Args({ 0, 10 })->Args({ 1, 10 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Ten networks, each polling two devices on its own paced line, for range(0)
+// seconds of real time (a paced line runs in real time, so simulated and real
+// time are the same). cpu_share is the main thread's CPU time over the run's
+// time, a rate that holds for any run length; rss_MiB is the whole process's
+// resident size at the end (simulator threads and earlier benchmarks in the
+// same process included, so an upper bound), growth_MiB what the run added.
+void BM_TenNetworksPolling(benchmark::State& state)
+{
+    EnsureApplication();
+    const double rssBefore = ProcStatusMiB("VmRSS");
+    std::vector<std::unique_ptr<BenchLine>> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(std::make_unique<BenchLine>(true, std::vector<DeviceAt> { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 1 } }));
+    for (auto& b : lines)
+        if (!b->ok || b->net.Detect(1) != nsr_Started) {
+            state.SkipWithError("cannot start detection on every line");
+            return;
+        }
+    auto allDetected = [&] {
+        for (auto& b : lines)
+            if (b->detectEnds == 0)
+                return false;
+        return true;
+    };
+    if (!RunEventsUntil(allDetected, 120000)) {
+        state.SkipWithError("detection did not end on every line");
+        return;
+    }
+    for (auto& b : lines)
+        if (b->net.DeviceCount() != 2 || !b->StartPolling()) {
+            state.SkipWithError("polling did not start on every line");
+            return;
+        }
+    double seconds = 0;
+    ThreadCpu cpu;
+    size_t exchanges = 0, answers = 0;
+    for (auto _ : state) {
+        for (auto& b : lines)
+            b->line->ClearRecords();
+        const ThreadCpu cpu0 = ThreadCpuNow();
+        const auto t0 = SteadyClock::now();
+        RunEventsUntil([] { return false; }, int(state.range(0) * 1000));
+        cpu = ThreadCpuNow() - cpu0;
+        seconds = MsSince(t0) / 1000.0;
+        for (auto& b : lines) {
+            exchanges += b->line->Requests().size();
+            answers += b->line->Replies().size();
+        }
+    }
+    const double rssEnd = ProcStatusMiB("VmRSS");
+    for (auto& b : lines)
+        b->StopPolling();
+    state.counters["seconds"] = seconds;
+    state.counters["answers"] = double(answers);
+    state.counters["cpu_share"] = seconds > 0 ? cpu.TotalMs() / (seconds * 1000.0) : 0;
+    state.counters["user_share"] = seconds > 0 ? cpu.userMs / (seconds * 1000.0) : 0;
+    ReportCpu(state, cpu, exchanges);
+    state.counters["rss_MiB"] = rssEnd;
+    state.counters["peak_rss_MiB"] = ProcStatusMiB("VmHWM");
+    state.counters["growth_MiB"] = rssEnd - rssBefore;
+}
+BENCHMARK(BM_TenNetworksPolling)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -50,6 +50,9 @@ TComEngine::TComEngine(QObject* owner)
     , FShadowTime(new QTimer(this))
 {
     FTimer->setSingleShot(true);
+    // The answer's end is found by silence alone: a coarse timer may end the
+    // gap up to 5 % early (cutting a slow answer) or late (idling the line).
+    FTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(FTimer, &QTimer::timeout, this, [this] { OnPhaseTimer(); });
     FShadowTime->setSingleShot(true);
     QObject::connect(FShadowTime, &QTimer::timeout, this, [this] { OnShadowTimer(); });

@@ -6,12 +6,16 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kPoly = 0xEDB88320u;
 
-// Table 0 is the classic byte table; tables 1..7 let the bulk step fold eight
-// bytes per round (still one lookup per byte, identical results).
+// Table 0 is the classic byte table; tables 1..7 let the portable bulk step
+// fold eight bytes per round (still one lookup per byte, identical results).
 using TSliceTables = std::array<std::array<uint32_t, 256>, 8>;
 
 constexpr TSliceTables BuildTables()
@@ -35,6 +39,94 @@ inline uint32_t Step(uint32_t crc, uint8_t b)
 {
     return kTables[0][(crc ^ b) & 0xFFu] ^ (crc >> 8);
 }
+
+uint32_t SliceBy8(const uint8_t* p, size_t n, uint32_t crc)
+{
+    while (n >= 8) {
+        const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF]
+            ^ kTables[4][lo >> 24] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = Step(crc, *p++);
+    return crc;
+}
+
+// Below this the table loop is as quick as setting up the carry-less folding.
+constexpr size_t kFoldMinBytes = 64;
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TARVO_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+TARVO_FOLD_TARGET inline __m128i Load16(const uint8_t* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Moves x forward over the distance the constants k stand for and adds next.
+TARVO_FOLD_TARGET inline __m128i Fold16(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// Carry-less multiplication folds 64 bytes per round (four 128-bit lanes)
+// and reduces with Barrett's method; the constants are powers of x modulo
+// the reflected polynomial. Same register in, same register out as the
+// tables; n is a multiple of 16 and at least 64.
+TARVO_FOLD_TARGET uint32_t FoldCRC(const uint8_t* p, size_t n, uint32_t crc)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+    const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
+    const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+
+    __m128i x1 = _mm_xor_si128(Load16(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = Load16(p + 16), x3 = Load16(p + 32), x4 = Load16(p + 48);
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        x1 = Fold16(x1, k1k2, Load16(p));
+        x2 = Fold16(x2, k1k2, Load16(p + 16));
+        x3 = Fold16(x3, k1k2, Load16(p + 32));
+        x4 = Fold16(x4, k1k2, Load16(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    x1 = Fold16(x1, k3k4, x2);
+    x1 = Fold16(x1, k3k4, x3);
+    x1 = Fold16(x1, k3k4, x4);
+    while (n >= 16) {
+        x1 = Fold16(x1, k3k4, Load16(p));
+        p += 16;
+        n -= 16;
+    }
+    // 128 to 64 bits, 64 to 32 bits, then Barrett reduction.
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k3k4, 0x10), _mm_srli_si128(x1, 8));
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), _mm_srli_si128(x1, 4));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), poly, 0x00);
+    return uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool FoldAvailable()
+{
+    static const bool available = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return available;
+}
+#else
+uint32_t FoldCRC(const uint8_t* p, size_t n, uint32_t crc)
+{
+    return SliceBy8(p, n, crc);
+}
+
+bool FoldAvailable()
+{
+    return false;
+}
+#endif
 
 uint32_t FoldUtf8AsUtf16(const char* utf8, uint32_t crc)
 {
@@ -66,17 +158,14 @@ uint32_t TCRC32Core::ReCountCRC(const QString& text, uint32_t OldCRC)
 uint32_t TCRC32Core::ReCountCRC(QByteArrayView data, uint32_t crc)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-    qsizetype n = data.size();
-    while (n >= 8) {
-        const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF]
-            ^ kTables[4][lo >> 24] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^ kTables[1][p[6]] ^ kTables[0][p[7]];
-        p += 8;
-        n -= 8;
+    size_t n = size_t(data.size());
+    if (n >= kFoldMinBytes && FoldAvailable()) {
+        const size_t whole = n & ~size_t(15);
+        crc = FoldCRC(p, whole, crc);
+        p += whole;
+        n -= whole;
     }
-    while (n-- > 0)
-        crc = Step(crc, *p++);
-    return crc;
+    return SliceBy8(p, n, crc);
 }
 
 QString TCRC32Core::LongwordToHex(uint32_t value, bool complement)

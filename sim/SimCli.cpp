@@ -83,6 +83,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         return count(f.badCheckCount);
     if (name == "damage-byte")
         return count(f.damageByteCount);
+    if (name == "damage" || name == "drop")
+        return hasValue && ParseInt(value, 0, 100, name == "damage" ? f.damagePercent : f.dropPercent);
     if (name == "noise") {
         f.noiseBytes = 6;
         return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
@@ -208,6 +210,8 @@ Faults (N: how many times; without it, every time):
   bad-check[=N]          a wrong check byte in the next N replies
   damage-byte[=N]        one byte inside the frame changed in the next N replies
   noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
+  damage=PERCENT         each reply is damaged with this chance (check byte or a byte inside)
+  drop=PERCENT           each answer is left out with this chance
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)

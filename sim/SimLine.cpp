@@ -180,6 +180,13 @@ void SimLine::ClearRecords()
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_replies.clear();
+    m_tally = {};
+}
+
+FaultTally SimLine::Tally() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tally;
 }
 
 bool SimLine::WaitForRequests(size_t count, int timeoutMs) const
@@ -291,10 +298,10 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
         m_requests.push_back({e.request, now});
         if (!e.reply)
             continue;
-        if (TakeCount(m_faults.silentCount))
+        if (TakeCount(m_faults.silentCount) || DropAtRandom())
             continue;
         Bytes reply = ApplyReplyFaults(std::move(*e.reply));
-        const auto due = now + std::chrono::milliseconds(m_faults.answerDelayMs);
+        const auto due = ReplyDue(e.request, now);
         m_replies.push_back({reply, due});
         m_pending.emplace(due, std::move(reply));
     }
@@ -315,6 +322,7 @@ Bytes SimLine::ApplyReplyFaults(Bytes reply)
         const size_t at = preambles + 1 + (reply.size() - preambles - 2) / 2;
         reply[at] ^= 0x24;
     }
+    DamageAtRandom(reply, preambles);
     if (m_faults.noiseBytes > 0) {
         std::uniform_int_distribution<int> byte(0, 0xFE);
         Bytes noise(static_cast<size_t>(m_faults.noiseBytes));
@@ -325,12 +333,54 @@ Bytes SimLine::ApplyReplyFaults(Bytes reply)
     return reply;
 }
 
+// On a paced line the request itself takes its line time: the device can only
+// answer once its last character has arrived.
+Clock::time_point SimLine::ReplyDue(const Bytes& request, Clock::time_point now) const
+{
+    auto due = now + std::chrono::milliseconds(m_faults.answerDelayMs);
+    if (m_faults.pace)
+        due += CharTime() * static_cast<int>(request.size());
+    return due;
+}
+
+bool SimLine::Chance(int percent)
+{
+    if (percent <= 0)
+        return false;
+    return std::uniform_int_distribution<int>(0, 99)(m_random) < percent;
+}
+
+bool SimLine::DropAtRandom()
+{
+    if (!Chance(m_faults.dropPercent))
+        return false;
+    ++m_tally.dropped;
+    return true;
+}
+
+// Half of the damaged replies get a wrong check byte, the others one wrong
+// byte between the delimiter and the check byte.
+void SimLine::DamageAtRandom(Bytes& reply, size_t preambles)
+{
+    if (reply.size() < preambles + 3 || !Chance(m_faults.damagePercent))
+        return;
+    ++m_tally.damaged;
+    if (m_tally.damaged % 2 == 1) {
+        reply.back() ^= 0x5A;
+        return;
+    }
+    const size_t inside = reply.size() - preambles - 2;
+    const size_t at = preambles + 1 + std::uniform_int_distribution<size_t>(0, inside - 1)(m_random);
+    reply[at] ^= static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 255)(m_random));
+}
+
 void SimLine::FlushDue(Clock::time_point now)
 {
     while (!m_pending.empty() && m_pending.begin()->first <= now) {
         const Bytes& b = m_pending.begin()->second;
+        // A paced character reaches the other side once its stop bit is sent.
         if (m_out.empty() && m_faults.pace)
-            m_nextPacedByte = std::max(m_nextPacedByte, now);
+            m_nextPacedByte = std::max(m_nextPacedByte, now + CharTime());
         m_out.insert(m_out.end(), b.begin(), b.end());
         m_pending.erase(m_pending.begin());
     }

@@ -40,6 +40,8 @@ public:
     std::vector<LineRecord> Requests() const;
     std::vector<LineRecord> Replies() const;
     void ClearRecords();
+    // Replies the random faults damaged or dropped; ClearRecords clears it too.
+    FaultTally Tally() const;
     // Waits until at least `count` requests were seen; false on time-out.
     bool WaitForRequests(size_t count, int timeoutMs) const;
     // Waits until everything queued has been written to the line.
@@ -60,6 +62,10 @@ private:
     void Wake();
     void HandleInput(const uint8_t* data, size_t size, Clock::time_point now);
     Bytes ApplyReplyFaults(Bytes reply);
+    bool Chance(int percent);
+    bool DropAtRandom();
+    void DamageAtRandom(Bytes& reply, size_t preambles);
+    Clock::time_point ReplyDue(const Bytes& request, Clock::time_point now) const;
     void FlushDue(Clock::time_point now);
     bool WriteOut(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
@@ -85,6 +91,7 @@ private:
     Clock::time_point m_lastInput{};
     std::multimap<Clock::time_point, std::function<void()>> m_actions;
     std::mt19937 m_random{12345};
+    FaultTally m_tally;
 };
 
 } // namespace sim

@@ -22,6 +22,14 @@ struct FaultSettings {
     int damageByteCount = 0; // replies with one byte inside the frame changed
     int noiseBytes = 0;      // random bytes (never 0xFF) before each reply's preambles
     bool echoRequest = false; // every received byte is sent straight back
+    int damagePercent = 0;    // chance (0-100) that a reply is damaged (check byte or a byte inside)
+    int dropPercent = 0;      // chance (0-100) that an answer is not sent at all
+};
+
+// What the random faults did since the line started (or the tally was cleared).
+struct FaultTally {
+    int damaged = 0;
+    int dropped = 0;
 };
 
 // One request frame the line received, or one reply it sent.

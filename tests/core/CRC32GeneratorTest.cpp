@@ -19,6 +19,20 @@ uint32_t PythonCrc(const QByteArray& data)
     return r.out.trimmed().toUInt();
 }
 
+// Bytes without a pattern, so a misplaced lane or round in the bulk step shows.
+QByteArray PseudoRandom(int size)
+{
+    QByteArray d(size, Qt::Uninitialized);
+    uint32_t x = 2463534242u;
+    for (char& c : d) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 7);
+    }
+    return d;
+}
+
 QByteArray Utf16Le(const QString& s)
 {
     QByteArray out;
@@ -34,7 +48,7 @@ QByteArray Utf16Le(const QString& s)
 TEST(CRC32, BytesAndTextsMatchZlib)
 {
     const QByteArray samples[] = { QByteArray(), QByteArray("abc"), QByteArray(1, '\0'),
-        QByteArray("The quick brown fox jumps over the lazy dog"), QByteArray(1000, '\xA5') };
+        QByteArray("The quick brown fox jumps over the lazy dog"), QByteArray(1000, '\xA5'), PseudoRandom(1 << 20 | 7) };
     for (const QByteArray& s : samples)
         EXPECT_EQ(TCRC32Core::BytesCRC32(s), PythonCrc(s)) << s.size();
 
@@ -58,15 +72,18 @@ TEST(CRC32, RawStepFormsAgree)
         b = TCRC32Core::ReCountCRC(x, b);
     EXPECT_EQ(~b, 0x352441C2u);
     EXPECT_EQ(TCRC32Core::ReCountCRC(QString(), 0x1234u), 0x1234u);
-    // Bulk step over lengths around the 8-byte rounds.
-    QByteArray data;
-    for (int i = 0; i < 37; ++i) {
-        uint32_t one = TCRC32Core::kPreset;
-        for (char ch : data)
-            one = TCRC32Core::ReCountCRC(uint8_t(ch), one);
-        EXPECT_EQ(TCRC32Core::ReCountCRC(QByteArrayView(data), TCRC32Core::kPreset), one) << i;
-        data.append(char(i * 37 + 11));
-    }
+    // Bulk step over lengths around its 8-, 16- and 64-byte rounds, from
+    // unaligned starts and any register value.
+    const QByteArray data = PseudoRandom(420);
+    for (int start = 0; start < 3; ++start)
+        for (int len = 0; start + len <= data.size(); len += len < 160 ? 1 : 13) {
+            const QByteArrayView piece = QByteArrayView(data).sliced(start, len);
+            const uint32_t reg = 0x9E3779B9u * uint32_t(len + 1);
+            uint32_t one = reg;
+            for (char ch : piece)
+                one = TCRC32Core::ReCountCRC(uint8_t(ch), one);
+            EXPECT_EQ(TCRC32Core::ReCountCRC(piece, reg), one) << start << '/' << len;
+        }
 }
 
 TEST(CRC32, HexTexts)

@@ -137,6 +137,29 @@ TEST_F(LineFaultTest, EchoReturnsTheRequestBeforeTheReply)
     EXPECT_TRUE(ParseReply(Bytes(got.begin() + static_cast<long>(request.size()), got.end())).checkOk);
 }
 
+TEST_F(LineFaultTest, RandomFaultsAreTalliedAsTheyHappen)
+{
+    sim::FaultSettings f;
+    f.damagePercent = 30;
+    f.dropPercent = 30;
+    line.SetFaults(f);
+    int missing = 0, bad = 0;
+    for (int i = 0; i < 40; ++i) {
+        const Reply r = port->Transact(Cmd1(first), 150);
+        missing += r.found ? 0 : 1;
+        bad += r.found && !r.checkOk ? 1 : 0;
+    }
+    const sim::FaultTally tally = line.Tally();
+    // A damaged byte count can make a reply look unfinished, so it shows as missing.
+    EXPECT_EQ(missing + bad, tally.dropped + tally.damaged);
+    EXPECT_GE(missing, tally.dropped);
+    EXPECT_GT(tally.dropped, 0);
+    EXPECT_GT(bad, 0);
+    EXPECT_LT(missing + bad, 40);
+    line.ClearRecords();
+    EXPECT_EQ(line.Tally().damaged + line.Tally().dropped, 0);
+}
+
 TEST_F(LineFaultTest, DelayAndPaceHoldTheReplyBack)
 {
     sim::FaultSettings f;
@@ -148,8 +171,9 @@ TEST_F(LineFaultTest, DelayAndPaceHoldTheReplyBack)
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(r.found);
     const size_t frameBytes = line.Replies().back().bytes.size();
-    // Never earlier than the delay plus the line time of every byte but the first.
-    EXPECT_GE(took, 40ms + std::chrono::duration<double>(sim::kCharSeconds * double(frameBytes - 1)));
+    // Never earlier than the delay plus the line time of the request and of every reply byte.
+    const size_t requestBytes = line.Requests().back().bytes.size();
+    EXPECT_GE(took, 40ms + std::chrono::duration<double>(sim::kCharSeconds * double(requestBytes + frameBytes)));
     const auto rec = line.Replies().back();
     EXPECT_GE(rec.time - line.Requests().back().time, 40ms);
 }

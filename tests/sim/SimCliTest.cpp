@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--link", "/tmp/x", "--pace", "--fault", "delay=20", "--device", "hart7@63"}, true},
                       ArgsCase{{"--fault", "every=1:3", "--fault", "busy=2", "--fault", "noise", "--device", "hart5@1"}, true},
                       ArgsCase{{"--fault", "appear=0:1.5", "--fault", "disappear=0:4", "--device", "pq450@0"}, true},
+                      ArgsCase{{"--fault", "damage=5", "--fault", "drop=100", "--device", "p350@0"}, true},
                       ArgsCase{{"--help"}, true},
                       ArgsCase{{}, false},
                       ArgsCase{{"--device", "p350"}, false},
@@ -43,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "melt", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "delay", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "silent=0", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "damage", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "drop=101", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "appear=3:1", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "appear=0:x", "--device", "p350@0"}, false},
                       ArgsCase{{"--device"}, false}));
