@@ -2,8 +2,12 @@
 // the modem settings dialog, against the simulated TQM719 modem on a
 // pseudo-terminal: the loop-power and resistor buttons show what the modem
 // answered, a refused or unanswered change puts back the modem's state, and
-// "Further modem settings..." runs the modem dialog through the hooks.
+// "Further modem settings..." runs the modem dialog through the hooks; when a
+// network is edited, the modem dialog works on that network's port.
 #include "app/AddNetworkForm.h"
+#include "app/NodeListForm.h"
+#include "comm/ComEngine.h"
+#include "comm/LogForm.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "sim/HartMultidrop.h"
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -212,6 +217,55 @@ TEST_F(MainFormModem, FurtherModemSettingsRunsTheModemDialogOnThePort)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << Log();
     EXPECT_EQ(form->SelectedNodeItem(), nullptr) << "adding: no network";
+}
+
+TEST_F(MainFormModem, EditingANetworkUsesItsOpenPortAndGivesItBack)
+{
+    SetModem([](sim::TQM719ModemState& s) { s.lprs = 1; });
+    TNodeNetworkSettingsHolder* d = form->DefaultNetworkSettings();
+    d->SetSpecialDetectOn(true);
+    d->SetSDStartAddress(0);
+    d->SetSDEndAddress(0);
+    d->SetCycleTime(1000);
+    // The add-network dialog takes the modem's port and OK once its port scan is over.
+    auto press = std::make_shared<std::function<void(int)>>();
+    *press = [this, press](int triesLeft) {
+        if (!dialog->isVisible())
+            return;
+        if (dialog->SelfRefreshProgress() && triesLeft > 0) {
+            QTimer::singleShot(10, dialog, [press, triesLeft] { (*press)(triesLeft - 1); });
+            return;
+        }
+        dialog->SetSelectedComPort(path);
+        dialog->OkClick();
+        if (dialog->isVisible())
+            dialog->CancelClick();
+    };
+    dialog->OnAfterShowForm = [press](TObject*) { (*press)(1000); };
+    ASSERT_TRUE(form->AddNetwork()) << Log();
+    dialog->OnAfterShowForm = nullptr;
+    TOneNetworksNodeItem* item = form->GetNodeItem(0);
+    ASSERT_NE(item, nullptr);
+    auto* port = dynamic_cast<TTQM719ComPort*>(item->Transport()->ComPort());
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle() && !item->NodeForm()->HartNetwork()->ActivityInProgress(); }, 20000));
+    const TCommandSendSettings sendSettings = port->CommandSendSettings();
+    const bool hadListEnd = bool(port->OnCommandListProcessEnd);
+    const bool wasOpen = port->Connected();
+    const size_t before = modem->Commands().size();
+
+    dialog->SetNodeID(item->NodeID());
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !form->CommunicationPortsList()->IsRefreshUpdateProgress(); },
+                        kDeadlineMs));
+    dialog->SetSelectedComPort(path);
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() > before && Idle(); }, kDeadlineMs)) << Log();
+    EXPECT_EQ(form->SelectedNodeItem(), item);
+    EXPECT_EQ(Buttons(), QStringLiteral("01"));
+    EXPECT_EQ(port->Connected(), wasOpen) << "the port is left open or closed as the network had it";
+    EXPECT_EQ(port->CommandSendSettings(), sendSettings);
+    EXPECT_EQ(bool(port->OnCommandListProcessEnd), hadListEnd);
+    EXPECT_TRUE(messages.isEmpty()) << Log();
 }
 
 } // namespace
