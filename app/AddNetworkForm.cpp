@@ -792,9 +792,12 @@ void TAddNetworkForm::SetLPRSButtons(bool lp, bool rs)
     FRSLPButtonsProgress = false;
 }
 
+// The modem's own report: the buttons and the state the next click starts from.
 void TAddNetworkForm::UpadateRSLPButtonsStates(bool aLPOnOffState, bool aRSOnOffState)
 {
     SetLPRSButtons(aLPOnOffState, aRSOnOffState);
+    FBfStateLP = aLPOnOffState;
+    FBfStateRS = aRSOnOffState;
 }
 
 bool TAddNetworkForm::SendLPRSCmd(bool lp, bool rs)

@@ -50,19 +50,6 @@ QString NodeText(int id, const QString& port)
 
 } // namespace
 
-TNodeListFormPrompts TNodeListFormPrompts::Dialogs()
-{
-    TNodeListFormPrompts p;
-    p.Ask = [](QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-               QMessageBox::StandardButton defaultButton) {
-        QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
-        if (defaultButton != QMessageBox::NoButton)
-            box.setDefaultButton(defaultButton);
-        return QMessageBox::StandardButton(box.exec());
-    };
-    return p;
-}
-
 // Life ----------------------------------------------------------------------------------
 
 TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)

@@ -4,6 +4,7 @@
 // of its transport and network, shows batch progress and asks the batch
 // questions. It owns the network (and frees the transport the network carries
 // when it goes); the log window belongs to its creator.
+#include "app/AppPromptDialog.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "hart/HARTNetwork.h"
 
@@ -58,16 +59,6 @@ using TAddDeviceToNodeEvent = std::function<void(QObject* Sender, int Node_ID, i
 using TEndDeviceDetectEvent = std::function<void(QObject* Sender, int Node_ID, int NewDevNum)>;
 using TMeasWinCHStateChangeEvent = std::function<void(QObject* Sender, int Node_ID, int Dev_ID, bool new_mwinstate)>;
 
-// The questions and messages the window shows; tests script them.
-struct TNodeListFormPrompts {
-    // A message box with these buttons; returns the one pressed.
-    std::function<QMessageBox::StandardButton(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                              QMessageBox::StandardButtons buttons,
-                                              QMessageBox::StandardButton defaultButton)>
-        Ask;
-    static TNodeListFormPrompts Dialogs();
-};
-
 // What the node-settings action hands the program's add-network dialog.
 struct TNodeSettingsDialogRequest {
     int NodeID = -1;
@@ -117,7 +108,7 @@ public:
     TMeasWinCHStateChangeEvent OnDeviceMeasWinChangeCheckedState;
     // The program's add-network dialog, run for Node Settings; unset: the action does nothing.
     TNodeSettingsDialogRunner RunNodeSettingsDialog;
-    TNodeListFormPrompts Prompts = TNodeListFormPrompts::Dialogs();
+    TAppPrompts Prompts = TAppPrompts::Dialogs();
 
     bool ImHide() const { return FMyHide; }
     void TryConnectToCommunicationPort();

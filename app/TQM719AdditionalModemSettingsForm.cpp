@@ -297,6 +297,8 @@ void TTQM719AdditionalModemSettingsForm::MakeOwnPort()
     auto port = std::make_unique<TTQM719ComPort>();
     port->SetCommandSendSettings({ CmdSendSet_SendImmediately });
     port->SetForcedBLEMode(FSelectedCommMode == 1);
+    if (OnOwnPortCreated)
+        OnOwnPortCreated(port.get());
     TTQM719ComPort* p = port.get();
     DetachPort();
     FOwnPort = std::move(port);

@@ -86,6 +86,9 @@ public:
 
     TOnLogMsgEvent OnLogMsgEvent;
     TNotifyEvent OnSettingsStatusChangedEvent;
+    // The port the dialog makes for itself when it has only a name, before
+    // first use: its owner may set its answer times.
+    std::function<void(TTQM719ComPort* port)> OnOwnPortCreated;
     TModemDialogHooks Hooks;
 
     // ---- controls

@@ -8,6 +8,7 @@
 #include "app/NodeokListForm.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
+#include "app/TQM719AdditionalModemSettingsForm.h"
 #include "comm/ComEngineBLELink.h"
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
@@ -92,6 +93,8 @@ TTarvo2_MainForm::~TTarvo2_MainForm()
         FPortScanSource->OnDevicesPortRemoved = nullptr;
         FPortScanSource->OnDevicesPortArrived = nullptr;
     }
+    // The modem dialog gives a network's port back before the networks go.
+    delete FModemMoreSettings.data();
     // The networks go first: each node window stops its network and closes
     // its port while the windows its events reach still exist.
     for (const auto& item : FNodeLists) {
@@ -786,8 +789,175 @@ void TTarvo2_MainForm::CreateAddNetworkFormOnce()
     AddNetworkForm = dialog;
     dialog->SetDefaultNetworkSettings(FDefaultNetworkSettings.get());
     dialog->SetCommunicationPortList(FCommunicationPortsList.get());
-    // The modem settings dialog is not part of this program yet: the modem
-    // handlers stay empty, so the dialog offers no modem commands.
+    dialog->OnClickMoreModemSettingsGomb = [this](QObject* sender, QString& port, TCommunicationMode mode) {
+        return ShowModemMoreSettings(sender, port, mode);
+    };
+    dialog->OnMoreModemSettingsSendCmd = [this](QObject* sender, const QString& port, TCommunicationMode mode, bool lp, bool rs) {
+        return SendModemLPRSState(sender, port, mode, lp, rs);
+    };
+    dialog->OnMoreModemSettingsRefreshStatus = [this](QObject* sender, const QString& port, TCommunicationMode mode, bool& lp,
+                                                      bool& rs) { return RefreshModemLPRSState(sender, port, mode, lp, rs); };
+    dialog->OnAfterClosedForm = [this](QObject*, int) { AddNetworkFormClosed(); };
+}
+
+// ---- the modem behind the add-network dialog's port
+
+// Points the modem dialog at the port the add-network dialog asks about: the
+// open modem port of the network being edited, else a port of its own.
+TTQM719AdditionalModemSettingsForm* TTarvo2_MainForm::PrepareModemDialog(QObject* sender, const QString& port,
+                                                                         TCommunicationMode mode)
+{
+    auto* dialog = qobject_cast<TAddNetworkForm*>(sender);
+    if (!dialog || dialog != FAddNetworkForm || port.isEmpty())
+        return nullptr;
+    // One modem request at a time: the running one owns the port.
+    if (FModemMoreSettings && FModemMoreSettings->RefreshingProgress())
+        return nullptr;
+    FSelectedNodeItem = dialog->NodeID() == -1 ? nullptr : FindNodeItemByNodeID(dialog->NodeID());
+    CreateModemMoreSettingsOnce();
+    TTQM719AdditionalModemSettingsForm* modem = FModemMoreSettings;
+    modem->SetCommunicationPortList(FCommunicationPortsList.get());
+    modem->SetEnabledAutoCheckAndSetDevSubTypeID(true);
+    modem->SetCommunicationMode(mode == tComMode_Bluetooth ? 1 : 0);
+    modem->OnLogMsgEvent = [this](TObject*, const QString& tag, const QString& text, int32_t) { ModemLogToNodeLog(tag, text); };
+    modem->SetLogMsgOnMode(TLogMsg_OnInnerLog);
+    modem->OnSettingsStatusChangedEvent = [this](TObject*) { RefreshLPRSButtons(); };
+    TTQM719ComPort* networkPort = SelectedNetworkModemPort();
+    // A port left from an earlier request of another network or name goes first.
+    if (modem->ComPortTQM719() && modem->ComPortTQM719() != networkPort)
+        modem->SetComPortTQM719(nullptr);
+    if (networkPort)
+        modem->SetComPortTQM719(networkPort);
+    modem->SetComPortName(port);
+    return modem;
+}
+
+void TTarvo2_MainForm::CreateModemMoreSettingsOnce()
+{
+    if (!FModemMoreSettings)
+        FModemMoreSettings = new TTQM719AdditionalModemSettingsForm(this, ModemDialogHooks);
+}
+
+// After each use: no log rows from the modem dialog, and the port goes back
+// to its network (or is closed and freed when the dialog made it), so the
+// network's own events run again and a new network can open the port.
+void TTarvo2_MainForm::ReleaseModemDialog()
+{
+    TTQM719AdditionalModemSettingsForm* modem = FModemMoreSettings;
+    if (!modem)
+        return;
+    modem->OnLogMsgEvent = nullptr;
+    modem->SetLogMsgOnMode(TLogMsg_Off);
+    // Letting go also ends the Bluetooth LE link of a port the dialog made;
+    // a network's port keeps the connection its network had.
+    if (modem->ComPortTQM719())
+        modem->SetComPortTQM719(nullptr);
+}
+
+TTQM719ComPort* TTarvo2_MainForm::SelectedNetworkModemPort() const
+{
+    TComEngine* transport = FSelectedNodeItem ? FSelectedNodeItem->Transport() : nullptr;
+    return transport ? dynamic_cast<TTQM719ComPort*>(transport->ComPort()) : nullptr;
+}
+
+int TTarvo2_MainForm::ShowModemMoreSettings(QObject* sender, QString& port, TCommunicationMode mode)
+{
+    TTQM719AdditionalModemSettingsForm* modem = PrepareModemDialog(sender, port, mode);
+    if (!modem)
+        return -1;
+    const int result = ModemDialogHooks.Exec(modem);
+    int answer = -1;
+    if (FModemMoreSettings && result == QDialog::Accepted) {
+        const QString switched = modem->GetSwitchedToUsbSerialPortName();
+        if (!switched.isEmpty()) {
+            port = switched;
+            answer = 2;
+        } else {
+            port = modem->ComPortName();
+            answer = 0;
+        }
+    }
+    RefreshLPRSButtons();
+    ReleaseModemDialog();
+    return answer;
+}
+
+bool TTarvo2_MainForm::SendModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool loopPowerOn,
+                                          bool resistorOn)
+{
+    // The buttons already show the request; what they showed before is the
+    // state to go back to when the modem cannot be reached.
+    const bool previousLP = FAddNetworkForm ? FAddNetworkForm->BfStateLP() : false;
+    const bool previousRS = FAddNetworkForm ? FAddNetworkForm->BfStateRS() : false;
+    TTQM719AdditionalModemSettingsForm* modem = PrepareModemDialog(sender, port, mode);
+    if (!modem)
+        return false;
+    const bool started = modem->SetAndSendLPRSStateFromOut(loopPowerOn, resistorOn, [this, port, previousLP, previousRS](const TModemLPRSResult& r) {
+        ShowModemLPRSResult(r, port, previousLP, previousRS);
+        ReleaseModemDialog();
+    });
+    if (!started)
+        ReleaseModemDialog();
+    return started;
+}
+
+bool TTarvo2_MainForm::RefreshModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool& loopPowerOn,
+                                             bool& resistorOn)
+{
+    if (FRefreshActive)
+        return false;
+    // The modem dialog is reading the modem itself: its last report answers.
+    if (FModemMoreSettings && FModemMoreSettings->RefreshingProgress() && FModemMoreSettings->ComPortTQM719())
+        return FModemMoreSettings->CurrentLPRSState(loopPowerOn, resistorOn);
+    TTQM719AdditionalModemSettingsForm* modem = PrepareModemDialog(sender, port, mode);
+    if (!modem)
+        return false;
+    const bool previousLP = loopPowerOn;
+    const bool previousRS = resistorOn;
+    FRefreshActive = true;
+    const bool started = modem->RefreshStatusSettingsFromModem([this, port, previousLP, previousRS](const TModemLPRSResult& r) {
+        FRefreshActive = false;
+        ShowModemLPRSResult(r, port, previousLP, previousRS);
+        ReleaseModemDialog();
+    });
+    if (!started) {
+        FRefreshActive = false;
+        ReleaseModemDialog();
+    }
+    return started;
+}
+
+// The buttons follow the modem's answer: its state after a success or a
+// refusal, the state before the request when it did not answer at all. An
+// answer for a port no longer chosen changes nothing.
+void TTarvo2_MainForm::ShowModemLPRSResult(const TModemLPRSResult& result, const QString& port, bool previousLP, bool previousRS)
+{
+    if (!FAddNetworkForm || !FAddNetworkForm->isVisible() || FAddNetworkForm->SelectedComPort() != port)
+        return;
+    if (result.Success || result.Error == csErr_DevAnsweredErrorSeeErrorCode)
+        FAddNetworkForm->UpadateRSLPButtonsStates(result.LoopPowerOn, result.ResistorOn);
+    else
+        FAddNetworkForm->UpadateRSLPButtonsStates(previousLP, previousRS);
+}
+
+void TTarvo2_MainForm::RefreshLPRSButtons()
+{
+    bool lp = false;
+    bool rs = false;
+    if (FModemMoreSettings && FAddNetworkForm && FAddNetworkForm->isVisible() && FModemMoreSettings->CurrentLPRSState(lp, rs))
+        FAddNetworkForm->UpadateRSLPButtonsStates(lp, rs);
+}
+
+void TTarvo2_MainForm::ModemLogToNodeLog(const QString& tag, const QString& text)
+{
+    if (FSelectedNodeItem && FSelectedNodeItem->NodeForm() && FSelectedNodeItem->NodeForm()->LogForm())
+        FSelectedNodeItem->NodeForm()->LogForm()->Add_Log(tag, text, LogClass_AutoByClassName);
+}
+
+void TTarvo2_MainForm::AddNetworkFormClosed()
+{
+    if (FModemMoreSettings && FModemMoreSettings->ComPortTQM719())
+        ReleaseModemDialog();
 }
 
 THARTNetwork* TTarvo2_MainForm::CreateNetworkEngine(int nodeID)

@@ -7,6 +7,7 @@
 #include "app/MainSettings.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
+#include "app/TQM719AdditionalModemSettingsForm.h"
 #include "comm/CommPortListHolder.h"
 
 #include <QDockWidget>
@@ -193,6 +194,14 @@ public:
 
     // Questions and messages of the main form; message boxes unless replaced (tests).
     TAppPrompts Prompts = TAppPrompts::Dialogs();
+    // Messages and the modal run of the modem settings dialog (replaced by tests).
+    TModemDialogHooks ModemDialogHooks = DefaultModemDialogHooks();
+    // The modem settings dialog, made on the first modem request of the add-network dialog.
+    void CreateModemMoreSettingsOnce();
+    TTQM719AdditionalModemSettingsForm* ModemMoreSettings() const { return FModemMoreSettings.data(); }
+    // The network the modem dialog works for; none while adding a network.
+    TOneNetworksNodeItem* SelectedNodeItem() const { return FSelectedNodeItem; }
+
     // Shows an error to the user; a message box unless replaced (tests).
     std::function<void(const QString& text)> OnShowError;
     // The network log panels to keep in the settings file (the networks fill it).
@@ -240,6 +249,17 @@ private:
     void NodeLogMenuAboutToShow();
     void NodeLogMenuItemClick(QAction* item);
     int RunNodeSettingsDialog(QWidget* parent, TNodeSettingsDialogRequest& request);
+    // Answers to the add-network dialog's modem requests.
+    TTQM719AdditionalModemSettingsForm* PrepareModemDialog(QObject* sender, const QString& port, TCommunicationMode mode);
+    void ReleaseModemDialog();
+    TTQM719ComPort* SelectedNetworkModemPort() const;
+    int ShowModemMoreSettings(QObject* sender, QString& port, TCommunicationMode mode);
+    bool SendModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool loopPowerOn, bool resistorOn);
+    bool RefreshModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool& loopPowerOn, bool& resistorOn);
+    void ShowModemLPRSResult(const TModemLPRSResult& result, const QString& port, bool previousLP, bool previousRS);
+    void RefreshLPRSButtons();
+    void ModemLogToNodeLog(const QString& tag, const QString& text);
+    void AddNetworkFormClosed();
     // The engine of a new network; the device models plug in here.
     virtual THARTNetwork* CreateNetworkEngine(int nodeID);
 
@@ -273,6 +293,7 @@ private:
     int FNodeIDNums = 0;
     TOneNetworksNodeItem* FSelectedNodeItem = nullptr;
     QPointer<TAddNetworkForm> FAddNetworkForm;
+    QPointer<TTQM719AdditionalModemSettingsForm> FModemMoreSettings;
 
     QMdiArea* FNodeWindowArea = nullptr;
     TNodeokListForm* FNodeokListForm = nullptr;

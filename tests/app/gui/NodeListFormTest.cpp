@@ -300,7 +300,7 @@ TEST_F(NodeWindow, BatchErrorButtonsDoWhatTheySay)
         {"Retry asks the device again", {QMessageBox::Retry, QMessageBox::Abort}, false, 2},
     };
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    form->Prompts = TNodeListFormPrompts::Dialogs(); // the real message box, pressed below
+    form->Prompts = TAppPrompts::Dialogs(); // the real message box, pressed below
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         p350->SetPresent(false);
