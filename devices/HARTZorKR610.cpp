@@ -15,7 +15,14 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
     , FHMSUnitCodeTableOneDevice(std::make_unique<TZorDefHMSUnitCodeTableOneDevice>())
     , FModelUnitTable(std::make_unique<THARTUnitCodeTableComp>())
     , FModelConverter(std::make_unique<TZorHARTValueConverter>())
+    , FHWDiagnosticDataHolder(std::make_unique<THWDiagnosticDataHolder>(this))
+    , FHRPManagementDataHolder(std::make_unique<THRPManagementDataHolder_KR610>(this))
 {
+    // Again, now that this class's measurement block is the one allocated.
+    CreateOwnedParts();
+    KR610MeasBlock()->SetVariablesExtHolder(FVariablesExtHolder.get());
+    FHWDiagnosticDataHolder->DeviceIdentData = DeviceIdentData();
+    FHWDiagnosticDataHolder->MeasBlock = KR610MeasBlock();
     FHMSUnitCodeTableOneDevice->LoadProgrammingWindowTable(hartcodes::kDevTypeKR610);
     FModelUnitTable->SetManufacturerSpecificUnitCodeTable(FHMSUnitCodeTableOneDevice.get());
     FModelConverter->SetUnitCodeTable(FModelUnitTable.get());
@@ -23,7 +30,16 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
         MakeZorKR610ManufacturerSpecificValueConvert(FModelUnitTable.get(), [this] { return GetParam(7).Value; });
 }
 
-THART_ZorKR610::~THART_ZorKR610() = default;
+THART_ZorKR610::~THART_ZorKR610()
+{
+    // The block outlives the holder (it belongs to the base): unhook first.
+    KR610MeasBlock()->SetVariablesExtHolder(nullptr);
+}
+
+std::unique_ptr<THART_GenericMeasBlock> THART_ZorKR610::AllocMeasBlock()
+{
+    return std::make_unique<THART_ZorKR610MeasBlock>();
+}
 
 QString THART_ZorKR610::GetDim(uint8_t unitCode) const
 {
