@@ -149,4 +149,27 @@ TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
     EXPECT_EQ(d.AmplifierGain(), 4);
 }
 
+TEST_F(ModelNodesLine, EchoWindowOperationsStartOnlyOnAnIdleNetworkWithSomethingToSend)
+{
+    Start({ sim::DeviceKind::KR610 });
+    auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(0));
+    ASSERT_NE(node, nullptr);
+    line->ClearRecords();
+    EXPECT_FALSE(node->WriteEchoInfoParamsToDevice()) << "no info parameter is selected for sending";
+
+    models.GetDevice(0)->PrepareMeasBatch();
+    ASSERT_EQ(models.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
+    EXPECT_FALSE(node->ResetThresholdSettingsFromDevice()) << "the network is busy";
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 1 && !models.ActivityInProgress(); }, 15000));
+    auto sent191 = [&] {
+        const auto seen = Seen();
+        return std::count_if(seen.begin(), seen.end(), [](const nettest::SeenRequest& r) { return r.command == 191; });
+    };
+    EXPECT_EQ(sent191(), 0);
+
+    EXPECT_TRUE(node->ResetThresholdSettingsFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 2 && !models.ActivityInProgress(); }, 15000));
+    EXPECT_EQ(sent191(), 1);
+}
+
 } // namespace
