@@ -10,7 +10,7 @@ constexpr int kRepliesWithCounters = 64;
 }
 
 THART_ZorKR610::THART_ZorKR610(QObject* owner)
-    : THART_ZorGenWithRWTableCmds(owner)
+    : THART_ZorEchoModelCmds(TZorEchoModel::KR610, owner)
     , FVariablesExtHolder(std::make_unique<TZorKR610VariablesExtHolder>(this))
     , FHMSUnitCodeTableOneDevice(std::make_unique<TZorDefHMSUnitCodeTableOneDevice>())
     , FModelUnitTable(std::make_unique<THARTUnitCodeTableComp>())
@@ -39,6 +39,16 @@ THART_ZorKR610::~THART_ZorKR610()
 std::unique_ptr<THART_GenericMeasBlock> THART_ZorKR610::AllocMeasBlock()
 {
     return std::make_unique<THART_ZorKR610MeasBlock>();
+}
+
+THARTValueConverter* THART_ZorKR610::EchoValueConverter() const
+{
+    return FModelConverter.get();
+}
+
+const TZorVariablesExtHolderBase* THART_ZorKR610::EchoVariablesExt() const
+{
+    return FVariablesExtHolder.get();
 }
 
 QString THART_ZorKR610::GetDim(uint8_t unitCode) const

@@ -5,7 +5,7 @@
 #include "devices/KR610MBlock.h"
 #include "devices/KR610VariablesExtHolder.h"
 #include "devices/KR610_HRPManagementDataHolders.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "devices/HARTZorEchoModelCmds.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class THARTUnitCodeTableComp;
 class TZorHARTValueConverter;
 class TZorDefHMSUnitCodeTableOneDevice;
 
-class THART_ZorKR610 : public THART_ZorGenWithRWTableCmds {
+class THART_ZorKR610 : public THART_ZorEchoModelCmds {
 public:
     // The device's own length unit; one metre is P7 of them.
     static constexpr uint8_t kUnitCodeKR610Unit = 249;
@@ -62,6 +62,9 @@ public:
 protected:
     std::unique_ptr<THART_GenericMeasBlock> AllocMeasBlock() override;
     int DecodeReply(uint16_t cmd) override;
+    // Echo data.
+    THARTValueConverter* EchoValueConverter() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override;
 
 private:
     void ProcessHRPVoltages();

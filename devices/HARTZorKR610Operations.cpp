@@ -6,6 +6,7 @@
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,7 @@ constexpr int kInfoOffset = 2029;
 
 int THART_ZorKR610::DecodeReply(uint16_t cmd)
 {
-    const int inherited = THART_ZorGenWithRWTableCmds::DecodeReply(cmd);
+    const int inherited = THART_ZorEchoModelCmds::DecodeReply(cmd);
     if (inherited >= 0)
         return inherited;
     if (cmd == kCmdHRPManagement)
@@ -63,7 +64,7 @@ bool THART_ZorKR610::ProcessOtherTableReadPageAnswer(uint8_t table)
 {
     if (table == kHWDiagnosticTable)
         return Process_HWDiagnosticDataPage();
-    return THART_ZorGenWithRWTableCmds::ProcessOtherTableReadPageAnswer(table);
+    return THART_ZorEchoModelCmds::ProcessOtherTableReadPageAnswer(table);
 }
 
 // Hardware-diagnostic page -----------------------------------------------------------------------------
@@ -238,10 +239,20 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
         return report;
     }
 
-    TEchoMapInfoParamItems* info = storage->EchoInfoParameters();
-    info->SetValueTo(kInfoCoarseTxRise, aCoarseTXRise);
-    info->SetValueTo(kInfoRatio, aRatio);
-    info->SetValueTo(kInfoOffset, aOffset);
+    // The given calibration is what the distances below are computed from.
+    TEchoMapInfoParameters* params = storage->EchoMapParamInfos();
+    params->BeginUpdate();
+    for (const auto& [number, value] : { std::pair { kInfoCoarseTxRise, aCoarseTXRise }, std::pair { kInfoRatio, aRatio },
+                                         std::pair { kInfoOffset, aOffset } }) {
+        if (TEchoMapInfoParamItem* item = params->EchoMapInfoParameters()->FindItemByParamNumberID(number)) {
+            item->BeginUpdate();
+            item->SetValue(value);
+            item->SetValueValid(true);
+            item->EndUpdate();
+        }
+    }
+    params->EndUpdate();
+    EchoPages().RecalcOneSampleDistance();
 
     TEchoMapItems* map = storage->LFEchoMap();
     const uint8_t distUnit = storage->EchoList()->DistUnitCode();

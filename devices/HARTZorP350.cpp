@@ -17,7 +17,7 @@ uint64_t SwapInt64(const uint8_t* p)
 } // namespace
 
 THART_ZorP350::THART_ZorP350(QObject* owner)
-    : THART_ZorGenWithRWTableCmds(owner)
+    : THART_ZorEchoModelCmds(TZorEchoModel::P350, owner)
     , FVariablesExtHolder(std::make_unique<TZorP350VariablesExtHolder>(this))
     , FModelUnitTable(std::make_unique<THARTUnitCodeTableComp>())
     , FModelConverter(std::make_unique<TZorHARTValueConverter>())
@@ -26,6 +26,16 @@ THART_ZorP350::THART_ZorP350(QObject* owner)
 }
 
 THART_ZorP350::~THART_ZorP350() = default;
+
+THARTValueConverter* THART_ZorP350::EchoValueConverter() const
+{
+    return FModelConverter.get();
+}
+
+const TZorVariablesExtHolderBase* THART_ZorP350::EchoVariablesExt() const
+{
+    return FVariablesExtHolder.get();
+}
 
 bool THART_ZorP350::Process_ReadDeviceVariablesExtCmd141()
 {

@@ -1,14 +1,14 @@
 #pragma once
 // THART_ZorP350: the engine of the P350 family (P350, PL350, PQ450).
 #include "devices/P350VariablesExtHolder.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "devices/HARTZorEchoModelCmds.h"
 
 #include <memory>
 
 class THARTUnitCodeTableComp;
 class TZorHARTValueConverter;
 
-class THART_ZorP350 : public THART_ZorGenWithRWTableCmds {
+class THART_ZorP350 : public THART_ZorEchoModelCmds {
 public:
     explicit THART_ZorP350(QObject* owner = nullptr);
     ~THART_ZorP350() override;
@@ -19,6 +19,11 @@ public:
     TZorHARTValueConverter* ModelValueConverter() const { return FModelConverter.get(); }
 
     bool Process_ReadDeviceVariablesExtCmd141() override;
+
+protected:
+    // Echo data.
+    THARTValueConverter* EchoValueConverter() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override;
 
 private:
     std::unique_ptr<TZorP350VariablesExtHolder> FVariablesExtHolder;

@@ -214,6 +214,8 @@ public:
 
 protected:
     int DecodeReply(uint16_t cmd) override;
+    // A model's own page decoder knows its table's page count.
+    void SetPossibleTablePageCount(int32_t v) { FPossibleTablePageCount = v; }
     virtual std::unique_ptr<TDevFeatureFlagsHolder> CreateDevFeatureFlagsHolder();
     bool ProcessEchoMapPage(int mapIndex);
     TEchoMapItems* MapOfTable(uint8_t table) const;

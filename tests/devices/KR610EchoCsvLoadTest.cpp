@@ -78,7 +78,13 @@ TEST_F(EchoCsvLoad, NumberedLinesBecomeSamplesAndTheCopyGetsTheirDistances)
     ASSERT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
     EXPECT_EQ(r.SampleCount, 3);
     EXPECT_EQ(Samples(), (std::vector<MapSample> { { 100, DistanceOf(10) }, { 200, DistanceOf(11) }, { 345, DistanceOf(12) } }));
-    EXPECT_NE(DistanceOf(10), DistanceOf(12));
+    // Sample n lies at (n - P2026) * P2027 + P2029 metres with the values given to the load.
+    EXPECT_NEAR(DistanceOf(10), 0.4, 1e-9);
+    EXPECT_NEAR(DistanceOf(12), 0.42, 1e-9);
+    TEchoMapInfoParamItems* info = engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2026)->Value(), 20.0);
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2027)->Value(), 0.01);
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2029)->Value(), 0.5);
 
     EXPECT_EQ(r.OutputFileName, dir.filePath(QStringLiteral("new_echo.csv.csv")));
     // Lines whose first field is a number are copied, with or without a usable AD value.

@@ -1,0 +1,291 @@
+#include "devices/ZorEchoPages.h"
+
+#include "core/ValueConvert.h"
+#include "devices/ZorThresholdDescriptorPage.h"
+#include "hart/HARTTypes.h"
+#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <climits>
+#include <cmath>
+
+using namespace zorecho;
+
+namespace {
+
+constexpr uint16_t kSecurityWord = 0xC0FF;
+
+// Round with halves to the even neighbour; false when the result is no int.
+bool RoundToInt(double v, int& out)
+{
+    const double r = std::nearbyint(v);
+    if (!std::isfinite(r) || r < double(INT_MIN) || r > double(INT_MAX))
+        return false;
+    out = int(r);
+    return true;
+}
+
+uint32_t LittleEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+TZorEchoPages::TZorEchoPages(TEchoInfoStorageHolder& storage, THARTValueConverter* converter, TZorEchoModel model)
+    : FStorage(storage)
+    , FConverter(converter)
+    , FModel(model)
+{
+}
+
+TZorEchoPages::TCalibration TZorEchoPages::Calibration() const
+{
+    const TEchoMapInfoParamItems* items = FStorage.EchoInfoParameters();
+    const TEchoMapInfoParamItem* rise = items->FindItemByParamNumberID(kTxRise);
+    const TEchoMapInfoParamItem* step = items->FindItemByParamNumberID(kSampleDistance);
+    const TEchoMapInfoParamItem* offset = items->FindItemByParamNumberID(kDistanceOffset);
+    TCalibration cal;
+    cal.Present = rise && step && offset && items->FindItemByParamNumberID(kSecondCorrection);
+    if (!cal.Present)
+        return cal;
+    cal.TxRise = rise->Value();
+    cal.SampleDistance = step->Value();
+    cal.Offset = offset->Value();
+    cal.Valid = rise->ValueValid() && step->ValueValid() && offset->ValueValid();
+    return cal;
+}
+
+bool TZorEchoPages::Calibrated(TCalibration& cal) const
+{
+    cal = Calibration();
+    return cal.Present && FStorage.LFEchoMap()->OneSampleDistValid();
+}
+
+bool TZorEchoPages::ConvertDistance(double value, uint8_t fromUnit, uint8_t toUnit, double& aOut) const
+{
+    if (fromUnit == toUnit) {
+        aOut = value;
+        return true;
+    }
+    return FConverter && FConverter->ConvertValueByUnitCode(value, fromUnit, toUnit, aOut);
+}
+
+double TZorEchoPages::SampleIndexToDistance(int index, uint8_t unitCode) const
+{
+    TCalibration cal;
+    if (!Calibrated(cal))
+        return index;
+    const auto at = [&](double n) { return (n - cal.TxRise) * cal.SampleDistance + cal.Offset; };
+    double d = at(index);
+    const TEchoMapItems* map = FStorage.LFEchoMap();
+    if (map->IndexOfSampleAtZeroDistance() != -1)
+        d -= at(map->IndexOfSampleAtZeroDistance());
+    ConvertDistance(d, map->OneSampleDistanceValueUnitCode(), unitCode, d);
+    return d;
+}
+
+int TZorEchoPages::DistanceToSampleIndex(uint8_t unitCode, double distance) const
+{
+    TCalibration cal;
+    double metres = 0;
+    if (!Calibrated(cal) || cal.SampleDistance == 0 || !ConvertDistance(distance, unitCode, kUnitMetre, metres))
+        return -1;
+    int index = -1;
+    // No sample lies before the first one.
+    if (!RoundToInt((metres - cal.Offset) / cal.SampleDistance + cal.TxRise, index) || index < 0)
+        return -1;
+    return index;
+}
+
+int TZorEchoPages::DistanceWidthToSampleCount(uint8_t unitCode, double width) const
+{
+    const TEchoMapItems* map = FStorage.LFEchoMap();
+    double metres = 0;
+    if (width == 0 || !map->OneSampleDistValid() || map->OneSampleDistanceValue() <= 0
+        || !ConvertDistance(width, unitCode, kUnitMetre, metres))
+        return 0;
+    const double count = std::trunc(metres / map->OneSampleDistanceValue());
+    return count > 0 && count < double(INT_MAX) ? int(count) : 0;
+}
+
+int TZorEchoPages::MinCmd202ReplyBytes(TZorEchoModel model)
+{
+    return model == TZorEchoModel::P350 ? kCmd202ReplyBytesP350 : kCmd202ReplyBytesKR610;
+}
+
+bool TZorEchoPages::DecodeCmd202(const uint8_t* d, int n) const
+{
+    if (n < MinCmd202ReplyBytes(FModel))
+        return false;
+    TEchoMapInfoParameters* params = FStorage.EchoMapParamInfos();
+    TEchoMapInfoParamItems* items = params->EchoMapInfoParameters();
+    const auto store = [items](int number, double value, uint8_t unitCode, const QString& unitText) {
+        TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(number);
+        if (!item)
+            return;
+        item->BeginUpdate();
+        item->SetValueUnitCode(unitCode);
+        item->SetValueUnit(unitText);
+        item->SetValue(value);
+        item->SetValueValid(true);
+        item->EndUpdate();
+    };
+    const QString metre = QStringLiteral("m");
+    params->BeginUpdate();
+    store(kTxRise, SwapFloat(d + 6), 0, QString());
+    store(kSampleDistance, SwapFloat(d + 10), kUnitMetre, metre);
+    store(kSecondCorrection, SwapFloat(d + 14), kUnitMetre, metre);
+    store(kDistanceOffset, SwapFloat(d + 18), kUnitMetre, metre);
+    if (FModel == TZorEchoModel::P350)
+        store(kDisplayMultiplier, double(LittleEndian32(d + 22)), 0, QString());
+    params->EndUpdate();
+    RecalcOneSampleDistance();
+    RecalcEchoMap0Distances();
+    return true;
+}
+
+void TZorEchoPages::RecalcOneSampleDistance() const
+{
+    const TCalibration cal = Calibration();
+    if (!cal.Present || !(cal.SampleDistance > 0))
+        return;
+    const auto at = [&](double n) { return (n - cal.TxRise) * cal.SampleDistance + cal.Offset; };
+    TEchoMapItems* map = FStorage.LFEchoMap();
+    map->SetOneSampleDistanceValueUnitCode(kUnitMetre);
+    map->SetOneSampleDistanceValue(std::fabs(at(1) - at(0)));
+    map->SetOneSampleDistValid(cal.Valid);
+}
+
+void TZorEchoPages::RecalcEchoMap0Distances() const
+{
+    TEchoMapItems* map = FStorage.LFEchoMap();
+    if (!map->OneSampleDistValid())
+        return;
+    const uint8_t unit = FStorage.EchoList()->DistUnitCode();
+    map->BeginUpdate();
+    for (int n = 0; n < map->Count(); ++n) {
+        TEchoMapItem* sample = map->GetItem(n);
+        sample->SetDistValue(SampleIndexToDistance(n, unit));
+        sample->SetDistValueValid(true);
+    }
+    map->EndUpdate();
+}
+
+int TZorEchoPages::DisplayMultiplier() const
+{
+    const TEchoMapInfoParamItem* item = FStorage.EchoInfoParameters()->FindItemByParamNumberID(kDisplayMultiplier);
+    if (!item)
+        return 1;
+    const double m = std::trunc(item->Value());
+    return m > 1 && m <= 65535 ? int(m) : 1;
+}
+
+int TZorEchoPages::MaxEchoMap0ADValue() const
+{
+    const TEchoMapItems* map = FStorage.LFEchoMap();
+    int most = -1;
+    for (int n = 0; n < map->Count(); ++n)
+        most = std::max(most, int(map->GetItem(n)->ADValue()));
+    return most;
+}
+
+bool TZorEchoPages::DecodeLFEchoMapPage(const uint8_t* d, int n, const TZorUnitText& dim, int& aPageCount) const
+{
+    if (n < kMapPageReplyBytes)
+        return false;
+    const int page = d[7];
+    const int total = Swap(d + 8);
+    TEchoMapItems* map = FStorage.LFEchoMap();
+    if (page == 0) {
+        map->DelAllItems();
+        map->SetIndexOfSampleAtZeroDistance(-1);
+        int count = 0;
+        RoundToInt(total / double(kMapPageSamples), count);
+        aPageCount = count * kMapPageSamples < total ? count + 1 : count;
+        RecalcOneSampleDistance();
+    }
+    const uint8_t unit = FStorage.EchoList()->DistUnitCode();
+    const bool distValid = map->OneSampleDistValid();
+    const int multiplier = FModel == TZorEchoModel::P350 ? DisplayMultiplier() : 1;
+    map->BeginUpdate();
+    map->SetDistValueUnit(dim ? dim(unit) : QString(), unit);
+    map->SetAmplValueUnit(QStringLiteral("dB"), kUnitDB);
+    int number = page * kMapPageSamples;
+    for (int g = 0; g < kMapPageSamples / 2 && number < total; ++g) {
+        bool flags[2] = { false, false };
+        // KR610: bit 0 of a sample is its polarity, not part of the value.
+        const T12BitPair pair = FModel == TZorEchoModel::KR610 ? Unpack12BitPairWithFlags(d + 10 + 3 * g, flags[0], flags[1])
+                                                               : Unpack12BitPair(d + 10 + 3 * g);
+        const uint16_t values[2] = { pair.First, pair.Second };
+        for (int k = 0; k < 2 && number < total; ++k, ++number) {
+            const uint16_t ad = uint16_t(uint32_t(values[k]) * uint32_t(multiplier));
+            TEchoMapItem* sample = map->AddNewItem(ad, SampleIndexToDistance(map->Count(), unit), 0.0);
+            sample->SetDistValueValid(distValid);
+            sample->SetNegativ(flags[k]);
+        }
+    }
+    map->EndUpdate();
+    return true;
+}
+
+// Info parameters -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TInfoEntry {
+    int Number;
+    const char* Caption;
+};
+
+void AddGroup(TEchoMapInfoParamItems* items, int group, std::initializer_list<TInfoEntry> entries)
+{
+    for (const TInfoEntry& e : entries)
+        items->AddNew(e.Number, pdst_NotSegmented, kSecurityWord, group, QString::fromUtf8(e.Caption), nullptr, true);
+}
+
+} // namespace
+
+void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel model)
+{
+    const bool kr = model == TZorEchoModel::KR610;
+    TEchoMapInfoParamItems* items = params.EchoMapInfoParameters();
+    params.BeginUpdate();
+    if (TEchoMapInfoParamItem* fifth = items->GetItem(5))
+        fifth->SetItemNumberID(34);
+    items->SetAllUsedOnState(false);
+    for (int n : { 4, 5 })
+        items->SetUsedOnState(n, true);
+    items->SetAndChangeCaptionValue(5, QStringLiteral("Min. distance"));
+    for (int n : { 10, 11, 34, 70 })
+        items->SetUsedOnState(n, true);
+    const QString lost = QStringLiteral("Number of lost since the last start");
+    const QString captions[6] = { kr ? lost : QString(),
+                                  kr ? QStringLiteral("Level window number") : QString(),
+                                  QStringLiteral("Level Amplitude"),
+                                  QStringLiteral("Level position in the window"),
+                                  kr ? lost : QString(),
+                                  kr ? QStringLiteral("Flange window number") : QString() };
+    for (int n = 70; n <= 75; ++n) {
+        items->SetAndChangeCaptionValue(n, captions[n - 70]);
+        if (n < 75)
+            items->SetUsedOnState(n + 1, true);
+    }
+    if (kr) {
+        AddGroup(items, 1, { { 35, "Interface Threshold offset" } });
+        AddGroup(items, 3, { { 4000, "Interface Threshold offset normalized value" }, { 4001, "AktGainFor Interface treshold" } });
+    }
+    AddGroup(items, 2, { { 67, "Delay of the Reference pulse" }, { 68, "Reference Amplitude" },
+                         { 69, "Reference position in the window" }, { 76, "Flange amplitude" },
+                         { 77, "Flange position in the window" }, { 78, "Number of lost since the last start" },
+                         { 79, "Gain of Level pulse" } });
+    AddGroup(items, 1, { { 98, "" } });
+    AddGroup(items, 3, { { kTxRise, "P2026_CoarseTxRiseLoc" }, { kSampleDistance, "P2027_CoarseUnitLCorrIF1" },
+                         { kSecondCorrection, "P2028_CoarseUnitLCorrIF2" }, { kDistanceOffset, "P2029_DistCalibratedOffset" } });
+    if (!kr)
+        AddGroup(items, 3, { { kDisplayMultiplier, "P2030_DisplayMultipiler" } });
+    AddZorDescriptorMirrorInfoParams(*items);
+    items->DwnlUplCheckedAll();
+    items->SetAllSelectedToDownloadStateTo(-1, false);
+    params.EndUpdate();
+}

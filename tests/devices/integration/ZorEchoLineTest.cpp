@@ -1,0 +1,188 @@
+// The model engines read the echo list, echo map 0 and the threshold-curve
+// descriptor from the simulated device over its pseudo-terminal, and write
+// the descriptor back.
+#include "hart/integration/ZorLineSupport.h"
+
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <algorithm>
+
+using namespace zortest;
+
+namespace {
+
+template <class TEngine>
+struct ModelOf;
+template <>
+struct ModelOf<THART_ZorP350> {
+    static constexpr sim::DeviceKind Kind = sim::DeviceKind::P350;
+};
+template <>
+struct ModelOf<THART_ZorKR610> {
+    static constexpr sim::DeviceKind Kind = sim::DeviceKind::KR610;
+};
+
+template <class TEngine>
+class ZorEchoLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line.Open());
+        ASSERT_TRUE(line.Identify(engine));
+        line.Device->SetLevel(5.0); // holds the echoes still
+    }
+
+    bool Send(bool built)
+    {
+        if (!built)
+            return false;
+        return engine.Process(harttest::Q(line.Exchange(engine.OutgoingFrame()))) == cerr_OK;
+    }
+
+    RunResult Run() { return line.Run(engine); }
+    TEchoInfoStorageHolder* Storage() const { return engine.EchoInfoStorageHolder(); }
+    bool IsKR610() const { return ModelOf<TEngine>::Kind == sim::DeviceKind::KR610; }
+
+    ZorLine line { ModelOf<TEngine>::Kind };
+    TEngine engine;
+};
+
+using Engines = ::testing::Types<THART_ZorP350, THART_ZorKR610>;
+TYPED_TEST_SUITE(ZorEchoLine, Engines);
+
+// The 10-byte mask windows of a descriptor page, in any order.
+std::vector<Bytes> Windows(const Bytes& page)
+{
+    std::vector<Bytes> w;
+    for (size_t at = 55; at + 10 <= page.size(); at += 10)
+        w.emplace_back(page.begin() + long(at), page.begin() + long(at + 10));
+    std::sort(w.begin(), w.end());
+    return w;
+}
+
+} // namespace
+
+TYPED_TEST(ZorEchoLine, EchoListAndMapWithTheirCalibration)
+{
+    auto& e = this->engine;
+    ASSERT_TRUE(this->Send(e.ReadSweepControl_Cmd202()));
+    const TEchoMapItems* map = this->Storage()->LFEchoMap();
+    ASSERT_TRUE(map->OneSampleDistValid());
+    EXPECT_NEAR(map->OneSampleDistanceValue(), 0.01, 1e-6);
+
+    e.PrepareEchoListOnlyReadBatchSimpleCmds();
+    RunResult r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const auto echoes = this->line.Device->EchoList();
+    const TEchoListItems* list = this->Storage()->EchoList();
+    ASSERT_EQ(list->Count(), int(echoes.size()));
+    for (size_t i = 0; i < echoes.size(); ++i)
+        EXPECT_FLOAT_EQ(float(list->GetItem(int(i))->DistValue()), echoes[i].distance);
+
+    // The sweep holds the echo data for the page reads; noise may change
+    // between the two snapshots, never within one sweep.
+    const std::vector<uint16_t> before = this->line.Device->EchoMap(0);
+    ASSERT_TRUE(this->Send(e.StartSweepOneShootModeOn()));
+    const std::vector<uint16_t> after = this->line.Device->EchoMap(0);
+    e.PrepareLFEchoMapOnlyReadBatchWFTPg();
+    r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    ASSERT_EQ(map->Count(), int(before.size()));
+    EXPECT_EQ(e.PossibleTablePageCount(), int(before.size() + 79) / 80);
+    const auto matches = [&](const std::vector<uint16_t>& sim) {
+        for (int n = 0; n < map->Count(); ++n) {
+            const uint16_t v = sim[size_t(n)];
+            const TEchoMapItem* s = map->GetItem(n);
+            const uint16_t ad = this->IsKR610() ? uint16_t(v & ~1u) : v;
+            if (s->ADValue() != ad || s->Negativ() != (this->IsKR610() && (v & 1)))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(matches(before) || matches(after));
+    if (this->IsKR610()) {
+        const auto negative = std::count_if(before.begin(), before.end(), [](uint16_t v) { return v & 1; });
+        EXPECT_GT(negative, 0) << "the pipe echo is flagged";
+    }
+    // The device's calibration: transmit rise at sample 20, 0.01 m a sample.
+    for (int n : { 0, 20, 520, map->Count() - 1 }) {
+        EXPECT_NEAR(map->GetItem(n)->DistValue(), (n - 20) * 0.01, 1e-5) << n;
+        EXPECT_TRUE(map->GetItem(n)->DistValueValid());
+    }
+}
+
+TYPED_TEST(ZorEchoLine, DescriptorGoesBackAsTheDeviceSentIt)
+{
+    auto& e = this->engine;
+    ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+    RunResult r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const TThresholdCurveDescriptorSettings* d = e.ThresholdCurveDescriptorSettings();
+    ASSERT_TRUE(d->Valid());
+    TThresholdSettingsItems* main = d->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems();
+    EXPECT_EQ(main->StartPoint()->DevADCValue(), 1500);
+    EXPECT_EQ(main->StartPoint()->ADCValue(), 3166); // 2.111 (a single) × 1500, truncated
+    EXPECT_EQ(main->StartPoint()->DistCoarse(), 50);
+    EXPECT_FALSE(e.EchoInfoStorageHolder()->ThresholdMap()->RefreshFlag());
+
+    const Bytes original = this->line.Device->DescriptorPage(0);
+    ASSERT_TRUE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const Bytes written = this->line.Device->DescriptorPage(0);
+    ASSERT_EQ(written.size(), original.size());
+    // Every value as the device sent it; the windows may come in another order.
+    EXPECT_TRUE(std::equal(original.begin(), original.begin() + 55, written.begin()));
+    EXPECT_EQ(Windows(written), Windows(original));
+    EXPECT_EQ(this->line.Device->RemoteMode(), 0);
+    EXPECT_TRUE(main->StartPoint()->DownloadedOk());
+
+    // An edited level reaches the device through the gain.
+    main->StartPoint()->SetADCValue(2000);
+    ASSERT_TRUE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const Bytes edited = this->line.Device->DescriptorPage(0);
+    EXPECT_EQ(edited[41] | edited[42] << 8, 947); // Trunc(2000 / 2.111)
+}
+
+TYPED_TEST(ZorEchoLine, RefusedDescriptorSendsNothing)
+{
+    auto& e = this->engine;
+    ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    e.ThresholdCurveDescriptorSettings()->UserSettingsSet()->SetGainMultiplier(2, 30.0);
+    const Bytes original = this->line.Device->DescriptorPage(0);
+    this->line.Line().ClearRecords();
+    EXPECT_FALSE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    EXPECT_EQ(e.LastDescriptorWriteCheck().Result, TZorDescriptorWriteResult::MultiplierOutOfRange);
+    EXPECT_EQ(e.LastDescriptorWriteCheck().Multiplier, 3);
+    EXPECT_TRUE(SeenOnLine(this->line.Line()).empty());
+    EXPECT_EQ(this->line.Device->DescriptorPage(0), original);
+}
+
+TYPED_TEST(ZorEchoLine, DescriptorBatchesOnTheWire)
+{
+    auto& e = this->engine;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        this->line.Line().ClearRecords();
+        ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+        ASSERT_TRUE(this->Run().Ok);
+        const auto seen = SeenOnLine(this->line.Line());
+        // The KR610 asks for the calibration only while it has none.
+        const bool calibration = !this->IsKR610() || run == 0;
+        const std::vector<int> expected = calibration ? std::vector<int> { 202, 144 } : std::vector<int> { 144 };
+        EXPECT_EQ(Commands(seen), expected);
+        EXPECT_EQ(seen.back().Data, (Bytes { 12, 0 }));
+    }
+    this->line.Line().ClearRecords();
+    ASSERT_TRUE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    const auto seen = SeenOnLine(this->line.Line());
+    EXPECT_EQ(Commands(seen), (std::vector<int> { 130, 145, 130 }));
+    ASSERT_EQ(seen[1].Data.size(), 97u);
+    EXPECT_EQ(seen[1].Data[0], 12);
+}
