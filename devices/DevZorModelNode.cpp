@@ -26,7 +26,7 @@ TDev_HartZorModelNode::TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID,
 
 bool TDev_HartZorModelNode::IsDeviceSupportedEchoMapWindow() const
 {
-    const THART_ZorGenWithRWTableCmds* e = ZorEngine();
+    const THART_ZorEchoModelCmds* e = ZorEngine();
     return e && e->IsFastTableByPageReadWriteModeSupported() && e->FastTableByPageReadWriteModeEnabled();
 }
 
@@ -69,11 +69,11 @@ std::unique_ptr<IDevAuxWindow> TDev_HartZorModelNode::CreateDevEchoMapWin()
     return Created(f ? f->CreateDevEchoMapWin(*this, EchoFormClass()) : nullptr, EchoFormClass());
 }
 
-bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorGenWithRWTableCmds&)>& prepare,
+bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorEchoModelCmds&)>& prepare,
                                           TSystemStatus status)
 {
     TBaseHARTNetwork* net = Network();
-    THART_ZorGenWithRWTableCmds* e = ZorEngine();
+    THART_ZorEchoModelCmds* e = ZorEngine();
     if (!dynamic_cast<THARTNetwork*>(net) || !e || net->GetSystemStatus() != sys_stat_IDLE)
         return false;
     if (!prepare(*e))
@@ -81,46 +81,34 @@ bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorGenW
     return net->StartSingleBatchCommandList(e->Index(), status) == nsr_Started;
 }
 
-namespace {
-// A prepared batch: cleared list, the steps, true when something is to be sent.
-bool Prepared(THART_ZorGenWithRWTableCmds& e, void (THART_ZorGenWithRWTableCmds::*add)())
-{
-    e.ClearBatchList();
-    (e.*add)();
-    return !e.IsBatchListEmpty();
-}
-} // namespace
-
 bool TDev_HartZorModelNode::ApplyThresholdSettingsToDevice()
 {
-    return StartWhenIdle(
-        [](THART_ZorGenWithRWTableCmds& e) { return Prepared(e, &THART_ZorGenWithRWTableCmds::AddBatchTo_WriteTresholdCurveDescriptorInfo); },
-        sys_stat_SendSettings);
+    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareWriteTresholdCurveDescriptorInfo(); },
+                         sys_stat_SendSettings);
 }
 
 bool TDev_HartZorModelNode::ReadThresholdSettingsFromDevice()
 {
-    return StartWhenIdle(
-        [](THART_ZorGenWithRWTableCmds& e) { return Prepared(e, &THART_ZorGenWithRWTableCmds::AddBatchTo_ReadTresholdCurveDescriptorInfo); },
-        sys_stat_ReadSettings);
+    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareReadTresholdCurveDescriptorInfo(); },
+                         sys_stat_ReadSettings);
 }
 
 bool TDev_HartZorModelNode::ResetThresholdSettingsFromDevice()
 {
-    return StartWhenIdle([](THART_ZorGenWithRWTableCmds& e) { return e.PreapreFactoryResetWithOnlyMode(kResetUserThresholdToCal); },
+    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PreapreFactoryResetWithOnlyMode(kResetUserThresholdToCal); },
                          sys_stat_SendSettings);
 }
 
 bool TDev_HartZorModelNode::WriteEchoInfoParamsToDevice()
 {
-    return StartWhenIdle([](THART_ZorGenWithRWTableCmds& e) { return e.PrepareWriteEchoInfoAllSelectedToDownloadParam(); },
+    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareWriteEchoInfoAllSelectedToDownloadParam(); },
                          sys_stat_SendSettings);
 }
 
 void TDev_HartZorModelNode::EchoMapRefreshRequest()
 {
     StartWhenIdle(
-        [](THART_ZorGenWithRWTableCmds& e) {
+        [](THART_ZorEchoModelCmds& e) {
             const bool edit = e.SweepControlDataSettings()->UserSweepControlSettings()->EditModeEnabled();
             return e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, !edit, edit, true);
         },

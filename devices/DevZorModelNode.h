@@ -8,7 +8,7 @@
 // window) the node creates nothing and says so in the network's log.
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "devices/HARTZorEchoModelCmds.h"
 
 #include <QString>
 #include <functional>
@@ -40,7 +40,7 @@ class TDev_HartZorModelNode : public TDev_HartGeneric {
 public:
     TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID);
 
-    THART_ZorGenWithRWTableCmds* ZorEngine() const { return dynamic_cast<THART_ZorGenWithRWTableCmds*>(DeviceHARTEngine()); }
+    THART_ZorEchoModelCmds* ZorEngine() const { return dynamic_cast<THART_ZorEchoModelCmds*>(DeviceHARTEngine()); }
 
     bool IsDeviceHasEchoMapWindow() const override { return true; }
     bool IsDeviceSupportedEchoMapWindow() const override;
@@ -77,5 +77,5 @@ private:
     template <class TWin>
     std::unique_ptr<TWin> Created(std::unique_ptr<TWin> window, const QString& formClass) const;
     // The engine's batch on an idle network, when prepare says there is one.
-    bool StartWhenIdle(const std::function<bool(THART_ZorGenWithRWTableCmds&)>& prepare, TSystemStatus status);
+    bool StartWhenIdle(const std::function<bool(THART_ZorEchoModelCmds&)>& prepare, TSystemStatus status);
 };

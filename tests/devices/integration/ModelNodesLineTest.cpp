@@ -170,6 +170,13 @@ TEST_F(ModelNodesLine, EchoWindowOperationsStartOnlyOnAnIdleNetworkWithSomething
     EXPECT_TRUE(node->ResetThresholdSettingsFromDevice());
     ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 2 && !models.ActivityInProgress(); }, 15000));
     EXPECT_EQ(sent191(), 1);
+
+    line->ClearRecords();
+    EXPECT_TRUE(node->ReadThresholdSettingsFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 3 && !models.ActivityInProgress(); }, 15000));
+    EXPECT_EQ(runEnds.back(), false) << runErrors.join(QLatin1Char('\n')).toStdString();
+    const auto seen = Seen();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const nettest::SeenRequest& r) { return r.command == 144; }));
 }
 
 } // namespace
