@@ -8,8 +8,12 @@ public:
     using TDev_HARTZorP350::TDev_HARTZorP350;
 
 protected:
-    QString ProgFormClassOf(bool p350) const override
+    QString ProgFormClassOf(TFamilyForm form) const override
     {
-        return p350 ? QStringLiteral("THARTZorP350TessamountPrgWForm") : QStringLiteral("THARTZorPL350TessamountPrgWForm");
+        switch (form) {
+        case TFamilyForm::PQ450: return QStringLiteral("THARTZorPQ450TessamountPrgWForm");
+        case TFamilyForm::P350: return QStringLiteral("THARTZorP350TessamountPrgWForm");
+        default: return QStringLiteral("THARTZorPL350TessamountPrgWForm");
+        }
     }
 };

@@ -48,6 +48,11 @@ TEST(ModelNodes, P350FamilyFormFollowsTheSubType)
         node->DeviceHARTEngine()->DeviceIdentData()->SetSubTypeID(c.SubType);
         EXPECT_EQ(node->ProgFormClass(), QString::fromLatin1(c.Form)) << c.Tessamount << " " << c.SubType;
     }
+    // Bits 1 and 2 are ignored, bit 0 is not.
+    EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0x0126));
+    EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0xF920));
+    EXPECT_FALSE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0x0121));
+    EXPECT_FALSE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0));
     EXPECT_EQ(MakeNode<TDev_HARTZorKR610>()->ProgFormClass(), QStringLiteral("THARTZorKR610PrgWForm"));
     EXPECT_EQ(MakeNode<TDev_HARTZorTessamountKR610>()->ProgFormClass(), QStringLiteral("THARTZorTessamountKR610PrgWForm"));
 }
