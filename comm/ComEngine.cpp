@@ -228,6 +228,9 @@ void TComEngine::SetPort(const QString& value)
     case tComM_BluetoothBLE:
         if (FBLELink)
             FBLELink->SetDeviceIdentifier(value);
+        // The modem port reaches the same device for its own commands.
+        if (auto* modem = dynamic_cast<TTQM719ComPort*>(FComPort.get()))
+            modem->BluetoothBLSettings()->SetDeviceIdentifier(value);
         break;
     }
 }

@@ -35,7 +35,7 @@ protected:
     void Init() override;
     bool AssignTo(TPersistent* dest) const override;
 
-private:
+protected:
     QString FDeviceIdentifier;
     QUuid FSelectedServiceUUID;
     QUuid FReadCharacteristicUUID;

@@ -104,6 +104,33 @@ bool TCommandEComportSettings::Assign(const TPersistent* source)
     return true;
 }
 
+// ---------------------------------------------------------------- Bluetooth LE settings
+
+TTQM719BluetoothBLSettings::TTQM719BluetoothBLSettings(TCustomComPort* aComPort)
+    : TMyBluetoothBLSettings(aComPort)
+{
+    TTQM719BluetoothBLSettings::Init();
+}
+
+TCustomComPort* TTQM719BluetoothBLSettings::ComPort() const
+{
+    return static_cast<TCustomComPort*>(Owner());
+}
+
+void TTQM719BluetoothBLSettings::Init()
+{
+    TMyBluetoothBLSettings::Init();
+    FGapTimeInMiliSec = 100;
+    FClosePortAfterFinishCmd = false;
+}
+
+bool TTQM719BluetoothBLSettings::AssignTo(TPersistent* dest) const
+{
+    if (auto* d = dynamic_cast<TTQM719BluetoothBLSettings*>(dest))
+        d->FClosePortAfterFinishCmd = FClosePortAfterFinishCmd;
+    return TMyBluetoothBLSettings::AssignTo(dest);
+}
+
 // ---------------------------------------------------------------- construction
 
 TCustomComportTQM719::TCustomComportTQM719(QObject* owner)
@@ -143,6 +170,16 @@ TCustomComportTQM719::TCustomComportTQM719(QObject* owner)
         if (FCommandSendSettings.count(CmdSendSet_SendImmediately))
             SendAllAdditionalConfigSettingsToModem();
     };
+
+    FBluetoothBLSettings = std::make_unique<TTQM719BluetoothBLSettings>(this);
+    FBluetoothBLSettings->BeginUpdate();
+    FBluetoothBLSettings->SetSelectedServiceUUID(zorble::ServiceUUID);
+    FBluetoothBLSettings->SetReadCharacteristicUUID(zorble::ReadCharacteristicUUID);
+    FBluetoothBLSettings->SetWriteCharacteristicUUID(zorble::WriteCharacteristicUUID);
+    FBluetoothBLSettings->EndUpdate();
+    FBLECloseWaitTimer.setSingleShot(true);
+    QObject::connect(&FBLECloseWaitTimer, &QTimer::timeout, this, [this] { BLECloseWaitTick(); });
+    MakeBLELink(CreateQtBluetoothLEBackend());
 }
 
 TCustomComportTQM719::~TCustomComportTQM719()
@@ -168,7 +205,10 @@ TCustomComportTQM719::~TCustomComportTQM719()
     FCommandTimeOutTimer.reset();
     FDTRTimer.reset();
     FFlashingTimer.reset();
+    FBLECloseWaitTimer.stop();
     FTempTQMPort.reset();
+    MakeBLELink(nullptr);
+    FBLELink.reset();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -219,7 +259,7 @@ QString TCustomComportTQM719::FWVersionInStr() const
 
 TTQM719CmdEConfigSettings* TCustomComportTQM719::AdditionalConfigSettings()
 {
-    if (Connected() && !FAdditionalConfigSettings->IsUpdating())
+    if ((Connected() || BLELinkConnected()) && !FAdditionalConfigSettings->IsUpdating())
         FAdditionalConfigSettings->Assign(FCommandEngine->ConfigSettings());
     return FAdditionalConfigSettings.get();
 }
@@ -265,6 +305,8 @@ void TCustomComportTQM719::SetPort(const QString& name)
         if (!SendCommandThroughBluetooth()) {
             FCommandEngineComPortSettings.Port = name;
             FUserComPortSettings.Port = name;
+        } else if (IsBLEModulType()) {
+            FBluetoothBLSettings->SetDeviceIdentifier(name);
         } else {
             FCommandEngineBTComPortSettings.Port = name;
         }
@@ -325,19 +367,31 @@ void TCustomComportTQM719::SendEntry(const uint8_t* data, int count)
     StartTransaction();
 }
 
-void TCustomComportTQM719::StartTransaction()
+// An empty request ends at once; otherwise the answer buffer is emptied for it.
+bool TCustomComportTQM719::PrepareAnswerBuffer()
 {
-    FlashingStop();
     if (FCmdTxCount == 0) {
         Log(QStringLiteral("Err"), QStringLiteral("The CmdTxBuffer Count=0!"));
         SetState(cmest_Idle);
         ReportError(csErr_NoDataFrameToSend);
-        return;
+        return false;
     }
     StopTimer();
     FCmdRxCount = 0;
     FCmdRxOverflow = false;
     FCmdRxBuffer.fill(0);
+    return true;
+}
+
+void TCustomComportTQM719::StartTransaction()
+{
+    FlashingStop();
+    if (!PrepareAnswerBuffer())
+        return;
+    if (IsBLEPath()) {
+        BLEWrite(false);
+        return;
+    }
     if (!Connected() && FCommandSendSettings.count(CmdSendSet_OpenPortAutoIfNotOpen)) {
         SwitchToCommandSettings();
         FImOpenedThePort = SelfOpen();
@@ -365,6 +419,10 @@ void TCustomComportTQM719::StartTransaction()
 // Raises DTR and writes after the DTR pause (a timer state, never a nested wait).
 void TCustomComportTQM719::WriteRequest(bool retry)
 {
+    if (IsBLEPath()) {
+        BLEWrite(retry);
+        return;
+    }
     SetState(cmest_Tx);
     FInTransaction = true;
     SwitchToCommandSettings();
@@ -392,21 +450,26 @@ void TCustomComportTQM719::WriteNow(bool retry)
     Log(retry ? QStringLiteral("RETRY") : QStringLiteral("STX"), Dump(FCmdTxbuffer.data(), FCmdTxCount, false));
     FLastCmdSendByteCount = Connected() ? Write(FCmdTxbuffer.data(), FCmdTxCount) : 0;
     if (FLastCmdSendByteCount <= 0) {
-        FInTransaction = false;
-        StopTimer();
-        Log(QStringLiteral("Err"), QStringLiteral("Failed to send bytes of data! Send byte: ")
-                                       + Format(QStringLiteral("%d/%d"), { FLastCmdSendByteCount, FCmdTxCount }));
-        SetState(cmest_Failed);
-        SetState(cmest_Idle);
-        ReportError(csErr_SendDataNotSuccessfull);
-        EndCmdList();
-        AutomaticClose();
+        WriteFailed();
         return;
     }
     if (FLastCmdSendByteCount < FCmdTxCount)
         Log(QStringLiteral("WARNING"), QStringLiteral("The number of bytes be sent does not match the number of bytes sent!")
                                            + Format(QStringLiteral(" (%d/%d)"), { FLastCmdSendByteCount, FCmdTxCount }));
     AfterWrite();
+}
+
+void TCustomComportTQM719::WriteFailed()
+{
+    FInTransaction = false;
+    StopTimer();
+    Log(QStringLiteral("Err"), QStringLiteral("Failed to send bytes of data! Send byte: ")
+                                   + Format(QStringLiteral("%d/%d"), { FLastCmdSendByteCount, FCmdTxCount }));
+    SetState(cmest_Failed);
+    SetState(cmest_Idle);
+    ReportError(csErr_SendDataNotSuccessfull);
+    EndCmdList();
+    AutomaticClose();
 }
 
 void TCustomComportTQM719::AfterWrite()
@@ -428,7 +491,7 @@ int32_t TCustomComportTQM719::AnswerTimeout() const
     switch (FCommandEngine->LastTransmittedCmdNum()) {
     case 9: case 10: case 13: case 15: return FFixedWaits.ModuleTextCmd;
     case 11: case 111: return FFixedWaits.SearchCmd;
-    default: return FTimeOutTime;
+    default: return IsBLEPath() ? FBluetoothBLSettings->TimeOutTimeInMiliSec() : FTimeOutTime;
     }
 }
 
@@ -437,8 +500,9 @@ void TCustomComportTQM719::ArmTimer()
     switch (FCommandEngineState) {
     case cmest_Wait:
     case cmset_WaitBTFound: ArmTimerMs(AnswerTimeout()); break;
-    case cmest_Rx: ArmTimerMs(FGapTime); break;
+    case cmest_Rx: ArmTimerMs(IsBLEPath() ? FBluetoothBLSettings->GapTimeInMiliSec() : FGapTime); break;
     case cmest_WaitSwitchToBTSerialCommMode: ArmTimerMs(FFixedWaits.SwitchToBT); break;
+    case cmest_WaitConnectTo: ArmTimerMs(FFixedWaits.BLEConnectGuard); break;
     default: StopTimer(); break;
     }
 }
@@ -457,6 +521,13 @@ void TCustomComportTQM719::StopTimer()
 
 void TCustomComportTQM719::DoRxChar(int count)
 {
+    if (IsBLEPath() && FCommandModeActiveProgress) {
+        // The answer comes as Bluetooth LE notifications, never on the line.
+        uint8_t drop[64];
+        while (Read(drop, sizeof drop) > 0) {
+        }
+        return;
+    }
     if (!FCommandModeActiveProgress) {
         TCustomComPort::DoRxChar(count);
         return;
@@ -487,6 +558,7 @@ void TCustomComportTQM719::OnCommandTimer()
     case cmest_Rx: AnswerTick(); break;
     case cmset_WaitBTFound: SearchFoundTick(); break;
     case cmest_WaitSwitchToBTSerialCommMode: SwitchTimeTick(); break;
+    case cmest_WaitConnectTo: BLEConnectGuardTick(); break;
     default:
         SetTempTQMPortState(TTQMst_Idle);
         SetState(cmest_Idle);
@@ -602,7 +674,10 @@ void TCustomComportTQM719::AfterReply(int cmdNum)
             if (!FCommandEngineBTComPortSettings.UseUserComportSettings && !IsBLEModulType())
                 ApplyLineSettings(FCommandEngineBTComPortSettings, true);
         } else {
-            Close();
+            if (cmdNum == 108 && IsBLEModulType())
+                BLEClose(true);
+            else
+                Close();
             if (!FCommandEngineComPortSettings.UseUserComportSettings)
                 ApplyLineSettings(FUserComPortSettings, true);
         }
@@ -610,7 +685,10 @@ void TCustomComportTQM719::AfterReply(int cmdNum)
         break;
     case 12:
     case 112:
-        Close();
+        if (IsBLEPath())
+            BLEClose(true);
+        else
+            Close();
         if (FCommandEngine->ModemTurnOffSuccesfulled())
             CallNotify(OnModemTurnedOffSuccessfull, this);
         break;
@@ -646,6 +724,12 @@ void TCustomComportTQM719::SwitchTimeTick()
 
 void TCustomComportTQM719::AutomaticClose()
 {
+    if (IsBLEPath()) {
+        if (FBluetoothBLSettings->ClosePortAfterFinishCmd() && BLELinkConnected() && !FInTransaction
+            && (!FSimpleCmdListProcessing || CmdListComplete()))
+            BLEClose(true);
+        return;
+    }
     const bool bt = FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort;
     const bool wanted = bt ? FCommandSendSettings.count(CmdSendSet_BTClosePortAutoAfterSendFinish) != 0
                            : FCommandSendSettings.count(CmdSendSet_ClosePortAutoAfterSendFinish) != 0;
@@ -1352,4 +1436,225 @@ void TCustomComportTQM719::OnFlashingTimer()
         return;
     }
     FlashingStop();
+}
+
+// ---------------------------------------------------------------- Bluetooth LE path
+
+void TCustomComportTQM719::MakeBLELink(std::unique_ptr<TBluetoothLEBackend> backend)
+{
+    if (FBLELink) {
+        // The old link's events must not reach us once it is replaced.
+        FBLELink->OnLog = nullptr;
+        FBLELink->OnStartConnecting = nullptr;
+        FBLELink->OnConnectingEnd = nullptr;
+        FBLELink->OnReceived = nullptr;
+        FBLELink->OnDisconnected = nullptr;
+    }
+    if (!backend && FDestroying)
+        return;
+    FBLELink = std::make_unique<TBluetoothLELink>(std::move(backend));
+    FBLELink->BluetoothBLSettings()->Assign(FBluetoothBLSettings.get());
+    FBLELink->OnLog = [this](const QString& tag, const QString& text) {
+        Log(tag == QLatin1String("ERR") ? QStringLiteral("Err") : QString(), text);
+    };
+    FBLELink->OnStartConnecting = [this] { DoBeforeOpen(); };
+    FBLELink->OnConnectingEnd = [this](bool ok) { BLEConnectResult(ok); };
+    FBLELink->OnReceived = [this](const QByteArray& bytes) { BLEReceived(bytes); };
+}
+
+void TCustomComportTQM719::SetBluetoothLEBackend(std::unique_ptr<TBluetoothLEBackend> backend)
+{
+    FBLECloseWaitTimer.stop();
+    FBLConnectClosingProgress = false;
+    FBLEConnectAfterClose = false;
+    MakeBLELink(std::move(backend));
+}
+
+void TCustomComportTQM719::SetBluetoothBLSettings(const TTQM719BluetoothBLSettings* value)
+{
+    if (value)
+        FBluetoothBLSettings->Assign(value);
+}
+
+bool TCustomComportTQM719::IsBLEPath() const
+{
+    return IsBLEModulType() && FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort
+        && FCommandEngine->SendCommandThroughBluetooth();
+}
+
+void TCustomComportTQM719::SetForcedBLEMode(bool aEnabled)
+{
+    if (aEnabled) {
+        FDevSubTypeID = 2001; // without the mode switch of SetDevSubTypeID
+        FCommandEngine->SetSendCommandThroughBluetooth(true);
+        FCommandEngine->SetCommunicationModeState(tqmCommMode_BTSerialPort);
+    } else {
+        FCommandEngine->SetSendCommandThroughBluetooth(false);
+        FCommandEngine->SetCommunicationModeState(tqmCommMode_USBSerialPort);
+    }
+}
+
+void TCustomComportTQM719::CloseForcedBLEConnection(bool aWaitDisconnect)
+{
+    BLEClose(aWaitDisconnect);
+}
+
+// False when connected or discovering already; otherwise the result comes
+// through BLEConnectResult (at once when the attempt cannot start).
+bool TCustomComportTQM719::BLEConnect()
+{
+    if (FBLELink->Connected() || FBLELink->DiscoveringIsProgress())
+        return false;
+    if (FBLConnectClosingProgress) {
+        FBLEConnectAfterClose = true; // starts once the device has let go
+        return true;
+    }
+    // Each attempt uses the settings as they are now.
+    FBLELink->BluetoothBLSettings()->Assign(FBluetoothBLSettings.get());
+    FBLELink->Open(false);
+    return true;
+}
+
+void TCustomComportTQM719::BLEConnectResult(bool ok)
+{
+    if (FDestroying)
+        return;
+    if (!ok)
+        BLENotConnected();
+    if (OnOpenedSuccesfull)
+        OnOpenedSuccesfull(this, ok);
+    if (!ok)
+        return;
+    const bool pending = FSendDataBytesAfterConnectOn;
+    FSendDataBytesAfterConnectOn = false;
+    if (pending && FBluetoothBLSettings->EnabledAutoReConnect() && FCommandEngineState == cmest_WaitConnectTo)
+        BLESendPending();
+}
+
+// A command that cannot reach the modem ends with "port not open", so its
+// caller always hears how it ended.
+void TCustomComportTQM719::BLENotConnected()
+{
+    const bool command = FCommandModeActiveProgress;
+    StopTimer();
+    FSendDataBytesAfterConnectOn = false;
+    FInTransaction = false;
+    Log(QStringLiteral("Err"), QStringLiteral("BLE not connected!"));
+    if (!command && FCommandEngineState == cmest_Idle)
+        return;
+    SetState(cmest_Failed);
+    SetState(cmest_Idle);
+    if (command)
+        ReportError(csErr_DevicePortNotOpen);
+    EndCmdList();
+    AutomaticClose();
+}
+
+void TCustomComportTQM719::BLEWrite(bool retry)
+{
+    if (FBLELink->LinkUsable()) {
+        BLEWriteNow(retry);
+        return;
+    }
+    if (FBluetoothBLSettings->EnabledAutoReConnect()) {
+        FSendDataBytesAfterConnectOn = true;
+        FBLEPendingIsRetry = retry;
+        SetState(cmest_WaitConnectTo);
+        ArmTimer();
+        if (BLEConnect())
+            return;
+    }
+    BLENotConnected();
+}
+
+void TCustomComportTQM719::BLEWriteNow(bool retry)
+{
+    SetState(cmest_Tx);
+    FInTransaction = true;
+    if (!retry)
+        FRetryCount = 0;
+    Log(retry ? QStringLiteral("RETRY") : QStringLiteral("STX"), Dump(FCmdTxbuffer.data(), FCmdTxCount, false));
+    const bool written = FBLELink->WriteFrame(QByteArray(reinterpret_cast<const char*>(FCmdTxbuffer.data()), FCmdTxCount));
+    FLastCmdSendByteCount = written ? FCmdTxCount : 0;
+    if (!written) {
+        WriteFailed();
+        return;
+    }
+    AfterWrite();
+}
+
+void TCustomComportTQM719::BLESendPending()
+{
+    if (!PrepareAnswerBuffer())
+        return;
+    if (!FBLELink->LinkUsable()) {
+        BLENotConnected();
+        return;
+    }
+    // A resend that had to reconnect still counts as a resend: a modem that
+    // keeps dropping the link cannot make the command go on for ever.
+    BLEWriteNow(FBLEPendingIsRetry);
+}
+
+void TCustomComportTQM719::BLEReceived(const QByteArray& bytes)
+{
+    if (!FCommandModeActiveProgress || (FCommandEngineState != cmest_Wait && FCommandEngineState != cmest_Rx))
+        return; // no answer is awaited: the bytes belong to no one
+    StopTimer();
+    if (FCommandEngineState == cmest_Wait)
+        SetState(cmest_Rx);
+    // Bytes beyond the answer buffer are dropped and make the answer fail as too long.
+    const int room = static_cast<int>(FCmdRxBuffer.size()) - FCmdRxCount;
+    const int n = std::min<int>(room, static_cast<int>(bytes.size()));
+    std::memcpy(FCmdRxBuffer.data() + FCmdRxCount, bytes.constData(), n);
+    FCmdRxCount = static_cast<uint16_t>(FCmdRxCount + n);
+    if (n < bytes.size())
+        FCmdRxOverflow = true;
+    // Every notification re-arms the gap, so any answer ends.
+    ArmTimer();
+}
+
+void TCustomComportTQM719::BLEConnectGuardTick()
+{
+    Log(QStringLiteral("Err"), QStringLiteral("BLE connect did not end in time!"));
+    FBLEConnectAfterClose = false;
+    // A connect still under way ends as failed and fails the command with it.
+    FBLELink->Close();
+    if (FCommandEngineState == cmest_WaitConnectTo)
+        BLENotConnected();
+}
+
+void TCustomComportTQM719::BLEClose(bool aWait)
+{
+    if (FBLConnectClosingProgress || !FBLELink)
+        return;
+    const QString device = FBLELink->SelectedDevice();
+    FBLConnectClosingProgress = true; // held while the link's own notices run
+    FBLELink->Close();
+    TBluetoothLEBackend* backend = FBLELink->Backend();
+    if (aWait && backend && !device.isEmpty() && backend->DeviceConnected(device)) {
+        FBLEClosingDevice = device;
+        FBLECloseWaitClock.start();
+        FBLECloseWaitTimer.start(std::max(1, FFixedWaits.BLECloseWaitPoll));
+        return;
+    }
+    FBLConnectClosingProgress = false;
+    FBLEConnectAfterClose = false;
+}
+
+void TCustomComportTQM719::BLECloseWaitTick()
+{
+    TBluetoothLEBackend* backend = FBLELink ? FBLELink->Backend() : nullptr;
+    if (backend && backend->DeviceConnected(FBLEClosingDevice)
+        && FBLECloseWaitClock.elapsed() < FFixedWaits.BLECloseWait) {
+        FBLECloseWaitTimer.start(std::max(1, FFixedWaits.BLECloseWaitPoll));
+        return;
+    }
+    FBLConnectClosingProgress = false;
+    FBLEClosingDevice.clear();
+    if (!FBLEConnectAfterClose)
+        return;
+    FBLEConnectAfterClose = false;
+    if (FCommandEngineState == cmest_WaitConnectTo && !BLEConnect())
+        BLENotConnected();
 }

@@ -4,13 +4,20 @@
 // (line settings of the command interface, DTR, answer time-out, end-of-answer
 // gap, resends) and step lists of commands. Every wait is a timer state: the
 // command and DTR timers are threaded TMyTimers whose ticks run on the main
-// thread, the flashing timer runs on the event loop.
+// thread, the flashing timer runs on the event loop. A Bluetooth LE modem
+// takes its commands over a Bluetooth LE link instead (IsBLEPath): frames go
+// to its write characteristic, answers come as notifications, and a command
+// on a closed link connects first.
+#include "comm/BluetoothLELink.h"
 #include "comm/ComPort.h"
+#include "comm/MyBluetoothBLSettings.h"
 #include "comm/TQM719CommandEngine.h"
 #include "comm/TQM719SimpleCmdItems.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -95,6 +102,28 @@ struct TTQM719FixedWaits {
     int32_t SearchAnswerGap = 100;
     int32_t SwitchToBT = 500;
     int32_t DTRPause = 15;
+    int32_t BLECloseWait = 3000;     // longest wait for the Bluetooth LE device to report the disconnect
+    int32_t BLECloseWaitPoll = 20;
+    int32_t BLEConnectGuard = 15000; // a connect that never ends fails the waiting command after this
+};
+
+// Settings of the modem's Bluetooth LE path: the link's settings (with a
+// longer end-of-answer gap) and whether the link closes after each command.
+// Created with the port, which it names as owner.
+class TTQM719BluetoothBLSettings : public TMyBluetoothBLSettings {
+public:
+    explicit TTQM719BluetoothBLSettings(TCustomComPort* aComPort = nullptr);
+    TCustomComPort* ComPort() const;
+    bool IsUpdating() const { return UpdateInProgress(); }
+    bool ClosePortAfterFinishCmd() const { return FClosePortAfterFinishCmd; }
+    void SetClosePortAfterFinishCmd(bool v) { SetField(FClosePortAfterFinishCmd, v); }
+
+protected:
+    void Init() override;
+    bool AssignTo(TPersistent* dest) const override;
+
+private:
+    bool FClosePortAfterFinishCmd = false;
 };
 
 using TOnCommandSendErrorEvent = std::function<void(TObject* Sender, TCommandSendError CommandSendError)>;
@@ -141,6 +170,23 @@ public:
     bool FlashingEnabled() const { return FFlashingEnabled; }
 
     void SetPort(const QString& name) override;
+
+    // ---- Bluetooth LE path
+    // On: sub-type 2001, commands through Bluetooth, Bluetooth serial mode. Off:
+    // USB mode (the sub-type stays).
+    void SetForcedBLEMode(bool aEnabled);
+    // Closes the link; with aWaitDisconnect the close holds (as a timer state)
+    // until the device reports the disconnect or the wait ends.
+    void CloseForcedBLEConnection(bool aWaitDisconnect);
+    TTQM719BluetoothBLSettings* BluetoothBLSettings() const { return FBluetoothBLSettings.get(); }
+    void SetBluetoothBLSettings(const TTQM719BluetoothBLSettings* value);
+    // The platform side of the link (the Qt Bluetooth one by default).
+    void SetBluetoothLEBackend(std::unique_ptr<TBluetoothLEBackend> backend);
+    // Modem commands go over Bluetooth LE.
+    bool IsBLEPath() const;
+    bool BLELinkConnected() const { return FBLELink && FBLELink->Connected(); }
+    bool BLEConnectClosingProgress() const { return FBLConnectClosingProgress; }
+    bool SendDataBytesAfterConnectOn() const { return FSendDataBytesAfterConnectOn; }
 
     // ---- properties
     uint32_t ErrorAndStatus() const { return FCommandEngine->ErrorAndStatusWord(); }
@@ -249,6 +295,20 @@ private:
     // flashing
     void FlashingStop();
     void OnFlashingTimer();
+    // Bluetooth LE path
+    bool PrepareAnswerBuffer();
+    void WriteFailed();
+    void MakeBLELink(std::unique_ptr<TBluetoothLEBackend> backend);
+    bool BLEConnect();
+    void BLEConnectResult(bool ok);
+    void BLEWrite(bool retry);
+    void BLEWriteNow(bool retry);
+    void BLESendPending();
+    void BLENotConnected();
+    void BLEReceived(const QByteArray& bytes);
+    void BLEClose(bool aWait);
+    void BLECloseWaitTick();
+    void BLEConnectGuardTick();
 
     std::unique_ptr<TTQM719CommandEngine> FCommandEngine;
     std::unique_ptr<TMyTimer> FCommandTimeOutTimer;
@@ -306,6 +366,16 @@ private:
     int32_t FTempTQMRetryCount = 0;
     bool FTempTQMBeforeBTOnState = false;
     QString FBTPortNameAtSwitchToBTSerialCommMode;
+    // Bluetooth LE path
+    std::unique_ptr<TTQM719BluetoothBLSettings> FBluetoothBLSettings;
+    std::unique_ptr<TBluetoothLELink> FBLELink;
+    bool FSendDataBytesAfterConnectOn = false;
+    bool FBLEPendingIsRetry = false;
+    bool FBLConnectClosingProgress = false;
+    bool FBLEConnectAfterClose = false;
+    QString FBLEClosingDevice;
+    QElapsedTimer FBLECloseWaitClock;
+    QTimer FBLECloseWaitTimer;
     bool FDestroying = false;
 };
 

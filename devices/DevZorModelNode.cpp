@@ -5,8 +5,6 @@
 
 namespace {
 TZorModelWindowFactory* gWindowFactory = nullptr;
-// Factory reset mode that overwrites the user threshold curve with the calibration one.
-constexpr uint8_t kResetUserThresholdToCal = 10;
 } // namespace
 
 void TZorModelWindowFactory::Register(TZorModelWindowFactory* factory)
@@ -26,7 +24,7 @@ TDev_HartZorModelNode::TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID,
 
 bool TDev_HartZorModelNode::IsDeviceSupportedEchoMapWindow() const
 {
-    const THART_ZorEchoModelCmds* e = ZorEngine();
+    const THART_ZorModelEngine* e = ZorEngine();
     return e && e->IsFastTableByPageReadWriteModeSupported() && e->FastTableByPageReadWriteModeEnabled();
 }
 
@@ -69,11 +67,11 @@ std::unique_ptr<IDevAuxWindow> TDev_HartZorModelNode::CreateDevEchoMapWin()
     return Created(f ? f->CreateDevEchoMapWin(*this, EchoFormClass()) : nullptr, EchoFormClass());
 }
 
-bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorEchoModelCmds&)>& prepare,
+bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorModelEngine&)>& prepare,
                                           TSystemStatus status)
 {
     TBaseHARTNetwork* net = Network();
-    THART_ZorEchoModelCmds* e = ZorEngine();
+    THART_ZorModelEngine* e = ZorEngine();
     if (!dynamic_cast<THARTNetwork*>(net) || !e || net->GetSystemStatus() != sys_stat_IDLE)
         return false;
     if (!prepare(*e))
@@ -83,32 +81,32 @@ bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorEcho
 
 bool TDev_HartZorModelNode::ApplyThresholdSettingsToDevice()
 {
-    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareWriteTresholdCurveDescriptorInfo(); },
+    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareWriteTresholdCurveDescriptorInfo(); },
                          sys_stat_SendSettings);
 }
 
 bool TDev_HartZorModelNode::ReadThresholdSettingsFromDevice()
 {
-    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareReadTresholdCurveDescriptorInfo(); },
+    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareReadTresholdCurveDescriptorInfo(); },
                          sys_stat_ReadSettings);
 }
 
 bool TDev_HartZorModelNode::ResetThresholdSettingsFromDevice()
 {
-    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PreapreFactoryResetWithOnlyMode(kResetUserThresholdToCal); },
+    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareFactoryResetWithOverwriteUserThresholdWithCalTh(); },
                          sys_stat_SendSettings);
 }
 
 bool TDev_HartZorModelNode::WriteEchoInfoParamsToDevice()
 {
-    return StartWhenIdle([](THART_ZorEchoModelCmds& e) { return e.PrepareWriteEchoInfoAllSelectedToDownloadParam(); },
+    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareWriteEchoInfoAllSelectedToDownloadParam(); },
                          sys_stat_SendSettings);
 }
 
 void TDev_HartZorModelNode::EchoMapRefreshRequest()
 {
     StartWhenIdle(
-        [](THART_ZorEchoModelCmds& e) {
+        [](THART_ZorModelEngine& e) {
             const bool edit = e.SweepControlDataSettings()->UserSweepControlSettings()->EditModeEnabled();
             return e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, !edit, edit, true);
         },

@@ -8,7 +8,7 @@
 // window) the node creates nothing and says so in the network's log.
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
-#include "devices/HARTZorEchoModelCmds.h"
+#include "devices/ZorModelEngine.h"
 
 #include <QString>
 #include <functional>
@@ -40,7 +40,7 @@ class TDev_HartZorModelNode : public TDev_HartGeneric {
 public:
     TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID);
 
-    THART_ZorEchoModelCmds* ZorEngine() const { return dynamic_cast<THART_ZorEchoModelCmds*>(DeviceHARTEngine()); }
+    THART_ZorModelEngine* ZorEngine() const { return dynamic_cast<THART_ZorModelEngine*>(DeviceHARTEngine()); }
 
     bool IsDeviceHasEchoMapWindow() const override { return true; }
     bool IsDeviceSupportedEchoMapWindow() const override;
@@ -77,5 +77,5 @@ private:
     template <class TWin>
     std::unique_ptr<TWin> Created(std::unique_ptr<TWin> window, const QString& formClass) const;
     // The engine's batch on an idle network, when prepare says there is one.
-    bool StartWhenIdle(const std::function<bool(THART_ZorEchoModelCmds&)>& prepare, TSystemStatus status);
+    bool StartWhenIdle(const std::function<bool(THART_ZorModelEngine&)>& prepare, TSystemStatus status);
 };

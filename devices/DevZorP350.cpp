@@ -15,6 +15,12 @@ QString TDev_HARTZorP350::ProgFormClass() const
     return ProgFormClassOf(e && e->DeviceIdentData()->SubTypeID() != 0 ? TFamilyForm::P350 : TFamilyForm::PL350);
 }
 
+uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
+{
+    const THART_ZorModelEngine* e = ZorEngine();
+    return e ? e->FactoryIDTables()->FWFeatureSubCode() : 0;
+}
+
 QString TDev_HARTZorP350::ProgFormClassOf(TFamilyForm form) const
 {
     switch (form) {

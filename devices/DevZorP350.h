@@ -23,7 +23,7 @@ public:
 protected:
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override;
     // The firmware feature sub-code of the factory identity tables; 0 while they are unread.
-    virtual uint16_t FirmwareFeatureSubCode() const { return 0; }
+    uint16_t FirmwareFeatureSubCode() const;
     // Names of the three family forms; the Tessamount node has its own.
     virtual QString ProgFormClassOf(TFamilyForm form) const;
 };

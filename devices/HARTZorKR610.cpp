@@ -2,38 +2,56 @@
 
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
+#include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 #include "hart/HARTDeviceCodes.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+#include "tables/ThresholdCurveDescriptorSettings.h"
+
+#include <QCoreApplication>
+#include <cmath>
 
 namespace {
 constexpr int kRepliesWithCounters = 64;
+constexpr uint8_t kGoOn = 1, kSkipNext = 2;
+constexpr uint8_t kTableHWDiagnostic = 20;
+constexpr int kLastFwWithoutFactoryIDTables = 315;
+constexpr int kSecondOutputParams[] = { 108, 110, 111, 112, 180 };
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("THART_ZorKR610", text);
 }
+} // namespace
 
 THART_ZorKR610::THART_ZorKR610(QObject* owner)
-    : THART_ZorEchoModelCmds(TZorEchoModel::KR610, owner)
+    : THART_ZorModelEngine(owner, TZorEchoModel::KR610, hartcodes::kDevTypeKR610)
     , FVariablesExtHolder(std::make_unique<TZorKR610VariablesExtHolder>(this))
     , FHMSUnitCodeTableOneDevice(std::make_unique<TZorDefHMSUnitCodeTableOneDevice>())
-    , FModelUnitTable(std::make_unique<THARTUnitCodeTableComp>())
-    , FModelConverter(std::make_unique<TZorHARTValueConverter>())
     , FHWDiagnosticDataHolder(std::make_unique<THWDiagnosticDataHolder>(this))
     , FHRPManagementDataHolder(std::make_unique<THRPManagementDataHolder_KR610>(this))
 {
-    // Again, now that this class's measurement block is the one allocated.
+    // Again, now that this class's measurement block and status holder are the ones allocated.
     CreateOwnedParts();
     KR610MeasBlock()->SetVariablesExtHolder(FVariablesExtHolder.get());
     FHWDiagnosticDataHolder->DeviceIdentData = DeviceIdentData();
     FHWDiagnosticDataHolder->MeasBlock = KR610MeasBlock();
-    FHMSUnitCodeTableOneDevice->LoadProgrammingWindowTable(hartcodes::kDevTypeKR610);
-    FModelUnitTable->SetManufacturerSpecificUnitCodeTable(FHMSUnitCodeTableOneDevice.get());
-    FModelConverter->SetUnitCodeTable(FModelUnitTable.get());
-    FModelConverter->OnManufacturerSpecificValueConvert =
-        MakeZorKR610ManufacturerSpecificValueConvert(FModelUnitTable.get(), [this] { return GetParam(7).Value; });
+    THMSUnitCodeTableItem* units = FHMSUnitCodeTableOneDevice->UnitCodeTable();
+    units->SetDevManufactoryID(hartcodes::kMakerManufacturerCode);
+    units->SetDevTypeID(hartcodes::kDevTypeKR610);
+    units->TableItems()->AddNew(kUnitCodeKR610Unit, QStringLiteral("unit"), QString(), QString());
+    UnitCodeTable()->SetManufacturerSpecificUnitCodeTable(FHMSUnitCodeTableOneDevice.get());
+    ValueUnitConverter()->OnManufacturerSpecificValueConvert =
+        MakeZorKR610ManufacturerSpecificValueConvert(UnitCodeTable(), [this] { return GetParam(7).Value; });
 }
 
 THART_ZorKR610::~THART_ZorKR610()
 {
     // The block outlives the holder (it belongs to the base): unhook first.
     KR610MeasBlock()->SetVariablesExtHolder(nullptr);
+    // The converter and the unit table belong to the base and outlive our table.
+    ValueUnitConverter()->OnManufacturerSpecificValueConvert = {};
+    UnitCodeTable()->SetManufacturerSpecificUnitCodeTable(nullptr);
 }
 
 std::unique_ptr<THART_GenericMeasBlock> THART_ZorKR610::AllocMeasBlock()
@@ -41,23 +59,144 @@ std::unique_ptr<THART_GenericMeasBlock> THART_ZorKR610::AllocMeasBlock()
     return std::make_unique<THART_ZorKR610MeasBlock>();
 }
 
-THARTValueConverter* THART_ZorKR610::EchoValueConverter() const
+void THART_ZorKR610::Init()
 {
-    return FModelConverter.get();
+    THART_ZorModelEngine::Init();
+    FIsNeedReadFWInfoParamsSuccessfull = false;
 }
 
-const TZorVariablesExtHolderBase* THART_ZorKR610::EchoVariablesExt() const
+THARTValueConverter* THART_ZorKR610::EchoValueConverter() const
 {
-    return FVariablesExtHolder.get();
+    return ValueUnitConverter();
+}
+
+std::unique_ptr<TBaseStatusAndErrorHolder> THART_ZorKR610::AllocAdditionalTransmitterStatusHolder(int /*hartRev*/)
+{
+    return std::make_unique<TAdditionalDevStatusAndErrorKR610>();
 }
 
 QString THART_ZorKR610::GetDim(uint8_t unitCode) const
 {
-    QString text = THART_ZorGenWithRWTableCmds::GetDim(unitCode);
+    QString text = THART_ZorModelEngine::GetDim(unitCode);
     if (text.isEmpty())
         FHMSUnitCodeTableOneDevice->GetUnitStrByUnitCode(unitCode, text);
     return text;
 }
+
+QString THART_ZorKR610::GetCommandNameStr(uint16_t cmd) const
+{
+    if (cmd == 144 && uint8_t(LastTableMode()) == kTableHWDiagnostic) {
+        if (AllReadableWriteablePageCount() != 0)
+            return Format(Tr("Read HW Diagnostic data pages (%0.2d/%0.2d)"),
+                          { int(AllReadableWriteablePageCount()), int(LastTableRWPageIndex()) });
+        return Format(Tr("Read HW Diagnostic data page (%0.2d)"), { int(LastTableRWPageIndex()) });
+    }
+    return THART_ZorModelEngine::GetCommandNameStr(cmd);
+}
+
+bool THART_ZorKR610::FactoryIDTablesSupported() const
+{
+    return MainControllerFwNumber() > kLastFwWithoutFactoryIDTables;
+}
+
+bool THART_ZorKR610::HasSecondCurrentOutput(double p98)
+{
+    if (!std::isfinite(p98))
+        return false;
+    const double t = std::trunc(p98);
+    if (t < 0 || t > 4294967295.0)
+        return false;
+    const QString hex = QStringLiteral("%1").arg(uint32_t(t), 4, 16, QLatin1Char('0'));
+    const QChar c = hex.at(hex.size() - 2);
+    return c >= QLatin1Char('4') && c <= QLatin1Char('7');
+}
+
+// Batches ---------------------------------------------------------------------------------------------------------
+
+void THART_ZorKR610::AddBatchTo_RdFactoryIDTablesAtStart()
+{
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTablesSupported() ? kGoOn : kSkipNext; });
+    THART_ZorModelEngine::AddBatchTo_RdFactoryIDTablesAtStart();
+}
+
+bool THART_ZorKR610::FactoryIDTextsReadNeeded() const
+{
+    return THART_ZorModelEngine::FactoryIDTextsReadNeeded() && FactoryIDTablesSupported();
+}
+
+void THART_ZorKR610::AddBatchTo_MeasStepsBefore141()
+{
+    AddNewBatchItem([this] { return RdDevVar_Vol(); });
+    AddNewBatchItem([this] { return RdDevVar_Flow(); });
+}
+
+uint8_t THART_ZorKR610::UncheckMissingSecondOutputParams()
+{
+    if (!HasSecondCurrentOutput(GetParam(98).Value)) {
+        for (int n : kSecondOutputParams)
+            SetParamChecked(n, false);
+    }
+    return kGoOn;
+}
+
+void THART_ZorKR610::AddBatchTo_SecondCurrentOutputCheck()
+{
+    AddNewBatchItem([this] { return RdParam(98); });
+    AddNewBatchItem({}, {}, [this] { return UncheckMissingSecondOutputParams(); });
+}
+
+void THART_ZorKR610::AddBatchTo_ParamsRDBatch()
+{
+    AddBatchTo_SecondCurrentOutputCheck();
+    THART_ZorModelEngine::AddBatchTo_ParamsRDBatch();
+}
+
+void THART_ZorKR610::AddBatchTo_ParamsWRBatch()
+{
+    AddBatchTo_SecondCurrentOutputCheck();
+    THART_ZorModelEngine::AddBatchTo_ParamsWRBatch();
+}
+
+bool THART_ZorKR610::FactoryIDReadCodeForRest(TFactoryIDTableTypes s, uint8_t& code) const
+{
+    if (FactIDIn(tFactIDTable_SensorSerialNumber, s) || FactIDIn(tFactIDTable_LabeledName, s)) {
+        code = FactIDIn(tFactIDTable_SensorSerialNumber, s) ? zorfactid::kSensorSerialNumber : zorfactid::kLabeledName;
+        return true;
+    }
+    if (FactIDIn(tFactIDTable_ProgramVersion, s) || FactIDIn(tFactIDTable_FlashID, s)) {
+        code = FactIDIn(tFactIDTable_ProgramVersion, s) ? zorfactid::kProgramVersion : zorfactid::kFlashID;
+        return true;
+    }
+    return false;
+}
+
+TFactoryIDTableTypes THART_ZorKR610::FactoryIDWritableTables() const
+{
+    return THART_ZorModelEngine::FactoryIDWritableTables() | FactIDBit(tFactIDTable_LabeledName);
+}
+
+uint8_t THART_ZorKR610::ClearEchoMapOfOtherUnit()
+{
+    TEchoInfoStorageHolder* storage = EchoInfoStorageHolder();
+    TEchoMapItems* map = storage ? storage->EchoMapAt(0) : nullptr;
+    const TThresholdCurveDescriptorSettings* descriptor = ThresholdCurveDescriptorSettings();
+    if (!map || !descriptor || map->Count() == 0 || map->DistUnitCode() == descriptor->DistanceUnitCode())
+        return kGoOn;
+    // A map in another unit than the restored curve would be drawn against the wrong scale.
+    storage->SetRefreshFlag();
+    map->BeginUpdate();
+    map->Clear();
+    map->EndUpdate();
+    storage->ClearRefreshFlag();
+    return kGoOn;
+}
+
+void THART_ZorKR610::AddBatchTo_AfterThresholdFactoryReset()
+{
+    AddNewBatchItem({}, {}, [this] { return ClearEchoMapOfOtherUnit(); });
+}
+
+// Command 141 ---------------------------------------------------------------------------------------------------
 
 bool THART_ZorKR610::Process_ReadDeviceVariablesExtCmd141()
 {

@@ -5,15 +5,14 @@
 #include "devices/KR610MBlock.h"
 #include "devices/KR610VariablesExtHolder.h"
 #include "devices/KR610_HRPManagementDataHolders.h"
-#include "devices/HARTZorEchoModelCmds.h"
+#include "devices/ZorKR610AStatusErrors.h"
+#include "devices/ZorModelEngine.h"
 
 #include <memory>
 
-class THARTUnitCodeTableComp;
-class TZorHARTValueConverter;
 class TZorDefHMSUnitCodeTableOneDevice;
 
-class THART_ZorKR610 : public THART_ZorEchoModelCmds {
+class THART_ZorKR610 : public THART_ZorModelEngine {
 public:
     // The device's own length unit; one metre is P7 of them.
     static constexpr uint8_t kUnitCodeKR610Unit = 249;
@@ -21,14 +20,33 @@ public:
     explicit THART_ZorKR610(QObject* owner = nullptr);
     ~THART_ZorKR610() override;
 
+    void Init() override;
     QString GetClassName() const override { return QStringLiteral("HART_ZorKR610"); }
     QString GetDim(uint8_t unitCode) const override;
+    QString GetCommandNameStr(uint16_t cmd) const override;
     TZorKR610VariablesExtHolder* VariablesExtHolder() const { return FVariablesExtHolder.get(); }
-    // Knows unit 249 through parameter 7.
-    TZorHARTValueConverter* ModelValueConverter() const { return FModelConverter.get(); }
+    TAdditionalDevStatusAndErrorKR610* AdditionalDevStatusAndError() const
+    {
+        return dynamic_cast<TAdditionalDevStatusAndErrorKR610*>(AdditionalTransmitterStatusAndError());
+    }
     TZorDefHMSUnitCodeTableOneDevice* HMSUnitCodeTableOneDevice() const { return FHMSUnitCodeTableOneDevice.get(); }
+    bool IsNeedReadFWInfoParamsSuccessfull() const { return FIsNeedReadFWInfoParamsSuccessfull; }
+    void SetIsNeedReadFWInfoParamsSuccessfull(bool v) { FIsNeedReadFWInfoParamsSuccessfull = v; }
+    float FixedCurrentModeValueSV() const { return FFixedCurrentModeValueSV; }
+    void SetFixedCurrentModeValueSV(float v) { FFixedCurrentModeValueSV = v; }
+
+    // Factory identity tables and the second current output came with main controller firmware 3.16.
+    bool FactoryIDTablesSupported() const;
+    // P98 as four hexadecimal digits: a second-last digit of 4-7 means a second current output.
+    static bool HasSecondCurrentOutput(double p98);
+
+    bool ReadFactoryID_DevLabeledName() { return ReadFactoryIDTables_CMD170(zorfactid::kLabeledName); }
+    bool WriteFactoryID_DevLabeledName() { return WriteFactoryIDTables_CMD171(zorfactid::kLabeledName, FactoryIDTables()->LabeledName()); }
 
     bool Process_ReadDeviceVariablesExtCmd141() override;
+    void AddBatchTo_ParamsRDBatch() override;
+    void AddBatchTo_ParamsWRBatch() override;
+    void AddBatchTo_RdFactoryIDTablesAtStart() override;
 
     // KR610-only operations ---------------------------------------------------------------------
     THART_ZorKR610MeasBlock* KR610MeasBlock() const { return static_cast<THART_ZorKR610MeasBlock*>(MeasBlock()); }
@@ -61,22 +79,31 @@ public:
 
 protected:
     std::unique_ptr<THART_GenericMeasBlock> AllocMeasBlock() override;
-    int DecodeReply(uint16_t cmd) override;
-    // Echo data.
+    int DecodeModelReply(uint16_t cmd) override;
+    std::unique_ptr<TBaseStatusAndErrorHolder> AllocAdditionalTransmitterStatusHolder(int hartRev) override;
+    bool FactoryIDReadCodeForRest(TFactoryIDTableTypes selection, uint8_t& code) const override;
+    TFactoryIDTableTypes FactoryIDWritableTables() const override;
+    QString SubTypeNameFor(uint16_t /*subType*/) const override { return QString(); }
+    void AddBatchTo_MeasStepsBefore141() override;
+    bool FactoryIDTextsReadNeeded() const override;
+    // Echo data; the engine's converter knows unit 249.
     THARTValueConverter* EchoValueConverter() const override;
-    const TZorVariablesExtHolderBase* EchoVariablesExt() const override;
+    const TZorVariablesExtHolderBase* EchoVariablesExt() const override { return FVariablesExtHolder.get(); }
+    void AddBatchTo_AfterThresholdFactoryReset() override;
 
 private:
     void ProcessHRPVoltages();
     void ProcessHRPCounters();
     void ProcessHRPCalibration(THRPCurrentCalibrationDataHolder* record);
     void ProcessHRPFixedOrTrim(uint8_t code);
+    // The P98 read and the gate that leaves out the second output's parameters.
+    void AddBatchTo_SecondCurrentOutputCheck();
+    uint8_t UncheckMissingSecondOutputParams();
+    uint8_t ClearEchoMapOfOtherUnit();
 
-private:
     std::unique_ptr<TZorKR610VariablesExtHolder> FVariablesExtHolder;
     std::unique_ptr<TZorDefHMSUnitCodeTableOneDevice> FHMSUnitCodeTableOneDevice;
-    std::unique_ptr<THARTUnitCodeTableComp> FModelUnitTable;
-    std::unique_ptr<TZorHARTValueConverter> FModelConverter;
+    bool FIsNeedReadFWInfoParamsSuccessfull = false;
     std::unique_ptr<THWDiagnosticDataHolder> FHWDiagnosticDataHolder;
     std::unique_ptr<THRPManagementDataHolder_KR610> FHRPManagementDataHolder;
     float FFixedCurrentModeValueSV = 0;

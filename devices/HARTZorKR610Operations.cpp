@@ -50,21 +50,18 @@ constexpr int kInfoOffset = 2029;
 
 // Dispatch -----------------------------------------------------------------------------------------------
 
-int THART_ZorKR610::DecodeReply(uint16_t cmd)
+int THART_ZorKR610::DecodeModelReply(uint16_t cmd)
 {
-    const int inherited = THART_ZorEchoModelCmds::DecodeReply(cmd);
-    if (inherited >= 0)
-        return inherited;
     if (cmd == kCmdHRPManagement)
         return Process_SendHRPManagementCmd_CMD229();
-    return -1;
+    return THART_ZorModelEngine::DecodeModelReply(cmd);
 }
 
 bool THART_ZorKR610::ProcessOtherTableReadPageAnswer(uint8_t table)
 {
     if (table == kHWDiagnosticTable)
         return Process_HWDiagnosticDataPage();
-    return THART_ZorEchoModelCmds::ProcessOtherTableReadPageAnswer(table);
+    return THART_ZorModelEngine::ProcessOtherTableReadPageAnswer(table);
 }
 
 // Hardware-diagnostic page -----------------------------------------------------------------------------

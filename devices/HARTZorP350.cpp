@@ -1,14 +1,17 @@
 #include "devices/HARTZorP350.h"
 
-#include "core/HARTUnitCodeTable.h"
+#include "core/PollingParameterHolder.h"
 #include "core/ValueConvert.h"
 #include "hart/HARTDeviceCodes.h"
 
 namespace {
 constexpr uint8_t kUnitLitre = 41;
 constexpr uint8_t kUnitDegC = 32;
+constexpr uint8_t kUnitDecibel = 244;
 constexpr int kRepliesWithP72ToQV = 87;
 constexpr int kRepliesWithExtremes = 97;
+// Feature flags came with main controller firmware 1.21.
+constexpr int kFirstFwWithFeatureFlags = 120;
 
 uint64_t SwapInt64(const uint8_t* p)
 {
@@ -17,24 +20,68 @@ uint64_t SwapInt64(const uint8_t* p)
 } // namespace
 
 THART_ZorP350::THART_ZorP350(QObject* owner)
-    : THART_ZorEchoModelCmds(TZorEchoModel::P350, owner)
+    : THART_ZorModelEngine(owner, TZorEchoModel::P350, hartcodes::kDevTypeP350)
     , FVariablesExtHolder(std::make_unique<TZorP350VariablesExtHolder>(this))
-    , FModelUnitTable(std::make_unique<THARTUnitCodeTableComp>())
-    , FModelConverter(std::make_unique<TZorHARTValueConverter>())
 {
-    FModelConverter->SetUnitCodeTable(FModelUnitTable.get());
+    CreateOwnedParts();
+    ReCreateDevFeatureFlagsHolder();
+    MeasBlock()->SetVariablesExtHolder(FVariablesExtHolder.get());
+    TPollingParamItems* polled = PollingParameterHolder()->PollingParameterTable();
+    polled->AddNewItem(72, QStringLiteral("Amplitude of the echo in the measuring window"), 0, kUnitDecibel,
+                       QStringLiteral("dB"), 0);
+    polled->AddNewItem(77, QStringLiteral("TOT1 volume flow totaliser"), 0, 0, QString(), 0);
+    polled->UplDwnlCheckedAll();
+    polled->UnCheckedAll();
 }
 
-THART_ZorP350::~THART_ZorP350() = default;
+THART_ZorP350::~THART_ZorP350()
+{
+    // The block lives in the base and would outlive the holder.
+    MeasBlock()->SetVariablesExtHolder(nullptr);
+}
+
+std::unique_ptr<THART_GenericMeasBlock> THART_ZorP350::AllocMeasBlock()
+{
+    return std::make_unique<THART_ZorP350MeasBlock>();
+}
+
+std::unique_ptr<TBaseStatusAndErrorHolder> THART_ZorP350::AllocAdditionalTransmitterStatusHolder(int /*hartRev*/)
+{
+    return std::make_unique<TAdditionalDevStatusAndErrorP350>();
+}
+
+std::unique_ptr<TDevFeatureFlagsHolder> THART_ZorP350::CreateDevFeatureFlagsHolder()
+{
+    return std::make_unique<TP350DevFeatureFlagsHolder>();
+}
 
 THARTValueConverter* THART_ZorP350::EchoValueConverter() const
 {
-    return FModelConverter.get();
+    return ValueUnitConverter();
 }
 
-const TZorVariablesExtHolderBase* THART_ZorP350::EchoVariablesExt() const
+bool THART_ZorP350::IsDevFeatureFlagsRWSupported() const
 {
-    return FVariablesExtHolder.get();
+    const TDeviceIdentData* id = DeviceIdentData();
+    return id && MainFwNumber(id->DevFwInfo()) > kFirstFwWithFeatureFlags;
+}
+
+bool THART_ZorP350::FactoryIDReadCodeForRest(TFactoryIDTableTypes s, uint8_t& code) const
+{
+    if (FactIDIn(tFactIDTable_SensorSerialNumber, s) || FactIDIn(tFactIDTable_ProgramVersion, s)) {
+        code = FactIDIn(tFactIDTable_SensorSerialNumber, s) ? zorfactid::kSensorSerialNumber : zorfactid::kProgramVersion;
+        return true;
+    }
+    if (FactIDIn(tFactIDTable_FlashID, s)) {
+        code = zorfactid::kFlashID;
+        return true;
+    }
+    return false;
+}
+
+QString THART_ZorP350::SubTypeNameFor(uint16_t subType) const
+{
+    return subType == 1 ? QStringLiteral("PRx350") : QStringLiteral("PLx350");
 }
 
 bool THART_ZorP350::Process_ReadDeviceVariablesExtCmd141()
@@ -53,7 +100,7 @@ bool THART_ZorP350::Process_ReadDeviceVariablesExtCmd141()
     const auto toTotUnit = [&](uint64_t ml) {
         const double litres = double(ml) / 1000.0;
         double v = litres;
-        return FModelConverter->ConvertValueByUnitCode(litres, kUnitLitre, h.TOTUnitCode(), v) ? v : litres;
+        return ValueUnitConverter()->ConvertValueByUnitCode(litres, kUnitLitre, h.TOTUnitCode(), v) ? v : litres;
     };
     h.SetTOT1(toTotUnit(h.TOT1Int64MiliLiter()));
     h.SetTOT2(toTotUnit(h.TOT2Int64MiliLiter()));

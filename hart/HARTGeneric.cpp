@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <typeinfo>
 
 THART_Generic::THART_Generic(QObject* owner)
     : TComponent(owner)
@@ -68,10 +69,11 @@ std::unique_ptr<TBaseStatusAndErrorHolder> THART_Generic::AllocAdditionalTransmi
 
 void THART_Generic::ReAllocAdditionalStatusHolder(int hartRev)
 {
-    const bool isHV7 = dynamic_cast<TAdditionalDevStatusAndErrorHV7*>(FAdditionalTransmitterStatus.get()) != nullptr;
-    if (FAdditionalTransmitterStatus && isHV7 == (hartRev >= 7))
+    // Keep the holder, and the links registered on it, while the revision asks for the same class.
+    std::unique_ptr<TBaseStatusAndErrorHolder> fresh = AllocAdditionalTransmitterStatusHolder(hartRev);
+    if (FAdditionalTransmitterStatus && fresh && typeid(*fresh) == typeid(*FAdditionalTransmitterStatus))
         return;
-    FAdditionalTransmitterStatus = AllocAdditionalTransmitterStatusHolder(hartRev);
+    FAdditionalTransmitterStatus = std::move(fresh);
 }
 
 void THART_Generic::DoChange()

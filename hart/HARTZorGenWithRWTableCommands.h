@@ -81,6 +81,8 @@ public:
     TSweepControlDataSettingsHolder* SweepControlDataSettings() const { return FSweepControlDataSettingsHolder.get(); }
     TSweepControlDataSettingsHolder* GetSweepControlDataSettingsHolder() const override { return SweepControlDataSettings(); }
     TDevFeatureFlagsHolder* DevFeatureFlagsHolder() const { return FFeatureFlagsSettingsHolder.get(); }
+    TZorHARTValueConverter* ValueUnitConverter() const { return FValueUnitConverter.get(); }
+    THARTUnitCodeTableComp* UnitCodeTable() const { return FUnitCodeTable.get(); }
     TReadWritePageListItems* ParamPageList() const { return FReadWritePageItemsListForParams.get(); }
     TTableRWIndexMode LastTableMode() const { return TTableRWIndexMode(FLastTableIndex); }
     uint8_t LastTableRWPageIndex() const { return FLastTableRWPageIndex; }
@@ -217,6 +219,8 @@ protected:
     // A model's own page decoder knows its table's page count.
     void SetPossibleTablePageCount(int32_t v) { FPossibleTablePageCount = v; }
     virtual std::unique_ptr<TDevFeatureFlagsHolder> CreateDevFeatureFlagsHolder();
+    // The base constructor cannot reach a descendant's factory: a descendant calls this from its own.
+    void ReCreateDevFeatureFlagsHolder() { FFeatureFlagsSettingsHolder = CreateDevFeatureFlagsHolder(); }
     bool ProcessEchoMapPage(int mapIndex);
     TEchoMapItems* MapOfTable(uint8_t table) const;
 

@@ -33,6 +33,19 @@ uint16_t FirmwareFeatureSubCode(DeviceKind kind)
     }
 }
 
+// The program version table: 76 bytes, version fields first, the rest zero.
+void PutProgramVersionTable(ByteWriter& w)
+{
+    const Bytes head {1, 2, 25, 0, 1, 1, 2, 0, 1, 0, 5, 0};
+    w.Raw(head).Fill(76 - head.size(), 0);
+}
+
+// The flash identification table: 16 bytes, chip ID and device ID, the rest zero.
+void PutFlashIdTable(ByteWriter& w, uint32_t deviceId)
+{
+    w.U32(0xEF4018u).U32(deviceId).Fill(8, 0);
+}
+
 void PutText16(ByteWriter& w, const std::string& text)
 {
     Bytes b(text.begin(), text.begin() + static_cast<long>(std::min<size_t>(text.size(), 16)));
@@ -854,10 +867,9 @@ uint8_t MakerDevice::FactoryTableCommand(uint8_t command, const Bytes& data, Byt
         for (size_t i = 0; i < 4; ++i)
             PutText16(w, m_factoryTexts[i]);
     } else if (code == 240) {
-        for (unsigned v : {1u, 2u, 25u, 0u, 1u, 1u, 2u, 0u, 1u, 0u, 5u, 0u})
-            w.U8(v);
+        PutProgramVersionTable(w);
     } else if (code == 250) {
-        w.U32(0xEF4018u).U32(m_deviceId);
+        PutFlashIdTable(w, m_deviceId);
     } else {
         return kInvalidSelection;
     }

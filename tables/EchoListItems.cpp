@@ -360,6 +360,31 @@ TEchoListItem* TEchoListItems::InsertNewItem(int aIndex, double aDistValue, doub
                          FUnits.StoredAmplStr(), FUnits.StoredAmplCode(), aStatus);
 }
 
+TEchoListItem* TEchoListItems::InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue,
+                                             const QString& aDistValueUnitStr, uint8_t aDistValueUnitCode,
+                                             double aAmplValue, const QString& aAmplValueUnitStr,
+                                             uint8_t aAmplValueUnitCode, const QString& aStatus)
+{
+    return InsertNewItem(aIndex, Count() + 1, aIndexSPeak, aDistValue, aDistValueUnitStr, aDistValueUnitCode,
+                         aAmplValue, aAmplValueUnitStr, aAmplValueUnitCode, aStatus);
+}
+
+TEchoListItem* TEchoListItems::InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue,
+                                             uint8_t aDistValueUnitCode, double aAmplValue,
+                                             uint8_t aAmplValueUnitCode, const QString& aStatus)
+{
+    return InsertNewItem(aIndex, aIndexSPeak, aDistValue, QString(), aDistValueUnitCode, aAmplValue, QString(),
+                         aAmplValueUnitCode, aStatus);
+}
+
+TEchoListItem* TEchoListItems::InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue,
+                                             const QString& aDistValueUnitStr, double aAmplValue,
+                                             const QString& aAmplValueUnitStr, const QString& aStatus)
+{
+    return InsertNewItem(aIndex, aIndexSPeak, aDistValue, aDistValueUnitStr, uint8_t(0), aAmplValue,
+                         aAmplValueUnitStr, uint8_t(0), aStatus);
+}
+
 bool TEchoListItems::UpdateItem(int aIndex, int aNoIndex, int aIndexSPeak, double aDistValue,
                                 const QString& aDistValueUnitStr, uint8_t aDistValueUnitCode, double aAmplValue,
                                 const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode, const QString& aStatus)
@@ -388,4 +413,26 @@ bool TEchoListItems::Assign(const TPersistent* Source)
         FUnits.Store(src->DistUnitStr(), src->DistUnitCode(), src->AmplUnitStr(), src->AmplUnitCode());
     }
     return TBaseTableItems::Assign(Source);
+}
+
+bool TEchoListItems::UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
+                                uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
+                                uint8_t aAmplValueUnitCode, const QString& aStatus)
+{
+    return UpdateItem(aIndex, -2, aIndexSPeak, aDistValue, aDistValueUnitStr, aDistValueUnitCode, aAmplValue,
+                      aAmplValueUnitStr, aAmplValueUnitCode, aStatus);
+}
+
+bool TEchoListItems::UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, uint8_t aDistValueUnitCode,
+                                double aAmplValue, uint8_t aAmplValueUnitCode, const QString& aStatus)
+{
+    return UpdateItem(aIndex, aIndexSPeak, aDistValue, QString(), aDistValueUnitCode, aAmplValue, QString(),
+                      aAmplValueUnitCode, aStatus);
+}
+
+bool TEchoListItems::UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
+                                double aAmplValue, const QString& aAmplValueUnitStr, const QString& aStatus)
+{
+    return UpdateItem(aIndex, aIndexSPeak, aDistValue, aDistValueUnitStr, uint8_t(0), aAmplValue, aAmplValueUnitStr,
+                      uint8_t(0), aStatus);
 }

@@ -234,10 +234,24 @@ public:
                               uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
                               uint8_t aAmplValueUnitCode, const QString& aStatus);
     TEchoListItem* InsertNewItem(int aIndex, double aDistValue, double aAmplValue, const QString& aStatus);
+    TEchoListItem* InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue, uint8_t aDistValueUnitCode,
+                                 double aAmplValue, uint8_t aAmplValueUnitCode, const QString& aStatus);
+    TEchoListItem* InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
+                                 double aAmplValue, const QString& aAmplValueUnitStr, const QString& aStatus);
+    TEchoListItem* InsertNewItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
+                                 uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
+                                 uint8_t aAmplValueUnitCode, const QString& aStatus);
     TEchoListItem* InsertNewItem(int aIndex, int aNoIndex, int aIndexSPeak, double aDistValue,
                                  const QString& aDistValueUnitStr, uint8_t aDistValueUnitCode, double aAmplValue,
                                  const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode, const QString& aStatus);
     bool UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, double aAmplValue, const QString& aStatus);
+    bool UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                    uint8_t aAmplValueUnitCode, const QString& aStatus);
+    bool UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr, double aAmplValue,
+                    const QString& aAmplValueUnitStr, const QString& aStatus);
+    bool UpdateItem(int aIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
+                    uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
+                    uint8_t aAmplValueUnitCode, const QString& aStatus);
     bool UpdateItem(int aIndex, int aNoIndex, int aIndexSPeak, double aDistValue, const QString& aDistValueUnitStr,
                     uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
                     uint8_t aAmplValueUnitCode, const QString& aStatus);

@@ -95,6 +95,18 @@ bool TEchoMapParamItemAdapter::IsReadOnly() const
     return FItem && FItem->IsReadOnly();
 }
 
+void TEchoMapParamItemAdapter::RegisterLink(TParamItemEventLink* aLink)
+{
+    if (FItem)
+        FItem->RegisterLink(aLink);
+}
+
+void TEchoMapParamItemAdapter::UnRegisterLink(TParamItemEventLink* aLink)
+{
+    if (FItem)
+        FItem->UnRegisterLink(aLink);
+}
+
 TEchoMapHolderParamSource::TEchoMapHolderParamSource(TParameterHolderV3* aHolder)
 {
     FLink.OnEndUpdate = [this](TObject*) { ItemsChanged(); };

@@ -31,6 +31,8 @@ public:
     bool ValueChanged() const override;
     void SetValueChangedState(bool v) override;
     bool IsReadOnly() const override;
+    void RegisterLink(TParamItemEventLink* aLink) override;
+    void UnRegisterLink(TParamItemEventLink* aLink) override;
 
 private:
     TBaseParamItem* FItem;

@@ -398,6 +398,18 @@ bool TEchoMapItems::UpdateItem(int aIndex, double aDistValue, const QString& aDi
     return true;
 }
 
+bool TEchoMapItems::UpdateItem(int aIndex, double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                               uint8_t aAmplValueUnitCode)
+{
+    return UpdateItem(aIndex, aDistValue, QString(), aDistValueUnitCode, aAmplValue, QString(), aAmplValueUnitCode);
+}
+
+bool TEchoMapItems::UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr, double aAmplValue,
+                               const QString& aAmplValueUnitStr)
+{
+    return UpdateItem(aIndex, aDistValue, aDistValueUnitStr, 0, aAmplValue, aAmplValueUnitStr, 0);
+}
+
 bool TEchoMapItems::UpdateItem(int aIndex, double aDistValue, double aAmplValue)
 {
     return UpdateItem(aIndex, aDistValue, FUnits.StoredDistStr(), FUnits.StoredDistCode(), aAmplValue, FUnits.StoredAmplStr(), FUnits.StoredAmplCode());

@@ -227,6 +227,10 @@ public:
     TEchoMapItem* InsertNewItem(int aIndex, uint16_t aADValue, double aDistValue, double aAmplValue);
     bool UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr, uint8_t aDistValueUnitCode,
                     double aAmplValue, const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode);
+    bool UpdateItem(int aIndex, double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                    uint8_t aAmplValueUnitCode);
+    bool UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr, double aAmplValue,
+                    const QString& aAmplValueUnitStr);
     bool UpdateItem(int aIndex, double aDistValue, double aAmplValue);
     bool DelItem(int aIndex) { return Delete(aIndex); }
     void DelAllItems();
@@ -254,6 +258,10 @@ public:
     void SetAmplUnitCode(uint8_t value) { FUnits.SetAmplCode(*this, value); }
     void SetDistValueUnit(const QString& aDimStr, uint8_t aDimCode) { FUnits.SetDist(*this, aDimStr, aDimCode); }
     void SetAmplValueUnit(const QString& aDimStr, uint8_t aDimCode) { FUnits.SetAmpl(*this, aDimStr, aDimCode); }
+    void SetDistValueUnit(const QString& aDimStr) { SetDistUnitStr(aDimStr); }
+    void SetDistValueUnit(uint8_t aDimCode) { SetDistUnitCode(aDimCode); }
+    void SetAmplValueUnit(const QString& aDimStr) { SetAmplUnitStr(aDimStr); }
+    void SetAmplValueUnit(uint8_t aDimCode) { SetAmplUnitCode(aDimCode); }
     void SetDistAndAmplUnit(const QString& dist_aDimStr, uint8_t dist_aDimCode, const QString& ampl_aDimStr,
                             uint8_t ampl_aDimCode)
     {

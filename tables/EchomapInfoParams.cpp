@@ -11,6 +11,45 @@ TEchoMapInfoParamItem::TEchoMapInfoParamItem(TMyCollection* collection)
     : TBaseItem(collection)
 {
     TEchoMapInfoParamItem::Init();
+    FParamItemLink.OnValueChanged = [this](TObject*) { DoValueChanged(); };
+}
+
+// The own link leaves the bound item's list by itself.
+TEchoMapInfoParamItem::~TEchoMapInfoParamItem() = default;
+
+void TEchoMapInfoParamItem::SetParamItem(TEchoMapBoundParam* v)
+{
+    if (v == FParamItem)
+        return;
+    if (FParamItem)
+        FParamItem->UnRegisterLink(&FParamItemLink);
+    FParamItem = v;
+    if (v)
+        v->RegisterLink(&FParamItemLink);
+}
+
+void TEchoMapInfoParamItem::BeforeDestroy()
+{
+    TBaseItem::BeforeDestroy();
+    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnBeforeDestroy, this);
+}
+
+void TEchoMapInfoParamItem::DoValidChanged()
+{
+    TBaseItem::DoValidChanged();
+    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnValidChanged, this);
+}
+
+void TEchoMapInfoParamItem::DoBeginUpdate()
+{
+    TBaseItem::DoBeginUpdate();
+    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnBeginUpdate, this);
+}
+
+void TEchoMapInfoParamItem::DoEndUpdate()
+{
+    TBaseItem::DoEndUpdate();
+    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnEndUpdate, this);
 }
 
 void TEchoMapInfoParamItem::Init()
@@ -386,14 +425,49 @@ void TEchoMapInfoParamItems::SetEnabled(bool v)
     CallNotify(OnEnabledStateChanged, this);
 }
 
-void TEchoMapInfoParamItems::DoSelectedItem(TEchoMapInfoParamItem* item)
+void TEchoMapInfoParamItems::NotifyItem(TEchoMapInfoParamItemNotify TEchoMapInfoParamItemsEventLink::*member,
+                                        const TEchoMapInfoParamItemNotify& own, TEchoMapInfoParamItem* item)
 {
     FEventLinks.ForEach([&](TEchoMapInfoParamItemsEventLink* l) {
-        if (l->OnItemSelected)
-            l->OnItemSelected(this, item);
+        if (l->*member)
+            (l->*member)(this, item);
     });
-    if (OnItemSelected)
-        OnItemSelected(this, item);
+    if (own)
+        own(this, item);
+}
+
+void TEchoMapInfoParamItems::DoSelectedItem(TEchoMapInfoParamItem* item)
+{
+    NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemSelected, OnItemSelected, item);
+}
+
+void TEchoMapInfoParamItems::Notify(TMyCollectionItem* item, TCollectionNotification action)
+{
+    auto* entry = static_cast<TEchoMapInfoParamItem*>(item);
+    if (action == TCollectionNotification::cnAdded)
+        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemAdd, OnItemAdd, entry);
+    else
+        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemDel, OnItemDel, entry);
+}
+
+void TEchoMapInfoParamItems::Update(TMyCollectionItem* item)
+{
+    if (item)
+        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemChanged, OnItemChanged,
+                   static_cast<TEchoMapInfoParamItem*>(item));
+    TTypedCollection::Update(item);
+}
+
+void TEchoMapInfoParamItems::DoBeginUpdate()
+{
+    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnBeginUpdate, this);
+    CallNotify(OnBeginUpdate, this);
+}
+
+void TEchoMapInfoParamItems::DoEndUpdate()
+{
+    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnEndUpdate, this);
+    CallNotify(OnEndUpdate, this);
 }
 
 TEchoMapInfoParamItem* TEchoMapInfoParamItems::FindItemByParamNumberID(int32_t aParamNumberID) const
@@ -543,8 +617,10 @@ bool TEchoMapInfoParamItems::Assign(const TPersistent* Source)
 
 void TEchoMapInfoParamItems::DoChanged()
 {
-    if (!UpdateInProgress())
-        CallNotify(OnChanged, this);
+    if (UpdateInProgress())
+        return;
+    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnChanged, this);
+    CallNotify(OnChanged, this);
 }
 
 // ---------------------------------------------------------------- parameters object
@@ -589,6 +665,13 @@ void TEchoMapInfoParameters::SetEchoMapInfoParameters(const TEchoMapInfoParamIte
 {
     if (v && v != FEchoMapInfoParamItems.get())
         FEchoMapInfoParamItems->Assign(v);
+}
+
+void TEchoMapInfoParameters::SetEntry(int position, const TEchoMapInfoParamItem* value)
+{
+    TEchoMapInfoParamItem* entry = Entry(position);
+    if (entry && value && entry != value)
+        entry->Assign(value);
 }
 
 void TEchoMapInfoParameters::SetParameterHolder(TEchoMapParamSource* value)

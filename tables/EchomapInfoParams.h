@@ -34,6 +34,9 @@ public:
     virtual bool ValueChanged() const = 0;
     virtual void SetValueChangedState(bool v) = 0;
     virtual bool IsReadOnly() const = 0;
+    // The entry's observer of the bound item (its value changes reach the entry).
+    virtual void RegisterLink(TParamItemEventLink* /*aLink*/) {}
+    virtual void UnRegisterLink(TParamItemEventLink* /*aLink*/) {}
 };
 
 class TEchoMapParamSource {
@@ -53,6 +56,7 @@ public:
 class TEchoMapInfoParamItem : public TBaseItem {
 public:
     explicit TEchoMapInfoParamItem(TMyCollection* collection);
+    ~TEchoMapInfoParamItem() override;
 
     double Value() const;
     bool SetValue(double v);
@@ -85,7 +89,7 @@ public:
     TParamDigitSType ItemDigit() const { return FParamItemDigit; }
     void SetItemDigit(TParamDigitSType v);
     TEchoMapBoundParam* ParamItem() const { return FParamItem; }
-    void SetParamItem(TEchoMapBoundParam* v) { FParamItem = v; }
+    void SetParamItem(TEchoMapBoundParam* v);
     uint16_t SecurityLevel() const;
     void SetSecurityLevel(uint16_t v);
     // Bits 0-7 as they stand, the write and read access bits as paLev_AllUser*.
@@ -115,7 +119,11 @@ protected:
     QString GetDisplayName() const override;
     bool AssignTo(TPersistent* dest) const override;
     void Init() override;
+    void BeforeDestroy() override;
     void DoValueChanged() override;
+    void DoValidChanged() override;
+    void DoBeginUpdate() override;
+    void DoEndUpdate() override;
 
 private:
     bool HasAccess(uint16_t aUserLevel, uint16_t bits) const;
@@ -144,6 +152,7 @@ private:
     TParamDigitSType FParamItemDigit = pdst_NotSegmented;
     int32_t FGroupID = -1;
     TEchoMapBoundParam* FParamItem = nullptr;
+    TParamItemEventLink FParamItemLink;
     QString FParamCaption;
     double FParamValue = -1.0;
     QString FParamValueInStr;
@@ -162,6 +171,9 @@ using TEchoMapInfoParamItemNotify = std::function<void(TObject* sender, TEchoMap
 class TEchoMapInfoParamItemsEventLink : public TBaseEventLink {
 public:
     using TBaseEventLink::TBaseEventLink;
+    TEchoMapInfoParamItemNotify OnItemChanged;
+    TEchoMapInfoParamItemNotify OnItemAdd;
+    TEchoMapInfoParamItemNotify OnItemDel;
     TEchoMapInfoParamItemNotify OnItemSelected;
     TNotifyEvent OnUserSecurityLevelChanged;
 };
@@ -172,6 +184,11 @@ public:
 
     TNotifyEvent OnChanged;
     TNotifyEvent OnEnabledStateChanged;
+    TNotifyEvent OnBeginUpdate;
+    TNotifyEvent OnEndUpdate;
+    TEchoMapInfoParamItemNotify OnItemChanged;
+    TEchoMapInfoParamItemNotify OnItemAdd;
+    TEchoMapInfoParamItemNotify OnItemDel;
     TEchoMapInfoParamItemNotify OnItemSelected;
     TDuplicates Duplicates() const { return FDuplicates; }
     void SetDuplicates(TDuplicates v) { FDuplicates = v; }
@@ -216,11 +233,17 @@ public:
     void DeSelectAll();
     void SelectInvert();
     bool Assign(const TPersistent* Source) override;
+    void Update(TMyCollectionItem* item) override;
 
 protected:
+    void Notify(TMyCollectionItem* item, TCollectionNotification action) override;
+    void DoBeginUpdate() override;
+    void DoEndUpdate() override;
     void DoChanged() override;
 
 private:
+    void NotifyItem(TEchoMapInfoParamItemNotify TEchoMapInfoParamItemsEventLink::*member,
+                    const TEchoMapInfoParamItemNotify& own, TEchoMapInfoParamItem* item);
     bool Admits(int32_t nid, TParamDigitSType digit) const;
     template <class F>
     void ForAll(bool usedOnly, F fn)
@@ -271,9 +294,39 @@ public:
     void EndUpdate();
     bool Assign(const TPersistent* Source) override;
 
-    // The default entries, by position.
+    bool Enabled() const { return FEchoMapInfoParamItems->Enabled(); }
+    void SetEnabled(bool v) { FEchoMapInfoParamItems->SetEnabled(v); }
+
+    // The default entries, by position; writing one assigns into the entry
+    // there (nothing when either is missing or both are the same).
     TEchoMapInfoParamItem* Entry(int position) const { return FEchoMapInfoParamItems->GetItem(position); }
+    void SetEntry(int position, const TEchoMapInfoParamItem* value);
+    TEchoMapInfoParamItem* MaxDistance() const { return Entry(0); }
+    void SetMaxDistance(const TEchoMapInfoParamItem* v) { SetEntry(0, v); }
+    TEchoMapInfoParamItem* BlockingValue1() const { return Entry(1); }
+    void SetBlockingValue1(const TEchoMapInfoParamItem* v) { SetEntry(1, v); }
+    TEchoMapInfoParamItem* BlockingValue2() const { return Entry(2); }
+    void SetBlockingValue2(const TEchoMapInfoParamItem* v) { SetEntry(2, v); }
+    TEchoMapInfoParamItem* Assigned4mAValue() const { return Entry(3); }
+    void SetAssigned4mAValue(const TEchoMapInfoParamItem* v) { SetEntry(3, v); }
+    TEchoMapInfoParamItem* Assigned20mAValue() const { return Entry(4); }
+    void SetAssigned20mAValue(const TEchoMapInfoParamItem* v) { SetEntry(4, v); }
+    TEchoMapInfoParamItem* TresholdValue() const { return Entry(5); }
+    void SetTresholdValue(const TEchoMapInfoParamItem* v) { SetEntry(5, v); }
+    TEchoMapInfoParamItem* EchoNumber() const { return Entry(6); }
+    void SetEchoNumber(const TEchoMapInfoParamItem* v) { SetEntry(6, v); }
+    TEchoMapInfoParamItem* MeasureWindowPlace() const { return Entry(7); }
+    void SetMeasureWindowPlace(const TEchoMapInfoParamItem* v) { SetEntry(7, v); }
+    TEchoMapInfoParamItem* EchoSizeInWindow() const { return Entry(8); }
+    void SetEchoSizeInWindow(const TEchoMapInfoParamItem* v) { SetEntry(8, v); }
+    TEchoMapInfoParamItem* EchoPlaceInWindow() const { return Entry(9); }
+    void SetEchoPlaceInWindow(const TEchoMapInfoParamItem* v) { SetEntry(9, v); }
+    TEchoMapInfoParamItem* SignalNosieRatio() const { return Entry(10); }
+    void SetSignalNosieRatio(const TEchoMapInfoParamItem* v) { SetEntry(10, v); }
+    TEchoMapInfoParamItem* BlockingValueP75() const { return Entry(11); }
+    void SetBlockingValueP75(const TEchoMapInfoParamItem* v) { SetEntry(11, v); }
     TEchoMapInfoParamItem* SoundVelocity() const { return Entry(12); }
+    void SetSoundVelocity(const TEchoMapInfoParamItem* v) { SetEntry(12, v); }
 
 private:
     void ListChanged();

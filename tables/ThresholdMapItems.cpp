@@ -329,6 +329,20 @@ TThresholdMapItem* TThresholdMapItems::AddNewItem(double aDistValue, const QStri
                      aLocked);
 }
 
+TThresholdMapItem* TThresholdMapItems::AddNewItem(double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                                                  uint8_t aAmplValueUnitCode)
+{
+    return AddNewItem(aDistValue, QString(), aDistValueUnitCode, aAmplValue, QString(), aAmplValueUnitCode, 0, nullptr,
+                      -1, -1, false, false);
+}
+
+TThresholdMapItem* TThresholdMapItems::AddNewItem(double aDistValue, const QString& aDistValueUnitStr,
+                                                  double aAmplValue, const QString& aAmplValueUnitStr)
+{
+    return AddNewItem(aDistValue, aDistValueUnitStr, 0, aAmplValue, aAmplValueUnitStr, 0, 0, nullptr, -1, -1, false,
+                      false);
+}
+
 TThresholdMapItem* TThresholdMapItems::AddNewItem(double aDistValue, double aAmplValue)
 {
     return AddNewItem(uint16_t(0), aDistValue, aAmplValue, nullptr);
@@ -371,6 +385,30 @@ bool TThresholdMapItems::UpdateItem(int aIndex, double aDistValue, const QString
     p->SetValueOkValidProp(true);
     p->EndUpdate();
     return true;
+}
+
+TThresholdMapItem* TThresholdMapItems::InsertNewItem(int aIndex, double aDistValue, double aAmplValue)
+{
+    return InsertNewItem(aIndex, uint16_t(0), aDistValue, aAmplValue);
+}
+
+TThresholdMapItem* TThresholdMapItems::InsertNewItem(int aIndex, uint16_t aADValue, double aDistValue,
+                                                     double aAmplValue)
+{
+    return InsertNewItem(aIndex, aDistValue, FUnits.StoredDistStr(), FUnits.StoredDistCode(), aAmplValue,
+                         FUnits.StoredAmplStr(), FUnits.StoredAmplCode(), aADValue, nullptr, -1, -1, false, false);
+}
+
+bool TThresholdMapItems::UpdateItem(int aIndex, double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                                    uint8_t aAmplValueUnitCode)
+{
+    return UpdateItem(aIndex, aDistValue, QString(), aDistValueUnitCode, aAmplValue, QString(), aAmplValueUnitCode);
+}
+
+bool TThresholdMapItems::UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr,
+                                    double aAmplValue, const QString& aAmplValueUnitStr)
+{
+    return UpdateItem(aIndex, aDistValue, aDistValueUnitStr, 0, aAmplValue, aAmplValueUnitStr, 0);
 }
 
 bool TThresholdMapItems::UpdateItem(int aIndex, double aDistValue, double aAmplValue)
@@ -433,7 +471,7 @@ void TThresholdMapItems::SetEnabled(bool value)
     if (value == FEnabled)
         return;
     FEnabled = value;
-    CallNotify(OnEnabledStateChanged, this);
+    NotifyLinksThenOwn(FEventLinks, &TThresholdMapItemsEventLinks::OnEnabledStateChanged, OnEnabledStateChanged, this);
 }
 
 void TThresholdMapItems::SetAutoUnitDimByUnitCode(bool value)

@@ -145,6 +145,10 @@ public:
                                   double aAmplValue, const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode,
                                   uint16_t aADValue, TThresholdSettingsItem* aThresholdSettingsItem, int32_t aGroupID,
                                   int32_t aTypeID, bool aEditableThisPoint, bool aLocked);
+    TThresholdMapItem* AddNewItem(double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                                  uint8_t aAmplValueUnitCode);
+    TThresholdMapItem* AddNewItem(double aDistValue, const QString& aDistValueUnitStr, double aAmplValue,
+                                  const QString& aAmplValueUnitStr);
     TThresholdMapItem* AddNewItem(double aDistValue, double aAmplValue);
     TThresholdMapItem* AddNewItem(uint16_t aADValue, double aDistValue, double aAmplValue,
                                   TThresholdSettingsItem* aThresholdSettingsItem);
@@ -155,6 +159,12 @@ public:
                                      bool aEditableThisPoint, bool aLocked);
     bool UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr, uint8_t aDistValueUnitCode,
                     double aAmplValue, const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode);
+    TThresholdMapItem* InsertNewItem(int aIndex, double aDistValue, double aAmplValue);
+    TThresholdMapItem* InsertNewItem(int aIndex, uint16_t aADValue, double aDistValue, double aAmplValue);
+    bool UpdateItem(int aIndex, double aDistValue, uint8_t aDistValueUnitCode, double aAmplValue,
+                    uint8_t aAmplValueUnitCode);
+    bool UpdateItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr, double aAmplValue,
+                    const QString& aAmplValueUnitStr);
     bool UpdateItem(int aIndex, double aDistValue, double aAmplValue);
     TThresholdMapItem* GetItemByGroupIDAndTypeID(int32_t aGroupID, int32_t aTypeID) const;
     TThresholdMapItem* GetMinItemBy(TThresholdMapItemsFGSettings aWhichValue) const;
@@ -189,6 +199,10 @@ public:
     void SetAmplUnitCode(uint8_t value) { FUnits.SetAmplCode(*this, value); }
     void SetDistValueUnit(const QString& aDimStr, uint8_t aDimCode) { FUnits.SetDist(*this, aDimStr, aDimCode); }
     void SetAmplValueUnit(const QString& aDimStr, uint8_t aDimCode) { FUnits.SetAmpl(*this, aDimStr, aDimCode); }
+    void SetDistValueUnit(const QString& aDimStr) { SetDistUnitStr(aDimStr); }
+    void SetDistValueUnit(uint8_t aDimCode) { SetDistUnitCode(aDimCode); }
+    void SetAmplValueUnit(const QString& aDimStr) { SetAmplUnitStr(aDimStr); }
+    void SetAmplValueUnit(uint8_t aDimCode) { SetAmplUnitCode(aDimCode); }
     void SetDistAndAmplUnit(const QString& ds, uint8_t dc, const QString& as, uint8_t ac) { FUnits.SetBoth(*this, ds, dc, as, ac); }
     void SetDistAndAmplUnit(const QString& ds, const QString& as) { FUnits.SetBothStr(*this, ds, as); }
     void SetDistAndAmplUnit(uint8_t dc, uint8_t ac) { FUnits.SetBothCode(*this, dc, ac); }

@@ -410,7 +410,28 @@ bool TThresholdSettingsItems::SetTHItemValuesTo(int32_t aTSItemID, uint16_t aADC
                              QStringLiteral("m"), 0.0, aValueValid, aEnabled, aADCOffsetValue);
 }
 
+bool TThresholdSettingsItems::SetTHItemValuesTo(const QString& aCaptionName, uint16_t aADCValue,
+                                                uint16_t aDevADCValue, uint16_t aDistCoarse, uint16_t aWidthCoarse,
+                                                bool aValueValid, bool aEnabled, int32_t aADCOffsetValue)
+{
+    return SetTHItemValuesTo(aCaptionName, aADCValue, aDevADCValue, aDistCoarse, aWidthCoarse, 0.0, 45,
+                             QStringLiteral("m"), 0.0, aValueValid, aEnabled, aADCOffsetValue);
+}
+
 namespace {
+
+bool SetLimits(TThresholdSettingsItem* item, const TThresholdLimit<uint16_t>& aADC,
+               const TThresholdLimit<uint16_t>& aDistCoarse, const TThresholdLimit<double>& aDist)
+{
+    if (!item)
+        return false;
+    item->BeginUpdate();
+    item->SetLimit_ADC_Value(aADC);
+    item->SetLimit_DistCoarseValue(aDistCoarse);
+    item->SetLimit_DistValue(aDist);
+    item->EndUpdate();
+    return true;
+}
 
 bool SetValid(TThresholdSettingsItem* item, bool aValueValid)
 {
@@ -438,15 +459,14 @@ bool TThresholdSettingsItems::SetTHItemMaxMinValues(int32_t aTSItemID, const TTh
                                                     const TThresholdLimit<uint16_t>& aDistCoarse,
                                                     const TThresholdLimit<double>& aDist)
 {
-    TThresholdSettingsItem* item = FoundItemByTSItemID(aTSItemID);
-    if (!item)
-        return false;
-    item->BeginUpdate();
-    item->SetLimit_ADC_Value(aADC);
-    item->SetLimit_DistCoarseValue(aDistCoarse);
-    item->SetLimit_DistValue(aDist);
-    item->EndUpdate();
-    return true;
+    return SetLimits(FoundItemByTSItemID(aTSItemID), aADC, aDistCoarse, aDist);
+}
+
+bool TThresholdSettingsItems::SetTHItemMaxMinValues(const QString& aCaptionName, const TThresholdLimit<uint16_t>& aADC,
+                                                    const TThresholdLimit<uint16_t>& aDistCoarse,
+                                                    const TThresholdLimit<double>& aDist)
+{
+    return SetLimits(FoundItemByCaptionName(aCaptionName), aADC, aDistCoarse, aDist);
 }
 
 TThresholdSettingsItem* TThresholdSettingsItems::ReInitAndOrAddItem(uint16_t aDistCoarse, uint16_t aADCValue,

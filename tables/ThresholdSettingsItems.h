@@ -251,9 +251,14 @@ public:
                            int32_t aADCOffsetValue);
     bool SetTHItemValuesTo(int32_t aTSItemID, uint16_t aADCValue, uint16_t aDevADCValue, uint16_t aDistCoarse,
                            uint16_t aWidthCoarse, bool aValueValid, bool aEnabled, int32_t aADCOffsetValue);
+    bool SetTHItemValuesTo(const QString& aCaptionName, uint16_t aADCValue, uint16_t aDevADCValue,
+                           uint16_t aDistCoarse, uint16_t aWidthCoarse, bool aValueValid, bool aEnabled,
+                           int32_t aADCOffsetValue);
     bool SetTHItemValidStateTo(int32_t aTSItemID, bool aValueValid);
     bool SetTHItemValidStateTo(const QString& aCaptionName, bool aValueValid);
     bool SetTHItemMaxMinValues(int32_t aTSItemID, const TThresholdLimit<uint16_t>& aADC,
+                               const TThresholdLimit<uint16_t>& aDistCoarse, const TThresholdLimit<double>& aDist);
+    bool SetTHItemMaxMinValues(const QString& aCaptionName, const TThresholdLimit<uint16_t>& aADC,
                                const TThresholdLimit<uint16_t>& aDistCoarse, const TThresholdLimit<double>& aDist);
     TThresholdSettingsItem* ReInitAndOrAddItem(uint16_t aDistCoarse, uint16_t aADCValue, uint16_t aWidthCoarse,
                                                double aDistValue);

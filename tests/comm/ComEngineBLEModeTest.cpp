@@ -1,5 +1,6 @@
 // The transport in Bluetooth LE mode over the scripted platform.
 #include "comm/ComEngineBLELink.h"
+#include "comm/TQM719ComPort.h"
 #include "comm/ComLog.h"
 
 #include "FakeBluetoothLEBackend.h"
@@ -58,6 +59,10 @@ const uint8_t Frame[] = { 0x82, 0xA6, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x21 }
 TEST_F(ComEngineBLEModeTest, OpenSendNotifyAnswerClose)
 {
     EXPECT_EQ(Engine.Port(), ModemId);
+    // The modem port's own commands go to the same device.
+    auto* modem = dynamic_cast<TTQM719ComPort*>(Engine.ComPort());
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->BluetoothBLSettings()->DeviceIdentifier(), ModemId);
     Engine.Open(true);
     ASSERT_TRUE(WaitUntil([this] { return Engine.Connected(); }));
     EXPECT_TRUE(HasRow("SYS", "Start opening bluetooth connect (Identifier: " + ModemId + ")"));

@@ -4,7 +4,7 @@
 #include "devices/HARTZorP350.h"
 #include "core/ValueConvert.h"
 #include "hart/AdditionalStatusHolders.h"
-#include "hart/ZorTestSupport.h"
+#include "devices/ModelTestSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -101,13 +101,6 @@ TComError Answer141(THART_ZorGenWithRWTableCmds& engine, const Bytes& data)
     EXPECT_TRUE(engine.ReadDeviceVariablesExtCmd141());
     return Reply(engine, 141, data);
 }
-
-template <class TEngine>
-class ModelEngineTest : public ::testing::Test {
-protected:
-    void SetUp() override { Address(engine); }
-    TEngine engine;
-};
 
 using P350Cmd141Test = ModelEngineTest<THART_ZorP350>;
 using KR610Cmd141Test = ModelEngineTest<THART_ZorKR610>;
@@ -240,7 +233,7 @@ TEST_F(KR610Cmd141Test, Unit249ConvertsThroughParameter7)
 {
     constexpr uint8_t kUnit = THART_ZorKR610::kUnitCodeKR610Unit;
     EXPECT_EQ(engine.GetDim(kUnit), QStringLiteral("unit"));
-    TZorHARTValueConverter& conv = *engine.ModelValueConverter();
+    TZorHARTValueConverter& conv = *engine.ValueUnitConverter();
     engine.SetParam(7, 4.0);
     double v = 0;
     ASSERT_TRUE(conv.ConvertValueByUnitCode(2.0, 45, kUnit, v));

@@ -48,6 +48,9 @@ TEST(ModelNodes, P350FamilyFormFollowsTheSubType)
         node->DeviceHARTEngine()->DeviceIdentData()->SetSubTypeID(c.SubType);
         EXPECT_EQ(node->ProgFormClass(), QString::fromLatin1(c.Form)) << c.Tessamount << " " << c.SubType;
     }
+    const auto pq = MakeNode<TDev_HARTZorTessamountP350>();
+    dynamic_cast<THART_ZorP350*>(pq->DeviceHARTEngine())->FactoryIDTables()->SetFWFeatureSubCode(0x0126);
+    EXPECT_EQ(pq->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
     // Bits 1 and 2 are ignored, bit 0 is not.
     EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0x0126));
     EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0xF920));

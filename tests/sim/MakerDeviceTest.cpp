@@ -254,6 +254,8 @@ TEST_P(MakerDeviceTest, FactoryIdentityTables)
     const Reply all = Cmd(170, {15});
     ASSERT_EQ(all.data.size(), 5u + 64);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(all.data.data() + 5 + 16)), device->FactoryText(2));
+    EXPECT_EQ(Cmd(170, {240}).data.size(), 5u + 76) << "the whole program version table";
+    EXPECT_EQ(Cmd(170, {250}).data.size(), 5u + 16) << "the whole flash ID table";
     const bool kr610 = GetParam().kind == sim::DeviceKind::KR610;
     EXPECT_EQ(Cmd(170, {16}).responseCode, kr610 ? 0 : 2);
     EXPECT_EQ(Cmd(229, {1}).responseCode, kr610 ? 0 : 64);

@@ -113,4 +113,33 @@ TEST_F(EchoSeamFixture, SecurityWordWritesThroughOnlyWhenAllowed)
     EXPECT_EQ(entry->SecurityLevel(), 0xC0FF);
 }
 
+TEST_F(EchoSeamFixture, BoundItemValueChangeReachesTheEntryUntilUnbound)
+{
+    int valueNotices = 0;
+    TEchomapInfoParamItemEventLink link;
+    link.OnValueChanged = [&](TObject* sender) { valueNotices += sender == entry ? 1 : 100; };
+    entry->RegisterLink(&link);
+    entry->SetValueChanged(false);
+    holder.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 17.5);
+    EXPECT_GE(valueNotices, 1);
+    EXPECT_LT(valueNotices, 100);
+    EXPECT_EQ(entry->Value(), 17.5);
+
+    // Bound to another number, the old item's changes no longer reach the entry.
+    entry->SetItemNumberID(11);
+    ASSERT_TRUE(entry->ParamItem());
+    valueNotices = 0;
+    holder.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 18.5);
+    EXPECT_EQ(valueNotices, 0);
+    holder.Parameters()->SetParamValueByParamNumberID(11, pdst_NotSegmented, 9.5);
+    EXPECT_GE(valueNotices, 1);
+    EXPECT_EQ(entry->Value(), 9.5);
+
+    params.SetParameterHolder(nullptr);
+    valueNotices = 0;
+    holder.Parameters()->SetParamValueByParamNumberID(11, pdst_NotSegmented, 8.5);
+    EXPECT_EQ(valueNotices, 0);
+    entry->UnRegisterLink(&link);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -199,6 +201,110 @@ TEST_F(InfoParamsFixture, UserLevelChangesReachLinksAndEvent)
     list->SetEnabled(false);
     EXPECT_EQ(enabled, 1);
     list->UnRegisterLink(&link);
+}
+
+TEST_F(InfoParamsFixture, ListNoticesReachLinksBeforeTheOwnHandlers)
+{
+    std::vector<std::string> calls;
+    auto record = [&](const char* what) { return [&calls, what](TObject*, TEchoMapInfoParamItem* item) {
+        calls.push_back(std::string(what) + ":" + std::to_string(item ? item->ItemNumberID() : -1));
+    }; };
+    auto recordList = [&](const char* what) { return [&calls, what](TObject*) { calls.push_back(what); }; };
+    TEchoMapInfoParamItemsEventLink link;
+    link.OnItemAdd = record("link add");
+    link.OnItemDel = record("link del");
+    link.OnItemChanged = record("link changed");
+    link.OnChanged = recordList("link list changed");
+    link.OnBeginUpdate = recordList("link begin");
+    link.OnEndUpdate = recordList("link end");
+    list->RegisterLink(&link);
+    list->OnItemAdd = record("add");
+    list->OnItemDel = record("del");
+    list->OnItemChanged = record("changed");
+    list->OnBeginUpdate = recordList("begin");
+    list->OnEndUpdate = recordList("end");
+
+    entry->SetChecked(true);
+    const std::vector<std::string> changed { "link changed:4", "changed:4", "link list changed" };
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + std::min<size_t>(3, calls.size())), changed);
+
+    calls.clear();
+    list->BeginUpdate();
+    TEchoMapInfoParamItem* added = list->AddNew(40, pdst_NotSegmented, 0xC0FF, 2, QStringLiteral("Extra"), nullptr, true);
+    ASSERT_TRUE(added);
+    list->DelItem(added->Index());
+    list->EndUpdate();
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls.front(), "link begin");
+    EXPECT_EQ(calls[1], "begin");
+    EXPECT_EQ(calls[2], "link add:-1"); // announced before the entry is filled
+    EXPECT_EQ(calls[3], "add:-1");
+    const auto del = std::find(calls.begin(), calls.end(), "link del:40");
+    ASSERT_NE(del, calls.end());
+    EXPECT_EQ(*(del + 1), "del:40");
+    // Nothing reaches the list's change notice inside the bracket; one notice at its end.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "link list changed"), 1);
+    EXPECT_EQ(calls[calls.size() - 2], "link end");
+    EXPECT_EQ(calls.back(), "end");
+    list->UnRegisterLink(&link);
+}
+
+TEST_F(InfoParamsFixture, EntryNoticesReachItsLinks)
+{
+    int valid = 0, begin = 0, end = 0, destroyed = 0;
+    TEchomapInfoParamItemEventLink link;
+    link.OnValidChanged = [&](TObject*) { ++valid; };
+    link.OnBeginUpdate = [&](TObject*) { ++begin; };
+    link.OnEndUpdate = [&](TObject*) { ++end; };
+    link.OnBeforeDestroy = [&](TObject* sender) { destroyed += sender == entry ? 1 : 100; };
+    entry->RegisterLink(&link);
+    entry->SetValueValid(true);
+    entry->SetValueValid(true); // unbound and unchanged: nothing
+    entry->BeginUpdate();
+    entry->BeginUpdate();
+    entry->EndUpdate();
+    entry->EndUpdate();
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(begin, 1);
+    EXPECT_EQ(end, 1);
+    list->DelItem(0);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(InfoParamsFixture, NamedEntriesAddressTheDefaultPositions)
+{
+    struct Case {
+        TEchoMapInfoParamItem* (TEchoMapInfoParameters::*get)() const;
+        int number;
+    };
+    const Case cases[] = {
+        { &TEchoMapInfoParameters::MaxDistance, 4 }, { &TEchoMapInfoParameters::BlockingValue1, 5 },
+        { &TEchoMapInfoParameters::BlockingValue2, 6 }, { &TEchoMapInfoParameters::Assigned4mAValue, 10 },
+        { &TEchoMapInfoParameters::Assigned20mAValue, 11 }, { &TEchoMapInfoParameters::TresholdValue, 29 },
+        { &TEchoMapInfoParameters::EchoNumber, 70 }, { &TEchoMapInfoParameters::MeasureWindowPlace, 71 },
+        { &TEchoMapInfoParameters::EchoSizeInWindow, 72 }, { &TEchoMapInfoParameters::EchoPlaceInWindow, 73 },
+        { &TEchoMapInfoParameters::SignalNosieRatio, 74 }, { &TEchoMapInfoParameters::BlockingValueP75, 75 },
+        { &TEchoMapInfoParameters::SoundVelocity, 31 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_TRUE((params.*c.get)());
+        EXPECT_EQ((params.*c.get)()->ItemNumberID(), c.number);
+    }
+    // Writing one copies the given entry into the one at that place.
+    TEchoMapInfoParameters other;
+    other.EchoNumber()->SetValue(3.0);
+    other.EchoNumber()->SetCaption(QStringLiteral("Echoes"));
+    params.SetEchoNumber(other.EchoNumber());
+    EXPECT_EQ(params.EchoNumber()->Value(), 3.0);
+    EXPECT_EQ(params.EchoNumber()->Caption(), QStringLiteral("Echoes"));
+    EXPECT_NE(params.EchoNumber(), other.EchoNumber());
+    params.SetMaxDistance(nullptr); // nothing to copy
+    EXPECT_EQ(params.MaxDistance()->ItemNumberID(), 4);
+
+    params.SetEnabled(false);
+    EXPECT_FALSE(params.Enabled());
+    EXPECT_FALSE(list->Enabled());
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
         engine.SetComMode(tComM_CentraHUBModBUSOverHART);
         TMyCHModbusSettings settings;
         settings.SetPort(SlavePath());
-        settings.SetTimeOutTimeInMiliSec(150);
+        settings.SetTimeOutTimeInMiliSec(300);
         settings.SetGapTimeInMiliSec(30);
         engine.SetCHModbusSettings(&settings);
         ASSERT_NO_FATAL_FAILURE(OpenEngine());

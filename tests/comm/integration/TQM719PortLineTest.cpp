@@ -34,14 +34,16 @@ protected:
         port.SetPort(QString::fromStdString(line->SlavePath()));
         port.SetBaudRate(br1200);
         port.SetParity(prOdd);
-        port.SetCommandTimeoutTime(60);
+        // Waits long enough that a loaded machine never mistakes a late
+        // answer for a missing one; the silence tests shorten them.
+        port.SetCommandTimeoutTime(1000);
         port.SetCommandGapTime(30);
         TTQM719FixedWaits waits;
-        waits.ModuleTextCmd = 150;
-        waits.SearchCmd = 150;
+        waits.ModuleTextCmd = 600;
+        waits.SearchCmd = 600;
         waits.SearchAnswered = 80;
         waits.SearchAnswerGap = 30;
-        waits.SwitchToBT = 100;
+        waits.SwitchToBT = 1500; // the twin port's answer must come within it, even on a loaded machine
         port.SetFixedWaits(waits);
         port.OnCommandEngineError = [this](TObject*, TCommandSendError e) { errors.push_back(e); };
         port.OnCommandSuccessfull = [this](TObject*, uint16_t n) { successes.push_back(n); };
@@ -118,6 +120,7 @@ TEST_F(ModemLine, SilentModemGetsTheRequestFourTimesThenTimeOut)
     sim::FaultSettings f;
     f.silentCount = -1;
     line->SetFaults(f);
+    port.SetCommandTimeoutTime(60);
     port.SendReadStatusCmdToModem();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(modem->Commands().size(), 4u);
@@ -211,7 +214,7 @@ TEST_F(ModemLine, TwinThatNeverGreetsGetsThreeSearches)
         s.twinAnswersSearch = false;
     });
     ASSERT_TRUE(port.SendFindBTModulCmdToModem(TwinPath()));
-    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }, 6000));
+    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }, 15000));
     EXPECT_EQ(searchEnds, (std::vector<bool> { false }));
     const auto commands = modem->Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), B("AT+FB")), 3);

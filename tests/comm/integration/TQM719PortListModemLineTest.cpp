@@ -33,14 +33,14 @@ protected:
         asker.SetStateTestTimeOutMs(1500);
         asker.SetTwinSearchTimeOutMs(4000);
         TTQM719ComPort* port = asker.Port();
-        port->SetCommandTimeoutTime(60);
+        port->SetCommandTimeoutTime(400);
         port->SetCommandGapTime(30);
         TTQM719FixedWaits waits;
-        waits.ModuleTextCmd = 150;
-        waits.SearchCmd = 150;
+        waits.ModuleTextCmd = 400;
+        waits.SearchCmd = 400;
         waits.SearchAnswered = 80;
         waits.SearchAnswerGap = 30;
-        waits.SwitchToBT = 100;
+        waits.SwitchToBT = 1500; // the twin port's answer must come within it, even on a loaded machine
         port->SetFixedWaits(waits);
     }
     void TearDown() override

@@ -111,7 +111,13 @@ TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
         EXPECT_LE(block->PV(), 10.0f) << i << " (a 10 m tank)";
         EXPECT_GT(models.GetDevice(i)->RxCount(), 0) << i;
     }
-    ASSERT_NE(dynamic_cast<THART_ZorKR610MeasBlock*>(models.GetDevice(1)->MeasBlock()), nullptr);
+    // The KR610's command-141 reply reached its block: level, and the sensor temperature in QV.
+    const auto* kb = dynamic_cast<THART_ZorKR610MeasBlock*>(models.GetDevice(1)->MeasBlock());
+    ASSERT_NE(kb, nullptr);
+    EXPECT_GT(kb->LEV(), 0.0f);
+    EXPECT_LE(kb->LEV(), 10.0f);
+    EXPECT_EQ(kb->SensorTemperatureUnitCode(), 32);
+    EXPECT_NE(kb->SensorTemperature(), 0.0f);
 }
 
 TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
