@@ -1,12 +1,18 @@
 #include "app/Tarvo2_MainForm.h"
 
 #include "app/AboutForm.h"
-#include "app/Localizer.h"
+#include "app/AddNetworkForm.h"
 #include "app/CommPortListScanSource.h"
+#include "app/Localizer.h"
+#include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
+#include "comm/ComEngineBLELink.h"
 #include "comm/LogForm.h"
+#include "core/DelphiTypes.h"
 #include "core/IniFile.h"
+#include "hart/HARTNetwork.h"
 #include "core/ProgramVersion.h"
 
 #include <QActionGroup>
@@ -29,6 +35,7 @@
 #include <QTreeWidget>
 
 QPointer<TLogForm> SystemLogForm;
+QPointer<TAddNetworkForm> AddNetworkForm;
 
 namespace {
 constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
@@ -85,6 +92,17 @@ TTarvo2_MainForm::~TTarvo2_MainForm()
         FPortScanSource->OnDevicesPortRemoved = nullptr;
         FPortScanSource->OnDevicesPortArrived = nullptr;
     }
+    // The networks go first: each node window stops its network and closes
+    // its port while the windows its events reach still exist.
+    for (const auto& item : FNodeLists) {
+        StopNetworkActivity(item->NodeForm());
+        if (QWidget* frame = item->NodeForm() ? item->NodeForm()->parentWidget() : nullptr)
+            delete frame;
+        delete item->NodeForm();
+        delete item->NodeLogFormDockPanel();
+    }
+    FNodeLists.clear();
+    delete FAddNetworkForm.data();
     // The scan thread ends here, before the windows its reports reach go.
     FPortScanSource.reset();
     FCommunicationPortsList.reset();
@@ -113,8 +131,7 @@ void TTarvo2_MainForm::CreateActions()
     MainFormAction_PreviousWindow = make("MainFormAction_PreviousWindow");
     MainFormAction_About = make("MainFormAction_About");
 
-    // The networks arrive with the node windows; until then these stay off.
-    MainFormAction_AddNetwork->setEnabled(false);
+    // Enabled by the number of networks.
     MainFormAction_DelNetwork->setEnabled(false);
     MainFormAction_DelAllNetwork->setEnabled(false);
     MainFormAction_DetectStartAllNode->setEnabled(false);
@@ -137,6 +154,18 @@ void TTarvo2_MainForm::CreateActions()
     connect(MainFormAction_Exit, &QAction::triggered, this, &QWidget::close);
     connect(MainFormAction_ProjectWindowShowHide, &QAction::triggered, this, [this] { ProjectWindowShowHide(); });
     connect(MainFormAction_About, &QAction::triggered, this, [this] { ShowAbout(); });
+    connect(MainFormAction_AddNetwork, &QAction::triggered, this, [this] { AddNetwork(); });
+    connect(MainFormAction_DelNetwork, &QAction::triggered, this, [this] { DelNetworkAction(); });
+    connect(MainFormAction_DelAllNetwork, &QAction::triggered, this, [this] { DelAllNetworkAction(); });
+    connect(MainFormAction_DetectStartAllNode, &QAction::triggered, this, [this] { DetectStartAllNode(); });
+    connect(MainFormAction_NodeLogShowAll, &QAction::triggered, this, [this] {
+        for (const auto& item : FNodeLists)
+            item->SetNodeLogFormVisible(true);
+    });
+    connect(MainFormAction_NodeLogHideAll, &QAction::triggered, this, [this] {
+        for (const auto& item : FNodeLists)
+            item->SetNodeLogFormVisible(false);
+    });
 }
 
 void TTarvo2_MainForm::CreateMenusAndToolBar()
@@ -159,6 +188,7 @@ void TTarvo2_MainForm::CreateMenusAndToolBar()
     FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogShowAll);
     FNodeLogWindowsMenu->addAction(MainFormAction_NodeLogHideAll);
     FNodeLogWindowsMenu->addSeparator();
+    connect(FNodeLogWindowsMenu, &QMenu::aboutToShow, this, [this] { NodeLogMenuAboutToShow(); });
     FViewMenu->addAction(MainFormAction_SystemLog);
 
     // The offline viewers open only from the command line.
@@ -335,13 +365,10 @@ void TTarvo2_MainForm::DockMainWindows()
     connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
     connect(MainFormAction_SystemLog, &QAction::triggered, FMainLogFormDockPanel, &QDockWidget::setVisible);
 
-    auto* networkList = new QTreeWidget;
-    networkList->setObjectName(QStringLiteral("NodeokListForm"));
-    networkList->setWindowTitle(tr("Network list"));
-    networkList->setHeaderHidden(true);
-    networkList->addTopLevelItem(new QTreeWidgetItem(QStringList {QString()}));
-    networkList->setGeometry(0, 0, 240, 400);
-    FNodeokListForm = networkList;
+    FNodeokListForm = new TNodeokListForm(nullptr, true);
+    FNodeokListForm->setGeometry(0, 0, 240, 400);
+    FNodeokListForm->SetAddNetworkMenuEnabled(true);
+    WireNetworkList();
     TOneDockedSettingsPersistent listRecord;
     listRecord.SetBoundsFromRect(FNodeokListForm->geometry());
     listRecord.FVisible = FVisibleOnProjectForm;
@@ -439,7 +466,15 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     ini.WriteString(kMainFormSection, QStringLiteral("Dock_Layout"), QString::fromLatin1(saveState().toBase64()));
     if (FProjectDockPanel)
         WriteDockPanelLayout(&ini, kProjectFormSection, DockPanelLayout(FProjectDockPanel));
-    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, OnCollectNodeLogLayouts ? OnCollectNodeLogLayouts() : QList<TNodeLogLayoutEntry>());
+    QList<TNodeLogLayoutEntry> nodeLogs;
+    if (OnCollectNodeLogLayouts)
+        nodeLogs = OnCollectNodeLogLayouts();
+    else
+        // Only logs that were on; asked of the main form, which is already hidden at close.
+        for (const auto& item : FNodeLists)
+            if (QDockWidget* panel = item->NodeLogFormDockPanel(); panel && panel->isVisibleTo(this))
+                nodeLogs << TNodeLogLayoutEntry {item->NodeCaption(), DockPanelLayout(panel)};
+    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, nodeLogs);
     if (FDefaultNetworkSettings->ChangedSettings())
         WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
     if (!ini.UpdateFile()) {
@@ -480,8 +515,6 @@ void TTarvo2_MainForm::RetranslateUi()
     FToolBar->setWindowTitle(tr("Tool bar"));
     FProjectDockPanel->setWindowTitle(tr("Network list"));
     FMainLogFormDockPanel->setWindowTitle(tr("System Log window"));
-    if (auto* tree = qobject_cast<QTreeWidget*>(FNodeokListForm))
-        tree->topLevelItem(0)->setText(0, tr("HOST PC"));
 }
 
 void TTarvo2_MainForm::changeEvent(QEvent* event)
@@ -595,6 +628,7 @@ void TTarvo2_MainForm::AfterShowStartUp()
 {
     activateWindow();
     setFocus();
+    CreateAddNetworkFormOnce();
     if (!FSettingsErrorText.isEmpty())
         ShowError(FSettingsErrorText);
 }
@@ -683,9 +717,471 @@ void TTarvo2_MainForm::EndUpdateCommList()
 void TTarvo2_MainForm::DevicesPortRemoved(const QString& portName)
 {
     AddSystemLog(QStringLiteral("SYS"), tr("Port removed: %1").arg(portName));
+    if (TOneNetworksNodeItem* item = FindNodeItemByComPort(portName); item && item->NodeForm())
+        item->NodeForm()->SetEnableDisableFormAtModemError(false);
 }
 
 void TTarvo2_MainForm::DevicesPortArrived(const QString& portName)
 {
     AddSystemLog(QStringLiteral("SYS"), tr("Port arrived: %1").arg(portName));
+    if (TOneNetworksNodeItem* item = FindNodeItemByComPort(portName); item && item->NodeForm())
+        item->NodeForm()->SetEnableDisableFormAtModemError(true);
+}
+
+// ---- the networks ----
+
+TNodeListForm* TOneNetworksNodeItem::NodeForm() const
+{
+    return FNodeForm.data();
+}
+
+void TOneNetworksNodeItem::SetNodeForm(TNodeListForm* form)
+{
+    FNodeForm = form;
+}
+
+bool TOneNetworksNodeItem::NodeLogFormVisible() const
+{
+    return FNodeForm && FNodeForm->IsLogWindowOn();
+}
+
+void TOneNetworksNodeItem::SetNodeLogFormVisible(bool value)
+{
+    if (FNodeForm && FNodeForm->IsLogWindowEnabled())
+        FNodeForm->SetLogWindowOnOffState(value);
+}
+
+bool TOneNetworksNodeItem::NodeLogFormEnabled() const
+{
+    return FNodeForm && FNodeForm->IsLogWindowEnabled();
+}
+
+QString TOneNetworksNodeItem::NodeLogFormCaption() const
+{
+    return FNodeForm && FNodeForm->LogForm() ? FNodeForm->LogForm()->windowTitle() : QString();
+}
+
+TComEngine* TOneNetworksNodeItem::Transport() const
+{
+    TBaseHARTNetwork* network = FNodeForm ? FNodeForm->HartNetwork() : nullptr;
+    return network ? network->ComEngine() : nullptr;
+}
+
+QWidget* TTarvo2_MainForm::NetworkListWindow() const
+{
+    return FNodeokListForm;
+}
+
+TAddNetworkForm* TTarvo2_MainForm::AddNetworkDialog() const
+{
+    return FAddNetworkForm.data();
+}
+
+void TTarvo2_MainForm::CreateAddNetworkFormOnce()
+{
+    if (FAddNetworkForm)
+        return;
+    auto* dialog = new TAddNetworkForm(this);
+    FAddNetworkForm = dialog;
+    AddNetworkForm = dialog;
+    dialog->SetDefaultNetworkSettings(FDefaultNetworkSettings.get());
+    dialog->SetCommunicationPortList(FCommunicationPortsList.get());
+    // The modem settings dialog is not part of this program yet: the modem
+    // handlers stay empty, so the dialog offers no modem commands.
+}
+
+THARTNetwork* TTarvo2_MainForm::CreateNetworkEngine(int nodeID)
+{
+    return new THARTNetwork(nullptr, uint32_t(nodeID));
+}
+
+bool TTarvo2_MainForm::AddNetwork()
+{
+    CreateAddNetworkFormOnce();
+    if (FNodeNums >= kMaxNodeNums) {
+        Prompts.Show(this, QMessageBox::Information, tr("The maximum number of nodes: %1, you can not create more!").arg(kMaxNodeNums));
+        return false;
+    }
+    FCommunicationPortsList->SetDefaultCommPortName(FDefaultNetworkSettings->SelectedComPort());
+    const QString offered = FCommunicationPortsList->GetFirstUnUsedComportName();
+    TAddNetworkForm* dialog = FAddNetworkForm;
+    dialog->SetSpecialDetectModeEnabledAndVisible(true);
+    dialog->SetDefaultNetworkSettings(FDefaultNetworkSettings.get());
+    dialog->RefreshNetworkSettings();
+    dialog->SetSelectedComPort(offered);
+    dialog->SetNodeID(-1);
+    const int result = dialog->exec();
+    // The dialog may have been freed while its loop ran (program end).
+    if (!FAddNetworkForm || result != QDialog::Accepted || FAddNetworkForm->SelectedComPort().isEmpty())
+        return false;
+    const int nodeID = FNodeIDNums;
+    BuildNetwork(nodeID, FAddNetworkForm->SelectedComPort(), FAddNetworkForm->NetworkSettings());
+    return true;
+}
+
+void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNodeNetworkSettingsHolder* settings)
+{
+    auto entry = std::make_unique<TOneNetworksNodeItem>();
+    TOneNetworksNodeItem* item = entry.get();
+    item->SetNodeID(nodeID);
+    item->SetNodeCaption(port);
+    item->SetNodeEnabled(true);
+    item->SetIndex(int(FNodeLists.size()));
+    FNodeLists.push_back(std::move(entry));
+
+    auto* form = new TNodeListForm(nullptr, nodeID);
+    item->SetNodeForm(form);
+    form->SetFormTitleComName(port);
+
+    auto* log = new TLogForm(this, nodeID, false);
+    const int docked = FNodeLogFormDefaultDocked;
+    const Qt::DockWidgetArea site = docked == 1 ? Qt::LeftDockWidgetArea : docked == 2 ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea;
+    TOneDockedSettingsPersistent record;
+    record.SetBoundsFromRect(log->geometry());
+    record.FVisible = FVisibleOnNodeLogForm;
+    if (docked == 0)
+        record.FDockedStateIndex = dsiFloating;
+    const bool saved = ReadSavedNodeLogLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kNodeLogFormsSection, &record, port);
+    item->SetNodeLogFormDockPanel(CreateDockPanelForLogForm(log, site, &record, !saved && docked != 0, FVisibleOnNodeLogForm));
+
+    auto* engine = new TComEngine(nullptr);
+    const TCommunicationMode mode = settings->SelectedCommunicationMode();
+    engine->SetComMode(mode == tComMode_Bluetooth ? tComM_BluetoothBLE
+                           : mode == tComMode_ModBusOverCHub ? tComM_CentraHUBModBUSOverHART
+                                                             : tComM_SerialPort);
+    if (mode == tComMode_Bluetooth)
+        InstallBluetoothLELink(*engine);
+    engine->SetPort(port);
+    engine->SetWaitTimeout(settings->CycleTime());
+    engine->SetGapTime(settings->GapTime());
+    engine->SetCHModbusSettings(settings->ModBusSettings());
+    if (const TCommunicationPortListItem* portItem = FCommunicationPortsList->ComportListItems()->FoundItemByComportNev(port))
+        engine->SetDTRChangeDisabled(portItem->DisabledModemDTRChanged());
+    engine->SetLogForm(log->Log());
+
+    THARTNetwork* network = CreateNetworkEngine(nodeID);
+    network->SetDeviceIDPossibleZeroModeEnabled(FDevIDPossibleZeroModeOn);
+    network->SetOnlyFirstDetect(false);
+    network->SetComEngine(engine);
+
+    form->SetHartNetwork(network);
+    form->SetLogForm(log);
+    form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
+    form->SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(true);
+    form->SetMyNodeNetworkSettings(settings);
+    WireNodeWindow(form);
+
+    QMdiSubWindow* frame = FNodeWindowArea->addSubWindow(form);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(800, 200);
+    frame->show();
+
+    FNodeokListForm->AddNode(nodeID, port, true, 0, QString());
+    AddSystemLog(QStringLiteral("SYS"), QStringLiteral("Hálózat (Network) hozzáadva: Node [%1], com port: %2").arg(nodeID, 2, 10, QLatin1Char('0')).arg(port));
+    ++FNodeNums;
+    UpdateNetworkActions();
+    UpdateDeleteConnectActions();
+    ++FNodeIDNums;
+    AddNodeLogMenuItem(FNodeLogWindowsMenu, item);
+}
+
+void TTarvo2_MainForm::WireNodeWindow(TNodeListForm* form)
+{
+    form->OnChangeNodeSettings = [this](QObject*, const QString& oldPort, const QString& newPort, int id) {
+        FNodeokListForm->UpdateNodePortNevID(id, newPort);
+        if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id))
+            item->SetNodeCaption(newPort);
+        AddSystemLog(QStringLiteral("SYS"),
+                     QStringLiteral("Node: Node [%1], com port changed: %2 to %3").arg(id, 2, 10, QLatin1Char('0')).arg(oldPort, newPort));
+    };
+    form->OnCloseNodeDeviceForm = [this](QObject*, int id) { FNodeokListForm->UpdateNodeEnabledStateID(id, false); };
+    form->OnDeviceDetectEnd = [this](QObject*, int id, int) { FNodeokListForm->DelAllDeviceByNode(id); };
+    form->OnAddDeviceToNode = [this](QObject*, int id, int devIndex, const QString& name, const TDevice&, uint8_t count,
+                                     const QString& status) {
+        FNodeokListForm->UpdateNodeDeviceNumID(id, count);
+        FNodeokListForm->AddDeviceByNode(id, devIndex, name, false, status, NowDateTime());
+    };
+    form->OnDeviceMeasWinChangeCheckedState = [this](QObject*, int id, int devIndex, bool state) {
+        FNodeokListForm->UpdateDeviceCheckedState(id, devIndex, state);
+    };
+    form->RunNodeSettingsDialog = [this](QWidget* parent, TNodeSettingsDialogRequest& request) {
+        return RunNodeSettingsDialog(parent, request);
+    };
+}
+
+int TTarvo2_MainForm::RunNodeSettingsDialog(QWidget*, TNodeSettingsDialogRequest& request)
+{
+    CreateAddNetworkFormOnce();
+    TAddNetworkForm* dialog = FAddNetworkForm;
+    dialog->SetSpecialDetectModeEnabledAndVisible(true);
+    dialog->SetNodeID(request.NodeID);
+    dialog->SetNetworkSettings(request.Settings);
+    dialog->SetSelectedComPort(request.SelectedPort);
+    const TNotifyEvent ownerAfterShow = dialog->OnAfterShowForm;
+    dialog->OnAfterShowForm = [&request, ownerAfterShow](TObject* sender) {
+        if (request.AfterShow)
+            request.AfterShow();
+        CallNotify(ownerAfterShow, sender);
+    };
+    const int result = dialog->exec();
+    if (!FAddNetworkForm)
+        return QDialog::Rejected;
+    dialog->OnAfterShowForm = ownerAfterShow;
+    dialog->SetNodeID(-1);
+    if (result != QDialog::Accepted)
+        return result;
+    request.Settings->Assign(dialog->NetworkSettings());
+    request.SelectedPort = dialog->SelectedComPort();
+    const TCommunicationPortListItem* item = dialog->SelectedComPortListItem();
+    request.HasPortItem = item != nullptr;
+    request.PortItemDTRChangeDisabled = item && item->DisabledModemDTRChanged();
+    return result;
+}
+
+void TTarvo2_MainForm::WireNetworkList()
+{
+    TNodeokListForm* list = FNodeokListForm;
+    list->OnNodesListFormOnChangeDeviceCheckedState = [this](QObject*, int id, int devIndex, bool state) {
+        if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id); item && item->NodeForm())
+            item->NodeForm()->MeasWindowOnOFF(devIndex, state);
+    };
+    list->OnNodeListFormOnDBClickATNodeItem = [this](QObject*, int id) {
+        if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id); item && item->NodeForm()) {
+            item->NodeForm()->FormMutat();
+            // A closed tab hides its frame too: bring both back.
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(item->NodeForm()->parentWidget())) {
+                frame->show();
+                FNodeWindowArea->setActiveSubWindow(frame);
+            }
+        }
+    };
+    list->OnNodeListFormCanDeleteNodeItem = [this](QObject*, int id, bool& allowed) {
+        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
+                               QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    list->OnNodeListFormDeletedNodeItem = [this](QObject*, int id) { DeleteNetworkByNodeID(id); };
+    list->OnNodeListFormCanDeleteAllNodeItem = [this](QObject*, bool& allowed) {
+        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all the Node?"), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    list->OnNodesListFormOnDelSelectedNodeEnabled = [this](QObject*, bool& allowed) {
+        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all selected Node?"), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    list->OnNodeListFormAddNetworkEvent = [this](QObject*) {
+        if (MainFormAction_AddNetwork->isEnabled())
+            MainFormAction_AddNetwork->trigger();
+    };
+    list->OnNodeListFormOnClose = [this](QObject*) { MainFormAction_ProjectWindowShowHide->setChecked(false); };
+}
+
+void TTarvo2_MainForm::StopNetworkActivity(TNodeListForm* form)
+{
+    TBaseHARTNetwork* network = form ? form->HartNetwork() : nullptr;
+    if (!network)
+        return;
+    // The window is going: it must not ask anything about the run it loses.
+    form->Prompts.Ask = [](QWidget*, QMessageBox::Icon, const QString&, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) {
+        for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::Abort, QMessageBox::No})
+            if (buttons.testFlag(b))
+                return b;
+        return QMessageBox::Ok;
+    };
+    network->StopAutoTimerRepeatMode();
+    network->TerminatedInProgressProcess();
+    // A detection or a run waits for an answer: end it now, as a lost line,
+    // so no answer reaches a network that no longer exists.
+    if (network->ActivityInProgress())
+        network->TransportLost(tr("The network was deleted."));
+}
+
+bool TTarvo2_MainForm::DeleteNetworkByIndex(int index)
+{
+    if (index < 0 || index >= int(FNodeLists.size()))
+        return false;
+    TOneNetworksNodeItem* item = FNodeLists[size_t(index)].get();
+    const int nodeID = item->NodeID();
+    TNodeListForm* form = item->NodeForm();
+    QString port;
+    if (form) {
+        port = form->MyNodeNetworkSettings()->SelectedComPort();
+        if (port.isEmpty())
+            port = item->NodeCaption();
+    }
+    TCommunicationPortListItem* portItem = port.isEmpty() ? nullptr : FCommunicationPortsList->ComportListItems()->FoundItemByComportNev(port);
+    if (portItem)
+        portItem->SetUsed(false);
+    StopNetworkActivity(form);
+    if (form && form->LogForm()) {
+        if (QDockWidget* panel = item->NodeLogFormDockPanel())
+            panel->close();
+        item->SetNodeLogFormVisible(false);
+        TLogForm* log = form->LogForm();
+        form->SetLogForm(nullptr);
+        delete log;
+    }
+    if (form) {
+        // The node window closes the port and frees its network and transport.
+        QWidget* frame = form->parentWidget();
+        delete form;
+        delete frame;
+    }
+    FNodeokListForm->DelNodeID(nodeID);
+    if (form) {
+        FNodeNums = qMax(0, FNodeNums - 1);
+        UpdateNetworkActions();
+        UpdateDeleteConnectActions();
+    }
+    if (FNodeNums == 0)
+        FNodeIDNums = 0;
+    const QString id = QStringLiteral("%1").arg(nodeID, 2, 10, QLatin1Char('0'));
+    AddSystemLog(QStringLiteral("SYS"), portItem ? QStringLiteral("Network delete: Node [%1], com port is free again (%2).").arg(id, port)
+                                                 : QStringLiteral("Network delete: Node [%1], com port is free again.").arg(id));
+    RemoveNodeLogMenuItem(FNodeLogWindowsMenu, nodeID);
+    if (FSelectedNodeItem == item)
+        FSelectedNodeItem = nullptr;
+    FNodeLists.erase(FNodeLists.begin() + index);
+    return true;
+}
+
+bool TTarvo2_MainForm::DeleteNetworkByNodeID(int nodeID)
+{
+    for (size_t i = 0; i < FNodeLists.size(); ++i)
+        if (FNodeLists[i]->NodeID() == nodeID)
+            return DeleteNetworkByIndex(int(i));
+    return false;
+}
+
+void TTarvo2_MainForm::DeleteAllNetworks()
+{
+    while (!FNodeLists.empty())
+        DeleteNetworkByIndex(0);
+    FNodeNums = 0;
+    FNodeIDNums = 0;
+    UpdateNetworkActions();
+    UpdateDeleteConnectActions();
+}
+
+TOneNetworksNodeItem* TTarvo2_MainForm::GetNodeItem(int index) const
+{
+    return index >= 0 && index < int(FNodeLists.size()) ? FNodeLists[size_t(index)].get() : nullptr;
+}
+
+TOneNetworksNodeItem* TTarvo2_MainForm::FindNodeItemByNodeID(int nodeID) const
+{
+    for (const auto& item : FNodeLists)
+        if (item->NodeID() == nodeID)
+            return item.get();
+    return nullptr;
+}
+
+TOneNetworksNodeItem* TTarvo2_MainForm::FindNodeItemByComPort(const QString& port) const
+{
+    for (const auto& item : FNodeLists)
+        if (const TComEngine* engine = item->Transport(); engine && engine->Port() == port)
+            return item.get();
+    return nullptr;
+}
+
+void TTarvo2_MainForm::UpdateNetworkActions()
+{
+    MainFormAction_DetectStartAllNode->setEnabled(FNodeNums > 0);
+    MainFormAction_AddNetwork->setEnabled(FNodeNums != kMaxNodeNums);
+}
+
+void TTarvo2_MainForm::UpdateDeleteConnectActions()
+{
+    MainFormAction_DelNetwork->setEnabled(FNodeNums > 0);
+    MainFormAction_DelAllNetwork->setEnabled(FNodeNums > 0);
+    SetNodeTabsVisible(FNodeNums >= 2);
+}
+
+void TTarvo2_MainForm::AddNodeLogMenuItem(QMenu* menu, TOneNetworksNodeItem* item)
+{
+    if (!menu || !item)
+        return;
+    auto* action = new QAction(item->NodeLogFormCaption(), menu);
+    action->setData(item->NodeID() + kNodeLogMenuTagBase);
+    action->setCheckable(true);
+    action->setEnabled(item->NodeLogFormEnabled());
+    action->setChecked(item->NodeLogFormVisible());
+    connect(action, &QAction::triggered, this, [this, action] { NodeLogMenuItemClick(action); });
+    menu->addAction(action);
+    item->SetNodeLogFormMenuItem(action);
+}
+
+QAction* TTarvo2_MainForm::FindNodeLogMenuItem(QMenu* menu, int nodeID) const
+{
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data().isValid() && action->data().toInt() == nodeID + kNodeLogMenuTagBase)
+            return action;
+    return nullptr;
+}
+
+bool TTarvo2_MainForm::RemoveNodeLogMenuItem(QMenu* menu, int nodeID)
+{
+    QAction* action = FindNodeLogMenuItem(menu, nodeID);
+    if (!action)
+        return false;
+    menu->removeAction(action);
+    action->deleteLater();
+    return true;
+}
+
+void TTarvo2_MainForm::NodeLogMenuAboutToShow()
+{
+    for (const auto& item : FNodeLists)
+        if (QAction* action = item->NodeLogFormMenuItem()) {
+            action->setChecked(item->NodeLogFormVisible());
+            action->setEnabled(item->NodeLogFormEnabled());
+        }
+    MainFormAction_NodeLogShowAll->setEnabled(!FNodeLists.empty());
+    MainFormAction_NodeLogHideAll->setEnabled(!FNodeLists.empty());
+}
+
+void TTarvo2_MainForm::NodeLogMenuItemClick(QAction* action)
+{
+    TOneNetworksNodeItem* item = FindNodeItemByNodeID(action->data().toInt() - kNodeLogMenuTagBase);
+    if (!item)
+        return;
+    // The action has already toggled its mark: it now shows the state wanted.
+    item->SetNodeLogFormVisible(action->isChecked());
+    action->setChecked(item->NodeLogFormVisible());
+}
+
+void TTarvo2_MainForm::DetectStartAllNode()
+{
+    // A node window may be freed while another one detects: walk a snapshot.
+    QList<QPointer<TNodeListForm>> forms;
+    for (const auto& item : FNodeLists)
+        forms << item->NodeForm();
+    for (const QPointer<TNodeListForm>& form : forms)
+        if (form)
+            form->NodeDetectStart();
+}
+
+void TTarvo2_MainForm::DelNetworkAction()
+{
+    QMdiSubWindow* active = FNodeWindowArea->activeSubWindow();
+    for (size_t i = 0; i < FNodeLists.size(); ++i) {
+        TNodeListForm* form = FNodeLists[i]->NodeForm();
+        if (!form || !active || active->widget() != form)
+            continue;
+        const int id = FNodeLists[i]->NodeID();
+        if (Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
+                         QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            DeleteNetworkByIndex(int(i));
+        return;
+    }
+}
+
+void TTarvo2_MainForm::DelAllNetworkAction()
+{
+    if (Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all the Node?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        DeleteAllNetworks();
 }

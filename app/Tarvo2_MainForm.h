@@ -2,16 +2,19 @@
 // The program's main window: owner of the port scan, the default network
 // settings, the system log and network list docks, the tabbed area for node
 // windows, the menus and the settings file.
+#include "app/AppPromptDialog.h"
 #include "app/CommandLine.h"
 #include "app/MainSettings.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
 #include "comm/CommPortListHolder.h"
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -21,18 +24,70 @@ class QMdiArea;
 class QMenu;
 class QTreeWidget;
 class TAboutForm;
+class TAddNetworkForm;
+class TBaseHARTNetwork;
+class TComEngine;
 class TFormSplashScreen;
 class TLocalizer;
 class TLogForm;
+class TNodeListForm;
+class TNodeokListForm;
+struct TNodeSettingsDialogRequest;
+class THARTNetwork;
 
 // The system log (form ID -1), made by the main form; other parts log into it.
 extern QPointer<TLogForm> SystemLogForm;
+// The one add-network dialog, made by the main form after it was first shown;
+// node windows use it to change their network's settings.
+extern QPointer<TAddNetworkForm> AddNetworkForm;
+
+// One network of the main form: its node window (which owns the network
+// engine and the transport) and the log window's panel and menu entry.
+class TOneNetworksNodeItem : public TPersistent {
+public:
+    int NodeID() const { return FNodeID; }
+    void SetNodeID(int value) { FNodeID = value; }
+    bool NodeEnabled() const { return FNodeEnabled; }
+    void SetNodeEnabled(bool value) { FNodeEnabled = value; }
+    int Index() const { return FIndex; }
+    void SetIndex(int value) { FIndex = value; }
+    QString NodeCaption() const { return FCaptionStr; }
+    void SetNodeCaption(const QString& value) { FCaptionStr = value; }
+    QString NodeStatus() const { return FStatusStr; }
+    void SetNodeStatus(const QString& value) { FStatusStr = value; }
+    TNodeListForm* NodeForm() const;
+    void SetNodeForm(TNodeListForm* form);
+    QDockWidget* NodeLogFormDockPanel() const { return FNodeLogFormDockPanel.data(); }
+    void SetNodeLogFormDockPanel(QDockWidget* panel) { FNodeLogFormDockPanel = panel; }
+    QAction* NodeLogFormMenuItem() const { return FNodeLogFormMenuItem.data(); }
+    void SetNodeLogFormMenuItem(QAction* item) { FNodeLogFormMenuItem = item; }
+
+    bool NodeLogFormVisible() const;
+    void SetNodeLogFormVisible(bool value);
+    bool NodeLogFormEnabled() const;
+    QString NodeLogFormCaption() const;
+    // The node window's transport; none without a node window.
+    TComEngine* Transport() const;
+
+private:
+    int FNodeID = -1;
+    bool FNodeEnabled = false;
+    int FIndex = -1;
+    QString FCaptionStr;
+    QString FStatusStr;
+    QPointer<TNodeListForm> FNodeForm;
+    QPointer<QDockWidget> FNodeLogFormDockPanel;
+    QPointer<QAction> FNodeLogFormMenuItem;
+};
 
 class TTarvo2_MainForm : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr int kStatusPanelCount = 4;
+    static constexpr int kMaxNodeNums = 10;
+    // A network's entry in "Node Log Window(s)" carries its node ID plus this.
+    static constexpr int kNodeLogMenuTagBase = 1011;
 
     // arguments: the command line without the program name. localizer may be
     // null (no language but English). portBackends: what the port list asks
@@ -72,7 +127,8 @@ public:
     // The node windows of the networks live here as tabs.
     QMdiArea* NodeWindowArea() const { return FNodeWindowArea; }
     void SetNodeTabsVisible(bool visible);
-    QWidget* NetworkListWindow() const { return FNodeokListForm; }
+    QWidget* NetworkListWindow() const;
+    TNodeokListForm* NodeokListForm() const { return FNodeokListForm; }
     QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }
     QDockWidget* MainLogFormDockPanel() const { return FMainLogFormDockPanel; }
     TLogForm* SystemLog() const { return FSystemLogForm; }
@@ -109,6 +165,34 @@ public:
                                                bool noSavedLayout, bool defaultVisible);
     TDockPanelLayout DockPanelLayout(const QDockWidget* panel) const;
 
+    // ---- the networks
+    // Runs the add-network dialog and, on OK, builds a network on the chosen port.
+    bool AddNetwork();
+    // Stops what the network is doing, frees its windows, engine and transport
+    // (the port is free again) and drops it from the lists.
+    bool DeleteNetworkByIndex(int index);
+    bool DeleteNetworkByNodeID(int nodeID);
+    void DeleteAllNetworks();
+    TOneNetworksNodeItem* GetNodeItem(int index) const;
+    TOneNetworksNodeItem* FindNodeItemByNodeID(int nodeID) const;
+    TOneNetworksNodeItem* FindNodeItemByComPort(const QString& port) const;
+    int NodeNums() const { return FNodeNums; }
+    int NodeIDNums() const { return FNodeIDNums; }
+    void UpdateNetworkActions();
+    void UpdateDeleteConnectActions();
+    void AddNodeLogMenuItem(QMenu* menu, TOneNetworksNodeItem* item);
+    QAction* FindNodeLogMenuItem(QMenu* menu, int nodeID) const;
+    bool RemoveNodeLogMenuItem(QMenu* menu, int nodeID);
+    // "Detect start all node": every node window starts a detection where one may start.
+    void DetectStartAllNode();
+    // "Del Network": the network whose node window is active, after a question.
+    void DelNetworkAction();
+    void DelAllNetworkAction();
+    void CreateAddNetworkFormOnce();
+    TAddNetworkForm* AddNetworkDialog() const;
+
+    // Questions and messages of the main form; message boxes unless replaced (tests).
+    TAppPrompts Prompts = TAppPrompts::Dialogs();
     // Shows an error to the user; a message box unless replaced (tests).
     std::function<void(const QString& text)> OnShowError;
     // The network log panels to keep in the settings file (the networks fill it).
@@ -148,6 +232,17 @@ private:
     void DevicesPortRemoved(const QString& portName);
     void DevicesPortArrived(const QString& portName);
 
+    // The networks.
+    void BuildNetwork(int nodeID, const QString& port, const TNodeNetworkSettingsHolder* settings);
+    void WireNodeWindow(TNodeListForm* form);
+    void WireNetworkList();
+    void StopNetworkActivity(TNodeListForm* form);
+    void NodeLogMenuAboutToShow();
+    void NodeLogMenuItemClick(QAction* item);
+    int RunNodeSettingsDialog(QWidget* parent, TNodeSettingsDialogRequest& request);
+    // The engine of a new network; the device models plug in here.
+    virtual THARTNetwork* CreateNetworkEngine(int nodeID);
+
     TCommandLineOptions FCommandLine;
     QString FVerzioStr;
     QString FVerzioDatum;
@@ -173,8 +268,14 @@ private:
     QPointer<TFormSplashScreen> FSplashScreen;
     TAboutForm* FAboutForm = nullptr;
 
+    std::vector<std::unique_ptr<TOneNetworksNodeItem>> FNodeLists;
+    int FNodeNums = 0;
+    int FNodeIDNums = 0;
+    TOneNetworksNodeItem* FSelectedNodeItem = nullptr;
+    QPointer<TAddNetworkForm> FAddNetworkForm;
+
     QMdiArea* FNodeWindowArea = nullptr;
-    QWidget* FNodeokListForm = nullptr;
+    TNodeokListForm* FNodeokListForm = nullptr;
     TLogForm* FSystemLogForm = nullptr;
     QDockWidget* FProjectDockPanel = nullptr;
     QDockWidget* FMainLogFormDockPanel = nullptr;

@@ -632,6 +632,9 @@ bool TTQM719CommandEngine::HandleLPRSTextReply(TTQM719LPRSMode mode)
         FConfigSettings->SetLPRSSettings(mode);
         FConfigSettings->EndUpdate();
         DoChanged();
+    } else {
+        // A refused switch must not read as done: the caller shows the modem's error.
+        SetError();
     }
     return true;
 }

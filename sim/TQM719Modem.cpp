@@ -121,6 +121,20 @@ Bytes TQM719Modem::Binary(uint8_t data, uint8_t status) const
     return { data, b1, static_cast<uint8_t>(data + b1) };
 }
 
+bool TQM719Modem::RefusesLPRS(uint8_t lprs) const
+{
+    return m_state.refuseLPRSChange && lprs != m_state.lprs;
+}
+
+// The configuration stays as it was; the reply shows it with error bit 1.
+Bytes TQM719Modem::Refused() const
+{
+    Bytes r = Binary(ConfigByte(), 0x00);
+    r[1] |= 0x02;
+    r[2] = static_cast<uint8_t>(r[0] + r[1]);
+    return r;
+}
+
 // Module texts come in fixed-width fields, padded with NUL bytes.
 Bytes TQM719Modem::Field(const std::string& value, size_t width) const
 {
@@ -210,6 +224,8 @@ std::optional<Bytes> TQM719Modem::Answer(const Bytes& command, bool twinSide)
         break;
     }
     if ((b & 0x03) == 0x01 || (b & 0x03) == 0x02) {
+        if (RefusesLPRS((b >> 3) & 0x03))
+            return Refused();
         m_state.mode = b & 0x03;
         m_state.moduleOn = (b & 0x04) != 0 && m_state.hasModule;
         m_state.lprs = (b >> 3) & 0x03;
@@ -269,7 +285,10 @@ std::optional<Bytes> TQM719Modem::AnswerText(const std::string& text, bool twinS
     if (head == "AT+V?")
         return Bytes { static_cast<uint8_t>('0' + m_state.firmware / 10 % 10), static_cast<uint8_t>('0' + m_state.firmware % 10) };
     if (head == "AT+RS" || head == "AT+LP" || head == "AT+OF") {
-        m_state.lprs = head == "AT+RS" ? 1 : head == "AT+LP" ? 2 : 0;
+        const uint8_t lprs = head == "AT+RS" ? 1 : head == "AT+LP" ? 2 : 0;
+        if (RefusesLPRS(lprs))
+            return er;
+        m_state.lprs = lprs;
         return ok;
     }
     if (head == "AT+SU") {

@@ -27,6 +27,9 @@ struct TQM719ModemState {
     bool turnedOff = false;    // after "AT+MO": silent until set back
     bool twinAnswersSearch = true;
     uint8_t errorBits = 0;     // bits 0-4 of every binary reply
+    // A write that would change loop power/resistor is refused (error bit 1,
+    // or "ER" in Bluetooth serial mode) and the modem keeps its setting.
+    bool refuseLPRSChange = false;
     std::string name = "TQM719";
     std::string pin = "1234";
     std::string type = "TQM-BT";
@@ -60,6 +63,8 @@ private:
     std::optional<Bytes> Answer(const Bytes& command, bool twinSide);
     std::optional<Bytes> AnswerText(const std::string& text, bool twinSide);
     Bytes Binary(uint8_t data, uint8_t status) const;
+    bool RefusesLPRS(uint8_t lprs) const;
+    Bytes Refused() const;
     Bytes Field(const std::string& value, size_t width) const;
     void TwinRun();
     void TwinWrite(const Bytes& bytes);

@@ -257,17 +257,17 @@ TEST(ZorFwVersionTest, DecodesP94ToP96)
         fw.MainCFwVer.BuildVer = 99;
         fw.SubC04Used = true;
         DecodeZorFwVersion(params, fw);
-        EXPECT_EQ(fw.MainCFwVer.SpecVer, c.Spec);
-        EXPECT_EQ(fw.MainCFwVer.MajorVer, c.Major);
-        EXPECT_EQ(fw.MainCFwVer.MinorVer, c.Minor);
-        EXPECT_EQ(fw.MainCFwVer.BuildVer, c.Build);
+        EXPECT_EQ(uint16_t(fw.MainCFwVer.SpecVer), c.Spec);
+        EXPECT_EQ(uint16_t(fw.MainCFwVer.MajorVer), c.Major);
+        EXPECT_EQ(uint16_t(fw.MainCFwVer.MinorVer), c.Minor);
+        EXPECT_EQ(uint16_t(fw.MainCFwVer.BuildVer), c.Build);
         EXPECT_EQ(fw.SubC01Used, c.Sub1);
-        EXPECT_EQ(fw.SubC01FwVer.MinorVer, c.Sub1Minor);
+        EXPECT_EQ(uint16_t(fw.SubC01FwVer.MinorVer), c.Sub1Minor);
         EXPECT_EQ(fw.SubC02Used, c.Sub2);
-        EXPECT_EQ(fw.SubC02FwVer.MajorVer, c.Sub2Major);
+        EXPECT_EQ(uint16_t(fw.SubC02FwVer.MajorVer), c.Sub2Major);
         EXPECT_EQ(fw.SubC03Used, c.Sub3);
-        EXPECT_EQ(fw.SubC03FwVer.MajorVer, c.Sub3Major);
-        EXPECT_EQ(fw.SubC03FwVer.MinorVer, c.Sub3Minor);
+        EXPECT_EQ(uint16_t(fw.SubC03FwVer.MajorVer), c.Sub3Major);
+        EXPECT_EQ(uint16_t(fw.SubC03FwVer.MinorVer), c.Sub3Minor);
         EXPECT_FALSE(fw.SubC04Used);
     }
 }

@@ -305,6 +305,10 @@ TEST(ZorThresholdMapOnEngines, P350CeilingFollowsTheHighestSample)
     const TThresholdMapItem* start = e.EchoInfoStorageHolder()->ThresholdMap()->GetItemByGroupIDAndTypeID(110000, 600);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->AmplValue(), 3300);
+    // The storage's recalculation request reaches the engine's build.
+    e.EchoInfoStorageHolder()->ThresholdMap()->DelAllItems();
+    EXPECT_TRUE(e.EchoInfoStorageHolder()->StartReCalcThresholdMaps());
+    EXPECT_NE(e.EchoInfoStorageHolder()->ThresholdMap()->GetItemByGroupIDAndTypeID(110000, 701), nullptr);
 }
 
 TEST(ZorThresholdMapOnEngines, KR610InterfaceMapIsRaisedByTheInterfaceOffset)

@@ -90,9 +90,9 @@ TEST_F(P350LineTest, IdentificationReadsBasicTableAndFirmware)
     // The firmware parameter is sent as four decimal digits: specification, major, two of minor.
     const int p96 = int(line.Device->Param(96).value);
     const TDevInfoDevStaticControllersFwVersionsType& fw = engine.DeviceIdentData()->DevFwInfo();
-    EXPECT_EQ(fw.MainCFwVer.SpecVer, p96 / 1000);
-    EXPECT_EQ(fw.MainCFwVer.MajorVer, p96 / 100 % 10);
-    EXPECT_EQ(fw.MainCFwVer.MinorVer, p96 % 100);
+    EXPECT_EQ(uint16_t(fw.MainCFwVer.SpecVer), p96 / 1000);
+    EXPECT_EQ(uint16_t(fw.MainCFwVer.MajorVer), p96 / 100 % 10);
+    EXPECT_EQ(uint16_t(fw.MainCFwVer.MinorVer), p96 % 100);
 }
 
 TEST_F(P350LineTest, TextTablesAreReadAfterTheParametersUntilHeld)

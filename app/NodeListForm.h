@@ -1,0 +1,341 @@
+#pragma once
+// The window of one network ("node"): connects and disconnects its port,
+// detects devices and lists them with identity and state, follows every event
+// of its transport and network, shows batch progress and asks the batch
+// questions. It owns the network (and frees the transport the network carries
+// when it goes); the log window belongs to its creator.
+#include "app/NodeNetworkSettingsHolder.h"
+#include "hart/HARTNetwork.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDeviceHozzaferesForm;
+class TLogForm;
+class TParameterItem;
+class TScanningNetworkForm;
+
+enum TDeviceRowState : uint8_t {
+    drs_None = 0,
+    drs_Valid = 1,
+    drs_InvalidDevID = 2,
+    drs_ZeroDevIDAllowed = 3,
+    drs_AddressConflict = 4,
+};
+
+// Columns of the device list.
+enum TDeviceListColumn : int {
+    dlc_No,
+    dlc_Address,
+    dlc_Tag,
+    dlc_Descriptor,
+    dlc_Date,
+    dlc_Message,
+    dlc_Status,
+    dlc_Factory,
+    dlc_DeviceTypeID,
+    dlc_DeviceID,
+    dlc_Count,
+};
+
+using TChangeNodeSettingsEvent
+    = std::function<void(QObject* Sender, const QString& oldComportNev, const QString& NewComportNev, int ID)>;
+using TCloseNodeDeviceListFormEvent = std::function<void(QObject* Sender, int ID)>;
+using TAddDeviceToNodeEvent = std::function<void(QObject* Sender, int Node_ID, int Dev_ID, const QString& DeviceName,
+                                                 const TDevice& Dev, uint8_t NewDeviceNum, const QString& status_str)>;
+using TEndDeviceDetectEvent = std::function<void(QObject* Sender, int Node_ID, int NewDevNum)>;
+using TMeasWinCHStateChangeEvent = std::function<void(QObject* Sender, int Node_ID, int Dev_ID, bool new_mwinstate)>;
+
+// The questions and messages the window shows; tests script them.
+struct TNodeListFormPrompts {
+    // A message box with these buttons; returns the one pressed.
+    std::function<QMessageBox::StandardButton(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton)>
+        Ask;
+    static TNodeListFormPrompts Dialogs();
+};
+
+// What the node-settings action hands the program's add-network dialog.
+struct TNodeSettingsDialogRequest {
+    int NodeID = -1;
+    // In: the node's settings (Modbus settings refreshed from the transport).
+    // Out (when accepted): what the dialog chose.
+    TNodeNetworkSettingsHolder* Settings = nullptr;
+    // In: the transport's port; out: the port chosen.
+    QString SelectedPort;
+    // Out: the chosen port is a known port-list item, with its DTR setting.
+    bool HasPortItem = false;
+    bool PortItemDTRChangeDisabled = false;
+    // Bluetooth LE: called by the dialog once it shows (closes the wait dialog).
+    std::function<void()> AfterShow;
+};
+// Returns QDialog::Accepted or QDialog::Rejected.
+using TNodeSettingsDialogRunner = std::function<int(QWidget* parent, TNodeSettingsDialogRequest& request)>;
+
+class TNodeListForm : public QWidget {
+public:
+    TNodeListForm(QWidget* AOwner, int FormID);
+    ~TNodeListForm() override;
+
+    int MyFORM_ID() const { return FMyID; }
+    QString FormTitleComName() const { return FComNev; }
+    void SetFormTitleComName(const QString& value);
+    QString TitleText() const;
+
+    // The network: owned from here on (freed with the window, after its
+    // transport was closed, detached and freed).
+    TBaseHARTNetwork* HartNetwork() const { return FHartNetworks.data(); }
+    void SetHartNetwork(TBaseHARTNetwork* network);
+    TLogForm* LogForm() const { return FLogForm.data(); }
+    void SetLogForm(TLogForm* logForm);
+    TNodeNetworkSettingsHolder* MyNodeNetworkSettings() const { return FMyNodeNetworkSettings.get(); }
+    void SetMyNodeNetworkSettings(const TNodeNetworkSettingsHolder* settings);
+    bool DownloadAutomatikDeviceInfoTagAndMessage() const { return FAutomatikDeviceTagAndMessageOn; }
+    void SetDownloadAutomatikDeviceInfoTagAndMessage(bool value) { FAutomatikDeviceTagAndMessageOn = value; }
+    bool DownloadDeviceStatusAutomatikATDShowDevicePrgWin() const { return FAutomatikDeviceStatusLekeresOn; }
+    void SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(bool value) { FAutomatikDeviceStatusLekeresOn = value; }
+    bool EnabledAddNewDevToLVOnFly() const { return FEnabledAddNewDevToLVOnFly; }
+    void SetEnabledAddNewDevToLVOnFly(bool value) { FEnabledAddNewDevToLVOnFly = value; }
+
+    TChangeNodeSettingsEvent OnChangeNodeSettings;
+    TCloseNodeDeviceListFormEvent OnCloseNodeDeviceForm;
+    TAddDeviceToNodeEvent OnAddDeviceToNode;
+    TEndDeviceDetectEvent OnDeviceDetectEnd;
+    TMeasWinCHStateChangeEvent OnDeviceMeasWinChangeCheckedState;
+    // The program's add-network dialog, run for Node Settings; unset: the action does nothing.
+    TNodeSettingsDialogRunner RunNodeSettingsDialog;
+    TNodeListFormPrompts Prompts = TNodeListFormPrompts::Dialogs();
+
+    bool ImHide() const { return FMyHide; }
+    void TryConnectToCommunicationPort();
+    void DisconnectFromCommunicationPort();
+    void NodeDetectStart();
+    void MeasWindowOnOFF(int dev_ID, bool on_off);
+    void SetEnableDisableFormAtModemError(bool aFormEnabled);
+    bool IsFormDisabledAtModemError() const { return FErrorModem; }
+    bool IsLogWindowEnabled() const;
+    bool IsLogWindowOn();
+    bool SetLogWindowOnOffState(bool aLogWindowOn);
+    void FormElrejt();
+    void FormMutat();
+
+    // Actions (tool bar and the list's pop-up menu).
+    QAction* Action_DeviceDetecting = nullptr;
+    QAction* Action_DeviceDetectingAll = nullptr;
+    QAction* Action_StopDeviceDetecting = nullptr;
+    QAction* Action_PollingStartStop = nullptr;
+    QAction* Action_NodeSettings = nullptr;
+    QAction* Action_Connect = nullptr;
+    QAction* Action_Disconnect = nullptr;
+    QAction* Action_DeviceSettings = nullptr;
+    QAction* Action_DeviceUserCalibration = nullptr;
+    QAction* Action_ClearSelectedDeviceCounters = nullptr;
+    QAction* Action_ClearAllDeviceCounters = nullptr;
+    QAction* Action_AllMeasWindowOn = nullptr;
+    QAction* Action_AllMeasWindowClose = nullptr;
+    QAction* Action_SelectInvertMeasWindow = nullptr;
+    QAction* Action_ShowDeviceStatusWindow = nullptr;
+    QAction* Action_LogWindowOnOff = nullptr;
+    QAction* Action_TrendWindowOn = nullptr;
+    QAction* Action_TrendWindowClose = nullptr;
+    QAction* Action_AllTrendWindowOn = nullptr;
+    QAction* Action_AllTrendWindowClose = nullptr;
+    QAction* Action_ShowDeviceEchoMapWindow = nullptr;
+    QAction* Action_CloseEchoMapWindow = nullptr;
+
+    // Action bodies, callable directly.
+    void DeviceDetecting(bool all);
+    void StopDeviceDetecting();
+    void PollingStartStop();
+    void NodeSettings();
+
+    // In-place editing of the Address, Tag, Descriptor and Message cells.
+    bool StartCellEdit(int row, TDeviceListColumn column);
+    // Enter in the edit field: checks the text and writes it to the device.
+    void CommitCellEdit();
+    void CancelCellEdit();
+    QLineEdit* CellEditField() const { return DeviceList_Edit; }
+
+    // The device list and what it shows.
+    QTreeWidget* DeviceListView() const { return FDeviceListView; }
+    int RowCount() const;
+    QString CellText(int row, TDeviceListColumn column) const;
+    TDeviceRowState RowState(int row) const;
+    bool RowChecked(int row) const;
+    void SetRowChecked(int row, bool checked);
+    int DeviceNum() const { return FDeviceNum; }
+    QString StatusPanelText(int panel) const;
+    TScanningNetworkForm* ScanningNetworkForm() const { return FScanningNetworkForm; }
+    TDeviceHozzaferesForm* DeviceHozzaferesForm() const { return FDeviceHozzaferesForm; }
+    TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
+
+    static constexpr const char* kInvalidDevIDText = "WARNING: Invalid DeviceID!";
+    static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
+    static constexpr const char* kPortDisappearedText
+        = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildUi();
+    void BuildActions();
+    void RefreshTitle();
+    QWidget* Frame();
+    void RaiseDockedLog();
+    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    void Warning(const QString& text);
+    void Error(const QString& text);
+    void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName);
+    TComEngine* Transport() const;
+    bool PollingInProgress() const;
+    void OpenPortIfNeeded();
+    void EnterModemError();
+    void LeaveModemError();
+    void SetPollingActionEnabled(bool on);
+    void UncheckPolling();
+    void UpdateEmptyListActions();
+    bool AnyRowChecked() const;
+    bool IsUsableRow(int row) const;
+    int SelectedRow() const;
+    void FocusList();
+    void SetStatusPanel(int panel, const QString& text);
+    void DrawLineStatePanel(const QString& text);
+
+    // Event wiring.
+    void WireTransportEvents();
+    void WireNetworkEvents();
+    void UnwireNetworkEvents();
+    void WireWindowEvents();
+
+    // Transport events.
+    void ComStateChanged(const QString& text);
+    void ComMessage(const QString& text);
+    void ComTerminatedError(const QString& ErrorStr, int32_t ErrorCode);
+    void ComStartConnecting();
+    void ComConnectingEnd(bool ConnectedSuccesfull);
+
+    // Detection events.
+    void DeviceSearchingStart(int position, bool SpecialDetectModeOn);
+    void DeviceSearchingProgress(int position, int all_number, TFoundTypes FoundedDevice, const QString& aProgressMsg);
+    void DetectFinished(int count, bool byUser);
+    void ErrorByDeviceDetect(int Count, const QString& ErrorMsg, bool process_end);
+    void CloseScanDialog();
+    void AfterDetectActions();
+
+    // The device list.
+    void ClearDeviceList();
+    void FillDeviceList(int count);
+    void AddDeviceToList(int index);
+    void RefreshDeviceRow(int index);
+    void SetRowStatusText(int row, const QString& text);
+    void SetRowState(int row, TDeviceRowState state);
+    void SetRowStateEx(int row, int kind);
+    TDeviceRowState IdentityRowState(THART_Generic* engine) const;
+    int FindRowWithAddress(const QString& address, int exceptRow) const;
+    void CheckAddressConflicts(int editedIndex);
+    void RepaintRow(int row);
+    void ListItemChanged(QTreeWidgetItem* item, int column);
+    void SetMeasWindowState(int index, bool on);
+    QPoint MeasWindowPosition() const;
+    void DeviceListSelectionChanged();
+    // Trend actions from the selected row; Polling by what still needs it.
+    void RefreshTrendActions();
+    void RefreshPollingEnabled();
+    void TrendWindowOn();
+    void TrendWindowClose();
+    void AllTrendWindowOn();
+    void AllTrendWindowClose();
+    void ShowDeviceEchoMapWindow();
+    void CloseEchoMapWindow();
+    void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
+    void WriteEditedAddress(int row, int address);
+    void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
+    void OpenDeviceProgWindow();
+
+    // Device events.
+    void DeviceChanged(THART_Generic* Device);
+    void DeviceFrameError(THART_Generic* Device);
+    int RowOfEngine(const THART_Generic* engine) const;
+    // The item of the device's flat parameter table that the last 131/132 exchange named.
+    TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
+    void UpdateFlatParameter(int row, THART_Generic* Device);
+
+    // Batches.
+    void SingleBatchStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
+    void SingleBatchProgress(bool query, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
+                             uint8_t akt_bacth_index, uint8_t SendedRecivedCMD);
+    void BatchCancelQuery(bool& EnabledCancel);
+    void BatchEnd();
+    void SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
+    void MultiBatchStart(int dev_batch_count_num);
+    void MultiBatchProgress(bool query, int Dev_index_send_cmd, int dev_batch_count_num, int aktindexsumnum,
+                            uint8_t SendedRecivedCMD);
+    void MultiBatchError(const QString& ErrorMsg, uint8_t ErrorDevIndex, TRetryErrorMode& RetryReSendMode);
+
+    // Polling.
+    void PollingStarted();
+    void PollingEnded();
+    void PollingError(const QString& ErrorMsg, int dev_id);
+    void PollingNoMoreError(int dev_id);
+    void PollingProgress(int devIndex, int cmdIndex, int state);
+    void PollingMaxTimer(uint32_t remaining, bool elapsed, bool global);
+
+    // Device windows.
+    void ProgWinShow();
+    void ProgWinClose(int DevID);
+    void CalWinClose(int DevID);
+
+    int FMyID;
+    QString FComNev;
+    bool FMyHide = false;
+    int FDeviceNum = 0;
+    bool FErrorModem = false;
+    QPointer<TBaseHARTNetwork> FHartNetworks;
+    QPointer<TComEngine> FComEngine;
+    const TComEngine* FTransportWiredOn = nullptr; // compared only
+    QPointer<TLogForm> FLogForm;
+    std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
+    TScanningNetworkForm* FScanningNetworkForm = nullptr;
+    TDeviceHozzaferesForm* FDeviceHozzaferesForm = nullptr;
+    TDeviceHozzaferesForm* FWaitConnectDHF = nullptr;
+    bool FEnabledAddNewDevToLVOnFly = true;
+    bool FAutomatikDeviceTagAndMessageOn = false;
+    bool FAutomatikDeviceStatusLekeresOn = false;
+    bool FItemSubItemEditEnabled = true;
+    int FAktEditedDeviceIndex = -1;
+    int FAktEditedItemIndex = -1;
+    int FAktEditedSubItemIndex = -1;
+    int FAktEditedOtherDevIndex = -1;
+    QString FOldEditSubItemValue;
+    bool FNetworkEventsWired = false;
+    bool FFillingList = false;
+    bool FCommittingEdit = false;
+    bool FHidePending = false;
+    bool FTrendExists = false;
+    bool FDestroying = false;
+
+    QToolBar* FToolBar = nullptr;
+    QTreeWidget* FDeviceListView = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QLineEdit* DeviceList_Edit = nullptr;
+    QStatusBar* NodeStatusBar = nullptr;
+    QLabel* FStatusPanels[4] = {};
+};

@@ -1,0 +1,575 @@
+#include "app/NodeokListForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+enum TTreeImage { img_Root = 0, img_Network = 1, img_Device = 2 };
+
+QIcon TreeIcon(int image)
+{
+    QStyle* style = QApplication::style();
+    switch (image) {
+    case img_Root:
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    case img_Network:
+        return style->standardIcon(QStyle::SP_DriveNetIcon);
+    default:
+        return style->standardIcon(QStyle::SP_DriveHDIcon);
+    }
+}
+
+} // namespace
+
+TNodeokListForm::TNodeokListForm(QWidget* owner, bool VisualModeTreeView)
+    : QWidget(owner)
+    , FListViewOrTreeViewMode(VisualModeTreeView)
+{
+    setObjectName(QStringLiteral("NodeokListForm"));
+    setWindowTitle(tr("Network list"));
+    FTreeViewRootName = tr("HOST PC");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    FGroupBox = new QGroupBox(tr("Network list"), this);
+    auto* boxLayout = new QVBoxLayout(FGroupBox);
+    FTreeView = new QTreeWidget(FGroupBox);
+    FTreeView->setObjectName(QStringLiteral("NodeTreeView"));
+    FTreeView->setHeaderHidden(true);
+    FTreeView->setColumnCount(1);
+    FTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A selected node stays marked when the tree loses the focus.
+    FTreeView->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item:selected:!active { background: palette(highlight); color: palette(base); }"));
+    boxLayout->addWidget(FTreeView);
+    layout->addWidget(FGroupBox);
+
+    FPopupMenu = new QMenu(this);
+    Action_AddNetwork = FPopupMenu->addAction(tr("Add network"), this, [this] { AddNetworkClick(); });
+    FPopupMenu->addSeparator();
+    Action_DelNetwork = FPopupMenu->addAction(tr("Del network"), this, [this] { DelNetworkClick(); });
+    Action_DelAllNetwork = FPopupMenu->addAction(tr("Del all network"), this, [this] { DelAllNetworkClick(); });
+    Action_DelSelectedNetwork
+        = FPopupMenu->addAction(tr("Del selected network"), this, [this] { DelSelectedNetworkClick(); });
+    Action_AddNetwork->setEnabled(false);
+    connect(FTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PreparePopupMenu();
+        FPopupMenu->popup(FTreeView->viewport()->mapToGlobal(pos));
+    });
+
+    connect(FTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ItemChanged(item, column); });
+    connect(FTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ItemExpandedChanged(item, true); });
+    connect(FTreeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { ItemExpandedChanged(item, false); });
+    connect(FTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { ItemDoubleClicked(item); });
+
+    TVirtualListForListAndTreeViewItem* root = AppendRecord(t_Root, FTreeViewRootName);
+    root->expanded = true;
+    root->tv_item_id = NewTreeItem(nullptr, FTreeViewRootName, img_Root, false);
+    root->tv_item_id->setExpanded(true);
+    AttachTreeHandlers();
+    resize(240, 400);
+}
+
+TNodeokListForm::~TNodeokListForm()
+{
+    DetachTreeHandlers();
+}
+
+QString TNodeokListForm::NodeCaptionOf(int Node_ID, const QString& port)
+{
+    return tr("Network") + QStringLiteral(" %1 [%2]").arg(Node_ID, 2, 10, QLatin1Char('0')).arg(port);
+}
+
+QString TNodeokListForm::DeviceCaptionOf(int Dev_ID, const QString& name)
+{
+    return QStringLiteral("%1 [%2]").arg(Dev_ID + 1).arg(name);
+}
+
+// Records ---------------------------------------------------------------------------
+
+TVirtualListForListAndTreeViewItem* TNodeokListForm::AppendRecord(TItemTipusok type, const QString& caption)
+{
+    auto record = std::make_unique<TVirtualListForListAndTreeViewItem>();
+    record->item_type = type;
+    record->item_caption_id = caption;
+    record->index_ = FIndex++;
+    FVirtualItemsLista.push_back(std::move(record));
+    return FVirtualItemsLista.back().get();
+}
+
+TVirtualListForListAndTreeViewItem* TNodeokListForm::FindNodeRecord(int Node_ID) const
+{
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Node && !r->torlendo_elem && r->node && r->node->ID == Node_ID)
+            return r.get();
+    return nullptr;
+}
+
+TVirtualListForListAndTreeViewItem* TNodeokListForm::FindDeviceRecord(int Node_ID, int Dev_ID) const
+{
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Device && !r->torlendo_elem && r->dev && r->dev->NodeID == Node_ID && r->dev->ID == Dev_ID)
+            return r.get();
+    return nullptr;
+}
+
+TVirtualListForListAndTreeViewItem* TNodeokListForm::RecordOfItem(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return nullptr;
+    for (const auto& r : FVirtualItemsLista)
+        if (r->tv_item_id == item && !r->torlendo_elem)
+            return r.get();
+    return nullptr;
+}
+
+const TNodeType* TNodeokListForm::FindNode(int Node_ID) const
+{
+    const auto* r = FindNodeRecord(Node_ID);
+    return r ? r->node.get() : nullptr;
+}
+
+const TDevType* TNodeokListForm::FindDevice(int Node_ID, int Dev_ID) const
+{
+    const auto* r = FindDeviceRecord(Node_ID, Dev_ID);
+    return r ? r->dev.get() : nullptr;
+}
+
+int TNodeokListForm::DeviceCountOf(int Node_ID) const
+{
+    return int(std::count_if(FVirtualItemsLista.begin(), FVirtualItemsLista.end(), [Node_ID](const auto& r) {
+        return r->item_type == t_Device && !r->torlendo_elem && r->dev->NodeID == Node_ID;
+    }));
+}
+
+QTreeWidgetItem* TNodeokListForm::RootItem() const
+{
+    return FVirtualItemsLista.front()->tv_item_id;
+}
+
+QTreeWidgetItem* TNodeokListForm::NodeItem(int Node_ID) const
+{
+    const auto* r = FindNodeRecord(Node_ID);
+    return r ? r->tv_item_id : nullptr;
+}
+
+QTreeWidgetItem* TNodeokListForm::DeviceItem(int Node_ID, int Dev_ID) const
+{
+    const auto* r = FindDeviceRecord(Node_ID, Dev_ID);
+    return r ? r->tv_item_id : nullptr;
+}
+
+QTreeWidgetItem* TNodeokListForm::NewTreeItem(QTreeWidgetItem* parent, const QString& caption, int image, bool checked)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTreeView);
+    const bool wasAttached = FHandlersAttached;
+    FHandlersAttached = false; // a new item is no user change
+    item->setText(0, caption);
+    item->setIcon(0, TreeIcon(image));
+    item->setData(0, Qt::UserRole, image);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    FHandlersAttached = wasAttached;
+    return item;
+}
+
+void TNodeokListForm::SetItemChecked(QTreeWidgetItem* item, bool checked)
+{
+    if (item)
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// Owner's commands ---------------------------------------------------------------------
+
+void TNodeokListForm::AddNode(int Node_ID, const QString& ComportNev, bool EnNode, int DevNum, const QString& status_str)
+{
+    const QString caption = NodeCaptionOf(Node_ID, ComportNev);
+    TVirtualListForListAndTreeViewItem* record = AppendRecord(t_Node, caption);
+    record->node = std::make_unique<TNodeType>();
+    record->node->NodeCaption = caption;
+    record->node->ID = Node_ID;
+    record->node->ComportNev = ComportNev;
+    record->node->Enabled_stat = EnNode;
+    record->node->status = status_str;
+    record->node->DeviceNum = DevNum;
+    ++FNodesNum;
+    record->tv_item_id = NewTreeItem(RootItem(), caption, img_Network, EnNode);
+    record->tv_item_id->setExpanded(record->node->expanded);
+    CountCheckedNodes();
+}
+
+void TNodeokListForm::DelNodeID(int ID)
+{
+    if (!FindNodeRecord(ID))
+        return;
+    FKulsoParancsJott = true;
+    RemoveNode(ID, true);
+    FKulsoParancsJott = false;
+}
+
+void TNodeokListForm::MarkNodeAndDevices(TVirtualListForListAndTreeViewItem* nodeRecord)
+{
+    const int id = nodeRecord->node->ID;
+    nodeRecord->torlendo_elem = true;
+    delete nodeRecord->tv_item_id; // its device nodes go with it
+    nodeRecord->tv_item_id = nullptr;
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Device && r->dev->NodeID == id) {
+            r->torlendo_elem = true;
+            r->tv_item_id = nullptr;
+        }
+}
+
+void TNodeokListForm::DropMarkedRecords()
+{
+    std::erase_if(FVirtualItemsLista, [](const auto& r) { return r->torlendo_elem; });
+}
+
+void TNodeokListForm::LowerNodeCount()
+{
+    FNodesNum = std::max(0, FNodesNum - 1);
+}
+
+void TNodeokListForm::RemoveNode(int Node_ID, bool commanded)
+{
+    if (!commanded && OnNodeListFormCanDeleteNodeItem) {
+        bool allowed = true;
+        OnNodeListFormCanDeleteNodeItem(this, Node_ID, allowed);
+        if (!allowed)
+            return;
+    }
+    TVirtualListForListAndTreeViewItem* record = FindNodeRecord(Node_ID);
+    if (!record)
+        return;
+    const bool wasAttached = FHandlersAttached;
+    FHandlersAttached = false;
+    MarkNodeAndDevices(record);
+    FHandlersAttached = wasAttached;
+    DropMarkedRecords();
+    LowerNodeCount();
+    CountCheckedNodes();
+    if (!commanded && OnNodeListFormDeletedNodeItem)
+        OnNodeListFormDeletedNodeItem(this, Node_ID);
+}
+
+void TNodeokListForm::DelAllDeviceByNode(int Node_ID)
+{
+    TVirtualListForListAndTreeViewItem* nodeRecord = FindNodeRecord(Node_ID);
+    if (!nodeRecord)
+        return;
+    const bool wasAttached = FHandlersAttached;
+    FHandlersAttached = false;
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Device && !r->torlendo_elem && r->dev->NodeID == Node_ID) {
+            r->torlendo_elem = true;
+            delete r->tv_item_id;
+            r->tv_item_id = nullptr;
+        }
+    FHandlersAttached = wasAttached;
+    DropMarkedRecords();
+    nodeRecord->node->DeviceNum = 0;
+}
+
+void TNodeokListForm::UpdateNodePortNevID(int ID, const QString& new_pnev)
+{
+    TVirtualListForListAndTreeViewItem* record = FindNodeRecord(ID);
+    if (!record)
+        return;
+    record->node->ComportNev = new_pnev;
+    record->node->NodeCaption = NodeCaptionOf(ID, new_pnev);
+    record->item_caption_id = record->node->NodeCaption;
+    if (record->tv_item_id)
+        record->tv_item_id->setText(0, record->node->NodeCaption);
+}
+
+void TNodeokListForm::UpdateNodeEnabledStateID(int id, bool state)
+{
+    TVirtualListForListAndTreeViewItem* record = FindNodeRecord(id);
+    if (!record)
+        return;
+    record->node->Enabled_stat = state;
+    SetItemChecked(record->tv_item_id, state);
+}
+
+void TNodeokListForm::UpdateNodeDeviceNumID(int ID, int new_dev_num)
+{
+    if (TVirtualListForListAndTreeViewItem* record = FindNodeRecord(ID))
+        record->node->DeviceNum = new_dev_num;
+}
+
+void TNodeokListForm::AddDeviceByNode(int Node_ID, int Dev_ID, const QString& DeviceName, bool enabled,
+                                      const QString& status_str, TDateTime TimeStamp)
+{
+    TVirtualListForListAndTreeViewItem* nodeRecord = FindNodeRecord(Node_ID);
+    if (!nodeRecord)
+        return;
+    const QString caption = DeviceCaptionOf(Dev_ID, DeviceName);
+    TVirtualListForListAndTreeViewItem* record = AppendRecord(t_Device, caption);
+    record->dev = std::make_unique<TDevType>();
+    record->dev->ID = Dev_ID;
+    record->dev->DevCaption = caption;
+    record->dev->DeviceName = DeviceName;
+    record->dev->NodeID = Node_ID;
+    record->dev->en_state = enabled;
+    record->dev->status = status_str;
+    record->dev->TimeStamp = TimeStamp;
+    record->tv_item_id = NewTreeItem(nodeRecord->tv_item_id, caption, img_Device, enabled);
+    nodeRecord->node->expanded = record->dev->expanded;
+    if (nodeRecord->tv_item_id)
+        nodeRecord->tv_item_id->setExpanded(nodeRecord->node->expanded);
+}
+
+void TNodeokListForm::UpdateDeviceCheckedState(int Node_ID, int Dev_ID, bool new_ch_state)
+{
+    if (!FindNodeRecord(Node_ID))
+        return;
+    TVirtualListForListAndTreeViewItem* record = FindDeviceRecord(Node_ID, Dev_ID);
+    if (!record || record->dev->en_state == new_ch_state)
+        return;
+    record->dev->en_state = new_ch_state;
+    SetItemChecked(record->tv_item_id, new_ch_state);
+}
+
+void TNodeokListForm::SetAddNetworkMenuEnabled(bool enabled)
+{
+    Action_AddNetwork->setEnabled(enabled);
+}
+
+// The pop-up menu ------------------------------------------------------------------
+
+void TNodeokListForm::PreparePopupMenu()
+{
+    if (FNodesNum <= 0) {
+        Action_DelNetwork->setEnabled(false);
+        Action_DelAllNetwork->setEnabled(false);
+        Action_DelSelectedNetwork->setEnabled(false);
+        return;
+    }
+    const auto* selected = RecordOfItem(FTreeView->currentItem());
+    Action_DelNetwork->setEnabled(selected && selected->item_type == t_Node);
+    Action_DelAllNetwork->setEnabled(true);
+    Action_DelSelectedNetwork->setEnabled(Level1_ChItemNum > 0);
+}
+
+void TNodeokListForm::AddNetworkClick()
+{
+    if (OnNodeListFormAddNetworkEvent)
+        OnNodeListFormAddNetworkEvent(this);
+}
+
+void TNodeokListForm::DelNetworkClick()
+{
+    const auto* selected = RecordOfItem(FTreeView->currentItem());
+    if (!selected || selected->item_type != t_Node)
+        return;
+    RemoveNode(selected->node->ID, false);
+}
+
+void TNodeokListForm::DelAllNetworkClick()
+{
+    if (OnNodeListFormCanDeleteAllNodeItem) {
+        bool allowed = true;
+        OnNodeListFormCanDeleteAllNodeItem(this, allowed);
+        if (!allowed)
+            return;
+    }
+    std::vector<int> ids;
+    const bool wasAttached = FHandlersAttached;
+    FHandlersAttached = false;
+    for (size_t i = 1; i < FVirtualItemsLista.size(); ++i) {
+        auto& r = FVirtualItemsLista[i];
+        if (r->torlendo_elem)
+            continue;
+        r->torlendo_elem = true;
+        if (r->item_type == t_Node) {
+            ids.push_back(r->node->ID);
+            delete r->tv_item_id;
+        }
+        r->tv_item_id = nullptr;
+    }
+    FHandlersAttached = wasAttached;
+    // The records are marked, so the owner's removal commands find nothing left to do.
+    for (int id : ids)
+        if (OnNodeListFormDeletedNodeItem)
+            OnNodeListFormDeletedNodeItem(this, id);
+    FNodesNum = 0;
+    DropMarkedRecords();
+    CountCheckedNodes();
+    if (OnNodeListFormDeletedAllNodeItem)
+        OnNodeListFormDeletedAllNodeItem(this);
+}
+
+void TNodeokListForm::DelSelectedNetworkClick()
+{
+    if (OnNodesListFormOnDelSelectedNodeEnabled) {
+        bool allowed = true;
+        OnNodesListFormOnDelSelectedNodeEnabled(this, allowed);
+        if (!allowed)
+            return;
+    }
+    std::vector<int> ids;
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Node && !r->torlendo_elem && r->node->Enabled_stat)
+            ids.push_back(r->node->ID);
+    for (int id : ids) {
+        TVirtualListForListAndTreeViewItem* record = FindNodeRecord(id);
+        if (!record)
+            continue;
+        const bool wasAttached = FHandlersAttached;
+        FHandlersAttached = false;
+        MarkNodeAndDevices(record);
+        FHandlersAttached = wasAttached;
+        if (OnNodeListFormDeletedNodeItem)
+            OnNodeListFormDeletedNodeItem(this, id);
+        LowerNodeCount();
+    }
+    DropMarkedRecords();
+    CountCheckedNodes();
+    if (OnNodesListFormOnDelSelectedNodeComplete)
+        OnNodesListFormOnDelSelectedNodeComplete(this);
+}
+
+// Check marks, expand state, double click ------------------------------------------------
+
+void TNodeokListForm::CountCheckedNodes()
+{
+    Level1_ItemNum = Level1_ChItemNum = Level1_NoChItemNum = 0;
+    for (const auto& r : FVirtualItemsLista) {
+        if (r->item_type != t_Node || r->torlendo_elem)
+            continue;
+        ++Level1_ItemNum;
+        if (r->node->Enabled_stat)
+            ++Level1_ChItemNum;
+        else
+            ++Level1_NoChItemNum;
+    }
+}
+
+void TNodeokListForm::ItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (!FHandlersAttached || column != 0)
+        return;
+    TVirtualListForListAndTreeViewItem* record = RecordOfItem(item);
+    if (!record)
+        return;
+    const bool state = item->checkState(0) == Qt::Checked;
+    switch (record->item_type) {
+    case t_Node: {
+        const bool changed = record->node->Enabled_stat != state;
+        record->node->Enabled_stat = state;
+        const int id = record->node->ID;
+        if (changed && OnNodesListFormOnChangeNodeCheckedState)
+            OnNodesListFormOnChangeNodeCheckedState(this, id, state);
+        CountCheckedNodes();
+        if (Level1_ItemNum > 0 && Level1_ChItemNum == Level1_ItemNum)
+            SetItemChecked(RootItem(), true);
+        else if (Level1_ItemNum > 0 && Level1_ChItemNum == 0)
+            SetItemChecked(RootItem(), false);
+        break;
+    }
+    case t_Device: {
+        const bool changed = record->dev->en_state != state;
+        record->dev->en_state = state;
+        if (changed && OnNodesListFormOnChangeDeviceCheckedState)
+            OnNodesListFormOnChangeDeviceCheckedState(this, record->dev->NodeID, record->dev->ID, state);
+        break;
+    }
+    case t_Root: {
+        std::vector<int> ids;
+        for (const auto& r : FVirtualItemsLista)
+            if (r->item_type == t_Node && !r->torlendo_elem)
+                ids.push_back(r->node->ID);
+        for (int id : ids)
+            SetItemChecked(NodeItem(id), state);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TNodeokListForm::ItemExpandedChanged(QTreeWidgetItem* item, bool expanded)
+{
+    if (!FHandlersAttached)
+        return;
+    TVirtualListForListAndTreeViewItem* record = RecordOfItem(item);
+    if (!record)
+        return;
+    record->expanded = expanded;
+    if (record->node)
+        record->node->expanded = expanded;
+    if (record->dev)
+        record->dev->expanded = expanded;
+}
+
+void TNodeokListForm::ItemDoubleClicked(QTreeWidgetItem* item)
+{
+    const TVirtualListForListAndTreeViewItem* record = RecordOfItem(item);
+    if (!record)
+        return;
+    if (record->item_type == t_Node && OnNodeListFormOnDBClickATNodeItem)
+        OnNodeListFormOnDBClickATNodeItem(this, record->node->ID);
+    else if (record->item_type == t_Device && OnNodeListFormOnDBClickATDeviceItem)
+        OnNodeListFormOnDBClickATDeviceItem(this, record->dev->NodeID, record->dev->ID);
+}
+
+void TNodeokListForm::AttachTreeHandlers()
+{
+    FHandlersAttached = true;
+}
+
+void TNodeokListForm::DetachTreeHandlers()
+{
+    FHandlersAttached = false;
+}
+
+// Showing ----------------------------------------------------------------------------
+
+void TNodeokListForm::RebuildTree()
+{
+    DetachTreeHandlers();
+    FTreeView->clear();
+    TVirtualListForListAndTreeViewItem* root = FVirtualItemsLista.front().get();
+    bool rootChecked = Level1_ItemNum > 0 && Level1_ChItemNum == Level1_ItemNum;
+    root->tv_item_id = NewTreeItem(nullptr, FTreeViewRootName, img_Root, rootChecked);
+    for (size_t i = 1; i < FVirtualItemsLista.size(); ++i) {
+        auto& r = FVirtualItemsLista[i];
+        r->tv_item_id = nullptr;
+        if (r->torlendo_elem)
+            continue;
+        if (r->item_type == t_Node) {
+            r->tv_item_id = NewTreeItem(root->tv_item_id, r->node->NodeCaption, img_Network, r->node->Enabled_stat);
+        } else if (r->item_type == t_Device) {
+            if (QTreeWidgetItem* parent = NodeItem(r->dev->NodeID))
+                r->tv_item_id = NewTreeItem(parent, r->dev->DevCaption, img_Device, r->dev->en_state);
+        }
+    }
+    root->tv_item_id->setExpanded(root->expanded);
+    for (const auto& r : FVirtualItemsLista)
+        if (r->item_type == t_Node && r->tv_item_id)
+            r->tv_item_id->setExpanded(r->node->expanded);
+    AttachTreeHandlers();
+}
+
+void TNodeokListForm::showEvent(QShowEvent* event)
+{
+    RebuildTree();
+    QWidget::showEvent(event);
+}
+
+void TNodeokListForm::closeEvent(QCloseEvent* event)
+{
+    if (OnNodeListFormOnClose)
+        OnNodeListFormOnClose(this);
+    QWidget::closeEvent(event);
+}

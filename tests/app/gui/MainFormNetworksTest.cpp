@@ -1,0 +1,385 @@
+#include "app/AddNetworkForm.h"
+#include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
+#include "app/Tarvo2_MainForm.h"
+#include "comm/ComEngine.h"
+#include "comm/LogForm.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+
+#include "GuiWait.h"
+#include "../../comm/FakeCommPortListPlatform.h"
+
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One simulated line with a P350 at address 0 and a KR610 at address 1.
+struct SimulatedLine {
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::unique_ptr<sim::SimLine> line;
+
+    bool Start()
+    {
+        hart->AddDevice(sim::DeviceKind::P350, 0);
+        hart->AddDevice(sim::DeviceKind::KR610, 1);
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        return line->Start(&error);
+    }
+    QString Port() const { return QString::fromStdString(line->SlavePath()); }
+    ~SimulatedLine()
+    {
+        if (line)
+            line->Stop();
+    }
+};
+
+class MainFormNetworks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (SimulatedLine& l : lines)
+            ASSERT_TRUE(l.Start());
+        QList<TSerialPortEntry> ports;
+        for (int i = 0; i < int(std::size(lines)); ++i)
+            ports << TSerialPortEntry {QStringLiteral("\\Device\\Serial%1").arg(i), lines[i].Port()};
+        // Ports nothing answers on, for counting networks.
+        for (int i = 0; i < 10; ++i)
+            ports << TSerialPortEntry {QStringLiteral("\\Device\\Serial%1").arg(i + 10), QStringLiteral("ttyNone%1").arg(i)};
+        fake.System->Ports = ports;
+        form = std::make_unique<TTarvo2_MainForm>(QStringList {}, nullptr, nullptr, fake.Make());
+        form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton) {
+            asked << text;
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        };
+        ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
+        // Only the two addresses the line has, answer time-out well above a loaded machine's delays.
+        TNodeNetworkSettingsHolder* d = form->DefaultNetworkSettings();
+        d->SetSpecialDetectOn(true);
+        d->SetSDStartAddress(0);
+        d->SetSDEndAddress(1);
+        d->SetOnlyFirstDetect(false);
+        d->SetCycleTime(1000);
+        d->SetGapTime(20);
+        form->CreateAddNetworkFormOnce();
+    }
+    void TearDown() override { form.reset(); }
+
+    // Runs "Add Network" through the dialog.
+    bool AddNetwork(const QString& port = {})
+    {
+        ArmDialog(port);
+        const bool added = form->AddNetwork();
+        form->AddNetworkDialog()->OnAfterShowForm = nullptr;
+        return added;
+    }
+    // The next time the dialog shows, it picks `port` (or keeps what it offers) and presses OK once its port scan is done.
+    void ArmDialog(const QString& port)
+    {
+        TAddNetworkForm* dialog = form->AddNetworkDialog();
+        auto press = std::make_shared<std::function<void(int)>>();
+        *press = [dialog, port, press](int triesLeft) {
+            if (!dialog->isVisible())
+                return;
+            if (dialog->SelfRefreshProgress() && triesLeft > 0) {
+                QTimer::singleShot(10, dialog, [press, triesLeft] { (*press)(triesLeft - 1); });
+                return;
+            }
+            if (!port.isEmpty())
+                dialog->SetSelectedComPort(port);
+            dialog->OkClick();
+            if (dialog->isVisible())
+                dialog->CancelClick();
+        };
+        dialog->OnAfterShowForm = [press](TObject*) { (*press)(1000); };
+    }
+    TNodeListForm* NodeWindow(int index) const
+    {
+        TOneNetworksNodeItem* item = form->GetNodeItem(index);
+        return item ? item->NodeForm() : nullptr;
+    }
+    // Detection and the tag reading after it are over, and the list shows both devices.
+    bool WaitDevicesListed(TNodeListForm* node)
+    {
+        return WaitFor([node] { return node->RowCount() == 2 && !node->HartNetwork()->ActivityInProgress(); }, 20000);
+    }
+    void ExpectDevicesShown(int networkIndex, const SimulatedLine& line)
+    {
+        TNodeListForm* node = NodeWindow(networkIndex);
+        ASSERT_NE(node, nullptr);
+        const int nodeID = form->GetNodeItem(networkIndex)->NodeID();
+        for (int row = 0; row < 2; ++row) {
+            const auto device = line.hart->Device(uint8_t(row));
+            EXPECT_EQ(node->CellText(row, dlc_Address), QString::number(row));
+            EXPECT_EQ(node->CellText(row, dlc_DeviceID), QStringLiteral("%1").arg(device->DeviceId(), 6, 16, QLatin1Char('0')));
+            EXPECT_EQ(node->CellText(row, dlc_Tag), QString::fromStdString(device->Tag()).trimmed());
+            EXPECT_EQ(node->RowState(row), drs_Valid);
+        }
+        EXPECT_EQ(form->NodeokListForm()->DeviceCountOf(nodeID), 2);
+        EXPECT_NE(form->NodeokListForm()->FindDevice(nodeID, 1), nullptr);
+    }
+    TCommunicationPortListItem* PortItem(const QString& port) const
+    {
+        return form->CommunicationPortsList()->ComportListItems()->FoundItemByComportNev(port);
+    }
+
+    SimulatedLine lines[2];
+    TFakeBackends fake;
+    std::unique_ptr<TTarvo2_MainForm> form;
+    QStringList asked;
+};
+
+TEST_F(MainFormNetworks, AddedNetworkDetectsAndListsTheDevicesWithIdentity)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ASSERT_EQ(form->NodeNums(), 1);
+    TOneNetworksNodeItem* item = form->GetNodeItem(0);
+    EXPECT_EQ(item->NodeID(), 0);
+    EXPECT_EQ(item->NodeCaption(), lines[0].Port());
+    EXPECT_EQ(item->Transport()->Port(), lines[0].Port());
+    EXPECT_EQ(item->Transport()->WaitTimeout(), 1000);
+    EXPECT_TRUE(PortItem(lines[0].Port())->Used());
+    EXPECT_NE(form->NodeokListForm()->FindNode(0), nullptr);
+    EXPECT_NE(form->FindNodeLogMenuItem(form->NodeLogWindowsMenu(), 0), nullptr);
+    EXPECT_EQ(form->FindNodeItemByComPort(lines[0].Port()), item);
+    EXPECT_TRUE(form->MainFormAction_DetectStartAllNode->isEnabled());
+    EXPECT_TRUE(form->MainFormAction_DelNetwork->isEnabled());
+
+    form->MainFormAction_DetectStartAllNode->trigger();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ExpectDevicesShown(0, lines[0]);
+}
+
+TEST_F(MainFormNetworks, DeletedNetworkFreesItsPortForTheNextOne)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    QPointer<TNodeListForm> node = NodeWindow(0);
+    QPointer<TComEngine> transport = form->GetNodeItem(0)->Transport();
+
+    ASSERT_TRUE(form->DeleteNetworkByNodeID(0));
+    EXPECT_EQ(form->NodeNums(), 0);
+    EXPECT_TRUE(node.isNull());
+    EXPECT_TRUE(transport.isNull());
+    EXPECT_FALSE(PortItem(lines[0].Port())->Used());
+    EXPECT_EQ(form->NodeokListForm()->FindNode(0), nullptr);
+    EXPECT_EQ(form->FindNodeLogMenuItem(form->NodeLogWindowsMenu(), 0), nullptr);
+    EXPECT_FALSE(form->MainFormAction_DelNetwork->isEnabled());
+    EXPECT_FALSE(form->DeleteNetworkByNodeID(0));
+
+    // The same port opens again for a new network, whose numbering started over.
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    EXPECT_EQ(form->GetNodeItem(0)->NodeID(), 0);
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ExpectDevicesShown(0, lines[0]);
+}
+
+TEST_F(MainFormNetworks, DeletingADetectingNetworkEndsTheDetectionFirstAndFreesThePort)
+{
+    sim::FaultSettings silent;
+    silent.silentCount = 1000000;
+    lines[0].line->SetFaults(silent);
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return lines[0].line->Requests().size() >= 1; }));
+    ASSERT_TRUE(NodeWindow(0)->HartNetwork()->DetectingIsProgress());
+
+    QPointer<TComEngine> transport = form->GetNodeItem(0)->Transport();
+    // The detection must end as such before its network goes.
+    THARTNetworkEventLinks watcher;
+    QStringList ends;
+    watcher.OnErrorOfDeviceSearching = [&](TObject*, uint8_t, const QString& text, bool processEnd) {
+        ends << text + (processEnd ? QStringLiteral(" (end)") : QString());
+    };
+    NodeWindow(0)->HartNetwork()->RegisterLink(&watcher);
+    ASSERT_TRUE(form->DeleteNetworkByIndex(0));
+    EXPECT_TRUE(ends.contains(QStringLiteral("The network was deleted. (end)"))) << ends.join('|').toStdString();
+    EXPECT_TRUE(transport.isNull());
+    // The answer time-out of the abandoned request passes with nothing left to reach.
+    const size_t requests = lines[0].line->Requests().size();
+    Spin(1300);
+    EXPECT_EQ(lines[0].line->Requests().size(), requests);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+
+    lines[0].line->SetFaults(sim::FaultSettings {});
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+}
+
+TEST_F(MainFormNetworks, TenNetworksAtMostAndNumberingGoesOn)
+{
+    for (int i = 0; i < TTarvo2_MainForm::kMaxNodeNums; ++i)
+        ASSERT_TRUE(AddNetwork()) << i;
+    EXPECT_EQ(form->NodeNums(), 10);
+    EXPECT_FALSE(form->MainFormAction_AddNetwork->isEnabled());
+    EXPECT_EQ(form->NodeWindowArea()->subWindowList().size(), 10);
+    QStringList ports;
+    for (int i = 0; i < 10; ++i)
+        ports << form->GetNodeItem(i)->NodeCaption();
+    ports.removeDuplicates();
+    EXPECT_EQ(ports.size(), 10); // every network got a port of its own
+
+    EXPECT_FALSE(form->AddNetwork());
+    EXPECT_EQ(asked, QStringList {"The maximum number of nodes: 10, you can not create more!"});
+    EXPECT_EQ(form->NodeNums(), 10);
+
+    // A deleted ID is not given again while networks are left.
+    ASSERT_TRUE(form->DeleteNetworkByNodeID(0));
+    EXPECT_TRUE(form->MainFormAction_AddNetwork->isEnabled());
+    ASSERT_TRUE(AddNetwork());
+    EXPECT_EQ(form->GetNodeItem(9)->NodeID(), 10);
+    EXPECT_NE(form->FindNodeLogMenuItem(form->NodeLogWindowsMenu(), 10), nullptr);
+
+    form->DeleteAllNetworks();
+    EXPECT_EQ(form->NodeNums(), 0);
+    EXPECT_EQ(form->NodeIDNums(), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(PortItem(QStringLiteral("ttyNone%1").arg(i))->Used()) << i;
+}
+
+TEST_F(MainFormNetworks, DetectAllStartsEveryIdleNodeWindow)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ASSERT_TRUE(AddNetwork(lines[1].Port()));
+    EXPECT_EQ(NodeWindow(0)->RowCount(), 0);
+    form->MainFormAction_DetectStartAllNode->trigger();
+    EXPECT_TRUE(NodeWindow(0)->HartNetwork()->ActivityInProgress());
+    EXPECT_TRUE(NodeWindow(1)->HartNetwork()->ActivityInProgress());
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
+    ExpectDevicesShown(0, lines[0]);
+    ExpectDevicesShown(1, lines[1]);
+
+    // A node window that is still detecting keeps its detection.
+    const size_t before = lines[0].line->Requests().size();
+    NodeWindow(0)->NodeDetectStart();
+    form->MainFormAction_DetectStartAllNode->trigger();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
+    const size_t oneRun = before; // one detection plus its tag reading
+    EXPECT_EQ(lines[0].line->Requests().size(), before + oneRun);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, DelNetworkActsOnTheActiveNodeWindowAndLogMenuEntriesOnTheirOwn)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    QMdiArea* area = form->NodeWindowArea();
+    ASSERT_EQ(area->subWindowList().size(), 3);
+
+    // Each log menu entry switches its own network's log window.
+    for (int id : {0, 2}) {
+        QAction* entry = form->FindNodeLogMenuItem(form->NodeLogWindowsMenu(), id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->text(), form->FindNodeItemByNodeID(id)->NodeLogFormCaption());
+        entry->trigger();
+        EXPECT_TRUE(form->FindNodeItemByNodeID(id)->NodeLogFormVisible()) << id;
+        EXPECT_TRUE(entry->isChecked()) << id;
+    }
+    EXPECT_FALSE(form->FindNodeItemByNodeID(1)->NodeLogFormVisible());
+
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    form->MainFormAction_DelNetwork->trigger();
+    EXPECT_EQ(asked, QStringList {"Are you sure you want to delete 01 Node?"});
+    EXPECT_EQ(form->FindNodeItemByNodeID(1), nullptr);
+    EXPECT_NE(form->FindNodeItemByNodeID(0), nullptr);
+    EXPECT_NE(form->FindNodeItemByNodeID(2), nullptr);
+    EXPECT_EQ(form->NodeNums(), 2);
+
+    // The network list's own delete asks, then removes the network everywhere.
+    asked.clear();
+    bool allowed = false;
+    form->NodeokListForm()->OnNodeListFormCanDeleteNodeItem(form->NodeokListForm(), 2, allowed);
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(asked, QStringList {"Are you sure you want to delete 02 Node?"});
+    form->NodeokListForm()->OnNodeListFormDeletedNodeItem(form->NodeokListForm(), 2);
+    EXPECT_EQ(form->FindNodeItemByNodeID(2), nullptr);
+    EXPECT_EQ(form->NodeNums(), 1);
+    form->hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, NodeSettingsMoveTheNetworkToAnotherPort)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ArmDialog(lines[1].Port());
+    NodeWindow(0)->NodeSettings();
+    form->AddNetworkDialog()->OnAfterShowForm = nullptr;
+
+    TOneNetworksNodeItem* item = form->GetNodeItem(0);
+    EXPECT_EQ(item->Transport()->Port(), lines[1].Port());
+    EXPECT_EQ(form->NodeokListForm()->FindNode(0)->ComportNev, lines[1].Port());
+    EXPECT_FALSE(PortItem(lines[0].Port())->Used());
+    EXPECT_TRUE(PortItem(lines[1].Port())->Used());
+    EXPECT_EQ(form->AddNetworkDialog()->NodeID(), -1); // ready for the next addition
+
+    NodeWindow(0)->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    EXPECT_GT(lines[1].line->Requests().size(), 0u);
+    EXPECT_EQ(lines[0].line->Requests().size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, LogPanelsThatWereOnKeepTheirLayoutForTheSamePort)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork(QStringLiteral("ttyNone0")));
+    ASSERT_TRUE(AddNetwork(QStringLiteral("ttyNone1")));
+    form->GetNodeItem(0)->SetNodeLogFormVisible(true);
+    ASSERT_TRUE(form->GetNodeItem(0)->NodeLogFormVisible());
+    ASSERT_FALSE(form->GetNodeItem(1)->NodeLogFormVisible());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("settings.ini"));
+    form->hide(); // as at close
+    ASSERT_TRUE(form->SaveMainSettings(file));
+
+    TOneDockedSettingsPersistent record;
+    EXPECT_TRUE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone0")));
+    EXPECT_TRUE(record.FVisible);
+    EXPECT_FALSE(ReadSavedNodeLogLayout(file, mainsettings::kNodeLogFormsSection, &record, QStringLiteral("ttyNone1")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    QTabBar* tabs = form->NodeWindowArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(tabs->isVisible());
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    EXPECT_TRUE(tabs->isVisible());
+    ASSERT_TRUE(form->DeleteNetworkByIndex(1));
+    Spin(50);
+    EXPECT_FALSE(tabs->isVisible());
+    form->hide();
+}
+
+} // namespace

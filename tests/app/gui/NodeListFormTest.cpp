@@ -1,0 +1,643 @@
+// The node window on a simulated line: connect, detect, the device list and
+// the network list fed from it, devices that stop answering, the batch error
+// questions and the node-settings dialog.
+#include "GuiWait.h"
+#include "app/DeviceHozzaferesForm.h"
+#include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
+#include "app/ScanningNetworkForm.h"
+#include "comm/LogForm.h"
+#include "hart/DeviceIdentData.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimDevice.h"
+#include "sim/SimLine.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Presses a button of whatever message box opens next, one answer per box.
+class MessageBoxClicker {
+public:
+    explicit MessageBoxClicker(std::vector<QMessageBox::StandardButton> answers)
+        : FAnswers(std::move(answers))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start(10);
+    }
+    QStringList Texts;
+    QList<QMessageBox::StandardButtons> Buttons;
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == FLast)
+            return;
+        FLast = box;
+        Texts << box->text();
+        Buttons << box->standardButtons();
+        const QMessageBox::StandardButton answer
+            = size_t(Texts.size()) <= FAnswers.size() ? FAnswers[Texts.size() - 1] : FAnswers.back();
+        if (QAbstractButton* b = box->button(answer))
+            b->click();
+        else
+            box->reject();
+    }
+    std::vector<QMessageBox::StandardButton> FAnswers;
+    QPointer<QMessageBox> FLast;
+    QTimer FTimer;
+};
+
+class NodeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        p350 = std::dynamic_pointer_cast<sim::SimDevice>(hart->AddDevice(sim::DeviceKind::P350, 0));
+        kr610 = std::dynamic_pointer_cast<sim::SimDevice>(hart->AddDevice(sim::DeviceKind::KR610, 1));
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+
+        form = std::make_unique<TNodeListForm>(nullptr, 4);
+        auto* engine = new TComEngine;
+        engine->SetComMode(tComM_SerialPort);
+        engine->SetPort(QString::fromStdString(line->SlavePath()));
+        // Long enough that a loaded machine never takes a late answer for silence.
+        engine->SetWaitTimeout(1000);
+        engine->SetGapTime(60);
+        engine->SetLogForm(log->Log());
+        // The program's device factory, with measuring windows as the window subsystem gives them.
+        auto* network = new nettest::TestNetwork;
+        network->SetComEngine(engine);
+        network->SetOnlyFirstDetect(false);
+        network->SetCancelTimeOutMs(2000);
+
+        TNodeNetworkSettingsHolder settings;
+        settings.SetSelectedComPort(engine->Port());
+        settings.SetSpecialDetectOn(true);
+        settings.SetSDStartAddress(0);
+        settings.SetSDEndAddress(2);
+        settings.SetMaxRetryCount(1);
+        settings.SetOnlyFirstDetect(false);
+
+        form->SetFormTitleComName(engine->Port());
+        form->SetHartNetwork(network);
+        form->SetLogForm(log.get());
+        form->SetMyNodeNetworkSettings(&settings);
+        form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
+        form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton def) {
+            asked << text;
+            return def != QMessageBox::NoButton ? def : QMessageBox::Ok;
+        };
+        // As the main form feeds its network list.
+        list.AddNode(4, engine->Port(), true, 0, QString());
+        form->OnDeviceDetectEnd = [this](QObject*, int node, int count) {
+            list.DelAllDeviceByNode(node);
+            detectEnds << count;
+        };
+        form->OnAddDeviceToNode = [this](QObject*, int node, int dev, const QString& name, const TDevice&,
+                                         uint8_t count, const QString& status) {
+            list.UpdateNodeDeviceNumID(node, count);
+            list.AddDeviceByNode(node, dev, name, false, status, NowDateTime());
+        };
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        line->Stop();
+    }
+
+    TComEngine* Engine() const { return form->HartNetwork()->ComEngine(); }
+    bool Idle() const { return form->HartNetwork()->GetSystemStatus() == sys_stat_IDLE && form->isEnabled(); }
+
+    // Connects, detects and waits for the tag and message read that follows.
+    void ConnectAndDetect()
+    {
+        form->TryConnectToCommunicationPort();
+        ASSERT_TRUE(Engine()->Connected());
+        form->NodeDetectStart();
+        ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+    }
+
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::shared_ptr<sim::SimDevice> p350, kr610;
+    std::unique_ptr<sim::SimLine> line;
+    std::unique_ptr<TLogForm> log = std::make_unique<TLogForm>(nullptr, 4, true);
+    TNodeokListForm list;
+    std::unique_ptr<TNodeListForm> form;
+    QStringList asked;
+    QList<int> detectEnds;
+};
+
+TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Node 04[%1] - Device list...").arg(Engine()->Port()));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->Action_Connect->isEnabled());
+    EXPECT_TRUE(form->Action_Disconnect->isEnabled());
+    EXPECT_EQ(detectEnds, QList<int>{2});
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
+    EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+
+    ASSERT_EQ(form->RowCount(), 2);
+    const std::shared_ptr<sim::SimDevice> devices[] = {p350, kr610};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const auto& dev = devices[row];
+        THART_Generic* engine = form->HartNetwork()->GetDevice(row);
+        EXPECT_EQ(form->CellText(row, dlc_No), QString::number(row + 1));
+        EXPECT_EQ(form->CellText(row, dlc_Address), QString::number(row));
+        EXPECT_EQ(form->CellText(row, dlc_Tag).toStdString(), dev->Tag());
+        EXPECT_EQ(form->CellText(row, dlc_DeviceID), QStringLiteral("%1").arg(dev->DeviceId(), 6, 16, QLatin1Char('0')));
+        EXPECT_EQ(form->CellText(row, dlc_DeviceTypeID),
+                  QStringLiteral("%1").arg(engine->DeviceIdentData()->TypeID(), 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(form->CellText(row, dlc_Factory),
+                  GetFactoryStrByID(engine->DeviceIdentData()->FactoryID(), engine->DeviceIdentData()->TypeID()));
+        EXPECT_EQ(form->CellText(row, dlc_Message), engine->Message());
+        EXPECT_FALSE(form->CellText(row, dlc_Date).isEmpty());
+        EXPECT_EQ(form->RowState(row), drs_Valid);
+        EXPECT_FALSE(form->RowChecked(row));
+        // The network list shows the same device under the network.
+        QTreeWidgetItem* item = list.DeviceItem(4, row);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent(), list.NodeItem(4));
+        EXPECT_EQ(item->text(0), QStringLiteral("%1 [%2]").arg(row + 1).arg(QString::fromStdString(dev->Tag())));
+    }
+    EXPECT_EQ(list.NodeItem(4)->childCount(), 2);
+    EXPECT_EQ(list.FindNode(4)->DeviceNum, 2);
+    EXPECT_EQ(form->DeviceNum(), 2);
+
+    // The node log tells the story of the detection.
+    QStringList rows;
+    for (const TLogRow& r : log->Log()->ComRows())
+        rows << r.Message;
+    EXPECT_TRUE(rows.contains(QStringLiteral("Detection process started... (Advanced detection mode...)")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Detection process is complete, the number of devices found: 2")));
+
+    // A picture of the window for the documentation, when asked for.
+    if (const QString shot = qEnvironmentVariable("TARVO_NODE_WINDOW_SCREENSHOT"); !shot.isEmpty()) {
+        form->resize(1000, 240);
+        form->FormMutat();
+        Spin(200);
+        EXPECT_TRUE(form->grab().save(shot));
+    }
+
+    form->DisconnectFromCommunicationPort();
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(form->Action_Connect->isEnabled());
+}
+
+TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
+{
+    hart->Device(0)->SetPresent(false);
+    hart->Device(1)->SetPresent(false);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_EQ(detectEnds, QList<int>{0});
+    EXPECT_EQ(form->RowCount(), 0);
+    EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
+    EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+}
+
+TEST_F(NodeWindow, TheScanDialogShowsTheAddressesAndItsAbortStopsTheDetection)
+{
+    // Slow answers keep the detection running long enough to look at it.
+    sim::FaultSettings faults;
+    faults.answerDelayMs = 300;
+    line->SetFaults(faults);
+    form->TryConnectToCommunicationPort();
+    form->NodeDetectStart();
+    TScanningNetworkForm* scan = form->ScanningNetworkForm();
+    ASSERT_TRUE(WaitFor([&] { return scan->FoundDeviceStr().startsWith(QStringLiteral("00 ")); }, 10000));
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_TRUE(scan->isEnabled());
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Scanning network... (Node 04[%1])").arg(Engine()->Port()));
+    EXPECT_EQ(scan->FoundDeviceStr().size(), 3 * 3); // addresses 0 to 2
+    scan->AbortButton()->click();
+    EXPECT_EQ(scan->MessageText(), QStringLiteral("The aborting in progress..."));
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 20000));
+    EXPECT_FALSE(scan->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+    QStringList rows;
+    for (const TLogRow& r : log->Log()->ComRows())
+        rows << r.Message;
+    EXPECT_EQ(rows.filter(QStringLiteral("Detection aborted by the User, the number of devices found: ")).size(), 1);
+}
+
+TEST_F(NodeWindow, AnUnopenablePortIsReportedAndDetectionDoesNotStart)
+{
+    line->Stop();
+    Engine()->SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
+    form->NodeDetectStart();
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText)});
+    EXPECT_TRUE(detectEnds.isEmpty());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_FALSE(form->Action_StopDeviceDetecting->isEnabled());
+}
+
+TEST_F(NodeWindow, ADeviceThatStopsAnsweringShowsItsErrorInItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    kr610->SetPresent(false);
+    form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        asked << text;
+        return QMessageBox::Abort;
+    };
+    ASSERT_EQ(form->HartNetwork()->GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(form->CellText(1, dlc_Status).isEmpty());
+    EXPECT_EQ(form->CellText(1, dlc_Status), asked.front());
+    EXPECT_EQ(form->CellText(0, dlc_Status), form->HartNetwork()->GetDevice(0)->HARTErrorStr());
+}
+
+// Requests the line saw to this device ID (long frames) since the given count.
+int RequestsTo(const sim::SimLine& line, size_t from, uint32_t devId)
+{
+    int n = 0;
+    const auto requests = line.Requests();
+    for (size_t i = from; i < requests.size(); ++i) {
+        const auto& raw = requests[i].bytes;
+        size_t p = 0;
+        while (p < raw.size() && raw[p] == 0xFF)
+            ++p;
+        if (p + 6 < raw.size() && raw[p] == 0x82
+            && (uint32_t(raw[p + 3]) << 16 | uint32_t(raw[p + 4]) << 8 | raw[p + 5]) == devId)
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(NodeWindow, BatchErrorButtonsDoWhatTheySay)
+{
+    struct Case {
+        const char* name;
+        std::vector<QMessageBox::StandardButton> answers;
+        bool secondDeviceRead; // the run went on past the silent device
+        int questions;         // how many times the error was asked
+    };
+    const Case cases[] = {
+        {"Abort ends the run", {QMessageBox::Abort}, false, 1},
+        {"Ignore goes on with the next device", {QMessageBox::Ignore}, true, 1},
+        {"Retry asks the device again", {QMessageBox::Retry, QMessageBox::Abort}, false, 2},
+    };
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->Prompts = TNodeListFormPrompts::Dialogs(); // the real message box, pressed below
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p350->SetPresent(false);
+        const size_t before = line->Requests().size();
+        MessageBoxClicker clicker(c.answers);
+        ASSERT_EQ(form->HartNetwork()->GetTagsMessage(), nsr_Started);
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, 40000));
+        ASSERT_EQ(clicker.Texts.size(), c.questions) << clicker.Texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(clicker.Buttons.front(), QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        EXPECT_EQ(RequestsTo(*line, before, kr610->DeviceId()) > 0, c.secondDeviceRead);
+        EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+        p350->SetPresent(true);
+    }
+}
+
+TEST_F(NodeWindow, SingleDeviceErrorAnswersMapToRunModes)
+{
+    struct Case {
+        TRetryErrorMode proposed;
+        QMessageBox::StandardButton pressed;
+        TRetryErrorMode expected;
+        QMessageBox::StandardButtons offered;
+    };
+    const auto cri = QMessageBox::Cancel | QMessageBox::Retry | QMessageBox::Ignore;
+    const auto cr = QMessageBox::Cancel | QMessageBox::Retry;
+    const Case cases[] = {
+        {rt_errMode_Next, QMessageBox::Cancel, rt_errMode_End, cri},
+        {rt_errMode_Next, QMessageBox::Retry, rt_errMode_Retry, cri},
+        {rt_errMode_Next, QMessageBox::Ignore, rt_errMode_Next, cri},
+        {rt_errMode_Retry, QMessageBox::Cancel, rt_errMode_End, cr},
+        {rt_errMode_Retry, QMessageBox::Retry, rt_errMode_Retry, cr},
+    };
+    QMessageBox::StandardButtons offered;
+    QMessageBox::StandardButton press = QMessageBox::NoButton;
+    form->Prompts.Ask = [&](QWidget*, QMessageBox::Icon, const QString&, QMessageBox::StandardButtons buttons,
+                            QMessageBox::StandardButton) {
+        offered = buttons;
+        return press;
+    };
+    // The window answers through the network's own error event.
+    form->TryConnectToCommunicationPort();
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+    ASSERT_TRUE(form->HartNetwork()->OnOneDeviceCMDError);
+    for (const Case& c : cases) {
+        press = c.pressed;
+        TRetryErrorMode mode = c.proposed;
+        form->HartNetwork()->OnOneDeviceCMDError(form->HartNetwork(), QStringLiteral("No answer"), 0, mode);
+        EXPECT_EQ(mode, c.expected) << int(c.proposed) << " " << int(c.pressed);
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
+TEST_F(NodeWindow, ALostPortPutsTheWindowIntoTheModemErrorState)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    asked.clear();
+    line->CloseMaster();
+    // The next exchange finds the port gone.
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 20000));
+    EXPECT_EQ(asked.count(QString::fromLatin1(TNodeListForm::kPortDisappearedText)), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->DeviceListView()->isEnabled());
+    EXPECT_FALSE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_FALSE(form->Action_DeviceDetectingAll->isEnabled());
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    EXPECT_TRUE(form->Action_NodeSettings->isEnabled());
+    EXPECT_TRUE(form->Action_Connect->isEnabled());
+    EXPECT_TRUE(form->Action_Disconnect->isEnabled());
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+
+    // The main form reports the modem back.
+    form->SetEnableDisableFormAtModemError(true);
+    EXPECT_FALSE(form->IsFormDisabledAtModemError());
+    EXPECT_TRUE(form->DeviceListView()->isEnabled());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(form->CellText(0, dlc_Status).isEmpty());
+}
+
+TEST_F(NodeWindow, CancelledNodeSettingsLeaveTheNetworkAsItWas)
+{
+    form->TryConnectToCommunicationPort();
+    ASSERT_TRUE(Engine()->Connected());
+    const QString port = Engine()->Port();
+    int changes = 0;
+    form->OnChangeNodeSettings = [&](QObject*, const QString&, const QString&, int) { ++changes; };
+    bool portClosedWhileShown = false;
+    form->RunNodeSettingsDialog = [&](QWidget*, TNodeSettingsDialogRequest& r) {
+        portClosedWhileShown = !Engine()->Connected();
+        EXPECT_EQ(r.NodeID, 4);
+        EXPECT_EQ(r.SelectedPort, port);
+        r.Settings->SetCycleTime(4321);
+        r.Settings->SetSDEndAddress(9);
+        r.SelectedPort = QStringLiteral("/dev/elsewhere");
+        return int(QDialog::Rejected);
+    };
+    form->NodeSettings();
+    EXPECT_TRUE(portClosedWhileShown);
+    EXPECT_TRUE(Engine()->Connected());
+    EXPECT_EQ(Engine()->Port(), port);
+    EXPECT_EQ(form->MyNodeNetworkSettings()->SDEndAddress(), 2);
+    EXPECT_NE(form->MyNodeNetworkSettings()->CycleTime(), 4321);
+    EXPECT_EQ(form->FormTitleComName(), port);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(form->Action_Connect->isEnabled());
+
+    // Accepted: the settings and the timing go to the node and its transport.
+    form->RunNodeSettingsDialog = [&](QWidget*, TNodeSettingsDialogRequest& r) {
+        r.Settings->SetCycleTime(1500);
+        r.Settings->SetSDEndAddress(1);
+        return int(QDialog::Accepted);
+    };
+    form->NodeSettings();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(form->MyNodeNetworkSettings()->SDEndAddress(), 1);
+    EXPECT_EQ(Engine()->WaitTimeout(), 1500);
+    EXPECT_TRUE(Engine()->Connected());
+}
+
+TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    struct Case {
+        TDeviceListColumn column;
+        QString text;
+        QString warning;
+    };
+    const Case cases[] = {
+        {dlc_Tag, QStringLiteral("ABCDEFGHI"), QStringLiteral("Too long, max length is: 8")},
+        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!")},
+        {dlc_Descriptor, QString(17, QLatin1Char('D')), QStringLiteral("Too long, max length is: 16")},
+        {dlc_Message, QString(33, QLatin1Char('M')), QStringLiteral("Too long, max length is: 32")},
+        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!")},
+        {dlc_Address, QStringLiteral("x1"), QStringLiteral("Error! The \"address\" Only can be numbers!")},
+        {dlc_Address, QStringLiteral("64"), QStringLiteral("Error! The address used to be between 0 and 63!")},
+    };
+    const size_t before = line->Requests().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        asked.clear();
+        ASSERT_TRUE(form->StartCellEdit(0, c.column));
+        form->CellEditField()->setText(c.text);
+        form->CommitCellEdit();
+        EXPECT_EQ(asked, QStringList{c.warning});
+        // The field stays for another try.
+        EXPECT_TRUE(form->CellEditField()->isVisible());
+        form->CancelCellEdit();
+        EXPECT_FALSE(form->CellEditField()->isVisible());
+    }
+    EXPECT_EQ(line->Requests().size(), before);
+    // Columns that are never edited.
+    EXPECT_FALSE(form->StartCellEdit(0, dlc_DeviceID));
+    EXPECT_FALSE(form->StartCellEdit(0, dlc_Status));
+}
+
+TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    ASSERT_TRUE(form->StartCellEdit(0, dlc_Tag));
+    form->CellEditField()->setText(QStringLiteral("LEVEL-07"));
+    form->CommitCellEdit();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && p350->Tag() == "LEVEL-07"; }, 20000));
+    EXPECT_EQ(form->CellText(0, dlc_Tag), QStringLiteral("LEVEL-07"));
+
+    // Row 1 moves to address 0, which row 0 holds: asked, kept, both marked.
+    asked.clear();
+    form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        asked << text;
+        return QMessageBox::Yes;
+    };
+    ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
+    form->CellEditField()->setText(QStringLiteral("0"));
+    form->CommitCellEdit();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("0"); }, 20000));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().startsWith(QStringLiteral("Error! Address conflict! The specified address (0) is already in use!")));
+    EXPECT_EQ(kr610->PollingAddress(), 0);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(form->RowState(row), drs_AddressConflict) << row;
+        EXPECT_EQ(form->CellText(row, dlc_Status), QStringLiteral("Error! \"Polling Address\" conflict!")) << row;
+        EXPECT_EQ(form->DeviceListView()->topLevelItem(row)->background(dlc_Tag).color(), QColor(Qt::yellow));
+    }
+
+    // Moving it away again turns the other row back to normal.
+    ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
+    form->CellEditField()->setText(QStringLiteral("5"));
+    form->CommitCellEdit();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("5"); }, 20000));
+    EXPECT_EQ(kr610->PollingAddress(), 5);
+    EXPECT_EQ(form->RowState(0), drs_Valid);
+    EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    QStringList measChanges;
+    form->OnDeviceMeasWinChangeCheckedState = [&](QObject*, int node, int dev, bool on) {
+        measChanges << QStringLiteral("%1/%2:%3").arg(node).arg(dev).arg(on);
+    };
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    form->SetRowChecked(0, true);
+    EXPECT_EQ(measChanges, QStringList{QStringLiteral("4/0:1")});
+    ASSERT_TRUE(form->Action_PollingStartStop->isEnabled());
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(form->HartNetwork()->PollingStateIsProgress());
+    EXPECT_TRUE(form->Action_PollingStartStop->isChecked());
+    EXPECT_FALSE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_FALSE(form->Action_NodeSettings->isEnabled());
+    const QString tag = form->HartNetwork()->GetDevice(0)->Tag();
+    ASSERT_TRUE(WaitFor([&] { return form->StatusPanelText(2).startsWith(QStringLiteral("Polling progress...  ") + tag); }, 10000));
+    EXPECT_TRUE(form->StatusPanelText(3).startsWith(QStringLiteral("Polling Max Timer Active! - Remaining time: ")));
+    // Disconnecting is refused while polling runs.
+    asked.clear();
+    form->DisconnectFromCommunicationPort();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("You can not disconnect because the polling is progressing now!")});
+    EXPECT_TRUE(Engine()->Connected());
+
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !form->HartNetwork()->PollingStateIsProgress() && Idle(); }, 10000));
+    EXPECT_FALSE(form->Action_PollingStartStop->isChecked());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+
+    // The main form unticks the last row: polling is off and cannot start.
+    form->MeasWindowOnOFF(0, false);
+    EXPECT_FALSE(form->RowChecked(0));
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    EXPECT_EQ(measChanges.last(), QStringLiteral("4/0:0"));
+}
+
+TEST_F(NodeWindow, TrendWindowsFollowTheSelectedRowAndEnablePolling)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_TRUE(form->Action_AllTrendWindowOn->isEnabled());
+    form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(1));
+    ASSERT_TRUE(form->Action_TrendWindowOn->isEnabled());
+    EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled());
+    EXPECT_FALSE(form->Action_ShowDeviceEchoMapWindow->isEnabled()); // no echo window for this node
+    form->Action_TrendWindowOn->trigger();
+    IDevTrendWindow* trend = form->HartNetwork()->GetDevice_(1)->DeviceTrendWin();
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->Visible());
+    EXPECT_TRUE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_TRUE(form->Action_TrendWindowClose->isEnabled());
+    // A visible trend window is reason enough to poll.
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_TrendWindowClose->trigger();
+    EXPECT_FALSE(trend->Visible());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_AllTrendWindowOn->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 2);
+    form->Action_AllTrendWindowClose->trigger();
+    EXPECT_EQ(form->HartNetwork()->VisibleTrendWindowNumbers(), 0);
+}
+
+TEST_F(NodeWindow, PollingProgressTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    const QString tag = form->HartNetwork()->GetDevice(1)->Tag();
+    struct Case {
+        int cmdIndex, state;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, 1, QStringLiteral("Polling progress...  %1, 1").arg(tag)},
+        {3725400, 9, QStringLiteral("Polling progress...  %1, wait next cmd (1:02.05,4)").arg(tag)},
+        {59999, 10, QStringLiteral("Polling progress...  %1, wait next device (0:00.59,9)").arg(tag)},
+        {0, 11, QStringLiteral("Polling progress...  %1, wait next cycle time (0:00.00,0)").arg(tag)},
+        {0, 5, QString()},
+    };
+    auto& progress = form->HartNetwork()->OnPollingDeviceProgress;
+    ASSERT_TRUE(progress);
+    for (const Case& c : cases) {
+        progress(form->HartNetwork(), 1, c.cmdIndex, c.state);
+        EXPECT_EQ(form->StatusPanelText(2), c.text) << c.state;
+    }
+}
+
+TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
+{
+    EXPECT_TRUE(form->IsLogWindowEnabled());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isVisible());
+    log->show();
+    EXPECT_TRUE(form->IsLogWindowOn());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    EXPECT_FALSE(form->SetLogWindowOnOffState(false));
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isChecked());
+    form->Action_LogWindowOnOff->trigger();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(form->Action_LogWindowOnOff->isChecked());
+    form->SetLogForm(nullptr);
+    EXPECT_FALSE(form->IsLogWindowEnabled());
+    EXPECT_FALSE(form->IsLogWindowOn());
+    EXPECT_FALSE(form->Action_LogWindowOnOff->isVisible());
+}
+
+TEST_F(NodeWindow, DestroyingTheWindowClosesThePortAndFreesNetworkAndTransport)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    QPointer<TBaseHARTNetwork> network(form->HartNetwork());
+    QPointer<TComEngine> engine(Engine());
+    QPointer<TLogForm> logForm(log.get());
+    form.reset();
+    EXPECT_TRUE(network.isNull());
+    EXPECT_TRUE(engine.isNull());
+    // The log window belongs to its creator.
+    EXPECT_FALSE(logForm.isNull());
+    // The port is free again: another transport opens it.
+    TComEngine again;
+    again.SetComMode(tComM_SerialPort);
+    again.SetPort(QString::fromStdString(line->SlavePath()));
+    again.Open();
+    EXPECT_TRUE(again.Connected());
+    again.Close();
+}
+
+TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
+{
+    QList<int> closed;
+    form->OnCloseNodeDeviceForm = [&](QObject*, int id) { closed << id; };
+    form->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return form->ImHide(); }, 3000));
+    EXPECT_EQ(closed, QList<int>{4});
+    EXPECT_FALSE(form->isVisible());
+    form->FormMutat();
+    EXPECT_FALSE(form->ImHide());
+    EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
