@@ -28,8 +28,14 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
     : THART_ZorModelEngine(owner, TZorEchoModel::KR610, hartcodes::kDevTypeKR610)
     , FVariablesExtHolder(std::make_unique<TZorKR610VariablesExtHolder>(this))
     , FHMSUnitCodeTableOneDevice(std::make_unique<TZorDefHMSUnitCodeTableOneDevice>())
+    , FHWDiagnosticDataHolder(std::make_unique<THWDiagnosticDataHolder>(this))
+    , FHRPManagementDataHolder(std::make_unique<THRPManagementDataHolder_KR610>(this))
 {
+    // Again, now that this class's measurement block and status holder are the ones allocated.
     CreateOwnedParts();
+    KR610MeasBlock()->SetVariablesExtHolder(FVariablesExtHolder.get());
+    FHWDiagnosticDataHolder->DeviceIdentData = DeviceIdentData();
+    FHWDiagnosticDataHolder->MeasBlock = KR610MeasBlock();
     THMSUnitCodeTableItem* units = FHMSUnitCodeTableOneDevice->UnitCodeTable();
     units->SetDevManufactoryID(hartcodes::kMakerManufacturerCode);
     units->SetDevTypeID(hartcodes::kDevTypeKR610);
@@ -41,9 +47,16 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
 
 THART_ZorKR610::~THART_ZorKR610()
 {
+    // The block outlives the holder (it belongs to the base): unhook first.
+    KR610MeasBlock()->SetVariablesExtHolder(nullptr);
     // The converter and the unit table belong to the base and outlive our table.
     ValueUnitConverter()->OnManufacturerSpecificValueConvert = {};
     UnitCodeTable()->SetManufacturerSpecificUnitCodeTable(nullptr);
+}
+
+std::unique_ptr<THART_GenericMeasBlock> THART_ZorKR610::AllocMeasBlock()
+{
+    return std::make_unique<THART_ZorKR610MeasBlock>();
 }
 
 void THART_ZorKR610::Init()

@@ -399,7 +399,10 @@ bool MakerDevice::HandleCommand(uint8_t command, const Bytes& data, CommandReply
     }
     reply.rc = rc;
     if (rc == kOk) {
-        ByteWriter(reply.data).U16(ErrorWordAt(now)).U16(StatusWordAt(now)).Raw(payload);
+        ByteWriter w2(reply.data);
+        if (CarriesErrorStatusPair(command))
+            w2.U16(ErrorWordAt(now)).U16(StatusWordAt(now));
+        w2.Raw(payload);
     }
     return true;
 }
@@ -810,13 +813,26 @@ uint8_t MakerDevice::ServiceCommand(uint8_t command, const Bytes& data, ByteWrit
         w.U8(0);
         return kOk;
     case 202:
-        for (float v : m_calibration)
-            w.F32(v);
-        w.U32LE(IsKR610() ? 0 : m_displayMultiplier);
+        PutEchoCalibration(w);
         return kOk;
     default:
         return kInvalidSelection;
     }
+}
+
+bool MakerDevice::CarriesErrorStatusPair(uint8_t command) const
+{
+    // The HRP answers 229 itself: its function code follows the status bytes.
+    return command != 229;
+}
+
+void MakerDevice::PutEchoCalibration(ByteWriter& w) const
+{
+    for (float v : m_calibration)
+        w.F32(v);
+    // Only the P350 family has the display multiplier; the KR610's reply ends before it.
+    if (!IsKR610())
+        w.U32LE(m_displayMultiplier);
 }
 
 uint8_t MakerDevice::FactoryTableCommand(uint8_t command, const Bytes& data, ByteWriter& w)

@@ -92,6 +92,8 @@ private:
     uint8_t SensorCalCommand(uint8_t command, const Bytes& data, ByteWriter& w, Clock::time_point now);
     uint8_t FeatureFlagsCommand(const Bytes& data, ByteWriter& w);
     uint8_t HrpCommand(const Bytes& data, ByteWriter& w, Clock::time_point now);
+    bool CarriesErrorStatusPair(uint8_t command) const;
+    void PutEchoCalibration(ByteWriter& w) const;
     void PutVariablesExt(ByteWriter& w, Clock::time_point now);
     void PutParamValue(ByteWriter& w, int number, Clock::time_point now) const;
     uint8_t SweepWriteCommand(const Bytes& data, ByteWriter& w);

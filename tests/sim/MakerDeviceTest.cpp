@@ -163,7 +163,8 @@ TEST_P(MakerDeviceTest, EchoListAndMapShowTheSurface)
 
     // Page-wise map 1: locate the highest sample beyond the transmit ringing.
     const Reply cal = Cmd(202);
-    ASSERT_GE(cal.data.size(), 24u);
+    // The KR610 has no display multiplier: its reply ends after P2029.
+    ASSERT_EQ(cal.data.size(), GetParam().kind == sim::DeviceKind::KR610 ? 20u : 24u);
     const float txRise = cal.F32(4), step = cal.F32(8), offset = cal.F32(16);
     const Reply first = Cmd(144, {4, 0});
     ASSERT_EQ(first.data.size(), 128u);
@@ -261,6 +262,9 @@ TEST_P(MakerDeviceTest, FactoryIdentityTables)
     EXPECT_EQ(Cmd(206, {0, 0, 0, 0}).responseCode, kr610 ? 64 : 0);
     EXPECT_EQ(Cmd(144, {20, 0}).responseCode, kr610 ? 0 : 2);
     if (kr610) {
+        const Reply hrp = Cmd(229, {3});
+        ASSERT_EQ(hrp.data.size(), 5u) << "function code and two flag words, no error/status pair";
+        EXPECT_EQ(hrp.data[0], 3);
         EXPECT_EQ(Cmd(144, {20, 0}).data.size(), 64u);
         EXPECT_EQ(Cmd(141).data.size(), 62u);
     }

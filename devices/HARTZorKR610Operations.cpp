@@ -1,0 +1,280 @@
+// THART_ZorKR610: the operations its P350 twin lacks: the echo CSV load, the
+// hardware-diagnostic page (wire table 20) and the HRP command 229.
+#include "devices/HARTZorKR610.h"
+
+#include "core/TextFormat.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kCmdHRPManagement = 229;
+constexpr uint8_t kHWDiagnosticTable = 20;
+constexpr int kHWDiagnosticPageBytes = 66;
+
+// IEEE single, big-endian, NaN kept (the diagnostic values say what the device sent).
+float RawFloat(const uint8_t* p)
+{
+    const uint32_t bits = SwapLong(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool HRPCodeSendsValue(uint8_t code)
+{
+    return code == 40 || code == 45 || code == 46;
+}
+
+// Bytes a reply of this layout holds (from the response code on); -1: no layout.
+int HRPReplyLength(uint8_t code)
+{
+    switch (code) {
+    case 0: return 22;
+    case 1: case 85: case 170: return 21;
+    case 2: case 4: return 23;
+    case 3: case 128: case 133: case 138: case 245: case 246: case 250: return 7;
+    case 40: case 45: case 46: return 7;
+    default: return -1;
+    }
+}
+
+// Echo-map distance calibration the CSV load sets.
+constexpr int kInfoCoarseTxRise = 2026;
+constexpr int kInfoRatio = 2027;
+constexpr int kInfoOffset = 2029;
+
+} // namespace
+
+// Dispatch -----------------------------------------------------------------------------------------------
+
+int THART_ZorKR610::DecodeModelReply(uint16_t cmd)
+{
+    if (cmd == kCmdHRPManagement)
+        return Process_SendHRPManagementCmd_CMD229();
+    return THART_ZorModelEngine::DecodeModelReply(cmd);
+}
+
+bool THART_ZorKR610::ProcessOtherTableReadPageAnswer(uint8_t table)
+{
+    if (table == kHWDiagnosticTable)
+        return Process_HWDiagnosticDataPage();
+    return THART_ZorModelEngine::ProcessOtherTableReadPageAnswer(table);
+}
+
+// Hardware-diagnostic page -----------------------------------------------------------------------------
+
+bool THART_ZorKR610::Process_HWDiagnosticDataPage()
+{
+    if (!HasData(kHWDiagnosticPageBytes) || D()[7] != 0)
+        return false;
+    const uint8_t* d = D();
+    THWDiagnosticDataHolder& h = *FHWDiagnosticDataHolder;
+    h.BeginUpdate();
+    h.SetErrorBitsValue(Swap(d + 2));
+    h.SetStatusBitsValue(Swap(d + 4));
+    for (int v = 0; v < THWDiagnosticDataHolder::dvVoltageCount; ++v)
+        h.SetVoltage(THWDiagnosticDataHolder::TVoltage(v), RawFloat(d + 8 + 4 * v));
+    h.SetBoardTemperature(RawFloat(d + 52));
+    h.SetAutoBiasValue(Swap(d + 56));
+    h.SetBiasSignedSamplesAvg(Swap(d + 58));
+    h.SetBiasRectifiedSamplesAvg(Swap(d + 60));
+    h.SetNotUSEDWord(Swap(d + 62));
+    h.SetAmplifierGain(Swap(d + 64));
+    h.SetValid(true);
+    h.SetModified(false);
+    h.EndUpdate();
+    return true;
+}
+
+// Command 229 --------------------------------------------------------------------------------------------
+
+bool THART_ZorKR610::SendHRPManagementCmd_CMD229(uint8_t aFunctionCode, float aParamA, float /*aParamB*/)
+{
+    return BuildLongFrame(kCmdHRPManagement, [&] {
+        Put8bit(aFunctionCode);
+        if (HRPCodeSendsValue(aFunctionCode))
+            PutFloat(aParamA);
+    });
+}
+
+bool THART_ZorKR610::PrepareEnterFixCurrentModeSVWithClearBatch(float mA)
+{
+    ClearBatchList();
+    FFixedCurrentModeValueSV = mA;
+    AddNewBatchItem([this] { return EnterExitFixCurrentModeSV(FFixedCurrentModeValueSV); });
+    if (mA == 4.0f)
+        AddNewBatchItem([this] { return TrimDACZeroSV(FFixedCurrentModeValueSV); });
+    else if (mA == 20.0f)
+        AddNewBatchItem([this] { return TrimDACGainSV(FFixedCurrentModeValueSV); });
+    return !IsBatchListEmpty();
+}
+
+float THART_ZorKR610::GetFixedCurrentValueSV() const
+{
+    const THRPCalibrationDataHolder_KR610* cal = FHRPManagementDataHolder->CalibrationsSettings();
+    return cal->SVFixedCurrentModeOff() ? 0.0f : float(cal->SVFixedCurrentValue());
+}
+
+bool THART_ZorKR610::Process_SendHRPManagementCmd_CMD229()
+{
+    if (!HasData(3))
+        return false;
+    const uint8_t code = D()[2];
+    const int length = HRPReplyLength(code);
+    if (length < 0 || !HasData(length))
+        return false;
+    THRPManagementDataHolder_KR610& h = *FHRPManagementDataHolder;
+    h.BeginUpdate();
+    switch (code) {
+    case 0: ProcessHRPVoltages(); break;
+    case 1: case 85: case 170: ProcessHRPCounters(); break;
+    case 2: ProcessHRPCalibration(h.CalibrationsSettings()->PVCurrentOutCal()); break;
+    case 4: ProcessHRPCalibration(h.CalibrationsSettings()->SVCurrentOutCal()); break;
+    case 40: case 45: case 46: ProcessHRPFixedOrTrim(code); break;
+    default: h.SetStatusAndControlFlagsValues(Swap(D() + 3), Swap(D() + 5)); break;
+    }
+    h.SetValid(true);
+    h.EndUpdate();
+    DoChange();
+    return true;
+}
+
+void THART_ZorKR610::ProcessHRPVoltages()
+{
+    const uint8_t* d = D();
+    THRPManagementDataHolder_KR610& h = *FHRPManagementDataHolder;
+    h.SetFWVersionValue(d[3]);
+    THRPMeasedValuesDataHolder_KR610& m = *h.MeasedValues();
+    m.BeginUpdate();
+    m.SetTemperature(SwapInt(d + 4));
+    m.SetLoopVoltageInmV(Swap(d + 6));
+    m.SetInternalSupplyVoltageInmV(Swap(d + 8));
+    m.SetVrefVoltageInmV(Swap(d + 10));
+    m.SetVrefVoltageREF1V5InmV(Swap(d + 12));
+    m.SetCurrentOutSenseInmV(Swap(d + 14));
+    m.SetRelaySenseInmV(Swap(d + 16));
+    m.SetValid(true);
+    m.EndUpdate();
+    THRPCountersDataHolder_KR610& c = *h.Counters();
+    c.BeginUpdate();
+    c.SetHARTRxCounter(Swap(d + 18));
+    c.SetHARTTxCounter(Swap(d + 20));
+    c.SetValid(true);
+    c.EndUpdate();
+}
+
+void THART_ZorKR610::ProcessHRPCounters()
+{
+    THRPCountersDataHolder_KR610& c = *FHRPManagementDataHolder->Counters();
+    c.BeginUpdate();
+    for (int k = 0; k < THRPCountersDataHolder_KR610::hcCount; ++k)
+        c.SetCounter(THRPCountersDataHolder_KR610::TCounter(k), Swap(D() + 3 + 2 * k));
+    c.SetValid(true);
+    c.EndUpdate();
+}
+
+void THART_ZorKR610::ProcessHRPCalibration(THRPCurrentCalibrationDataHolder* record)
+{
+    const uint8_t* d = D();
+    THRPCalibrationDataHolder_KR610& cal = *FHRPManagementDataHolder->CalibrationsSettings();
+    cal.BeginUpdate();
+    record->BeginUpdate();
+    record->SetSetPoint4mA(SwapFloat(d + 3));
+    record->SetSetPoint20mA(SwapFloat(d + 7));
+    record->SetCurrentByHART(SwapFloat(d + 11));
+    record->SetCurrentBySPI(SwapFloat(d + 15));
+    record->Setus4mA(Swap(d + 19));
+    record->Setus20mA(Swap(d + 21));
+    record->SetValid(true);
+    record->EndUpdate();
+    cal.SetValid(true);
+    cal.EndUpdate();
+}
+
+void THART_ZorKR610::ProcessHRPFixedOrTrim(uint8_t code)
+{
+    const double value = SwapFloat(D() + 3);
+    THRPCalibrationDataHolder_KR610& cal = *FHRPManagementDataHolder->CalibrationsSettings();
+    cal.BeginUpdate();
+    if (code == 40) {
+        // The device's answer alone says whether the mode is on: 0 mA leaves it.
+        cal.SetSVFixedCurrentModeOff(value == 0);
+        cal.SetSVFixedCurrentValue(value);
+    } else if (code == 45) {
+        cal.SetSV4mAValue(value);
+    } else {
+        cal.SetSV20mAValue(value);
+    }
+    cal.EndUpdate();
+}
+
+// Echo CSV load -------------------------------------------------------------------------------------------
+
+TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameWithPath, double aCoarseTXRise,
+                                                       double aRatio, double aOffset)
+{
+    TEchoCsvLoadReport report;
+    TEchoInfoStorageHolder* storage = EchoInfoStorageHolder();
+    if (aFileNameWithPath.isEmpty())
+        return report;
+    if (!storage || !storage->LFEchoMap()) {
+        report.Result = TEchoCsvLoadResult::ecl_NoEchoStorage;
+        return report;
+    }
+    // Read all first: a file that cannot be read changes nothing.
+    QStringList lines;
+    if (!kr610csv::ReadLines(aFileNameWithPath, lines, report.ErrorText)) {
+        report.Result = TEchoCsvLoadResult::ecl_FileNotReadable;
+        return report;
+    }
+    if (lines.isEmpty()) {
+        report.Result = TEchoCsvLoadResult::ecl_FileEmpty;
+        report.ErrorText = QStringLiteral("The file is empty");
+        return report;
+    }
+
+    // The given calibration is what the distances below are computed from.
+    TEchoMapInfoParameters* params = storage->EchoMapParamInfos();
+    params->BeginUpdate();
+    for (const auto& [number, value] : { std::pair { kInfoCoarseTxRise, aCoarseTXRise }, std::pair { kInfoRatio, aRatio },
+                                         std::pair { kInfoOffset, aOffset } }) {
+        if (TEchoMapInfoParamItem* item = params->EchoMapInfoParameters()->FindItemByParamNumberID(number)) {
+            item->BeginUpdate();
+            item->SetValue(value);
+            item->SetValueValid(true);
+            item->EndUpdate();
+        }
+    }
+    params->EndUpdate();
+    EchoPages().RecalcOneSampleDistance();
+
+    TEchoMapItems* map = storage->LFEchoMap();
+    const uint8_t distUnit = storage->EchoList()->DistUnitCode();
+    const QChar separator = SystemDecimalSeparator();
+    QStringList output { lines.first() + QStringLiteral(";CalcDist") };
+    map->BeginUpdate();
+    map->Clear();
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = kr610csv::SplitFields(lines[i]);
+        int64_t index = 0, ad = 0;
+        if (fields.isEmpty() || !kr610csv::TruncToRange(fields[0], INT32_MAX, index))
+            continue;
+        const double d = SampleIndexToDistance(int(index), map->OneSampleDistanceValueUnitCode(), distUnit,
+                                               map->OneSampleDistanceValue());
+        output << lines[i] + QLatin1Char(';') + FloatToStr(d, separator);
+        if (fields.size() > 1 && kr610csv::TruncToRange(fields[1], UINT16_MAX, ad)) {
+            map->AddNewItem(uint16_t(ad), d, 0.0);
+            ++report.SampleCount;
+        }
+    }
+    map->EndUpdate();
+
+    report.Result = kr610csv::WriteToNewFile(aFileNameWithPath, output, report.OutputFileName, report.ErrorText)
+        ? TEchoCsvLoadResult::ecl_Ok
+        : TEchoCsvLoadResult::ecl_OutputNotWritten;
+    DoChange();
+    return report;
+}

@@ -1,0 +1,159 @@
+// Loading echo map 0 of the KR610 from a CSV file: what is loaded, what is
+// copied with its distance, and that a failed load or an existing output
+// file loses nothing.
+#include "devices/HARTZorKR610.h"
+#include "core/TextFormat.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TARVO_SOURCE_DIR "/tests/data/devices/");
+
+QStringList ReadLines(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+struct MapSample {
+    uint16_t AD;
+    double Dist;
+    bool operator==(const MapSample&) const = default;
+};
+
+class EchoCsvLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        map = engine.EchoInfoStorageHolder()->LFEchoMap();
+        ASSERT_NE(map, nullptr);
+        map->SetOneSampleDistanceValue(0.01);
+        map->SetOneSampleDistanceValueUnitCode(45);
+        engine.EchoInfoStorageHolder()->EchoList()->SetDistValueUnit(QStringLiteral("m"), 45);
+        map->AddNewItem(uint16_t(7), 1.0, 0.0);
+        map->AddNewItem(uint16_t(8), 2.0, 0.0);
+        before = Samples();
+    }
+    QString Copy(const QString& fixture, const QString& as = QStringLiteral("echo.csv"))
+    {
+        const QString target = dir.filePath(as);
+        EXPECT_TRUE(QFile::copy(kFixtures + fixture, target));
+        return target;
+    }
+    std::vector<MapSample> Samples() const
+    {
+        std::vector<MapSample> out;
+        for (int i = 0; i < map->Count(); ++i)
+            out.push_back({ map->GetItem(i)->ADValue(), map->GetItem(i)->DistValue() });
+        return out;
+    }
+    double DistanceOf(int sample) const
+    {
+        return engine.SampleIndexToDistance(sample, map->OneSampleDistanceValueUnitCode(), 45, map->OneSampleDistanceValue());
+    }
+    QString DistText(int sample) const { return FloatToStr(DistanceOf(sample), SystemDecimalSeparator()); }
+
+    QTemporaryDir dir;
+    THART_ZorKR610 engine;
+    TEchoMapItems* map = nullptr;
+    std::vector<MapSample> before;
+};
+
+TEST_F(EchoCsvLoad, NumberedLinesBecomeSamplesAndTheCopyGetsTheirDistances)
+{
+    const QString file = Copy(QStringLiteral("kr610_echo.csv"));
+    const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    ASSERT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
+    EXPECT_EQ(r.SampleCount, 3);
+    EXPECT_EQ(Samples(), (std::vector<MapSample> { { 100, DistanceOf(10) }, { 200, DistanceOf(11) }, { 345, DistanceOf(12) } }));
+    // Sample n lies at (n - P2026) * P2027 + P2029 metres with the values given to the load.
+    EXPECT_NEAR(DistanceOf(10), 0.4, 1e-9);
+    EXPECT_NEAR(DistanceOf(12), 0.42, 1e-9);
+    TEchoMapInfoParamItems* info = engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2026)->Value(), 20.0);
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2027)->Value(), 0.01);
+    EXPECT_DOUBLE_EQ(info->FindItemByParamNumberID(2029)->Value(), 0.5);
+
+    EXPECT_EQ(r.OutputFileName, dir.filePath(QStringLiteral("new_echo.csv.csv")));
+    // Lines whose first field is a number are copied, with or without a usable AD value.
+    EXPECT_EQ(ReadLines(r.OutputFileName),
+              (QStringList { QStringLiteral("Index;AD;Comment;CalcDist"), QStringLiteral("10;100;first;") + DistText(10),
+                             QStringLiteral("11;200;") + DistText(11), QStringLiteral("12;345;") + DistText(12),
+                             QStringLiteral("14;;no AD value;") + DistText(14), QStringLiteral("15;70000;") + DistText(15),
+                             QStringLiteral("16;-3;") + DistText(16) }));
+}
+
+TEST_F(EchoCsvLoad, FailedLoadLeavesTheMapAsItWas)
+{
+    struct Case {
+        const char* Name;
+        QString File;
+        TEchoCsvLoadResult Expected;
+    };
+    for (const Case& c : { Case { "missing", dir.filePath(QStringLiteral("absent.csv")), TEchoCsvLoadResult::ecl_FileNotReadable },
+                           Case { "folder", dir.path(), TEchoCsvLoadResult::ecl_FileNotReadable },
+                           Case { "empty", Copy(QStringLiteral("kr610_empty.csv")), TEchoCsvLoadResult::ecl_FileEmpty },
+                           Case { "no name", QString(), TEchoCsvLoadResult::ecl_NoFileName } }) {
+        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(c.File, 20, 0.01, 0.5);
+        EXPECT_EQ(r.Result, c.Expected) << c.Name;
+        EXPECT_FALSE(r.MapLoaded()) << c.Name;
+        EXPECT_EQ(Samples(), before) << c.Name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
+}
+
+TEST_F(EchoCsvLoad, ExistingOutputFileIsKeptAndTheCopyTakesAFreeName)
+{
+    const QString file = Copy(QStringLiteral("kr610_echo.csv"));
+    const QString taken = dir.filePath(QStringLiteral("new_echo.csv.csv"));
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\r\n");
+    }
+    const TEchoCsvLoadReport first = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    const TEchoCsvLoadReport second = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    ASSERT_EQ(first.Result, TEchoCsvLoadResult::ecl_Ok);
+    ASSERT_EQ(second.Result, TEchoCsvLoadResult::ecl_Ok);
+    EXPECT_EQ(ReadLines(taken), QStringList { QStringLiteral("keep me") });
+    EXPECT_EQ(first.OutputFileName, dir.filePath(QStringLiteral("new_echo.csv_2.csv")));
+    EXPECT_EQ(second.OutputFileName, dir.filePath(QStringLiteral("new_echo.csv_3.csv")));
+    EXPECT_EQ(ReadLines(first.OutputFileName), ReadLines(second.OutputFileName));
+    EXPECT_EQ(map->Count(), 3);
+}
+
+TEST(EchoCsvFields, SplitAndNumberRules)
+{
+    EXPECT_EQ(kr610csv::SplitFields(QStringLiteral("12")), QStringList());
+    EXPECT_EQ(kr610csv::SplitFields(QStringLiteral("12;")), (QStringList { QStringLiteral("12"), QString() }));
+    EXPECT_EQ(kr610csv::SplitFields(QStringLiteral("1;2;3")).size(), 3);
+    struct Case {
+        const char* Text;
+        int64_t Max;
+        bool Ok;
+        int64_t Value;
+    };
+    for (const Case& c : { Case { "12.9", 100, true, 12 }, Case { "65535", 65535, true, 65535 }, Case { "65536", 65535, false, 0 },
+                           Case { "-1", 65535, false, 0 }, Case { "nan", 65535, false, 0 }, Case { "1e300", INT32_MAX, false, 0 },
+                           Case { " 7 ", 100, true, 7 }, Case { "", 100, false, 0 } }) {
+        int64_t v = 0;
+        EXPECT_EQ(kr610csv::TruncToRange(QString::fromLatin1(c.Text), c.Max, v), c.Ok) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(v, c.Value) << c.Text;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// The model nodes on a simulated line: a P350 and a KR610 are detected, get
+// their node classes and engines, are polled through a measuring window a
+// window library would supply, and the KR610's own commands are read.
+#include "devices/DevZorTessamountKR610.h"
+#include "devices/DevZorTessamountP350.h"
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
+#include "devices/ZorHARTNetwork.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/MakerDevice.h"
+
+namespace {
+
+using nettest::TestMeasWindow;
+
+// Gives measuring windows only, as far as a window library has come.
+class TestWindowFactory : public TZorModelWindowFactory {
+public:
+    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartZorModelNode&, const QString& formClass, int, int, int,
+                                                     int) override
+    {
+        Forms << formClass;
+        return std::make_unique<TestMeasWindow>();
+    }
+    QStringList Forms;
+};
+
+// The line and transport of the network tests, with the program's network of model nodes on it.
+class ModelNodesLine : public nettest::NetworkLine {
+protected:
+    void Start(std::initializer_list<sim::DeviceKind> kinds)
+    {
+        uint8_t address = 0;
+        for (sim::DeviceKind kind : kinds)
+            devices.push_back(std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, address++)));
+        StartLine();
+        net.SetComEngine(nullptr); // the test network of the base stays off the line
+        engine.SetWaitTimeout(1000);
+        models.SetComEngine(&engine);
+        models.SetOnlyFirstDetect(false);
+        models.SetCancelTimeOutMs(1000);
+        models.SetTickIntervalMs(20);
+        models.OnEndOfDetect = [this](TObject*, uint8_t) { ++detectEnds; };
+        models.OnOneDeviceCMDEnd = [this](TObject*, bool error) { runEnds.push_back(error); };
+        models.OnOneDeviceCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode&) { runErrors << text; };
+        ASSERT_EQ(models.Detect(uint8_t(devices.size() - 1)), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return detectEnds > 0; }, 20000));
+        ASSERT_EQ(models.DeviceCount(), int(devices.size()));
+    }
+    void TearDown() override
+    {
+        TZorModelWindowFactory::Register(nullptr);
+        models.DevicesPollingStop();
+        NetworkLine::TearDown();
+    }
+    QStringList LogTexts() const
+    {
+        QStringList rows;
+        for (const TLogRow& r : log.ComRows())
+            rows << r.Message;
+        return rows;
+    }
+    bool RunBatch(int device)
+    {
+        const size_t ends = runEnds.size();
+        return models.StartSingleBatchCommandList(device, sys_stat_ReadingDeviceData) == nsr_Started
+            && RunUntil([&] { return runEnds.size() > ends && !models.ActivityInProgress(); }, 15000);
+    }
+
+    std::vector<std::shared_ptr<sim::MakerDevice>> devices;
+    TZorHARTNetwork models { nullptr, 4 };
+};
+
+TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
+{
+    Start({ sim::DeviceKind::P350, sim::DeviceKind::KR610 });
+    auto* p350 = dynamic_cast<TDev_HARTZorTessamountP350*>(models.GetDevice_(0));
+    auto* kr610 = dynamic_cast<TDev_HARTZorTessamountKR610*>(models.GetDevice_(1));
+    ASSERT_NE(p350, nullptr);
+    ASSERT_NE(kr610, nullptr);
+    EXPECT_EQ(p350->GetClassName(), QStringLiteral("ZorP350_Device"));
+    EXPECT_EQ(kr610->GetClassName(), QStringLiteral("ZorKR610_Device"));
+    ASSERT_NE(dynamic_cast<THART_ZorP350*>(models.GetDevice(0)), nullptr);
+    ASSERT_NE(dynamic_cast<THART_ZorKR610*>(models.GetDevice(1)), nullptr);
+    EXPECT_GT(p350->DeviceParameterHolder()->Parameters()->Count(), 0);
+    EXPECT_GT(kr610->DeviceParameterHolder()->Parameters()->Count(), 0);
+    EXPECT_EQ(kr610->ProgFormClass(), QStringLiteral("THARTZorTessamountKR610PrgWForm"));
+
+    // No window library yet: nothing is created, and the log says so.
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    EXPECT_EQ(models.MeasWindowNumbers(), 0);
+    EXPECT_TRUE(LogTexts().contains(
+        QStringLiteral("ZorP350_Device: window THARTZorP350MeasWForm is not available yet, nothing created")));
+
+    TestWindowFactory factory;
+    TZorModelWindowFactory::Register(&factory);
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    models.ShowDeviceMeroAblak(1, 0, 0);
+    ASSERT_EQ(models.MeasWindowNumbers(), 2);
+    EXPECT_EQ(factory.Forms, (QStringList { QStringLiteral("THARTZorP350MeasWForm"), QStringLiteral("THARTZorKR610MeasWForm") }));
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    auto updates = [&](int i) { return static_cast<TestMeasWindow*>(models.GetDevice_(i)->DeviceMeasWin())->Updates; };
+    ASSERT_TRUE(RunUntil([&] { return updates(0) >= 2 && updates(1) >= 2; }, 20000));
+    models.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress(); }, 5000));
+
+    for (int i = 0; i < 2; ++i) {
+        const THART_GenericMeasBlock* block = models.GetDevice(i)->MeasBlock();
+        EXPECT_GT(block->PV(), 0.0f) << i;
+        EXPECT_LE(block->PV(), 10.0f) << i << " (a 10 m tank)";
+        EXPECT_GT(models.GetDevice(i)->RxCount(), 0) << i;
+    }
+    // The KR610's command-141 reply reached its block: level, and the sensor temperature in QV.
+    const auto* kb = dynamic_cast<THART_ZorKR610MeasBlock*>(models.GetDevice(1)->MeasBlock());
+    ASSERT_NE(kb, nullptr);
+    EXPECT_GT(kb->LEV(), 0.0f);
+    EXPECT_LE(kb->LEV(), 10.0f);
+    EXPECT_EQ(kb->SensorTemperatureUnitCode(), 32);
+    EXPECT_NE(kb->SensorTemperature(), 0.0f);
+}
+
+TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
+{
+    Start({ sim::DeviceKind::KR610 });
+    auto* e = dynamic_cast<THART_ZorKR610*>(models.GetDevice(0));
+    ASSERT_NE(e, nullptr);
+    e->ClearBatchList();
+    e->AddNewBatchItem([e] { return e->SendHRPCommand_ReadVoltages(); });
+    e->AddNewBatchItem([e] { return e->SendHRPCommand_ReadCounters(); });
+    e->AddNewBatchItem([e] { return e->SendHRPCommand_ReadCalibrationDataSV(); });
+    e->AddNewBatchItem([e] { return e->SendHRPCommand_ReadInternalStatusAndControlInfo(); });
+    e->AddNewBatchItem([e] { return e->EnterExitFixCurrentModeSV(12.0f); });
+    e->AddNewBatchItem([e] { return e->ReadTableByPageCmd144(20, 0); });
+    ASSERT_TRUE(RunBatch(0));
+    EXPECT_EQ(runEnds, std::vector<bool> { false }) << runErrors.join(QLatin1Char('\n')).toStdString();
+
+    const THRPManagementDataHolder_KR610& h = *e->HRPManagementDataHolder();
+    EXPECT_TRUE(h.Valid());
+    EXPECT_EQ(h.FWVersion(), 7);
+    EXPECT_EQ(h.MeasedValues()->LoopVoltageInmV(), 18600);
+    EXPECT_EQ(h.MeasedValues()->VrefVoltageREF1V5InmV(), 1500);
+    EXPECT_EQ(h.Counters()->SPITxRxCounter(), 53000);
+    EXPECT_EQ(h.Counters()->RelayCycleCounter(), 42);
+    EXPECT_TRUE(h.CalibrationsSettings()->SVCurrentOutCal()->Valid());
+    EXPECT_EQ(h.CalibrationsSettings()->SVCurrentOutCal()->us20mA(), 5100);
+    EXPECT_EQ(h.StatusFlags(), 1);
+    EXPECT_FLOAT_EQ(e->GetFixedCurrentValueSV(), 12.0f);
+
+    const THWDiagnosticDataHolder& d = *e->HWDiagnosticData();
+    EXPECT_TRUE(d.Valid());
+    EXPECT_FLOAT_EQ(d.VRef(), 2.5f);
+    EXPECT_FLOAT_EQ(d.V_loop(), 18.6f);
+    EXPECT_EQ(d.AutoBiasValue(), 812);
+    EXPECT_EQ(d.AmplifierGain(), 4);
+}
+
+TEST_F(ModelNodesLine, EchoWindowOperationsStartOnlyOnAnIdleNetworkWithSomethingToSend)
+{
+    Start({ sim::DeviceKind::KR610 });
+    auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(0));
+    ASSERT_NE(node, nullptr);
+    line->ClearRecords();
+    EXPECT_FALSE(node->WriteEchoInfoParamsToDevice()) << "no info parameter is selected for sending";
+
+    models.GetDevice(0)->PrepareMeasBatch();
+    ASSERT_EQ(models.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
+    EXPECT_FALSE(node->ResetThresholdSettingsFromDevice()) << "the network is busy";
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 1 && !models.ActivityInProgress(); }, 15000));
+    auto sent191 = [&] {
+        const auto seen = Seen();
+        return std::count_if(seen.begin(), seen.end(), [](const nettest::SeenRequest& r) { return r.command == 191; });
+    };
+    EXPECT_EQ(sent191(), 0);
+
+    EXPECT_TRUE(node->ResetThresholdSettingsFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 2 && !models.ActivityInProgress(); }, 15000));
+    EXPECT_EQ(sent191(), 1);
+
+    line->ClearRecords();
+    EXPECT_TRUE(node->ReadThresholdSettingsFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() == 3 && !models.ActivityInProgress(); }, 15000));
+    EXPECT_EQ(runEnds.back(), false) << runErrors.join(QLatin1Char('\n')).toStdString();
+    const auto seen = Seen();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const nettest::SeenRequest& r) { return r.command == 144; }));
+}
+
+} // namespace
