@@ -3,9 +3,24 @@
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
+#include "devices/ZorHARTNetwork.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+namespace {
+
+// The program's main form: its networks know the maker's device models, which
+// the application library itself cannot link.
+class TTarvo2ProgramForm : public TTarvo2_MainForm {
+public:
+    using TTarvo2_MainForm::TTarvo2_MainForm;
+
+protected:
+    THARTNetwork* CreateNetworkEngine(int nodeID) override { return new TZorHARTNetwork(nullptr, uint32_t(nodeID)); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,7 +51,7 @@ int main(int argc, char** argv)
     }
 
     TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
-    TTarvo2_MainForm form(QApplication::arguments().mid(1), &localizer);
+    TTarvo2ProgramForm form(QApplication::arguments().mid(1), &localizer);
     instance.OnActivateRequest = [&form] { form.RestoreApplication(); };
     form.RunStartUpSplash();
     form.show();
