@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef TARVO_HAVE_QTDBUS
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -23,6 +25,18 @@ QString PortAccessDeniedText(const QString& portName)
     return QStringLiteral("No permission to open %1: add your user to the 'dialout' group "
                           "(sudo usermod -aG dialout $USER) and log in again.")
         .arg(portName);
+}
+
+QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec)
+{
+    QList<TSerialPortEntry> out;
+    for (const QString& path : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(path) || !QFile::exists(path))
+            continue;
+        if (std::none_of(out.cbegin(), out.cend(), [&](const TSerialPortEntry& e) { return e.PortName == path; }))
+            out.append({ path, path });
+    }
+    return out;
 }
 
 namespace {
@@ -52,6 +66,7 @@ public:
                 device = info.systemLocation();
             out.append({ device, port });
         }
+        out.append(ExtraSerialPortEntries(qEnvironmentVariable(kExtraPortsVariable)));
         return true;
     }
 };

@@ -85,3 +85,9 @@ TCommPortListBackends DefaultCommPortListBackends();
 
 // The text shown when the user may not open a port.
 QString PortAccessDeniedText(const QString& portName);
+
+// Ports the system does not list (a pseudo-terminal, a link to one) that the
+// user names in the environment variable TARVO2_EXTRA_PORTS, separated by ':';
+// only absolute paths that exist are taken, each once.
+inline constexpr const char* kExtraPortsVariable = "TARVO2_EXTRA_PORTS";
+QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec);

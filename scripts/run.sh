@@ -13,6 +13,7 @@ if [ "${1:-}" = "--demo" ] && cmake --build --preset default --target tarvo2-sim
   ./build/sim/tarvo2-sim --link "$port" --device p350@0 --device kr610@1 >/dev/null &
   sim_pid=$!
   trap 'kill $sim_pid 2>/dev/null' EXIT
-  echo "Simulated HART line on $port (a P350 at address 0, a KR610 at address 1)."
+  export TARVO2_EXTRA_PORTS="$port${TARVO2_EXTRA_PORTS:+:$TARVO2_EXTRA_PORTS}"
+  echo "Simulated HART line on $port (a P350 at address 0, a KR610 at address 1): choose it in \"Add Network\"."
 fi
 ./build/app/tarvo2 "$@"

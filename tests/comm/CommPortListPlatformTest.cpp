@@ -4,6 +4,9 @@
 
 #include "FakeBluetoothLEBackend.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +22,23 @@ TEST(CommPortListPlatform, UdevSourceListsTtyNodesOrReportsItsAbsence)
     EXPECT_EQ(source->Enumerate(nodes), source->Available());
     for (const TUsbSerialNode& n : nodes)
         EXPECT_FALSE(n.ttyName.isEmpty());
+}
+
+TEST(CommPortListPlatform, ExtraPortsAreExistingAbsolutePathsOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString line = dir.filePath(QStringLiteral("demo-line"));
+    QFile f(line);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    const QList<TSerialPortEntry> entries
+        = ExtraSerialPortEntries(line + QStringLiteral("::relative/tty:") + missing + QLatin1Char(':') + line);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].PortName, line);
+    EXPECT_EQ(entries[0].DeviceName, line);
+    EXPECT_TRUE(ExtraSerialPortEntries(QString()).isEmpty());
 }
 
 TEST(CommPortListPlatform, DefaultBackendsScanWithoutHardware)
