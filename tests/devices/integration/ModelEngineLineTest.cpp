@@ -87,7 +87,7 @@ TEST_F(P350LineTest, IdentificationReadsBasicTableAndFirmware)
     EXPECT_EQ(h.P96WValue(), uint16_t(line.Device->Param(96).value));
     EXPECT_EQ(h.FWFeatureSubCode() & 1, 1);
     EXPECT_EQ(engine.DeviceIdentData()->SubTypeName(), QStringLiteral("PRx350"));
-    // The firmware parameter is sent as four decimal digits: specification, major, two of minor.
+    // The firmware parameter is sent as four decimal digits: the special-version digit, major, two of minor.
     const int p96 = int(line.Device->Param(96).value);
     const TDevInfoDevStaticControllersFwVersionsType& fw = engine.DeviceIdentData()->DevFwInfo();
     EXPECT_EQ(uint16_t(fw.MainCFwVer.SpecVer), p96 / 1000);
