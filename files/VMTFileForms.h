@@ -30,3 +30,26 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes);
 TVMTTextRead ReadVMTOldText(const QByteArray& bytes);
 // The count rule of both forms: -14 none accepted, -9 none taken, -7 not all taken.
 int VMTTextCountCode(int accepted, int taken);
+
+// The points of a table's selected items in order; `step(i)` follows every item
+// (the save progress). Both table generations list their items this way.
+template <class TList, class TSelected, class TStep>
+std::vector<TVMTFilePoint> SelectedVMTPoints(const TList& list, TSelected selected, TStep step)
+{
+    std::vector<TVMTFilePoint> points;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (const auto* it = list.Items(i); selected(it))
+            points.push_back({ it->InputValue(), it->OutputValue() });
+        step(i);
+    }
+    return points;
+}
+
+template <class TList, class TSelected>
+int CountSelectedVMTItems(const TList& list, TSelected selected)
+{
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        n += selected(list.Items(i)) ? 1 : 0;
+    return n;
+}

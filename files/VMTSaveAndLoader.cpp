@@ -67,9 +67,7 @@ int TVMTSaveAndLoader::CountSelection() const
         return slerr::NoHolder;
     if (FMentendoVMTHolder->TableIsEmpty())
         return slerr::HolderEmpty;
-    int n = 0;
-    for (int i = 0; i < FMentendoVMTHolder->Count(); ++i)
-        n += IsSelected(FMentendoVMTHolder->Items(i)) ? 1 : 0;
+    const int n = CountSelectedVMTItems(*FMentendoVMTHolder, [this](const TVMTItem* it) { return IsSelected(it); });
     return n > 0 ? n : slerr::NothingSelected;
 }
 
@@ -79,17 +77,12 @@ int TVMTSaveAndLoader::WriteForm(int form, QByteArray& bytes, int selected)
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
     if (form == 3) {
-        std::vector<TVMTFilePoint> points;
-        for (int i = 0; i < table->Count(); ++i) {
-            if (const TVMTItem* it = table->Items(i); IsSelected(it)) {
-                points.push_back({ it->InputValue(), it->OutputValue() });
-                ++written;
-            }
-            SaveProgress(table->Count(), i);
-        }
+        const std::vector<TVMTFilePoint> points = SelectedVMTPoints(
+            *table, [this](const TVMTItem* it) { return IsSelected(it); },
+            [&](int i) { SaveProgress(table->Count(), i); });
         bytes = WriteVMTCsv(table->InputDimStr(), table->OutputDimStr(), points, dec);
         FVMTSaveLoadSettingsClass->SetSavedFileType(sft_CSVFile);
-        return written;
+        return int(points.size());
     }
     const bool ownForm = form != 2;
     pugi::xml_document doc;

@@ -72,9 +72,7 @@ int TVMTSaveAndLoaderVMTV3::CountSelection() const
     const TVMTableItems_V3* list = FMentendoVMTHolder->VMTable();
     if (list->Count() == 0)
         return slerr::HolderEmpty;
-    int n = 0;
-    for (int i = 0; i < list->Count(); ++i)
-        n += IsSelected(list->Items(i)) ? 1 : 0;
+    const int n = CountSelectedVMTItems(*list, [this](const TVMTableItem_V3* it) { return IsSelected(it); });
     return n > 0 ? n : slerr::NothingSelected;
 }
 
@@ -84,17 +82,12 @@ int TVMTSaveAndLoaderVMTV3::WriteForm(int form, QByteArray& bytes, int selected)
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
     if (form == 3) {
-        std::vector<TVMTFilePoint> points;
-        for (int i = 0; i < list->Count(); ++i) {
-            if (const TVMTableItem_V3* it = list->Items(i); IsSelected(it)) {
-                points.push_back({ it->InputValue(), it->OutputValue() });
-                ++written;
-            }
-            SaveProgress(list->Count(), i);
-        }
+        const std::vector<TVMTFilePoint> points = SelectedVMTPoints(
+            *list, [this](const TVMTableItem_V3* it) { return IsSelected(it); },
+            [&](int i) { SaveProgress(list->Count(), i); });
         bytes = WriteVMTCsv(list->InputValueUnitStr(), list->OutputValueUnitStr(), points, dec);
         FSaveLoadSettings->SetSavedFileType(sft_CSVFile);
-        return written;
+        return int(points.size());
     }
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
     const bool userMode = list->UserValueModeUsedOn();

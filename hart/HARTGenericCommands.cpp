@@ -14,6 +14,32 @@ void PutPacked(THART_Generic& engine, const QString& text, int chars)
     engine.PutNByte(packed, n);
 }
 
+// One device variable as a reply carries it; commands without class, status or
+// time stamp give 0, and only command 9 refreshes the update time.
+struct TSlotReading {
+    uint8_t code = 0, cls = 0, unit = 0, status = 0;
+    QString unitText;
+    float value = 0;
+    uint32_t stamp = 0;
+    const TDateTime* updated = nullptr;
+};
+
+void StoreSlotReading(TDevSlotItem& slot, const TSlotReading& r)
+{
+    slot.BeginUpdate();
+    slot.SetVariableCode(r.code);
+    slot.SetVariableClass(r.cls);
+    slot.SetVariableUnitCode(r.unit);
+    slot.SetVariableUnitStr(r.unitText);
+    slot.SetVariableValue(r.value);
+    slot.SetVariableStatus(r.status);
+    slot.SetTimeStamp(r.stamp);
+    if (r.updated)
+        slot.SetLastUpdateTime(*r.updated);
+    slot.SetEnabled(true);
+    slot.EndUpdate();
+}
+
 } // namespace
 
 int THART_Generic::DecodeReply(uint16_t cmd)
@@ -445,18 +471,8 @@ bool THART_Generic::Process_ReadDeviceVariablesWithStatus()
     holder->SetExtendedDeviceStatus(d[2]);
     for (int i = 0; i < count; ++i) {
         const uint8_t* s = d + 3 + 8 * i;
-        TDevSlotItem* slot = slotList.GetItem(i);
-        slot->BeginUpdate();
-        slot->SetVariableCode(s[0]);
-        slot->SetVariableClass(s[1]);
-        slot->SetVariableUnitCode(s[2]);
-        slot->SetVariableUnitStr(GetDim(s[2]));
-        slot->SetVariableValue(SwapFloat(s + 3));
-        slot->SetVariableStatus(s[7]);
-        slot->SetTimeStamp(stamp);
-        slot->SetLastUpdateTime(now);
-        slot->SetEnabled(true);
-        slot->EndUpdate();
+        StoreSlotReading(*slotList.GetItem(i),
+                         { s[0], s[1], s[2], s[7], GetDim(s[2]), SwapFloat(s + 3), stamp, &now });
     }
     slotList.EndUpdate();
     DoChange();
@@ -481,16 +497,7 @@ bool THART_Generic::Process_RDTRANSMVARS()
         TDevSlotItem* slot = slotList.GetItem(i);
         if (!slot || !HasData(first + 6))
             continue;
-        slot->BeginUpdate();
-        slot->SetVariableCode(d[first]);
-        slot->SetVariableUnitCode(d[first + 1]);
-        slot->SetVariableUnitStr(GetDim(d[first + 1]));
-        slot->SetVariableValue(SwapFloat(d + first + 2));
-        slot->SetVariableClass(0);
-        slot->SetVariableStatus(0);
-        slot->SetTimeStamp(0);
-        slot->SetEnabled(true);
-        slot->EndUpdate();
+        StoreSlotReading(*slot, { d[first], 0, d[first + 1], 0, GetDim(d[first + 1]), SwapFloat(d + first + 2) });
     }
     slotList.EndUpdate();
     DoChange();
