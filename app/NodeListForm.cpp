@@ -1,6 +1,6 @@
 #include "app/NodeListForm.h"
 
-#include "app/DeviceHozzaferesForm.h"
+#include "windows/DeviceHozzaferesForm.h"
 #include "app/ScanningNetworkForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"

@@ -1,5 +1,5 @@
 // The scan dialog's address cells and the progress dialog's parts.
-#include "app/DeviceHozzaferesForm.h"
+#include "windows/DeviceHozzaferesForm.h"
 #include "app/ScanningNetworkForm.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // the network list fed from it, devices that stop answering, the batch error
 // questions and the node-settings dialog.
 #include "GuiWait.h"
-#include "app/DeviceHozzaferesForm.h"
+#include "windows/DeviceHozzaferesForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/ScanningNetworkForm.h"

@@ -1,4 +1,4 @@
-#include "app/DeviceHozzaferesForm.h"
+#include "windows/DeviceHozzaferesForm.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
