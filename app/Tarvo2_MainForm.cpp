@@ -13,6 +13,7 @@
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
 #include "core/IniFile.h"
+#include "devices/ZorHARTNetwork.h"
 #include "hart/HARTNetwork.h"
 #include "core/ProgramVersion.h"
 
@@ -962,7 +963,7 @@ void TTarvo2_MainForm::AddNetworkFormClosed()
 
 THARTNetwork* TTarvo2_MainForm::CreateNetworkEngine(int nodeID)
 {
-    return new THARTNetwork(nullptr, uint32_t(nodeID));
+    return new TZorHARTNetwork(nullptr, uint32_t(nodeID));
 }
 
 bool TTarvo2_MainForm::AddNetwork()
@@ -1030,6 +1031,7 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     engine->SetLogForm(log->Log());
 
     THARTNetwork* network = CreateNetworkEngine(nodeID);
+    network->SetWindowFactory(FDevWindowFactory);
     network->SetDeviceIDPossibleZeroModeEnabled(FDevIDPossibleZeroModeOn);
     network->SetOnlyFirstDetect(false);
     network->SetComEngine(engine);

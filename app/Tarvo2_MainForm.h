@@ -81,6 +81,8 @@ private:
     QPointer<QAction> FNodeLogFormMenuItem;
 };
 
+class IDevWindowFactory;
+
 class TTarvo2_MainForm : public QMainWindow {
     Q_OBJECT
 
@@ -96,6 +98,11 @@ public:
     explicit TTarvo2_MainForm(const QStringList& arguments = {}, TLocalizer* localizer = nullptr, QWidget* parent = nullptr,
                               TCommPortListBackends portBackends = {});
     ~TTarvo2_MainForm() override;
+
+    // The factory of the device windows, given to every network created
+    // after this call (not owned; outlives the form's networks).
+    void SetDevWindowFactory(IDevWindowFactory* factory) { FDevWindowFactory = factory; }
+    IDevWindowFactory* DevWindowFactory() const { return FDevWindowFactory; }
 
     // The program's one port list.
     TCommunicationPortList* CommunicationPortsList() const { return FCommunicationPortsList.get(); }
@@ -260,8 +267,10 @@ private:
     void RefreshLPRSButtons();
     void ModemLogToNodeLog(const QString& tag, const QString& text);
     void AddNetworkFormClosed();
-    // The engine of a new network; the device models plug in here.
+    // The engine of a new network: the program's network of the maker's
+    // models (tests put other networks here).
     virtual THARTNetwork* CreateNetworkEngine(int nodeID);
+    IDevWindowFactory* FDevWindowFactory = nullptr;
 
     TCommandLineOptions FCommandLine;
     QString FVerzioStr;

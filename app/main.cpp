@@ -3,30 +3,18 @@
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
-#include "devices/ZorHARTNetwork.h"
+#include "controls/MessageBoxDialog.h"
+#include "devices/ZorDeviceWindows.h"
 
 #include <QApplication>
-#include <QMessageBox>
-
-namespace {
-
-// The program's main form: its networks know the maker's device models, which
-// the application library itself cannot link.
-class TTarvo2ProgramForm : public TTarvo2_MainForm {
-public:
-    using TTarvo2_MainForm::TTarvo2_MainForm;
-
-protected:
-    THARTNetwork* CreateNetworkEngine(int nodeID) override { return new TZorHARTNetwork(nullptr, uint32_t(nodeID)); }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo2"));
     QApplication::setOrganizationName(QStringLiteral("Tessamount"));
+    TMessageBoxService messages;
+    InstallMessageService(&messages);
 
     // The settings file is fixed before anything reads it.
     SetupSettingsFilePath();
@@ -37,7 +25,7 @@ int main(int argc, char** argv)
     case TStartInstanceResult::HandedOver:
         return 0;
     case TStartInstanceResult::Unreachable:
-        QMessageBox::information(nullptr, QApplication::applicationName(),
+        ShowMessage(nullptr, mk_Information,
                                  QApplication::translate("main", "Another copy of Tarvo2 seems to be running but does not answer.\n"
                                                                  "This copy starts anyway.\n\n%1")
                                      .arg(instance.LastErrorText()));
@@ -51,7 +39,10 @@ int main(int argc, char** argv)
     }
 
     TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
-    TTarvo2ProgramForm form(QApplication::arguments().mid(1), &localizer);
+    // Outlives the form and so every network and node it is given to.
+    TZorDeviceWindows deviceWindows;
+    TTarvo2_MainForm form(QApplication::arguments().mid(1), &localizer);
+    form.SetDevWindowFactory(&deviceWindows);
     instance.OnActivateRequest = [&form] { form.RestoreApplication(); };
     form.RunStartUpSplash();
     form.show();

@@ -27,26 +27,29 @@ public:
     bool Showing() const override { return true; }
 };
 
-class BenchNode : public TDev_HartBuiltInListNode {
+class BenchWindows : public IDevWindowFactory {
 public:
-    using TDev_HartBuiltInListNode::TDev_HartBuiltInListNode;
-
-protected:
-    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) override { return std::make_unique<BenchMeasWindow>(); }
+    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartGeneric&, int, int, int, int) override
+    {
+        return std::make_unique<BenchMeasWindow>();
+    }
 };
 
 class BenchNetwork : public THARTNetwork {
 public:
-    BenchNetwork() : THARTNetwork(nullptr, 0) {}
+    BenchNetwork() : THARTNetwork(nullptr, 0) { SetWindowFactory(&FWindows); }
 
 protected:
     std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
     {
         const QString list = model == TDeviceNodeModel::KR610 ? QStringLiteral("DevZorKR610_ParameterList")
                                                               : QStringLiteral("DevZorP350_ParameterList");
-        auto node = std::make_unique<BenchNode>(this, deviceIndex, 0, list, QStringLiteral("Bench"));
+        auto node = std::make_unique<TDev_HartBuiltInListNode>(this, deviceIndex, 0, list, QStringLiteral("Bench"));
         return node->Setup() ? std::move(node) : nullptr;
     }
+
+private:
+    BenchWindows FWindows;
 };
 
 struct Timing {

@@ -3,20 +3,6 @@
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTNetwork.h"
 
-namespace {
-TZorModelWindowFactory* gWindowFactory = nullptr;
-} // namespace
-
-void TZorModelWindowFactory::Register(TZorModelWindowFactory* factory)
-{
-    gWindowFactory = factory;
-}
-
-TZorModelWindowFactory* TZorModelWindowFactory::Registered()
-{
-    return gWindowFactory;
-}
-
 TDev_HartZorModelNode::TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID)
     : TDev_HartGeneric(owner, DevID, NodeID)
 {
@@ -28,43 +14,18 @@ bool TDev_HartZorModelNode::IsDeviceSupportedEchoMapWindow() const
     return e && e->IsFastTableByPageReadWriteModeSupported() && e->FastTableByPageReadWriteModeEnabled();
 }
 
-template <class TWin>
-std::unique_ptr<TWin> TDev_HartZorModelNode::Created(std::unique_ptr<TWin> window, const QString& formClass) const
+QString TDev_HartZorModelNode::WindowName(TDevWindowKind kind) const
 {
-    if (!window && Network())
-        Network()->Log(QStringLiteral("SYS"),
-                       QStringLiteral("%1: window %2 is not available yet, nothing created").arg(GetClassName(), formClass));
-    return window;
-}
-
-std::unique_ptr<IDevProgWindow> TDev_HartZorModelNode::CreateDevProgWin()
-{
-    TZorModelWindowFactory* f = TZorModelWindowFactory::Registered();
-    return Created(f ? f->CreateDevProgWin(*this, ProgFormClass()) : nullptr, ProgFormClass());
-}
-
-std::unique_ptr<IDevMeasWindow> TDev_HartZorModelNode::CreateDevMeasWin(int left, int top, int width, int height)
-{
-    TZorModelWindowFactory* f = TZorModelWindowFactory::Registered();
-    return Created(f ? f->CreateDevMeasWin(*this, MeasFormClass(), left, top, width, height) : nullptr, MeasFormClass());
-}
-
-std::unique_ptr<IDevTrendWindow> TDev_HartZorModelNode::CreateDevTrendWin()
-{
-    TZorModelWindowFactory* f = TZorModelWindowFactory::Registered();
-    return Created(f ? f->CreateDevTrendWin(*this, TrendFormClass()) : nullptr, TrendFormClass());
-}
-
-std::unique_ptr<IDevStatusWindow> TDev_HartZorModelNode::CreateDevStatusWin()
-{
-    TZorModelWindowFactory* f = TZorModelWindowFactory::Registered();
-    return Created(f ? f->CreateDevStatusWin(*this, StatusFormClass()) : nullptr, StatusFormClass());
-}
-
-std::unique_ptr<IDevAuxWindow> TDev_HartZorModelNode::CreateDevEchoMapWin()
-{
-    TZorModelWindowFactory* f = TZorModelWindowFactory::Registered();
-    return Created(f ? f->CreateDevEchoMapWin(*this, EchoFormClass()) : nullptr, EchoFormClass());
+    switch (kind) {
+    case TDevWindowKind::Programming: return ProgFormClass();
+    case TDevWindowKind::Measurement: return MeasFormClass();
+    case TDevWindowKind::Trend: return TrendFormClass();
+    case TDevWindowKind::Status: return StatusFormClass();
+    case TDevWindowKind::EchoMap: return EchoFormClass();
+    case TDevWindowKind::UserCalibration:
+    case TDevWindowKind::FactoryCalibration: break;
+    }
+    return TDev_HartGeneric::WindowName(kind);
 }
 
 bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorModelEngine&)>& prepare,

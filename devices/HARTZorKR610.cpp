@@ -4,7 +4,7 @@
 #include "core/MSpecUnitCodeTable.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
 

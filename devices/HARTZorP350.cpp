@@ -2,7 +2,7 @@
 
 #include "core/PollingParameterHolder.h"
 #include "core/ValueConvert.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 namespace {
 constexpr uint8_t kUnitLitre = 41;

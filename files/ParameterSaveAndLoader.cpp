@@ -3,7 +3,7 @@
 #include "core/CRC32Generator.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <bit>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "core/DelphiTypes.h"
 #include "core/MyBaseComp.h"
 #include "hart/DeviceIdentData.h"
-#include "windows/MyLocalSettingsInfo.h"
+#include "files/MyLocalSettingsInfo.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "hart/DevGeneric.h"
 #include "hart/HARTNetwork.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QTimer>
 
@@ -482,6 +482,7 @@ int TBaseHARTNetwork::AddFoundDevice()
     std::unique_ptr<TDev_HartGeneric> node = CreateDeviceNode(record, DeviceCount());
     if (!node || !node->DeviceHARTEngine())
         return 1;
+    node->SetWindowFactory(FWindowFactory);
     THART_Generic* e = node->DeviceHARTEngine();
     e->SetDeviceIDData(record);
     e->CopyUniqueIDDataFromOther(det);

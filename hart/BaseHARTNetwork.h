@@ -15,6 +15,7 @@
 
 class QTimer;
 class TDev_HartGeneric;
+class IDevWindowFactory;
 
 class TBaseHARTNetwork : public TComponent {
 public:
@@ -25,6 +26,10 @@ public:
     ~TBaseHARTNetwork() override;
 
     uint32_t MyID() const { return FMyID; }
+    // The factory of the windows of the nodes this network adds (not owned;
+    // outlives the network). Nodes added before a change keep theirs.
+    IDevWindowFactory* WindowFactory() const { return FWindowFactory; }
+    void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
     TComEngine* ComEngine() const { return FComEngine.data(); }
     void SetComEngine(TComEngine* engine)
     {
@@ -301,6 +306,7 @@ private:
     void CancelTimeOutElapsed();
 
     uint32_t FMyID;
+    IDevWindowFactory* FWindowFactory = nullptr;
     QPointer<TComEngine> FComEngine;
     THandlers FActiveHandlers = THandlers::Standing;
     TComEngine* FHandlersInstalledOn = nullptr; // compared only, never dereferenced

@@ -3,7 +3,7 @@
 #include "hart/BaseHARTNetwork.h"
 
 #include "hart/DevGeneric.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -217,10 +217,33 @@ void TDev_HartGeneric::MarkAllValuesUnchanged()
 
 // Windows ---------------------------------------------------------------------------------
 
+QString TDev_HartGeneric::WindowName(TDevWindowKind kind) const
+{
+    switch (kind) {
+    case TDevWindowKind::Programming: return QStringLiteral("THARTGenericPrgWForm");
+    case TDevWindowKind::Measurement: return QStringLiteral("TGenericMeasWForm");
+    case TDevWindowKind::Trend: return QStringLiteral("TGenTrendWindow");
+    case TDevWindowKind::UserCalibration: return QStringLiteral("TGenericCalWForm");
+    case TDevWindowKind::Status: return QStringLiteral("TGenDeviceStatusANDErrorForm");
+    case TDevWindowKind::EchoMap: return QStringLiteral("echo map window");
+    case TDevWindowKind::FactoryCalibration: return QStringLiteral("factory calibration window");
+    }
+    return QString();
+}
+
+template <class TWin>
+std::unique_ptr<TWin> TDev_HartGeneric::Created(std::unique_ptr<TWin> window, TDevWindowKind kind) const
+{
+    if (!window && FNetwork)
+        FNetwork->Log(QStringLiteral("SYS"),
+                      QStringLiteral("%1: window %2 is not available yet, nothing created").arg(GetClassName(), WindowName(kind)));
+    return window;
+}
+
 int TDev_HartGeneric::ShowDevProgWin()
 {
     if (!FProgWindow)
-        FProgWindow = CreateDevProgWin();
+        FProgWindow = Created(FWindowFactory ? FWindowFactory->CreateDevProgWin(*this) : nullptr, TDevWindowKind::Programming);
     if (!FProgWindow)
         return mrNone;
     FProgWindow->SetUserSecurityLevel(FUserSecurityLevel);
@@ -250,7 +273,7 @@ int TDev_HartGeneric::ShowDevUserCalWin()
 {
     if (!DeviceCalibrateIsExist() || FUserCalWindow)
         return mrNone;
-    FUserCalWindow = CreateDevUserCalWin();
+    FUserCalWindow = Created(FWindowFactory ? FWindowFactory->CreateDevUserCalWin(*this) : nullptr, TDevWindowKind::UserCalibration);
     if (!FUserCalWindow)
         return mrNone;
     FUserCalWindow->OnCalWindowShow = [this](TObject*) { Raise(OnCalWinShow); };
@@ -273,7 +296,7 @@ void TDev_HartGeneric::CloseDevUserCalWin()
 IDevMeasWindow* TDev_HartGeneric::ShowDevMeasWin(int mwLeft, int mwTop, int mwHeight, int mwWidth)
 {
     if (!FMeasWindow) {
-        FMeasWindow = CreateDevMeasWin(mwLeft, mwTop, mwHeight, mwWidth);
+        FMeasWindow = Created(FWindowFactory ? FWindowFactory->CreateDevMeasWin(*this, mwLeft, mwTop, mwWidth, mwHeight) : nullptr, TDevWindowKind::Measurement);
         if (FMeasWindow)
             FMeasWindow->SetMyDevHandleID([this](uint32_t msg, intptr_t w) { return NodeMessageHandler(msg, w); });
     }
@@ -283,7 +306,7 @@ IDevMeasWindow* TDev_HartGeneric::ShowDevMeasWin(int mwLeft, int mwTop, int mwHe
 IDevTrendWindow* TDev_HartGeneric::ShowDevTrendWin()
 {
     if (!FTrendWindow) {
-        FTrendWindow = CreateDevTrendWin();
+        FTrendWindow = Created(FWindowFactory ? FWindowFactory->CreateDevTrendWin(*this) : nullptr, TDevWindowKind::Trend);
         if (!FTrendWindow)
             return nullptr;
         FTrendWindow->FTrenWinMyCloseSettings = twcs_WinCloseHide;
@@ -319,7 +342,7 @@ bool TDev_HartGeneric::ShowDevStatusWin(bool aFirstRefreshDisabled)
     if (!IsDeviceHasStatusWindow())
         return false;
     if (!FStatusWindow) {
-        FStatusWindow = CreateDevStatusWin();
+        FStatusWindow = Created(FWindowFactory ? FWindowFactory->CreateDevStatusWin(*this) : nullptr, TDevWindowKind::Status);
         if (!FStatusWindow) {
             if (FNetwork)
                 FNetwork->Log(QStringLiteral("ERR"), QStringLiteral("Device Status Window Create Error!"));
@@ -358,7 +381,7 @@ bool TDev_HartGeneric::ShowDevEchoMapWin()
     if (!IsDeviceHasEchoMapWindow())
         return false;
     if (!FEchoMapWindow) {
-        FEchoMapWindow = CreateDevEchoMapWin();
+        FEchoMapWindow = Created(FWindowFactory ? FWindowFactory->CreateDevEchoMapWin(*this) : nullptr, TDevWindowKind::EchoMap);
         if (!FEchoMapWindow) {
             if (FNetwork)
                 FNetwork->Log(QStringLiteral("ERR"), QStringLiteral("Device EchoMap Window Create Error!"));
@@ -417,7 +440,7 @@ bool TDev_HartGeneric::ShowDeviceFactoryCalWinNormal()
     if (!IsDeviceHasFactoryCalWindow())
         return false;
     if (!FFactoryCalWin) {
-        FFactoryCalWin = CreateDevFactoryCalWin();
+        FFactoryCalWin = Created(FWindowFactory ? FWindowFactory->CreateDevFactoryCalWin(*this) : nullptr, TDevWindowKind::FactoryCalibration);
         if (!FFactoryCalWin) {
             if (FNetwork)
                 FNetwork->Log(QStringLiteral("ERR"), QStringLiteral("Device Factory Cal Window Create Error!"));
@@ -437,7 +460,7 @@ int TDev_HartGeneric::ShowDeviceFactoryCalWinModal()
     if (!IsDeviceHasFactoryCalWindow())
         return 0;
     if (!FFactoryCalWin)
-        FFactoryCalWin = CreateDevFactoryCalWin();
+        FFactoryCalWin = Created(FWindowFactory ? FWindowFactory->CreateDevFactoryCalWin(*this) : nullptr, TDevWindowKind::FactoryCalibration);
     if (!FFactoryCalWin) {
         if (FNetwork)
             FNetwork->Log(QStringLiteral("ERR"), QStringLiteral("Device Factory Cal Window Create Error!"));

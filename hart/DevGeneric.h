@@ -1,12 +1,12 @@
 #pragma once
 // TDev_HartGeneric: the node object of one detected device. It ties the
 // device's HART engine to its parameter definitions and its windows, creates
-// each window through a virtual factory (later subsystems supply the real
-// windows), keeps them up to date after answers and follows the network's
-// status. Set up in two steps: construct, then Setup() runs the virtual
-// factories, which a constructor cannot.
+// each window through the window factory its network gave it (ownership:
+// hart/DevWindowFactory.h), keeps them up to date after answers and follows
+// the network's status. Set up in two steps: construct, then Setup() runs the
+// virtual engine factory, which a constructor cannot.
 #include "core/parametercontener.h"
-#include "hart/DevWindowSlots.h"
+#include "hart/DevWindowFactory.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTNetworkTyp.h"
 
@@ -50,6 +50,11 @@ public:
     void SetUpdateSettingOptions(const TUpdateOptions& value);
     uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
     void SetUserSecurityLevel(uint8_t value);
+    // The factory of this node's windows (not owned; outlives the node). Null: no windows.
+    IDevWindowFactory* WindowFactory() const { return FWindowFactory; }
+    void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
+    // The window's form name, for the log when a window is not there.
+    virtual QString WindowName(TDevWindowKind kind) const;
     // Entry of the private messages a measuring window sends.
     int NodeMessageHandler(uint32_t msg, intptr_t wParam);
 
@@ -114,16 +119,11 @@ public:
 
 protected:
     virtual std::unique_ptr<THART_Generic> CreateDeviceEngine();
-    // Window factories: none here; the window subsystems override them.
-    virtual std::unique_ptr<IDevProgWindow> CreateDevProgWin() { return nullptr; }
-    virtual std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) { return nullptr; }
-    virtual std::unique_ptr<IDevTrendWindow> CreateDevTrendWin() { return nullptr; }
-    virtual std::unique_ptr<IDevCalWindow> CreateDevUserCalWin() { return nullptr; }
-    virtual std::unique_ptr<IDevStatusWindow> CreateDevStatusWin() { return nullptr; }
-    virtual std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin() { return nullptr; }
-    virtual std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin() { return nullptr; }
 
 private:
+    // The factory's window, or null with a log line saying it is not there.
+    template <class TWin>
+    std::unique_ptr<TWin> Created(std::unique_ptr<TWin> window, TDevWindowKind kind) const;
     bool LoadParameterDefinitions();
     void EngineChanged(uint8_t cmd);
     void NetworkStatusChanged(int status);
@@ -131,6 +131,7 @@ private:
     void MarkAllValuesUnchanged();
 
     QPointer<TBaseHARTNetwork> FNetwork;
+    IDevWindowFactory* FWindowFactory = nullptr;
     int FMyNodeID;
     int FMyDevID;
     bool FSelected = false;

@@ -1,6 +1,6 @@
 #include "hart/DeviceIdentData.h"
 
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <cmath>
 #include <span>

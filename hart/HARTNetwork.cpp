@@ -1,6 +1,6 @@
 #include "hart/HARTNetwork.h"
 
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 TDev_HartBuiltInListNode::TDev_HartBuiltInListNode(TBaseHARTNetwork* owner, int DevID, int NodeID, QString resourceName,
                                                    QString className)

@@ -3,7 +3,7 @@
 // (device-ID write 140, factory reset 191, feature-flag write 206). They are
 // settings: the defaults are ours, the settings file may replace them. They
 // are never logged or shown.
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QString>
 

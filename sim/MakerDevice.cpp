@@ -1,6 +1,6 @@
 #include "sim/MakerDevice.h"
 
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <algorithm>
 #include <cmath>

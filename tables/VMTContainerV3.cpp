@@ -1,7 +1,7 @@
 #include "tables/VMTContainerV3.h"
 
 #include "core/XmlHelpers.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "devices/HARTZorP350.h"
 #include "devices/P350MBlock.h"
 #include "devices/P350VariablesExtHolder.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
 

@@ -1,7 +1,7 @@
 #include "files/ParameterSaveAndLoader.h"
 
 #include "FilesTestSupport.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "files/VMTSaveAndLoader.h"
 
 #include "FilesTestSupport.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QJsonArray>
 

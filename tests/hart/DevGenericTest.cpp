@@ -1,5 +1,6 @@
 // The device node without a line: window slots, refresh rules, private messages.
 #include "HartTestFrames.h"
+#include "common/TestWindowFactory.h"
 #include "hart/DevGeneric.h"
 #include "hart/HARTNetwork.h"
 
@@ -55,21 +56,16 @@ private:
 
 class WindowNode : public TDev_HartGeneric {
 public:
-    WindowNode(Counters& c, QString resource = {}) : TDev_HartGeneric(nullptr, 4, 2), FCounters(c), FResource(std::move(resource)) {}
+    WindowNode(Counters& c, QString resource = {}) : TDev_HartGeneric(nullptr, 4, 2), FResource(std::move(resource))
+    {
+        FWindows.Meas = [&c](TDev_HartGeneric&) { return std::make_unique<CountingMeasWindow>(c); };
+        FWindows.Status = [&c](TDev_HartGeneric&) { return std::make_unique<CountingStatusWindow>(c); };
+        SetWindowFactory(&FWindows);
+    }
     QString GetParameterResourceName() const override { return FResource; }
 
-protected:
-    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) override
-    {
-        return std::make_unique<CountingMeasWindow>(FCounters);
-    }
-    std::unique_ptr<IDevStatusWindow> CreateDevStatusWin() override
-    {
-        return std::make_unique<CountingStatusWindow>(FCounters);
-    }
-
 private:
-    Counters& FCounters;
+    TestWindowFactory FWindows;
     QString FResource;
 };
 

@@ -1,6 +1,6 @@
 #include "HartTestFrames.h"
 #include "hart/DeviceIdentData.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "hart/HARTGeneric.h"
 
 #include <gtest/gtest.h>

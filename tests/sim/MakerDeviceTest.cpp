@@ -1,7 +1,7 @@
 // The maker's devices, decoded by the test's own reader.
 #include "SimTestLink.h"
 
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "sim/MakerDevice.h"
 
 #include <cmath>

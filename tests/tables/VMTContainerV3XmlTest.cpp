@@ -2,7 +2,7 @@
 
 #include "common/PythonRunner.h"
 #include "core/XmlHelpers.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -13,18 +13,6 @@ namespace {
 
 using nettest::TestMeasWindow;
 
-// Gives measuring windows only, as far as a window library has come.
-class TestWindowFactory : public TZorModelWindowFactory {
-public:
-    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartZorModelNode&, const QString& formClass, int, int, int,
-                                                     int) override
-    {
-        Forms << formClass;
-        return std::make_unique<TestMeasWindow>();
-    }
-    QStringList Forms;
-};
-
 // The line and transport of the network tests, with the program's network of model nodes on it.
 class ModelNodesLine : public nettest::NetworkLine {
 protected:
@@ -49,7 +37,6 @@ protected:
     }
     void TearDown() override
     {
-        TZorModelWindowFactory::Register(nullptr);
         models.DevicesPollingStop();
         NetworkLine::TearDown();
     }
@@ -68,6 +55,7 @@ protected:
     }
 
     std::vector<std::shared_ptr<sim::MakerDevice>> devices;
+    TestWindowFactory factory; // outlives the network's nodes
     TZorHARTNetwork models { nullptr, 4 };
 };
 
@@ -92,12 +80,14 @@ TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
     EXPECT_TRUE(LogTexts().contains(
         QStringLiteral("ZorP350_Device: window THARTZorP350MeasWForm is not available yet, nothing created")));
 
-    TestWindowFactory factory;
-    TZorModelWindowFactory::Register(&factory);
+    // The factory the program gives its networks, here with measuring windows only.
+    factory.Meas = [](TDev_HartGeneric&) { return std::make_unique<TestMeasWindow>(); };
+    p350->SetWindowFactory(&factory);
+    kr610->SetWindowFactory(&factory);
     models.ShowDeviceMeroAblak(0, 0, 0);
     models.ShowDeviceMeroAblak(1, 0, 0);
     ASSERT_EQ(models.MeasWindowNumbers(), 2);
-    EXPECT_EQ(factory.Forms, (QStringList { QStringLiteral("THARTZorP350MeasWForm"), QStringLiteral("THARTZorKR610MeasWForm") }));
+    EXPECT_EQ(factory.Requested, (QStringList { QStringLiteral("THARTZorP350MeasWForm"), QStringLiteral("THARTZorKR610MeasWForm") }));
 
     ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
     auto updates = [&](int i) { return static_cast<TestMeasWindow*>(models.GetDevice_(i)->DeviceMeasWin())->Updates; };

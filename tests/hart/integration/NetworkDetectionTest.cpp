@@ -1,6 +1,6 @@
 // Detection and the device factory against simulated devices on a pty.
 #include "NetworkLineSupport.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 
 using namespace nettest;
 

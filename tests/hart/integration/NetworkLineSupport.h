@@ -2,6 +2,7 @@
 // A network on a simulated line: the real transport opened on the pty, the
 // simulator's devices behind it, and a recorder of the network's events.
 #include "comm/integration/LineTestSupport.h"
+#include "common/TestWindowFactory.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
 
@@ -74,15 +75,13 @@ private:
     bool FVisible = false;
 };
 
-// Nodes whose measuring window exists, and optionally a parameter list name.
+// Nodes with an optional parameter list name and engine.
 class TestNode : public TDev_HartBuiltInListNode {
 public:
     using TDev_HartBuiltInListNode::TDev_HartBuiltInListNode;
     std::function<std::unique_ptr<THART_Generic>()> EngineFactory;
 
 protected:
-    std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(int, int, int, int) override { return std::make_unique<TestMeasWindow>(); }
-    std::unique_ptr<IDevTrendWindow> CreateDevTrendWin() override { return std::make_unique<TestTrendWindow>(); }
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override
     {
         return EngineFactory ? EngineFactory() : TDev_HartBuiltInListNode::CreateDeviceEngine();
@@ -92,7 +91,14 @@ protected:
 // The program's factory, with the nodes above; resource and engine can be swapped.
 class TestNetwork : public THARTNetwork {
 public:
-    TestNetwork() : THARTNetwork(nullptr, 3) {}
+    TestNetwork() : THARTNetwork(nullptr, 3)
+    {
+        Windows.Meas = [](TDev_HartGeneric&) { return std::make_unique<TestMeasWindow>(); };
+        Windows.Trend = [](TDev_HartGeneric&) { return std::make_unique<TestTrendWindow>(); };
+        SetWindowFactory(&Windows);
+    }
+    // Measuring and trend windows exist, as the window layers supply them.
+    TestWindowFactory Windows;
     QString ResourceOverride;
     bool AcceptEveryDevice = false;
     std::function<std::unique_ptr<THART_Generic>()> EngineFactory;

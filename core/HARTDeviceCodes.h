@@ -2,7 +2,7 @@
 // Manufacturer and device-type codes of the maker's devices, and the default
 // guard/access codes of its protected commands. Chosen once for this program;
 // the program and the simulator both use these constants (the simulator takes
-// only this header, never hart/ code).
+// only this header, never the protocol code).
 #include <cstdint>
 
 namespace hartcodes {

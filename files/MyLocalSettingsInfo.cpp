@@ -1,4 +1,4 @@
-#include "windows/MyLocalSettingsInfo.h"
+#include "files/MyLocalSettingsInfo.h"
 
 #include "core/XmlHelpers.h"
 
