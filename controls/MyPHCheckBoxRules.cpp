@@ -259,7 +259,8 @@ TCheckBoxWrite CheckBoxWriteCandidate(const TCheckBoxRules& aRules, TCheckBoxSta
         }
         break;
     }
-    if (!Active(rule))
+    w.RuleActive = Active(rule);
+    if (!w.RuleActive)
         return w;
     if (aType == pvt_String) {
         w.Text = rule->GetFirstLimitInOkValueStr();

@@ -89,6 +89,7 @@ TCheckBoxState CheckStateForText(const TCheckBoxRules& aRules, const QString& aV
 
 struct TCheckBoxWrite {
     bool Write = false;          // false: the item keeps its value
+    bool RuleActive = false;     // the state's rule is on (without it the click only changes the box)
     TCheckBoxState State = cbUnchecked; // the box's state after the click (grayed may become unchecked)
     double Number = 0;
     QString Text;

@@ -5,6 +5,7 @@
 // the user's level and the firmware version into what the control shows.
 #include "core/CompPHSettings.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -79,20 +80,22 @@ public:
     std::function<void(bool aWrong)> OnAssigmentValueWrong;
     std::function<void(TBaseParamItem* aItem)> OnItemBound;
 
-    // Locks refresh and write for its life.
+    // Locks refresh and write for its life (nested locks keep the outer one).
     class TLock {
     public:
         explicit TLock(TPHControlBinding& aBinding)
             : FBinding(aBinding)
+            , FWasLocked(aBinding.FEventLocked)
         {
             FBinding.FEventLocked = true;
         }
-        ~TLock() { FBinding.FEventLocked = false; }
+        ~TLock() { FBinding.FEventLocked = FWasLocked; }
         TLock(const TLock&) = delete;
         TLock& operator=(const TLock&) = delete;
 
     private:
         TPHControlBinding& FBinding;
+        bool FWasLocked;
     };
 
     void Refresh()
@@ -115,4 +118,22 @@ private:
     bool FUseExternalCPHSettings = false;
     bool FAssigmentValueWrong = false;
     bool FLoading = false;
+};
+
+// A bound control tells its owner window each time its wrong-assignment flag
+// is set (synchronously): WParam true when the last write was refused or the
+// value is not valid. Reason is the input check's text of a refusal.
+constexpr int WM_PARAM_ASSIGNMENT_WRONG = 3011;
+
+class TParamAssignmentWrongEvent : public QEvent {
+public:
+    static QEvent::Type EventType() { return QEvent::Type(QEvent::User + WM_PARAM_ASSIGNMENT_WRONG); }
+    TParamAssignmentWrongEvent(bool aWParam, const QString& aReason)
+        : QEvent(EventType())
+        , WParam(aWParam)
+        , Reason(aReason)
+    {
+    }
+    const bool WParam;
+    const QString Reason;
 };

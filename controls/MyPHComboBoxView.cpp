@@ -1,0 +1,236 @@
+#include "controls/MyPHComboBoxView.h"
+
+#include "controls/CaptionValueEntries.h"
+#include "controls/MyPHComboBoxRules.h"
+#include "controls/ParamInputCheck.h"
+#include "core/BaseParamItem.h"
+#include "core/ParameterHolderV3.h"
+#include "core/TextFormat.h"
+
+#include <QApplication>
+#include <cmath>
+
+TPHCustomComboBox::TPHCustomComboBox(QWidget* parent, bool aExternalSettings)
+    : TMyBaseCustomComboBox(parent)
+    , FBinding(aExternalSettings)
+    , FHintWindow(new TMyParamItemHintWindow(this))
+{
+    SetCaptionValueMode(true);
+    SetCaptionValueSeparator(QLatin1Char('='));
+    // A user's choice writes first, then the form hears of it.
+    disconnect(this, &QComboBox::activated, this, nullptr);
+    connect(this, &QComboBox::activated, this, [this](int) { Change(); });
+    FBinding.OnRefresh = [this] { RefreshFromParameterItem(); };
+    FBinding.OnSettingsChanged = [this] { CPHSettingsChanged(); };
+    FBinding.OnItemBound = [this](TBaseParamItem* item) { FHintWindow->SetParameterItem(item); };
+    FBinding.OnAssigmentValueWrong = [this](bool wrong) {
+        if (QWidget* owner = parentWidget()) {
+            TParamAssignmentWrongEvent e(wrong, FLastRefusalReason);
+            QApplication::sendEvent(owner, &e);
+        }
+    };
+}
+
+TPHCustomComboBox::~TPHCustomComboBox()
+{
+    FBinding.OnAssigmentValueWrong = nullptr;
+    FBinding.SetParameterHolder(nullptr);
+}
+
+void TPHCustomComboBox::SetUseValueNameList(bool aUse)
+{
+    if (FUseValueNameList == aUse)
+        return;
+    FUseValueNameList = aUse;
+    if (aUse) {
+        FLoadedValueNameListIndex = -1;
+        LoadItemsFromValueNameList();
+    }
+}
+
+void TPHCustomComboBox::CPHSettingsChanged()
+{
+    FindParameterItem();
+    RefreshFromParameterItem();
+    if (TCompPHSettings* s = CPHSettings())
+        FHintWindow->ApplySettings(*s->NotValidHintSettings());
+    update();
+}
+
+void TPHCustomComboBox::LoadItemsFromValueNameList()
+{
+    TParameterHolderV3* holder = FBinding.ParameterHolder();
+    TBaseParamItem* item = FBinding.ParameterItem();
+    if (!holder || !item)
+        return;
+    TValueNameList* list = item->SelectedValueNameList();
+    if (!list || list->Count() == 0) {
+        clear();
+        setEnabled(false);
+        return;
+    }
+    const TPHControlBinding::TLock lock(FBinding);
+    const QString before = CaptionValue();
+    TCompPHSettings* s = CPHSettings();
+    setEnabled(!s || !s->CheckEnabledState() || EnabledByItemAndVersion(*s, *holder, *item));
+    SetItems(ValueNameListLines(*list, CaptionValueSeparator(), CaptionValueMultiValueSeparator(),
+                                item->DecimalSeparator()));
+    FLoadedValueNameListIndex = item->SelectedValueNameListsItem()->Index();
+    setCurrentIndex(-1);
+    SetCaptionValue(before);
+    if (CaptionValue() != before)
+        setCurrentIndex(-1);
+}
+
+void TPHCustomComboBox::RefreshFromParameterItem()
+{
+    TParameterHolderV3* holder = FBinding.ParameterHolder();
+    TBaseParamItem* item = FBinding.ParameterItem();
+    if (!holder || !item || FBinding.EventLocked())
+        return;
+    {
+        const TPHControlBinding::TLock lock(FBinding);
+        SetReadOnly(item->ReadOnly());
+        if (TCompPHSettings* s = CPHSettings()) {
+            const TCompPHSytleProperty* style =
+                item->ValueValid() ? s->StyleSettings()->Valid() : s->StyleSettings()->NotValid();
+            ApplyCompPHFont(this, style->Font());
+            bool visible = !isHidden();
+            bool enabled = isEnabled();
+            ApplyBoundAccessRules(*s, *holder, *item, visible, enabled);
+            setVisible(visible);
+            setEnabled(enabled);
+        }
+        // No list at all also loads: the box then empties and disables itself.
+        if (FUseValueNameList
+            && (!item->SelectedValueNameList()
+                || IsValueNameListReloadNeeded(item, FLoadedValueNameListIndex, count())))
+            LoadItemsFromValueNameList();
+        SelectItemValue(*item);
+    }
+    if (hasFocus())
+        FHintWindow->ShowParamHint(FBinding);
+    FLastRefusalReason.clear();
+    SetAssigmentValueWrong(!item->ValueValid());
+}
+
+QString TPHCustomComboBox::ItemValueText(TBaseParamItem& aItem) const
+{
+    double v = 0;
+    switch (aItem.ParameterType()) {
+    case pvt_Float:
+        aItem.GetValueAsFloat(v);
+        return FloatToStr(v, aItem.DecimalSeparator());
+    case pvt_Integer:
+    case pvt_Byte:
+        aItem.GetValueAsFloat(v);
+        return QString::number(qint64(v));
+    case pvt_String:
+        break;
+    }
+    return aItem.ValueInStr();
+}
+
+void TPHCustomComboBox::SelectItemValue(TBaseParamItem& aItem)
+{
+    // Entries carry values in the item's own separator; a value no entry carries selects nothing.
+    const QString text = ItemValueText(aItem);
+    if (captionvalue::FindByValue(Items(), text, CaptionValueSeparator(), CaptionValueMultiValueSeparator()) < 0) {
+        if (currentIndex() >= 0) {
+            setCurrentIndex(-1);
+            DoCaptionValueChanged();
+        }
+        return;
+    }
+    SetCaptionValue(text);
+}
+
+void TPHCustomComboBox::WriteValueToParameterItem()
+{
+    TParameterHolderV3* holder = FBinding.ParameterHolder();
+    TBaseParamItem* item = FBinding.ParameterItem();
+    if (!holder || !item || FBinding.EventLocked() || !ItemWriteAllowed(CPHSettings(), *holder, *item))
+        return;
+    // Nothing chosen is no value: never write the -1 that stands for it.
+    if (currentIndex() < 0)
+        return;
+    FLastRefusalReason.clear();
+    SetAssigmentValueWrong(false);
+    const TParamInputAnswer answer = CheckParamInput(holder, item, CaptionValue(), CPHSettings());
+    if (!answer.Taken) {
+        FLastRefusalReason = answer.Reason;
+        SetAssigmentValueWrong(true);
+        if (TCompPHSettings* s = CPHSettings())
+            ApplyCompPHFont(this, s->StyleSettings()->NotValid()->Font());
+        if (hasFocus())
+            FHintWindow->ShowNotAssignedHint(FBinding, answer.Reason);
+        return;
+    }
+    FHintWindow->ReleaseNotAssignedHint(FBinding);
+    double v = 0;
+    switch (item->ParameterType()) {
+    case pvt_Float:
+        if (TryTextToFloat(CaptionValue(), v, item->DecimalSeparator()))
+            item->SetValueFromFloat(v);
+        break;
+    case pvt_Integer:
+    case pvt_Byte:
+        if (TryTextToFloat(CaptionValue(), v, item->DecimalSeparator()))
+            item->SetValueFromFloat(std::trunc(v));
+        break;
+    case pvt_String:
+        static_cast<TStringParamItem*>(item)->SetValue(CaptionValue());
+        break;
+    }
+}
+
+void TPHCustomComboBox::DoCaptionValueChanged()
+{
+    CallNotify(OnCaptionValueChanged, this);
+    if (ChangedEventOnAfterCaptionValueChanged())
+        Change();
+}
+
+void TPHCustomComboBox::Change()
+{
+    if (!CPHSettings() || CPHSettings()->ImmediatelyRefreshFromEdit())
+        WriteValueToParameterItem();
+    CallNotify(OnChange, this);
+}
+
+void TPHCustomComboBox::changeEvent(QEvent* e)
+{
+    TMyBaseCustomComboBox::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        CallNotify(OnEnabledChanged, this);
+}
+
+void TPHCustomComboBox::focusInEvent(QFocusEvent* e)
+{
+    TMyBaseCustomComboBox::focusInEvent(e);
+    FHintWindow->ShowParamHint(FBinding);
+}
+
+void TPHCustomComboBox::focusOutEvent(QFocusEvent* e)
+{
+    TMyBaseCustomComboBox::focusOutEvent(e);
+    FHintWindow->ReleaseParamHint(FBinding);
+    FHintWindow->ReleaseNotAssignedHint(FBinding);
+    if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+        WriteValueToParameterItem();
+    RefreshFromParameterItem();
+}
+
+void TPHCustomComboBox::enterEvent(QEnterEvent* e)
+{
+    TMyBaseCustomComboBox::enterEvent(e);
+    if (!hasFocus())
+        FHintWindow->ShowParamHint(FBinding);
+}
+
+void TPHCustomComboBox::leaveEvent(QEvent* e)
+{
+    TMyBaseCustomComboBox::leaveEvent(e);
+    if (!hasFocus())
+        FHintWindow->ReleaseParamHint(FBinding);
+}
