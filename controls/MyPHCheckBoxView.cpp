@@ -4,7 +4,6 @@
 #include "core/BaseParamItem.h"
 #include "core/ParameterHolderV3.h"
 
-#include <QApplication>
 
 namespace {
 Qt::CheckState ToQt(TCheckBoxState s)
@@ -14,32 +13,15 @@ Qt::CheckState ToQt(TCheckBoxState s)
 } // namespace
 
 TMyPHCheckBoxCustom::TMyPHCheckBoxCustom(QWidget* parent)
-    : QCheckBox(parent)
-    , FBinding(false)
+    : TPHBoundControl<QCheckBox>(parent, false)
     , FCheckedValueSettings(std::make_unique<TCheckOnOffMaxMinEqSettingsItem>())
     , FUnCheckedValueSettings(std::make_unique<TCheckOnOffMaxMinEqSettingsItem>())
     , FGrayedValueSettings(std::make_unique<TCheckOnOffMaxMinEqSettingsItem>())
-    , FHintWindow(new TMyParamItemHintWindow(this))
 {
-    FBinding.OnRefresh = [this] { RefreshFromParameterItem(); };
-    FBinding.OnSettingsChanged = [this] { CPHSettingsChanged(); };
-    FBinding.OnItemBound = [this](TBaseParamItem* item) { FHintWindow->SetParameterItem(item); };
-    FBinding.OnAssigmentValueWrong = [this](bool wrong) {
-        if (QWidget* owner = parentWidget()) {
-            TParamAssignmentWrongEvent e(wrong, FLastRefusalReason);
-            QApplication::sendEvent(owner, &e);
-        }
-    };
     for (auto* rule : {FCheckedValueSettings.get(), FUnCheckedValueSettings.get(), FGrayedValueSettings.get()})
         rule->FOnChangedEvent = [this](TObject*) { RefreshFromParameterItem(); };
     FLastBeforeState = GetIsState();
     connect(this, &QCheckBox::clicked, this, [this] { CallNotify(OnClick, this); });
-}
-
-TMyPHCheckBoxCustom::~TMyPHCheckBoxCustom()
-{
-    FBinding.OnAssigmentValueWrong = nullptr;
-    FBinding.SetParameterHolder(nullptr);
 }
 
 TCheckBoxState TMyPHCheckBoxCustom::GetIsState() const
@@ -93,15 +75,6 @@ void TMyPHCheckBoxCustom::SetWrongNotValidValueGrayed(bool aOn)
     update();
 }
 
-void TMyPHCheckBoxCustom::CPHSettingsChanged()
-{
-    FindParameterItem();
-    RefreshFromParameterItem();
-    if (TCompPHSettings* s = CPHSettings())
-        FHintWindow->ApplySettings(*s->NotValidHintSettings());
-    update();
-}
-
 void TMyPHCheckBoxCustom::RefreshFromParameterItem()
 {
     TParameterHolderV3* holder = FBinding.ParameterHolder();
@@ -110,16 +83,7 @@ void TMyPHCheckBoxCustom::RefreshFromParameterItem()
         return;
     {
         const TPHControlBinding::TLock lock(FBinding);
-        if (TCompPHSettings* s = CPHSettings()) {
-            const TCompPHSytleProperty* style =
-                item->ValueValid() ? s->StyleSettings()->Valid() : s->StyleSettings()->NotValid();
-            ApplyCompPHFont(this, style->Font());
-            bool visible = !isHidden();
-            bool enabled = isEnabled();
-            ApplyBoundAccessRules(*s, *holder, *item, visible, enabled);
-            setVisible(visible);
-            setEnabled(enabled);
-        }
+        ApplyItemLook(*item);
         double v = 0;
         const TCheckBoxState state = item->ParameterType() == pvt_String
                                          ? CheckStateForText(Rules(), item->ValueInStr())
@@ -127,10 +91,7 @@ void TMyPHCheckBoxCustom::RefreshFromParameterItem()
         // Showing a value never writes it back: only a user's click writes.
         SetBoxState(state);
     }
-    if (hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(!item->ValueValid());
+    RefreshDone(*item);
     FLastBeforeState = GetIsState();
 }
 
@@ -155,12 +116,11 @@ void TMyPHCheckBoxCustom::nextCheckState()
 
 void TMyPHCheckBoxCustom::WriteValueToParameterItem()
 {
+    if (!WriteAllowed())
+        return;
     TParameterHolderV3* holder = FBinding.ParameterHolder();
     TBaseParamItem* item = FBinding.ParameterItem();
-    if (!holder || !item || FBinding.EventLocked() || !ItemWriteAllowed(CPHSettings(), *holder, *item))
-        return;
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(false);
+    StartWrite();
     const TPHControlBinding::TLock lock(FBinding);
     const TCheckBoxWrite w = CheckBoxWriteCandidate(Rules(), GetIsState(), item->ParameterType());
     SetBoxState(w.State);
@@ -177,14 +137,11 @@ void TMyPHCheckBoxCustom::WriteValueToParameterItem()
                                                      : CheckParamInput(holder, item, w.Number, CPHSettings());
     }
     if (!answer.Taken) {
-        FLastRefusalReason = answer.Reason;
-        SetAssigmentValueWrong(true);
         SetBoxState(FLastBeforeState);
-        if (hasFocus())
-            FHintWindow->ShowNotAssignedHint(FBinding, answer.Reason);
+        Refused(answer.Reason);
         return;
     }
-    FHintWindow->ReleaseNotAssignedHint(FBinding);
+    Accepted();
     if (item->ParameterType() == pvt_String)
         static_cast<TStringParamItem*>(item)->SetValue(w.Text);
     else
@@ -192,28 +149,8 @@ void TMyPHCheckBoxCustom::WriteValueToParameterItem()
     FLastBeforeState = w.State;
 }
 
-void TMyPHCheckBoxCustom::focusInEvent(QFocusEvent* e)
-{
-    QCheckBox::focusInEvent(e);
-    FHintWindow->ShowParamHint(FBinding);
-}
-
 void TMyPHCheckBoxCustom::focusOutEvent(QFocusEvent* e)
 {
     QCheckBox::focusOutEvent(e);
     FHintWindow->ReleaseParamHint(FBinding);
-}
-
-void TMyPHCheckBoxCustom::enterEvent(QEnterEvent* e)
-{
-    QCheckBox::enterEvent(e);
-    if (!hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-}
-
-void TMyPHCheckBoxCustom::leaveEvent(QEvent* e)
-{
-    QCheckBox::leaveEvent(e);
-    if (!hasFocus())
-        FHintWindow->ReleaseParamHint(FBinding);
 }

@@ -2,29 +2,14 @@
 // The parameter-bound check box: three rules say which item values show
 // checked, unchecked and grayed; a click writes a value that meets the rule
 // of the new state. Showing a value never writes anything.
-#include "controls/MyHintWindow.h"
 #include "controls/MyPHCheckBoxRules.h"
-#include "controls/PHControlBinding.h"
+#include "controls/PHBoundControlView.h"
 
 #include <QCheckBox>
 
-class TMyPHCheckBoxCustom : public QCheckBox, public TObject {
+class TMyPHCheckBoxCustom : public TPHBoundControl<QCheckBox>, public TObject {
 public:
     explicit TMyPHCheckBoxCustom(QWidget* parent = nullptr);
-    ~TMyPHCheckBoxCustom() override;
-
-    TParameterHolderV3* GetParameterHolder() const { return FBinding.ParameterHolder(); }
-    void SetParameterHolder(TParameterHolderV3* aHolder) { FBinding.SetParameterHolder(aHolder); }
-    TBaseParamItem* GetParameterItem() const { return FBinding.ParameterItem(); }
-    void SetParameterItem(TBaseParamItem* aItem) { FBinding.SetParameterItem(aItem); }
-    void FindParameterItem() { FBinding.FindParameterItem(); }
-    bool GetEventLocked() const { return FBinding.EventLocked(); }
-    void SetEventLocked(bool aLocked) { FBinding.SetEventLocked(aLocked); }
-    bool GetAssigmentValueWrong() const { return FBinding.AssigmentValueWrong(); }
-    void SetAssigmentValueWrong(bool aWrong) { FBinding.SetAssigmentValueWrong(aWrong); }
-    TCompPHSettings* CPHSettings() const { return FBinding.CPHSettings(); }
-    void SetCPHSettings(TCompPHSettings* aSettings) { FBinding.SetCPHSettings(aSettings); }
-    TMyParamItemHintWindow* HintWindow() const { return FHintWindow; }
 
     TCheckOnOffMaxMinEqSettingsItem* ParameterCheckedValueSettings() const { return FCheckedValueSettings.get(); }
     TCheckOnOffMaxMinEqSettingsItem* ParameterUnCheckedValueSettings() const { return FUnCheckedValueSettings.get(); }
@@ -41,7 +26,7 @@ public:
     bool GetIsChecked() const { return isChecked(); }
     TCheckBoxState GetIsState() const;
 
-    virtual void RefreshFromParameterItem();
+    void RefreshFromParameterItem() override;
     void WriteValueToParameterItem();
 
     TNotifyEvent OnClick;
@@ -49,21 +34,14 @@ public:
 protected:
     TCheckBoxRules Rules() const;
     void SetBoxState(TCheckBoxState aState);
-    void CPHSettingsChanged();
     void nextCheckState() override;
-    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
 
     TCheckBoxState FLastBeforeState = cbUnchecked;
-    TPHControlBinding FBinding;
     std::unique_ptr<TCheckOnOffMaxMinEqSettingsItem> FCheckedValueSettings;
     std::unique_ptr<TCheckOnOffMaxMinEqSettingsItem> FUnCheckedValueSettings;
     std::unique_ptr<TCheckOnOffMaxMinEqSettingsItem> FGrayedValueSettings;
     bool FWrongNotValidValueGrayed = true;
-    TMyParamItemHintWindow* FHintWindow;
-    QString FLastRefusalReason;
 };
 
 class TMyPHCheckBox : public TMyPHCheckBoxCustom {

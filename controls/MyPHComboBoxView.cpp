@@ -7,34 +7,16 @@
 #include "core/ParameterHolderV3.h"
 #include "core/TextFormat.h"
 
-#include <QApplication>
 #include <cmath>
 
 TPHCustomComboBox::TPHCustomComboBox(QWidget* parent, bool aExternalSettings)
-    : TMyBaseCustomComboBox(parent)
-    , FBinding(aExternalSettings)
-    , FHintWindow(new TMyParamItemHintWindow(this))
+    : TPHBoundControl<TMyBaseCustomComboBox>(parent, aExternalSettings)
 {
     SetCaptionValueMode(true);
     SetCaptionValueSeparator(QLatin1Char('='));
     // A user's choice writes first, then the form hears of it.
     disconnect(this, &QComboBox::activated, this, nullptr);
     connect(this, &QComboBox::activated, this, [this](int) { Change(); });
-    FBinding.OnRefresh = [this] { RefreshFromParameterItem(); };
-    FBinding.OnSettingsChanged = [this] { CPHSettingsChanged(); };
-    FBinding.OnItemBound = [this](TBaseParamItem* item) { FHintWindow->SetParameterItem(item); };
-    FBinding.OnAssigmentValueWrong = [this](bool wrong) {
-        if (QWidget* owner = parentWidget()) {
-            TParamAssignmentWrongEvent e(wrong, FLastRefusalReason);
-            QApplication::sendEvent(owner, &e);
-        }
-    };
-}
-
-TPHCustomComboBox::~TPHCustomComboBox()
-{
-    FBinding.OnAssigmentValueWrong = nullptr;
-    FBinding.SetParameterHolder(nullptr);
 }
 
 void TPHCustomComboBox::SetUseValueNameList(bool aUse)
@@ -46,15 +28,6 @@ void TPHCustomComboBox::SetUseValueNameList(bool aUse)
         FLoadedValueNameListIndex = -1;
         LoadItemsFromValueNameList();
     }
-}
-
-void TPHCustomComboBox::CPHSettingsChanged()
-{
-    FindParameterItem();
-    RefreshFromParameterItem();
-    if (TCompPHSettings* s = CPHSettings())
-        FHintWindow->ApplySettings(*s->NotValidHintSettings());
-    update();
 }
 
 void TPHCustomComboBox::LoadItemsFromValueNameList()
@@ -91,16 +64,7 @@ void TPHCustomComboBox::RefreshFromParameterItem()
     {
         const TPHControlBinding::TLock lock(FBinding);
         SetReadOnly(item->ReadOnly());
-        if (TCompPHSettings* s = CPHSettings()) {
-            const TCompPHSytleProperty* style =
-                item->ValueValid() ? s->StyleSettings()->Valid() : s->StyleSettings()->NotValid();
-            ApplyCompPHFont(this, style->Font());
-            bool visible = !isHidden();
-            bool enabled = isEnabled();
-            ApplyBoundAccessRules(*s, *holder, *item, visible, enabled);
-            setVisible(visible);
-            setEnabled(enabled);
-        }
+        ApplyItemLook(*item);
         // No list at all also loads: the box then empties and disables itself.
         if (FUseValueNameList
             && (!item->SelectedValueNameList()
@@ -108,10 +72,7 @@ void TPHCustomComboBox::RefreshFromParameterItem()
             LoadItemsFromValueNameList();
         SelectItemValue(*item);
     }
-    if (hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(!item->ValueValid());
+    RefreshDone(*item);
 }
 
 QString TPHCustomComboBox::ItemValueText(TBaseParamItem& aItem) const
@@ -147,26 +108,17 @@ void TPHCustomComboBox::SelectItemValue(TBaseParamItem& aItem)
 
 void TPHCustomComboBox::WriteValueToParameterItem()
 {
-    TParameterHolderV3* holder = FBinding.ParameterHolder();
-    TBaseParamItem* item = FBinding.ParameterItem();
-    if (!holder || !item || FBinding.EventLocked() || !ItemWriteAllowed(CPHSettings(), *holder, *item))
-        return;
     // Nothing chosen is no value: never write the -1 that stands for it.
-    if (currentIndex() < 0)
+    if (!WriteAllowed() || currentIndex() < 0)
         return;
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(false);
-    const TParamInputAnswer answer = CheckParamInput(holder, item, CaptionValue(), CPHSettings());
+    TBaseParamItem* item = FBinding.ParameterItem();
+    StartWrite();
+    const TParamInputAnswer answer = CheckParamInput(FBinding.ParameterHolder(), item, CaptionValue(), CPHSettings());
     if (!answer.Taken) {
-        FLastRefusalReason = answer.Reason;
-        SetAssigmentValueWrong(true);
-        if (TCompPHSettings* s = CPHSettings())
-            ApplyCompPHFont(this, s->StyleSettings()->NotValid()->Font());
-        if (hasFocus())
-            FHintWindow->ShowNotAssignedHint(FBinding, answer.Reason);
+        Refused(answer.Reason);
         return;
     }
-    FHintWindow->ReleaseNotAssignedHint(FBinding);
+    Accepted();
     double v = 0;
     switch (item->ParameterType()) {
     case pvt_Float:
@@ -193,7 +145,7 @@ void TPHCustomComboBox::DoCaptionValueChanged()
 
 void TPHCustomComboBox::Change()
 {
-    if (!CPHSettings() || CPHSettings()->ImmediatelyRefreshFromEdit())
+    if (WritesImmediately())
         WriteValueToParameterItem();
     CallNotify(OnChange, this);
 }
@@ -205,32 +157,11 @@ void TPHCustomComboBox::changeEvent(QEvent* e)
         CallNotify(OnEnabledChanged, this);
 }
 
-void TPHCustomComboBox::focusInEvent(QFocusEvent* e)
-{
-    TMyBaseCustomComboBox::focusInEvent(e);
-    FHintWindow->ShowParamHint(FBinding);
-}
-
 void TPHCustomComboBox::focusOutEvent(QFocusEvent* e)
 {
     TMyBaseCustomComboBox::focusOutEvent(e);
-    FHintWindow->ReleaseParamHint(FBinding);
-    FHintWindow->ReleaseNotAssignedHint(FBinding);
-    if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+    HintsOnLeaving();
+    if (!WritesImmediately())
         WriteValueToParameterItem();
     RefreshFromParameterItem();
-}
-
-void TPHCustomComboBox::enterEvent(QEnterEvent* e)
-{
-    TMyBaseCustomComboBox::enterEvent(e);
-    if (!hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-}
-
-void TPHCustomComboBox::leaveEvent(QEvent* e)
-{
-    TMyBaseCustomComboBox::leaveEvent(e);
-    if (!hasFocus())
-        FHintWindow->ReleaseParamHint(FBinding);
 }

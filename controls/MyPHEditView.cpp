@@ -1,41 +1,13 @@
 #include "controls/MyPHEditView.h"
 
 #include "controls/ParamInputCheck.h"
-#include "core/BaseParamItem.h"
-#include "core/ParameterHolderV3.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
-namespace {
-
-// Tells the owner window that the wrong-assignment flag was set.
-void SendAssignmentWrong(QWidget* control, bool wrong, const QString& reason)
-{
-    if (QWidget* owner = control->parentWidget()) {
-        TParamAssignmentWrongEvent e(wrong, reason);
-        QApplication::sendEvent(owner, &e);
-    }
-}
-
-} // namespace
-
 TMyPHEditCustom::TMyPHEditCustom(QWidget* parent, bool aExternalSettings)
-    : QLineEdit(parent)
-    , FBinding(aExternalSettings)
-    , FHintWindow(new TMyParamItemHintWindow(this))
+    : TPHBoundControl<QLineEdit>(parent, aExternalSettings)
 {
-    FBinding.OnRefresh = [this] { RefreshFromParameterItem(); };
-    FBinding.OnSettingsChanged = [this] { CPHSettingsChanged(); };
-    FBinding.OnItemBound = [this](TBaseParamItem* item) { FHintWindow->SetParameterItem(item); };
-    FBinding.OnAssigmentValueWrong = [this](bool wrong) { SendAssignmentWrong(this, wrong, FLastRefusalReason); };
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
-}
-
-TMyPHEditCustom::~TMyPHEditCustom()
-{
-    FBinding.OnAssigmentValueWrong = nullptr;
-    FBinding.SetParameterHolder(nullptr);
 }
 
 TNumEntryContext TMyPHEditCustom::EntryContext() const
@@ -55,15 +27,6 @@ TNumEntryContext TMyPHEditCustom::EntryContext() const
     return c;
 }
 
-void TMyPHEditCustom::CPHSettingsChanged()
-{
-    FindParameterItem();
-    RefreshFromParameterItem();
-    if (TCompPHSettings* s = CPHSettings())
-        FHintWindow->ApplySettings(*s->NotValidHintSettings());
-    update();
-}
-
 void TMyPHEditCustom::RefreshFromParameterItem()
 {
     if (!FBinding.ParameterHolder() || FBinding.EventLocked())
@@ -77,19 +40,9 @@ void TMyPHEditCustom::RefreshFromParameterItem()
     {
         const TPHControlBinding::TLock lock(FBinding);
         setReadOnly(item->ReadOnly());
+        ApplyItemLook(*item);
         TCompPHSettings* s = CPHSettings();
-        QString value;
-        if (s) {
-            const TCompPHSytleProperty* style =
-                item->ValueValid() ? s->StyleSettings()->Valid() : s->StyleSettings()->NotValid();
-            ApplyCompPHFont(this, style->Font());
-            bool visible = !isHidden();
-            bool enabled = isEnabled();
-            ApplyBoundAccessRules(*s, *FBinding.ParameterHolder(), *item, visible, enabled);
-            setVisible(visible);
-            setEnabled(enabled);
-        }
-        value = BoundValueText(s, *item);
+        QString value = BoundValueText(s, *item);
         if (item->ParameterType() == pvt_String)
             setMaxLength(item->StrMaxLength() > 0 ? item->StrMaxLength() : 32767);
         if (s && !hasFocus() && !UseExternalCPHSettings() && !value.isEmpty()) {
@@ -99,44 +52,34 @@ void TMyPHEditCustom::RefreshFromParameterItem()
         }
         setText(value);
     }
-    if (hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(!item->ValueValid());
+    RefreshDone(*item);
 }
 
 void TMyPHEditCustom::WriteValueToParameterItem()
 {
-    TParameterHolderV3* holder = FBinding.ParameterHolder();
-    TBaseParamItem* item = FBinding.ParameterItem();
-    if (!holder || !item || FBinding.EventLocked() || !ItemWriteAllowed(CPHSettings(), *holder, *item))
+    if (!WriteAllowed())
         return;
+    TBaseParamItem* item = FBinding.ParameterItem();
     const int caret = cursorPosition();
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(false);
+    StartWrite();
     const TPHControlBinding::TLock lock(FBinding);
     const QString text = GetText();
-    const TParamInputAnswer answer = CheckParamInput(holder, item, text, CPHSettings());
+    const TParamInputAnswer answer = CheckParamInput(FBinding.ParameterHolder(), item, text, CPHSettings());
     if (answer.Taken) {
-        FHintWindow->ReleaseNotAssignedHint(FBinding);
+        Accepted();
         if (item->ParameterType() == pvt_String)
             static_cast<TStringParamItem*>(item)->SetValue(text);
         else
             item->SetValueInStr(text);
     } else {
-        FLastRefusalReason = answer.Reason;
-        SetAssigmentValueWrong(true);
-        if (TCompPHSettings* s = CPHSettings())
-            ApplyCompPHFont(this, s->StyleSettings()->NotValid()->Font());
-        if (hasFocus())
-            FHintWindow->ShowNotAssignedHint(FBinding, answer.Reason);
+        Refused(answer.Reason);
     }
     setCursorPosition(caret);
 }
 
 void TMyPHEditCustom::Change()
 {
-    if (!CPHSettings() || CPHSettings()->ImmediatelyRefreshFromEdit())
+    if (WritesImmediately())
         WriteValueToParameterItem();
     CallNotify(OnChange, this);
 }
@@ -152,14 +95,15 @@ void TMyPHEditCustom::keyPressEvent(QKeyEvent* e)
         }
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+        if (!WritesImmediately())
             WriteValueToParameterItem();
         // The dialog's default button acts on the key the edit leaves alone.
         QLineEdit::keyPressEvent(e);
         return;
     }
     const QString typed = e->text();
-    if (typed.size() == 1 && typed.at(0).unicode() >= 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (typed.size() == 1 && typed.at(0).unicode() >= 32
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const TKeyFilterResult r = FilterNumberKeyPress(ctx, typed.at(0));
         if (r.Swallowed) {
             if (r.Caret >= 0) {
@@ -180,8 +124,7 @@ void TMyPHEditCustom::keyPressEvent(QKeyEvent* e)
 
 void TMyPHEditCustom::focusInEvent(QFocusEvent* e)
 {
-    QLineEdit::focusInEvent(e);
-    FHintWindow->ShowParamHint(FBinding);
+    TPHBoundControl::focusInEvent(e);
     const TPHControlBinding::TLock lock(FBinding);
     setText(GetText());
 }
@@ -189,9 +132,8 @@ void TMyPHEditCustom::focusInEvent(QFocusEvent* e)
 void TMyPHEditCustom::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    FHintWindow->ReleaseParamHint(FBinding);
-    FHintWindow->ReleaseNotAssignedHint(FBinding);
-    if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+    HintsOnLeaving();
+    if (!WritesImmediately())
         WriteValueToParameterItem();
     TBaseParamItem* item = FBinding.ParameterItem();
     if (item && item->ParameterType() == pvt_Float) {
@@ -200,18 +142,4 @@ void TMyPHEditCustom::focusOutEvent(QFocusEvent* e)
             setText(trimmed);
     }
     RefreshFromParameterItem();
-}
-
-void TMyPHEditCustom::enterEvent(QEnterEvent* e)
-{
-    QLineEdit::enterEvent(e);
-    if (!hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-}
-
-void TMyPHEditCustom::leaveEvent(QEvent* e)
-{
-    QLineEdit::leaveEvent(e);
-    if (!hasFocus())
-        FHintWindow->ReleaseParamHint(FBinding);
 }

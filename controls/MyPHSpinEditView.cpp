@@ -5,43 +5,22 @@
 #include "core/ParameterHolderV3.h"
 #include "core/TextFormat.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <cmath>
 
 namespace {
 constexpr double kNoLimit = 1e15; // the spin never clamps: the item's limits decide
-
-void SendAssignmentWrong(QWidget* control, bool wrong, const QString& reason)
-{
-    if (QWidget* owner = control->parentWidget()) {
-        TParamAssignmentWrongEvent e(wrong, reason);
-        QApplication::sendEvent(owner, &e);
-    }
-}
 } // namespace
 
 TMyPHSpinEditCustom::TMyPHSpinEditCustom(QWidget* parent, bool aExternalSettings)
-    : QDoubleSpinBox(parent)
-    , FBinding(aExternalSettings)
-    , FHintWindow(new TMyParamItemHintWindow(this))
+    : TPHBoundControl<QDoubleSpinBox>(parent, aExternalSettings)
 {
     setRange(-kNoLimit, kNoLimit);
     setDecimals(FDecimalNumOrig);
     // A typed value is taken on Enter or on leaving, not at every digit.
     setKeyboardTracking(false);
-    FBinding.OnRefresh = [this] { RefreshFromParameterItem(); };
-    FBinding.OnSettingsChanged = [this] { CPHSettingsChanged(); };
-    FBinding.OnItemBound = [this](TBaseParamItem* item) { FHintWindow->SetParameterItem(item); };
-    FBinding.OnAssigmentValueWrong = [this](bool wrong) { SendAssignmentWrong(this, wrong, FLastRefusalReason); };
     connect(this, &QDoubleSpinBox::valueChanged, this, [this](double v) { Changed(v); });
-}
-
-TMyPHSpinEditCustom::~TMyPHSpinEditCustom()
-{
-    FBinding.OnAssigmentValueWrong = nullptr;
-    FBinding.SetParameterHolder(nullptr);
 }
 
 void TMyPHSpinEditCustom::SetDecimal(int aDecimals)
@@ -49,15 +28,6 @@ void TMyPHSpinEditCustom::SetDecimal(int aDecimals)
     FDecimalNumOrig = aDecimals;
     if (!CPHSettings() || !CPHSettings()->CheckDecimalState())
         setDecimals(aDecimals);
-}
-
-void TMyPHSpinEditCustom::CPHSettingsChanged()
-{
-    FindParameterItem();
-    RefreshFromParameterItem();
-    if (TCompPHSettings* s = CPHSettings())
-        FHintWindow->ApplySettings(*s->NotValidHintSettings());
-    update();
 }
 
 void TMyPHSpinEditCustom::RefreshFromParameterItem()
@@ -73,17 +43,8 @@ void TMyPHSpinEditCustom::RefreshFromParameterItem()
     {
         const TPHControlBinding::TLock lock(FBinding);
         setReadOnly(item->ReadOnly());
+        ApplyItemLook(*item);
         TCompPHSettings* s = CPHSettings();
-        if (s) {
-            const TCompPHSytleProperty* style =
-                item->ValueValid() ? s->StyleSettings()->Valid() : s->StyleSettings()->NotValid();
-            ApplyCompPHFont(this, style->Font());
-            bool visible = !isHidden();
-            bool enabled = isEnabled();
-            ApplyBoundAccessRules(*s, *FBinding.ParameterHolder(), *item, visible, enabled);
-            setVisible(visible);
-            setEnabled(enabled);
-        }
         FDisplayFormat = s && s->CustomFormatModeOn() ? s->CustomFormatSettings() : QString();
         const bool checkDecimals = s && s->CheckDecimalState();
         if (!s || !hasFocus())
@@ -109,20 +70,7 @@ void TMyPHSpinEditCustom::RefreshFromParameterItem()
             setSuffix(unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
         }
     }
-    if (hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(!item->ValueValid());
-}
-
-void TMyPHSpinEditCustom::Refused(const QString& aReason)
-{
-    FLastRefusalReason = aReason;
-    SetAssigmentValueWrong(true);
-    if (TCompPHSettings* s = CPHSettings())
-        ApplyCompPHFont(this, s->StyleSettings()->NotValid()->Font());
-    if (hasFocus())
-        FHintWindow->ShowNotAssignedHint(FBinding, aReason);
+    RefreshDone(*item);
 }
 
 double TMyPHSpinEditCustom::CheckValue(double aNewValue)
@@ -130,15 +78,14 @@ double TMyPHSpinEditCustom::CheckValue(double aNewValue)
     TBaseParamItem* item = FBinding.ParameterItem();
     if (!FBinding.ParameterHolder() || !item)
         return aNewValue;
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(false);
+    StartWrite();
     if (item->ParameterType() == pvt_String)
         return FLastValue;
     if (!item->DisabledWrongValueAssigment())
         return aNewValue;
     const TParamInputAnswer answer = CheckParamInput(FBinding.ParameterHolder(), item, aNewValue, CPHSettings());
     if (answer.Taken) {
-        FHintWindow->ReleaseNotAssignedHint(FBinding);
+        Accepted();
         return aNewValue;
     }
     Refused(answer.Reason);
@@ -165,25 +112,23 @@ void TMyPHSpinEditCustom::Changed(double aNewValue)
         return;
     }
     FLastValue = aNewValue;
-    if (!CPHSettings() || CPHSettings()->ImmediatelyRefreshFromEdit())
+    if (WritesImmediately())
         WriteValueToParameterItem();
     CallNotify(OnChange, this);
 }
 
 void TMyPHSpinEditCustom::WriteValueToParameterItem()
 {
-    TParameterHolderV3* holder = FBinding.ParameterHolder();
-    TBaseParamItem* item = FBinding.ParameterItem();
-    if (!holder || !item || FBinding.EventLocked() || !ItemWriteAllowed(CPHSettings(), *holder, *item))
+    if (!WriteAllowed())
         return;
+    TBaseParamItem* item = FBinding.ParameterItem();
     const int caret = lineEdit()->cursorPosition();
-    FLastRefusalReason.clear();
-    SetAssigmentValueWrong(false);
-    const TParamInputAnswer answer = CheckParamInput(holder, item, value(), CPHSettings());
+    StartWrite();
+    const TParamInputAnswer answer = CheckParamInput(FBinding.ParameterHolder(), item, value(), CPHSettings());
     if (!answer.Taken) {
         Refused(answer.Reason);
     } else {
-        FHintWindow->ReleaseNotAssignedHint(FBinding);
+        Accepted();
         switch (item->ParameterType()) {
         case pvt_Float:
             static_cast<TFloatParamItem*>(item)->SetValue(value());
@@ -237,7 +182,7 @@ void TMyPHSpinEditCustom::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         interpretText();
-        if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+        if (!WritesImmediately())
             WriteValueToParameterItem();
         e->accept();
         return;
@@ -247,8 +192,7 @@ void TMyPHSpinEditCustom::keyPressEvent(QKeyEvent* e)
 
 void TMyPHSpinEditCustom::focusInEvent(QFocusEvent* e)
 {
-    QDoubleSpinBox::focusInEvent(e);
-    FHintWindow->ShowParamHint(FBinding);
+    TPHBoundControl::focusInEvent(e);
     const TPHControlBinding::TLock lock(FBinding);
     setSuffix(QString());
 }
@@ -256,23 +200,8 @@ void TMyPHSpinEditCustom::focusInEvent(QFocusEvent* e)
 void TMyPHSpinEditCustom::focusOutEvent(QFocusEvent* e)
 {
     QDoubleSpinBox::focusOutEvent(e);
-    FHintWindow->ReleaseParamHint(FBinding);
-    FHintWindow->ReleaseNotAssignedHint(FBinding);
-    if (CPHSettings() && !CPHSettings()->ImmediatelyRefreshFromEdit())
+    HintsOnLeaving();
+    if (!WritesImmediately())
         WriteValueToParameterItem();
     RefreshFromParameterItem();
-}
-
-void TMyPHSpinEditCustom::enterEvent(QEnterEvent* e)
-{
-    QDoubleSpinBox::enterEvent(e);
-    if (!hasFocus())
-        FHintWindow->ShowParamHint(FBinding);
-}
-
-void TMyPHSpinEditCustom::leaveEvent(QEvent* e)
-{
-    QDoubleSpinBox::leaveEvent(e);
-    if (!hasFocus())
-        FHintWindow->ReleaseParamHint(FBinding);
 }

@@ -1,32 +1,14 @@
 #pragma once
 // The parameter-bound spin edit: a number with up and down buttons whose
 // every new value passes the item's limits before it is taken.
-#include "controls/MyHintWindow.h"
-#include "controls/PHControlBinding.h"
+#include "controls/PHBoundControlView.h"
 #include "core/MyBaseComp.h"
 
 #include <QDoubleSpinBox>
 
-class TMyPHSpinEditCustom : public QDoubleSpinBox, public TObject {
+class TMyPHSpinEditCustom : public TPHBoundControl<QDoubleSpinBox>, public TObject {
 public:
     explicit TMyPHSpinEditCustom(QWidget* parent = nullptr, bool aExternalSettings = false);
-    ~TMyPHSpinEditCustom() override;
-
-    TParameterHolderV3* GetParameterHolder() const { return FBinding.ParameterHolder(); }
-    void SetParameterHolder(TParameterHolderV3* aHolder) { FBinding.SetParameterHolder(aHolder); }
-    TBaseParamItem* GetParameterItem() const { return FBinding.ParameterItem(); }
-    void SetParameterItem(TBaseParamItem* aItem) { FBinding.SetParameterItem(aItem); }
-    void FindParameterItem() { FBinding.FindParameterItem(); }
-    bool GetEventLocked() const { return FBinding.EventLocked(); }
-    void SetEventLocked(bool aLocked) { FBinding.SetEventLocked(aLocked); }
-    bool GetAssigmentValueWrong() const { return FBinding.AssigmentValueWrong(); }
-    void SetAssigmentValueWrong(bool aWrong) { FBinding.SetAssigmentValueWrong(aWrong); }
-    TCompPHSettings* CPHSettings() const { return FBinding.CPHSettings(); }
-    void SetCPHSettings(TCompPHSettings* aSettings) { FBinding.SetCPHSettings(aSettings); }
-    bool UseExternalCPHSettings() const { return FBinding.UseExternalCPHSettings(); }
-    void SetUseExternalCPHSettings(bool aExternal) { FBinding.SetUseExternalCPHSettings(aExternal); }
-    TMyParamItemHintWindow* HintWindow() const { return FHintWindow; }
-    QString LastRefusalReason() const { return FLastRefusalReason; }
 
     // The decimal count the form gave; used while CheckDecimalState is off.
     int Decimal() const { return decimals(); }
@@ -35,7 +17,7 @@ public:
     // Display format ("%0.3f"); empty for the plain number.
     QString DisplayFormat() const { return FDisplayFormat; }
 
-    virtual void RefreshFromParameterItem();
+    void RefreshFromParameterItem() override;
     void WriteValueToParameterItem();
     // Every new value passes here: the value to take (the current one when refused).
     double CheckValue(double aNewValue);
@@ -48,22 +30,15 @@ public:
     TNotifyEvent OnChange;
 
 protected:
-    void CPHSettingsChanged();
     void Changed(double aNewValue);
-    void Refused(const QString& aReason);
 
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
 
-    TPHControlBinding FBinding;
-    TMyParamItemHintWindow* FHintWindow;
     int FDecimalNumOrig = 2;
     QString FDisplayFormat;
     double FLastValue = 0;
-    QString FLastRefusalReason;
 };
 
 class TValueSpinEdit : public TMyPHSpinEditCustom {
