@@ -246,10 +246,10 @@ void TMyStateImage::paintEvent(QPaintEvent*)
 
 TMyBaseControlForDTM::TMyBaseControlForDTM(QWidget* parent)
     : QFrame(parent)
-    , FCaptionLabel(new TCaptionLabel(this))
-    , FUnitLabel(new TUnitLabel(this))
-    , FStateImage(new TMyStateImage(this))
 {
+    FCaptionLabel = new TCaptionLabel(this);
+    FStateImage = new TMyStateImage(this);
+    FUnitLabel = new TUnitLabel(this);
     resize(180, 22);
     setMinimumHeight(22);
 }

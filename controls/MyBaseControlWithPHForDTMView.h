@@ -170,10 +170,10 @@ protected:
     TBevelCut FBevelOuter = bvNone;
     int FBevelWidth = 1;
     int FBorderWidth = 0;
-    TCaptionLabel* FCaptionLabel;
-    TUnitLabel* FUnitLabel;
+    TCaptionLabel* FCaptionLabel = nullptr;
+    TUnitLabel* FUnitLabel = nullptr;
     QWidget* FValueObj = nullptr;
-    TMyStateImage* FStateImage;
+    TMyStateImage* FStateImage = nullptr;
     const TMyImageList* FStateImageList = nullptr;
 };
 

@@ -44,8 +44,9 @@ void TPHCustomComboBox::LoadItemsFromValueNameList()
     }
     const TPHControlBinding::TLock lock(FBinding);
     const QString before = CaptionValue();
-    TCompPHSettings* s = CPHSettings();
-    setEnabled(!s || !s->CheckEnabledState() || EnabledByItemAndVersion(*s, *holder, *item));
+    // Loading the list enables the box, but never past the user's level.
+    setEnabled(true);
+    ApplyItemLook(*item);
     SetItems(ValueNameListLines(*list, CaptionValueSeparator(), CaptionValueMultiValueSeparator(),
                                 item->DecimalSeparator()));
     FLoadedValueNameListIndex = item->SelectedValueNameListsItem()->Index();
@@ -64,12 +65,14 @@ void TPHCustomComboBox::RefreshFromParameterItem()
     {
         const TPHControlBinding::TLock lock(FBinding);
         SetReadOnly(item->ReadOnly());
-        ApplyItemLook(*item);
         // No list at all also loads: the box then empties and disables itself.
         if (FUseValueNameList
             && (!item->SelectedValueNameList()
                 || IsValueNameListReloadNeeded(item, FLoadedValueNameListIndex, count())))
             LoadItemsFromValueNameList();
+        ApplyItemLook(*item);
+        if (FUseValueNameList && count() == 0)
+            setEnabled(false);
         SelectItemValue(*item);
     }
     RefreshDone(*item);

@@ -13,7 +13,6 @@ TMyCustomComboBox::TMyCustomComboBox(QWidget* parent)
     , FParamEventLink(std::make_unique<TParamEventsLink>())
 {
     FParamEventLink->OnChanged = [this](TObject*, int) { ParamItemChanged(); };
-    FParamEventLink->OnBeforeDestroy = [this](TObject*) { FLinkedItem = nullptr; };
     // Only a user's choice writes into the table.
     connect(this, &QComboBox::activated, this, [this](int index) { UserSelected(index); });
 }
@@ -23,6 +22,11 @@ TMyCustomComboBox::~TMyCustomComboBox()
     RegisterOn(nullptr);
 }
 
+TParameterHolder* TMyCustomComboBox::ParametersHolder() const
+{
+    return FParameters;
+}
+
 TParameterItem* TMyCustomComboBox::TableItem() const
 {
     if (!FParameters || FParameterNum < 0)
@@ -30,11 +34,23 @@ TParameterItem* TMyCustomComboBox::TableItem() const
     return FParameters->Parameters()->GetItemByPID(FParameterNum);
 }
 
+bool TMyCustomComboBox::LinkedItemAlive() const
+{
+    // Table items do not announce their end: look the item up in the table.
+    if (!FLinkedItem || !FParameters)
+        return false;
+    const TParameterItems* items = FParameters->Parameters();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->GetItem(i) == FLinkedItem)
+            return true;
+    return false;
+}
+
 void TMyCustomComboBox::RegisterOn(TParameterItem* aItem)
 {
     if (FLinkedItem == aItem)
         return;
-    if (FLinkedItem)
+    if (LinkedItemAlive())
         FLinkedItem->UnRegisterLink(FParamEventLink.get());
     FLinkedItem = aItem;
     if (FLinkedItem)
@@ -44,6 +60,7 @@ void TMyCustomComboBox::RegisterOn(TParameterItem* aItem)
 void TMyCustomComboBox::SetParametersHolder(TParameterHolder* aHolder)
 {
     RegisterOn(nullptr);
+    FLinkedItem = nullptr;
     FParameters = aHolder;
     RegisterOn(TableItem());
     if (FInitValueAtLoad)

@@ -22,7 +22,7 @@ public:
     explicit TMyCustomComboBox(QWidget* parent = nullptr);
     ~TMyCustomComboBox() override;
 
-    TParameterHolder* ParametersHolder() const { return FParameters; }
+    TParameterHolder* ParametersHolder() const;
     void SetParametersHolder(TParameterHolder* aHolder);
     // Set these before the holder: they only store the number.
     int ParameterIDNum() const { return FParameterNum; }
@@ -55,6 +55,7 @@ public:
 
 private:
     TParameterItem* TableItem() const;
+    bool LinkedItemAlive() const;
     void RegisterOn(TParameterItem* aItem);
     void UserSelected(int aIndex);
     void RefreshShownTexts();

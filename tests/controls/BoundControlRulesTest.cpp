@@ -58,6 +58,11 @@ struct KeyCase {
     bool beep;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NumberEntry : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(NumberEntry, KeyPress)

@@ -84,6 +84,11 @@ struct StateCase {
     TCheckBoxState state;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckState : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(CheckState, FromValue)
@@ -119,6 +124,11 @@ struct ClickCase {
     double written;
     TCheckBoxState after;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CheckClick : public ::testing::TestWithParam<ClickCase> {};
 

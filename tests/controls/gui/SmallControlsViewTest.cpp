@@ -63,3 +63,21 @@ TEST(TriangleMarker, BlinkingModes)
     t.SetBlinking(false);
     EXPECT_FALSE(t.TimerActive());
 }
+
+// The flat-table combo of the showcase form, on a table of its own.
+QWidget* MakeFlatTableComboForShowcase(QWidget* parent)
+{
+    auto* table = new TParameterHolder(parent);
+    TParameterItem* item = table->Parameters()->AddUsed();
+    item->SetParameterNumberID(5);
+    item->SetMinValue(0);
+    item->SetMaxValue(100);
+    table->Parameters()->SetPValueATDigit(5, 0, 3);
+    auto* combo = new TMyComboBox(parent);
+    combo->SetCaptionValueMode(true);
+    combo->SetLines({".csv File=0", ".txt File=3"});
+    combo->SetParameterIDNum(5);
+    combo->SetEventTilt(true);
+    combo->SetParametersHolder(table);
+    return combo;
+}
