@@ -193,6 +193,9 @@ public:
     // Copies the given settings into the composite's own.
     void SetCPHSettings(const TCompPHSettings* aSettings);
     TMyParamItemHintWindow* HintWindow() const { return FHintWindow; }
+    // While a form is built, binding does not refresh; Loaded looks the item up.
+    void BeginLoading() { FBinding.SetLoading(true); }
+    void Loaded() { FBinding.Loaded(); }
 
     void RefreshFromParameterItem() override;
 

@@ -302,6 +302,19 @@ TEST_F(BoundControls, CompositeIconUnitAndLayout)
     EXPECT_EQ(composite.UnitLabel()->text(), "");
 }
 
+TEST_F(BoundControls, CompositeBindsOnlyWhenTheFormIsLoaded)
+{
+    TMyPHSpinEditForDTM composite(&owner);
+    composite.BeginLoading();
+    composite.CPHSettings()->SetParameterNumberID(10);
+    composite.CPHSettings()->SetInitAtLoad(true);
+    composite.SetParameterHolder(&h);
+    EXPECT_EQ(composite.UnitLabel()->text(), "UnitValue") << "no refresh while loading";
+    composite.Loaded();
+    EXPECT_EQ(composite.UnitLabel()->text(), "m");
+    EXPECT_DOUBLE_EQ(composite.ValueSpinEdit()->value(), 12.5);
+}
+
 TEST_F(BoundControls, CompositeShowsTheRefusalOfItsValueObject)
 {
     TMyPHEditForDTM composite(&owner);
