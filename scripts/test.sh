@@ -7,6 +7,8 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Precompiled headers are cacheable only with these; the cache holds several trees.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_MAXSIZE=20G
 jobs=$(nproc)
 cmake --preset default
 cmake --build --preset default -j "$jobs"
