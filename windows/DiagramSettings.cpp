@@ -236,6 +236,11 @@ void TDiagramSettingsIni::WriteColor(TIniFile& ini, const QString& section, cons
     ini.WriteInteger(section, key, TColorTable::ToIniValue(color));
 }
 
+bool TDiagramSettingsIni::HasSelectedItemColor(const TIniFile& ini, const QString& section)
+{
+    return ini.ValueExists(SelectedItemSection(section), kSelectedItemColor);
+}
+
 void TDiagramSettingsIni::Write(TIniFile& ini, const QString& s, const TDiagramChart& chart,
                                 const std::vector<int>& axisIDs, const std::vector<int>& seriesIndexes,
                                 bool selectedItemOn, TColor selectedItemColor)
@@ -329,7 +334,9 @@ void TDiagramSettingsIni::Read(const TIniFile& ini, const QString& s, TDiagramCh
         if (!axis || !ini.SectionExists(a))
             continue;
         Take(Color(ini, a, kAxisLabelFontColor, clWindowText), axis->LabelFontColor);
-        Take(Color(ini, a, kAxisColor, clBtnText), axis->TitleFontColor);
+        // The editor gives the axis line the title's colour; the file keeps one for both.
+        if (const auto color = Color(ini, a, kAxisColor, clBtnText))
+            axis->TitleFontColor = axis->LinePenColor = *color;
         Take(Bool(ini, a, kAxisAutomatic, true), axis->Automatic);
         const bool autoMinimum = Bool(ini, a, kAxisAutoMinimum, true).value_or(false);
         const bool autoMaximum = Bool(ini, a, kAxisAutoMaximum, true).value_or(false);

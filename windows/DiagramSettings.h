@@ -152,6 +152,7 @@ public:
     static std::optional<TColor> Color(const TIniFile& ini, const QString& section, const QString& key, TColor fallback);
     static std::optional<double> Float(const TIniFile& ini, const QString& section, const QString& key, double fallback);
     static void WriteColor(TIniFile& ini, const QString& section, const QString& key, TColor color);
+    static bool HasSelectedItemColor(const TIniFile& ini, const QString& section);
 
     // Opens the file, lets `write` fill it and saves only when a value changed.
     // False without a name, when the file exists but cannot be read (it is then

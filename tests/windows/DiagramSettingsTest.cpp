@@ -85,10 +85,10 @@ TDiagramChart SampleChart()
     c.LegendMidColor = clHighlight;
     c.LegendEndColor = clGray;
     c.BottomAxis.TitleFontColor = clMaroon;
-    c.LeftAxis = {QStringLiteral("Level [m]"), true, clGreen, clWindowText, clBlack, false, false, true, false, -1.25, 12.5};
-    c.RightAxis = {QStringLiteral("Current [mA]"), true, clBtnText, clPurple, clBlack, true, true, true, false, 0, 20};
+    c.LeftAxis = {QStringLiteral("Level [m]"), true, clGreen, clWindowText, clGreen, false, false, true, false, -1.25, 12.5};
+    c.RightAxis = {QStringLiteral("Current [mA]"), true, clBtnText, clPurple, clBtnText, true, true, true, false, 0, 20};
     c.CustomAxes = {
-        {QStringLiteral("Temperature"), true, clTeal, clOlive, clBlack, false, true, false, false, 0, 1e-7},
+        {QStringLiteral("Temperature"), true, clTeal, clOlive, clTeal, false, true, false, false, 0, 1e-7},
         {QLatin1String(kNoVisibleAxesTitle), true, clRed, clRed, clBlack, true, true, true, false, 0, 1},
     };
     c.Series = {
@@ -114,7 +114,7 @@ TDiagramChart Scrambled(TDiagramChart c)
     c.LegendTransparent = !c.LegendTransparent;
     c.BottomAxis.TitleFontColor = 1;
     for (TDiagramAxis* a : {&c.LeftAxis, &c.RightAxis, &c.CustomAxes[0]}) {
-        a->TitleFontColor = a->LabelFontColor = 1;
+        a->TitleFontColor = a->LabelFontColor = a->LinePenColor = 1;
         a->Automatic = !a->Automatic;
         a->AutomaticMinimum = a->AutomaticMaximum = true;
     }
@@ -274,7 +274,7 @@ TEST_F(DiagramIniTest, UnreadableValuesTakeTheirFallbacksAndAbsentKeysChangeNoth
     expected.LegendVisible = expected.LegendTransparent = true;
     expected.LegendStartColor = expected.LegendEndColor = expected.LegendMidColor = clWindow;
     expected.BottomAxis.TitleFontColor = clBtnText;
-    expected.LeftAxis.TitleFontColor = clBtnText;
+    expected.LeftAxis.TitleFontColor = expected.LeftAxis.LinePenColor = clBtnText;
     expected.LeftAxis.LabelFontColor = clWindowText;
     expected.LeftAxis.Automatic = expected.LeftAxis.AutomaticMinimum = expected.LeftAxis.AutomaticMaximum = true;
     expected.LeftAxis.Minimum = 0; // absent limit flags count as off, an absent value as 0
