@@ -60,7 +60,8 @@ bool TEchoMapDiagramSettingsForm::LoadAdditionalSettingsFromIniFile(const TIniFi
 {
     // The selected echo has no series section of its own: its stored colour
     // comes back through the selected-item colour.
-    if (ini && Chart() && TDiagramSettingsIni::HasSelectedItemColor(*ini, section))
+    if (ini && Chart() && TDiagramSettingsIni::HasSelectedItemColor(*ini, section) &&
+        SelectedItemColor() != TColors::clNone)
         if (TDiagramSeries* selected = Chart()->SeriesByTag(kSelectedEchoSeriesTag))
             selected->Color = SelectedItemColor();
     return TGenDiagramSettingsForm::LoadAdditionalSettingsFromIniFile(ini, section);
