@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 using namespace TColors;
 
@@ -414,11 +415,14 @@ void TGenDiagramSettingsForm::SaveSettingsToFile()
 {
     if (!FMyChart || FSaveLoadSettingsMode != sls_INI || FSaveLoadSettingsSectionName.isEmpty())
         return;
-    TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [this](TIniFile& ini) {
+    const bool saved = TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [this](TIniFile& ini) {
         TDiagramSettingsIni::Write(ini, FSaveLoadSettingsSectionName, *FMyChart, AxisItemIDs(), SeriesItemIDs(),
                                    FSelectedItemOn, FSelectedItemColor);
         return SaveAdditionalSettingsToIniFile(&ini, FSaveLoadSettingsSectionName);
     });
+    // The chart has its new look already; the user is not troubled, the log says it.
+    if (!saved)
+        qWarning() << "Diagram settings could not be saved to" << FSaveLoadSettingsFileName;
 }
 
 bool TGenDiagramSettingsForm::SaveAdditionalSettingsToIniFile(TIniFile* ini, const QString&)

@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -242,6 +243,21 @@ TEST_F(DiagramIniTest, NothingIsWrittenWhenNothingChanged)
     chart.Series[0].Width = 4;
     ASSERT_NO_FATAL_FAILURE(WriteSample());
     EXPECT_NE(QFileInfo(path).lastModified().toUTC(), old);
+}
+
+TEST_F(DiagramIniTest, SavesFailWithoutANameOrAReadableFile)
+{
+    int writes = 0;
+    const auto write = [&](TIniFile&) {
+        ++writes;
+        return true;
+    };
+    EXPECT_FALSE(TDiagramSettingsIni::UpdateFile(QString(), write));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be cannot be read
+    EXPECT_FALSE(TDiagramSettingsIni::UpdateFile(path, write));
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(TDiagramSettingsIni::ReadFile(dir.filePath(QStringLiteral("missing.ini")), [](const TIniFile&) { return true; }));
 }
 
 TEST_F(DiagramIniTest, UnreadableValuesTakeTheirFallbacksAndAbsentKeysChangeNothing)
