@@ -141,6 +141,8 @@ public:
     // The text of one cell; column tags decide what it is.
     virtual QString CellText(int row, int tag) const = 0;
     virtual int ImageIndex(int /*row*/) const { return -1; }
+    // Rows carry a state image in the first column (the column grows by its width).
+    virtual bool HasStateImages() const { return true; }
     virtual bool IsSelectedPeak(int /*row*/) const { return false; }
     // A row the view may not show, select or hand out.
     virtual bool RowHidden(int /*row*/) const { return false; }

@@ -121,6 +121,7 @@ QPixmap ListStateImage(int index, int size)
 
 namespace {
 constexpr int kTextMargin = 4;
+constexpr int kStateImageSize = 16;
 } // namespace
 
 TMyListViewItemDelegate::TMyListViewItemDelegate(TMyCustomListViewV2* view)
@@ -168,7 +169,7 @@ void TMyListViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     const int image = index.column() == 0 ? index.data(lmr_ImageIndex).toInt() : -1;
     if (index.column() == 0 && index.data(lmr_ImageIndex).isValid()) {
-        const int size = std::min(16, cell.height() - 2);
+        const int size = std::min(kStateImageSize, cell.height() - 2);
         if (image >= 0)
             painter->drawPixmap(x, cell.top() + (cell.height() - size) / 2, ListStateImage(image, size));
         x += size + kTextMargin;
@@ -265,7 +266,8 @@ TMyCustomListViewV2::TMyCustomListViewV2(TMyCustomListModel* model, QWidget* par
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RefreshPopup(); });
     connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         // A column keeps its minimum width.
-        const int min = FModel->headerData(section, Qt::Horizontal, lmr_MinWidth).toInt();
+        const int min = FModel->headerData(section, Qt::Horizontal, lmr_MinWidth).toInt()
+                        + ((section == 0 && FModel->HasStateImages()) ? kStateImageSize + kTextMargin : 0);
         if (!FSyncingColumns && size < min && header()->sectionResizeMode(section) == QHeaderView::Interactive)
             header()->resizeSection(section, min);
     });
@@ -354,8 +356,11 @@ void TMyCustomListViewV2::ApplyColumns()
     for (int i = 0; i < FModel->columnCount(); ++i) {
         const bool autoSize = FModel->headerData(i, Qt::Horizontal, lmr_AutoSize).toBool();
         h->setSectionResizeMode(i, autoSize ? QHeaderView::Stretch : QHeaderView::Interactive);
+        // The state image stands before the first column's text, as in a
+        // list view with small images.
+        const int extra = (i == 0 && FModel->HasStateImages()) ? kStateImageSize + kTextMargin : 0;
         if (!autoSize)
-            h->resizeSection(i, FModel->headerData(i, Qt::Horizontal, lmr_Width).toInt());
+            h->resizeSection(i, FModel->headerData(i, Qt::Horizontal, lmr_Width).toInt() + extra);
     }
     FSyncingColumns = false;
 }
