@@ -18,6 +18,7 @@ TCustomBaseTableListModel::TCustomBaseTableListModel(QObject* parent)
     ApplyEditModeOnAccessSettings(EditModeOnAccessSettings());
     ConnectLink();
     InitValueValidSettings();
+    CreateDefaultColumns();
 }
 
 TCustomBaseTableListModel::~TCustomBaseTableListModel()

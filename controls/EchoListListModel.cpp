@@ -13,6 +13,7 @@ TEchoListListModel::TEchoListListModel(QObject* parent)
     : TCustomBaseTableListModel(parent)
 {
     InitValueValidSettings();
+    DeleteAllColumns();
     AddOrUpdateColumn(kColTagNo, tr("No."), true, false, -1, false, 35, 35);
     AddOrUpdateColumn(elTag_Distance, tr("Distance"), true, false, -1, false, 60, 60);
     AddOrUpdateColumn(elTag_DistUnit, tr("Dim"), true, false, -1, false, 30, 35);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -136,6 +137,24 @@ QSize TMyListViewItemDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     return { 50, h };
 }
 
+QRect TMyListViewItemDelegate::CheckBoxRect(const QRect& cell) const
+{
+    const int size = FView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    return { cell.left() + kTextMargin, cell.top() + (cell.height() - size) / 2, size, size };
+}
+
+bool TMyListViewItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                          const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !(model->flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !CheckBoxRect(option.rect).contains(mouse->position().toPoint()))
+        return false;
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 void TMyListViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
@@ -161,11 +180,10 @@ void TMyListViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QVariant check = index.data(Qt::CheckStateRole);
     if (check.isValid()) {
         QStyleOptionButton box;
-        const int size = FView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        box.rect = QRect(x, cell.top() + (cell.height() - size) / 2, size, size);
+        box.rect = CheckBoxRect(cell);
         box.state = QStyle::State_Enabled | (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         FView->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, FView);
-        x += size + kTextMargin;
+        x = box.rect.right() + 1 + kTextMargin;
     }
     const int image = index.column() == 0 ? index.data(lmr_ImageIndex).toInt() : -1;
     if (index.column() == 0 && index.data(lmr_ImageIndex).isValid()) {

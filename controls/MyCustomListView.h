@@ -150,6 +150,10 @@ public:
     explicit TMyListViewItemDelegate(TMyCustomListViewV2* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A left click inside a row's check box (placed as it is drawn) toggles it.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    QRect CheckBoxRect(const QRect& cell) const;
 
 private:
     TMyCustomListViewV2* FView;

@@ -358,3 +358,22 @@ TEST(VMTModel, HolderGoingAwayEmptiesTheRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlainTableModel, NumberColumnAndTheStatusColumnOnDemand)
+{
+    TCustomBaseTableListModel model;
+    EXPECT_EQ(model.ColumnTags(), std::vector<int>{1001});
+    EXPECT_TRUE(model.Columns()[0].AutoSize);
+    model.SetStatusColumnOn(true);
+    EXPECT_EQ(model.ColumnTags(), (std::vector<int>{1001, 1002}));
+    EXPECT_FALSE(model.Columns()[0].AutoSize) << "the column before the status stops filling";
+    EXPECT_TRUE(model.Columns()[1].AutoSize);
+    model.SetStatusColumnOn(false);
+    EXPECT_EQ(model.ColumnTags(), std::vector<int>{1001});
+    EXPECT_TRUE(model.Columns()[0].AutoSize);
+    EXPECT_FALSE(model.EnabledChangeAllowed()) << "no table: the view keeps its enabled state";
+}
+
+} // namespace

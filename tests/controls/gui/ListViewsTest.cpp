@@ -146,3 +146,35 @@ TEST(InfoParamView, HiddenRowsAreNeitherSelectedNorCopied)
 }
 
 } // namespace
+
+#include "controls/ThresholdSettingsListView.h"
+
+namespace {
+
+TEST(ThresholdView, ClickInTheCheckBoxSwitchesThePoint)
+{
+    TThresholdSettings settings;
+    settings.ThresholdSettingsItems()->AddNewItem(1, true, QStringLiteral("Start point"), 1);
+    settings.ThresholdSettingsItems()->AddNewItem(2, false, QStringLiteral("Mid point"), 1);
+    TThresholdSettingsListView view;
+    view.resize(400, 200);
+    view.Model()->SetCheckBoxes(true);
+    view.SetThresholdSettingsHolder(&settings);
+    view.show();
+    const QRect cell = view.visualRect(view.ListModel()->index(1, 0));
+    const int size = view.style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    auto click = [&](QPoint at) {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view.viewport(), &e);
+        }
+    };
+    click(QPoint(cell.left() + 4 + size / 2, cell.center().y()));
+    EXPECT_TRUE(settings.ThresholdSettingsItems()->GetItem(1)->Enabled());
+    click(QPoint(cell.right() - 5, cell.center().y()));
+    EXPECT_TRUE(settings.ThresholdSettingsItems()->GetItem(1)->Enabled()) << "outside the box nothing toggles";
+    EXPECT_EQ(view.ListModel()->CellText(1, tsTag_Enabled), QStringLiteral("true"));
+}
+
+} // namespace
