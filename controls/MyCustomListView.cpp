@@ -481,7 +481,10 @@ void TMyCustomListViewV2::keyPressEvent(QKeyEvent* event)
     // The pop-up's shortcuts work while edit mode is on, and their keys go no
     // further even when the item is disabled.
     if (FModel->EditModeOn()) {
-        const QKeySequence pressed(event->keyCombination());
+        // The keypad's Enter counts as Return.
+        const bool enter = event->key() == Qt::Key_Enter;
+        const QKeySequence pressed(enter ? QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key_Return)
+                                         : event->keyCombination());
         for (const auto& item : FModel->PopupMenu().Items()) {
             if (item.Visible && !item.Shortcut.isEmpty() && QKeySequence(item.Shortcut) == pressed) {
                 EditModePopupMenuItemClick(item.Tag);

@@ -116,6 +116,10 @@ TEST_F(VMTViewFixture, DoubleClickEditsInEditModeAndTypingFindsANumber)
     view.SetDbClickEditItemEnabled(false);
     dbl();
     EXPECT_EQ(edits, 1);
+    PressKey(&view, Qt::Key_Return);
+    EXPECT_EQ(edits, 2);
+    PressKey(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(edits, 3);
 
     holder.VMTable()->ReNumbering();
     view.keyboardSearch(QStringLiteral("5"));
