@@ -268,7 +268,9 @@ TMyCustomListViewV2::TMyCustomListViewV2(TMyCustomListModel* model, QWidget* par
         RefreshPopup();
     });
     connect(FModel, &TMyCustomListModel::RowSelectionWanted, this, [this](int row, bool on) {
-        if (row < 0 || row >= FModel->rowCount())
+        // Copying the view's selection into the items comes back here: a row
+        // already as wanted costs nothing, so large selections stay cheap.
+        if (row < 0 || row >= FModel->rowCount() || selectionModel()->isRowSelected(row, QModelIndex()) == on)
             return;
         if (isVisible())
             setFocus();

@@ -50,6 +50,17 @@ TEST_F(VMTViewFixture, BindingSelectsTheFirstRowAndActionsMirrorThePopup)
     EXPECT_EQ(view.EditModePopupMenu()->objectName().left(10), QStringLiteral("PopupMenu_"));
 }
 
+TEST_F(VMTViewFixture, APointSelectedInTheTableIsSelectedInTheView)
+{
+    view.SetEditModeOn(true);
+    view.DeSelectAll();
+    Point(3)->SetSelected(true);
+    EXPECT_EQ(view.CurrentSelection().Rows, std::vector<int>{3});
+    EXPECT_EQ(view.currentIndex().row(), 3);
+    Point(3)->SetSelected(false);
+    EXPECT_TRUE(view.CurrentSelection().Rows.empty());
+}
+
 TEST_F(VMTViewFixture, DeleteKeyAsksBeforeClearingAndOnlyInEditMode)
 {
     view.SetSelected(1);
