@@ -1,0 +1,6 @@
+#include "controls/EchoInfoParamListView.h"
+
+TEchoInfoParamListView::TEchoInfoParamListView(QWidget* parent)
+    : TMyCustomListViewV2(new TEchoInfoParamListModel, parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "controls/ThresholdSettingsListView.h"
+
+TThresholdSettingsListView::TThresholdSettingsListView(QWidget* parent)
+    : TMyCustomListViewV2(new TThresholdSettingsListModel, parent)
+{
+}

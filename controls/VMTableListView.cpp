@@ -1,0 +1,6 @@
+#include "controls/VMTableListView.h"
+
+TVMTableListView::TVMTableListView(QWidget* parent)
+    : TCustomBaseTableListView(new TVMTableListModel, parent)
+{
+}

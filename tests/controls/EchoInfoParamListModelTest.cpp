@@ -1,0 +1,135 @@
+#include "controls/EchoInfoParamListModel.h"
+#include "tables/EchoMapHolderParamSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint16_t kAllUsers = 0xC0FF;
+constexpr uint16_t kServiceOnly = 0xC0C0;     // seen and written by the service user only
+constexpr uint16_t kWriteNotRead = 0x4002;    // a normal user may write it but not read it
+constexpr uint16_t kReadOnlyForAll = 0x8055;  // read by everyone, written by none
+
+struct InfoModelFixture : ::testing::Test {
+    void SetUp() override
+    {
+        auto* items = params.EchoMapInfoParameters();
+        items->DelAllItems();
+        Add(4, "Max distance", kAllUsers, 12.5, "m");
+        Add(29, "Treshold", kServiceOnly, 1800, "");
+        Add(31, "Sound velocity", kWriteNotRead, 343.2, "m/s");
+        Add(70, "Echo count", kReadOnlyForAll, 3, "");
+        params.SetCheckOnUserSecurityLevel(true);
+        params.SetActualUserTypeAccessLevel(uALev_NUser);
+        TFormatSettings fs;
+        fs.DecimalSeparator = '.';
+        model.SetFormatSettings(fs);
+        model.SetEchoInfoParamHolder(&params);
+    }
+    void Add(int nid, const char* caption, uint16_t word, double value, const char* unit)
+    {
+        auto* item = params.EchoMapInfoParameters()->AddNew(nid, pdst_NotSegmented, word, 1,
+                                                            QString::fromUtf8(caption), nullptr, true);
+        item->SetValue(value);
+        item->SetValueUnit(QString::fromUtf8(unit));
+        item->SetValueValid(true);
+    }
+    TEchoMapInfoParamItem* Item(int row) const { return params.EchoMapInfoParameters()->GetItem(row); }
+    TListSelection Select(int row) const { return TListSelection{{row}, row}; }
+
+    TEchoMapInfoParameters params;
+    TEchoInfoParamListModel model;
+};
+
+TEST_F(InfoModelFixture, RowTextsOfReadableRows)
+{
+    EXPECT_EQ(model.ColumnTags(), (std::vector<int>{1001, 1002, 1003}));
+    EXPECT_EQ(model.RowTexts(0), (QStringList{"P04 - Max distance", "12.500", "m"}));
+    EXPECT_EQ(model.RowTexts(3), (QStringList{"P70 - Echo count", "3.000", ""}));
+    model.SetDecimalNum(6);
+    EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("12.500000"));
+    Item(0)->SetValueValid(false);
+    EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("-"));
+    EXPECT_EQ(model.CellText(0, eipTag_Unit), QStringLiteral("m")) << "the unit stays";
+    model.ValueValidVisibilitySettings()->SetShowNotValidValue(true);
+    EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("12.500000"));
+}
+
+TEST_F(InfoModelFixture, UnreadableRowsStayEmptyAndCannotBeTakenOut)
+{
+    ASSERT_EQ(model.rowCount(), 4) << "the row count stays";
+    for (int row : {1, 2}) {
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_FALSE(model.data(model.index(row, col), Qt::DisplayRole).isValid()) << row;
+            EXPECT_FALSE(model.data(model.index(row, col), Qt::ToolTipRole).isValid()) << row;
+        }
+        EXPECT_FALSE(model.data(model.index(row, 0), lmr_ImageIndex).isValid()) << "no image: an empty row";
+        EXPECT_FALSE(model.flags(model.index(row, 0)) & Qt::ItemIsSelectable) << row;
+        EXPECT_TRUE(model.RowTexts(row).isEmpty()) << "nothing to copy out";
+        EXPECT_FALSE(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    }
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
+    EXPECT_EQ(model.FindRow(QStringLiteral("29"), 0, true), -1) << "typing does not reveal a hidden row";
+    EXPECT_EQ(model.FindRow(QStringLiteral("70"), 0, true), 3);
+}
+
+TEST_F(InfoModelFixture, ServiceLevelOrSwitchingTheCheckOffShowsTheRows)
+{
+    params.SetActualUserTypeAccessLevel(uALev_ServiceUser);
+    EXPECT_EQ(model.CellText(1, eipTag_Name), QStringLiteral("P29 - Treshold"));
+    params.SetActualUserTypeAccessLevel(uALev_NUser);
+    EXPECT_EQ(model.CellText(1, eipTag_Name), QString());
+    params.SetCheckOnUserSecurityLevel(false);
+    EXPECT_EQ(model.CellText(1, eipTag_Name), QStringLiteral("P29 - Treshold"));
+    params.SetCheckOnUserSecurityLevel(true);
+    model.SetCheckUserSecurityLevel(false);
+    EXPECT_EQ(model.CellText(2, eipTag_Name), QStringLiteral("P31 - Sound velocity"));
+}
+
+TEST_F(InfoModelFixture, EditsOnlyRowsTheUserMayReadAndWrite)
+{
+    model.SetEditModeOn(true);
+    std::vector<int> asked;
+    model.OnUserEditItem = [&](TObject*, TEchoMapInfoParamItem* item, bool& ok) {
+        asked.push_back(item->ItemNumberID());
+        item->SetCaption(QStringLiteral("changed"));
+        ok = true;
+    };
+    for (int row = 0; row < 4; ++row)
+        model.EditItem(Select(row));
+    // Row 2 is writable by its word but not readable: the copy would hand its value out.
+    EXPECT_EQ(asked, std::vector<int>{4});
+    EXPECT_EQ(Item(0)->Caption(), QStringLiteral("changed"));
+    EXPECT_EQ(Item(2)->Caption(), QStringLiteral("Sound velocity"));
+}
+
+TEST_F(InfoModelFixture, DeleteLeavesProtectedRowsEvenWhenFlaggedElsewhere)
+{
+    model.SetEditModeOn(true);
+    params.EchoMapInfoParameters()->SelectAll();
+    model.DeleteItems({{0, 1, 2, 3}, 0});
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(Item(0)->ItemNumberID(), 29);
+    EXPECT_EQ(Item(1)->ItemNumberID(), 31);
+    EXPECT_EQ(Item(2)->ItemNumberID(), 70);
+}
+
+TEST(InfoModel, BoundParameterWithAnInsecureValueShowsTheWrongImage)
+{
+    TParameterHolderV3 holder;
+    ASSERT_GT(holder.LoadBuiltInModel(QStringLiteral("P350")), 0);
+    TEchoMapHolderParamSource source(&holder);
+    TEchoMapInfoParameters params;
+    params.SetParameterHolder(&source);
+    TEchoInfoParamListModel model;
+    model.SetEchoInfoParamHolder(&params);
+    TEchoMapInfoParamItem* entry = params.EchoMapInfoParameters()->FindItemByParamNumberID(4);
+    ASSERT_TRUE(entry && entry->ParamItem());
+    const int row = entry->Index();
+    entry->SetValueValid(true);
+    EXPECT_EQ(model.ImageIndex(row), model.ImageIndex_ItemOk);
+    holder.Parameters()->GetItemByParamNumberIDFloatType(4)->SetValueInsecure(true);
+    EXPECT_EQ(model.ImageIndex(row), model.ImageIndex_ItemValueWrong);
+}
+
+} // namespace
