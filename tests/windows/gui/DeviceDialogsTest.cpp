@@ -1,6 +1,7 @@
 #include "app/gui/GuiWait.h"
 #include "core/MessageService.h"
 #include "windows/DevIDAndInfoFrame.h"
+#include "windows/gui/TypeKeys.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/DeviceInfoBoxFrame.h"
 #include "windows/OpenDevicePasswordForm.h"
@@ -15,28 +16,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void Key(QWidget* w, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-// Typed as a user would: one key event per character, through the edit's validator.
-void Type(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        Key(w, c.toUpper().unicode(), QString(c));
-}
 
 bool ShownAndActive(QWidget& w)
 {
