@@ -19,6 +19,7 @@ QValidator::State TUpperCaseValidator::validate(QString& input, int&) const
 TPasswordEntryDialog::TPasswordEntryDialog(QWidget* owner, const QString& okCaption) : QDialog(owner)
 {
     FLayout = new QVBoxLayout(this);
+    setMinimumWidth(340);
     HidePass = new QCheckBox(tr("Hide password"), this);
     HidePass->setChecked(true);
     OkGomb = new QPushButton(okCaption, this);
@@ -35,7 +36,6 @@ TPasswordEntryDialog::TPasswordEntryDialog(QWidget* owner, const QString& okCapt
 QLabel* TPasswordEntryDialog::AddText(const QString& text, bool bold)
 {
     auto* label = new QLabel(text, this);
-    label->setWordWrap(true);
     if (bold) {
         QFont f = label->font();
         f.setBold(true);

@@ -30,12 +30,12 @@ public:
             return;
         termios quiet = FSaved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
-        FActive = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        FActive = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     ~TEchoOff()
     {
         if (FActive)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &FSaved);
+            tcsetattr(STDIN_FILENO, TCSANOW, &FSaved);
     }
     TEchoOff(const TEchoOff&) = delete;
     TEchoOff& operator=(const TEchoOff&) = delete;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -17,13 +18,15 @@ TUserSecurityLevelUnlockForm::TUserSecurityLevelUnlockForm(QWidget* owner, const
     AddText(tr("The password is:"));
     PasswordEdit = AddEntry(false, 32);
     NoteLabel = AddText(QString());
+    NoteLabel->setWordWrap(true);
+    NoteLabel->hide();
     NoteLabel->setStyleSheet(QStringLiteral("color: #a00000;"));
     FinishLayout();
     // While locked, the note counts down.
     FNoteTimer = new QTimer(this);
     FNoteTimer->setInterval(1000);
     connect(FNoteTimer, &QTimer::timeout, this, [this] { RefreshNote(); });
-    resize(380, sizeHint().height());
+    setMinimumWidth(440);
     RefreshNote();
 }
 
@@ -81,8 +84,14 @@ void TUserSecurityLevelUnlockForm::RefreshNote()
     const bool locked = FGuard.Locked();
     if (locked)
         lines << LockedText();
-    NoteLabel->setText(lines.join(QLatin1Char('\n')));
-    NoteLabel->setVisible(!lines.isEmpty());
+    const QString note = lines.join(QLatin1Char('\n'));
+    if (note != NoteLabel->text()) {
+        NoteLabel->setText(note);
+        NoteLabel->setVisible(!lines.isEmpty());
+        // The wrapped note decides the height.
+        layout()->activate();
+        resize(width(), qMax(height(), heightForWidth(width())));
+    }
     if (locked && isVisible())
         FNoteTimer->start();
     else
