@@ -28,9 +28,11 @@ TDeviceInfoBox::TDeviceInfoBox(QWidget* parent) : QFrame(parent)
     auto* layout = new QHBoxLayout(this);
     DeviceImage = new QLabel(this);
     DeviceImage->setAlignment(Qt::AlignCenter);
-    DeviceImage->setMinimumSize(96, 96);
-    // The picture follows the box, never the other way round.
-    DeviceImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // A column of its own; the picture follows the box's height, never the
+    // other way round.
+    DeviceImage->setFixedWidth(110);
+    DeviceImage->setMinimumHeight(96);
+    DeviceImage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     layout->addWidget(DeviceImage);
     auto* grid = new QGridLayout;
     DeviceName_StaticText = AddRow(grid, 0, tr("Device:"), QStringLiteral("DeviceName_StaticText"), this);
@@ -111,5 +113,5 @@ void TDeviceInfoBox::ScalePicture()
         DeviceImage->clear();
         return;
     }
-    DeviceImage->setPixmap(FPicture.scaled(DeviceImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    DeviceImage->setPixmap(FPicture.scaled(DeviceImage->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

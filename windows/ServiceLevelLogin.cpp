@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
