@@ -215,5 +215,6 @@ void TDeviceHozzaferesForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    // The owner closes it: no abort request (the dialog's own close would reject).
+    QWidget::closeEvent(event);
 }

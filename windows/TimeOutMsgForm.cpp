@@ -175,6 +175,11 @@ void TTimeOutMsgForm::showEvent(QShowEvent* event)
 
 void TTimeOutMsgForm::closeEvent(QCloseEvent* event)
 {
+    // Without OK the user cannot close the notice; its caller always can.
+    if (event->spontaneous() && !FOkVisible) {
+        event->ignore();
+        return;
+    }
     AutoCloseTimer->stop();
-    QDialog::closeEvent(event);
+    QWidget::closeEvent(event);
 }

@@ -57,6 +57,12 @@ TEST(DeviceWaitDialog, EscapeAbortsOnlyWhileCancelIsShown)
     form.SetMessageStr(QStringLiteral("again"));
     Key(&form, Qt::Key_Escape);
     EXPECT_EQ(form.MessageStr(), QStringLiteral("again"));
+
+    // Its owner closes it without an abort request.
+    form.OnAbortDevice = [&](QObject*) { ++aborts; };
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(aborts, 1);
 }
 
 TEST(DeviceWaitDialog, OneCycleMessageAndHiddenBar)
@@ -182,7 +188,9 @@ TEST(TimeOutNotice, HidingOkTakesTheCloseBoxAlong)
     form.TemporaryDisableOkGombVisibility();
     form.RestoryOkGombVisibility();
     EXPECT_FALSE(form.OkGombVisible());
-    form.close();
+    form.close(); // the caller can always close it
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.TimerActive());
 }
 
 // Identity frames ---------------------------------------------------------------------------
