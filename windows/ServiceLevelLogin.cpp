@@ -202,6 +202,8 @@ TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFi
 {
     if (password.isEmpty())
         return sslp_Empty;
+    if (password.size() > kServiceLevelPasswordMaxLength)
+        return sslp_TooLong;
     if (ServiceLevelNumberText(password, ServiceLevelNumberDigits(user)) == QLatin1String("-1"))
         return sslp_NoNumberEnding;
     const QString digest = MakePasswordDigest(password, iterations);
@@ -220,6 +222,7 @@ QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result,
     switch (result) {
     case sslp_Ok: return Tr("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user));
     case sslp_Empty: return Tr("The password can not be empty.");
+    case sslp_TooLong: return Tr("The password can be at most %1 characters long.").arg(kServiceLevelPasswordMaxLength);
     case sslp_NoNumberEnding:
         return Tr("The password of level %1 must end with %2 digits.").arg(ServiceLevelOf(user)).arg(ServiceLevelNumberDigits(user));
     case sslp_FileUnreadable: return Tr("The settings file exists but can not be read; it was left unchanged.");

@@ -71,7 +71,17 @@ uint8_t CheckServiceLevelPassword(const QString& password, const TServiceLevelPo
 QStringList UnconfiguredServiceLevels(const TServiceLevelPossible& possible, const TServiceLevelPasswords& passwords);
 bool AnyServiceLevelUnlockable(const TServiceLevelPossible& possible, const TServiceLevelPasswords& passwords);
 
-enum TSetServiceLevelPasswordResult { sslp_Ok, sslp_Empty, sslp_NoNumberEnding, sslp_FileUnreadable, sslp_WriteFailed };
+// The longest password the service-mode dialog takes.
+inline constexpr int kServiceLevelPasswordMaxLength = 32;
+
+enum TSetServiceLevelPasswordResult {
+    sslp_Ok,
+    sslp_Empty,
+    sslp_TooLong,
+    sslp_NoNumberEnding,
+    sslp_FileUnreadable,
+    sslp_WriteFailed
+};
 
 // Writes the level's new salted digest into the settings file (other keys
 // stay as they are). An empty password clears the level.

@@ -16,7 +16,7 @@ TUserSecurityLevelUnlockForm::TUserSecurityLevelUnlockForm(QWidget* owner, const
     setWindowTitle(tr("Enter the service mode..."));
     AddText(tr("If you wants to enter service mode, please enter your password!"));
     AddText(tr("The password is:"));
-    PasswordEdit = AddEntry(false, 32);
+    PasswordEdit = AddEntry(false, kServiceLevelPasswordMaxLength);
     NoteLabel = AddText(QString());
     NoteLabel->setWordWrap(true);
     NoteLabel->hide();

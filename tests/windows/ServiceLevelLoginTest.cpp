@@ -174,8 +174,12 @@ TEST_F(ServiceLevelPasswordFile, RefusedInputsLeaveTheFileAlone)
     EXPECT_TRUE(out.contains(QStringLiteral("4 digits"))) << qPrintable(out);
     EXPECT_EQ(Run({QStringLiteral("--set-level-password=127")}, QStringLiteral("x-1234\nx-1234\n"), &out), 1); // needs five
     EXPECT_EQ(Run({QStringLiteral("--set-level-password=127")}, QStringLiteral("\n\n"), &out), 1);
+    // Longer than the dialog's entry takes: it could never be typed there.
+    const QString longest = QString(27, QLatin1Char('x')) + QStringLiteral("12345");
+    EXPECT_EQ(SetServiceLevelPassword(FFile, slu_ServiceUser, longest + QLatin1Char('6'), kTestRounds), sslp_TooLong);
     EXPECT_EQ(Run({QStringLiteral("--set-level-password=52")}, QStringLiteral("a-1234\na-1234\n"), &out), 2);
     EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelPasswordSection()));
+    EXPECT_EQ(SetServiceLevelPassword(FFile, slu_ServiceUser, longest, kTestRounds), sslp_Ok);
     EXPECT_EQ(Run({QStringLiteral("other.par")}, QString()), -100); // not our option: the program goes on
 }
 
