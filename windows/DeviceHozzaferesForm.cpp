@@ -1,6 +1,7 @@
 #include "windows/DeviceHozzaferesForm.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,33 +9,51 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kHeightWithCancel = 180;
+constexpr int kHeightWithoutCancel = 143;
+} // namespace
+
 TDeviceHozzaferesForm::TDeviceHozzaferesForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("DeviceHozzaferesForm"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    FTitleLabel = new QLabel(DefaultTitle(), this);
-    QFont bold = FTitleLabel->font();
+    layout->setContentsMargins(9, 6, 9, 6);
+    layout->setSpacing(4);
+    MessageTitleLabel = new QLabel(tr("Device read/write progress..."), this);
+    QFont bold = MessageTitleLabel->font();
     bold.setBold(true);
-    FTitleLabel->setFont(bold);
-    FMessageLabel = new QLabel(this);
-    FMessageLabel->setWordWrap(true);
-    FProgressBar = new QProgressBar(this);
-    FProgressBar->setTextVisible(false);
-    FProgressBar->hide();
-    FCancelButton = new QPushButton(tr("Cancel"), this);
-    FCancelButton->hide();
-    connect(FCancelButton, &QPushButton::clicked, this, [this] { AbortClick(); });
-    layout->addWidget(FTitleLabel);
-    layout->addWidget(FMessageLabel);
-    layout->addWidget(FProgressBar);
+    MessageTitleLabel->setFont(bold);
+    MessageTitleLabel->setAlignment(Qt::AlignCenter);
+    WaitLabel = new QLabel(tr("Please wait!"), this);
+    WaitLabel->setAlignment(Qt::AlignCenter);
+    auto* bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    MessageLabel = new QLabel(this);
+    MessageLabel->setAlignment(Qt::AlignCenter);
+    MessageLabel->setWordWrap(true);
+    CancelGomb = new QPushButton(tr("Cancel"), this);
+    CancelGomb->setAutoDefault(false);
+    CancelGomb->hide();
+    connect(CancelGomb, &QPushButton::clicked, this, [this] { AbortClick(); });
+    layout->addWidget(MessageTitleLabel);
+    layout->addWidget(WaitLabel);
+    layout->addWidget(bevel);
+    layout->addWidget(ProgressBar);
+    layout->addWidget(MessageLabel);
+    layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(FCancelButton);
+    buttons->addWidget(CancelGomb);
     buttons->addStretch();
     layout->addLayout(buttons);
-    resize(360, 143);
+    resize(360, kHeightWithoutCancel);
 }
 
 QString TDeviceHozzaferesForm::DefaultTitle()
@@ -44,85 +63,118 @@ QString TDeviceHozzaferesForm::DefaultTitle()
 
 void TDeviceHozzaferesForm::SetMessageTitle(const QString& text)
 {
-    FTitleLabel->setText(text.isEmpty() ? DefaultTitle() : text);
+    MessageTitleLabel->setText(text.isEmpty() ? DefaultTitle() : text);
 }
 
 QString TDeviceHozzaferesForm::MessageTitle() const
 {
-    return FTitleLabel->text();
+    return MessageTitleLabel->text();
 }
 
 void TDeviceHozzaferesForm::SetMessageStr(const QString& text)
 {
-    if (!FFixedOneCycleMessage.isEmpty()) {
-        FMessageLabel->setText(FFixedOneCycleMessage);
-        FFixedOneCycleMessage.clear();
-        return;
-    }
-    FMessageLabel->setText(text);
+    MessageLabel->setText(FixMessageStr.isEmpty() ? text : FixMessageStr);
+    FixMessageStr.clear();
 }
 
 QString TDeviceHozzaferesForm::MessageStr() const
 {
-    return FMessageLabel->text();
+    return MessageLabel->text();
 }
 
 void TDeviceHozzaferesForm::SetProgressBarState(int maximum, bool visible)
 {
     FProgressVisible = visible;
-    FProgressBar->setRange(0, qMax(0, maximum));
-    FProgressBar->setValue(0);
-    FProgressBar->setVisible(visible);
+    ProgressBar->setRange(0, qMax(0, maximum));
+    ProgressBar->setValue(0);
+    ProgressBar->setVisible(visible);
 }
 
 void TDeviceHozzaferesForm::UpdateForm(const QString& text, int position, int maximum)
 {
     SetMessageStr(text);
-    if (FProgressVisible) {
-        FProgressBar->setRange(0, qMax(0, maximum));
-        FProgressBar->setValue(qBound(0, position, qMax(0, maximum)));
-    }
-    update();
+    UpdateProgressBar(maximum, position);
+    if (isVisible())
+        repaint();
+}
+
+void TDeviceHozzaferesForm::UpdateForm(const QString& text, int position)
+{
+    SetMessageStr(text);
+    if (FProgressVisible)
+        ProgressBar->setValue(qBound(0, position, ProgressBar->maximum()));
 }
 
 void TDeviceHozzaferesForm::UpdateProgressbarMax(int maximum)
 {
     if (FProgressVisible)
-        FProgressBar->setRange(0, qMax(0, maximum));
+        ProgressBar->setRange(0, qMax(0, maximum));
+}
+
+void TDeviceHozzaferesForm::UpdateProgressBar(int maximum, int position)
+{
+    if (!FProgressVisible)
+        return;
+    ProgressBar->setRange(0, qMax(0, maximum));
+    ProgressBar->setValue(qBound(0, position, qMax(0, maximum)));
 }
 
 void TDeviceHozzaferesForm::SetCancelAbortGombVisible(bool visible)
 {
-    FCancelVisible = visible;
-    FCancelButton->setVisible(visible);
-    resize(width(), visible ? 180 : 143);
+    FCancelGombEnabled = visible;
+    CancelGomb->setVisible(visible);
+    resize(width(), visible ? kHeightWithCancel : kHeightWithoutCancel);
 }
 
-void TDeviceHozzaferesForm::FormRepozToOwnerFormPoz(QWidget* ownerForm, TFormPozition position)
+void TDeviceHozzaferesForm::SetOwnerFormPozSettings(TFormPozType placement)
 {
-    if (!ownerForm || position != fp_Center)
+    if (placement == FOwnerFormPoz)
         return;
-    QPoint centre = ownerForm->mapToGlobal(ownerForm->rect().center());
-    if (!isWindow() && parentWidget())
-        centre = parentWidget()->mapFromGlobal(centre);
-    move(centre.x() - width() / 2, centre.y() - height() / 2);
+    FOwnerFormPoz = placement;
+    if (isVisible() && parentWidget())
+        FormRepozToOwnerFormPoz(parentWidget(), FOwnerFormPoz);
 }
 
-void TDeviceHozzaferesForm::ShowProgress()
+void TDeviceHozzaferesForm::Show()
 {
-    FProgressBar->setValue(0);
-    if (!FFixedOneCycleMessage.isEmpty())
-        SetMessageStr(QString());
+    ProgressBar->setValue(0);
+    // Kept: the next message is replaced by it too.
+    if (!FixMessageStr.isEmpty())
+        MessageLabel->setText(FixMessageStr);
     show();
     raise();
 }
 
+void TDeviceHozzaferesForm::ShowInOwnerFormPoz()
+{
+    if (!parentWidget())
+        return;
+    Show();
+    FormRepozToOwnerFormPoz(parentWidget(), FOwnerFormPoz);
+}
+
+void TDeviceHozzaferesForm::FormRepozToOwnerFormPoz(QObject* component, TFormPozType placement)
+{
+    // Against anything but a widget the dialog stays where it is.
+    if (auto* form = qobject_cast<QWidget*>(component); form && form != this) {
+        const QRect reference
+            = form->isWindow() ? form->frameGeometry() : QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+        move(FormPozTopLeft(frameGeometry(), reference, placement));
+    }
+    if (isVisible()) {
+        if (!isActiveWindow())
+            activateWindow();
+        // Painted now: the device work that follows keeps the event loop busy.
+        repaint();
+    }
+}
+
 void TDeviceHozzaferesForm::AbortClick()
 {
-    if (!OnAbortRequest)
+    if (!OnAbortDevice)
         return;
-    FMessageLabel->setText(tr("The aborting in progress"));
-    OnAbortRequest(this);
+    MessageLabel->setText(tr("The aborting in progress"));
+    OnAbortDevice(this);
 }
 
 bool TDeviceHozzaferesForm::ProgressBarVisible() const
@@ -132,18 +184,18 @@ bool TDeviceHozzaferesForm::ProgressBarVisible() const
 
 int TDeviceHozzaferesForm::ProgressPosition() const
 {
-    return FProgressBar->value();
+    return ProgressBar->value();
 }
 
 int TDeviceHozzaferesForm::ProgressMaximum() const
 {
-    return FProgressBar->maximum();
+    return ProgressBar->maximum();
 }
 
 void TDeviceHozzaferesForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        AbortClick();
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -151,8 +203,9 @@ void TDeviceHozzaferesForm::keyPressEvent(QKeyEvent* event)
 
 void TDeviceHozzaferesForm::reject()
 {
-    // Escape reaches here too; the dialog closes only when its owner says so.
-    AbortClick();
+    // Never closes: the owner hides the dialog when its work ends.
+    if (FCancelGombEnabled)
+        AbortClick();
 }
 
 void TDeviceHozzaferesForm::closeEvent(QCloseEvent* event)
@@ -162,5 +215,6 @@ void TDeviceHozzaferesForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    // The owner closes it: no abort request (the dialog's own close would reject).
+    QWidget::closeEvent(event);
 }

@@ -1,0 +1,58 @@
+#include "files/EditParameterValue.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+TEditParameterView EditParameterViewOf(const TParameterItem& item)
+{
+    TEditParameterView v;
+    switch (item.ValueType()) {
+    case t_pvalue_single: v.Page = epp_SingleValue; break;
+    case t_pvalue_integer: v.Page = epp_IntegerValue; break;
+    case t_pvalue_string4:
+    case t_pvalue_string: v.Page = epp_StringValue; break;
+    }
+    v.NumberCaption = item.NumStr() + QStringLiteral(" =");
+    v.Unit = item.ValueUnitDim();
+    v.Hint = item.Name();
+    v.Decimals = v.Page == epp_IntegerValue ? 0 : item.ValueDecimalNum();
+    v.Value = item.Value();
+    v.Minimum = item.MinValue();
+    v.Maximum = item.MaxValue();
+    v.MinimumCheck = item.MinValueCheck();
+    v.MaximumCheck = item.MaxValueCheck();
+    v.Text = item.ValueInStr();
+    v.MaxTextLength = item.ValueInStrMaxLength();
+    return v;
+}
+
+TEditParameterResult ApplyEditedNumber(TParameterItem& item, double value)
+{
+    const float f = float(value);
+    if (!std::isfinite(f) || !item.ThisValueIsPossibleAssignIn(f))
+        return epr_NotAccepted;
+    if (f == item.Value())
+        return epr_Unchanged;
+    if (!item.SetValue(f))
+        return epr_NotAccepted;
+    item.SetStatusIndex(-1);
+    return epr_Stored;
+}
+
+TEditParameterResult ApplyEditedText(TParameterItem& item, const QString& text)
+{
+    if (text == item.ValueInStr())
+        return epr_Unchanged;
+    const QString before = item.ValueInStr();
+    item.SetValueInStr(text);
+    if (item.ValueInStr() == before)
+        return epr_Unchanged;
+    item.SetStatusIndex(-1);
+    return epr_Stored;
+}
+
+QString EditParameterNotAcceptedText()
+{
+    return QCoreApplication::translate("EditParameterValue", "The entered parameter value is not correct!");
+}

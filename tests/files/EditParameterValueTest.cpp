@@ -1,0 +1,84 @@
+#include "files/EditParameterValue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditParameterValue : public ::testing::Test {
+protected:
+    TParameterItem* Floating(float value)
+    {
+        TParameterItem* it = FItems.AddUsed();
+        it->SetParameterNumberID(5);
+        it->SetName(QStringLiteral("Range"));
+        it->SetValueUnitDim(QStringLiteral("m"));
+        it->SetValueDecimalNum(2);
+        it->SetValue(value);
+        it->SetStatusIndex(3);
+        return it;
+    }
+    TParameterItems FItems;
+};
+
+TEST_F(EditParameterValue, ViewOfEachValueType)
+{
+    TParameterItem* it = Floating(2.5f);
+    TEditParameterView v = EditParameterViewOf(*it);
+    EXPECT_EQ(v.Page, epp_SingleValue);
+    EXPECT_EQ(v.NumberCaption, it->NumStr() + QStringLiteral(" ="));
+    EXPECT_EQ(v.Unit, QStringLiteral("m"));
+    EXPECT_EQ(v.Hint, QStringLiteral("Range"));
+    EXPECT_EQ(v.Decimals, 2);
+    EXPECT_DOUBLE_EQ(v.Value, 2.5);
+    it->SetValueType(t_pvalue_integer);
+    EXPECT_EQ(EditParameterViewOf(*it).Page, epp_IntegerValue);
+    EXPECT_EQ(EditParameterViewOf(*it).Decimals, 0);
+    TParameterItem* text = FItems.AddUsed();
+    text->SetValueType(t_pvalue_string);
+    text->SetValueInStrMaxLength(12);
+    text->SetValueInStr(QStringLiteral("abc"));
+    v = EditParameterViewOf(*text);
+    EXPECT_EQ(v.Page, epp_StringValue);
+    EXPECT_EQ(v.Text, QStringLiteral("abc"));
+    EXPECT_EQ(v.MaxTextLength, 12);
+    text->SetValueType(t_pvalue_string4);
+    EXPECT_EQ(EditParameterViewOf(*text).Page, epp_StringValue);
+}
+
+TEST_F(EditParameterValue, NumberOutsideCheckedLimitIsRefusedAndKept)
+{
+    TParameterItem* it = Floating(2.0f);
+    it->SetMaxValue(10);
+    it->SetMaxValueCheck(true);
+    EXPECT_EQ(ApplyEditedNumber(*it, 12), epr_NotAccepted);
+    EXPECT_FLOAT_EQ(it->Value(), 2.0f);
+    EXPECT_EQ(it->StatusIndex(), 3);
+    EXPECT_EQ(ApplyEditedNumber(*it, 8), epr_Stored);
+    EXPECT_FLOAT_EQ(it->Value(), 8.0f);
+    EXPECT_EQ(it->StatusIndex(), -1);
+    it->SetStatusIndex(4);
+    EXPECT_EQ(ApplyEditedNumber(*it, 8), epr_Unchanged);
+    EXPECT_EQ(it->StatusIndex(), 4);
+    it->SetMinValue(1);
+    it->SetMinValueCheck(true);
+    EXPECT_EQ(ApplyEditedNumber(*it, 0.5), epr_NotAccepted);
+    it->SetMinValueCheck(false);
+    EXPECT_EQ(ApplyEditedNumber(*it, 0.5), epr_Stored); // unchecked limits do not count
+    EXPECT_EQ(ApplyEditedNumber(*it, std::numeric_limits<double>::infinity()), epr_NotAccepted);
+    EXPECT_EQ(EditParameterNotAcceptedText(), QStringLiteral("The entered parameter value is not correct!"));
+}
+
+TEST_F(EditParameterValue, TextKeepsStatusUnlessChanged)
+{
+    TParameterItem* text = FItems.AddUsed();
+    text->SetValueType(t_pvalue_string);
+    text->SetValueInStr(QStringLiteral("tank"));
+    text->SetStatusIndex(2);
+    EXPECT_EQ(ApplyEditedText(*text, QStringLiteral("tank")), epr_Unchanged);
+    EXPECT_EQ(text->StatusIndex(), 2);
+    EXPECT_EQ(ApplyEditedText(*text, QStringLiteral("silo")), epr_Stored);
+    EXPECT_EQ(text->ValueInStr(), QStringLiteral("silo"));
+    EXPECT_EQ(text->StatusIndex(), -1);
+}
+
+} // namespace

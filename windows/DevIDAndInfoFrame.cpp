@@ -1,0 +1,182 @@
+#include "windows/DevIDAndInfoFrame.h"
+
+#include "windows/DevIdentityValues.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("DevIDAndInfo_Frame"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* identity = new QGroupBox(tr("Device identity"), this);
+    auto* form = new QFormLayout(identity);
+    PollingAddressLabel = new QLabel(tr("Device Short HART Address:"), identity);
+    PollingAddress = new QSpinBox(identity);
+    PollingAddress->setRange(0, 15);
+    form->addRow(PollingAddressLabel, PollingAddress);
+    TagEdit = new QLineEdit(identity);
+    TagEdit->setMaxLength(8);
+    form->addRow(tr("Tag:"), TagEdit);
+    DesctriptorEdit = new QLineEdit(identity);
+    DesctriptorEdit->setMaxLength(16);
+    form->addRow(tr("Descriptor:"), DesctriptorEdit);
+    DateTimePicker = new QDateEdit(identity);
+    DateTimePicker->setCalendarPopup(true);
+    DateTimePicker->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
+    DateTimePicker->setDate(QDate::currentDate());
+    ReadTagAndDescriptorGomb = new QPushButton(tr("Refresh"), identity);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(DateTimePicker, 1);
+    dateRow->addWidget(ReadTagAndDescriptorGomb);
+    form->addRow(tr("Date:"), dateRow);
+    MessageEdit = new QLineEdit(identity);
+    MessageEdit->setMaxLength(32);
+    ReadMessageGomb = new QPushButton(tr("Refresh"), identity);
+    auto* messageRow = new QHBoxLayout;
+    messageRow->addWidget(MessageEdit, 1);
+    messageRow->addWidget(ReadMessageGomb);
+    form->addRow(tr("Message:"), messageRow);
+    layout->addWidget(identity);
+
+    DeviceLongTagGroupBox = new QGroupBox(tr("Long tag"), this);
+    auto* longTagRow = new QHBoxLayout(DeviceLongTagGroupBox);
+    DeviceLongTagEdit = new QLineEdit(DeviceLongTagGroupBox);
+    DeviceLongTagEdit->setMaxLength(32);
+    ReadDevLongTagGomb = new QPushButton(tr("Refresh"), DeviceLongTagGroupBox);
+    longTagRow->addWidget(DeviceLongTagEdit, 1);
+    longTagRow->addWidget(ReadDevLongTagGomb);
+    DeviceLongTagGroupBox->hide();
+    layout->addWidget(DeviceLongTagGroupBox);
+    layout->addStretch();
+
+    connect(PollingAddress, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!FEventChangeDisabled && OnDevAddressChanged)
+            OnDevAddressChanged(this, uint8_t(value));
+    });
+    connect(TagEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevTagChanged, t); });
+    connect(DesctriptorEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevDestriptionChanged, t); });
+    connect(MessageEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevMessageChanged, t); });
+    connect(DeviceLongTagEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevLongTagChanged, t); });
+    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!FEventChangeDisabled && OnDevDateChanged)
+            OnDevDateChanged(this, d);
+    });
+    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] {
+        if (OnTagDestrDateRefreshButtonClick)
+            OnTagDestrDateRefreshButtonClick(this);
+    });
+    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] {
+        if (OnMessageRefreshButtonClick)
+            OnMessageRefreshButtonClick(this);
+    });
+    connect(ReadDevLongTagGomb, &QPushButton::clicked, this, [this] {
+        if (OnLongTagRefreshButtonClick)
+            OnLongTagRefreshButtonClick(this);
+    });
+}
+
+template <typename F>
+void TDevIDAndInfo_Frame::Quietly(F&& write)
+{
+    const bool was = FEventChangeDisabled;
+    FEventChangeDisabled = true;
+    write();
+    FEventChangeDisabled = was;
+}
+
+void TDevIDAndInfo_Frame::EmitText(const TDevStringChangedEvent& event, const QString& text)
+{
+    if (!FEventChangeDisabled && event)
+        event(this, text);
+}
+
+uint8_t TDevIDAndInfo_Frame::DevAddress() const
+{
+    return uint8_t(PollingAddress->value());
+}
+
+void TDevIDAndInfo_Frame::SetDevAddress(uint8_t value)
+{
+    Quietly([&] { PollingAddress->setValue(value); });
+}
+
+uint8_t TDevIDAndInfo_Frame::DevMaxPossibleAddress() const
+{
+    return uint8_t(PollingAddress->maximum());
+}
+
+void TDevIDAndInfo_Frame::SetDevMaxPossibleAddress(uint8_t value)
+{
+    // A lower maximum may clamp the shown address: that is no user edit.
+    Quietly([&] { PollingAddress->setMaximum(value); });
+}
+
+QString TDevIDAndInfo_Frame::DevTag() const
+{
+    return TagEdit->text();
+}
+
+void TDevIDAndInfo_Frame::SetDevTag(const QString& value)
+{
+    Quietly([&] { TagEdit->setText(value); });
+}
+
+QString TDevIDAndInfo_Frame::DevDesctription() const
+{
+    return DesctriptorEdit->text();
+}
+
+void TDevIDAndInfo_Frame::SetDevDesctription(const QString& value)
+{
+    Quietly([&] { DesctriptorEdit->setText(value); });
+}
+
+QDate TDevIDAndInfo_Frame::DevDate() const
+{
+    return DateTimePicker->date();
+}
+
+void TDevIDAndInfo_Frame::SetDevDate(const QDate& value)
+{
+    Quietly([&] { DateTimePicker->setDate(DevIdentDateOrToday(value, QDate::currentDate())); });
+}
+
+QString TDevIDAndInfo_Frame::DevMessage() const
+{
+    return MessageEdit->text();
+}
+
+void TDevIDAndInfo_Frame::SetDevMessage(const QString& value)
+{
+    Quietly([&] { MessageEdit->setText(value); });
+}
+
+QString TDevIDAndInfo_Frame::DevLongTag() const
+{
+    return DeviceLongTagEdit->text();
+}
+
+void TDevIDAndInfo_Frame::SetDevLongTag(const QString& value)
+{
+    Quietly([&] { DeviceLongTagEdit->setText(value); });
+}
+
+void TDevIDAndInfo_Frame::SetDevLongTagUseable(bool value)
+{
+    FLongTagUseable = value;
+    DeviceLongTagGroupBox->setVisible(value);
+}
+
+void TDevIDAndInfo_Frame::SetAddressCaption(const QString& text)
+{
+    PollingAddressLabel->setText(text);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The basic page of a device's HART identity: short address, tag,
+// descriptor, date, message and long tag, with Refresh buttons. It only shows
+// values and reports edits and clicks; its host does the device work.
+// Filling it through the setters raises no change event.
+#include <QDate>
+#include <QFrame>
+
+#include <cstdint>
+#include <functional>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+using TDevAddressChangedEvent = std::function<void(QObject* Sender, uint8_t NewAddress)>;
+using TDevStringChangedEvent = std::function<void(QObject* Sender, const QString& NewText)>;
+using TDevDateChangedEvent = std::function<void(QObject* Sender, const QDate& NewDate)>;
+using TButtonClickEvent = std::function<void(QObject* Sender)>;
+
+class TDevIDAndInfo_Frame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TDevIDAndInfo_Frame(QWidget* parent = nullptr);
+
+    uint8_t DevAddress() const;
+    void SetDevAddress(uint8_t value);
+    uint8_t DevMaxPossibleAddress() const;
+    void SetDevMaxPossibleAddress(uint8_t value);
+    QString DevTag() const;
+    void SetDevTag(const QString& value);
+    QString DevDesctription() const;
+    void SetDevDesctription(const QString& value);
+    QDate DevDate() const;
+    // Today when the picker cannot take the date.
+    void SetDevDate(const QDate& value);
+    QString DevMessage() const;
+    void SetDevMessage(const QString& value);
+    QString DevLongTag() const;
+    void SetDevLongTag(const QString& value);
+    bool DevLongTagUseable() const { return FLongTagUseable; }
+    void SetDevLongTagUseable(bool value);
+    // The maker's window names the address differently.
+    void SetAddressCaption(const QString& text);
+
+    TDevAddressChangedEvent OnDevAddressChanged;
+    TDevStringChangedEvent OnDevTagChanged;
+    TDevStringChangedEvent OnDevDestriptionChanged;
+    TDevDateChangedEvent OnDevDateChanged;
+    TDevStringChangedEvent OnDevMessageChanged;
+    TDevStringChangedEvent OnDevLongTagChanged;
+    TButtonClickEvent OnTagDestrDateRefreshButtonClick;
+    TButtonClickEvent OnMessageRefreshButtonClick;
+    TButtonClickEvent OnLongTagRefreshButtonClick;
+
+    QSpinBox* PollingAddressEdit() const { return PollingAddress; }
+    QLineEdit* TagLineEdit() const { return TagEdit; }
+    QLineEdit* DescriptorLineEdit() const { return DesctriptorEdit; }
+    QLineEdit* MessageLineEdit() const { return MessageEdit; }
+    QLineEdit* LongTagLineEdit() const { return DeviceLongTagEdit; }
+    QDateEdit* DatePicker() const { return DateTimePicker; }
+    QPushButton* TagDescrDateRefreshButton() const { return ReadTagAndDescriptorGomb; }
+    QPushButton* MessageRefreshButton() const { return ReadMessageGomb; }
+    QPushButton* LongTagRefreshButton() const { return ReadDevLongTagGomb; }
+    QGroupBox* LongTagGroup() const { return DeviceLongTagGroupBox; }
+
+private:
+    // Runs a setter's control write without raising the frame's events.
+    template <typename F>
+    void Quietly(F&& write);
+    void EmitText(const TDevStringChangedEvent& event, const QString& text);
+
+    QLabel* PollingAddressLabel = nullptr;
+    QSpinBox* PollingAddress = nullptr;
+    QLineEdit* TagEdit = nullptr;
+    QLineEdit* DesctriptorEdit = nullptr;
+    QDateEdit* DateTimePicker = nullptr;
+    QPushButton* ReadTagAndDescriptorGomb = nullptr;
+    QLineEdit* MessageEdit = nullptr;
+    QPushButton* ReadMessageGomb = nullptr;
+    QGroupBox* DeviceLongTagGroupBox = nullptr;
+    QLineEdit* DeviceLongTagEdit = nullptr;
+    QPushButton* ReadDevLongTagGomb = nullptr;
+    bool FEventChangeDisabled = false;
+    bool FLongTagUseable = false;
+};

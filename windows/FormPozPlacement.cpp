@@ -1,0 +1,25 @@
+#include "windows/FormPozPlacement.h"
+
+QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType placement)
+{
+    const int w = dialog.width();
+    const int h = dialog.height();
+    const int left = reference.left();
+    const int top = reference.top();
+    const int right = reference.left() + reference.width();
+    const int bottom = reference.top() + reference.height();
+    const int centredLeft = left + (reference.width() - w) / 2;
+    const int centredTop = top + (reference.height() - h) / 2;
+    switch (placement) {
+    case fp_Top: return {centredLeft, top - h};
+    case fp_TopTop: return {centredLeft, top};
+    case fp_Bottom: return {centredLeft, bottom};
+    case fp_BottomBottom: return {centredLeft, bottom - h};
+    case fp_Left: return {left - w, centredTop};
+    case fp_LeftLeft: return {left, centredTop};
+    case fp_Right: return {right, centredTop};
+    case fp_RightRight: return {right - w, centredTop};
+    case fp_Center: break;
+    }
+    return {centredLeft, centredTop};
+}

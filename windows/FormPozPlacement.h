@@ -1,0 +1,11 @@
+#pragma once
+// Where a dialog goes against the window it belongs to. Rectangles are window
+// rectangles in screen coordinates; right and bottom are exclusive edges
+// (left + width, top + height), halves truncate.
+#include <QPoint>
+#include <QRect>
+
+enum TFormPozType { fp_Top, fp_TopTop, fp_Bottom, fp_BottomBottom, fp_Left, fp_LeftLeft, fp_Right, fp_RightRight, fp_Center };
+
+// The dialog's new top-left corner; its size does not change.
+QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType placement);
