@@ -5,6 +5,7 @@
 #include "app/Tarvo2_MainForm.h"
 #include "controls/MessageBoxDialog.h"
 #include "devices/ZorDeviceWindows.h"
+#include "windows/ServiceLevelLogin.h"
 
 #include <QApplication>
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
 
     // The settings file is fixed before anything reads it.
     SetupSettingsFilePath();
+    // --set-level-password / --clear-level-password write the settings file and end.
+    if (const auto rc = RunServiceLevelPasswordCommandOnConsole(QApplication::arguments().mid(1), SettingsFileNameWithPath))
+        return *rc;
 
     TSingleInstance instance;
     const TStartInstanceResult started = ReadOnlyBeStartOnce(SettingsFileNameWithPath) ? instance.Start() : TStartInstanceResult::NotChecked;
