@@ -359,23 +359,25 @@ bool TNodeListForm::PollingInProgress() const
 
 // Messages ------------------------------------------------------------------------------
 
-QMessageBox::StandardButton TNodeListForm::Ask(QMessageBox::Icon icon, const QString& text,
-                                               QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton)
+TMsgButton TNodeListForm::Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
 {
-    if (!Prompts.Ask)
-        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
-    return Prompts.Ask(this, icon, text, buttons, defaultButton);
+    if (FQuestionsMuted) {
+        for (TMsgButton b : {mb_Cancel, mb_Abort, mb_No})
+            if (buttons & b)
+                return b;
+        return mb_Ok;
+    }
+    return AskUser(this, kind, text, buttons, defaultButton);
 }
 
 void TNodeListForm::Warning(const QString& text)
 {
-    Ask(QMessageBox::Warning, text, QMessageBox::Ok);
+    Ask(mk_Warning, text, mb_Ok);
 }
 
 void TNodeListForm::Error(const QString& text)
 {
-    Ask(QMessageBox::Critical, text, QMessageBox::Ok);
+    Ask(mk_Error, text, mb_Ok);
 }
 
 void TNodeListForm::NodeLog(const QString& text, TLogClassType type)
@@ -1553,9 +1555,9 @@ void TNodeListForm::BatchCancelQuery(bool& EnabledCancel)
 {
     if (!FDeviceHozzaferesForm->GetCancelAbortGombVisible())
         return;
-    EnabledCancel = Ask(QMessageBox::Question, tr("Are you sure the process terminated?"),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    EnabledCancel = Ask(mk_Question, tr("Are you sure the process terminated?"),
+                        mb_Yes | mb_No, mb_No)
+        == mb_Yes;
 }
 
 void TNodeListForm::BatchEnd()
@@ -1577,16 +1579,16 @@ void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& R
         return;
     }
     if (RetryReSendMode == rt_errMode_Next) {
-        const auto answer = Ask(QMessageBox::Critical,
+        const auto answer = Ask(mk_Error,
                                 text + QStringLiteral("\r\n") + tr("Retry, process Cancel, or jump to the next item (Ignore)?"),
-                                QMessageBox::Cancel | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Cancel);
-        RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry
-            : answer == QMessageBox::Ignore            ? rt_errMode_Next
+                                mb_Cancel | mb_Retry | mb_Ignore, mb_Cancel);
+        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
+            : answer == mb_Ignore            ? rt_errMode_Next
                                                        : rt_errMode_End;
         return;
     }
-    const auto answer = Ask(QMessageBox::Critical, text, QMessageBox::Cancel | QMessageBox::Retry, QMessageBox::Cancel);
-    RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry : rt_errMode_End;
+    const auto answer = Ask(mk_Error, text, mb_Cancel | mb_Retry, mb_Cancel);
+    RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry : rt_errMode_End;
 }
 
 void TNodeListForm::MultiBatchStart(int dev_batch_count_num)
@@ -1632,19 +1634,19 @@ void TNodeListForm::MultiBatchError(const QString& ErrorMsg, uint8_t ErrorDevInd
     }
     // Each button does what it says: Abort ends the run, Retry asks again, Ignore goes on with the next item.
     if (ErrorMsg != QLatin1String("INWRITE PROTECT!")) {
-        const auto answer = Ask(QMessageBox::Critical, ErrorMsg, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-                                QMessageBox::Abort);
-        RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry
-            : answer == QMessageBox::Ignore            ? rt_errMode_Next
+        const auto answer = Ask(mk_Error, ErrorMsg, mb_Abort | mb_Retry | mb_Ignore,
+                                mb_Abort);
+        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
+            : answer == mb_Ignore            ? rt_errMode_Next
                                                        : rt_errMode_End;
         return;
     }
     // A wrong password does not get right by asking again: OK ends the run, Ignore skips the device.
     const auto answer = Ask(
-        QMessageBox::Critical,
+        mk_Error,
         tr("The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!"),
-        QMessageBox::Ok | QMessageBox::Ignore, QMessageBox::Ok);
-    RetryReSendMode = answer == QMessageBox::Ignore ? rt_errMode_Next : rt_errMode_End;
+        mb_Ok | mb_Ignore, mb_Ok);
+    RetryReSendMode = answer == mb_Ignore ? rt_errMode_Next : rt_errMode_End;
 }
 
 // Device windows -------------------------------------------------------------------------------
@@ -1760,7 +1762,7 @@ void TNodeListForm::NodeSettings()
         WireTransportEvents();
         engine->Open(true);
         if (!engine->Connected())
-            Ask(QMessageBox::NoIcon, tr("Error! Unable to open com port!"), QMessageBox::Ok);
+            Ask(mk_Information, tr("Error! Unable to open com port!"), mb_Ok);
         Action_Connect->setEnabled(!engine->Connected());
         Action_Disconnect->setEnabled(engine->Connected());
     }
@@ -1998,13 +2000,13 @@ void TNodeListForm::CommitCellEdit()
         }
         const int other = FindRowWithAddress(QString::number(address), row);
         if (other >= 0) {
-            const auto answer = Ask(QMessageBox::Warning,
+            const auto answer = Ask(mk_Warning,
                                     Format(tr("Error! Address conflict! The specified address (%d) is already in use!\r\nTo keep this a new address or change?"),
                                            {address}),
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (answer == QMessageBox::No)
+                                    mb_Yes | mb_No | mb_Cancel, mb_No);
+            if (answer == mb_No)
                 return keepEditing();
-            if (answer != QMessageBox::Yes) {
+            if (answer != mb_Yes) {
                 FCommittingEdit = false;
                 CancelCellEdit();
                 return;

@@ -4,11 +4,10 @@
 // of its transport and network, shows batch progress and asks the batch
 // questions. It owns the network (and frees the transport the network carries
 // when it goes); the log window belongs to its creator.
-#include "app/AppPromptDialog.h"
 #include "app/NodeNetworkSettingsHolder.h"
+#include "core/MessageService.h"
 #include "hart/HARTNetwork.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -108,7 +107,10 @@ public:
     TMeasWinCHStateChangeEvent OnDeviceMeasWinChangeCheckedState;
     // The program's add-network dialog, run for Node Settings; unset: the action does nothing.
     TNodeSettingsDialogRunner RunNodeSettingsDialog;
-    TAppPrompts Prompts = TAppPrompts::Dialogs();
+
+    // The window is going: from now on every question gets the answer that
+    // ends what asks it (Cancel, Abort or No), without asking anybody.
+    void MuteQuestions() { FQuestionsMuted = true; }
 
     bool ImHide() const { return FMyHide; }
     void TryConnectToCommunicationPort();
@@ -190,8 +192,7 @@ private:
     void RefreshTitle();
     QWidget* Frame();
     void RaiseDockedLog();
-    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None);
     void Warning(const QString& text);
     void Error(const QString& text);
     void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName);
@@ -322,6 +323,7 @@ private:
     bool FHidePending = false;
     bool FTrendExists = false;
     bool FDestroying = false;
+    bool FQuestionsMuted = false;
 
     QToolBar* FToolBar = nullptr;
     QTreeWidget* FDeviceListView = nullptr;
