@@ -2,6 +2,7 @@
 
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/CaptionValueEntries.h"
+#include "core/MessageService.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -310,12 +311,6 @@ QString TAddNetworkForm::ComboPortName() const
     return FPortCombo->currentIndex() < 0 ? QString() : FPortCombo->CaptionValue();
 }
 
-QMessageBox::StandardButton TAddNetworkForm::Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton)
-{
-    return Prompts.Show(this, icon, text, buttons, defaultButton);
-}
-
 // ---- settings and fields
 
 void TAddNetworkForm::InitWorkingSettings()
@@ -591,7 +586,7 @@ void TAddNetworkForm::RefreshEndedManual()
             SetSelectedComPort(modem);
     }
     if (bluetooth && (list->ComportListItems()->Count() == 0 || list->BLECommPortListItems()->BLEPairedCount() == 0))
-        Ask(QMessageBox::Warning, tr("Paired device not found!"), QMessageBox::Ok);
+        AskUser(this, mk_Warning, tr("Paired device not found!"), mb_Ok);
 }
 
 void TAddNetworkForm::RefreshEndedDevArrived()
@@ -616,13 +611,13 @@ void TAddNetworkForm::RefreshEndedDevRemoved()
     }
     const QString text = tr("The modem (port) it is used up to now has been removed, it can not be found!\r\nPlease select an other one from the list!")
         + QStringLiteral("\r\n") + tr("You want to select the first available port?");
-    switch (Ask(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: {
+    switch (AskUser(this, mk_Warning, text, mb_Yes | mb_No | mb_Cancel)) {
+    case mb_Yes: {
         const QString modem = list->GetFirstUnUsedZorvaneModemComportName();
         SetSelectedComPort(modem.isEmpty() ? list->GetFirstUnUsedComportName() : modem);
         break;
     }
-    case QMessageBox::No: SetSelectedComPort(QString()); break;
+    case mb_No: SetSelectedComPort(QString()); break;
     default: break;
     }
 }
@@ -635,9 +630,9 @@ void TAddNetworkForm::PortListDevicesArrived()
     if (FAktNetworkSettings->AutoRefreshComportList()) {
         StartPortListRefresh(tSRefM_AutoRefreshDevArrived);
     } else if (isActiveWindow()) {
-        if (Ask(QMessageBox::Warning, tr("New modem connected!\r\nDo you want to update the list of communication ports?"),
-                QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+        if (AskUser(this, mk_Warning, tr("New modem connected!\r\nDo you want to update the list of communication ports?"),
+                    mb_Yes | mb_No)
+            == mb_Yes)
             StartPortListRefresh(tSRefM_ManualRefreshDevArrived);
     }
 }
@@ -692,7 +687,7 @@ void TAddNetworkForm::OkClick()
         return;
     if (FCommunationPortLista) {
         if (ComboPortName().isEmpty()) {
-            Ask(QMessageBox::Warning, tr("Please select a communication channel!"), QMessageBox::Ok);
+            AskUser(this, mk_Warning, tr("Please select a communication channel!"), mb_Ok);
             return;
         }
         const QString port = SelectedComPort();
@@ -701,7 +696,7 @@ void TAddNetworkForm::OkClick()
             // The port went away or was switched off after the box was filled.
             const QString text = !item ? tr("The selected com port (%1) can not be found in the list of communication ports!").arg(port)
                                        : tr("The selected com port (%1) is disabled, it can not be used!").arg(port);
-            Ask(QMessageBox::Warning, text + QStringLiteral("\r\n") + tr("Please select an other one from the list!"), QMessageBox::Ok);
+            AskUser(this, mk_Warning, text + QStringLiteral("\r\n") + tr("Please select an other one from the list!"), mb_Ok);
             FillPortComboBox();
             FPortCombo->setFocus();
             return;
@@ -710,8 +705,8 @@ void TAddNetworkForm::OkClick()
         if (inUse || item->OutUsed()) {
             const QString text = inUse ? tr("The selected com port (%1) already in use!").arg(port)
                                        : tr("The selected com port (%1) already in use, this port use by another program!").arg(port);
-            if (Ask(QMessageBox::Warning, text + QStringLiteral("\r\n") + tr("Choose another port?"), QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes)
+            if (AskUser(this, mk_Warning, text + QStringLiteral("\r\n") + tr("Choose another port?"), mb_Yes | mb_No)
+                == mb_Yes)
                 FPortCombo->setFocus();
             else
                 done(QDialog::Rejected);

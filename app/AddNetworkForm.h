@@ -4,7 +4,6 @@
 // dialog is open), the transport's timing and the detection range. It edits a
 // working copy of the network settings and marks the chosen port as used on
 // OK; everything that talks to a modem is left to handlers its owner installs.
-#include "app/AppPromptDialog.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "comm/CommPortListHolder.h"
 
@@ -91,7 +90,6 @@ public:
     TMoreModemSettingsRefreshStatusEvent OnMoreModemSettingsRefreshStatus;
     std::function<void(QObject* Sender, int result)> OnAfterClosedForm;
     TNotifyEvent OnAfterShowForm;
-    TAppPrompts Prompts = TAppPrompts::Dialogs();
     // How long a refresh may stay silent after the port list stopped before
     // the dialog stops waiting for its end notice.
     int RefreshWatchdogMs = 500;
@@ -151,8 +149,6 @@ private:
     QString ComboPortName() const;
     TCommunicationPortListItem* FindPortItem(const QString& name) const;
     TCommunicationMode WorkingMode() const { return FAktNetworkSettings->SelectedCommunicationMode(); }
-    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // Port list notices.
     void PortListRefreshStarted();

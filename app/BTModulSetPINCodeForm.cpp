@@ -1,5 +1,8 @@
 #include "app/BTModulSetPINCodeForm.h"
 
+#include "app/ModemButtonRowView.h"
+#include "core/MessageService.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TBTModulSetPINCodeForm::TBTModulSetPINCodeForm(QWidget* parent, TModemDialogHooks hooks)
+TBTModulSetPINCodeForm::TBTModulSetPINCodeForm(QWidget* parent)
     : QDialog(parent)
-    , Hooks(std::move(hooks))
 {
     setWindowTitle(QStringLiteral("Set PIN code..."));
     SetPINCodesGroupBox = new QGroupBox(this);
@@ -74,7 +76,7 @@ void TBTModulSetPINCodeForm::OKGombClick()
     if (FSyntaxErrCode != pinErr_None) {
         FPasswordNum = 0;
         FPINText.clear();
-        Hooks.Show(this, QMessageBox::Warning, TQM719PINErrorText(FSyntaxErrCode));
+        ShowMessage(this, mk_Warning, TQM719PINErrorText(FSyntaxErrCode));
         (FSyntaxErrCode == pinErr_RetryEmpty ? RetryPINCodeEdit : PINCodeEdit)->setFocus();
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 // "Set PIN code...": the new pairing PIN of the modem's Bluetooth module,
 // typed twice. OK only closes with a PIN the module takes as it stands.
-#include "app/ModemMessageDialog.h"
 #include "app/TQM719ModuleTextChecks.h"
 
 #include <QDialog>
@@ -16,7 +15,7 @@ class QPushButton;
 
 class TBTModulSetPINCodeForm : public QDialog {
 public:
-    explicit TBTModulSetPINCodeForm(QWidget* parent = nullptr, TModemDialogHooks hooks = DefaultModemDialogHooks());
+    explicit TBTModulSetPINCodeForm(QWidget* parent = nullptr);
 
     bool PasswordHide() const;
     void SetPasswordHide(bool hide);
@@ -35,8 +34,6 @@ public:
     QCheckBox* HidePasswordCheckBox;
     QPushButton* OKGomb;
     QPushButton* CancelGomb;
-
-    TModemDialogHooks Hooks;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -25,13 +25,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 namespace {
-
-constexpr int kRowStateRole = Qt::UserRole + 1;
 
 QString Two(int value)
 {
@@ -60,6 +57,7 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     setObjectName(QStringLiteral("NodeListForm%1").arg(FormID));
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildUi();
+    WireParts();
     FDeviceHozzaferesForm = new TDeviceHozzaferesForm(this);
     FWaitConnectDHF = new TDeviceHozzaferesForm(this);
     FWaitConnectDHF->SetMessageTitle(QStringLiteral(" "));
@@ -73,6 +71,12 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
 TNodeListForm::~TNodeListForm()
 {
     FDestroying = true;
+    // The list outlives this object's members while the widget goes: no notices back.
+    FDeviceList->CanTickRow = nullptr;
+    FDeviceList->OnRowTicked = nullptr;
+    FDeviceList->OnEditCommit = nullptr;
+    FDeviceList->OnEditCancel = nullptr;
+    FDeviceList->OnEditFocusLost = nullptr;
     if (FHartNetworks)
         FHartNetworks->HideAllDeviceMeroAblak();
     delete FScanningNetworkForm;
@@ -92,10 +96,7 @@ TNodeListForm::~TNodeListForm()
     }
     if (FHartNetworks) {
         UnwireNetworkEvents();
-        FHartNetworks->OnDeviceProgWinShow = nullptr;
-        FHartNetworks->OnDeviceProgWinClose = nullptr;
-        FHartNetworks->OnDeviceCalWinShow = nullptr;
-        FHartNetworks->OnDeviceCalWinClose = nullptr;
+        FWindows.Release();
         FHartNetworks->SetComEngine(nullptr);
         delete FHartNetworks.data();
     }
@@ -126,38 +127,15 @@ void TNodeListForm::BuildUi()
     }
     layout->addWidget(FToolBar);
 
-    FDeviceListView = new QTreeWidget(this);
-    FDeviceListView->setObjectName(QStringLiteral("DeviceListView"));
-    FDeviceListView->setRootIsDecorated(false);
-    FDeviceListView->setItemsExpandable(false);
-    FDeviceListView->setUniformRowHeights(true);
-    FDeviceListView->setAllColumnsShowFocus(true);
-    FDeviceListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FDeviceListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    FDeviceListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FDeviceListView->setSortingEnabled(false);
-    FDeviceListView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
-    FDeviceListView->header()->setSectionsClickable(false);
-    FDeviceListView->header()->setSectionsMovable(false);
-    FDeviceListView->setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"),
-                                      tr("Status"), tr("Factory"), tr("Device type ID"), tr("Device ID")});
-    const int widths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
-    for (int c = 0; c < dlc_Count; ++c)
-        FDeviceListView->setColumnWidth(c, widths[c]);
-    FDeviceListView->header()->setMinimumSectionSize(30);
-    FDeviceListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FDeviceListView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ListItemChanged(item, column); });
-    connect(FDeviceListView, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
-    connect(FDeviceListView, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item, int column) { DeviceListDoubleClicked(item, column); });
-    DeviceList_Edit = new QLineEdit(FDeviceListView->viewport());
-    DeviceList_Edit->setObjectName(QStringLiteral("DeviceList_Edit"));
-    DeviceList_Edit->hide();
-    DeviceList_Edit->installEventFilter(this);
-    connect(FDeviceListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        FPopupMenu->popup(FDeviceListView->viewport()->mapToGlobal(pos));
+    FDeviceList = new TNodeDeviceListView(this);
+    connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
+    connect(FDeviceList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        DeviceListDoubleClicked(FDeviceList->indexOfTopLevelItem(item), column);
     });
-    layout->addWidget(FDeviceListView, 1);
+    connect(FDeviceList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        FPopupMenu->popup(FDeviceList->viewport()->mapToGlobal(pos));
+    });
+    layout->addWidget(FDeviceList, 1);
 
     FPopupMenu = new QMenu(this);
     FPopupMenu->addAction(Action_DeviceDetecting);
@@ -231,28 +209,28 @@ void TNodeListForm::BuildActions()
     Action_DeviceUserCalibration = new QAction(tr("Calibration"), this);
     Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
     connect(Action_DeviceUserCalibration, &QAction::triggered, this, [this] {
-        const int row = SelectedRow();
+        const int row = FDeviceList->SelectedRow();
         if (row < 0 || PollingInProgress() || !FHartNetworks)
             return;
         const TDeviceRowState state = RowState(row);
-        if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && FHartNetworks->DeviceCalibrateIsEnabled(row))) {
-            FAktEditedDeviceIndex = row;
-            FHartNetworks->ShowDeviceCalAblak(row);
+        if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && FWindows.CalibrationEnabled(row))) {
+            FEditing.SetEditedDevice(row);
+            FWindows.ShowCalWindow(row, false);
         }
     });
     Action_ClearSelectedDeviceCounters = new QAction(tr("Clear Device counters"), this);
     Action_ClearSelectedDeviceCounters->setToolTip(tr("Clear selected device TX, RX counters"));
     connect(Action_ClearSelectedDeviceCounters, &QAction::triggered, this, [this] {
-        const int row = SelectedRow();
-        if (FHartNetworks && IsUsableRow(row))
-            FHartNetworks->GetDevice(row)->ClearTxRxCounter();
+        const int row = FDeviceList->SelectedRow();
+        if (IsUsableRow(row))
+            FWindows.ClearCounters(row);
     });
     Action_ClearAllDeviceCounters = new QAction(tr("Clear all device counters"), this);
     Action_ClearAllDeviceCounters->setToolTip(tr("Clear all Device TX, RX counters"));
     connect(Action_ClearAllDeviceCounters, &QAction::triggered, this, [this] {
-        for (int row = 0; FHartNetworks && row < RowCount(); ++row)
+        for (int row = 0; row < RowCount(); ++row)
             if (IsUsableRow(row))
-                FHartNetworks->GetDevice(row)->ClearTxRxCounter();
+                FWindows.ClearCounters(row);
     });
     Action_AllMeasWindowOn = new QAction(tr("All measuring window On"), this);
     connect(Action_AllMeasWindowOn, &QAction::triggered, this, [this] {
@@ -261,15 +239,14 @@ void TNodeListForm::BuildActions()
     });
     Action_AllMeasWindowClose = new QAction(tr("Close all measure window"), this);
     connect(Action_AllMeasWindowClose, &QAction::triggered, this, [this] {
-        if (FHartNetworks)
-            FHartNetworks->HideAllDeviceMeroAblak();
+        FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
             SetRowChecked(row, false);
     });
     Action_SelectInvertMeasWindow = new QAction(tr("Select invert"), this);
     connect(Action_SelectInvertMeasWindow, &QAction::triggered, this, [this] {
         if (PollingInProgress()) {
-            FHartNetworks->DevicesPollingStop();
+            FPolling.Stop();
             UncheckPolling();
         }
         for (int row = 0; row < RowCount(); ++row)
@@ -277,10 +254,9 @@ void TNodeListForm::BuildActions()
     });
     Action_ShowDeviceStatusWindow = new QAction(tr("Show Device Status Window"), this);
     connect(Action_ShowDeviceStatusWindow, &QAction::triggered, this, [this] {
-        const int row = SelectedRow();
-        if (FHartNetworks && IsUsableRow(row))
-            if (TDev_HartGeneric* node = FHartNetworks->GetDevice_(row))
-                node->ShowDevStatusWin(false);
+        const int row = FDeviceList->SelectedRow();
+        if (IsUsableRow(row))
+            FWindows.ShowStatusWindow(row);
     });
     Action_LogWindowOnOff = new QAction(tr("Log Window On/Off"), this);
     Action_LogWindowOnOff->setCheckable(true);
@@ -307,6 +283,24 @@ void TNodeListForm::BuildActions()
     Action_Disconnect->setEnabled(false);
 }
 
+// The parts' notices.
+void TNodeListForm::WireParts()
+{
+    FDeviceList->CanTickRow = [this](int row) { return IsUsableRow(row); };
+    FDeviceList->OnRowTicked = [this](int row, bool ticked) { SetMeasWindowState(row, ticked); };
+    FDeviceList->OnEditCommit = [this] { CommitCellEdit(); };
+    FDeviceList->OnEditCancel = [this] { CancelCellEdit(); };
+    FDeviceList->OnEditFocusLost = [this] {
+        // A message box takes the focus while an edit is committed: that is no cancel.
+        if (!FCommittingEdit)
+            CancelCellEdit();
+    };
+    FWindows.OnProgWinShown = [this] { ProgWinShow(); };
+    FWindows.OnProgWinClosed = [this](int row) { ProgWinClose(row); };
+    FWindows.OnCalWinShown = [this] { UnwireNetworkEvents(); };
+    FWindows.OnCalWinClosed = [this](int row) { CalWinClose(row); };
+}
+
 // Properties ----------------------------------------------------------------------------
 
 QString TNodeListForm::TitleText() const
@@ -329,7 +323,8 @@ void TNodeListForm::SetHartNetwork(TBaseHARTNetwork* network)
 {
     FHartNetworks = network;
     FComEngine = network ? network->ComEngine() : nullptr;
-    WireWindowEvents();
+    FPolling.SetNetwork(network);
+    FWindows.SetNetwork(network);
 }
 
 void TNodeListForm::SetLogForm(TLogForm* logForm)
@@ -354,28 +349,30 @@ TComEngine* TNodeListForm::Transport() const
 
 bool TNodeListForm::PollingInProgress() const
 {
-    return FHartNetworks && FHartNetworks->PollingStateIsProgress();
+    return FPolling.InProgress();
 }
 
 // Messages ------------------------------------------------------------------------------
 
-QMessageBox::StandardButton TNodeListForm::Ask(QMessageBox::Icon icon, const QString& text,
-                                               QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton)
+TMsgButton TNodeListForm::Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
 {
-    if (!Prompts.Ask)
-        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
-    return Prompts.Ask(this, icon, text, buttons, defaultButton);
+    if (FQuestionsMuted) {
+        for (TMsgButton b : {mb_Cancel, mb_Abort, mb_No})
+            if (buttons & b)
+                return b;
+        return mb_Ok;
+    }
+    return AskUser(this, kind, text, buttons, defaultButton);
 }
 
 void TNodeListForm::Warning(const QString& text)
 {
-    Ask(QMessageBox::Warning, text, QMessageBox::Ok);
+    Ask(mk_Warning, text, mb_Ok);
 }
 
 void TNodeListForm::Error(const QString& text)
 {
-    Ask(QMessageBox::Critical, text, QMessageBox::Ok);
+    Ask(mk_Error, text, mb_Ok);
 }
 
 void TNodeListForm::NodeLog(const QString& text, TLogClassType type)
@@ -496,23 +493,20 @@ void TNodeListForm::WireNetworkEvents()
 
     net->OnPollingDevicesStart = [this](TObject*, int) { PollingStarted(); };
     net->OnPollingDeviceEnd = [this](TObject*) { PollingEnded(); };
-    net->OnPollingDeviceError = [this](TObject*, const QString& msg, int dev) { PollingError(msg, dev); };
-    net->OnPollingDeviceProgress = [this](TObject*, int dev, int cmd, int state) { PollingProgress(dev, cmd, state); };
-    net->OnPollingDeviceNoMoreError = [this](TObject*, int dev) { PollingNoMoreError(dev); };
-    net->OnPollingGlobalMaxTimerProgress = [this](TObject*, uint32_t remaining, bool elapsed) {
-        PollingMaxTimer(remaining, elapsed, true);
+    net->OnPollingDeviceError = [this](TObject*, const QString& msg, int dev) {
+        if (FPolling.DeviceError(msg, dev))
+            FDeviceList->SetRowStatusText(dev, msg);
     };
-    WireWindowEvents();
-}
-
-void TNodeListForm::WireWindowEvents()
-{
-    if (!FHartNetworks)
-        return;
-    FHartNetworks->OnDeviceProgWinShow = [this](TObject*, int, int) { ProgWinShow(); };
-    FHartNetworks->OnDeviceProgWinClose = [this](TObject*, int, int dev) { ProgWinClose(dev); };
-    FHartNetworks->OnDeviceCalWinShow = [this](TObject*, int, int) { UnwireNetworkEvents(); };
-    FHartNetworks->OnDeviceCalWinClose = [this](TObject*, int, int dev) { CalWinClose(dev); };
+    net->OnPollingDeviceProgress = [this](TObject*, int dev, int cmd, int state) {
+        SetStatusPanel(2, FPolling.Progress(dev, cmd, state));
+    };
+    net->OnPollingDeviceNoMoreError = [this](TObject*, int dev) { FPolling.DeviceRecovered(dev); };
+    net->OnPollingGlobalMaxTimerProgress = [this](TObject*, uint32_t remaining, bool elapsed) {
+        QString text;
+        if (FPolling.MaxTimerText(remaining, elapsed, true, text))
+            SetStatusPanel(3, text);
+    };
+    FWindows.Wire();
 }
 
 void TNodeListForm::UnwireNetworkEvents()
@@ -661,10 +655,10 @@ void TNodeListForm::EnterModemError()
 {
     if (FHartNetworks) {
         FHartNetworks->TerminatedInProgressProcess();
-        FHartNetworks->HideAllDeviceMeroAblak();
+        FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
-            FDeviceListView->topLevelItem(row)->setCheckState(dlc_No, Qt::Unchecked);
-        FHartNetworks->CloseAllDeviceTrendAblak(false);
+            SetRowChecked(row, false);
+        FWindows.CloseAllTrendWindows(false);
     }
     for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_PollingStartStop,
                        Action_DeviceSettings, Action_DeviceUserCalibration, Action_TrendWindowOn,
@@ -673,11 +667,8 @@ void TNodeListForm::EnterModemError()
         a->setEnabled(false);
     Action_PollingStartStop->setChecked(false);
     FErrorModem = true;
-    FDeviceListView->setEnabled(false);
-    FDeviceListView->setStyleSheet(FDeviceListView->styleSheet()
-                                   + QStringLiteral(" QTreeView { background: #a0a0a0; }"));
-    for (int row = 0; row < RowCount(); ++row)
-        RepaintRow(row);
+    FDeviceList->setEnabled(false);
+    FDeviceList->SetModemErrorLook(true);
     if (TComEngine* engine = Transport())
         engine->Close();
     Action_NodeSettings->setEnabled(true);
@@ -691,17 +682,13 @@ void TNodeListForm::LeaveModemError()
         return;
     FErrorModem = false;
     for (int row = 0; row < RowCount(); ++row)
-        FDeviceListView->topLevelItem(row)->setText(dlc_Status, QString());
+        FDeviceList->SetCellText(row, dlc_Status, QString());
     Action_DeviceDetecting->setEnabled(true);
     Action_DeviceDetectingAll->setEnabled(true);
     Action_NodeSettings->setEnabled(true);
     Action_DeviceSettings->setEnabled(RowCount() > 0);
-    FDeviceListView->setEnabled(true);
-    QString sheet = FDeviceListView->styleSheet();
-    sheet.remove(QStringLiteral(" QTreeView { background: #a0a0a0; }"));
-    FDeviceListView->setStyleSheet(sheet);
-    for (int row = 0; row < RowCount(); ++row)
-        RepaintRow(row);
+    FDeviceList->setEnabled(true);
+    FDeviceList->SetModemErrorLook(false);
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -721,7 +708,7 @@ void TNodeListForm::DeviceDetecting(bool all)
     CancelCellEdit();
     if (!FHartNetworks)
         return;
-    FHartNetworks->HideAllDeviceMeroAblak();
+    FWindows.HideAllMeasWindows();
     SetPollingActionEnabled(false);
     ClearDeviceList();
     WireNetworkEvents();
@@ -827,7 +814,7 @@ void TNodeListForm::AfterDetectActions()
     Action_NodeSettings->setEnabled(true);
     Action_LogWindowOnOff->setEnabled(FLogForm != nullptr);
     UpdateEmptyListActions();
-    SetPollingActionEnabled(AnyRowChecked());
+    SetPollingActionEnabled(FDeviceList->AnyRowChecked());
     DeviceListSelectionChanged();
 }
 
@@ -866,43 +853,6 @@ void TNodeListForm::ErrorByDeviceDetect(int, const QString& ErrorMsg, bool proce
 
 // The device list ---------------------------------------------------------------------------
 
-int TNodeListForm::RowCount() const
-{
-    return FDeviceListView->topLevelItemCount();
-}
-
-QString TNodeListForm::CellText(int row, TDeviceListColumn column) const
-{
-    const QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    return item ? item->text(column) : QString();
-}
-
-TDeviceRowState TNodeListForm::RowState(int row) const
-{
-    const QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    return item ? TDeviceRowState(item->data(dlc_No, kRowStateRole).toInt()) : drs_None;
-}
-
-bool TNodeListForm::RowChecked(int row) const
-{
-    const QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    return item && item->checkState(dlc_No) == Qt::Checked;
-}
-
-void TNodeListForm::SetRowChecked(int row, bool checked)
-{
-    if (QTreeWidgetItem* item = FDeviceListView->topLevelItem(row))
-        item->setCheckState(dlc_No, checked ? Qt::Checked : Qt::Unchecked);
-}
-
-bool TNodeListForm::AnyRowChecked() const
-{
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowChecked(row))
-            return true;
-    return false;
-}
-
 bool TNodeListForm::IsUsableRow(int row) const
 {
     const TDeviceRowState state = RowState(row);
@@ -910,23 +860,15 @@ bool TNodeListForm::IsUsableRow(int row) const
         && FHartNetworks->GetDevice(row);
 }
 
-int TNodeListForm::SelectedRow() const
-{
-    const QList<QTreeWidgetItem*> selected = FDeviceListView->selectedItems();
-    return selected.isEmpty() ? -1 : FDeviceListView->indexOfTopLevelItem(selected.front());
-}
-
 void TNodeListForm::FocusList()
 {
     if (isVisible() && isEnabled())
-        FDeviceListView->setFocus();
+        FDeviceList->setFocus();
 }
 
 void TNodeListForm::ClearDeviceList()
 {
-    FFillingList = true;
-    FDeviceListView->clear();
-    FFillingList = false;
+    FDeviceList->ClearRows();
     FDeviceNum = 0;
     UpdateEmptyListActions();
 }
@@ -941,15 +883,6 @@ void TNodeListForm::FillDeviceList(int count)
     }
 }
 
-TDeviceRowState TNodeListForm::IdentityRowState(THART_Generic* engine) const
-{
-    if (!engine)
-        return drs_InvalidDevID;
-    if (engine->DeviceIdentData()->DevID() != 0)
-        return drs_Valid;
-    return engine->DevIDIsPossibleZeroModeOn() ? drs_ZeroDevIDAllowed : drs_InvalidDevID;
-}
-
 void TNodeListForm::AddDeviceToList(int index)
 {
     if (index < 0 || !FHartNetworks || index >= FHartNetworks->DeviceCount())
@@ -960,25 +893,11 @@ void TNodeListForm::AddDeviceToList(int index)
     TDevice dev;
     engine->GetDeviceIDData(dev);
     dev.Enabled = false;
-    FFillingList = true;
-    auto* item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setText(dlc_No, QString::number(FDeviceNum + 1));
-    item->setText(dlc_Address, QString::number(dev.Saddress));
-    item->setText(dlc_Factory, GetFactoryStrByID(dev.DevFactID, dev.DevTypeID));
-    item->setText(dlc_DeviceTypeID, Two(dev.DevTypeID));
-    item->setText(dlc_DeviceID, Hex6(dev.DevID));
-    item->setCheckState(dlc_No, dev.Enabled ? Qt::Checked : Qt::Unchecked);
-    FDeviceListView->addTopLevelItem(item);
-    const int row = RowCount() - 1;
+    TDeviceRowState state = drs_Valid;
+    if (dev.DevID == 0)
+        state = engine->DevIDIsPossibleZeroModeOn() ? drs_ZeroDevIDAllowed : drs_InvalidDevID;
+    FDeviceList->AddDeviceRow(dev, state);
     ++FDeviceNum;
-    if (dev.DevID != 0) {
-        SetRowState(row, drs_Valid);
-    } else {
-        item->setText(dlc_Status, QString::fromLatin1(kInvalidDevIDText));
-        SetRowState(row, engine->DevIDIsPossibleZeroModeOn() ? drs_ZeroDevIDAllowed : drs_InvalidDevID);
-    }
-    FFillingList = false;
     const QString text = tr("Add Device to list and create device object: ")
         + Format(QStringLiteral("saddr: %d; type: %d; DeviceId: %d"), {int(dev.Saddress), int(dev.DevTypeID), int(dev.DevID)});
     if (dev.DevID != 0)
@@ -992,146 +911,21 @@ void TNodeListForm::AddDeviceToList(int index)
 
 void TNodeListForm::RefreshDeviceRow(int index)
 {
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(index);
-    if (!item || !FHartNetworks)
+    if (!FDeviceList->topLevelItem(index) || !FHartNetworks)
         return;
     THART_Generic* engine = FHartNetworks->GetDevice(index);
     if (!engine) {
-        SetRowState(index, drs_InvalidDevID);
+        FDeviceList->SetRowState(index, drs_InvalidDevID);
         return;
     }
-    const TDeviceIdentData* ident = engine->DeviceIdentData();
-    FFillingList = true;
-    item->setText(dlc_Address, QString::number(ident->ShortAddress()));
-    item->setText(dlc_DeviceID, Hex6(ident->DevID()));
-    item->setText(dlc_Tag, engine->Tag());
-    item->setText(dlc_Descriptor, engine->Descriptor());
-    const QDate date = DateTimeToQt(engine->Date()).date();
-    item->setText(dlc_Date, engine->Date() > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString());
-    item->setText(dlc_Message, engine->Message());
-    FFillingList = false;
-    SetRowState(index, IdentityRowState(engine));
-    SetRowStatusText(index, engine->HARTErrorStr());
+    FDeviceList->ShowIdentity(index, engine);
+    FDeviceList->SetRowState(index, IdentityRowState(engine));
+    FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
 }
 
-void TNodeListForm::SetRowStatusText(int row, const QString& text)
+void TNodeListForm::CheckAddressConflicts()
 {
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!item)
-        return;
-    QString shown = text;
-    if (RowState(row) == drs_ZeroDevIDAllowed)
-        shown = text + QStringLiteral(" ") + tr("BUT") + QStringLiteral(" ") + QString::fromLatin1(kInvalidDevIDText);
-    if (item->text(dlc_Status) == shown)
-        return;
-    FFillingList = true;
-    item->setText(dlc_Status, shown);
-    FFillingList = false;
-}
-
-void TNodeListForm::SetRowState(int row, TDeviceRowState state)
-{
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!item || RowState(row) == state)
-        return;
-    FFillingList = true;
-    item->setData(dlc_No, kRowStateRole, int(state));
-    FFillingList = false;
-    RepaintRow(row);
-}
-
-void TNodeListForm::RepaintRow(int row)
-{
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!item)
-        return;
-    const TDeviceRowState state = RowState(row);
-    FFillingList = true;
-    for (int c = dlc_Address; c < dlc_Count; ++c) {
-        QBrush background;
-        QBrush foreground;
-        if (FErrorModem) {
-            background = FDeviceListView->palette().base();
-        } else if (state == drs_InvalidDevID || state == drs_ZeroDevIDAllowed) {
-            background = (c == dlc_Status || c == dlc_DeviceID) ? QBrush(Qt::red) : QBrush(QColor(0xC0, 0xC0, 0xC0));
-            foreground = QBrush(Qt::black);
-        } else if (state == drs_AddressConflict) {
-            background = QBrush(Qt::yellow);
-            foreground = QBrush(Qt::black);
-        }
-        item->setBackground(c, background);
-        item->setForeground(c, foreground);
-    }
-    FFillingList = false;
-}
-
-void TNodeListForm::SetRowStateEx(int row, int kind)
-{
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!item)
-        return;
-    switch (kind) {
-    case drs_Valid:
-        SetRowState(row, drs_Valid);
-        FFillingList = true;
-        item->setText(dlc_Status, QString());
-        FFillingList = false;
-        break;
-    case drs_InvalidDevID:
-    case drs_ZeroDevIDAllowed: SetRowState(row, TDeviceRowState(kind)); break;
-    case drs_AddressConflict:
-        SetRowChecked(row, false);
-        SetRowState(row, drs_AddressConflict);
-        FFillingList = true;
-        item->setText(dlc_Status, tr("Error! \"Polling Address\" conflict!"));
-        FFillingList = false;
-        break;
-    default: break;
-    }
-}
-
-int TNodeListForm::FindRowWithAddress(const QString& address, int exceptRow) const
-{
-    for (int row = 0; row < RowCount(); ++row) {
-        if (row == exceptRow || row == FAktEditedDeviceIndex)
-            continue;
-        const TDeviceRowState state = RowState(row);
-        if (state == drs_InvalidDevID || state == drs_ZeroDevIDAllowed)
-            continue;
-        if (CellText(row, dlc_Address) == address)
-            return row;
-    }
-    return -1;
-}
-
-void TNodeListForm::CheckAddressConflicts(int editedIndex)
-{
-    QString edited;
-    if (editedIndex != -1 && RowState(editedIndex) != drs_InvalidDevID) {
-        SetRowStateEx(editedIndex, drs_Valid);
-        edited = CellText(editedIndex, dlc_Address);
-    }
-    if (FAktEditedOtherDevIndex != -1 && RowState(FAktEditedOtherDevIndex) != drs_InvalidDevID)
-        SetRowStateEx(FAktEditedOtherDevIndex, drs_AddressConflict);
-    if (editedIndex != -1 && !edited.isEmpty())
-        for (int row = 0; row < RowCount(); ++row)
-            if (row != editedIndex && CellText(row, dlc_Address) == edited) {
-                SetRowStateEx(row, drs_AddressConflict);
-                SetRowStateEx(editedIndex, drs_AddressConflict);
-            }
-    for (int row = 0; row < RowCount(); ++row) {
-        if (row == editedIndex || row == FAktEditedOtherDevIndex)
-            continue;
-        const int found = FindRowWithAddress(CellText(row, dlc_Address), row);
-        if (found >= 0) {
-            if (RowState(row) == drs_Valid && RowState(found) == drs_Valid)
-                SetRowStateEx(row, drs_AddressConflict);
-        } else if (RowState(row) == drs_AddressConflict) {
-            SetRowStateEx(row, drs_Valid);
-        }
-    }
-    FAktEditedDeviceIndex = -1;
-    FAktEditedOtherDevIndex = -1;
+    FDeviceList->MarkRows(FEditing.ConflictMarks(FDeviceList->RowAddresses()));
 }
 
 void TNodeListForm::UpdateEmptyListActions()
@@ -1149,43 +943,42 @@ void TNodeListForm::UpdateEmptyListActions()
 
 void TNodeListForm::DeviceListSelectionChanged()
 {
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     const bool usable = IsUsableRow(row) && !FErrorModem && isEnabled();
     const bool devSettings = usable && !PollingInProgress();
     Action_DeviceSettings->setEnabled(devSettings);
-    Action_DeviceUserCalibration->setEnabled(devSettings && FHartNetworks->DeviceCalibrateIsEnabled(row));
+    Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
     Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
-    TDev_HartGeneric* node = usable ? FHartNetworks->GetDevice_(row) : nullptr;
-    Action_ShowDeviceStatusWindow->setEnabled(node && node->IsDeviceHasStatusWindow());
-    Action_ShowDeviceEchoMapWindow->setEnabled(node && node->IsDeviceHasEchoMapWindow() && !PollingInProgress());
+    Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
+    Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !PollingInProgress());
     Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
     RefreshTrendActions();
 }
 
+// Device windows of the selected row ----------------------------------------------------------
+
 void TNodeListForm::RefreshTrendActions()
 {
-    const int row = SelectedRow();
-    TDev_HartGeneric* node = IsUsableRow(row) && !FErrorModem ? FHartNetworks->GetDevice_(row) : nullptr;
-    IDevTrendWindow* trend = node ? node->DeviceTrendWin() : nullptr;
-    Action_TrendWindowOn->setEnabled(node != nullptr);
-    Action_TrendWindowOn->setChecked(trend && trend->Visible());
-    FTrendExists = trend != nullptr;
+    const int row = FDeviceList->SelectedRow();
+    const bool usable = IsUsableRow(row) && !FErrorModem;
+    const TDeviceTrendState trend = usable ? FWindows.TrendState(row) : TDeviceTrendState();
+    Action_TrendWindowOn->setEnabled(trend.Available);
+    Action_TrendWindowOn->setChecked(trend.Visible);
+    FTrendExists = trend.Exists;
     Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
 }
 
 void TNodeListForm::RefreshPollingEnabled()
 {
-    SetPollingActionEnabled(AnyRowChecked()
-                            || (FHartNetworks && (FHartNetworks->MeasWindowNumbers() > 0
-                                                  || FHartNetworks->VisibleTrendWindowNumbers() > 0)));
+    SetPollingActionEnabled(FPolling.HasWork(FDeviceList->AnyRowChecked()));
 }
 
 void TNodeListForm::TrendWindowOn()
 {
     CancelCellEdit();
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     if (IsUsableRow(row))
-        FHartNetworks->ShowDeviceTrendAblak(row);
+        FWindows.ShowTrendWindow(row);
     RefreshPollingEnabled();
     RefreshTrendActions();
 }
@@ -1193,9 +986,9 @@ void TNodeListForm::TrendWindowOn()
 void TNodeListForm::TrendWindowClose()
 {
     CancelCellEdit();
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     if (IsUsableRow(row))
-        FHartNetworks->CloseDeviceTrendAblak(row, true);
+        FWindows.CloseTrendWindow(row);
     RefreshPollingEnabled();
     RefreshTrendActions();
 }
@@ -1205,7 +998,7 @@ void TNodeListForm::AllTrendWindowOn()
     CancelCellEdit();
     for (int row = 0; row < RowCount(); ++row)
         if (IsUsableRow(row))
-            FHartNetworks->ShowDeviceTrendAblak(row);
+            FWindows.ShowTrendWindow(row);
     RefreshPollingEnabled();
     RefreshTrendActions();
 }
@@ -1213,8 +1006,7 @@ void TNodeListForm::AllTrendWindowOn()
 void TNodeListForm::AllTrendWindowClose()
 {
     CancelCellEdit();
-    if (FHartNetworks)
-        FHartNetworks->CloseAllDeviceTrendAblak(true);
+    FWindows.CloseAllTrendWindows(true);
     RefreshPollingEnabled();
     RefreshTrendActions();
 }
@@ -1222,47 +1014,26 @@ void TNodeListForm::AllTrendWindowClose()
 void TNodeListForm::ShowDeviceEchoMapWindow()
 {
     CancelCellEdit();
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     if (!IsUsableRow(row))
         return;
-    if (!FHartNetworks->IsDeviceEchoMapSupported(row)) {
+    if (!FWindows.EchoMapSupported(row)) {
         Warning(tr("Attention! The echo diagram reading and drawing function is not supported on this unit!\r\n"
                    "Please upgrade your device to use this feature!"));
         return;
     }
-    FHartNetworks->ShowDeviceEchoMapAblak(row);
+    FWindows.ShowEchoMapWindow(row);
 }
 
 void TNodeListForm::CloseEchoMapWindow()
 {
     CancelCellEdit();
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     if (IsUsableRow(row))
-        FHartNetworks->CloseDeviceEchoMapAblak(row, true);
+        FWindows.CloseEchoMapWindow(row);
 }
 
 // Measuring windows and polling --------------------------------------------------------------
-
-void TNodeListForm::ListItemChanged(QTreeWidgetItem* item, int column)
-{
-    if (FFillingList || column != dlc_No)
-        return;
-    const int row = FDeviceListView->indexOfTopLevelItem(item);
-    const bool checked = item->checkState(dlc_No) == Qt::Checked;
-    if (checked == item->data(dlc_No, Qt::UserRole).toBool())
-        return;
-    item->setData(dlc_No, Qt::UserRole, checked);
-    if (!IsUsableRow(row)) {
-        if (checked) {
-            FFillingList = true;
-            item->setCheckState(dlc_No, Qt::Unchecked);
-            item->setData(dlc_No, Qt::UserRole, false);
-            FFillingList = false;
-        }
-        return;
-    }
-    SetMeasWindowState(row, checked);
-}
 
 QPoint TNodeListForm::MeasWindowPosition() const
 {
@@ -1274,27 +1045,19 @@ QPoint TNodeListForm::MeasWindowPosition() const
 void TNodeListForm::SetMeasWindowState(int index, bool on)
 {
     if (RowCount() > 0 && index >= 0 && FHartNetworks) {
-        if (!on) {
-            FHartNetworks->HideDeviceMeroAblak(index);
-        } else if (PollingInProgress()) {
-            const QPoint p = MeasWindowPosition();
-            FHartNetworks->ShowDeviceMeroAblak(index, p.x(), p.y());
-        }
+        FPolling.SetMeasWindow(index, on, MeasWindowPosition());
         if (OnDeviceMeasWinChangeCheckedState)
             OnDeviceMeasWinChangeCheckedState(this, FMyID, index, on);
     }
-    const bool trends = FHartNetworks && FHartNetworks->VisibleTrendWindowNumbers() > 0;
-    SetPollingActionEnabled(AnyRowChecked() || trends);
+    SetPollingActionEnabled(FDeviceList->AnyRowChecked() || FPolling.HasVisibleTrends());
 }
 
 void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
 {
     if (RowCount() > 0 && dev_ID >= 0 && dev_ID < RowCount())
         SetRowChecked(dev_ID, on_off);
-    if (!AnyRowChecked() && FHartNetworks) {
-        if (PollingInProgress())
-            FHartNetworks->DevicesPollingStop();
-        FHartNetworks->HideAllDeviceMeroAblak();
+    if (!FDeviceList->AnyRowChecked() && FHartNetworks) {
+        FPolling.EndWithoutTickedRows();
         SetPollingActionEnabled(false);
     }
 }
@@ -1329,17 +1092,13 @@ void TNodeListForm::PollingStartStop()
         }
     }
     if (PollingInProgress()) {
-        FHartNetworks->DevicesPollingStop();
+        FPolling.Stop();
         UncheckPolling();
         DeviceListSelectionChanged();
         return;
     }
     WireNetworkEvents();
-    const QPoint p = MeasWindowPosition();
-    for (int row = 0; row < RowCount(); ++row)
-        if (RowChecked(row))
-            FHartNetworks->ShowDeviceMeroAblak(row, p.x(), p.y());
-    const bool started = FHartNetworks->DevicesPollingOn_ATMeasWindowMode();
+    const bool started = FPolling.Start(FDeviceList->CheckedRows(), MeasWindowPosition());
     Action_PollingStartStop->setChecked(started);
     if (started)
         for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_DeviceSettings,
@@ -1367,59 +1126,6 @@ void TNodeListForm::PollingEnded()
     SetStatusPanel(2, QString());
 }
 
-void TNodeListForm::PollingError(const QString& ErrorMsg, int dev_id)
-{
-    if (ErrorMsg != QLatin1String("Error: 0 byte send (@send)!"))
-        SetRowStatusText(dev_id, ErrorMsg);
-    if (TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(dev_id) : nullptr)
-        if (IDevMeasWindow* w = node->DeviceMeasWin())
-            w->SetDeviceErrorModeOn(true);
-}
-
-void TNodeListForm::PollingNoMoreError(int dev_id)
-{
-    if (TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(dev_id) : nullptr)
-        if (IDevMeasWindow* w = node->DeviceMeasWin())
-            w->SetDeviceErrorModeOn(false);
-}
-
-void TNodeListForm::PollingProgress(int devIndex, int cmdIndex, int state)
-{
-    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(devIndex) : nullptr;
-    if (node) {
-        if (IDevMeasWindow* w = node->DeviceMeasWin())
-            w->RefreshPollingState(state);
-        if (IDevTrendWindow* t = node->DeviceTrendWin())
-            t->UpdateMeasValues(state);
-    }
-    const QString tag = node ? node->DeviceHARTEngine()->Tag() : QString();
-    auto wait = [cmdIndex] {
-        const int ms = qMax(0, cmdIndex);
-        return QStringLiteral("%1:%2.%3,%4")
-            .arg(ms / 3600000)
-            .arg(Two(ms / 60000 % 60), Two(ms / 1000 % 60))
-            .arg(ms / 100 % 10);
-    };
-    QString text;
-    if (state < 3)
-        text = tr("Polling progress...  %1, %2").arg(tag).arg(state);
-    else if (state == 9)
-        text = tr("Polling progress...  %1, wait next cmd (%2)").arg(tag, wait());
-    else if (state == 10)
-        text = tr("Polling progress...  %1, wait next device (%2)").arg(tag, wait());
-    else if (state == 11)
-        text = tr("Polling progress...  %1, wait next cycle time (%2)").arg(tag, wait());
-    SetStatusPanel(2, text);
-}
-
-void TNodeListForm::PollingMaxTimer(uint32_t remaining, bool elapsed, bool global)
-{
-    if (!FHartNetworks || !global || FHartNetworks->PollingUserMaxTimerActive()
-        || !FHartNetworks->PollingSystemMaxTimerActive())
-        return;
-    SetStatusPanel(3, elapsed ? QString() : tr("Polling Max Timer Active! - Remaining time: %1").arg(SecToHMSStr(remaining)));
-}
-
 // Device events ------------------------------------------------------------------------------
 
 int TNodeListForm::RowOfEngine(const THART_Generic* engine) const
@@ -1435,39 +1141,24 @@ int TNodeListForm::RowOfEngine(const THART_Generic* engine) const
 void TNodeListForm::DeviceChanged(THART_Generic* Device)
 {
     const int row = RowOfEngine(Device);
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!item)
+    if (!FDeviceList->topLevelItem(row))
         return;
-    FFillingList = true;
     switch (Device->CmdReceived()) {
     case 6:
-        item->setText(dlc_Address, QString::number(Device->DeviceIdentData()->ShortAddress()));
-        FFillingList = false;
-        CheckAddressConflicts(FAktEditedDeviceIndex);
-        FFillingList = true;
+        FDeviceList->SetCellText(row, dlc_Address, QString::number(Device->DeviceIdentData()->ShortAddress()));
+        CheckAddressConflicts();
         break;
     case 12:
-    case 17: item->setText(dlc_Message, Device->Message()); break;
+    case 17: FDeviceList->SetCellText(row, dlc_Message, Device->Message()); break;
     case 131:
-    case 132:
-        FFillingList = false;
-        UpdateFlatParameter(row, Device);
-        FFillingList = true;
-        break;
+    case 132: UpdateFlatParameter(row, Device); break;
     case 13:
-    case 18: {
-        item->setText(dlc_Tag, Device->Tag());
-        item->setText(dlc_Descriptor, Device->Descriptor());
-        const QDate date = DateTimeToQt(Device->Date()).date();
-        item->setText(dlc_Date, Device->Date() > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString());
-        break;
-    }
+    case 18: FDeviceList->ShowTagDescriptorDate(row, Device); break;
     default: break;
     }
-    FFillingList = false;
     // A conflict found just now stays readable.
     if (RowState(row) != drs_AddressConflict)
-        SetRowStatusText(row, Device->HARTErrorStr());
+        FDeviceList->SetRowStatusText(row, Device->HARTErrorStr());
 }
 
 TParameterItem* TNodeListForm::FlatParameterOf(int row, const THART_Generic* Device) const
@@ -1505,7 +1196,7 @@ void TNodeListForm::DeviceFrameError(THART_Generic* Device)
             item->SetStatus(Device->HARTErrorStr() != QLatin1String("OK!") && Device->LastFrameErrorStr() == QLatin1String("OK")
                                 ? Device->HARTErrorStr()
                                 : QStringLiteral("HART: ") + Device->LastFrameErrorStr() + QStringLiteral(" error"));
-    SetRowStatusText(row, Device->HARTErrorStr());
+    FDeviceList->SetRowStatusText(row, Device->HARTErrorStr());
 }
 
 // Batches ------------------------------------------------------------------------------------
@@ -1553,9 +1244,9 @@ void TNodeListForm::BatchCancelQuery(bool& EnabledCancel)
 {
     if (!FDeviceHozzaferesForm->GetCancelAbortGombVisible())
         return;
-    EnabledCancel = Ask(QMessageBox::Question, tr("Are you sure the process terminated?"),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    EnabledCancel = Ask(mk_Question, tr("Are you sure the process terminated?"),
+                        mb_Yes | mb_No, mb_No)
+        == mb_Yes;
 }
 
 void TNodeListForm::BatchEnd()
@@ -1577,16 +1268,16 @@ void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& R
         return;
     }
     if (RetryReSendMode == rt_errMode_Next) {
-        const auto answer = Ask(QMessageBox::Critical,
+        const auto answer = Ask(mk_Error,
                                 text + QStringLiteral("\r\n") + tr("Retry, process Cancel, or jump to the next item (Ignore)?"),
-                                QMessageBox::Cancel | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Cancel);
-        RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry
-            : answer == QMessageBox::Ignore            ? rt_errMode_Next
+                                mb_Cancel | mb_Retry | mb_Ignore, mb_Cancel);
+        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
+            : answer == mb_Ignore            ? rt_errMode_Next
                                                        : rt_errMode_End;
         return;
     }
-    const auto answer = Ask(QMessageBox::Critical, text, QMessageBox::Cancel | QMessageBox::Retry, QMessageBox::Cancel);
-    RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry : rt_errMode_End;
+    const auto answer = Ask(mk_Error, text, mb_Cancel | mb_Retry, mb_Cancel);
+    RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry : rt_errMode_End;
 }
 
 void TNodeListForm::MultiBatchStart(int dev_batch_count_num)
@@ -1625,26 +1316,26 @@ void TNodeListForm::MultiBatchProgress(bool query, int Dev_index_send_cmd, int d
 void TNodeListForm::MultiBatchError(const QString& ErrorMsg, uint8_t ErrorDevIndex, TRetryErrorMode& RetryReSendMode)
 {
     if (FHartNetworks && FHartNetworks->GetDevice(ErrorDevIndex))
-        SetRowStatusText(ErrorDevIndex, ErrorMsg);
+        FDeviceList->SetRowStatusText(ErrorDevIndex, ErrorMsg);
     if (RetryReSendMode == rt_errMode_immediately_end_process) {
         Error(tr("Error: ") + ErrorMsg);
         return;
     }
     // Each button does what it says: Abort ends the run, Retry asks again, Ignore goes on with the next item.
     if (ErrorMsg != QLatin1String("INWRITE PROTECT!")) {
-        const auto answer = Ask(QMessageBox::Critical, ErrorMsg, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-                                QMessageBox::Abort);
-        RetryReSendMode = answer == QMessageBox::Retry ? rt_errMode_Retry
-            : answer == QMessageBox::Ignore            ? rt_errMode_Next
+        const auto answer = Ask(mk_Error, ErrorMsg, mb_Abort | mb_Retry | mb_Ignore,
+                                mb_Abort);
+        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
+            : answer == mb_Ignore            ? rt_errMode_Next
                                                        : rt_errMode_End;
         return;
     }
     // A wrong password does not get right by asking again: OK ends the run, Ignore skips the device.
     const auto answer = Ask(
-        QMessageBox::Critical,
+        mk_Error,
         tr("The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!"),
-        QMessageBox::Ok | QMessageBox::Ignore, QMessageBox::Ok);
-    RetryReSendMode = answer == QMessageBox::Ignore ? rt_errMode_Next : rt_errMode_End;
+        mb_Ok | mb_Ignore, mb_Ok);
+    RetryReSendMode = answer == mb_Ignore ? rt_errMode_Next : rt_errMode_End;
 }
 
 // Device windows -------------------------------------------------------------------------------
@@ -1662,10 +1353,10 @@ void TNodeListForm::ProgWinShow()
 void TNodeListForm::ProgWinClose(int DevID)
 {
     RefreshDeviceRow(DevID);
-    if (FHartNetworks && FHartNetworks->GetDevice(DevID))
-        FAktEditedOtherDevIndex = FindRowWithAddress(
-            QString::number(FHartNetworks->GetDevice(DevID)->DeviceIdentData()->ShortAddress()), DevID);
-    CheckAddressConflicts(FAktEditedDeviceIndex);
+    if (THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(DevID) : nullptr)
+        FEditing.SetOtherDevice(FEditing.FindRowWithAddress(
+            FDeviceList->RowAddresses(), QString::number(engine->DeviceIdentData()->ShortAddress()), DevID));
+    CheckAddressConflicts();
     WireNetworkEvents();
     Action_DeviceDetecting->setEnabled(!FErrorModem);
     Action_DeviceDetectingAll->setEnabled(!FErrorModem);
@@ -1676,8 +1367,6 @@ void TNodeListForm::ProgWinClose(int DevID)
 
 void TNodeListForm::CalWinClose(int DevID)
 {
-    if (THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(DevID) : nullptr)
-        engine->ClearTxRxCounter();
     RefreshDeviceRow(DevID);
     WireNetworkEvents();
 }
@@ -1688,7 +1377,7 @@ void TNodeListForm::NodeSettings()
 {
     CancelCellEdit();
     if (PollingInProgress()) {
-        FHartNetworks->DevicesPollingStop();
+        FPolling.Stop();
         UncheckPolling();
     }
     TComEngine* engine = Transport();
@@ -1760,7 +1449,7 @@ void TNodeListForm::NodeSettings()
         WireTransportEvents();
         engine->Open(true);
         if (!engine->Connected())
-            Ask(QMessageBox::NoIcon, tr("Error! Unable to open com port!"), QMessageBox::Ok);
+            Ask(mk_Information, tr("Error! Unable to open com port!"), mb_Ok);
         Action_Connect->setEnabled(!engine->Connected());
         Action_Disconnect->setEnabled(engine->Connected());
     }
@@ -1872,22 +1561,6 @@ void TNodeListForm::changeEvent(QEvent* event)
 
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DeviceList_Edit) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                CommitCellEdit();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                CancelCellEdit();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && DeviceList_Edit->isVisible() && !FCommittingEdit) {
-            CancelCellEdit();
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();
@@ -1914,21 +1587,20 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 void TNodeListForm::OpenDeviceProgWindow()
 {
     CancelCellEdit();
-    const int row = SelectedRow();
+    const int row = FDeviceList->SelectedRow();
     if (row < 0 || PollingInProgress() || !FHartNetworks)
         return;
     OpenPortIfNeeded();
     if (IsUsableRow(row)) {
-        FAktEditedDeviceIndex = row;
-        FHartNetworks->ShowDeviceProgAblak(row);
+        FEditing.SetEditedDevice(row);
+        FWindows.ShowProgWindow(row);
     }
 }
 
-void TNodeListForm::DeviceListDoubleClicked(QTreeWidgetItem* item, int column)
+void TNodeListForm::DeviceListDoubleClicked(int row, int column)
 {
     if (PollingInProgress() || FErrorModem)
         return;
-    const int row = FDeviceListView->indexOfTopLevelItem(item);
     if (row < 0 || RowState(row) == drs_InvalidDevID)
         return;
     if (!StartCellEdit(row, TDeviceListColumn(column)))
@@ -1937,44 +1609,29 @@ void TNodeListForm::DeviceListDoubleClicked(QTreeWidgetItem* item, int column)
 
 bool TNodeListForm::StartCellEdit(int row, TDeviceListColumn column)
 {
-    QTreeWidgetItem* item = FDeviceListView->topLevelItem(row);
-    if (!FItemSubItemEditEnabled || !item)
+    if (!FItemSubItemEditEnabled || !FDeviceList->topLevelItem(row) || !TNodeInPlaceEditing::CanEdit(column, RowState(row)))
         return false;
-    const TDeviceRowState state = RowState(row);
-    const bool usable = state == drs_Valid || state == drs_ZeroDevIDAllowed;
-    const bool allowed = (column == dlc_Address && state != drs_InvalidDevID)
-        || ((column == dlc_Tag || column == dlc_Descriptor || column == dlc_Message) && usable);
-    if (!allowed)
-        return false;
-    const QRect rect = FDeviceListView->visualItemRect(item);
-    const int left = FDeviceListView->header()->sectionViewportPosition(column);
-    DeviceList_Edit->setGeometry(left, rect.top(), FDeviceListView->columnWidth(column), rect.height());
-    FAktEditedItemIndex = row;
-    FAktEditedSubItemIndex = column;
-    FOldEditSubItemValue = item->text(column);
-    DeviceList_Edit->setText(FOldEditSubItemValue);
-    DeviceList_Edit->show();
-    DeviceList_Edit->setFocus();
+    FEditing.Begin(row, column, CellText(row, column));
+    FDeviceList->ShowEditField(row, column);
     return true;
 }
 
 void TNodeListForm::CancelCellEdit()
 {
-    if (FAktEditedItemIndex < 0 && !DeviceList_Edit->isVisible())
+    if (FEditing.Row() < 0 && !CellEditField()->isVisible())
         return;
-    DeviceList_Edit->hide();
-    DeviceList_Edit->clear();
-    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
+    FDeviceList->HideEditField();
+    FEditing.End();
     FocusList();
 }
 
 void TNodeListForm::CommitCellEdit()
 {
-    const int row = FAktEditedItemIndex;
-    const auto column = TDeviceListColumn(FAktEditedSubItemIndex);
-    const QString text = DeviceList_Edit->text();
-    THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(row) : nullptr;
-    if (row < 0 || !engine || text == FOldEditSubItemValue) {
+    const int row = FEditing.Row();
+    const TDeviceListColumn column = FEditing.Column();
+    THART_Generic* engine = FHartNetworks && row >= 0 ? FHartNetworks->GetDevice(row) : nullptr;
+    const TCellEditCheck check = FEditing.Check(CellEditField()->text(), engine, FDeviceList->RowAddresses());
+    if (check.Verdict == cev_Cancel) {
         CancelCellEdit();
         return;
     }
@@ -1982,97 +1639,34 @@ void TNodeListForm::CommitCellEdit()
     FCommittingEdit = true;
     auto keepEditing = [this] {
         FCommittingEdit = false;
-        DeviceList_Edit->setFocus();
+        CellEditField()->setFocus();
     };
-    if (column == dlc_Address) {
-        bool number = false;
-        const int address = text.trimmed().toInt(&number);
-        if (!number) {
-            Warning(tr("Error! The \"address\" Only can be numbers!"));
-            return keepEditing();
-        }
-        const int maxAddress = engine->DeviceIdentData()->MaxPossibleDevShortAddress();
-        if (address < 0 || address > maxAddress) {
-            Warning(Format(tr("Error! The address used to be between 0 and %d!"), {maxAddress}));
-            return keepEditing();
-        }
-        const int other = FindRowWithAddress(QString::number(address), row);
-        if (other >= 0) {
-            const auto answer = Ask(QMessageBox::Warning,
-                                    Format(tr("Error! Address conflict! The specified address (%d) is already in use!\r\nTo keep this a new address or change?"),
-                                           {address}),
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (answer == QMessageBox::No)
-                return keepEditing();
-            if (answer != QMessageBox::Yes) {
-                FCommittingEdit = false;
-                CancelCellEdit();
-                return;
-            }
-        }
-        FCommittingEdit = false;
-        FAktEditedOtherDevIndex = other;
-        WriteEditedAddress(row, address);
-        return;
+    if (check.Verdict == cev_Invalid) {
+        Warning(check.Text);
+        return keepEditing();
     }
-    struct TLimit {
-        TDeviceListColumn column;
-        int maxLength;
-        const char* syntaxError;
-    };
-    static const TLimit limits[] = {
-        {dlc_Tag, 8, "Error! Incorrect syntax for Tag fields!"},
-        {dlc_Descriptor, 16, "Error! Incorrect syntax for Descriptor fields!"},
-        {dlc_Message, 32, "Error! Incorrect syntax for Message fields!"},
-    };
-    for (const TLimit& limit : limits) {
-        if (limit.column != column)
-            continue;
-        if (text.size() > limit.maxLength) {
-            Warning(Format(tr("Too long, max length is: %d"), {limit.maxLength}));
+    if (check.Verdict == cev_AskConflict) {
+        const TMsgButton answer = Ask(mk_Warning, check.Text, mb_Yes | mb_No | mb_Cancel, mb_No);
+        if (answer == mb_No)
             return keepEditing();
+        if (answer != mb_Yes) {
+            FCommittingEdit = false;
+            CancelCellEdit();
+            return;
         }
-        if (!IsPackedASCIIStr(text)) {
-            Warning(tr(limit.syntaxError));
-            return keepEditing();
-        }
-        FCommittingEdit = false;
-        WriteEditedText(row, column, text);
-        return;
     }
     FCommittingEdit = false;
-    CancelCellEdit();
-}
-
-void TNodeListForm::WriteEditedAddress(int row, int address)
-{
-    DeviceList_Edit->hide();
-    FAktEditedDeviceIndex = row;
-    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
-    THART_Generic* engine = FHartNetworks->GetDevice(row);
-    engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
+    FDeviceList->EditField()->hide();
+    const bool built = column == dlc_Address ? FEditing.WriteAddress(engine, row, check.Address, check.OtherRow)
+                                             : FEditing.WriteText(engine, column, CellEditField()->text());
     // The engine builds the request; the network sends what was built.
-    if (engine->WrPollAddr()) {
-        WireNetworkEvents();
-        OpenPortIfNeeded();
-        FHartNetworks->SendOneCmd(row);
-    }
+    if (built)
+        SendEditedValue(row);
 }
 
-void TNodeListForm::WriteEditedText(int row, TDeviceListColumn column, const QString& text)
+void TNodeListForm::SendEditedValue(int row)
 {
-    DeviceList_Edit->hide();
-    FAktEditedItemIndex = FAktEditedSubItemIndex = -1;
-    THART_Generic* engine = FHartNetworks->GetDevice(row);
-    if (column == dlc_Tag)
-        engine->SetTag(text);
-    else if (column == dlc_Descriptor)
-        engine->SetDescriptor(text);
-    else
-        engine->SetMessage(text);
-    if (column == dlc_Message ? engine->WrMessage() : engine->WrTagDescDate()) {
-        WireNetworkEvents();
-        OpenPortIfNeeded();
-        FHartNetworks->SendOneCmd(row);
-    }
+    WireNetworkEvents();
+    OpenPortIfNeeded();
+    FHartNetworks->SendOneCmd(row);
 }

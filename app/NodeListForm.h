@@ -1,14 +1,19 @@
 #pragma once
 // The window of one network ("node"): connects and disconnects its port,
-// detects devices and lists them with identity and state, follows every event
-// of its transport and network, shows batch progress and asks the batch
-// questions. It owns the network (and frees the transport the network carries
-// when it goes); the log window belongs to its creator.
-#include "app/AppPromptDialog.h"
+// detects devices, follows every event of its transport and network, shows
+// batch progress and asks the batch questions. It owns the network (and frees
+// the transport the network carries when it goes); the log window belongs to
+// its creator. Its parts: the device list (TNodeDeviceListView), in-place
+// editing (TNodeInPlaceEditing), polling (TNodePolling) and the device
+// windows (TNodeDeviceWindowsGlue).
+#include "app/NodeDeviceListView.h"
+#include "app/NodeDeviceWindowsGlue.h"
+#include "app/NodeInPlaceEditing.h"
 #include "app/NodeNetworkSettingsHolder.h"
+#include "app/NodePolling.h"
+#include "core/MessageService.h"
 #include "hart/HARTNetwork.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,35 +26,10 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TDeviceHozzaferesForm;
 class TLogForm;
 class TParameterItem;
 class TScanningNetworkForm;
-
-enum TDeviceRowState : uint8_t {
-    drs_None = 0,
-    drs_Valid = 1,
-    drs_InvalidDevID = 2,
-    drs_ZeroDevIDAllowed = 3,
-    drs_AddressConflict = 4,
-};
-
-// Columns of the device list.
-enum TDeviceListColumn : int {
-    dlc_No,
-    dlc_Address,
-    dlc_Tag,
-    dlc_Descriptor,
-    dlc_Date,
-    dlc_Message,
-    dlc_Status,
-    dlc_Factory,
-    dlc_DeviceTypeID,
-    dlc_DeviceID,
-    dlc_Count,
-};
 
 using TChangeNodeSettingsEvent
     = std::function<void(QObject* Sender, const QString& oldComportNev, const QString& NewComportNev, int ID)>;
@@ -108,7 +88,10 @@ public:
     TMeasWinCHStateChangeEvent OnDeviceMeasWinChangeCheckedState;
     // The program's add-network dialog, run for Node Settings; unset: the action does nothing.
     TNodeSettingsDialogRunner RunNodeSettingsDialog;
-    TAppPrompts Prompts = TAppPrompts::Dialogs();
+
+    // The window is going: from now on every question gets the answer that
+    // ends what asks it (Cancel, Abort or No), without asking anybody.
+    void MuteQuestions() { FQuestionsMuted = true; }
 
     bool ImHide() const { return FMyHide; }
     void TryConnectToCommunicationPort();
@@ -158,22 +141,22 @@ public:
     // Enter in the edit field: checks the text and writes it to the device.
     void CommitCellEdit();
     void CancelCellEdit();
-    QLineEdit* CellEditField() const { return DeviceList_Edit; }
+    QLineEdit* CellEditField() const { return FDeviceList->EditField(); }
 
     // The device list and what it shows.
-    QTreeWidget* DeviceListView() const { return FDeviceListView; }
-    int RowCount() const;
-    QString CellText(int row, TDeviceListColumn column) const;
-    TDeviceRowState RowState(int row) const;
-    bool RowChecked(int row) const;
-    void SetRowChecked(int row, bool checked);
+    TNodeDeviceListView* DeviceListView() const { return FDeviceList; }
+    int RowCount() const { return FDeviceList->RowCount(); }
+    QString CellText(int row, TDeviceListColumn column) const { return FDeviceList->CellText(row, column); }
+    TDeviceRowState RowState(int row) const { return FDeviceList->RowState(row); }
+    bool RowChecked(int row) const { return FDeviceList->RowChecked(row); }
+    void SetRowChecked(int row, bool checked) { FDeviceList->SetRowChecked(row, checked); }
     int DeviceNum() const { return FDeviceNum; }
     QString StatusPanelText(int panel) const;
     TScanningNetworkForm* ScanningNetworkForm() const { return FScanningNetworkForm; }
     TDeviceHozzaferesForm* DeviceHozzaferesForm() const { return FDeviceHozzaferesForm; }
     TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
 
-    static constexpr const char* kInvalidDevIDText = "WARNING: Invalid DeviceID!";
+    static constexpr const char* kInvalidDevIDText = kDeviceRowInvalidDevIDText;
     static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
     static constexpr const char* kPortDisappearedText
         = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
@@ -187,11 +170,11 @@ protected:
 private:
     void BuildUi();
     void BuildActions();
+    void WireParts();
     void RefreshTitle();
     QWidget* Frame();
     void RaiseDockedLog();
-    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None);
     void Warning(const QString& text);
     void Error(const QString& text);
     void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName);
@@ -203,9 +186,7 @@ private:
     void SetPollingActionEnabled(bool on);
     void UncheckPolling();
     void UpdateEmptyListActions();
-    bool AnyRowChecked() const;
     bool IsUsableRow(int row) const;
-    int SelectedRow() const;
     void FocusList();
     void SetStatusPanel(int panel, const QString& text);
     void DrawLineStatePanel(const QString& text);
@@ -214,7 +195,6 @@ private:
     void WireTransportEvents();
     void WireNetworkEvents();
     void UnwireNetworkEvents();
-    void WireWindowEvents();
 
     // Transport events.
     void ComStateChanged(const QString& text);
@@ -236,14 +216,6 @@ private:
     void FillDeviceList(int count);
     void AddDeviceToList(int index);
     void RefreshDeviceRow(int index);
-    void SetRowStatusText(int row, const QString& text);
-    void SetRowState(int row, TDeviceRowState state);
-    void SetRowStateEx(int row, int kind);
-    TDeviceRowState IdentityRowState(THART_Generic* engine) const;
-    int FindRowWithAddress(const QString& address, int exceptRow) const;
-    void CheckAddressConflicts(int editedIndex);
-    void RepaintRow(int row);
-    void ListItemChanged(QTreeWidgetItem* item, int column);
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void DeviceListSelectionChanged();
@@ -256,10 +228,10 @@ private:
     void AllTrendWindowClose();
     void ShowDeviceEchoMapWindow();
     void CloseEchoMapWindow();
-    void DeviceListDoubleClicked(QTreeWidgetItem* item, int column);
-    void WriteEditedAddress(int row, int address);
-    void WriteEditedText(int row, TDeviceListColumn column, const QString& text);
     void OpenDeviceProgWindow();
+    void DeviceListDoubleClicked(int row, int column);
+    void SendEditedValue(int row);
+    void CheckAddressConflicts();
 
     // Device events.
     void DeviceChanged(THART_Generic* Device);
@@ -284,10 +256,6 @@ private:
     // Polling.
     void PollingStarted();
     void PollingEnded();
-    void PollingError(const QString& ErrorMsg, int dev_id);
-    void PollingNoMoreError(int dev_id);
-    void PollingProgress(int devIndex, int cmdIndex, int state);
-    void PollingMaxTimer(uint32_t remaining, bool elapsed, bool global);
 
     // Device windows.
     void ProgWinShow();
@@ -311,22 +279,20 @@ private:
     bool FAutomatikDeviceTagAndMessageOn = false;
     bool FAutomatikDeviceStatusLekeresOn = false;
     bool FItemSubItemEditEnabled = true;
-    int FAktEditedDeviceIndex = -1;
-    int FAktEditedItemIndex = -1;
-    int FAktEditedSubItemIndex = -1;
-    int FAktEditedOtherDevIndex = -1;
-    QString FOldEditSubItemValue;
     bool FNetworkEventsWired = false;
-    bool FFillingList = false;
     bool FCommittingEdit = false;
     bool FHidePending = false;
     bool FTrendExists = false;
     bool FDestroying = false;
+    bool FQuestionsMuted = false;
+
+    TNodeInPlaceEditing FEditing;
+    TNodePolling FPolling;
+    TNodeDeviceWindowsGlue FWindows;
 
     QToolBar* FToolBar = nullptr;
-    QTreeWidget* FDeviceListView = nullptr;
+    TNodeDeviceListView* FDeviceList = nullptr;
     QMenu* FPopupMenu = nullptr;
-    QLineEdit* DeviceList_Edit = nullptr;
     QStatusBar* NodeStatusBar = nullptr;
     QLabel* FStatusPanels[4] = {};
 };

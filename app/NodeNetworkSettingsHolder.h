@@ -23,7 +23,7 @@ class TMyVexloIntfSettings : public TBasePropertyHolderToSubCommandEngine {
 public:
     explicit TMyVexloIntfSettings(QObject* owner = nullptr);
 
-    void Init();
+    void Init() override;
     bool Assign(const TPersistent* source) override;
 
     int32_t TimeOutTimeInMiliSec() const { return FTimeOutTimeInMiliSec; }

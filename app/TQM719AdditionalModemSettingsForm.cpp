@@ -1,9 +1,11 @@
 #include "app/TQM719AdditionalModemSettingsForm.h"
 
 #include "app/BTModulSetPINCodeForm.h"
+#include "app/ModemButtonRowView.h"
 #include "app/TQM719ModuleTextChecks.h"
 #include "app/TQM719SelectedBTPortForm.h"
 #include "comm/CommPortListHolder.h"
+#include "core/MessageService.h"
 #include "core/TextFormat.h"
 
 #include <QApplication>
@@ -61,9 +63,8 @@ QPushButton* Button(const QString& caption, const QString& hint, QWidget* parent
 
 // ---------------------------------------------------------------- construction
 
-TTQM719AdditionalModemSettingsForm::TTQM719AdditionalModemSettingsForm(QWidget* parent, TModemDialogHooks hooks)
+TTQM719AdditionalModemSettingsForm::TTQM719AdditionalModemSettingsForm(QWidget* parent)
     : QDialog(parent)
-    , Hooks(std::move(hooks))
     , FOrigAdditionalConfigSettings(std::make_unique<TTQM719CmdEConfigSettings>())
 {
     setWindowTitle(QStringLiteral("Modem additional settings..."));
@@ -485,7 +486,7 @@ bool TTQM719AdditionalModemSettingsForm::CheckName(const QString& name)
     const TTQM719NameSyntaxErr err = CheckTQM719ModuleName(name, maxLength);
     if (err == nameErr_None)
         return true;
-    Hooks.Show(this, QMessageBox::Warning, TQM719NameErrorText(err, maxLength));
+    ShowMessage(this, mk_Warning, TQM719NameErrorText(err, maxLength));
     BluetoothModulANameValueEdit->setFocus();
     return false;
 }
@@ -513,7 +514,7 @@ void TTQM719AdditionalModemSettingsForm::CloseWait()
 void TTQM719AdditionalModemSettingsForm::ShowError(const QString& text, int closeResult)
 {
     QTimer::singleShot(0, this, [this, text, closeResult] {
-        Hooks.Show(isVisible() ? this : parentWidget(), QMessageBox::Critical, text);
+        ShowMessage(isVisible() ? this : parentWidget(), mk_Error, text);
         if (closeResult >= 0) {
             FAnySettingsChanged = false;
             FCloseAsked = true;
@@ -736,7 +737,7 @@ void TTQM719AdditionalModemSettingsForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F10 && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) {
         SetLogMsgOnMode(FLogMsgOn == TLogMsg_OnInnerLog ? TLogMsg_OnOriginal : TLogMsg_OnInnerLog);
-        Hooks.Show(this, QMessageBox::Information, QStringLiteral("Ok - Communication log Enabled"));
+        ShowMessage(this, mk_Information, QStringLiteral("Ok - Communication log Enabled"));
         return;
     }
     QDialog::keyPressEvent(e);
@@ -759,15 +760,14 @@ void TTQM719AdditionalModemSettingsForm::done(int r)
     FCloseAsked = false;
     if (r == QDialog::Rejected && !asked) {
         if (FTQM719ComPort && FTQM719ComPort->IsDeviceBusy()
-            && Hooks.Show(this, QMessageBox::Question, QStringLiteral("Are you sure abort the current process?"),
-                          QMessageBox::Yes | QMessageBox::No)
-                != QMessageBox::Yes)
+            && AskUser(this, mk_Question, QStringLiteral("Are you sure abort the current process?"), mb_Yes | mb_No)
+                != mb_Yes)
             return;
         if (FAnySettingsChanged
-            && Hooks.Show(this, QMessageBox::Question,
-                          QStringLiteral("The settings changed but not saved!\r\nAre you sure exit whitout save the changed settings?"),
-                          QMessageBox::Yes | QMessageBox::Cancel)
-                != QMessageBox::Yes)
+            && AskUser(this, mk_Question,
+                       QStringLiteral("The settings changed but not saved!\r\nAre you sure exit whitout save the changed settings?"),
+                       mb_Yes | mb_Cancel)
+                != mb_Yes)
             return;
     }
     CloseWait();
@@ -842,8 +842,8 @@ void TTQM719AdditionalModemSettingsForm::ChangePINClick()
 {
     if (!FTQM719ComPort)
         return;
-    TBTModulSetPINCodeForm form(this, Hooks);
-    if (Hooks.Exec(&form) == QDialog::Accepted && FTQM719ComPort)
+    TBTModulSetPINCodeForm form(this);
+    if (MessageService().ExecForm(&form) == QDialog::Accepted && FTQM719ComPort)
         FTQM719ComPort->SendBTModuleSetPSWCmdToModem(form.PINCodeInStr());
 }
 
@@ -854,7 +854,7 @@ void TTQM719AdditionalModemSettingsForm::SleepClick()
     const QString text = QStringLiteral(
         "Attention!\r\nAre you sure that the modem switches to standby mode? \r\nIf the modem switches to standby (sleep) mode it is "
         "referred to as the modem only to wake up pressing the buttons found on the side or by reconnecting!");
-    if (Hooks.Show(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes)
+    if (AskUser(this, mk_Question, text, mb_Yes | mb_Cancel) == mb_Yes)
         FTQM719ComPort->SendTurnOffCmdToModem();
 }
 
@@ -890,8 +890,8 @@ void TTQM719AdditionalModemSettingsForm::SwitchToBTSerialMode()
         if (port->IsBLEModulType())
             port->SendSwitchToBTSerialCommMode();
         else
-            Hooks.Show(this, QMessageBox::Warning,
-                       QStringLiteral("Can not find selectable communications port with Bluetooth!\r\nPlease check your Bluetooth modem and/or a pair of!"));
+            ShowMessage(this, mk_Warning,
+                        QStringLiteral("Can not find selectable communications port with Bluetooth!\r\nPlease check your Bluetooth modem and/or a pair of!"));
         return;
     }
     if (!automatic) {
@@ -899,14 +899,14 @@ void TTQM719AdditionalModemSettingsForm::SwitchToBTSerialMode()
             = QStringLiteral("Automatically it failed to find Bluetooth modem for your USB communication port!\r\nPlease check your Bluetooth modem and/or a pair of!")
             + QStringLiteral("\r\n")
             + QStringLiteral("Or you want to choose your existing Bluetooth ports one?\r\n\r\nAttention!\r\nIn this case, \"foreign\" Bluetooth (not part of the modem currently being used) ports can be selected!");
-        if (Hooks.Show(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
+        if (AskUser(this, mk_Question, question, mb_Yes | mb_Cancel) != mb_Yes)
             return;
     }
-    TTQM719SelectedBTPortForm form(this, Hooks);
+    TTQM719SelectedBTPortForm form(this);
     form.SetComPortItemsList(lines);
     form.SetComPortItemsHintsList(hints);
     form.SetSelectedComPort(preselect);
-    if (Hooks.Exec(&form) == QDialog::Accepted && FTQM719ComPort)
+    if (MessageService().ExecForm(&form) == QDialog::Accepted && FTQM719ComPort)
         FTQM719ComPort->SendSwitchToBTSerialCommModeWithBTPortPTest(form.SelectedComPort());
 }
 
@@ -974,10 +974,9 @@ void TTQM719AdditionalModemSettingsForm::CancelAction(bool fromButton)
     TTQM719ComPort* port = FTQM719ComPort;
     if (port && FOrigACSActive && FSaveOrigEnabled
         && !port->CommandEngine()->ConfigSettings()->IsEqual(FOrigAdditionalConfigSettings.get())
-        && Hooks.Show(this, QMessageBox::Question,
-                      QStringLiteral("The modem settings have been changed, restore the original settings?"),
-                      QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes) {
+        && AskUser(this, mk_Question, QStringLiteral("The modem settings have been changed, restore the original settings?"),
+                   mb_Yes | mb_No)
+            == mb_Yes) {
         FCancelSettingsAndExit = true;
         FOrigACSActive = false;
         EditConfigQuietly([this](TTQM719CmdEConfigSettings* c) { c->Assign(FOrigAdditionalConfigSettings.get()); });

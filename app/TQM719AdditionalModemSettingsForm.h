@@ -6,7 +6,6 @@
 // commands and step lists; the dialog waits for their events, never on a loop
 // of its own. The main form also uses it unseen to read and set the loop power
 // and resistor state (RefreshStatusSettingsFromModem, SetAndSendLPRSStateFromOut).
-#include "app/ModemMessageDialog.h"
 #include "comm/ComLog.h"
 #include "comm/TQM719ComPort.h"
 
@@ -45,8 +44,7 @@ using TModemLPRSResultEvent = std::function<void(const TModemLPRSResult& result)
 
 class TTQM719AdditionalModemSettingsForm : public QDialog, public TObject {
 public:
-    explicit TTQM719AdditionalModemSettingsForm(QWidget* parent = nullptr,
-                                                TModemDialogHooks hooks = DefaultModemDialogHooks());
+    explicit TTQM719AdditionalModemSettingsForm(QWidget* parent = nullptr);
     ~TTQM719AdditionalModemSettingsForm() override;
 
     // The network's modem port (not owned); nullptr detaches.
@@ -89,8 +87,6 @@ public:
     // The port the dialog makes for itself when it has only a name, before
     // first use: its owner may set its answer times.
     std::function<void(TTQM719ComPort* port)> OnOwnPortCreated;
-    TModemDialogHooks Hooks;
-
     // ---- controls
     QPushButton* OkGomb;
     QPushButton* CancelGomb;

@@ -1,5 +1,8 @@
 #include "app/TQM719SelectedBTPortForm.h"
 
+#include "app/ModemButtonRowView.h"
+#include "core/MessageService.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,9 +27,8 @@ QString EntryValue(const QString& line)
 
 } // namespace
 
-TTQM719SelectedBTPortForm::TTQM719SelectedBTPortForm(QWidget* parent, TModemDialogHooks hooks)
+TTQM719SelectedBTPortForm::TTQM719SelectedBTPortForm(QWidget* parent)
     : QDialog(parent)
-    , Hooks(std::move(hooks))
 {
     setWindowTitle(QStringLiteral("Selected Bluetooth Comport..."));
     MsgLabel = new QLabel(
@@ -111,7 +113,7 @@ bool TTQM719SelectedBTPortForm::eventFilter(QObject* watched, QEvent* e)
 void TTQM719SelectedBTPortForm::OkGombClick()
 {
     if (FSelectedComPort.isEmpty()) {
-        Hooks.Show(this, QMessageBox::Warning, QStringLiteral("Please select Comport!"));
+        ShowMessage(this, mk_Warning, QStringLiteral("Please select Comport!"));
         SelectedBTComPortComboBox->setFocus();
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 // "Selected Bluetooth Comport...": the Bluetooth port the modem is to use in
 // Bluetooth serial mode. Entries are "caption=port name" lines.
-#include "app/ModemMessageDialog.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -12,7 +11,7 @@ class QPushButton;
 
 class TTQM719SelectedBTPortForm : public QDialog {
 public:
-    explicit TTQM719SelectedBTPortForm(QWidget* parent = nullptr, TModemDialogHooks hooks = DefaultModemDialogHooks());
+    explicit TTQM719SelectedBTPortForm(QWidget* parent = nullptr);
 
     QString SelectedComPort() const { return FSelectedComPort; }
     // Also selects the entry with that port name (none when it is not listed).
@@ -28,8 +27,6 @@ public:
     QLabel* SelectedBTComPortCaptionLabel;
     QComboBox* SelectedBTComPortComboBox;
     QLabel* MsgLabel;
-
-    TModemDialogHooks Hooks;
 
 protected:
     void showEvent(QShowEvent* e) override;

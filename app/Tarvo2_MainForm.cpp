@@ -13,6 +13,7 @@
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
 #include "core/IniFile.h"
+#include "core/MessageService.h"
 #include "devices/ZorHARTNetwork.h"
 #include "hart/HARTNetwork.h"
 #include "core/ProgramVersion.h"
@@ -28,7 +29,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -599,7 +599,7 @@ void TTarvo2_MainForm::ShowError(const QString& text)
     if (OnShowError)
         OnShowError(text);
     else
-        QMessageBox::warning(isVisible() ? this : nullptr, QApplication::applicationName(), text);
+        ShowMessage(isVisible() ? this : nullptr, mk_Warning, text);
 }
 
 void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
@@ -836,7 +836,7 @@ TTQM719AdditionalModemSettingsForm* TTarvo2_MainForm::PrepareModemDialog(QObject
 void TTarvo2_MainForm::CreateModemMoreSettingsOnce()
 {
     if (!FModemMoreSettings)
-        FModemMoreSettings = new TTQM719AdditionalModemSettingsForm(this, ModemDialogHooks);
+        FModemMoreSettings = new TTQM719AdditionalModemSettingsForm(this);
 }
 
 // After each use: no log rows from the modem dialog, and the port goes back
@@ -866,7 +866,7 @@ int TTarvo2_MainForm::ShowModemMoreSettings(QObject* sender, QString& port, TCom
     TTQM719AdditionalModemSettingsForm* modem = PrepareModemDialog(sender, port, mode);
     if (!modem)
         return -1;
-    const int result = ModemDialogHooks.Exec(modem);
+    const int result = MessageService().ExecForm(modem);
     int answer = -1;
     if (FModemMoreSettings && result == QDialog::Accepted) {
         const QString switched = modem->GetSwitchedToUsbSerialPortName();
@@ -970,7 +970,7 @@ bool TTarvo2_MainForm::AddNetwork()
 {
     CreateAddNetworkFormOnce();
     if (FNodeNums >= kMaxNodeNums) {
-        Prompts.Show(this, QMessageBox::Information, tr("The maximum number of nodes: %1, you can not create more!").arg(kMaxNodeNums));
+        ShowMessage(this, mk_Information, tr("The maximum number of nodes: %1, you can not create more!").arg(kMaxNodeNums));
         return false;
     }
     FCommunicationPortsList->SetDefaultCommPortName(FDefaultNetworkSettings->SelectedComPort());
@@ -1128,18 +1128,18 @@ void TTarvo2_MainForm::WireNetworkList()
         }
     };
     list->OnNodeListFormCanDeleteNodeItem = [this](QObject*, int id, bool& allowed) {
-        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
-                               QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
+                          mb_Yes | mb_No)
+            == mb_Yes;
     };
     list->OnNodeListFormDeletedNodeItem = [this](QObject*, int id) { DeleteNetworkByNodeID(id); };
     list->OnNodeListFormCanDeleteAllNodeItem = [this](QObject*, bool& allowed) {
-        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all the Node?"), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete all the Node?"), mb_Yes | mb_No)
+            == mb_Yes;
     };
     list->OnNodesListFormOnDelSelectedNodeEnabled = [this](QObject*, bool& allowed) {
-        allowed = Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all selected Node?"), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        allowed = AskUser(this, mk_Warning, tr("Are you sure you want to delete all selected Node?"), mb_Yes | mb_No)
+            == mb_Yes;
     };
     list->OnNodeListFormAddNetworkEvent = [this](QObject*) {
         if (MainFormAction_AddNetwork->isEnabled())
@@ -1154,12 +1154,7 @@ void TTarvo2_MainForm::StopNetworkActivity(TNodeListForm* form)
     if (!network)
         return;
     // The window is going: it must not ask anything about the run it loses.
-    form->Prompts.Ask = [](QWidget*, QMessageBox::Icon, const QString&, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) {
-        for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::Abort, QMessageBox::No})
-            if (buttons.testFlag(b))
-                return b;
-        return QMessageBox::Ok;
-    };
+    form->MuteQuestions();
     network->StopAutoTimerRepeatMode();
     network->TerminatedInProgressProcess();
     // A detection or a run waits for an answer: end it now, as a lost line,
@@ -1343,9 +1338,9 @@ void TTarvo2_MainForm::DelNetworkAction()
         if (!form || !active || active->widget() != form)
             continue;
         const int id = FNodeLists[i]->NodeID();
-        if (Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
-                         QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+        if (AskUser(this, mk_Warning, tr("Are you sure you want to delete %1 Node?").arg(id, 2, 10, QLatin1Char('0')),
+                    mb_Yes | mb_No)
+            == mb_Yes)
             DeleteNetworkByIndex(int(i));
         return;
     }
@@ -1353,7 +1348,7 @@ void TTarvo2_MainForm::DelNetworkAction()
 
 void TTarvo2_MainForm::DelAllNetworkAction()
 {
-    if (Prompts.Show(this, QMessageBox::Warning, tr("Are you sure you want to delete all the Node?"), QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes)
+    if (AskUser(this, mk_Warning, tr("Are you sure you want to delete all the Node?"), mb_Yes | mb_No)
+        == mb_Yes)
         DeleteAllNetworks();
 }

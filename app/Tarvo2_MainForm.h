@@ -2,7 +2,6 @@
 // The program's main window: owner of the port scan, the default network
 // settings, the system log and network list docks, the tabbed area for node
 // windows, the menus and the settings file.
-#include "app/AppPromptDialog.h"
 #include "app/CommandLine.h"
 #include "app/MainSettings.h"
 #include "app/NodeNetworkSettingsHolder.h"
@@ -199,17 +198,13 @@ public:
     void CreateAddNetworkFormOnce();
     TAddNetworkForm* AddNetworkDialog() const;
 
-    // Questions and messages of the main form; message boxes unless replaced (tests).
-    TAppPrompts Prompts = TAppPrompts::Dialogs();
-    // Messages and the modal run of the modem settings dialog (replaced by tests).
-    TModemDialogHooks ModemDialogHooks = DefaultModemDialogHooks();
     // The modem settings dialog, made on the first modem request of the add-network dialog.
     void CreateModemMoreSettingsOnce();
     TTQM719AdditionalModemSettingsForm* ModemMoreSettings() const { return FModemMoreSettings.data(); }
     // The network the modem dialog works for; none while adding a network.
     TOneNetworksNodeItem* SelectedNodeItem() const { return FSelectedNodeItem; }
 
-    // Shows an error to the user; a message box unless replaced (tests).
+    // Shows an error to the user; a message of the message service unless replaced (tests).
     std::function<void(const QString& text)> OnShowError;
     // The network log panels to keep in the settings file (the networks fill it).
     std::function<QList<TNodeLogLayoutEntry>()> OnCollectNodeLogLayouts;

@@ -1,4 +1,5 @@
 #include "comm/LogForm.h"
+#include "core/MessageService.h"
 #include "core/TextFormat.h"
 
 #include <QAbstractTableModel>
@@ -109,27 +110,23 @@ QTableView* MakeList(QWidget* parent, QAbstractItemModel* model, int firstWidth,
 
 } // namespace
 
-TLogFormPrompts TLogFormPrompts::Dialogs()
+QString TLogForm::SaveFileNameByDialog(QWidget* parent, const QString& preset)
 {
-    TLogFormPrompts p;
-    p.SaveFileName = [](QWidget* parent, const QString& preset) {
-        QFileDialog dialog(parent, QString(), preset, QStringLiteral("Text file (*.txt)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        // Overwriting is asked by the window itself, with its own choices.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!preset.isEmpty())
-            dialog.selectFile(preset);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
-    };
-    p.AskYesNoCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::question(parent, QString(), text,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-    };
-    p.Information = [](QWidget* parent, const QString& text) { QMessageBox::information(parent, QString(), text); };
-    p.Error = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, QString(), text); };
-    return p;
+    QFileDialog dialog(parent, QString(), preset, QStringLiteral("Text file (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // Overwriting is asked by the window itself, with its own choices.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!preset.isEmpty())
+        dialog.selectFile(preset);
+    return MessageService().ExecForm(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        ? dialog.selectedFiles().first()
+        : QString();
+}
+
+TMsgButton TLogForm::AskYesNoCancel(const QString& text)
+{
+    return AskUser(this, mk_Question, text, mb_Yes | mb_No | mb_Cancel, mb_Cancel);
 }
 
 TLogForm::TLogForm(QWidget* AOwner, int ID, bool StartIsVisible)
@@ -311,39 +308,39 @@ void TLogForm::SaveToFile()
         return;
     QString name;
     for (;;) {
-        name = Prompts.SaveFileName(this, QString());
+        name = ChooseSaveFileName(this, QString());
         if (name.isEmpty())
             return;
         name = WithTxtExtension(name);
         if (!QFileInfo::exists(name))
             break;
-        const QMessageBox::StandardButton answer = Prompts.AskYesNoCancel(this, kFileExists);
-        if (answer == QMessageBox::Yes)
+        const TMsgButton answer = AskYesNoCancel(kFileExists);
+        if (answer == mb_Yes)
             break;
-        if (answer != QMessageBox::No)
+        if (answer != mb_No)
             return;
     }
     if (!FLog->SaveComLogToFile(name)) {
-        Prompts.Error(this, QStringLiteral("Error!\r\nSaving the file failed!"));
+        ShowMessage(this, mk_Error, QStringLiteral("Error!\r\nSaving the file failed!"));
         return;
     }
     if (!FLog->AutoAppendToFileModeOn())
         FLog->SetAutoAppendToFileFileNameWithPath(name);
-    Prompts.Information(this, QStringLiteral("Save successful."));
+    ShowMessage(this, mk_Information, QStringLiteral("Save successful."));
 }
 
 QString TLogForm::ChooseAppendFile(const QString& preset, bool& overwrite)
 {
-    QString name = Prompts.SaveFileName(this, preset);
+    QString name = ChooseSaveFileName(this, preset);
     if (name.isEmpty())
         return QString();
     name = WithTxtExtension(name);
     overwrite = true;
     if (QFileInfo::exists(name)) {
-        const QMessageBox::StandardButton answer = Prompts.AskYesNoCancel(this, kFileExists);
-        if (answer == QMessageBox::Cancel)
+        const TMsgButton answer = AskYesNoCancel(kFileExists);
+        if (answer == mb_Cancel)
             return QString();
-        overwrite = answer == QMessageBox::Yes;
+        overwrite = answer == mb_Yes;
     }
     return name;
 }
@@ -366,11 +363,11 @@ void TLogForm::ToggleAutoAppend()
     }
     FLog->CloseAutoAppendFile();
     if (!newlyChosen) {
-        const QMessageBox::StandardButton answer = Prompts.AskYesNoCancel(
-            this, QStringLiteral("Continue saving the file was last used?\r\nLast used file is: %1").arg(name));
-        if (answer == QMessageBox::Cancel)
+        const TMsgButton answer
+            = AskYesNoCancel(QStringLiteral("Continue saving the file was last used?\r\nLast used file is: %1").arg(name));
+        if (answer == mb_Cancel)
             return;
-        if (answer == QMessageBox::No) {
+        if (answer == mb_No) {
             name = ChooseAppendFile(name, overwrite);
             if (name.isEmpty())
                 return;
@@ -387,7 +384,7 @@ bool TLogForm::OpenAppendFile(const QString& fileName, bool overwrite)
     }
     FLog->SetAutoAppendToFileFileNameWithPath(QString());
     FAutoAppendAction->setChecked(false);
-    Prompts.Error(this, kAppendFailed);
+    ShowMessage(this, mk_Error, kAppendFailed);
     return false;
 }
 

@@ -2,9 +2,9 @@
 // The log window: a dock widget over a TComLog with the communication list,
 // the error list, copying, saving and appending to a file as rows arrive.
 #include "comm/ComLog.h"
+#include "core/MessageService.h"
 
 #include <QDockWidget>
-#include <QMessageBox>
 
 #include <functional>
 
@@ -16,15 +16,9 @@ class TLogListModel;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
-// The questions the window asks; tests script them.
-struct TLogFormPrompts {
-    // A file name for saving, with preset shown; empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& preset)> SaveFileName;
-    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)> AskYesNoCancel;
-    std::function<void(QWidget* parent, const QString& text)> Information;
-    std::function<void(QWidget* parent, const QString& text)> Error;
-    static TLogFormPrompts Dialogs();
-};
+// Asks for the name of a file to save into, with preset shown; empty when
+// cancelled. Questions and messages go through the message service.
+using TLogSaveFileNameChooser = std::function<QString(QWidget* parent, const QString& preset)>;
 
 class TLogForm : public QDockWidget {
 public:
@@ -60,7 +54,9 @@ public:
     static QColor RowText(int logClass);
     static QString WithTxtExtension(const QString& fileName);
 
-    TLogFormPrompts Prompts = TLogFormPrompts::Dialogs();
+    // The file dialog of the program; tests choose the name themselves.
+    static QString SaveFileNameByDialog(QWidget* parent, const QString& preset);
+    TLogSaveFileNameChooser ChooseSaveFileName = &TLogForm::SaveFileNameByDialog;
     std::function<void(TLogForm* Sender, TCloseAction& Action)> OnLogFormClose;
 
     void setVisible(bool visible) override;
@@ -74,6 +70,7 @@ private:
     void UpdateMenuState();
     void ListChanged(TLogList list, TLogChange change, int index);
     QString ChooseAppendFile(const QString& preset, bool& overwrite);
+    TMsgButton AskYesNoCancel(const QString& text);
     bool OpenAppendFile(const QString& fileName, bool overwrite);
 
     TComLog* FLog; // child of this

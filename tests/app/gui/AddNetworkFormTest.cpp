@@ -1,6 +1,7 @@
 #include "app/AddNetworkForm.h"
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/CaptionValueEntries.h"
+#include "core/MessageService.h"
 
 #include "GuiWait.h"
 #include "../../comm/FakeCommPortListPlatform.h"
@@ -16,20 +17,21 @@ namespace {
 // Answers the dialog's questions from a queue and records what was asked.
 struct ScriptedPrompts {
     QStringList asked;
-    QList<QMessageBox::StandardButton> answers;
+    QList<TMsgButton> answers;
 
-    TAppPrompts Make()
+    ScriptedPrompts()
+        : scope(service)
     {
-        TAppPrompts p;
-        p.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
-                       QMessageBox::StandardButton) {
-            asked << text;
+        service.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
             if (!answers.isEmpty())
                 return answers.takeFirst();
-            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+            return (r.Buttons & mb_Ok) ? mb_Ok : mb_No;
         };
-        return p;
     }
+
+    TScriptedMessageService service;
+    TMessageServiceScope scope;
 };
 
 class AddNetworkFormTest : public ::testing::Test {
@@ -40,7 +42,6 @@ protected:
         list = std::make_unique<TCommunicationPortList>(nullptr, fake.Make());
         ASSERT_TRUE(list->CreateComportListAndRefreshUSBModemToList());
         form = std::make_unique<TAddNetworkForm>();
-        form->Prompts = prompts.Make();
         form->SetDefaultNetworkSettings(&defaults);
         form->SetCommunicationPortList(list.get());
         form->RefreshNetworkSettings();
@@ -154,14 +155,14 @@ TEST_F(AddNetworkFormTest, PortInUseAsksWhetherToChooseAnother)
     struct Case {
         const char* name;
         bool outUsed;
-        QMessageBox::StandardButton answer;
+        TMsgButton answer;
         const char* question;
         QList<int> closes;
     };
     const Case cases[] = {
-        {"other network, Yes", false, QMessageBox::Yes, "The selected com port (ttyS1) already in use!\r\nChoose another port?", {}},
-        {"other network, No", false, QMessageBox::No, "The selected com port (ttyS1) already in use!\r\nChoose another port?", {QDialog::Rejected}},
-        {"other program, Yes", true, QMessageBox::Yes,
+        {"other network, Yes", false, mb_Yes, "The selected com port (ttyS1) already in use!\r\nChoose another port?", {}},
+        {"other network, No", false, mb_No, "The selected com port (ttyS1) already in use!\r\nChoose another port?", {QDialog::Rejected}},
+        {"other program, Yes", true, mb_Yes,
          "The selected com port (ttyS1) already in use, this port use by another program!\r\nChoose another port?", {}},
     };
     for (const Case& c : cases) {
@@ -317,7 +318,7 @@ TEST_F(AddNetworkFormTest, RemovingTheEditedNetworksPortAsksForAnother)
         QMutexLocker lock(&fake.System->Lock);
         fake.System->Ports.removeAt(1);
     }
-    prompts.answers = {QMessageBox::Yes};
+    prompts.answers = {mb_Yes};
     list->DevicePortRemoved(QStringLiteral("ttyS1"));
     ASSERT_TRUE(WaitFor([&] { return !form->SelfRefreshProgress() && !list->IsRefreshUpdateProgress(); }));
     EXPECT_EQ(prompts.asked,

@@ -2,12 +2,13 @@
 // the modem settings dialog, against the simulated TQM719 modem on a
 // pseudo-terminal: the loop-power and resistor buttons show what the modem
 // answered, a refused or unanswered change puts back the modem's state, and
-// "Further modem settings..." runs the modem dialog through the hooks; when a
+// "Further modem settings..." runs the modem dialog through the message service; when a
 // network is edited, the modem dialog works on that network's port.
 #include "app/AddNetworkForm.h"
 #include "app/NodeListForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
+#include "core/MessageService.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "sim/HartMultidrop.h"
@@ -45,16 +46,11 @@ protected:
         fake.System->Ports = {TSerialPortEntry {QStringLiteral("FT232R USB UART"), path}};
         fake.System->Usb->Nodes = {FtdiNode(path, QStringLiteral("TQM719-2 0815"))};
         form = std::make_unique<TTarvo2_MainForm>(QStringList {}, nullptr, nullptr, fake.Make());
-        form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton) {
-            messages << text;
-            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        service.Answerer = [this](const TMessageRequest& r) {
+            messages << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
-        form->ModemDialogHooks.Message = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Yes;
-        };
-        form->ModemDialogHooks.ExecForm = [this](QDialog* d) { return modemForm(d); };
+        service.FormRunner = [this](QObject* f) { return modemForm(qobject_cast<QDialog*>(f)); };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
         form->CreateAddNetworkFormOnce();
         form->CreateModemMoreSettingsOnce();
@@ -120,6 +116,8 @@ protected:
     std::unique_ptr<sim::SimLine> line;
     QString path;
     TFakeBackends fake;
+    TScriptedMessageService service;
+    TMessageServiceScope serviceScope {service};
     std::unique_ptr<TTarvo2_MainForm> form;
     QPointer<TAddNetworkForm> dialog;
     QStringList messages;

@@ -4,6 +4,7 @@
 #include "app/Tarvo2_MainForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
+#include "core/MessageService.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
@@ -54,10 +55,9 @@ protected:
             ports << TSerialPortEntry {QStringLiteral("\\Device\\Serial%1").arg(i + 10), QStringLiteral("ttyNone%1").arg(i)};
         fake.System->Ports = ports;
         form = std::make_unique<TTarvo2_MainForm>(QStringList {}, nullptr, nullptr, fake.Make());
-        form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton) {
-            asked << text;
-            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        messages.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
         // Only the two addresses the line has, answer time-out well above a loaded machine's delays.
@@ -132,6 +132,8 @@ protected:
 
     SimulatedLine lines[2];
     TFakeBackends fake;
+    TScriptedMessageService messages;
+    TMessageServiceScope messageScope {messages};
     std::unique_ptr<TTarvo2_MainForm> form;
     QStringList asked;
 };

@@ -7,6 +7,8 @@
 #include "app/NodeokListForm.h"
 #include "app/ScanningNetworkForm.h"
 #include "comm/LogForm.h"
+#include "controls/MessageBoxDialog.h"
+#include "core/MessageService.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/HartMultidrop.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -97,10 +100,9 @@ protected:
         form->SetLogForm(log.get());
         form->SetMyNodeNetworkSettings(&settings);
         form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
-        form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons,
-                                   QMessageBox::StandardButton def) {
-            asked << text;
-            return def != QMessageBox::NoButton ? def : QMessageBox::Ok;
+        messages.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            return r.DefaultButton != mb_None ? r.DefaultButton : mb_Ok;
         };
         // As the main form feeds its network list.
         list.AddNode(4, engine->Port(), true, 0, QString());
@@ -140,6 +142,8 @@ protected:
     std::unique_ptr<sim::SimLine> line;
     std::unique_ptr<TLogForm> log = std::make_unique<TLogForm>(nullptr, 4, true);
     TNodeokListForm list;
+    TScriptedMessageService messages;
+    TMessageServiceScope messageScope {messages};
     std::unique_ptr<TNodeListForm> form;
     QStringList asked;
     QList<int> detectEnds;
@@ -257,9 +261,9 @@ TEST_F(NodeWindow, ADeviceThatStopsAnsweringShowsItsErrorInItsRow)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
     kr610->SetPresent(false);
-    form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-        asked << text;
-        return QMessageBox::Abort;
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return mb_Abort;
     };
     ASSERT_EQ(form->HartNetwork()->GetTagsMessage(), nsr_Started);
     ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
@@ -300,7 +304,9 @@ TEST_F(NodeWindow, BatchErrorButtonsDoWhatTheySay)
         {"Retry asks the device again", {QMessageBox::Retry, QMessageBox::Abort}, false, 2},
     };
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    form->Prompts = TAppPrompts::Dialogs(); // the real message box, pressed below
+    // The real message box, pressed below.
+    TMessageBoxService boxes;
+    TMessageServiceScope realBoxes(boxes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         p350->SetPresent(false);
@@ -321,24 +327,23 @@ TEST_F(NodeWindow, SingleDeviceErrorAnswersMapToRunModes)
 {
     struct Case {
         TRetryErrorMode proposed;
-        QMessageBox::StandardButton pressed;
+        TMsgButton pressed;
         TRetryErrorMode expected;
-        QMessageBox::StandardButtons offered;
+        TMsgButtons offered;
     };
-    const auto cri = QMessageBox::Cancel | QMessageBox::Retry | QMessageBox::Ignore;
-    const auto cr = QMessageBox::Cancel | QMessageBox::Retry;
+    const TMsgButtons cri = mb_Cancel | mb_Retry | mb_Ignore;
+    const TMsgButtons cr = mb_Cancel | mb_Retry;
     const Case cases[] = {
-        {rt_errMode_Next, QMessageBox::Cancel, rt_errMode_End, cri},
-        {rt_errMode_Next, QMessageBox::Retry, rt_errMode_Retry, cri},
-        {rt_errMode_Next, QMessageBox::Ignore, rt_errMode_Next, cri},
-        {rt_errMode_Retry, QMessageBox::Cancel, rt_errMode_End, cr},
-        {rt_errMode_Retry, QMessageBox::Retry, rt_errMode_Retry, cr},
+        {rt_errMode_Next, mb_Cancel, rt_errMode_End, cri},
+        {rt_errMode_Next, mb_Retry, rt_errMode_Retry, cri},
+        {rt_errMode_Next, mb_Ignore, rt_errMode_Next, cri},
+        {rt_errMode_Retry, mb_Cancel, rt_errMode_End, cr},
+        {rt_errMode_Retry, mb_Retry, rt_errMode_Retry, cr},
     };
-    QMessageBox::StandardButtons offered;
-    QMessageBox::StandardButton press = QMessageBox::NoButton;
-    form->Prompts.Ask = [&](QWidget*, QMessageBox::Icon, const QString&, QMessageBox::StandardButtons buttons,
-                            QMessageBox::StandardButton) {
-        offered = buttons;
+    TMsgButtons offered = mb_None;
+    TMsgButton press = mb_None;
+    messages.Answerer = [&](const TMessageRequest& r) {
+        offered = r.Buttons;
         return press;
     };
     // The window answers through the network's own error event.
@@ -471,9 +476,9 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
 
     // Row 1 moves to address 0, which row 0 holds: asked, kept, both marked.
     asked.clear();
-    form->Prompts.Ask = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-        asked << text;
-        return QMessageBox::Yes;
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return mb_Yes;
     };
     ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
     form->CellEditField()->setText(QStringLiteral("0"));

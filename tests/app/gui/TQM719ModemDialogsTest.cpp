@@ -2,11 +2,12 @@
 // the simulated TQM719 modem on a pseudo-terminal: reading and sending every
 // setting, the PIN and name checks, a silent modem, a refused loop-power
 // change and secrets kept out of the log. Message boxes and sub-forms go
-// through the dialogs' hooks, answered by the test.
+// through the message service, answered by the test.
 #include "app/BTModulSetPINCodeForm.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/TQM719SelectedBTPortForm.h"
 #include "comm/CommPortListHolder.h"
+#include "core/MessageService.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 #include "sim/TQM719Modem.h"
@@ -37,23 +38,25 @@ constexpr int kDeadlineMs = 15000;
 // a queue (Yes when it is empty); sub-forms run the test's script.
 struct ScriptedUser {
     QStringList messages;
-    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<TMsgButton> answers;
     std::function<int(QDialog*)> form = [](QDialog*) { return int(QDialog::Rejected); };
 
-    TModemDialogHooks Hooks()
+    ScriptedUser()
+        : scope(service)
     {
-        TModemDialogHooks h;
-        h.Message = [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
+        service.Answerer = [this](const TMessageRequest& r) {
+            messages << r.Text;
             if (answers.empty())
-                return QMessageBox::Yes;
-            const QMessageBox::StandardButton b = answers.front();
+                return mb_Yes;
+            const TMsgButton b = answers.front();
             answers.pop_front();
             return b;
         };
-        h.ExecForm = [this](QDialog* d) { return form(d); };
-        return h;
+        service.FormRunner = [this](QObject* f) { return form(qobject_cast<QDialog*>(f)); };
     }
+
+    TScriptedMessageService service;
+    TMessageServiceScope scope;
 };
 
 void Type(QLineEdit* edit, const QString& text)
@@ -111,7 +114,7 @@ protected:
         port->OnCommandEngineError = [this](TObject*, TCommandSendError e) { ownerErrors.push_back(e); };
         ASSERT_TRUE(port->Open());
 
-        dialog = std::make_unique<TTQM719AdditionalModemSettingsForm>(nullptr, user.Hooks());
+        dialog = std::make_unique<TTQM719AdditionalModemSettingsForm>(nullptr);
         dialog->OnLogMsgEvent = [this](TObject*, const QString& tag, const QString& text, int32_t) {
             innerLog << tag + QLatin1Char(':') + text;
         };
@@ -510,7 +513,7 @@ TEST_F(ModemDialog, DetachGivesThePortBackAsFound)
 TEST_F(ModemDialog, SleepAsksAndClosesAfterTheModemTurnedOff)
 {
     ShowAndRead();
-    user.answers = { QMessageBox::Cancel };
+    user.answers = { mb_Cancel };
     dialog->SendSwitchModemToSleepModeGomb->click();
     Spin(50);
     EXPECT_FALSE(modem->State().turnedOff);
@@ -548,7 +551,7 @@ TEST_F(ModemDialog, EscWithUnsavedChangesAsksFirst)
     ShowAndRead();
     dialog->AutoSendCmdImmediatelyCheckBox->setChecked(false);
     Type(dialog->BluetoothModulANameValueEdit, QStringLiteral("x"));
-    user.answers = { QMessageBox::Cancel };
+    user.answers = { mb_Cancel };
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(user.messages.size(), 1);
@@ -694,7 +697,7 @@ class PINForm : public ::testing::TestWithParam<PINFormCase> {};
 TEST_P(PINForm, OkChecksAndReports)
 {
     ScriptedUser user;
-    TBTModulSetPINCodeForm form(nullptr, user.Hooks());
+    TBTModulSetPINCodeForm form(nullptr);
     form.show();
     EXPECT_TRUE(form.PasswordHide());
     EXPECT_EQ(form.PINCodeEdit->echoMode(), QLineEdit::Password);
@@ -729,7 +732,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PINFormKeys, EnterMovesOnAndHideFollowsTheCheckBox)
 {
     ScriptedUser user;
-    TBTModulSetPINCodeForm form(nullptr, user.Hooks());
+    TBTModulSetPINCodeForm form(nullptr);
     form.show();
     form.PINCodeEdit->setText(QStringLiteral("1111"));
     PressEnter(form.PINCodeEdit);
@@ -745,7 +748,7 @@ TEST(PINFormKeys, EnterMovesOnAndHideFollowsTheCheckBox)
 TEST(SelectedBTPortForm, SelectionRules)
 {
     ScriptedUser user;
-    TTQM719SelectedBTPortForm form(nullptr, user.Hooks());
+    TTQM719SelectedBTPortForm form(nullptr);
     form.SetComPortItemsList({ QStringLiteral("/dev/rfcomm0 (A=B)=/dev/rfcomm0"), QStringLiteral("/dev/rfcomm1 (C)=/dev/rfcomm1") });
     form.show();
     form.OkGomb->click();
@@ -758,7 +761,7 @@ TEST(SelectedBTPortForm, SelectionRules)
     PressEnter(form.SelectedBTComPortComboBox);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
-    TTQM719SelectedBTPortForm single(nullptr, user.Hooks());
+    TTQM719SelectedBTPortForm single(nullptr);
     single.SetComPortItemsList({ QStringLiteral("/dev/rfcomm5 (X)=/dev/rfcomm5") });
     single.show();
     EXPECT_EQ(single.SelectedComPort(), QStringLiteral("/dev/rfcomm5")) << "a single entry is chosen on show";

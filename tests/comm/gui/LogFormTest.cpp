@@ -1,4 +1,5 @@
 #include "comm/LogForm.h"
+#include "core/MessageService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +22,9 @@ namespace {
 class ScriptedPrompts {
 public:
     explicit ScriptedPrompts(TLogForm& form)
+        : FScope(FMessages)
     {
-        form.Prompts.SaveFileName = [this](QWidget*, const QString& preset) {
+        form.ChooseSaveFileName = [this](QWidget*, const QString& preset) {
             presets << preset;
             if (names.empty())
                 return QString();
@@ -30,20 +32,26 @@ public:
             names.pop_front();
             return n;
         };
-        form.Prompts.AskYesNoCancel = [this](QWidget*, const QString& text) {
-            questions << text;
+        FMessages.Answerer = [this](const TMessageRequest& r) {
+            if (r.Kind != mk_Question) {
+                shown << (r.Kind == mk_Error ? "error:" : "info:") + r.Text;
+                return mb_Ok;
+            }
+            questions << r.Text;
             if (answers.empty())
-                return QMessageBox::Cancel;
-            const QMessageBox::StandardButton a = answers.front();
+                return mb_Cancel;
+            const TMsgButton a = answers.front();
             answers.pop_front();
             return a;
         };
-        form.Prompts.Information = [this](QWidget*, const QString& text) { shown << "info:" + text; };
-        form.Prompts.Error = [this](QWidget*, const QString& text) { shown << "error:" + text; };
     }
     std::deque<QString> names;
-    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<TMsgButton> answers;
     QStringList presets, questions, shown;
+
+private:
+    TScriptedMessageService FMessages;
+    TMessageServiceScope FScope;
 };
 
 QByteArray ReadAll(const QString& path)
@@ -151,7 +159,7 @@ TEST(LogForm, SaveAsksBeforeOverwritingAndRemembersTheFile)
     ScriptedPrompts p(form);
     form.Add_Log(QStringLiteral("SYS"), QStringLiteral("row"), LogClass_AutoByClassName);
     p.names = { existing, dir.filePath(QStringLiteral("new.log")) };
-    p.answers = { QMessageBox::No };
+    p.answers = { mb_No };
     form.SaveToFile();
     EXPECT_EQ(p.questions, QStringList { kExists });
     EXPECT_EQ(p.shown, QStringList { "info:Save successful." });
@@ -181,7 +189,7 @@ TEST(LogForm, AutoAppendStartsStopsAndContinuesTheLastFile)
     EXPECT_FALSE(form.AutoAppendAction()->isChecked());
     form.Add_Log(QStringLiteral("ACK"), QStringLiteral("not in file"), LogClass_AutoByClassName);
 
-    p.answers = { QMessageBox::Yes };
+    p.answers = { mb_Yes };
     form.ToggleAutoAppend();
     EXPECT_EQ(p.questions.last(), QStringLiteral("Continue saving the file was last used?\r\nLast used file is: ") + path);
     form.Add_Log(QStringLiteral("ERR"), QStringLiteral("third"), LogClass_AutoByClassName);
@@ -205,7 +213,7 @@ TEST(LogForm, AppendingToAForeignTextFileFails)
     TLogForm form(nullptr, 2, true);
     ScriptedPrompts p(form);
     p.names = { path };
-    p.answers = { QMessageBox::No }; // continue the file rather than overwrite it
+    p.answers = { mb_No }; // continue the file rather than overwrite it
     form.ToggleAutoAppend();
     EXPECT_EQ(p.shown, QStringList { "error:Error!\r\nCreate or open the specified file failed!" });
     EXPECT_FALSE(form.AutoAppendAction()->isChecked());

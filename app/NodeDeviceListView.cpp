@@ -1,0 +1,331 @@
+#include "app/NodeDeviceListView.h"
+
+#include "core/DelphiTypes.h"
+#include "hart/DeviceIdentData.h"
+#include "hart/HARTGeneric.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+
+constexpr int kRowStateRole = Qt::UserRole + 1;
+const QString kModemErrorSheet = QStringLiteral(" QTreeView { background: #a0a0a0; }");
+
+QString Two(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString Hex6(uint32_t value)
+{
+    return QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0'));
+}
+
+QString DateText(TDateTime value)
+{
+    const QDate date = DateTimeToQt(value).date();
+    return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+}
+
+// Changes made by the program, not the user: no tick notices.
+class TQuiet {
+public:
+    explicit TQuiet(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
+    ~TQuiet() { FFlag = FWas; }
+    TQuiet(const TQuiet&) = delete;
+    TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};
+
+} // namespace
+
+TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceListView"));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"), tr("Status"),
+                     tr("Factory"), tr("Device type ID"), tr("Device ID")});
+    const int widths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
+    for (int c = 0; c < dlc_Count; ++c)
+        setColumnWidth(c, widths[c]);
+    header()->setMinimumSectionSize(30);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ItemChanged(item, column); });
+    FEdit = new QLineEdit(viewport());
+    FEdit->setObjectName(QStringLiteral("DeviceList_Edit"));
+    FEdit->hide();
+    FEdit->installEventFilter(this);
+}
+
+// Rows ----------------------------------------------------------------------------------------
+
+QString TNodeDeviceListView::CellText(int row, TDeviceListColumn column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+void TNodeDeviceListView::SetCellText(int row, TDeviceListColumn column, const QString& text)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row)) {
+        TQuiet quiet(FQuiet);
+        item->setText(column, text);
+    }
+}
+
+TDeviceRowState TNodeDeviceListView::RowState(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? TDeviceRowState(item->data(dlc_No, kRowStateRole).toInt()) : drs_None;
+}
+
+void TNodeDeviceListView::SetRowState(int row, TDeviceRowState state)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item || RowState(row) == state)
+        return;
+    {
+        TQuiet quiet(FQuiet);
+        item->setData(dlc_No, kRowStateRole, int(state));
+    }
+    RepaintRow(row);
+}
+
+void TNodeDeviceListView::MarkRow(int row, TDeviceRowState state)
+{
+    if (!topLevelItem(row))
+        return;
+    switch (state) {
+    case drs_Valid:
+        SetRowState(row, drs_Valid);
+        SetCellText(row, dlc_Status, QString());
+        break;
+    case drs_InvalidDevID:
+    case drs_ZeroDevIDAllowed: SetRowState(row, state); break;
+    case drs_AddressConflict:
+        SetRowChecked(row, false);
+        SetRowState(row, drs_AddressConflict);
+        SetCellText(row, dlc_Status, tr("Error! \"Polling Address\" conflict!"));
+        break;
+    case drs_None: break;
+    }
+}
+
+void TNodeDeviceListView::MarkRows(const std::vector<TDeviceRowMark>& marks)
+{
+    for (const auto& [row, state] : marks)
+        MarkRow(row, state);
+}
+
+void TNodeDeviceListView::SetRowStatusText(int row, const QString& text)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    QString shown = text;
+    if (RowState(row) == drs_ZeroDevIDAllowed)
+        shown = text + QStringLiteral(" ") + tr("BUT") + QStringLiteral(" ") + QString::fromLatin1(kDeviceRowInvalidDevIDText);
+    if (item->text(dlc_Status) != shown)
+        SetCellText(row, dlc_Status, shown);
+}
+
+bool TNodeDeviceListView::RowChecked(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item && item->checkState(dlc_No) == Qt::Checked;
+}
+
+void TNodeDeviceListView::SetRowChecked(int row, bool checked)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setCheckState(dlc_No, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TNodeDeviceListView::AnyRowChecked() const
+{
+    for (int row = 0; row < RowCount(); ++row)
+        if (RowChecked(row))
+            return true;
+    return false;
+}
+
+std::vector<int> TNodeDeviceListView::CheckedRows() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < RowCount(); ++row)
+        if (RowChecked(row))
+            rows.push_back(row);
+    return rows;
+}
+
+int TNodeDeviceListView::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.front());
+}
+
+std::vector<TDeviceRowAddress> TNodeDeviceListView::RowAddresses() const
+{
+    std::vector<TDeviceRowAddress> rows;
+    rows.reserve(size_t(RowCount()));
+    for (int row = 0; row < RowCount(); ++row)
+        rows.push_back({CellText(row, dlc_Address), RowState(row)});
+    return rows;
+}
+
+int TNodeDeviceListView::AddDeviceRow(const TDevice& dev, TDeviceRowState state)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setText(dlc_No, QString::number(RowCount() + 1));
+    item->setText(dlc_Address, QString::number(dev.Saddress));
+    item->setText(dlc_Factory, GetFactoryStrByID(dev.DevFactID, dev.DevTypeID));
+    item->setText(dlc_DeviceTypeID, Two(dev.DevTypeID));
+    item->setText(dlc_DeviceID, Hex6(dev.DevID));
+    if (state != drs_Valid)
+        item->setText(dlc_Status, QString::fromLatin1(kDeviceRowInvalidDevIDText));
+    {
+        TQuiet quiet(FQuiet);
+        item->setCheckState(dlc_No, dev.Enabled ? Qt::Checked : Qt::Unchecked);
+        addTopLevelItem(item);
+    }
+    const int row = RowCount() - 1;
+    SetRowState(row, state);
+    return row;
+}
+
+void TNodeDeviceListView::ShowIdentity(int row, const THART_Generic* engine)
+{
+    if (!topLevelItem(row) || !engine)
+        return;
+    const TDeviceIdentData* ident = engine->DeviceIdentData();
+    SetCellText(row, dlc_Address, QString::number(ident->ShortAddress()));
+    SetCellText(row, dlc_DeviceID, Hex6(ident->DevID()));
+    ShowTagDescriptorDate(row, engine);
+    SetCellText(row, dlc_Message, engine->Message());
+}
+
+void TNodeDeviceListView::ShowTagDescriptorDate(int row, const THART_Generic* engine)
+{
+    SetCellText(row, dlc_Tag, engine->Tag());
+    SetCellText(row, dlc_Descriptor, engine->Descriptor());
+    SetCellText(row, dlc_Date, DateText(engine->Date()));
+}
+
+void TNodeDeviceListView::ClearRows()
+{
+    TQuiet quiet(FQuiet);
+    clear();
+}
+
+void TNodeDeviceListView::SetModemErrorLook(bool on)
+{
+    FModemErrorLook = on;
+    QString sheet = styleSheet();
+    sheet.remove(kModemErrorSheet);
+    setStyleSheet(on ? sheet + kModemErrorSheet : sheet);
+    for (int row = 0; row < RowCount(); ++row)
+        RepaintRow(row);
+}
+
+void TNodeDeviceListView::RepaintRow(int row)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    const TDeviceRowState state = RowState(row);
+    TQuiet quiet(FQuiet);
+    for (int c = dlc_Address; c < dlc_Count; ++c) {
+        QBrush background;
+        QBrush foreground;
+        if (FModemErrorLook) {
+            background = palette().base();
+        } else if (state == drs_InvalidDevID || state == drs_ZeroDevIDAllowed) {
+            background = (c == dlc_Status || c == dlc_DeviceID) ? QBrush(Qt::red) : QBrush(QColor(0xC0, 0xC0, 0xC0));
+            foreground = QBrush(Qt::black);
+        } else if (state == drs_AddressConflict) {
+            background = QBrush(Qt::yellow);
+            foreground = QBrush(Qt::black);
+        }
+        item->setBackground(c, background);
+        item->setForeground(c, foreground);
+    }
+}
+
+void TNodeDeviceListView::ItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (FQuiet || column != dlc_No)
+        return;
+    const int row = indexOfTopLevelItem(item);
+    const bool checked = item->checkState(dlc_No) == Qt::Checked;
+    if (checked == item->data(dlc_No, Qt::UserRole).toBool())
+        return;
+    item->setData(dlc_No, Qt::UserRole, checked);
+    if (CanTickRow && !CanTickRow(row)) {
+        if (checked) {
+            TQuiet quiet(FQuiet);
+            item->setCheckState(dlc_No, Qt::Unchecked);
+            item->setData(dlc_No, Qt::UserRole, false);
+        }
+        return;
+    }
+    if (OnRowTicked)
+        OnRowTicked(row, checked);
+}
+
+// The edit field ------------------------------------------------------------------------------
+
+void TNodeDeviceListView::ShowEditField(int row, TDeviceListColumn column)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    const QRect rect = visualItemRect(item);
+    FEdit->setGeometry(header()->sectionViewportPosition(column), rect.top(), columnWidth(column), rect.height());
+    FEdit->setText(item->text(column));
+    FEdit->show();
+    FEdit->setFocus();
+}
+
+void TNodeDeviceListView::HideEditField()
+{
+    FEdit->hide();
+    FEdit->clear();
+}
+
+bool TNodeDeviceListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OnEditCommit) {
+                OnEditCommit();
+                return true;
+            }
+            if (key == Qt::Key_Escape && OnEditCancel) {
+                OnEditCancel();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && FEdit->isVisible() && OnEditFocusLost) {
+            OnEditFocusLost();
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
+}

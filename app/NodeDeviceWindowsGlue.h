@@ -1,0 +1,55 @@
+#pragma once
+// Between the node window and the windows of its devices: opens a row's
+// programming, calibration, status, trend and echo-map windows through the
+// network, says which of them a row offers, and passes on the network's
+// notices that a programming or calibration window opened or closed.
+#include <QPointer>
+
+#include <functional>
+
+class TBaseHARTNetwork;
+
+struct TDeviceTrendState {
+    bool Available = false; // the row's device has windows at all
+    bool Exists = false;
+    bool Visible = false;
+};
+
+class TNodeDeviceWindowsGlue {
+public:
+    ~TNodeDeviceWindowsGlue();
+
+    // Takes the network's window notices; nullptr lets them go.
+    void SetNetwork(TBaseHARTNetwork* network);
+    // Takes the network's window notices again (after someone else had them).
+    void Wire();
+    // Gives the network's window notices back (the window is going).
+    void Release();
+
+    void ShowProgWindow(int row);
+    // Opens the calibration window when the row's device allows it.
+    bool ShowCalWindow(int row, bool onlyWhenEnabled);
+    bool CalibrationEnabled(int row) const;
+    bool HasStatusWindow(int row) const;
+    void ShowStatusWindow(int row);
+    bool HasEchoMapWindow(int row) const;
+    bool EchoMapSupported(int row) const;
+    void ShowEchoMapWindow(int row);
+    void CloseEchoMapWindow(int row);
+    TDeviceTrendState TrendState(int row) const;
+    void ShowTrendWindow(int row);
+    void CloseTrendWindow(int row);
+    void CloseAllTrendWindows(bool free);
+    void HideAllMeasWindows();
+    void ClearCounters(int row);
+
+    // The network's notices, with the device's row.
+    std::function<void()> OnProgWinShown;
+    std::function<void(int row)> OnProgWinClosed;
+    std::function<void()> OnCalWinShown;
+    // After the device's counters were cleared.
+    std::function<void(int row)> OnCalWinClosed;
+
+private:
+    QPointer<TBaseHARTNetwork> FNetwork;
+};

@@ -1,0 +1,157 @@
+#include "app/NodeInPlaceEditing.h"
+
+#include "core/TextFormat.h"
+#include "hart/DeviceIdentData.h"
+#include "hart/HARTGeneric.h"
+
+bool TNodeInPlaceEditing::CanEdit(TDeviceListColumn column, TDeviceRowState state)
+{
+    const bool usable = state == drs_Valid || state == drs_ZeroDevIDAllowed;
+    return (column == dlc_Address && state != drs_InvalidDevID)
+        || ((column == dlc_Tag || column == dlc_Descriptor || column == dlc_Message) && usable);
+}
+
+void TNodeInPlaceEditing::Begin(int row, TDeviceListColumn column, const QString& oldValue)
+{
+    FRow = row;
+    FColumn = column;
+    FOldValue = oldValue;
+}
+
+void TNodeInPlaceEditing::End()
+{
+    FRow = -1;
+    FColumn = dlc_No;
+}
+
+TCellEditCheck TNodeInPlaceEditing::Check(const QString& text, const THART_Generic* engine,
+                                          const std::vector<TDeviceRowAddress>& rows) const
+{
+    TCellEditCheck result;
+    if (FRow < 0 || !engine || text == FOldValue)
+        return result;
+    if (FColumn == dlc_Address) {
+        bool number = false;
+        result.Address = text.trimmed().toInt(&number);
+        result.Verdict = cev_Invalid;
+        if (!number) {
+            result.Text = tr("Error! The \"address\" Only can be numbers!");
+            return result;
+        }
+        const int maxAddress = engine->DeviceIdentData()->MaxPossibleDevShortAddress();
+        if (result.Address < 0 || result.Address > maxAddress) {
+            result.Text = Format(tr("Error! The address used to be between 0 and %d!"), {maxAddress});
+            return result;
+        }
+        result.OtherRow = FindRowWithAddress(rows, QString::number(result.Address), FRow);
+        if (result.OtherRow >= 0) {
+            result.Verdict = cev_AskConflict;
+            result.Text = Format(tr("Error! Address conflict! The specified address (%d) is already in use!\r\n"
+                                    "To keep this a new address or change?"),
+                                 {result.Address});
+            return result;
+        }
+        result.Verdict = cev_Write;
+        return result;
+    }
+    struct TLimit {
+        TDeviceListColumn column;
+        int maxLength;
+        const char* syntaxError;
+    };
+    static const TLimit limits[] = {
+        {dlc_Tag, 8, QT_TR_NOOP("Error! Incorrect syntax for Tag fields!")},
+        {dlc_Descriptor, 16, QT_TR_NOOP("Error! Incorrect syntax for Descriptor fields!")},
+        {dlc_Message, 32, QT_TR_NOOP("Error! Incorrect syntax for Message fields!")},
+    };
+    for (const TLimit& limit : limits) {
+        if (limit.column != FColumn)
+            continue;
+        result.Verdict = cev_Invalid;
+        if (text.size() > limit.maxLength)
+            result.Text = Format(tr("Too long, max length is: %d"), {limit.maxLength});
+        else if (!IsPackedASCIIStr(text))
+            result.Text = tr(limit.syntaxError);
+        else
+            result.Verdict = cev_Write;
+        return result;
+    }
+    return result;
+}
+
+bool TNodeInPlaceEditing::WriteAddress(THART_Generic* engine, int row, int address, int otherRow)
+{
+    End();
+    FEditedDevice = row;
+    FOtherDevice = otherRow;
+    engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
+    return engine->WrPollAddr();
+}
+
+bool TNodeInPlaceEditing::WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text)
+{
+    End();
+    if (column == dlc_Tag)
+        engine->SetTag(text);
+    else if (column == dlc_Descriptor)
+        engine->SetDescriptor(text);
+    else
+        engine->SetMessage(text);
+    return column == dlc_Message ? engine->WrMessage() : engine->WrTagDescDate();
+}
+
+int TNodeInPlaceEditing::FindRowWithAddress(const std::vector<TDeviceRowAddress>& rows, const QString& address,
+                                            int exceptRow) const
+{
+    for (int row = 0; row < int(rows.size()); ++row) {
+        if (row == exceptRow || row == FEditedDevice)
+            continue;
+        const TDeviceRowState state = rows[size_t(row)].State;
+        if (state == drs_InvalidDevID || state == drs_ZeroDevIDAllowed)
+            continue;
+        if (rows[size_t(row)].Address == address)
+            return row;
+    }
+    return -1;
+}
+
+std::vector<TDeviceRowMark> TNodeInPlaceEditing::ConflictMarks(std::vector<TDeviceRowAddress> rows)
+{
+    std::vector<TDeviceRowMark> marks;
+    const int count = int(rows.size());
+    auto stateOf = [&](int row) { return row >= 0 && row < count ? rows[size_t(row)].State : drs_None; };
+    auto mark = [&](int row, TDeviceRowState state) {
+        if (row < 0 || row >= count)
+            return;
+        rows[size_t(row)].State = state;
+        marks.emplace_back(row, state);
+    };
+    const int edited = FEditedDevice;
+    QString address;
+    if (edited != -1 && stateOf(edited) != drs_InvalidDevID) {
+        mark(edited, drs_Valid);
+        address = edited < count ? rows[size_t(edited)].Address : QString();
+    }
+    if (FOtherDevice != -1 && stateOf(FOtherDevice) != drs_InvalidDevID)
+        mark(FOtherDevice, drs_AddressConflict);
+    if (edited != -1 && !address.isEmpty())
+        for (int row = 0; row < count; ++row)
+            if (row != edited && rows[size_t(row)].Address == address) {
+                mark(row, drs_AddressConflict);
+                mark(edited, drs_AddressConflict);
+            }
+    for (int row = 0; row < count; ++row) {
+        if (row == edited || row == FOtherDevice)
+            continue;
+        const int found = FindRowWithAddress(rows, rows[size_t(row)].Address, row);
+        if (found >= 0) {
+            if (stateOf(row) == drs_Valid && stateOf(found) == drs_Valid)
+                mark(row, drs_AddressConflict);
+        } else if (stateOf(row) == drs_AddressConflict) {
+            mark(row, drs_Valid);
+        }
+    }
+    FEditedDevice = -1;
+    FOtherDevice = -1;
+    return marks;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// In-place editing of the node window's device list: which cells may be
+// edited, the check of what was typed, the write into the device's engine,
+// and the "Polling Address" conflicts an edited address leaves between rows.
+// The list view shows the edit field; this class decides.
+#include "app/NodeDeviceListRows.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class THART_Generic;
+
+enum TCellEditVerdict : uint8_t {
+    cev_Cancel,      // nothing to write: close the edit field
+    cev_Invalid,     // Text says why; the edit field stays open
+    cev_AskConflict, // Text asks whether to keep an address another row holds
+    cev_Write,       // write what was typed
+};
+
+struct TCellEditCheck {
+    TCellEditVerdict Verdict = cev_Cancel;
+    QString Text;
+    int Address = -1;  // the address column: the typed address
+    int OtherRow = -1; // the row that holds that address already
+};
+
+// A row's new mark: drs_Valid clears a conflict, drs_AddressConflict sets one.
+using TDeviceRowMark = std::pair<int, TDeviceRowState>;
+
+class TNodeInPlaceEditing {
+    Q_DECLARE_TR_FUNCTIONS(TNodeInPlaceEditing)
+
+public:
+    static bool CanEdit(TDeviceListColumn column, TDeviceRowState state);
+
+    // The cell being edited; Row() is -1 when none.
+    void Begin(int row, TDeviceListColumn column, const QString& oldValue);
+    void End();
+    int Row() const { return FRow; }
+    TDeviceListColumn Column() const { return FColumn; }
+
+    // Checks the typed text of the open edit against the row's engine and the
+    // other rows' addresses.
+    TCellEditCheck Check(const QString& text, const THART_Generic* engine, const std::vector<TDeviceRowAddress>& rows) const;
+    // Put what was accepted into the engine and end the edit; true when the
+    // engine built the write request for the network to send.
+    bool WriteAddress(THART_Generic* engine, int row, int address, int otherRow);
+    bool WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text);
+
+    // The device whose address changed last (by an edit or its programming
+    // window) and the row its new address clashed with; -1 when none.
+    int EditedDevice() const { return FEditedDevice; }
+    void SetEditedDevice(int row) { FEditedDevice = row; }
+    void SetOtherDevice(int row) { FOtherDevice = row; }
+
+    // The first other row (not exceptRow, not the edited device, not one
+    // without a valid ID) that holds the address; -1 when none.
+    int FindRowWithAddress(const std::vector<TDeviceRowAddress>& rows, const QString& address, int exceptRow) const;
+    // The marks to set, in order, after the edited device's address changed;
+    // forgets the edited and the other device.
+    std::vector<TDeviceRowMark> ConflictMarks(std::vector<TDeviceRowAddress> rows);
+
+private:
+    int FRow = -1;
+    TDeviceListColumn FColumn = dlc_No;
+    QString FOldValue;
+    int FEditedDevice = -1;
+    int FOtherDevice = -1;
+};
