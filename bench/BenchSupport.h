@@ -5,7 +5,6 @@
 #include "sim/SimLine.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -27,20 +26,25 @@ inline void EnsureApplication()
 
 // Runs the event loop until done() holds or the deadline passes. The loop
 // sleeps between events (processEvents with a time limit would spin and
-// bill its spinning to the main thread's CPU time); a slow tick wakes it to
-// look at the deadline.
+// bill its spinning to the main thread's CPU time); only the deadline's own
+// timer wakes it besides the work measured, so the wake-ups counted are ours.
 inline bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QTimer tick;
-    tick.start(100);
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    deadline.start(timeoutMs);
+    while (!done() && !expired)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
 // Milliseconds a character takes at 1200 baud with 11 bits, as the transport counts it.
 constexpr double kCharMs = 11000.0 / 1200.0;
+// The HART link's grant time: the line stays quiet this long after a reply
+// before the next request, so that another master gets its turn.
+constexpr double kGrantMs = 8 * kCharMs;
 
 // The transport's answer time-out for one try of a frame (serial mode).
 inline double AnswerTimeoutMs(size_t frameBytes, int waitTimeoutMs, int retry)
@@ -50,14 +54,13 @@ inline double AnswerTimeoutMs(size_t frameBytes, int waitTimeoutMs, int retry)
     return frame <= base ? base : int(frame * 1.1);
 }
 
-// The shortest time the exchanges on the line can take with these transport
-// settings: every byte of a request and its answer at charMs (11 bits at
-// 1200 baud on a paced line, 0 on a free one),
-// the end-of-answer gap after each answer, and for a try that got no answer
-// the full answer time-out. A try repeats the previous unanswered request's
-// bytes; its time-out and gap grow as the transport's retry rules say.
+// The physical minimum of the exchanges on the line: every byte of a request
+// and its answer at charMs (11 bits at 1200 baud on a paced line, 0 on a free
+// one) and the grant time after each answer; a try that got no answer costs
+// its full answer time-out. A try repeats the previous unanswered request's
+// bytes; its time-out grows as the transport's retry rules say.
 inline double LineFloorMs(const std::vector<sim::LineRecord>& requests, const std::vector<sim::LineRecord>& replies,
-                          int gapMs, int waitTimeoutMs, double charMs = kCharMs)
+                          int waitTimeoutMs, double charMs = kCharMs)
 {
     double floor = 0;
     int retry = 0;
@@ -73,7 +76,7 @@ inline double LineFloorMs(const std::vector<sim::LineRecord>& requests, const st
             }
         retry = (!lastAnswered && i > 0 && requests[i].bytes == requests[i - 1].bytes) ? retry + 1 : 0;
         if (reply)
-            floor += double(requests[i].bytes.size() + reply->bytes.size()) * charMs + gapMs + retry * 50;
+            floor += double(requests[i].bytes.size() + reply->bytes.size()) * charMs + kGrantMs;
         else
             floor += AnswerTimeoutMs(requests[i].bytes.size(), waitTimeoutMs, retry);
         lastAnswered = reply != nullptr;
@@ -85,11 +88,14 @@ inline double LineFloorMs(const std::vector<sim::LineRecord>& requests, const st
 // while the simulated lines run on threads of their own. The kernel's part
 // (waking up for every byte a 1200-baud line delivers) is kept apart from
 // the time spent in our code and the libraries it calls.
+// wakes counts the thread's context switches: each time it slept (in poll)
+// and was woken again, which is what a byte-by-byte line costs.
 struct ThreadCpu {
     double userMs = 0;
     double sysMs = 0;
+    double wakes = 0;
     double TotalMs() const { return userMs + sysMs; }
-    ThreadCpu operator-(const ThreadCpu& o) const { return { userMs - o.userMs, sysMs - o.sysMs }; }
+    ThreadCpu operator-(const ThreadCpu& o) const { return { userMs - o.userMs, sysMs - o.sysMs, wakes - o.wakes }; }
 };
 
 inline ThreadCpu ThreadCpuNow()
@@ -97,7 +103,7 @@ inline ThreadCpu ThreadCpuNow()
     rusage u {};
     getrusage(RUSAGE_THREAD, &u);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return { ms(u.ru_utime), ms(u.ru_stime) };
+    return { ms(u.ru_utime), ms(u.ru_stime), double(u.ru_nvcsw + u.ru_nivcsw) };
 }
 
 // A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); 0 when unreadable.

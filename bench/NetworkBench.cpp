@@ -1,10 +1,12 @@
 // Detection and polling through the network, the transport and the simulated
-// line. Paced runs carry 1200-baud 8O1 timing; their counter `vs_floor` is
-// the measured time over the line-time floor (LineFloorMs: the bytes at 11
-// bits each plus the gaps and answer time-outs the transport's settings
-// require), the figure the targets are set against. Free runs count no time
-// for the bytes, so their floor is the transport's own waits alone. `cpu_ms_per_exchange` is
-// the main thread's CPU time, which is where all protocol work runs.
+// line. Paced runs carry 1200-baud 8O1 timing and the program's default
+// times; their counter `vs_floor` is the measured time over the physical
+// minimum (LineFloorMs: the bytes at 11 bits each, the grant time after each
+// answer and the answer time-outs of silent addresses), the figure the
+// targets are set against. Free runs count no time for the bytes, so their
+// floor is the transport's own waits alone. `cpu_ms_per_exchange` is the main
+// thread's CPU time, which is where all protocol work runs; `wakes_per_exchange`
+// how often that thread slept and was woken again.
 #include "BenchSupport.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
@@ -57,9 +59,10 @@ struct Timing {
     int waitTimeoutMs;
 };
 
-// Free runs use short times; paced runs times that a 1200-baud answer needs.
+// Free runs use short times; paced runs the program's defaults (the network
+// settings' "Cycle time" is the end-of-answer gap, its answer time-out the other).
 constexpr Timing kFree { 5, 300 };
-constexpr Timing kPaced { 60, 400 };
+constexpr Timing kPaced { 800, 800 };
 
 struct DeviceAt {
     sim::DeviceKind kind;
@@ -108,7 +111,7 @@ struct BenchLine {
         engine.Close();
         line->Stop();
     }
-    double FloorMs() const { return LineFloorMs(line->Requests(), line->Replies(), timing.gapMs, timing.waitTimeoutMs, charMs); }
+    double FloorMs() const { return LineFloorMs(line->Requests(), line->Replies(), timing.waitTimeoutMs, charMs); }
     bool Detect(uint8_t maxAddress, size_t expected)
     {
         const int before = detectEnds;
@@ -156,6 +159,7 @@ void ReportCpu(benchmark::State& state, const ThreadCpu& cpu, size_t exchanges)
     state.counters["cpu_ms_per_exchange"] = cpu.TotalMs() / n;
     state.counters["user_ms_per_exchange"] = cpu.userMs / n;
     state.counters["sys_ms_per_exchange"] = cpu.sysMs / n;
+    state.counters["wakes_per_exchange"] = cpu.wakes / n;
 }
 
 // The time over the floor splits into our reaction (answer end to next

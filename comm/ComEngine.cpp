@@ -8,8 +8,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -25,6 +26,16 @@ const QString kNoAnswer = QStringLiteral("No answer!");
 const QString kNoPortForSend = QStringLiteral("No Port for send!");
 const QString kTxStateActive = QStringLiteral("Error: TX state active!");
 const QString kPortGone = QStringLiteral("Error: the communication port failed; open it again before sending!");
+
+// A held port wakes us once, when the hold ends: worth it from two bytes on.
+constexpr int kLeastBytesToHold = 2;
+// Held input is read this long after the last expected byte is due.
+constexpr double kHoldMarginChars = 0.5;
+constexpr double kLeastHoldMarginMs = 2.0;
+// The HART link's grant time in characters, and 1200-baud 8O1 characters when
+// the port has no line time.
+constexpr int kGrantChars = 8;
+constexpr double kDefaultCharMs = 11000.0 / 1200.0;
 
 // Modbus frames in the log: upper-case bytes with the CRC in brackets.
 QString MbusDump(const QString& prefix, const uint8_t* data, int count, TComLog::TSecretBytes secret = {})
@@ -56,6 +67,7 @@ TComEngine::TComEngine(QObject* owner)
     QObject::connect(FTimer, &QTimer::timeout, this, [this] { OnPhaseTimer(); });
     FShadowTime->setSingleShot(true);
     QObject::connect(FShadowTime, &QTimer::timeout, this, [this] { OnShadowTimer(); });
+    FClock.start();
 
     FCHModbusSettings = std::make_unique<TMyCHModbusSettings>(this);
     FVRDMBUSCommandEngine = std::make_unique<TVRD330CommandEngine>();
@@ -147,6 +159,8 @@ QString TComEngine::StateText(TComState state)
 
 void TComEngine::SetState(TComState state)
 {
+    if (state != cst_RX)
+        EndInputHold();
     FComState = state;
     if (OnComStateChanged)
         OnComStateChanged(this, state);
@@ -290,6 +304,12 @@ int32_t TComEngine::AnswerTimeoutInterval() const
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->TimeOutTimeInMiliSec();
     }
     return 1000;
+}
+
+int32_t TComEngine::GrantInterval() const
+{
+    const double charMs = FComPort && FComPort->CharTimeMs() > 0 ? FComPort->CharTimeMs() : kDefaultCharMs;
+    return static_cast<int32_t>(std::ceil(kGrantChars * charMs));
 }
 
 int32_t TComEngine::GapInterval() const
@@ -526,6 +546,10 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
         FTxCount = aCount;
         std::memcpy(FTxbuffer.data(), aBuffer, aCount);
     }
+    if (FComMod == tComM_SerialPort)
+        FAnswerEnd.SetRequest(FTxbuffer.data(), FTxCount);
+    else
+        FAnswerEnd.Clear();
     Log(kTagStx, TxDump());
     return WriteTxBuffer(TWriteKind::Send);
 }
@@ -591,7 +615,7 @@ void TComEngine::ArmPhaseTimer()
     if (FComState == cst_WAIT)
         interval = AnswerTimeoutInterval();
     else if (FComState == cst_RX)
-        interval = GapInterval();
+        interval = GapLeft();
     else
         return;
     FTimer->stop();
@@ -608,14 +632,29 @@ void TComEngine::OnPhaseTimer()
         TimeOutStep();
         break;
     case cst_RX:
-        SetState(cst_READY);
-        if (FComMod == tComM_CentraHUBModBUSOverHART)
-            ProcessModbusAnswer();
-        else
-            Deliver();
+        switch (FRxPhase) {
+        case TRxPhase::Collect: EndCollect(); break;
+        case TRxPhase::Grant: EndAnswer(); break;
+        case TRxPhase::Gap:
+            // Chunks only note their time; the gap is checked when it could have run out.
+            if (GapLeft() > 0)
+                ArmGapLeft();
+            else
+                EndAnswer();
+            break;
+        }
         break;
     default: SetState(cst_IDLE); break;
     }
+}
+
+void TComEngine::EndAnswer()
+{
+    SetState(cst_READY);
+    if (FComMod == tComM_CentraHUBModBUSOverHART)
+        ProcessModbusAnswer();
+    else
+        Deliver();
 }
 
 void TComEngine::TimeOutStep()
@@ -717,6 +756,9 @@ void TComEngine::BytesArriving()
     if (FComState != cst_RX)
         FTimer->stop();
     if (FComState == cst_WAIT) {
+        FRxPhase = TRxPhase::Gap;
+        FStrayAfterReply = false;
+        FLastRx.start();
         SetState(cst_RX);
         ArmPhaseTimer();
     }
@@ -731,9 +773,127 @@ void TComEngine::PortRxChar(int count)
     TCustomComPort* port = ActivePort();
     if (!port || count <= 0)
         return;
-    std::vector<uint8_t> chunk(static_cast<size_t>(count));
-    const int n = port->Read(chunk.data(), count);
-    ReceiveBytes(chunk.data(), n);
+    // The usual case: straight into the answer. Asking for all the room left
+    // also keeps the port watching the line.
+    if (FComState == cst_RX && FRxCount + count <= kComBufferSize) {
+        const int n = port->Read(FRxBuffer.data() + FRxCount, kComBufferSize - FRxCount);
+        if (n > 0) {
+            FRxCount = static_cast<uint16_t>(FRxCount + n);
+            AnswerBytesAdded(true);
+        }
+        return;
+    }
+    std::array<uint8_t, kComBufferSize> chunk;
+    while (count > 0) {
+        const int n = port->Read(chunk.data(), std::min(count, kComBufferSize));
+        if (n <= 0)
+            break;
+        ReceiveBytes(chunk.data(), n);
+        count -= n;
+    }
+}
+
+// Once per chunk of an answer, whatever its size: the gap restarts (by the
+// chunk's time alone), and in serial mode the bytes may already hold the whole
+// reply or say how many more are due.
+void TComEngine::AnswerBytesAdded(bool extendsGap)
+{
+    // Beyond 300 bytes later chunks no longer extend the answer.
+    if (extendsGap && FRxCount <= 300)
+        FLastRx.start();
+    if (FRxPhase == TRxPhase::Grant) {
+        // Bytes behind a complete reply: the line is not quiet, silence decides.
+        FStrayAfterReply = true;
+    } else if (FComMod == tComM_SerialPort && FAnswerEnd.Active() && !FStrayAfterReply) {
+        const THARTAnswerEnd::TScan scan = FAnswerEnd.Scan(FRxBuffer.data(), FRxCount);
+        if (scan.Complete) {
+            StartGrant();
+            return;
+        }
+        FReplyDueAt = -1;
+        if (scan.Need >= kLeastBytesToHold && StartCollect(scan.Need, scan.Exact))
+            return;
+    }
+    if (FRxPhase != TRxPhase::Gap) {
+        FRxPhase = TRxPhase::Gap;
+        FTimer->stop();
+    }
+    if (!FTimer->isActive())
+        ArmGapLeft();
+}
+
+// More of the reply is due in `need` characters: read it then, in one go,
+// instead of being woken for every byte. When that is the exact rest of the
+// reply, the hold also covers the grant time behind it: a reply's bytes follow
+// each other on the line, so its last one has been sent by the time it is due,
+// and a reply found complete then needs no second wait. Never past the gap, so
+// silence still ends an answer that never completes.
+bool TComEngine::StartCollect(int need, bool exact)
+{
+    TCustomComPort* port = FComPort.get();
+    if (!port || !port->Connected())
+        return false;
+    const double charMs = port->CharTimeMs() > 0 ? port->CharTimeMs() : kDefaultCharMs;
+    const double margin = std::max(kLeastHoldMarginMs, kHoldMarginChars * charMs);
+    const int32_t due = static_cast<int32_t>(std::ceil(need * charMs + margin));
+    const int32_t hold = std::min<int32_t>(GapLeft(), due + (exact ? GrantInterval() : 0));
+    if (hold <= 0)
+        return false;
+    FReplyDueAt = exact ? FClock.elapsed() + due : -1;
+    FRxPhase = TRxPhase::Collect;
+    FTimer->stop();
+    FTimer->setInterval(hold);
+    FTimer->start();
+    port->HoldInput();
+    return true;
+}
+
+void TComEngine::EndCollect()
+{
+    FRxPhase = TRxPhase::Gap;
+    // What arrived meanwhile comes in now, through PortRxChar.
+    if (FComPort)
+        FComPort->ReleaseInput();
+    if (FComState != cst_RX || FRxPhase != TRxPhase::Gap || FTimer->isActive())
+        return;
+    if (GapLeft() > 0)
+        ArmGapLeft();
+    else
+        EndAnswer();
+}
+
+// The grant time counts from the reply's last byte: from now, or from when it
+// was due when a hold that covered the grant found it complete.
+void TComEngine::StartGrant()
+{
+    const qint64 now = FClock.elapsed();
+    const qint64 quietSince = FReplyDueAt >= 0 && FReplyDueAt <= now ? FReplyDueAt : now;
+    FReplyDueAt = -1;
+    FRxPhase = TRxPhase::Grant;
+    FTimer->stop();
+    // Even with no time left the answer ends from the timer, never inside a port notification.
+    FTimer->setInterval(static_cast<int>(std::max<qint64>(0, GrantInterval() - (now - quietSince))));
+    FTimer->start();
+}
+
+void TComEngine::EndInputHold()
+{
+    FRxPhase = TRxPhase::Gap;
+    FReplyDueAt = -1;
+    if (FComPort && FComPort->InputHeld())
+        FComPort->CancelInputHold();
+}
+
+int32_t TComEngine::GapLeft() const
+{
+    return static_cast<int32_t>(GapInterval() - FLastRx.elapsed());
+}
+
+void TComEngine::ArmGapLeft()
+{
+    FTimer->stop();
+    FTimer->setInterval(std::max<int32_t>(GapLeft(), 0));
+    FTimer->start();
 }
 
 void TComEngine::SendPendingFrame()
@@ -778,13 +938,12 @@ void TComEngine::ReceiveBytes(const uint8_t* data, int count)
         FRxBuffer.fill(0);
         std::memcpy(FRxBuffer.data(), data + (count - keep), keep);
         FRxCount = static_cast<uint16_t>(keep);
+        AnswerBytesAdded(false);
         return;
     }
     std::memcpy(FRxBuffer.data() + FRxCount, data, count);
     FRxCount = static_cast<uint16_t>(FRxCount + count);
-    // Beyond 300 bytes later chunks no longer extend the answer.
-    if (FRxCount <= 300)
-        ArmPhaseTimer();
+    AnswerBytesAdded(true);
 }
 
 void TComEngine::ShadowBytes(const uint8_t* data, int count)

@@ -1,12 +1,16 @@
 #pragma once
 // Transport of one network: carries one HART frame at a time to the line,
-// collects the answer (ended by silence), retries on time-out and reports line
-// state, errors and log rows. Runs on the main thread, driven by the port's
-// notifications and two QTimers; nothing here waits.
+// collects the answer, retries on time-out and reports line state, errors and
+// log rows. An answer ends by silence (the gap); in serial mode also as soon as
+// it holds a complete, good reply, after which the line stays quiet for the
+// HART grant time. Runs on the main thread, driven by the port's notifications
+// and two QTimers; nothing here waits.
 #include "comm/ComLog.h"
 #include "comm/ComPort.h"
+#include "comm/HARTAnswerEnd.h"
 #include "core/MyBaseComp.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -107,6 +111,9 @@ public:
     // The answer time-out and end-of-answer gap that arming would use now.
     int32_t AnswerTimeoutInterval() const;
     int32_t GapInterval() const;
+    // The quiet time after a complete reply before the next request (serial
+    // mode): 8 character times of the modem port, so another master gets its turn.
+    int32_t GrantInterval() const;
     static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
 
     TCustomComPort* ComPort() const { return FComPort.get(); }
@@ -134,6 +141,10 @@ public:
 
 private:
     enum class TWriteKind { Send, Retry, Resend };
+    // What the phase timer waits for while an answer comes in: silence (the
+    // gap), the rest of a reply whose header said how much is still to come
+    // (the port's input held meanwhile), or the grant time after a complete reply.
+    enum class TRxPhase { Gap, Collect, Grant };
 
     void SetState(TComState state);
     void Log(const QString& tag, const QString& text);
@@ -158,6 +169,14 @@ private:
     void AfterFrameWritten();
     void ResetRxBuffer();
     void BytesArriving();
+    void AnswerBytesAdded(bool extendsGap);
+    bool StartCollect(int need, bool exact);
+    void EndCollect();
+    void StartGrant();
+    void EndInputHold();
+    int32_t GapLeft() const;
+    void ArmGapLeft();
+    void EndAnswer();
     void PortRxChar(int count);
     void ReceiveBytes(const uint8_t* data, int count);
     void ShadowBytes(const uint8_t* data, int count);
@@ -196,4 +215,10 @@ private:
     std::unique_ptr<TMyCHModbusSettings> FCHModbusSettings;
     std::unique_ptr<TVRD330CommandEngine> FVRDMBUSCommandEngine;
     std::unique_ptr<IComEngineBLELink> FBLELink;
+    TRxPhase FRxPhase = TRxPhase::Gap;
+    QElapsedTimer FLastRx; // the last chunk that extends the answer
+    QElapsedTimer FClock;
+    qint64 FReplyDueAt = -1; // FClock time the held reply's last byte is due; -1: none
+    THARTAnswerEnd FAnswerEnd;
+    bool FStrayAfterReply = false;
 };

@@ -1,8 +1,10 @@
 #include "comm/ComPort.h"
 
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -62,7 +64,10 @@ TCustomComPort::TCustomComPort(QObject* owner)
 {
     FRtsTimer->setSingleShot(true);
     QObject::connect(FRtsTimer, &QTimer::timeout, this, [this] { OnRtsTimer(); });
-    QObject::connect(FSerial, &QSerialPort::readyRead, this, [this] { DoRxChar(InputCount()); });
+    QObject::connect(FSerial, &QSerialPort::readyRead, this, [this] {
+        if (!FInputHeld)
+            DoRxChar(InputCount());
+    });
     QObject::connect(FSerial, &QSerialPort::errorOccurred, this,
                      [this](QSerialPort::SerialPortError e) { OnSerialError(static_cast<int>(e)); });
     QObject::connect(FSerial, &QSerialPort::bytesWritten, this, [this] { OnBytesWritten(); });
@@ -190,6 +195,7 @@ void TCustomComPort::Close()
     if (FRtsRaised)
         SetRTS(false);
     FRtsRaised = false;
+    CancelInputHold();
     FSerial->close();
     FSerial->clearError();
     DoAfterClose();
@@ -280,6 +286,53 @@ double TCustomComPort::CharTimeMs() const
     return bits * 1000.0 / baud;
 }
 
+// A full read buffer makes QSerialPort stop reading the line until it is read
+// or widened (one byte more than it holds is the least that does so). It
+// notices only when the next bytes wake it, so its read notifier is switched
+// off here as well; where no such notifier is found the full buffer alone holds.
+void TCustomComPort::HoldInput()
+{
+    if (FInputHeld || !FSerial->isOpen())
+        return;
+    FInputHeld = true;
+    FSerial->setReadBufferSize(std::max<qint64>(1, FSerial->bytesAvailable()));
+    for (QSocketNotifier* n : FSerial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+        if (n->type() == QSocketNotifier::Read && n->isEnabled()) {
+            n->setEnabled(false);
+            FHeldNotifier = n;
+        }
+}
+
+void TCustomComPort::CancelInputHold()
+{
+    if (!FInputHeld)
+        return;
+    FInputHeld = false;
+    FSerial->setReadBufferSize(0);
+    if (FHeldNotifier)
+        FHeldNotifier->setEnabled(true);
+    FHeldNotifier = nullptr;
+}
+
+void TCustomComPort::ReleaseInput()
+{
+    if (!FInputHeld)
+        return;
+    CancelInputHold();
+    if (KernelInputQueue() > 0)
+        FSerial->waitForReadyRead(0); // reads the queue now and signals readyRead
+    else if (FSerial->bytesAvailable() > 0)
+        DoRxChar(InputCount());
+}
+
+int TCustomComPort::KernelInputQueue() const
+{
+    int queued = 0;
+    if (ioctl(static_cast<int>(FSerial->handle()), FIONREAD, &queued) != 0)
+        return 0;
+    return queued;
+}
+
 int TCustomComPort::KernelOutputQueue() const
 {
     int queued = 0;
@@ -324,7 +377,8 @@ void TCustomComPort::OnRtsTimer()
 void TCustomComPort::OnSerialError(int error)
 {
     const auto e = static_cast<QSerialPort::SerialPortError>(error);
-    if (e == QSerialPort::NoError || FInModemControlCall)
+    // A time-out is no port failure: ReleaseInput may ask for bytes and find none.
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || FInModemControlCall)
         return;
     TComPortFailure failure = TComPortFailure::Other;
     QString msg = QStringLiteral("Port error");

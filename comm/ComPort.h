@@ -7,12 +7,14 @@
 #include "core/MyBaseComp.h"
 #include "core/UpdateBracket.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTimer;
 
 enum TBaudRate {
@@ -72,6 +74,15 @@ public:
     // Line time of count characters in ms (start, data, parity and stop bits).
     double CharTimeMs() const;
 
+    // While input is held the port stops reading the line: arriving bytes wait
+    // in the driver's queue and wake nobody. ReleaseInput hands over all that
+    // waits at once, through one OnRxChar before it returns; CancelInputHold
+    // lets it come through the event loop again.
+    void HoldInput();
+    void ReleaseInput();
+    void CancelInputHold();
+    bool InputHeld() const { return FInputHeld; }
+
     std::function<void(TObject* Sender, int Count)> OnRxChar;
     TNotifyEvent OnBeforeOpen;
     TNotifyEvent OnAfterOpen;
@@ -100,6 +111,7 @@ private:
     void OnRtsTimer();
     bool SetModemLine(bool dtr, bool value);
     int KernelOutputQueue() const;
+    int KernelInputQueue() const;
     bool TransmitterEmpty() const;
 
     QSerialPort* FSerial; // child of this
@@ -115,6 +127,8 @@ private:
     bool FModemControlUnsupported = false;
     bool FInModemControlCall = false;
     bool FRtsRaised = false;
+    bool FInputHeld = false;
+    QPointer<QSocketNotifier> FHeldNotifier;
     int FRtsWaitTicks = 0;
     QString FLastOpenErrorText;
 };

@@ -1,53 +1,92 @@
 #include "core/Base64.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kLineLength = 76;
 
-bool IsIgnored(char c)
+// What each byte means in a Base64 text.
+constexpr int8_t kIgnored = -2;
+constexpr int8_t kPad = -3;
+constexpr int8_t kInvalid = -1;
+
+constexpr std::array<int8_t, 256> MakeDecodeTable()
 {
-    return c == '\r' || c == '\n' || c == ' ' || c == '\t';
+    std::array<int8_t, 256> t {};
+    for (auto& v : t)
+        v = kInvalid;
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        t[uint8_t(alphabet[i])] = int8_t(i);
+    for (char c : { '\r', '\n', ' ', '\t' })
+        t[uint8_t(c)] = kIgnored;
+    t[uint8_t('=')] = kPad;
+    return t;
 }
 
-bool IsAlphabet(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
+constexpr std::array<int8_t, 256> kDecode = MakeDecodeTable();
 
 } // namespace
 
 QByteArray Base64Encode(const QByteArray& data)
 {
     const QByteArray plain = data.toBase64();
-    QByteArray out;
-    out.reserve(plain.size() + plain.size() / kLineLength * 2);
+    const qsizetype lines = (plain.size() + kLineLength - 1) / kLineLength;
+    QByteArray out(plain.size() + std::max<qsizetype>(0, lines - 1) * 2, Qt::Uninitialized);
+    char* o = out.data();
     for (qsizetype i = 0; i < plain.size(); i += kLineLength) {
-        if (i > 0)
-            out += "\r\n";
-        out += plain.mid(i, kLineLength);
+        if (i > 0) {
+            *o++ = '\r';
+            *o++ = '\n';
+        }
+        const qsizetype n = std::min(kLineLength, plain.size() - i);
+        std::memcpy(o, plain.constData() + i, size_t(n));
+        o += n;
     }
     return out;
 }
 
+// One pass: line breaks and blanks are skipped, padding may only end the
+// text, and every group of four symbols gives its bytes at once.
 bool Base64Decode(const QByteArray& text, QByteArray& data)
 {
-    QByteArray clean;
-    clean.reserve(text.size());
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* o = out.data();
+    uint32_t group = 0;
+    int symbols = 0;
     int padding = 0;
     for (const char c : text) {
-        if (IsIgnored(c))
+        const int8_t v = kDecode[uint8_t(c)];
+        if (v == kIgnored)
             continue;
-        if (c == '=')
+        if (v == kPad)
             ++padding;
-        else if (!IsAlphabet(c) || padding > 0)
+        else if (v == kInvalid || padding > 0)
             return false;
-        clean += c;
+        else
+            group = (group << 6) | uint32_t(v);
+        if (++symbols < 4)
+            continue;
+        // A padded group holds three symbols (two bytes) or two (one byte).
+        if (padding == 0) {
+            *o++ = char(group >> 16);
+            *o++ = char(group >> 8);
+            *o++ = char(group);
+        } else if (padding == 1) {
+            *o++ = char(group >> 10);
+            *o++ = char(group >> 2);
+        } else if (padding == 2) {
+            *o++ = char(group >> 4);
+        }
+        symbols = 0;
+        group = 0;
     }
-    if (clean.size() % 4 != 0 || padding > 2)
+    if (symbols != 0 || padding > 2)
         return false;
-    const auto result = QByteArray::fromBase64Encoding(clean, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return false;
-    data = result.decoded;
+    out.truncate(o - out.constData());
+    data = out;
     return true;
 }

@@ -21,12 +21,14 @@ void TBaseItem::SetValueOkValid(bool value)
     DoValidChanged();
 }
 
+// Inside an update bracket the change is only noted: its end stamps and reports it once.
 void TBaseItem::DoChanged(bool allItems)
 {
     FAnyChanged = true;
+    if (FUpdateCount != 0)
+        return;
     FLastChangedTimeStamp = NowDateTime();
-    if (FUpdateCount == 0)
-        Changed(allItems);
+    Changed(allItems);
 }
 
 void TBaseItem::DoValueChanged()

@@ -128,11 +128,28 @@ bool FoldAvailable()
 }
 #endif
 
+// The text's UTF-16 bytes (low byte first). ASCII, which numbers, names and
+// Base64 texts are, widens byte by byte: it is folded in blocks without
+// decoding; from the first other byte on the rest is decoded.
 uint32_t FoldUtf8AsUtf16(const char* utf8, uint32_t crc)
 {
-    if (!utf8 || !*utf8)
+    if (!utf8)
         return crc;
-    return TCRC32Core::ReCountCRC(QString::fromUtf8(utf8), crc);
+    uint8_t wide[2048];
+    const char* p = utf8;
+    while (*p) {
+        size_t n = 0;
+        while (n < sizeof wide / 2 && p[n] && static_cast<uint8_t>(p[n]) < 0x80) {
+            wide[2 * n] = static_cast<uint8_t>(p[n]);
+            wide[2 * n + 1] = 0;
+            ++n;
+        }
+        if (n == 0)
+            return TCRC32Core::ReCountCRC(QString::fromUtf8(p), crc);
+        crc = TCRC32Core::ReCountCRC(QByteArrayView(wide, qsizetype(2 * n)), crc);
+        p += n;
+    }
+    return crc;
 }
 
 } // namespace

@@ -10,8 +10,8 @@ TMyCollectionItem::TMyCollectionItem(TMyCollection* collection)
 TMyCollectionItem::~TMyCollectionItem()
 {
     // Freed directly instead of through the collection: just leave the list.
-    if (FCollection)
-        FCollection->FItems.removeOne(this);
+    if (FCollection && FListed)
+        FCollection->FItems.removeAt(FCollection->FItems.lastIndexOf(this));
 }
 
 int TMyCollectionItem::Index() const
@@ -35,7 +35,7 @@ TPersistent* TMyCollectionItem::GetOwner() const
 
 void TMyCollectionItem::Free()
 {
-    if (FCollection && Index() >= 0)
+    if (FCollection && FListed)
         FCollection->DeleteItem(this);
     else
         delete this;
@@ -48,7 +48,7 @@ void TMyCollectionItem::DoChanged(bool allItems)
 
 void TMyCollectionItem::Changed(bool allItems)
 {
-    if (FCollection && Index() >= 0)
+    if (FCollection && FListed)
         FCollection->Update(allItems ? nullptr : this);
 }
 
@@ -141,6 +141,7 @@ void TMyCollection::InsertItem(TMyCollectionItem* item)
     item->FCollection = this;
     item->FID = FNextID++;
     FItems.append(item);
+    item->FListed = true;
     Notify(item, TCollectionNotification::cnAdded);
     Update(nullptr);
 }
@@ -148,7 +149,10 @@ void TMyCollection::InsertItem(TMyCollectionItem* item)
 void TMyCollection::RemoveItem(TMyCollectionItem* item)
 {
     Notify(item, TCollectionNotification::cnExtracting);
-    FItems.removeOne(item);
+    // From the back: a list is cleared from its end.
+    if (item->FListed)
+        FItems.removeAt(FItems.lastIndexOf(item));
+    item->FListed = false;
     item->FCollection = nullptr;
     Update(nullptr);
 }

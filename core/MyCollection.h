@@ -49,6 +49,8 @@ private:
     friend class TMyCollection;
     TMyCollection* FCollection;
     int FID = -1;
+    // In its collection's list: a change notice needs no search for the item.
+    bool FListed = false;
 };
 
 class TMyCollection : public TPersistent {

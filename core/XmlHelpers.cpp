@@ -1,5 +1,7 @@
 #include "core/XmlHelpers.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QSaveFile>
 #include <limits>
@@ -41,6 +43,10 @@ public:
     explicit ByteWriter(QByteArray& out) : out_(out) {}
     void write(const void* data, size_t size) override
     {
+        // Grown by doubling: appending alone may reallocate to the exact size each time.
+        const qsizetype need = out_.size() + static_cast<qsizetype>(size);
+        if (need > out_.capacity())
+            out_.reserve(std::max(need, 2 * out_.capacity()));
         out_.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
     }
 

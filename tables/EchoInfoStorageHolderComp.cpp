@@ -786,11 +786,18 @@ struct TBlockUnits {
     }
 };
 
-pugi::xml_node ItemsData(pugi::xml_node b, bool& ok)
+// The node whose children are the block's items: "ItemsData" itself, or its
+// decoded form, which `decoded` holds (read in place, not copied back).
+pugi::xml_node ItemsData(pugi::xml_node b, bool& ok, pugi::xml_document& decoded, bool& encoded)
 {
     pugi::xml_node data = b.child("ItemsData");
-    bool encoded = false;
-    ok = data && ReadAttr(data, "Encoded", encoded) && (!encoded || echoxml::DecodeItemsDataNode(data));
+    encoded = false;
+    ok = data && ReadAttr(data, "Encoded", encoded);
+    if (ok && encoded) {
+        if (pugi::xml_node items = echoxml::DecodeItemsData(data, decoded))
+            return items;
+        ok = false;
+    }
     return data;
 }
 
@@ -815,8 +822,9 @@ public:
         int recordNumber = 0;
         if (!b || !b.attribute("RecordNumber") || !ReadAttr(b, "RecordNumber", recordNumber))
             return false;
-        bool dataOk = false;
-        pugi::xml_node data = ItemsData(b, dataOk);
+        bool dataOk = false, encoded = false;
+        pugi::xml_document decoded;
+        pugi::xml_node data = ItemsData(b, dataOk, decoded, encoded);
         if (!data)
             return false;
         H.BeginLoadProgress(recordNumber);
@@ -827,6 +835,9 @@ public:
         if (!setup())
             failed = true;
         for (pugi::xml_node n = data.first_child(); n && !failed; n = n.next_sibling()) {
+            // Text beside the items of an encoded block is no item.
+            if (encoded && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata))
+                continue;
             if (!readItem(n)) {
                 failed = true;
                 break;

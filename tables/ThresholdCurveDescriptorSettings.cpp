@@ -8,6 +8,12 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 bool StrToModuleVersion(const QString& aText, TTCDSHVersionType& aVersion)
 {
     const QStringList parts = aText.trimmed().split(QLatin1Char('.'));
@@ -34,10 +40,22 @@ namespace echoxml {
 
 namespace {
 
+bool IsText(pugi::xml_node n)
+{
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
+
 class ByteSink : public pugi::xml_writer {
 public:
     explicit ByteSink(QByteArray& out) : out_(out) {}
-    void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), qsizetype(size)); }
+    void write(const void* data, size_t size) override
+    {
+        // Grown by doubling: appending alone may reallocate to the exact size each time.
+        const qsizetype need = out_.size() + qsizetype(size);
+        if (need > out_.capacity())
+            out_.reserve(std::max(need, 2 * out_.capacity()));
+        out_.append(static_cast<const char*>(data), qsizetype(size));
+    }
 
 private:
     QByteArray& out_;
@@ -49,38 +67,49 @@ bool EncodeItemsDataNode(pugi::xml_node aElement)
 {
     if (!aElement)
         return false;
-    pugi::xml_document copy;
-    pugi::xml_node c = copy.append_copy(aElement);
-    c.remove_attributes();
+    // The element's XML without its attributes: they step aside while it is
+    // printed, instead of printing a copy of the whole subtree.
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (pugi::xml_attribute a = aElement.first_attribute(); a; a = a.next_attribute())
+        attributes.emplace_back(a.name(), a.value());
+    aElement.remove_attributes();
     QByteArray xml;
     ByteSink sink(xml);
-    copy.save(sink, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    aElement.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+    for (const auto& [name, value] : attributes)
+        aElement.append_attribute(name.c_str()).set_value(value.c_str());
     aElement.remove_children();
     aElement.text().set(Base64Encode(xml).constData());
     return true;
 }
 
-bool DecodeItemsDataNode(pugi::xml_node aElement)
+pugi::xml_node DecodeItemsData(pugi::xml_node aElement, pugi::xml_document& aInto)
 {
     if (!aElement)
+        return {};
+    const char* text = aElement.text().get();
+    const size_t size = std::strlen(text);
+    if (size == 0)
+        return {};
+    QByteArray xml;
+    if (!Base64Decode(QByteArray::fromRawData(text, qsizetype(size)), xml) || !ParseXml(aInto, xml))
+        return {};
+    return aInto.document_element();
+}
+
+bool DecodeItemsDataNode(pugi::xml_node aElement)
+{
+    if (!aElement || !*aElement.text().get())
         return false;
-    const QByteArray text = QByteArray(aElement.text().get());
-    if (text.isEmpty())
-        return false;
+    pugi::xml_document inner;
+    const pugi::xml_node decoded = DecodeItemsData(aElement, inner);
     aElement.remove_children();
     aElement.remove_attributes();
-    QByteArray xml;
-    pugi::xml_document inner;
-    if (!Base64Decode(text, xml) || !ParseXml(inner, xml) || !inner.document_element())
+    if (!decoded)
         return false;
-    for (pugi::xml_node n = inner.document_element().first_child(); n; n = n.next_sibling())
-        aElement.append_copy(n);
-    for (pugi::xml_node n = aElement.first_child(); n;) {
-        pugi::xml_node next = n.next_sibling();
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            aElement.remove_child(n);
-        n = next;
-    }
+    for (pugi::xml_node n = decoded.first_child(); n; n = n.next_sibling())
+        if (!IsText(n))
+            aElement.append_copy(n);
     return true;
 }
 
@@ -89,11 +118,20 @@ QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement)
     aCrcElement.remove_children();
     // The CRC of what a reader will see: our Base64 texts carry CR LF, which
     // every XML parser returns as LF.
+    QByteArray bytes = XmlToBytes(doc);
     pugi::xml_document readBack;
-    if (!ParseXml(readBack, XmlToBytes(doc)))
+    if (!ParseXml(readBack, bytes))
         return {};
-    aCrcElement.text().set(TCRC32Core::GetXmlCRC32InHex(readBack).toLatin1().constData());
-    return XmlToBytes(doc);
+    const QByteArray crc = TCRC32Core::GetXmlCRC32InHex(readBack).toLatin1();
+    aCrcElement.text().set(crc.constData());
+    // The only empty CRC element written is this one (texts and attributes
+    // carry '<' escaped): fill it in place rather than writing the whole
+    // document again.
+    static const QByteArray kEmpty = QByteArrayLiteral("<CRC />");
+    const qsizetype at = bytes.indexOf(kEmpty);
+    if (at < 0 || bytes.indexOf(kEmpty, at + 1) >= 0)
+        return XmlToBytes(doc);
+    return bytes.replace(at, kEmpty.size(), "<CRC>" + crc + "</CRC>");
 }
 
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)

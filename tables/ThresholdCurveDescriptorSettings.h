@@ -33,6 +33,10 @@ namespace echoxml {
 bool EncodeItemsDataNode(pugi::xml_node aElement);
 // The reverse; false for an empty text or a text that is no Base64 of XML.
 bool DecodeItemsDataNode(pugi::xml_node aElement);
+// Decodes aElement's Base64 text into aInto without touching aElement and
+// gives the decoded element, whose children are the items (text nodes among
+// them are no items); a null node for an empty or undecodable text.
+pugi::xml_node DecodeItemsData(pugi::xml_node aElement, pugi::xml_document& aInto);
 // The finished file: fills aCrcElement with the CRC of the document as a
 // parser will return it (line breaks as LF), then gives the bytes to write.
 QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement);

@@ -1,0 +1,39 @@
+#pragma once
+// Where a HART reply ends, judged from its own header: the serial transport
+// ends an answer as soon as it holds a complete, good reply to the request it
+// sent, instead of waiting for the line to fall silent. Only what the reply's
+// reader accepts counts: an acknowledge frame (delimiter 0x06 or 0x86) behind
+// at least two preambles, with the request's address and command and a good
+// check byte, and nothing after it.
+#include <cstdint>
+
+class THARTAnswerEnd {
+public:
+    struct TScan {
+        // The bytes end exactly with a complete, good reply.
+        bool Complete = false;
+        // Bytes still to come before the reply could be complete, counted from
+        // its header once that is in (before it, as for five preambles); 0
+        // when no reply is under way (noise, stray bytes, a damaged reply).
+        int Need = 0;
+        // Need is the rest of a reply whose header is in: once that many more
+        // bytes are there, the reply is complete or damaged.
+        bool Exact = false;
+    };
+
+    // Takes the request as sent (preambles included); false, and no early end
+    // of answers, for bytes that are no HART request frame.
+    bool SetRequest(const uint8_t* frame, int count);
+    void Clear() { FActive = false; }
+    bool Active() const { return FActive; }
+
+    TScan Scan(const uint8_t* data, int count) const;
+
+private:
+    bool Matches(const uint8_t* frame) const;
+
+    bool FActive = false;
+    bool FLong = false;
+    uint8_t FAddress[5] {};
+    uint8_t FCommand = 0;
+};

@@ -1,0 +1,126 @@
+// Where the serial transport may end an answer early: only at a complete, good
+// reply to the request it sent.
+#include "comm/HARTAnswerEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Preambles, then the frame with its XOR check byte appended.
+Bytes Frame(int preambles, Bytes frame)
+{
+    uint8_t check = 0;
+    for (uint8_t b : frame)
+        check ^= b;
+    frame.push_back(check);
+    Bytes out(size_t(preambles), 0xFF);
+    for (uint8_t b : frame)
+        out.push_back(b);
+    return out;
+}
+
+Bytes Cat(Bytes a, const Bytes& b)
+{
+    for (uint8_t x : b)
+        a.push_back(x);
+    return a;
+}
+
+Bytes Cut(Bytes a, size_t n)
+{
+    a.resize(a.size() - n);
+    return a;
+}
+
+// Command 0 to polling address 1, and command 1 to a long address, as primary master.
+const Bytes kShortRequest = Frame(5, { 0x02, 0x81, 0x00, 0x00 });
+const Bytes kLongRequest = Frame(5, { 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x01, 0x00 });
+// Their replies: response code, device status and data.
+const Bytes kShortReply = Frame(5, { 0x06, 0x81, 0x00, 0x05, 0x00, 0x00, 0xFE, 0x26, 0x0A });
+const Bytes kLongReply = Frame(5, { 0x86, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x01, 0x07, 0x00, 0x00, 0x27, 0x41, 0x20, 0x00, 0x00 });
+
+struct ScanCase {
+    std::string name;
+    Bytes request;
+    Bytes received;
+    bool complete;
+    int need;
+    bool exact;
+};
+
+class HARTAnswerEndScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(HARTAnswerEndScan, Case)
+{
+    const ScanCase& c = GetParam();
+    THARTAnswerEnd end;
+    ASSERT_TRUE(end.SetRequest(c.request.data(), int(c.request.size())));
+    const THARTAnswerEnd::TScan scan = end.Scan(c.received.data(), int(c.received.size()));
+    EXPECT_EQ(scan.Complete, c.complete);
+    EXPECT_EQ(scan.Need, c.need);
+    EXPECT_EQ(scan.Exact, c.exact);
+}
+
+Bytes WithMasterAndBurstBits(Bytes reply)
+{
+    reply[6] ^= 0xC0; // address byte behind 5 preambles and the delimiter
+    reply.back() ^= 0xC0;
+    return reply;
+}
+
+Bytes WithCommand(Bytes reply, uint8_t cmd)
+{
+    reply.back() ^= reply[7] ^ cmd;
+    reply[7] = cmd;
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HARTAnswerEndScan,
+    ::testing::Values(
+        ScanCase { "ShortReplyComplete", kShortRequest, kShortReply, true, 0, false },
+        ScanCase { "LongReplyComplete", kLongRequest, kLongReply, true, 0, false },
+        ScanCase { "MasterAndBurstBitsDoNotMatter", kShortRequest, WithMasterAndBurstBits(kShortReply), true, 0, false },
+        ScanCase { "TwoPreamblesAreEnough", kShortRequest, Bytes(kShortReply.begin() + 3, kShortReply.end()), true, 0, false },
+        ScanCase { "EchoedRequestBeforeTheReply", kShortRequest, Cat(kShortRequest, kShortReply), true, 0, false },
+        ScanCase { "NoiseBeforeTheReply", kShortRequest, Cat({ 0x12, 0x34, 0xFF }, kShortReply), true, 0, false },
+        // Under way: the rest is known exactly once the byte count is in.
+        ScanCase { "LastByteMissing", kLongRequest, Cut(kLongReply, 1), false, 1, true },
+        ScanCase { "DataMissing", kLongRequest, Cut(kLongReply, 6), false, 6, true },
+        ScanCase { "HeaderNotYetIn", kLongRequest, Bytes(kLongReply.begin(), kLongReply.begin() + 9), false, 7, false },
+        ScanCase { "OnlyPreamblesSoFar", kLongRequest, Bytes(1, 0xFF), false, 4 + 8 + 3, false },
+        ScanCase { "ManyPreamblesSoFar", kShortRequest, Bytes(9, 0xFF), false, 4 + 3, false },
+        // Silence decides these.
+        ScanCase { "BadCheckByte", kShortRequest, Cat(Cut(kShortReply, 1), { uint8_t(kShortReply.back() ^ 0x5A) }), false, 0, false },
+        ScanCase { "StrayByteBehindAGoodReply", kShortRequest, Cat(kShortReply, { 0x00 }), false, 0, false },
+        ScanCase { "ReplyOfAnotherDevice", kShortRequest, Frame(5, { 0x06, 0x82, 0x00, 0x02, 0x00, 0x00 }), false, 0, false },
+        ScanCase { "ReplyToAnotherCommand", kShortRequest, WithCommand(kShortReply, 0x01), false, 0, false },
+        ScanCase { "OnePreambleIsNoFrameStart", kShortRequest, Bytes(kShortReply.begin() + 4, kShortReply.end()), false, 0, false },
+        ScanCase { "NoiseOnly", kShortRequest, Bytes { 0x12, 0x34, 0x56 }, false, 0, false },
+        ScanCase { "LongReplyToAShortRequest", kShortRequest, kLongReply, false, 0, false }),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+TEST(HARTAnswerEnd, BytesThatAreNoRequestEndNothingEarly)
+{
+    THARTAnswerEnd end;
+    const Bytes notHart { 0x01, 0x02, 0x03 };
+    EXPECT_FALSE(end.SetRequest(notHart.data(), int(notHart.size())));
+    EXPECT_FALSE(end.Active());
+    const THARTAnswerEnd::TScan scan = end.Scan(kShortReply.data(), int(kShortReply.size()));
+    EXPECT_FALSE(scan.Complete);
+    EXPECT_EQ(scan.Need, 0);
+
+    // A reply frame is no request either, nor is a request cut inside its header.
+    EXPECT_FALSE(end.SetRequest(kShortReply.data(), int(kShortReply.size())));
+    EXPECT_FALSE(end.SetRequest(kLongRequest.data(), 8));
+    ASSERT_TRUE(end.SetRequest(kLongRequest.data(), int(kLongRequest.size())));
+    end.Clear();
+    EXPECT_FALSE(end.Scan(kLongReply.data(), int(kLongReply.size())).Complete);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// How a serial answer ends on a paced 1200-baud line: a complete, good reply
+// ends it, and the next request follows after the grant time; anything else
+// still waits for the gap.
+#include "comm/ComEngine.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+
+#include "LineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The simulated device's own replies, cut short or followed by stray bytes:
+// reply faults the line itself does not make.
+class ReshapingPeer : public sim::LinePeer {
+public:
+    explicit ReshapingPeer(std::shared_ptr<sim::HartMultidrop> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    void Set(size_t cut, Bytes extra)
+    {
+        std::lock_guard lock(m_mutex);
+        m_cut = cut;
+        m_extra = std::move(extra);
+    }
+    void Receive(const uint8_t* data, size_t size, sim::Clock::time_point now,
+                 std::vector<sim::PeerExchange>& out) override
+    {
+        const size_t first = out.size();
+        m_inner->Receive(data, size, now, out);
+        std::lock_guard lock(m_mutex);
+        for (size_t i = first; i < out.size(); ++i)
+            if (out[i].reply) {
+                Bytes& r = *out[i].reply;
+                r.resize(r.size() - std::min(r.size(), m_cut));
+                r.insert(r.end(), m_extra.begin(), m_extra.end());
+            }
+    }
+    void ResetInput() override { m_inner->ResetInput(); }
+    bool HasPartialInput() const override { return m_inner->HasPartialInput(); }
+
+private:
+    std::shared_ptr<sim::HartMultidrop> m_inner;
+    std::mutex m_mutex;
+    size_t m_cut = 0;
+    Bytes m_extra;
+};
+
+const auto kChar = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim::kCharSeconds));
+
+// When the last byte of a reply the line carried reached us.
+Clock::time_point LastByteAt(const sim::LineRecord& reply)
+{
+    return reply.time + kChar * static_cast<int>(reply.bytes.size());
+}
+
+double MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+class ComEngineAnswerEnd : public LineFixture {
+protected:
+    void SetUp() override
+    {
+        auto hart = std::make_shared<sim::HartMultidrop>();
+        hart->AddDevice(sim::DeviceKind::Hart5, 0);
+        peer = std::make_shared<ReshapingPeer>(hart);
+        ASSERT_NO_FATAL_FAILURE(StartLine(peer));
+        line->SetPace(true);
+        engine.SetComMode(tComM_SerialPort);
+        engine.SetPort(SlavePath());
+        engine.SetWaitTimeout(3000);
+        engine.SetMaxRetryCount(0);
+        ASSERT_NO_FATAL_FAILURE(OpenEngine());
+        // The delivery time is taken before the recorder's own handler runs.
+        engine.OnReceived = [this](TObject*, TComBuffer& buffer, uint16_t& count) {
+            deliveredAt.push_back(Clock::now());
+            received.push_back(Bytes(buffer.begin(), buffer.begin() + count));
+        };
+    }
+
+    std::shared_ptr<ReshapingPeer> peer;
+    std::vector<Clock::time_point> deliveredAt;
+};
+
+TEST_F(ComEngineAnswerEnd, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
+{
+    // A gap far longer than the test may take: every answer must end by its reply.
+    engine.SetGapTime(120000);
+    constexpr size_t kExchanges = 3;
+    for (size_t i = 0; i < kExchanges; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1; }, 20000)) << "exchange " << i;
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(requests.size(), kExchanges);
+    ASSERT_EQ(replies.size(), kExchanges);
+    const double grantMs = engine.GrantInterval();
+    EXPECT_GE(grantMs, 8 * 1000.0 * sim::kCharSeconds);
+    for (size_t i = 0; i < kExchanges; ++i) {
+        EXPECT_EQ(received[i], replies[i].bytes) << "the whole reply, nothing more";
+        // The line stays quiet behind each reply for at least the grant time.
+        if (i + 1 < kExchanges) {
+            EXPECT_GE(MsBetween(LastByteAt(replies[i]), requests[i + 1].time), grantMs - 2.0) << "after reply " << i;
+        }
+    }
+    EXPECT_EQ(engine.ComState(), cst_IDLE);
+}
+
+struct GapCase {
+    std::string name;
+    sim::FaultSettings faults;
+    size_t cut;
+    Bytes extra;
+};
+
+sim::FaultSettings BadCheckByte()
+{
+    sim::FaultSettings f;
+    f.badCheckCount = 1;
+    return f;
+}
+
+class ComEngineAnswerEndByGap : public ComEngineAnswerEnd, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(ComEngineAnswerEndByGap, AnswerEndsOneGapAfterItsLastByte)
+{
+    const GapCase& c = GetParam();
+    constexpr int kGapMs = 700;
+    engine.SetGapTime(kGapMs);
+    sim::FaultSettings f = c.faults;
+    f.pace = true;
+    line->SetFaults(f);
+    peer->Set(c.cut, c.extra);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }, 10000));
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(received[0], replies[0].bytes);
+    // Load can only make the end later, never earlier.
+    EXPECT_GE(MsBetween(LastByteAt(replies[0]), deliveredAt[0]), kGapMs - 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoCompleteReply, ComEngineAnswerEndByGap,
+    ::testing::Values(GapCase { "BadCheckByte", BadCheckByte(), 0, {} },
+                      GapCase { "CutShort", {}, 1, {} },
+                      GapCase { "StrayBytesBehindAGoodReply", {}, 0, { 0x00, 0x00 } },
+                      GapCase { "NoiseInsteadOfAReply", {}, 1000, { 0x12, 0x34, 0x56, 0x78 } }),
+    [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });
+
+} // namespace
