@@ -1,7 +1,7 @@
 #include "comm/ComLog.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -197,15 +197,10 @@ bool TComLog::SaveComLogToFile(const QString& aFileName)
 {
     if (FComRows.empty())
         return false;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data = EncodedLine(kFileHeader);
     for (const TLogRow& row : FComRows)
         data += EncodedLine(FileLine(row));
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+    return SaveFileSafely(aFileName, data);
 }
 
 bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite)

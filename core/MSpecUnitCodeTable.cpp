@@ -1,4 +1,5 @@
 #include "core/MSpecUnitCodeTable.h"
+#include "core/SafeFileSave.h"
 
 #include "hart/HARTDeviceCodes.h"
 
@@ -334,11 +335,10 @@ int THMSBaseUnitCodeTable::SaveToFile(const QString& aFileNameWithPath, bool aIf
 {
     if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
-    QSaveFile file(aFileNameWithPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    const int result = SaveToStream(&file);
-    if (result == 0 || !file.commit())
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const int result = SaveToStream(&buffer);
+    if (result == 0 || !SaveFileSafely(aFileNameWithPath, buffer.data()))
         return 0;
     return result;
 }

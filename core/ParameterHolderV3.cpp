@@ -1,6 +1,7 @@
 #include "core/ParameterHolderV3.h"
 
 #include "core/CompPHSettings.h"
+#include "core/SafeFileSave.h"
 #include "core/ParamItemDependenceSettings.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <string_view>
 
 using namespace paramxml;
@@ -779,8 +779,7 @@ int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite)
     const int written = SaveToStream(&bytes);
     if (written <= 0)
         return 0;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SaveFileSafely(aFileName, bytes))
         return 0;
     return written;
 }

@@ -1,7 +1,7 @@
 #include "core/XmlHelpers.h"
+#include "core/SafeFileSave.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 
 namespace {
@@ -116,13 +116,7 @@ QByteArray XmlToBytes(const pugi::xml_document& doc)
 
 bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error)
 {
-    const QByteArray bytes = XmlToBytes(doc);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        SetError(error, f.errorString());
-        return false;
-    }
-    return true;
+    return SaveFileSafely(fileName, XmlToBytes(doc), error);
 }
 
 QString XmlString(const pugi::char_t* text)

@@ -1,13 +1,13 @@
 #include "files/SaveAndLoader.h"
 
 #include "core/CRC32Generator.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -28,8 +28,7 @@ bool WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool creat
         if (!QDir().mkpath(dir))
             return false;
     }
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return SaveFileSafely(fileName, bytes);
 }
 
 QString FwVersionText(const TDevInfoFwVersionType& v, int minorDigits)
