@@ -80,6 +80,7 @@ private:
     QString FCaption;
     bool FErrorLogVisible = false;
     bool FDisabledScrollToEnd = false;
+    bool FScrollPending = false;
     QTabWidget* FPages;
     QTableView* FComView;
     QTableView* FErrorView;
