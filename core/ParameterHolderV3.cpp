@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 using namespace paramxml;
@@ -356,8 +358,12 @@ bool ReadNumericValues(TItem* item, pugi::xml_node e)
     using T = decltype(item->Value());
     double value = 0, def = 0, saved = 0;
     T v{}, d{}, s{};
+    // A device holds single-precision numbers: NaN, infinities and larger values
+    // are no value of a definition.
+    auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) <= double(std::numeric_limits<float>::max()); };
     if (!ReadFloat(e, "Value", value) || !ReadFloat(e, "DefaultValue", def) || !ReadFloat(e, "SavedValue", saved)
-        || !TItem::FromDouble(value, v) || !TItem::FromDouble(def, d) || !TItem::FromDouble(saved, s))
+        || !fits(value) || !fits(def) || !fits(saved) || !TItem::FromDouble(value, v) || !TItem::FromDouble(def, d)
+        || !TItem::FromDouble(saved, s))
         return false;
     if constexpr (!std::is_same_v<T, double>) {
         // A whole-number item refuses a value it would have to cut.

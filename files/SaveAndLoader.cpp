@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -538,6 +539,11 @@ bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
 bool TryFileTextToFloat(const QString& text, double& value)
 {
     return TryTextToFloat(text, value, QLatin1Char(','));
+}
+
+bool FitsSingle(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 QString FileFloatText(double value, QChar decimalSeparator)
