@@ -16,7 +16,13 @@ TMyCollectionItem::~TMyCollectionItem()
 
 int TMyCollectionItem::Index() const
 {
-    return FCollection ? FCollection->IndexOf(this) : -1;
+    if (!FCollection)
+        return -1;
+    const QList<TMyCollectionItem*>& items = FCollection->FItems;
+    if (FIndexHint >= 0 && FIndexHint < items.size() && items.at(FIndexHint) == this)
+        return FIndexHint;
+    FIndexHint = FCollection->IndexOf(this);
+    return FIndexHint;
 }
 
 void TMyCollectionItem::SetIndex(int value)
@@ -141,6 +147,7 @@ void TMyCollection::InsertItem(TMyCollectionItem* item)
     item->FCollection = this;
     item->FID = FNextID++;
     FItems.append(item);
+    item->FIndexHint = int(FItems.size()) - 1;
     Notify(item, TCollectionNotification::cnAdded);
     Update(nullptr);
 }

@@ -49,6 +49,9 @@ private:
     friend class TMyCollection;
     TMyCollection* FCollection;
     int FID = -1;
+    // Where the item was last seen: most lookups hit it, so Index() is not a
+    // search of the list each time (loading N items would take N² steps).
+    mutable int FIndexHint = -1;
 };
 
 class TMyCollection : public TPersistent {
