@@ -135,7 +135,8 @@ TEST(ComLog, RequestDumpMasksPasswordsAndAccessCodes)
     // Preambles, long delimiter, 5-byte address, command, byte count, data, check byte.
     auto longFrame = [](uint8_t cmd, std::vector<uint8_t> data) {
         std::vector<uint8_t> f { 0xFF, 0xFF, 0x82, 0xA1, 0x61, 0x01, 0x02, 0x03, cmd, static_cast<uint8_t>(data.size()) };
-        f.insert(f.end(), data.begin(), data.end());
+        for (uint8_t b : data) // element by element: g++ 12 misreads a range insert here (-Warray-bounds)
+            f.push_back(b);
         f.push_back(0x5A);
         return f;
     };
