@@ -44,8 +44,9 @@ QString MbusDump(const QString& prefix, const uint8_t* data, int count, TComLog:
     for (int i = 0; i < count; ++i) {
         if (i == count - 2)
             s += QLatin1Char('[');
-        s += i >= secret.First && i < secret.Last ? QStringLiteral("**")
-                                                  : QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
+        // The Modbus check word covers the code too.
+        const bool hidden = secret.Hides(i) || (!secret.Empty() && i >= count - 2);
+        s += hidden ? QStringLiteral("**") : QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
         if (i == count - 1)
             s += QLatin1Char(']');
         s += QLatin1Char(' ');

@@ -1,7 +1,7 @@
 #include "comm/ComLog.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -68,31 +68,33 @@ void TComLog::Notify(TLogList list, TLogChange change, int index)
         OnListChange(list, change, index);
 }
 
+void TComLog::Append(TLogList list, std::deque<TLogRow>& rows, int maxBeforeDrop, const TLogRow& row)
+{
+    if (static_cast<int>(rows.size()) > maxBeforeDrop) {
+        if (list == TLogList::Com)
+            FLogIsFull = true;
+        Notify(list, TLogChange::Removing, 0);
+        rows.pop_front();
+        Notify(list, TLogChange::Removed, 0);
+    }
+    const int index = static_cast<int>(rows.size());
+    Notify(list, TLogChange::Inserting, index);
+    rows.push_back(row);
+    Notify(list, TLogChange::Inserted, index);
+}
+
 void TComLog::Add_Log(const QString& class_str, const QString& log_str, TLogClassType LogClass_Type)
 {
     if (!FVisible)
         return;
-    if (static_cast<int>(FComRows.size()) > kMaxRowsBeforeDrop) {
-        FLogIsFull = true;
-        Notify(TLogList::Com, TLogChange::Removing, 0);
-        FComRows.pop_front();
-        Notify(TLogList::Com, TLogChange::Removed, 0);
-    }
-    TLogRow row { TimeStamp(), class_str, log_str,
+    TLogRow row { TimeStamp(), class_str.left(kMaxMessageLength), log_str,
                   LogClass_Type == LogClass_AutoByClassName ? ClassByTag(class_str) : LogClass_Type };
-    const int index = static_cast<int>(FComRows.size());
-    Notify(TLogList::Com, TLogChange::Inserting, index);
-    FComRows.push_back(row);
-    Notify(TLogList::Com, TLogChange::Inserted, index);
-
+    if (row.Message.size() > kMaxMessageLength)
+        row.Message = log_str.left(kMaxMessageLength) + QStringLiteral(" ... (%1 characters cut)").arg(log_str.size() - kMaxMessageLength);
+    Append(TLogList::Com, FComRows, kMaxRowsBeforeDrop, row);
     AppendToFile(row);
-
-    if (FErrorInLogTypesList.count(row.Class)) {
-        const int errIndex = static_cast<int>(FErrorRows.size());
-        Notify(TLogList::Error, TLogChange::Inserting, errIndex);
-        FErrorRows.push_back(row);
-        Notify(TLogList::Error, TLogChange::Inserted, errIndex);
-    }
+    if (FErrorInLogTypesList.count(row.Class))
+        Append(TLogList::Error, FErrorRows, kMaxErrorRowsBeforeDrop, row);
 }
 
 void TComLog::Clear_Log()
@@ -140,14 +142,15 @@ TComLog::TSecretBytes TComLog::HartRequestSecretBytes(const uint8_t* Buffer, int
     length = std::min(length, dataCount - first);
     if (length <= 0)
         return {};
-    return { std::min(Count, dataAt + first), std::min(Count, dataAt + first + length) };
+    const int checkAt = dataAt + dataCount;
+    return { std::min(Count, dataAt + first), std::min(Count, dataAt + first + length), checkAt < Count ? checkAt : -1 };
 }
 
 QString TComLog::TXDumpLogMasked(const uint8_t* Buffer, int Count, TSecretBytes Secret)
 {
     QString s = QStringLiteral("OutFrame: ");
     for (int i = 0; i < Count; ++i) {
-        const QString b = i >= Secret.First && i < Secret.Last ? QStringLiteral("**") : HexByte(Buffer[i]);
+        const QString b = Secret.Hides(i) ? QStringLiteral("**") : HexByte(Buffer[i]);
         if (i == Count - 1)
             s += QLatin1Char('[') + b + QLatin1Char(']');
         else
@@ -197,15 +200,10 @@ bool TComLog::SaveComLogToFile(const QString& aFileName)
 {
     if (FComRows.empty())
         return false;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray data = EncodedLine(kFileHeader);
     for (const TLogRow& row : FComRows)
         data += EncodedLine(FileLine(row));
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+    return SaveFileSafely(aFileName, data);
 }
 
 bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite)

@@ -46,6 +46,10 @@ enum class TLogChange { Inserting, Inserted, Removing, Removed, Resetting, Reset
 class TComLog : public TComponent {
 public:
     static constexpr int kMaxRowsBeforeDrop = 1000;
+    // A flooding line must not grow memory: the error list drops its oldest
+    // rows like the communication list, and a message is cut at this length.
+    static constexpr int kMaxErrorRowsBeforeDrop = kMaxRowsBeforeDrop;
+    static constexpr int kMaxMessageLength = 4096;
     static inline const QString kFileHeader = QStringLiteral("System Time\tClass\tMessage");
 
     explicit TComLog(int id = -1, bool visible = true, QObject* owner = nullptr);
@@ -62,7 +66,7 @@ public:
     int MYFormID() const { return FLogFormID; }
     bool LogIsFull() const { return FLogIsFull; }
     const std::deque<TLogRow>& ComRows() const { return FComRows; }
-    const std::vector<TLogRow>& ErrorRows() const { return FErrorRows; }
+    const std::deque<TLogRow>& ErrorRows() const { return FErrorRows; }
     const TLogClassTypeSets& ErrorInLogTypesList() const { return FErrorInLogTypesList; }
 
     // The class a tag stands for, LogClass_None when none matches (case-insensitive).
@@ -70,13 +74,17 @@ public:
     static QString TXDumpLog(const uint8_t* Buffer, int Count);
     // Where a HART request carries a password or access code (the maker's
     // 130, 139, 140, 191 and 206): [First, Last) in Buffer, empty when none.
+    // CheckAt is the frame's check byte, derived from the code as well: with the
+    // rest of the frame it would narrow a 4-digit code to a few candidates.
     struct TSecretBytes {
         int First = 0;
         int Last = 0;
+        int CheckAt = -1;
         bool Empty() const { return Last <= First; }
+        bool Hides(int i) const { return !Empty() && ((i >= First && i < Last) || i == CheckAt); }
     };
     static TSecretBytes HartRequestSecretBytes(const uint8_t* Buffer, int Count);
-    // TXDumpLog with the secret bytes shown as "**": codes never reach a log.
+    // TXDumpLog with the secret bytes and the check byte shown as "**": codes never reach a log.
     static QString TXDumpLogMasked(const uint8_t* Buffer, int Count, TSecretBytes Secret);
     static QString RXDumpLog(const uint8_t* Buffer, int Count);
     // "hh:nn:ss" of the current time.
@@ -101,6 +109,7 @@ public:
 
 private:
     void Notify(TLogList list, TLogChange change, int index);
+    void Append(TLogList list, std::deque<TLogRow>& rows, int maxBeforeDrop, const TLogRow& row);
     void AppendToFile(const TLogRow& row);
 
     int FLogFormID;
@@ -108,7 +117,7 @@ private:
     bool FLogIsFull = false;
     TLogClassTypeSets FErrorInLogTypesList { LogClass_FERR, LogClass_ERR, LogClass_Warning };
     std::deque<TLogRow> FComRows;
-    std::vector<TLogRow> FErrorRows;
+    std::deque<TLogRow> FErrorRows;
     bool FAutoAppendToFileModeOn = false;
     QString FAutoAppendToFileFileNameWithPath;
     bool FAutoAppendFileOverWriteOn = false;

@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -216,8 +217,16 @@ void TLogForm::UpdateMenuState()
 void TLogForm::ListChanged(TLogList list, TLogChange change, int index)
 {
     (list == TLogList::Com ? FComModel : FErrorModel)->Change(change, index);
-    if (list == TLogList::Com && change == TLogChange::Inserted && !FDisabledScrollToEnd)
-        FComView->scrollToBottom();
+    if (list == TLogList::Com && change == TLogChange::Inserted && !FDisabledScrollToEnd && !FScrollPending) {
+        // Once per turn of the event loop: a flooding line adds rows faster than
+        // the view could lay itself out after each.
+        FScrollPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FScrollPending = false;
+            if (!FDisabledScrollToEnd)
+                FComView->scrollToBottom();
+        });
+    }
     if (list == TLogList::Com && (change == TLogChange::Inserted || change == TLogChange::Reset))
         UpdateMenuState();
 }

@@ -77,6 +77,7 @@ private:
     QString FCaption;
     bool FErrorLogVisible = false;
     bool FDisabledScrollToEnd = false;
+    bool FScrollPending = false;
     QTabWidget* FPages;
     QTableView* FComView;
     QTableView* FErrorView;

@@ -186,5 +186,5 @@ TComLog::TSecretBytes TVRD330CommandEngine::OutgoingSecretBytes() const
         = TComLog::HartRequestSecretBytes(FOutgoingFrame.data() + kHead, FOutgoingIndex - kHead - 2);
     if (inner.Empty())
         return {};
-    return { inner.First + kHead, inner.Last + kHead };
+    return { inner.First + kHead, inner.Last + kHead, inner.CheckAt < 0 ? -1 : inner.CheckAt + kHead };
 }

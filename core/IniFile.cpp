@@ -1,9 +1,9 @@
 #include "core/IniFile.h"
 
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -336,12 +336,9 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident)
 
 bool TIniFile::UpdateFile()
 {
-    QSaveFile f(fileName_);
-    const QByteArray bytes = Text();
-    if (fileName_.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error_ = fileName_.isEmpty() ? QStringLiteral("No file name") : f.errorString();
+    // Settings may hold PINs and digests: only the owner reads them.
+    if (!SaveFileSafely(fileName_, Text(), &error_, TSafeSaveAccess::OwnerOnly))
         return false;
-    }
     modified_ = false;
     return true;
 }

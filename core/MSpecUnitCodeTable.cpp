@@ -1,4 +1,5 @@
 #include "core/MSpecUnitCodeTable.h"
+#include "core/SafeFileSave.h"
 
 #include "core/HARTDeviceCodes.h"
 
@@ -248,8 +249,10 @@ bool THMSUnitCodeTItems::LoadItemsInto(pugi::xml_node aXmlRootItem, THMSUnitCode
         THMSUnitCodeTItem unit(nullptr);
         if (!ReadUnitItem(child, unit))
             return false;
-        if (target.AddFromOtherItem(&unit))
-            ++added;
+        // An item the list refuses (a repeated code, over the maximum) is no partial load.
+        if (!target.AddFromOtherItem(&unit))
+            return false;
+        ++added;
     }
     return added == recordNumber;
 }
@@ -334,11 +337,10 @@ int THMSBaseUnitCodeTable::SaveToFile(const QString& aFileNameWithPath, bool aIf
 {
     if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
-    QSaveFile file(aFileNameWithPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    const int result = SaveToStream(&file);
-    if (result == 0 || !file.commit())
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const int result = SaveToStream(&buffer);
+    if (result == 0 || !SaveFileSafely(aFileNameWithPath, buffer.data()))
         return 0;
     return result;
 }
@@ -501,11 +503,14 @@ int THMSUnitCodeTableOneDevice::LoadFromStream(QIODevice* aStream)
     if (OnLoadProgressItems)
         OnLoadProgressItems(this, record, 0);
     THMSUnitCodeTableItem temp;
-    if (temp.TableItems()->LoadValuesFromXmlNode(itemsNode))
+    // All or nothing: an item that cannot be read refuses the document even when
+    // the count it announces (0) happens to match what was taken.
+    const bool itemsOk = temp.TableItems()->LoadValuesFromXmlNode(itemsNode);
+    if (itemsOk)
         loaded = temp.TableItems()->Count();
     if (OnLoadProgressItems)
         OnLoadProgressItems(this, record, loaded);
-    if (loaded != recordNumber)
+    if (!itemsOk || loaded != recordNumber)
         return finish(0);
     temp.SetDevManufactoryID(static_cast<uint16_t>(manufacturer));
     temp.SetDevTypeID(static_cast<uint16_t>(devType));

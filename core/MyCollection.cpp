@@ -16,7 +16,13 @@ TMyCollectionItem::~TMyCollectionItem()
 
 int TMyCollectionItem::Index() const
 {
-    return FCollection ? FCollection->IndexOf(this) : -1;
+    if (!FCollection)
+        return -1;
+    const QList<TMyCollectionItem*>& items = FCollection->FItems;
+    if (FIndexHint >= 0 && FIndexHint < items.size() && items.at(FIndexHint) == this)
+        return FIndexHint;
+    FIndexHint = FCollection->IndexOf(this);
+    return FIndexHint;
 }
 
 void TMyCollectionItem::SetIndex(int value)
@@ -142,6 +148,7 @@ void TMyCollection::InsertItem(TMyCollectionItem* item)
     item->FID = FNextID++;
     FItems.append(item);
     item->FListed = true;
+    item->FIndexHint = int(FItems.size()) - 1;
     Notify(item, TCollectionNotification::cnAdded);
     Update(nullptr);
 }

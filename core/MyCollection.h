@@ -51,6 +51,9 @@ private:
     int FID = -1;
     // In its collection's list: a change notice needs no search for the item.
     bool FListed = false;
+    // Where the item was last seen: most lookups hit it, so Index() is not a
+    // search of the list each time (loading N items would take N² steps).
+    mutable int FIndexHint = -1;
 };
 
 class TMyCollection : public TPersistent {

@@ -1,6 +1,7 @@
 #include "core/ParameterHolderV3.h"
 
 #include "core/CompPHSettings.h"
+#include "core/SafeFileSave.h"
 #include "core/ParamItemDependenceSettings.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
@@ -9,7 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 using namespace paramxml;
@@ -356,8 +358,12 @@ bool ReadNumericValues(TItem* item, pugi::xml_node e)
     using T = decltype(item->Value());
     double value = 0, def = 0, saved = 0;
     T v{}, d{}, s{};
+    // A device holds single-precision numbers: NaN, infinities and larger values
+    // are no value of a definition.
+    auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) <= double(std::numeric_limits<float>::max()); };
     if (!ReadFloat(e, "Value", value) || !ReadFloat(e, "DefaultValue", def) || !ReadFloat(e, "SavedValue", saved)
-        || !TItem::FromDouble(value, v) || !TItem::FromDouble(def, d) || !TItem::FromDouble(saved, s))
+        || !fits(value) || !fits(def) || !fits(saved) || !TItem::FromDouble(value, v) || !TItem::FromDouble(def, d)
+        || !TItem::FromDouble(saved, s))
         return false;
     if constexpr (!std::is_same_v<T, double>) {
         // A whole-number item refuses a value it would have to cut.
@@ -779,8 +785,7 @@ int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite)
     const int written = SaveToStream(&bytes);
     if (written <= 0)
         return 0;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SaveFileSafely(aFileName, bytes))
         return 0;
     return written;
 }

@@ -2,6 +2,7 @@
 // the older "Parameter_Settings_File".
 #include "core/ParameterHolderV3.h"
 
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <sstream>
 #include <string_view>
 
@@ -262,8 +262,7 @@ int TParameterHolderV3::SaveToFileOld(const QString& aFileName, const QString& a
     const int written = SaveToStreamOld(&bytes, aTypeCode, aTypeName);
     if (written <= 0)
         return 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SaveFileSafely(path, bytes))
         return 0;
     return written;
 }

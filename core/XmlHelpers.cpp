@@ -1,9 +1,9 @@
 #include "core/XmlHelpers.h"
+#include "core/SafeFileSave.h"
 
 #include <algorithm>
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 
 namespace {
@@ -122,13 +122,7 @@ QByteArray XmlToBytes(const pugi::xml_document& doc)
 
 bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error)
 {
-    const QByteArray bytes = XmlToBytes(doc);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        SetError(error, f.errorString());
-        return false;
-    }
-    return true;
+    return SaveFileSafely(fileName, XmlToBytes(doc), error);
 }
 
 QString XmlString(const pugi::char_t* text)

@@ -1,12 +1,12 @@
 #include "core/parametercontener.h"
 
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 #include <bit>
 #include <cmath>
@@ -1327,15 +1327,12 @@ int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerri
         return 0;
     if (QFile::exists(File_Name) && !IfFileExitOwerride)
         return 0;
-    QSaveFile file(File_Name);
-    if (!file.open(QIODevice::WriteOnly))
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const int n = SaveToStream(&buffer);
+    if (n == 0)
         return 0;
-    const int n = SaveToStream(&file);
-    if (n == 0) {
-        file.cancelWriting();
-        return 0;
-    }
-    return file.commit() ? n : 0;
+    return SaveFileSafely(File_Name, buffer.data()) ? n : 0;
 }
 
 int TParameterHolder::LoadFromFile(const QString& File_Name)

@@ -50,6 +50,14 @@ QString OneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+int NonBlankLines(const QStringList& lines, int from)
+{
+    int n = 0;
+    for (int i = from; i < lines.size(); ++i)
+        n += lines[i].trimmed().isEmpty() ? 0 : 1;
+    return n;
+}
+
 void SetIfPresent(pugi::xml_node n, const char* name, const QString& value)
 {
     WriteAttr(n, name, value);
@@ -260,6 +268,12 @@ int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray&
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
                                                    TParamValueType type, double value, const QString& text)
 {
+    // A file that names a parameter twice is refused whole: which value would it mean?
+    if (FLoadedNumbers.contains(number)) {
+        FRepeatedNumber = true;
+        return nullptr;
+    }
+    FLoadedNumbers.insert(number);
     TParameterItems* items = TemporaryParameterHolder()->Parameters();
     TParameterItem* it = items->AddUsed();
     it->SetParameterNumberID(number);
@@ -321,8 +335,12 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         LoadCompleted(0);
         return 0;
     }
+    int items = 0;
+    for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling())
+        ++items;
+    if (!StartLoadedItems(items))
+        return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
-    temp->Clear();
     LoadProgress(head.recordNumber, 0);
     int read = 0, taken = 0;
     uint32_t reg = TCRC32Core::kPreset;
@@ -356,8 +374,9 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
         ReportLoadError(slerr::BadTextHeader);
         return 0;
     }
+    if (!StartLoadedItems(NonBlankLines(lines, 1)))
+        return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
-    temp->Clear();
     LoadProgress(lines.size(), 0);
     int accepted = 0, taken = 0;
     temp->BeginUpdate();
@@ -454,8 +473,9 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         LoadCompleted(0);
         return 0;
     }
+    if (!StartLoadedItems(NonBlankLines(lines, 5)))
+        return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
-    temp->Clear();
     LoadProgress(announced, 0);
     const TParameterItems* device = FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr;
     int read = 0, taken = 0;
@@ -488,8 +508,26 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     return FinishRead(CountCheckCode(read, announced, taken));
 }
 
+bool TParameterSaveAndLoader::StartLoadedItems(int items)
+{
+    TemporaryParameterHolder()->Parameters()->Clear();
+    FLoadedNumbers.clear();
+    FRepeatedNumber = false;
+    // Each parameter may come once, so a file with more items than the device
+    // has parameters cannot fit it: refused before any item is built.
+    if (DeviceParametersUsable() && items > FMentendoParametersHolder->Parameters()->Count()) {
+        ReportLoadError(slerr::TooManyItems);
+        LoadCompleted(0);
+        return false;
+    }
+    return true;
+}
+
 int TParameterSaveAndLoader::FinishRead(int code)
 {
+    FLoadedNumbers.clear();
+    if (FRepeatedNumber)
+        code = slerr::RepeatedItem;
     if (code != 0) {
         // A load that does not add up applies nothing.
         ReportLoadError(code);

@@ -7,6 +7,7 @@
 #include "files/SaveAndLoader.h"
 
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 enum TParamSLSSet {
@@ -123,6 +124,9 @@ private:
     int ReadText(const QByteArray& bytes);
     // Ends a reader: a clean load is handed over, any other code applies nothing.
     int FinishRead(int code);
+    // Starts a reader's items: an empty temporary table and no numbers seen;
+    // false (and the file refused) when more items come than the device holds.
+    bool StartLoadedItems(int items);
     int HandOver();
     TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TParamValueType type,
                               double value, const QString& text);
@@ -140,4 +144,6 @@ private:
     TParamSaveLoadSettingsClass* FParamSaveLoadSettingsClass = nullptr;
     bool FReportParameterMatching = true;
     uint8_t FUserSecurityLevel = 0;
+    QSet<int> FLoadedNumbers;
+    bool FRepeatedNumber = false;
 };

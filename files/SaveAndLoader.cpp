@@ -1,15 +1,16 @@
 #include "files/SaveAndLoader.h"
 
 #include "core/CRC32Generator.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,8 +29,7 @@ bool WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool creat
         if (!QDir().mkpath(dir))
             return false;
     }
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return SaveFileSafely(fileName, bytes);
 }
 
 QString FwVersionText(const TDevInfoFwVersionType& v, int minorDigits)
@@ -539,6 +539,11 @@ bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
 bool TryFileTextToFloat(const QString& text, double& value)
 {
     return TryTextToFloat(text, value, QLatin1Char(','));
+}
+
+bool FitsSingle(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 QString FileFloatText(double value, QChar decimalSeparator)

@@ -61,6 +61,10 @@ constexpr int NothingTaken = -9;
 constexpr int NoDataElement = -12;
 constexpr int NoRootElement = -13;
 constexpr int NoItemNoCount = -14;
+constexpr int BadRow = -15;           // a row or item cannot be read: the whole file is refused
+constexpr int ValueOutOfRange = -16;  // a number the table cannot hold (beyond single precision)
+constexpr int RepeatedItem = -17;     // a parameter named twice: the whole file is refused
+constexpr int TooManyItems = -18;     // more items than the device's table holds
 constexpr int HeaderRefused = -200;
 constexpr int UnknownForm = -201;
 constexpr int NoFileName = -202;
@@ -238,6 +242,8 @@ QStringList SplitTextLines(const QString& text);
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
 // Number text with either '.' or ',' as the decimal mark (no thousands marks).
 bool TryFileTextToFloat(const QString& text, double& value);
+// Finite and within single precision (a float field would turn it infinite).
+bool FitsSingle(double value);
 // The general float text of a value with the given decimal mark.
 QString FileFloatText(double value, QChar decimalSeparator);
 // A value with two decimals and the given decimal mark.

@@ -61,21 +61,27 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
         r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
     r.completion = true;
+    // Our files put a semicolon between the fields; other tools may use a comma.
+    const QChar sep = first.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
     for (int i = 1; i < lines.size(); ++i) {
-        // Our files put a semicolon between the fields; other tools may use a comma.
         const QString& l = lines[i];
-        const QChar sep = l.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
-        const qsizetype cut = l.indexOf(sep);
-        if (cut < 0)
+        if (l.trimmed().isEmpty())
             continue;
-        QString second = l.mid(cut + 1);
+        const qsizetype cut = l.indexOf(sep);
+        QString second = cut < 0 ? QString() : l.mid(cut + 1);
         if (const qsizetype next = second.indexOf(sep); next >= 0)
             second.truncate(next);
         TVMTFilePoint p;
-        if (TryFileTextToFloat(l.left(cut), p.input) && TryFileTextToFloat(second, p.output)) {
-            r.points.push_back(p);
-            r.valid.push_back(true);
+        if (cut < 0 || !TryFileTextToFloat(l.left(cut), p.input) || !TryFileTextToFloat(second, p.output)) {
+            // A row we cannot read (junk, a number out of range, a cut-off line)
+            // refuses the whole file: a table with a point missing is a wrong table.
+            r.code = slerr::BadRow;
+            r.points.clear();
+            r.valid.clear();
+            break;
         }
+        r.points.push_back(p);
+        r.valid.push_back(true);
     }
     r.accepted = int(r.points.size());
     return r;

@@ -161,6 +161,10 @@ int TVMTSaveAndLoader::ReadRows(const TVMTTextRead& rows)
     PrepareScratch(scratch);
     if (rows.code != 0)
         return Commit(rows.code, scratch, 0, rows.completion);
+    // The points are single precision: a larger number would become infinite.
+    for (const TVMTFilePoint& p : rows.points)
+        if (!FitsSingle(p.input) || !FitsSingle(p.output))
+            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
     LoadProgress(rows.lines, 0);
     int taken = 0;
     scratch.BeginUpdate();
@@ -205,6 +209,10 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         TVMTItemValues v;
         if (!ReadVMTItemValuesFromXMLNode(n, head.decimalSeparator, v))
             continue;
+        if (!FitsSingle(v.input) || !FitsSingle(v.output)) {
+            scratch.EndUpdate();
+            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
+        }
         ++read;
         scratch.SetInputAndOutputDimUnit(v.inputUnit, v.outputUnit);
         if (const TVMTItem* it = scratch.AddNewItem(float(v.input), float(v.output), QString())) {

@@ -71,8 +71,12 @@ void THART_Generic::ReAllocAdditionalStatusHolder(int hartRev)
 {
     // Keep the holder, and the links registered on it, while the revision asks for the same class.
     std::unique_ptr<TBaseStatusAndErrorHolder> fresh = AllocAdditionalTransmitterStatusHolder(hartRev);
-    if (FAdditionalTransmitterStatus && fresh && typeid(*fresh) == typeid(*FAdditionalTransmitterStatus))
-        return;
+    if (FAdditionalTransmitterStatus && fresh) {
+        const TBaseStatusAndErrorHolder& kept = *FAdditionalTransmitterStatus;
+        const TBaseStatusAndErrorHolder& made = *fresh;
+        if (typeid(made) == typeid(kept))
+            return;
+    }
     FAdditionalTransmitterStatus = std::move(fresh);
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr uint8_t kStop = 0, kGoOn = 1, kSkipNext = 2, kSeparatorResult = 1;
+constexpr uint8_t kStop = 0, kGoOn = 1, kSkipNext = 2;
 constexpr int kMaxSingleParamReads = 5;
 
 QString Tr(const char* text)

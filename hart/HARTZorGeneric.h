@@ -147,7 +147,7 @@ public:
     bool EnterExit(uint16_t password, uint8_t mode);
     bool EnterRemote() { return EnterExit(FPassword, zorremote::kEnter); }
     bool ExitRemote() { return EnterExit(FPassword, zorremote::kExit); }
-    bool CancelRemote() { return EnterExit(FPassword, zorremote::kCancel); }
+    bool CancelRemote() override { return EnterExit(FPassword, zorremote::kCancel); }
     bool EnterFactCalMode() { return EnterExit(FPassword, zorremote::kFactCal); }
     bool EnterSensCalMode() { return EnterExit(FPassword, zorremote::kSensCal); }
     bool EnterDiagMode() { return EnterExit(FPassword, zorremote::kSensCal); }

@@ -9,6 +9,7 @@ pkgs=(
   libqcustomplot-dev libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

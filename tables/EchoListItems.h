@@ -13,10 +13,12 @@ inline QString DefaultAmplUnitStr() { return QStringLiteral("dB"); }
 
 // Every notice of the lists below goes to the registered links first, in
 // registration order, then to the list's own handler.
-template <class TLink, class FEvent, class... TArgs>
-void NotifyLinksThenOwn(const TEventLinkList<TLink>& links, FEvent std::type_identity_t<TLink>::*member, const FEvent& own,
-                        TObject* sender, TArgs... args)
+// The member may be declared in a base of TLink (the common notices are).
+template <class TLink, class TMember, class FEvent, class... TArgs>
+void NotifyLinksThenOwn(const TEventLinkList<TLink>& links, TMember member, const FEvent& own, TObject* sender,
+                        TArgs... args)
 {
+    static_assert(std::is_member_object_pointer_v<TMember>);
     links.ForEach([&](TLink* l) {
         if (l->*member)
             (l->*member)(sender, args...);

@@ -2,10 +2,10 @@
 
 #include "core/Base64.h"
 #include "core/CRC32Generator.h"
+#include "core/SafeFileSave.h"
 #include "core/XmlHelpers.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -136,8 +136,7 @@ QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement)
 
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return SaveFileSafely(fileName, bytes);
 }
 
 bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes)

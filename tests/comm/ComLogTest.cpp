@@ -55,6 +55,28 @@ TEST(ComLog, KeepsAtMost1001RowsAndFlagsTheDrop)
     EXPECT_TRUE(log.ComRows().empty());
 }
 
+// A line that floods: both lists stay bounded, the newest rows stay, and a
+// huge message is cut.
+TEST(ComLog, FloodKeepsBothListsAndEachRowBounded)
+{
+    TComLog log;
+    const int flood = 5 * TComLog::kMaxRowsBeforeDrop;
+    for (int i = 0; i < flood; ++i)
+        log.Add_Log(i % 2 ? QStringLiteral("FERR") : QStringLiteral("WARNING"), QString::number(i), LogClass_AutoByClassName);
+    EXPECT_EQ(log.ComRows().size(), size_t(TComLog::kMaxRowsBeforeDrop + 1));
+    EXPECT_EQ(log.ErrorRows().size(), size_t(TComLog::kMaxErrorRowsBeforeDrop + 1));
+    EXPECT_EQ(log.ErrorRows().back().Message, QString::number(flood - 1));
+    EXPECT_EQ(log.ErrorRows().front().Message, QString::number(flood - 1 - TComLog::kMaxErrorRowsBeforeDrop));
+
+    const QString huge(1 << 20, QLatin1Char('x'));
+    log.Add_Log(huge, huge, LogClass_ERR);
+    const TLogRow& row = log.ErrorRows().back();
+    EXPECT_LE(row.Message.size(), TComLog::kMaxMessageLength + 40);
+    EXPECT_TRUE(row.Message.startsWith(huge.left(TComLog::kMaxMessageLength)));
+    EXPECT_TRUE(row.Message.endsWith(QStringLiteral("(%1 characters cut)").arg(huge.size() - TComLog::kMaxMessageLength)));
+    EXPECT_EQ(row.Tag.size(), TComLog::kMaxMessageLength);
+}
+
 struct ClassCase {
     const char* tag;
     TLogClassType given;
@@ -113,7 +135,7 @@ TEST(ComLog, RequestDumpMasksPasswordsAndAccessCodes)
     // Preambles, long delimiter, 5-byte address, command, byte count, data, check byte.
     auto longFrame = [](uint8_t cmd, std::vector<uint8_t> data) {
         std::vector<uint8_t> f { 0xFF, 0xFF, 0x82, 0xA1, 0x61, 0x01, 0x02, 0x03, cmd, static_cast<uint8_t>(data.size()) };
-        for (uint8_t b : data) // not insert(): g++ 12 warns falsely on its inlined copy
+        for (uint8_t b : data) // element by element: g++ 12 misreads a range insert here (-Warray-bounds)
             f.push_back(b);
         f.push_back(0x5A);
         return f;
@@ -124,14 +146,15 @@ TEST(ComLog, RequestDumpMasksPasswordsAndAccessCodes)
         QString dumpTail; // the dump from the byte count on
     };
     const std::vector<Case> cases {
-        { "enter remote mode: password", longFrame(130, { 0x12, 0x34, 0x01 }), "03 ** ** 01 [5a] " },
-        { "new password", longFrame(139, { 0x43, 0x21 }), "02 ** ** [5a] " },
-        { "device ID with access code", longFrame(140, { 0xAB, 0xCD, 0x01, 0x02, 0x03 }), "05 ** ** 01 02 03 [5a] " },
+        // The check byte follows from the code and the rest of the frame: it is hidden too.
+        { "enter remote mode: password", longFrame(130, { 0x12, 0x34, 0x01 }), "03 ** ** 01 [**] " },
+        { "new password", longFrame(139, { 0x43, 0x21 }), "02 ** ** [**] " },
+        { "device ID with access code", longFrame(140, { 0xAB, 0xCD, 0x01, 0x02, 0x03 }), "05 ** ** 01 02 03 [**] " },
         { "device ID without code", longFrame(140, { 0x01, 0x02, 0x03 }), "03 01 02 03 [5a] " },
-        { "factory reset: code after the mode", longFrame(191, { 0x0A, 0x55, 0xAA }), "03 0a ** ** [5a] " },
-        { "feature flags", longFrame(206, { 0x99, 0x88, 0x03, 0x01 }), "04 ** ** 03 01 [5a] " },
+        { "factory reset: code after the mode", longFrame(191, { 0x0A, 0x55, 0xAA }), "03 0a ** ** [**] " },
+        { "feature flags", longFrame(206, { 0x99, 0x88, 0x03, 0x01 }), "04 ** ** 03 01 [**] " },
         { "read parameter keeps its bytes", longFrame(131, { 0x07 }), "01 07 [5a] " },
-        { "code cut short by the byte count", longFrame(191, { 0x0A, 0x55 }), "02 0a ** [5a] " },
+        { "code cut short by the byte count", longFrame(191, { 0x0A, 0x55 }), "02 0a ** [**] " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +166,10 @@ TEST(ComLog, RequestDumpMasksPasswordsAndAccessCodes)
     // Short frame (1-byte address) and an answer (delimiter 06) that is not a request.
     const uint8_t shortFrame[] = { 0xFF, 0x02, 0x80, 130, 0x03, 0x12, 0x34, 0x01, 0x77 };
     EXPECT_EQ(TComLog::TXDumpLogMasked(shortFrame, 9, TComLog::HartRequestSecretBytes(shortFrame, 9)),
-              QStringLiteral("OutFrame: ff 02 80 82 03 ** ** 01 [77] "));
+              QStringLiteral("OutFrame: ff 02 80 82 03 ** ** 01 [**] "));
+    // A frame cut before its check byte hides the code, and nothing after it.
+    EXPECT_EQ(TComLog::TXDumpLogMasked(shortFrame, 8, TComLog::HartRequestSecretBytes(shortFrame, 8)),
+              QStringLiteral("OutFrame: ff 02 80 82 03 ** ** [01] "));
     const uint8_t answer[] = { 0xFF, 0x06, 0x80, 130, 0x03, 0x12, 0x34, 0x01, 0x77 };
     EXPECT_TRUE(TComLog::HartRequestSecretBytes(answer, 9).Empty());
     const uint8_t truncated[] = { 0xFF, 0x82, 0xA1, 0x61 };

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,6 +143,27 @@ TEST_F(IniFileTest, DestructorWritesPendingChanges)
         ini.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 4);
     }
     EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("S"), QStringLiteral("n"), 0), 4);
+}
+
+// Settings files may hold PINs and password digests: other users never read them,
+// whether the file is new or was left readable by an older version.
+TEST_F(IniFileTest, FileIsReadableByItsOwnerOnly)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString fresh = PathOf(QStringLiteral("fresh.ini"));
+    const QString older = PathOf(QStringLiteral("older.ini"));
+    WriteAll(older, "[S]\nkeep=1\n");
+    ASSERT_TRUE(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QString& path : { fresh, older }) {
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("PIN"), QStringLiteral("Code"), QStringLiteral("1234"));
+        EXPECT_TRUE(ini.UpdateFile());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+    }
+    EXPECT_EQ(TIniFile(older).ReadInteger(QStringLiteral("S"), QStringLiteral("keep"), 0), 1);
+    ::umask(oldMask);
 }
 
 TEST_F(IniFileTest, FailedSaveKeepsOldFile)

@@ -144,6 +144,12 @@ TEST(DefinitionsDocumentTest, BadDocumentsLeaveTheModelUnchanged)
         Edited(QStringLiteral("ID=\"3\" Type=\"0\""), QStringLiteral("ID=\"0\" Type=\"0\"")),
         Edited(QStringLiteral("SLCode=\"49407\""), QStringLiteral("SLCode=\"x\"")),
         Edited(QStringLiteral("<RealParameterItems"), QStringLiteral("<RealItems")),
+        // A value that is no number a device could hold (single precision).
+        Edited(QStringLiteral(R"(Value="10.0")"), QStringLiteral(R"(Value="NaN")")),
+        Edited(QStringLiteral(R"(Value="10.0")"), QStringLiteral(R"(Value="Inf")")),
+        Edited(QStringLiteral(R"(Value="10.0")"), QStringLiteral(R"(Value="-INF")")),
+        Edited(QStringLiteral(R"(DefaultValue="10.0")"), QStringLiteral(R"(DefaultValue="3.5e38")")),
+        Edited(QStringLiteral(R"(Value="10.0")"), QStringLiteral(R"(Value="1e999")")),
     };
     for (int i = 0; i < bad.size(); ++i) {
         TParameterHolderV3 h;

@@ -247,6 +247,12 @@ TEST_F(ParameterFiles, PythonFixturesGiveTheirCodesAndApplyOnlyCleanLoads)
         { "comma.txt", 0, 3, 12.75f, true },
         { "point.bak", 0, 2, 9.5f, true },
         { "textcount.txt", slerr::FewerThanAnnounced, 0, 10.f, true },
+        // A parameter named twice is refused whole, not applied twice.
+        { "repeat.par", slerr::RepeatedItem, 0, 10.f, true },
+        { "repeat.csv", slerr::RepeatedItem, 0, 10.f, true },
+        { "repeat.txt", slerr::RepeatedItem, 0, 10.f, true },
+        { "toomany.par", slerr::TooManyItems, 0, 10.f, true },
+        { "toomany.csv", slerr::TooManyItems, 0, 10.f, true },
     };
     for (const Case& c : cases) {
         device.Parameters()->Clear();

@@ -109,7 +109,7 @@ TEST_F(VMTFiles, PythonFixturesAndTheirCodes)
         { "count.lin", slerr::FewerThanAnnounced, 0, {} },
         { "old.lin", 0, 3, { 0, 1.5f, 3 }, "" },
         { "comma.csv", 0, 2, { 0.5f, 2.5f }, "m3" },
-        { "semi.csv", 0, 1, { 0.5f }, "l" },
+        { "semi.csv", slerr::BadRow, 0, {} }, // "bad;line" is no point: nothing is taken
         { "latin1.csv", 0, 1, { 1 }, "Größe" },
     };
     for (const Case& c : cases) {

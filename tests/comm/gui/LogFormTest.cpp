@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,6 +87,22 @@ TEST(LogForm, RecordsOnlyWhileShown)
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("shown"));
     EXPECT_EQ(form.ListViewErrorLog()->model()->rowCount(), 1);
+}
+
+TEST(LogForm, FloodOfErrorRowsStaysBoundedAndScrollsToTheNewest)
+{
+    TLogForm form(nullptr, 0, true);
+    form.show();
+    form.ShowErrorView();
+    for (int i = 0; i < 3000; ++i)
+        form.Add_Log(QStringLiteral("FERR"), QString::number(i), LogClass_AutoByClassName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ListViewComLog()->model()->rowCount(), TComLog::kMaxRowsBeforeDrop + 1);
+    QAbstractItemModel* errors = form.ListViewErrorLog()->model();
+    ASSERT_EQ(errors->rowCount(), TComLog::kMaxErrorRowsBeforeDrop + 1);
+    EXPECT_EQ(errors->index(errors->rowCount() - 1, 2).data().toString(), QStringLiteral("2999"));
+    QScrollBar* bar = form.ListViewComLog()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST(LogForm, ListsShowColumnsAndClassColours)

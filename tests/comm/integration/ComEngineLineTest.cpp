@@ -201,7 +201,7 @@ TEST_F(ComEngineLine, AccessCodeNeverReachesTheLog)
     EXPECT_EQ(WithoutPreambles(line->Requests()[0].bytes), WithoutPreambles(kFactoryReset));
     const QStringList rows = Rows({ "STX" });
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("bf 03 0a ** ** [00] "))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("bf 03 0a ** ** [**] "))) << rows[0].toStdString();
     for (const QString& r : Rows())
         EXPECT_FALSE(r.contains(QStringLiteral("55 aa"), Qt::CaseInsensitive)) << r.toStdString();
 }

@@ -143,7 +143,8 @@ TEST_F(ModbusLine, AccessCodeInsideTheModbusFrameNeverReachesTheLog)
     EXPECT_EQ(controller->HartRequests()[0], kFactoryReset);
     const QStringList rows = Rows({ "STX" });
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_TRUE(rows[0].contains(QStringLiteral("BF 03 0A ** ** 00 "))) << rows[0].toStdString();
+    // The code, the HART check byte and the Modbus check word over them are all hidden.
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("BF 03 0A ** ** ** [** **] "))) << rows[0].toStdString();
     for (const QString& r : Rows())
         EXPECT_FALSE(r.contains(QStringLiteral("55 AA"), Qt::CaseInsensitive)) << r.toStdString();
 }

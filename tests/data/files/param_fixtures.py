@@ -80,3 +80,15 @@ text_file("textcount.txt", ["[TypeID=161]", "TAG=T", "DESCRIPTOR=D", "MESSAGE=M"
                             "P01_VALUE=1"])
 text_file("wordvalue.txt", ["[TypeID=161]", "TAG=T", "DESCRIPTOR=D", "MESSAGE=M", "RECORD_NUMBER=1",
                             "P01_VALUE=abcdef"])
+
+# A parameter named twice, in every form.
+xml_file("repeat.par", ls=comma, items=good + [(("ID", "1"), ("Type", "0"), ("Value", "99"))])
+text_file("repeat.csv", ["Parameter Identification Number;Parameter Type;Parameter Value",
+                         "P01;0;12,75", "P02;1;250", "P01;0;99"])
+text_file("repeat.txt", ["[TypeID=161]", "TAG=T", "DESCRIPTOR=D", "MESSAGE=M", "RECORD_NUMBER=3",
+                         "P01_VALUE=12,75", "P02_VALUE=250", "P01_VALUE=99"])
+# More parameters than the device's table holds (six): refused before any is built.
+many = [(("ID", str(i)), ("Type", "0"), ("Value", "1")) for i in range(1, 8)]
+xml_file("toomany.par", ls=comma, items=many)
+text_file("toomany.csv", ["Parameter Identification Number;Parameter Type;Parameter Value"]
+          + ["P%02d;0;1" % i for i in range(1, 8)])
