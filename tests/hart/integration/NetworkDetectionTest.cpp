@@ -164,6 +164,11 @@ TEST_F(Detection, ThrowingLinkDoesNotStopTheOthers)
     ASSERT_TRUE(DetectAndWait(0));
     EXPECT_EQ(goodEnds, 1);
     EXPECT_EQ(detectEnds, 1);
+    // The failure is not swallowed: the log tells what the observer threw.
+    const auto& com = log.ComRows();
+    EXPECT_TRUE(std::any_of(com.begin(), com.end(), [](const TLogRow& r) {
+        return r.Message.contains(QStringLiteral("observer failed")) && r.Class == LogClass_Warning;
+    }));
 }
 
 TEST_F(Detection, LostPortBreaksDetectionOffKeepingTheDevicesFound)
