@@ -220,7 +220,7 @@ TEST_F(LineFaultTest, DeviceAppearsAndDisappearsWhileRunning)
 TEST_F(LineFaultTest, GarbageAndPartialFramesAreDropped)
 {
     line.SetInterByteTimeoutMs(20);
-    port->Write({0x12, 0xFF, 0x34, 0x02, 0x80, 0x00}); // a frame cut short
+    port->Write({0x12, 0xFF, 0x34, 0xFF, 0xFF, 0x02, 0x80, 0x00}); // garbage, then a frame cut short
     ASSERT_TRUE(WaitFor([&] { return line.Tally().cutShort == 1; }));
     const Reply r = port->Transact(Request({0}, 0));
     EXPECT_TRUE(r.found);
