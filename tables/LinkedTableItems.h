@@ -98,7 +98,7 @@ public:
         if (value == FEnabled)
             return;
         FEnabled = value;
-        NotifyLinksThenOwn(FEventLinks, &TLink::OnEnabledStateChanged, OnEnabledStateChanged, this);
+        NotifyAll(&TLink::OnEnabledStateChanged, OnEnabledStateChanged);
     }
     void RegisterLink(TLink* aEventLink) { FEventLinks.Add(aEventLink); }
     void UnRegisterLink(TLink* aEventLink) { FEventLinks.Remove(aEventLink); }
@@ -124,12 +124,18 @@ protected:
         else
             NotifyLinksThenOwn(FEventLinks, &TLink::OnItemDel, OnItemDel, this, entry);
     }
-    void DoBeginUpdate() override { NotifyLinksThenOwn(FEventLinks, &TLink::OnBeginUpdate, OnBeginUpdate, this); }
-    void DoEndUpdate() override { NotifyLinksThenOwn(FEventLinks, &TLink::OnEndUpdate, OnEndUpdate, this); }
+    void DoBeginUpdate() override { NotifyAll(&TLink::OnBeginUpdate, OnBeginUpdate); }
+    void DoEndUpdate() override { NotifyAll(&TLink::OnEndUpdate, OnEndUpdate); }
     void DoChanged() override
     {
         if (!this->UpdateInProgress())
-            NotifyLinksThenOwn(FEventLinks, &TLink::OnChanged, OnChanged, this);
+            NotifyAll(&TLink::OnChanged, OnChanged);
+    }
+    // The plain notices belong to the link base: the typed list converts them.
+    void NotifyAll(TNotifyEvent TLink::*member, const TNotifyEvent& own)
+    {
+        FEventLinks.Notify(member, this);
+        CallNotify(own, this);
     }
 
     template <class F>
