@@ -38,7 +38,7 @@ class TMyVexloIntfSettings : public TSerialLineSettings<TMyVexloIntfLine> {
 public:
     explicit TMyVexloIntfSettings(QObject* owner = nullptr);
 
-    void Init();
+    void Init() override;
     bool Assign(const TPersistent* source) override;
 
     bool AutoBaudEnabled() const { return FAutoBaudEnabled; }
