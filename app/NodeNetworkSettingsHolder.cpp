@@ -1,23 +1,15 @@
 #include "app/NodeNetworkSettingsHolder.h"
 
 TMyVexloIntfSettings::TMyVexloIntfSettings(QObject* owner)
-    : TBasePropertyHolderToSubCommandEngine(owner)
+    : TSerialLineSettings(owner)
 {
 }
 
 void TMyVexloIntfSettings::Init()
 {
     BeginUpdate();
-    SetTimeOutTimeInMiliSec(3000);
-    SetGapTimeInMiliSec(400);
-    SetMaxRetryCount(1);
+    SetLineDefaults();
     SetAutoBaudEnabled(true);
-    SetBaudRate(9600);
-    SetCustomBaudRate(0);
-    SetParity(QSerialPort::OddParity);
-    SetStopBits(QSerialPort::OneStop);
-    SetDataBits(QSerialPort::Data8);
-    SetPort(QString());
     EndUpdate();
 }
 
@@ -25,20 +17,11 @@ bool TMyVexloIntfSettings::Assign(const TPersistent* source)
 {
     const auto* src = dynamic_cast<const TMyVexloIntfSettings*>(source);
     if (!src)
-        return TBasePropertyHolderToSubCommandEngine::Assign(source);
+        return TSerialLineSettings::Assign(source);
     if (src == this)
         return true;
-    FTimeOutTimeInMiliSec = src->FTimeOutTimeInMiliSec;
-    FGapTimeInMiliSec = src->FGapTimeInMiliSec;
-    FMaxRetryCount = src->FMaxRetryCount;
+    CopyLineFields(*src);
     FAutoBaudEnabled = src->FAutoBaudEnabled;
-    FBaudRate = src->FBaudRate;
-    FCustomBaudRate = src->FCustomBaudRate;
-    FParity = src->FParity;
-    FStopBits = src->FStopBits;
-    FDataBits = src->FDataBits;
-    FPort = src->FPort;
-    FPortAutoApplyOn = src->FPortAutoApplyOn;
     DoChanged();
     return true;
 }

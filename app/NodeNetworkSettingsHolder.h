@@ -3,6 +3,7 @@
 // and the address range detection scans. The main form keeps the defaults
 // for new networks; the add-network dialog and each node window keep copies.
 #include "comm/MyCHModbusSettings.h"
+#include "comm/SerialLineSettings.h"
 #include "core/BasePropertyHolders.h"
 #include "core/UpdateBracket.h"
 
@@ -18,50 +19,33 @@ enum TCommunicationMode {
     tComMode_TQM721VexloConnect = 3,
 };
 
-// Serial settings of the Vexlo interface.
-class TMyVexloIntfSettings : public TBasePropertyHolderToSubCommandEngine {
+// Line types and framing defaults of the Vexlo interface.
+struct TMyVexloIntfLine {
+    using Baud = int32_t;
+    using Parity = QSerialPort::Parity;
+    using Stop = QSerialPort::StopBits;
+    using Data = QSerialPort::DataBits;
+    using Retry = uint8_t;
+    static constexpr Baud kBaud = 9600;
+    static constexpr Parity kParity = QSerialPort::OddParity;
+    static constexpr Stop kStop = QSerialPort::OneStop;
+    static constexpr Data kData = QSerialPort::Data8;
+};
+
+// Serial settings of the Vexlo interface. PortAutoApplyOn is only stored:
+// applying the port is the transport's business.
+class TMyVexloIntfSettings : public TSerialLineSettings<TMyVexloIntfLine> {
 public:
     explicit TMyVexloIntfSettings(QObject* owner = nullptr);
 
     void Init() override;
     bool Assign(const TPersistent* source) override;
 
-    int32_t TimeOutTimeInMiliSec() const { return FTimeOutTimeInMiliSec; }
-    void SetTimeOutTimeInMiliSec(int32_t value) { SetField(FTimeOutTimeInMiliSec, value); }
-    int32_t GapTimeInMiliSec() const { return FGapTimeInMiliSec; }
-    void SetGapTimeInMiliSec(int32_t value) { SetField(FGapTimeInMiliSec, value); }
-    uint8_t MaxRetryCount() const { return FMaxRetryCount; }
-    void SetMaxRetryCount(uint8_t value) { SetField(FMaxRetryCount, value); }
     bool AutoBaudEnabled() const { return FAutoBaudEnabled; }
     void SetAutoBaudEnabled(bool value) { SetField(FAutoBaudEnabled, value); }
-    int32_t BaudRate() const { return FBaudRate; }
-    void SetBaudRate(int32_t value) { SetField(FBaudRate, value); }
-    int32_t CustomBaudRate() const { return FCustomBaudRate; }
-    void SetCustomBaudRate(int32_t value) { SetField(FCustomBaudRate, value); }
-    QSerialPort::Parity Parity() const { return FParity; }
-    void SetParity(QSerialPort::Parity value) { SetField(FParity, value); }
-    QSerialPort::StopBits StopBits() const { return FStopBits; }
-    void SetStopBits(QSerialPort::StopBits value) { SetField(FStopBits, value); }
-    QSerialPort::DataBits DataBits() const { return FDataBits; }
-    void SetDataBits(QSerialPort::DataBits value) { SetField(FDataBits, value); }
-    QString Port() const { return FPort; }
-    void SetPort(const QString& value) { SetField(FPort, value); }
-    // Only stored: applying the port is the transport's business.
-    bool PortAutoApplyOn() const { return FPortAutoApplyOn; }
-    void SetPortAutoApplyOn(bool value) { FPortAutoApplyOn = value; }
 
 private:
-    int32_t FTimeOutTimeInMiliSec = 3000;
-    int32_t FGapTimeInMiliSec = 400;
-    uint8_t FMaxRetryCount = 1;
     bool FAutoBaudEnabled = true;
-    int32_t FBaudRate = 9600;
-    int32_t FCustomBaudRate = 0;
-    QSerialPort::Parity FParity = QSerialPort::OddParity;
-    QSerialPort::StopBits FStopBits = QSerialPort::OneStop;
-    QSerialPort::DataBits FDataBits = QSerialPort::Data8;
-    QString FPort;
-    bool FPortAutoApplyOn = true;
 };
 
 class TNodeNetworkSettingsHolder : public TPersistent {

@@ -1,42 +1,25 @@
 #include "comm/MyCHModbusSettings.h"
 
 TMyCHModbusSettings::TMyCHModbusSettings(QObject* owner)
-    : TBasePropertyHolderToSubCommandEngine(owner)
+    : TSerialLineSettings(owner)
 {
 }
 
 void TMyCHModbusSettings::Init()
 {
     FDeviceModbusAddress = 1;
-    FTimeOutTimeInMiliSec = 3000;
-    FGapTimeInMiliSec = 400;
-    FMaxRetryCount = 1;
-    FBaudRate = br9600;
-    FCustomBaudRate = 0;
-    FParity = prOdd;
-    FStopBits = sbOneStopBit;
-    FDataBits = dbEight;
-    FPort.clear();
+    ResetLineFields();
 }
 
 bool TMyCHModbusSettings::Assign(const TPersistent* source)
 {
     const auto* src = dynamic_cast<const TMyCHModbusSettings*>(source);
     if (!src)
-        return TBasePropertyHolderToSubCommandEngine::Assign(source);
+        return TSerialLineSettings::Assign(source);
     if (src == this)
         return true;
     FDeviceModbusAddress = src->FDeviceModbusAddress;
-    FTimeOutTimeInMiliSec = src->FTimeOutTimeInMiliSec;
-    FGapTimeInMiliSec = src->FGapTimeInMiliSec;
-    FMaxRetryCount = src->FMaxRetryCount;
-    FBaudRate = src->FBaudRate;
-    FCustomBaudRate = src->FCustomBaudRate;
-    FParity = src->FParity;
-    FStopBits = src->FStopBits;
-    FDataBits = src->FDataBits;
-    FPort = src->FPort;
-    FPortAutoApplyOn = src->FPortAutoApplyOn;
+    CopyLineFields(*src);
     DoChanged();
     return true;
 }

@@ -1,13 +1,26 @@
 #pragma once
 // Settings of the HART-over-Modbus RTU link to the multichannel controller.
 #include "comm/ComPort.h"
-#include "core/BasePropertyHolders.h"
+#include "comm/SerialLineSettings.h"
 
 #include <QString>
 
 #include <cstdint>
 
-class TMyCHModbusSettings : public TBasePropertyHolderToSubCommandEngine {
+// Line types and framing defaults of the Modbus controller link.
+struct TMyCHModbusLine {
+    using Baud = TBaudRate;
+    using Parity = TParityBits;
+    using Stop = TStopBits;
+    using Data = TDataBits;
+    using Retry = int32_t;
+    static constexpr Baud kBaud = br9600;
+    static constexpr Parity kParity = prOdd;
+    static constexpr Stop kStop = sbOneStopBit;
+    static constexpr Data kData = dbEight;
+};
+
+class TMyCHModbusSettings : public TSerialLineSettings<TMyCHModbusLine> {
 public:
     explicit TMyCHModbusSettings(QObject* owner = nullptr);
 
@@ -18,40 +31,10 @@ public:
 
     uint8_t DeviceMBusAddress() const { return FDeviceModbusAddress; }
     void SetDeviceMBusAddress(uint8_t v) { SetField(FDeviceModbusAddress, v); }
-    int32_t TimeOutTimeInMiliSec() const { return FTimeOutTimeInMiliSec; }
-    void SetTimeOutTimeInMiliSec(int32_t v) { SetField(FTimeOutTimeInMiliSec, v); }
-    int32_t GapTimeInMiliSec() const { return FGapTimeInMiliSec; }
-    void SetGapTimeInMiliSec(int32_t v) { SetField(FGapTimeInMiliSec, v); }
-    int32_t MaxRetryCount() const { return FMaxRetryCount; }
-    void SetMaxRetryCount(int32_t v) { SetField(FMaxRetryCount, v); }
-    TBaudRate BaudRate() const { return FBaudRate; }
-    void SetBaudRate(TBaudRate v) { SetField(FBaudRate, v); }
-    int32_t CustomBaudRate() const { return FCustomBaudRate; }
-    void SetCustomBaudRate(int32_t v) { SetField(FCustomBaudRate, v); }
-    TParityBits Parity() const { return FParity; }
-    void SetParity(TParityBits v) { SetField(FParity, v); }
-    TStopBits StopBits() const { return FStopBits; }
-    void SetStopBits(TStopBits v) { SetField(FStopBits, v); }
-    TDataBits DataBits() const { return FDataBits; }
-    void SetDataBits(TDataBits v) { SetField(FDataBits, v); }
-    QString Port() const { return FPort; }
-    void SetPort(const QString& v) { SetField(FPort, v); }
-    bool PortAutoApplyOn() const { return FPortAutoApplyOn; }
-    void SetPortAutoApplyOn(bool v) { FPortAutoApplyOn = v; }
 
 protected:
     void Init() override;
 
 private:
     uint8_t FDeviceModbusAddress = 1;
-    int32_t FTimeOutTimeInMiliSec = 3000;
-    int32_t FGapTimeInMiliSec = 400;
-    int32_t FMaxRetryCount = 1;
-    TBaudRate FBaudRate = br9600;
-    int32_t FCustomBaudRate = 0;
-    TParityBits FParity = prOdd;
-    TStopBits FStopBits = sbOneStopBit;
-    TDataBits FDataBits = dbEight;
-    QString FPort;
-    bool FPortAutoApplyOn = true;
 };

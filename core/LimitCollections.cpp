@@ -13,33 +13,6 @@ TMyCollection::TItemFactory SwitchingFactory(bool& createEqual, TMyCollection::T
     };
 }
 
-// Shared by the value and the version limit collections.
-template <class TColl>
-void DeleteAllInOneBracket(TColl& c)
-{
-    c.BeginUpdate();
-    while (c.Count() > 0)
-        c.Delete(0);
-    c.EndUpdate();
-}
-
-template <class TColl>
-bool AnyItemCheckOn(const TColl& c)
-{
-    for (int i = 0; i < c.Count(); ++i)
-        if (c.Items(i)->LimitCheckOn())
-            return true;
-    return false;
-}
-
-template <class TItem>
-TItem* MovedTo(TItem* item, int index)
-{
-    if (item)
-        item->SetIndex(index);
-    return item;
-}
-
 QString CharText(QChar c)
 {
     return QString(c);
@@ -47,21 +20,22 @@ QString CharText(QChar c)
 
 } // namespace
 
-// ---- TBaseMaxMinEqLimitItems
+// ---- TLimitItemCollection
 
-TBaseMaxMinEqLimitItems::TBaseMaxMinEqLimitItems(TPersistent* AOwner, TItemFactory ItemClass,
-                                                 TMaxMinEqLimitValueType aValueType, TItemFactory aEqualItemClass)
+template <class TItem>
+TLimitItemCollection<TItem>::TLimitItemCollection(TPersistent* AOwner, TItemFactory ItemClass,
+                                                  TItemFactory aEqualItemClass)
     : TMyOwnedCollection(AOwner, SwitchingFactory(FCreateEqual, ItemClass, FEqualItemClass))
     , FOwnerParamItem(dynamic_cast<ILimitOwnerParamItem*>(AOwner))
-    , FMaxMinEqType(aValueType)
     , FEqualItemClass(std::move(aEqualItemClass))
 {
 }
 
-TBaseMaxMinEqLimitItem* TBaseMaxMinEqLimitItems::AddEqual()
+template <class TItem>
+TItem* TLimitItemCollection<TItem>::AddEqual()
 {
     FCreateEqual = true;
-    TBaseMaxMinEqLimitItem* item = Add();
+    TItem* item = Add();
     FCreateEqual = false;
     if (item && !item->FEqModeOn) {
         item->FEqModeOn = true;
@@ -70,19 +44,88 @@ TBaseMaxMinEqLimitItem* TBaseMaxMinEqLimitItems::AddEqual()
     return item;
 }
 
-TBaseMaxMinEqLimitItem* TBaseMaxMinEqLimitItems::InsertEqual(int index)
+template <class TItem>
+TItem* TLimitItemCollection<TItem>::InsertEqual(int index)
 {
-    return MovedTo(AddEqual(), index);
+    TItem* item = AddEqual();
+    if (item)
+        item->SetIndex(index);
+    return item;
 }
 
-void TBaseMaxMinEqLimitItems::DelAllItems()
+template <class TItem>
+void TLimitItemCollection<TItem>::DelAllItems()
 {
-    DeleteAllInOneBracket(*this);
+    BeginUpdate();
+    while (Count() > 0)
+        Delete(0);
+    EndUpdate();
 }
 
-bool TBaseMaxMinEqLimitItems::IsAnyCheckOn() const
+template <class TItem>
+bool TLimitItemCollection<TItem>::IsAnyCheckOn() const
 {
-    return AnyItemCheckOn(*this);
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->LimitCheckOn())
+            return true;
+    return false;
+}
+
+template <class TItem>
+bool TLimitItemCollection<TItem>::CopyItemsFrom(const TLimitItemCollection& src)
+{
+    Clear();
+    bool ok = true;
+    for (int i = 0; i < src.Count(); ++i)
+        ok = AddFromOtherItem(src.Items(i)) && ok;
+    return ok;
+}
+
+template <class TItem>
+bool TLimitItemCollection<TItem>::WriteItemsToXMLNode(pugi::xml_node aRoot, int aValueType) const
+{
+    if (!aRoot)
+        return false;
+    WriteInt(aRoot, "ValueType", aValueType);
+    WriteInt(aRoot, "ItemsCount", Count());
+    WriteBool(aRoot, "Modified", FModified);
+    for (int i = 0; i < Count(); ++i)
+        if (!WriteItemToXMLNode(i, aRoot.append_child("Item")))
+            return false;
+    return true;
+}
+
+template <class TItem>
+bool TLimitItemCollection<TItem>::ReadItemsFromXMLNode(pugi::xml_node aRoot, int aValueType,
+                                                       TLimitItemCollection& temp) const
+{
+    int valueType = -1, itemsCount = 0;
+    bool modified = false;
+    if (!aRoot || !ReadInt(aRoot, "ValueType", valueType) || valueType != aValueType
+        || !ReadInt(aRoot, "ItemsCount", itemsCount) || !ReadBool(aRoot, "Modified", modified))
+        return false;
+    int read = 0;
+    for (pugi::xml_node child : aRoot.children()) {
+        TItem* item = nullptr;
+        if (temp.ReadItemFromXMLNode(child, item))
+            ++read;
+    }
+    if (read != itemsCount)
+        return false;
+    temp.SetModified(modified);
+    return true;
+}
+
+template class TLimitItemCollection<TBaseMaxMinEqLimitItem>;
+template class TLimitItemCollection<TBaseVersionLimitMaxMinEqItem>;
+
+// ---- TBaseMaxMinEqLimitItems
+
+TBaseMaxMinEqLimitItems::TBaseMaxMinEqLimitItems(TPersistent* AOwner, TItemFactory ItemClass,
+                                                 TMaxMinEqLimitValueType aValueType, TItemFactory aEqualItemClass)
+    : TLimitItemCollection(AOwner, std::move(ItemClass), std::move(aEqualItemClass))
+    , FMaxMinEqType(aValueType)
+{
 }
 
 bool TBaseMaxMinEqLimitItems::AddFromOtherItem(const TBaseMaxMinEqLimitItem* aOtherItem)
@@ -123,10 +166,7 @@ bool TBaseMaxMinEqLimitItems::Assign(const TPersistent* source)
     if (src == this)
         return true;
     BeginUpdate();
-    Clear();
-    bool ok = true;
-    for (int i = 0; i < src->Count(); ++i)
-        ok = AddFromOtherItem(src->Items(i)) && ok;
+    const bool ok = CopyItemsFrom(*src);
     FLastNotInLimitsSelectedItemIndex = src->FLastNotInLimitsSelectedItemIndex;
     FSelectedDependenceValueInFloat = src->FSelectedDependenceValueInFloat;
     FSelectedDependenceValueInStr = src->FSelectedDependenceValueInStr;
@@ -325,15 +365,7 @@ bool TBaseMaxMinEqLimitItems::WriteItemToXMLNode(int index, pugi::xml_node eleme
 
 bool TBaseMaxMinEqLimitItems::AddMaxMinEqLimitItemsToXMLNode(pugi::xml_node aRoot) const
 {
-    if (!aRoot)
-        return false;
-    WriteInt(aRoot, "ValueType", FMaxMinEqType);
-    WriteInt(aRoot, "ItemsCount", Count());
-    WriteBool(aRoot, "Modified", FModified);
-    for (int i = 0; i < Count(); ++i)
-        if (!WriteItemToXMLNode(i, aRoot.append_child("Item")))
-            return false;
-    return true;
+    return WriteItemsToXMLNode(aRoot, FMaxMinEqType);
 }
 
 namespace {
@@ -461,21 +493,9 @@ std::unique_ptr<TBaseMaxMinEqLimitItems> CreateMaxMinEqLimitItems(TPersistent* A
 
 bool TBaseMaxMinEqLimitItems::GetMaxMinEqLimitItemsFromXMLNode(pugi::xml_node aRoot)
 {
-    int valueType = -1, itemsCount = 0;
-    bool modified = false;
-    if (!aRoot || !ReadInt(aRoot, "ValueType", valueType) || valueType != FMaxMinEqType
-        || !ReadInt(aRoot, "ItemsCount", itemsCount) || !ReadBool(aRoot, "Modified", modified))
-        return false;
     std::unique_ptr<TBaseMaxMinEqLimitItems> temp = CreateMaxMinEqLimitItems(this, FMaxMinEqType);
-    int read = 0;
-    for (pugi::xml_node child : aRoot.children()) {
-        TBaseMaxMinEqLimitItem* item = nullptr;
-        if (temp->ReadItemFromXMLNode(child, item))
-            ++read;
-    }
-    if (read != itemsCount)
+    if (!ReadItemsFromXMLNode(aRoot, FMaxMinEqType, *temp))
         return false;
-    temp->SetModified(modified);
     temp->FSelectedDependenceValueInFloat = FSelectedDependenceValueInFloat;
     temp->FSelectedDependenceValueInStr = FSelectedDependenceValueInStr;
     temp->FLastNotInLimitsSelectedItemIndex = FLastNotInLimitsSelectedItemIndex;
@@ -486,37 +506,8 @@ bool TBaseMaxMinEqLimitItems::GetMaxMinEqLimitItemsFromXMLNode(pugi::xml_node aR
 
 TBaseVersionLimitMaxMinEqItems::TBaseVersionLimitMaxMinEqItems(TPersistent* AOwner, TItemFactory ItemClass,
                                                                TItemFactory aEqualItemClass)
-    : TMyOwnedCollection(AOwner, SwitchingFactory(FCreateEqual, ItemClass, FEqualItemClass))
-    , FOwnerParamItem(dynamic_cast<ILimitOwnerParamItem*>(AOwner))
-    , FEqualItemClass(std::move(aEqualItemClass))
+    : TLimitItemCollection(AOwner, std::move(ItemClass), std::move(aEqualItemClass))
 {
-}
-
-TBaseVersionLimitMaxMinEqItem* TBaseVersionLimitMaxMinEqItems::AddEqual()
-{
-    FCreateEqual = true;
-    TBaseVersionLimitMaxMinEqItem* item = Add();
-    FCreateEqual = false;
-    if (item && !item->FEqModeOn) {
-        item->FEqModeOn = true;
-        item->DoChanged(false);
-    }
-    return item;
-}
-
-TBaseVersionLimitMaxMinEqItem* TBaseVersionLimitMaxMinEqItems::InsertEqual(int index)
-{
-    return MovedTo(AddEqual(), index);
-}
-
-void TBaseVersionLimitMaxMinEqItems::DelAllItems()
-{
-    DeleteAllInOneBracket(*this);
-}
-
-bool TBaseVersionLimitMaxMinEqItems::IsAnyCheckOn() const
-{
-    return AnyItemCheckOn(*this);
 }
 
 bool TBaseVersionLimitMaxMinEqItems::AddFromOtherItem(const TBaseVersionLimitMaxMinEqItem* aOtherItem)
@@ -535,10 +526,7 @@ bool TBaseVersionLimitMaxMinEqItems::Assign(const TPersistent* source)
     if (src == this)
         return true;
     BeginUpdate();
-    Clear();
-    bool ok = true;
-    for (int i = 0; i < src->Count(); ++i)
-        ok = AddFromOtherItem(src->Items(i)) && ok;
+    const bool ok = CopyItemsFrom(*src);
     EndUpdate();
     FModified = src->FModified;
     return ok;
@@ -611,15 +599,7 @@ bool TBaseVersionLimitMaxMinEqItems::WriteItemToXMLNode(int index, pugi::xml_nod
 
 bool TBaseVersionLimitMaxMinEqItems::AddMaxMinEqLimitItemsToXMLNode(pugi::xml_node aRoot) const
 {
-    if (!aRoot)
-        return false;
-    WriteInt(aRoot, "ValueType", 0);
-    WriteInt(aRoot, "ItemsCount", Count());
-    WriteBool(aRoot, "Modified", FModified);
-    for (int i = 0; i < Count(); ++i)
-        if (!WriteItemToXMLNode(i, aRoot.append_child("Item")))
-            return false;
-    return true;
+    return WriteItemsToXMLNode(aRoot, 0);
 }
 
 bool TBaseVersionLimitMaxMinEqItems::ReadItemFromXMLNode(pugi::xml_node e, TBaseVersionLimitMaxMinEqItem*& item)
@@ -663,20 +643,6 @@ bool TBaseVersionLimitMaxMinEqItems::ReadItemFromXMLNode(pugi::xml_node e, TBase
 
 bool TBaseVersionLimitMaxMinEqItems::GetMaxMinEqLimitItemsFromXMLNode(pugi::xml_node aRoot)
 {
-    int valueType = -1, itemsCount = 0;
-    bool modified = false;
-    if (!aRoot || !ReadInt(aRoot, "ValueType", valueType) || valueType != 0
-        || !ReadInt(aRoot, "ItemsCount", itemsCount) || !ReadBool(aRoot, "Modified", modified))
-        return false;
     TVersionLimitMaxMinEqItems temp(this);
-    int read = 0;
-    for (pugi::xml_node child : aRoot.children()) {
-        TBaseVersionLimitMaxMinEqItem* item = nullptr;
-        if (temp.ReadItemFromXMLNode(child, item))
-            ++read;
-    }
-    if (read != itemsCount)
-        return false;
-    temp.SetModified(modified);
-    return Assign(&temp);
+    return ReadItemsFromXMLNode(aRoot, 0, temp) && Assign(&temp);
 }

@@ -20,18 +20,58 @@ public:
     virtual void VersionLimitsChanged() = 0;
 };
 
-class TBaseMaxMinEqLimitItems : public TMyOwnedCollection {
+// What the value and the version limit collections share: the owner link,
+// the modified flag, equal-mode items, and the XML root with its items.
+template <class TItem>
+class TLimitItemCollection : public TMyOwnedCollection {
 public:
     // aEqualItemClass: the equal class of the typed collections; without it
     // AddEqual switches equal mode on an item of the item class.
-    TBaseMaxMinEqLimitItems(TPersistent* AOwner, TItemFactory ItemClass,
-                            TMaxMinEqLimitValueType aValueType = mmLvT_Float, TItemFactory aEqualItemClass = {});
+    TLimitItemCollection(TPersistent* AOwner, TItemFactory ItemClass, TItemFactory aEqualItemClass);
 
-    TMaxMinEqLimitValueType ValueType() const { return FMaxMinEqType; }
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
     ILimitOwnerParamItem* OwnerParamItem() const { return FOwnerParamItem; }
     TNotifyEvent OnChanged;
+
+    TItem* Items(int index) const { return static_cast<TItem*>(GetItem(index)); }
+    TItem* Add() { return static_cast<TItem*>(TMyOwnedCollection::Add()); }
+    TItem* AddEqual();
+    TItem* InsertEqual(int index);
+    bool DelItem(int index) { return Delete(index); }
+    void DelAllItems();
+    bool IsAnyCheckOn() const;
+    // A new item of the other item's kind, with its values.
+    virtual bool AddFromOtherItem(const TItem* aOtherItem) = 0;
+
+protected:
+    // Replaces the items by copies of src's; false when one could not be copied.
+    bool CopyItemsFrom(const TLimitItemCollection& src);
+    virtual bool WriteItemToXMLNode(int index, pugi::xml_node element) const = 0;
+    virtual bool ReadItemFromXMLNode(pugi::xml_node element, TItem*& item) = 0;
+    void DoChanged() override { CallNotify(OnChanged, this); }
+    // The root's ValueType, ItemsCount and Modified, then one "Item" per item.
+    bool WriteItemsToXMLNode(pugi::xml_node aRoot, int aValueType) const;
+    // Reads the root's items into temp (empty, of this collection's class);
+    // false unless the root is of aValueType and every counted item was read.
+    bool ReadItemsFromXMLNode(pugi::xml_node aRoot, int aValueType, TLimitItemCollection& temp) const;
+
+    bool FModified = false;
+    ILimitOwnerParamItem* FOwnerParamItem;
+    TItemFactory FEqualItemClass;
+    bool FCreateEqual = false;
+};
+
+// Both are built once, in LimitCollections.cpp.
+extern template class TLimitItemCollection<TBaseMaxMinEqLimitItem>;
+extern template class TLimitItemCollection<TBaseVersionLimitMaxMinEqItem>;
+
+class TBaseMaxMinEqLimitItems : public TLimitItemCollection<TBaseMaxMinEqLimitItem> {
+public:
+    TBaseMaxMinEqLimitItems(TPersistent* AOwner, TItemFactory ItemClass,
+                            TMaxMinEqLimitValueType aValueType = mmLvT_Float, TItemFactory aEqualItemClass = {});
+
+    TMaxMinEqLimitValueType ValueType() const { return FMaxMinEqType; }
 
     double SelectedDependenceValueInFloat() const { return FSelectedDependenceValueInFloat; }
     void SetSelectedDependenceValueInFloat(double value);
@@ -40,15 +80,8 @@ public:
     int LastNotInLimitsSelectedLimitItemIndex() const { return FLastNotInLimitsSelectedItemIndex; }
     TBaseMaxMinEqLimitItem* LastNotInLimitsSelectedLimitItem() const { return Items(FLastNotInLimitsSelectedItemIndex); }
 
-    TBaseMaxMinEqLimitItem* Items(int index) const { return static_cast<TBaseMaxMinEqLimitItem*>(GetItem(index)); }
-    TBaseMaxMinEqLimitItem* Add() { return static_cast<TBaseMaxMinEqLimitItem*>(TMyOwnedCollection::Add()); }
     TBaseMaxMinEqLimitItem* Insert(int index) { return static_cast<TBaseMaxMinEqLimitItem*>(TMyOwnedCollection::Insert(index)); }
-    TBaseMaxMinEqLimitItem* AddEqual();
-    TBaseMaxMinEqLimitItem* InsertEqual(int index);
-    bool DelItem(int index) { return Delete(index); }
-    void DelAllItems();
-    bool IsAnyCheckOn() const;
-    bool AddFromOtherItem(const TBaseMaxMinEqLimitItem* aOtherItem);
+    bool AddFromOtherItem(const TBaseMaxMinEqLimitItem* aOtherItem) override;
     bool Assign(const TPersistent* source) override;
 
     // Numeric collections: any switched-on item admits (V, U); see the dependence passes.
@@ -65,10 +98,9 @@ public:
     void Update(TMyCollectionItem* item) override;
 
 protected:
-    virtual bool WriteItemToXMLNode(int index, pugi::xml_node element) const;
-    virtual bool ReadItemFromXMLNode(pugi::xml_node element, TBaseMaxMinEqLimitItem*& item);
+    bool WriteItemToXMLNode(int index, pugi::xml_node element) const override;
+    bool ReadItemFromXMLNode(pugi::xml_node element, TBaseMaxMinEqLimitItem*& item) override;
     void Notify(TMyCollectionItem* item, TCollectionNotification action) override;
-    void DoChanged() override { CallNotify(OnChanged, this); }
 
 private:
     bool DependenceModeInForce() const;
@@ -78,14 +110,10 @@ private:
     bool FirstLimit(FFirst first) const;
     void AnnounceChanged();
 
-    bool FModified = false;
-    ILimitOwnerParamItem* FOwnerParamItem;
     TMaxMinEqLimitValueType FMaxMinEqType;
     double FSelectedDependenceValueInFloat = -1;
     QString FSelectedDependenceValueInStr = QStringLiteral("-1");
     int FLastNotInLimitsSelectedItemIndex = -1;
-    TItemFactory FEqualItemClass;
-    bool FCreateEqual = false;
 };
 
 // Typed value limit collections.
@@ -118,26 +146,11 @@ using TStringParamMaxMinEqLimitItems =
 // A new value limit collection of the class that matches the value type.
 std::unique_ptr<TBaseMaxMinEqLimitItems> CreateMaxMinEqLimitItems(TPersistent* AOwner, TMaxMinEqLimitValueType aType);
 
-class TBaseVersionLimitMaxMinEqItems : public TMyOwnedCollection {
+class TBaseVersionLimitMaxMinEqItems : public TLimitItemCollection<TBaseVersionLimitMaxMinEqItem> {
 public:
     TBaseVersionLimitMaxMinEqItems(TPersistent* AOwner, TItemFactory ItemClass, TItemFactory aEqualItemClass = {});
 
-    bool Modified() const { return FModified; }
-    void SetModified(bool value) { FModified = value; }
-    ILimitOwnerParamItem* OwnerParamItem() const { return FOwnerParamItem; }
-    TNotifyEvent OnChanged;
-
-    TBaseVersionLimitMaxMinEqItem* Items(int index) const
-    {
-        return static_cast<TBaseVersionLimitMaxMinEqItem*>(GetItem(index));
-    }
-    TBaseVersionLimitMaxMinEqItem* Add() { return static_cast<TBaseVersionLimitMaxMinEqItem*>(TMyOwnedCollection::Add()); }
-    TBaseVersionLimitMaxMinEqItem* AddEqual();
-    TBaseVersionLimitMaxMinEqItem* InsertEqual(int index);
-    bool DelItem(int index) { return Delete(index); }
-    void DelAllItems();
-    bool IsAnyCheckOn() const;
-    bool AddFromOtherItem(const TBaseVersionLimitMaxMinEqItem* aOtherItem);
+    bool AddFromOtherItem(const TBaseVersionLimitMaxMinEqItem* aOtherItem) override;
     bool Assign(const TPersistent* source) override;
 
     // Empty: every version; holding items of which none is switched on: none.
@@ -150,19 +163,13 @@ public:
     void Update(TMyCollectionItem* item) override;
 
 protected:
-    virtual bool WriteItemToXMLNode(int index, pugi::xml_node element) const;
-    virtual bool ReadItemFromXMLNode(pugi::xml_node element, TBaseVersionLimitMaxMinEqItem*& item);
+    bool WriteItemToXMLNode(int index, pugi::xml_node element) const override;
+    bool ReadItemFromXMLNode(pugi::xml_node element, TBaseVersionLimitMaxMinEqItem*& item) override;
     void Notify(TMyCollectionItem* item, TCollectionNotification action) override;
-    void DoChanged() override { CallNotify(OnChanged, this); }
 
 private:
     bool Scan(uint32_t aValue, bool editable);
     void AnnounceChanged();
-
-    bool FModified = false;
-    ILimitOwnerParamItem* FOwnerParamItem;
-    TItemFactory FEqualItemClass;
-    bool FCreateEqual = false;
 };
 
 class TVersionLimitMaxMinEqItems : public TBaseVersionLimitMaxMinEqItems {

@@ -86,6 +86,8 @@ protected:
 
 private:
     friend class TBaseMaxMinEqLimitItems;
+    template <class>
+    friend class TLimitItemCollection;
 };
 
 // Numeric bounds, held as doubles whatever the item's value type.

@@ -51,6 +51,8 @@ protected:
 
 private:
     friend class TBaseVersionLimitMaxMinEqItems;
+    template <class>
+    friend class TLimitItemCollection;
 };
 
 class TNumTypeVersionLimitMaxMinItem : public TBaseVersionLimitMaxMinEqItem {

@@ -1,9 +1,9 @@
 #include "hart/BaseHARTNetwork.h"
-
 #include "hart/DevGeneric.h"
 #include "hart/HARTNetwork.h"
 #include "core/HARTDeviceCodes.h"
 
+#include <QDebug>
 #include <QTimer>
 
 namespace {
@@ -149,6 +149,15 @@ void TBaseHARTNetwork::Log(const QString& tag, const QString& text, TLogClassTyp
 {
     if (FComEngine && FComEngine->LogForm())
         FComEngine->LogForm()->Add_Log(tag, text, type);
+}
+
+void TBaseHARTNetwork::LogObserverFailure(const QString& what) const
+{
+    const QString text = QStringLiteral("An observer of the network failed: %1").arg(what);
+    if (FComEngine && FComEngine->LogForm())
+        Log(QStringLiteral("WARNING"), text, LogClass_Warning);
+    else
+        qWarning().noquote() << text;
 }
 
 void TBaseHARTNetwork::LogProcessedAnswer(TComError result, THART_Generic* engine)
@@ -602,10 +611,7 @@ void TBaseHARTNetwork::DetectNextAddress()
         bool enabled = true;
         FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
             if (enabled && link->OnDeviceSearchingCancel) {
-                try {
-                    link->OnDeviceSearchingCancel(this, uint8_t(DeviceCount()), enabled);
-                } catch (...) {
-                }
+                CallObserver([&] { link->OnDeviceSearchingCancel(this, uint8_t(DeviceCount()), enabled); });
             }
         });
         if (OnDetectCancelByUserEnabled)

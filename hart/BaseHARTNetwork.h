@@ -10,6 +10,7 @@
 #include "hart/HARTNetworkTyp.h"
 
 #include <QPointer>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,19 @@ private:
     void DispatchError(const QString& text, bool bySend);
     bool SendFrame(THART_Generic* engine);
     void LogProcessedAnswer(TComError result, THART_Generic* engine);
+    // Calls one observer; what it throws is logged and the notice goes on.
+    template <class F>
+    void CallObserver(F&& call) const
+    {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            LogObserverFailure(QString::fromUtf8(e.what()));
+        } catch (...) {
+            LogObserverFailure(QStringLiteral("unknown error"));
+        }
+    }
+    void LogObserverFailure(const QString& what) const;
     // Raises on every link in order, each call guarded, then on the network's own handler.
     template <class TEv, class... Args>
     void RaiseGuarded(TEv THARTNetworkEventLinks::*member, const TEv& own, const Args&... args)
@@ -199,10 +213,7 @@ private:
             if (!(link->*member))
                 return;
             // One observer's failure must not keep the others from hearing of it.
-            try {
-                (link->*member)(this, args...);
-            } catch (...) {
-            }
+            CallObserver([&] { (link->*member)(this, args...); });
         });
         if (own)
             own(this, args...);

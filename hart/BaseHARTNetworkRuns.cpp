@@ -376,19 +376,11 @@ void TBaseHARTNetwork::SingleRunEnd(bool ProgressEnd_EndError)
         e->ClearBatchList();
     FSingleRunStatus = FSystemStatus;
     FSingleRunEndError = ProgressEnd_EndError;
-    if (OnOneDeviceCMDEnd) {
-        try {
-            OnOneDeviceCMDEnd(this, ProgressEnd_EndError);
-        } catch (...) {
-        }
-    }
+    if (OnOneDeviceCMDEnd)
+        CallObserver([&] { OnOneDeviceCMDEnd(this, ProgressEnd_EndError); });
     FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
-        if (!link->OnOneDeviceCMDEnd)
-            return;
-        try {
-            link->OnOneDeviceCMDEnd(this, ProgressEnd_EndError);
-        } catch (...) {
-        }
+        if (link->OnOneDeviceCMDEnd)
+            CallObserver([&] { link->OnOneDeviceCMDEnd(this, ProgressEnd_EndError); });
     });
     if (ProgressEnd_EndError && e && SendRemoteLeave(e))
         return;

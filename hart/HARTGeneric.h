@@ -323,6 +323,16 @@ protected:
     virtual int DecodeReply(uint16_t cmd);
     // A reply with at least minData data bytes: DoChange, true.
     bool Accept(int minData);
+    // The same after store has decoded the reply's data bytes.
+    template <class FStore>
+    bool Accept(int minData, FStore store)
+    {
+        if (!HasData(minData))
+            return false;
+        store(D());
+        DoChange();
+        return true;
+    }
     bool HasData(int minData) const { return FDataCount >= minData; }
     const uint8_t* D() const { return FInboundFrame.data(); }
     // Float at data offset; a NaN reads as 0 and clears valid.
@@ -361,6 +371,8 @@ private:
     THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
     // Decodes into the measured-value block inside one bracket, marking it valid.
     bool StoreMeasured(int minData, const std::function<void()>& store);
+    // Sizes the slot list to count and lets fill set it inside one bracket.
+    bool FillSlots(int minData, int count, const std::function<void(TDevSlotItemsHolder&, TDevSlotItems&)>& fill);
     void StoreDynamicVar(int unitOffset, int valueOffset, int minData, int which);
     void SetDateFromReply(int day, int month, int year);
     void StatisticsBracket(const std::function<void()>& change);

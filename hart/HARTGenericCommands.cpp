@@ -440,16 +440,28 @@ bool THART_Generic::Process_WRPOLLADDR()
 
 bool THART_Generic::Process_ReadDynamicVariableClassifications()
 {
-    if (!HasData(6))
+    return Accept(6, [&](const uint8_t* d) {
+        FDynamicVariableClassifications = { d[2], d[3], d[4], d[5] };
+        FMeasBlock->BeginUpdate();
+        FMeasBlock->SetPVClass(d[2]);
+        FMeasBlock->SetSVClass(d[3]);
+        FMeasBlock->SetTVClass(d[4]);
+        FMeasBlock->SetQVClass(d[5]);
+        FMeasBlock->EndUpdate();
+    });
+}
+
+bool THART_Generic::FillSlots(int minData, int count,
+                              const std::function<void(TDevSlotItemsHolder&, TDevSlotItems&)>& fill)
+{
+    auto* holder = dynamic_cast<TDevSlotItemsHolder*>(FDevSlotItemsHolder.get());
+    if (!HasData(minData) || !holder)
         return false;
-    const uint8_t* d = D();
-    FDynamicVariableClassifications = { d[2], d[3], d[4], d[5] };
-    FMeasBlock->BeginUpdate();
-    FMeasBlock->SetPVClass(d[2]);
-    FMeasBlock->SetSVClass(d[3]);
-    FMeasBlock->SetTVClass(d[4]);
-    FMeasBlock->SetQVClass(d[5]);
-    FMeasBlock->EndUpdate();
+    TDevSlotItems& slotList = *holder->SlotItems();
+    slotList.BeginUpdate();
+    slotList.SetItemsSize(count);
+    fill(*holder, slotList);
+    slotList.EndUpdate();
     DoChange();
     return true;
 }
@@ -457,62 +469,42 @@ bool THART_Generic::Process_ReadDynamicVariableClassifications()
 bool THART_Generic::Process_ReadDeviceVariablesWithStatus()
 {
     const int count = FRequestedByteCntAtRdDevVarWStatus;
-    if (!HasData(8 * count + 7))
-        return false;
-    auto* holder = dynamic_cast<TDevSlotItemsHolder*>(FDevSlotItemsHolder.get());
-    if (!holder)
-        return false;
-    const uint8_t* d = D();
-    TDevSlotItems& slotList = *holder->SlotItems();
-    const uint32_t stamp = SwapLong(d + 3 + 8 * count);
-    const TDateTime now = NowDateTime();
-    slotList.BeginUpdate();
-    slotList.SetItemsSize(count);
-    holder->SetExtendedDeviceStatus(d[2]);
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* s = d + 3 + 8 * i;
-        StoreSlotReading(*slotList.GetItem(i),
-                         { s[0], s[1], s[2], s[7], GetDim(s[2]), SwapFloat(s + 3), stamp, &now });
-    }
-    slotList.EndUpdate();
-    DoChange();
-    return true;
+    return FillSlots(8 * count + 7, count, [&](TDevSlotItemsHolder& holder, TDevSlotItems& slotList) {
+        const uint8_t* d = D();
+        const uint32_t stamp = SwapLong(d + 3 + 8 * count);
+        const TDateTime now = NowDateTime();
+        holder.SetExtendedDeviceStatus(d[2]);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* s = d + 3 + 8 * i;
+            StoreSlotReading(*slotList.GetItem(i),
+                             { s[0], s[1], s[2], s[7], GetDim(s[2]), SwapFloat(s + 3), stamp, &now });
+        }
+    });
 }
 
 bool THART_Generic::Process_RDTRANSMVARS()
 {
-    if (!HasData(8))
-        return false;
-    auto* holder = dynamic_cast<TDevSlotItemsHolder*>(FDevSlotItemsHolder.get());
-    if (!holder)
-        return false;
-    const uint8_t* d = D();
-    TDevSlotItems& slotList = *holder->SlotItems();
-    slotList.BeginUpdate();
-    slotList.SetItemsSize(FRequestedByteCntAtCmd33);
-    for (int i = 0; i < slotList.Count(); ++i)
-        slotList.GetItem(i)->SetEnabled(false);
-    for (int i = 0; i < 4; ++i) {
-        const int first = 2 + 6 * i;
-        TDevSlotItem* slot = slotList.GetItem(i);
-        if (!slot || !HasData(first + 6))
-            continue;
-        StoreSlotReading(*slot, { d[first], 0, d[first + 1], 0, GetDim(d[first + 1]), SwapFloat(d + first + 2) });
-    }
-    slotList.EndUpdate();
-    DoChange();
-    return true;
+    return FillSlots(8, FRequestedByteCntAtCmd33, [&](TDevSlotItemsHolder&, TDevSlotItems& slotList) {
+        const uint8_t* d = D();
+        for (int i = 0; i < slotList.Count(); ++i)
+            slotList.GetItem(i)->SetEnabled(false);
+        for (int i = 0; i < 4; ++i) {
+            const int first = 2 + 6 * i;
+            TDevSlotItem* slot = slotList.GetItem(i);
+            if (!slot || !HasData(first + 6))
+                continue;
+            StoreSlotReading(*slot, { d[first], 0, d[first + 1], 0, GetDim(d[first + 1]), SwapFloat(d + first + 2) });
+        }
+    });
 }
 
 bool THART_Generic::Process_RDMESSAGE()
 {
-    if (!HasData(26))
-        return false;
-    SetMessage(TrimRightSpaces(PackedASCIIToStr(D() + 2, 24)));
-    if (FReadCmd000SuccessfullOk)
-        FReadCmd000MsgRdSuccessfull = true;
-    DoChange();
-    return true;
+    return Accept(26, [&](const uint8_t* d) {
+        SetMessage(TrimRightSpaces(PackedASCIIToStr(d + 2, 24)));
+        if (FReadCmd000SuccessfullOk)
+            FReadCmd000MsgRdSuccessfull = true;
+    });
 }
 
 void THART_Generic::SetDateFromReply(int day, int month, int year)
@@ -523,92 +515,75 @@ void THART_Generic::SetDateFromReply(int day, int month, int year)
 
 bool THART_Generic::Process_RDTAGDESCDATE()
 {
-    if (!HasData(23))
-        return false;
-    const uint8_t* d = D();
-    SetTag(TrimRightSpaces(PackedASCIIToStr(d + 2, 6)));
-    SetDescriptor(TrimRightSpaces(PackedASCIIToStr(d + 8, 12)));
-    SetDateFromReply(d[20], d[21], d[22] + 1900);
-    if (FReadCmd000SuccessfullOk)
-        FReadCmd000TagDateRdSuccessfull = true;
-    DoChange();
-    return true;
+    return Accept(23, [&](const uint8_t* d) {
+        SetTag(TrimRightSpaces(PackedASCIIToStr(d + 2, 6)));
+        SetDescriptor(TrimRightSpaces(PackedASCIIToStr(d + 8, 12)));
+        SetDateFromReply(d[20], d[21], d[22] + 1900);
+        if (FReadCmd000SuccessfullOk)
+            FReadCmd000TagDateRdSuccessfull = true;
+    });
 }
 
 bool THART_Generic::Process_RDPVSENSORINFO()
 {
-    if (!HasData(18))
-        return false;
-    const uint8_t* d = D();
-    FSensorInfo.SerNum = Swap24(d + 2);
-    FSensorInfo.UnitLimitSpan = GetDim(d[5]);
-    FSensorInfo.UpperSensorLimit = DataFloat(6);
-    FSensorInfo.LowerSensorLimit = DataFloat(10);
-    FSensorInfo.Minimumspan = DataFloat(14);
-    DoChange();
-    return true;
+    return Accept(18, [&](const uint8_t* d) {
+        FSensorInfo.SerNum = Swap24(d + 2);
+        FSensorInfo.UnitLimitSpan = GetDim(d[5]);
+        FSensorInfo.UpperSensorLimit = DataFloat(6);
+        FSensorInfo.LowerSensorLimit = DataFloat(10);
+        FSensorInfo.Minimumspan = DataFloat(14);
+    });
 }
 
 bool THART_Generic::Process_RDPVOUTPUTINFO()
 {
-    if (!HasData(19))
-        return false;
-    const uint8_t* d = D();
-    FOutputInfo.AlarmSelectCode = d[2];
-    FOutputInfo.TransferFuntionCode = d[3];
-    FOutputInfo.PVrangeUnitCode = d[4];
-    FOutputInfo.PVrangeUnit = GetDim(d[4]);
-    FOutputInfo.UpperRangeValue = DataFloat(5);
-    FOutputInfo.LowerRangeValue = DataFloat(9);
-    FOutputInfo.Damping = DataFloat(13);
-    FOutputInfo.WriteProtectCode = d[17];
-    FOutputInfo.PrivateLabelCode = d[18];
-    // The revision-7 flags byte is read only when the reply carries it.
-    FOutputInfo.PVAnalogChannelFlags = IsHARTRev7OrAbove() && HasData(20) ? d[19] : 0;
-    FDamping = FOutputInfo.Damping;
-    DoChange();
-    return true;
+    return Accept(19, [&](const uint8_t* d) {
+        FOutputInfo.AlarmSelectCode = d[2];
+        FOutputInfo.TransferFuntionCode = d[3];
+        FOutputInfo.PVrangeUnitCode = d[4];
+        FOutputInfo.PVrangeUnit = GetDim(d[4]);
+        FOutputInfo.UpperRangeValue = DataFloat(5);
+        FOutputInfo.LowerRangeValue = DataFloat(9);
+        FOutputInfo.Damping = DataFloat(13);
+        FOutputInfo.WriteProtectCode = d[17];
+        FOutputInfo.PrivateLabelCode = d[18];
+        // The revision-7 flags byte is read only when the reply carries it.
+        FOutputInfo.PVAnalogChannelFlags = IsHARTRev7OrAbove() && HasData(20) ? d[19] : 0;
+        FDamping = FOutputInfo.Damping;
+    });
 }
 
 bool THART_Generic::Process_RDFINALASSNUM()
 {
-    if (!HasData(5))
-        return false;
-    SetFinalAssemblyNumber(Swap24(D() + 2));
-    DoChange();
-    return true;
+    return Accept(5, [&](const uint8_t* d) {
+        SetFinalAssemblyNumber(Swap24(d + 2));
+    });
 }
 
 bool THART_Generic::Process_ReadLongTag()
 {
-    if (!HasData(34))
-        return false;
-    QString tag;
-    for (int i = 0; i < kLongTagChars; ++i)
-        tag += QChar(D()[2 + i]);
-    FDeviceIdentificationData->SetLongTag(TrimRightZeros(tag));
-    DoChange();
-    return true;
+    return Accept(34, [&](const uint8_t* d) {
+        QString tag;
+        for (int i = 0; i < kLongTagChars; ++i)
+            tag += QChar(d[2 + i]);
+        FDeviceIdentificationData->SetLongTag(TrimRightZeros(tag));
+    });
 }
 
 bool THART_Generic::Process_WRDAMPINGVALUE()
 {
-    if (!HasData(6))
-        return false;
-    FDamping = DataFloat(2);
-    DoChange();
-    return true;
+    return Accept(6, [&](const uint8_t*) {
+        FDamping = DataFloat(2);
+    });
 }
 
 bool THART_Generic::Process_WRPVRANGEVALUE()
 {
-    if (!HasData(11))
-        return false;
-    FPVRangeValue.RangeUnitCode = D()[2];
-    FPVRangeValue.Upper = DataFloat(3);
-    FPVRangeValue.Lower = DataFloat(7);
-    DoChange();
-    return true;
+    return Accept(11, [&](const uint8_t* d) {
+        FPVRangeValue.RangeUnitCode = d[2];
+        FPVRangeValue.Upper = DataFloat(3);
+        FPVRangeValue.Lower = DataFloat(7);
+    });
 }
 
 bool THART_Generic::Process_RESETCONFCHFLAG()
@@ -635,59 +610,51 @@ bool THART_Generic::Process_ENTEREXITFIXCURR()
 
 bool THART_Generic::Process_READADDITIONALTRANSMITTERSTATUS()
 {
-    if (!HasData(2))
-        return false;
-    TBaseStatusAndErrorHolder& holder = *FAdditionalTransmitterStatus;
-    const int statusBytes = std::min(FDataCount - 2, kAdditionalStatusMaxBytes);
-    holder.BeginUpdate();
-    holder.InitValues();
-    for (int i = 0; i < statusBytes; ++i)
-        holder.SetValueAndIncUsedByteNum(i, D()[2 + i]);
-    holder.SetUsedOn(true);
-    holder.EndUpdate();
-    DoChange();
-    return true;
+    return Accept(2, [&](const uint8_t* d) {
+        TBaseStatusAndErrorHolder& holder = *FAdditionalTransmitterStatus;
+        const int statusBytes = std::min(FDataCount - 2, kAdditionalStatusMaxBytes);
+        holder.BeginUpdate();
+        holder.InitValues();
+        for (int i = 0; i < statusBytes; ++i)
+            holder.SetValueAndIncUsedByteNum(i, d[2 + i]);
+        holder.SetUsedOn(true);
+        holder.EndUpdate();
+    });
 }
 
 bool THART_Generic::Process_RDDYNAMICVARASSIGN()
 {
-    if (!HasData(2))
-        return false;
-    const uint8_t* d = D();
-    THART_RdDynamicVariableAssigments& a = FDynamicVariableAssigments;
-    FDynamicVariableAssigmentsByteNum = 0;
-    uint8_t* codes[4] = { &a.PV_VarCode, &a.SV_VarCode, &a.TV_VarCode, &a.TH_VarCode };
-    for (int i = 0; i < 4; ++i) {
-        if (HasData(3 + i)) {
-            *codes[i] = d[2 + i];
-            FDynamicVariableAssigmentsByteNum = uint8_t(i + 1);
-        } else if (i > 0) {
-            *codes[i] = 0;
+    return Accept(2, [&](const uint8_t* d) {
+        THART_RdDynamicVariableAssigments& a = FDynamicVariableAssigments;
+        FDynamicVariableAssigmentsByteNum = 0;
+        uint8_t* codes[4] = { &a.PV_VarCode, &a.SV_VarCode, &a.TV_VarCode, &a.TH_VarCode };
+        for (int i = 0; i < 4; ++i) {
+            if (HasData(3 + i)) {
+                *codes[i] = d[2 + i];
+                FDynamicVariableAssigmentsByteNum = uint8_t(i + 1);
+            } else if (i > 0) {
+                *codes[i] = 0;
+            }
         }
-    }
-    DoChange();
-    return true;
+    });
 }
 
 bool THART_Generic::Process_RDTRANSMITTERVARINFO()
 {
-    if (!HasData(23))
-        return false;
-    const uint8_t* d = D();
-    THART_RdTransmitterVarInfoDelphi& v = FTransmitterVarInfo;
-    v.TransVarCode = d[2];
-    v.TransSerNum = Swap24(d + 3);
-    v.TransVarLimitUnits = d[6];
-    v.TransVarUpperLimit = DataFloat(7);
-    v.TransVarLowerLimit = DataFloat(11);
-    v.TransVarDampingVal = DataFloat(15);
-    v.TransVarMinSpanVal = DataFloat(19);
-    // Revision-7 fields only as far as the reply carries them.
-    const bool rev7 = IsHARTRev7OrAbove();
-    v.DeviceVariableClassificationCode = rev7 && HasData(24) ? d[23] : 0;
-    v.DeviceVariableFamilyCode = rev7 && HasData(25) ? d[24] : 0;
-    v.DeviceVariableAcquisitionPeriod = rev7 && HasData(29) ? SwapLong(d + 25) : 0;
-    v.DeviceVariableProperties = rev7 && HasData(30) ? d[29] : 0;
-    DoChange();
-    return true;
+    return Accept(23, [&](const uint8_t* d) {
+        THART_RdTransmitterVarInfoDelphi& v = FTransmitterVarInfo;
+        v.TransVarCode = d[2];
+        v.TransSerNum = Swap24(d + 3);
+        v.TransVarLimitUnits = d[6];
+        v.TransVarUpperLimit = DataFloat(7);
+        v.TransVarLowerLimit = DataFloat(11);
+        v.TransVarDampingVal = DataFloat(15);
+        v.TransVarMinSpanVal = DataFloat(19);
+        // Revision-7 fields only as far as the reply carries them.
+        const bool rev7 = IsHARTRev7OrAbove();
+        v.DeviceVariableClassificationCode = rev7 && HasData(24) ? d[23] : 0;
+        v.DeviceVariableFamilyCode = rev7 && HasData(25) ? d[24] : 0;
+        v.DeviceVariableAcquisitionPeriod = rev7 && HasData(29) ? SwapLong(d + 25) : 0;
+        v.DeviceVariableProperties = rev7 && HasData(30) ? d[29] : 0;
+    });
 }

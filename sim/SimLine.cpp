@@ -274,8 +274,10 @@ void SimLine::Run()
                 due.push_back(std::move(m_actions.begin()->second));
                 m_actions.erase(m_actions.begin());
             }
-            if (m_peer->HasPartialInput() && now - m_lastInput >= std::chrono::milliseconds(m_interByteTimeoutMs))
+            if (m_peer->HasPartialInput() && now - m_lastInput >= std::chrono::milliseconds(m_interByteTimeoutMs)) {
                 m_peer->ResetInput();
+                ++m_tally.cutShort;
+            }
         }
         for (auto& a : due)
             a();

@@ -30,6 +30,7 @@ struct FaultSettings {
 struct FaultTally {
     int damaged = 0;
     int dropped = 0;
+    int cutShort = 0; // unfinished requests dropped after the inter-byte time-out
 };
 
 // One request frame the line received, or one reply it sent.

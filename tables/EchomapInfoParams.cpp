@@ -8,7 +8,7 @@
 // ---------------------------------------------------------------- entry
 
 TEchoMapInfoParamItem::TEchoMapInfoParamItem(TMyCollection* collection)
-    : TBaseItem(collection)
+    : TLinkedTableItem(collection)
 {
     TEchoMapInfoParamItem::Init();
     FParamItemLink.OnValueChanged = [this](TObject*) { DoValueChanged(); };
@@ -28,33 +28,9 @@ void TEchoMapInfoParamItem::SetParamItem(TEchoMapBoundParam* v)
         v->RegisterLink(&FParamItemLink);
 }
 
-void TEchoMapInfoParamItem::BeforeDestroy()
-{
-    TBaseItem::BeforeDestroy();
-    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnBeforeDestroy, this);
-}
-
-void TEchoMapInfoParamItem::DoValidChanged()
-{
-    TBaseItem::DoValidChanged();
-    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnValidChanged, this);
-}
-
-void TEchoMapInfoParamItem::DoBeginUpdate()
-{
-    TBaseItem::DoBeginUpdate();
-    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnBeginUpdate, this);
-}
-
-void TEchoMapInfoParamItem::DoEndUpdate()
-{
-    TBaseItem::DoEndUpdate();
-    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnEndUpdate, this);
-}
-
 void TEchoMapInfoParamItem::Init()
 {
-    TBaseItem::Init();
+    TLinkedTableItem::Init();
     FSecurityLevel = 0xC0FF;
     FUsedOn = true;
     FParamItemNID = -1;
@@ -107,23 +83,11 @@ void TEchoMapInfoParamItem::SetValueValid(bool v)
 void TEchoMapInfoParamItem::DoValueChanged()
 {
     FParamValueChanged = true;
-    TBaseItem::DoValueChanged();
-    FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnValueChanged, this);
+    TLinkedTableItem::DoValueChanged();
 }
 
-void TEchoMapInfoParamItem::DoChanged(bool allItems)
+void TEchoMapInfoParamItem::SelectionChanged()
 {
-    TBaseItem::DoChanged(allItems);
-    if (!UpdateInProgress())
-        FEventLinkList.Notify(&TEchomapInfoParamItemEventLink::OnChanged, this);
-}
-
-void TEchoMapInfoParamItem::SetSelected(bool v)
-{
-    if (v == FSelected)
-        return;
-    FSelected = v;
-    DoChanged(false);
     if (auto* list = dynamic_cast<TEchoMapInfoParamItems*>(Collection()))
         list->DoSelectedItem(this);
 }
@@ -310,13 +274,13 @@ bool TEchoMapInfoParamItem::AssignTo(TPersistent* dest) const
         // The target binds within its own parameter model, never to ours.
         d->ReBind();
     }
-    return TBaseItem::AssignTo(dest);
+    return TLinkedTableItem::AssignTo(dest);
 }
 
 // ---------------------------------------------------------------- list
 
 TEchoMapInfoParamItems::TEchoMapInfoParamItems(TPersistent* owner)
-    : TTypedCollection<TEchoMapInfoParamItem, TBaseItems>(owner, MakeItemFactory<TEchoMapInfoParamItem>())
+    : TLinkedTableItems(owner)
 {
 }
 
@@ -416,58 +380,9 @@ bool TEchoMapInfoParamItems::SetAndChangeCaptionValue(int32_t aParamItemNumberID
     return item;
 }
 
-void TEchoMapInfoParamItems::SetEnabled(bool v)
-{
-    if (v == FEnabled)
-        return;
-    FEnabled = v;
-    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnEnabledStateChanged, this);
-    CallNotify(OnEnabledStateChanged, this);
-}
-
-void TEchoMapInfoParamItems::NotifyItem(TEchoMapInfoParamItemNotify TEchoMapInfoParamItemsEventLink::*member,
-                                        const TEchoMapInfoParamItemNotify& own, TEchoMapInfoParamItem* item)
-{
-    FEventLinks.ForEach([&](TEchoMapInfoParamItemsEventLink* l) {
-        if (l->*member)
-            (l->*member)(this, item);
-    });
-    if (own)
-        own(this, item);
-}
-
 void TEchoMapInfoParamItems::DoSelectedItem(TEchoMapInfoParamItem* item)
 {
-    NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemSelected, OnItemSelected, item);
-}
-
-void TEchoMapInfoParamItems::Notify(TMyCollectionItem* item, TCollectionNotification action)
-{
-    auto* entry = static_cast<TEchoMapInfoParamItem*>(item);
-    if (action == TCollectionNotification::cnAdded)
-        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemAdd, OnItemAdd, entry);
-    else
-        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemDel, OnItemDel, entry);
-}
-
-void TEchoMapInfoParamItems::Update(TMyCollectionItem* item)
-{
-    if (item)
-        NotifyItem(&TEchoMapInfoParamItemsEventLink::OnItemChanged, OnItemChanged,
-                   static_cast<TEchoMapInfoParamItem*>(item));
-    TTypedCollection::Update(item);
-}
-
-void TEchoMapInfoParamItems::DoBeginUpdate()
-{
-    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnBeginUpdate, this);
-    CallNotify(OnBeginUpdate, this);
-}
-
-void TEchoMapInfoParamItems::DoEndUpdate()
-{
-    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnEndUpdate, this);
-    CallNotify(OnEndUpdate, this);
+    NotifyLinksThenOwn(FEventLinks, &TEchoMapInfoParamItemsEventLink::OnItemSelected, OnItemSelected, this, item);
 }
 
 TEchoMapInfoParamItem* TEchoMapInfoParamItems::FindItemByParamNumberID(int32_t aParamNumberID) const
@@ -511,10 +426,7 @@ bool TEchoMapInfoParamItems::SetValueTo(int32_t aParamNumberID, const QString& a
 
 void TEchoMapInfoParamItems::SetAllUsedOnState(bool aAllUsedOn)
 {
-    BeginUpdate();
-    for (int i = 0; i < Count(); ++i)
-        GetItem(i)->SetUsedOn(aAllUsedOn);
-    EndUpdate();
+    ForEachItem([&](TEchoMapInfoParamItem* p) { p->SetUsedOn(aAllUsedOn); });
 }
 
 int TEchoMapInfoParamItems::GetUsedOnItemCount() const
@@ -575,21 +487,6 @@ void TEchoMapInfoParamItems::SetAllSelectedToDownloadStateTo(int32_t aGroupID, b
     });
 }
 
-void TEchoMapInfoParamItems::SelectAll()
-{
-    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(true); });
-}
-
-void TEchoMapInfoParamItems::DeSelectAll()
-{
-    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(false); });
-}
-
-void TEchoMapInfoParamItems::SelectInvert()
-{
-    ForAll(false, [](TEchoMapInfoParamItem* p) { p->SetSelected(!p->Selected()); });
-}
-
 void TEchoMapInfoParamItems::SetValueValidStateAll(int32_t aGroupID, bool aValidState)
 {
     ForUsed([&](TEchoMapInfoParamItem* p) {
@@ -602,7 +499,7 @@ bool TEchoMapInfoParamItems::Assign(const TPersistent* Source)
 {
     const auto* src = dynamic_cast<const TEchoMapInfoParamItems*>(Source);
     if (!src)
-        return TTypedCollection::Assign(Source);
+        return TLinkedTableItems::Assign(Source);
     if (src == this)
         return true;
     BeginUpdate();
@@ -613,14 +510,6 @@ bool TEchoMapInfoParamItems::Assign(const TPersistent* Source)
         AddFromOtherItem(src->GetItem(i));
     EndUpdate();
     return true;
-}
-
-void TEchoMapInfoParamItems::DoChanged()
-{
-    if (UpdateInProgress())
-        return;
-    FEventLinks.Notify(&TEchoMapInfoParamItemsEventLink::OnChanged, this);
-    CallNotify(OnChanged, this);
 }
 
 // ---------------------------------------------------------------- parameters object

@@ -10,6 +10,7 @@
 #include "core/BaseTableHolder.h"
 #include "core/ParamTypeAccessHelpers.h"
 #include "core/ParameterItemsPHV3.h" // TParamDigitSType
+#include "tables/LinkedTableItems.h"
 
 #include <QString>
 #include <functional>
@@ -53,7 +54,7 @@ public:
     using TBaseItemEventLink::TBaseItemEventLink;
 };
 
-class TEchoMapInfoParamItem : public TBaseItem {
+class TEchoMapInfoParamItem : public TLinkedTableItem<TEchomapInfoParamItemEventLink> {
 public:
     explicit TEchoMapInfoParamItem(TMyCollection* collection);
     ~TEchoMapInfoParamItem() override;
@@ -78,8 +79,6 @@ public:
     void SetChecked(bool v) { Set(FChecked, v); }
     bool UplDwnChecked() const { return FUplDwlChecked; }
     void SetUplDwnChecked(bool v) { Set(FUplDwlChecked, v); }
-    bool Selected() const { return FSelected; }
-    void SetSelected(bool v);
     int32_t GroupID() const { return FGroupID; }
     void SetGroupID(int32_t v) { Set(FGroupID, v); }
     bool SelectedToDownload() const { return FSelectedToDownload; }
@@ -111,19 +110,13 @@ public:
     bool IsReadableMe(uint16_t aUserLevel) const { return IsVisibleMe(aUserLevel) && IsReadAccess(); }
     bool IsWriteableMe(uint16_t aUserLevel) const { return IsEditableMe(aUserLevel) && IsWriteAccess(); }
     QString ShortName() const;
-    void DoChanged(bool allItems) override;
-    void RegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Add(l); }
-    void UnRegisterLink(TEchomapInfoParamItemEventLink* l) { FEventLinkList.Remove(l); }
 
 protected:
     QString GetDisplayName() const override;
     bool AssignTo(TPersistent* dest) const override;
     void Init() override;
-    void BeforeDestroy() override;
     void DoValueChanged() override;
-    void DoValidChanged() override;
-    void DoBeginUpdate() override;
-    void DoEndUpdate() override;
+    void SelectionChanged() override;
 
 private:
     bool HasAccess(uint16_t aUserLevel, uint16_t bits) const;
@@ -147,7 +140,6 @@ private:
     bool FUsedOn = true;
     bool FChecked = false;
     bool FUplDwlChecked = false;
-    bool FSelected = false;
     int32_t FParamItemNID = -1;
     TParamDigitSType FParamItemDigit = pdst_NotSegmented;
     int32_t FGroupID = -1;
@@ -161,7 +153,6 @@ private:
     bool FParamValueValid = false;
     bool FParamValueChanged = false;
     bool FSelectedToDownload = false;
-    TEventLinkList<TEchomapInfoParamItemEventLink> FEventLinkList;
 };
 
 class TEchoMapInfoParameters;
@@ -178,24 +169,10 @@ public:
     TNotifyEvent OnUserSecurityLevelChanged;
 };
 
-class TEchoMapInfoParamItems : public TTypedCollection<TEchoMapInfoParamItem, TBaseItems> {
+class TEchoMapInfoParamItems : public TLinkedTableItems<TEchoMapInfoParamItem, TEchoMapInfoParamItemsEventLink> {
 public:
     explicit TEchoMapInfoParamItems(TPersistent* owner = nullptr);
 
-    TNotifyEvent OnChanged;
-    TNotifyEvent OnEnabledStateChanged;
-    TNotifyEvent OnBeginUpdate;
-    TNotifyEvent OnEndUpdate;
-    TEchoMapInfoParamItemNotify OnItemChanged;
-    TEchoMapInfoParamItemNotify OnItemAdd;
-    TEchoMapInfoParamItemNotify OnItemDel;
-    TEchoMapInfoParamItemNotify OnItemSelected;
-    TDuplicates Duplicates() const { return FDuplicates; }
-    void SetDuplicates(TDuplicates v) { FDuplicates = v; }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool v);
-    void RegisterLink(TEchoMapInfoParamItemsEventLink* l) { FEventLinks.Add(l); }
-    void UnRegisterLink(TEchoMapInfoParamItemsEventLink* l) { FEventLinks.Remove(l); }
     const TEventLinkList<TEchoMapInfoParamItemsEventLink>& EventLinks() const { return FEventLinks; }
     void DoSelectedItem(TEchoMapInfoParamItem* item);
     TEchoMapInfoParameters* Parameters() const;
@@ -228,34 +205,18 @@ public:
     void DwnlUplCheckedInvert();
     void SetValueValidStateAll(int32_t aGroupID, bool aValidState);
     void SetAllSelectedToDownloadStateTo(int32_t aGroupID, bool aNewSelectedToDownloadState);
-    // Every item, used or not.
-    void SelectAll();
-    void DeSelectAll();
-    void SelectInvert();
     bool Assign(const TPersistent* Source) override;
-    void Update(TMyCollectionItem* item) override;
-
-protected:
-    void Notify(TMyCollectionItem* item, TCollectionNotification action) override;
-    void DoBeginUpdate() override;
-    void DoEndUpdate() override;
-    void DoChanged() override;
 
 private:
-    void NotifyItem(TEchoMapInfoParamItemNotify TEchoMapInfoParamItemsEventLink::*member,
-                    const TEchoMapInfoParamItemNotify& own, TEchoMapInfoParamItem* item);
     bool Admits(int32_t nid, TParamDigitSType digit) const;
     template <class F>
-    void ForAll(bool usedOnly, F fn)
+    void ForUsed(F fn)
     {
-        BeginUpdate();
-        for (int i = 0; i < Count(); ++i)
-            if (!usedOnly || GetItem(i)->UsedOn())
-                fn(GetItem(i));
-        EndUpdate();
+        ForEachItem([&](TEchoMapInfoParamItem* p) {
+            if (p->UsedOn())
+                fn(p);
+        });
     }
-    template <class F>
-    void ForUsed(F fn) { ForAll(true, fn); }
     template <class P>
     int CountUsed(P pred) const
     {
@@ -264,10 +225,6 @@ private:
             n += GetItem(i)->UsedOn() && pred(GetItem(i)) ? 1 : 0;
         return n;
     }
-
-    TEventLinkList<TEchoMapInfoParamItemsEventLink> FEventLinks;
-    TDuplicates FDuplicates = dupIgnore;
-    bool FEnabled = true;
 };
 
 class TEchoMapInfoParameters : public TMyComponent {

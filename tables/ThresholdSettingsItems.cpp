@@ -7,7 +7,7 @@
 // ---------------------------------------------------------------- point
 
 TThresholdSettingsItem::TThresholdSettingsItem(TMyCollection* collection)
-    : TBaseItem(collection)
+    : TLinkedTableItem(collection)
 {
     TThresholdSettingsItem::Init();
 }
@@ -16,7 +16,7 @@ TThresholdSettingsItem::~TThresholdSettingsItem() = default;
 
 void TThresholdSettingsItem::Init()
 {
-    TBaseItem::Init();
+    TLinkedTableItem::Init();
     FTag = -1;
     FTSItemID = -1;
     FEnabled = false;
@@ -52,12 +52,8 @@ void TThresholdSettingsItem::SetEnabled(bool v)
     FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnEnabledStateChanged, this);
 }
 
-void TThresholdSettingsItem::SetSelected(bool v)
+void TThresholdSettingsItem::SelectionChanged()
 {
-    if (v == FSelected)
-        return;
-    FSelected = v;
-    DoChanged(false);
     if (auto* list = dynamic_cast<TThresholdSettingsItems*>(Collection()))
         list->ItemSelected(this);
 }
@@ -73,44 +69,6 @@ bool TThresholdSettingsItem::SelfCheckValidityAndSetValidityTo(bool aSetValidVal
     if (aTruncTo)
         DoChanged(false);
     return result;
-}
-
-void TThresholdSettingsItem::DoChanged(bool allItems)
-{
-    TBaseItem::DoChanged(allItems);
-    if (!UpdateInProgress())
-        FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnChanged, this);
-}
-
-void TThresholdSettingsItem::BeforeDestroy()
-{
-    TBaseItem::BeforeDestroy();
-    // Map points linked to this one drop their link here.
-    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnBeforeDestroy, this);
-}
-
-void TThresholdSettingsItem::DoValueChanged()
-{
-    TBaseItem::DoValueChanged();
-    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnValueChanged, this);
-}
-
-void TThresholdSettingsItem::DoValidChanged()
-{
-    TBaseItem::DoValidChanged();
-    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnValidChanged, this);
-}
-
-void TThresholdSettingsItem::DoBeginUpdate()
-{
-    TBaseItem::DoBeginUpdate();
-    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnBeginUpdate, this);
-}
-
-void TThresholdSettingsItem::DoEndUpdate()
-{
-    TBaseItem::DoEndUpdate();
-    FEventLinkList.Notify(&TThresholdSettingsItemEventLink::OnEndUpdate, this);
 }
 
 bool TThresholdSettingsItem::AssignTo(TPersistent* dest) const
@@ -146,19 +104,19 @@ bool TThresholdSettingsItem::AssignTo(TPersistent* dest) const
         d->DistValueLimit = DistValueLimit;
         d->DistWidthValueLimit = DistWidthValueLimit;
     }
-    return TBaseItem::AssignTo(dest);
+    return TLinkedTableItem::AssignTo(dest);
 }
 
 // ---------------------------------------------------------------- list
 
 TThresholdSettingsItems::TThresholdSettingsItems(TPersistent* owner)
-    : TTypedCollection<TThresholdSettingsItem, TBaseItems>(owner, MakeItemFactory<TThresholdSettingsItem>())
+    : TLinkedTableItems(owner)
 {
 }
 
 TThresholdSettingsItem* TThresholdSettingsItems::Add()
 {
-    return IsItemAddingEnabled() ? TTypedCollection::Add() : nullptr;
+    return IsItemAddingEnabled() ? TLinkedTableItems::Add() : nullptr;
 }
 
 bool TThresholdSettingsItems::AddFromOtherItem(const TThresholdSettingsItem* aOtherItem)
@@ -177,7 +135,7 @@ bool TThresholdSettingsItems::CopyFromOtherItem(const TThresholdSettingsItem* aO
 
 bool TThresholdSettingsItems::Delete(int aIndex)
 {
-    return !IsMinimalSize() && TTypedCollection::Delete(aIndex);
+    return !IsMinimalSize() && TLinkedTableItems::Delete(aIndex);
 }
 
 void TThresholdSettingsItems::DelAllItems()
@@ -264,14 +222,6 @@ bool TThresholdSettingsItems::InitNewItem(TThresholdSettingsItem* item)
     return true;
 }
 
-void TThresholdSettingsItems::SetEnabled(bool value)
-{
-    if (value == FEnabled)
-        return;
-    FEnabled = value;
-    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnEnabledStateChanged, OnEnabledStateChanged, this);
-}
-
 bool TThresholdSettingsItems::AdmitsID(int32_t aTSItemID) const
 {
     if (FDuplicates == dupAccept || Count() == 0 || !FoundItemByTSItemID(aTSItemID))
@@ -348,12 +298,9 @@ bool TThresholdSettingsItems::IsUsedItemCountMax() const
     return Count() > 0;
 }
 
-void TThresholdSettingsItems::SetAllItemModifyState(bool aValue) { ForEachInBracket([&](auto* p) { p->SetModified(aValue); }); }
-void TThresholdSettingsItems::SetAllItemDownloadedOkState(bool aValue) { ForEachInBracket([&](auto* p) { p->SetDownloadedOk(aValue); }); }
-void TThresholdSettingsItems::SetAllItemLocked(bool aValue) { ForEachInBracket([&](auto* p) { p->SetLocked(aValue); }); }
-void TThresholdSettingsItems::SelectAll() { ForEachInBracket([](auto* p) { p->SetSelected(true); }); }
-void TThresholdSettingsItems::DeSelectAll() { ForEachInBracket([](auto* p) { p->SetSelected(false); }); }
-void TThresholdSettingsItems::SelectInvert() { ForEachInBracket([](auto* p) { p->SetSelected(!p->Selected()); }); }
+void TThresholdSettingsItems::SetAllItemModifyState(bool aValue) { ForEachItem([&](auto* p) { p->SetModified(aValue); }); }
+void TThresholdSettingsItems::SetAllItemDownloadedOkState(bool aValue) { ForEachItem([&](auto* p) { p->SetDownloadedOk(aValue); }); }
+void TThresholdSettingsItems::SetAllItemLocked(bool aValue) { ForEachItem([&](auto* p) { p->SetLocked(aValue); }); }
 
 bool TThresholdSettingsItems::SetValues(TThresholdSettingsItem* item, bool byID, uint16_t aADCValue,
                                         uint16_t aDevADCValue, uint16_t aDistCoarse, uint16_t aWidthCoarse,
@@ -496,7 +443,7 @@ void TThresholdSettingsItems::SetAllItemADCOffsetValueTo(int32_t aNewOffsetValue
 {
     if (Count() == 0)
         return;
-    ForEachInBracket([&](TThresholdSettingsItem* p) {
+    ForEachItem([&](TThresholdSettingsItem* p) {
         if (!aOnlyEnabled || p->Enabled())
             p->SetADCOffset(aNewOffsetValue);
     });
@@ -507,7 +454,7 @@ int TThresholdSettingsItems::CompareItems(const TMyCollectionItem* a, const TMyC
     const auto* pa = dynamic_cast<const TThresholdSettingsItem*>(a);
     const auto* pb = dynamic_cast<const TThresholdSettingsItem*>(b);
     if (!pa || !pb)
-        return TTypedCollection::CompareItems(a, b);
+        return TLinkedTableItems::CompareItems(a, b);
     if (pa->ValueOkValid() && pb->ValueOkValid())
         return int(pa->DistCoarse()) - int(pb->DistCoarse());
     if (pa->ValueOkValid() != pb->ValueOkValid())
@@ -519,7 +466,7 @@ bool TThresholdSettingsItems::Assign(const TPersistent* Source)
 {
     const auto* src = dynamic_cast<const TThresholdSettingsItems*>(Source);
     if (!src)
-        return TTypedCollection::Assign(Source);
+        return TLinkedTableItems::Assign(Source);
     if (src == this)
         return true;
     BeginUpdate();
@@ -535,42 +482,10 @@ bool TThresholdSettingsItems::Assign(const TPersistent* Source)
     return true;
 }
 
-void TThresholdSettingsItems::Notify(TMyCollectionItem* item, TCollectionNotification action)
-{
-    auto* point = static_cast<TThresholdSettingsItem*>(item);
-    if (action == TCollectionNotification::cnAdded)
-        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemAdd, OnItemAdd, this, point);
-    else
-        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemDel, OnItemDel, this, point);
-}
-
-void TThresholdSettingsItems::Update(TMyCollectionItem* item)
-{
-    if (auto* point = static_cast<TThresholdSettingsItem*>(item))
-        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnItemChanged, OnItemChanged, this, point);
-    TTypedCollection::Update(item);
-}
-
 void TThresholdSettingsItems::ItemSelected(TThresholdSettingsItem* item)
 {
     if (item)
         NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnSelectedItem, OnItemSelected, this, item);
-}
-
-void TThresholdSettingsItems::DoBeginUpdate()
-{
-    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnBeginUpdate, OnBeginUpdate, this);
-}
-
-void TThresholdSettingsItems::DoEndUpdate()
-{
-    NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnEndUpdate, OnEndUpdate, this);
-}
-
-void TThresholdSettingsItems::DoChanged()
-{
-    if (!UpdateInProgress())
-        NotifyLinksThenOwn(FEventLinks, &TThresholdSettingsItemsEventLink::OnChanged, OnChanged, this);
 }
 
 // ---------------------------------------------------------------- component

@@ -4,6 +4,7 @@
 // points of one threshold and the component that writes it as an XML block.
 #include "core/BaseItem.h"
 #include "tables/EchoListItems.h"
+#include "tables/LinkedTableItems.h"
 
 #include <pugixml.hpp>
 
@@ -39,7 +40,7 @@ struct TThresholdLimit {
     }
 };
 
-class TThresholdSettingsItem : public TBaseItem {
+class TThresholdSettingsItem : public TLinkedTableItem<TThresholdSettingsItemEventLink> {
 public:
     explicit TThresholdSettingsItem(TMyCollection* collection);
     ~TThresholdSettingsItem() override;
@@ -56,8 +57,6 @@ public:
     void SetModified(bool v) { Set(FModified, v); }
     bool DownloadedOk() const { return FDownloadedOk; }
     void SetDownloadedOk(bool v) { Set(FDownloadedOk, v); }
-    bool Selected() const { return FSelected; }
-    void SetSelected(bool v);
     bool Locked() const { return FLockedOn; }
     void SetLocked(bool v) { Set(FLockedOn, v); }
     uint16_t ADCValue() const { return FADC_Value; }
@@ -108,19 +107,11 @@ public:
     bool SelfCheckValidityAndSetValidityTo(bool aSetValidValue, bool aTruncTo);
     uint16_t GetAdcValueWithOffset() const { return uint16_t(FADC_Value + uint16_t(FADC_OffsetValue)); }
     uint16_t GetAdcValueWithoutOffset() const { return uint16_t(FADC_Value - uint16_t(FADC_OffsetValue)); }
-    void RegisterLink(TThresholdSettingsItemEventLink* aEventLink) { FEventLinkList.Add(aEventLink); }
-    void UnRegisterLink(TThresholdSettingsItemEventLink* aEventLink) { FEventLinkList.Remove(aEventLink); }
-
-    void DoChanged(bool allItems) override;
 
 protected:
     bool AssignTo(TPersistent* dest) const override;
     void Init() override;
-    void BeforeDestroy() override;
-    void DoValueChanged() override;
-    void DoValidChanged() override;
-    void DoBeginUpdate() override;
-    void DoEndUpdate() override;
+    void SelectionChanged() override;
 
 private:
     template <class T>
@@ -140,14 +131,12 @@ private:
         DoChanged(false);
     }
 
-    TEventLinkList<TThresholdSettingsItemEventLink> FEventLinkList;
     int32_t FTag = -1;
     int32_t FTSItemID = -1;
     bool FEnabled = false;
     QString FCaptionName;
     bool FModified = false;
     bool FDownloadedOk = false;
-    bool FSelected = false;
     bool FLockedOn = false;
     uint16_t FADC_Value = 0;
     uint16_t FDevADC_Value = 0;
@@ -185,18 +174,9 @@ public:
     TThresholdSettingsItemsItemSelectedEvent OnSelectedItem;
 };
 
-class TThresholdSettingsItems : public TTypedCollection<TThresholdSettingsItem, TBaseItems> {
+class TThresholdSettingsItems : public TLinkedTableItems<TThresholdSettingsItem, TThresholdSettingsItemsEventLink> {
 public:
     explicit TThresholdSettingsItems(TPersistent* owner = nullptr);
-
-    TNotifyEvent OnEnabledStateChanged;
-    TThresholdSettingsItemsItemChangedEvent OnItemChanged;
-    TThresholdSettingsItemsItemChangedEvent OnItemAdd;
-    TThresholdSettingsItemsItemDelEvent OnItemDel;
-    TThresholdSettingsItemsItemSelectedEvent OnItemSelected;
-    TNotifyEvent OnBeginUpdate;
-    TNotifyEvent OnEndUpdate;
-    TNotifyEvent OnChanged;
 
     TThresholdSettingsItem* StartPoint() const { return GetItem(0); }
     TThresholdSettingsItem* MidPoint() const { return GetItem(1); }
@@ -222,10 +202,6 @@ public:
     void SetMinItemCount(int32_t value);
     int ItemCountSize() const { return Count(); }
     void SetItemCountSize(int n);
-    TDuplicates Duplicates() const { return FDuplicates; }
-    void SetDuplicates(TDuplicates v) { FDuplicates = v; }
-    bool Enabled() const { return FEnabled; }
-    virtual void SetEnabled(bool value);
 
     TThresholdSettingsItem* AddNewItem(int32_t aTSItemID, bool aEnabled, const QString& aCaptionName, int32_t aThGroupID);
     TThresholdSettingsItem* InsertNewItem(int aIndex, int32_t aTSItemID, bool aEnabled, const QString& aCaptionName,
@@ -238,9 +214,6 @@ public:
     void SetAllItemModifyState(bool aValue);
     void SetAllItemDownloadedOkState(bool aValue);
     void SetAllItemLocked(bool aValue);
-    void SelectAll();
-    void DeSelectAll();
-    void SelectInvert();
     bool SetTHItemValuesTo(int32_t aTSItemID, uint16_t aADCValue, uint16_t aDevADCValue, uint16_t aDistCoarse,
                            uint16_t aWidthCoarse, double aDistValue, uint8_t aDistValueUnitCode,
                            const QString& aDistValueUnitStr, double aDistWidthValue, bool aValueValid, bool aEnabled,
@@ -264,18 +237,10 @@ public:
                                                double aDistValue);
     void SetAllItemADCOffsetValueTo(int32_t aNewOffsetValue, bool aOnlyEnabled);
 
-    void RegisterLink(TThresholdSettingsItemsEventLink* aEventLink) { FEventLinks.Add(aEventLink); }
-    void UnRegisterLink(TThresholdSettingsItemsEventLink* aEventLink) { FEventLinks.Remove(aEventLink); }
-
     bool Assign(const TPersistent* Source) override;
-    void Update(TMyCollectionItem* item) override;
     virtual void ItemSelected(TThresholdSettingsItem* item);
 
 protected:
-    void Notify(TMyCollectionItem* item, TCollectionNotification action) override;
-    void DoBeginUpdate() override;
-    void DoEndUpdate() override;
-    void DoChanged() override;
     int CompareItems(const TMyCollectionItem* a, const TMyCollectionItem* b) const override;
     virtual bool InitNewItem(TThresholdSettingsItem* item);
 
@@ -287,21 +252,10 @@ private:
                    uint16_t aDistCoarse, uint16_t aWidthCoarse, double aDistValue, uint8_t aDistValueUnitCode,
                    const QString& aDistValueUnitStr, double aDistWidthValue, bool aValueValid, bool aEnabled,
                    int32_t aADCOffsetValue);
-    template <class F>
-    void ForEachInBracket(F fn)
-    {
-        BeginUpdate();
-        for (int i = 0; i < Count(); ++i)
-            fn(GetItem(i));
-        EndUpdate();
-    }
 
-    TEventLinkList<TThresholdSettingsItemsEventLink> FEventLinks;
     int32_t FItemMaxCount = -1;
     int32_t FItemMinCount = -1;
     bool FItemAddingEnabled = true;
-    TDuplicates FDuplicates = dupIgnore;
-    bool FEnabled = true;
 };
 
 class TThresholdSettings : public TMyComponent {

@@ -2,12 +2,25 @@
 #include "SimTestLink.h"
 
 #include <cerrno>
+#include <functional>
 #include <thread>
 
 using namespace simtest;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Checks pred every few milliseconds until it holds; false after the bound.
+bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds bound = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
 
 class LineFaultTest : public LineFixture {
 protected:
@@ -196,7 +209,7 @@ TEST_F(LineFaultTest, DeviceAppearsAndDisappearsWhileRunning)
     second->SetPresent(false);
     EXPECT_FALSE(port->Transact(Request({1}, 0), 120).found);
     line.ScheduleAfter(20ms, [d = second] { d->SetPresent(true); });
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(WaitFor([&] { return second->Present(); }));
     const Reply back = port->Transact(Request({1}, 0));
     ASSERT_TRUE(back.found);
     EXPECT_EQ(back.status & 0x20, 0x20) << "a device that appears has just been powered up";
@@ -206,9 +219,9 @@ TEST_F(LineFaultTest, DeviceAppearsAndDisappearsWhileRunning)
 
 TEST_F(LineFaultTest, GarbageAndPartialFramesAreDropped)
 {
-    port->Write({0x12, 0xFF, 0x34, 0x02, 0x80, 0x00}); // a frame cut short
     line.SetInterByteTimeoutMs(20);
-    std::this_thread::sleep_for(60ms);
+    port->Write({0x12, 0xFF, 0x34, 0xFF, 0xFF, 0x02, 0x80, 0x00}); // garbage, then a frame cut short
+    ASSERT_TRUE(WaitFor([&] { return line.Tally().cutShort == 1; }));
     const Reply r = port->Transact(Request({0}, 0));
     EXPECT_TRUE(r.found);
     Bytes burst = {0xFF, 0xFF, 0x01, 0x80, 0x01, 0x00, 0x00}; // a burst frame, not a request

@@ -16,6 +16,10 @@ namespace {
 // Factory reset (191) to the short address 0: mode 0x0A, access code 0x55AA.
 const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
 
+constexpr int kAnswerMs = 1000;
+// For a silent line or an answer held back well beyond it.
+constexpr int kShortAnswerMs = 120;
+
 class ComEngineLine : public LineFixture {
 protected:
     void SetUp() override
@@ -25,7 +29,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLine(hart));
         engine.SetComMode(tComM_SerialPort);
         engine.SetPort(SlavePath());
-        engine.SetWaitTimeout(120);
+        // Generous: on a loaded machine an answer may take long, and a late one
+        // would add a retry to the requests the tests count. Tests of silence
+        // and of late answers set short times themselves.
+        engine.SetWaitTimeout(kAnswerMs);
         engine.SetGapTime(30);
         ASSERT_NO_FATAL_FAILURE(OpenEngine());
     }
@@ -55,6 +62,7 @@ TEST_F(ComEngineLine, SilentDeviceGetsTheRetriesThenNoAnswer)
     sim::FaultSettings f;
     f.silentCount = -1;
     line->SetFaults(f);
+    engine.SetWaitTimeout(kShortAnswerMs);
     engine.SetMaxRetryCount(2);
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
@@ -92,6 +100,7 @@ TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
     sim::FaultSettings f;
     f.answerDelayMs = 300;
     line->SetFaults(f);
+    engine.SetWaitTimeout(kShortAnswerMs);
     engine.SetMaxRetryCount(0);
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
@@ -107,6 +116,7 @@ TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
 
     // The line is usable again.
     line->SetFaults({});
+    engine.SetWaitTimeout(kAnswerMs);
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
 }
@@ -117,22 +127,30 @@ TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
     f.answerDelayMs = 250;
     f.noiseBytes = 1100;
     line->SetFaults(f);
+    engine.SetWaitTimeout(kShortAnswerMs);
     engine.SetMaxRetryCount(0);
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
     ASSERT_TRUE(RunUntil([&] { return !line->Replies().empty(); }));
-    RunFor(400);
+    const QString prefix = QStringLiteral("WARNING:Undefined Receive activity! Received InputFrame: ");
+    auto bytesIn = [&](const QString& w) {
+        return static_cast<int>(w.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    };
+    auto logged = [&] {
+        int n = 0;
+        for (const QString& w : Rows({ "WARNING" }))
+            n += bytesIn(w);
+        return n;
+    };
+    const int replyBytes = static_cast<int>(line->Replies()[0].bytes.size());
+    ASSERT_TRUE(RunUntil([&] { return logged() >= replyBytes; }, 10000));
     const QStringList warnings = Rows({ "WARNING" });
     ASSERT_EQ(warnings.size(), 2);
-    int logged = 0;
     for (const QString& w : warnings) {
-        const QString prefix = QStringLiteral("WARNING:Undefined Receive activity! Received InputFrame: ");
         ASSERT_TRUE(w.startsWith(prefix));
-        const int bytes = static_cast<int>(w.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
-        EXPECT_LE(bytes, kComBufferSize);
-        logged += bytes;
+        EXPECT_LE(bytesIn(w), kComBufferSize);
     }
-    EXPECT_EQ(logged, static_cast<int>(line->Replies()[0].bytes.size()));
+    EXPECT_EQ(logged(), replyBytes);
 }
 
 TEST_F(ComEngineLine, OverlongAnswerRestartsTheBufferWithoutOverflow)

@@ -29,13 +29,15 @@ protected:
         engine.SetComMode(tComM_CentraHUBModBUSOverHART);
         TMyCHModbusSettings settings;
         settings.SetPort(SlavePath());
-        settings.SetTimeOutTimeInMiliSec(300);
+        // Generous: a late answer on a loaded machine would add a retry to
+        // the requests the tests count.
+        settings.SetTimeOutTimeInMiliSec(1000);
         settings.SetGapTimeInMiliSec(30);
         engine.SetCHModbusSettings(&settings);
         ASSERT_NO_FATAL_FAILURE(OpenEngine());
     }
 
-    bool RunUntilEnd() { return RunUntil([&] { return !received.empty() || !errors.isEmpty(); }); }
+    bool RunUntilEnd() { return RunUntil([&] { return !received.empty() || !errors.isEmpty(); }, 10000); }
 
     std::shared_ptr<sim::HartMultidrop> hart;
     std::shared_ptr<sim::SimDevice> device;

@@ -59,7 +59,7 @@ protected:
         port.OnLogMsg = [this](TObject*, const QString& tag, const QString& text, int32_t) {
             log << tag + QLatin1Char(':') + text;
         };
-        ASSERT_TRUE(port.Open());
+        ASSERT_TRUE(port.Open()) << port.LastOpenErrorText().toStdString();
     }
     void TearDown() override
     {

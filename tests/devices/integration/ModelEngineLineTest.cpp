@@ -54,7 +54,7 @@ TEST_F(P350LineTest, SimulationStartsAndEndsWithTheStoredSettings)
 {
     size_t from = SeenCount();
     ASSERT_TRUE(engine.PrepareEnterExitSimulationMode(1, 10, 2.0f, 6.0f, 5));
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     std::vector<LineRequest> seen = SeenSince(from);
     EXPECT_EQ(Commands(seen), (std::vector<int> { 130, 180, 130, 128, 48 }));
     const LineRequest* start = Find(seen, 180);
@@ -67,7 +67,7 @@ TEST_F(P350LineTest, SimulationStartsAndEndsWithTheStoredSettings)
 
     from = SeenCount();
     ASSERT_TRUE(engine.PrepareExitSimulationMode());
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     seen = SeenSince(from);
     const LineRequest* stop = Find(seen, 180);
     ASSERT_NE(stop, nullptr);
@@ -81,7 +81,7 @@ TEST_F(P350LineTest, SimulationStartsAndEndsWithTheStoredSettings)
 TEST_F(P350LineTest, IdentificationReadsBasicTableAndFirmware)
 {
     engine.PrepareIdentBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     const TDeviceFactoryIDTablesDataHolder& h = *engine.FactoryIDTables();
     EXPECT_TRUE(h.Valid());
     EXPECT_EQ(h.P96WValue(), uint16_t(line.Device->Param(96).value));
@@ -101,7 +101,7 @@ TEST_F(P350LineTest, TextTablesAreReadAfterTheParametersUntilHeld)
     engine.PrepareParamReadBatch();
     engine.AddBatchTo_GetInfosAfterParamRDBatch();
     size_t from = SeenCount();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     const std::vector<LineRequest> seen = SeenSince(from);
     const LineRequest* read = Find(seen, 170);
     ASSERT_NE(read, nullptr);
@@ -113,7 +113,7 @@ TEST_F(P350LineTest, TextTablesAreReadAfterTheParametersUntilHeld)
     engine.PrepareParamReadBatch();
     engine.AddBatchTo_GetInfosAfterParamRDBatch();
     from = SeenCount();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     const std::vector<LineRequest> again = SeenSince(from);
     EXPECT_EQ(Find(again, 170), nullptr);
 }
@@ -122,18 +122,18 @@ TEST_F(P350LineTest, FactoryTextWriteAndByteTables)
 {
     engine.FactoryIDTables()->SetSensorSerialNumber(QStringLiteral("SENSOR-0123456789"));
     ASSERT_TRUE(engine.PrepareWrFactoryIDTables(FactIDBit(tFactIDTable_SensorSerialNumber), false));
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     EXPECT_EQ(line.Device->FactoryText(8), "SENSOR-012345678");
     EXPECT_EQ(engine.DeviceIdentData()->DeviceSensorSerialNumber(), QStringLiteral("SENSOR-012345678"));
     EXPECT_EQ(line.Device->RemoteMode(), 0);
 
     ASSERT_TRUE(engine.PrepareRdFactoryIDTables(FactIDBit(tFactIDTable_FlashID)));
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     const auto& flash = engine.FactoryIDTables()->FlashIDTableBytes();
     const uint32_t deviceID = uint32_t(flash[4]) << 24 | uint32_t(flash[5]) << 16 | uint32_t(flash[6]) << 8 | flash[7];
     EXPECT_EQ(deviceID, engine.Laddress().DeviceID());
     ASSERT_TRUE(engine.PrepareRdFactoryIDTables(FactIDBit(tFactIDTable_ProgramVersion)));
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     EXPECT_EQ(engine.FactoryIDTables()->ProgramVersionTableBytes()[2], 25);
 }
 
@@ -142,24 +142,24 @@ TEST_F(P350LineTest, TotaliserClearAndThresholdReset)
     // Filling the tank from 1 m to 9 m counts inflow; a fixed level adds none afterwards.
     line.Device->SetLevel(1.0);
     engine.PrepareMeasBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     line.Device->SetLevel(9.0);
     engine.PrepareMeasBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     ASSERT_GT(line.Device->Totaliser(1), 1.0);
     EXPECT_GT(engine.VariablesExtHolder()->TOT1Int64MiliLiter(), 0u);
     ASSERT_TRUE(engine.PrepareTOT1ClearBatch());
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     EXPECT_EQ(line.Device->Totaliser(1), 0.0);
     EXPECT_EQ(line.Device->RemoteMode(), 0);
     engine.PrepareMeasBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     EXPECT_EQ(engine.VariablesExtHolder()->TOT1Int64MiliLiter(), 0u);
 
     ASSERT_NE(line.Device->DescriptorPage(0), line.Device->DescriptorPage(1));
     const size_t from = SeenCount();
     ASSERT_TRUE(engine.PrepareFactoryResetWithOverwriteUserThresholdWithCalTh());
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     const std::vector<LineRequest> seen = SeenSince(from);
     const LineRequest* reset = Find(seen, 191);
     ASSERT_NE(reset, nullptr);
@@ -171,13 +171,13 @@ TEST_F(P350LineTest, TotaliserClearAndThresholdReset)
 TEST_F(KR610LineTest, IdentificationPollingAndSecondOutput)
 {
     engine.PrepareIdentBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     EXPECT_TRUE(engine.FactoryIDTables()->Valid());
     EXPECT_TRUE(engine.FactoryIDTablesSupported());
 
     size_t from = SeenCount();
     engine.PrepareMeasBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     std::vector<int> cmds = Commands(SeenSince(from));
     ASSERT_GE(cmds.size(), 3u);
     EXPECT_EQ(std::vector<int>(cmds.begin(), cmds.begin() + 3), (std::vector<int> { 128, 129, 141 }));
@@ -187,7 +187,7 @@ TEST_F(KR610LineTest, IdentificationPollingAndSecondOutput)
     engine.SetParamChecked(110, true);
     from = SeenCount();
     engine.PrepareParamReadBatch();
-    RunOk();
+    ASSERT_NO_FATAL_FAILURE(RunOk());
     bool read110 = false;
     for (const LineRequest& r : SeenSince(from))
         read110 = read110 || (r.Cmd == 131 && r.Data == Bytes { 110 });

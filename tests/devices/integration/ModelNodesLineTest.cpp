@@ -21,7 +21,7 @@ protected:
         uint8_t address = 0;
         for (sim::DeviceKind kind : kinds)
             devices.push_back(std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, address++)));
-        StartLine();
+        ASSERT_NO_FATAL_FAILURE(StartLine());
         net.SetComEngine(nullptr); // the test network of the base stays off the line
         engine.SetWaitTimeout(1000);
         models.SetComEngine(&engine);
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
 {
-    Start({ sim::DeviceKind::P350, sim::DeviceKind::KR610 });
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::P350, sim::DeviceKind::KR610 }));
     auto* p350 = dynamic_cast<TDev_HARTZorTessamountP350*>(models.GetDevice_(0));
     auto* kr610 = dynamic_cast<TDev_HARTZorTessamountKR610*>(models.GetDevice_(1));
     ASSERT_NE(p350, nullptr);
@@ -112,7 +112,7 @@ TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
 
 TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
 {
-    Start({ sim::DeviceKind::KR610 });
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::KR610 }));
     auto* e = dynamic_cast<THART_ZorKR610*>(models.GetDevice(0));
     ASSERT_NE(e, nullptr);
     e->ClearBatchList();
@@ -147,7 +147,7 @@ TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
 
 TEST_F(ModelNodesLine, EchoWindowOperationsStartOnlyOnAnIdleNetworkWithSomethingToSend)
 {
-    Start({ sim::DeviceKind::KR610 });
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::KR610 }));
     auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(0));
     ASSERT_NE(node, nullptr);
     line->ClearRecords();

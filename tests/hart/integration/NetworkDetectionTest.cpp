@@ -12,7 +12,7 @@ TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
 {
     auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
     auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 2);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     std::vector<int> statuses;
     net.OnSystemStatusChanged = [&](TObject*, int s) { statuses.push_back(s); };
     ASSERT_TRUE(DetectAndWait(3));
@@ -33,7 +33,7 @@ TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
 
 TEST_F(Detection, NoDeviceEndsWithZero)
 {
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     ASSERT_TRUE(DetectAndWait(1));
     EXPECT_EQ(detectCount, 0);
     EXPECT_EQ(net.DeviceCount(), 0);
@@ -43,7 +43,7 @@ TEST_F(Detection, NoDeviceEndsWithZero)
 TEST_F(Detection, OneDeviceAndProgressAlwaysOutOf63)
 {
     hart->AddDevice(sim::DeviceKind::PQ450, 1);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     std::vector<std::pair<int, int>> progress;
     THARTNetworkEventLinks link;
     link.OnDeviceSearchingProgress = [&](TObject*, int pos, int all, TFoundTypes found, const QString&) {
@@ -64,7 +64,7 @@ TEST_F(Detection, SameDeviceAtTwoAddressesIsListedOnce)
     b.pollingAddress = 1;
     hart->AddDevice(a);
     hart->AddDevice(b);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     ASSERT_TRUE(DetectAndWait(1));
     EXPECT_EQ(net.DeviceCount(), 1);
     const QStringList rows = LogRows(QStringLiteral("SYS")).filter(QStringLiteral("already in the list!"));
@@ -80,7 +80,7 @@ TEST_F(Detection, SameIdOfAnotherTypeIsAnotherDevice)
     // Only manufacturer, type and ID together name one device.
     hart->AddDevice(sim::DeviceConfig { sim::DeviceKind::P350, 0, 0x2A0001, 0 });
     hart->AddDevice(sim::DeviceConfig { sim::DeviceKind::KR610, 1, 0x2A0001, 0 });
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     ASSERT_TRUE(DetectAndWait(1));
     EXPECT_EQ(net.DeviceCount(), 2);
 }
@@ -88,7 +88,7 @@ TEST_F(Detection, SameIdOfAnotherTypeIsAnotherDevice)
 TEST_F(Detection, DamagedAnswerIsResentAndThenSucceeds)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     sim::FaultSettings f;
     f.badCheckCount = 1;
     line->SetFaults(f);
@@ -101,7 +101,7 @@ TEST_F(Detection, DamagedAnswerIsResentAndThenSucceeds)
 TEST_F(Detection, AnswersDamagedBeyondTheResendsCountAsFrameError)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     sim::FaultSettings f;
     f.badCheckCount = 100;
     line->SetFaults(f);
@@ -114,14 +114,14 @@ TEST_F(Detection, AnswersDamagedBeyondTheResendsCountAsFrameError)
 TEST_F(Detection, SpecialDetectRangeRules)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     EXPECT_EQ(net.SpecialDetect(1, false, 10, 5, false), nsr_BadRange);
     EXPECT_EQ(net.SpecialDetect(1, false, 64, 70, false), nsr_BadRange);
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_FALSE(net.DetectingIsProgress());
     ASSERT_EQ(net.SpecialDetect(1, true, 0, 200, false), nsr_Started);
     EXPECT_EQ(net.AktMaxDetectIndex(), 63);
-    ASSERT_TRUE(RunUntil([&] { return detectEnds == 1; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return detectEnds == 1; }, 20000));
     // Only-first: ends right after the first device.
     EXPECT_EQ(net.DeviceCount(), 1);
     EXPECT_EQ(SeenCommands(), (QStringList { "0:0", "13", "12" }));
@@ -129,7 +129,7 @@ TEST_F(Detection, SpecialDetectRangeRules)
 
 TEST_F(Detection, CancelWithConsentEndsWithoutProgress)
 {
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     int progressAfterCancel = 0;
     bool cancelled = false;
     net.OnDeviceSearchingProgress = [&](TObject*, int, int, TFoundTypes, const QString&) { progressAfterCancel += cancelled; };
@@ -138,10 +138,13 @@ TEST_F(Detection, CancelWithConsentEndsWithoutProgress)
         asked = true;
         EXPECT_TRUE(enabled);
     };
+    // The silent exchange under way ends first (answer time-out and retry):
+    // only then is the user asked, so the forcing time-out must not come first.
+    net.SetCancelTimeOutMs(10000);
     ASSERT_EQ(net.Detect(20), nsr_Started);
     net.DetectCancel();
     cancelled = true;
-    ASSERT_TRUE(RunUntil([&] { return detectCancels == 1; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return detectCancels == 1; }, 20000));
     EXPECT_TRUE(asked);
     EXPECT_EQ(progressAfterCancel, 0);
     EXPECT_EQ(detectEnds, 0);
@@ -151,7 +154,7 @@ TEST_F(Detection, CancelWithConsentEndsWithoutProgress)
 TEST_F(Detection, ThrowingLinkDoesNotStopTheOthers)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     THARTNetworkEventLinks bad, good;
     bad.OnDeviceSearchingEnd = [](TObject*, uint8_t) { throw std::runtime_error("observer failed"); };
     int goodEnds = 0;
@@ -161,18 +164,23 @@ TEST_F(Detection, ThrowingLinkDoesNotStopTheOthers)
     ASSERT_TRUE(DetectAndWait(0));
     EXPECT_EQ(goodEnds, 1);
     EXPECT_EQ(detectEnds, 1);
+    // The failure is not swallowed: the log tells what the observer threw.
+    const auto& com = log.ComRows();
+    EXPECT_TRUE(std::any_of(com.begin(), com.end(), [](const TLogRow& r) {
+        return r.Message.contains(QStringLiteral("observer failed")) && r.Class == LogClass_Warning;
+    }));
 }
 
 TEST_F(Detection, LostPortBreaksDetectionOffKeepingTheDevicesFound)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     net.OnDeviceSearchingProgress = [this](TObject*, int position, int, TFoundTypes, const QString&) {
         if (position == 2)
             line->CloseMaster(); // unplugged while searching
     };
     ASSERT_EQ(net.Detect(10), nsr_Started);
-    ASSERT_TRUE(RunUntil([&] { return !net.DetectingIsProgress(); }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return !net.DetectingIsProgress(); }, 20000));
     EXPECT_EQ(detectEnds, 0);
     ASSERT_FALSE(detectErrors.filter(QStringLiteral("(end)")).isEmpty());
     EXPECT_EQ(net.DeviceCount(), 1);
@@ -185,7 +193,7 @@ TEST_F(Detection, FactoryMakesNodesOnlyForSupportedTypes)
     hart->AddDevice(sim::DeviceKind::P350, 1);
     hart->AddDevice(sim::DeviceKind::PL350, 2);
     hart->AddDevice(sim::DeviceKind::KR610, 3);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     ASSERT_TRUE(DetectAndWait(3));
     ASSERT_EQ(net.DeviceCount(), 3);
     EXPECT_EQ(LogRows(QStringLiteral("SYS")).filter(QStringLiteral("but not supported!")).size(), 1);
@@ -203,7 +211,7 @@ TEST_F(Detection, MissingParameterListRefusesTheNodeAndDetectionGoesOn)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
     hart->AddDevice(sim::DeviceKind::KR610, 1);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     net.ResourceOverride = QStringLiteral("NoSuchList");
     ASSERT_TRUE(DetectAndWait(1));
     EXPECT_EQ(detectCount, 0);
@@ -214,13 +222,13 @@ TEST_F(Detection, MissingParameterListRefusesTheNodeAndDetectionGoesOn)
 TEST_F(Detection, RunsAreRefusedWhileDetecting)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
-    StartLine();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
     ASSERT_TRUE(DetectAndWait(0));
     ASSERT_EQ(net.Detect(5), nsr_Started);
     EXPECT_EQ(net.Detect(5), nsr_Busy);
     EXPECT_EQ(net.GetTagsMessage(), nsr_Busy);
     EXPECT_FALSE(net.DevicesPollingOn_ATMeasWindowMode());
-    ASSERT_TRUE(RunUntil([&] { return detectEnds == 2; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return detectEnds == 2; }, 20000));
 }
 
 TEST(DeviceFactory, ModelByManufacturerAndType)

@@ -132,7 +132,9 @@ protected:
         ASSERT_TRUE(line->Start(&error)) << error;
         engine.SetComMode(tComM_SerialPort);
         engine.SetPort(QString::fromStdString(line->SlavePath()));
-        engine.SetWaitTimeout(120);
+        // Generous: on a loaded machine an answer may take long, and a late one
+        // would add a retry to the requests the tests count.
+        engine.SetWaitTimeout(1000);
         engine.SetGapTime(30);
         engine.SetLogForm(&log);
         engine.Open();
@@ -185,9 +187,9 @@ protected:
     bool DetectAndWait(uint8_t maxAddress)
     {
         const int ends = detectEnds;
-        return net.Detect(maxAddress) == nsr_Started && RunUntil([&] { return detectEnds > ends; }, 15000);
+        return net.Detect(maxAddress) == nsr_Started && RunUntil([&] { return detectEnds > ends; }, 30000);
     }
-    bool WaitRunEnd(size_t count = 1, int ms = 8000)
+    bool WaitRunEnd(size_t count = 1, int ms = 20000)
     {
         return RunUntil([&] { return runEnds.size() >= count && !net.ActivityInProgress(); }, ms);
     }

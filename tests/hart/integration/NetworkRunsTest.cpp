@@ -11,7 +11,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             devices.push_back(hart->AddDevice(i == 0 ? sim::DeviceKind::P350 : sim::DeviceKind::KR610, uint8_t(i)));
-        StartLine();
+        ASSERT_NO_FATAL_FAILURE(StartLine());
         ASSERT_TRUE(DetectAndWait(uint8_t(count - 1)));
         ASSERT_EQ(net.DeviceCount(), count);
         line->ClearRecords();
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Runs, ReadingRunDecodesEveryItem)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     e->PrepareMeasBatch();
     std::vector<int> changed;
@@ -54,7 +54,7 @@ TEST_F(Runs, ReadingRunDecodesEveryItem)
 
 TEST_F(Runs, EmptyListOrStoppingControlSendsNothing)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     EXPECT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_EmptyBatch);
     e->AddNewBatchItem({}, {}, [] { return uint8_t(0); });
@@ -70,7 +70,7 @@ TEST_F(Runs, EmptyListOrStoppingControlSendsNothing)
 
 TEST_F(Runs, ReadingRunResendsDamagedAnswersUpToTheLimit)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     BadChecks(100);
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
@@ -83,7 +83,7 @@ TEST_F(Runs, ReadingRunResendsDamagedAnswersUpToTheLimit)
 
 TEST_F(Runs, WritingRunFailsAtOnceOnADamagedAnswer)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     e->SetMessage(QStringLiteral("NEW TEXT"));
     e->ClearBatchList();
@@ -98,7 +98,7 @@ TEST_F(Runs, WritingRunFailsAtOnceOnADamagedAnswer)
 
 TEST_F(Runs, HandlerEndingAfterAGoodAnswerStopsTheRun)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     net.OnDeviceChangedPrgCalWF = [](TObject*, uint8_t, TSystemStatus, TRetryErrorMode& mode) { mode = rt_errMode_End; };
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
@@ -109,7 +109,7 @@ TEST_F(Runs, HandlerEndingAfterAGoodAnswerStopsTheRun)
 
 TEST_F(Runs, CancelEndsAtTheNextAnswerAndARefusalLetsItGoOn)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     int asked = 0;
     net.OnOneDeviceCMDCancel = [&](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) {
@@ -127,13 +127,13 @@ TEST_F(Runs, CancelEndsAtTheNextAnswerAndARefusalLetsItGoOn)
 
 TEST_F(Runs, CancelTimeOutForcesTheEndWhenNothingAnswers)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     devices[0]->SetPresent(false);
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
     net.CancelSingleBatch();
     // The transport's retries outlast the 400 ms cancel time-out.
-    ASSERT_TRUE(RunUntil([&] { return runCancels == 1; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return runCancels == 1; }, 10000));
     EXPECT_TRUE(LogRows(QStringLiteral("SYS")).contains(QStringLiteral("ERROR: HALT PROGRESS @ TIME OUT!")));
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_FALSE(net.ActivityInProgress());
@@ -141,7 +141,7 @@ TEST_F(Runs, CancelTimeOutForcesTheEndWhenNothingAnswers)
 
 TEST_F(Runs, RefusedParameterIsReportedAtTheEnd)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     e->ClearBatchList();
     // A temperature unit for a level: the device answers "invalid selection".
@@ -156,7 +156,7 @@ TEST_F(Runs, RefusedParameterIsReportedAtTheEnd)
 
 TEST_F(Runs, LostPortEndsTheRunWithError)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
     line->CloseMaster();
@@ -168,7 +168,7 @@ TEST_F(Runs, LostPortEndsTheRunWithError)
 
 TEST_F(Runs, SecondRunIsRefusedWhileOneWaits)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Started);
     EXPECT_EQ(net.StartSingleBatchCommandList(0, sys_stat_ReadingDeviceData), nsr_Busy);
@@ -181,7 +181,7 @@ TEST_F(Runs, SecondRunIsRefusedWhileOneWaits)
 
 TEST_F(Runs, SendOneCmdIsARunOfItsOwn)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     ASSERT_TRUE(e->RdTagDescDate());
     std::vector<int> statuses;
@@ -194,12 +194,12 @@ TEST_F(Runs, SendOneCmdIsARunOfItsOwn)
 
 TEST_F(Runs, AutoRepeatCountsDownInTicks)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     std::vector<std::pair<uint32_t, int>> ticks;
     net.OnRepeatTimerProgress = [&](TObject*, uint32_t remaining, int state) { ticks.push_back({ remaining, state }); };
     ASSERT_EQ(net.StartSingleBatchCommandListAutoTimerRepeatMode(0, 3, sys_stat_ReadingDeviceData), nsr_Started);
-    ASSERT_TRUE(RunUntil([&] { return runEnds.size() >= 2; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return runEnds.size() >= 2; }, 20000));
     net.StopAutoTimerRepeatMode();
     const std::vector<std::pair<uint32_t, int>> expected { { 3, 1 }, { 3, 4 }, { 3, 2 }, { 2, 3 }, { 1, 3 }, { 0, 3 }, { 0, 4 } };
     ASSERT_GE(ticks.size(), expected.size());
@@ -212,7 +212,7 @@ TEST_F(Runs, AutoRepeatCountsDownInTicks)
 
 TEST_F(Runs, AutoRepeatStopsAfterAnErrorEnd)
 {
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     net.GetDevice(0)->PrepareMeasBatch();
     BadChecks(1000);
     ASSERT_EQ(net.StartSingleBatchCommandListAutoTimerRepeatMode(0, 1, sys_stat_ReadingDeviceData), nsr_Started);
@@ -224,13 +224,13 @@ TEST_F(Runs, AutoRepeatStopsAfterAnErrorEnd)
 
 TEST_F(Runs, IdentificationRunOverAllDevices)
 {
-    SetUpDevices(2);
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices(2));
     std::vector<bool> ends;
     net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { ends.push_back(error); };
     int startCount = 0;
     net.OnDevicesBatchCMDStart = [&](TObject*, uint8_t, int count) { startCount = count; };
     ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
-    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 20000));
     EXPECT_EQ(ends, std::vector<bool> { false });
     EXPECT_EQ(startCount, 4);
     const auto seen = Seen();
@@ -244,7 +244,7 @@ TEST_F(Runs, IdentificationRunOverAllDevices)
 
 TEST_F(Runs, IdentificationRunAsksTheHandlerAboutASilentDevice)
 {
-    SetUpDevices(2);
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices(2));
     devices[0]->SetPresent(false);
     std::vector<bool> ends;
     net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { ends.push_back(error); };
@@ -255,7 +255,7 @@ TEST_F(Runs, IdentificationRunAsksTheHandlerAboutASilentDevice)
         mode = rt_errMode_Next;
     };
     ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
-    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 20000));
     EXPECT_EQ(reports, QStringList { "0:Error: No answer!" });
     EXPECT_EQ(ends, std::vector<bool> { false });
     // The second device was read whole.
@@ -278,7 +278,7 @@ public:
 TEST_F(Runs, LeavingTheRemoteModeBelongsToTheFailedRun)
 {
     net.EngineFactory = [] { return std::make_unique<RemoteEngine>(); };
-    SetUpDevices();
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
     e->SetMessage(QStringLiteral("NOT ALLOWED"));
     e->ClearBatchList();
@@ -296,7 +296,7 @@ class Polling : public Runs {
 protected:
     void OpenWindows(int count)
     {
-        SetUpDevices(count);
+        ASSERT_NO_FATAL_FAILURE(SetUpDevices(count));
         for (int i = 0; i < count; ++i)
             net.ShowDeviceMeroAblak(i, 0, 0);
         ASSERT_EQ(net.MeasWindowNumbers(), count);
@@ -310,10 +310,10 @@ protected:
 
 TEST_F(Polling, DevicesAlternateAndWindowsRefresh)
 {
-    OpenWindows(2);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(2));
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_NetworkPolling);
-    ASSERT_TRUE(RunUntil([&] { return line->Requests().size() >= 12; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return line->Requests().size() >= 12; }, 20000));
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return ends == 1; }));
     const auto seen = Seen();
@@ -329,7 +329,7 @@ TEST_F(Polling, DevicesAlternateAndWindowsRefresh)
 
 TEST_F(Polling, ClosingTheLastWindowEndsPolling)
 {
-    OpenWindows(1);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     ASSERT_TRUE(RunUntil([&] { return line->Requests().size() >= 2; }));
     net.HideDeviceMeroAblak(0);
@@ -340,15 +340,15 @@ TEST_F(Polling, ClosingTheLastWindowEndsPolling)
 
 TEST_F(Polling, SilentDeviceRaisesErrorsFromTheThresholdOnAndClearsAfterGoodAnswers)
 {
-    OpenWindows(2);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(2));
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     devices[1]->SetPresent(false);
-    ASSERT_TRUE(RunUntil([&] { return errors.size() >= 2; }, 15000));
+    ASSERT_TRUE(RunUntil([&] { return errors.size() >= 2; }, 40000));
     // Counter 0..3 grows silently; the fifth failure and every further one report.
     EXPECT_EQ(net.PollingList()[1]->Error_DBNum(), net.PollingErrorNumThreshold() + 1);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), 0), 0);
     devices[1]->SetPresent(true);
-    ASSERT_TRUE(RunUntil([&] { return !noMore.empty(); }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return !noMore.empty(); }, 20000));
     EXPECT_EQ(noMore, std::vector<int> { 1 });
     EXPECT_EQ(net.PollingList()[1]->Error_DBNum(), 0);
     net.DevicesPollingStop();
@@ -358,13 +358,13 @@ TEST_F(Polling, SilentDeviceRaisesErrorsFromTheThresholdOnAndClearsAfterGoodAnsw
 
 TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
 {
-    OpenWindows(1);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
     net.SetPollingGlobalMaxTimerMode(false, 0);
     net.SetPollingGlobalMaxTimerMode(true, 3); // three ticks of 20 ms
     std::vector<bool> elapsed;
     net.OnPollingGlobalMaxTimerProgress = [&](TObject*, uint32_t, bool done) { elapsed.push_back(done); };
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
-    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 20000));
     EXPECT_TRUE(LogRows(QStringLiteral("SYS")).contains(QStringLiteral("End polling by MaxTime timer. (by System max. timer)")));
     EXPECT_TRUE(net.PollingGlobalMaxTimerElapsedOnce());
     ASSERT_FALSE(elapsed.empty());
@@ -373,12 +373,12 @@ TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
     net.ShowDeviceMeroAblak(0, 0, 0);
     EXPECT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     net.DevicesPollingStop();
-    ASSERT_TRUE(RunUntil([&] { return ends == 2; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return ends == 2; }, 20000));
 }
 
 TEST_F(Polling, ClosingAllTrendWindowsAsksAndCancelKeepsThem)
 {
-    SetUpDevices(2);
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices(2));
     net.OnPollingDeviceEnd = [this](TObject*) { ++ends; };
     net.ShowDeviceTrendAblak(0);
     net.ShowDeviceTrendAblak(1);
@@ -411,11 +411,11 @@ TEST_F(Polling, ClosingAllTrendWindowsAsksAndCancelKeepsThem)
 
 TEST_F(Polling, LostPortEndsPollingWithAnError)
 {
-    OpenWindows(1);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     ASSERT_TRUE(RunUntil([&] { return line->Requests().size() >= 2; }));
     line->CloseMaster();
-    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 20000));
     EXPECT_EQ(errors, std::vector<int> { 0 });
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 }

@@ -32,7 +32,7 @@ protected:
         devices = { hart->AddDevice(sim::DeviceKind::P350, 0), hart->AddDevice(sim::DeviceKind::KR610, 1) };
         for (size_t i = 0; i < devices.size(); ++i)
             SetLevel(int(i), 2.0 + double(i));
-        StartLine();
+        ASSERT_NO_FATAL_FAILURE(StartLine());
         // Short times keep 200 cycles quick; a late answer only costs a counted error.
         engine.SetWaitTimeout(150);
         engine.SetGapTime(8);
@@ -122,7 +122,7 @@ TEST_F(FaultyPolling, TwoHundredCyclesTakeOnlyTrueValuesAndCountTheErrors)
         for (int dev = 0; dev < 2; ++dev)
             SetLevel(dev, 1.0 + 0.75 * step + 4.0 * dev + 0.125);
     }
-    StopAndWait();
+    ASSERT_NO_FATAL_FAILURE(StopAndWait());
     Report("poor line");
 
     EXPECT_EQ(wrong, 0);
@@ -153,7 +153,7 @@ TEST_F(FaultyPolling, DeviceThatLeavesIsReportedAndWelcomedBackWhileTheOtherGoes
     const int takenBack = taken[1];
     ASSERT_TRUE(RunCycles(5, 60000));
     EXPECT_GT(taken[1], takenBack);
-    StopAndWait();
+    ASSERT_NO_FATAL_FAILURE(StopAndWait());
     Report("device away and back");
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(net.GetDevice(1)->LostRxCount(), 0);

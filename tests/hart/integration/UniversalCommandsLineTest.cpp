@@ -20,7 +20,7 @@ protected:
         hart7 = hart->AddDevice(sim::DeviceKind::Hart7, 1);
         hart5->SetLevel(4.25);
         hart7->SetLevel(4.25);
-        StartLine();
+        ASSERT_NO_FATAL_FAILURE(StartLine());
     }
 
     // Sends the engine's frame and hands the reply bytes to Process.
@@ -49,7 +49,7 @@ TEST_F(UniversalOnLine, Command0IdentityOfBothRevisions)
         SCOPED_TRACE(rev);
         const auto dev = Device(rev);
         THART_Generic engine;
-        Identify(engine, dev->PollingAddress());
+        ASSERT_NO_FATAL_FAILURE(Identify(engine, dev->PollingAddress()));
         const TDeviceIdentData& id = *engine.DeviceIdentData();
         EXPECT_EQ(id.DeviceHARTRev(), dev->HartRevision());
         EXPECT_EQ(id.FactoryID(), dev->ManufacturerCode());
@@ -211,7 +211,7 @@ TEST_P(UniversalCommandOnLine, DecodedFromTheDevicesReply)
         SCOPED_TRACE(rev);
         const auto dev = Device(rev);
         THART_Generic engine;
-        Identify(engine, dev->PollingAddress());
+        ASSERT_NO_FATAL_FAILURE(Identify(engine, dev->PollingAddress()));
         ASSERT_TRUE(c.build(engine));
         ASSERT_EQ(Exchange(engine), cerr_OK) << engine.HARTErrorStr().toStdString();
         EXPECT_EQ(engine.CmdReceived(), engine.CmdTransmitted());
@@ -249,7 +249,7 @@ TEST_F(UniversalOnLine, Command11And21FindTheDeviceByTag)
 TEST_F(UniversalOnLine, RefusedWriteEndsTheExchangeWithItsResponseCode)
 {
     THART_Generic engine;
-    Identify(engine, 0);
+    ASSERT_NO_FATAL_FAILURE(Identify(engine, 0));
     hart5->SetWriteProtected(true);
     engine.SetTag(QStringLiteral("NOPE"));
     ASSERT_TRUE(engine.WrTagDescDate());
