@@ -2,7 +2,7 @@
 
 #include "core/ParameterHolderV3.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/VMTContainerV3.h"
 

@@ -8,7 +8,7 @@
 #include "core/parametercontener.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
-#include "hart/HARTDeviceCodes.h"
+#include "core/HARTDeviceCodes.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
 
 #include "FilesTestSupport.h"
