@@ -299,6 +299,9 @@ void TNodeDeviceListView::ShowEditField(int row, TDeviceListColumn column)
         return;
     const QRect rect = visualItemRect(item);
     FEdit->setGeometry(header()->sectionViewportPosition(column), rect.top(), columnWidth(column), rect.height());
+    // Typing stops at what the device's field holds.
+    const int maxLength = TNodeInPlaceEditing::MaxLength(column);
+    FEdit->setMaxLength(maxLength > 0 ? maxLength : 32767);
     FEdit->setText(item->text(column));
     FEdit->show();
     FEdit->setFocus();

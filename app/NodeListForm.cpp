@@ -1655,6 +1655,14 @@ void TNodeListForm::CommitCellEdit()
             return;
         }
     }
+    // A HART 5 device may change its loop current with its address: ask first.
+    if (column == dlc_Address
+        && Ask(mk_Question, TNodeInPlaceEditing::AddressWriteQuestion(check.Address, engine), mb_Yes | mb_No, mb_No)
+               != mb_Yes) {
+        FCommittingEdit = false;
+        CancelCellEdit();
+        return;
+    }
     FCommittingEdit = false;
     FDeviceList->EditField()->hide();
     const bool built = column == dlc_Address ? FEditing.WriteAddress(engine, row, check.Address, check.OtherRow)

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -438,11 +439,10 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         QString warning;
     };
     const Case cases[] = {
-        {dlc_Tag, QStringLiteral("ABCDEFGHI"), QStringLiteral("Too long, max length is: 8")},
-        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!")},
-        {dlc_Descriptor, QString(17, QLatin1Char('D')), QStringLiteral("Too long, max length is: 16")},
-        {dlc_Message, QString(33, QLatin1Char('M')), QStringLiteral("Too long, max length is: 32")},
-        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!")},
+        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!\r\n")
+                                             + TNodeInPlaceEditing::AllowedCharactersText()},
+        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!\r\n")
+                                                 + TNodeInPlaceEditing::AllowedCharactersText()},
         {dlc_Address, QStringLiteral("x1"), QStringLiteral("Error! The \"address\" Only can be numbers!")},
         {dlc_Address, QStringLiteral("64"), QStringLiteral("Error! The address used to be between 0 and 63!")},
     };
@@ -460,6 +460,20 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         EXPECT_FALSE(form->CellEditField()->isVisible());
     }
     EXPECT_EQ(line->Requests().size(), before);
+
+    // Typing stops at what the field holds.
+    const std::pair<TDeviceListColumn, int> limits[] = {{dlc_Tag, 8}, {dlc_Descriptor, 16}, {dlc_Message, 32}};
+    for (const auto& [column, length] : limits) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(form->StartCellEdit(0, column));
+        form->CellEditField()->clear();
+        for (int i = 0; i < length + 5; ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+            QApplication::sendEvent(form->CellEditField(), &key);
+        }
+        EXPECT_EQ(form->CellEditField()->text(), QString(length, QLatin1Char('X')));
+        form->CancelCellEdit();
+    }
     // Columns that are never edited.
     EXPECT_FALSE(form->StartCellEdit(0, dlc_DeviceID));
     EXPECT_FALSE(form->StartCellEdit(0, dlc_Status));
@@ -484,8 +498,9 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     form->CellEditField()->setText(QStringLiteral("0"));
     form->CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("0"); }, 20000));
-    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked.front().startsWith(QStringLiteral("Error! Address conflict! The specified address (0) is already in use!")));
+    EXPECT_TRUE(asked.back().startsWith(QStringLiteral("Write the polling address 0 to the device?")));
     EXPECT_EQ(kr610->PollingAddress(), 0);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(form->RowState(row), drs_AddressConflict) << row;
@@ -501,6 +516,41 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
     EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    std::vector<TMessageRequest> questions;
+    for (const TMsgButton answer : {mb_No, mb_Yes}) {
+        SCOPED_TRACE(int(answer));
+        questions.clear();
+        messages.Answerer = [&](const TMessageRequest& r) {
+            questions.push_back(r);
+            return answer;
+        };
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
+        form->CellEditField()->setText(QStringLiteral("7"));
+        form->CommitCellEdit();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].Buttons, mb_Yes | mb_No);
+        EXPECT_EQ(questions[0].DefaultButton, mb_No);
+        // The loop-current warning where the device's revision calls for it.
+        EXPECT_EQ(questions[0].Text, TNodeInPlaceEditing::AddressWriteQuestion(7, form->HartNetwork()->GetDevice(1)));
+        EXPECT_TRUE(questions[0].Text.startsWith(QStringLiteral("Write the polling address 7 to the device?")));
+        EXPECT_FALSE(form->CellEditField()->isVisible());
+        if (answer == mb_No) {
+            // Refused before the engine built a request.
+            EXPECT_EQ(form->HartNetwork()->GetDevice(1)->DeviceIdentData()->ShortAddress(), 1);
+            EXPECT_EQ(line->Requests().size(), before);
+            EXPECT_EQ(kr610->PollingAddress(), 1);
+            EXPECT_EQ(form->CellText(1, dlc_Address), QStringLiteral("1"));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("7"); }, 20000));
+            EXPECT_EQ(kr610->PollingAddress(), 7);
+        }
+    }
 }
 
 TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
