@@ -12,6 +12,7 @@
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -366,6 +367,32 @@ TEST_F(MainFormNetworks, LogPanelsThatWereOnKeepTheirLayoutForTheSamePort)
 } // namespace
 
 namespace {
+
+TEST_F(MainFormNetworks, DeletingOneOfTwoNetworksLeavesTheOtherFillingTheArea)
+{
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    for (int deleted : {0, 1}) {
+        SCOPED_TRACE(deleted);
+        // The other one is in front, and then the one that goes.
+        form->NodeWindowArea()->setActiveSubWindow(form->NodeWindowArea()->subWindowList().at(deleted));
+        TNodeListForm* kept = NodeWindow(1 - deleted);
+        ASSERT_NE(kept, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(kept->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(form->DeleteNetworkByIndex(deleted));
+        Spin(50);
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->geometry(), form->NodeWindowArea()->viewport()->rect());
+        EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), frame);
+        ASSERT_TRUE(AddNetwork());
+        Spin(50);
+    }
+    form->hide();
+}
 
 TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
 {
