@@ -125,6 +125,12 @@ void TNodeListForm::BuildUi()
             button->setMinimumWidth(width);
         }
     }
+    // The way back after a lost port: the greyed list offers no menu then.
+    auto* connectButton = new QToolButton(FToolBar);
+    connectButton->setDefaultAction(Action_Connect);
+    connectButton->setAutoRaise(true);
+    FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
+    FToolBarConnect->setVisible(false);
     layout->addWidget(FToolBar);
 
     FDeviceList = new TNodeDeviceListView(this);
@@ -674,6 +680,7 @@ void TNodeListForm::EnterModemError()
     Action_NodeSettings->setEnabled(true);
     Action_Connect->setEnabled(true);
     Action_Disconnect->setEnabled(true);
+    FToolBarConnect->setVisible(true);
 }
 
 void TNodeListForm::LeaveModemError()
@@ -681,8 +688,10 @@ void TNodeListForm::LeaveModemError()
     if (!FErrorModem)
         return;
     FErrorModem = false;
+    FToolBarConnect->setVisible(false);
+    // What the rows show is from before the port went: a detection confirms it.
     for (int row = 0; row < RowCount(); ++row)
-        FDeviceList->SetCellText(row, dlc_Status, QString());
+        FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
     Action_DeviceDetecting->setEnabled(true);
     Action_DeviceDetectingAll->setEnabled(true);
     Action_NodeSettings->setEnabled(true);

@@ -157,6 +157,8 @@ public:
     TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
 
     static constexpr const char* kInvalidDevIDText = kDeviceRowInvalidDevIDText;
+    // The tool bar's Connect, shown only while the port is lost.
+    QAction* ToolBarConnectAction() const { return FToolBarConnect; }
     static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
     static constexpr const char* kPortDisappearedText
         = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
@@ -291,6 +293,7 @@ private:
     TNodeDeviceWindowsGlue FWindows;
 
     QToolBar* FToolBar = nullptr;
+    QAction* FToolBarConnect = nullptr;
     TNodeDeviceListView* FDeviceList = nullptr;
     QMenu* FPopupMenu = nullptr;
     QStatusBar* NodeStatusBar = nullptr;

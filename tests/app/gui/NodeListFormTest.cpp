@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -387,7 +389,49 @@ TEST_F(NodeWindow, ALostPortPutsTheWindowIntoTheModemErrorState)
     EXPECT_FALSE(form->IsFormDisabledAtModemError());
     EXPECT_TRUE(form->DeviceListView()->isEnabled());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
-    EXPECT_TRUE(form->CellText(0, dlc_Status).isEmpty());
+    EXPECT_EQ(form->CellText(0, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText));
+}
+
+TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsTheRows)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->ToolBarConnectAction()->isVisible());
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    // The greyed list has no menu: the tool bar offers Connect.
+    QAction* connect = form->ToolBarConnectAction();
+    EXPECT_TRUE(connect->isVisible());
+    auto* button = qobject_cast<QToolButton*>(form->findChild<QToolBar*>()->widgetForAction(connect));
+    ASSERT_NE(button, nullptr);
+    // The tool bar lays its buttons out from the event loop.
+    EXPECT_TRUE(WaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_TRUE(button->isEnabled());
+
+    // The modem comes back (on a fresh line).
+    line->Stop();
+    line = std::make_unique<sim::SimLine>(hart);
+    std::string error;
+    ASSERT_TRUE(line->Start(&error)) << error;
+    Engine()->SetPort(QString::fromStdString(line->SlavePath()));
+    button->click();
+    ASSERT_TRUE(WaitFor([&] { return Engine()->Connected() && form->isEnabled(); }, 20000));
+    EXPECT_FALSE(form->IsFormDisabledAtModemError());
+    EXPECT_FALSE(connect->isVisible());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(form->DeviceListView()->isEnabled());
+    ASSERT_EQ(form->RowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+
+    detectEnds.clear();
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 30000));
+    ASSERT_EQ(form->RowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_NE(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+        EXPECT_EQ(form->RowState(row), drs_Valid) << row;
+    }
 }
 
 TEST_F(NodeWindow, CancelledNodeSettingsLeaveTheNetworkAsItWas)
