@@ -842,6 +842,10 @@ void TNodeListForm::DetectFinished(int count, bool byUser)
         AfterDetectActions();
         if (FAutomatikDeviceTagAndMessageOn && FHartNetworks)
             FHartNetworks->GetTagsMessage();
+    } else if (!byUser) {
+        // An empty list alone does not tell a new user that the line was asked.
+        SetStatusPanel(0, tr("No device answered."));
+        Ask(mk_Information, tr(kNoDeviceAnsweredText), mb_Ok);
     }
 }
 

@@ -160,6 +160,8 @@ public:
     // The tool bar's Connect, shown only while the port is lost.
     QAction* ToolBarConnectAction() const { return FToolBarConnect; }
     static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
+    static constexpr const char* kNoDeviceAnsweredText
+        = "No device answered the detection.\r\nCheck the modem, the wiring and the loop power, then detect again.";
     static constexpr const char* kPortDisappearedText
         = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
 

@@ -217,6 +217,8 @@ TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
     hart->Device(1)->SetPresent(false);
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
     EXPECT_EQ(detectEnds, QList<int>{0});
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kNoDeviceAnsweredText)});
+    EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("No device answered."));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
     EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
