@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -64,6 +65,9 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     FWaitConnectDHF->SetMessageStr(tr("Open the communication port is in progress..."));
     FWaitConnectDHF->SetCancelAbortGombVisible(false);
     FScanningNetworkForm = new TScanningNetworkForm(this);
+    // Dialogs of a node window behind another tab wait until it comes to the front.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF})
+        dialog->installEventFilter(this);
     RefreshTitle();
     resize(800, 200);
 }
@@ -1538,8 +1542,13 @@ void TNodeListForm::FormMutat()
 void TNodeListForm::showEvent(QShowEvent* event)
 {
     RefreshTitle();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
+        if (QMdiArea* area = sub->mdiArea(); area && area != FWatchedArea) {
+            FWatchedArea = area;
+            connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowDialogsWhenInFront(); });
+        }
+    }
     QWidget::showEvent(event);
 }
 
@@ -1572,8 +1581,57 @@ void TNodeListForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool TNodeListForm::InFrontOfOtherNodes() const
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    const QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+    return !current || current == sub;
+}
+
+void TNodeListForm::ShowDialogsWhenInFront()
+{
+    const bool inFront = InFrontOfOtherNodes();
+    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF}) {
+        if (!dialog)
+            continue;
+        if (inFront && FDialogsBehind.contains(dialog)) {
+            FDialogsBehind.removeAll(dialog);
+            // A run that ended while the dialog was kept back hid nothing we would see.
+            const bool stillWanted = FHartNetworks
+                && (dialog == FScanningNetworkForm ? FHartNetworks->DetectingIsProgress()
+                                                   : dialog == FDeviceHozzaferesForm && FHartNetworks->ActivityInProgress());
+            if (stillWanted)
+                dialog->show();
+        } else if (!inFront && dialog->isVisible()) {
+            HideDialogBehind(dialog);
+        }
+    }
+}
+
+void TNodeListForm::HideDialogBehind(QWidget* dialog)
+{
+    if (!FDialogsBehind.contains(dialog))
+        FDialogsBehind << dialog;
+    FHidingBehind = true;
+    dialog->hide();
+    FHidingBehind = false;
+}
+
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* dialog = qobject_cast<QWidget*>(watched); dialog && dialog->parentWidget() == this && dialog->isWindow()) {
+        if (event->type() == QEvent::Show && !InFrontOfOtherNodes()) {
+            // Many networks detecting at once would pile their dialogs up.
+            QMetaObject::invokeMethod(this, [this, d = QPointer<QWidget>(dialog)] {
+                if (d && d->isVisible() && !InFrontOfOtherNodes())
+                    HideDialogBehind(d);
+            }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && !FHidingBehind) {
+            FDialogsBehind.removeAll(dialog);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();

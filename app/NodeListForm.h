@@ -294,6 +294,13 @@ private:
     TNodePolling FPolling;
     TNodeDeviceWindowsGlue FWindows;
 
+    // Whether this node window is the one shown of those in its area.
+    bool InFrontOfOtherNodes() const;
+    void ShowDialogsWhenInFront();
+    void HideDialogBehind(QWidget* dialog);
+    QPointer<QObject> FWatchedArea;
+    QList<QPointer<QWidget>> FDialogsBehind;
+    bool FHidingBehind = false;
     QToolBar* FToolBar = nullptr;
     QAction* FToolBarConnect = nullptr;
     TNodeDeviceListView* FDeviceList = nullptr;

@@ -1,6 +1,7 @@
 #include "app/AddNetworkForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
+#include "app/ScanningNetworkForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
@@ -391,6 +392,37 @@ TEST_F(MainFormNetworks, DeletingOneOfTwoNetworksLeavesTheOtherFillingTheArea)
         ASSERT_TRUE(AddNetwork());
         Spin(50);
     }
+    form->hide();
+}
+
+TEST_F(MainFormNetworks, DetectingNetworksShowOnlyTheScanDialogOfTheNetworkInFront)
+{
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ASSERT_TRUE(AddNetwork(lines[1].Port()));
+    // Slow answers keep both detections running long enough to look.
+    for (SimulatedLine& l : lines)
+        l.line->SetAnswerDelayMs(700);
+    QMdiArea* area = form->NodeWindowArea();
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    form->MainFormAction_DetectStartAllNode->trigger();
+    auto scanShown = [&](int index) { return NodeWindow(index)->ScanningNetworkForm()->isVisible(); };
+    auto detecting = [&] {
+        return NodeWindow(0)->HartNetwork()->DetectingIsProgress() && NodeWindow(1)->HartNetwork()->DetectingIsProgress();
+    };
+    ASSERT_TRUE(WaitFor([&] { return detecting() && scanShown(1) && !scanShown(0); }, 10000))
+        << scanShown(0) << scanShown(1);
+    // The other tab to the front: its dialog comes, the first one goes.
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    ASSERT_TRUE(WaitFor([&] { return scanShown(0) && !scanShown(1); }, 10000)) << scanShown(0) << scanShown(1);
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
+    // A dialog kept back for a detection that has ended does not come back.
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    Spin(50);
+    EXPECT_FALSE(scanShown(0));
+    EXPECT_FALSE(scanShown(1));
     form->hide();
 }
 
