@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStyle>
@@ -568,6 +569,9 @@ void TNodeokListForm::RebuildTree()
 
 void TNodeokListForm::showEvent(QShowEvent* event)
 {
+    // In a panel that carries the same title, a second one in the box only repeats it.
+    const bool titled = qobject_cast<QDockWidget*>(parentWidget()) && parentWidget()->windowTitle() == windowTitle();
+    FGroupBox->setTitle(titled ? QString() : tr("Network list"));
     RebuildTree();
     QWidget::showEvent(event);
 }

@@ -4,6 +4,8 @@
 #include "app/NodeokListForm.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QGroupBox>
 #include <QImage>
 #include <QTreeWidget>
 
@@ -72,6 +74,22 @@ TEST_F(NetworkList, LongPortNamesShowTheirDistinguishingEnd)
         EXPECT_TRUE(list.grab().save(shot));
     }
     list.hide();
+}
+
+TEST(NetworkListTitle, SaidOnceWhetherInItsPanelOrAlone)
+{
+    QDockWidget panel;
+    panel.setWindowTitle(QStringLiteral("Network list"));
+    auto* docked = new TNodeokListForm(&panel);
+    panel.setWidget(docked);
+    panel.show();
+    EXPECT_TRUE(docked->findChild<QGroupBox*>()->title().isEmpty());
+    panel.hide();
+
+    TNodeokListForm alone;
+    alone.show();
+    EXPECT_EQ(alone.findChild<QGroupBox*>()->title(), QStringLiteral("Network list"));
+    alone.hide();
 }
 
 TEST_F(NetworkList, NetworksAndDevicesShowUnderTheRootWithTheirCaptions)
