@@ -189,6 +189,12 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     }
     EXPECT_EQ(list.NodeItem(4)->childCount(), 2);
     EXPECT_EQ(list.FindNode(4)->DeviceNum, 2);
+    // The identity texts are not cut.
+    QTreeWidget* view = form->DeviceListView();
+    for (TDeviceListColumn column : {dlc_Tag, dlc_Descriptor, dlc_Date, dlc_Message, dlc_Factory, dlc_DeviceTypeID, dlc_DeviceID})
+        for (int row = 0; row < 2; ++row)
+            EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance(form->CellText(row, column)))
+                << int(column) << ": " << form->CellText(row, column).toStdString();
     EXPECT_EQ(form->DeviceNum(), 2);
 
     // The node log tells the story of the detection.
