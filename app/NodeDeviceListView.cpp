@@ -62,7 +62,10 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    // The selection has colours of its own: the inactive palette of a node
+    // window in the background would show white text on a pale row.
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                 " QTreeView::item:selected { background: #2a5db0; color: white; }"));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"), tr("Status"),

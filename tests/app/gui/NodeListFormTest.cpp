@@ -23,12 +23,16 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QHeaderView>
+#include <QImage>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -215,6 +219,44 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     form->DisconnectFromCommunicationPort();
     EXPECT_FALSE(Engine()->Connected());
     EXPECT_TRUE(form->Action_Connect->isEnabled());
+}
+
+// How far the text of a cell stands from the cell's own background, 0-255.
+int TextContrast(QTreeWidget* view, int row, int column)
+{
+    const QRect rowRect = view->visualItemRect(view->topLevelItem(row));
+    const QRect cell(view->header()->sectionViewportPosition(column), rowRect.top(), view->columnWidth(column), rowRect.height());
+    const QImage image = view->viewport()->grab(cell).toImage();
+    if (image.isNull())
+        return 0;
+    // The right end of the cell holds no text: its colour is the background.
+    const int background = qGray(image.pixel(image.width() - 4, image.height() / 2));
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 6; ++x)
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - background));
+    return most;
+}
+
+TEST_F(NodeWindow, TheSelectedRowStaysReadableAfterAnEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->resize(1000, 240);
+    QTreeWidget* view = form->DeviceListView();
+    view->setCurrentItem(view->topLevelItem(0));
+    ASSERT_EQ(form->DeviceListView()->selectedItems().size(), 1);
+    ASSERT_TRUE(form->StartCellEdit(0, dlc_Tag));
+    form->CellEditField()->setText(QStringLiteral("EDITED"));
+    form->CommitCellEdit();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(0, dlc_Tag) == QLatin1String("EDITED"); }, 20000));
+    Spin(50);
+    for (int column : {int(dlc_Address), int(dlc_Tag), int(dlc_DeviceID)})
+        EXPECT_GT(TextContrast(view, 0, column), 120) << column;
+    EXPECT_GT(TextContrast(view, 1, dlc_Tag), 120) << "an unselected row";
+    if (const QString shot = qEnvironmentVariable("TARVO_NODE_SELECTED_SCREENSHOT"); !shot.isEmpty()) {
+        Spin(200);
+        EXPECT_TRUE(form->grab().save(shot));
+    }
 }
 
 TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
