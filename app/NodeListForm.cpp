@@ -129,6 +129,8 @@ void TNodeListForm::BuildUi()
             button->setMinimumWidth(width);
         }
     }
+    // Buttons that do not fit go behind the tool bar's extension arrow instead of widening the window.
+    FToolBar->setMinimumWidth(0);
     // The way back after a lost port: the greyed list offers no menu then.
     auto* connectButton = new QToolButton(FToolBar);
     connectButton->setDefaultAction(Action_Connect);
@@ -179,12 +181,14 @@ void TNodeListForm::BuildUi()
 
     NodeStatusBar = new QStatusBar(this);
     NodeStatusBar->setSizeGripEnabled(false);
-    const int panelWidths[4] = {110, 60, 300, 300};
+    // The polling panels share what is left rather than demanding 300 each:
+    // a window wider than its tab is cut at the right, tool bar and all.
+    const int panelWidths[4] = {110, 60, 150, 150};
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new QLabel(NodeStatusBar);
         FStatusPanels[i]->setMinimumWidth(panelWidths[i]);
         FStatusPanels[i]->setObjectName(QStringLiteral("NodeStatusPanel%1").arg(i));
-        NodeStatusBar->addWidget(FStatusPanels[i], i == 3 ? 1 : 0);
+        NodeStatusBar->addWidget(FStatusPanels[i], i >= 2 ? 1 : 0);
     }
     FStatusPanels[1]->setAlignment(Qt::AlignCenter);
     DrawLineStatePanel(QString());
@@ -400,6 +404,8 @@ void TNodeListForm::SetStatusPanel(int panel, const QString& text)
         return;
     }
     FStatusPanels[panel]->setText(text);
+    // A panel narrower than its text still tells all of it on hover.
+    FStatusPanels[panel]->setToolTip(text);
 }
 
 void TNodeListForm::DrawLineStatePanel(const QString& text)

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -256,6 +257,26 @@ TEST_F(NodeWindow, TheSelectedRowStaysReadableAfterAnEdit)
     if (const QString shot = qEnvironmentVariable("TARVO_NODE_SELECTED_SCREENSHOT"); !shot.isEmpty()) {
         Spin(200);
         EXPECT_TRUE(form->grab().save(shot));
+    }
+}
+
+TEST_F(NodeWindow, FitsTheTabBesideTheNetworkListWithoutCuttingItsToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    // What a main form of its first size leaves beside the network list.
+    const int tabWidth = 760;
+    EXPECT_LE(form->layout()->minimumSize().width(), tabWidth);
+    form->resize(tabWidth, 240);
+    Spin(50);
+    EXPECT_EQ(form->width(), tabWidth);
+    auto* toolBar = form->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_LE(toolBar->geometry().right(), form->width());
+    for (QAction* action : toolBar->actions()) {
+        QWidget* button = toolBar->widgetForAction(action);
+        if (button && button->isVisible()) {
+            EXPECT_LE(button->geometry().right(), toolBar->width()) << action->text().toStdString();
+        }
     }
 }
 
