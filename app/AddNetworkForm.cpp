@@ -1,4 +1,5 @@
 #include "app/AddNetworkForm.h"
+#include "app/PortNameOrder.h"
 
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/CaptionValueEntries.h"
@@ -412,10 +413,16 @@ void TAddNetworkForm::FillPortComboBox()
         const bool shortCaption = FAktNetworkSettings->UsedAndVisibleShortCaption();
         QStringList lines;
         QStringList hints;
+        std::vector<const TCommunicationPortListItem*> shown;
         for (int i = 0; i < items->Count(); ++i) {
             const TCommunicationPortListItem* item = items->GetItem(i);
-            if (!item->Visible() || item->Disabled())
-                continue;
+            if (item->Visible() && !item->Disabled())
+                shown.push_back(item);
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) {
+            return PortNameLess(a->ComportNev(), b->ComportNev());
+        });
+        for (const TCommunicationPortListItem* item : shown) {
             QString caption = shortCaption ? item->ShortCaption() : item->Caption();
             // A device name holding the separator must not shift the port name.
             caption.replace(sep, QLatin1Char(' '));

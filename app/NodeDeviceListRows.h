@@ -29,6 +29,8 @@ enum TDeviceListColumn : int {
 };
 
 inline constexpr const char* kDeviceRowInvalidDevIDText = "WARNING: Invalid DeviceID!";
+// Rows kept from before a lost port, until a detection confirms them again.
+inline constexpr const char* kDeviceRowNotConfirmedText = "Not confirmed since the port was lost: detect again";
 
 class THART_Generic;
 

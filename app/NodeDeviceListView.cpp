@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +32,8 @@ QString DateText(TDateTime value)
     const QDate date = DateTimeToQt(value).date();
     return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
+
+const int kColumnWidths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
 
 // Changes made by the program, not the user: no tick notices.
 class TQuiet {
@@ -57,14 +62,16 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    // The selection has colours of its own: the inactive palette of a node
+    // window in the background would show white text on a pale row.
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                 " QTreeView::item:selected { background: #2a5db0; color: white; }"));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"), tr("Status"),
                      tr("Factory"), tr("Device type ID"), tr("Device ID")});
-    const int widths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
     for (int c = 0; c < dlc_Count; ++c)
-        setColumnWidth(c, widths[c]);
+        setColumnWidth(c, kColumnWidths[c]);
     header()->setMinimumSectionSize(30);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ItemChanged(item, column); });
@@ -85,8 +92,11 @@ QString TNodeDeviceListView::CellText(int row, TDeviceListColumn column) const
 void TNodeDeviceListView::SetCellText(int row, TDeviceListColumn column, const QString& text)
 {
     if (QTreeWidgetItem* item = topLevelItem(row)) {
-        TQuiet quiet(FQuiet);
-        item->setText(column, text);
+        {
+            TQuiet quiet(FQuiet);
+            item->setText(column, text);
+        }
+        FitColumn(column);
     }
 }
 
@@ -208,6 +218,7 @@ int TNodeDeviceListView::AddDeviceRow(const TDevice& dev, TDeviceRowState state)
     }
     const int row = RowCount() - 1;
     SetRowState(row, state);
+    FitColumns();
     return row;
 }
 
@@ -227,6 +238,26 @@ void TNodeDeviceListView::ShowTagDescriptorDate(int row, const THART_Generic* en
     SetCellText(row, dlc_Tag, engine->Tag());
     SetCellText(row, dlc_Descriptor, engine->Descriptor());
     SetCellText(row, dlc_Date, DateText(engine->Date()));
+}
+
+void TNodeDeviceListView::FitColumns()
+{
+    for (int c = dlc_Address; c < dlc_Count; ++c)
+        FitColumn(TDeviceListColumn(c));
+}
+
+void TNodeDeviceListView::FitColumn(TDeviceListColumn column)
+{
+    // The identity columns widen to what they hold (never below their usual
+    // width); the status keeps its width, its texts are long and change.
+    if (column == dlc_No || column == dlc_Status)
+        return;
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    int width = std::max(kColumnWidths[column], header()->sectionSizeHint(column));
+    for (int row = 0; row < RowCount(); ++row)
+        width = std::max(width, fontMetrics().horizontalAdvance(topLevelItem(row)->text(column)) + padding);
+    if (columnWidth(column) < width)
+        setColumnWidth(column, width);
 }
 
 void TNodeDeviceListView::ClearRows()
@@ -299,6 +330,9 @@ void TNodeDeviceListView::ShowEditField(int row, TDeviceListColumn column)
         return;
     const QRect rect = visualItemRect(item);
     FEdit->setGeometry(header()->sectionViewportPosition(column), rect.top(), columnWidth(column), rect.height());
+    // Typing stops at what the device's field holds.
+    const int maxLength = TNodeInPlaceEditing::MaxLength(column);
+    FEdit->setMaxLength(maxLength > 0 ? maxLength : 32767);
     FEdit->setText(item->text(column));
     FEdit->show();
     FEdit->setFocus();

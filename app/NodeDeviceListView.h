@@ -45,6 +45,9 @@ public:
     void ShowIdentity(int row, const THART_Generic* engine);
     void ShowTagDescriptorDate(int row, const THART_Generic* engine);
     void ClearRows();
+    // Widens the identity columns to their texts.
+    void FitColumns();
+    void FitColumn(TDeviceListColumn column);
 
     // The grey, untickable look of a network whose modem went away.
     void SetModemErrorLook(bool on);

@@ -11,6 +11,27 @@ bool TNodeInPlaceEditing::CanEdit(TDeviceListColumn column, TDeviceRowState stat
         || ((column == dlc_Tag || column == dlc_Descriptor || column == dlc_Message) && usable);
 }
 
+int TNodeInPlaceEditing::MaxLength(TDeviceListColumn column)
+{
+    switch (column) {
+    case dlc_Tag: return 8;
+    case dlc_Descriptor: return 16;
+    case dlc_Message: return 32;
+    default: return 0;
+    }
+}
+
+QString TNodeInPlaceEditing::AddressWriteQuestion(int address, const THART_Generic* engine)
+{
+    QString text = Format(tr("Write the polling address %d to the device?"), {address});
+    // Up to HART 5 the polling address also sets the loop current mode.
+    if (!engine || engine->DeviceIdentData()->DeviceHARTRev() < 6)
+        text += QStringLiteral("\r\n")
+            + tr("On a HART 5 device an address other than 0 fixes the loop current at 4 mA (multidrop); "
+                 "address 0 lets the current follow the measurement again.");
+    return text;
+}
+
 void TNodeInPlaceEditing::Begin(int row, TDeviceListColumn column, const QString& oldValue)
 {
     FRow = row;
@@ -56,27 +77,33 @@ TCellEditCheck TNodeInPlaceEditing::Check(const QString& text, const THART_Gener
     }
     struct TLimit {
         TDeviceListColumn column;
-        int maxLength;
         const char* syntaxError;
     };
     static const TLimit limits[] = {
-        {dlc_Tag, 8, QT_TR_NOOP("Error! Incorrect syntax for Tag fields!")},
-        {dlc_Descriptor, 16, QT_TR_NOOP("Error! Incorrect syntax for Descriptor fields!")},
-        {dlc_Message, 32, QT_TR_NOOP("Error! Incorrect syntax for Message fields!")},
+        {dlc_Tag, QT_TR_NOOP("Error! Incorrect syntax for Tag fields!")},
+        {dlc_Descriptor, QT_TR_NOOP("Error! Incorrect syntax for Descriptor fields!")},
+        {dlc_Message, QT_TR_NOOP("Error! Incorrect syntax for Message fields!")},
     };
     for (const TLimit& limit : limits) {
         if (limit.column != FColumn)
             continue;
+        const int maxLength = MaxLength(FColumn);
         result.Verdict = cev_Invalid;
-        if (text.size() > limit.maxLength)
-            result.Text = Format(tr("Too long, max length is: %d"), {limit.maxLength});
+        if (text.size() > maxLength)
+            result.Text = Format(tr("Too long, max length is: %d"), {maxLength});
         else if (!IsPackedASCIIStr(text))
-            result.Text = tr(limit.syntaxError);
+            result.Text = tr(limit.syntaxError) + QStringLiteral("\r\n") + AllowedCharactersText();
         else
             result.Verdict = cev_Write;
         return result;
     }
     return result;
+}
+
+QString TNodeInPlaceEditing::AllowedCharactersText()
+{
+    // The packed ASCII set: small letters are sent as capitals.
+    return tr("Allowed: letters A-Z, digits 0-9, space and @ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?");
 }
 
 bool TNodeInPlaceEditing::WriteAddress(THART_Generic* engine, int row, int address, int otherRow)

@@ -35,6 +35,12 @@ class TNodeInPlaceEditing {
 
 public:
     static bool CanEdit(TDeviceListColumn column, TDeviceRowState state);
+    // The most characters the device's field holds; 0 for no limit.
+    static int MaxLength(TDeviceListColumn column);
+    // The question asked before a new polling address goes to the device.
+    // Which characters a tag, descriptor or message may hold.
+    static QString AllowedCharactersText();
+    static QString AddressWriteQuestion(int address, const THART_Generic* engine);
 
     // The cell being edited; Row() is -1 when none.
     void Begin(int row, TDeviceListColumn column, const QString& oldValue);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -64,6 +65,9 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     FWaitConnectDHF->SetMessageStr(tr("Open the communication port is in progress..."));
     FWaitConnectDHF->SetCancelAbortGombVisible(false);
     FScanningNetworkForm = new TScanningNetworkForm(this);
+    // Dialogs of a node window behind another tab wait until it comes to the front.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF})
+        dialog->installEventFilter(this);
     RefreshTitle();
     resize(800, 200);
 }
@@ -125,6 +129,14 @@ void TNodeListForm::BuildUi()
             button->setMinimumWidth(width);
         }
     }
+    // Buttons that do not fit go behind the tool bar's extension arrow instead of widening the window.
+    FToolBar->setMinimumWidth(0);
+    // The way back after a lost port: the greyed list offers no menu then.
+    auto* connectButton = new QToolButton(FToolBar);
+    connectButton->setDefaultAction(Action_Connect);
+    connectButton->setAutoRaise(true);
+    FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
+    FToolBarConnect->setVisible(false);
     layout->addWidget(FToolBar);
 
     FDeviceList = new TNodeDeviceListView(this);
@@ -169,12 +181,14 @@ void TNodeListForm::BuildUi()
 
     NodeStatusBar = new QStatusBar(this);
     NodeStatusBar->setSizeGripEnabled(false);
-    const int panelWidths[4] = {110, 60, 300, 300};
+    // The polling panels share what is left rather than demanding 300 each:
+    // a window wider than its tab is cut at the right, tool bar and all.
+    const int panelWidths[4] = {110, 60, 150, 150};
     for (int i = 0; i < 4; ++i) {
         FStatusPanels[i] = new QLabel(NodeStatusBar);
         FStatusPanels[i]->setMinimumWidth(panelWidths[i]);
         FStatusPanels[i]->setObjectName(QStringLiteral("NodeStatusPanel%1").arg(i));
-        NodeStatusBar->addWidget(FStatusPanels[i], i == 3 ? 1 : 0);
+        NodeStatusBar->addWidget(FStatusPanels[i], i >= 2 ? 1 : 0);
     }
     FStatusPanels[1]->setAlignment(Qt::AlignCenter);
     DrawLineStatePanel(QString());
@@ -390,6 +404,8 @@ void TNodeListForm::SetStatusPanel(int panel, const QString& text)
         return;
     }
     FStatusPanels[panel]->setText(text);
+    // A panel narrower than its text still tells all of it on hover.
+    FStatusPanels[panel]->setToolTip(text);
 }
 
 void TNodeListForm::DrawLineStatePanel(const QString& text)
@@ -674,6 +690,7 @@ void TNodeListForm::EnterModemError()
     Action_NodeSettings->setEnabled(true);
     Action_Connect->setEnabled(true);
     Action_Disconnect->setEnabled(true);
+    FToolBarConnect->setVisible(true);
 }
 
 void TNodeListForm::LeaveModemError()
@@ -681,8 +698,10 @@ void TNodeListForm::LeaveModemError()
     if (!FErrorModem)
         return;
     FErrorModem = false;
+    FToolBarConnect->setVisible(false);
+    // What the rows show is from before the port went: a detection confirms it.
     for (int row = 0; row < RowCount(); ++row)
-        FDeviceList->SetCellText(row, dlc_Status, QString());
+        FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
     Action_DeviceDetecting->setEnabled(true);
     Action_DeviceDetectingAll->setEnabled(true);
     Action_NodeSettings->setEnabled(true);
@@ -833,6 +852,10 @@ void TNodeListForm::DetectFinished(int count, bool byUser)
         AfterDetectActions();
         if (FAutomatikDeviceTagAndMessageOn && FHartNetworks)
             FHartNetworks->GetTagsMessage();
+    } else if (!byUser) {
+        // An empty list alone does not tell a new user that the line was asked.
+        SetStatusPanel(0, tr("No device answered."));
+        Ask(mk_Information, tr(kNoDeviceAnsweredText), mb_Ok);
     }
 }
 
@@ -1525,8 +1548,13 @@ void TNodeListForm::FormMutat()
 void TNodeListForm::showEvent(QShowEvent* event)
 {
     RefreshTitle();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
+        if (QMdiArea* area = sub->mdiArea(); area && area != FWatchedArea) {
+            FWatchedArea = area;
+            connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowDialogsWhenInFront(); });
+        }
+    }
     QWidget::showEvent(event);
 }
 
@@ -1559,8 +1587,57 @@ void TNodeListForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool TNodeListForm::InFrontOfOtherNodes() const
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    const QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+    return !current || current == sub;
+}
+
+void TNodeListForm::ShowDialogsWhenInFront()
+{
+    const bool inFront = InFrontOfOtherNodes();
+    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF}) {
+        if (!dialog)
+            continue;
+        if (inFront && FDialogsBehind.contains(dialog)) {
+            FDialogsBehind.removeAll(dialog);
+            // A run that ended while the dialog was kept back hid nothing we would see.
+            const bool stillWanted = FHartNetworks
+                && (dialog == FScanningNetworkForm ? FHartNetworks->DetectingIsProgress()
+                                                   : dialog == FDeviceHozzaferesForm && FHartNetworks->ActivityInProgress());
+            if (stillWanted)
+                dialog->show();
+        } else if (!inFront && dialog->isVisible()) {
+            HideDialogBehind(dialog);
+        }
+    }
+}
+
+void TNodeListForm::HideDialogBehind(QWidget* dialog)
+{
+    if (!FDialogsBehind.contains(dialog))
+        FDialogsBehind << dialog;
+    FHidingBehind = true;
+    dialog->hide();
+    FHidingBehind = false;
+}
+
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* dialog = qobject_cast<QWidget*>(watched); dialog && dialog->parentWidget() == this && dialog->isWindow()) {
+        if (event->type() == QEvent::Show && !InFrontOfOtherNodes()) {
+            // Many networks detecting at once would pile their dialogs up.
+            QMetaObject::invokeMethod(this, [this, d = QPointer<QWidget>(dialog)] {
+                if (d && d->isVisible() && !InFrontOfOtherNodes())
+                    HideDialogBehind(d);
+            }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && !FHidingBehind) {
+            FDialogsBehind.removeAll(dialog);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();
@@ -1654,6 +1731,14 @@ void TNodeListForm::CommitCellEdit()
             CancelCellEdit();
             return;
         }
+    }
+    // A HART 5 device may change its loop current with its address: ask first.
+    if (column == dlc_Address
+        && Ask(mk_Question, TNodeInPlaceEditing::AddressWriteQuestion(check.Address, engine), mb_Yes | mb_No, mb_No)
+               != mb_Yes) {
+        FCommittingEdit = false;
+        CancelCellEdit();
+        return;
     }
     FCommittingEdit = false;
     FDeviceList->EditField()->hide();

@@ -157,7 +157,11 @@ public:
     TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
 
     static constexpr const char* kInvalidDevIDText = kDeviceRowInvalidDevIDText;
+    // The tool bar's Connect, shown only while the port is lost.
+    QAction* ToolBarConnectAction() const { return FToolBarConnect; }
     static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
+    static constexpr const char* kNoDeviceAnsweredText
+        = "No device answered the detection.\r\nCheck the modem, the wiring and the loop power, then detect again.";
     static constexpr const char* kPortDisappearedText
         = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
 
@@ -290,7 +294,15 @@ private:
     TNodePolling FPolling;
     TNodeDeviceWindowsGlue FWindows;
 
+    // Whether this node window is the one shown of those in its area.
+    bool InFrontOfOtherNodes() const;
+    void ShowDialogsWhenInFront();
+    void HideDialogBehind(QWidget* dialog);
+    QPointer<QObject> FWatchedArea;
+    QList<QPointer<QWidget>> FDialogsBehind;
+    bool FHidingBehind = false;
     QToolBar* FToolBar = nullptr;
+    QAction* FToolBarConnect = nullptr;
     TNodeDeviceListView* FDeviceList = nullptr;
     QMenu* FPopupMenu = nullptr;
     QStatusBar* NodeStatusBar = nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStyle>
@@ -48,6 +49,8 @@ TNodeokListForm::TNodeokListForm(QWidget* owner, bool VisualModeTreeView)
     FTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Long port paths differ at their end: keep both ends of a caption in view.
+    FTreeView->setTextElideMode(Qt::ElideMiddle);
     // A selected node stays marked when the tree loses the focus.
     FTreeView->setStyleSheet(QStringLiteral(
         "QTreeWidget::item:selected:!active { background: palette(highlight); color: palette(base); }"));
@@ -175,6 +178,7 @@ QTreeWidgetItem* TNodeokListForm::NewTreeItem(QTreeWidgetItem* parent, const QSt
     const bool wasAttached = FHandlersAttached;
     FHandlersAttached = false; // a new item is no user change
     item->setText(0, caption);
+    item->setToolTip(0, caption);
     item->setIcon(0, TreeIcon(image));
     item->setData(0, Qt::UserRole, image);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -288,8 +292,10 @@ void TNodeokListForm::UpdateNodePortNevID(int ID, const QString& new_pnev)
     record->node->ComportNev = new_pnev;
     record->node->NodeCaption = NodeCaptionOf(ID, new_pnev);
     record->item_caption_id = record->node->NodeCaption;
-    if (record->tv_item_id)
+    if (record->tv_item_id) {
         record->tv_item_id->setText(0, record->node->NodeCaption);
+        record->tv_item_id->setToolTip(0, record->node->NodeCaption);
+    }
 }
 
 void TNodeokListForm::UpdateNodeEnabledStateID(int id, bool state)
@@ -563,6 +569,9 @@ void TNodeokListForm::RebuildTree()
 
 void TNodeokListForm::showEvent(QShowEvent* event)
 {
+    // In a panel that carries the same title, a second one in the box only repeats it.
+    const bool titled = qobject_cast<QDockWidget*>(parentWidget()) && parentWidget()->windowTitle() == windowTitle();
+    FGroupBox->setTitle(titled ? QString() : tr("Network list"));
     RebuildTree();
     QWidget::showEvent(event);
 }

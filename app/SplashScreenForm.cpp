@@ -212,13 +212,15 @@ void TBaseSplashScreenForm::StepTimerTick()
 
 void TBaseSplashScreenForm::CloseWithFadeIfNeed()
 {
+    // The work is done: a bar left part way would contradict the text.
+    FStepTimer.stop();
+    FDelayTime = 0;
+    FProgressBar->setValue(FProgressBar->maximum());
     if (FMinScreenTimerEnabled && FMinScreenTimer.isActive() && !FMinScreenTimeElapsed && !FCloseAtMinScreenTimerElapsed) {
         FCloseAtMinScreenTimerElapsed = true;
         return;
     }
     if (FCloseFadeMode && FCloseTime != 0) {
-        FStepTimer.stop();
-        FProgressBar->setValue(FProgressBar->maximum());
         StartFade();
         return;
     }

@@ -246,6 +246,22 @@ void TTarvo2_MainForm::CreateCentralArea()
     connect(MainFormAction_PreviousWindow, &QAction::triggered, FNodeWindowArea, &QMdiArea::activatePreviousSubWindow);
 }
 
+void TTarvo2_MainForm::KeepNodeWindowsInTabs()
+{
+    // A tab taken away leaves the others as plain sub-windows unless they are
+    // maximised again, as tabbed windows are.
+    const QList<QMdiSubWindow*> windows = FNodeWindowArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow* active = FNodeWindowArea->activeSubWindow();
+    if (!active)
+        active = windows.back();
+    for (QMdiSubWindow* window : windows)
+        if (!window->isHidden())
+            window->showMaximized();
+    FNodeWindowArea->setActiveSubWindow(active);
+}
+
 void TTarvo2_MainForm::SetNodeTabsVisible(bool visible)
 {
     if (auto* tabs = FNodeWindowArea->findChild<QTabBar*>())
@@ -1191,8 +1207,11 @@ bool TTarvo2_MainForm::DeleteNetworkByIndex(int index)
     if (form) {
         // The node window closes the port and frees its network and transport.
         QWidget* frame = form->parentWidget();
+        if (auto* subWindow = qobject_cast<QMdiSubWindow*>(frame))
+            FNodeWindowArea->removeSubWindow(subWindow);
         delete form;
         delete frame;
+        KeepNodeWindowsInTabs();
     }
     FNodeokListForm->DelNodeID(nodeID);
     if (form) {

@@ -134,6 +134,7 @@ public:
     // The node windows of the networks live here as tabs.
     QMdiArea* NodeWindowArea() const { return FNodeWindowArea; }
     void SetNodeTabsVisible(bool visible);
+    void KeepNodeWindowsInTabs();
     QWidget* NetworkListWindow() const;
     TNodeokListForm* NodeokListForm() const { return FNodeokListForm; }
     QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }

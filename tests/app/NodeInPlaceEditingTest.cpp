@@ -61,7 +61,10 @@ TEST(NodeInPlaceEditing, TypedValuesAreCheckedBeforeTheyAreWritten)
         {dlc_Address, "0", cev_AskConflict,
          "Error! Address conflict! The specified address (0) is already in use!\r\nTo keep this a new address or change?", 0},
         {dlc_Tag, "TOOLONG-9", cev_Invalid, "Too long, max length is: 8", -1},
-        {dlc_Tag, "A~B", cev_Invalid, "Error! Incorrect syntax for Tag fields!", -1},
+        {dlc_Tag, "A~B", cev_Invalid,
+         "Error! Incorrect syntax for Tag fields!\r\nAllowed: letters A-Z, digits 0-9, space and "
+         "@ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?", -1},
+        {dlc_Descriptor, "level 2", cev_Write, "", -1}, // small letters go as capitals
         {dlc_Tag, "LEVEL-07", cev_Write, "", -1},
         {dlc_Message, "A MESSAGE OF EXACTLY THIRTY-TWO!", cev_Write, "", -1},
     };
@@ -77,6 +80,25 @@ TEST(NodeInPlaceEditing, TypedValuesAreCheckedBeforeTheyAreWritten)
     TNodeInPlaceEditing editing;
     editing.Begin(1, dlc_Tag, QString());
     EXPECT_EQ(editing.Check(QStringLiteral("TAG"), nullptr, rows).Verdict, cev_Cancel) << "no engine, nothing to write";
+}
+
+TEST(NodeInPlaceEditing, TextFieldsAreLimitedToWhatTheDeviceHolds)
+{
+    EXPECT_EQ(TNodeInPlaceEditing::MaxLength(dlc_Tag), 8);
+    EXPECT_EQ(TNodeInPlaceEditing::MaxLength(dlc_Descriptor), 16);
+    EXPECT_EQ(TNodeInPlaceEditing::MaxLength(dlc_Message), 32);
+    EXPECT_EQ(TNodeInPlaceEditing::MaxLength(dlc_Address), 0);
+}
+
+TEST(NodeInPlaceEditing, TheAddressQuestionWarnsOfTheLoopCurrentOnlyUpToHart5)
+{
+    THART_Generic engine;
+    engine.DeviceIdentData()->SetDeviceHARTRev(5);
+    const QString hart5 = TNodeInPlaceEditing::AddressWriteQuestion(3, &engine);
+    EXPECT_TRUE(hart5.startsWith(QStringLiteral("Write the polling address 3 to the device?\r\n"))) << hart5.toStdString();
+    EXPECT_TRUE(hart5.contains(QStringLiteral("4 mA (multidrop)")));
+    engine.DeviceIdentData()->SetDeviceHARTRev(7);
+    EXPECT_EQ(TNodeInPlaceEditing::AddressWriteQuestion(3, &engine), QStringLiteral("Write the polling address 3 to the device?"));
 }
 
 TEST(NodeInPlaceEditing, AddressConflictsAreMarkedAndCleared)

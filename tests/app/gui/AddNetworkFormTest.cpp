@@ -104,6 +104,20 @@ TEST_F(AddNetworkFormTest, PortBoxListsTheSerialPortsAndSelectsByName)
     EXPECT_EQ(ComboValues(), (QStringList {"ttyS1", "ttyS2"}));
 }
 
+TEST_F(AddNetworkFormTest, PortsAreOfferedWithTheirNumbersInOrder)
+{
+    fake.System->Ports = {{"\\Device\\Serial10", "/tmp/demo/line10"},
+                          {"\\Device\\Serial2", "/tmp/demo/line2"},
+                          {"\\Device\\Serial1", "/tmp/demo/line1"},
+                          {"\\Device\\Serial11", "/tmp/demo/line11"}};
+    auto lines = std::make_unique<TCommunicationPortList>(nullptr, fake.Make());
+    ASSERT_TRUE(lines->CreateComportListAndRefreshUSBModemToList());
+    form->SetCommunicationPortList(lines.get());
+    list = std::move(lines);
+    form->RefreshNetworkSettings();
+    EXPECT_EQ(ComboValues(), (QStringList {"/tmp/demo/line1", "/tmp/demo/line2", "/tmp/demo/line10", "/tmp/demo/line11"}));
+}
+
 TEST_F(AddNetworkFormTest, OkWithAFreePortMarksItUsedAndAccepts)
 {
     form->SetSelectedComPort(QStringLiteral("ttyS2"));

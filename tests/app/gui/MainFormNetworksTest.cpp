@@ -1,6 +1,7 @@
 #include "app/AddNetworkForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
+#include "app/ScanningNetworkForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
@@ -12,6 +13,7 @@
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -366,6 +368,63 @@ TEST_F(MainFormNetworks, LogPanelsThatWereOnKeepTheirLayoutForTheSamePort)
 } // namespace
 
 namespace {
+
+TEST_F(MainFormNetworks, DeletingOneOfTwoNetworksLeavesTheOtherFillingTheArea)
+{
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(AddNetwork());
+    ASSERT_TRUE(AddNetwork());
+    Spin(50);
+    for (int deleted : {0, 1}) {
+        SCOPED_TRACE(deleted);
+        // The other one is in front, and then the one that goes.
+        form->NodeWindowArea()->setActiveSubWindow(form->NodeWindowArea()->subWindowList().at(deleted));
+        TNodeListForm* kept = NodeWindow(1 - deleted);
+        ASSERT_NE(kept, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(kept->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(form->DeleteNetworkByIndex(deleted));
+        Spin(50);
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->geometry(), form->NodeWindowArea()->viewport()->rect());
+        EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), frame);
+        ASSERT_TRUE(AddNetwork());
+        Spin(50);
+    }
+    form->hide();
+}
+
+TEST_F(MainFormNetworks, DetectingNetworksShowOnlyTheScanDialogOfTheNetworkInFront)
+{
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    ASSERT_TRUE(AddNetwork(lines[1].Port()));
+    // Slow answers keep both detections running long enough to look.
+    for (SimulatedLine& l : lines)
+        l.line->SetAnswerDelayMs(700);
+    QMdiArea* area = form->NodeWindowArea();
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    form->MainFormAction_DetectStartAllNode->trigger();
+    auto scanShown = [&](int index) { return NodeWindow(index)->ScanningNetworkForm()->isVisible(); };
+    auto detecting = [&] {
+        return NodeWindow(0)->HartNetwork()->DetectingIsProgress() && NodeWindow(1)->HartNetwork()->DetectingIsProgress();
+    };
+    ASSERT_TRUE(WaitFor([&] { return detecting() && scanShown(1) && !scanShown(0); }, 10000))
+        << scanShown(0) << scanShown(1);
+    // The other tab to the front: its dialog comes, the first one goes.
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    ASSERT_TRUE(WaitFor([&] { return scanShown(0) && !scanShown(1); }, 10000)) << scanShown(0) << scanShown(1);
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
+    // A dialog kept back for a detection that has ended does not come back.
+    area->setActiveSubWindow(area->subWindowList().at(1));
+    Spin(50);
+    EXPECT_FALSE(scanShown(0));
+    EXPECT_FALSE(scanShown(1));
+    form->hide();
+}
 
 TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
 {

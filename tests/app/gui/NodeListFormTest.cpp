@@ -21,11 +21,19 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -186,6 +194,12 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     }
     EXPECT_EQ(list.NodeItem(4)->childCount(), 2);
     EXPECT_EQ(list.FindNode(4)->DeviceNum, 2);
+    // The identity texts are not cut.
+    QTreeWidget* view = form->DeviceListView();
+    for (TDeviceListColumn column : {dlc_Tag, dlc_Descriptor, dlc_Date, dlc_Message, dlc_Factory, dlc_DeviceTypeID, dlc_DeviceID})
+        for (int row = 0; row < 2; ++row)
+            EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance(form->CellText(row, column)))
+                << int(column) << ": " << form->CellText(row, column).toStdString();
     EXPECT_EQ(form->DeviceNum(), 2);
 
     // The node log tells the story of the detection.
@@ -208,12 +222,72 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     EXPECT_TRUE(form->Action_Connect->isEnabled());
 }
 
+// How far the text of a cell stands from the cell's own background, 0-255.
+int TextContrast(QTreeWidget* view, int row, int column)
+{
+    const QRect rowRect = view->visualItemRect(view->topLevelItem(row));
+    const QRect cell(view->header()->sectionViewportPosition(column), rowRect.top(), view->columnWidth(column), rowRect.height());
+    const QImage image = view->viewport()->grab(cell).toImage();
+    if (image.isNull())
+        return 0;
+    // The right end of the cell holds no text: its colour is the background.
+    const int background = qGray(image.pixel(image.width() - 4, image.height() / 2));
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 6; ++x)
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - background));
+    return most;
+}
+
+TEST_F(NodeWindow, TheSelectedRowStaysReadableAfterAnEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->resize(1000, 240);
+    QTreeWidget* view = form->DeviceListView();
+    view->setCurrentItem(view->topLevelItem(0));
+    ASSERT_EQ(form->DeviceListView()->selectedItems().size(), 1);
+    ASSERT_TRUE(form->StartCellEdit(0, dlc_Tag));
+    form->CellEditField()->setText(QStringLiteral("EDITED"));
+    form->CommitCellEdit();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(0, dlc_Tag) == QLatin1String("EDITED"); }, 20000));
+    Spin(50);
+    for (int column : {int(dlc_Address), int(dlc_Tag), int(dlc_DeviceID)})
+        EXPECT_GT(TextContrast(view, 0, column), 120) << column;
+    EXPECT_GT(TextContrast(view, 1, dlc_Tag), 120) << "an unselected row";
+    if (const QString shot = qEnvironmentVariable("TARVO_NODE_SELECTED_SCREENSHOT"); !shot.isEmpty()) {
+        Spin(200);
+        EXPECT_TRUE(form->grab().save(shot));
+    }
+}
+
+TEST_F(NodeWindow, FitsTheTabBesideTheNetworkListWithoutCuttingItsToolBar)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    // What a main form of its first size leaves beside the network list.
+    const int tabWidth = 760;
+    EXPECT_LE(form->layout()->minimumSize().width(), tabWidth);
+    form->resize(tabWidth, 240);
+    Spin(50);
+    EXPECT_EQ(form->width(), tabWidth);
+    auto* toolBar = form->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_LE(toolBar->geometry().right(), form->width());
+    for (QAction* action : toolBar->actions()) {
+        QWidget* button = toolBar->widgetForAction(action);
+        if (button && button->isVisible()) {
+            EXPECT_LE(button->geometry().right(), toolBar->width()) << action->text().toStdString();
+        }
+    }
+}
+
 TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
 {
     hart->Device(0)->SetPresent(false);
     hart->Device(1)->SetPresent(false);
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
     EXPECT_EQ(detectEnds, QList<int>{0});
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kNoDeviceAnsweredText)});
+    EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("No device answered."));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
     EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
@@ -386,7 +460,49 @@ TEST_F(NodeWindow, ALostPortPutsTheWindowIntoTheModemErrorState)
     EXPECT_FALSE(form->IsFormDisabledAtModemError());
     EXPECT_TRUE(form->DeviceListView()->isEnabled());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
-    EXPECT_TRUE(form->CellText(0, dlc_Status).isEmpty());
+    EXPECT_EQ(form->CellText(0, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText));
+}
+
+TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsTheRows)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_FALSE(form->ToolBarConnectAction()->isVisible());
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    // The greyed list has no menu: the tool bar offers Connect.
+    QAction* connect = form->ToolBarConnectAction();
+    EXPECT_TRUE(connect->isVisible());
+    auto* button = qobject_cast<QToolButton*>(form->findChild<QToolBar*>()->widgetForAction(connect));
+    ASSERT_NE(button, nullptr);
+    // The tool bar lays its buttons out from the event loop.
+    EXPECT_TRUE(WaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_TRUE(button->isEnabled());
+
+    // The modem comes back (on a fresh line).
+    line->Stop();
+    line = std::make_unique<sim::SimLine>(hart);
+    std::string error;
+    ASSERT_TRUE(line->Start(&error)) << error;
+    Engine()->SetPort(QString::fromStdString(line->SlavePath()));
+    button->click();
+    ASSERT_TRUE(WaitFor([&] { return Engine()->Connected() && form->isEnabled(); }, 20000));
+    EXPECT_FALSE(form->IsFormDisabledAtModemError());
+    EXPECT_FALSE(connect->isVisible());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(form->DeviceListView()->isEnabled());
+    ASSERT_EQ(form->RowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+
+    detectEnds.clear();
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 30000));
+    ASSERT_EQ(form->RowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_NE(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+        EXPECT_EQ(form->RowState(row), drs_Valid) << row;
+    }
 }
 
 TEST_F(NodeWindow, CancelledNodeSettingsLeaveTheNetworkAsItWas)
@@ -438,11 +554,10 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         QString warning;
     };
     const Case cases[] = {
-        {dlc_Tag, QStringLiteral("ABCDEFGHI"), QStringLiteral("Too long, max length is: 8")},
-        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!")},
-        {dlc_Descriptor, QString(17, QLatin1Char('D')), QStringLiteral("Too long, max length is: 16")},
-        {dlc_Message, QString(33, QLatin1Char('M')), QStringLiteral("Too long, max length is: 32")},
-        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!")},
+        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!\r\n")
+                                             + TNodeInPlaceEditing::AllowedCharactersText()},
+        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!\r\n")
+                                                 + TNodeInPlaceEditing::AllowedCharactersText()},
         {dlc_Address, QStringLiteral("x1"), QStringLiteral("Error! The \"address\" Only can be numbers!")},
         {dlc_Address, QStringLiteral("64"), QStringLiteral("Error! The address used to be between 0 and 63!")},
     };
@@ -460,6 +575,20 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         EXPECT_FALSE(form->CellEditField()->isVisible());
     }
     EXPECT_EQ(line->Requests().size(), before);
+
+    // Typing stops at what the field holds.
+    const std::pair<TDeviceListColumn, int> limits[] = {{dlc_Tag, 8}, {dlc_Descriptor, 16}, {dlc_Message, 32}};
+    for (const auto& [column, length] : limits) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(form->StartCellEdit(0, column));
+        form->CellEditField()->clear();
+        for (int i = 0; i < length + 5; ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+            QApplication::sendEvent(form->CellEditField(), &key);
+        }
+        EXPECT_EQ(form->CellEditField()->text(), QString(length, QLatin1Char('X')));
+        form->CancelCellEdit();
+    }
     // Columns that are never edited.
     EXPECT_FALSE(form->StartCellEdit(0, dlc_DeviceID));
     EXPECT_FALSE(form->StartCellEdit(0, dlc_Status));
@@ -484,8 +613,9 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     form->CellEditField()->setText(QStringLiteral("0"));
     form->CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("0"); }, 20000));
-    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked.front().startsWith(QStringLiteral("Error! Address conflict! The specified address (0) is already in use!")));
+    EXPECT_TRUE(asked.back().startsWith(QStringLiteral("Write the polling address 0 to the device?")));
     EXPECT_EQ(kr610->PollingAddress(), 0);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(form->RowState(row), drs_AddressConflict) << row;
@@ -501,6 +631,41 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
     EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    std::vector<TMessageRequest> questions;
+    for (const TMsgButton answer : {mb_No, mb_Yes}) {
+        SCOPED_TRACE(int(answer));
+        questions.clear();
+        messages.Answerer = [&](const TMessageRequest& r) {
+            questions.push_back(r);
+            return answer;
+        };
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
+        form->CellEditField()->setText(QStringLiteral("7"));
+        form->CommitCellEdit();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].Buttons, mb_Yes | mb_No);
+        EXPECT_EQ(questions[0].DefaultButton, mb_No);
+        // The loop-current warning where the device's revision calls for it.
+        EXPECT_EQ(questions[0].Text, TNodeInPlaceEditing::AddressWriteQuestion(7, form->HartNetwork()->GetDevice(1)));
+        EXPECT_TRUE(questions[0].Text.startsWith(QStringLiteral("Write the polling address 7 to the device?")));
+        EXPECT_FALSE(form->CellEditField()->isVisible());
+        if (answer == mb_No) {
+            // Refused before the engine built a request.
+            EXPECT_EQ(form->HartNetwork()->GetDevice(1)->DeviceIdentData()->ShortAddress(), 1);
+            EXPECT_EQ(line->Requests().size(), before);
+            EXPECT_EQ(kr610->PollingAddress(), 1);
+            EXPECT_EQ(form->CellText(1, dlc_Address), QStringLiteral("1"));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("7"); }, 20000));
+            EXPECT_EQ(kr610->PollingAddress(), 7);
+        }
+    }
 }
 
 TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)

@@ -4,6 +4,9 @@
 #include "app/NodeokListForm.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,52 @@ protected:
     QStringList nodeChecks, deviceChecks;
     QList<int> deleted;
 };
+
+TEST_F(NetworkList, LongPortNamesShowTheirDistinguishingEnd)
+{
+    const QString base = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-demo-line");
+    for (int node = 0; node < 3; ++node)
+        list.AddNode(node, base + QString::number(node + 1), true, 0, QString());
+    list.resize(220, 300);
+    list.show();
+    list.TreeView()->expandAll();
+    Spin(50);
+    // Only the right end of each row: there the lines must differ.
+    QList<QImage> ends;
+    for (int node = 0; node < 3; ++node) {
+        QTreeWidgetItem* item = list.NodeItem(node);
+        EXPECT_EQ(item->toolTip(0), item->text(0)) << "the whole caption on hover";
+        const QRect row = list.TreeView()->visualItemRect(item);
+        ASSERT_FALSE(row.isEmpty());
+        const int viewWidth = list.TreeView()->viewport()->width();
+        ASSERT_GT(list.TreeView()->fontMetrics().horizontalAdvance(item->text(0)), viewWidth) << "long enough to be cut";
+        const QRect end(viewWidth - 60, row.top(), 50, row.height());
+        ends << list.TreeView()->viewport()->grab(end).toImage();
+    }
+    EXPECT_NE(ends[0], ends[1]);
+    EXPECT_NE(ends[1], ends[2]);
+    EXPECT_NE(ends[0], ends[2]);
+    if (const QString shot = qEnvironmentVariable("TARVO_NETWORK_LIST_SCREENSHOT"); !shot.isEmpty()) {
+        EXPECT_TRUE(list.grab().save(shot));
+    }
+    list.hide();
+}
+
+TEST(NetworkListTitle, SaidOnceWhetherInItsPanelOrAlone)
+{
+    QDockWidget panel;
+    panel.setWindowTitle(QStringLiteral("Network list"));
+    auto* docked = new TNodeokListForm(&panel);
+    panel.setWidget(docked);
+    panel.show();
+    EXPECT_TRUE(docked->findChild<QGroupBox*>()->title().isEmpty());
+    panel.hide();
+
+    TNodeokListForm alone;
+    alone.show();
+    EXPECT_EQ(alone.findChild<QGroupBox*>()->title(), QStringLiteral("Network list"));
+    alone.hide();
+}
 
 TEST_F(NetworkList, NetworksAndDevicesShowUnderTheRootWithTheirCaptions)
 {

@@ -37,13 +37,21 @@ TEST_F(SplashTest, EarlyScanEndWaitsForTheMinimumTimeThenFades)
 {
     ShowAndWaitForShowEvent();
     EXPECT_EQ(splash.ProgressMaximum(), 70);
+    splash.StepOn();
+    ASSERT_TRUE(WaitFor([this] { return splash.ProgressPosition() > 0; }));
     splash.SetLoadProgressStatusLabelStr(QStringLiteral("Complete."));
     splash.CloseWithFadeIfNeed();
     EXPECT_TRUE(splash.IsClosePending());
     EXPECT_FALSE(splash.IsFading());
     EXPECT_TRUE(splash.isVisible());
     EXPECT_EQ(splash.StatusText(), QStringLiteral("Complete."));
-    ASSERT_TRUE(WaitFor([this] { return !splash.isVisible(); }));
+    // "Complete." with a full bar, for as long as the splash stays.
+    bool barLeftFull = false;
+    ASSERT_TRUE(WaitFor([&] {
+        barLeftFull = barLeftFull || (splash.isVisible() && splash.ProgressPosition() != splash.ProgressMaximum());
+        return !splash.isVisible();
+    }));
+    EXPECT_FALSE(barLeftFull);
     EXPECT_EQ(splash.CloseTime(), 0) << "closed by the fade";
     EXPECT_EQ(splash.result(), QDialog::Accepted);
     EXPECT_EQ(shows, 1);
