@@ -1,10 +1,10 @@
 #pragma once
 // The program's device-window factory: it makes each window of the maker's
 // device nodes by the node's class and model form, from the window layers.
-// A window that does not exist yet comes back null; the node logs that.
-#include "hart/DevWindowFactory.h"
+// Nodes it has no window of its own for get the generic windows.
+#include "windows/GenericDeviceWindows.h"
 
-class TZorDeviceWindows final : public IDevWindowFactory {
+class TZorDeviceWindows final : public TGenericDeviceWindows {
 public:
     std::unique_ptr<IDevProgWindow> CreateDevProgWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartGeneric& node, int left, int top, int width,
