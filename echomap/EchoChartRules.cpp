@@ -1,0 +1,49 @@
+#include "echomap/EchoChartRules.h"
+
+#include <QCoreApplication>
+
+QString SeriesMenuShortcutText(int seriesIndex)
+{
+    if (seriesIndex >= 0 && seriesIndex <= 9)
+        return QStringLiteral("Shift+") + QChar('0' + seriesIndex);
+    if (seriesIndex >= 10 && seriesIndex <= 35)
+        return QStringLiteral("Shift+") + QChar('A' + seriesIndex - 10);
+    return {};
+}
+
+QString AxisTitleWithUnit(const QString& title, const QString& unit)
+{
+    QString part = title;
+    QString oldUnit;
+    bool hasUnit = false;
+    const int open = title.indexOf(QLatin1Char('['));
+    if (open >= 0) {
+        part = title.left(open);
+        const int close = title.indexOf(QLatin1Char(']'), open + 1);
+        oldUnit = title.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        hasUnit = true;
+    }
+    if (part.endsWith(QLatin1Char(' ')))
+        part.chop(1);
+    if (unit.isEmpty() || (hasUnit && unit == oldUnit))
+        return title;
+    return part + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t level)
+{
+    if (level <= 17)
+        return uALev_NUser;
+    if (level <= 51)
+        return uALev_SUser;
+    if (level <= 119)
+        return uALev_CalUser;
+    if (level <= 126)
+        return uALev_NUser;
+    return uALev_ServiceUser;
+}
+
+QString NoEchoMapDataText()
+{
+    return QCoreApplication::translate("TBaseListMapWForm", "Attention!\r\nNo echo map data. Please refresh!");
+}

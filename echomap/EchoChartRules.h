@@ -1,0 +1,37 @@
+#pragma once
+// Rules of the echo chart window that need no pixels: the fixed series, the
+// Series menu's tags and shortcuts, axis titles with a unit, and the access
+// level that a user's security level gives the echo-map info parameters.
+#include "core/ParamTypeAccessHelpers.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The window's fixed series; a descendant's own series follow from 6 on,
+// series added at run time after those.
+enum TEchoChartSeriesIndex {
+    esi_EchoListBar = 0,
+    esi_SelectedEchoListBar = 1,
+    esi_EchoMap = 2,
+    esi_Threshold = 3,
+    esi_Noise = 4,
+    esi_EchoListTriangle = 5,
+    esi_FixedCount = 6,
+};
+
+// Series menu items carry this plus the series index as their tag.
+inline constexpr int kSeriesMenuTagBase = 100;
+// Shift+0..9 for series 0-9, Shift+A..Z for 10-35, empty above.
+QString SeriesMenuShortcutText(int seriesIndex);
+
+// The title with the unit put between brackets: "Level [m]" with "cm" gives
+// "Level [cm]", "Level" with "m" gives "Level [m]"; an empty or unchanged unit
+// leaves the title alone.
+QString AxisTitleWithUnit(const QString& title, const QString& unit);
+
+// 0 up to 17, 1 for 18-51, 2 for 52-119, 0 for 120-126, 3 from 127 on.
+TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t userSecurityLevel);
+
+// The notice shown while the first echo map holds no samples.
+QString NoEchoMapDataText();

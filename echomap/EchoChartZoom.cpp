@@ -1,0 +1,51 @@
+#include "echomap/EchoChartZoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+TChartRange ZoomRangePercent(const TChartRange& range, double percent)
+{
+    const double delta = range.Span() * (percent - 100.0) / 200.0;
+    return { range.Min + delta, range.Max - delta };
+}
+
+TChartRange StepCustomAxisRange(const TChartRange& range, bool zoomIn)
+{
+    const double delta = range.Span() * kCustomAxisZoomStep * (zoomIn ? 1.0 : -1.0);
+    return { range.Min + delta, range.Max - delta };
+}
+
+TScrollBarSync SyncHorizScrollBar(bool bottomAxisAutomatic, int echoMapPointCount, double axisMinimum, double dataMinX,
+                                  double dataMaxX)
+{
+    TScrollBarSync sync;
+    if (bottomAxisAutomatic || echoMapPointCount <= 0)
+        return sync;
+    sync.Enabled = true;
+    const double span = dataMaxX - dataMinX;
+    if (span != 0) {
+        // The default rounding mode rounds halves to the even neighbour.
+        const double pos = std::nearbyint((axisMinimum - dataMinX) * kScrollBarMax / span);
+        sync.Position = static_cast<int>(std::clamp(pos, -1e9, 1e9));
+    }
+    return sync;
+}
+
+std::optional<TChartRange> RangeForScrollBarPosition(int position, const TChartRange& axis, double dataMinX,
+                                                     double dataMaxX)
+{
+    const double newMin = dataMaxX - (kScrollBarMax - position) * (dataMaxX - dataMinX) / kScrollBarMax;
+    const double newMax = newMin + axis.Span();
+    if (!(newMax > newMin) || newMin < 0)
+        return std::nullopt;
+    return TChartRange { newMin, newMax };
+}
+
+TChartRange ScrollRangeWithin(const TChartRange& range, double delta, double dataMin, double dataMax)
+{
+    if (delta < 0)
+        delta = std::max(delta, std::min(0.0, dataMin - range.Min));
+    else if (delta > 0)
+        delta = std::min(delta, std::max(0.0, dataMax - range.Max));
+    return { range.Min + delta, range.Max + delta };
+}

@@ -1,0 +1,135 @@
+#include "echomap/ThresholdPointEdit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+uint16_t TruncWord(double v)
+{
+    // The edits keep values in range; a value from elsewhere is clamped first.
+    return static_cast<uint16_t>(std::trunc(std::clamp(v, 0.0, 65535.0)));
+}
+
+bool Usable(const TEchoMapInfoParamItem* item) { return item && item->UsedOn(); }
+
+bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Writes a value and the download mark; true (an item was written).
+bool WriteInfoValue(TEchoMapInfoParamItem* item, double value, bool aAllItem)
+{
+    const double before = item->Value();
+    item->SetValue(value);
+    item->SetSelectedToDownload(aAllItem || !SameValue(before, item->Value()));
+    return true;
+}
+
+} // namespace
+
+bool ThresholdPointWidthEditable(const TThresholdSettingsItem* item)
+{
+    return item && item->ThGroupID() == thresholdpointedit::kMaskGroupID;
+}
+
+TThresholdPointEditValues ReadThresholdPointEditValues(const TThresholdSettingsItem& item)
+{
+    TThresholdPointEditValues v;
+    v.Enabled = item.Enabled();
+    v.Locked = item.Locked();
+    v.CaptionName = item.CaptionName();
+    v.DistCoarse = item.DistCoarse();
+    v.ADCValue = item.ADCValue();
+    v.WidthCoarse = item.WidthCoarse();
+    v.DistValue = item.DistValue();
+    v.AmplValue = item.AmplValue();
+    v.DistWidthValue = item.DistWidthValue();
+    v.DistUnitStr = item.DistValueUnitStr();
+    v.AmplUnitStr = item.AmplValueUnitStr();
+    return v;
+}
+
+void WriteThresholdPointEditValues(TThresholdSettingsItem& item, const TThresholdPointEditValues& v, bool withName)
+{
+    item.BeginUpdate();
+    item.SetEnabled(v.Enabled);
+    item.SetLocked(v.Locked);
+    if (withName)
+        item.SetCaptionName(v.CaptionName);
+    item.SetDistCoarse(TruncWord(v.DistCoarse));
+    item.SetADCValue(TruncWord(v.ADCValue));
+    item.SetWidthCoarse(TruncWord(v.WidthCoarse));
+    item.SetDistValue(v.DistValue);
+    item.SetAmplValue(v.AmplValue);
+    item.SetDistWidthValue(v.DistWidthValue);
+    item.SetModified(true);
+    item.EndUpdate();
+}
+
+TThresholdPointEditStates ThresholdPointEditStates(const TThresholdSettingsItem* item, bool enabledChecked)
+{
+    TThresholdPointEditStates s;
+    s.NameText = item ? item->CaptionName() : QStringLiteral("-");
+    s.EnabledCheck = item != nullptr;
+    s.WidthCaptions = ThresholdPointWidthEditable(item);
+    s.ValueEdits = s.EnabledCheck && enabledChecked;
+    s.WidthEdits = s.ValueEdits && s.WidthCaptions;
+    return s;
+}
+
+TCurveWideParamItems TCurveWideParamItems::From(TEchoMapInfoParameters* params)
+{
+    TCurveWideParamItems items;
+    if (!params)
+        return items;
+    TEchoMapInfoParamItems* list = params->EchoMapInfoParameters();
+    items.P04 = params->MaxDistance();
+    items.P05 = params->BlockingValue1();
+    items.P34 = params->TresholdValue();
+    items.P35 = list->FindItemByParamNumberID(35);
+    items.P4000 = list->FindItemByParamNumberID(4000);
+    items.P4001 = list->FindItemByParamNumberID(4001);
+    return items;
+}
+
+TCurveWideEditStates CurveWideEditStates(bool on, const TCurveWideParamItems& items)
+{
+    TCurveWideEditStates s;
+    s.MainOffset = on && Usable(items.P34);
+    s.MaxDistance = s.MainOffset && Usable(items.P04);
+    s.MinDistance = s.MainOffset && Usable(items.P05);
+    s.ApplyButton = on && (s.MainOffset || s.MaxDistance || s.MinDistance);
+    return s;
+}
+
+void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditValues& values)
+{
+    if (items.P04)
+        values.MaxDistance = items.P04->Value();
+    if (items.P05)
+        values.MinDistance = items.P05->Value();
+    if (items.P34)
+        values.MainOffset = items.P34->Value();
+    if (items.P35 && items.P4000)
+        values.InterfaceOffset = items.P4000->Value();
+}
+
+bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem)
+{
+    bool written = false;
+    if (Usable(items.P04))
+        written = WriteInfoValue(items.P04, values.MaxDistance, aAllItem) || written;
+    if (Usable(items.P05))
+        written = WriteInfoValue(items.P05, values.MinDistance, aAllItem) || written;
+    if (Usable(items.P34))
+        written = WriteInfoValue(items.P34, values.MainOffset, aAllItem) || written;
+    if (Usable(items.P35) && items.P4000 && items.P4001) {
+        const double scale = items.P4001->Value();
+        const double before = items.P35->Value();
+        // The default rounding mode rounds halves to the even neighbour.
+        if (scale != 0)
+            items.P35->SetValue(std::nearbyint(values.InterfaceOffset / scale));
+        items.P35->SetSelectedToDownload(aAllItem || !SameValue(before, items.P35->Value()));
+        written = true;
+    }
+    return written;
+}

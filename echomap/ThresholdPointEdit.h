@@ -1,0 +1,100 @@
+#pragma once
+// What the threshold point editors (the dialog and the frame of the echo
+// windows) decide without pixels: the edits' limits, which edits a point
+// allows, reading a point into edit values and writing them back, and the
+// curve-wide edits that move the whole curve through four info parameters.
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <QString>
+
+struct TSpinEditLimits {
+    double Min = 0;
+    double Max = 0;
+    int Decimals = 0;
+    double Step = 1;
+};
+
+namespace thresholdpointedit {
+inline constexpr TSpinEditLimits kADCValue { 0, 4095, 0, 1 };
+inline constexpr TSpinEditLimits kCoarse { 0, 65535, 0, 1 };
+inline constexpr TSpinEditLimits kDistance { 0, 99999.999, 3, 0.1 };
+inline constexpr TSpinEditLimits kWidth { 0, 99999.999, 3, 0.01 };
+inline constexpr TSpinEditLimits kAmplitude { -99999.999, 99999.999, 3, 0.1 };
+inline constexpr TSpinEditLimits kCurveWide { -99999.999, 99999.999, 3, 0.1 };
+inline constexpr int kMaskGroupID = 2;
+} // namespace thresholdpointedit
+
+// The values of the point editors' controls.
+struct TThresholdPointEditValues {
+    bool Enabled = false;
+    bool Locked = false;
+    QString CaptionName;
+    double DistCoarse = 0;
+    double ADCValue = 0;
+    double WidthCoarse = 0;
+    double DistValue = 0;
+    double AmplValue = 0;
+    double DistWidthValue = 0;
+    QString DistUnitStr;
+    QString AmplUnitStr;
+    bool operator==(const TThresholdPointEditValues&) const = default;
+};
+
+// Width and coarse width belong to mask points only.
+bool ThresholdPointWidthEditable(const TThresholdSettingsItem* item);
+TThresholdPointEditValues ReadThresholdPointEditValues(const TThresholdSettingsItem& item);
+// In one update bracket of the point: flags, name (when asked), the coarse
+// values and the ADC value truncated to whole numbers, distance, amplitude
+// and width, then Modified. Each value failing the point's own enabled limits
+// leaves that value as it was.
+void WriteThresholdPointEditValues(TThresholdSettingsItem& item, const TThresholdPointEditValues& v, bool withName);
+
+// Enabled states of the frame's point edits.
+struct TThresholdPointEditStates {
+    QString NameText;           // "-" without a point
+    bool EnabledCheck = false;  // the "Enabled" box
+    bool ValueEdits = false;    // "Locked" and the value edits follow "Enabled"
+    bool WidthCaptions = false; // "Width coarse" and "Width" captions
+    bool WidthEdits = false;
+    bool operator==(const TThresholdPointEditStates&) const = default;
+};
+TThresholdPointEditStates ThresholdPointEditStates(const TThresholdSettingsItem* item, bool enabledChecked);
+
+// The six info parameters behind the curve-wide edits.
+struct TCurveWideParamItems {
+    TEchoMapInfoParamItem* P04 = nullptr; // maximum distance, info position 0
+    TEchoMapInfoParamItem* P05 = nullptr; // dead zone, position 1
+    TEchoMapInfoParamItem* P34 = nullptr; // main threshold offset, position 5
+    TEchoMapInfoParamItem* P35 = nullptr; // interface threshold offset, number 35
+    TEchoMapInfoParamItem* P4000 = nullptr; // interface offset as shown, number 4000
+    TEchoMapInfoParamItem* P4001 = nullptr; // its scale, number 4001
+    static TCurveWideParamItems From(TEchoMapInfoParameters* params);
+};
+
+struct TCurveWideEditValues {
+    double MaxDistance = 0;   // P04
+    double MinDistance = 0;   // P05
+    double MainOffset = 0;    // P34
+    double InterfaceOffset = 0;
+    bool operator==(const TCurveWideEditValues&) const = default;
+};
+
+struct TCurveWideEditStates {
+    bool MainOffset = false;
+    bool MaxDistance = false;
+    bool MinDistance = false;
+    bool ApplyButton = false;
+    bool operator==(const TCurveWideEditStates&) const = default;
+};
+TCurveWideEditStates CurveWideEditStates(bool mainThresholdOffsetEditEnabled, const TCurveWideParamItems& items);
+
+// Fills the values the items have; the others stay as given. The interface
+// offset comes from item 4000 when P35 and 4000 exist.
+void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditValues& values);
+
+// Writes the edits into P04, P05 and P34 (each existing and used), and P35 :=
+// interface offset / value of 4001 rounded half to even (P35 used, 4000 and
+// 4001 present; a zero scale leaves P35's value alone). Each written item is
+// marked for download when aAllItem, else when its value changed. True when
+// any item was written.
+bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem);

@@ -1,0 +1,164 @@
+#include "echomap/EchoChartRules.h"
+#include "echomap/EchoStorageObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(EchoChartRules, SecurityLevelGivesTheInfoAccessLevel)
+{
+    const std::pair<int, TUserTypeAccessLevel> cases[] = {
+        { 0, uALev_NUser },     { 17, uALev_NUser },   { 18, uALev_SUser },        { 51, uALev_SUser },
+        { 52, uALev_CalUser },  { 119, uALev_CalUser }, { 120, uALev_NUser },      { 126, uALev_NUser },
+        { 127, uALev_ServiceUser }, { 255, uALev_ServiceUser },
+    };
+    for (const auto& [level, access] : cases) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(EchoAccessLevelOfSecurityLevel(uint8_t(level)), access);
+    }
+}
+
+TEST(EchoChartRules, SeriesMenuShortcuts)
+{
+    EXPECT_EQ(SeriesMenuShortcutText(0), "Shift+0");
+    EXPECT_EQ(SeriesMenuShortcutText(9), "Shift+9");
+    EXPECT_EQ(SeriesMenuShortcutText(10), "Shift+A");
+    EXPECT_EQ(SeriesMenuShortcutText(35), "Shift+Z");
+    EXPECT_EQ(SeriesMenuShortcutText(36), "");
+    EXPECT_EQ(SeriesMenuShortcutText(-1), "");
+}
+
+TEST(EchoChartRules, AxisTitleTakesANewUnit)
+{
+    struct Case {
+        const char* title;
+        const char* unit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "Distance [m]", "ft", "Distance [ft]" },
+        { "Distance [m]", "m", "Distance [m]" },  // same unit: unchanged
+        { "Distance [m]", "", "Distance [m]" },   // empty unit: unchanged
+        { "Amplitude", "dB", "Amplitude [dB]" },
+        { "Amplitude ", "dB", "Amplitude [dB]" }, // one trailing blank dropped
+        { "Level  [m]", "cm", "Level  [cm]" },    // only one blank dropped
+        { "", "mV", " [mV]" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(AxisTitleWithUnit(c.title, c.unit), c.expected);
+    }
+}
+
+// Records the observer's notices in order.
+struct ObserverFixture : ::testing::Test {
+    TEchoStorageObserver observer;
+    std::vector<std::string> calls;
+
+    void SetUp() override
+    {
+        const auto rec = [this](const char* what) { return [this, what] { calls.push_back(what); }; };
+        observer.OnHolderChanging = rec("changing");
+        observer.OnHolderChanged = rec("changed");
+        observer.OnDrawDiagramSeries = rec("draw");
+        observer.OnClearDiagramSeries = rec("clear");
+        observer.OnHideNoEchoMapDataMsg = rec("hide");
+        observer.OnShowNoEchoMapDataMsg = rec("show");
+        observer.OnInfoParamsChanged = rec("info");
+    }
+};
+
+TEST_F(ObserverFixture, HolderSetterRunsItsNoticesInOrder)
+{
+    TEchoInfoStorageHolder a, b;
+    observer.SetEchoInfoStorageHolder(&a);
+    EXPECT_EQ(calls, (std::vector<std::string> { "changing", "draw", "changed" }));
+    calls.clear();
+    observer.SetEchoInfoStorageHolder(&a);
+    EXPECT_TRUE(calls.empty());
+    observer.SetEchoInfoStorageHolder(&b);
+    EXPECT_EQ(calls, (std::vector<std::string> { "changing", "draw", "changed" }));
+    calls.clear();
+    // The old holder no longer reaches the window.
+    a.SetRefreshFlag();
+    a.ClearRefreshFlag();
+    EXPECT_TRUE(calls.empty());
+    observer.SetEchoInfoStorageHolder(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string> { "changing", "clear", "changed" }));
+}
+
+TEST_F(ObserverFixture, ReadNoticesHideAndShowTheNoDataMessage)
+{
+    TEchoInfoStorageHolder h;
+    observer.SetEchoInfoStorageHolder(&h);
+    calls.clear();
+    EXPECT_TRUE(observer.EchoMapEmpty());
+    EXPECT_EQ(observer.NoEchoMapDataMsg(), "Attention!\r\nNo echo map data. Please refresh!");
+    h.SetRefreshFlag();
+    EXPECT_EQ(calls, (std::vector<std::string> { "hide" }));
+    h.ClearRefreshFlag();
+    EXPECT_EQ(calls, (std::vector<std::string> { "hide", "draw", "show" }));
+
+    h.EchoMapAt(0)->AddNewItem(uint16_t(100), 0.5, -20.0);
+    EXPECT_FALSE(observer.EchoMapEmpty());
+    EXPECT_TRUE(observer.NoEchoMapDataMsg().isEmpty());
+
+    calls.clear();
+    h.EchoMapParamInfos()->Entry(0)->SetValue(12.0);
+    EXPECT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "info");
+}
+
+TEST_F(ObserverFixture, AFreedHolderDetachesItself)
+{
+    auto h = std::make_unique<TEchoInfoStorageHolder>();
+    observer.SetEchoInfoStorageHolder(h.get());
+    calls.clear();
+    h.reset();
+    EXPECT_EQ(observer.EchoInfoStorageHolder(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string> { "clear", "changed" }));
+    EXPECT_FALSE(observer.EchoMapEmpty());
+}
+
+TEST_F(ObserverFixture, AccessLevelFollowsTheUsersSecurityLevel)
+{
+    TEchoInfoStorageHolder h;
+    observer.SetEchoInfoStorageHolder(&h);
+    EXPECT_FALSE(observer.SetUserSecurityLevel(17));
+    EXPECT_TRUE(observer.SetUserSecurityLevel(127));
+    observer.ApplyAccessLevel();
+    EXPECT_EQ(h.EchoMapParamInfos()->ActualUserTypeAccessLevel(), uALev_ServiceUser);
+    EXPECT_TRUE(observer.SetUserSecurityLevel(120));
+    observer.ApplyAccessLevel();
+    EXPECT_EQ(h.EchoMapParamInfos()->ActualUserTypeAccessLevel(), uALev_NUser);
+}
+
+TEST_F(ObserverFixture, FirstStartRefreshesOnceWhenAskedAndEmpty)
+{
+    TEchoInfoStorageHolder h;
+    bool refresh = true;
+    observer.SetEnabledRefreshAtFirstStart(true);
+    observer.SetEchoInfoStorageHolder(&h);
+    EXPECT_TRUE(observer.TakeFirstStart(refresh));
+    EXPECT_TRUE(refresh);
+    EXPECT_FALSE(observer.TakeFirstStart(refresh));
+    EXPECT_FALSE(refresh);
+
+    TEchoStorageObserver off;
+    off.SetEchoInfoStorageHolder(&h);
+    EXPECT_TRUE(off.TakeFirstStart(refresh));
+    EXPECT_FALSE(refresh);
+
+    TEchoStorageObserver filled;
+    filled.SetEnabledRefreshAtFirstStart(true);
+    h.EchoMapAt(0)->AddNewItem(uint16_t(1), 0.1, -3.0);
+    filled.SetEchoInfoStorageHolder(&h);
+    EXPECT_TRUE(filled.TakeFirstStart(refresh));
+    EXPECT_FALSE(refresh);
+}
+
+} // namespace

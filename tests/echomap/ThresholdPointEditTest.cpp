@@ -1,0 +1,225 @@
+#include "echomap/ThresholdPointEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct PointFixture : ::testing::Test {
+    TThresholdSettingsItems list;
+    TThresholdSettingsItem* main = list.AddNewItem(1, true, "Start", 1);
+    TThresholdSettingsItem* mask = list.AddNewItem(4, true, "Mask 1", 2);
+};
+
+TEST_F(PointFixture, EditorLimitsAreTheDevicesWordRanges)
+{
+    using namespace thresholdpointedit;
+    EXPECT_EQ(kADCValue.Min, 0);
+    EXPECT_EQ(kADCValue.Max, 4095);
+    EXPECT_EQ(kCoarse.Max, 65535);
+    EXPECT_EQ(kDistance.Decimals, 3);
+    EXPECT_DOUBLE_EQ(kDistance.Step, 0.1);
+    EXPECT_DOUBLE_EQ(kWidth.Step, 0.01);
+}
+
+TEST_F(PointFixture, WidthIsEditableOnlyForMaskPoints)
+{
+    EXPECT_FALSE(ThresholdPointWidthEditable(main));
+    EXPECT_TRUE(ThresholdPointWidthEditable(mask));
+    EXPECT_FALSE(ThresholdPointWidthEditable(nullptr));
+
+    struct Case {
+        const TThresholdSettingsItem* item;
+        bool enabledChecked;
+        TThresholdPointEditStates expected;
+    };
+    const Case cases[] = {
+        { nullptr, true, { "-", false, false, false, false } },
+        { main, true, { "Start", true, true, false, false } },
+        { main, false, { "Start", true, false, false, false } },
+        { mask, true, { "Mask 1", true, true, true, true } },
+        { mask, false, { "Mask 1", true, false, true, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.NameText.toStdString() + (c.enabledChecked ? " on" : " off"));
+        EXPECT_EQ(ThresholdPointEditStates(c.item, c.enabledChecked), c.expected);
+    }
+}
+
+TEST_F(PointFixture, WriteTruncatesCoarseValuesAndMarksModifiedOnce)
+{
+    int changes = 0;
+    TThresholdSettingsItemEventLink link;
+    link.OnChanged = [&](TObject*) { ++changes; };
+    link.OnEndUpdate = [&](TObject*) { ++changes; };
+    mask->RegisterLink(&link);
+
+    TThresholdPointEditValues v = ReadThresholdPointEditValues(*mask);
+    v.Locked = true;
+    v.CaptionName = "Renamed";
+    v.DistCoarse = 1234.9;
+    v.ADCValue = 800.7;
+    v.WidthCoarse = 77.99;
+    v.DistValue = 3.25;
+    v.AmplValue = -12.5;
+    v.DistWidthValue = 0.75;
+    WriteThresholdPointEditValues(*mask, v, true);
+    mask->UnRegisterLink(&link);
+
+    EXPECT_TRUE(mask->Locked());
+    EXPECT_EQ(mask->CaptionName(), "Renamed");
+    EXPECT_EQ(mask->DistCoarse(), 1234);
+    EXPECT_EQ(mask->ADCValue(), 800);
+    EXPECT_EQ(mask->WidthCoarse(), 77);
+    EXPECT_DOUBLE_EQ(mask->DistValue(), 3.25);
+    EXPECT_DOUBLE_EQ(mask->AmplValue(), -12.5);
+    EXPECT_DOUBLE_EQ(mask->DistWidthValue(), 0.75);
+    EXPECT_TRUE(mask->Modified());
+    EXPECT_LE(changes, 2); // one bracket: the end of update and at most one change notice
+    EXPECT_GE(changes, 1);
+
+    // Without the name (the frame's write) the caption stays.
+    v.CaptionName = "Other";
+    WriteThresholdPointEditValues(*mask, v, false);
+    EXPECT_EQ(mask->CaptionName(), "Renamed");
+}
+
+TEST_F(PointFixture, ValueAboveThePointsLimitKeepsTheOldValueOnly)
+{
+    TThresholdLimit<uint16_t> adc;
+    adc.Max = 3000;
+    adc.MaxCheckOn = true;
+    main->SetLimit_ADC_Value(adc);
+    main->SetADCValue(1000);
+
+    TThresholdPointEditValues v = ReadThresholdPointEditValues(*main);
+    v.ADCValue = 3500;
+    v.DistCoarse = 42;
+    v.DistValue = 1.5;
+    WriteThresholdPointEditValues(*main, v, true);
+    EXPECT_EQ(main->ADCValue(), 1000);
+    EXPECT_EQ(main->DistCoarse(), 42);
+    EXPECT_DOUBLE_EQ(main->DistValue(), 1.5);
+    EXPECT_TRUE(main->Modified());
+}
+
+// The six info parameters of the curve-wide edits.
+struct CurveWideFixture : ::testing::Test {
+    TEchoMapInfoParameters params;
+    TEchoMapInfoParamItems* list = params.EchoMapInfoParameters();
+    TCurveWideParamItems items;
+
+    void SetUp() override
+    {
+        list->AddNew(35, pdst_NotSegmented, 0xC0FF, 1, "Interface offset", nullptr, true);
+        list->AddNew(4000, pdst_NotSegmented, 0xC0FF, 1, "Interface offset shown", nullptr, false);
+        list->AddNew(4001, pdst_NotSegmented, 0xC0FF, 1, "Interface scale", nullptr, false);
+        items = TCurveWideParamItems::From(&params);
+        for (TEchoMapInfoParamItem* p : { items.P04, items.P05, items.P34, items.P35 }) {
+            ASSERT_NE(p, nullptr);
+            p->SetValue(1.0);
+            p->SetSelectedToDownload(false);
+        }
+        ASSERT_TRUE(items.P4000 && items.P4001);
+        items.P4001->SetValue(4.0);
+    }
+};
+
+TEST_F(CurveWideFixture, ItemsComeByPositionAndNumber)
+{
+    EXPECT_EQ(items.P04, params.Entry(0));
+    EXPECT_EQ(items.P05, params.Entry(1));
+    EXPECT_EQ(items.P34, params.Entry(5));
+    EXPECT_EQ(items.P35->ItemNumberID(), 35);
+    EXPECT_EQ(TCurveWideParamItems::From(nullptr).P04, nullptr);
+}
+
+TEST_F(CurveWideFixture, ApplyWritesValuesAndMarksChangedOnes)
+{
+    const TCurveWideEditValues v { 12.5, 1.0, 3.0, 10.0 };
+    EXPECT_TRUE(ApplyCurveWideEdits(items, v, false));
+    EXPECT_DOUBLE_EQ(items.P04->Value(), 12.5);
+    EXPECT_TRUE(items.P04->SelectedToDownload());
+    EXPECT_FALSE(items.P05->SelectedToDownload()); // unchanged 1.0
+    EXPECT_TRUE(items.P34->SelectedToDownload());
+    // 10 / 4 = 2.5 rounds to the even 2.
+    EXPECT_DOUBLE_EQ(items.P35->Value(), 2.0);
+    EXPECT_TRUE(items.P35->SelectedToDownload());
+
+    // aAllItem marks every written item.
+    EXPECT_TRUE(ApplyCurveWideEdits(items, v, true));
+    EXPECT_TRUE(items.P05->SelectedToDownload());
+}
+
+TEST_F(CurveWideFixture, InterfaceOffsetRoundsHalvesToEven)
+{
+    struct Case {
+        double offset, scale, expected;
+    };
+    const Case cases[] = {
+        { 14, 4, 4 },   // 3.5 -> 4
+        { 10, 4, 2 },   // 2.5 -> 2
+        { -10, 4, -2 }, // -2.5 -> -2
+        { 11, 4, 3 },   // 2.75 -> 3
+        { 7, 2, 4 },    // 3.5 -> 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset / c.scale);
+        items.P4001->SetValue(c.scale);
+        ApplyCurveWideEdits(items, { 1, 1, 1, c.offset }, false);
+        EXPECT_DOUBLE_EQ(items.P35->Value(), c.expected);
+    }
+}
+
+TEST_F(CurveWideFixture, ZeroScaleLeavesP35ButStillMarksItWithAllItems)
+{
+    items.P4001->SetValue(0.0);
+    items.P35->SetValue(7.0);
+    EXPECT_TRUE(ApplyCurveWideEdits(items, { 1, 1, 1, 10 }, false));
+    EXPECT_DOUBLE_EQ(items.P35->Value(), 7.0);
+    EXPECT_FALSE(items.P35->SelectedToDownload());
+    EXPECT_TRUE(ApplyCurveWideEdits(items, { 1, 1, 1, 10 }, true));
+    EXPECT_DOUBLE_EQ(items.P35->Value(), 7.0);
+    EXPECT_TRUE(items.P35->SelectedToDownload());
+}
+
+TEST_F(CurveWideFixture, UnusedOrMissingItemsAreLeftAlone)
+{
+    items.P04->SetUsedOn(false);
+    items.P35->SetUsedOn(false);
+    ApplyCurveWideEdits(items, { 50, 1, 1, 10 }, true);
+    EXPECT_DOUBLE_EQ(items.P04->Value(), 1.0);
+    EXPECT_FALSE(items.P04->SelectedToDownload());
+    EXPECT_DOUBLE_EQ(items.P35->Value(), 1.0);
+
+    TCurveWideParamItems none;
+    EXPECT_FALSE(ApplyCurveWideEdits(none, { 1, 2, 3, 4 }, true));
+}
+
+TEST_F(CurveWideFixture, EditStatesFollowTheFlagAndP34)
+{
+    EXPECT_EQ(CurveWideEditStates(true, items), (TCurveWideEditStates { true, true, true, true }));
+    EXPECT_EQ(CurveWideEditStates(false, items), (TCurveWideEditStates {}));
+    items.P05->SetUsedOn(false);
+    EXPECT_EQ(CurveWideEditStates(true, items), (TCurveWideEditStates { true, true, false, true }));
+    items.P34->SetUsedOn(false); // P34 not used: everything off
+    EXPECT_EQ(CurveWideEditStates(true, items), (TCurveWideEditStates {}));
+}
+
+TEST_F(CurveWideFixture, ReadTakesTheInterfaceOffsetFromItem4000)
+{
+    items.P04->SetValue(9.0);
+    items.P4000->SetValue(2.5);
+    TCurveWideEditValues v;
+    ReadCurveWideEditValues(items, v);
+    EXPECT_DOUBLE_EQ(v.MaxDistance, 9.0);
+    EXPECT_DOUBLE_EQ(v.InterfaceOffset, 2.5);
+    TCurveWideParamItems noP35 = items;
+    noP35.P35 = nullptr;
+    TCurveWideEditValues w { 0, 0, 0, -1 };
+    ReadCurveWideEditValues(noP35, w);
+    EXPECT_DOUBLE_EQ(w.InterfaceOffset, -1);
+}
+
+} // namespace
