@@ -1,0 +1,108 @@
+// What the user waits for when an echo read ends: the echo chart redrawn with
+// four full echo maps (4 x 4096 samples), the threshold map and the echo list.
+#if __has_include(<QWidget>)
+#include "echomap/BaseListMapWForm.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "tarvo_bench";
+    static char* argv[] = { name, nullptr };
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Draws every map of the holder, as the echo windows do.
+class TAllMapsChart : public TBaseListMapWForm {
+public:
+    TAllMapsChart()
+        : TBaseListMapWForm(nullptr, QString(), TDeferCreation {})
+    {
+        const Qt::GlobalColor colors[] = { Qt::darkGreen, Qt::magenta, Qt::darkYellow };
+        for (int m = 0; m < 3; ++m) {
+            QCPGraph* g = EchoListMapChart->addGraph();
+            g->setPen(QPen(colors[m], 1));
+            FMapSeries[m] = AddFormSeries(g, QStringLiteral("Echo map %1").arg(m + 2), dsk_Line);
+        }
+        CompleteCreation();
+        SetSeriesActive(esi_Threshold, true);
+    }
+    void Draw() { DrawDiagramSeries(); }
+
+protected:
+    void DrawDiagramSeries() override
+    {
+        TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
+        if (!h)
+            return;
+        for (int m = 0; m < 4; ++m)
+            DrawMap(*h->EchoMapAt(m), m == 0 ? int(esi_EchoMap) : FMapSeries[m - 1]);
+        QVector<double> x, y;
+        for (int i = 0; i < h->ThresholdMap()->Count(); ++i) {
+            x << h->ThresholdMap()->GetItem(i)->DistValue();
+            y << h->ThresholdMap()->GetItem(i)->AmplValue();
+        }
+        SetSeriesData(esi_Threshold, x, y);
+        ClearSeries(esi_EchoListBar);
+        for (int i = 0; i < h->EchoList()->Count(); ++i)
+            AddXYToSeries(esi_EchoListBar, h->EchoList()->GetItem(i)->DistValue(),
+                          h->EchoList()->GetItem(i)->AmplValue());
+    }
+
+private:
+    void DrawMap(const TEchoMapItems& map, int series)
+    {
+        QVector<double> x(map.Count()), y(map.Count());
+        for (int i = 0; i < map.Count(); ++i) {
+            x[i] = map.GetItem(i)->DistValue();
+            y[i] = map.GetItem(i)->AmplValue();
+        }
+        SetSeriesData(series, x, y);
+    }
+    int FMapSeries[3] = {};
+};
+
+void FillHolder(TEchoInfoStorageHolder& h)
+{
+    for (int m = 0; m < 4; ++m) {
+        TEchoMapItems* map = h.EchoMapAt(m);
+        map->BeginUpdate();
+        for (int i = 0; i < 4096; ++i)
+            map->AddNewItem(uint16_t(i % 4000), i * 0.0125, -80.0 + 40 * std::sin(i * 0.01 + m) + (i % 7));
+        map->EndUpdate();
+    }
+    for (int i = 0; i < 4096; i += 16)
+        h.ThresholdMap()->AddNewItem(i * 0.0125, -50.0 + (i % 64) * 0.1);
+    for (int i = 0; i < 20; ++i)
+        h.EchoList()->AddNewItem(1.0 + i * 2.4, -20.0 - i, QString());
+}
+
+void BM_EchoChartFullReplot(benchmark::State& state)
+{
+    App();
+    TEchoInfoStorageHolder holder;
+    FillHolder(holder);
+    TAllMapsChart chart;
+    chart.resize(1000, 700);
+    chart.show();
+    chart.SetEchoInfoStorageHolder(&holder);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        chart.Draw();
+        chart.ReplotChart();
+    }
+}
+BENCHMARK(BM_EchoChartFullReplot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+#endif

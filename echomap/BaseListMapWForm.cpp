@@ -1,0 +1,1459 @@
+#include "echomap/BaseListMapWForm.h"
+
+#include "core/MessageService.h"
+#include "windows/ColorComboBoxView.h"
+#include "windows/DiagramSettingsApplyView.h"
+#include "windows/EchoMapDiagramSettingsForm.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+class TChartAxisWName : public QCPAxis {
+public:
+    using QCPAxis::QCPAxis;
+    QString AxisName() const { return FAxisName; }
+    void SetAxisName(const QString& name) { FAxisName = name; }
+
+private:
+    QString FAxisName;
+};
+
+struct TBaseListMapWForm::TSeriesEntry {
+    QCPAbstractPlottable* Plottable = nullptr;
+    QString Name;
+    QString Title;
+    TDiagramSeriesKind Kind = dsk_Line;
+    int Tag = 0;
+    bool InLegend = true;
+    bool MarksVisible = false;
+    int CustomAxis = -1;
+    QAction* MenuItem = nullptr;
+    QVector<double> MarkX, MarkY;
+    QVector<QString> MarkText;
+    std::vector<QCPItemText*> Marks;
+};
+
+namespace {
+
+const char* const kPanelCategories[] = { "LeftPanel", "RightPanel", "BottomPanel", "ButtonsPanel", "TopCPanel" };
+constexpr int kSidePanelWidth = 120;
+constexpr int kBottomPanelHeight = 38;
+
+QCPGraph* AsGraph(QCPAbstractPlottable* p) { return qobject_cast<QCPGraph*>(p); }
+QCPBars* AsBars(QCPAbstractPlottable* p) { return qobject_cast<QCPBars*>(p); }
+
+TChartRange RangeOf(const QCPAxis* axis) { return { axis->range().lower, axis->range().upper }; }
+void SetRange(QCPAxis* axis, const TChartRange& r)
+{
+    if (axis && r.Max > r.Min)
+        axis->setRange(r.Min, r.Max);
+}
+
+QColor WithAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(alpha);
+    return c;
+}
+
+} // namespace
+
+TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName)
+    : TBaseListMapWForm(parent, settingsFileName, TDeferCreation {})
+{
+    CompleteCreation();
+}
+
+TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferCreation)
+    : QWidget(parent)
+    , FSettingsFileName(settingsFileName)
+{
+    setObjectName(QStringLiteral("BaseListMapWForm"));
+    setWindowTitle(tr("Echo map"));
+    BuildLayout();
+    BuildChart();
+    BuildActions();
+
+    // The form's two hidden bottom axes count as custom axes 0 and 1.
+    FAxisLayout.SetFormAxes(2);
+    FCustomAxes = { nullptr, nullptr };
+
+    FObserver.OnHolderChanging = [this] { EchoInfoStorageHolderChanging(); };
+    FObserver.OnHolderChanged = [this] { EchoInfoStorageHolderChanged(); };
+    FObserver.OnDrawDiagramSeries = [this] {
+        DrawDiagramSeries();
+        ReplotChart();
+    };
+    FObserver.OnClearDiagramSeries = [this] { ClearDiagramSeries(); };
+    FObserver.OnHideNoEchoMapDataMsg = [this] { HideNoEchoMapDataMsg(); };
+    FObserver.OnShowNoEchoMapDataMsg = [this] { ShowNoEchoMapDataMsg(); };
+    FObserver.OnInfoParamsChanged = [this] {
+        RefreshNoiseSeries();
+        DrawInfoParamMarkers();
+        ReplotChart();
+    };
+
+    for (int p = 0; p < pnl_Count; ++p)
+        SetPanelAllowed(TPanel(p), p == pnl_Buttons);
+    ShowAllPanels(false);
+    setMinimumSize(MinimumFormSize());
+    resize(MinimumFormSize());
+    FPanelOldSize[pnl_Left] = FPanelOldSize[pnl_Right] = kSidePanelWidth;
+    FPanelOldSize[pnl_Bottom] = kBottomPanelHeight;
+}
+
+void TBaseListMapWForm::CompleteCreation()
+{
+    if (FCreationComplete)
+        return;
+    FCreationComplete = true;
+    CreateSettingsDialog();
+    CreateExtraAxesAndSeries();
+    for (int i = 0; i < SeriesCount(); ++i)
+        if (!FSeries[i]->MenuItem)
+            AddSeriesMenuItem(i, SeriesMenu);
+    if (FDiagramSettingsForm) {
+        RebuildDiagramRecord();
+        FDiagramSettingsForm->SetChart(&FDiagramChart); // reads the saved look
+        ApplyDiagramRecord();
+    }
+}
+
+TBaseListMapWForm::~TBaseListMapWForm()
+{
+    FObserver.SetEchoInfoStorageHolder(nullptr);
+    FObserver.OnHolderChanging = FObserver.OnHolderChanged = nullptr;
+    FObserver.OnDrawDiagramSeries = FObserver.OnClearDiagramSeries = nullptr;
+    if (FDiagramSettingsForm)
+        FDiagramSettingsForm->SetChart(nullptr);
+}
+
+void TBaseListMapWForm::BuildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    FVertSplitter = new QSplitter(Qt::Vertical, this);
+    FVertSplitter->setObjectName(QStringLiteral("BottomSplitter"));
+    FHorizSplitter = new QSplitter(Qt::Horizontal, FVertSplitter);
+    FHorizSplitter->setObjectName(QStringLiteral("BalJobbSplitter"));
+    outer->addWidget(FVertSplitter);
+
+    const auto panel = [](const char* name, QWidget* parent) {
+        auto* w = new QWidget(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    BalPanel = panel("BalPanel", FHorizSplitter);
+    BalPanel->setMinimumWidth(kSidePanelWidth);
+    RightClientPanel = panel("RightClientPanel", FHorizSplitter);
+    JobbPanel = panel("JobbPanel", FHorizSplitter);
+    JobbPanel->setMinimumWidth(kSidePanelWidth);
+    BottomPanel = panel("BottomPanel", FVertSplitter);
+    BottomPanel->setMinimumHeight(kBottomPanelHeight);
+    FHorizSplitter->setStretchFactor(1, 1);
+    FVertSplitter->setStretchFactor(0, 1);
+    for (QWidget* w : { BalPanel, JobbPanel, BottomPanel })
+        new QVBoxLayout(w);
+
+    auto* client = new QVBoxLayout(RightClientPanel);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    RightClientPanelTopCPanel = panel("RightClientPanelTopCPanel", RightClientPanel);
+    new QHBoxLayout(RightClientPanelTopCPanel);
+    client->addWidget(RightClientPanelTopCPanel);
+
+    auto* chartRow = new QHBoxLayout;
+    EchoListMapChart = new QCustomPlot(RightClientPanel);
+    EchoListMapChart->setObjectName(QStringLiteral("EchoListMapChart"));
+    EchoListMapChart->setFocusPolicy(Qt::StrongFocus);
+    chartRow->addWidget(EchoListMapChart, 1);
+    RightClientPanelRightPanel = panel("RightClientPanelRightPanel", RightClientPanel);
+    auto* rightLayout = new QVBoxLayout(RightClientPanelRightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    DiagramChart_VertScrollBar = new QScrollBar(Qt::Vertical, RightClientPanelRightPanel);
+    rightLayout->addWidget(DiagramChart_VertScrollBar);
+    RightClientPanelRightPanel->hide();
+    chartRow->addWidget(RightClientPanelRightPanel);
+    client->addLayout(chartRow, 1);
+
+    RightClientPanelBottomPanel = panel("RightClientPanelBottomPanel", RightClientPanel);
+    auto* barLayout = new QHBoxLayout(RightClientPanelBottomPanel);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    DiagramChart_HorizScrollBar = new QScrollBar(Qt::Horizontal, RightClientPanelBottomPanel);
+    DiagramChart_HorizScrollBar->setObjectName(QStringLiteral("DiagramChart_HorizScrollBar"));
+    DiagramChart_HorizScrollBar->setRange(0, kScrollBarMax);
+    DiagramChart_HorizScrollBar->setEnabled(false);
+    barLayout->addWidget(DiagramChart_HorizScrollBar);
+    client->addWidget(RightClientPanelBottomPanel);
+    connect(DiagramChart_HorizScrollBar, &QScrollBar::valueChanged, this,
+            [this](int position) { HorizScrollBarMoved(position); });
+
+    RightClientPanelBottomGombokPanel = panel("RightClientPanelBottomGombokPanel", RightClientPanel);
+    new QHBoxLayout(RightClientPanelBottomGombokPanel);
+    client->addWidget(RightClientPanelBottomGombokPanel);
+
+    FPanels[pnl_Left] = BalPanel;
+    FPanels[pnl_Right] = JobbPanel;
+    FPanels[pnl_Bottom] = BottomPanel;
+    FPanels[pnl_Buttons] = RightClientPanelBottomGombokPanel;
+    FPanels[pnl_TopC] = RightClientPanelTopCPanel;
+    connect(FHorizSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!BalPanel->isHidden())
+            FPanelOldSize[pnl_Left] = BalPanel->width();
+        if (!JobbPanel->isHidden())
+            FPanelOldSize[pnl_Right] = JobbPanel->width();
+    });
+    connect(FVertSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (!BottomPanel->isHidden())
+            FPanelOldSize[pnl_Bottom] = BottomPanel->height();
+    });
+
+    // The three notices sit over the chart's top edge.
+    auto* overlay = new QGridLayout(EchoListMapChart);
+    const auto label = [this](const char* name, bool highlight) {
+        auto* l = new QLabel(EchoListMapChart);
+        l->setObjectName(QString::fromLatin1(name));
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setWordWrap(true);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (highlight)
+            l->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+        l->hide();
+        return l;
+    };
+    BalFelsoSarokInfoLabel = label("BalFelsoSarokInfoLabel", true);
+    NoEchoSignalMsgInfoLabel = label("NoEchoSignalMsgInfoLabel", false);
+    NoEchoSignalMsgInfoLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    THInvalidMsgLabel = label("THInvalidMsgLabel", false);
+    THInvalidMsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    overlay->setContentsMargins(70, 30, 30, 30);
+    overlay->addWidget(BalFelsoSarokInfoLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    overlay->addWidget(NoEchoSignalMsgInfoLabel, 0, 1, Qt::AlignHCenter | Qt::AlignTop);
+    overlay->addWidget(THInvalidMsgLabel, 1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    overlay->setColumnStretch(1, 1);
+    overlay->setRowStretch(2, 1);
+}
+
+void TBaseListMapWForm::BuildChart()
+{
+    QCustomPlot* plot = EchoListMapChart;
+    plot->plotLayout()->insertRow(0);
+    auto* title = new QCPTextElement(plot, tr("Device Echo map"), QFont(font().family(), font().pointSize() + 2, QFont::Bold));
+    plot->plotLayout()->addElement(0, 0, title);
+    plot->xAxis->setLabel(tr("Distance [m]"));
+    plot->xAxis->setNumberFormat(QStringLiteral("g"));
+    plot->xAxis->setNumberPrecision(6);
+    plot->yAxis->setLabel(tr("Amplitude [dB]"));
+    plot->yAxis2->setVisible(false);
+    plot->yAxis2->setRange(0, 22);
+    plot->xAxis2->setVisible(false);
+    plot->legend->setVisible(true);
+    // Echo maps are long polylines with wide pens: draw them the fast way.
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+    plot->setNotAntialiasedElements(QCP::aePlottables);
+    plot->setSelectionRectMode(QCP::srmZoom);
+    plot->selectionRect()->setPen(QPen(QColor(0, 255, 0)));
+    connect(plot->selectionRect(), &QCPSelectionRect::started, this, [this] {
+        if (!FZoomed) {
+            FUnzoomedRanges.clear();
+            for (QCPAxis* a : EchoListMapChart->axisRect()->axes())
+                FUnzoomedRanges.emplace_back(a, RangeOf(a));
+        }
+    });
+    connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, [this] { MouseZoomed(); });
+    connect(plot, &QCustomPlot::legendClick, this, [this] { ArrangeExtraAxes(); });
+    connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+        if (!FSettingRanges)
+            SyncHorizScrollBar();
+    });
+
+    // The form's two hidden bottom axes for distance labels.
+    const auto bottomAxis = [plot](const QColor& color, Qt::PenStyle style) {
+        auto* axis = new TChartAxisWName(plot->axisRect(), QCPAxis::atBottom);
+        plot->axisRect()->addAxis(QCPAxis::atBottom, axis);
+        axis->setLabel(QString::fromLatin1(kNoVisibleAxesTitle));
+        axis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+        axis->grid()->setPen(QPen(color, 2, style));
+        axis->setVisible(false);
+        return axis;
+    };
+    FBottom2Axes = bottomAxis(Qt::blue, Qt::DashDotDotLine);
+    FBottom3Axes = bottomAxis(Qt::red, Qt::SolidLine);
+
+    auto* echoList = new QCPBars(plot->xAxis, plot->yAxis);
+    echoList->setPen(Qt::NoPen);
+    echoList->setBrush(WithAlpha(Qt::blue, 0.8));
+    echoList->setWidthType(QCPBars::wtAxisRectRatio);
+    echoList->setWidth(0.01);
+    echoList->setBaseValue(-200);
+    AddSeriesEntry(echoList, tr("Echo list"), dsk_Bar, 0, true);
+    auto* selected = new QCPBars(plot->xAxis, plot->yAxis);
+    selected->setPen(Qt::NoPen);
+    selected->setBrush(Qt::red);
+    selected->setWidthType(QCPBars::wtAxisRectRatio);
+    selected->setWidth(0.01);
+    selected->setBaseValue(-200);
+    AddSeriesEntry(selected, tr("Selected Echo"), dsk_Bar, kSelectedEchoSeriesTag, false);
+    QCPGraph* echoMap = plot->addGraph(plot->xAxis, plot->yAxis);
+    echoMap->setPen(QPen(Qt::blue, 2));
+    echoMap->setAdaptiveSampling(true);
+    AddSeriesEntry(echoMap, tr("Echo map"), dsk_Line, 0, true);
+    QCPGraph* threshold = plot->addGraph(plot->xAxis, plot->yAxis);
+    threshold->setPen(QPen(Qt::cyan, 2));
+    threshold->setVisible(false);
+    AddSeriesEntry(threshold, tr("Threshold"), dsk_Line, 0, true);
+    QCPGraph* noise = plot->addGraph(plot->xAxis, plot->yAxis);
+    noise->setPen(Qt::NoPen);
+    noise->setBrush(WithAlpha(Qt::gray, 0.5));
+    noise->setVisible(false);
+    AddSeriesEntry(noise, tr("Noise"), dsk_Shape, 0, false);
+    QCPGraph* triangles = plot->addGraph(plot->xAxis, plot->yAxis2);
+    triangles->setLineStyle(QCPGraph::lsNone);
+    triangles->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, Qt::blue, Qt::blue, 9));
+    triangles->setVisible(false);
+    AddSeriesEntry(triangles, tr("Echo list"), dsk_Point, 0, true);
+    FSeries[esi_EchoListTriangle]->MarksVisible = true;
+    UpdateZoomAxes();
+}
+
+void TBaseListMapWForm::BuildActions()
+{
+    const auto action = [this](const QString& text, auto slot) {
+        auto* a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        return a;
+    };
+    Action_ZoomOut = action(tr("Zoom -"), [this] { ZoomOut(); });
+    Action_ZoomIn = action(tr("Zoom +"), [this] { ZoomIn(); });
+    Action_ResetZoom = action(tr("Reset Zoom"), [this] { ResetZoom(); });
+    Action_DiagramSettings = action(tr("Diagram settings"), [this] { ExecuteDiagramSettings(); });
+    Action_Refresh = action(tr("Refresh"), [this] {
+        if (Action_Refresh->isEnabled())
+            DoRefreshStart();
+    });
+    Action_ClearDiagram = action(tr("Clear Diagram"), [this] {
+        ClearDiagram();
+        ReplotChart();
+    });
+    Action_AllPanelsOnOff = action(tr("All Panels On/Off"), [this] {
+        bool all = true;
+        for (int p = 0; p < pnl_Count; ++p)
+            all = all && (!FPossibleUse[p] || !FPanels[p]->isHidden());
+        ShowAllPanels(!all);
+    });
+    Action_AllPanelsOnOff->setCheckable(true);
+
+    auto* buttons = static_cast<QHBoxLayout*>(RightClientPanelBottomGombokPanel->layout());
+    buttons->setContentsMargins(4, 2, 4, 2);
+    for (QAction* a : { Action_ZoomOut, Action_ZoomIn, Action_ResetZoom, Action_DiagramSettings, Action_Refresh }) {
+        auto* b = new QToolButton(RightClientPanelBottomGombokPanel);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+
+    PopupMenu = new QMenu(this);
+    SeriesMenu = PopupMenu->addMenu(tr("Series"));
+    Action_ShowAllSeries = new QAction(tr("Show All"), this);
+    connect(Action_ShowAllSeries, &QAction::triggered, this, [this] { SetAllSeriesActive(true); });
+    Action_HideAllSeries = new QAction(tr("Hide All"), this);
+    connect(Action_HideAllSeries, &QAction::triggered, this, [this] { SetAllSeriesActive(false); });
+    SeriesMenu->addAction(Action_ShowAllSeries);
+    SeriesMenu->addAction(Action_HideAllSeries);
+    SeriesMenu->addSeparator();
+    connect(SeriesMenu, &QMenu::triggered, this, [this](QAction* a) { SeriesMenuItemClick(a); });
+    PanelsMenu = PopupMenu->addMenu(tr("Panels"));
+    PanelsMenu->addAction(Action_AllPanelsOnOff);
+
+    const char* const showTexts[] = { "Show Left Panel", "Show Right Panel", "Show Bottom Panel", "Show Buttons Panel",
+                                      "Show Top Panel" };
+    const char* const hideTexts[] = { "Hide Left Panel", "Hide Right Panel", "Hide Bottom Panel", "Hide Buttons Panel",
+                                      "Hide Top Panel" };
+    for (int p = 0; p < pnl_Count; ++p) {
+        QAction* show = action(tr(showTexts[p]), [this, p](bool checked) { ShowPanel(TPanel(p), checked); });
+        show->setCheckable(true);
+        QAction* hide = action(tr(hideTexts[p]), [this, p] { ShowPanel(TPanel(p), false); });
+        hide->setProperty("category", QString::fromLatin1(kPanelCategories[p]));
+        FPanelCategoryActions[p] << hide;
+        FShowPanelActions[p] = show;
+        FHidePanelActions[p] = hide;
+        PanelsMenu->addAction(show);
+        // Each panel's own pop-up menu offers its hide action.
+        FPanels[p]->setContextMenuPolicy(Qt::ActionsContextMenu);
+        FPanels[p]->addAction(hide);
+    }
+    PopupMenu->addSeparator();
+    for (QAction* a : { Action_ZoomIn, Action_ZoomOut, Action_ResetZoom })
+        PopupMenu->addAction(a);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Action_DiagramSettings);
+    PopupMenu->addAction(Action_ClearDiagram);
+    PopupMenu->addAction(Action_Refresh);
+}
+
+void TBaseListMapWForm::CreateSettingsDialog()
+{
+    FDiagramSettingsForm = CreateDiagramSettingsForm();
+    if (!FDiagramSettingsForm)
+        return;
+    FDiagramSettingsForm->SetSaveLoadSettingsSectionName(QStringLiteral("EchoListMapDiagram"));
+    FDiagramSettingsForm->SetSaveLoadSettingsFileName(FSettingsFileName);
+    FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) {
+        ApplyDiagramRecord();
+        DiagramSettingsApplied();
+    };
+}
+
+TGenDiagramSettingsForm* TBaseListMapWForm::CreateDiagramSettingsForm()
+{
+    return new TEchoMapDiagramSettingsForm(this);
+}
+
+// ---- holder, user, refresh -------------------------------------------------
+
+void TBaseListMapWForm::SetUserSecurityLevel(uint8_t level)
+{
+    if (FObserver.SetUserSecurityLevel(level))
+        UserSecurityLevelChanged(level);
+}
+
+void TBaseListMapWForm::UserSecurityLevelChanged(uint8_t)
+{
+    FObserver.ApplyAccessLevel();
+}
+
+void TBaseListMapWForm::EchoInfoStorageHolderChanged()
+{
+    FObserver.ApplyAccessLevel();
+}
+
+void TBaseListMapWForm::DoRefreshStart()
+{
+    if (OnRefreshStart)
+        OnRefreshStart(this);
+}
+
+void TBaseListMapWForm::AfterShow()
+{
+    if (OnAfterShowEvent)
+        OnAfterShowEvent(this);
+}
+
+void TBaseListMapWForm::FirstStart()
+{
+    if (OnFirstStartEvent)
+        OnFirstStartEvent(this);
+    if (EnabledRefreshAtFirstStart() && EchoInfoStorageHolder() && FObserver.EchoMapEmpty())
+        Action_Refresh->trigger();
+}
+
+bool TBaseListMapWForm::RefreshVisible() const { return Action_Refresh->isVisible(); }
+void TBaseListMapWForm::SetRefreshVisible(bool on) { Action_Refresh->setVisible(on); }
+bool TBaseListMapWForm::RefreshEnabled() const { return Action_Refresh->isEnabled(); }
+
+void TBaseListMapWForm::SetRefreshEnabled(bool on)
+{
+    Action_Refresh->setEnabled(on);
+    RefreshEnabledChanged();
+}
+
+void TBaseListMapWForm::HideNoEchoMapDataMsg()
+{
+    NoEchoSignalMsgInfoLabel->clear();
+    NoEchoSignalMsgInfoLabel->hide();
+}
+
+void TBaseListMapWForm::ShowNoEchoMapDataMsg()
+{
+    const QString text = FObserver.NoEchoMapDataMsg();
+    if (text.isEmpty())
+        return;
+    NoEchoSignalMsgInfoLabel->setText(text);
+    NoEchoSignalMsgInfoLabel->show();
+}
+
+void TBaseListMapWForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (OnWinShowEvent)
+        OnWinShowEvent(this);
+    // Finish after the show itself, as the window's own posted message did.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            AfterShow();
+            bool refresh = false;
+            if (FObserver.TakeFirstStart(refresh))
+                FirstStart();
+        },
+        Qt::QueuedConnection);
+}
+
+void TBaseListMapWForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (OnWinClosedEvent)
+        OnWinClosedEvent(this);
+}
+
+// ---- panels ---------------------------------------------------------------
+
+void TBaseListMapWForm::SetPanelAllowed(TPanel p, bool allowed)
+{
+    if (!allowed && !FPanels[p]->isHidden())
+        ShowPanel(p, false);
+    FPossibleUse[p] = allowed;
+    FShowPanelActions[p]->setVisible(allowed);
+    FHidePanelActions[p]->setVisible(allowed);
+    UpdatePanelActions();
+}
+
+void TBaseListMapWForm::SetPossibleUseLeftPanel(bool allowed) { SetPanelAllowed(pnl_Left, allowed); }
+void TBaseListMapWForm::SetPossibleUseRightPanel(bool allowed) { SetPanelAllowed(pnl_Right, allowed); }
+void TBaseListMapWForm::SetPossibleUseBottomPanel(bool allowed) { SetPanelAllowed(pnl_Bottom, allowed); }
+void TBaseListMapWForm::SetPossibleUseButtonPanel(bool allowed) { SetPanelAllowed(pnl_Buttons, allowed); }
+void TBaseListMapWForm::SetPossibleUseTopCPanel(bool allowed) { SetPanelAllowed(pnl_TopC, allowed); }
+void TBaseListMapWForm::ShowLeftPanel(bool on) { ShowPanel(pnl_Left, on); }
+void TBaseListMapWForm::ShowRightPanel(bool on) { ShowPanel(pnl_Right, on); }
+void TBaseListMapWForm::ShowBottomPanel(bool on) { ShowPanel(pnl_Bottom, on); }
+
+void TBaseListMapWForm::ShowButtonsPanel(bool on)
+{
+    if (FPossibleUse[pnl_Buttons])
+        ShowPanel(pnl_Buttons, on);
+}
+
+void TBaseListMapWForm::ShowTopCPanel(bool on, bool force)
+{
+    if (on && force && !FPossibleUse[pnl_TopC]) {
+        RightClientPanelTopCPanel->show();
+        UpdatePanelActions();
+        return;
+    }
+    ShowPanel(pnl_TopC, on);
+}
+
+void TBaseListMapWForm::ShowAllPanels(bool on)
+{
+    for (int p = 0; p < pnl_Count; ++p)
+        ShowPanel(TPanel(p), on);
+}
+
+void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
+{
+    QWidget* panel = FPanels[p];
+    const bool visible = on && FPossibleUse[p];
+    if (visible == !panel->isHidden()) {
+        UpdatePanelActions();
+        return;
+    }
+    panel->setVisible(visible);
+    if (visible && (p == pnl_Left || p == pnl_Right)) {
+        QList<int> sizes = FHorizSplitter->sizes();
+        const int index = p == pnl_Left ? 0 : 2;
+        sizes[1] = std::max(0, sizes[1] - FPanelOldSize[p]);
+        sizes[index] = FPanelOldSize[p];
+        FHorizSplitter->setSizes(sizes);
+    } else if (visible && p == pnl_Bottom) {
+        QList<int> sizes = FVertSplitter->sizes();
+        sizes[0] = std::max(0, sizes[0] - FPanelOldSize[p]);
+        sizes[1] = FPanelOldSize[p];
+        FVertSplitter->setSizes(sizes);
+    }
+    UpdatePanelActions();
+}
+
+void TBaseListMapWForm::UpdatePanelActions()
+{
+    bool all = true;
+    for (int p = 0; p < pnl_Count; ++p) {
+        const bool visible = !FPanels[p]->isHidden();
+        for (QAction* a : FPanelCategoryActions[p])
+            a->setEnabled(visible);
+        FShowPanelActions[p]->setChecked(visible);
+        all = all && (!FPossibleUse[p] || visible);
+    }
+    Action_AllPanelsOnOff->setChecked(all);
+}
+
+// ---- series ---------------------------------------------------------------
+
+int TBaseListMapWForm::AddSeriesEntry(QCPAbstractPlottable* plottable, const QString& title, TDiagramSeriesKind kind,
+                                      int tag, bool inLegend)
+{
+    auto entry = std::make_unique<TSeriesEntry>();
+    entry->Plottable = plottable;
+    entry->Title = title;
+    entry->Kind = kind;
+    entry->Tag = tag;
+    entry->InLegend = inLegend;
+    plottable->setName(title);
+    if (!inLegend)
+        plottable->removeFromLegend();
+    FSeries.push_back(std::move(entry));
+    return SeriesCount() - 1;
+}
+
+int TBaseListMapWForm::AddFormSeries(QCPAbstractPlottable* plottable, const QString& title, TDiagramSeriesKind kind,
+                                     int tag, bool inLegend)
+{
+    // A descendant's own series come before any run-time series.
+    if (!plottable || FExtraSeriesNum > 0)
+        return -1;
+    const int index = AddSeriesEntry(plottable, title, kind, tag, inLegend);
+    FFixedSeriesCount = SeriesCount();
+    if (FCreationComplete)
+        AddSeriesMenuItem(index, SeriesMenu);
+    MarkChanged(tsC_ChangedSeriesNum);
+    return index;
+}
+
+void TBaseListMapWForm::AddSeriesMenuItem(int series, QMenu* menu, int position)
+{
+    if (!menu || series < 0 || series >= SeriesCount())
+        return;
+    TSeriesEntry& s = *FSeries[series];
+    auto* item = new QAction(s.Title, menu);
+    item->setCheckable(true);
+    item->setChecked(s.Plottable->visible());
+    item->setData(kSeriesMenuTagBase + series);
+    item->setShortcut(QKeySequence(SeriesMenuShortcutText(series)));
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(item); // the shortcut works while the menu is closed
+    if (series == esi_Noise) {
+        item->setVisible(FShowNoiseSeries);
+        FNoiseSeriesPopupMenuItem = item;
+    }
+    const QList<QAction*> existing = menu->actions();
+    if (position < 0 || position >= existing.size())
+        menu->addAction(item);
+    else
+        menu->insertAction(existing[position], item);
+    s.MenuItem = item;
+}
+
+QAction* TBaseListMapWForm::SeriesMenuItem(int series) const
+{
+    return series >= 0 && series < SeriesCount() ? FSeries[series]->MenuItem : nullptr;
+}
+
+void TBaseListMapWForm::SeriesMenuItemClick(QAction* item)
+{
+    const int tag = item ? item->data().toInt() : 0;
+    if (tag < kSeriesMenuTagBase)
+        return;
+    const int series = tag - kSeriesMenuTagBase;
+    if (series >= SeriesCount())
+        return;
+    SetSeriesActive(series, !IsSeriesActive(series));
+    ArrangeExtraAxes();
+    ReplotChart();
+}
+
+void TBaseListMapWForm::UpdateSeriesMenuChecks(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            UpdateSeriesMenuChecks(a->menu());
+        const int tag = a->data().toInt();
+        if (tag >= kSeriesMenuTagBase && tag - kSeriesMenuTagBase < SeriesCount())
+            a->setChecked(IsSeriesActive(tag - kSeriesMenuTagBase));
+    }
+}
+
+void TBaseListMapWForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    SeriesMenu->setEnabled(SeriesCount() > 0);
+    UpdateSeriesMenuChecks(PopupMenu);
+    if (FNoiseSeriesPopupMenuItem)
+        FNoiseSeriesPopupMenuItem->setVisible(FShowNoiseSeries);
+    PopupMenu->popup(event->globalPos());
+}
+
+void TBaseListMapWForm::SetAllSeriesActive(bool on)
+{
+    for (int i = 0; i < SeriesCount(); ++i)
+        SetSeriesActive(i, on);
+    ArrangeExtraAxes();
+    ReplotChart();
+}
+
+bool TBaseListMapWForm::SetSeriesActive(int series, bool active, QMenu*)
+{
+    if (series < 0 || series >= SeriesCount())
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    s.Plottable->setVisible(active);
+    for (QCPItemText* mark : s.Marks)
+        mark->setVisible(active && s.MarksVisible);
+    if (s.MenuItem)
+        s.MenuItem->setChecked(active);
+    return true;
+}
+
+bool TBaseListMapWForm::IsSeriesActive(int series) const
+{
+    return series >= 0 && series < SeriesCount() && FSeries[series]->Plottable->visible();
+}
+
+int TBaseListMapWForm::SeriesPointCount(int series) const
+{
+    if (series < 0 || series >= SeriesCount())
+        return 0;
+    QCPAbstractPlottable* p = FSeries[series]->Plottable;
+    if (QCPGraph* g = AsGraph(p))
+        return g->data()->size();
+    if (QCPBars* b = AsBars(p))
+        return b->data()->size();
+    return 0;
+}
+
+bool TBaseListMapWForm::AddXYToSeries(int series, double x, double y, const QString& label, const QColor&)
+{
+    if (series < 0 || series >= SeriesCount())
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    if (QCPGraph* g = AsGraph(s.Plottable))
+        g->addData(x, y);
+    else if (QCPBars* b = AsBars(s.Plottable))
+        b->addData(x, y);
+    if (!label.isEmpty()) {
+        s.MarkX << x;
+        s.MarkY << y;
+        s.MarkText << label;
+        PlaceMarks(series);
+    }
+    return true;
+}
+
+bool TBaseListMapWForm::SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y)
+{
+    if (series < 0 || series >= SeriesCount())
+        return false;
+    QCPAbstractPlottable* p = FSeries[series]->Plottable;
+    if (QCPGraph* g = AsGraph(p))
+        g->setData(x, y, true);
+    else if (QCPBars* b = AsBars(p))
+        b->setData(x, y, true);
+    return true;
+}
+
+bool TBaseListMapWForm::ClearSeries(int series)
+{
+    if (series < 0 || series >= SeriesCount())
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    if (QCPGraph* g = AsGraph(s.Plottable))
+        g->data()->clear();
+    else if (QCPBars* b = AsBars(s.Plottable))
+        b->data()->clear();
+    s.MarkX.clear();
+    s.MarkY.clear();
+    s.MarkText.clear();
+    PlaceMarks(series);
+    return true;
+}
+
+void TBaseListMapWForm::PlaceMarks(int series)
+{
+    // Multi-line point labels: one text item per labelled point, just above it.
+    TSeriesEntry& s = *FSeries[series];
+    while (static_cast<int>(s.Marks.size()) > s.MarkText.size()) {
+        EchoListMapChart->removeItem(s.Marks.back());
+        s.Marks.pop_back();
+    }
+    for (int i = 0; i < s.MarkText.size(); ++i) {
+        if (i >= static_cast<int>(s.Marks.size())) {
+            auto* mark = new QCPItemText(EchoListMapChart);
+            mark->setClipToAxisRect(true);
+            mark->setPositionAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+            QFont f = mark->font();
+            f.setBold(true);
+            mark->setFont(f);
+            mark->setTextAlignment(Qt::AlignCenter);
+            mark->setPadding(QMargins(2, 2, 2, 12)); // the mark stands 10 px above its point
+            s.Marks.push_back(mark);
+        }
+        QCPItemText* mark = s.Marks[i];
+        mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
+        mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
+        mark->setText(s.MarkText[i]);
+        mark->setVisible(s.MarksVisible && s.Plottable->visible());
+    }
+}
+
+bool TBaseListMapWForm::SetSeriesCustomAxis(int series, int customAxis)
+{
+    QCPAxis* axis = CustomAxis(customAxis);
+    if (series < 0 || series >= SeriesCount() || !axis)
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    if (axis->orientation() == Qt::Vertical)
+        s.Plottable->setValueAxis(axis);
+    else
+        s.Plottable->setKeyAxis(axis);
+    s.CustomAxis = customAxis;
+    s.Tag = customAxis;
+    PlaceMarks(series);
+    UpdateZoomAxes();
+    return true;
+}
+
+bool TBaseListMapWForm::SetSeriesPointerVisible(int series, bool visible)
+{
+    if (series < 0 || series >= SeriesCount() || FSeries[series]->Kind != dsk_Line)
+        return false;
+    QCPGraph* g = AsGraph(FSeries[series]->Plottable);
+    if (!g)
+        return false;
+    g->setScatterStyle(visible ? QCPScatterStyle(QCPScatterStyle::ssDiamond, 6) : QCPScatterStyle(QCPScatterStyle::ssNone));
+    return true;
+}
+
+QCPAxis* TBaseListMapWForm::SeriesValueAxis(int series) const
+{
+    return series >= 0 && series < SeriesCount() ? FSeries[series]->Plottable->valueAxis() : nullptr;
+}
+
+int TBaseListMapWForm::SetSeriesAxisUnit(const QString& unit, int series, bool apply)
+{
+    if (series < 0 || series >= SeriesCount())
+        return 0;
+    if (!apply)
+        return 1;
+    return SetAxisTitleUnit(unit, SeriesValueAxis(series));
+}
+
+int TBaseListMapWForm::SetAxisTitleUnit(const QString& unit, QCPAxis* axis)
+{
+    if (!axis)
+        return 0;
+    axis->setLabel(AxisTitleWithUnit(axis->label(), unit));
+    return 1;
+}
+
+void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& positions, const QVector<QString>& labels)
+{
+    if (!axis)
+        return;
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    ticker->addTicks(positions, labels);
+    axis->setTicker(ticker);
+}
+
+void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }
+void TBaseListMapWForm::SetCornerInfoVisible(bool visible) { BalFelsoSarokInfoLabel->setVisible(visible); }
+
+void TBaseListMapWForm::SetShowNoiseSeries(bool on)
+{
+    FShowNoiseSeries = on;
+    if (!on)
+        ClearSeries(esi_Noise);
+    if (FNoiseSeriesPopupMenuItem)
+        FNoiseSeriesPopupMenuItem->setVisible(on);
+}
+
+void TBaseListMapWForm::RefreshNoiseSeries()
+{
+    ClearSeries(esi_Noise);
+}
+
+void TBaseListMapWForm::ClearDiagram()
+{
+    for (int i = 0; i < SeriesCount(); ++i)
+        ClearSeries(i);
+}
+
+void TBaseListMapWForm::ClearDiagramSeries()
+{
+    while (SeriesCount() > FFixedSeriesCount)
+        DeleteExtraSeries(SeriesCount() - 1);
+    ClearDiagram();
+    ReplotChart();
+}
+
+// ---- extra axes and series --------------------------------------------------
+
+QCPAxis* TBaseListMapWForm::CustomAxis(int index) const
+{
+    if (index == 0)
+        return FBottom2Axes;
+    if (index == 1)
+        return FBottom3Axes;
+    return index >= 2 && index < static_cast<int>(FCustomAxes.size()) ? FCustomAxes[index] : nullptr;
+}
+
+TChartAxisWName* TBaseListMapWForm::AddExtraAxis(const QString& name, const QString& title, bool visible,
+                                                 double minimum, double maximum, double increment, bool automatic,
+                                                 const QColor& color, int positionInPixel, bool otherSide)
+{
+    if (!FAxisLayout.CanAddAxis())
+        return nullptr;
+    QCPAxisRect* rect = EchoListMapChart->axisRect();
+    const QCPAxis::AxisType type = otherSide ? QCPAxis::atRight : QCPAxis::atLeft;
+    auto* axis = new TChartAxisWName(rect, type);
+    rect->addAxis(type, axis);
+    axis->SetAxisName(name);
+    axis->setLabel(title);
+    axis->setLabelColor(color);
+    QFont f = axis->labelFont();
+    f.setBold(true);
+    axis->setLabelFont(f);
+    axis->setBasePen(QPen(color));
+    axis->setTickPen(QPen(color));
+    axis->setTickLabelColor(color);
+    axis->grid()->setVisible(false);
+    if (!automatic && maximum > minimum)
+        axis->setRange(minimum, maximum);
+    if (increment > 0) {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(increment);
+        axis->setTicker(ticker);
+    }
+    axis->setProperty("automatic", automatic);
+    axis->setOffset(-positionInPixel);
+    axis->setVisible(visible);
+    const int index = FAxisLayout.AddAxis(name, positionInPixel, otherSide);
+    FCustomAxes.push_back(axis);
+    Q_ASSERT(index + 1 == static_cast<int>(FCustomAxes.size()));
+    MarkChanged(tsC_ChangedAxisNum);
+    ArrangeExtraAxes();
+    UpdateZoomAxes();
+    return axis;
+}
+
+int TBaseListMapWForm::DeleteExtraAxis(const QString& name)
+{
+    const int index = FAxisLayout.FindAxis(name);
+    if (index < 0)
+        return 0;
+    TChartAxisWName* axis = FCustomAxes[index];
+    // Series on that axis fall back to the left axis; later axes keep their series.
+    for (auto& s : FSeries) {
+        if (s->Plottable->valueAxis() == axis)
+            s->Plottable->setValueAxis(EchoListMapChart->yAxis);
+        if (s->CustomAxis == index)
+            s->CustomAxis = -1;
+        else if (s->CustomAxis > index) {
+            --s->CustomAxis;
+            s->Tag = s->CustomAxis;
+        }
+    }
+    FAxisLayout.DeleteAxis(name);
+    FCustomAxes.erase(FCustomAxes.begin() + index);
+    FUnzoomedRanges.erase(std::remove_if(FUnzoomedRanges.begin(), FUnzoomedRanges.end(),
+                                         [axis](const auto& r) { return r.first == axis; }),
+                          FUnzoomedRanges.end());
+    EchoListMapChart->axisRect()->removeAxis(axis);
+    MarkChanged(tsC_ChangedAxisNum);
+    ArrangeExtraAxes();
+    UpdateZoomAxes();
+    return 1;
+}
+
+int TBaseListMapWForm::AddExtraSeries(bool points, const QString& name, const QString& title, const QColor& color,
+                                      int penWidth, bool active, QCPAxis* axis, int axisIndex, const QString& valueFormat,
+                                      QMenu* menu)
+{
+    int customAxis = -1;
+    if (!axis) {
+        axis = axisIndex >= 0 ? CustomAxis(axisIndex) : nullptr;
+        if (axis && axis->orientation() == Qt::Vertical)
+            customAxis = axisIndex;
+        else
+            axis = EchoListMapChart->yAxis;
+    } else {
+        const auto it = std::find(FCustomAxes.begin(), FCustomAxes.end(), axis);
+        customAxis = it == FCustomAxes.end() ? -1 : int(it - FCustomAxes.begin());
+    }
+    QCPGraph* g = EchoListMapChart->addGraph(EchoListMapChart->xAxis, axis);
+    g->setPen(QPen(color, penWidth));
+    if (points) {
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, color, color, 9));
+    } else {
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, 6));
+    }
+    if (!valueFormat.isEmpty())
+        g->setProperty("valueFormat", valueFormat);
+    g->setVisible(active);
+    const int index = AddSeriesEntry(g, title, points ? dsk_Point : dsk_Line, customAxis < 0 ? -1 : customAxis, true);
+    FSeries[index]->Name = name;
+    FSeries[index]->CustomAxis = customAxis;
+    FSeries[index]->MarksVisible = true;
+    ++FExtraSeriesNum;
+    AddSeriesMenuItem(index, menu ? menu : SeriesMenu);
+    MarkChanged(tsC_ChangedSeriesNum);
+    ArrangeExtraAxes();
+    UpdateZoomAxes();
+    return index;
+}
+
+int TBaseListMapWForm::AddExtraLineSeries(const QString& name, const QString& title, const QColor& color, int penWidth,
+                                          bool active, QCPAxis* axis, int axisIndex, const QString& valueFormat,
+                                          QMenu* menu)
+{
+    return AddExtraSeries(false, name, title, color, penWidth, active, axis, axisIndex, valueFormat, menu);
+}
+
+int TBaseListMapWForm::AddExtraPointSeries(const QString& name, const QString& title, const QColor& color, int penWidth,
+                                           bool active, QCPAxis* axis, int axisIndex, const QString& valueFormat,
+                                           QMenu* menu)
+{
+    return AddExtraSeries(true, name, title, color, penWidth, active, axis, axisIndex, valueFormat, menu);
+}
+
+bool TBaseListMapWForm::DeleteExtraSeries(int series, QMenu*)
+{
+    if (series < 0 || series >= SeriesCount())
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    s.MarkText.clear();
+    PlaceMarks(series);
+    if (s.MenuItem == FNoiseSeriesPopupMenuItem)
+        FNoiseSeriesPopupMenuItem = nullptr;
+    delete s.MenuItem;
+    EchoListMapChart->removePlottable(s.Plottable);
+    if (series >= FFixedSeriesCount)
+        --FExtraSeriesNum;
+    else
+        --FFixedSeriesCount;
+    FSeries.erase(FSeries.begin() + series);
+    // Menu tags follow the series' new indexes.
+    for (int i = series; i < SeriesCount(); ++i)
+        if (FSeries[i]->MenuItem) {
+            FSeries[i]->MenuItem->setData(kSeriesMenuTagBase + i);
+            FSeries[i]->MenuItem->setShortcut(QKeySequence(SeriesMenuShortcutText(i)));
+        }
+    MarkChanged(tsC_ChangedSeriesNum);
+    UpdateZoomAxes();
+    return true;
+}
+
+int TBaseListMapWForm::DeleteExtraSeriesByName(const QString& name, QMenu* menu)
+{
+    for (int i = 0; i < SeriesCount(); ++i)
+        if (!name.isEmpty() && FSeries[i]->Name == name)
+            return DeleteExtraSeries(i, menu) ? 1 : 0;
+    return 0;
+}
+
+void TBaseListMapWForm::SetLeftManginInPixel(int value)
+{
+    if (FAxisLayout.SetLeftManginInPixel(value))
+        ArrangeExtraAxes(true);
+}
+
+void TBaseListMapWForm::SetRightManginInPixel(int value)
+{
+    if (FAxisLayout.SetRightManginInPixel(value))
+        ArrangeExtraAxes(true);
+}
+
+void TBaseListMapWForm::ArrangeExtraAxes(bool force)
+{
+    std::vector<TArrangeSeriesInfo> info;
+    for (const auto& s : FSeries)
+        info.push_back({ s->Plottable->visible(), s->CustomAxis, s->Plottable->valueAxis() == EchoListMapChart->yAxis });
+    const auto arrangement = FAxisLayout.Arrange(info, force);
+    if (!arrangement)
+        return;
+    QCPAxisRect* rect = EchoListMapChart->axisRect();
+    // Our margins hold the extra axes; the chart's own axis labels get their room on top.
+    const int leftAxisRoom = EchoListMapChart->yAxis->visible() ? kLeftAxisFreeOffset : 0;
+    rect->setAutoMargins(QCP::msTop | QCP::msBottom);
+    rect->setMargins(QMargins(arrangement->LeftMargin + leftAxisRoom, 0, arrangement->RightMargin, 0));
+    for (int i = 2; i < static_cast<int>(FCustomAxes.size()); ++i) {
+        if (arrangement->Positions[i])
+            FCustomAxes[i]->setOffset(-*arrangement->Positions[i]);
+        FCustomAxes[i]->setVisible(arrangement->VerticalAxesVisible);
+    }
+    EchoListMapChart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// ---- update bracket -------------------------------------------------------
+
+void TBaseListMapWForm::MarkChanged(int state)
+{
+    FEDiagramChangedStates |= state;
+}
+
+void TBaseListMapWForm::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TBaseListMapWForm::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount > 0)
+        return;
+    SyncHorizScrollBar();
+    if (FEDiagramChangedStates && FDiagramSettingsForm && FDiagramSettingsForm->isVisible()) {
+        RebuildDiagramRecord();
+        FDiagramSettingsForm->RefreshFromChart();
+        FEDiagramChangedStates = 0;
+    }
+}
+
+// ---- zoom and scroll ------------------------------------------------------
+
+void TBaseListMapWForm::SetZoomDirection(TEchoChartZoomDirection d)
+{
+    FZoomDirection = d;
+    UpdateZoomAxes();
+}
+
+void TBaseListMapWForm::UpdateZoomAxes()
+{
+    QCustomPlot* plot = EchoListMapChart;
+    QList<QCPAxis*> horizontal, vertical;
+    if (FZoomDirection != ezd_Vertical)
+        horizontal << plot->xAxis;
+    horizontal << FBottom2Axes << FBottom3Axes;
+    if (FZoomDirection != ezd_Horizontal) {
+        vertical << plot->yAxis << plot->yAxis2;
+        for (const auto& s : FSeries)
+            if (s->CustomAxis >= 2 && !vertical.contains(s->Plottable->valueAxis()))
+                vertical << s->Plottable->valueAxis();
+    }
+    plot->axisRect()->setRangeZoomAxes(horizontal, vertical);
+}
+
+void TBaseListMapWForm::ZoomIn() { ZoomStep(true); }
+
+void TBaseListMapWForm::ZoomOut()
+{
+    if (ZoomOutAllowed(EchoListMapChart->xAxis->range().lower))
+        ZoomStep(false);
+}
+
+void TBaseListMapWForm::ZoomStep(bool zoomIn)
+{
+    QCustomPlot* plot = EchoListMapChart;
+    FDiagramNagyitasManual = true;
+    FDiagramNagyit = zoomIn;
+    if (!FZoomed) {
+        FUnzoomedRanges.clear();
+        for (QCPAxis* a : plot->axisRect()->axes())
+            FUnzoomedRanges.emplace_back(a, RangeOf(a));
+    }
+    FZoomed = true;
+    const double percent = zoomIn ? kZoomInPercent : kZoomOutPercent;
+    FSettingRanges = true;
+    if (FZoomDirection != ezd_Vertical)
+        SetRange(plot->xAxis, ZoomRangePercent(RangeOf(plot->xAxis), percent));
+    if (FZoomDirection != ezd_Horizontal) {
+        for (QCPAxis* a : { plot->yAxis, plot->yAxis2 })
+            SetRange(a, ZoomRangePercent(RangeOf(a), percent));
+        std::vector<QCPAxis*> done;
+        for (const auto& s : FSeries) {
+            QCPAxis* a = s->CustomAxis >= 2 ? s->Plottable->valueAxis() : nullptr;
+            if (a && std::find(done.begin(), done.end(), a) == done.end()) {
+                SetRange(a, StepCustomAxisRange(RangeOf(a), zoomIn));
+                done.push_back(a);
+            }
+        }
+    }
+    for (QCPAxis* a : { FBottom2Axes, FBottom3Axes })
+        SetRange(a, StepCustomAxisRange(RangeOf(a), zoomIn));
+    FSettingRanges = false;
+    FDiagramNagyitasManual = false;
+    SyncHorizScrollBar();
+    plot->replot();
+    plot->setFocus();
+}
+
+void TBaseListMapWForm::MouseZoomed()
+{
+    // The rectangle has set every zoom axis through its own scale.
+    FZoomed = true;
+    SyncHorizScrollBar();
+}
+
+void TBaseListMapWForm::ResetZoom()
+{
+    FSettingRanges = true;
+    for (const auto& [axis, range] : FUnzoomedRanges)
+        SetRange(axis, range);
+    FSettingRanges = false;
+    FUnzoomedRanges.clear();
+    FZoomed = false;
+    ReplotChart();
+    SyncHorizScrollBar();
+    EchoListMapChart->setFocus();
+}
+
+bool TBaseListMapWForm::DataXRange(const std::vector<QCPAxis*>& onAxes, double& minX, double& maxX) const
+{
+    bool any = false;
+    for (const auto& s : FSeries) {
+        if (std::find(onAxes.begin(), onAxes.end(), s->Plottable->keyAxis()) == onAxes.end())
+            continue;
+        bool found = false;
+        const QCPRange r = s->Plottable->getKeyRange(found);
+        if (!found)
+            continue;
+        minX = any ? std::min(minX, r.lower) : r.lower;
+        maxX = any ? std::max(maxX, r.upper) : r.upper;
+        any = true;
+    }
+    return any;
+}
+
+void TBaseListMapWForm::SyncHorizScrollBar()
+{
+    if (!DiagramChart_HorizScrollBar->isVisibleTo(this))
+        return;
+    bool found = false;
+    const QCPRange keys = FSeries[esi_EchoMap]->Plottable->getKeyRange(found);
+    const TScrollBarSync sync = ::SyncHorizScrollBar(!FZoomed, found ? SeriesPointCount(esi_EchoMap) : 0,
+                                                     EchoListMapChart->xAxis->range().lower, keys.lower, keys.upper);
+    FDiagramScrollBarChanging = true;
+    DiagramChart_HorizScrollBar->setEnabled(sync.Enabled);
+    if (sync.Position)
+        DiagramChart_HorizScrollBar->setValue(*sync.Position);
+    FDiagramScrollBarChanging = false;
+}
+
+void TBaseListMapWForm::HorizScrollBarMoved(int position)
+{
+    if (FDiagramScrollBarChanging)
+        return;
+    FSettingRanges = true;
+    for (QCPAxis* axis : { EchoListMapChart->xAxis, FBottom2Axes, FBottom3Axes }) {
+        double minX = 0, maxX = 0;
+        const bool any = axis == EchoListMapChart->xAxis
+                             ? DataXRange({ FSeries[esi_EchoMap]->Plottable->keyAxis() }, minX, maxX)
+                             : DataXRange({ axis }, minX, maxX);
+        if (!any)
+            continue;
+        if (const auto r = RangeForScrollBarPosition(position, RangeOf(axis), minX, maxX))
+            SetRange(axis, *r);
+    }
+    FSettingRanges = false;
+    EchoListMapChart->replot();
+}
+
+void TBaseListMapWForm::ScrollHorizontal(int direction)
+{
+    QCustomPlot* plot = EchoListMapChart;
+    const double step = RangeOf(FSeries[esi_EchoListBar]->Plottable->keyAxis()).Span() * kKeyScrollFraction * direction;
+    FSettingRanges = true;
+    for (QCPAxis* axis : { plot->xAxis, plot->xAxis2, FBottom2Axes, FBottom3Axes }) {
+        double minX = 0, maxX = 0;
+        if (DataXRange({ axis }, minX, maxX))
+            SetRange(axis, ScrollRangeWithin(RangeOf(axis), step, minX, maxX));
+    }
+    FSettingRanges = false;
+    FZoomed = true;
+    SyncHorizScrollBar();
+    plot->replot();
+}
+
+void TBaseListMapWForm::ScrollVertical(int direction)
+{
+    QCustomPlot* plot = EchoListMapChart;
+    const double step = RangeOf(FSeries[esi_EchoListBar]->Plottable->valueAxis()).Span() * kKeyScrollFraction * direction;
+    for (QCPAxis* axis : { plot->yAxis, plot->yAxis2 }) {
+        bool any = false;
+        TChartRange data;
+        for (const auto& s : FSeries) {
+            bool found = false;
+            const QCPRange r = s->Plottable->valueAxis() == axis ? s->Plottable->getValueRange(found) : QCPRange();
+            if (!found)
+                continue;
+            data = any ? TChartRange { std::min(data.Min, r.lower), std::max(data.Max, r.upper) }
+                       : TChartRange { r.lower, r.upper };
+            any = true;
+        }
+        if (any)
+            SetRange(axis, ScrollRangeWithin(RangeOf(axis), step, data.Min, data.Max));
+    }
+    FZoomed = true;
+    plot->replot();
+}
+
+void TBaseListMapWForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & Qt::AltModifier) {
+        if (event->key() == Qt::Key_F4 && isWindow())
+            close();
+        return QWidget::keyPressEvent(event);
+    }
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: ScrollHorizontal(-1); break;
+    case Qt::Key_Right: ScrollHorizontal(1); break;
+    case Qt::Key_Up: ScrollVertical(-1); break;
+    case Qt::Key_Down: ScrollVertical(1); break;
+    case Qt::Key_Plus:
+        if (!keypad)
+            return QWidget::keyPressEvent(event);
+        Action_ZoomIn->trigger();
+        break;
+    case Qt::Key_Minus:
+        if (!keypad)
+            return QWidget::keyPressEvent(event);
+        Action_ZoomOut->trigger();
+        break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void TBaseListMapWForm::ReplotChart()
+{
+    QCustomPlot* plot = EchoListMapChart;
+    if (!FZoomed) {
+        // Automatic axes follow the active series.
+        FSettingRanges = true;
+        bool found = false;
+        QCPRange keys, values;
+        bool anyKey = false, anyValue = false;
+        for (const auto& s : FSeries) {
+            if (!s->Plottable->visible())
+                continue;
+            if (s->Plottable->keyAxis() == plot->xAxis) {
+                const QCPRange r = s->Plottable->getKeyRange(found);
+                if (found) {
+                    keys = anyKey ? QCPRange(std::min(keys.lower, r.lower), std::max(keys.upper, r.upper)) : r;
+                    anyKey = true;
+                }
+            }
+            if (s->Plottable->valueAxis() == plot->yAxis && s->Kind != dsk_Bar) {
+                const QCPRange r = s->Plottable->getValueRange(found);
+                if (found) {
+                    values = anyValue ? QCPRange(std::min(values.lower, r.lower), std::max(values.upper, r.upper)) : r;
+                    anyValue = true;
+                }
+            }
+        }
+        if (anyKey && keys.upper > keys.lower)
+            plot->xAxis->setRange(keys);
+        if (anyValue && values.upper > values.lower)
+            plot->yAxis->setRange(values.lower - values.size() * 0.05, values.upper + values.size() * 0.05);
+        FSettingRanges = false;
+    }
+    plot->replot();
+}
+
+// ---- diagram settings -------------------------------------------------------
+
+void TBaseListMapWForm::RebuildDiagramRecord()
+{
+    TDiagramChart& c = FDiagramChart;
+    QCustomPlot* plot = EchoListMapChart;
+    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
+        c.TitleText = title->text();
+    const auto axisRecord = [](const QCPAxis* a, bool automatic) {
+        TDiagramAxis r;
+        r.Title = a->label();
+        r.Visible = a->visible();
+        r.TitleFontColor = QColorToTColor(a->labelColor());
+        r.LabelFontColor = QColorToTColor(a->tickLabelColor());
+        r.LinePenColor = QColorToTColor(a->basePen().color());
+        r.Automatic = r.AutomaticMinimum = r.AutomaticMaximum = automatic;
+        r.Minimum = a->range().lower;
+        r.Maximum = a->range().upper;
+        r.OtherSide = a->axisType() == QCPAxis::atRight;
+        return r;
+    };
+    c.BottomAxis = axisRecord(plot->xAxis, !FZoomed);
+    c.LeftAxis = axisRecord(plot->yAxis, !FZoomed);
+    c.RightAxis = axisRecord(plot->yAxis2, false);
+    c.CustomAxes.clear();
+    for (int i = 0; i < static_cast<int>(FCustomAxes.size()); ++i) {
+        const QCPAxis* a = CustomAxis(i);
+        c.CustomAxes.push_back(axisRecord(a, a->property("automatic").toBool()));
+    }
+    c.Series.clear();
+    for (const auto& s : FSeries) {
+        TDiagramSeries r;
+        r.Title = s->Title;
+        r.Tag = s->Tag;
+        r.Kind = s->Kind;
+        const QColor color = s->Kind == dsk_Bar ? s->Plottable->brush().color() : s->Plottable->pen().color();
+        r.Color = QColorToTColor(s->Kind == dsk_Point && AsGraph(s->Plottable)
+                                     ? AsGraph(s->Plottable)->scatterStyle().brush().color()
+                                     : color);
+        r.Width = std::max(1, s->Plottable->pen().width());
+        r.MarksVisible = s->MarksVisible;
+        if (QCPGraph* g = AsGraph(s->Plottable)) {
+            r.PointerVisible = g->scatterStyle().shape() != QCPScatterStyle::ssNone;
+            r.PointerSize = int(g->scatterStyle().size());
+        }
+        r.BrushColor = QColorToTColor(s->Plottable->brush().color());
+        r.Transparency = 100 - int(s->Plottable->brush().color().alphaF() * 100 + 0.5);
+        c.Series.push_back(r);
+    }
+}
+
+void TBaseListMapWForm::ApplyDiagramRecord()
+{
+    // Custom axes are ours to map by index; the chart look helper does the rest.
+    TDiagramChart look = FDiagramChart;
+    look.CustomAxes.clear();
+    // The chart's right axis stays as the window keeps it.
+    look.RightAxis.Automatic = look.RightAxis.AutomaticMinimum = look.RightAxis.AutomaticMaximum = false;
+    ApplyDiagramSettingsToPlot(look, *EchoListMapChart);
+    EchoListMapChart->yAxis2->setVisible(false);
+    for (int i = 2; i < static_cast<int>(FCustomAxes.size()) && i < static_cast<int>(FDiagramChart.CustomAxes.size()); ++i) {
+        const TDiagramAxis& a = FDiagramChart.CustomAxes[i];
+        QCPAxis* axis = FCustomAxes[i];
+        axis->setLabelColor(TColorToQColor(a.TitleFontColor));
+        axis->setTickLabelColor(TColorToQColor(a.LabelFontColor));
+        axis->setRangeReversed(a.Inverted);
+        const double lower = a.Automatic || a.AutomaticMinimum ? axis->range().lower : a.Minimum;
+        const double upper = a.Automatic || a.AutomaticMaximum ? axis->range().upper : a.Maximum;
+        if (lower < upper)
+            axis->setRange(lower, upper);
+    }
+    for (int i = 0; i < SeriesCount() && i < static_cast<int>(FDiagramChart.Series.size()); ++i) {
+        FSeries[i]->MarksVisible = FDiagramChart.Series[i].MarksVisible || i == esi_EchoListTriangle;
+        PlaceMarks(i);
+        // The look helper draws every pointer round; ours keep their shapes.
+        if (QCPGraph* g = AsGraph(FSeries[i]->Plottable); g && g->scatterStyle().shape() != QCPScatterStyle::ssNone) {
+            QCPScatterStyle style = g->scatterStyle();
+            style.setShape(FSeries[i]->Kind == dsk_Point ? QCPScatterStyle::ssTriangleInverted : QCPScatterStyle::ssDiamond);
+            g->setScatterStyle(style);
+        }
+    }
+    ReplotChart();
+}
+
+void TBaseListMapWForm::ExecuteDiagramSettings()
+{
+    if (!FDiagramSettingsForm)
+        return;
+    if (FEDiagramChangedStates) {
+        RebuildDiagramRecord();
+        FDiagramSettingsForm->RefreshFromChart();
+        FEDiagramChangedStates = 0;
+    }
+    if (MessageService().ExecForm(FDiagramSettingsForm) == QDialog::Accepted)
+        DiagramSettingsOk();
+}
+
+void TBaseListMapWForm::DiagramSettingsOk()
+{
+    // The selected echo is drawn by the selected-echo series in its own colour,
+    // which the dialog has just set; the chart only needs redrawing.
+    ReplotChart();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The modal editor of one threshold setting point, opened from the threshold
+// settings list views. On Ok the point takes the edited values (each value
+// its own limits refuse stays as it was) and is marked modified.
+#include "echomap/ThresholdEditSpinsView.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+class TThresholdSettingsItemEditForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TThresholdSettingsItemEditForm(QWidget* owner = nullptr);
+    ~TThresholdSettingsItemEditForm() override;
+
+    // Not owned; must outlive the dialog or be set to null first.
+    TThresholdSettingsItem* ThresholdSettingsItem() const { return FThresholdSettingsItem; }
+    void SetThresholdSettingsItem(TThresholdSettingsItem* item);
+    bool EditAllFieldsEnabled() const { return FEditAllFieldsEnabled; }
+    void SetEditAllFieldsEnabled(bool on);
+
+    QLineEdit* NameValueEdit = nullptr;
+    QCheckBox* EnabledCheckBox = nullptr;
+    QCheckBox* LockedOnCheckBox = nullptr;
+    QWidget* TopPanel2 = nullptr;
+    QWidget* TopPanel3 = nullptr;
+    QSpinBox* ADCValueSPE = nullptr;
+    QDoubleSpinBox* DistanceSPE = nullptr;
+    QLabel* DistanceUnitLabel = nullptr;
+    QDoubleSpinBox* DistWidthSPE = nullptr;
+    QLabel* DistWidthUnitLabel = nullptr;
+    QLabel* DistWidthCaption = nullptr;
+    QDoubleSpinBox* AmplitudeSPE = nullptr;
+    QLabel* AmplitudeUnitLabel = nullptr;
+    QSpinBox* DistCoarseValueSPE = nullptr;
+    QSpinBox* WithCoarseValueSPE = nullptr;
+    QLabel* WithCoarseCaption = nullptr;
+    QPushButton* ApplyGomb = nullptr;
+    QPushButton* CancelGomb = nullptr;
+
+    // What the controls hold now.
+    TThresholdPointEditValues EditValues() const;
+
+private:
+    void FillControls();
+    TThresholdPointEditControls Controls() const;
+    void ApplyGombClick();
+
+    TThresholdSettingsItem* FThresholdSettingsItem = nullptr;
+    bool FEditAllFieldsEnabled = false;
+};

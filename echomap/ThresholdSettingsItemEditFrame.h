@@ -1,0 +1,88 @@
+#pragma once
+// The point editor at the top of the echo windows: edits the threshold point
+// picked on the chart with immediate effect on the curve, and the four
+// info parameters that move the whole curve (P04, P05, P34, P35). The
+// buttons run the host window's actions; sending is the host's business.
+#include "echomap/ThresholdEditSpinsView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+class TThresholdSettingsItemEditFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TThresholdSettingsItemEditFrame(QWidget* owner = nullptr);
+    ~TThresholdSettingsItemEditFrame() override;
+
+    // Not owned; a point that is freed drops out by itself.
+    TThresholdSettingsItem* ThresholdSettingsItem() const { return FThresholdSettingsItem; }
+    void SetThresholdSettingsItem(TThresholdSettingsItem* item);
+    TEchoInfoStorageHolder* EchoInfoStorageHolder() const { return FEchoInfoStorageHolder.data(); }
+    void SetEchoInfoStorageHolder(TEchoInfoStorageHolder* holder);
+    bool EditAllFieldsEnabled() const { return FEditAllFieldsEnabled; }
+    void SetEditAllFieldsEnabled(bool on);
+    bool MainThresholdOffsetEditEnabled() const { return FMainThresholdOffsetEditEnabled; }
+    void SetMainThresholdOffsetEditEnabled(bool on);
+    // Shows the interface offset edit with its caption.
+    void SetInterfaceOffsetVisible(bool on);
+    // The curve-wide edits into the info parameters (the host's apply-offset
+    // action calls it, then sends what is marked for download).
+    bool ApplyToParamItemsTo(bool aAllItem);
+    // A host action as a button of the frame.
+    QPushButton* AddHostAction(QAction* action);
+
+    QWidget* TopTopPanel = nullptr;
+    QLabel* NotSelectedLabel = nullptr;
+    QDoubleSpinBox* MainTHOffsetValueSPE = nullptr;
+    QDoubleSpinBox* DevP04ParamValueSPE = nullptr;
+    QDoubleSpinBox* DevP05ParamValueSPE = nullptr;
+    QDoubleSpinBox* IntfMainTHOffsetValueSPE = nullptr;
+    QLabel* IntfMainTHOffsetCaption = nullptr;
+    QPushButton* MainTHOffsetValueApplyGomb = nullptr;
+    QWidget* TopPanel1 = nullptr;
+    QLabel* SelectedThresholdItemNameValueLabel = nullptr;
+    QCheckBox* EnabledCheckBox = nullptr;
+    QCheckBox* LockedOnCheckBox = nullptr;
+    QWidget* TopPanel2 = nullptr;
+    QSpinBox* ADCValueSPE = nullptr;
+    QDoubleSpinBox* DistanceSPE = nullptr;
+    QLabel* DistWidthCaption = nullptr;
+    QDoubleSpinBox* DistWidthSPE = nullptr;
+    QWidget* TopPanel3 = nullptr;
+    QDoubleSpinBox* AmplitudeSPE = nullptr;
+    QSpinBox* DistCoarseValueSPE = nullptr;
+    QLabel* WithCoarseCaption = nullptr;
+    QSpinBox* WithCoarseValueSPE = nullptr;
+
+private:
+    void BuildControls();
+    void ShowPointPanels();
+    void RefreshControls();
+    void ControlChanged();
+    TThresholdPointEditControls Controls() const;
+    void RefreshInfoValues();
+    void ApplyOffsetEnables();
+    void LinkInfoItems(bool on);
+    TCurveWideEditValues CurveWideValues() const;
+
+    TThresholdSettingsItem* FThresholdSettingsItem = nullptr;
+    std::unique_ptr<TThresholdSettingsItemEventLink> FThresholdSettingsItemEventLink;
+    QPointer<TEchoInfoStorageHolder> FEchoInfoStorageHolder;
+    bool FEditAllFieldsEnabled = false;
+    bool FUpdateProgress = false;
+    bool FUpdateInfoParamsProgress = false;
+    bool FAutoApplyToEnabled = true;
+    bool FMainThresholdOffsetEditEnabled = false;
+    TCurveWideParamItems FItems;
+    std::unique_ptr<TEchomapInfoParamItemEventLink> FInfoLinks[6];
+    QHBoxLayout* FButtonsLayout = nullptr;
+};
