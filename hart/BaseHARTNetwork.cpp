@@ -235,8 +235,47 @@ void TBaseHARTNetwork::TransportLost(const QString& text)
     DispatchError(text, true);
 }
 
+void TBaseHARTNetwork::BeginHold()
+{
+    if (FHoldCount++ > 0)
+        return;
+    FHeldTimers.clear();
+    for (QTimer* t : {FTimeOutTimer_CancelTime, FAutoRepeatTimer, FPollingMaxTimeTimer}) {
+        if (t->isActive()) {
+            t->stop();
+            FHeldTimers.push_back(t);
+        }
+    }
+}
+
+void TBaseHARTNetwork::EndHold()
+{
+    if (FHoldCount == 0 || --FHoldCount > 0)
+        return;
+    for (QTimer* t : FHeldTimers)
+        t->start();
+    FHeldTimers.clear();
+    if (FHeldDispatches.empty())
+        return;
+    // Queued: the one ending the hold is still inside its own event.
+    QMetaObject::invokeMethod(
+        this,
+        [pending = std::move(FHeldDispatches)] {
+            for (const auto& dispatch : pending)
+                dispatch();
+        },
+        Qt::QueuedConnection);
+    FHeldDispatches.clear();
+}
+
 void TBaseHARTNetwork::DispatchReceived(const uint8_t* data, int count)
 {
+    if (FHoldCount > 0) {
+        FHeldDispatches.push_back([this, bytes = QByteArray(reinterpret_cast<const char*>(data), count)] {
+            DispatchReceived(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        });
+        return;
+    }
     switch (FActiveHandlers) {
     case THandlers::Standing: SingleCmdReceived(data, count); break;
     case THandlers::Detect: DetectReceived(data, count); break;
@@ -247,6 +286,10 @@ void TBaseHARTNetwork::DispatchReceived(const uint8_t* data, int count)
 
 void TBaseHARTNetwork::DispatchError(const QString& text, bool bySend)
 {
+    if (FHoldCount > 0) {
+        FHeldDispatches.push_back([this, text, bySend] { DispatchError(text, bySend); });
+        return;
+    }
     switch (FActiveHandlers) {
     case THandlers::Standing: bySend ? SingleCmdErrorBySend(text) : SingleCmdError(text); break;
     case THandlers::Detect: bySend ? DetectErrorBySend(text) : DetectError(text); break;

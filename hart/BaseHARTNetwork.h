@@ -60,6 +60,13 @@ public:
     void RegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Add(aEventLink); }
     void UnRegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Remove(aEventLink); }
     void Log(const QString& tag, const QString& text, TLogClassType type = LogClass_AutoByClassName) const;
+    // Holds the network still while a window asks the user from inside one of
+    // its events: its timers stop and what the transport reports meanwhile is
+    // handed on only after the hold ends (from the event loop), so nothing
+    // re-enters the asking window. Nests; the last end restarts the timers.
+    void BeginHold();
+    void EndHold();
+    bool Held() const { return FHoldCount > 0; }
 
     // Detection (device list cleared first unless kept) ----------------------------------
     TNetworkStartResult Detect(uint8_t aMaxAddress);
@@ -392,4 +399,7 @@ private:
     int FPollingTurnsWithoutSend = 0;
     QTimer* FPollingMaxTimeTimer;
     int FLasDevProgWinIndex = -1;
+    int FHoldCount = 0;
+    std::vector<QTimer*> FHeldTimers;
+    std::vector<std::function<void()>> FHeldDispatches;
 };

@@ -1,10 +1,15 @@
 #include "windows/GenericDeviceWindows.h"
 
+#include "hart/DevGeneric.h"
+#include "windows/HARTGenericPrgWindowForm.h"
+
 // Each window kind is added here as its window lands.
 
-std::unique_ptr<IDevProgWindow> TGenericDeviceWindows::CreateDevProgWin(TDev_HartGeneric&)
+std::unique_ptr<IDevProgWindow> TGenericDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
-    return nullptr;
+    if (!node.DeviceHARTEngine())
+        return nullptr;
+    return std::make_unique<THARTGenericPrgWForm>(node.DeviceHARTEngine(), node.Network(), node.DeviceParameterHolder());
 }
 
 std::unique_ptr<IDevMeasWindow> TGenericDeviceWindows::CreateDevMeasWin(TDev_HartGeneric&, int, int, int, int)

@@ -1,0 +1,189 @@
+#include "windows/HARTGenericPrgRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DevSettingsChanges, MarksOnceAndNotWhileTheWindowFillsTheEdits)
+{
+    TDevSettingsChanges c;
+    EXPECT_TRUE(c.Mark(dsg_Message));
+    EXPECT_FALSE(c.Mark(dsg_Message)) << "a marked group is not marked again";
+    c.SetDisabled(true);
+    EXPECT_FALSE(c.Mark(dsg_Tag));
+    EXPECT_FALSE(c.IsMarked(dsg_Tag));
+    c.SetDisabled(false);
+    EXPECT_TRUE(c.IsAny());
+    EXPECT_FALSE(c.ClearIfNoneLeft());
+    c.Clear(dsg_Message);
+    EXPECT_TRUE(c.ClearIfNoneLeft());
+}
+
+TEST(DevSettingsChanges, AGoodAnswerClearsOnlyItsOwnGroups)
+{
+    struct Case {
+        uint16_t cmd;
+        std::vector<TDevSettingsGroup> cleared;
+    };
+    const Case cases[] = {
+        {6, {dsg_PollingAddress}},
+        {16, {dsg_FinalAssemblyNumber}},
+        {19, {dsg_FinalAssemblyNumber}},
+        {17, {dsg_Message}},
+        {18, {dsg_Tag, dsg_Descriptor, dsg_Date}},
+        {22, {dsg_Tag}},
+        {13, {}},
+        {48, {}},
+    };
+    for (const Case& k : cases) {
+        TDevSettingsChanges c;
+        for (int g = 0; g < kDevSettingsGroupCount; ++g)
+            c.Mark(TDevSettingsGroup(g));
+        c.ClearAnsweredBy(k.cmd);
+        for (int g = 0; g < kDevSettingsGroupCount; ++g) {
+            const bool cleared = std::find(k.cleared.begin(), k.cleared.end(), TDevSettingsGroup(g)) != k.cleared.end();
+            EXPECT_EQ(c.IsMarked(TDevSettingsGroup(g)), !cleared) << "command " << k.cmd << " group " << g;
+        }
+    }
+}
+
+TEST(DevSettingsChanges, TheTagGroupWaitsForTheLongTagOfTheSameSend)
+{
+    TDevSettingsChanges c;
+    c.Mark(dsg_Tag);
+    c.Mark(dsg_Descriptor);
+    c.SetLongTagSendPending(true);
+    c.ClearByTagRefresh(18);
+    c.ClearAnsweredBy(18);
+    EXPECT_TRUE(c.IsMarked(dsg_Tag)) << "a refused long tag must keep the mark";
+    EXPECT_FALSE(c.IsMarked(dsg_Descriptor));
+    c.ClearAnsweredBy(22);
+    EXPECT_FALSE(c.IsMarked(dsg_Tag));
+    EXPECT_FALSE(c.LongTagSendPending());
+
+    // A read of the tag (13) refreshes every edit and clears all three groups.
+    c.Mark(dsg_Tag);
+    c.Mark(dsg_Date);
+    c.SetLongTagSendPending(true);
+    c.ClearByTagRefresh(13);
+    EXPECT_FALSE(c.IsAny());
+}
+
+TEST(PrgPageTree, NumbersTheReachablePagesInOrder)
+{
+    const std::vector<TPrgPageEntry> pages = {
+        {QStringLiteral("Device"), 5},      {QStringLiteral("Identification"), 0}, {QStringLiteral("Hidden"), -1},
+        {kProfileModePageCaption, 0},        {QStringLiteral("Output"), 3},         {QStringLiteral("Calibration"), 0},
+    };
+    EXPECT_EQ(PrgPageTreeTags(pages), (std::vector<int> {0, 1, -1, -1, 2, 3}));
+    EXPECT_TRUE(PrgPageTreeTags({}).empty());
+}
+
+TEST(PrgStatusBar, UserLevelMarksAndLineStateColours)
+{
+    const std::pair<int, const char*> marks[] = {{17, ""}, {18, "SuU"}, {51, "SuU"}, {118, "SuU"},
+                                                 {119, "ClU"}, {126, "ClU"}, {127, "SeU"}, {255, "SeU"}};
+    for (const auto& [level, mark] : marks)
+        EXPECT_EQ(UserLevelMark(uint8_t(level)), QLatin1String(mark)) << level;
+    EXPECT_EQ(LineStateLook(QStringLiteral("TX")).Background, QStringLiteral("yellow"));
+    EXPECT_EQ(LineStateLook(QStringLiteral("WAIT")).Background, QStringLiteral("yellow"));
+    EXPECT_EQ(LineStateLook(QStringLiteral("RX")).Background, QStringLiteral("lime"));
+    EXPECT_EQ(LineStateLook(QStringLiteral("FAILED")).Background, QStringLiteral("red"));
+    EXPECT_FALSE(LineStateLook(QStringLiteral("IDLE")).Bold);
+    EXPECT_TRUE(LineStateLook(QStringLiteral("IDLE")).Background.isEmpty());
+}
+
+TEST(PrgStatusBar, RepeatProgressTexts)
+{
+    EXPECT_TRUE(RepeatProgressText(0, 30).isEmpty());
+    for (int state : {1, 2, 4})
+        EXPECT_EQ(RepeatProgressText(state, 30), QStringLiteral("Auto update in progress... Reading data"));
+    EXPECT_EQ(RepeatProgressText(3, 3725), QStringLiteral("Auto update in progress... ( 1:02:05 )"));
+}
+
+TEST(PrgWaitDialog, TitleByRunStatus)
+{
+    EXPECT_EQ(WaitDialogTitle(sys_stat_GetDevSTATUS), QStringLiteral("The device status query..."));
+    EXPECT_EQ(WaitDialogTitle(sys_stat_GETParams), QStringLiteral("Device parameters, settings reading..."));
+    EXPECT_EQ(WaitDialogTitle(sys_stat_ReadSettings), QStringLiteral("Device parameters, settings reading..."));
+    EXPECT_EQ(WaitDialogTitle(sys_stat_SendParams), QStringLiteral("Uploading the device settings..."));
+    EXPECT_TRUE(WaitDialogTitle(sys_stat_SendSettings).isEmpty());
+    EXPECT_TRUE(WaitDialogTitle(sys_stat_OneCMD).isEmpty());
+}
+
+TEST(PrgErrors, WriteProtectionAnywhereInTheTextGivesThePasswordMessage)
+{
+    const QString composed = QStringLiteral("HART: OK\r\nDevice : INWRITE PROTECT!");
+    for (TRetryErrorMode mode : {rt_errMode_immediately_end_process, rt_errMode_EndError}) {
+        const TPrgErrorQuestion q = PrgErrorQuestion(composed, mode);
+        EXPECT_TRUE(q.Text.startsWith(QStringLiteral("The device is password protected!"))) << q.Text.toStdString();
+        EXPECT_EQ(q.Buttons, TMsgButtons(mb_Ok));
+        EXPECT_FALSE(q.AnswerSetsMode);
+        EXPECT_EQ(PrgErrorAnswerMode(mb_Ok, mode), mode);
+    }
+    EXPECT_EQ(PrgErrorQuestion(QStringLiteral("No answer!"), rt_errMode_EndError).Text, QStringLiteral("Error: No answer!"));
+}
+
+TEST(PrgErrors, QuestionsAndTheModesTheirAnswersGive)
+{
+    const TPrgErrorQuestion next = PrgErrorQuestion(QStringLiteral("X"), rt_errMode_Next);
+    EXPECT_EQ(next.Buttons, TMsgButtons(mb_Cancel | mb_Retry | mb_Ignore));
+    EXPECT_EQ(next.Default, mb_Cancel);
+    EXPECT_TRUE(next.Text.endsWith(QStringLiteral("Retry, Cancel, or jump to the next item (Ignore)?")));
+    EXPECT_EQ(PrgErrorAnswerMode(mb_Cancel, rt_errMode_Next), rt_errMode_End);
+    EXPECT_EQ(PrgErrorAnswerMode(mb_Retry, rt_errMode_Next), rt_errMode_Retry);
+    EXPECT_EQ(PrgErrorAnswerMode(mb_Ignore, rt_errMode_Next), rt_errMode_Next);
+
+    const TPrgErrorQuestion other = PrgErrorQuestion(QStringLiteral("X"), rt_errMode_EndErrorQuery);
+    EXPECT_EQ(other.Buttons, TMsgButtons(mb_Cancel | mb_Retry));
+    EXPECT_EQ(other.Text, QStringLiteral("Error: X"));
+    EXPECT_EQ(PrgErrorAnswerMode(mb_Retry, rt_errMode_EndErrorQuery), rt_errMode_Retry);
+    EXPECT_EQ(PrgErrorAnswerMode(mb_Cancel, rt_errMode_EndErrorQuery), rt_errMode_End);
+}
+
+TEST(PrgCaption, ModeInBracketsNeverStacks)
+{
+    QString caption = QStringLiteral("Device settings");
+    caption = CaptionWithMode(caption, true, true, true);
+    EXPECT_EQ(caption, QStringLiteral("Device settings [Basic Mode]"));
+    caption = CaptionWithMode(caption, true, true, false);
+    EXPECT_EQ(caption, QStringLiteral("Device settings [Advanced Mode]"));
+    caption = CaptionWithMode(caption, true, true, true);
+    EXPECT_EQ(caption, QStringLiteral("Device settings [Basic Mode]"));
+    EXPECT_EQ(CaptionWithMode(caption, true, true, true), caption);
+    EXPECT_EQ(CaptionWithMode(caption, true, false, true), QStringLiteral("Device settings"));
+    EXPECT_EQ(CaptionWithMode(QStringLiteral("Plain"), false, true, true), QStringLiteral("Plain"));
+}
+
+TEST(PrgLimits, DateRangeAndCalibrationPageLevel)
+{
+    EXPECT_TRUE(PrgDateInRange(QDate(1900, 1, 1)));
+    EXPECT_TRUE(PrgDateInRange(QDate(2099, 12, 31)));
+    EXPECT_FALSE(PrgDateInRange(QDate(1899, 12, 31)));
+    EXPECT_FALSE(PrgDateInRange(QDate(2100, 1, 1)));
+    EXPECT_FALSE(PrgDateInRange(QDate()));
+    EXPECT_FALSE(CalibrationPageAllowed(50));
+    EXPECT_TRUE(CalibrationPageAllowed(51));
+    EXPECT_EQ(kFinalAssemblyNumberMax, 0xFFFFFF) << "three bytes on the wire";
+}
+
+TEST(LoadFileUpdateCounter, NestedBracketsCallEachHookOnce)
+{
+    TLoadFileUpdateCounter c;
+    int begins = 0, ends = 0;
+    c.OnBegin = [&] { ++begins; };
+    c.OnEnd = [&] { ++ends; };
+    c.End();
+    EXPECT_EQ(ends, 0) << "an end without a begin does nothing";
+    c.Begin();
+    c.Begin();
+    EXPECT_TRUE(c.Updating());
+    c.End();
+    EXPECT_EQ(ends, 0);
+    c.End();
+    EXPECT_FALSE(c.Updating());
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "windows/HARTGenericPrgRules.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("THARTGenericPrgWForm", text);
+}
+} // namespace
+
+QDate PrgDateMinimum()
+{
+    return QDate(1900, 1, 1);
+}
+
+QDate PrgDateMaximum()
+{
+    return QDate(2099, 12, 31);
+}
+
+bool PrgDateInRange(const QDate& date)
+{
+    return date.isValid() && date >= PrgDateMinimum() && date <= PrgDateMaximum();
+}
+
+// Change groups ------------------------------------------------------------------------------
+
+bool TDevSettingsChanges::Mark(TDevSettingsGroup group)
+{
+    if (FDisabled || FMarks[group])
+        return false;
+    FMarks[group] = true;
+    return true;
+}
+
+void TDevSettingsChanges::Clear(TDevSettingsGroup group)
+{
+    FMarks[group] = false;
+}
+
+bool TDevSettingsChanges::IsAny() const
+{
+    for (bool m : FMarks)
+        if (m)
+            return true;
+    return false;
+}
+
+void TDevSettingsChanges::ClearAll()
+{
+    FMarks.fill(false);
+    FLongTagSendPending = false;
+}
+
+bool TDevSettingsChanges::ClearIfNoneLeft()
+{
+    if (IsAny())
+        return false;
+    ClearAll();
+    return true;
+}
+
+void TDevSettingsChanges::ClearAnsweredBy(uint16_t cmd)
+{
+    switch (cmd) {
+    case 6: Clear(dsg_PollingAddress); break;
+    case 16:
+    case 19: Clear(dsg_FinalAssemblyNumber); break;
+    case 17: Clear(dsg_Message); break;
+    case 18:
+        Clear(dsg_Descriptor);
+        Clear(dsg_Date);
+        if (!FLongTagSendPending)
+            Clear(dsg_Tag);
+        break;
+    case 22:
+        FLongTagSendPending = false;
+        Clear(dsg_Tag);
+        break;
+    default: break;
+    }
+}
+
+void TDevSettingsChanges::ClearByTagRefresh(uint16_t cmd)
+{
+    if (cmd == 18 && FLongTagSendPending) {
+        Clear(dsg_Descriptor);
+        Clear(dsg_Date);
+        return;
+    }
+    FLongTagSendPending = false;
+    Clear(dsg_Tag);
+    Clear(dsg_Descriptor);
+    Clear(dsg_Date);
+}
+
+// Page tree -----------------------------------------------------------------------------------
+
+std::vector<int> PrgPageTreeTags(const std::vector<TPrgPageEntry>& pages)
+{
+    std::vector<int> tags;
+    tags.reserve(pages.size());
+    int node = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i == 0) {
+            tags.push_back(0);
+            continue;
+        }
+        const bool inTree = pages[i].Caption != kProfileModePageCaption && pages[i].Tag >= 0;
+        tags.push_back(inTree ? ++node : -1);
+    }
+    return tags;
+}
+
+// Status bar ----------------------------------------------------------------------------------
+
+QString UserLevelMark(uint8_t level)
+{
+    if (level < 18)
+        return QString();
+    if (level < 119)
+        return QStringLiteral("SuU");
+    if (level < 127)
+        return QStringLiteral("ClU");
+    return QStringLiteral("SeU");
+}
+
+TLineStateLook LineStateLook(const QString& text)
+{
+    if (text == QLatin1String("WAIT") || text == QLatin1String("TX"))
+        return {QStringLiteral("yellow"), true};
+    if (text == QLatin1String("RX"))
+        return {QStringLiteral("lime"), true};
+    if (text == QLatin1String("FAILED"))
+        return {QStringLiteral("red"), true};
+    return {};
+}
+
+QString RepeatProgressText(int state, uint32_t remainingSeconds)
+{
+    switch (state) {
+    case 1:
+    case 2:
+    case 4: return Tr("Auto update in progress... Reading data");
+    case 3: return Tr("Auto update in progress... ( %1 )").arg(SecToHMSStr(remainingSeconds));
+    default: return QString();
+    }
+}
+
+QString WaitDialogTitle(TSystemStatus status)
+{
+    switch (status) {
+    case sys_stat_GetDevSTATUS: return Tr("The device status query...");
+    case sys_stat_GETParams:
+    case sys_stat_ReadSettings: return Tr("Device parameters, settings reading...");
+    case sys_stat_SendParams: return Tr("Uploading the device settings...");
+    default: return QString();
+    }
+}
+
+// Errors --------------------------------------------------------------------------------------
+
+TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode)
+{
+    TPrgErrorQuestion q;
+    const QString error = Tr("Error: ") + errorText;
+    if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
+        q.Text = errorText.contains(QLatin1String("INWRITE PROTECT!"))
+            ? Tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
+            : error;
+        return q;
+    }
+    q.AnswerSetsMode = true;
+    q.Default = mb_Cancel;
+    if (mode == rt_errMode_Next) {
+        q.Text = error + QStringLiteral("\r\n") + Tr("Retry, Cancel, or jump to the next item (Ignore)?");
+        q.Buttons = mb_Cancel | mb_Retry | mb_Ignore;
+    } else {
+        q.Text = error;
+        q.Buttons = mb_Cancel | mb_Retry;
+    }
+    return q;
+}
+
+TRetryErrorMode PrgErrorAnswerMode(TMsgButton answer, TRetryErrorMode mode)
+{
+    if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError)
+        return mode;
+    if (answer == mb_Retry)
+        return rt_errMode_Retry;
+    if (answer == mb_Ignore && mode == rt_errMode_Next)
+        return rt_errMode_Next;
+    return rt_errMode_End;
+}
+
+// Profile window ------------------------------------------------------------------------------
+
+QString CaptionWithMode(const QString& caption, bool profileModeOn, bool showModeInCaption, bool basicMode)
+{
+    const int open = caption.indexOf(QLatin1Char('['));
+    const int close = open >= 0 ? caption.indexOf(QLatin1Char(']'), open) : -1;
+    QString base = open >= 0 ? caption.left(open) : caption;
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    const QString inside = close > open ? caption.mid(open + 1, close - open - 1) : QString();
+    if (profileModeOn && showModeInCaption) {
+        const QString mode = (basicMode ? Tr("Basic") : Tr("Advanced")) + QStringLiteral(" ") + Tr("Mode");
+        if (inside != mode)
+            return base + QStringLiteral(" [") + mode + QStringLiteral("]");
+        return caption;
+    }
+    if (!showModeInCaption && close > open)
+        return base;
+    return caption;
+}
+
+bool CalibrationPageAllowed(uint8_t userLevel)
+{
+    return userLevel > 50;
+}
+
+void TLoadFileUpdateCounter::Begin()
+{
+    if (FCount == 0 && OnBegin)
+        OnBegin();
+    ++FCount;
+}
+
+void TLoadFileUpdateCounter::End()
+{
+    if (FCount <= 0)
+        return;
+    if (--FCount == 0 && OnEnd)
+        OnEnd();
+}

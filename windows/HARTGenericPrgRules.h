@@ -1,0 +1,125 @@
+#pragma once
+// The rules of the programming windows that need no widget: which setting
+// groups the user changed and when an answer clears them, the page tree's
+// node numbering, the status bar's texts and colours, the wait dialog's
+// titles, how a device error becomes a question and its answer a retry mode,
+// the mode part of the profile window's caption, and the load-file bracket.
+#include "core/MessageService.h"
+#include "hart/HARTNetworkTyp.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The six groups of identity settings, in the order the window tracks them.
+enum TDevSettingsGroup : uint8_t {
+    dsg_PollingAddress,
+    dsg_FinalAssemblyNumber,
+    dsg_Tag, // also the long tag
+    dsg_Descriptor,
+    dsg_Date,
+    dsg_Message,
+};
+inline constexpr int kDevSettingsGroupCount = 6;
+
+// Field limits of the identification page.
+inline constexpr int kTagMaxLength = 8;
+inline constexpr int kDescriptorMaxLength = 16;
+inline constexpr int kMessageMaxLength = 32;
+inline constexpr int kLongTagMaxLength = 32;
+// Three bytes on the wire: 2^24 itself would go out as 0.
+inline constexpr int kFinalAssemblyNumberMax = 16777215;
+inline constexpr int kPollingAddressFormMax = 15;
+inline constexpr double kLoopCurrentMaxmA = 22.0;
+QDate PrgDateMinimum();
+QDate PrgDateMaximum();
+bool PrgDateInRange(const QDate& date);
+
+// Which groups are marked. A mark set while the window itself fills the
+// edits (Disabled) does not count. While a send that also writes the long
+// tag runs, the tag group waits for the long tag's answer too, so a refused
+// long tag keeps its mark.
+class TDevSettingsChanges {
+public:
+    // True when the group was newly marked.
+    bool Mark(TDevSettingsGroup group);
+    void Clear(TDevSettingsGroup group);
+    bool IsMarked(TDevSettingsGroup group) const { return FMarks[group]; }
+    bool IsAny() const;
+    void ClearAll();
+    // Clears everything when no group is marked any more; true when it did.
+    bool ClearIfNoneLeft();
+
+    bool Disabled() const { return FDisabled; }
+    void SetDisabled(bool value) { FDisabled = value; }
+
+    bool LongTagSendPending() const { return FLongTagSendPending; }
+    void SetLongTagSendPending(bool value) { FLongTagSendPending = value; }
+
+    // A good answer to this command clears its groups (6, 16, 17, 18, 19, 22).
+    void ClearAnsweredBy(uint16_t cmd);
+    // A refresh of the tag, descriptor and date edits after this command.
+    void ClearByTagRefresh(uint16_t cmd);
+
+private:
+    std::array<bool, kDevSettingsGroupCount> FMarks {};
+    bool FDisabled = false;
+    bool FLongTagSendPending = false;
+};
+
+// Page tree: page 0 is the root (tag 0); every later page whose caption is
+// not "ProfileMode" and whose tag is not negative becomes the next child and
+// gets its node index; the others get -1.
+struct TPrgPageEntry {
+    QString Caption;
+    int Tag = 0;
+};
+std::vector<int> PrgPageTreeTags(const std::vector<TPrgPageEntry>& pages);
+inline const QString kProfileModePageCaption = QStringLiteral("ProfileMode");
+
+// Status bar.
+QString UserLevelMark(uint8_t level);
+// Line-state panel: background colour name (empty: the button face) and bold.
+struct TLineStateLook {
+    QString Background;
+    bool Bold = false;
+};
+TLineStateLook LineStateLook(const QString& text);
+// Automatic-repeat panel text for a progress state (0 stopped).
+QString RepeatProgressText(int state, uint32_t remainingSeconds);
+
+// Wait dialog title of a run by its system status; empty: the default title.
+QString WaitDialogTitle(TSystemStatus status);
+
+// A device error as the window asks about it, and the mode the answer gives.
+struct TPrgErrorQuestion {
+    QString Text;
+    TMsgButtons Buttons = mb_Ok;
+    TMsgButton Default = mb_Ok;
+    bool AnswerSetsMode = false;
+};
+TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode);
+TRetryErrorMode PrgErrorAnswerMode(TMsgButton answer, TRetryErrorMode mode);
+
+// Profile window caption: the text before "[" and the mode in brackets.
+QString CaptionWithMode(const QString& caption, bool profileModeOn, bool showModeInCaption, bool basicMode);
+// The Calibration page is offered above the super-user level's lower end.
+bool CalibrationPageAllowed(uint8_t userLevel);
+
+// Nesting of loading settings from a file: the begin hook once at the
+// outermost begin, the end hook once at the outermost end.
+class TLoadFileUpdateCounter {
+public:
+    void Begin();
+    void End();
+    bool Updating() const { return FCount != 0; }
+    std::function<void()> OnBegin;
+    std::function<void()> OnEnd;
+
+private:
+    int FCount = 0;
+};

@@ -1,0 +1,1293 @@
+#include "windows/HARTGenericPrgWindowForm.h"
+
+#include "comm/ComEngine.h"
+#include "core/MessageService.h"
+#include "hart/BaseHARTNetwork.h"
+#include "hart/HARTGeneric.h"
+#include "windows/DeviceHozzaferesForm.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// The modal result of "closed without sending" (the toolkit's No).
+constexpr int mrNo = 7;
+// Labels carrying this mark show the distance unit.
+constexpr int kDimUnitLabelTag = 666;
+const char* const kTagProperty = "tarvoTag";
+
+QDoubleSpinBox* FloatEdit(double minimum, double maximum)
+{
+    auto* e = new QDoubleSpinBox;
+    e->setDecimals(3);
+    e->setRange(minimum, maximum);
+    return e;
+}
+
+QLineEdit* ReadOnlyText()
+{
+    auto* e = new QLineEdit;
+    e->setReadOnly(true);
+    return e;
+}
+
+QString F(double v)
+{
+    return QString::asprintf("%f", v);
+}
+} // namespace
+
+struct THARTGenericPrgWForm::TSavedHandlers {
+    QPointer<TComEngine> Transport;
+    TCEStateChangedEvent StateChanged;
+    TCEMessageEvent Message;
+    TNDeviceChangedEventPrgWF Changed;
+    TNDeviceChangedEventPrgWF Error;
+    TDeviceRepeatTimerProgressEvent Repeat;
+    TDeviceSimpleCMDStartEvent Start;
+    TDeviceSimpleCMDProgressEvent Progress;
+    TDeviceSimpleCMDCancelEvent Cancel;
+    TDeviceSimpleCMDEndEvent End;
+    TDeviceSimpleCMDEndCancelEvent EndCancel;
+    TDeviceSimpleCMDErrorEvent CmdError;
+};
+
+THARTGenericPrgWForm::THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwork* network,
+                                           TParameterHolder* aParameterHolder, QWidget* parent)
+    : QDialog(parent), FEngine(engine), FNetwork(network), FParameterHolder(aParameterHolder)
+{
+    setWindowTitle(tr("Device Settings"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    auto* root = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    root->addLayout(body, 1);
+
+    DevicePrgTreeView = new QTreeWidget;
+    DevicePrgTreeView->setObjectName(QStringLiteral("DevicePrgTreeView"));
+    DevicePrgTreeView->setHeaderHidden(true);
+    DevicePrgTreeView->setRootIsDecorated(false);
+    DevicePrgTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DevicePrgTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DevicePrgTreeView->setMinimumWidth(180);
+    DevicePrgTreeView->setMaximumWidth(240);
+    body->addWidget(DevicePrgTreeView);
+
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+    SelectedTreeViewItemTitleCaption_CaptionPanel = new QLabel;
+    SelectedTreeViewItemTitleCaption_CaptionPanel->setStyleSheet(
+        QStringLiteral("QLabel { background: palette(highlight); color: white; font-weight: bold; padding: 4px; }"));
+    right->addWidget(SelectedTreeViewItemTitleCaption_CaptionPanel);
+    DevicePrgPageControl = new QStackedWidget;
+    right->addWidget(DevicePrgPageControl, 1);
+
+    FBottomRow = new QHBoxLayout;
+    FBottomRow->addStretch(1);
+    MentesGomb = new QPushButton(tr("Send"));
+    MentesGomb->setObjectName(QStringLiteral("MentesGomb"));
+    MentesGomb->setVisible(false);
+    MentesGomb->setEnabled(false);
+    FBottomRow->addWidget(MentesGomb);
+    root->addLayout(FBottomRow);
+    CreateStatusBar(root);
+
+    CreatePages();
+    ConnectChangeHandlers();
+    connect(MentesGomb, &QPushButton::clicked, this, &THARTGenericPrgWForm::MentesGombClick);
+    connect(DevicePrgTreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeSelectionChanged(); });
+
+    FChanges.ClearAll();
+    FUserSecurityLevel = 17;
+    FRootElemTabSheetOn = false;
+    BuildPageTree(1);
+    FDeviceHozzaferesForm = new TDeviceHozzaferesForm(this);
+    SetSendButtonVisible(true);
+    resize(760, 520);
+}
+
+THARTGenericPrgWForm::~THARTGenericPrgWForm()
+{
+    if (FHARTNetworkConnected)
+        UnhookNetworkEvents();
+    if (OnProgWindowClosed)
+        OnProgWindowClosed(nullptr);
+    FParameterHolder = nullptr;
+}
+
+// Layout -----------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::CreateStatusBar(QVBoxLayout* root)
+{
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    const int widths[5] = {110, 60, 380, 210, 50};
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QStringLiteral("DeviceStatusBarPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumWidth(widths[i]);
+        if (i == 1 || i == 4)
+            panel->setAlignment(Qt::AlignCenter);
+        FStatusPanels[i] = panel;
+        bar->addWidget(panel, i == 2 ? 1 : 0);
+    }
+    root->addLayout(bar);
+}
+
+int THARTGenericPrgWForm::AddPage(QWidget* page, const QString& caption, int tag, const QString& hint)
+{
+    DevicePrgPageControl->addWidget(page);
+    FPages.push_back({page, caption, hint, tag});
+    return int(FPages.size()) - 1;
+}
+
+THARTGenericPrgWForm::TPrgPage* THARTGenericPrgWForm::PageOf(QWidget* page)
+{
+    for (TPrgPage& p : FPages)
+        if (p.Widget == page)
+            return &p;
+    return nullptr;
+}
+
+int THARTGenericPrgWForm::PageIndexOf(QWidget* page) const
+{
+    for (size_t i = 0; i < FPages.size(); ++i)
+        if (FPages[i].Widget == page)
+            return int(i);
+    return -1;
+}
+
+void THARTGenericPrgWForm::CreatePages()
+{
+    DeviceInfoTabSheet = new QWidget;
+    auto* infoLayout = new QVBoxLayout(DeviceInfoTabSheet);
+    DeviceInfoGroupBox = new QGroupBox;
+    infoLayout->addWidget(DeviceInfoGroupBox, 1);
+    AddPage(DeviceInfoTabSheet, tr("Device (HART Generic)"));
+    AdvancedModeDeviceIdentificationTabSheet = CreateIdentificationPage();
+    AddPage(AdvancedModeDeviceIdentificationTabSheet, tr("Device Identification"));
+    SensorInfoTabSheet = CreateSensorInfoPage();
+    AddPage(SensorInfoTabSheet, tr("Sensor Info"));
+    OutputPVTabSheet = CreateOutputPage();
+    AddPage(OutputPVTabSheet, tr("Output and PV"));
+    CalibrationTabSheet = CreateCalibrationPage();
+    AddPage(CalibrationTabSheet, tr("Calibration"));
+}
+
+QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    auto addRow = [&](const QString& caption, QWidget* edit, QPushButton* read, QPushButton* write) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(edit, row, 1);
+        if (read)
+            grid->addWidget(read, row, 2);
+        if (write)
+            grid->addWidget(write, row, 3);
+        ++row;
+    };
+    DeviceID = new QSpinBox;
+    DeviceID->setRange(0, 16777215);
+    DeviceID->setEnabled(false);
+    WriteDeviceIDGomb = new QPushButton(tr("Write"));
+    WriteDeviceIDGomb->setVisible(false);
+    WriteDeviceIDGomb->setEnabled(false);
+    addRow(tr("Device ID:"), DeviceID, nullptr, WriteDeviceIDGomb);
+
+    DeviceFinalAssemblyNumberSPE = new QSpinBox;
+    DeviceFinalAssemblyNumberSPE->setRange(0, kFinalAssemblyNumberMax);
+    ReadDevFinalAssemblyNumberGomb = new QPushButton(tr("Read"));
+    WriteDevFinalAssemblyNumberGomb = new QPushButton(tr("Write"));
+    addRow(tr("Final assembly number:"), DeviceFinalAssemblyNumberSPE, ReadDevFinalAssemblyNumberGomb,
+           WriteDevFinalAssemblyNumberGomb);
+
+    PollingAddress = new QSpinBox;
+    PollingAddress->setRange(0, kPollingAddressFormMax);
+    WritePollingAddressGomb = new QPushButton(tr("Write"));
+    addRow(tr("Polling address:"), PollingAddress, nullptr, WritePollingAddressGomb);
+
+    TagEdit = new QLineEdit;
+    TagEdit->setMaxLength(kTagMaxLength);
+    TagEdit->setObjectName(QStringLiteral("TagEdit"));
+    ReadTagAndDescriptorGomb = new QPushButton(tr("Read"));
+    WriteTagAndDescriptorGomb = new QPushButton(tr("Write"));
+    addRow(tr("Tag:"), TagEdit, ReadTagAndDescriptorGomb, WriteTagAndDescriptorGomb);
+    DesctriptorEdit = new QLineEdit;
+    DesctriptorEdit->setMaxLength(kDescriptorMaxLength);
+    addRow(tr("Descriptor:"), DesctriptorEdit, nullptr, nullptr);
+    DateTimePicker = new QDateEdit;
+    DateTimePicker->setDateRange(PrgDateMinimum(), PrgDateMaximum());
+    DateTimePicker->setCalendarPopup(true);
+    DateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    addRow(tr("Date:"), DateTimePicker, nullptr, nullptr);
+
+    MessageEdit = new QLineEdit;
+    MessageEdit->setMaxLength(kMessageMaxLength);
+    ReadMessageGomb = new QPushButton(tr("Read"));
+    WriteMessageGomb = new QPushButton(tr("Write"));
+    addRow(tr("Message:"), MessageEdit, ReadMessageGomb, WriteMessageGomb);
+
+    DeviceLongTagGroupBox = new QGroupBox(tr("Long tag"));
+    auto* lt = new QHBoxLayout(DeviceLongTagGroupBox);
+    DeviceLongTagEdit = new QLineEdit;
+    DeviceLongTagEdit->setMaxLength(kLongTagMaxLength);
+    ReadDevLongTagGomb = new QPushButton(tr("Read"));
+    WriteDevLongTagGomb = new QPushButton(tr("Write"));
+    lt->addWidget(DeviceLongTagEdit, 1);
+    lt->addWidget(ReadDevLongTagGomb);
+    lt->addWidget(WriteDevLongTagGomb);
+    DeviceLongTagGroupBox->setVisible(false);
+    grid->addWidget(DeviceLongTagGroupBox, row++, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+
+    connect(WritePollingAddressGomb, &QPushButton::clicked, this, [this] { WritePollingAddressClick(); });
+    connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
+    connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdFinallAssNum(); }); });
+    connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
+        SendOne([this] {
+            FEngine->SetFinalAssemblyNumber(uint32_t(DeviceFinalAssemblyNumberSPE->value()));
+            return FEngine->WrFinallAssNum();
+        });
+    });
+    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdTagDescDate(); }); });
+    connect(WriteTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { WriteTagAndDescriptorClick(); });
+    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdMessage(); }); });
+    connect(WriteMessageGomb, &QPushButton::clicked, this, [this] {
+        SendOne([this] {
+            FEngine->SetMessage(MessageEdit->text());
+            return FEngine->WrMessage();
+        });
+    });
+    connect(ReadDevLongTagGomb, &QPushButton::clicked, this, [this] { ReadDevLongTagClick(); });
+    connect(WriteDevLongTagGomb, &QPushButton::clicked, this, [this] { WriteDevLongTagClick(); });
+    return page;
+}
+
+QWidget* THARTGenericPrgWForm::CreateSensorInfoPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    SensorSerialNum = ReadOnlyText();
+    SensorLimitSpanUnit = ReadOnlyText();
+    SensorUpperLimit = ReadOnlyText();
+    SensorLowerLimit = ReadOnlyText();
+    SensorMinimumSpan = ReadOnlyText();
+    form->addRow(tr("Serial number:"), SensorSerialNum);
+    form->addRow(tr("Limits unit:"), SensorLimitSpanUnit);
+    form->addRow(tr("Upper limit:"), SensorUpperLimit);
+    form->addRow(tr("Lower limit:"), SensorLowerLimit);
+    form->addRow(tr("Minimum span:"), SensorMinimumSpan);
+    v->addLayout(form);
+    ReadSensorInfoGomb = new QPushButton(tr("Read"));
+    v->addWidget(ReadSensorInfoGomb, 0, Qt::AlignLeft);
+    v->addStretch(1);
+    connect(ReadSensorInfoGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdPVSensorInfo(); }); });
+    return page;
+}
+
+QWidget* THARTGenericPrgWForm::CreateOutputPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* range = new QGroupBox(tr("Range"));
+    auto* rg = new QGridLayout(range);
+    OutputPVUpperRangeValue = FloatEdit(-1e9, 1e9);
+    OutputPVLowerRangeValue = FloatEdit(-1e9, 1e9);
+    UpperRangeDim_Label = new QLabel(QStringLiteral("-"));
+    LowerRangeDim_Label = new QLabel(QStringLiteral("-"));
+    rg->addWidget(new QLabel(tr("Upper range value:")), 0, 0);
+    rg->addWidget(OutputPVUpperRangeValue, 0, 1);
+    rg->addWidget(UpperRangeDim_Label, 0, 2);
+    rg->addWidget(new QLabel(tr("Lower range value:")), 1, 0);
+    rg->addWidget(OutputPVLowerRangeValue, 1, 1);
+    rg->addWidget(LowerRangeDim_Label, 1, 2);
+    WriteRangeGomb = new QPushButton(tr("Write"));
+    PVRangeSetSpanGomb = new QPushButton(tr("Set span"));
+    PVRangeSetZeroGomb = new QPushButton(tr("Set zero"));
+    rg->addWidget(WriteRangeGomb, 0, 3);
+    rg->addWidget(PVRangeSetSpanGomb, 1, 3);
+    rg->addWidget(PVRangeSetZeroGomb, 2, 3);
+    rg->setColumnStretch(1, 1);
+    v->addWidget(range);
+
+    auto* info = new QGroupBox(tr("Output info"));
+    auto* form = new QFormLayout(info);
+    OutputPVAlarmSelectCode = ReadOnlyText();
+    OutputPVTransferFunctionCode = ReadOnlyText();
+    OutputPVPVRangeUnit = ReadOnlyText();
+    OutputPVWriteProtectCode = ReadOnlyText();
+    OutputPVPrivateLabelCode = ReadOnlyText();
+    form->addRow(tr("Alarm select code:"), OutputPVAlarmSelectCode);
+    form->addRow(tr("Transfer function code:"), OutputPVTransferFunctionCode);
+    form->addRow(tr("Range unit:"), OutputPVPVRangeUnit);
+    form->addRow(tr("Write protect code:"), OutputPVWriteProtectCode);
+    form->addRow(tr("Private label code:"), OutputPVPrivateLabelCode);
+    ReadOutputGomb = new QPushButton(tr("Read"));
+    form->addRow(QString(), ReadOutputGomb);
+    v->addWidget(info);
+
+    auto* damping = new QGroupBox(tr("Damping"));
+    auto* dh = new QHBoxLayout(damping);
+    OutputPVDampingValue = FloatEdit(0, 1e6);
+    WriteDampingGomb = new QPushButton(tr("Write"));
+    dh->addWidget(OutputPVDampingValue, 1);
+    dh->addWidget(new QLabel(tr("sec")));
+    dh->addWidget(WriteDampingGomb);
+    v->addWidget(damping);
+    v->addStretch(1);
+
+    connect(WriteRangeGomb, &QPushButton::clicked, this, [this] { WriteRangeClick(); });
+    connect(PVRangeSetSpanGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->SetupUpperRangeValue(); }); });
+    connect(PVRangeSetZeroGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->SetupLowerRangeValue(); }); });
+    connect(ReadOutputGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdPVOutputInfo(); }); });
+    connect(WriteDampingGomb, &QPushButton::clicked, this, [this] {
+        SendOne([this] {
+            FEngine->SetDamping(float(OutputPVDampingValue->value()));
+            return FEngine->WrDampingvalue();
+        });
+    });
+    return page;
+}
+
+QWidget* THARTGenericPrgWForm::CreateCalibrationPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    auto* trim = new QGroupBox(tr("Trim DAC"));
+    auto* g = new QGridLayout(trim);
+    FixOutputCurrentValue = FloatEdit(0, kLoopCurrentMaxmA);
+    ZeroCurrent = FloatEdit(0, kLoopCurrentMaxmA);
+    Span = FloatEdit(0, kLoopCurrentMaxmA);
+    SetFixCurrentGomb = new QPushButton(tr("Write"));
+    ClearFixCurrentGomb = new QPushButton(tr("Clear"));
+    TrimDACWriteZeroGomb = new QPushButton(tr("Write"));
+    TrimDACWriteSpanGomb = new QPushButton(tr("Write"));
+    g->addWidget(new QLabel(tr("Fixed output current (mA):")), 0, 0);
+    g->addWidget(FixOutputCurrentValue, 0, 1);
+    g->addWidget(SetFixCurrentGomb, 0, 2);
+    g->addWidget(ClearFixCurrentGomb, 0, 3);
+    g->addWidget(new QLabel(tr("Zero current (mA):")), 1, 0);
+    g->addWidget(ZeroCurrent, 1, 1);
+    g->addWidget(TrimDACWriteZeroGomb, 1, 2);
+    g->addWidget(new QLabel(tr("Span current (mA):")), 2, 0);
+    g->addWidget(Span, 2, 1);
+    g->addWidget(TrimDACWriteSpanGomb, 2, 2);
+    g->setColumnStretch(1, 1);
+    v->addWidget(trim);
+    RestartGomb = new QPushButton(tr("Restart device"));
+    v->addWidget(RestartGomb, 0, Qt::AlignLeft);
+    v->addStretch(1);
+    connect(SetFixCurrentGomb, &QPushButton::clicked, this, [this] { SetFixCurrentClick(); });
+    connect(ClearFixCurrentGomb, &QPushButton::clicked, this, [this] { ClearFixCurrentClick(); });
+    connect(TrimDACWriteZeroGomb, &QPushButton::clicked, this, [this] { TrimDACClick(true); });
+    connect(TrimDACWriteSpanGomb, &QPushButton::clicked, this, [this] { TrimDACClick(false); });
+    connect(RestartGomb, &QPushButton::clicked, this, [this] { RestartClick(); });
+    return page;
+}
+
+void THARTGenericPrgWForm::ConnectChangeHandlers()
+{
+    connect(PollingAddress, &QSpinBox::valueChanged, this, [this] { MarkGroup(dsg_PollingAddress); });
+    connect(DeviceFinalAssemblyNumberSPE, &QSpinBox::valueChanged, this, [this] { MarkGroup(dsg_FinalAssemblyNumber); });
+    connect(TagEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Tag); });
+    connect(DeviceLongTagEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Tag); });
+    connect(DesctriptorEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Descriptor); });
+    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this] { MarkGroup(dsg_Date); });
+    connect(MessageEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Message); });
+}
+
+void THARTGenericPrgWForm::MarkGroup(TDevSettingsGroup group)
+{
+    if (FChanges.Mark(group))
+        DevSettingsChanged();
+}
+
+// Page tree -----------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::BuildPageTree(int activePageIndex)
+{
+    FBuildingTree = true;
+    DevicePrgTreeView->clear();
+    std::vector<TPrgPageEntry> entries;
+    for (const TPrgPage& p : FPages)
+        entries.push_back({p.Caption, p.Tag});
+    const std::vector<int> tags = PrgPageTreeTags(entries);
+    QTreeWidgetItem* root = nullptr;
+    QTreeWidgetItem* select = nullptr;
+    for (size_t i = 0; i < FPages.size(); ++i) {
+        FPages[i].Tag = tags[i];
+        if (i == 0) {
+            root = new QTreeWidgetItem(DevicePrgTreeView, QStringList(FPages[0].Caption));
+            root->setData(0, Qt::UserRole, 0);
+            if (activePageIndex == 0)
+                select = root;
+            continue;
+        }
+        if (tags[i] < 0)
+            continue;
+        auto* item = new QTreeWidgetItem(root, QStringList(FPages[i].Caption));
+        item->setData(0, Qt::UserRole, tags[i]);
+        if (tags[i] == activePageIndex)
+            select = item;
+    }
+    DevicePrgTreeView->expandAll();
+    if (activePageIndex >= 0 && activePageIndex < int(FPages.size()))
+        DevicePrgPageControl->setCurrentWidget(FPages[size_t(activePageIndex)].Widget);
+    FBuildingTree = false;
+    if (select) {
+        DevicePrgTreeView->setCurrentItem(select);
+        DevicePrgTreeView->scrollToItem(select);
+        ShowPageOfNode(select);
+    }
+}
+
+void THARTGenericPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int node = item->data(0, Qt::UserRole).toInt();
+    if (node == 0 && !FRootElemTabSheetOn)
+        return;
+    for (const TPrgPage& p : FPages) {
+        if (p.Tag != node)
+            continue;
+        DevicePrgPageControl->setCurrentWidget(p.Widget);
+        SetTitleOfPage(p);
+        return;
+    }
+}
+
+void THARTGenericPrgWForm::SetTitleOfPage(const TPrgPage& page)
+{
+    SelectedTreeViewItemTitleCaption_CaptionPanel->setText(page.Hint.isEmpty() ? page.Caption
+                                                                                : page.Caption + QStringLiteral(" - ") + page.Hint);
+}
+
+void THARTGenericPrgWForm::TreeSelectionChanged()
+{
+    if (FBuildingTree)
+        return;
+    if (FNetwork)
+        FNetwork->StopAutoTimerRepeatMode();
+    ShowPageOfNode(DevicePrgTreeView->currentItem());
+}
+
+// Showing and closing ----------------------------------------------------------------------------
+
+int THARTGenericPrgWForm::ShowDeviceProgWindow(int devIndex)
+{
+    FDeviceSAddressIndex = devIndex;
+    UpdateDeviceAllFields();
+    ClearChangedDevSettings();
+    FClosingApproved = false;
+    const int result = MessageService().ExecForm(this);
+    // Outside every network event: the handlers go back before the node hears of the close.
+    if (FHARTNetworkConnected)
+        UnhookNetworkEvents();
+    return result;
+}
+
+void THARTGenericPrgWForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FShowHandled)
+        return;
+    FShowHandled = true;
+    if (OnProgWindowShow)
+        OnProgWindowShow(nullptr);
+    FForwShowFirstStart = true;
+    if (!FHARTNetworkConnected && !FOffLineModeAktiv)
+        HookNetworkEvents();
+    DownloadDeviceSettingsATFormShow();
+    // Platforms that never activate a window still get the deferred dialog.
+    QTimer::singleShot(0, this, [this] { FirstActivation(); });
+}
+
+bool THARTGenericPrgWForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FirstActivation();
+    return QDialog::event(event);
+}
+
+void THARTGenericPrgWForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A minimised modal window takes the program down with it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
+        parentWidget()->window()->showMinimized();
+}
+
+void THARTGenericPrgWForm::FirstActivation()
+{
+    if (!FForwShowFirstStart)
+        return;
+    FForwShowFirstStart = false;
+    if (FDeviceHozzaferesFormKiKellTenniMajd) {
+        FDeviceHozzaferesFormKiKellTenniMajd = false;
+        ShowWaitDialog();
+    }
+}
+
+void THARTGenericPrgWForm::DownloadDeviceSettingsATFormShow()
+{
+    if (FEngine)
+        FEngine->ClearBatchList();
+}
+
+void THARTGenericPrgWForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        done(mrNone);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void THARTGenericPrgWForm::reject()
+{
+    done(mrNone);
+}
+
+void THARTGenericPrgWForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    done(mrNone);
+}
+
+bool THARTGenericPrgWForm::AskSendChangedSettingsAtClose()
+{
+    if (!IsAnyDevSettingsChanged()) {
+        FPendingCloseResult = mrOk;
+        return true;
+    }
+    const TMsgButton answer = AskHeld(mk_Question,
+                                      tr("The settings changed!\r\nDownload the new settings (parameters) into the device?"),
+                                      mb_Yes | mb_No | mb_Cancel, mb_Cancel);
+    if (answer == mb_Yes) {
+        if (PrepareSendChangedSettings())
+            StartSendSettings();
+        return false; // stays open while the batch runs
+    }
+    if (answer == mb_No) {
+        FPendingCloseResult = mrNo;
+        return true;
+    }
+    return false;
+}
+
+void THARTGenericPrgWForm::done(int result)
+{
+    if (!FClosingApproved) {
+        if (FAblakTiltva)
+            return; // a run is going on; its end enables the window again
+        FPendingCloseResult = result;
+        if (result != mrNo && result != mrOk && !AskSendChangedSettingsAtClose())
+            return;
+        if (FFixedCurrentStartedHere && FNetwork && FEngine && FEngine->ExitFixCurrentMode()
+            && FNetwork->SendOneCmd(FDeviceSAddressIndex) == nsr_Started) {
+            // The loop goes back to the measured value before the window goes.
+            FCloseAfterRun = true;
+            return;
+        }
+        FClosingApproved = true;
+    }
+    if (OnProgWindowClose)
+        OnProgWindowClose(nullptr);
+    QDialog::done(FPendingCloseResult);
+}
+
+void THARTGenericPrgWForm::FinishClose()
+{
+    FCloseAfterRun = false;
+    FClosingApproved = true;
+    QTimer::singleShot(0, this, [this] { done(FPendingCloseResult); });
+}
+
+void THARTGenericPrgWForm::CloseWithResult(int modalResult)
+{
+    if (FFixedCurrentStartedHere && FNetwork && FEngine && !FNetwork->ActivityInProgress() && FEngine->ExitFixCurrentMode())
+        FNetwork->SendOneCmd(FDeviceSAddressIndex);
+    FFixedCurrentStartedHere = false;
+    FClosingApproved = true;
+    FPendingCloseResult = modalResult;
+    if (FHARTNetworkConnected)
+        UnhookNetworkEvents();
+    if (isVisible())
+        done(modalResult);
+}
+
+// Network hooks ---------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::HookNetworkEvents()
+{
+    TBaseHARTNetwork* net = FNetwork.data();
+    if (!net)
+        return;
+    FHARTNetworkConnected = true;
+    FSaved = std::make_unique<TSavedHandlers>();
+    QPointer<THARTGenericPrgWForm> self(this);
+    if (TComEngine* transport = net->ComEngine()) {
+        FSaved->Transport = transport;
+        FSaved->StateChanged = transport->OnStateChanged;
+        FSaved->Message = transport->OnMessage;
+        transport->OnStateChanged = [self](TObject*, const QString& text) {
+            if (self)
+                self->ComEngineStateChanged(text);
+        };
+        transport->OnMessage = [self](TObject*, const QString& text) {
+            if (self)
+                self->ComEngineMessage(text);
+        };
+    }
+    FSaved->Changed = net->OnDeviceChangedPrgCalWF;
+    FSaved->Error = net->OnDeviceErrorPrgCalWF;
+    FSaved->Repeat = net->OnRepeatTimerProgress;
+    net->OnDeviceChangedPrgCalWF = [self](TObject*, uint8_t dev, TSystemStatus st, TRetryErrorMode& mode) {
+        if (self)
+            self->DoDeviceChangedPrgWF(dev, st, mode);
+    };
+    net->OnDeviceErrorPrgCalWF = [self](TObject*, uint8_t dev, TSystemStatus st, TRetryErrorMode& mode) {
+        if (self)
+            self->DoDeviceErrorPrgWF(dev, st, mode);
+    };
+    net->OnRepeatTimerProgress = [self](TObject*, uint32_t remaining, int state) {
+        if (self)
+            self->DoRepeatTimerProgress(remaining, state);
+    };
+    if (net->ComEngine() && net->ComEngine()->Connected())
+        SetStatusPanel(0, net->ComEngine()->Port() + QStringLiteral(" Opened."));
+
+    FSaved->Start = net->OnOneDeviceCMDStart;
+    FSaved->Progress = net->OnOneDeviceCMDProgress;
+    FSaved->Cancel = net->OnOneDeviceCMDCancel;
+    FSaved->End = net->OnOneDeviceCMDEnd;
+    FSaved->EndCancel = net->OnOndeDeviceCMDEndCancel;
+    FSaved->CmdError = net->OnOneDeviceCMDError;
+    net->OnOneDeviceCMDStart = [self](TObject*, uint8_t dev, uint8_t count, TSystemStatus status) {
+        if (self)
+            self->DoOneDeviceCMDStart(dev, count, status);
+    };
+    net->OnOneDeviceCMDProgress = [self](TObject*, bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd,
+                                         const QString&) {
+        if (self)
+            self->DoOneDeviceCMDProgress(query, dev, count, index, cmd);
+    };
+    net->OnOneDeviceCMDCancel = [self](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) {
+        if (self)
+            self->DoOneDeviceCMDCancel(enabled);
+    };
+    net->OnOneDeviceCMDEnd = [self](TObject*, bool error) {
+        if (self)
+            self->DoOneDeviceCMDEnd(error);
+    };
+    net->OnOndeDeviceCMDEndCancel = [self](TObject*, uint8_t, uint8_t, uint8_t) {
+        if (self)
+            self->DoOneDeviceCMDEndCancel();
+    };
+    net->OnOneDeviceCMDError = [self](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
+        if (self)
+            self->DoOneDeviceCMDError(text, mode);
+    };
+}
+
+void THARTGenericPrgWForm::UnhookNetworkEvents()
+{
+    FHARTNetworkConnected = false;
+    TBaseHARTNetwork* net = FNetwork.data();
+    if (!net || !FSaved)
+        return;
+    net->StopAutoTimerRepeatMode();
+    if (TComEngine* transport = FSaved->Transport.data()) {
+        transport->OnStateChanged = FSaved->StateChanged;
+        transport->OnMessage = FSaved->Message;
+    }
+    net->OnDeviceChangedPrgCalWF = FSaved->Changed;
+    net->OnDeviceErrorPrgCalWF = FSaved->Error;
+    net->OnRepeatTimerProgress = FSaved->Repeat;
+    net->OnOneDeviceCMDStart = FSaved->Start;
+    net->OnOneDeviceCMDProgress = FSaved->Progress;
+    net->OnOneDeviceCMDCancel = FSaved->Cancel;
+    net->OnOneDeviceCMDEnd = FSaved->End;
+    net->OnOndeDeviceCMDEndCancel = FSaved->EndCancel;
+    net->OnOneDeviceCMDError = FSaved->CmdError;
+    FSaved.reset();
+}
+
+// Questions -----------------------------------------------------------------------------------
+
+TMsgButton THARTGenericPrgWForm::AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
+{
+    QPointer<TBaseHARTNetwork> net(FNetwork);
+    if (net)
+        net->BeginHold();
+    const TMsgButton answer = AskUser(this, kind, text, buttons, defaultButton);
+    if (net)
+        net->EndHold();
+    return answer;
+}
+
+void THARTGenericPrgWForm::ShowHeld(TMsgKind kind, const QString& text)
+{
+    AskHeld(kind, text, mb_Ok, mb_Ok);
+}
+
+bool THARTGenericPrgWForm::PollingAddressConflictRefused(int address)
+{
+    if (!FNetwork || !FNetwork->DevicePollingAddressIsUsed(uint8_t(address), FDeviceSAddressIndex))
+        return false;
+    const QString text = tr("The short HART address (%1) is already in use by another device!\r\n"
+                            "Keep the new address (Yes) or change it (No)?")
+                             .arg(address);
+    return AskHeld(mk_Warning, text, mb_Yes | mb_No | mb_Cancel, mb_No) != mb_Yes;
+}
+
+bool THARTGenericPrgWForm::SendOne(const std::function<bool()>& build)
+{
+    if (!FEngine || !FNetwork)
+        return false;
+    FEngine->ClearBatchList();
+    if (!build())
+        return false;
+    const TNetworkStartResult started = FNetwork->SendOneCmd(FDeviceSAddressIndex);
+    if (started == nsr_Busy)
+        ShowHeld(mk_Warning, tr("The network is busy, try again later!"));
+    return started == nsr_Started;
+}
+
+bool THARTGenericPrgWForm::ConfirmLoopCurrentChange(const QString& what)
+{
+    const QString text = what + QStringLiteral("\r\n")
+        + tr("The loop current of the device changes: a control loop connected to it may react.\r\nDo you want to go on?");
+    return AskHeld(mk_Warning, text, mb_Yes | mb_No, mb_No) == mb_Yes;
+}
+
+bool THARTGenericPrgWForm::ProgrammingRevision7() const
+{
+    return FEngine && FEngine->IsHARTRev7OrAbove();
+}
+
+// Buttons ------------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::WritePollingAddressClick()
+{
+    const int address = PollingAddress->value();
+    if (PollingAddressConflictRefused(address))
+        return;
+    SendOne([this, address] {
+        FEngine->DeviceIdentData()->SetShortAddress(uint8_t(address));
+        return FEngine->WrPollAddr();
+    });
+}
+
+void THARTGenericPrgWForm::WriteDeviceIDClick()
+{
+    if (DeviceID->value() <= 0)
+        ShowHeld(mk_Warning, tr("Invalid Device ID!"));
+    // The generic engine has no device-ID command; the maker's window writes it.
+}
+
+void THARTGenericPrgWForm::WriteTagAndDescriptorClick()
+{
+    SendOne([this] {
+        FEngine->SetTag(TagEdit->text());
+        FEngine->SetDescriptor(DesctriptorEdit->text());
+        if (PrgDateInRange(DateTimePicker->date()))
+            FEngine->SetDate(DateTimeFromQt(DateTimePicker->date().startOfDay()));
+        return FEngine->WrTagDescDate();
+    });
+}
+
+void THARTGenericPrgWForm::ReadDevLongTagClick()
+{
+    if (ProgrammingRevision7())
+        SendOne([this] { return FEngine->ReadLongTag(); });
+}
+
+void THARTGenericPrgWForm::WriteDevLongTagClick()
+{
+    if (!ProgrammingRevision7())
+        return;
+    SendOne([this] {
+        FEngine->DeviceIdentData()->SetLongTag(DeviceLongTagEdit->text());
+        return FEngine->WriteLongTag();
+    });
+}
+
+void THARTGenericPrgWForm::WriteRangeClick()
+{
+    if (!FEngine || !FNetwork)
+        return;
+    if (!FOutputInfoKnown) {
+        QueueRangeWriteAfterOutputInfo();
+        return;
+    }
+    SendOne([this] {
+        THART_RdWrPVRangeValue range;
+        range.RangeUnitCode = FEngine->OutputInfo().PVrangeUnitCode;
+        range.Upper = float(OutputPVUpperRangeValue->value());
+        range.Lower = float(OutputPVLowerRangeValue->value());
+        FEngine->SetPVRangeValue(range);
+        return FEngine->WrPVRangeValue();
+    });
+}
+
+void THARTGenericPrgWForm::QueueRangeWriteAfterOutputInfo()
+{
+    // The range unit is only known from the output information: read it first,
+    // and write the range in that unit only when the read was answered.
+    const float upper = float(OutputPVUpperRangeValue->value());
+    const float lower = float(OutputPVLowerRangeValue->value());
+    FEngine->ClearBatchList();
+    FEngine->AddNewBatchItem([this] { return FEngine->RdPVOutputInfo(); });
+    FEngine->AddNewBatchItem([this, upper, lower] {
+        THART_RdWrPVRangeValue range;
+        range.RangeUnitCode = FEngine->OutputInfo().PVrangeUnitCode;
+        range.Upper = upper;
+        range.Lower = lower;
+        FEngine->SetPVRangeValue(range);
+        return FEngine->WrPVRangeValue();
+    });
+    const TNetworkStartResult started = FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_DevicePrograming);
+    if (started != nsr_Started) {
+        FEngine->ClearBatchList();
+        ShowHeld(mk_Warning, tr("The range unit of the device is not known yet: read the output information first!"));
+    }
+}
+
+void THARTGenericPrgWForm::SetFixCurrentClick()
+{
+    const float mA = float(FixOutputCurrentValue->value());
+    if (!ConfirmLoopCurrentChange(tr("Set the fixed output current to %1 mA.").arg(mA, 0, 'f', 3)))
+        return;
+    SendOne([this, mA] { return FEngine->EnterExitFixCurrentMode(mA); });
+}
+
+void THARTGenericPrgWForm::ClearFixCurrentClick()
+{
+    SendOne([this] { return FEngine->ExitFixCurrentMode(); });
+}
+
+void THARTGenericPrgWForm::TrimDACClick(bool zero)
+{
+    const float mA = float((zero ? ZeroCurrent : Span)->value());
+    const QString what = zero ? tr("Trim DAC zero with %1 mA.").arg(mA, 0, 'f', 3)
+                              : tr("Trim DAC span with %1 mA.").arg(mA, 0, 'f', 3);
+    if (!ConfirmLoopCurrentChange(what))
+        return;
+    SendOne([this, zero, mA] { return zero ? FEngine->TrimDACZero(mA) : FEngine->TrimDACGain(mA); });
+}
+
+void THARTGenericPrgWForm::RestartClick()
+{
+    if (!ConfirmLoopCurrentChange(tr("Restart the device.")))
+        return;
+    SendOne([this] { return FEngine->PerformMasterReset(); });
+}
+
+// Send -----------------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::DevSettingsChanged()
+{
+    if (FChanges.Disabled())
+        return;
+    FIsChangeWhicheverDevSettings = true;
+    SetSendButtonEnabled(true);
+}
+
+void THARTGenericPrgWForm::SetSendButtonEnabled(bool on)
+{
+    MentesGomb->setEnabled(on);
+}
+
+void THARTGenericPrgWForm::SetSendButtonVisible(bool on)
+{
+    MentesGomb->setVisible(on && !FOffLineModeAktiv);
+}
+
+void THARTGenericPrgWForm::MentesGombClick()
+{
+    if (!IsAnyDevSettingsChanged()) {
+        SetSendButtonEnabled(false);
+        return;
+    }
+    if (PrepareSendChangedSettings())
+        StartSendSettings();
+}
+
+bool THARTGenericPrgWForm::PrepareSendChangedSettings()
+{
+    if (!FEngine)
+        return false;
+    if (AskHeld(mk_Warning, tr("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!"),
+                mb_Yes | mb_No, mb_No)
+        != mb_Yes)
+        return false;
+    FEngine->ClearBatchList();
+    if (FChanges.IsMarked(dsg_PollingAddress)) {
+        if (PollingAddressConflictRefused(PollingAddress->value()))
+            return false;
+        FEngine->DeviceIdentData()->SetShortAddress(uint8_t(PollingAddress->value()));
+        FEngine->PrepareWrSAddressBatch();
+    }
+    if (FChanges.IsMarked(dsg_FinalAssemblyNumber)) {
+        FEngine->SetFinalAssemblyNumber(uint32_t(DeviceFinalAssemblyNumberSPE->value()));
+        FEngine->AddBatchTo_WrFinnalAssNBatch();
+    }
+    if (FChanges.IsMarked(dsg_Tag) || FChanges.IsMarked(dsg_Descriptor) || FChanges.IsMarked(dsg_Date)) {
+        FEngine->SetTag(TagEdit->text());
+        FEngine->SetDescriptor(DesctriptorEdit->text());
+        if (PrgDateInRange(DateTimePicker->date()))
+            FEngine->SetDate(DateTimeFromQt(DateTimePicker->date().startOfDay()));
+        FEngine->DeviceIdentData()->SetLongTag(DeviceLongTagEdit->text());
+        FEngine->AddBatchTo_WrTagDescDateBatch();
+        FEngine->AddBatchTo_IfNeedWrLongTagBatch();
+        FChanges.SetLongTagSendPending(ProgrammingRevision7());
+    }
+    if (FChanges.IsMarked(dsg_Message)) {
+        FEngine->SetMessage(MessageEdit->text());
+        FEngine->AddBatchTo_WrMessageBatch();
+    }
+    return true;
+}
+
+void THARTGenericPrgWForm::StartSendSettings()
+{
+    if (!FNetwork)
+        return;
+    const TNetworkStartResult started = FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_SendSettings);
+    if (started == nsr_Started)
+        return;
+    FChanges.SetLongTagSendPending(false);
+    if (started == nsr_Busy || started == nsr_NoTransport)
+        ShowHeld(mk_Warning, tr("The settings were not sent: the network is busy or not connected!"));
+}
+
+void THARTGenericPrgWForm::ClearChangedDevSettings()
+{
+    FIsChangeWhicheverDevSettings = false;
+    FChanges.ClearAll();
+    SetSendButtonEnabled(false);
+}
+
+void THARTGenericPrgWForm::ClearChangedDevSettingsIfNoneLeft()
+{
+    if (!FChanges.IsAny())
+        ClearChangedDevSettings();
+}
+
+// Network events ------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&)
+{
+    if (!FEngine || FEngine->LastFrameErrorStr() != QLatin1String("OK") || FEngine->HARTErrorStr() != QLatin1String("OK!"))
+        return;
+    const uint16_t cmd = FEngine->CmdReceived();
+    switch (cmd) {
+    case 15: FOutputInfoKnown = true; break;
+    case 35:
+        // The edits show what the device took, also when a read just before refilled them.
+        OutputPVUpperRangeValue->setValue(FEngine->PVRangeValue().Upper);
+        OutputPVLowerRangeValue->setValue(FEngine->PVRangeValue().Lower);
+        break;
+    case 40: FFixedCurrentStartedHere = !FEngine->FixedCurrentModeOff(); break;
+    case 16:
+    case 19: UpdateAddressingFields(); break;
+    default: break;
+    }
+    if (cmd == 6 || cmd == 16 || cmd == 17 || cmd == 18 || cmd == 19 || cmd == 22) {
+        FChanges.ClearAnsweredBy(cmd);
+        ClearChangedDevSettingsIfNoneLeft();
+    }
+}
+
+void THARTGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&)
+{
+    // The engine reports no change on a refused answer: the panel shows the refusal here.
+    UpdateDeviceStatusPanelFromHART_ErrANDStat();
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDStart(uint8_t, uint8_t dev_batch_count_num, TSystemStatus SystemStatus)
+{
+    TDeviceHozzaferesForm* d = FDeviceHozzaferesForm;
+    d->OnAbortDevice = [this](QObject*) { AbortDeviceRequest(); };
+    d->SetMessageStr(QString());
+    if (dev_batch_count_num == 0 && SystemStatus == sys_stat_OneCMDAtBackground)
+        return;
+    SetAblakTiltva(true);
+    d->SetCancelAbortGombVisible(true);
+    d->SetMessageTitle(WaitDialogTitle(SystemStatus));
+    d->SetProgressBarState(dev_batch_count_num, dev_batch_count_num > 0);
+    d->FormRepozToOwnerFormPoz(this, fp_Center);
+    if (FForwShowFirstStart) {
+        FDeviceHozzaferesFormKiKellTenniMajd = true;
+        return;
+    }
+    ShowWaitDialog();
+}
+
+void THARTGenericPrgWForm::ShowWaitDialog()
+{
+    FDeviceHozzaferesForm->setEnabled(true);
+    FDeviceHozzaferesForm->Show();
+    FDeviceHozzaferesForm->FormRepozToOwnerFormPoz(this, fp_Center);
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDProgress(bool queryState, uint8_t, uint8_t dev_batch_count_num,
+                                                  uint8_t akt_bacth_index, uint8_t SendedRecivedCMD)
+{
+    TDeviceHozzaferesForm* d = FDeviceHozzaferesForm;
+    if (!d->isVisible() && !FForwShowFirstStart && FNetwork && FNetwork->GetSystemStatus() != sys_stat_OneCMDAtBackground)
+        ShowWaitDialog();
+    if (queryState) {
+        d->UpdateProgressbarMax(dev_batch_count_num);
+        return;
+    }
+    d->UpdateForm(FEngine ? FEngine->GetCommandNameStr(SendedRecivedCMD) : QString(), akt_bacth_index + 1, dev_batch_count_num);
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDCancel(bool& EnabledCancel)
+{
+    if (!FDeviceHozzaferesForm->CancelAbortGombVisible())
+        return;
+    EnabledCancel = AskHeld(mk_Question, tr("Are you sure abort the current process?"), mb_Yes | mb_No, mb_No) == mb_Yes;
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
+{
+    FDeviceHozzaferesFormKiKellTenniMajd = false;
+    SetAblakTiltva(false);
+    FDeviceHozzaferesForm->hide();
+    FDeviceHozzaferesForm->OnAbortDevice = nullptr;
+    FChanges.SetLongTagSendPending(false);
+    if (!ProgressEnd_EndError)
+        UpdateAddressingFields();
+    if (FCloseAfterRun) {
+        if (FEngine && FEngine->FixedCurrentModeOff())
+            FFixedCurrentStartedHere = false;
+        FinishClose();
+    }
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
+{
+    SetAblakTiltva(false);
+    FDeviceHozzaferesForm->hide();
+    FDeviceHozzaferesForm->OnAbortDevice = nullptr;
+    FChanges.SetLongTagSendPending(false);
+    if (FCloseAfterRun)
+        FinishClose();
+}
+
+void THARTGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
+{
+    const TPrgErrorQuestion q = PrgErrorQuestion(ErrorMsg, RetryReSendMode);
+    const TMsgButton answer = AskHeld(mk_Error, q.Text, q.Buttons, q.Default);
+    if (q.AnswerSetsMode)
+        RetryReSendMode = PrgErrorAnswerMode(answer, RetryReSendMode);
+}
+
+void THARTGenericPrgWForm::DoRepeatTimerProgress(uint32_t RemainingTimer, int TimerStateIndex)
+{
+    SetStatusPanel(3, RepeatProgressText(TimerStateIndex, RemainingTimer));
+    if (TimerStateIndex == 0)
+        QTimer::singleShot(0, this, [this] { RepeatStopped(); });
+}
+
+void THARTGenericPrgWForm::AbortDeviceRequest()
+{
+    if (FNetwork)
+        FNetwork->CancelSingleBatch();
+}
+
+void THARTGenericPrgWForm::SetAblakTiltva(bool value)
+{
+    const bool wasDisabled = FAblakTiltva;
+    FAblakTiltva = value;
+    DevicePrgTreeView->setEnabled(!value);
+    DevicePrgPageControl->setEnabled(!value);
+    MentesGomb->setEnabled(!value && IsAnyDevSettingsChanged());
+    if (!value && wasDisabled && isVisible())
+        activateWindow();
+}
+
+// Status bar ----------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::SetStatusPanel(int panel, const QString& text)
+{
+    if (panel < 0 || panel > 4)
+        return;
+    FStatusPanels[panel]->setText(text);
+    if (panel == 1) {
+        const TLineStateLook look = LineStateLook(text);
+        FStatusPanels[1]->setStyleSheet(QStringLiteral("QLabel { background: %1; font-weight: %2; }")
+                                            .arg(look.Background.isEmpty() ? QStringLiteral("palette(button)") : look.Background,
+                                                 look.Bold ? QStringLiteral("bold") : QStringLiteral("normal")));
+    }
+}
+
+QString THARTGenericPrgWForm::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 5 ? FStatusPanels[panel]->text() : QString();
+}
+
+void THARTGenericPrgWForm::ComEngineStateChanged(const QString& text)
+{
+    SetStatusPanel(1, text);
+}
+
+void THARTGenericPrgWForm::ComEngineMessage(const QString& text)
+{
+    SetStatusPanel(0, text);
+}
+
+void THARTGenericPrgWForm::SetUserSecurityLevel(uint8_t level)
+{
+    if (level == FUserSecurityLevel)
+        return;
+    FUserSecurityLevel = level;
+    UserSecurityLevelChanged(level);
+}
+
+void THARTGenericPrgWForm::UserSecurityLevelChanged(uint8_t level)
+{
+    SetStatusPanel(4, UserLevelMark(level));
+    FStatusPanels[4]->setStyleSheet(level > 17 ? QStringLiteral("QLabel { background: yellow; }") : QString());
+}
+
+void THARTGenericPrgWForm::SetDimUnitLabelsCaption(const QString& text)
+{
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->property(kTagProperty).toInt() == kDimUnitLabelTag)
+            label->setText(text);
+}
+
+// Refresh ------------------------------------------------------------------------------------
+
+void THARTGenericPrgWForm::UpdateDeviceAllFields()
+{
+    UpdateDeviceStatusPanelFromHART_ErrANDStat();
+    UpdateAddressingFields();
+    UpdateTagAndDateFields();
+    UpdateMessageFields();
+    UpdateSensorInfoFields();
+    UpdateOutputAndPVFields();
+    UpdateCalibrationFields();
+}
+
+void THARTGenericPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()
+{
+    if (!FEngine)
+        return;
+    FDeviceStatusPanelStr = FEngine->HARTErrorStr();
+    SetStatusPanel(2, FDeviceStatusPanelStr);
+}
+
+void THARTGenericPrgWForm::UpdateAddressingFields()
+{
+    if (!FEngine)
+        return;
+    const TDeviceIdentData& id = *FEngine->DeviceIdentData();
+    FChanges.SetDisabled(true);
+    PollingAddress->setMaximum(id.MaxPossibleDevShortAddress());
+    PollingAddress->setValue(id.ShortAddress());
+    DeviceID->setValue(int(id.DevID()));
+    DeviceFinalAssemblyNumberSPE->setValue(int(std::min<uint32_t>(id.FinalAssemblyNumber(), kFinalAssemblyNumberMax)));
+    FChanges.SetDisabled(false);
+}
+
+void THARTGenericPrgWForm::UpdateTagAndDateFields()
+{
+    if (!FEngine)
+        return;
+    const TDeviceIdentData& id = *FEngine->DeviceIdentData();
+    const uint16_t cmd = FEngine->CmdReceived();
+    const bool keepLongTagEdit = cmd == 18 && FChanges.LongTagSendPending();
+    FChanges.SetDisabled(true);
+    TagEdit->setText(id.Tag());
+    DesctriptorEdit->setText(id.Descriptor());
+    const QDate date = DateTimeToQt(id.Date()).date();
+    if (PrgDateInRange(date))
+        DateTimePicker->setDate(date);
+    const bool rev7 = ProgrammingRevision7();
+    DeviceLongTagGroupBox->setVisible(rev7);
+    if (rev7 && !keepLongTagEdit)
+        DeviceLongTagEdit->setText(id.LongTag());
+    FChanges.SetDisabled(false);
+    FChanges.ClearByTagRefresh(cmd);
+    ClearChangedDevSettingsIfNoneLeft();
+}
+
+void THARTGenericPrgWForm::UpdateMessageFields()
+{
+    if (!FEngine)
+        return;
+    FChanges.SetDisabled(true);
+    MessageEdit->setText(FEngine->Message());
+    FChanges.SetDisabled(false);
+    FChanges.Clear(dsg_Message);
+    ClearChangedDevSettingsIfNoneLeft();
+}
+
+void THARTGenericPrgWForm::UpdateSensorInfoFields()
+{
+    if (!FEngine)
+        return;
+    const TPASCAL_RdPVSensorInfo& s = FEngine->SensorInfo();
+    SensorSerialNum->setText(QString::number(s.SerNum));
+    SensorLimitSpanUnit->setText(s.UnitLimitSpan);
+    SensorUpperLimit->setText(F(s.UpperSensorLimit));
+    SensorLowerLimit->setText(F(s.LowerSensorLimit));
+    SensorMinimumSpan->setText(F(s.Minimumspan));
+}
+
+void THARTGenericPrgWForm::UpdateOutputAndPVFields()
+{
+    if (!FEngine)
+        return;
+    const TPASCAL_RdPVOutputInfo& o = FEngine->OutputInfo();
+    if (FEngine->CmdReceived() == 15)
+        FOutputInfoKnown = true;
+    OutputPVAlarmSelectCode->setText(QString::number(o.AlarmSelectCode));
+    OutputPVTransferFunctionCode->setText(QString::number(o.TransferFuntionCode));
+    OutputPVPVRangeUnit->setText(o.PVrangeUnit);
+    UpperRangeDim_Label->setText(o.PVrangeUnit.isEmpty() ? QStringLiteral("-") : o.PVrangeUnit);
+    LowerRangeDim_Label->setText(UpperRangeDim_Label->text());
+    OutputPVUpperRangeValue->setValue(o.UpperRangeValue);
+    OutputPVLowerRangeValue->setValue(o.LowerRangeValue);
+    OutputPVDampingValue->setValue(o.Damping);
+    OutputPVWriteProtectCode->setText(QString::number(o.WriteProtectCode));
+    OutputPVPrivateLabelCode->setText(QString::number(o.PrivateLabelCode));
+}
+
+void THARTGenericPrgWForm::UpdateCalibrationFields()
+{
+    if (!FEngine)
+        return;
+    FixOutputCurrentValue->setValue(FEngine->GetFixedCurrentValue());
+    ZeroCurrent->setValue(0);
+    Span->setValue(0);
+}

@@ -1,0 +1,272 @@
+#pragma once
+// THARTGenericPrgWForm: the programming window of one detected HART device
+// and the base of every programming window. A page tree over a page stack;
+// identity, sensor, output and calibration pages; the six change groups and
+// one Send of all of them as a single batch; the wait dialog and the status
+// bar. While shown it takes the network's one-device events and the
+// transport's state and message events, and gives back exactly the handlers
+// it found when it goes. Device work goes through the engine's builders and
+// the network's runs only.
+#include "hart/BaseHARTNetwork.h"
+#include "hart/DevWindowSlots.h"
+#include "hart/HARTNetworkTyp.h"
+#include "windows/HARTGenericPrgRules.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <vector>
+
+class QCheckBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+class QHBoxLayout;
+class TComEngine;
+class TDeviceHozzaferesForm;
+class TParameterHolder;
+class THART_Generic;
+
+enum TDownloadSettingFormShow : uint8_t { t_dwnl_status, t_dwnl_pr_settings, t_dwnl_exit_when_not_succesfull };
+
+// Posted to itself when the automatic repeat stops.
+inline constexpr int kPrgWinMsgRepeatStopped = 6026;
+
+class THARTGenericPrgWForm : public QDialog, public IDevProgWindow {
+    Q_OBJECT
+public:
+    THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
+                         QWidget* parent = nullptr);
+    ~THARTGenericPrgWForm() override;
+
+    // IDevProgWindow
+    int ShowDeviceProgWindow(int devIndex) override;
+    void CloseWithResult(int modalResult) override;
+    uint8_t UserSecurityLevel() const override { return FUserSecurityLevel; }
+    void SetUserSecurityLevel(uint8_t level) override;
+    void UpdateDeviceStatusPanelFromHART_ErrANDStat() override;
+    void UpdateMessageFields() override;
+    void UpdateTagAndDateFields() override;
+    void UpdateSensorInfoFields() override;
+    void UpdateOutputAndPVFields() override;
+    void UpdateCalibrationFields() override;
+
+    virtual void UpdateAddressingFields();
+    virtual void UpdateDeviceAllFields();
+    virtual bool IsAnyDevSettingsChanged() const { return FChanges.IsAny(); }
+    bool IsGroupChanged(TDevSettingsGroup group) const { return FChanges.IsMarked(group); }
+
+    int DevIndex() const { return FDeviceSAddressIndex; }
+    bool AblakTiltva() const { return FAblakTiltva; }
+    void SetAblakTiltva(bool value);
+    bool RootElemTabSheetOn() const { return FRootElemTabSheetOn; }
+    void SetRootElemTabSheetOn(bool value) { FRootElemTabSheetOn = value; }
+    QString DeviceStatusPanelStr() const { return FDeviceStatusPanelStr; }
+    TParameterHolder* ParameterHolder() const { return FParameterHolder; }
+    bool NetworkHooked() const { return FHARTNetworkConnected; }
+    // The fixed loop current this window set and has not ended yet.
+    bool FixedCurrentStartedHere() const { return FFixedCurrentStartedHere; }
+    QString StatusPanelText(int panel) const;
+    THART_Generic* Engine() const { return FEngine; }
+    TBaseHARTNetwork* Network() const { return FNetwork.data(); }
+    TDeviceHozzaferesForm* WaitDialog() const { return FDeviceHozzaferesForm; }
+    // Sets the caption of every label marked as a distance-unit label.
+    void SetDimUnitLabelsCaption(const QString& text);
+
+    // Pages and widgets, by the names of the form.
+    QTreeWidget* DevicePrgTreeView = nullptr;
+    QStackedWidget* DevicePrgPageControl = nullptr;
+    QLabel* SelectedTreeViewItemTitleCaption_CaptionPanel = nullptr;
+    QWidget* DeviceInfoTabSheet = nullptr;
+    QGroupBox* DeviceInfoGroupBox = nullptr;
+    QWidget* AdvancedModeDeviceIdentificationTabSheet = nullptr;
+    QWidget* SensorInfoTabSheet = nullptr;
+    QWidget* OutputPVTabSheet = nullptr;
+    QWidget* CalibrationTabSheet = nullptr;
+    QSpinBox* DeviceID = nullptr;
+    QPushButton* WriteDeviceIDGomb = nullptr;
+    QSpinBox* DeviceFinalAssemblyNumberSPE = nullptr;
+    QPushButton* WriteDevFinalAssemblyNumberGomb = nullptr;
+    QPushButton* ReadDevFinalAssemblyNumberGomb = nullptr;
+    QSpinBox* PollingAddress = nullptr;
+    QPushButton* WritePollingAddressGomb = nullptr;
+    QLineEdit* TagEdit = nullptr;
+    QLineEdit* DesctriptorEdit = nullptr;
+    QDateEdit* DateTimePicker = nullptr;
+    QPushButton* ReadTagAndDescriptorGomb = nullptr;
+    QPushButton* WriteTagAndDescriptorGomb = nullptr;
+    QLineEdit* MessageEdit = nullptr;
+    QPushButton* ReadMessageGomb = nullptr;
+    QPushButton* WriteMessageGomb = nullptr;
+    QGroupBox* DeviceLongTagGroupBox = nullptr;
+    QLineEdit* DeviceLongTagEdit = nullptr;
+    QPushButton* ReadDevLongTagGomb = nullptr;
+    QPushButton* WriteDevLongTagGomb = nullptr;
+    QLineEdit* SensorSerialNum = nullptr;
+    QLineEdit* SensorLimitSpanUnit = nullptr;
+    QLineEdit* SensorUpperLimit = nullptr;
+    QLineEdit* SensorLowerLimit = nullptr;
+    QLineEdit* SensorMinimumSpan = nullptr;
+    QPushButton* ReadSensorInfoGomb = nullptr;
+    QDoubleSpinBox* OutputPVUpperRangeValue = nullptr;
+    QDoubleSpinBox* OutputPVLowerRangeValue = nullptr;
+    QLabel* UpperRangeDim_Label = nullptr;
+    QLabel* LowerRangeDim_Label = nullptr;
+    QPushButton* WriteRangeGomb = nullptr;
+    QPushButton* PVRangeSetSpanGomb = nullptr;
+    QPushButton* PVRangeSetZeroGomb = nullptr;
+    QLineEdit* OutputPVAlarmSelectCode = nullptr;
+    QLineEdit* OutputPVTransferFunctionCode = nullptr;
+    QLineEdit* OutputPVPVRangeUnit = nullptr;
+    QLineEdit* OutputPVWriteProtectCode = nullptr;
+    QLineEdit* OutputPVPrivateLabelCode = nullptr;
+    QPushButton* ReadOutputGomb = nullptr;
+    QDoubleSpinBox* OutputPVDampingValue = nullptr;
+    QPushButton* WriteDampingGomb = nullptr;
+    QDoubleSpinBox* FixOutputCurrentValue = nullptr;
+    QDoubleSpinBox* ZeroCurrent = nullptr;
+    QDoubleSpinBox* Span = nullptr;
+    QPushButton* SetFixCurrentGomb = nullptr;
+    QPushButton* ClearFixCurrentGomb = nullptr;
+    QPushButton* TrimDACWriteZeroGomb = nullptr;
+    QPushButton* TrimDACWriteSpanGomb = nullptr;
+    QPushButton* RestartGomb = nullptr;
+    QPushButton* MentesGomb = nullptr;
+
+public slots:
+    void MentesGombClick();
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // A page of the stack with the caption the tree shows; Tag -1 keeps it out of the tree.
+    struct TPrgPage {
+        QWidget* Widget = nullptr;
+        QString Caption;
+        QString Hint;
+        int Tag = 0;
+    };
+    int AddPage(QWidget* page, const QString& caption, int tag = 0, const QString& hint = QString());
+    TPrgPage* PageOf(QWidget* page);
+    int PageIndexOf(QWidget* page) const;
+    std::vector<TPrgPage>& Pages() { return FPages; }
+    void BuildPageTree(int activePageIndex);
+    // The row of buttons under the pages (Send and what descendants add).
+    QHBoxLayout* BottomRow() const { return FBottomRow; }
+
+    virtual void DownloadDeviceSettingsATFormShow();
+    virtual void AddExtraBatchesATFormShow() {}
+    virtual void UserSecurityLevelChanged(uint8_t level);
+    virtual void DevSettingsChanged();
+    virtual void SetSendButtonEnabled(bool on);
+    void SetSendButtonVisible(bool on);
+    virtual bool PrepareSendChangedSettings();
+    virtual void StartSendSettings();
+    virtual void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode);
+    virtual void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode);
+    virtual void DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
+    virtual void DoOneDeviceCMDProgress(bool queryState, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
+                                        uint8_t akt_bacth_index, uint8_t SendedRecivedCMD);
+    virtual void DoOneDeviceCMDCancel(bool& EnabledCancel);
+    virtual void DoOneDeviceCMDEnd(bool ProgressEnd_EndError);
+    virtual void DoOneDeviceCMDEndCancel();
+    virtual void DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
+    virtual void DoRepeatTimerProgress(uint32_t RemainingTimer, int TimerStateIndex);
+    // Posted message 6026: the automatic repeat stopped.
+    virtual void RepeatStopped() {}
+    // Shows the page the tree node stands for.
+    virtual void ShowPageOfNode(QTreeWidgetItem* item);
+    void SetTitleOfPage(const TPrgPage& page);
+    bool BuildingTree() const { return FBuildingTree; }
+    void SetBuildingTree(bool on) { FBuildingTree = on; }
+
+    // Asks through the message service with the network held still.
+    TMsgButton AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton);
+    void ShowHeld(TMsgKind kind, const QString& text);
+    bool PollingAddressConflictRefused(int address);
+    // Builds one command through the engine and sends it when it was built.
+    bool SendOne(const std::function<bool()>& build);
+    void ClearChangedDevSettings();
+    void ClearChangedDevSettingsIfNoneLeft();
+    bool AskSendChangedSettingsAtClose();
+
+    void HookNetworkEvents();
+    void UnhookNetworkEvents();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    THART_Generic* FEngine;
+    QPointer<TBaseHARTNetwork> FNetwork;
+    TParameterHolder* FParameterHolder;
+    TDevSettingsChanges FChanges;
+    bool FIsChangeWhicheverDevSettings = false;
+    bool FOffLineModeAktiv = false;
+    uint8_t FUserSecurityLevel = 17;
+    int FDeviceSAddressIndex = 0;
+
+private:
+    struct TSavedHandlers;
+
+    void CreatePages();
+    QWidget* CreateIdentificationPage();
+    QWidget* CreateSensorInfoPage();
+    QWidget* CreateOutputPage();
+    QWidget* CreateCalibrationPage();
+    void CreateStatusBar(QVBoxLayout* root);
+    void ConnectChangeHandlers();
+    void MarkGroup(TDevSettingsGroup group);
+    void TreeSelectionChanged();
+    void FirstActivation();
+    void ShowWaitDialog();
+    void ComEngineStateChanged(const QString& text);
+    void ComEngineMessage(const QString& text);
+    void SetStatusPanel(int panel, const QString& text);
+    void AbortDeviceRequest();
+    void FinishClose();
+    bool ProgrammingRevision7() const;
+
+    // Buttons of the pages.
+    void WritePollingAddressClick();
+    void WriteDeviceIDClick();
+    void WriteTagAndDescriptorClick();
+    void WriteDevLongTagClick();
+    void ReadDevLongTagClick();
+    void WriteRangeClick();
+    void SetFixCurrentClick();
+    void ClearFixCurrentClick();
+    void TrimDACClick(bool zero);
+    void RestartClick();
+    bool ConfirmLoopCurrentChange(const QString& what);
+    void QueueRangeWriteAfterOutputInfo();
+
+    std::vector<TPrgPage> FPages;
+    QHBoxLayout* FBottomRow = nullptr;
+    QLabel* FStatusPanels[5] = {};
+    std::unique_ptr<TSavedHandlers> FSaved;
+    bool FHARTNetworkConnected = false;
+    bool FAblakTiltva = false;
+    bool FForwShowFirstStart = false;
+    bool FDeviceHozzaferesFormKiKellTenniMajd = false;
+    bool FRootElemTabSheetOn = false;
+    bool FBuildingTree = false;
+    bool FOutputInfoKnown = false;
+    bool FFixedCurrentStartedHere = false;
+    bool FCloseAfterRun = false;
+    bool FShowHandled = false;
+    bool FClosingApproved = false;
+    int FPendingCloseResult = 0;
+    QString FDeviceStatusPanelStr;
+    TDeviceHozzaferesForm* FDeviceHozzaferesForm = nullptr;
+};
