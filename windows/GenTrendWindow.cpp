@@ -613,7 +613,10 @@ void TGenTrendWindow::UpdatePollingState(int pstate)
     case 6: c = Qt::red; break;
     default: c = Qt::lightGray; break;
     }
-    FPollingLed->setStyleSheet(QStringLiteral("background:%1;border:1px solid gray;border-radius:7px;").arg(c.name()));
+    // A style sheet re-polishes the widget: set it only on a real change, not per sample.
+    const QString sheet = QStringLiteral("background:%1;border:1px solid gray;border-radius:7px;").arg(c.name());
+    if (FPollingLed->styleSheet() != sheet)
+        FPollingLed->setStyleSheet(sheet);
 }
 
 void TGenTrendWindow::RefreshLeftAxisTitle()
@@ -950,7 +953,9 @@ void TGenTrendWindow::RefreshArchiveInfo()
     const qint64 free = FArchive->AktualFreeSpaceSize();
     FDiskFreeLabel->setText(free >= 0 ? TTrendArchive::FormatByteSize(free) : QStringLiteral("-"));
     const bool low = free >= 0 && free < FArchive->AktHeaderLength() + 5 * qint64(FArchive->GetEstimatedRecordSize());
-    FDiskFreeLabel->setStyleSheet(low ? QStringLiteral("background:yellow;") : QString());
+    const QString sheet = low ? QStringLiteral("background:yellow;") : QString();
+    if (FDiskFreeLabel->styleSheet() != sheet)
+        FDiskFreeLabel->setStyleSheet(sheet);
     if (low && !FDiskWarningShown) {
         FDiskWarningShown = true;
         const QString text = tr("The available free disk space is running out, please free up some space on the disk!");
