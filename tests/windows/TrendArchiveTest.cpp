@@ -1,0 +1,525 @@
+// The trend archive writes CSV that an independent reader (python's csv)
+// reads back, refuses files it must not touch, and reports every failure.
+#include "windows/TrendArchive.h"
+
+#include "common/PythonRunner.h"
+#include "core/MessageService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class TrendArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TCSV_FileSettings* csv = settings.CSV_FileSettings();
+        csv->SetDateFormat(QStringLiteral("yyyy.mm.dd"));
+        csv->SetTimeFormat(QStringLiteral("hh:mm:ss"));
+        csv->SetListItemSeparator(QLatin1Char(';'));
+        csv->SetDecimalSeparator(QLatin1Char(','));
+        ASSERT_EQ(csv->ListItemSeparator(), QLatin1Char(';'));
+        ASSERT_EQ(csv->DecimalSeparator(), QLatin1Char(','));
+        settings.SetFileSaveMode(sfMode_CSV);
+        settings.AddMappingItem(QStringLiteral("PV"), QStringLiteral("PV"), true, QStringLiteral("Series_PV"))
+            ->SetMeasureUnit(QStringLiteral("m"));
+        settings.AddMappingItem(QStringLiteral("Current"), QStringLiteral("Current"), true,
+                                QStringLiteral("Series_Current"))
+            ->SetMeasureUnit(QStringLiteral("mA"));
+        samples.AddSeries();
+        samples.AddSeries();
+        archive.PVSeriesName = QStringLiteral("Series_PV");
+        archive.FreeSpaceSource = [this](const QString&) { return freeSpace; };
+        archive.SetAktFilePath(Path());
+    }
+
+    QString Path(const QString& name = QStringLiteral("trend.csv")) const { return dir.filePath(name); }
+
+    // One sample as a sampler takes it: a new time stamp, then a point per series given.
+    void Sample(TDateTime t, std::optional<double> pv, std::optional<double> current)
+    {
+        samples.MarkNewSample();
+        if (pv)
+            samples.AddPoint(0, t, *pv);
+        if (current)
+            samples.AddPoint(1, t, *current);
+    }
+    void SampleAndAppend(TDateTime t, double pv, double current)
+    {
+        Sample(t, pv, current);
+        ASSERT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    }
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    }
+
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TArchiveSettings settings;
+    TTrendSamples samples;
+    TTrendArchive archive { &settings, &samples };
+    qint64 freeSpace = qint64(1) << 30;
+};
+
+// Computed when first used: the date origin is itself a static of another library.
+TDateTime T0()
+{
+    static const TDateTime t = EncodeDateTime(2026, 3, 14, 9, 26, 53);
+    return t;
+}
+constexpr double kSecond = 1.0 / 86400.0;
+
+TEST_F(TrendArchiveTest, LiveRecordsReadBackByPythonCsv)
+{
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 2.5, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, -0.125, 20.0));
+    Sample(T0() + 2 * kSecond, 1234.56789, std::nullopt); // Current not sampled this time
+    ASSERT_TRUE(archive.AppendLastRecord(false));
+    EXPECT_EQ(archive.SavedRecordNum(), 3);
+
+    const QByteArray bytes = ReadAll(Path());
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
+    EXPECT_EQ(bytes.count("\r\n"), 4);
+    EXPECT_EQ(bytes.count('\n'), 4) << "every line ends with CR LF";
+
+    const QString script = QStringLiteral(R"(
+import csv, sys, datetime
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+print(rows[0])
+for r in rows[1:]:
+    t = datetime.datetime.strptime(r[0], '%Y.%m.%d %H:%M:%S')
+    vals = ['null' if v == 'null' else repr(float(v.replace(',', '.'))) for v in r[1:]]
+    print(t.isoformat(), *vals)
+)");
+    const auto result = testsupport::RunPython(script, { Path() });
+    ASSERT_TRUE(result.started);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              QStringLiteral("['Time stamp [yyyy.mm.dd hh:mm:ss]', 'PV [m]', 'Current [mA]']\n"
+                             "2026-03-14T09:26:53 2.5 4.0\n"
+                             "2026-03-14T09:26:54 -0.125 20.0\n"
+                             "2026-03-14T09:26:55 1234.5679 null\n"));
+}
+
+TEST_F(TrendArchiveTest, TwoSamplesInOneSecondKeepTheirOwnValues)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 2.0, 5.0)); // same time stamp
+    ASSERT_EQ(samples.SampleCount(), 2);
+    EXPECT_EQ(samples.Value(0, 1), 2.0);
+    EXPECT_EQ(ReadAll(Path()), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"
+                                          "2026.03.14 09:26:53;1,0000;4,0000\r\n"
+                                          "2026.03.14 09:26:53;2,0000;5,0000\r\n"));
+}
+
+TEST_F(TrendArchiveTest, InactiveFieldsUnitsAndModeShapeHeaderAndRecords)
+{
+    settings.DataFieldsMap()->GetItem(0)->SetActive(false);
+    settings.SetAttachUnitToDataFieldHeader(false);
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 7.0, 12.0));
+    EXPECT_EQ(ReadAll(Path()), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];Current\r\n"
+                                          "2026.03.14 09:26:53;12,0000\r\n"));
+
+    settings.SetAttachUnitToDataFieldHeader(true);
+    settings.DataFieldsMap()->GetItem(0)->SetActive(true);
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    EXPECT_EQ(archive.BuildArchiveHeader(),
+              QStringLiteral("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n"));
+    settings.SetIncludeDateFieldHeader(false);
+    EXPECT_FALSE(settings.AttachUnitToDataFieldHeader()) << "units only go with a header";
+}
+
+TEST_F(TrendArchiveTest, RecordDatesUseTheArchiveOwnSeparators)
+{
+    TCSV_FileSettings* csv = settings.CSV_FileSettings();
+    ASSERT_TRUE(csv->SetDateFormat(QStringLiteral("dd/mm/yyyy")));
+    csv->SetDateSeparator(QLatin1Char('-'));
+    csv->SetTimeSeparator(QLatin1Char('.'));
+    ASSERT_EQ(csv->DateSeparator(), QLatin1Char('-'));
+    settings.SetIncludeDateFieldHeader(false);
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.5, 4.0));
+    EXPECT_EQ(ReadAll(Path()), QByteArray("14-03-2026 09.26.53;1,5000;4,0000\r\n"));
+}
+
+TEST_F(TrendArchiveTest, ExistingArchiveWithSameHeaderIsAppendedOtherHeadersAreRefused)
+{
+    ASSERT_TRUE(WriteFile(Path(), "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\nold;1;2\r\n"));
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 3.0, 4.0));
+    EXPECT_TRUE(ReadAll(Path()).endsWith("old;1;2\r\n2026.03.14 09:26:53;3,0000;4,0000\r\n"));
+    archive.CloseArchiveFile();
+
+    settings.CSV_FileSettings()->SetDateFormat(QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+    EXPECT_FALSE(archive.IsFileOpen());
+}
+
+struct HeaderCase {
+    const char* name;
+    QByteArray content;
+    bool headerOn;
+    int expected;
+};
+
+TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const HeaderCase cases[] = {
+        { "matching header", header + "x;1;2\r\n", true, arc_Ok },
+        { "no header but one is wanted", "2026.01.01 00:00:00;1,0;2,0\r\n", true, arc_UnsuitableFormat },
+        { "header that is not wanted", header, false, arc_UnsuitableFormat },
+        { "no header, none wanted", "2026.01.01 00:00:00;1,0;2,0\r\n", false, arc_Ok },
+        { "first line longer than 1024 bytes", header.chopped(2) + QByteArray(1100, 'x') + "\r\n", true,
+          arc_UnsuitableFormat },
+        { "LF-only line ends", header.chopped(2) + "\n", true, arc_Ok },
+        { "caption of another language", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n", true, arc_Ok },
+        { "another language's header, none wanted", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m]\r\n", false,
+          arc_UnsuitableFormat },
+        { "other columns", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m]\r\n", true, arc_UnsuitableFormat },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(Path(), c.content));
+        settings.SetIncludeDateFieldHeader(c.headerOn);
+        EXPECT_EQ(archive.OpenArchiveFile(), c.expected);
+        EXPECT_EQ(archive.IsFileOpen(), c.expected == arc_Ok);
+        if (c.expected == arc_Ok) {
+            EXPECT_EQ(archive.StreamOpenStartPoz(), c.content.size()) << "records go after the last byte";
+        }
+        archive.CloseArchiveFile();
+        EXPECT_EQ(ReadAll(Path()), c.content) << "opening never changes an existing file";
+    }
+}
+
+// Translates "Time stamp" only, as a language file would.
+class TimeStampTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) == "TTrendArchive" && QByteArray(source) == "Time stamp")
+            return QStringLiteral("Zeitstempel");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(TrendArchiveTest, LanguageChangeNeverLocksOutTheProgramOwnArchives)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    archive.CloseArchiveFile();
+
+    TimeStampTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    EXPECT_EQ(TTrendArchive::TimeStampText(), QStringLiteral("Zeitstempel"));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_Ok) << "untranslated header written before the change";
+    archive.CloseArchiveFile();
+    settings.SetIncludeDateFieldHeader(false);
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat) << "still known as a header";
+    archive.CloseArchiveFile();
+
+    settings.SetIncludeDateFieldHeader(true);
+    archive.SetAktFilePath(Path(QStringLiteral("translated.csv")));
+    ASSERT_EQ(archive.OpenArchiveFile(), arc_Ok);
+    archive.CloseArchiveFile();
+    EXPECT_TRUE(ReadAll(Path(QStringLiteral("translated.csv"))).startsWith("Zeitstempel ["));
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_Ok) << "translated header after going back";
+}
+
+TEST_F(TrendArchiveTest, ChangedHeaderOptionRewritesAFileHoldingOnlyTheHeader)
+{
+    ASSERT_EQ(archive.OpenArchiveFile(), arc_Ok);
+    settings.SetIncludeDateFieldHeader(false);
+    ASSERT_EQ(archive.OpenArchiveFile(), arc_Ok);
+    EXPECT_EQ(ReadAll(Path()), QByteArray()) << "the unwanted header is gone";
+    Sample(T0(), 1.0, 2.0);
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_TRUE(archive.AppendLastRecord(false));
+    EXPECT_EQ(ReadAll(Path()), QByteArray("2026.03.14 09:26:53;1,0000;2,0000\r\n"));
+
+    archive.StopRecording();
+    settings.SetIncludeDateFieldHeader(true);
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat) << "records stand there already";
+    EXPECT_FALSE(archive.IsFileOpen());
+}
+
+TEST_F(TrendArchiveTest, ResultCodesOfOpeningAndWriting)
+{
+    archive.SetAktFilePath(dir.filePath(QStringLiteral("missing/dir/trend.csv")));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_CreateFailed);
+    // Exists, but the kernel refuses to write a running program (even to root).
+    archive.SetAktFilePath(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_OpenFailed);
+    EXPECT_EQ(archive.WriteArchiveHeader(nullptr), arc_ReadFailed);
+    archive.SetAktFilePath(Path());
+    ASSERT_EQ(archive.OpenArchiveFile(), arc_Ok);
+    QFile other(Path());
+    EXPECT_EQ(archive.WriteArchiveRecord(0, &other), kRecordNoSample);
+    EXPECT_EQ(archive.WriteArchiveRecord(-1, &other), kRecordNoSample);
+    for (int code : { -1, -2, -3, -4, -5, -6 })
+        EXPECT_FALSE(TTrendArchive::GetArchiveErrorText(code).isEmpty()) << code;
+    EXPECT_TRUE(TTrendArchive::GetArchiveErrorText(0).isEmpty());
+}
+
+// A file-size limit makes every write past it fail, like a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld {};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+TEST_F(TrendArchiveTest, FailedHeaderWriteIsFailure)
+{
+    {
+        FileSizeLimit limit(10);
+        EXPECT_EQ(archive.OpenArchiveFile(), arc_WriteFailed);
+    }
+    EXPECT_FALSE(archive.IsFileOpen());
+    EXPECT_FALSE(archive.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Starting the recording mode is not possible!")))
+        << "the half-written header is not the wanted header";
+}
+
+TEST_F(TrendArchiveTest, FailedRecordWriteStopsRecordingAndClosesTheFile)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+    const qint64 size = ReadAll(Path()).size();
+    Sample(T0() + kSecond, 1.0, 2.0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(size + 5));
+        EXPECT_FALSE(archive.AppendLastRecord(false));
+    }
+    EXPECT_FALSE(archive.RecordingOn());
+    EXPECT_FALSE(archive.IsFileOpen());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Error while saving the data!")));
+}
+
+TEST_F(TrendArchiveTest, FullDiskRefusesStartAndStopsRecording)
+{
+    freeSpace = archive.GetEstimatedRecordSize() - 1;
+    EXPECT_FALSE(archive.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Starting the recording mode is not possible!")));
+    EXPECT_FALSE(QFile::exists(Path())) << "nothing created on a full disk";
+
+    freeSpace = -1;
+    EXPECT_FALSE(archive.StartRecording()) << "unknown free space counts as too little";
+
+    freeSpace = qint64(1) << 30;
+    ASSERT_TRUE(archive.StartRecording());
+    freeSpace = 10;
+    Sample(T0(), 1.0, 2.0);
+    EXPECT_FALSE(archive.AppendLastRecord(false));
+    EXPECT_FALSE(archive.RecordingOn());
+    EXPECT_FALSE(archive.IsFileOpen());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("The archiving process is stopped!")));
+
+    messages.Asked.clear();
+    archive.SetAktFilePath(Path(QStringLiteral("save.csv")));
+    ASSERT_EQ(samples.SampleCount(), 1);
+    EXPECT_FALSE(archive.SaveTrend());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("not enough free space")));
+}
+
+TEST_F(TrendArchiveTest, TwoWindowsNeverWriteOneFile)
+{
+    TTrendArchive other(&settings, &samples);
+    other.FreeSpaceSource = archive.FreeSpaceSource;
+    other.SetAktFilePath(Path());
+    ASSERT_TRUE(archive.StartRecording());
+    EXPECT_EQ(other.OpenArchiveFile(), arc_FileInUse);
+    EXPECT_FALSE(other.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("another trend window")));
+    archive.CloseArchiveFile();
+    EXPECT_NE(other.OpenArchiveFile(), arc_FileInUse) << "free again once closed";
+}
+
+TEST_F(TrendArchiveTest, SaveTrendAfterLiveRecordingWritesEverySampleOnce)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 5.0));
+    archive.StopRecording();
+    Sample(T0() + 2 * kSecond, 3.0, 6.0);
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"
+                                          "2026.03.14 09:26:53;1,0000;4,0000\r\n"
+                                          "2026.03.14 09:26:54;2,0000;5,0000\r\n"
+                                          "2026.03.14 09:26:55;3,0000;6,0000\r\n"));
+    EXPECT_EQ(archive.SavedRecordNum(), 3);
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Trend saved successfully.")));
+    EXPECT_FALSE(archive.SavingOn());
+}
+
+TEST_F(TrendArchiveTest, SaveTrendOverALongerFileLeavesNoStaleBytes)
+{
+    settings.SetIncludeDateFieldHeader(false);
+    ASSERT_TRUE(archive.StartRecording());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + i * kSecond, 1000.0 + i, 20.0));
+    archive.StopRecording();
+    settings.DataFieldsMap()->GetItem(1)->SetActive(false); // shorter records from now on
+    Sample(T0() + 4 * kSecond, 5.0, 20.0);
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+
+    const QString script = QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+print(len(rows), sorted(set(len(r) for r in rows)), rows[-1][1])
+)");
+    const auto result = testsupport::RunPython(script, { Path() });
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out).trimmed(), QStringLiteral("5 [2] 5,0000"));
+}
+
+TEST_F(TrendArchiveTest, ClearDiagramStartsTheWindowRecordsAfterWhatIsWritten)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    EXPECT_FALSE(archive.ClearRecords()) << "refused while recording";
+    archive.StopRecording();
+    const qint64 size = ReadAll(Path()).size();
+    ASSERT_TRUE(archive.ClearRecords());
+    samples.Clear();
+    EXPECT_EQ(archive.StreamOpenStartPoz(), size);
+    EXPECT_EQ(archive.SavedRecordNum(), -1);
+    Sample(T0() + kSecond, 2.0, 5.0);
+    ASSERT_TRUE(archive.SaveTrend());
+    EXPECT_TRUE(ReadAll(Path()).endsWith("09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n"));
+}
+
+TEST_F(TrendArchiveTest, RefusedSeparatorsStopRecordingWithAMessage)
+{
+    TCSV_FileSettings* csv = settings.CSV_FileSettings();
+    ASSERT_TRUE(csv->SetDecimalSeparator(QLatin1Char('.')));
+    ASSERT_TRUE(csv->SetListItemSeparator(QLatin1Char('.')));
+    EXPECT_FALSE(archive.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("must differ")));
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+struct SeparatorCase {
+    const char* dateFormat;
+    const char* timeFormat;
+    char decimal, list, dateSep, timeSep;
+    bool ok;
+};
+
+TEST(CSVSeparatorCheck, Table)
+{
+    const SeparatorCase cases[] = {
+        { "yyyy.mm.dd", "hh:mm:ss", ',', ';', '.', ':', true },
+        { "yyyy.mm.dd", "hh:mm:ss", '.', ',', '.', ':', true },
+        { "yyyy.mm.dd", "hh:mm:ss", ',', ',', '.', ':', false },  // same decimal and list
+        { "yyyy.mm.dd", "hh:mm:ss", ',', '.', '.', ':', false },  // list in the date format
+        { "yyyy.mm.dd", "hh:mm:ss", ',', ':', '.', ':', false },  // list in the time format
+        { "dd/mm/yyyy", "hh:mm:ss", '.', ';', ';', ':', false },  // date separator written as the list one
+        { "dd/mm/yyyy", "hh:mm:ss", ',', '/', '-', ':', false },  // the placeholder itself
+        { "dd/mm/yyyy", "hh:mm:ss", ',', ';', '-', ':', true },
+        { "yyyy-mm-dd", "hh:mm:ss", ',', ';', '-', ':', true },
+        { "yyyymmdd", "hhmmss", '.', ',', '.', ',', true },       // no placeholders: separators unused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dateFormat) + " " + c.timeFormat + " dec " + c.decimal + " list " + c.list);
+        QString why;
+        EXPECT_EQ(TCSV_FileSettings::CheckSeparatorsAreConsistent(
+                      QString::fromLatin1(c.dateFormat), QString::fromLatin1(c.timeFormat), QLatin1Char(c.decimal),
+                      QLatin1Char(c.list), QLatin1Char(c.dateSep), QLatin1Char(c.timeSep), &why),
+                  c.ok);
+        EXPECT_EQ(why.isEmpty(), c.ok);
+    }
+}
+
+TEST(CSVFileSettings, StartsEditableFromTheLocale)
+{
+    TCSV_FileSettings csv;
+    EXPECT_EQ(csv.LocalSettingsMode(), LSMode_Manual);
+    EXPECT_TRUE(csv.FilePath().isEmpty());
+    TArchiveSettings settings;
+    settings.CSV_FileSettings()->SetFilePath(QStringLiteral("/tmp/a.csv"));
+    EXPECT_TRUE(settings.FilePath().isEmpty()) << "no path without a file mode";
+    settings.SetFileSaveMode(sfMode_CSV);
+    EXPECT_EQ(settings.FilePath(), QStringLiteral("/tmp/a.csv"));
+}
+
+TEST(FormatByteSize, Units)
+{
+    const QChar d = SystemDecimalSeparator();
+    EXPECT_EQ(TTrendArchive::FormatByteSize(-1), QString());
+    EXPECT_EQ(TTrendArchive::FormatByteSize(500), QStringLiteral("500 Bytes"));
+    EXPECT_EQ(TTrendArchive::FormatByteSize(1024), QStringLiteral("1 KiB"));
+    EXPECT_EQ(TTrendArchive::FormatByteSize(1536), QStringLiteral("1") + d + QStringLiteral("50 KiB"));
+    EXPECT_EQ(TTrendArchive::FormatByteSize(qint64(3) << 30), QStringLiteral("3 GiB"));
+}
+
+TEST(DataFieldsMapping, LinksHearAddsChangesAndDeletes)
+{
+    TDataFieldsMapping map;
+    TDataFieldItemLinks link;
+    QStringList heard;
+    link.OnAddItem = [&](TObject*, TMappingDataFieldsItem* i) { heard << QStringLiteral("add %1").arg(i->IndexID()); };
+    link.OnChangedItem = [&](TObject*, TMappingDataFieldsItem* i) {
+        heard << QStringLiteral("change %1 %2").arg(i->IndexID()).arg(i->Active());
+    };
+    link.OnDelItem = [&](TObject*, int id, const QString& name) { heard << QStringLiteral("del %1 %2").arg(id).arg(name); };
+    map.RegisterLink(&link);
+    map.RegisterLink(&link);
+    map.AddItem()->SetFieldName(QStringLiteral("PV"));
+    map.AddItem()->SetFieldName(QStringLiteral("Current"));
+    map.SetAllInvert();
+    EXPECT_EQ(map.GetItemByFieldName(QStringLiteral("Current"))->IndexID(), 2);
+    EXPECT_EQ(map.GetItemByFieldName(QString()), nullptr);
+    EXPECT_FALSE(map.DelItem(2));
+    EXPECT_TRUE(map.DelItem(0));
+    EXPECT_EQ(heard.join(QLatin1Char('|')),
+              QStringLiteral("add 1|change 1 1|add 2|change 2 1|change 1 0|change 2 0|del 1 PV"));
+    {
+        TDataFieldItemLinks gone;
+        map.RegisterLink(&gone);
+    }
+    map.SetAllActive(); // a destroyed link is never called
+    EXPECT_EQ(map.ActiveCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// The trend window base: series and axes a model window adds, zoom and
+// scroll, recording into the archive, the close rules and the panels.
+#include "windows/ArchiveCheckListFrame.h"
+#include "windows/ArchiveSettingsForm.h"
+#include "windows/GenTrendWindow.h"
+
+#include "core/MessageService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <deque>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+// Computed when first used: the date origin is itself a static of another library.
+TDateTime T0()
+{
+    static const TDateTime t = EncodeDateTime(2026, 5, 1, 12, 0, 0);
+    return t;
+}
+
+// A model window as the device models build them: one added axis per side
+// and two more series; samples come from a queue instead of a device.
+class TTestTrendWindow : public TGenTrendWindow {
+public:
+    TTestTrendWindow()
+        : TGenTrendWindow(nullptr, 3, 1)
+    {
+    }
+    struct Sample {
+        TDateTime time;
+        double pv, current, level, temperature;
+    };
+    std::deque<Sample> Pending;
+    int UnitRefreshes = 0;
+
+    using TGenTrendWindow::AddNewAxis;
+    using TGenTrendWindow::AddNewSeries;
+
+protected:
+    void CreateExtraAxesAndSeries() override
+    {
+        const int level = AddNewAxis(QStringLiteral("Axis_Level"), QStringLiteral("Level"), true, 0, 0, 0.01, true,
+                                     TColors::clBlue, -55, false);
+        const int temperature = AddNewAxis(QStringLiteral("Axis_Temp"), QStringLiteral("Temperature"), true, -40, 85,
+                                           1, false, TColors::clFuchsia, -55, true);
+        AddNewSeries(QStringLiteral("Series_Level"), QStringLiteral("Level"), TColors::clBlue, 1, false, level,
+                     QStringLiteral("#.###"));
+        AddNewSeries(QStringLiteral("Series_Temp"), QStringLiteral("Temperature"), TColors::clFuchsia, 1, false,
+                     temperature, QStringLiteral("#.#"));
+    }
+    bool AddNewMeasValues() override
+    {
+        if (Pending.empty())
+            return false;
+        const Sample s = Pending.front();
+        Pending.pop_front();
+        const TDateTime t = SetLastUpdateTime(s.time);
+        AddSeriesXY(0, {}, t, s.pv);
+        AddSeriesXY(1, {}, t, s.current);
+        AddSeriesXY(2, {}, t, s.level);
+        AddSeriesXY(3, {}, t, s.temperature);
+        return true;
+    }
+    void RefreshSeriesUnits() override
+    {
+        ++UnitRefreshes;
+        SetSeriesMeasureUnit(QStringLiteral("m"), 0);
+        SetSeriesMeasureUnit(QStringLiteral("m"), 2);
+        SetSeriesMeasureUnit(QStringLiteral("°C"), 3);
+    }
+};
+
+void PressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+class GenTrendWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        window.EnsureSeriesCreated();
+        window.Archive()->FreeSpaceSource = [](const QString&) { return qint64(1) << 30; };
+    }
+    void AddSamples(int n, TDateTime from = T0())
+    {
+        for (int i = 0; i < n; ++i)
+            window.Pending.push_back({ from + i * kSecond, 1.0 + i, 4.0 + i, 0.5 * i, 20.0 + i });
+        while (!window.Pending.empty())
+            window.UpdateMeasValues(12);
+    }
+    // Runs the archive settings dialog as a user would: path typed, Ok pressed.
+    void SetArchivePath(const QString& path)
+    {
+        messages.FormRunner = [path](QObject* form) {
+            auto* dialog = qobject_cast<TArchiveSettingsForm*>(form);
+            if (!dialog)
+                return 0;
+            dialog->FilePathEdit->setText(path);
+            dialog->DateFormatEdit->setText(QStringLiteral("yyyy.mm.dd"));
+            dialog->TimeFormatEdit->setText(QStringLiteral("hh:mm:ss"));
+            dialog->DecimalSeparatorEdit->setText(QStringLiteral("."));
+            dialog->ListSeparatorEdit->setText(QStringLiteral(";"));
+            return dialog->StoreEdits() ? 1 : 0;
+        };
+    }
+    TAxisRange Bottom() const
+    {
+        return { window.TrendChart()->xAxis->range().lower, window.TrendChart()->xAxis->range().upper };
+    }
+
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TTestTrendWindow window;
+};
+
+TEST_F(GenTrendWindowTest, SeriesAxesAndMenuOfAModelWindow)
+{
+    ASSERT_EQ(window.SeriesCount(), 4);
+    ASSERT_EQ(window.ExtraAxisCount(), 2);
+    EXPECT_TRUE(window.IsTrendEmpty());
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = window.SeriesAction(i);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->data().toInt(), 100 + i);
+        EXPECT_EQ(a->shortcut(), QKeySequence(QStringLiteral("Shift+%1").arg(i)));
+        EXPECT_EQ(a->isChecked(), i < 2);
+    }
+    EXPECT_EQ(window.SeriesMenu()->actions().size(), 4);
+    for (int i = 0; i < 3; ++i)
+        window.AddNewAxis(QStringLiteral("more"), QStringLiteral("More"), true, 0, 1, 1, true, TColors::clRed, -55, false);
+    EXPECT_EQ(window.ExtraAxisCount(), 5);
+    EXPECT_EQ(window.AddNewAxis(QStringLiteral("sixth"), QStringLiteral("Sixth"), true, 0, 1, 1, true, TColors::clRed,
+                                -55, false),
+              -1);
+    EXPECT_EQ(window.ExtraAxisCount(), 5) << "a sixth axis is never added";
+    // The archive knows every series, Current with its unit.
+    const TDataFieldsMapping* map = window.ArchiveSettingsForm()->Settings()->DataFieldsMap();
+    ASSERT_EQ(map->Count(), 4);
+    EXPECT_EQ(map->GetItem(1)->MeasureUnit(), QStringLiteral("mA"));
+    EXPECT_EQ(map->GetItem(2)->SeriesName(), QStringLiteral("Series_Level"));
+    EXPECT_FALSE(map->GetItem(2)->Active());
+}
+
+TEST_F(GenTrendWindowTest, ActiveAddedAxesWidenTheMargins)
+{
+    QCPAxisRect* rect = window.TrendChart()->axisRect();
+    EXPECT_EQ(rect->minimumMargins().left(), 10);
+    EXPECT_EQ(rect->minimumMargins().right(), 10);
+    EXPECT_FALSE(window.ExtraAxis(0)->visible());
+    window.SeriesAction(2)->trigger(); // Level, on an added left axis
+    EXPECT_TRUE(window.SeriesActive(2));
+    EXPECT_EQ(rect->minimumMargins().left(), 10 + 55);
+    EXPECT_EQ(rect->minimumMargins().right(), 10);
+    EXPECT_TRUE(window.ExtraAxis(0)->visible());
+    window.ShowAllSeries(true);
+    EXPECT_EQ(rect->minimumMargins().right(), 10 + 55);
+    window.ShowAllSeries(false);
+    EXPECT_FALSE(window.ExtraAxis(0)->visible());
+    EXPECT_FALSE(window.SeriesAction(0)->isChecked());
+}
+
+TEST_F(GenTrendWindowTest, SamplesDrawAndUnitsGoToTitlesAndArchive)
+{
+    AddSamples(3);
+    EXPECT_FALSE(window.IsTrendEmpty());
+    EXPECT_EQ(window.TrendChart()->graph(0)->dataCount(), 3);
+    EXPECT_EQ(window.TrendChart()->graph(3)->dataCount(), 3) << "hidden series still collect";
+    EXPECT_EQ(window.LastUpdateLabel()->text(), QStringLiteral("12:00:02"));
+    EXPECT_EQ(window.TrendSizeLabel()->text(), QStringLiteral("03"));
+    EXPECT_TRUE(window.BottomAxisAutomatic());
+    EXPECT_DOUBLE_EQ(window.TrendChart()->yAxis2->range().upper, 22);
+    EXPECT_EQ(window.TrendChart()->yAxis2->label(), QStringLiteral("Current [mA]"));
+}
+
+TEST_F(GenTrendWindowTest, ZoomButtonsScrollBarAndReset)
+{
+    AddSamples(101);
+    EXPECT_FALSE(window.HorizScrollBar()->isEnabled()) << "automatic axis";
+    const TAxisRange whole = Bottom();
+    window.ZoomIn();
+    EXPECT_FALSE(window.BottomAxisAutomatic());
+    EXPECT_NEAR(Bottom().Width(), whole.Width() * 100 / 105, 1e-6);
+    EXPECT_TRUE(window.HorizScrollBar()->isEnabled());
+    for (int i = 0; i < 30; ++i)
+        window.ZoomIn();
+    const TAxisRange zoomed = Bottom();
+
+    window.HorizScrollBar()->setValue(0); // to the oldest samples, same width
+    EXPECT_NEAR(Bottom().Min, whole.Min, 1e-3);
+    EXPECT_NEAR(Bottom().Width(), zoomed.Width(), 1e-6);
+
+    window.TrendChart()->setFocus();
+    PressKey(window.TrendChart(), Qt::Key_Right);
+    EXPECT_NEAR(Bottom().Min, whole.Min + zoomed.Width() / 100, 1e-6) << "1 % of the visible width";
+    PressKey(window.TrendChart(), Qt::Key_Left);
+    PressKey(window.TrendChart(), Qt::Key_Left);
+    EXPECT_NEAR(Bottom().Min, whole.Min, 1e-6) << "never before the first sample";
+    EXPECT_EQ(window.HorizScrollBar()->value(), 0);
+
+    window.ResetZoom();
+    EXPECT_TRUE(window.BottomAxisAutomatic());
+    EXPECT_FALSE(window.HorizScrollBar()->isEnabled());
+    EXPECT_NEAR(Bottom().Width(), whole.Width(), 1e-6);
+}
+
+TEST_F(GenTrendWindowTest, OnePointOnAManualAxisKeepsTheScrollBarSane)
+{
+    AddSamples(1);
+    window.ZoomIn();
+    ASSERT_TRUE(window.HorizScrollBar()->isEnabled());
+    EXPECT_EQ(window.HorizScrollBar()->value(), 0);
+    window.HorizScrollBar()->setValue(50);
+    EXPECT_TRUE(std::isfinite(Bottom().Min));
+    EXPECT_TRUE(std::isfinite(Bottom().Max));
+    EXPECT_LT(Bottom().Min, Bottom().Max);
+}
+
+TEST_F(GenTrendWindowTest, AutoScrollFollowsTheNewestPoint)
+{
+    AddSamples(10);
+    window.ZoomIn();
+    const double width = Bottom().Width();
+    window.SetAutoScroll(true);
+    AddSamples(1, T0() + 20 * kSecond);
+    EXPECT_NEAR(Bottom().Max, (T0() + 21 * kSecond - kUnixEpochDateTime) * 86400, 1e-3);
+    EXPECT_NEAR(Bottom().Width(), width, 1e-6);
+    window.SetAutoScroll(false);
+    EXPECT_TRUE(window.BottomAxisAutomatic());
+}
+
+TEST_F(GenTrendWindowTest, RecordingWritesEachSampleAndSaveTrendCompletesTheFile)
+{
+    const QString path = dir.filePath(QStringLiteral("trend.csv"));
+    SetArchivePath(path);
+    window.ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(2)->SetActive(true); // Level, hidden in the chart
+    AddSamples(2);
+    ASSERT_TRUE(window.StartRecording()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(window.ArchivePathEdit()->text(), path);
+    EXPECT_GE(window.UnitRefreshes, 1) << "units refreshed for the header";
+    AddSamples(2, T0() + 10 * kSecond);
+    EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("02"));
+    window.StopRecording();
+    ASSERT_TRUE(window.SaveTrend()) << messages.AskedTexts().toStdString();
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 6); // header, four records, nothing after the last CR LF
+    EXPECT_EQ(lines[0], QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA];Level [m]\r"));
+    EXPECT_EQ(lines[1], QByteArray("2026.05.01 12:00:00;1.0000;4.0000;0.0000\r"));
+    EXPECT_EQ(lines[4], QByteArray("2026.05.01 12:00:11;2.0000;5.0000;0.5000\r"));
+    EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("04"));
+}
+
+TEST_F(GenTrendWindowTest, ClosingWhileRecordingHidesOrAsks)
+{
+    SetArchivePath(dir.filePath(QStringLiteral("t.csv")));
+    ASSERT_TRUE(window.StartRecording());
+    window.SetCloseSettings(twcs_WinCloseHide);
+    int closes = 0;
+    window.OnTrendWinClose = [&](TObject*) { ++closes; };
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isVisible());
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(messages.Asked.empty()) << "hiding asks nothing";
+    EXPECT_TRUE(window.Archive()->RecordingOn()) << "recording goes on";
+
+    messages.Answers = { mb_No };
+    EXPECT_FALSE(window.CanFree());
+    messages.Answers = { mb_Yes };
+    EXPECT_TRUE(window.CanFree());
+    EXPECT_EQ(messages.Asked.size(), 2u);
+}
+
+TEST_F(GenTrendWindowTest, ClearDiagramOnlyWhenIdle)
+{
+    SetArchivePath(dir.filePath(QStringLiteral("c.csv")));
+    AddSamples(3);
+    ASSERT_TRUE(window.StartRecording());
+    window.ClearDiagram();
+    EXPECT_FALSE(window.IsTrendEmpty()) << "refused while recording";
+    window.StopRecording();
+    window.ClearDiagram();
+    EXPECT_TRUE(window.IsTrendEmpty());
+    EXPECT_EQ(window.TrendChart()->graph(1)->dataCount(), 0);
+    EXPECT_EQ(window.TrendSizeLabel()->text(), QStringLiteral("-"));
+}
+
+TEST_F(GenTrendWindowTest, ArchiveSettingsRefuseSeparatorsThatBreakTheFile)
+{
+    TArchiveSettingsForm* form = window.ArchiveSettingsForm();
+    form->DecimalSeparatorEdit->setText(QStringLiteral(","));
+    form->ListSeparatorEdit->setText(QStringLiteral(","));
+    EXPECT_FALSE(form->StoreEdits());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Format error!")));
+    EXPECT_NE(form->Settings()->CSV_FileSettings()->ListItemSeparator(),
+              form->Settings()->CSV_FileSettings()->DecimalSeparator());
+    form->ListSeparatorEdit->setText(QStringLiteral(";"));
+    EXPECT_TRUE(form->StoreEdits());
+    EXPECT_EQ(form->Settings()->CSV_FileSettings()->ListItemSeparator(), QLatin1Char(';'));
+    EXPECT_EQ(form->Settings()->CSV_FileSettings()->DecimalSeparator(), QLatin1Char(','));
+}
+
+TEST(ArchiveCheckListFrame, TicksFollowTheMappingBothWays)
+{
+    TDataFieldsMapping map;
+    map.AddItem()->SetFieldName(QStringLiteral("PV"));
+    TArchiveCheckListFrame frame;
+    frame.SetMapping(&map);
+    map.AddItem()->SetFieldName(QStringLiteral("Current"));
+    ASSERT_EQ(frame.List()->count(), 2);
+    EXPECT_EQ(frame.List()->item(1)->text(), QStringLiteral("Current"));
+    frame.List()->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(map.GetItem(0)->Active());
+    map.GetItem(1)->SetActive(false);
+    EXPECT_EQ(frame.List()->item(1)->checkState(), Qt::Unchecked);
+    frame.SelectInvert();
+    EXPECT_TRUE(map.GetItem(0)->Active());
+    EXPECT_TRUE(map.GetItem(1)->Active());
+    EXPECT_FALSE(frame.SelectVisibleSeriesAction()->isVisible());
+    frame.SetSeriesList([] { return std::vector<std::pair<QString, bool>> { { QStringLiteral("PV"), false } }; });
+    frame.SelectVisibleSeries();
+    EXPECT_FALSE(map.GetItem(0)->Active());
+    EXPECT_TRUE(map.GetItem(1)->Active());
+    map.DelItem(0);
+    EXPECT_EQ(frame.List()->count(), 1);
+}
+
+} // namespace

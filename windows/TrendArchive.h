@@ -1,0 +1,116 @@
+#pragma once
+// The CSV archive of one trend window: live recording (one record appended and
+// flushed per new sample) and "Save Trend" (every sample at once), the checks
+// of an existing file's header, free space, and every failure with its text.
+// It knows no widgets: the window feeds it samples and settings and shows what
+// it reports through the hooks below.
+#include "windows/ArchiveSettings.h"
+#include "windows/TrendSamples.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Result codes of the archive operations (0 = success).
+enum TArchiveResult : int {
+    arc_Ok = 0,
+    arc_OpenFailed = -1,
+    arc_CreateFailed = -2,
+    arc_WriteFailed = -3,
+    arc_UnsuitableFormat = -4,
+    arc_ReadFailed = -5,
+    arc_FileInUse = -6, // another trend window (or program) archives into the file
+};
+// Results of WriteArchiveRecord.
+constexpr int kRecordNoFile = 251;
+constexpr int kRecordNoSample = 253;
+constexpr int kRecordWriteFailed = 254;
+
+class TTrendArchive {
+public:
+    TTrendArchive(TArchiveSettings* settings, const TTrendSamples* samples);
+    ~TTrendArchive();
+    TTrendArchive(const TTrendArchive&) = delete;
+    TTrendArchive& operator=(const TTrendArchive&) = delete;
+
+    // The "Time stamp" caption of the header, translated and as written by any language.
+    static QString TimeStampText();
+    static QString UntranslatedTimeStampText();
+
+    const QString& AktFilePath() const { return FAktFilePath; }
+    void SetAktFilePath(const QString& path) { FAktFilePath = path; }
+
+    // The header line with CR LF; also remembers its length in FAktHeaderLength.
+    QString BuildArchiveHeader();
+    QString BuildArchiveHeader(const QString& timeStampText) const;
+    int WriteArchiveHeader(QFile* stream);
+    bool ReadArchiveFirstLine(QFile* stream, QString& line) const;
+    int OpenArchiveFile();
+    int WriteArchiveRecord(int index, QFile* stream);
+    bool AppendLastRecord(bool starting);
+    bool SaveAllRecords();
+    void CloseArchiveFile();
+    static QString GetArchiveErrorText(int code);
+    void ShowArchiveError(int code) const;
+    int GetEstimatedRecordSize() const;
+    static QString FormatByteSize(qint64 value);
+
+    // Recording and "Save Trend" states of the window.
+    bool RecordingOn() const { return FRecordingOn; }
+    bool SavingOn() const { return FActualTrendSavingProgress; }
+    bool StartRecording();
+    void StopRecording();
+    bool SaveTrend();
+    // "Clear Diagram": the window empties its series after this.
+    bool ClearRecords();
+
+    bool IsFileOpen() const { return FSaveFileStream != nullptr; }
+    qint64 StreamOpenStartPoz() const { return FSaveFileStreamOpenStartPoz; }
+    const QString& AktHeaderStr() const { return FAktHeaderStr; }
+    int AktHeaderLength() const { return FAktHeaderLength; }
+    int MeasuredRecordNum() const;
+    int SavedRecordNum() const { return FSavedRecordNum; }
+    int LastSavedRecordINum() const { return FLastSavedRecordINum; }
+    int LastSavedTrendRecordINum() const { return FLastSavedTrendRecordINum; }
+    qint64 AktualFileSize() const { return FAktualFileSize; }
+    qint64 AktualFreeSpaceSize() const { return FAktualFreeSpaceSize; }
+    // Measures the free space of the archive's folder (the program's without a path); -1 when unknown.
+    qint64 RefreshFreeSpace();
+    void RefreshFileSize();
+
+    // Hooks the window fills.
+    QString PVSeriesName;                                   // the PV series' name
+    std::function<QString()> PVModeText;                    // mode text shown with PV, empty for none
+    std::function<void()> OnRefreshSeriesUnits;             // before the header of a new recording is built
+    std::function<void()> OnArchiveInfoChanged;             // counters, sizes or states changed
+    std::function<void()> OnProcessMessages;                // after each record of a long save
+    std::function<void(bool busy, int position, int maximum)> OnSaveProgress;
+    // Free bytes available to the user in a folder, -1 when unknown; QStorageInfo by default.
+    std::function<qint64(const QString& folder)> FreeSpaceSource;
+    QObject* MessageParent = nullptr;
+
+private:
+    void InfoChanged() const;
+    bool HeaderMatches(const QString& line);
+    bool LooksLikeHeader(const QString& line) const;
+    bool ModeWritesFiles() const;
+    bool FlushToDisk();
+    void FailRecording(const QString& text);
+
+    TArchiveSettings* FSettings;
+    const TTrendSamples* FSamples;
+    QString FAktFilePath;
+    std::unique_ptr<QFile> FSaveFileStream;
+    qint64 FSaveFileStreamOpenStartPoz = 0;
+    QString FAktHeaderStr;
+    int FAktHeaderLength = 0;
+    int FSavedRecordNum = -1;
+    int FLastSavedRecordINum = -1;
+    int FLastSavedTrendRecordINum = -1;
+    qint64 FAktualFileSize = -1;
+    qint64 FAktualFreeSpaceSize = -1;
+    bool FRecordingOn = false;
+    bool FActualTrendSavingProgress = false;
+};
