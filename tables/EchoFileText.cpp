@@ -196,6 +196,8 @@ bool ReadPlainBool(std::string_view t, bool& value)
 TXmlTextWriter::TXmlTextWriter(QByteArray& out, bool raw, uint32_t crc)
     : FOut(out)
     , FSink(out)
+    , FUsed(out.size())
+    , FData(out.data())
     , FRaw(raw)
     , FCrc(crc)
 {
@@ -203,7 +205,28 @@ TXmlTextWriter::TXmlTextWriter(QByteArray& out, bool raw, uint32_t crc)
 
 void TXmlTextWriter::Put(std::string_view s)
 {
-    FSink.write(s.data(), s.size());
+    // Into the array's spare room; its size is set right in Out().
+    if (FUsed + qsizetype(s.size()) > FOut.size()) {
+        FOut.resize(std::max<qsizetype>({ 2 * FOut.size(), FUsed + qsizetype(s.size()), 4096 }));
+        FData = FOut.data();
+    }
+    std::memcpy(FData + FUsed, s.data(), s.size());
+    FUsed += qsizetype(s.size());
+}
+
+void TXmlTextWriter::Reserve(qsizetype n)
+{
+    if (FOut.size() < n) {
+        FOut.resize(n);
+        FData = FOut.data();
+    }
+}
+
+QByteArray& TXmlTextWriter::Out()
+{
+    FOut.resize(FUsed);
+    FData = FOut.data();
+    return FOut;
 }
 
 void TXmlTextWriter::Indent(int depth)
@@ -306,8 +329,10 @@ void TXmlTextWriter::TextAndEnd(const char* name, std::string_view text)
 
 void TXmlTextWriter::Subtree(pugi::xml_node node, int depth)
 {
-    const qsizetype from = FOut.size();
+    const qsizetype from = Out().size();
     node.print(FSink, "\t", pugi::format_indent, pugi::encoding_utf8, unsigned(depth));
+    FUsed = FOut.size();
+    FData = FOut.data();
     if (FRaw)
         return;
     // Folded as a reader will see it: parsed back from what was printed.

@@ -47,6 +47,10 @@ public:
     // raw: no indentation and no CRC (the XML inside an encoded block).
     TXmlTextWriter(QByteArray& out, bool raw, uint32_t crc = 0xFFFFFFFFu);
 
+    // Room for n bytes in all.
+    void Reserve(qsizetype n);
+    // Text as it stands (the declaration).
+    void Text(std::string_view text) { Put(text); }
     void Open(int depth, const char* name);
     void Attr(const char* name, int64_t value);
     void Attr(const char* name, double value);
@@ -70,7 +74,8 @@ public:
     void Subtree(pugi::xml_node node, int depth);
 
     uint32_t Crc();
-    QByteArray& Out() { return FOut; }
+    // The text so far (the writer may go on after this).
+    QByteArray& Out();
 
 private:
     void Put(std::string_view s);
@@ -82,6 +87,8 @@ private:
 
     QByteArray& FOut;
     TByteSink FSink;
+    qsizetype FUsed;
+    char* FData;
     bool FRaw;
     uint32_t FCrc;
     // ASCII values widened to UTF-16 LE, folded in blocks.

@@ -134,7 +134,7 @@ TEST(EchoFileText, WriterMatchesTheDocumentWriter)
     w.TextAndEnd("Text", "line one\r\nline two");
     w.Subtree(sub, 1);
     w.End(0, "Root");
-    EXPECT_EQ(out.toStdString(), expected.toStdString());
+    EXPECT_EQ(w.Out().toStdString(), expected.toStdString());
 
     pugi::xml_document back;
     ASSERT_TRUE(ParseXml(back, expected));
