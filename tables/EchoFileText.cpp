@@ -3,6 +3,7 @@
 #include "core/CRC32Generator.h"
 #include "core/XmlHelpers.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -34,10 +35,10 @@ void StripZeros(const char* digits, int& count)
 
 bool IsAscii(std::string_view s)
 {
+    uint8_t any = 0;
     for (const char c : s)
-        if (static_cast<uint8_t>(c) >= 0x80)
-            return false;
-    return true;
+        any |= static_cast<uint8_t>(c);
+    return any < 0x80;
 }
 
 } // namespace
@@ -371,26 +372,41 @@ void TXmlTextWriter::Fold(std::string_view value)
         return;
     }
     while (!value.empty()) {
-        if (FWideUsed + 2 > sizeof FWide)
+        if (FWideUsed == kWideUnits)
             Flush();
-        const size_t n = std::min(value.size(), (sizeof FWide - FWideUsed) / 2);
-        uint8_t* w = FWide + FWideUsed;
-        for (size_t i = 0; i < n; ++i) {
-            w[2 * i] = static_cast<uint8_t>(value[i]);
-            w[2 * i + 1] = 0;
-        }
-        FWideUsed += 2 * n;
+        const size_t n = std::min(value.size(), kWideUnits - FWideUsed);
+        Widen(value.data(), n);
         value.remove_prefix(n);
     }
+}
+
+void TXmlTextWriter::Widen(const char* p, size_t n)
+{
+    // UTF-16 LE of ASCII: each byte and a zero byte.
+    uint8_t* w = FWide + 2 * FWideUsed;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t units[256];
+        for (size_t done = 0; done < n;) {
+            const size_t k = std::min<size_t>(n - done, 256);
+            for (size_t i = 0; i < k; ++i)
+                units[i] = static_cast<uint8_t>(p[done + i]);
+            std::memcpy(w + 2 * done, units, 2 * k);
+            done += k;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            w[2 * i] = static_cast<uint8_t>(p[i]);
+            w[2 * i + 1] = 0;
+        }
+    }
+    FWideUsed += n;
 }
 
 void TXmlTextWriter::FoldText(std::string_view text)
 {
     // A parser returns CR LF (and a lone CR) as LF.
     size_t from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r')
-            continue;
+    for (size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1)) {
         Fold(text.substr(from, i - from));
         if (i + 1 >= text.size() || text[i + 1] != '\n')
             Fold("\n");
@@ -402,7 +418,7 @@ void TXmlTextWriter::FoldText(std::string_view text)
 void TXmlTextWriter::Flush()
 {
     if (FWideUsed)
-        FCrc = TCRC32Core::ReCountCRC(QByteArrayView(FWide, qsizetype(FWideUsed)), FCrc);
+        FCrc = TCRC32Core::ReCountCRC(QByteArrayView(FWide, qsizetype(2 * FWideUsed)), FCrc);
     FWideUsed = 0;
 }
 

@@ -83,6 +83,7 @@ private:
     void AttrText(const char* name, std::string_view value, bool plain);
     void Fold(std::string_view value);
     void FoldText(std::string_view text);
+    void Widen(const char* p, size_t n);
     void Flush();
 
     QByteArray& FOut;
@@ -92,8 +93,9 @@ private:
     bool FRaw;
     uint32_t FCrc;
     // ASCII values widened to UTF-16 LE, folded in blocks.
-    uint8_t FWide[4096];
-    size_t FWideUsed = 0;
+    static constexpr size_t kWideUnits = 4096;
+    uint8_t FWide[2 * kWideUnits];
+    size_t FWideUsed = 0; // code units
 };
 
 } // namespace echotext

@@ -328,8 +328,7 @@ bool TEchoInfoStorageHolder::CopyOnlyValuesTo(TEchoInfoStorageHolder* t) const
         to->SetOneSampleDistanceValue(from->OneSampleDistanceValue());
         to->SetOneSampleDistanceValueUnitCode(from->OneSampleDistanceValueUnitCode());
         to->SetEchoMapWinInfo(from->EchoMapWinInfo());
-        for (int k = 0; k < from->Count(); ++k)
-            to->AddFromOtherItem(from->GetItem(k));
+        to->AddCopiesOf(from);
         to->EndUpdate();
         entry->EndUpdate();
     }
@@ -1069,19 +1068,9 @@ public:
             b, m, [&] { return Sampling(b, m, u); },
             [&](pugi::xml_node n) {
                 TPlainSample p;
-                if (!PlainSample(n, p) && !AnySample(n, p))
-                    return false;
-                TEchoMapItem* s = m.Add();
-                s->BeginUpdate();
-                s->SetADValue(p.AD);
-                s->SetDistValue(p.Dist);
-                s->SetDistValueValid(p.DistValid);
-                s->SetDistUnit(u.DistStr, u.DistCode);
-                s->SetAmplValue(p.Ampl);
-                s->SetAmplUnit(u.AmplStr, u.AmplCode);
-                s->SetNegativ(p.Negative);
-                s->EndUpdate();
-                return true;
+                // The map's units are the block's (set up before the items).
+                return (PlainSample(n, p) || AnySample(n, p))
+                    && m.AddLoadedItem(p.AD, p.Dist, p.DistValid, p.Ampl, p.Negative);
             });
         WinInfo(b.child("EchoMapWinInfoData"), *m.EchoMapWinInfo());
         RestoreAuto(b, m, autoUnits);
