@@ -1,9 +1,14 @@
 #include "tables/EchoInfoStorageHolderComp.h"
 
+#include "core/Base64.h"
 #include "core/CRC32Generator.h"
 #include "core/XmlHelpers.h"
+#include "tables/EchoFileText.h"
 
 #include <QBuffer>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <QFile>
 
 namespace {
@@ -323,8 +328,7 @@ bool TEchoInfoStorageHolder::CopyOnlyValuesTo(TEchoInfoStorageHolder* t) const
         to->SetOneSampleDistanceValue(from->OneSampleDistanceValue());
         to->SetOneSampleDistanceValueUnitCode(from->OneSampleDistanceValueUnitCode());
         to->SetEchoMapWinInfo(from->EchoMapWinInfo());
-        for (int k = 0; k < from->Count(); ++k)
-            to->AddFromOtherItem(from->GetItem(k));
+        to->AddCopiesOf(from);
         to->EndUpdate();
         entry->EndUpdate();
     }
@@ -429,158 +433,198 @@ void TEchoInfoStorageHolder::SetLoadProgressTotal(int32_t aTotal)
 
 class TEchoInfoStorageHolder::TFileWriter {
 public:
-    TFileWriter(TEchoInfoStorageHolder& h, bool encode)
+    TFileWriter(TEchoInfoStorageHolder& h, bool encode, QByteArray& out)
         : H(h)
         , Encode(encode)
+        , W(out, false)
     {
     }
 
-    // One block: the inner progress bracket, "ItemsData", the items, the encoding.
+    // One block's "ItemsData" at depth 2: the inner progress bracket, the
+    // items, the encoding.
     template <class TList, class FItem>
-    bool Items(pugi::xml_node block, const TList& list, FItem writeItem)
+    void Items(const TList& list, FItem writeItem)
     {
-        H.BeginSaveProgress(list.Count());
-        pugi::xml_node data = block.append_child("ItemsData");
-        if (Encode)
-            WriteAttr(data, "Encoded", true);
-        int n = 0;
+        const int count = list.Count();
+        H.BeginSaveProgress(count);
+        W.Open(2, "ItemsData");
+        if (Encode) {
+            W.Attr("Encoded", true);
+            // The items' XML without indentation, as one Base64 text.
+            QByteArray xml;
+            xml.reserve(qsizetype(count) * 160 + 32);
+            echotext::TXmlTextWriter raw(xml, true);
+            raw.Open(0, "ItemsData");
+            if (count == 0)
+                raw.CloseEmpty();
+            else
+                raw.CloseStart();
+            WriteEach(list, raw, 0, writeItem);
+            if (count > 0)
+                raw.End(0, "ItemsData");
+            const QByteArray text = Base64Encode(raw.Out());
+            W.TextAndEnd("ItemsData", std::string_view(text.constData(), size_t(text.size())));
+        } else if (count == 0) {
+            W.CloseEmpty();
+        } else {
+            W.CloseStart();
+            WriteEach(list, W, 3, writeItem);
+            W.End(2, "ItemsData");
+        }
+        H.EndSaveProgress(count);
+        Records += count;
+    }
+
+    template <class TList, class FItem>
+    void WriteEach(const TList& list, echotext::TXmlTextWriter& w, int depth, FItem writeItem)
+    {
         for (int i = 0; i < list.Count(); ++i) {
-            writeItem(data.append_child("Item"), list.GetItem(i));
-            ++n;
+            w.Open(depth, "Item");
+            writeItem(w, list.GetItem(i));
+            w.CloseEmpty();
             H.StepSaveProgress(1);
         }
-        if (Encode)
-            echoxml::EncodeItemsDataNode(data);
-        H.EndSaveProgress(n);
-        Records += n;
-        return true;
     }
 
-    bool EchoList(pugi::xml_node root)
+    void EchoList()
     {
         const TEchoListItems& l = *H.EchoList();
-        pugi::xml_node b = root.append_child("EchoListData");
-        WriteAttr(b, "RecordNumber", l.Count());
-        WriteAttr(b, "DistanceUnit", l.DistUnitStr());
-        WriteAttr(b, "DistanceUnitCode", l.DistUnitCode());
-        WriteAttr(b, "AmplitudeUnit", l.AmplUnitStr());
-        WriteAttr(b, "AmplitudeUnitCode", l.AmplUnitCode());
-        WriteAttr(b, "SelectedPeak", l.SelectedPeakIndex());
-        WriteAttr(b, "AutoUnitByUnitCodeOn", l.AutoUnitDimByUnitCode());
-        return Items(b, l, [](pugi::xml_node n, const TEchoListItem* e) {
-            WriteAttr(n, "ID", e->NoIndex());
-            WriteAttr(n, "DistanceValue", e->DistValue());
-            WriteAttr(n, "AmplitudeValue", e->AmplValue());
-            WriteAttr(n, "ExtraValue", e->ExtraValue());
-            WriteAttr(n, "ExtraValue2", e->ExtraValue2());
-            WriteAttr(n, "AmplADValue", e->AmplADValue());
+        W.Open(1, "EchoListData");
+        W.Attr("RecordNumber", l.Count());
+        W.Attr("DistanceUnit", l.DistUnitStr());
+        W.Attr("DistanceUnitCode", l.DistUnitCode());
+        W.Attr("AmplitudeUnit", l.AmplUnitStr());
+        W.Attr("AmplitudeUnitCode", l.AmplUnitCode());
+        W.Attr("SelectedPeak", l.SelectedPeakIndex());
+        W.Attr("AutoUnitByUnitCodeOn", l.AutoUnitDimByUnitCode());
+        W.CloseStart();
+        Items(l, [](echotext::TXmlTextWriter& w, const TEchoListItem* e) {
+            w.Attr("ID", e->NoIndex());
+            w.Attr("DistanceValue", e->DistValue());
+            w.Attr("AmplitudeValue", e->AmplValue());
+            w.Attr("ExtraValue", e->ExtraValue());
+            w.Attr("ExtraValue2", e->ExtraValue2());
+            w.Attr("AmplADValue", e->AmplADValue());
         });
+        W.End(1, "EchoListData");
     }
 
     template <class TMap>
-    static void SamplingAttrs(pugi::xml_node b, const TMap& m)
+    void SamplingAttrs(const TMap& m)
     {
-        WriteAttr(b, "DistanceValueUnit", m.DistUnitStr());
-        WriteAttr(b, "DistanceValueUnitCode", m.DistUnitCode());
-        WriteAttr(b, "AmplitudeValueUnit", m.AmplUnitStr());
-        WriteAttr(b, "AmplitudeValueUnitCode", m.AmplUnitCode());
-        WriteAttr(b, "AutoUnitByUnitCodeOn", m.AutoUnitDimByUnitCode());
-        WriteAttr(b, "SampeTInUsec", m.SampleTimeInUSec());
-        WriteAttr(b, "SampleDist", m.OneSampleDistanceValue());
-        WriteAttr(b, "SampleDistUCode", m.OneSampleDistanceValueUnitCode());
-        WriteAttr(b, "SampleDistValid", m.OneSampleDistValid());
-        WriteAttr(b, "IndexOfSampleAtZeroDistance", m.IndexOfSampleAtZeroDistance());
+        W.Attr("DistanceValueUnit", m.DistUnitStr());
+        W.Attr("DistanceValueUnitCode", m.DistUnitCode());
+        W.Attr("AmplitudeValueUnit", m.AmplUnitStr());
+        W.Attr("AmplitudeValueUnitCode", m.AmplUnitCode());
+        W.Attr("AutoUnitByUnitCodeOn", m.AutoUnitDimByUnitCode());
+        W.Attr("SampeTInUsec", m.SampleTimeInUSec());
+        W.Attr("SampleDist", m.OneSampleDistanceValue());
+        W.Attr("SampleDistUCode", m.OneSampleDistanceValueUnitCode());
+        W.Attr("SampleDistValid", m.OneSampleDistValid());
+        W.Attr("IndexOfSampleAtZeroDistance", m.IndexOfSampleAtZeroDistance());
     }
 
-    bool MapEntry(pugi::xml_node root, const char* name, const TEchoMapsItem* entry)
+    bool MapEntry(const char* name, const TEchoMapsItem* entry)
     {
         if (!entry)
             return false;
         const TEchoMapItems& m = *entry->EchoMap();
-        pugi::xml_node b = root.append_child(name);
-        WriteAttr(b, "EMapID", entry->EItemID());
-        WriteAttr(b, "EMapCaptionName", entry->CaptionName());
-        WriteAttr(b, "UplDwlChecked", m.UplDwlChecked());
-        WriteAttr(b, "RecordNumber", m.Count());
-        SamplingAttrs(b, m);
-        const TEchoMapWinInfo* w = m.EchoMapWinInfo();
-        pugi::xml_node wi = b.append_child("EchoMapWinInfoData");
-        WriteAttr(wi, "ValueOkValid", w->ValueOkValid());
-        WriteAttr(wi, "StartPozIndex", w->StartPozIndex());
-        WriteAttr(wi, "WidthItemCount", w->WidthItemCount());
-        WriteAttr(wi, "StartPozDist", w->StartPozDist());
-        WriteAttr(wi, "WidthInDist", w->WidthInDist());
-        WriteAttr(wi, "DistUnitCode", w->DistUnitCode());
-        WriteAttr(wi, "Height", w->Height());
-        WriteAttr(wi, "HeightUnitCode", w->HeightUnitCode());
-        return Items(b, m, [](pugi::xml_node n, const TEchoMapItem* s) {
-            WriteAttr(n, "ID", s->ID());
-            WriteAttr(n, "Negative", s->Negativ());
-            WriteAttr(n, "ADValue", s->ADValue());
-            WriteAttr(n, "DistanceValue", s->DistValue());
-            WriteAttr(n, "DistanceValueValid", s->DistValueValid());
-            WriteAttr(n, "AmplitudeValue", s->AmplValue());
+        W.Open(1, name);
+        W.Attr("EMapID", entry->EItemID());
+        W.Attr("EMapCaptionName", entry->CaptionName());
+        W.Attr("UplDwlChecked", m.UplDwlChecked());
+        W.Attr("RecordNumber", m.Count());
+        SamplingAttrs(m);
+        W.CloseStart();
+        const TEchoMapWinInfo* wi = m.EchoMapWinInfo();
+        W.Open(2, "EchoMapWinInfoData");
+        W.Attr("ValueOkValid", wi->ValueOkValid());
+        W.Attr("StartPozIndex", wi->StartPozIndex());
+        W.Attr("WidthItemCount", wi->WidthItemCount());
+        W.Attr("StartPozDist", wi->StartPozDist());
+        W.Attr("WidthInDist", wi->WidthInDist());
+        W.Attr("DistUnitCode", wi->DistUnitCode());
+        W.Attr("Height", wi->Height());
+        W.Attr("HeightUnitCode", wi->HeightUnitCode());
+        W.CloseEmpty();
+        Items(m, [](echotext::TXmlTextWriter& w, const TEchoMapItem* s) {
+            w.Attr("ID", s->ID());
+            w.Attr("Negative", s->Negativ());
+            w.Attr("ADValue", s->ADValue());
+            w.Attr("DistanceValue", s->DistValue());
+            w.Attr("DistanceValueValid", s->DistValueValid());
+            w.Attr("AmplitudeValue", s->AmplValue());
         });
+        W.End(1, name);
+        return true;
     }
 
-    bool ThresholdMap(pugi::xml_node root, const TThresholdMapItems& m)
+    void ThresholdMap(const TThresholdMapItems& m)
     {
-        pugi::xml_node b = root.append_child("ThresholdMapData");
-        WriteAttr(b, "THMapID", m.TresholdMapID());
-        WriteAttr(b, "THMapCaptionName", m.CaptionName());
-        WriteAttr(b, "UplDwlChecked", m.UplDwlChecked());
-        WriteAttr(b, "ShowInhibitItems", m.ShowInhibitItems());
-        WriteAttr(b, "RecordNumber", m.Count());
-        SamplingAttrs(b, m);
-        return Items(b, m, [](pugi::xml_node n, const TThresholdMapItem* p) {
-            WriteAttr(n, "ID", p->ID());
-            WriteAttr(n, "ADValue", p->ADValue());
-            WriteAttr(n, "DistanceValue", p->DistValue());
-            WriteAttr(n, "DistanceValueValid", p->DistValueValid());
-            WriteAttr(n, "AmplitudeValue", p->AmplValue());
-            WriteAttr(n, "TrSeItemID", p->ThreholdSettingsItemID());
-            WriteAttr(n, "Visible", p->Visible());
-            WriteAttr(n, "GroupID", p->GroupID());
-            WriteAttr(n, "TypeID", p->TypeID());
-            WriteAttr(n, "EditableThisPoint", p->EditableThisPoint());
-            WriteAttr(n, "XAxisCheckOn", p->XAxisCheckOn());
-            WriteAttr(n, "XAxisMovableMinValue", p->XAxisMovableMinValue());
-            WriteAttr(n, "XAxisMovableMaxValue", p->XAxisMovableMaxValue());
-            WriteAttr(n, "YAxisCheckOn", p->YAxisCheckOn());
-            WriteAttr(n, "YAxisMovableMinValue", p->YAxisMovableMinValue());
-            WriteAttr(n, "YAxisMovableMaxValue", p->YAxisMovableMaxValue());
-            WriteAttr(n, "Locked", p->Locked());
+        W.Open(1, "ThresholdMapData");
+        W.Attr("THMapID", m.TresholdMapID());
+        W.Attr("THMapCaptionName", m.CaptionName());
+        W.Attr("UplDwlChecked", m.UplDwlChecked());
+        W.Attr("ShowInhibitItems", m.ShowInhibitItems());
+        W.Attr("RecordNumber", m.Count());
+        SamplingAttrs(m);
+        W.CloseStart();
+        Items(m, [](echotext::TXmlTextWriter& w, const TThresholdMapItem* p) {
+            w.Attr("ID", p->ID());
+            w.Attr("ADValue", p->ADValue());
+            w.Attr("DistanceValue", p->DistValue());
+            w.Attr("DistanceValueValid", p->DistValueValid());
+            w.Attr("AmplitudeValue", p->AmplValue());
+            w.Attr("TrSeItemID", p->ThreholdSettingsItemID());
+            w.Attr("Visible", p->Visible());
+            w.Attr("GroupID", p->GroupID());
+            w.Attr("TypeID", p->TypeID());
+            w.Attr("EditableThisPoint", p->EditableThisPoint());
+            w.Attr("XAxisCheckOn", p->XAxisCheckOn());
+            w.Attr("XAxisMovableMinValue", p->XAxisMovableMinValue());
+            w.Attr("XAxisMovableMaxValue", p->XAxisMovableMaxValue());
+            w.Attr("YAxisCheckOn", p->YAxisCheckOn());
+            w.Attr("YAxisMovableMinValue", p->YAxisMovableMinValue());
+            w.Attr("YAxisMovableMaxValue", p->YAxisMovableMaxValue());
+            w.Attr("Locked", p->Locked());
         });
+        W.End(1, "ThresholdMapData");
     }
 
-    bool InfoParams(pugi::xml_node root)
+    void InfoParams()
     {
         const TEchoMapInfoParamItems& l = *H.EchoInfoParameters();
-        pugi::xml_node b = root.append_child("EchoInfoParamData");
-        WriteAttr(b, "RecordNumber", l.Count());
-        return Items(b, l, [](pugi::xml_node n, const TEchoMapInfoParamItem* p) {
-            WriteAttr(n, "PID", p->ItemNumberID());
-            WriteAttr(n, "UsedOn", p->UsedOn());
-            WriteAttr(n, "ParamDigitSType", int(p->ItemDigit()));
-            WriteAttr(n, "Caption", p->Caption());
-            WriteAttr(n, "Value", p->Value());
-            WriteAttr(n, "ValueInStr", p->ValueInStr());
-            WriteAttr(n, "ValueUnit", p->ValueUnit());
-            WriteAttr(n, "ValueUnitCode", p->ValueUnitCode());
-            WriteAttr(n, "ValueValid", p->ValueValid());
-            WriteAttr(n, "ValueChanged", p->ValueChanged());
-            WriteAttr(n, "CheckedState", p->Checked());
-            WriteAttr(n, "UplDwlCheckedState", p->UplDwnChecked());
-            WriteAttr(n, "SelectedState", p->Selected());
-            WriteAttr(n, "GroupID", p->GroupID());
-            WriteAttr(n, "SecurityLevel", p->SecurityLevel());
-            WriteAttr(n, "UseSecLevelSepPItem", p->UseSecurityLevelSeparetFromParamItem());
-            WriteAttr(n, "WriteSecLevValueToPItemEnabled", p->WriteSecurityLevelValueToParamItemEnabled());
+        W.Open(1, "EchoInfoParamData");
+        W.Attr("RecordNumber", l.Count());
+        W.CloseStart();
+        Items(l, [](echotext::TXmlTextWriter& w, const TEchoMapInfoParamItem* p) {
+            w.Attr("PID", p->ItemNumberID());
+            w.Attr("UsedOn", p->UsedOn());
+            w.Attr("ParamDigitSType", int(p->ItemDigit()));
+            w.Attr("Caption", p->Caption());
+            w.Attr("Value", p->Value());
+            w.Attr("ValueInStr", p->ValueInStr());
+            w.Attr("ValueUnit", p->ValueUnit());
+            w.Attr("ValueUnitCode", p->ValueUnitCode());
+            w.Attr("ValueValid", p->ValueValid());
+            w.Attr("ValueChanged", p->ValueChanged());
+            w.Attr("CheckedState", p->Checked());
+            w.Attr("UplDwlCheckedState", p->UplDwnChecked());
+            w.Attr("SelectedState", p->Selected());
+            w.Attr("GroupID", p->GroupID());
+            w.Attr("SecurityLevel", p->SecurityLevel());
+            w.Attr("UseSecLevelSepPItem", p->UseSecurityLevelSeparetFromParamItem());
+            w.Attr("WriteSecLevValueToPItemEnabled", p->WriteSecurityLevelValueToParamItemEnabled());
         });
+        W.End(1, "EchoInfoParamData");
     }
 
-    void Extras(pugi::xml_node root)
+    // The small blocks after the items, built as a document (the descriptor
+    // and the derived class write into nodes) and printed in place.
+    void Extras()
     {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child(kRootName);
         pugi::xml_node md = root.append_child("MeasuredDistance");
         WriteAttr(md, "Value", H.MDistValue());
         WriteAttr(md, "Unit", H.MDistValueUnitStr());
@@ -620,39 +664,67 @@ public:
             echoxml::EncodeItemsDataNode(data);
         H.EndSaveProgress(wrote ? count : 0);
         H.AddOtherDataToXMLNode(root.append_child("OtherData"));
+        for (pugi::xml_node block = root.first_child(); block; block = block.next_sibling())
+            W.Subtree(block, 1);
+    }
+
+    // The whole file; empty when a block could not be written.
+    bool Write(int32_t records)
+    {
+        W.Reserve(qsizetype(records) * (Encode ? 110 : 150) + 16384);
+        W.Text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        W.Open(0, kRootName);
+        W.CloseStart();
+        pugi::xml_document hdoc;
+        pugi::xml_node header = hdoc.append_child("Header");
+        header.append_child("VersionInfo").text().set(H.ModuleVersionStr().toStdString().c_str());
+        echoxml::WriteCreation(header.append_child("Creation"));
+        header.append_child("CRC");
+        pugi::xml_node ext = header.append_child("ExtendedHeaderData");
+        if (!H.OnAddExtendedDataToXMLHeader || !H.OnAddExtendedDataToXMLHeader(&H, ext))
+            header.remove_child(ext);
+        // Every item of the blocks below is written: the count is known now.
+        header.append_child("AllRecordCount").text().set(records);
+        const qsizetype headerAt = W.Out().size();
+        W.Subtree(header, 1);
+        const qsizetype headerEnd = W.Out().size();
+        EchoList();
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = MapEntry(kMapBlockNames[i], H.FEchoMapsItems->GetItem(i));
+        if (!ok)
+            return false;
+        ThresholdMap(*H.FThresholdMapItems);
+        ThresholdMap(*H.FInterfaceThresholdMapItems);
+        InfoParams();
+        Extras();
+        W.End(0, kRootName);
+        QByteArray& out = W.Out();
+        // The CRC element is the header's first empty "CRC".
+        static const QByteArray kEmpty = QByteArrayLiteral("<CRC />");
+        const qsizetype at = out.indexOf(kEmpty, headerAt);
+        if (at < 0 || at >= headerEnd)
+            return false;
+        const QByteArray crc = TCRC32Core::LongwordToHex(~W.Crc()).toLatin1();
+        out.replace(at, kEmpty.size(), "<CRC>" + crc + "</CRC>");
+        return true;
     }
 
     TEchoInfoStorageHolder& H;
     bool Encode;
+    echotext::TXmlTextWriter W;
     int32_t Records = 0;
 };
 
 QByteArray TEchoInfoStorageHolder::SaveToBytes(bool aDataEncode, int32_t* aRecordCount)
 {
-    int total = FEchoListItems->Count() + FEchoMapsItems->CountAllItemsItemCount() + EchoInfoParameters()->Count()
-        + FThresholdMapItems->Count() + FInterfaceThresholdMapItems->Count();
+    const int total = FEchoListItems->Count() + FEchoMapsItems->CountAllItemsItemCount()
+        + EchoInfoParameters()->Count() + FThresholdMapItems->Count() + FInterfaceThresholdMapItems->Count();
     BeginSaveProgress(total);
-    TFileWriter w(*this, aDataEncode);
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(kRootName);
-    pugi::xml_node header = root.append_child("Header");
-    header.append_child("VersionInfo").text().set(ModuleVersionStr().toStdString().c_str());
-    echoxml::WriteCreation(header.append_child("Creation"));
-    pugi::xml_node crc = header.append_child("CRC");
-    pugi::xml_node ext = header.append_child("ExtendedHeaderData");
-    if (!OnAddExtendedDataToXMLHeader || !OnAddExtendedDataToXMLHeader(this, ext))
-        header.remove_child(ext);
-    bool ok = w.EchoList(root);
-    for (int i = 0; i < 4 && ok; ++i)
-        ok = w.MapEntry(root, kMapBlockNames[i], FEchoMapsItems->GetItem(i));
-    ok = ok && w.ThresholdMap(root, *FThresholdMapItems) && w.ThresholdMap(root, *FInterfaceThresholdMapItems)
-        && w.InfoParams(root);
     QByteArray bytes;
-    if (ok) {
-        w.Extras(root);
-        header.append_child("AllRecordCount").text().set(w.Records);
-        bytes = echoxml::FinishWithCrc(doc, crc);
-    }
+    TFileWriter w(*this, aDataEncode, bytes);
+    if (!w.Write(total) || w.Records != total)
+        bytes.clear();
     const int32_t records = bytes.isEmpty() ? 0 : w.Records;
     EndSaveProgress(records);
     if (aRecordCount)
@@ -939,6 +1011,53 @@ public:
             m.SetAutoUnitDimByUnitCode(fileAuto);
     }
 
+    struct TPlainSample {
+        uint16_t AD = 0;
+        double Dist = 0, Ampl = 0;
+        bool DistValid = false, Negative = false;
+    };
+
+    // A sample as this program writes it: these attributes in this order,
+    // plain number texts; read without lookups by name or QString.
+    static bool PlainSample(pugi::xml_node n, TPlainSample& s)
+    {
+        static const char* const kNames[6] = { "ID", "Negative", "ADValue", "DistanceValue", "DistanceValueValid",
+                                               "AmplitudeValue" };
+        if (std::strcmp(n.name(), "Item") != 0)
+            return false;
+        pugi::xml_attribute a = n.first_attribute();
+        std::string_view v[6];
+        for (int i = 0; i < 6; ++i, a = a.next_attribute()) {
+            if (!a || std::strcmp(a.name(), kNames[i]) != 0)
+                return false;
+            v[i] = a.value();
+        }
+        int64_t id = 0, ad = 0;
+        if (a || !echotext::ReadPlainInt(v[0], id) || id < std::numeric_limits<int>::min()
+            || id > std::numeric_limits<int>::max() || !echotext::ReadPlainBool(v[1], s.Negative)
+            || !echotext::ReadPlainInt(v[2], ad) || ad < 0 || ad > 0xFFFF || !echotext::ReadPlainFloat(v[3], s.Dist)
+            || !echotext::ReadPlainBool(v[4], s.DistValid) || !echotext::ReadPlainFloat(v[5], s.Ampl))
+            return false;
+        s.AD = uint16_t(ad);
+        return true;
+    }
+
+    // Any other form: by name, with the general conversions and their fallbacks.
+    static bool AnySample(pugi::xml_node n, TPlainSample& s)
+    {
+        int id = 0;
+        if (!IsItemWithID(n, id))
+            return false;
+        s = TPlainSample();
+        Opt<uint16_t>(n, "ADValue", s.AD, 0);
+        Opt(n, "DistanceValue", s.Dist, 0.0);
+        Opt(n, "DistanceValueValid", s.DistValid, false);
+        if (HasValue(n, "AmplitudeValue"))
+            Opt(n, "AmplitudeValue", s.Ampl, 0.0);
+        Opt(n, "Negative", s.Negative, false);
+        return true;
+    }
+
     bool Map(pugi::xml_node b, TEchoMapItems& m)
     {
         TBlockUnits u;
@@ -948,29 +1067,10 @@ public:
         const bool ok = Block(
             b, m, [&] { return Sampling(b, m, u); },
             [&](pugi::xml_node n) {
-                int id = 0;
-                if (!IsItemWithID(n, id))
-                    return false;
-                TEchoMapItem* s = m.Add();
-                uint16_t ad = 0;
-                double dist = 0, ampl = 0;
-                bool distValid = false, negative = false;
-                Opt<uint16_t>(n, "ADValue", ad, 0);
-                Opt(n, "DistanceValue", dist, 0.0);
-                Opt(n, "DistanceValueValid", distValid, false);
-                if (HasValue(n, "AmplitudeValue"))
-                    Opt(n, "AmplitudeValue", ampl, 0.0);
-                Opt(n, "Negative", negative, false);
-                s->BeginUpdate();
-                s->SetADValue(ad);
-                s->SetDistValue(dist);
-                s->SetDistValueValid(distValid);
-                s->SetDistUnit(u.DistStr, u.DistCode);
-                s->SetAmplValue(ampl);
-                s->SetAmplUnit(u.AmplStr, u.AmplCode);
-                s->SetNegativ(negative);
-                s->EndUpdate();
-                return true;
+                TPlainSample p;
+                // The map's units are the block's (set up before the items).
+                return (PlainSample(n, p) || AnySample(n, p))
+                    && m.AddLoadedItem(p.AD, p.Dist, p.DistValid, p.Ampl, p.Negative);
             });
         WinInfo(b.child("EchoMapWinInfoData"), *m.EchoMapWinInfo());
         RestoreAuto(b, m, autoUnits);

@@ -367,6 +367,64 @@ TEchoMapItem* TEchoMapItems::AddNewItem(uint16_t aADValue, double aDistValue, do
     return AddNewItem(aDistValue, FUnits.StoredDistStr(), FUnits.StoredDistCode(), aAmplValue, FUnits.StoredAmplStr(), FUnits.StoredAmplCode(), aADValue);
 }
 
+TEchoMapItem* TEchoMapItems::AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid,
+                                           double aAmplValue, bool aNegativ)
+{
+    // What Add and the setters leave, without a bracket and notice per field.
+    TEchoMapItem* item = TTypedCollection::Add();
+    if (!item)
+        return nullptr;
+    item->FAutoUnitStrByUnitCodeOn = FAutoUnitByUnitCodeOn;
+    item->FADValue = aADValue;
+    item->FDistValue = aDistValue;
+    item->FDistValueValid = aDistValueValid;
+    item->FAmplValue = aAmplValue;
+    item->FNegativ = aNegativ;
+    item->FDistValueUnitCode = FUnits.StoredDistCode();
+    item->FAmplValueUnitCode = FUnits.StoredAmplCode();
+    if (!FAutoUnitByUnitCodeOn) {
+        item->FDistValueUnitStr = FUnits.StoredDistStr();
+        item->FAmplValueUnitStr = FUnits.StoredAmplStr();
+    }
+    const TDateTime now = NowDateTime();
+    item->SetLastChangedTime(now);
+    item->SetLastValueChangedTime(now);
+    Update(item);
+    return item;
+}
+
+void TEchoMapItems::AppendCopyOf(const TEchoMapItem* aOther, TDateTime aNow)
+{
+    TEchoMapItem* item = TTypedCollection::Add();
+    if (!item)
+        return;
+    item->FAutoUnitStrByUnitCodeOn = FAutoUnitByUnitCodeOn;
+    item->FADValue = aOther->FADValue;
+    item->FValueOkValid = aOther->FValueOkValid;
+    item->FAmplValue = aOther->FAmplValue;
+    item->FAmplValueUnitStr = aOther->FAmplValueUnitStr;
+    item->FAmplValueUnitCode = aOther->FAmplValueUnitCode;
+    item->FDistValue = aOther->FDistValue;
+    item->FDistValueValid = aOther->FDistValueValid;
+    item->FDistValueUnitStr = aOther->FDistValueUnitStr;
+    item->FDistValueUnitCode = aOther->FDistValueUnitCode;
+    item->FNegativ = aOther->FNegativ;
+    item->SetLastValueChangedTime(aOther->LastValueChangedTime());
+    item->SetLastChangedTime(aNow);
+    Update(item);
+}
+
+void TEchoMapItems::AddCopiesOf(const TEchoMapItems* aOther)
+{
+    if (!aOther || aOther == this)
+        return;
+    const TDateTime now = NowDateTime();
+    InBracket([&] {
+        for (int i = 0; i < aOther->Count(); ++i)
+            AppendCopyOf(aOther->GetItem(i), now);
+    });
+}
+
 TEchoMapItem* TEchoMapItems::InsertNewItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr,
                                            uint8_t aDistValueUnitCode, double aAmplValue,
                                            const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode,
@@ -521,7 +579,6 @@ bool TEchoMapItems::Assign(const TPersistent* Source)
         return TTypedCollection::Assign(Source);
     if (src == this)
         return true;
-    bool ok = true;
     InBracket([&] {
         Clear();
         FUplDwlChecked = src->FUplDwlChecked;
@@ -537,11 +594,10 @@ bool TEchoMapItems::Assign(const TPersistent* Source)
         if (src->FSiblingEchoMapItems != this)
             SetSiblingEchoMapItems(src->FSiblingEchoMapItems);
         FEchoMapWinInfo->Assign(src->FEchoMapWinInfo.get());
-        for (int i = 0; i < src->Count(); ++i)
-            ok = AddFromOtherItem(src->GetItem(i)) && ok;
+        AddCopiesOf(src);
         FModified = true;
     });
-    return ok;
+    return true;
 }
 
 void TEchoMapItems::Notify(TMyCollectionItem* item, TCollectionNotification action)

@@ -64,6 +64,7 @@ protected:
     QString UnitText(uint8_t code) const;
 
 private:
+    friend class TEchoMapItems;
     uint16_t FADValue = 0;
     bool FAutoUnitStrByUnitCodeOn = false;
 };
@@ -99,6 +100,7 @@ protected:
     void DoAutoUnitStrByUnitCodeOnChange(bool newValue) override;
 
 private:
+    friend class TEchoMapItems;
     double FAmplValue = 0;
     double FDistValue = 0;
     bool FDistValueValid = false;
@@ -220,6 +222,12 @@ public:
                              const QString& aAmplValueUnitStr);
     TEchoMapItem* AddNewItem(double aDistValue, double aAmplValue);
     TEchoMapItem* AddNewItem(uint16_t aADValue, double aDistValue, double aAmplValue);
+    // A sample as a file holds it, in the list's units: its fields are set
+    // at once and the list hears of it once (whole maps are loaded this way).
+    TEchoMapItem* AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid, double aAmplValue,
+                                bool aNegativ);
+    // AddFromOtherItem for every sample of another map, one change notice each.
+    void AddCopiesOf(const TEchoMapItems* aOther);
     TEchoMapItem* InsertNewItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr,
                                 uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
                                 uint8_t aAmplValueUnitCode, uint16_t aADValue);
@@ -319,6 +327,8 @@ private:
                        uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
                        uint8_t aAmplValueUnitCode, uint16_t aADValue);
     void ReferenceSibling(TEchoMapItems* value);
+    // A copy of another list's sample appended with one change notice.
+    void AppendCopyOf(const TEchoMapItem* aOther, TDateTime aNow);
 
     TEventLinkList<TEchoMapItemsEventLinks> FEventLinks;
     bool FUplDwlChecked = true;

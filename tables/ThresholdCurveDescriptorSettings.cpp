@@ -4,6 +4,7 @@
 #include "core/CRC32Generator.h"
 #include "core/SafeFileSave.h"
 #include "core/XmlHelpers.h"
+#include "tables/EchoFileText.h"
 
 #include <QFile>
 #include <QStringList>
@@ -45,22 +46,6 @@ bool IsText(pugi::xml_node n)
     return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
 }
 
-class ByteSink : public pugi::xml_writer {
-public:
-    explicit ByteSink(QByteArray& out) : out_(out) {}
-    void write(const void* data, size_t size) override
-    {
-        // Grown by doubling: appending alone may reallocate to the exact size each time.
-        const qsizetype need = out_.size() + qsizetype(size);
-        if (need > out_.capacity())
-            out_.reserve(std::max(need, 2 * out_.capacity()));
-        out_.append(static_cast<const char*>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray& out_;
-};
-
 } // namespace
 
 bool EncodeItemsDataNode(pugi::xml_node aElement)
@@ -74,7 +59,7 @@ bool EncodeItemsDataNode(pugi::xml_node aElement)
         attributes.emplace_back(a.name(), a.value());
     aElement.remove_attributes();
     QByteArray xml;
-    ByteSink sink(xml);
+    echotext::TByteSink sink(xml);
     aElement.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
     for (const auto& [name, value] : attributes)
         aElement.append_attribute(name.c_str()).set_value(value.c_str());

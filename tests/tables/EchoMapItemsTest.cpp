@@ -81,3 +81,69 @@ TEST(EchoMapItemsTest, MinAndMaxScanKeepsTheFirstOfEqualSamples)
 }
 
 } // namespace
+
+namespace {
+
+void ExpectSameSample(const TEchoMapItem* a, const TEchoMapItem* b)
+{
+    EXPECT_EQ(a->ADValue(), b->ADValue());
+    EXPECT_EQ(a->DistValue(), b->DistValue());
+    EXPECT_EQ(a->AmplValue(), b->AmplValue());
+    EXPECT_EQ(a->DistValueValid(), b->DistValueValid());
+    EXPECT_EQ(a->ValueOkValid(), b->ValueOkValid());
+    EXPECT_EQ(a->Negativ(), b->Negativ());
+    EXPECT_EQ(a->DistUnitStr(), b->DistUnitStr());
+    EXPECT_EQ(a->DistUnitCode(), b->DistUnitCode());
+    EXPECT_EQ(a->AmplUnitStr(), b->AmplUnitStr());
+    EXPECT_EQ(a->AmplUnitCode(), b->AmplUnitCode());
+    EXPECT_EQ(a->AutoUnitStrByUnitCodeOn(), b->AutoUnitStrByUnitCodeOn());
+}
+
+// Whole maps are loaded and copied sample by sample without the setters;
+// the samples must come out as the setters leave them, with their notices.
+TEST(EchoMapItemsTest, BulkFormsLeaveSamplesAsTheSettersDo)
+{
+    TEchoMapItems bySetters, loaded;
+    for (TEchoMapItems* m : { &bySetters, &loaded })
+        m->SetDistAndAmplUnit(QStringLiteral("m"), 45, QStringLiteral("dB"), 244);
+    int added = 0, changed = 0, listChanged = 0;
+    loaded.OnItemAdd = [&](TObject*, TEchoMapItem*) { ++added; };
+    loaded.OnItemChanged = [&](TObject*, TEchoMapItem*) { ++changed; };
+    loaded.OnChanged = [&](TObject*) { ++listChanged; };
+    loaded.BeginUpdate();
+    for (int i = 0; i < 5; ++i) {
+        TEchoMapItem* s = bySetters.Add();
+        s->BeginUpdate();
+        s->SetADValue(uint16_t(100 + i));
+        s->SetDistValue(0.5 * i);
+        s->SetDistValueValid(i != 2);
+        s->SetAmplValue(-1.25 * i);
+        s->SetNegativ(i == 3);
+        s->EndUpdate();
+        ASSERT_NE(loaded.AddLoadedItem(uint16_t(100 + i), 0.5 * i, i != 2, -1.25 * i, i == 3), nullptr);
+    }
+    loaded.EndUpdate();
+    EXPECT_EQ(added, 5);
+    EXPECT_EQ(changed, 5);
+    EXPECT_EQ(listChanged, 1);
+    ASSERT_EQ(loaded.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        ExpectSameSample(loaded.GetItem(i), bySetters.GetItem(i));
+    EXPECT_GT(loaded.GetItem(4)->LastChangedTime(), 0.0);
+
+    // Copies keep every field, also of samples whose units differ from the map's.
+    bySetters.GetItem(1)->SetDistUnit(QStringLiteral("ft"), 44);
+    bySetters.GetItem(2)->SetValueOkValidProp(true);
+    TEchoMapItems copy, oneByOne;
+    copy.Assign(&bySetters);
+    for (int i = 0; i < bySetters.Count(); ++i)
+        oneByOne.AddFromOtherItem(bySetters.GetItem(i));
+    ASSERT_EQ(copy.Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        ExpectSameSample(copy.GetItem(i), bySetters.GetItem(i));
+        ExpectSameSample(copy.GetItem(i), oneByOne.GetItem(i));
+        EXPECT_EQ(copy.GetItem(i)->LastValueChangedTime(), bySetters.GetItem(i)->LastValueChangedTime());
+    }
+}
+
+} // namespace

@@ -1,0 +1,431 @@
+#include "tables/EchoFileText.h"
+
+#include "core/CRC32Generator.h"
+#include "core/XmlHelpers.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace echotext {
+
+namespace {
+
+// "d.ddde[+-]xx" into its digits and the exponent of 0.ddd x 10^exponent.
+void SplitScientific(const char* begin, const char* end, char* digits, int& count, int& exponent)
+{
+    count = 0;
+    const char* p = begin;
+    for (; p != end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int e = 0;
+    if (p != end)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, e);
+    exponent = e + 1;
+}
+
+void StripZeros(const char* digits, int& count)
+{
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+}
+
+bool IsAscii(std::string_view s)
+{
+    uint8_t any = 0;
+    for (const char c : s)
+        any |= static_cast<uint8_t>(c);
+    return any < 0x80;
+}
+
+} // namespace
+
+void TByteSink::write(const void* data, size_t size)
+{
+    // Grown by doubling: appending alone may reallocate to the exact size each time.
+    const qsizetype need = out_.size() + qsizetype(size);
+    if (need > out_.capacity())
+        out_.reserve(std::max(need, 2 * out_.capacity()));
+    out_.append(static_cast<const char*>(data), qsizetype(size));
+}
+
+int FormatFloat(double value, char* out)
+{
+    if (std::isnan(value)) {
+        std::memcpy(out, "NAN", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        const char* t = value < 0 ? "-INF" : "INF";
+        std::memcpy(out, t, std::strlen(t));
+        return int(std::strlen(t));
+    }
+    char digits[24];
+    int count = 0, exponent = 0;
+    const double a = std::fabs(value);
+    if (a != 0) {
+        char buf[48];
+        // The shortest text that reads back: with 15 digits or fewer it is
+        // what rounding the 17-digit form to 15 digits gives as well.
+        auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+        SplitScientific(buf, r.ptr, digits, count, exponent);
+        // Below the normal range the shortest text has fewer digits than
+        // the precision, so it is no safe shortcut there.
+        if (count > 15 || a < std::numeric_limits<double>::min()) {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 16);
+            SplitScientific(buf, r.ptr, digits, count, exponent);
+            StripZeros(digits, count);
+            if (count > 15) {
+                const bool up = digits[15] >= '5';
+                count = 15;
+                int i = count - 1;
+                if (up) {
+                    while (i >= 0 && digits[i] == '9')
+                        digits[i--] = '0';
+                    if (i < 0) {
+                        digits[0] = '1';
+                        count = 1;
+                        ++exponent;
+                    } else {
+                        ++digits[i];
+                    }
+                }
+            }
+        }
+        StripZeros(digits, count);
+    }
+    if (count == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    char* o = out;
+    if (std::signbit(value))
+        *o++ = '-';
+    if (exponent > 15 || exponent < -3) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'E';
+        int e = exponent - 1;
+        if (e < 0) {
+            *o++ = '-';
+            e = -e;
+        }
+        o = std::to_chars(o, o + 8, e).ptr;
+        return int(o - out);
+    }
+    if (exponent <= 0)
+        *o++ = '0';
+    for (int i = 0; i < exponent; ++i)
+        *o++ = i < count ? digits[i] : '0';
+    if (count > exponent) {
+        *o++ = '.';
+        for (int k = exponent; k < count; ++k)
+            *o++ = k >= 0 ? digits[k] : '0';
+    }
+    return int(o - out);
+}
+
+bool ReadPlainInt(std::string_view t, int64_t& value)
+{
+    const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+    const size_t n = t.size() - sign;
+    if (n == 0 || n > 18)
+        return false;
+    int64_t v = 0;
+    for (size_t i = sign; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = sign ? -v : v;
+    return true;
+}
+
+bool ReadPlainFloat(std::string_view t, double& value)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, !digits()))
+        return false;
+    if (i < t.size() && t[i] == 'E') {
+        ++i;
+        if (i < t.size() && t[i] == '-')
+            ++i;
+        if (!digits())
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadPlainBool(std::string_view t, bool& value)
+{
+    if (t == "true")
+        value = true;
+    else if (t == "false")
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- writer
+
+TXmlTextWriter::TXmlTextWriter(QByteArray& out, bool raw, uint32_t crc)
+    : FOut(out)
+    , FSink(out)
+    , FUsed(out.size())
+    , FData(out.data())
+    , FRaw(raw)
+    , FCrc(crc)
+{
+}
+
+void TXmlTextWriter::Put(std::string_view s)
+{
+    // Into the array's spare room; its size is set right in Out().
+    if (FUsed + qsizetype(s.size()) > FOut.size()) {
+        FOut.resize(std::max<qsizetype>({ 2 * FOut.size(), FUsed + qsizetype(s.size()), 4096 }));
+        FData = FOut.data();
+    }
+    std::memcpy(FData + FUsed, s.data(), s.size());
+    FUsed += qsizetype(s.size());
+}
+
+void TXmlTextWriter::Reserve(qsizetype n)
+{
+    if (FOut.size() < n) {
+        FOut.resize(n);
+        FData = FOut.data();
+    }
+}
+
+QByteArray& TXmlTextWriter::Out()
+{
+    FOut.resize(FUsed);
+    FData = FOut.data();
+    return FOut;
+}
+
+void TXmlTextWriter::Indent(int depth)
+{
+    static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    if (FRaw)
+        return;
+    while (depth > 0) {
+        const int n = std::min(depth, int(sizeof kTabs - 1));
+        Put(std::string_view(kTabs, size_t(n)));
+        depth -= n;
+    }
+}
+
+void TXmlTextWriter::Open(int depth, const char* name)
+{
+    Indent(depth);
+    Put("<");
+    Put(name);
+}
+
+void TXmlTextWriter::AttrText(const char* name, std::string_view value, bool plain)
+{
+    Put(" ");
+    Put(name);
+    Put("=\"");
+    if (plain) {
+        Put(value);
+    } else {
+        // pugixml's own escaping of the value, so the text is what its writer gives.
+        pugi::xml_document scratch;
+        scratch.append_child("a").append_attribute("v").set_value(std::string(value).c_str());
+        QByteArray printed;
+        TByteSink sink(printed);
+        scratch.first_child().print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+        // <a v="...."/>
+        Put(std::string_view(printed.constData() + 6, size_t(printed.size() - 6 - 3)));
+    }
+    Put("\"");
+    Fold(value);
+}
+
+void TXmlTextWriter::Attr(const char* name, int64_t value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    AttrText(name, std::string_view(buf, size_t(r.ptr - buf)), true);
+}
+
+void TXmlTextWriter::Attr(const char* name, double value)
+{
+    char buf[40];
+    AttrText(name, std::string_view(buf, size_t(FormatFloat(value, buf))), true);
+}
+
+void TXmlTextWriter::Attr(const char* name, bool value)
+{
+    AttrText(name, value ? std::string_view("true") : std::string_view("false"), true);
+}
+
+void TXmlTextWriter::Attr(const char* name, const QString& value)
+{
+    const std::string utf8 = value.toStdString();
+    // What a C string of it holds, as the document writer took it.
+    const std::string_view v(utf8.c_str());
+    bool plain = true;
+    for (const char c : v)
+        if (static_cast<uint8_t>(c) < 0x20 || c == '&' || c == '<' || c == '>' || c == '"')
+            plain = false;
+    AttrText(name, v, plain);
+}
+
+void TXmlTextWriter::CloseEmpty()
+{
+    Put(FRaw ? std::string_view("/>") : std::string_view(" />\n"));
+}
+
+void TXmlTextWriter::CloseStart()
+{
+    Put(FRaw ? std::string_view(">") : std::string_view(">\n"));
+}
+
+void TXmlTextWriter::End(int depth, const char* name)
+{
+    Indent(depth);
+    Put("</");
+    Put(name);
+    Put(FRaw ? std::string_view(">") : std::string_view(">\n"));
+}
+
+void TXmlTextWriter::TextAndEnd(const char* name, std::string_view text)
+{
+    Put(">");
+    Put(text);
+    Put("</");
+    Put(name);
+    Put(FRaw ? std::string_view(">") : std::string_view(">\n"));
+    FoldText(text);
+}
+
+void TXmlTextWriter::Subtree(pugi::xml_node node, int depth)
+{
+    const qsizetype from = Out().size();
+    node.print(FSink, "\t", pugi::format_indent, pugi::encoding_utf8, unsigned(depth));
+    FUsed = FOut.size();
+    FData = FOut.data();
+    if (FRaw)
+        return;
+    // Folded as a reader will see it: parsed back from what was printed.
+    pugi::xml_document back;
+    if (!ParseXml(back, QByteArray::fromRawData(FOut.constData() + from, FOut.size() - from)))
+        return;
+    pugi::xml_node n = back.first_child();
+    const pugi::xml_node top = n;
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                Fold(a.value());
+            const pugi::xml_node only = n.first_child();
+            if (only && only == n.last_child() && only.type() == pugi::node_pcdata)
+                Fold(only.value());
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+}
+
+void TXmlTextWriter::Fold(std::string_view value)
+{
+    if (FRaw || value.empty())
+        return;
+    if (!IsAscii(value)) {
+        Flush();
+        FCrc = TCRC32Core::ReCountCRC(QString::fromUtf8(value.data(), qsizetype(value.size())), FCrc);
+        return;
+    }
+    while (!value.empty()) {
+        if (FWideUsed == kWideUnits)
+            Flush();
+        const size_t n = std::min(value.size(), kWideUnits - FWideUsed);
+        Widen(value.data(), n);
+        value.remove_prefix(n);
+    }
+}
+
+void TXmlTextWriter::Widen(const char* p, size_t n)
+{
+    // UTF-16 LE of ASCII: each byte and a zero byte.
+    uint8_t* w = FWide + 2 * FWideUsed;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t units[256];
+        for (size_t done = 0; done < n;) {
+            const size_t k = std::min<size_t>(n - done, 256);
+            for (size_t i = 0; i < k; ++i)
+                units[i] = static_cast<uint8_t>(p[done + i]);
+            std::memcpy(w + 2 * done, units, 2 * k);
+            done += k;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            w[2 * i] = static_cast<uint8_t>(p[i]);
+            w[2 * i + 1] = 0;
+        }
+    }
+    FWideUsed += n;
+}
+
+void TXmlTextWriter::FoldText(std::string_view text)
+{
+    // A parser returns CR LF (and a lone CR) as LF.
+    size_t from = 0;
+    for (size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1)) {
+        Fold(text.substr(from, i - from));
+        if (i + 1 >= text.size() || text[i + 1] != '\n')
+            Fold("\n");
+        from = i + 1;
+    }
+    Fold(text.substr(from));
+}
+
+void TXmlTextWriter::Flush()
+{
+    if (FWideUsed)
+        FCrc = TCRC32Core::ReCountCRC(QByteArrayView(FWide, qsizetype(2 * FWideUsed)), FCrc);
+    FWideUsed = 0;
+}
+
+uint32_t TXmlTextWriter::Crc()
+{
+    Flush();
+    return FCrc;
+}
+
+} // namespace echotext

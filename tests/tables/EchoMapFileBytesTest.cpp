@@ -1,0 +1,230 @@
+// The echo-map file's exact bytes: what older files hold must keep loading,
+// and what we write must stay readable by older readers. The stamps of the
+// save time (and so the CRC) are masked; the CRC itself is checked by loading.
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include "EchoFileTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+QByteArray Masked(QByteArray bytes)
+{
+    static const QRegularExpression date(QStringLiteral("<Creation Date=\"[^\"]*\" Time=\"[^\"]*\" />"));
+    static const QRegularExpression crc(QStringLiteral("<CRC>[0-9A-F]{8}</CRC>"));
+    QString text = QString::fromUtf8(bytes);
+    text.replace(date, QStringLiteral("<Creation Date=\"-\" Time=\"-\" />"));
+    text.replace(crc, QStringLiteral("<CRC>-</CRC>"));
+    return text.toUtf8();
+}
+
+QByteArray Sha1(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+QByteArray ReadData(const char* name)
+{
+    QFile f(QStringLiteral(TARVO_SOURCE_DIR "/tests/tables/data/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// On a mismatch the actual bytes go next to the build for a diff.
+void KeepActual(const char* name, const QByteArray& bytes)
+{
+    QFile f(QStringLiteral(TARVO_BINARY_DIR "/") + QLatin1String(name) + QStringLiteral(".actual"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// A small holder with what is awkward to write: strings that need escaping
+// and non-ASCII units, values of 17 significant digits, tiny and huge values,
+// NaN, negative zero, the largest raw value, empty maps.
+struct SmallFile {
+    TThresholdCurveDescriptorSettings descriptor;
+    TEchoInfoStorageHolder holder;
+    SmallFile()
+    {
+        holder.SetThresholdCurveDescriptorSettings(&descriptor);
+        holder.SetDeviceTypeID(5);
+        holder.OnAddExtendedDataToXMLHeader = [](TObject*, pugi::xml_node ext) {
+            ext.append_child("DeviceIdentifyInfo").append_child("DevTypeID").text().set(5);
+            return true;
+        };
+        TEchoListItems* list = holder.EchoList();
+        list->SetDistValueUnit(QStringLiteral("m"), 45);
+        list->AddNewItem(1.25, 40.5, QString());
+        list->AddNewItem(0.1 + 0.2, -0.0, QString());
+        list->AddNewItem(1e-7, 123456789012345.67, QString());
+        list->GetItem(1)->SetSelectedPeak(true);
+        TEchoMapItems* lf = holder.LFEchoMap();
+        lf->SetDistValueUnit(QStringLiteral("\u00b5m <\"a\" & 'b'>\t"), 45);
+        lf->SetAmplValueUnit(QStringLiteral("dB\u00b5V"), 7);
+        lf->SetSampleTimeInUSec(97.65625);
+        lf->SetOneSampleDistanceValue(1.0 / 3.0);
+        const double values[] = { 0.0, 0.1 * 3, 1.0 / 3.0, 1e20, 2.5e-5, std::numeric_limits<double>::quiet_NaN(),
+                                  -1234.5, 1e15, 123456789012345678.0, 0.001, 0.0001, -2.2250738585072014e-308 };
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            TEchoMapItem* s = lf->AddNewItem(uint16_t(i == 3 ? 65535 : 100 * i + 7), values[i],
+                                             -values[(i + 5) % std::size(values)]);
+            s->SetNegativ(i % 3 == 1);
+            if (i == 4)
+                s->SetDistValueValid(false);
+        }
+        lf->EchoMapWinInfo()->SetStartPozIndex(2);
+        lf->EchoMapWinInfo()->SetHeight(0.7);
+        holder.SFEchoMap()->AddNewItem(uint16_t(1), 0.5, -3.25);
+        holder.SFEchoMap()->AddNewItem(uint16_t(2), 1.0e-300, 7e300);
+        holder.EchoInfoParameters()->SetValueTo(70, 3.0);
+        holder.EchoInfoParameters()->SetValueTo(31, QStringLiteral("a<b & \"c\" 'd'\r\n\u00e9"));
+        holder.SetMDistValue(2.5);
+        holder.SetMDistValueValid(true);
+        holder.SetMDistValueUnitStr(QStringLiteral("m"));
+        holder.SetMDistValueUnitCode(45);
+        TTHSettingsType* user = descriptor.UserSettingsSet();
+        user->MaskThresholdSettings()->ThresholdSettingsItems()->GetItem(0)->SetADCValue(777);
+        TThresholdMapItems* map = holder.ThresholdMap();
+        for (TThresholdSettings* s : { user->MainThresholdSettings(), user->MaskThresholdSettings() })
+            for (int i = 0; i < s->ThresholdSettingsItems()->Count(); ++i) {
+                TThresholdSettingsItem* p = s->ThresholdSettingsItems()->GetItem(i);
+                map->AddNewItem(p->DistValue() + 0.1 * i, QStringLiteral("m"), 45, p->ADCValue(), QString(), 0,
+                                p->ADCValue(), p, p->ThGroupID(), i, true, false);
+            }
+    }
+};
+
+// Four full maps as the device sends them.
+void FillFullMaps(TEchoInfoStorageHolder& h)
+{
+    for (int m = 0; m < 4; ++m) {
+        TEchoMapItems* map = h.EchoMapAt(m);
+        map->BeginUpdate();
+        map->SetDistValueUnit(QStringLiteral("m"), 45);
+        map->SetSampleTimeInUSec(0.8 + m);
+        for (int i = 0; i < 4096; ++i)
+            map->AddNewItem(uint16_t((i * 37 + m) % 4096), i * (0.01 + 0.001 * m), -80.0 + (i % 120) * 0.1);
+        map->EndUpdate();
+    }
+}
+
+TEST(EchoMapFileBytes, SmallFileKeepsItsBytesPlainAndEncoded)
+{
+    struct Case {
+        bool encode;
+        const char* golden;
+    } const cases[] = { { false, "EchoMapFileSmallPlain.dat" }, { true, "EchoMapFileSmallEncoded.dat" } };
+    for (const Case& c : cases) {
+        SmallFile f;
+        int32_t records = 0;
+        const QByteArray bytes = f.holder.SaveToBytes(c.encode, &records);
+        EXPECT_EQ(records, 3 + 12 + 2 + 7 + 13);
+        const QByteArray golden = ReadData(c.golden);
+        if (Masked(bytes) != golden)
+            KeepActual(c.golden, Masked(bytes));
+        ASSERT_FALSE(golden.isEmpty()) << c.golden;
+        EXPECT_EQ(Masked(bytes).toStdString(), golden.toStdString()) << c.golden;
+        const QByteArray check = echotest::PythonCheck(bytes);
+        EXPECT_TRUE(check.contains("crc-ok")) << check.toStdString();
+        EXPECT_TRUE(check.contains(c.encode ? "b64 9" : "b64 0")) << check.toStdString();
+
+        // Its CRC holds and every record reads back.
+        TEchoInfoStorageHolder back;
+        EXPECT_EQ(back.LoadFromBytes(bytes, true, false), records) << c.encode;
+    }
+}
+
+// The goldens of the full file were written by the pugixml document writer
+// this file format was first saved with; they pin every byte of 4 x 4096
+// samples (masked as above).
+TEST(EchoMapFileBytes, FullFileKeepsItsBytesAndRoundTrips)
+{
+    struct Case {
+        bool encode;
+        const char* sha1;
+    } const cases[] = { { false, "8ec2ac4d8bf2a6fd42fede2d89c3877412e1ba5d" }, { true, "24bbcb238408b9466a27616a75686631b39f55aa" } };
+    TEchoInfoStorageHolder src;
+    FillFullMaps(src);
+    for (const Case& c : cases) {
+        int32_t records = 0;
+        const QByteArray bytes = src.SaveToBytes(c.encode, &records);
+        EXPECT_EQ(records, 4 * 4096 + 13);
+        EXPECT_EQ(Sha1(Masked(bytes)).toStdString(), c.sha1) << c.encode;
+
+        TEchoInfoStorageHolder back;
+        ASSERT_EQ(back.LoadFromBytes(bytes, true, false), records) << c.encode;
+        ASSERT_EQ(back.SWEchoMap()->Count(), 4096);
+        EXPECT_EQ(back.SWEchoMap()->GetItem(4095)->ADValue(), src.SWEchoMap()->GetItem(4095)->ADValue());
+        EXPECT_EQ(back.LWEchoMap()->GetItem(1234)->DistValue(), src.LWEchoMap()->GetItem(1234)->DistValue());
+        EXPECT_EQ(back.SFEchoMap()->GetItem(77)->AmplValue(), src.SFEchoMap()->GetItem(77)->AmplValue());
+        EXPECT_EQ(back.LFEchoMap()->DistUnitStr(), QStringLiteral("m"));
+        const QByteArray again = back.SaveToBytes(c.encode);
+        EXPECT_EQ(Masked(again), Masked(bytes)) << c.encode;
+    }
+}
+
+// Items written by hand or by other tools: attributes in another order,
+// missing or extra ones, number texts in forms we never write. They read as
+// they always did; a block whose item has no usable ID is refused.
+TEST(EchoMapFileBytes, HandWrittenSamplesReadAsBefore)
+{
+    struct Case {
+        const char* item;
+        bool loads;
+        uint16_t ad;
+        double dist, ampl;
+        bool valid, negative;
+    } const cases[] = {
+        { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+          true, 7, 1.5, -2.25, true, false },
+        { R"(<Item AmplitudeValue="-2.25" DistanceValue="1.5" ID="1" ADValue="7" Negative="true" DistanceValueValid="true" />)",
+          true, 7, 1.5, -2.25, true, true },
+        { R"(<Item ID="1" ADValue="7" />)", true, 7, 0.0, 0.0, false, false },
+        { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
+          true, 0, 1.5, 0.0, true, true },
+        { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="1E400" />)",
+          true, 16, 100.0, 0.0, false, false },
+        { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
+          true, 0, 0.0, 2.5, false, false },
+        { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" ADValue="9" />)",
+          true, 7, 1.5, -2.25, true, false },
+        { R"(<Item Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+          false, 0, 0, 0, false, false },
+        { R"(<Item ID="x" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+          false, 0, 0, 0, false, false },
+        { R"(<Item ID="3000000000" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
+          false, 0, 0, 0, false, false },
+        { R"(<Sample ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
+          false, 0, 0, 0, false, false },
+    };
+    TEchoInfoStorageHolder src;
+    src.LFEchoMap()->AddNewItem(uint16_t(1), 0.5, -3.25);
+    const QByteArray bytes = src.SaveToBytes(false);
+    const qsizetype from = bytes.indexOf("<Item ID=\"0\" Negative=");
+    ASSERT_GT(from, 0);
+    const qsizetype to = bytes.indexOf('\n', from);
+    for (const Case& c : cases) {
+        QByteArray file = bytes;
+        file.replace(from, to - from, c.item);
+        TEchoInfoStorageHolder h;
+        EXPECT_EQ(h.LoadFromBytes(file, false, false) > 0, c.loads) << c.item;
+        if (!c.loads) {
+            EXPECT_EQ(h.LastLoadError(), TEchoInfoSHLoadError::BadBlock) << c.item;
+            continue;
+        }
+        ASSERT_EQ(h.LFEchoMap()->Count(), 1) << c.item;
+        const TEchoMapItem* s = h.LFEchoMap()->GetItem(0);
+        EXPECT_EQ(s->ADValue(), c.ad) << c.item;
+        EXPECT_EQ(s->DistValue(), c.dist) << c.item;
+        EXPECT_EQ(s->AmplValue(), c.ampl) << c.item;
+        EXPECT_EQ(s->DistValueValid(), c.valid) << c.item;
+        EXPECT_EQ(s->Negativ(), c.negative) << c.item;
+    }
+}
+
+} // namespace
