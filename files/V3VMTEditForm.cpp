@@ -155,3 +155,7 @@ bool TV3VMTEditForm::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+// Compiled here, not in the folder's joint moc unit: the older flat parameter
+// table's header there declares names this model's headers declare too.
+#include "moc_V3VMTEditForm.cpp"

@@ -416,3 +416,7 @@ TVMT_FrameV3::TVMT_FrameV3(QWidget* parent)
     BuildButtonPanel(tr("OCT"));
     SetButtonsEnabledState(false);
 }
+
+// Compiled here, not in the folder's joint moc unit: the older flat parameter
+// table's header there declares names this model's headers declare too.
+#include "moc_VMTListV3Frame.cpp"

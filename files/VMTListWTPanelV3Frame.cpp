@@ -289,3 +289,7 @@ TVMT_OnOffWitRPanelListWTP_FrameV3::TVMT_OnOffWitRPanelListWTP_FrameV3(QWidget* 
     SetButtonsEnabledState(false);
     SetListEnabled(false);
 }
+
+// Compiled here, not in the folder's joint moc unit: the older flat parameter
+// table's header there declares names this model's headers declare too.
+#include "moc_VMTListWTPanelV3Frame.cpp"
