@@ -1,0 +1,22 @@
+#pragma once
+// What the linearisation-table frames decide without a window: their events,
+// the file names of the file dialogs and which names a table cannot use.
+#include "core/MyBaseComp.h"
+
+#include <QString>
+#include <functional>
+
+using TDownloadStart_Event = TNotifyEvent;
+using TUploadStart_Event = TNotifyEvent;
+using TChangeVMT_Event = TNotifyEvent;
+// DelEnabled comes in true; the host sets it false when it does not delete.
+using TDeleteAll_Event = std::function<void(TObject* Sender, bool& DelEnabled)>;
+
+// File dialog filters, in the dialogs' order.
+QString VMTSaveDialogFilter();
+QString VMTOpenDialogFilter();
+// The name a save writes: filter 1 (1-based) ".lin", 2 ".csv", any other ".lin";
+// the extension is replaced, or appended when the name has none.
+QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex);
+// The text form: it has no writer and the second-generation reader skips it.
+bool VMTFileIsTextForm(const QString& fileName);

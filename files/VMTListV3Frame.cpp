@@ -1,0 +1,422 @@
+#include "files/VMTListV3Frame.h"
+
+#include "controls/VMTableListView.h"
+#include "core/MessageService.h"
+#include "files/V3VMTEditForm.h"
+#include "files/VMTTableCheck.h"
+#include "hart/DeviceIdentData.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
+    : QFrame(parent)
+    , FLinkVMTHolder(std::make_unique<TBaseTableEventLinks>())
+    , FVMTSaveLoaders(new TVMTSaveAndLoaderVMTV3(this))
+{
+    setObjectName(QStringLiteral("VMTList_FrameV3"));
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    FTopLayout = new QVBoxLayout;
+    FBodyLayout = new QHBoxLayout;
+    main->addLayout(FTopLayout);
+    main->addLayout(FBodyLayout, 1);
+
+    auto* listPanel = new QWidget(this);
+    listPanel->setObjectName(QStringLiteral("VMT_ListGroupBoxPanel"));
+    VMTList_GroupBox = new QGroupBox(tr("VMT list"), listPanel);
+    VMTableListView = new TVMTableListView(VMTList_GroupBox);
+    auto* gl = new QVBoxLayout(VMTList_GroupBox);
+    gl->addWidget(VMTableListView);
+    auto* pl = new QVBoxLayout(listPanel);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(VMTList_GroupBox);
+    FBodyLayout->addWidget(listPanel, 1);
+
+    TVMTableListModel* m = VMTableListView->Model();
+    m->SetShowValuesSettings(VmtBit(tvmt_ShowValue_StatusField) | VmtBit(tvmt_ShowValue_DevValues));
+    m->SetEditModeOnAccessSettings(kEmasFirstNine);
+    m->SetDecimalNum(3);
+    m->VMTValueValidSettings()->SetShowNotValidValue(true);
+    for (TVMTColumn c : { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput })
+        switch (c) {
+        case vmtcInput: m->VMTValueValidSettings()->SetShowNotValidSourceValue(true); break;
+        case vmtcOutput: m->VMTValueValidSettings()->SetShowNotValidOutputValue(true); break;
+        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(true); break;
+        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(true); break;
+        }
+    m->SetMessageParent(this);
+    VMTableListView->SetEditModeOn(true);
+    auto edit = [this](TObject*, TVMTableItem_V3* item, TVMTEditValueType, bool& ok) { ok = EditPoint(item); };
+    m->OnUserAddItem = edit;
+    m->OnUserEditItem = edit;
+    m->OnUserInsertItem = edit;
+
+    FVMTSaveLoaders->SaveAndLoadSettings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
+    FVMTSaveLoaders->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".lin"));
+    FVMTSaveLoaders->SaveAndLoadSettings()->SetAddDevInfoOn(true);
+    FVMTSaveLoaders->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
+                                                         bool& LoadingContinue) {
+        LoadingContinue = AskUser(this, mk_Warning,
+                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
+                                     "continue loading the data from the file?"),
+                                  mb_Yes | mb_No, mb_No)
+            == mb_Yes;
+    };
+
+    FLinkVMTHolder->OnChanged = [this](TObject*) { VMTHolderChanged(); };
+    FLinkVMTHolder->OnBeginUpdate = [this](TObject*) { DoVMTHolderBeginUpdate(); };
+    FLinkVMTHolder->OnEndUpdate = [this](TObject*) { DoVMTHolderEndUpdate(); };
+    FLinkVMTHolder->OnEndDownloadProcess = [this](TObject*) { DoVMTHolderEndDownload(); };
+    // Single points added, removed or edited only move the buttons.
+    FLinkVMTHolder->OnItemAdd = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
+    FLinkVMTHolder->OnItemDel = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
+    FLinkVMTHolder->OnItemChanged = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
+    SetButtonsEnabledState(false);
+}
+
+TVMTList_FrameV3::~TVMTList_FrameV3()
+{
+    SetVMT_Holders(nullptr);
+    SetVMT_DeviceInfo(nullptr);
+}
+
+void TVMTList_FrameV3::SetVMT_Holders(TVMTableHolder_V3* value)
+{
+    if (value == FVMTHolder)
+        return;
+    if (FVMTHolder)
+        FVMTHolder->UnRegisterLink(FLinkVMTHolder.get());
+    VMTableListView->SetVMTableHolder(nullptr);
+    FVMTHolder = value;
+    FDelAllPending = false;
+    if (value) {
+        VMTableListView->SetVMTableHolder(value);
+        value->RegisterLink(FLinkVMTHolder.get());
+        VMTableListView->setEnabled(FListEnabledWanted);
+        SetButtonsEnabledState(true);
+    } else {
+        SetButtonsEnabledState(false);
+        VMTableListView->setEnabled(false);
+    }
+    RefreshButtonsState();
+}
+
+void TVMTList_FrameV3::SetVMT_DeviceInfo(TDeviceIdentData* value)
+{
+    FDeviceInfo = value;
+    FVMTSaveLoaders->SetDeviceInfo(value);
+}
+
+void TVMTList_FrameV3::SetDelAllGombEnabled(bool value)
+{
+    FDeleteGombEnabled = value;
+    RefreshDelAllButton();
+}
+
+QString TVMTList_FrameV3::InputDim() const
+{
+    return FVMTHolder && FVMTHolder->VMTable() ? FVMTHolder->VMTable()->InputValueUnitStr() : QString();
+}
+
+void TVMTList_FrameV3::SetInputDim(const QString& value)
+{
+    if (FVMTHolder && FVMTHolder->VMTable())
+        FVMTHolder->VMTable()->SetInputValueUnit(value);
+}
+
+QString TVMTList_FrameV3::OutputDim() const
+{
+    return FVMTHolder && FVMTHolder->VMTable() ? FVMTHolder->VMTable()->OutputValueUnitStr() : QString();
+}
+
+void TVMTList_FrameV3::SetOutputDim(const QString& value)
+{
+    if (FVMTHolder && FVMTHolder->VMTable())
+        FVMTHolder->VMTable()->SetOutputValueUnit(value);
+}
+
+bool TVMTList_FrameV3::HasPoints() const
+{
+    return FVMTHolder && FVMTHolder->VMTable() && FVMTHolder->VMTable()->Count() > 0;
+}
+
+bool TVMTList_FrameV3::ListEnabled() const
+{
+    return VMTableListView->isEnabled();
+}
+
+void TVMTList_FrameV3::RefreshButtonsState()
+{
+    RefreshDelAllButton();
+    RefreshSendAndSaveButtons();
+}
+
+void TVMTList_FrameV3::RefreshSendAndSaveButtons()
+{
+    SetSendAndSaveButtonsEnabled(HasPoints() && ListEnabled());
+}
+
+void TVMTList_FrameV3::RefreshDelAllButton()
+{
+    SetDelAllButtonEnabled(HasPoints() && FDeleteGombEnabled && ListEnabled());
+}
+
+void TVMTList_FrameV3::SetButtonsEnabledState(bool on)
+{
+    FGombokEnabled = on;
+    SetButtonsEnabled(on);
+}
+
+void TVMTList_FrameV3::DoListEnabledChanged(bool)
+{
+    RefreshSendAndSaveButtons();
+    RefreshDelAllButton();
+}
+
+void TVMTList_FrameV3::SetListEnabled(bool on)
+{
+    FListEnabledWanted = on;
+    VMTableListView->setEnabled(on && FVMTHolder);
+    DoListEnabledChanged(on);
+}
+
+void TVMTList_FrameV3::VMTHolderChanged()
+{
+    RefreshSendAndSaveButtons();
+    RefreshDelAllButton();
+    CallNotify(OnVMTItemChange, this);
+}
+
+void TVMTList_FrameV3::SelectVMTItem(int aItemIndex)
+{
+    if (aItemIndex < 1 || aItemIndex > VMTableListView->ListModel()->rowCount() || !isEnabled() || !isVisible())
+        return;
+    VMTableListView->DeSelectAll();
+    VMTableListView->setFocus();
+    VMTableListView->SetSelected(aItemIndex - 1);
+}
+
+bool TVMTList_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
+{
+    return ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, FLehetNullaKetOutElem, ErrorCode, ErrorHely);
+}
+
+bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
+{
+    auto* form = new TV3VMTEditForm(this);
+    form->SetVMTDataMode(FVMTDataMode);
+    form->SetEditItem(item);
+    const bool ok = MessageService().ExecForm(form) == QDialog::Accepted;
+    delete form;
+    return ok;
+}
+
+// ---- device commands
+
+void TVMTList_FrameV3::GetVMTFromDevice()
+{
+    RefreshSendAndSaveButtons();
+    RefreshDelAllButton();
+    CallNotify(OnVMTGetButton, this);
+}
+
+void TVMTList_FrameV3::SendVMTToDevice()
+{
+    if (TVMTableItems_V3* t = FVMTHolder ? FVMTHolder->VMTable() : nullptr) {
+        t->BeginUpdate();
+        t->DelEmptyItems();
+        t->ReNumbering();
+        // A point that failed its conversion keeps its reason: the check names it.
+        for (int i = 0; i < t->Count(); ++i)
+            if (t->Items(i)->ItemState() != BTItemS_ItemValueWrong)
+                t->Items(i)->SetStatus(QString());
+        t->EndUpdate();
+    }
+    if (HasPoints())
+        CallNotify(OnVMTSendButton, this);
+}
+
+void TVMTList_FrameV3::DeleteAllVMTFromDevice()
+{
+    bool DelEnabled = true;
+    if (OnVMTDelAllButton)
+        OnVMTDelAllButton(this, DelEnabled);
+    FDelAllPending = DelEnabled && FVMTHolder;
+}
+
+void TVMTList_FrameV3::DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed)
+{
+    const bool pending = FDelAllPending;
+    FDelAllPending = false;
+    if (pending && aDeviceConfirmed && FVMTHolder && FVMTHolder->VMTable())
+        FVMTHolder->VMTable()->DelAllItems();
+    RefreshButtonsState();
+}
+
+// ---- files
+
+bool TVMTList_FrameV3::RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex)
+{
+    QFileDialog dialog(this, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Overwriting is asked by the frame with its own choices.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(save ? VMTSaveDialogFilter() : VMTOpenDialogFilter());
+    if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    return !fileName.isEmpty();
+}
+
+void TVMTList_FrameV3::LoadVMTListFromFile(bool ShowErrors)
+{
+    QString name;
+    int filter = 0;
+    if (!RunFileDialog(false, tr("Load VMT list from file..."), name, filter))
+        return;
+    const QString failed = tr("The file failed to load!\r\nCheck the file!");
+    if (!FVMTHolder) {
+        if (ShowErrors)
+            ShowMessage(this, mk_Warning, failed);
+        return;
+    }
+    if (VMTFileIsTextForm(name)) {
+        // The reader of this table skips the text form: say so rather than nothing.
+        ShowMessage(this, mk_Warning, tr("Loading the table from a \".txt\" file is not supported!"));
+        return;
+    }
+    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
+    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
+    if (FVMTSaveLoaders->LoadFromFile(name) > 0) {
+        RefreshSendAndSaveButtons();
+        CallNotify(OnVMTItemChange, this);
+    } else {
+        const int code = FVMTSaveLoaders->LastErrorCodeATLoad();
+        if (code != 0 && code != slerr::DeviceMismatch && ShowErrors)
+            ShowMessage(this, mk_Warning, failed);
+    }
+    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+}
+
+void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
+{
+    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
+    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
+    for (;;) {
+        QString name;
+        int filter = 0;
+        if (!RunFileDialog(true, tr("Save VMT list to file..."), name, filter))
+            break;
+        name = VMTSaveFileNameByFilter(name, filter);
+        if (VMTFileIsTextForm(name)) {
+            ShowMessage(this, mk_Warning, tr("Saving the table to a \".txt\" file is not supported!"));
+            break;
+        }
+        bool overwrite = false;
+        if (QFileInfo::exists(name)) {
+            if (AskUser(this, mk_Warning, tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+                != mb_Yes)
+                continue;
+            overwrite = true;
+        }
+        const int written = FVMTSaveLoaders->SaveToFile(name, overwrite);
+        if (written > 0)
+            ShowMessage(this, mk_Information,
+                        tr("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
+        else if (ShowErrors)
+            ShowMessage(this, mk_Warning, tr("The file saving failed!"));
+        break;
+    }
+    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+}
+
+// ---- the button panel
+
+void TVMTList_FrameV3::BuildButtonPanel(const QString& groupCaption)
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("VMTListJobbPanel"));
+    auto* device = new QGroupBox(groupCaption, panel);
+    device->setObjectName(QStringLiteral("VMTGetSendDelAll_GroupBox"));
+    auto* file = new QGroupBox(tr("File"), panel);
+    file->setObjectName(QStringLiteral("VMTLoadSavedToFile_GroupBox"));
+    auto button = [](QGroupBox* box, const QString& caption, const QString& hint, const char* name) {
+        auto* b = new QPushButton(caption, box);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        box->layout()->addWidget(b);
+        return b;
+    };
+    new QVBoxLayout(device);
+    new QVBoxLayout(file);
+    VMT_LekerGomb = button(device, tr("Get"), tr("Get from device"), "VMT_LekerGomb");
+    VMT_ElkuldGomb = button(device, tr("Send"), tr("Send to device"), "VMT_ElkuldGomb");
+    VMT_DelAllGomb = button(device, tr("Del All"), tr("Del all VMT item from device"), "VMT_DelAllGomb");
+    VMT_BetoltGomb = button(file, tr("Load"), tr("VMT list load from file"), "VMT_BetoltGomb");
+    VMT_MentesGomb = button(file, tr("Save"), tr("VMT list save to file"), "VMT_MentesGomb");
+    VMT_ElkuldGomb->setEnabled(false);
+    VMT_DelAllGomb->setEnabled(false);
+    VMT_MentesGomb->setEnabled(false);
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(device);
+    l->addWidget(file);
+    l->addStretch(1);
+    BodyLayout()->addWidget(panel);
+    connect(VMT_LekerGomb, &QPushButton::clicked, this, [this] { GetVMTFromDevice(); });
+    connect(VMT_ElkuldGomb, &QPushButton::clicked, this, [this] { SendVMTToDevice(); });
+    connect(VMT_DelAllGomb, &QPushButton::clicked, this, [this] { DeleteAllVMTFromDevice(); });
+    connect(VMT_BetoltGomb, &QPushButton::clicked, this, [this] { LoadVMTListFromFile(true); });
+    connect(VMT_MentesGomb, &QPushButton::clicked, this, [this] { SaveVMTListToFile(true); });
+}
+
+void TVMTList_FrameV3::PanelSetSendAndSaveButtonsEnabled(bool on)
+{
+    if (!VMT_ElkuldGomb)
+        return;
+    VMT_ElkuldGomb->setEnabled(on && ListEnabled());
+    VMT_MentesGomb->setEnabled(on);
+}
+
+void TVMTList_FrameV3::PanelSetDelAllButtonEnabled(bool on)
+{
+    if (VMT_DelAllGomb)
+        VMT_DelAllGomb->setEnabled(on && ListEnabled());
+}
+
+void TVMTList_FrameV3::PanelSetButtonsEnabled(bool on)
+{
+    if (!VMT_LekerGomb)
+        return;
+    if (on) {
+        VMT_LekerGomb->setEnabled(true);
+        VMT_BetoltGomb->setEnabled(true);
+        SetDelAllButtonEnabled(FDeleteGombEnabled);
+        RefreshSendAndSaveButtons();
+    } else {
+        for (QPushButton* b : { VMT_LekerGomb, VMT_ElkuldGomb, VMT_DelAllGomb, VMT_BetoltGomb, VMT_MentesGomb })
+            b->setEnabled(false);
+    }
+}
+
+TVMT_FrameV3::TVMT_FrameV3(QWidget* parent)
+    : TVMTList_FrameV3(parent)
+{
+    setObjectName(QStringLiteral("VMT_FrameV3"));
+    VMTList_GroupBox->setTitle(tr("OCT list"));
+    BuildButtonPanel(tr("OCT"));
+    SetButtonsEnabledState(false);
+}
+
+// Compiled here, not in the folder's joint moc unit: the older flat parameter
+// table's header there declares names this model's headers declare too.
+#include "moc_VMTListV3Frame.cpp"

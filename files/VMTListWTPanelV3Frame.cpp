@@ -1,0 +1,295 @@
+#include "files/VMTListWTPanelV3Frame.h"
+
+#include "controls/MyPHComboBoxView.h"
+#include "controls/MyPHSpinEditView.h"
+#include "controls/VMTableListView.h"
+#include "core/MessageService.h"
+#include "core/ParameterHolderV3.h"
+#include "core/ValueConvert.h"
+#include "files/VMTUserDataConvert.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void BindControl(TMyPHComboBox* c, TParameterHolderV3* h, int number, TParamDigitSType digit = pdst_NotSegmented)
+{
+    c->CPHSettings()->SetParameterNumberID(number);
+    c->CPHSettings()->SetParameterDigit(digit);
+    c->SetParameterHolder(h);
+}
+
+} // namespace
+
+TVMTListWTPanel_FrameV3::TVMTListWTPanel_FrameV3(QWidget* parent)
+    : TVMTList_FrameV3(parent)
+{
+    setObjectName(QStringLiteral("VMTListWTPanel_FrameV3"));
+    FInputValSetParamSettings = MakeSettings(vmtpanel::ParamSourceKind, 1);
+    FOutputValSetParamSettings = MakeSettings(vmtpanel::ParamOutputKind, 2);
+    FInputValueUnitParamSettings = MakeSettings(vmtpanel::ParamSourceUnit, 3);
+    FOutputVolumeValueUnitParamSettings = MakeSettings(vmtpanel::ParamOutputUnit, 4);
+    FMaxDistValueParamSettings = MakeSettings(vmtpanel::ParamMaxDist, 5);
+    FTotalVolumeValueParamSettings = MakeSettings(vmtpanel::ParamTotalVolume, 6);
+
+    TopVMTPanel = new QWidget(this);
+    TopVMTPanel->setObjectName(QStringLiteral("TopVMTPanel"));
+    VMTCalcGomb = new QPushButton(tr("Calc. table values"), TopVMTPanel);
+    TotalTankVolumeSPE = new TMyPHSpinEditCustom(TopVMTPanel);
+    TotalTankVolumeSPE->SetDecimal(2);
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->addWidget(new QLabel(tr("Total tank volume:"), TopVMTPanel));
+    volumeRow->addWidget(TotalTankVolumeSPE, 1);
+    volumeRow->addWidget(VMTCalcGomb);
+
+    auto column = [this](const QString& caption, TMyPHComboBox*& value, TMyPHComboBox*& unit, QCheckBox*& autoConv) {
+        auto* box = new QGroupBox(caption, TopVMTPanel);
+        value = new TMyPHComboBox(box);
+        unit = new TMyPHComboBox(box);
+        autoConv = new QCheckBox(tr("Auto value converting On"), box);
+        autoConv->setToolTip(tr("Auto value converting On By Unit"));
+        auto* f = new QFormLayout(box);
+        f->addRow(tr("Value:"), value);
+        f->addRow(tr("Unit:"), unit);
+        f->addRow(autoConv);
+        return box;
+    };
+    QGroupBox* source = column(tr("Source column settings (user)"), SourceOszlopSettingseComboBox, SourceUnitPHComboBox,
+                               AutoConvertByUnitCodeSourceUnitCheckBox);
+    source->setObjectName(QStringLiteral("SourceColumnSettingsGroupBox"));
+    QGroupBox* output = column(tr("Output column settings (user)"), OutputOszlopSettingsComboBox, OutputUnitPHComboBox,
+                               AutoConvertByUnitCodeOutputUnitCheckBox);
+    output->setObjectName(QStringLiteral("OutputColumnSettingsGroupBox"));
+    AutoSendVMTAfterCalcSuccessCheckBox = new QCheckBox(tr("Auto send VMT after Calc"), output);
+    AutoSendVMTAfterCalcSuccessCheckBox->setToolTip(tr("Automatic vmt download after successful calculation"));
+    static_cast<QFormLayout*>(output->layout())->addRow(AutoSendVMTAfterCalcSuccessCheckBox);
+    ShowDeviceVMTDataFieldsOnCheckBox = new QCheckBox(tr("Show device data fields values"), TopVMTPanel);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(source);
+    columns->addWidget(output);
+    auto* top = new QVBoxLayout(TopVMTPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addLayout(volumeRow);
+    top->addLayout(columns);
+    top->addWidget(ShowDeviceVMTDataFieldsOnCheckBox);
+    TopLayout()->addWidget(TopVMTPanel);
+
+    VMTList_GroupBox->setTitle(tr("OCT list"));
+    VMTableListView->Model()->SetShowValuesSettings(VmtBit(tvmt_ShowValue_StatusField)
+                                                    | VmtBit(tvmt_ShowValue_UserValues));
+    for (QWidget* w : std::initializer_list<QWidget*> { VMTCalcGomb, TotalTankVolumeSPE, SourceOszlopSettingseComboBox,
+                                                        SourceUnitPHComboBox, OutputOszlopSettingsComboBox,
+                                                        OutputUnitPHComboBox, AutoConvertByUnitCodeSourceUnitCheckBox,
+                                                        AutoConvertByUnitCodeOutputUnitCheckBox,
+                                                        AutoSendVMTAfterCalcSuccessCheckBox,
+                                                        ShowDeviceVMTDataFieldsOnCheckBox })
+        w->setEnabled(false);
+
+    connect(VMTCalcGomb, &QPushButton::clicked, this, [this] { CalcTableValues(); });
+    SourceUnitPHComboBox->OnChange = [this](TObject*) { UserColumnUnitChanged(true); };
+    OutputUnitPHComboBox->OnChange = [this](TObject*) { UserColumnUnitChanged(false); };
+    connect(ShowDeviceVMTDataFieldsOnCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        TVMTableListModel* m = VMTableListView->Model();
+        const TVMTShowValueTypes dev = VmtBit(tvmt_ShowValue_DevValues);
+        m->SetShowValuesSettings(on ? (m->ShowValuesSettings() | dev) : (m->ShowValuesSettings() & ~dev));
+    });
+    SetVMTDataMode(tvmtd_UserData);
+    SetEnabledUserDataEditMode(true);
+}
+
+TVMTListWTPanel_FrameV3::~TVMTListWTPanel_FrameV3()
+{
+    SetParameterHolder(nullptr);
+    SetValueConverter(nullptr);
+}
+
+TVMTPanelParamSettings* TVMTListWTPanel_FrameV3::MakeSettings(int number, int index)
+{
+    auto* s = new TVMTPanelParamSettings(this);
+    s->setObjectName(QStringLiteral("ParameterHolderOneParamSettings%1").arg(index));
+    s->SetParameterNumberID(number);
+    s->OnChanged = [this](TObject*) { BindPanelControls(); };
+    return s;
+}
+
+void TVMTListWTPanel_FrameV3::SetParameterHolder(TParameterHolderV3* value)
+{
+    if (value == FParameterHolder)
+        return;
+    FParameterHolder = value;
+    for (TVMTPanelParamSettings* s : { FInputValSetParamSettings, FOutputValSetParamSettings,
+                                       FInputValueUnitParamSettings, FOutputVolumeValueUnitParamSettings,
+                                       FMaxDistValueParamSettings, FTotalVolumeValueParamSettings })
+        s->SetParameterHolder(value);
+    ParameterHolderChanged();
+}
+
+void TVMTListWTPanel_FrameV3::SetValueConverter(THARTValueConverter* value)
+{
+    if (value == FValueConverter)
+        return;
+    FValueConverter = value;
+    if (VMT_Holders())
+        VMT_Holders()->SetValueConverterComp(value);
+}
+
+void TVMTListWTPanel_FrameV3::SetEnabledUserDataEditMode(bool value)
+{
+    FEnabledUserDataEditMode = value;
+    TopVMTPanel->setVisible(value);
+}
+
+void TVMTListWTPanel_FrameV3::BindPanelControls()
+{
+    TParameterHolderV3* h = FParameterHolder;
+    BindControl(SourceOszlopSettingseComboBox, h, FInputValSetParamSettings->ParameterNumberID());
+    BindControl(SourceUnitPHComboBox, h, FInputValueUnitParamSettings->ParameterNumberID());
+    BindControl(OutputOszlopSettingsComboBox, h, FOutputValSetParamSettings->ParameterNumberID());
+    BindControl(OutputUnitPHComboBox, h, FOutputVolumeValueUnitParamSettings->ParameterNumberID());
+    TotalTankVolumeSPE->CPHSettings()->SetParameterNumberID(FTotalVolumeValueParamSettings->ParameterNumberID());
+    TotalTankVolumeSPE->SetParameterHolder(h);
+}
+
+bool TVMTListWTPanel_FrameV3::CalcDevDataFromUserData(bool StopOnError)
+{
+    TVMTUnitPanelValues v;
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (!t || !ReadVMTUnitPanelValues(FParameterHolder, v))
+        return false;
+    FBelsoCalcProcessing = true;
+    const bool ok = CalcVMTDevDataFromUserData(t, v, FValueConverter, StopOnError);
+    FBelsoCalcProcessing = false;
+    return ok;
+}
+
+bool TVMTListWTPanel_FrameV3::CalcUserDataFromDevData(bool StopOnError)
+{
+    TVMTUnitPanelValues v;
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (!t || !ReadVMTUnitPanelValues(FParameterHolder, v))
+        return false;
+    FBelsoCalcProcessing = true;
+    const bool ok = CalcVMTUserDataFromDevData(t, v, FValueConverter, StopOnError);
+    FBelsoCalcProcessing = false;
+    return ok;
+}
+
+void TVMTListWTPanel_FrameV3::CalcTableValues()
+{
+    if (CalcDevDataFromUserData(true))
+        ShowMessage(this, mk_Information, tr("The conversion of the table values has been completed successfully."));
+    else
+        ShowMessage(this, mk_Error,
+                    tr("The table values could not be calculated based on the specified parameters!\r\nPlease check "
+                       "the parameter data you provided!"));
+}
+
+void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
+{
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (!t || FBelsoCalcProcessing || FSelfUpdatingProgressing)
+        return;
+    ResetVMTPanelParamsFromTable(FParameterHolder, t);
+    if (!t->UserValuesCalculatedEndOk())
+        t->SetUserValuesCalculatedEndOk(CalcUserDataFromDevData(true));
+}
+
+void TVMTListWTPanel_FrameV3::DoListEnabledChanged(bool on)
+{
+    TVMTList_FrameV3::DoListEnabledChanged(on);
+    for (QWidget* w : std::initializer_list<QWidget*> { SourceOszlopSettingseComboBox, SourceUnitPHComboBox,
+                                                        OutputOszlopSettingsComboBox, OutputUnitPHComboBox,
+                                                        AutoConvertByUnitCodeSourceUnitCheckBox,
+                                                        AutoConvertByUnitCodeOutputUnitCheckBox, VMTCalcGomb,
+                                                        ShowDeviceVMTDataFieldsOnCheckBox, TotalTankVolumeSPE })
+        w->setEnabled(on);
+}
+
+void TVMTListWTPanel_FrameV3::UserColumnUnitChanged(bool source)
+{
+    TVMTPanelParamSettings* s = source ? FInputValueUnitParamSettings : FOutputVolumeValueUnitParamSettings;
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    TBaseParamItem* item = s->ParameterItem();
+    double code = -1;
+    if (!t || !FEnabledUserDataEditMode || !item || !item->ValueValid() || !item->GetValueAsFloat(code) || code < 0)
+        return;
+    FSelfUpdatingProgressing = true;
+    const QCheckBox* autoConv = source ? AutoConvertByUnitCodeSourceUnitCheckBox : AutoConvertByUnitCodeOutputUnitCheckBox;
+    ChangeVMTUserColumnUnit(t, source ? vmtcUserInput : vmtcUserOutput, int(code), autoConv->isChecked());
+    FSelfUpdatingProgressing = false;
+}
+
+// ---- on/off
+
+TVMT_OnOffListWTP_FrameV3::TVMT_OnOffListWTP_FrameV3(QWidget* parent)
+    : TVMTListWTPanel_FrameV3(parent)
+{
+    setObjectName(QStringLiteral("VMT_OnOffListWTP_FrameV3"));
+    auto* onOff = new QGroupBox(this);
+    onOff->setObjectName(QStringLiteral("VMTOnOffGroupBox"));
+    CalculationModeVMTOnOff = new TMyPHComboBox(onOff);
+    VMTOnStateCheckBox = new QCheckBox(onOff);
+    VMTOnStateCheckBox->setObjectName(QStringLiteral("VMTOnStateCheckBox"));
+    VMTOnStateCheckBox->setVisible(false);
+    auto* ol = new QFormLayout(onOff);
+    ol->addRow(tr("Calculation Mode:"), CalculationModeVMTOnOff);
+    auto* msgBox = new QGroupBox(this);
+    msgBox->setObjectName(QStringLiteral("Top0MsgGroupBox"));
+    MsgLabel = new QLabel(tr("Attention!\r\nThe VMT mode is activated, the device will be ignored the tank shape "
+                             "settings!"),
+                          msgBox);
+    (new QVBoxLayout(msgBox))->addWidget(MsgLabel);
+    Top0MsgGroupBox = msgBox;
+    Top0MsgGroupBox->setVisible(false);
+    TopLayout()->insertWidget(0, onOff);
+    TopLayout()->insertWidget(1, Top0MsgGroupBox);
+
+    FCalcModeParamSettings = new TVMTPanelParamSettings(this);
+    FCalcModeParamSettings->setObjectName(QStringLiteral("ParameterHolderOneParamSettings7"));
+    FCalcModeParamSettings->SetParameterNumberID(vmtpanel::ParamCalcMode);
+    FCalcModeParamSettings->SetParameterDigit(vmtpanel::CalcModeDigit);
+    FCalcModeParamSettings->OnItemValueChanged = [this] { VMTOnStateChanged(); };
+    FCalcModeParamSettings->OnChanged = [this](TObject*) {
+        BindControl(CalculationModeVMTOnOff, ParameterHolder(), vmtpanel::ParamCalcMode, vmtpanel::CalcModeDigit);
+        VMTOnStateChanged();
+    };
+    SetListEnabled(false);
+}
+
+void TVMT_OnOffListWTP_FrameV3::ParameterHolderChanged()
+{
+    TVMTListWTPanel_FrameV3::ParameterHolderChanged();
+    FCalcModeParamSettings->SetParameterHolder(ParameterHolder());
+    BindControl(CalculationModeVMTOnOff, ParameterHolder(), vmtpanel::ParamCalcMode, vmtpanel::CalcModeDigit);
+    VMTOnStateChanged();
+}
+
+void TVMT_OnOffListWTP_FrameV3::VMTOnStateChanged()
+{
+    double mode = 0;
+    TBaseParamItem* item = FCalcModeParamSettings->ParameterItem();
+    const bool on = item && item->GetValueAsFloat(mode) && mode >= 1 && mode <= 2;
+    VMTOnStateCheckBox->setChecked(on);
+    Top0MsgGroupBox->setVisible(on && FMsgLabelVisible);
+    SetListEnabled(on);
+}
+
+TVMT_OnOffWitRPanelListWTP_FrameV3::TVMT_OnOffWitRPanelListWTP_FrameV3(QWidget* parent)
+    : TVMT_OnOffListWTP_FrameV3(parent)
+{
+    setObjectName(QStringLiteral("VMT_OnOffWitRPanelListWTP_FrameV3"));
+    BuildButtonPanel(tr("OCT"));
+    SetButtonsEnabledState(false);
+    SetListEnabled(false);
+}
+
+// Compiled here, not in the folder's joint moc unit: the older flat parameter
+// table's header there declares names this model's headers declare too.
+#include "moc_VMTListWTPanelV3Frame.cpp"

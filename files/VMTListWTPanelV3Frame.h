@@ -1,0 +1,122 @@
+#pragma once
+// The second-generation table frames the model windows use: the list with a
+// unit panel on top, in which the user gives source values as a distance or a
+// level and output values as a volume or a free volume, in units of their own;
+// the frame computes the device values with the maximum distance (P4) and the
+// total tank volume (P47). The on/off frame enables the table only while the
+// device's linearisation mode (digit D of P40) is on; the last one adds the
+// device and file buttons.
+#include "core/CompPHSettings.h"
+#include "files/VMTListV3Frame.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class TMyPHComboBox;
+class TMyPHSpinEditCustom;
+class TParameterHolderV3;
+class THARTValueConverter;
+
+// Panel parameter settings that report their item's changes.
+class TVMTPanelParamSettings : public TParameterHolderOneParamSettings {
+public:
+    using TParameterHolderOneParamSettings::TParameterHolderOneParamSettings;
+    std::function<void()> OnItemValueChanged;
+    void RefreshFromParameter() override
+    {
+        if (OnItemValueChanged)
+            OnItemValueChanged();
+    }
+};
+
+class TVMTListWTPanel_FrameV3 : public TVMTList_FrameV3 {
+    Q_OBJECT
+public:
+    explicit TVMTListWTPanel_FrameV3(QWidget* parent = nullptr);
+    ~TVMTListWTPanel_FrameV3() override;
+
+    TParameterHolderV3* ParameterHolder() const { return FParameterHolder.data(); }
+    void SetParameterHolder(TParameterHolderV3* value);
+    // Set it after VMT_Holders: the table takes it too.
+    THARTValueConverter* ValueConverter() const { return FValueConverter.data(); }
+    void SetValueConverter(THARTValueConverter* value);
+    bool EnabledUserDataEditMode() const { return FEnabledUserDataEditMode; }
+    void SetEnabledUserDataEditMode(bool value);
+
+    TVMTPanelParamSettings* InputValSetParamSettings() const { return FInputValSetParamSettings; }
+    TVMTPanelParamSettings* OutputValSetParamSettings() const { return FOutputValSetParamSettings; }
+    TVMTPanelParamSettings* InputValueUnitParamSettings() const { return FInputValueUnitParamSettings; }
+    TVMTPanelParamSettings* OutputVolumeValueUnitParamSettings() const { return FOutputVolumeValueUnitParamSettings; }
+    TVMTPanelParamSettings* MaxDistValueParamSettings() const { return FMaxDistValueParamSettings; }
+    TVMTPanelParamSettings* TotalVolumeValueParamSettings() const { return FTotalVolumeValueParamSettings; }
+
+    virtual bool CalcDevDataFromUserData(bool StopOnError);
+    virtual bool CalcUserDataFromDevData(bool StopOnError);
+    // "Calc. table values": the conversion with its message.
+    void CalcTableValues();
+    void BindPanelControls();
+
+    QWidget* TopVMTPanel = nullptr;
+    QPushButton* VMTCalcGomb = nullptr;
+    TMyPHSpinEditCustom* TotalTankVolumeSPE = nullptr;
+    TMyPHComboBox* SourceOszlopSettingseComboBox = nullptr;
+    TMyPHComboBox* SourceUnitPHComboBox = nullptr;
+    TMyPHComboBox* OutputOszlopSettingsComboBox = nullptr;
+    TMyPHComboBox* OutputUnitPHComboBox = nullptr;
+    QCheckBox* AutoConvertByUnitCodeSourceUnitCheckBox = nullptr;
+    QCheckBox* AutoConvertByUnitCodeOutputUnitCheckBox = nullptr;
+    QCheckBox* AutoSendVMTAfterCalcSuccessCheckBox = nullptr;
+    QCheckBox* ShowDeviceVMTDataFieldsOnCheckBox = nullptr;
+
+protected:
+    virtual void ParameterHolderChanged() { BindPanelControls(); }
+    void DoVMTHolderEndDownload() override;
+    void DoListEnabledChanged(bool on) override;
+    void UserColumnUnitChanged(bool source);
+
+private:
+    TVMTPanelParamSettings* MakeSettings(int number, int index);
+
+    QPointer<TParameterHolderV3> FParameterHolder;
+    QPointer<THARTValueConverter> FValueConverter;
+    bool FEnabledUserDataEditMode = false;
+    bool FBelsoCalcProcessing = false;
+    bool FSelfUpdatingProgressing = false;
+    TVMTPanelParamSettings* FInputValSetParamSettings = nullptr;
+    TVMTPanelParamSettings* FOutputValSetParamSettings = nullptr;
+    TVMTPanelParamSettings* FInputValueUnitParamSettings = nullptr;
+    TVMTPanelParamSettings* FOutputVolumeValueUnitParamSettings = nullptr;
+    TVMTPanelParamSettings* FMaxDistValueParamSettings = nullptr;
+    TVMTPanelParamSettings* FTotalVolumeValueParamSettings = nullptr;
+};
+
+class TVMT_OnOffListWTP_FrameV3 : public TVMTListWTPanel_FrameV3 {
+    Q_OBJECT
+public:
+    explicit TVMT_OnOffListWTP_FrameV3(QWidget* parent = nullptr);
+
+    bool MsgLabelVisible() const { return FMsgLabelVisible; }
+    void SetMsgLabelVisible(bool value) { FMsgLabelVisible = value; }
+    // Digit D of P40 shown again (the hidden box follows the parameter).
+    void VMTOnStateChanged();
+
+protected:
+    void ParameterHolderChanged() override;
+
+public:
+    TMyPHComboBox* CalculationModeVMTOnOff = nullptr;
+    QWidget* Top0MsgGroupBox = nullptr;
+    QLabel* MsgLabel = nullptr;
+    QCheckBox* VMTOnStateCheckBox = nullptr;
+
+private:
+    bool FMsgLabelVisible = true;
+    TVMTPanelParamSettings* FCalcModeParamSettings = nullptr;
+};
+
+class TVMT_OnOffWitRPanelListWTP_FrameV3 : public TVMT_OnOffListWTP_FrameV3 {
+    Q_OBJECT
+public:
+    explicit TVMT_OnOffWitRPanelListWTP_FrameV3(QWidget* parent = nullptr);
+};

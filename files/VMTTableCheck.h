@@ -1,0 +1,35 @@
+#pragma once
+// The check a linearisation table must pass before it is sent to the device,
+// for both table generations, and the texts a host shows for its codes.
+#include <QString>
+#include <vector>
+
+class TVMTHolder;
+class TVMTableItems_V3;
+
+namespace vmtcheck {
+constexpr int NoTable = -255;
+constexpr int Empty = 255;          // nothing to send; the host says nothing
+constexpr int OnlyZero = -1;        // a single point with a zero value
+constexpr int SourceNotRising = 1;
+constexpr int OutputNotRising = 2;
+constexpr int PointWrong = 3;       // a point whose values could not be converted
+} // namespace vmtcheck
+
+struct TVMTCheckPoint {
+    int Row = 0; // 1-based row of the point in its table, the number the check blames
+    double Source = 0;
+    double Output = 0;
+    bool Wrong = false;
+};
+
+// The check over the points in order. ErrorHely is the blamed point's Row, -1 when none.
+bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKetOutElem, int& ErrorCode,
+                    int& ErrorHely);
+// The filled (valid) points of a table, wherever they stand in it.
+bool CheckVMTTable(const TVMTHolder* table, bool LehetNullaKetOutElem, int& ErrorCode, int& ErrorHely);
+// Device values; a point marked wrong by a conversion refuses the table.
+bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int& ErrorCode, int& ErrorHely);
+
+// The host's message for a failed check; empty for a pass and for an empty table.
+QString VMTCheckErrorText(int ErrorCode, int ErrorHely);

@@ -1,0 +1,57 @@
+#pragma once
+// The user's view of a linearisation table: source values as a distance or a
+// level, output values as a volume or a free volume, each in a unit of the
+// user's choice, and the conversions between them and the device's values
+// through the maximum distance and the total tank volume.
+#include "core/ParameterItemsPHV3.h"
+#include "tables/VMTContainerV3.h"
+
+class TParameterHolderV3;
+class THARTValueConverter;
+
+namespace vmtpanel {
+constexpr int ParamSourceKind = 700;  // 1 distance from the top, 2 level
+constexpr int ParamOutputKind = 701;  // 1 volume, 2 free volume
+constexpr int ParamSourceUnit = 702;  // unit code of the user's source column
+constexpr int ParamOutputUnit = 703;  // unit code of the user's output column
+constexpr int ParamMaxDist = 4;
+constexpr int ParamTotalVolume = 47;
+constexpr int ParamCalcMode = 40;     // digit D: 0 tank shape, 1 and 2 the table
+constexpr TParamDigitSType CalcModeDigit = pdst_DigitD;
+} // namespace vmtpanel
+
+struct TVMTUnitPanelValues {
+    int SourceKind = 0;
+    int OutputKind = 0;
+    int SourceUnitCode = 0;
+    int OutputUnitCode = 0;
+    double MaxDist = 0;
+    int MaxDistUnitCode = 0;
+    double TotalVolume = 0;
+    int TotalVolumeUnitCode = 0;
+};
+
+// P700 to P703 as whole numbers and P4, P47 as floats with their units; false
+// when one of them is missing or of another type.
+bool ReadVMTUnitPanelValues(const TParameterHolderV3* holder, TVMTUnitPanelValues& out);
+
+// Each point's device values from its user values. A point whose value cannot
+// be converted, or whose result is negative or whose kind is unknown, gets a
+// status and is marked wrong. False when any point failed or nothing could be
+// done; with StopOnError the run ends after the first failed point.
+bool CalcVMTDevDataFromUserData(TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
+                                THARTValueConverter* converter, bool StopOnError);
+// The mirror: each point's user values from its device values.
+bool CalcVMTUserDataFromDevData(TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
+                                THARTValueConverter* converter, bool StopOnError);
+
+// After a read of the table: the user's kinds (P700, P701) stay as chosen, only
+// a kind outside 1 and 2 gets its default (source 2, output 1); the unit
+// parameters (P702, P703) take the table's user units. Values written here are
+// read values: they never count as changed by the user. False without the
+// parameters.
+bool ResetVMTPanelParamsFromTable(TParameterHolderV3* holder, const TVMTableItems_V3* table);
+
+// A new unit code for a user column, converting its values when asked; false
+// when a value could not be converted (that point keeps its value).
+bool ChangeVMTUserColumnUnit(TVMTableItems_V3* table, TVMTColumn column, int unitCode, bool convertValues);

@@ -1,0 +1,298 @@
+// The unit panel's conversions between the user's values (distance or level,
+// volume or free volume, in the user's units) and the device's values, in both
+// directions, their failures, and what a read of the table does to the panel's
+// parameters.
+#include "files/VMTUserDataConvert.h"
+#include "core/ParameterHolderV3.h"
+#include "core/ValueConvert.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint8_t kM = 45;
+constexpr uint8_t kCm = 48;
+constexpr uint8_t kL = 41;
+constexpr uint8_t kM3 = 43;
+
+struct Pt {
+    double user;
+    uint8_t userUnit;
+    double dev;
+    uint8_t devUnit;
+};
+
+// One column's case: the other column holds a harmless point.
+struct ConvCase {
+    const char* name;
+    bool sourceColumn; // else the output column
+    int kind;
+    double span; // maximum distance or total volume
+    uint8_t spanUnit;
+    std::vector<Pt> points;
+    std::vector<double> expected; // the converted side, per point
+    std::vector<QString> status;
+    bool ok;
+};
+
+void PrintTo(const ConvCase& c, std::ostream* os) { *os << c.name; }
+
+TVMTUnitPanelValues Panel(const ConvCase& c)
+{
+    TVMTUnitPanelValues v;
+    v.SourceKind = c.sourceColumn ? c.kind : 2;
+    v.OutputKind = c.sourceColumn ? 1 : c.kind;
+    v.MaxDist = c.sourceColumn ? c.span : 10;
+    v.MaxDistUnitCode = c.sourceColumn ? c.spanUnit : kM;
+    v.TotalVolume = c.sourceColumn ? 1000 : c.span;
+    v.TotalVolumeUnitCode = c.sourceColumn ? kL : c.spanUnit;
+    return v;
+}
+
+// Points with the case's values on its column, the other column 1 to 1.
+void Fill(TVMTableItems_V3& t, const ConvCase& c, bool userSide)
+{
+    for (size_t i = 0; i < c.points.size(); ++i) {
+        const Pt& p = c.points[i];
+        TVMTableItem_V3* it = t.AddNewItem(1, 0, QString());
+        ASSERT_NE(it, nullptr);
+        const TVMTColumn devCol = c.sourceColumn ? vmtcInput : vmtcOutput;
+        const TVMTColumn userCol = c.sourceColumn ? vmtcUserInput : vmtcUserOutput;
+        const TVMTColumn devOther = c.sourceColumn ? vmtcOutput : vmtcInput;
+        const TVMTColumn userOther = c.sourceColumn ? vmtcUserOutput : vmtcUserInput;
+        it->SetUnit(devCol, QString(), p.devUnit);
+        it->SetUnit(userCol, QString(), p.userUnit);
+        it->SetUnit(devOther, QString(), c.sourceColumn ? kL : kM);
+        it->SetUnit(userOther, QString(), c.sourceColumn ? kL : kM);
+        it->SetValue(userCol, p.user);
+        it->SetValue(devCol, p.dev);
+        // The other side of the pair: a level or a volume of i + 1, kept as it is.
+        it->SetValue(userSide ? userOther : devOther, double(i + 1));
+    }
+}
+
+class UserToDevice : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(UserToDevice, ConvertsThePointsColumn)
+{
+    const ConvCase& c = GetParam();
+    TVMTableItems_V3 t;
+    ASSERT_NO_FATAL_FAILURE(Fill(t, c, true));
+    THARTValueConverter conv;
+    EXPECT_EQ(CalcVMTDevDataFromUserData(&t, Panel(c), &conv, false), c.ok);
+    const TVMTColumn devCol = c.sourceColumn ? vmtcInput : vmtcOutput;
+    for (size_t i = 0; i < c.points.size(); ++i) {
+        const TVMTableItem_V3* it = t.Items(int(i));
+        EXPECT_NEAR(it->Value(devCol), c.expected[i], 1e-9) << "point " << i + 1;
+        EXPECT_EQ(it->Status(), c.status[i]) << "point " << i + 1;
+        EXPECT_EQ(it->ItemState() == BTItemS_ItemValueWrong, !c.status[i].isEmpty()) << "point " << i + 1;
+    }
+}
+
+const QString kIn = QStringLiteral("Conv. error! (input)");
+const QString kOut = QStringLiteral("Conv. error! (output)");
+const QString kState = QStringLiteral("Conv. error! - not possible state");
+const QString kUnit = QStringLiteral("Error @ Value Converting...");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserToDevice,
+    ::testing::Values(
+        ConvCase { "DistanceCountsDown", true, 1, 10, kM, { { 2, kM, 0, kM }, { 9.5, kM, 0, kM }, { 12, kM, 0, kM } },
+                   { 8, 0.5, -2 }, { {}, {}, kIn }, false },
+        ConvCase { "DistanceInCentimetres", true, 1, 10, kM, { { 150, kCm, 0, kM } }, { 8.5 }, { {} }, true },
+        ConvCase { "LevelKeepsItsValue", true, 2, 10, kM, { { 3, kM, 0, kM } }, { 3 }, { {} }, true },
+        ConvCase { "FreeVolumeCountsDown", false, 2, 1000, kL, { { 100, kL, 0, kL }, { 950, kL, 0, kL } }, { 900, 50 },
+                   { {}, {} }, true },
+        ConvCase { "NegativeFreeVolume", false, 2, 1000, kL, { { 1200, kL, 0, kL } }, { -200 }, { kOut }, false },
+        ConvCase { "CubicMetresToLitres", false, 1, 1000, kL, { { 1.5, kM3, 0, kL } }, { 1500 }, { {} }, true },
+        ConvCase { "UnknownSourceKind", true, 3, 10, kM, { { 1, kM, 0, kM }, { 2, kM, 0, kM } }, { 0, 0 },
+                   { kState, kState }, false },
+        ConvCase { "UnknownOutputKind", false, 0, 1000, kL, { { 1, kL, 0, kL } }, { 0 }, { kState }, false },
+        // A unit that cannot become the device's: the point keeps its value and is marked.
+        ConvCase { "UnitOfAnotherClass", true, 2, 10, kM, { { 1, kM, 0, kM }, { 2, kL, 7, kM } }, { 1, 7 },
+                   { {}, kUnit }, false }),
+    [](const ::testing::TestParamInfo<ConvCase>& i) { return std::string(i.param.name); });
+
+class DeviceToUser : public ::testing::TestWithParam<ConvCase> {};
+
+TEST_P(DeviceToUser, ConvertsThePointsColumn)
+{
+    const ConvCase& c = GetParam();
+    TVMTableItems_V3 t;
+    ASSERT_NO_FATAL_FAILURE(Fill(t, c, false));
+    THARTValueConverter conv;
+    EXPECT_EQ(CalcVMTUserDataFromDevData(&t, Panel(c), &conv, false), c.ok);
+    const TVMTColumn userCol = c.sourceColumn ? vmtcUserInput : vmtcUserOutput;
+    for (size_t i = 0; i < c.points.size(); ++i) {
+        const TVMTableItem_V3* it = t.Items(int(i));
+        EXPECT_NEAR(it->Value(userCol), c.expected[i], 1e-9) << "point " << i + 1;
+        EXPECT_EQ(it->Status(), c.status[i]) << "point " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceToUser,
+    ::testing::Values(
+        ConvCase { "DistanceFromLevel", true, 1, 10, kM, { { 0, kM, 8, kM }, { 0, kM, 0.5, kM } }, { 2, 9.5 },
+                   { {}, {} }, true },
+        // The maximum distance is taken into the user's unit too.
+        ConvCase { "DistanceInCentimetres", true, 1, 10, kM, { { 0, kCm, 8, kM } }, { 200 }, { {} }, true },
+        ConvCase { "FreeVolumeFromVolume", false, 2, 1, kM3, { { 0, kL, 900, kL } }, { 100 }, { {} }, true },
+        ConvCase { "VolumeInCubicMetres", false, 1, 1000, kL, { { 0, kM3, 2500, kL } }, { 2.5 }, { {} }, true },
+        ConvCase { "DistanceBeyondTheMaximum", true, 1, 10, kM, { { 0, kM, 11, kM } }, { -1 }, { kIn }, false }),
+    [](const ::testing::TestParamInfo<ConvCase>& i) { return std::string(i.param.name); });
+
+TEST(VMTUserDataConvert, StopOnErrorLeavesTheLaterPointsAlone)
+{
+    ConvCase c { "", true, 2, 10, kM, { { 1, kM, 0, kM }, { 2, kL, 0, kM }, { 3, kM, 0, kM } }, {}, {}, false };
+    TVMTableItems_V3 t;
+    ASSERT_NO_FATAL_FAILURE(Fill(t, c, true));
+    THARTValueConverter conv;
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, Panel(c), &conv, true));
+    EXPECT_EQ(t.Items(0)->InputValue(), 1);
+    EXPECT_EQ(t.Items(1)->Status(), kUnit);
+    EXPECT_EQ(t.Items(2)->InputValue(), 0) << "not reached";
+    EXPECT_TRUE(t.Items(2)->Status().isEmpty());
+}
+
+TEST(VMTUserDataConvert, NothingWithoutPointsConverterOrSpanUnits)
+{
+    THARTValueConverter conv;
+    TVMTUnitPanelValues v;
+    v.SourceKind = 2;
+    v.OutputKind = 1;
+    v.MaxDist = 10;
+    v.MaxDistUnitCode = kM;
+    v.TotalVolume = 10;
+    v.TotalVolumeUnitCode = kL;
+    TVMTableItems_V3 empty;
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(&empty, v, &conv, true));
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(nullptr, v, &conv, true));
+
+    TVMTableItems_V3 t;
+    t.AddNewItem(1, 0.0, QString(), kM, 0.0, QString(), kL, QString());
+    t.Items(0)->SetUserInputValueUnit(QString(), kM);
+    t.Items(0)->SetUserOutputValueUnit(QString(), kL);
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, v, nullptr, true));
+    // A maximum distance in litres cannot become the source column's metres.
+    v.MaxDistUnitCode = kL;
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
+}
+
+TEST(VMTUserDataConvert, ColumnUnitChangeConvertsOnlyWhenAsked)
+{
+    TVMTableItems_V3 t;
+    THARTValueConverter conv;
+    t.SetMyValueConverter(&conv);
+    TVMTableItem_V3* it = t.AddNewItem(1, 1, QString());
+    it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+    it->SetUserInputValue(1.5);
+    EXPECT_TRUE(ChangeVMTUserColumnUnit(&t, vmtcUserInput, kCm, true));
+    EXPECT_DOUBLE_EQ(it->UserInputValue(), 150);
+    EXPECT_EQ(it->UserInputUnitCode(), kCm);
+    EXPECT_EQ(it->UserInputUnitStr(), QStringLiteral("cm"));
+    EXPECT_TRUE(ChangeVMTUserColumnUnit(&t, vmtcUserInput, kM, false));
+    EXPECT_DOUBLE_EQ(it->UserInputValue(), 150);
+    EXPECT_EQ(it->UserInputUnitCode(), kM);
+    EXPECT_FALSE(ChangeVMTUserColumnUnit(&t, vmtcUserInput, -1, false));
+    EXPECT_FALSE(ChangeVMTUserColumnUnit(&t, vmtcUserInput, 256, false));
+}
+
+// ---- the panel's parameters ------------------------------------------------
+
+class PanelParams : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int n : { 700, 701, 702, 703 })
+            Whole(n, 0);
+        Float(4, 10, kM);
+        Float(47, 1000, kL);
+    }
+    TBaseParamItem* Whole(int number, int value)
+    {
+        TBaseParamItem* it = h.Parameters()->Add(number, ptype_Integer, pst_NotSegmented, number);
+        it->SetValueFromFloat(value);
+        it->SetValueOkSaved();
+        return it;
+    }
+    TBaseParamItem* Float(int number, double value, uint8_t unit)
+    {
+        TBaseParamItem* it = h.Parameters()->Add(number, ptype_Float, pst_NotSegmented, number);
+        it->SetValueUnitCode(unit);
+        it->SetValueFromFloat(value);
+        it->SetValueOkSaved();
+        return it;
+    }
+    TBaseParamItem* P(int number) const { return h.Parameters()->GetItemByParamNumberID(number); }
+    double Value(int number) const
+    {
+        double v = -1;
+        P(number)->GetValueAsFloat(v);
+        return v;
+    }
+    TParameterHolderV3 h;
+};
+
+TEST_F(PanelParams, ReadsTheSixParameters)
+{
+    P(700)->SetValueFromFloat(1);
+    P(703)->SetValueFromFloat(kL);
+    TVMTUnitPanelValues v;
+    ASSERT_TRUE(ReadVMTUnitPanelValues(&h, v));
+    EXPECT_EQ(v.SourceKind, 1);
+    EXPECT_EQ(v.OutputUnitCode, kL);
+    EXPECT_EQ(v.MaxDist, 10);
+    EXPECT_EQ(v.MaxDistUnitCode, kM);
+    EXPECT_EQ(v.TotalVolume, 1000);
+    EXPECT_EQ(v.TotalVolumeUnitCode, kL);
+    EXPECT_FALSE(ReadVMTUnitPanelValues(nullptr, v));
+}
+
+TEST_F(PanelParams, AMissingOrWrongTypedParameterIsRefused)
+{
+    TParameterHolderV3 other;
+    TVMTUnitPanelValues v;
+    EXPECT_FALSE(ReadVMTUnitPanelValues(&other, v));
+    for (int n : { 700, 701, 702, 703, 4 })
+        other.Parameters()->Add(n, ptype_Integer, pst_NotSegmented, n);
+    EXPECT_FALSE(ReadVMTUnitPanelValues(&other, v)) << "no P47";
+    other.Parameters()->Add(47, ptype_Integer, pst_NotSegmented, 47);
+    EXPECT_FALSE(ReadVMTUnitPanelValues(&other, v)) << "whole numbers where floats belong";
+}
+
+TEST_F(PanelParams, AReadKeepsTheUsersKindsAndMarksNothingChanged)
+{
+    TVMTableItems_V3 t;
+    TVMTableItem_V3* it = t.AddNewItem(1, 1, QString());
+    it->SetUserInputValueUnit(QStringLiteral("cm"), kCm);
+    it->SetUserOutputValueUnit(QStringLiteral("m3"), kM3);
+
+    P(700)->SetValueFromFloat(1); // the user's choice, not yet sent
+    P(701)->SetValueFromFloat(2);
+    P(701)->SetValueOkSaved();
+    ASSERT_TRUE(P(700)->ValueChanged());
+    ASSERT_TRUE(ResetVMTPanelParamsFromTable(&h, &t));
+    EXPECT_EQ(Value(700), 1);
+    EXPECT_TRUE(P(700)->ValueChanged()) << "the user's change is still to be sent";
+    EXPECT_EQ(Value(701), 2);
+    EXPECT_FALSE(P(701)->ValueChanged());
+    EXPECT_EQ(Value(702), kCm);
+    EXPECT_EQ(Value(703), kM3);
+    EXPECT_FALSE(P(702)->ValueChanged());
+    EXPECT_FALSE(P(703)->ValueChanged());
+}
+
+TEST_F(PanelParams, AKindOutsideOneAndTwoGetsItsDefaultAsRead)
+{
+    TVMTableItems_V3 t;
+    t.AddNewItem(1, 1, QString());
+    ASSERT_TRUE(ResetVMTPanelParamsFromTable(&h, &t));
+    EXPECT_EQ(Value(700), 2);
+    EXPECT_EQ(Value(701), 1);
+    EXPECT_FALSE(P(700)->ValueChanged());
+    EXPECT_FALSE(P(701)->ValueChanged());
+    EXPECT_FALSE(ResetVMTPanelParamsFromTable(&h, nullptr));
+}
+
+} // namespace
