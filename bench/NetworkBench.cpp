@@ -22,7 +22,7 @@ namespace {
 
 class BenchMeasWindow : public IDevMeasWindow {
 public:
-    void SetMyDevHandleID(TNodeMessageHandler) override {}
+    void SetMyDevHandleID(IDevNodeStatusWinLink*) override {}
     void UpdateMeasValueInWindow() override {}
     void RefreshPollingState(int) override {}
     void SetDeviceErrorModeOn(bool) override {}

@@ -4,7 +4,7 @@
 #include "hart/HARTNetwork.h"
 
 TDev_HartZorModelNode::TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID)
-    : TDev_HartGeneric(owner, DevID, NodeID)
+    : TDev_HartZorGeneric(owner, DevID, NodeID)
 {
 }
 
@@ -25,7 +25,7 @@ QString TDev_HartZorModelNode::WindowName(TDevWindowKind kind) const
     case TDevWindowKind::UserCalibration:
     case TDevWindowKind::FactoryCalibration: break;
     }
-    return TDev_HartGeneric::WindowName(kind);
+    return TDev_HartZorGeneric::WindowName(kind);
 }
 
 bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorModelEngine&)>& prepare,

@@ -4,7 +4,7 @@
 // makes for them, and start the echo window's threshold and info-parameter
 // operations on the network.
 #include "hart/BaseHARTNetwork.h"
-#include "hart/DevGeneric.h"
+#include "devices/DevZorGeneric.h"
 #include "devices/ZorModelEngine.h"
 
 #include <QString>
@@ -12,7 +12,7 @@
 #include <memory>
 
 // What the two model node families share.
-class TDev_HartZorModelNode : public TDev_HartGeneric {
+class TDev_HartZorModelNode : public TDev_HartZorGeneric {
 public:
     TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID);
 

@@ -1,5 +1,11 @@
 #include "devices/ZorDeviceWindows.h"
 
+#include "devices/DevZorKR610.h"
+#include "devices/DevZorP350.h"
+#include "devices/HARTZorGenericMeasWForm.h"
+#include "devices/ZorKR610DeviceStatusANDErrorForm.h"
+#include "devices/ZorP350DeviceStatusANDErrorForm.h"
+
 // Each window kind is added here as its window lands; until then, and for
 // every node that is not the maker's, the generic window.
 
@@ -10,6 +16,10 @@ std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGen
 
 std::unique_ptr<IDevMeasWindow> TZorDeviceWindows::CreateDevMeasWin(TDev_HartGeneric& node, int left, int top, int width, int height)
 {
+    // The model nodes use the maker's generic window until their own windows land.
+    if (dynamic_cast<TDev_HartZorGeneric*>(&node))
+        return std::make_unique<THARTZorGenericMeasWForm>(node.DeviceHARTEngine(), node.MyNodeID(), node.MyDevID(), left,
+                                                          top, width, height);
     return TGenericDeviceWindows::CreateDevMeasWin(node, left, top, width, height);
 }
 
@@ -25,6 +35,12 @@ std::unique_ptr<IDevCalWindow> TZorDeviceWindows::CreateDevUserCalWin(TDev_HartG
 
 std::unique_ptr<IDevStatusWindow> TZorDeviceWindows::CreateDevStatusWin(TDev_HartGeneric& node)
 {
+    if (dynamic_cast<TDev_HARTZorP350*>(&node))
+        return std::make_unique<TZorP350DeviceStatusANDErrorForm>(&node, node.MyNodeID(), node.MyDevID());
+    if (dynamic_cast<TDev_HARTZorKR610*>(&node))
+        return std::make_unique<TZorKR610DeviceStatusANDErrorForm>(&node, node.MyNodeID(), node.MyDevID());
+    if (dynamic_cast<TDev_HartZorGeneric*>(&node))
+        return std::make_unique<TZorGenDeviceStatusANDErrorForm>(&node, node.MyNodeID(), node.MyDevID());
     return TGenericDeviceWindows::CreateDevStatusWin(node);
 }
 

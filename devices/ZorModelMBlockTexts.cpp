@@ -17,7 +17,7 @@ const char* const kLongTexts[16] = {
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "VM table error: table overloaded"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "EEPROM was uninitialized, Factory defaulted"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Long fall, Long finish"),
-    QT_TRANSLATE_NOOP("ZorModelMeasBlock", "TANK full"),
+    QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Echo in near blocking range"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Echo in far blocking range"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Temperature sensor error"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Calculation overflow or display formating error"),
@@ -25,7 +25,6 @@ const char* const kLongTexts[16] = {
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Internal integrity error"),
     QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Sensor power faliure"),
 };
-const char* const kKR610Bit9 = QT_TRANSLATE_NOOP("ZorModelMeasBlock", "Echo in near blocking range");
 
 const char* const kShortTexts[16] = { "No Echo (Err2)", "Err3", "Err16", "Err13", "Err14", "Err12", "Err15", "Err18",
                                       "Err7",           "Err5", "Sub0",  "t. Err", "Err4", "Err19", "Err17", "" };
@@ -48,12 +47,12 @@ int FirstErrorBit(uint16_t error)
 
 } // namespace
 
-QString StatusText(uint16_t error, TModel model)
+QString StatusText(uint16_t error, TModel)
 {
     const int bit = FirstErrorBit(error);
     if (bit < 0)
         return QCoreApplication::translate(kContext, "Ok");
-    const char* text = model == TModel::KR610 && bit == 9 ? kKR610Bit9 : kLongTexts[bit];
+    const char* text = kLongTexts[bit];
     return QString::fromLatin1(kShortTexts[bit]) + QStringLiteral(" -> ") + QCoreApplication::translate(kContext, text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Texts by which the model measurement blocks name the device's error bits
-// and measuring mode. The P350 family and the KR610 differ in one bit only.
+// and measuring mode; both models name them alike (the model is kept for
+// callers that pass it).
 #include <QString>
 #include <cstdint>
 

@@ -115,12 +115,14 @@ std::unique_ptr<TDev_HartGeneric> TBaseHARTNetwork::CreateDeviceNode(const TDevi
 {
     // The maker's devices get their generic list; any other device a bare node.
     std::unique_ptr<TDev_HartGeneric> node;
-    if (record.DevFactID == hartcodes::kMakerManufacturerCode)
+    if (record.DevFactID == hartcodes::kMakerManufacturerCode && FMakerGenericNodeMaker)
+        node = FMakerGenericNodeMaker(this, deviceIndex, int(FMyID));
+    else if (record.DevFactID == hartcodes::kMakerManufacturerCode)
         node = std::make_unique<TDev_HartBuiltInListNode>(this, deviceIndex, int(FMyID), QStringLiteral("DevZorGeneric_ParameterList"),
                                                           QStringLiteral("HartZorGeneric"));
     else
         node = std::make_unique<TDev_HartGeneric>(this, deviceIndex, int(FMyID));
-    if (!node->Setup())
+    if (!node || !node->Setup())
         return nullptr;
     return node;
 }

@@ -31,6 +31,11 @@ public:
     // outlives the network). Nodes added before a change keep theirs.
     IDevWindowFactory* WindowFactory() const { return FWindowFactory; }
     void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
+    // The node of a maker's device without a model node of its own comes from
+    // the layer that has that class; without a maker the base's device
+    // factory gives such a device the maker's generic parameter list only.
+    using TMakerNodeMaker = std::function<std::unique_ptr<TDev_HartGeneric>(TBaseHARTNetwork* owner, int devIndex, int nodeID)>;
+    void SetMakerGenericNodeMaker(TMakerNodeMaker maker) { FMakerGenericNodeMaker = std::move(maker); }
     TComEngine* ComEngine() const { return FComEngine.data(); }
     void SetComEngine(TComEngine* engine)
     {
@@ -325,6 +330,7 @@ private:
 
     uint32_t FMyID;
     IDevWindowFactory* FWindowFactory = nullptr;
+    TMakerNodeMaker FMakerGenericNodeMaker;
     QPointer<TComEngine> FComEngine;
     THandlers FActiveHandlers = THandlers::Standing;
     TComEngine* FHandlersInstalledOn = nullptr; // compared only, never dereferenced

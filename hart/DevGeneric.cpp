@@ -111,18 +111,17 @@ void TDev_HartGeneric::NetworkStatusChanged(int status)
         SetEchoMapRefreshEnabled(idle);
 }
 
-int TDev_HartGeneric::NodeMessageHandler(uint32_t msg, intptr_t wParam)
+void TDev_HartGeneric::ShowOrCloseStatusWindow(bool show)
 {
-    if (msg == kNodeMsgStatusWinShowClose) {
-        if (wParam == 1)
-            ShowDevStatusWin(false);
-        else if (wParam == 0)
-            CloseDevStatusWin();
-        return 0;
-    }
-    if (msg == kNodeMsgStatusWinIsShowing)
-        return FStatusWindow && FStatusWindow->Showing() ? 1 : 0;
-    return 0;
+    if (show)
+        ShowDevStatusWin(false);
+    else
+        CloseDevStatusWin();
+}
+
+bool TDev_HartGeneric::StatusWindowShowing() const
+{
+    return FStatusWindow && FStatusWindow->Showing();
 }
 
 bool TDev_HartGeneric::IsDeviceHasStatusWindow() const
@@ -298,7 +297,7 @@ IDevMeasWindow* TDev_HartGeneric::ShowDevMeasWin(int mwLeft, int mwTop, int mwHe
     if (!FMeasWindow) {
         FMeasWindow = Created(FWindowFactory ? FWindowFactory->CreateDevMeasWin(*this, mwLeft, mwTop, mwWidth, mwHeight) : nullptr, TDevWindowKind::Measurement);
         if (FMeasWindow)
-            FMeasWindow->SetMyDevHandleID([this](uint32_t msg, intptr_t w) { return NodeMessageHandler(msg, w); });
+            FMeasWindow->SetMyDevHandleID(this);
     }
     return FMeasWindow.get();
 }

@@ -25,11 +25,7 @@ enum TUpdateOption : uint8_t {
 };
 using TUpdateOptions = std::set<TUpdateOption>;
 
-// Private messages between a measuring window and its node.
-constexpr uint32_t kNodeMsgStatusWinShowClose = 99545;
-constexpr uint32_t kNodeMsgStatusWinIsShowing = 99546;
-
-class TDev_HartGeneric : public TComponent {
+class TDev_HartGeneric : public TComponent, public IDevNodeStatusWinLink {
 public:
     TDev_HartGeneric(TBaseHARTNetwork* owner, int DevID, int NodeID);
     ~TDev_HartGeneric() override;
@@ -55,8 +51,10 @@ public:
     void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
     // The window's form name, for the log when a window is not there.
     virtual QString WindowName(TDevWindowKind kind) const;
-    // Entry of the private messages a measuring window sends.
-    int NodeMessageHandler(uint32_t msg, intptr_t wParam);
+    // What a measuring window asks: show (true) or close its status window;
+    // whether the status window exists and shows.
+    void ShowOrCloseStatusWindow(bool show) override;
+    bool StatusWindowShowing() const override;
 
     // Virtual queries and factories ---------------------------------------------------
     virtual QString GetClassName() const { return QStringLiteral("Generic_Device"); }

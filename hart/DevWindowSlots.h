@@ -10,7 +10,14 @@
 
 class TBaseStatusAndErrorHolder;
 
-using TNodeMessageHandler = std::function<int(uint32_t msg, intptr_t wParam)>;
+// What a measuring window asks of its node: to show or close the node's
+// status window, and whether that window shows.
+class IDevNodeStatusWinLink {
+public:
+    virtual ~IDevNodeStatusWinLink() = default;
+    virtual void ShowOrCloseStatusWindow(bool show) = 0;
+    virtual bool StatusWindowShowing() const = 0;
+};
 
 enum TTrendWinCloseSettings : uint8_t { twcs_WinCloseHide, twcs_WinCloseMinimize, twcs_WinCloseFree, twcs_None };
 enum TTrendCloseAnswer : uint8_t { tca_Cancel, tca_Yes, tca_No, tca_NoToAll, tca_YesToAll };
@@ -42,8 +49,8 @@ public:
 class IDevMeasWindow {
 public:
     virtual ~IDevMeasWindow() = default;
-    // The node's private message entry (show/close the status window, ask whether it shows).
-    virtual void SetMyDevHandleID(TNodeMessageHandler handler) = 0;
+    // The node the window asks about its status window (not owned; outlives the window).
+    virtual void SetMyDevHandleID(IDevNodeStatusWinLink* node) = 0;
     virtual void UpdateMeasValueInWindow() = 0;
     virtual void RefreshPollingState(int pollingState) = 0;
     virtual void SetDeviceErrorModeOn(bool on) = 0;

@@ -18,6 +18,7 @@ uint8_t ModelCode(DeviceKind kind)
     case DeviceKind::PL350: return hartcodes::kDevTypePL350;
     case DeviceKind::PQ450: return hartcodes::kDevTypePQ450;
     case DeviceKind::KR610: return hartcodes::kDevTypeKR610;
+    case DeviceKind::ZorOther: return hartcodes::kDevTypeZB710;
     default: return hartcodes::kDevTypeP350;
     }
 }

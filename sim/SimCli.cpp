@@ -194,7 +194,7 @@ on it as a HART multidrop line until SIGINT or SIGTERM.
 
 Options:
   --device KIND@ADDRESS  a field device at polling address 0-63; KIND is one of
-                         hart5, hart7, p350, pl350, pq450, kr610
+                         hart5, hart7, p350, pl350, pq450, kr610, zorother
   --link PATH            also make PATH a symbolic link to the pty (removed on exit)
   --modem tqm719         the devices sit behind a TQM719 modem; its classic
                          Bluetooth twin port is a second pty, printed on the

@@ -84,7 +84,8 @@ std::optional<DeviceKind> DeviceKindFromName(std::string_view name)
 {
     static constexpr std::pair<std::string_view, DeviceKind> kNames[] = {
         {"hart5", DeviceKind::Hart5}, {"hart7", DeviceKind::Hart7}, {"p350", DeviceKind::P350},
-        {"pl350", DeviceKind::PL350}, {"pq450", DeviceKind::PQ450}, {"kr610", DeviceKind::KR610}};
+        {"pl350", DeviceKind::PL350}, {"pq450", DeviceKind::PQ450}, {"kr610", DeviceKind::KR610},
+        {"zorother", DeviceKind::ZorOther}};
     for (const auto& [n, k] : kNames)
         if (n == name)
             return k;
@@ -100,6 +101,7 @@ const char* DeviceKindName(DeviceKind kind)
     case DeviceKind::PL350: return "pl350";
     case DeviceKind::PQ450: return "pq450";
     case DeviceKind::KR610: return "kr610";
+    case DeviceKind::ZorOther: return "zorother";
     }
     return "?";
 }

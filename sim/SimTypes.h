@@ -42,7 +42,8 @@ struct LineRecord {
 // Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.
 constexpr double kCharSeconds = 11.0 / 1200.0;
 
-enum class DeviceKind { Hart5, Hart7, P350, PL350, PQ450, KR610 };
+// ZorOther: a device of the maker of a type the program has no model node for.
+enum class DeviceKind { Hart5, Hart7, P350, PL350, PQ450, KR610, ZorOther };
 
 std::optional<DeviceKind> DeviceKindFromName(std::string_view name);
 const char* DeviceKindName(DeviceKind kind);

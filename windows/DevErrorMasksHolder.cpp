@@ -1108,7 +1108,7 @@ constexpr TBuiltInBit kZx710ProBits[] = {
     {0, 4, "VM Table: R values monotonicity error", "", 2},
     {0, 5, "VM Table: Item count <2", "", 2},
     {0, 6, "VM Table: Table overloaded", "", 2},
-    {0, 7, "EEPROM was unitialized Factory defaulted",
+    {0, 7, "EEPROM was uninitialized Factory defaulted",
      "EEPROM signature was corrupted. Factory default loaded on all blocks.", 1},
     {1, 0, "Long fall, Long finish", "", 1},
     {1, 1, "Echo in near blocking range", "", 1},

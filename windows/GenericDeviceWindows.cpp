@@ -1,6 +1,10 @@
 #include "windows/GenericDeviceWindows.h"
 
+#include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
+#include "windows/GenericCalWForm.h"
+#include "windows/GenericMeasWGenGraphicForm.h"
+#include "windows/H7GenAStatusForm.h"
 #include "windows/HARTGenericPrgWindowForm.h"
 
 // Each window kind is added here as its window lands.
@@ -12,9 +16,12 @@ std::unique_ptr<IDevProgWindow> TGenericDeviceWindows::CreateDevProgWin(TDev_Har
     return std::make_unique<THARTGenericPrgWForm>(node.DeviceHARTEngine(), node.Network(), node.DeviceParameterHolder());
 }
 
-std::unique_ptr<IDevMeasWindow> TGenericDeviceWindows::CreateDevMeasWin(TDev_HartGeneric&, int, int, int, int)
+std::unique_ptr<IDevMeasWindow> TGenericDeviceWindows::CreateDevMeasWin(TDev_HartGeneric& node, int left, int top,
+                                                                         int width, int height)
 {
-    return nullptr;
+    // The shared measurement window until generic devices get one with values.
+    return std::make_unique<TGenericMeasWFormGenGraphic>(node.DeviceHARTEngine(), node.MyNodeID(), node.MyDevID(), left,
+                                                         top, width, height);
 }
 
 std::unique_ptr<IDevTrendWindow> TGenericDeviceWindows::CreateDevTrendWin(TDev_HartGeneric&)
@@ -22,14 +29,17 @@ std::unique_ptr<IDevTrendWindow> TGenericDeviceWindows::CreateDevTrendWin(TDev_H
     return nullptr;
 }
 
-std::unique_ptr<IDevCalWindow> TGenericDeviceWindows::CreateDevUserCalWin(TDev_HartGeneric&)
+std::unique_ptr<IDevCalWindow> TGenericDeviceWindows::CreateDevUserCalWin(TDev_HartGeneric& node)
 {
-    return nullptr;
+    return std::make_unique<TGenericCalWForm>(node.DeviceHARTEngine(), node.DeviceParameterHolder());
 }
 
-std::unique_ptr<IDevStatusWindow> TGenericDeviceWindows::CreateDevStatusWin(TDev_HartGeneric&)
+std::unique_ptr<IDevStatusWindow> TGenericDeviceWindows::CreateDevStatusWin(TDev_HartGeneric& node)
 {
-    return nullptr;
+    const THART_Generic* engine = node.DeviceHARTEngine();
+    if (!engine || engine->DeviceIdentData()->DeviceHARTRev() <= 6)
+        return nullptr;
+    return std::make_unique<TH7GenAStatusForm>(&node, node.MyNodeID(), node.MyDevID());
 }
 
 std::unique_ptr<IDevAuxWindow> TGenericDeviceWindows::CreateDevEchoMapWin(TDev_HartGeneric&)

@@ -17,12 +17,12 @@ struct Counters {
 class CountingMeasWindow : public IDevMeasWindow {
 public:
     explicit CountingMeasWindow(Counters& c) : FCounters(c) {}
-    void SetMyDevHandleID(TNodeMessageHandler handler) override { Handler = std::move(handler); }
+    void SetMyDevHandleID(IDevNodeStatusWinLink* node) override { Node = node; }
     void UpdateMeasValueInWindow() override { ++FCounters.meas; }
     void RefreshPollingState(int) override {}
     void SetDeviceErrorModeOn(bool) override {}
     bool Showing() const override { return true; }
-    TNodeMessageHandler Handler;
+    IDevNodeStatusWinLink* Node = nullptr;
 
 private:
     Counters& FCounters;
@@ -129,24 +129,24 @@ TEST_F(Node, StatusOptionAloneRemovesTheEngineHandler)
     EXPECT_TRUE(node.DeviceHARTEngine()->OnChange);
 }
 
-TEST_F(Node, StatusWindowOnlyFromRevision7AndThroughTheMessages)
+TEST_F(Node, StatusWindowOnlyFromRevision7AndThroughTheMeasuringWindow)
 {
-    // Revision 5: no status window, the show message does nothing.
+    ASSERT_EQ(window->Node, &node);
+    // Revision 5: no status window, asking to show it does nothing.
     EXPECT_FALSE(node.IsDeviceHasStatusWindow());
-    window->Handler(kNodeMsgStatusWinShowClose, 1);
+    window->Node->ShowOrCloseStatusWindow(true);
     EXPECT_EQ(c.statusShown, 0);
-    EXPECT_EQ(window->Handler(kNodeMsgStatusWinIsShowing, 0), 0);
+    EXPECT_FALSE(window->Node->StatusWindowShowing());
 
     node.DeviceHARTEngine()->SetDeviceIDData({ true, 0, 0x010203, 0x26, 0x0A0B, 1, 7 });
     ASSERT_TRUE(node.IsDeviceHasStatusWindow());
-    window->Handler(kNodeMsgStatusWinShowClose, 1);
+    window->Node->ShowOrCloseStatusWindow(true);
     EXPECT_EQ(c.statusShown, 1);
     EXPECT_EQ(c.holders, 1);
-    EXPECT_EQ(window->Handler(kNodeMsgStatusWinIsShowing, 0), 1);
-    window->Handler(kNodeMsgStatusWinShowClose, 0);
+    EXPECT_TRUE(window->Node->StatusWindowShowing());
+    window->Node->ShowOrCloseStatusWindow(false);
     EXPECT_EQ(c.statusClosed, 1);
-    EXPECT_EQ(window->Handler(kNodeMsgStatusWinIsShowing, 0), 0);
-    EXPECT_EQ(window->Handler(12345, 1), 0);
+    EXPECT_FALSE(window->Node->StatusWindowShowing());
 }
 
 TEST(NodeParameters, BuiltInListsLoadAndAMissingOneFails)

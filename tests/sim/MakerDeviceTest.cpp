@@ -274,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Models, MakerDeviceTest,
                          ::testing::Values(KindCase{sim::DeviceKind::P350, hartcodes::kDevTypeP350, 95},
                                            KindCase{sim::DeviceKind::PL350, hartcodes::kDevTypePL350, 95},
                                            KindCase{sim::DeviceKind::PQ450, hartcodes::kDevTypePQ450, 95},
-                                           KindCase{sim::DeviceKind::KR610, hartcodes::kDevTypeKR610, 62}),
+                                           KindCase{sim::DeviceKind::KR610, hartcodes::kDevTypeKR610, 62},
+                                           KindCase{sim::DeviceKind::ZorOther, hartcodes::kDevTypeZB710, 95}),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param.kind)); });
 
 } // namespace

@@ -41,12 +41,12 @@ inline SeenRequest ParseRequest(const Bytes& raw)
 // A window of the measuring kind as a later subsystem would supply it.
 class TestMeasWindow : public IDevMeasWindow {
 public:
-    void SetMyDevHandleID(TNodeMessageHandler handler) override { Handler = std::move(handler); }
+    void SetMyDevHandleID(IDevNodeStatusWinLink* node) override { Node = node; }
     void UpdateMeasValueInWindow() override { ++Updates; }
     void RefreshPollingState(int) override {}
     void SetDeviceErrorModeOn(bool) override {}
     bool Showing() const override { return true; }
-    TNodeMessageHandler Handler;
+    IDevNodeStatusWinLink* Node = nullptr;
     int Updates = 0;
 };
 

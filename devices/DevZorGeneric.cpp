@@ -1,0 +1,52 @@
+#include "devices/DevZorGeneric.h"
+
+#include "hart/HARTNetwork.h"
+
+TDev_HartZorGeneric::TDev_HartZorGeneric(TBaseHARTNetwork* owner, int DevID, int NodeID)
+    : TDev_HartGeneric(owner, DevID, NodeID)
+{
+}
+
+std::unique_ptr<THART_Generic> TDev_HartZorGeneric::CreateDeviceEngine()
+{
+    return std::make_unique<THART_ZorGeneric>();
+}
+
+QString TDev_HartZorGeneric::WindowName(TDevWindowKind kind) const
+{
+    switch (kind) {
+    case TDevWindowKind::Programming: return QStringLiteral("THARTZorGenericPrgWForm");
+    case TDevWindowKind::Measurement: return QStringLiteral("THARTZorGenericMeasWForm");
+    case TDevWindowKind::Trend: return QStringLiteral("THARTZorGenTrendWindow");
+    case TDevWindowKind::Status: return QStringLiteral("TZorGenDeviceStatusANDErrorForm");
+    default: break;
+    }
+    return TDev_HartGeneric::WindowName(kind);
+}
+
+void TDev_HartZorGeneric::RequestDeviceStatus()
+{
+    // The offline viewer's nodes (and networks of other kinds) read nothing.
+    if (dynamic_cast<THARTNetwork*>(Network()))
+        TDev_HartGeneric::RequestDeviceStatus();
+}
+
+void TDev_HartZorGeneric::UpdateDevStatusWinFields()
+{
+    auto* window = dynamic_cast<IZorDevStatusWindow*>(DeviceStatusWin());
+    if (window && ZorGenericEngine())
+        window->SetDeviceErrorAndStatus(ZorGenericEngine()->ErrStat());
+    // A window with an additional-status roll-out takes the engine's holder.
+    TDev_HartGeneric::UpdateDevStatusWinFields();
+}
+
+void TDev_HartZorGeneric::UpdateDevMeasWinFields()
+{
+    TDev_HartGeneric::UpdateDevMeasWinFields();
+    const THART_Generic* engine = DeviceHARTEngine();
+    const uint16_t cmd = engine ? engine->CmdReceived() : 0;
+    const bool measOption = UpdateSettingOptions().count(uAutoUpdateMeasWinFields) > 0;
+    // Without the option the base has refreshed already.
+    if ((cmd == 128 || cmd == 129) && measOption && DeviceMeasWin())
+        DeviceMeasWin()->UpdateMeasValueInWindow();
+}

@@ -1,0 +1,76 @@
+#include "windows/GenDevStatusANDErrorGraphForm.h"
+
+#include "hart/BaseHARTNetwork.h"
+#include "hart/DevGeneric.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+
+TGenDeviceStatusANDErrorForm::TGenDeviceStatusANDErrorForm(TDev_HartGeneric* node, int aNodeID, int aDeviceID)
+    : QWidget(nullptr, Qt::Dialog), FMyDeviceID(aDeviceID), FMyNodeID(aNodeID)
+{
+    setWindowTitle(tr("Device status..."));
+    TStatusCaptionSource source;
+    source.NodeID = aNodeID;
+    source.DevID = aDeviceID;
+    if (node && node->DeviceHARTEngine()) {
+        const TDeviceIdentData& id = *node->DeviceHARTEngine()->DeviceIdentData();
+        source.OwnerIsNode = true;
+        source.FactoryID = id.FactoryID();
+        source.TypeID = id.TypeID();
+        source.DeviceID = id.DevID();
+    }
+    const QString caption = DeviceStatusCaption(source);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+}
+
+void TGenDeviceStatusANDErrorForm::Init()
+{
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    InitStatusColors();
+    RefreshEnabledChanged(FRefreshEnabled);
+    UpdateDeviceErrorAndStatusFields();
+}
+
+void TGenDeviceStatusANDErrorForm::SetRefreshEnabled(bool on)
+{
+    if (on == FRefreshEnabled)
+        return;
+    FRefreshEnabled = on;
+    RefreshEnabledChanged(on);
+}
+
+void TGenDeviceStatusANDErrorForm::RequestRefresh()
+{
+    if (OnRefreshEvent && FRefreshEnabled)
+        OnRefreshEvent(this, FMyNodeID, FMyDeviceID);
+}
+
+void TGenDeviceStatusANDErrorForm::Show()
+{
+    show();
+    raise();
+}
+
+void TGenDeviceStatusANDErrorForm::Close()
+{
+    close();
+}
+
+void TGenDeviceStatusANDErrorForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FFirstStartFrissit)
+        return;
+    FFirstStartFrissit = true;
+    // After the node has set refresh enabling for the showing.
+    QMetaObject::invokeMethod(this, [this] { RequestRefresh(); }, Qt::QueuedConnection);
+}
+
+void TGenDeviceStatusANDErrorForm::closeEvent(QCloseEvent* event)
+{
+    event->accept(); // hidden, not freed: the node frees it
+    QMetaObject::invokeMethod(this, [this] { CallNotify(OnCloseEvent, this); }, Qt::QueuedConnection);
+}
