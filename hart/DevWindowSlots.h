@@ -19,6 +19,14 @@ public:
     virtual bool StatusWindowShowing() const = 0;
 };
 
+// Which node and device a device window belongs to; the node link is set
+// only on windows that ask their node about its status window.
+struct TMyDeviceConnectID {
+    int MyNodeID = -1;
+    int MyDevID = -1;
+    IDevNodeStatusWinLink* MyDevHandleID = nullptr;
+};
+
 enum TTrendWinCloseSettings : uint8_t { twcs_WinCloseHide, twcs_WinCloseMinimize, twcs_WinCloseFree, twcs_None };
 enum TTrendCloseAnswer : uint8_t { tca_Cancel, tca_Yes, tca_No, tca_NoToAll, tca_YesToAll };
 using TTrendWinCloseQweryEvent = std::function<void(TObject* Sender, TTrendWinCloseSettings& CloseSettings)>;

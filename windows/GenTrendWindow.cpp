@@ -63,7 +63,7 @@ QString SizeOrDash(qint64 value)
 TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDevID, QWidget* parent)
     : QWidget(parent)
     , FNode(node)
-    , FMyConnetID { MyNodeID, MyDevID }
+    , FMyConnetID { MyNodeID, MyDevID, nullptr }
 {
     FTrenWinMyCloseSettings = twcs_WinCloseMinimize;
     FDiagramSettingsForm = new TGenDiagramSettingsForm(this);

@@ -49,11 +49,6 @@ class TDev_HartGeneric;
 class TGenDiagramSettingsForm;
 class THART_Generic;
 
-struct TMyDeviceConnectID {
-    int MyNodeID = 0;
-    int MyDevID = 0;
-};
-
 enum TTrendDiagramChangedStatesType : uint8_t { tsC_ChangedAxisNum = 1, tsC_ChangedSeriesNum = 2 };
 
 class TGenTrendWindow : public QWidget, public IDevTrendWindow {

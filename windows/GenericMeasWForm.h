@@ -10,12 +10,6 @@
 #include <QPointer>
 #include <QWidget>
 
-struct TMyDeviceConnectID {
-    int MyNodeID = -1;
-    int MyDevID = -1;
-    IDevNodeStatusWinLink* MyDevHandleID = nullptr; // the node; null: none
-};
-
 class TGenericMeasWForm : public QWidget, public IDevMeasWindow, public TObject {
     Q_OBJECT
 
