@@ -2,6 +2,7 @@
 
 #include "devices/DevZorKR610.h"
 #include "devices/DevZorP350.h"
+#include "devices/HARTZorGenTrendWindow.h"
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/ZorKR610DeviceStatusANDErrorForm.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
@@ -25,6 +26,9 @@ std::unique_ptr<IDevMeasWindow> TZorDeviceWindows::CreateDevMeasWin(TDev_HartGen
 
 std::unique_ptr<IDevTrendWindow> TZorDeviceWindows::CreateDevTrendWin(TDev_HartGeneric& node)
 {
+    // The model nodes use the maker's generic trend until their own windows land.
+    if (dynamic_cast<TDev_HartZorGeneric*>(&node))
+        return std::make_unique<THARTZorGenTrendWindow>(&node, node.MyNodeID(), node.MyDevID());
     return TGenericDeviceWindows::CreateDevTrendWin(node);
 }
 

@@ -7,6 +7,7 @@
 // network's factory.
 #include "devices/DevZorGeneric.h"
 #include "devices/DevZorTessamountP350.h"
+#include "devices/HARTZorGenTrendWindow.h"
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/HARTZorP350.h"
 #include "devices/ZorDeviceWindows.h"
@@ -17,6 +18,8 @@
 #include "windows/ColorComboBoxView.h"
 #include "windows/H7DevAStatusErrorFrame.h"
 #include "windows/RollOutView.h"
+
+#include <qcustomplot.h>
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -299,6 +302,38 @@ TEST_F(NodeWindowsLine, MakersOtherDeviceBecomesAGenericMakerNodeAndIsPolled)
     EXPECT_EQ(Sent(128), 0);
     EXPECT_EQ(status->Errors_CheckListBox->item(0)->text(), QStringLiteral("No Input signal"));
     base.HideDeviceMeroAblak(0);
+}
+
+// The trend of a model node samples once per polling pass, as the node window
+// hands it each polling state, and only passes that polled the device.
+TEST_F(NodeWindowsLine, P350PolledIntoTheMakersTrendWindow)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    models.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) {
+        if (IDevTrendWindow* t = models.GetDevice_(dev)->DeviceTrendWin())
+            t->UpdateMeasValues(state);
+    };
+    models.ShowDeviceTrendAblak(0);
+    auto* trend = dynamic_cast<THARTZorGenTrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->IsTrendEmpty());
+    // A state that is not the end of a pass adds nothing.
+    trend->UpdateMeasValues(1);
+    EXPECT_EQ(trend->Samples().SampleCount(), 0);
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 3; }, 30000));
+    const THART_GenericMeasBlock* block = models.GetDevice(0)->MeasBlock();
+    const int last = trend->Samples().SampleCount() - 1;
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(0, last)), block->PV());
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(1, last)), block->Current());
+    EXPECT_GT(trend->Samples().Value(0, last), 0);
+    EXPECT_LT(trend->Samples().Time(0), trend->Samples().Time(last));
+    EXPECT_TRUE(trend->TrendChart()->yAxis->label().contains(block->PVUnit())) << trend->TrendChart()->yAxis->label().toStdString();
+    models.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress() && !models.ActivityInProgress(); }, 10000));
+    EXPECT_FALSE(trend->IsTrendEmpty());
 }
 
 } // namespace
