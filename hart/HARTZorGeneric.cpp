@@ -476,7 +476,9 @@ bool THART_ZorGeneric::Process_WRVMTPAIR()
     if (!StorePair(18))
         return false;
     VMTMarkValid();
-    if (FLastRDWRIndex > 0 && VMTPointCount() >= R(4))
+    // Only the point this write was about: the closing (0, 0) of a delete
+    // reports the point after it.
+    if (FLastRDWRIndex > 0 && R(5) == FLastRDWRIndex && VMTPointCount() >= R(4))
         VMTStorePoint(FLastRDWRIndex, R(6), SwapFloat(RP(7)), R(11), SwapFloat(RP(12)));
     DoChange();
     return true;

@@ -342,10 +342,15 @@ bool THART_ZorGeneric::PrepareVMTDelAllItemBatch()
 {
     ClearBatchList();
     FLastRDWRIndex = 1;
-    VMTSetPointCount(1);
     AddBatchTo_EnterRemoteMode();
     AddNewBatchItem([this] { return WrWMT1_1ValueItem(); });
     AddNewBatchItem([this] { return WrDelVMTZeroItem(); });
+    // The local table shrinks only once the device took both writes.
+    AddNewBatchItem({}, {}, [this]() -> uint8_t {
+        VMTSetPointCount(1);
+        DoChange();
+        return kGoOn;
+    });
     AddBatchTo_ExitRemoteMode();
     return true;
 }

@@ -171,13 +171,19 @@ TEST_F(ZorBatchLineTest, LinearisationWriteReadAndDeleteAll)
         EXPECT_EQ(table->Items(2)->OutputValue(), 6.0f);
     }
 
+    // Deleting leaves the local table as it is until the device took it.
     line.Line().ClearRecords();
     ASSERT_TRUE(engine.PrepareVMTDelAllItemBatch());
+    EXPECT_EQ(table->TableSize(), 5);
+    EXPECT_EQ(table->Items(4)->OutputValue(), 10.0f);
     ASSERT_TRUE(Run().Ok);
     seen = Seen();
     EXPECT_EQ(Commands(seen), (std::vector<int> { 130, 134, 134, 130 }));
     ASSERT_EQ(line.Device->Linearisation().size(), 1u);
     EXPECT_EQ(line.Device->Linearisation()[0].in, 1.0f);
+    ASSERT_EQ(table->TableSize(), 1);
+    EXPECT_EQ(table->Items(0)->InputValue(), 1.0f);
+    EXPECT_EQ(table->Items(0)->OutputValue(), 1.0f);
 }
 
 TEST_F(ZorBatchLineTest, FactoryResetRestoresTheDefaults)
