@@ -199,6 +199,13 @@ TEST_F(VMTFrameLine, TheCheckLooksAtFilledPointsWhereverTheyStand)
     EXPECT_FALSE(frame.CheckVMTTable(code, where));
     EXPECT_EQ(code, vmtcheck::SourceNotRising);
     EXPECT_EQ(where, 3);
+    // The host shows the blamed point; numbers outside the rows do nothing.
+    frame.show();
+    frame.SelectVMTItem(where);
+    EXPECT_EQ(frame.SelectedRows(), (QList<int> { 2 }));
+    frame.SelectVMTItem(0);
+    frame.SelectVMTItem(4);
+    EXPECT_EQ(frame.SelectedRows(), (QList<int> { 2 }));
 
     // A refused table goes nowhere.
     Table()->Items(0)->SetValueOkValid(true);
