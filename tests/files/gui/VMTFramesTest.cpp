@@ -11,11 +11,13 @@
 #include "hart/integration/ZorLineSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -314,6 +316,22 @@ TEST_F(VMTFrameLine, PopupMenuFollowsTheRowsAndTheSelection)
     frame.UpdatePopupMenu();
     EXPECT_TRUE(frame.EditVMTItem1->isEnabled());
     EXPECT_TRUE(frame.SendVMTitemstothedevice1->isEnabled());
+    // Delete empties the selected point, Ctrl+Delete removes it.
+    Select(1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.VMT_TableListView, &del);
+    EXPECT_EQ(Table()->Count(), 3);
+    EXPECT_FALSE(Table()->Items(1)->ValueOkValid());
+    QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame.VMT_TableListView, &ctrlDel);
+    ASSERT_EQ(Table()->Count(), 2);
+    EXPECT_FLOAT_EQ(Table()->Items(1)->InputValue(), 3);
+    editSource = 2;
+    editOutput = 20;
+    Select(1);
+    frame.InsertVMTItem();
+    ASSERT_EQ(Table()->Count(), 3);
+    Select(0);
     frame.InvertRowSelection();
     EXPECT_EQ(frame.SelectedRows(), (QList<int> { 1, 2 }));
     frame.DeleteSelectedVMTItems();
