@@ -1,44 +1,17 @@
 #include "files/V3VMTEditForm.h"
 
 #include "core/TextFormat.h"
+#include "files/VMTValueEditView.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <limits>
-
-namespace {
-
-QDoubleSpinBox* ValueSpinEdit(QWidget* parent)
-{
-    auto* e = new QDoubleSpinBox(parent);
-    e->setDecimals(3);
-    e->setRange(0, std::numeric_limits<double>::max()); // negative values are refused
-    e->setAlignment(Qt::AlignRight);
-    e->setMinimumWidth(120);
-    return e;
-}
-
-QGroupBox* ValueBox(const QString& caption, QDoubleSpinBox* edit, QLabel* unit, QWidget* parent)
-{
-    auto* box = new QGroupBox(caption, parent);
-    auto* l = new QHBoxLayout(box);
-    l->addWidget(edit, 1);
-    QFont f = unit->font();
-    f.setBold(true);
-    unit->setFont(f);
-    unit->setMinimumWidth(50);
-    l->addWidget(unit);
-    return box;
-}
-
-} // namespace
 
 TV3VMTEditForm::TV3VMTEditForm(QWidget* parent)
     : QDialog(parent)
@@ -48,16 +21,16 @@ TV3VMTEditForm::TV3VMTEditForm(QWidget* parent)
     auto* values = new QGroupBox(tr("VMT values"), this);
     ItemNameValueLabel = new QLabel(QStringLiteral("No. 00"), values);
     ItemNameValueLabel->setAlignment(Qt::AlignCenter);
-    SourceValueSpE = ValueSpinEdit(values);
-    OutputValueSpE = ValueSpinEdit(values);
+    SourceValueSpE = NewVMTValueSpinEdit(values, std::numeric_limits<double>::max());
+    OutputValueSpE = NewVMTValueSpinEdit(values, std::numeric_limits<double>::max());
     SourceDimLabel = new QLabel(values);
     OutputDimLabel = new QLabel(values);
     DevValueEditModeOnCheckBox = new QCheckBox(tr("Device data edit mode On"), values);
     DevValueEditModeOnCheckBox->setVisible(false);
     auto* vl = new QVBoxLayout(values);
     vl->addWidget(ItemNameValueLabel);
-    vl->addWidget(ValueBox(tr("Source"), SourceValueSpE, SourceDimLabel, values));
-    vl->addWidget(ValueBox(tr("Output"), OutputValueSpE, OutputDimLabel, values));
+    vl->addWidget(NewVMTValueBox(tr("Source"), SourceValueSpE, SourceDimLabel, values));
+    vl->addWidget(NewVMTValueBox(tr("Output"), OutputValueSpE, OutputDimLabel, values));
     vl->addWidget(DevValueEditModeOnCheckBox);
 
     OkGomb = new QPushButton(tr("Ok"), this);
@@ -143,17 +116,8 @@ void TV3VMTEditForm::showEvent(QShowEvent* event)
 
 bool TV3VMTEditForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == SourceValueSpE)
-                OutputValueSpE->setFocus();
-            else if (watched == OutputValueSpE)
-                OkGomb->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return VMTEditEnterMovesFocus(watched, event, SourceValueSpE, OutputValueSpE, OkGomb)
+        || QDialog::eventFilter(watched, event);
 }
 
 // Compiled here, not in the folder's joint moc unit: the older flat parameter

@@ -3,12 +3,11 @@
 #include "controls/VMTableListView.h"
 #include "core/MessageService.h"
 #include "files/V3VMTEditForm.h"
+#include "files/VMTButtonPanelView.h"
+#include "files/VMTFileChooserDialog.h"
 #include "files/VMTTableCheck.h"
 #include "hart/DeviceIdentData.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -263,18 +262,7 @@ void TVMTList_FrameV3::DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed)
 
 bool TVMTList_FrameV3::RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex)
 {
-    QFileDialog dialog(this, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // Overwriting is asked by the frame with its own choices.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(save ? VMTSaveDialogFilter() : VMTOpenDialogFilter());
-    if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    fileName = dialog.selectedFiles().first();
-    filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
-    return !fileName.isEmpty();
+    return RunVMTFileDialog(this, save, title, fileName, filterIndex);
 }
 
 void TVMTList_FrameV3::LoadVMTListFromFile(bool ShowErrors)
@@ -311,31 +299,7 @@ void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
 {
     FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
     FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
-    for (;;) {
-        QString name;
-        int filter = 0;
-        if (!RunFileDialog(true, tr("Save VMT list to file..."), name, filter))
-            break;
-        name = VMTSaveFileNameByFilter(name, filter);
-        if (VMTFileIsTextForm(name)) {
-            ShowMessage(this, mk_Warning, tr("Saving the table to a \".txt\" file is not supported!"));
-            break;
-        }
-        bool overwrite = false;
-        if (QFileInfo::exists(name)) {
-            if (AskUser(this, mk_Warning, tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
-                != mb_Yes)
-                continue;
-            overwrite = true;
-        }
-        const int written = FVMTSaveLoaders->SaveToFile(name, overwrite);
-        if (written > 0)
-            ShowMessage(this, mk_Information,
-                        tr("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
-        else if (ShowErrors)
-            ShowMessage(this, mk_Warning, tr("The file saving failed!"));
-        break;
-    }
+    SaveVMTTableWithDialog(this, FVMTSaveLoaders, ShowErrors);
     FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
 }
 
@@ -343,35 +307,13 @@ void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
 
 void TVMTList_FrameV3::BuildButtonPanel(const QString& groupCaption)
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("VMTListJobbPanel"));
-    auto* device = new QGroupBox(groupCaption, panel);
-    device->setObjectName(QStringLiteral("VMTGetSendDelAll_GroupBox"));
-    auto* file = new QGroupBox(tr("File"), panel);
-    file->setObjectName(QStringLiteral("VMTLoadSavedToFile_GroupBox"));
-    auto button = [](QGroupBox* box, const QString& caption, const QString& hint, const char* name) {
-        auto* b = new QPushButton(caption, box);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        box->layout()->addWidget(b);
-        return b;
-    };
-    new QVBoxLayout(device);
-    new QVBoxLayout(file);
-    VMT_LekerGomb = button(device, tr("Get"), tr("Get from device"), "VMT_LekerGomb");
-    VMT_ElkuldGomb = button(device, tr("Send"), tr("Send to device"), "VMT_ElkuldGomb");
-    VMT_DelAllGomb = button(device, tr("Del All"), tr("Del all VMT item from device"), "VMT_DelAllGomb");
-    VMT_BetoltGomb = button(file, tr("Load"), tr("VMT list load from file"), "VMT_BetoltGomb");
-    VMT_MentesGomb = button(file, tr("Save"), tr("VMT list save to file"), "VMT_MentesGomb");
-    VMT_ElkuldGomb->setEnabled(false);
-    VMT_DelAllGomb->setEnabled(false);
-    VMT_MentesGomb->setEnabled(false);
-    auto* l = new QVBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(device);
-    l->addWidget(file);
-    l->addStretch(1);
-    BodyLayout()->addWidget(panel);
+    const TVMTButtonPanel p = NewVMTButtonPanel(this, QStringLiteral("VMTListJobbPanel"), groupCaption);
+    VMT_LekerGomb = p.Get;
+    VMT_ElkuldGomb = p.Send;
+    VMT_DelAllGomb = p.DelAll;
+    VMT_BetoltGomb = p.Load;
+    VMT_MentesGomb = p.Save;
+    BodyLayout()->addWidget(p.Panel);
     connect(VMT_LekerGomb, &QPushButton::clicked, this, [this] { GetVMTFromDevice(); });
     connect(VMT_ElkuldGomb, &QPushButton::clicked, this, [this] { SendVMTToDevice(); });
     connect(VMT_DelAllGomb, &QPushButton::clicked, this, [this] { DeleteAllVMTFromDevice(); });

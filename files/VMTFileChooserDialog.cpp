@@ -1,0 +1,63 @@
+#include "files/VMTFileChooserDialog.h"
+
+#include "core/MessageService.h"
+#include "files/SaveAndLoader.h"
+#include "files/VMTFrameFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QString Tr(const char* s)
+{
+    return QCoreApplication::translate("VMTFileChooserDialog", s);
+}
+} // namespace
+
+bool RunVMTFileDialog(QWidget* parent, bool save, const QString& title, QString& fileName, int& filterIndex)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Overwriting is asked by the frame with its own choices.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(save ? VMTSaveDialogFilter() : VMTOpenDialogFilter());
+    if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    return !fileName.isEmpty();
+}
+
+int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErrors)
+{
+    for (;;) {
+        QString name;
+        int filter = 0;
+        if (!RunVMTFileDialog(parent, true, Tr("Save VMT list to file..."), name, filter))
+            return 0;
+        name = VMTSaveFileNameByFilter(name, filter);
+        if (VMTFileIsTextForm(name)) {
+            ShowMessage(parent, mk_Warning, Tr("Saving the table to a \".txt\" file is not supported!"));
+            return 0;
+        }
+        bool overwrite = false;
+        if (QFileInfo::exists(name)) {
+            if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel,
+                        mb_Cancel)
+                != mb_Yes)
+                continue;
+            overwrite = true;
+        }
+        const int written = saver->SaveToFile(name, overwrite);
+        if (written > 0)
+            ShowMessage(parent, mk_Information,
+                        Tr("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
+        else if (ShowErrors)
+            ShowMessage(parent, mk_Warning, Tr("The file saving failed!"));
+        return written > 0 ? written : 0;
+    }
+}
