@@ -34,18 +34,14 @@ TScrollBarSync SyncHorizScrollBar(bool bottomAxisAutomatic, int echoMapPointCoun
 std::optional<TChartRange> RangeForScrollBarPosition(int position, const TChartRange& axis, double dataMinX,
                                                      double dataMaxX)
 {
-    const double newMin = dataMaxX - (kScrollBarMax - position) * (dataMaxX - dataMinX) / kScrollBarMax;
-    const double newMax = newMin + axis.Span();
-    if (!(newMax > newMin) || newMin < 0)
+    TAxisRange r;
+    if (!TrendAxisMath::RangeFromScrollBar(position, dataMinX, dataMaxX, axis.Span(), r))
         return std::nullopt;
-    return TChartRange { newMin, newMax };
+    return TChartRange { r.Min, r.Max };
 }
 
 TChartRange ScrollRangeWithin(const TChartRange& range, double delta, double dataMin, double dataMax)
 {
-    if (delta < 0)
-        delta = std::max(delta, std::min(0.0, dataMin - range.Min));
-    else if (delta > 0)
-        delta = std::min(delta, std::max(0.0, dataMax - range.Max));
-    return { range.Min + delta, range.Max + delta };
+    const TAxisRange r = TrendAxisMath::ShiftWithin({ range.Min, range.Max }, delta, dataMin, dataMax);
+    return { r.Min, r.Max };
 }

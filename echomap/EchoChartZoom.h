@@ -2,6 +2,8 @@
 // Zoom and scroll arithmetic of the echo chart: the button zoom steps, the
 // custom axes that follow a step, the horizontal scroll bar (0..100) and the
 // arrow-key scroll, all on plain value ranges.
+#include "windows/TrendAxisMath.h"
+
 #include <optional>
 
 struct TChartRange {
@@ -17,7 +19,7 @@ inline constexpr double kZoomOutPercent = 95.0;
 inline constexpr double kCustomAxisZoomStep = 0.05;
 // An arrow key scrolls by this part of the reference span.
 inline constexpr double kKeyScrollFraction = 0.01;
-inline constexpr int kScrollBarMax = 100;
+inline constexpr int kScrollBarMax = TrendAxisMath::kScrollBarMax;
 
 // Zoom around the centre: above 100 percent narrows the range, below widens
 // it; each end moves by half of (percent - 100) percent of the span.

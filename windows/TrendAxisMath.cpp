@@ -20,15 +20,19 @@ TAxisRange ZoomAddedAxis(const TAxisRange& range, bool zoomIn)
     return { range.Min + step, range.Max - step };
 }
 
+TAxisRange ShiftWithin(const TAxisRange& range, double delta, double smallestX, double largestX)
+{
+    if (delta < 0)
+        delta = -std::min(-delta, std::max(0.0, range.Min - smallestX));
+    else if (delta > 0)
+        delta = std::min(delta, std::max(0.0, largestX - range.Max));
+    return { range.Min + delta, range.Max + delta };
+}
+
 TAxisRange ScrollByArrow(const TAxisRange& range, int direction, double smallestX, double largestX)
 {
     const double step = range.Width() * kArrowScrollShare;
-    double shift = 0;
-    if (direction < 0)
-        shift = -std::min(step, std::max(0.0, range.Min - smallestX));
-    else if (direction > 0)
-        shift = std::min(step, std::max(0.0, largestX - range.Max));
-    return { range.Min + shift, range.Max + shift };
+    return ShiftWithin(range, direction < 0 ? -step : direction > 0 ? step : 0.0, smallestX, largestX);
 }
 
 int ScrollBarPosition(double axisMin, double smallestX, double largestX)

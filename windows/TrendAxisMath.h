@@ -27,6 +27,8 @@ TAxisRange ZoomAroundCentre(const TAxisRange& range, double percent);
 // An added axis follows a button zoom: its limits move inwards (zoom in) or
 // outwards by a share of its range at each end.
 TAxisRange ZoomAddedAxis(const TAxisRange& range, bool zoomIn);
+// The range moved by delta, but never further out than the data already is.
+TAxisRange ShiftWithin(const TAxisRange& range, double delta, double smallestX, double largestX);
 // Arrow keys: the visible range moves by 1 % of its width (direction -1 left,
 // +1 right) but never further out than the data already is.
 TAxisRange ScrollByArrow(const TAxisRange& range, int direction, double smallestX, double largestX);
