@@ -29,6 +29,22 @@ constexpr std::array<int8_t, 256> MakeDecodeTable()
 
 constexpr std::array<int8_t, 256> kDecode = MakeDecodeTable();
 
+// Each symbol's bits already at its place in a group of four; any other
+// byte sets the top bit, so one test covers a whole group.
+constexpr uint32_t kNotSymbol = 0x80000000u;
+using TGroupTables = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr TGroupTables MakeGroupTables()
+{
+    TGroupTables t {};
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 256; ++c)
+            t[k][c] = kDecode[c] >= 0 ? uint32_t(kDecode[c]) << (18 - 6 * k) : kNotSymbol;
+    return t;
+}
+
+constexpr TGroupTables kGroup = MakeGroupTables();
+
 } // namespace
 
 QByteArray Base64Encode(const QByteArray& data)
@@ -55,11 +71,28 @@ bool Base64Decode(const QByteArray& text, QByteArray& data)
 {
     QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
     char* o = out.data();
+    const auto* p = reinterpret_cast<const uint8_t*>(text.constData());
+    const auto* const end = p + text.size();
     uint32_t group = 0;
     int symbols = 0;
     int padding = 0;
-    for (const char c : text) {
-        const int8_t v = kDecode[uint8_t(c)];
+    while (p != end) {
+        // Between groups, the lines' runs of whole groups go four symbols at a time.
+        if (symbols == 0 && padding == 0) {
+            while (end - p >= 4) {
+                const uint32_t g = kGroup[0][p[0]] | kGroup[1][p[1]] | kGroup[2][p[2]] | kGroup[3][p[3]];
+                if (g & kNotSymbol)
+                    break;
+                o[0] = char(g >> 16);
+                o[1] = char(g >> 8);
+                o[2] = char(g);
+                o += 3;
+                p += 4;
+            }
+            if (p == end)
+                break;
+        }
+        const int8_t v = kDecode[*p++];
         if (v == kIgnored)
             continue;
         if (v == kPad)

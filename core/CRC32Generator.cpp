@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 #include <array>
 #include <pugixml.hpp>
 #include <vector>
@@ -128,28 +129,38 @@ bool FoldAvailable()
 }
 #endif
 
-// The text's UTF-16 bytes (low byte first). ASCII, which numbers, names and
-// Base64 texts are, widens byte by byte: it is folded in blocks without
-// decoding; from the first other byte on the rest is decoded.
-uint32_t FoldUtf8AsUtf16(const char* utf8, uint32_t crc)
+// Bytes before the first one outside ASCII.
+size_t AsciiPrefix(const char* p, size_t n)
 {
-    if (!utf8)
-        return crc;
-    uint8_t wide[2048];
-    const char* p = utf8;
-    while (*p) {
-        size_t n = 0;
-        while (n < sizeof wide / 2 && p[n] && static_cast<uint8_t>(p[n]) < 0x80) {
-            wide[2 * n] = static_cast<uint8_t>(p[n]);
-            wide[2 * n + 1] = 0;
-            ++n;
-        }
-        if (n == 0)
-            return TCRC32Core::ReCountCRC(QString::fromUtf8(p), crc);
-        crc = TCRC32Core::ReCountCRC(QByteArrayView(wide, qsizetype(2 * n)), crc);
-        p += n;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (high != 0)
+            return i + size_t(__builtin_ctz(unsigned(high)));
     }
-    return crc;
+#endif
+    while (i < n && static_cast<uint8_t>(p[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// ASCII to UTF-16 LE: each byte and a zero byte.
+void Widen(const char* p, size_t n, uint8_t* w)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 2 * i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        w[2 * i] = static_cast<uint8_t>(p[i]);
+        w[2 * i + 1] = 0;
+    }
 }
 
 } // namespace
@@ -264,15 +275,15 @@ uint32_t TCRC32Core::GetXmlNodeCRC32(const pugi::xml_node& aXmlNode)
     if (!aXmlNode)
         return 0;
     // Pre-order walk without recursion (hostile nesting cannot exhaust the stack).
-    uint32_t crc = kPreset;
+    TCRC32TextFolder crc;
     pugi::xml_node node = aXmlNode.first_child();
     while (node) {
         if (node.type() == pugi::node_element) {
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                crc = FoldUtf8AsUtf16(a.value(), crc);
+                crc.Add(a.value());
             const pugi::xml_node only = node.first_child();
             if (only && only == node.last_child() && only.type() == pugi::node_pcdata)
-                crc = FoldUtf8AsUtf16(only.value(), crc);
+                crc.Add(only.value());
         }
         if (node.first_child()) {
             node = node.first_child();
@@ -284,7 +295,7 @@ uint32_t TCRC32Core::GetXmlNodeCRC32(const pugi::xml_node& aXmlNode)
             break;
         node = node.next_sibling();
     }
-    return ~crc;
+    return ~crc.Crc();
 }
 
 QString TCRC32Core::GetXmlNodeCRC32InHex(const pugi::xml_node& aXmlNode, const QString& preSign)
@@ -300,4 +311,54 @@ uint32_t TCRC32Core::GetXmlCRC32(const pugi::xml_document& aXMLDoc)
 QString TCRC32Core::GetXmlCRC32InHex(const pugi::xml_document& aXMLDoc, const QString& preSign)
 {
     return preSign + LongwordToHex(GetXmlCRC32(aXMLDoc));
+}
+
+// ------------------------------------------------------------ TCRC32TextFolder
+
+void TCRC32TextFolder::Add(std::string_view utf8)
+{
+    // Short values (most of a file's) in one pass that widens and checks at once.
+    if (utf8.size() <= 32 && FUsed + 2 * utf8.size() <= kBlockBytes) {
+        uint8_t* w = FWide + FUsed;
+        uint8_t any = 0;
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<uint8_t>(utf8[i]);
+            any |= c;
+            w[2 * i] = c;
+            w[2 * i + 1] = 0;
+        }
+        if (any < 0x80) {
+            FUsed += 2 * utf8.size();
+            return;
+        }
+    }
+    const char* p = utf8.data();
+    size_t ascii = AsciiPrefix(p, utf8.size());
+    utf8.remove_prefix(ascii);
+    while (ascii > 0) {
+        if (FUsed == kBlockBytes)
+            Flush();
+        const size_t n = std::min(ascii, (kBlockBytes - FUsed) / 2);
+        Widen(p, n, FWide + FUsed);
+        FUsed += 2 * n;
+        p += n;
+        ascii -= n;
+    }
+    if (!utf8.empty()) {
+        Flush();
+        FCrc = TCRC32Core::ReCountCRC(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), FCrc);
+    }
+}
+
+void TCRC32TextFolder::Flush()
+{
+    if (FUsed)
+        FCrc = TCRC32Core::ReCountCRC(QByteArrayView(FWide, qsizetype(FUsed)), FCrc);
+    FUsed = 0;
+}
+
+uint32_t TCRC32TextFolder::Crc()
+{
+    Flush();
+    return FCrc;
 }

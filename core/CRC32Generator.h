@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 class QIODevice;
 namespace pugi {
@@ -49,6 +50,29 @@ public:
     // Whole-input CRC of a text or of bytes (preset and complement included).
     static uint32_t TextCRC32(const QString& text) { return ~ReCountCRC(text, kPreset); }
     static uint32_t BytesCRC32(QByteArrayView data) { return ~ReCountCRC(data, kPreset); }
+};
+
+// Folds UTF-8 texts one after another as their UTF-16 code units. The values
+// of a file are mostly short ASCII numbers, each too short for the bulk step:
+// they are widened into one block and folded together. From a text's first
+// non-ASCII byte on, the rest of that text is decoded.
+class TCRC32TextFolder {
+public:
+    explicit TCRC32TextFolder(uint32_t crc = TCRC32Core::kPreset)
+        : FCrc(crc)
+    {
+    }
+    void Add(std::string_view utf8);
+    // The register so far (neither complemented nor ended: Add may go on).
+    uint32_t Crc();
+
+private:
+    void Flush();
+
+    static constexpr size_t kBlockBytes = 8192;
+    uint32_t FCrc;
+    size_t FUsed = 0; // bytes in FWide
+    alignas(16) uint8_t FWide[kBlockBytes];
 };
 
 class TCRC_Generator : public TComponent, public TCRC32Core {

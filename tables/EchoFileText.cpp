@@ -3,7 +3,6 @@
 #include "core/CRC32Generator.h"
 #include "core/XmlHelpers.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,14 +30,6 @@ void StripZeros(const char* digits, int& count)
 {
     while (count > 0 && digits[count - 1] == '0')
         --count;
-}
-
-bool IsAscii(std::string_view s)
-{
-    uint8_t any = 0;
-    for (const char c : s)
-        any |= static_cast<uint8_t>(c);
-    return any < 0x80;
 }
 
 } // namespace
@@ -151,28 +142,57 @@ bool ReadPlainInt(std::string_view t, int64_t& value)
 
 bool ReadPlainFloat(std::string_view t, double& value)
 {
+    // The digits as one integer and a power of ten, on the way through.
+    uint64_t mantissa = 0;
+    int digitCount = 0, fraction = 0;
     size_t i = 0;
-    const auto digits = [&] {
+    const auto digits = [&](bool isFraction) {
         const size_t from = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            if (digitCount < 19) {
+                mantissa = mantissa * 10 + uint64_t(t[i] - '0');
+                digitCount += mantissa != 0 ? 1 : 0;
+                fraction += isFraction ? 1 : 0;
+            } else if (!isFraction) {
+                digitCount = 20; // too many for the short way
+            }
+        }
         return i > from;
     };
-    if (i < t.size() && t[i] == '-')
+    const bool negative = i < t.size() && t[i] == '-';
+    if (negative)
         ++i;
-    if (!digits())
+    if (!digits(false))
         return false;
-    if (i < t.size() && t[i] == '.' && (++i, !digits()))
+    if (i < t.size() && t[i] == '.' && (++i, !digits(true)))
         return false;
+    int exponent = 0;
+    bool longExponent = false;
     if (i < t.size() && t[i] == 'E') {
         ++i;
-        if (i < t.size() && t[i] == '-')
+        const bool minus = i < t.size() && t[i] == '-';
+        if (minus)
             ++i;
-        if (!digits())
+        const size_t from = i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+            exponent = exponent < 1000 ? exponent * 10 + (t[i] - '0') : (longExponent = true, exponent);
+        if (i == from)
             return false;
+        exponent = minus ? -exponent : exponent;
     }
     if (i != t.size())
         return false;
+    // Exact when the digits fit a double's mantissa and the power of ten is
+    // itself exact: one correctly rounded multiplication or division.
+    static constexpr double kPowers[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    const int power = exponent - fraction;
+    if (digitCount <= 15 && !longExponent && power >= -22 && power <= 22) {
+        double v = double(mantissa);
+        v = power < 0 ? v / kPowers[-power] : v * kPowers[power];
+        value = negative ? -v : v;
+        return true;
+    }
     double v = 0;
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v))
@@ -364,42 +384,8 @@ void TXmlTextWriter::Subtree(pugi::xml_node node, int depth)
 
 void TXmlTextWriter::Fold(std::string_view value)
 {
-    if (FRaw || value.empty())
-        return;
-    if (!IsAscii(value)) {
-        Flush();
-        FCrc = TCRC32Core::ReCountCRC(QString::fromUtf8(value.data(), qsizetype(value.size())), FCrc);
-        return;
-    }
-    while (!value.empty()) {
-        if (FWideUsed == kWideUnits)
-            Flush();
-        const size_t n = std::min(value.size(), kWideUnits - FWideUsed);
-        Widen(value.data(), n);
-        value.remove_prefix(n);
-    }
-}
-
-void TXmlTextWriter::Widen(const char* p, size_t n)
-{
-    // UTF-16 LE of ASCII: each byte and a zero byte.
-    uint8_t* w = FWide + 2 * FWideUsed;
-    if constexpr (std::endian::native == std::endian::little) {
-        uint16_t units[256];
-        for (size_t done = 0; done < n;) {
-            const size_t k = std::min<size_t>(n - done, 256);
-            for (size_t i = 0; i < k; ++i)
-                units[i] = static_cast<uint8_t>(p[done + i]);
-            std::memcpy(w + 2 * done, units, 2 * k);
-            done += k;
-        }
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            w[2 * i] = static_cast<uint8_t>(p[i]);
-            w[2 * i + 1] = 0;
-        }
-    }
-    FWideUsed += n;
+    if (!FRaw)
+        FCrc.Add(value);
 }
 
 void TXmlTextWriter::FoldText(std::string_view text)
@@ -415,17 +401,9 @@ void TXmlTextWriter::FoldText(std::string_view text)
     Fold(text.substr(from));
 }
 
-void TXmlTextWriter::Flush()
-{
-    if (FWideUsed)
-        FCrc = TCRC32Core::ReCountCRC(QByteArrayView(FWide, qsizetype(2 * FWideUsed)), FCrc);
-    FWideUsed = 0;
-}
-
 uint32_t TXmlTextWriter::Crc()
 {
-    Flush();
-    return FCrc;
+    return FCrc.Crc();
 }
 
 } // namespace echotext

@@ -8,6 +8,8 @@
 // significant digits); the readers here accept only the plain forms that
 // writer gives and report anything else as unread, so that the caller can
 // fall back to the general conversions.
+#include "core/CRC32Generator.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -83,19 +85,13 @@ private:
     void AttrText(const char* name, std::string_view value, bool plain);
     void Fold(std::string_view value);
     void FoldText(std::string_view text);
-    void Widen(const char* p, size_t n);
-    void Flush();
 
     QByteArray& FOut;
     TByteSink FSink;
     qsizetype FUsed;
     char* FData;
     bool FRaw;
-    uint32_t FCrc;
-    // ASCII values widened to UTF-16 LE, folded in blocks.
-    static constexpr size_t kWideUnits = 4096;
-    uint8_t FWide[2 * kWideUnits];
-    size_t FWideUsed = 0; // code units
+    TCRC32TextFolder FCrc;
 };
 
 } // namespace echotext

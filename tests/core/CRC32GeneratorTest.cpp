@@ -159,6 +159,25 @@ TEST(CRC32, XmlWalkFoldsValuesBelowTheRoot)
     EXPECT_EQ(DocCrc(wide), PythonCrc(Utf16Le(QStringLiteral("é€ő1"))));
 }
 
+// Many values folded one after another give the CRC of their joined UTF-16
+// text, whatever their lengths, across the folder's block boundaries and
+// with non-ASCII bytes anywhere in a value.
+TEST(CRC32, TextFolderMatchesTheJoinedText)
+{
+    const std::string pieces[] = { "", "7", "-80.0125", std::string(40, 'q'), "\xc3\xa9t\xc3\xa9", std::string(5000, 'B'),
+                                   "ab\xe2\x82\xac", std::string(8191, 'z') + "\xc5\x91" + std::string(17, 'y') };
+    for (int rounds : { 1, 3, 9 }) {
+        TCRC32TextFolder folder;
+        QString joined;
+        for (int r = 0; r < rounds; ++r)
+            for (const std::string& p : pieces) {
+                folder.Add(p);
+                joined += QString::fromStdString(p);
+            }
+        EXPECT_EQ(~folder.Crc(), TCRC32Core::TextCRC32(joined)) << rounds;
+    }
+}
+
 TEST(CRC32, XmlWalkSurvivesDeepNesting)
 {
     std::string xml;

@@ -68,12 +68,26 @@ TEST(EchoFileText, PlainNumberTextsOnly)
         EXPECT_FALSE(echotext::ReadPlainFloat(t, d)) << t;
     for (const char* t : { "TRUE", "1", "0", " true", "False" })
         EXPECT_FALSE(echotext::ReadPlainBool(t, b)) << t;
+    // Short decimal forms (the samples of a file) read exactly as the general reader does.
+    for (const char* t : { "0", "-0", "0.0125", "51.1875", "-41", "1E-5", "9.99999999999999", "123456789012345",
+                           "1234567890123456", "0.000000000000000000000000001", "4503599627370497", "1E22", "1E23",
+                           "-2.5E-22", "7E-23", "0.1", "0.3", "1.7976931348623E308" }) {
+        double fast = 0, general = 0;
+        ASSERT_TRUE(echotext::ReadPlainFloat(t, fast)) << t;
+        ASSERT_TRUE(TryTextToFloat(QString::fromLatin1(t), general, QLatin1Char('.'))) << t;
+        EXPECT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << t;
+    }
     // What they read, the general readers read alike.
     QRandomGenerator rng(99);
     for (int k = 0; k < 20000; ++k) {
         quint64 bits = rng.generate64();
         double v;
         std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        // Every other one cut to a few digits, as measured values are.
+        if (k % 2)
+            v = std::round(std::fmod(v, 1e6) * 1e4) / 1e4;
         if (!std::isfinite(v))
             continue;
         const std::string text = Fast(v);
