@@ -600,15 +600,18 @@ bool TEchoMapItems::Assign(const TPersistent* Source)
     return true;
 }
 
+// Once per sample while a map fills: a list without links costs no call.
 void TEchoMapItems::Notify(TMyCollectionItem* item, TCollectionNotification action)
 {
     auto* sample = static_cast<TEchoMapItem*>(item);
     if (action == TCollectionNotification::cnAdded) {
-        FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemAdd) l->OnItemAdd(this, sample); });
+        if (FEventLinks.Count() > 0)
+            FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemAdd) l->OnItemAdd(this, sample); });
         if (OnItemAdd)
             OnItemAdd(this, sample);
     } else {
-        FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemDel) l->OnItemDel(this, sample); });
+        if (FEventLinks.Count() > 0)
+            FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemDel) l->OnItemDel(this, sample); });
         if (OnItemDel)
             OnItemDel(this, sample);
     }
@@ -618,7 +621,8 @@ void TEchoMapItems::Notify(TMyCollectionItem* item, TCollectionNotification acti
 void TEchoMapItems::Update(TMyCollectionItem* item)
 {
     if (auto* sample = static_cast<TEchoMapItem*>(item)) {
-        FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemChanged) l->OnItemChanged(this, sample); });
+        if (FEventLinks.Count() > 0)
+            FEventLinks.ForEach([&](TEchoMapItemsEventLinks* l) { if (l->OnItemChanged) l->OnItemChanged(this, sample); });
         if (OnItemChanged)
             OnItemChanged(this, sample);
     }
