@@ -1,5 +1,7 @@
 #include "core/MyCollection.h"
 
+#include <utility>
+
 #include <QDebug>
 
 TMyCollectionItem::TMyCollectionItem(TMyCollection* collection)
@@ -84,6 +86,27 @@ TMyCollectionItem* TMyCollection::Add()
     FIsSorted = false;
     Added(item);
     return item;
+}
+
+void TMyCollection::TakeItemsFrom(TMyCollection& other, const std::function<void(TMyCollectionItem*)>& afterEach)
+{
+    if (&other == this || other.FItems.isEmpty())
+        return;
+    const QList<TMyCollectionItem*> items = std::exchange(other.FItems, {});
+    for (TMyCollectionItem* item : items) {
+        other.Notify(item, TCollectionNotification::cnExtracting);
+        item->FListed = false;
+        item->FCollection = nullptr;
+    }
+    other.Update(nullptr);
+    FItems.reserve(FItems.size() + items.size());
+    for (TMyCollectionItem* item : items) {
+        InsertItem(item);
+        FIsSorted = false;
+        Added(item);
+        if (afterEach)
+            afterEach(item);
+    }
 }
 
 TMyCollectionItem* TMyCollection::Insert(int index)

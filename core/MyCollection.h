@@ -69,6 +69,10 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
 
     TMyCollectionItem* Add();
+    // Moves every item of other (a collection of the same item class) to the
+    // end of this one, each as Add would add it (new ID, added notice), then
+    // calls afterEach with it; other is left empty. No item is made or freed.
+    void TakeItemsFrom(TMyCollection& other, const std::function<void(TMyCollectionItem*)>& afterEach = {});
     TMyCollectionItem* Insert(int index);
     // nil for an index out of range.
     TMyCollectionItem* GetItem(int index) const;

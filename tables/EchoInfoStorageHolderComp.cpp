@@ -1382,6 +1382,9 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         if (aCopyFromOnlyValuesToIn) {
             temp.CopyOnlyValuesTo(this);
         } else {
+            // The temporary's samples move over rather than being copied.
+            for (int i = 0; i < temp.EchoMaps()->Count(); ++i)
+                temp.EchoMaps()->GetItem(i)->EchoMap()->SetSamplesMoveOnAssign(true);
             Assign(&temp);
             if (pugi::xml_node s = root.child("EchoMapsSiblingsSettings"))
                 ApplySiblings(s, *FEchoMapsItems);

@@ -425,6 +425,18 @@ void TEchoMapItems::AddCopiesOf(const TEchoMapItems* aOther)
     });
 }
 
+// What AppendCopyOf leaves on each sample, without making and freeing one.
+void TEchoMapItems::TakeSamplesOf(TEchoMapItems* aOther)
+{
+    const TDateTime now = NowDateTime();
+    TakeItemsFrom(*aOther, [&](TMyCollectionItem* taken) {
+        auto* item = static_cast<TEchoMapItem*>(taken);
+        item->FAutoUnitStrByUnitCodeOn = FAutoUnitByUnitCodeOn;
+        item->SetLastChangedTime(now);
+        Update(item);
+    });
+}
+
 TEchoMapItem* TEchoMapItems::InsertNewItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr,
                                            uint8_t aDistValueUnitCode, double aAmplValue,
                                            const QString& aAmplValueUnitStr, uint8_t aAmplValueUnitCode,
@@ -594,7 +606,10 @@ bool TEchoMapItems::Assign(const TPersistent* Source)
         if (src->FSiblingEchoMapItems != this)
             SetSiblingEchoMapItems(src->FSiblingEchoMapItems);
         FEchoMapWinInfo->Assign(src->FEchoMapWinInfo.get());
-        AddCopiesOf(src);
+        if (src->FSamplesMoveOnAssign)
+            TakeSamplesOf(const_cast<TEchoMapItems*>(src));
+        else
+            AddCopiesOf(src);
         FModified = true;
     });
     return true;

@@ -228,6 +228,9 @@ public:
                                 bool aNegativ);
     // AddFromOtherItem for every sample of another map, one change notice each.
     void AddCopiesOf(const TEchoMapItems* aOther);
+    // A map filled only to be copied once (a file read into a temporary
+    // holder): Assign from it moves its samples instead of copying them.
+    void SetSamplesMoveOnAssign(bool value) { FSamplesMoveOnAssign = value; }
     TEchoMapItem* InsertNewItem(int aIndex, double aDistValue, const QString& aDistValueUnitStr,
                                 uint8_t aDistValueUnitCode, double aAmplValue, const QString& aAmplValueUnitStr,
                                 uint8_t aAmplValueUnitCode, uint16_t aADValue);
@@ -329,6 +332,8 @@ private:
     void ReferenceSibling(TEchoMapItems* value);
     // A copy of another list's sample appended with one change notice.
     void AppendCopyOf(const TEchoMapItem* aOther, TDateTime aNow);
+    // AddCopiesOf by moving the other map's samples over; it is left empty.
+    void TakeSamplesOf(TEchoMapItems* aOther);
 
     TEventLinkList<TEchoMapItemsEventLinks> FEventLinks;
     bool FUplDwlChecked = true;
@@ -345,5 +350,6 @@ private:
     std::vector<TEchoMapItems*> FReferencedBy; // maps whose sibling is this one
     std::unique_ptr<TEchoMapWinInfo> FEchoMapWinInfo;
     bool FRefreshFlag = false;
+    bool FSamplesMoveOnAssign = false;
     QPointer<TCustomUnitCodeTableComp> FUnitCodeToUnitStrConverter;
 };

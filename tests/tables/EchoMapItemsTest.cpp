@@ -144,6 +144,33 @@ TEST(EchoMapItemsTest, BulkFormsLeaveSamplesAsTheSettersDo)
         ExpectSameSample(copy.GetItem(i), oneByOne.GetItem(i));
         EXPECT_EQ(copy.GetItem(i)->LastValueChangedTime(), bySetters.GetItem(i)->LastValueChangedTime());
     }
+
+    // A map that gives its samples away on Assign: the target gets what a
+    // copy gets, with the same notices, and the source is left empty.
+    TEchoMapItems giver, moved;
+    giver.Assign(&bySetters);
+    giver.SetSamplesMoveOnAssign(true);
+    const TMyCollectionItem* first = giver.GetItem(0);
+    int movedAdded = 0, movedChanged = 0, movedListChanged = 0;
+    moved.OnItemAdd = [&](TObject*, TEchoMapItem*) { ++movedAdded; };
+    moved.OnItemChanged = [&](TObject*, TEchoMapItem*) { ++movedChanged; };
+    moved.OnChanged = [&](TObject*) { ++movedListChanged; };
+    moved.Assign(&giver);
+    EXPECT_EQ(giver.Count(), 0);
+    ASSERT_EQ(moved.Count(), 5);
+    EXPECT_EQ(moved.GetItem(0), first);
+    EXPECT_EQ(moved.GetItem(0)->Collection(), &moved);
+    EXPECT_EQ(movedAdded, 5);
+    EXPECT_EQ(movedChanged, 5);
+    EXPECT_EQ(movedListChanged, 1);
+    for (int i = 0; i < 5; ++i) {
+        ExpectSameSample(moved.GetItem(i), copy.GetItem(i));
+        EXPECT_EQ(moved.GetItem(i)->Index(), i);
+        EXPECT_EQ(moved.GetItem(i)->LastValueChangedTime(), bySetters.GetItem(i)->LastValueChangedTime());
+    }
+    // The moved samples belong to the target alone: freeing the source leaves them.
+    moved.GetItem(2)->Free();
+    EXPECT_EQ(moved.Count(), 4);
 }
 
 } // namespace
