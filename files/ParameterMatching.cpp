@@ -33,6 +33,9 @@ TParamStatusIndexek TParameterSaveAndLoader::EditStatus(const TParameterItem* de
         return pstReadOnly;
     if (FUserSecurityLevel != 0 && !dev->IsEditableMe(FUserSecurityLevel))
         return pstReadOnly;
+    // The device keeps its hidden parameters to itself: a file never sets them.
+    if (dev->ParamGroup() == pt_Hidden)
+        return pstClassNotMatch;
     return pstOk;
 }
 

@@ -1,0 +1,189 @@
+#include "files/DeviceParameterEditorViewerForm.h"
+
+#include "core/HARTDeviceCodes.h"
+#include "core/MessageService.h"
+#include "devices/DevZorKR610.h"
+#include "devices/DevZorP350.h"
+#include "files/ParameterEditorLaunch.h"
+#include "hart/DeviceIdentData.h"
+#include "windows/DeviceHozzaferesForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owner)
+    : TDeviceParameterEditorForm(owner, nullptr)
+{
+    setObjectName(QStringLiteral("DeviceParameterEditorViewerForm"));
+    setWindowTitle(tr("Device parameter Editor and Viewer"));
+    FQuickMode = true;
+    SetDownloadModeEnabled(false);
+    DeviceType_ComboBox->clear();
+    DeviceType_ComboBox->addItem(tr("Automatic device model selection"), -1);
+    for (int code = 0; code < 256; ++code)
+        if (IsZorDeviceTypeID(uint16_t(code), hartcodes::kMakerManufacturerCode))
+            DeviceType_ComboBox->addItem(GetDeviceTypeStrByID(uint16_t(code), hartcodes::kMakerManufacturerCode), code);
+    // The models this program serves have their own parameter lists.
+    const std::pair<const char*, int> models[] = { { "P350", hartcodes::kDevTypeP350 },
+                                                   { "PL350", hartcodes::kDevTypePL350 },
+                                                   { "PQ450", hartcodes::kDevTypePQ450 },
+                                                   { "KR610", hartcodes::kDevTypeKR610 } };
+    for (const auto& m : models)
+        if (DeviceType_ComboBox->findData(m.second) < 0)
+            DeviceType_ComboBox->addItem(QString::fromLatin1(m.first), m.second);
+    DeviceType_ComboBox->setCurrentIndex(0);
+    connect(DeviceType_ComboBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (FUserSelectDeviceTypeEnabled)
+            ApplyGomb->setEnabled(true);
+    });
+    connect(ApplyGomb, &QPushButton::clicked, this, &TDeviceParameterEditorViewerForm::ApplyModelChoice);
+}
+
+TDeviceParameterEditorViewerForm::~TDeviceParameterEditorViewerForm()
+{
+    SetDevice(nullptr);
+}
+
+std::unique_ptr<TDev_HartGeneric> TDeviceParameterEditorViewerForm::CreateModelNode(uint16_t factoryID, uint16_t typeID)
+{
+    if (factoryID != hartcodes::kMakerManufacturerCode)
+        return nullptr;
+    std::unique_ptr<TDev_HartGeneric> node;
+    // The whole P350 family shares one node and list; the KR610 has its own.
+    if (hartcodes::IsP350FamilyType(typeID))
+        node = std::make_unique<TDev_HARTZorP350>(nullptr, -1, -1);
+    else if (typeID == hartcodes::kDevTypeKR610)
+        node = std::make_unique<TDev_HARTZorKR610>(nullptr, -1, -1);
+    else
+        node = std::make_unique<TDev_HartZorGeneric>(nullptr, -1, -1);
+    if (!node->Setup())
+        return nullptr;
+    return node;
+}
+
+void TDeviceParameterEditorViewerForm::UseDevice(std::unique_ptr<TDev_HartGeneric> device,
+                                                 const TDeviceIdentData* identity)
+{
+    if (device && identity && device->DeviceHARTEngine())
+        device->DeviceHARTEngine()->DeviceIdentData()->Assign(identity);
+    SetDevice(device.get());
+    FMyAktDevice = std::move(device); // the previous one goes only after the editor let it go
+}
+
+void TDeviceParameterEditorViewerForm::ShowDeviceType(const TDeviceIdentData* identity)
+{
+    if (FAutomatikusKeszulekValasztas) {
+        DeviceType_ComboBox->setCurrentIndex(0);
+        ApplyGomb->setEnabled(false);
+        return;
+    }
+    const bool known = identity && IsZorDeviceTypeID(identity->TypeID(), identity->FactoryID());
+    DeviceType_ComboBox->setCurrentIndex(identity ? DeviceType_ComboBox->findData(int(identity->TypeID())) : -1);
+    if (!known && DeviceType_ComboBox->currentIndex() <= 0)
+        DeviceType_ComboBox->setCurrentIndex(-1);
+}
+
+void TDeviceParameterEditorViewerForm::LoadedDeviceInfo(const TDeviceIdentData* loaded)
+{
+    TDeviceParameterEditorForm::LoadedDeviceInfo(loaded);
+    if (!FAutomatikusKeszulekValasztas || !loaded)
+        return;
+    TDev_HartGeneric* current = FMyAktDevice.get();
+    const TDeviceIdentData* ident = current && current->DeviceHARTEngine() ? current->DeviceHARTEngine()->DeviceIdentData() : nullptr;
+    if (ident && ident->FactoryID() == loaded->FactoryID() && ident->TypeID() == loaded->TypeID())
+        return;
+    const bool waitShown = !FWaitProgressForm->isVisible();
+    if (waitShown) {
+        FWaitProgressForm->SetMessageTitle(tr("Loading device type..."));
+        FWaitProgressForm->SetProgressBarState(0, false);
+        FWaitProgressForm->Show();
+    }
+    UseDevice(CreateModelNode(loaded->FactoryID(), loaded->TypeID()), loaded);
+    if (waitShown)
+        FWaitProgressForm->hide();
+}
+
+void TDeviceParameterEditorViewerForm::LoadingDeviceInfoMatching(const TDeviceIdentData* selected,
+                                                                 const TDeviceIdentData* loaded, bool& match)
+{
+    // A partner-labelled P350 file fits the maker's P350 list and back.
+    if (match || !selected || !loaded)
+        return;
+    match = hartcodes::IsMakerOrPartner(selected->FactoryID()) && hartcodes::IsMakerOrPartner(loaded->FactoryID())
+        && selected->TypeID() == loaded->TypeID() && selected->TypeID() == hartcodes::kDevTypeP350;
+}
+
+int TDeviceParameterEditorViewerForm::LoadFromFile(bool, const QString& aFileName)
+{
+    if (aFileName.isEmpty())
+        return 0;
+    SetDownloadModeEnabled(false);
+    SetFileToLoad(aFileName);
+    const bool applied = LoadParametersFromFile();
+    return applied || AnyError() ? 1 : 0;
+}
+
+void TDeviceParameterEditorViewerForm::SetUserSelectDeviceTypeEnabled(bool value)
+{
+    FUserSelectDeviceTypeEnabled = value;
+    DeviceType_ComboBox->setEnabled(value);
+    ApplyGomb->setVisible(value);
+    if (value)
+        return;
+    ApplyGomb->setEnabled(false);
+    if (FChosenByHand) {
+        DeviceType_ComboBox->setCurrentIndex(0);
+        ApplyModelChoice();
+    }
+}
+
+void TDeviceParameterEditorViewerForm::ApplyModelChoice()
+{
+    const int code = DeviceType_ComboBox->currentData().isValid() ? DeviceType_ComboBox->currentData().toInt() : -1;
+    if (code >= 0) {
+        FAutomatikusKeszulekValasztas = false;
+        FChosenByHand = true;
+        TDeviceIdentData ident;
+        ident.SetFactoryID(hartcodes::kMakerManufacturerCode);
+        ident.SetTypeID(uint16_t(code));
+        UseDevice(CreateModelNode(hartcodes::kMakerManufacturerCode, uint16_t(code)), &ident);
+        LoadedDeviceTypeShow(DeviceType_ComboBox->currentText(), true);
+    } else {
+        FAutomatikusKeszulekValasztas = true;
+        FChosenByHand = false;
+        UseDevice(nullptr, nullptr);
+        LoadedDeviceTypeShow(QStringLiteral("-"), true);
+    }
+    ApplyGomb->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void OpenParameterFileViewer(QWidget* parent, const QString& path)
+{
+    static QPointer<TDeviceParameterEditorViewerForm> viewer;
+    if (!viewer) {
+        viewer = new TDeviceParameterEditorViewerForm(parent);
+        // Without a window to own it, it goes when it is closed.
+        if (!parent)
+            viewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!path.isEmpty())
+        viewer->LoadFromFile(false, path);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void LoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool save)
+{
+    TDeviceParameterEditorForm editor(parent, &node);
+    if (save) {
+        const QString name = editor.ShowSaveDialogAndGetSaveFileName();
+        if (!name.isEmpty())
+            editor.SaveToFile(name);
+        return;
+    }
+    editor.LoadFromFile(true, QString());
+}

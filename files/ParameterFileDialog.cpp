@@ -1,0 +1,58 @@
+#include "files/ParameterFileDialog.h"
+
+#include "core/MessageService.h"
+#include "files/ParameterFileTexts.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QString Tr(const char* s)
+{
+    return QCoreApplication::translate("ParameterFileDialog", s);
+}
+} // namespace
+
+bool RunParameterFileDialog(QWidget* parent, bool save, bool withAllSupported, const QString& title, QString& fileName,
+                            int& filterIndex)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Overwriting is asked with the program's own choices.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("par"));
+    dialog.setNameFilter(save ? ParameterSaveDialogFilter() : ParameterOpenDialogFilter(withAllSupported));
+    if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    filterIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    return !fileName.isEmpty();
+}
+
+QString AskParameterSaveFileName(QWidget* parent)
+{
+    for (;;) {
+        QString name;
+        int filter = 0;
+        if (!RunParameterFileDialog(parent, true, false, Tr("Save parameters to file..."), name, filter))
+            return QString();
+        name = ParameterSaveFileNameByFilter(name, filter);
+        if (!QFileInfo::exists(name))
+            return name;
+        if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+            == mb_Yes)
+            return name;
+    }
+}
+
+QString AskParameterLoadFileName(QWidget* parent, bool withAllSupported)
+{
+    QString name;
+    int filter = 0;
+    if (!RunParameterFileDialog(parent, false, withAllSupported, Tr("Load parameters from file..."), name, filter))
+        return QString();
+    return name;
+}

@@ -1,0 +1,132 @@
+#include "files/ParameterRowsView.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// One small drawn mark per state image index.
+QColor StateImageColor(int image)
+{
+    switch (image) {
+    case 1: return QColor(0, 150, 0);    // applied
+    case 2: return QColor(80, 200, 80);  // ok
+    case 3: return QColor(140, 140, 140); // not in the device
+    case 5: return QColor(220, 40, 40);  // refused
+    case 7: return QColor(230, 160, 0);  // read-only
+    case 8: return QColor(40, 90, 220);  // saved
+    default: return QColor();
+    }
+}
+
+class TParameterRowsDelegate : public QStyledItemDelegate {
+public:
+    TParameterRowsDelegate(TParameterRowsView* view) : QStyledItemDelegate(view), FView(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(prm_Bold).toBool())
+            option->font.setBold(true);
+        switch (index.data(prm_Color).toInt()) {
+        case prc_Red: option->palette.setColor(QPalette::Text, Qt::red); break;
+        case prc_Blue: option->palette.setColor(QPalette::Text, Qt::blue); break;
+        default: break;
+        }
+        if (index.data(prm_Heading).toBool())
+            option->backgroundBrush = option->palette.alternateBase();
+        const QVariant image = index.data(prm_StateImage);
+        if (FView->ShowStatesImages() && image.isValid()) {
+            const QColor c = StateImageColor(image.toInt());
+            QPixmap mark(12, 12);
+            mark.fill(Qt::transparent);
+            if (c.isValid()) {
+                QPainter p(&mark);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(c);
+                p.setPen(c.darker());
+                p.drawEllipse(1, 1, 10, 10);
+            }
+            option->icon = QIcon(mark);
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->decorationSize = mark.size();
+        }
+    }
+
+private:
+    TParameterRowsView* FView;
+};
+
+} // namespace
+
+TParameterRowsView::TParameterRowsView(TParameterRowsModel* rows, QWidget* parent) : QTreeView(parent), FRows(rows)
+{
+    setObjectName(QStringLiteral("ParameterListView"));
+    setModel(rows);
+    setItemDelegate(new TParameterRowsDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    header()->setStretchLastSection(true);
+    header()->setSectionsClickable(false);
+    setColumnWidth(TParameterRowsModel::colCaption, 150);
+    setColumnWidth(TParameterRowsModel::colValue, 60);
+    connect(rows, &QAbstractItemModel::modelReset, this, &TParameterRowsView::SpanHeadings);
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (FRows->RowAt(index.row()) >= 0 && OnEditRequest)
+            OnEditRequest();
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (OnPopupRequest)
+            OnPopupRequest(pos);
+    });
+}
+
+void TParameterRowsView::SpanHeadings()
+{
+    for (int m = 0; m < FRows->rowCount(); ++m)
+        setFirstColumnSpanned(m, {}, FRows->IsHeading(m));
+}
+
+int TParameterRowsView::SelectedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? FRows->RowAt(current.row()) : -1;
+}
+
+bool TParameterRowsView::SelectRow(int row)
+{
+    const int m = FRows->ModelRowOf(row);
+    if (m < 0) {
+        setCurrentIndex(QModelIndex());
+        return false;
+    }
+    setCurrentIndex(FRows->index(m, 0));
+    return true;
+}
+
+void TParameterRowsView::SetShowStatesImages(bool on)
+{
+    FShowStatesImages = on;
+    viewport()->update();
+}
+
+void TParameterRowsView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && SelectedRow() >= 0 && OnEditRequest) {
+        OnEditRequest();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}

@@ -1,0 +1,389 @@
+// The parameter editor against simulated devices on a pty (a P350 and a
+// maker's device without a model node): the device's parameters are saved
+// and python reads the file; python-written files of every form load,
+// match and go to the device as one batch; refused parameters never reach the
+// device. Also the offline viewer on a file for every model choice.
+#include "core/HARTDeviceCodes.h"
+#include "core/MessageService.h"
+#include "devices/DevZorGeneric.h"
+#include "devices/ZorHARTNetwork.h"
+#include "files/DeviceParameterEditorForm.h"
+#include "files/DeviceParameterEditorViewerForm.h"
+#include "files/FilesTestSupport.h"
+#include "files/ParameterEditorLaunch.h"
+#include "files/ParameterListFrame.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParameterSaveAndLoader.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/MakerDevice.h"
+#include "windows/DeviceHozzaferesForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes parameter files of the given form; argv: path, form, decimal, list
+// separator, factory, type, then number=type:value pairs.
+const char* kWriter = R"(
+import sys
+path, form, dec, sep, fact, typ = sys.argv[1:7]
+items = [(int(a.split("=")[0]), a.split("=")[1].split(":")[0], a.split("=")[1].split(":")[1]) for a in sys.argv[7:]]
+fix = lambda v: v.replace(".", dec)
+if form == "xml":
+    out = ['<?xml version="1.0" encoding="utf-8"?>', "<Parameter_Settings_File><Header>",
+           "<Title>parameter list</Title><Version>1.0.0.0</Version><ModuleVersion>2.0.0.0</ModuleVersion>",
+           '<LocalSettings DecimalSeparator="%s" ListItemSeparator="%s" DateFormat="yyyy.mm.dd" DateSeparator="." '
+           'TimeFormat="hh:mm:ss" TimeSeparator=":"/>' % (dec, sep),
+           '<Creation Date="2024.03.05" Time="14:07:09"/>',
+           '<DeviceDatas><FactoryInfo FactoryID="%s" FactoryName="x"/><TypeInfo TypeID="%s" TypeName="x"/></DeviceDatas>' % (fact, typ),
+           "<Record_Number>%d</Record_Number><CRC_Checksum></CRC_Checksum></Header><Parameters_Data>" % len(items)]
+    out += ['<Item ID="%d" Type="%s" Value="%s"/>' % (n, t, fix(v)) for n, t, v in items]
+    out.append("</Parameters_Data></Parameter_Settings_File>")
+    data = "\n".join(out)
+elif form == "csv":
+    rows = ["Parameter Identification Number%sParameter Type%sParameter Value" % (sep, sep)]
+    rows += ["P%02d%s%s%s%s" % (n, sep, t, sep, fix(v)) for n, t, v in items]
+    data = "\r\n".join(rows) + "\r\n"
+else:
+    rows = ["[TypeID=%s]" % typ, "TAG=T1", "DESCRIPTOR=D", "MESSAGE=M", "RECORD_NUMBER=%d" % len(items)]
+    rows += ["P%02d_VALUE=%s" % (n, v) for n, t, v in items]
+    data = "\r\n".join(rows) + "\r\n"
+open(path, "w", encoding="utf-8", newline="").write(data)
+)";
+
+// The program's network of model nodes; a maker's device without a model
+// node gets the node its network would give it.
+class TEditorNetwork : public TZorHARTNetwork {
+public:
+    using TZorHARTNetwork::TZorHARTNetwork;
+
+protected:
+    std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override
+    {
+        if (auto node = TZorHARTNetwork::CreateDeviceNode(record, deviceIndex))
+            return node;
+        return TBaseHARTNetwork::CreateDeviceNode(record, deviceIndex);
+    }
+};
+
+class ParameterEditorLine : public nettest::NetworkLine {
+protected:
+    void Start(sim::DeviceKind kind)
+    {
+        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, 0));
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        ASSERT_TRUE(dir.isValid());
+        net.SetComEngine(nullptr); // the test network of the base stays off the line
+        models.SetComEngine(&engine);
+        models.SetOnlyFirstDetect(true);
+        models.SetCancelTimeOutMs(1000);
+        models.SetTickIntervalMs(20);
+        // A maker's device without a model node gets the maker's generic node.
+        models.SetMakerGenericNodeMaker([](TBaseHARTNetwork* n, int index, int id) {
+            return std::make_unique<TDev_HartZorGeneric>(n, index, id);
+        });
+        models.OnEndOfDetect = [this](TObject*, uint8_t) { ++detectEnds; };
+        models.OnOneDeviceCMDEnd = [this](TObject*, bool error) { runEnds.push_back(error); };
+        models.OnOneDeviceCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode&) { runErrors << text; };
+        ASSERT_EQ(models.Detect(0), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return detectEnds > 0; }, 20000));
+        ASSERT_EQ(models.DeviceCount(), 1);
+        node = models.GetDevice_(0);
+        ASSERT_NE(node, nullptr);
+        service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : SafeAnswer(r.Buttons); };
+    }
+    void TearDown() override
+    {
+        models.DevicesPollingStop();
+        NetworkLine::TearDown();
+    }
+    QString Write(const QString& name, const QString& form, const QStringList& items, int type = -1)
+    {
+        const QString path = dir.filePath(name);
+        const TDeviceIdentData* id = node->DeviceHARTEngine()->DeviceIdentData();
+        // The separators the editor's own loader expects of a CSV file.
+        TParameterSaveAndLoader probe;
+        const TMyLocalSettingsInfo& ls = *probe.LocalSettings();
+        QStringList args { path, form, QString(ls.DecimalSeparator()), QString(ls.ListItemSeparator()),
+                           QString::number(id->FactoryID()), QString::number(type >= 0 ? type : id->TypeID()) };
+        const auto r = testsupport::RunPython(QString::fromLatin1(kWriter), args + items);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        return path;
+    }
+    // The file dialogs answer with the next name.
+    void AnswerFileDialogs(QStringList names)
+    {
+        service.FormRunner = [this, names](QObject* f) mutable -> int {
+            auto* d = qobject_cast<QFileDialog*>(f);
+            if (!d || names.isEmpty())
+                return QDialog::Rejected;
+            d->selectFile(names.takeFirst());
+            return QDialog::Accepted;
+        };
+    }
+    bool WaitDownload(size_t ends)
+    {
+        return RunUntil([&] { return runEnds.size() > ends && !models.ActivityInProgress(); }, 30000);
+    }
+    double Sim(int n) const { return device->Param(n).value; }
+    TParameterItem* Item(int n) const { return node->DeviceParameterHolder()->Parameters()->GetItemByPID(n); }
+
+    TScriptedMessageService service;
+    TMessageServiceScope scope { service };
+    std::shared_ptr<sim::MakerDevice> device;
+    TestWindowFactory factory;
+    TEditorNetwork models { nullptr, 4 };
+    TDev_HartGeneric* node = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(ParameterEditorLine, DeviceParametersAreSavedAndReadByPython)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    // What the node holds of the device is what a save writes.
+    ASSERT_TRUE(Item(6)->SetValue(42.5f));
+    ASSERT_TRUE(Item(5)->SetValue(1.75f));
+    // The node window's save: the user names the file, the normal parameters are written.
+    const QString path = dir.filePath(QStringLiteral("p350.par"));
+    AnswerFileDialogs({ path });
+    LoadSaveDeviceSettings(nullptr, *node, true);
+    ASSERT_FALSE(service.Asked.empty());
+    EXPECT_TRUE(service.Asked.back().Text.startsWith(QStringLiteral("The parameters saved successfully done!")))
+        << service.AskedTexts().toStdString();
+
+    const QJsonObject back = filestest::ReadBack(path, QStringLiteral("xml"));
+    const QJsonArray lsAttrs = back[QStringLiteral("ls")].toArray();
+    QString dec = QStringLiteral(".");
+    for (const auto& kv : lsAttrs)
+        if (kv.toArray()[0].toString() == QStringLiteral("DecimalSeparator"))
+            dec = kv.toArray()[1].toString();
+    const QJsonArray items = back[QStringLiteral("items")].toArray();
+    ASSERT_GT(items.size(), 5);
+    QSet<int> seen;
+    for (const auto& item : items) {
+        QMap<QString, QString> a;
+        for (const auto& kv : item.toArray())
+            a[kv.toArray()[0].toString()] = kv.toArray()[1].toString();
+        const int n = a[QStringLiteral("ID")].toInt();
+        seen.insert(n);
+        TParameterItem* it = Item(n);
+        ASSERT_NE(it, nullptr) << n;
+        EXPECT_EQ(it->ParamGroup(), pt_Normal) << n; // quick save: normal and information, not read-only
+        if (a[QStringLiteral("Type")] == QStringLiteral("0")) {
+            EXPECT_NEAR(QString(a[QStringLiteral("Value")]).replace(dec, QStringLiteral(".")).toDouble(), it->Value(), 1e-4) << n;
+        } else if (a[QStringLiteral("Type")] == QStringLiteral("1")) {
+            EXPECT_EQ(a[QStringLiteral("Value")].toLongLong(), qint64(it->Value())) << n;
+        }
+    }
+    EXPECT_TRUE(seen.contains(6));
+    EXPECT_TRUE(seen.contains(5));
+    EXPECT_FALSE(seen.contains(96)); // read-only information
+}
+
+TEST_F(ParameterEditorLine, PythonFilesOfEveryFormLoadMatchAndDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    const struct {
+        const char* name;
+        const char* form;
+        double damping;
+        double blocking;
+    } cases[] = { { "set.par", "xml", 12.5, 1.25 }, { "set.csv", "csv", 13.5, 1.5 }, { "set.txt", "txt", 14.5, 2 } };
+    for (const auto& c : cases) {
+        const QString path = Write(QString::fromLatin1(c.name), QString::fromLatin1(c.form),
+                                   { QStringLiteral("6=0:%1").arg(c.damping), QStringLiteral("5=0:%1").arg(c.blocking) });
+        const size_t ends = runEnds.size();
+        TDeviceParameterEditorForm editor(nullptr, node);
+        EXPECT_EQ(editor.LoadFromFile(true, path), 1) << c.name << service.AskedTexts().toStdString();
+        ASSERT_TRUE(WaitDownload(ends)) << c.name;
+        EXPECT_FALSE(runEnds.back()) << c.name << runErrors.join(QLatin1Char('|')).toStdString();
+        EXPECT_NEAR(Sim(6), c.damping, 1e-4) << c.name;
+        EXPECT_NEAR(Sim(5), c.blocking, 1e-4) << c.name;
+        EXPECT_FALSE(editor.ConnectedHARTNetwork()); // unhooked before the quick download
+    }
+    // The node window's load: the user picks the file and it goes to the device.
+    const QString path = Write(QStringLiteral("node.par"), QStringLiteral("xml"), { QStringLiteral("6=0:21") });
+    AnswerFileDialogs({ path });
+    const size_t ends = runEnds.size();
+    LoadSaveDeviceSettings(nullptr, *node, false);
+    ASSERT_TRUE(WaitDownload(ends));
+    EXPECT_NEAR(Sim(6), 21, 1e-4);
+}
+
+TEST_F(ParameterEditorLine, HiddenReadOnlyAndNotPermittedParametersNeverReachTheDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Item(7)->SetParamGroup(pt_Hidden);
+    const double p7 = Sim(7), p96 = Sim(96), p50 = Sim(50);
+    const QString path = Write(QStringLiteral("mixed.par"), QStringLiteral("xml"),
+                               { QStringLiteral("6=0:20"), QStringLiteral("7=0:3"), QStringLiteral("96=1:5"),
+                                 QStringLiteral("50=0:0.5") });
+    const size_t ends = runEnds.size();
+    bool downloadStarted = false;
+    TDeviceParameterEditorForm editor(nullptr, node);
+    // The file needs the user: the editor shows its list; the user applies,
+    // checks the refused ones in the device's table anyway and downloads.
+    service.FormRunner = [&](QObject* f) -> int {
+        if (f != &editor)
+            return 0;
+        TParameterHolder* loaded = editor.ParameterListFrame()->ParameterHolder();
+        EXPECT_EQ(loaded, editor.SaveAndLoader()->TemporaryParameterHolder());
+        const TParameterItems* l = loaded->Parameters();
+        EXPECT_EQ(l->GetItemByPID(6)->StatusIndex(), int(pstOk));
+        EXPECT_TRUE(l->GetItemByPID(6)->Checked());
+        EXPECT_EQ(l->GetItemByPID(7)->StatusIndex(), int(pstClassNotMatch));
+        EXPECT_EQ(l->GetItemByPID(96)->StatusIndex(), int(pstReadOnly));
+        EXPECT_EQ(l->GetItemByPID(50)->StatusIndex(), int(pstReadOnly));
+        for (int n : { 7, 96, 50 })
+            EXPECT_FALSE(l->GetItemByPID(n)->Checked()) << n;
+        EXPECT_TRUE(editor.ApplyAllButton()->isEnabled());
+        editor.ApplyAllButton()->click();
+        for (int n : { 7, 96, 50 })
+            Item(n)->SetChecked(true);
+        EXPECT_TRUE(editor.DownloadButton()->isEnabled());
+        editor.DownloadButton()->click();
+        downloadStarted = models.ActivityInProgress();
+        return QDialog::Accepted;
+    };
+    EXPECT_EQ(editor.LoadFromFile(true, path), QDialog::Accepted);
+    ASSERT_TRUE(downloadStarted) << service.AskedTexts().toStdString();
+    ASSERT_TRUE(WaitDownload(ends));
+    EXPECT_NEAR(Sim(6), 20, 1e-4);
+    EXPECT_EQ(Sim(7), p7);
+    EXPECT_EQ(Sim(96), p96);
+    EXPECT_EQ(Sim(50), p50);
+    for (int n : { 7, 96, 50 }) {
+        EXPECT_FALSE(Item(n)->Checked()) << n;
+        EXPECT_FALSE(Item(n)->Status().isEmpty()) << n; // says why it was not sent
+    }
+}
+
+TEST_F(ParameterEditorLine, MakersGenericDeviceTakesAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::ZorOther));
+    ASSERT_NE(dynamic_cast<TDev_HartZorGeneric*>(node), nullptr);
+    const QString path = Write(QStringLiteral("generic.csv"), QStringLiteral("csv"), { QStringLiteral("6=0:7.25") });
+    const size_t ends = runEnds.size();
+    TDeviceParameterEditorForm editor(nullptr, node);
+    EXPECT_EQ(editor.LoadFromFile(true, path), 1) << service.AskedTexts().toStdString();
+    ASSERT_TRUE(WaitDownload(ends));
+    EXPECT_NEAR(Sim(6), 7.25, 1e-4);
+}
+
+// ---------------------------------------------------------------- viewer
+
+class ParameterViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok; };
+    }
+    QString Write(const QString& name, int factory, int type)
+    {
+        const QString path = dir.filePath(name);
+        TMyLocalSettingsInfo ls;
+        ls.InitDefaultLocalSettings();
+        const auto r = testsupport::RunPython(QString::fromLatin1(kWriter),
+                                              { path, QStringLiteral("xml"), QString(ls.DecimalSeparator()),
+                                                QString(ls.ListItemSeparator()), QString::number(factory),
+                                                QString::number(type), QStringLiteral("6=0:5") });
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        return path;
+    }
+    TScriptedMessageService service;
+    TMessageServiceScope scope { service };
+    QTemporaryDir dir;
+};
+
+TEST_F(ParameterViewer, EveryModelChoiceShowsItsFile)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    QComboBox* models = viewer.DeviceTypeComboBox();
+    ASSERT_EQ(models->itemData(0).toInt(), -1);
+    ASSERT_GE(models->count(), 22);
+    viewer.SetUserSelectDeviceTypeEnabled(true);
+    for (int i = 0; i < models->count(); ++i) {
+        const int type = models->itemData(i).toInt();
+        models->setCurrentIndex(i);
+        viewer.ApplyModelChoice();
+        const int fileType = type < 0 ? hartcodes::kDevTypeP350 : type;
+        const QString path = Write(QStringLiteral("m%1.par").arg(i), hartcodes::kMakerManufacturerCode, fileType);
+        service.Asked.clear();
+        EXPECT_EQ(viewer.LoadFromFile(false, path), 1) << models->itemText(i).toStdString();
+        ASSERT_NE(viewer.MyDevice(), nullptr) << i;
+        const QString cls = viewer.MyDevice()->GetClassName();
+        if (hartcodes::IsP350FamilyType(fileType))
+            EXPECT_EQ(cls, QStringLiteral("ZorP350_Device")) << i;
+        else if (fileType == hartcodes::kDevTypeKR610)
+            EXPECT_EQ(cls, QStringLiteral("ZorKR610_Device")) << i;
+        else
+            EXPECT_EQ(cls, QStringLiteral("ZorGeneric_Device")) << i;
+        EXPECT_EQ(viewer.AutomaticSelection(), type < 0) << i;
+        TParameterItem* p6 = viewer.MyDevice()->DeviceParameterHolder()->Parameters()->GetItemByPID(6);
+        ASSERT_NE(p6, nullptr) << i;
+        EXPECT_FLOAT_EQ(p6->Value(), 5.f) << i << " " << service.AskedTexts().toStdString();
+        EXPECT_GT(viewer.ParameterListFrame()->AktParameterNum(), 0) << i;
+        EXPECT_FALSE(viewer.DownloadButton()->isVisibleTo(&viewer));
+    }
+    viewer.SetUserSelectDeviceTypeEnabled(false);
+    EXPECT_TRUE(viewer.AutomaticSelection());
+    EXPECT_EQ(viewer.MyDevice(), nullptr);
+}
+
+TEST_F(ParameterViewer, OtherManufacturersFileLeavesNoDeviceAndAsks)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString p350 = Write(QStringLiteral("a.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypePL350);
+    EXPECT_EQ(viewer.LoadFromFile(false, p350), 1);
+    ASSERT_NE(viewer.MyDevice(), nullptr);
+    EXPECT_EQ(viewer.MyDevice()->GetClassName(), QStringLiteral("ZorP350_Device"));
+    service.Asked.clear();
+    const QString other = Write(QStringLiteral("b.par"), 0x26, 0x05);
+    viewer.LoadFromFile(false, other);
+    EXPECT_EQ(viewer.MyDevice(), nullptr);
+    ASSERT_FALSE(service.Asked.empty());
+    EXPECT_TRUE(service.Asked[0].Text.startsWith(QStringLiteral("Error when checking the device type!\r\nUnknown type!")))
+        << service.AskedTexts().toStdString();
+    EXPECT_TRUE(viewer.LoadedDeviceTypeText()->text().startsWith(QStringLiteral("Unknown (")));
+}
+
+TEST_F(ParameterViewer, FailedLoadSaysWhyOnceAndNeverComplete)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString path = dir.filePath(QStringLiteral("broken.par"));
+    filestest::WriteBytes(path, "<Parameter_Settings_File><Header>");
+    EXPECT_EQ(viewer.LoadFromFile(false, path), 0);
+    ASSERT_EQ(service.Asked.size(), 1u) << service.AskedTexts().toStdString();
+    EXPECT_EQ(service.Asked[0].Kind, mk_Error);
+    EXPECT_TRUE(service.Asked[0].Text.startsWith(QStringLiteral("File load error (-2)!")));
+    EXPECT_FALSE(service.AskedTexts().contains(QStringLiteral("complete")));
+}
+
+TEST_F(ParameterViewer, EntryPointShowsTheNamedFile)
+{
+    const QString path = Write(QStringLiteral("cmd.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350);
+    OpenParameterFileViewer(nullptr, path);
+    TDeviceParameterEditorViewerForm* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TDeviceParameterEditorViewerForm*>(w); v && v->isVisible())
+            shown = v;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->MyDevice(), nullptr);
+    EXPECT_FLOAT_EQ(shown->MyDevice()->DeviceParameterHolder()->Parameters()->GetItemByPID(6)->Value(), 5.f);
+    EXPECT_GT(shown->ParameterListFrame()->AktParameterNum(), 0);
+    QPointer<TDeviceParameterEditorViewerForm> gone(shown);
+    shown->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+} // namespace
