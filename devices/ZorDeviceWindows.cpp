@@ -3,6 +3,7 @@
 #include "devices/DevZorKR610.h"
 #include "devices/DevZorP350.h"
 #include "devices/HARTZorGenTrendWindow.h"
+#include "devices/HARTZorGenericPrgWindowForm.h"
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/ZorKR610DeviceStatusANDErrorForm.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
@@ -12,6 +13,9 @@
 
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
+    // The model nodes use the maker's generic window until their own windows land.
+    if (auto* zor = dynamic_cast<TDev_HartZorGeneric*>(&node); zor && zor->ZorGenericEngine())
+        return std::make_unique<THARTZorGenericPrgWForm>(zor->ZorGenericEngine(), node.Network(), node.DeviceParameterHolder());
     return TGenericDeviceWindows::CreateDevProgWin(node);
 }
 

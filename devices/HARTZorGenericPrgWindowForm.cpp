@@ -1,0 +1,906 @@
+#include "devices/HARTZorGenericPrgWindowForm.h"
+
+#include "core/MessageService.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "files/SetDeviceSecurityPSWForm.h"
+#include "files/VMTListFrame.h"
+#include "files/VMTListV3Frame.h"
+#include "files/VMTTableCheck.h"
+#include "hart/HARTZorGenWithRWTableCommands.h"
+#include "hart/HARTZorGeneric.h"
+#include "tables/VMTContainer.h"
+#include "tables/VMTContainerV3.h"
+#include "windows/DevIDAndInfoFrame.h"
+#include "windows/DeviceInfoBoxFrame.h"
+#include "windows/OpenDevicePasswordForm.h"
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBaseHARTNetwork* network,
+                                                 TParameterHolder* aParameterHolder, QWidget* parent)
+    : THARTGenericProfilePrgWForm(engine, network, aParameterHolder, parent)
+{
+    setWindowTitle(tr("Zorvane Generic Device..."));
+    if (TPrgPage* device = PageOf(DeviceInfoTabSheet))
+        device->Caption = tr("Device (HART ZorGeneric)");
+    fDeviceInfoBox = new TDeviceInfoBox;
+    DeviceInfoTabSheet->layout()->addWidget(fDeviceInfoBox);
+    VMTTabSheet = CreateVMTPage();
+    AddPage(VMTTabSheet, tr("Linearisation table (VMT)"));
+    SpecialTabSheet = CreateSpecialPage();
+    AddPage(SpecialTabSheet, tr("Special"));
+    DeviceIdentificationTabSheet = CreateIdentityPage();
+    AddBasicPage(DeviceIdentificationTabSheet, tr("Device Identification"));
+    OutputPVDampingValue->setMaximum(15);
+
+    SetEnabledUserSecurityLevelChange(true);
+    SetServiceUserSecurityLevelPossible(true);
+    SetEnabledDevIDEdit(true);
+    FVMT_LinearizalasOn = false;
+    FDownloadSettingATFormShow = {t_dwnl_status};
+
+    // The table frame of the engine's generation, with its events.
+    const bool v3 = engine && engine->NewVMTTableModeOn();
+    VMT_Frm->setVisible(!v3);
+    VMT_FrmV3->setVisible(v3);
+    if (engine) {
+        if (v3)
+            VMT_FrmV3->SetVMT_Holders(engine->NewVMT_Table());
+        else
+            VMT_Frm->SetVMT_Holders(engine->VMT_Table());
+        VMT_Frm->SetVMT_DeviceInfo(engine->DeviceIdentData());
+        VMT_FrmV3->SetVMT_DeviceInfo(engine->DeviceIdentData());
+    }
+    auto wire = [this](auto* f) {
+        f->OnVMTItemChange = [this](TObject*) { VMTItemChanged(); };
+        f->OnVMTGetButton = [this](TObject*) { VMTGetClick(); };
+        f->OnVMTSendButton = [this](TObject*) { VMTSendClick(); };
+        f->OnVMTDelAllButton = [this](TObject*, bool& DelEnabled) { VMTDelAllClick(DelEnabled); };
+    };
+    wire(VMT_Frm);
+    wire(VMT_FrmV3);
+    WireIdentityFrame();
+
+    // The maker's window does the device-ID write itself.
+    WriteDeviceIDGomb->disconnect(this);
+    connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
+    connect(DownloadDeviceSettingsFromDeviceGomb, &QPushButton::clicked, this, [this] {
+        if (!DownloadDeviceSettingsButtonEnabled() || !DownloadDeviceSettingsButtonOn())
+            return;
+        if (BasicAdvancedMode())
+            ReadAllDeviceParameters();
+        else
+            ReadCheckedDeviceParameters();
+    });
+    // Saving and loading settings files need the parameter editor, which this window does not have yet.
+    LoadDeviceSettingsFromFileGomb->setVisible(false);
+    SaveDeviceSettingsToFileGomb->setVisible(false);
+    SaveAllParametersCheckBox->setVisible(false);
+    Action_LoadSettingsFromFile->setVisible(false);
+    Action_SaveSettingsToFile->setVisible(false);
+
+    FHwCodeParameterIDNum = kZorHardwareCodeParam;
+    BindHwCodeLink();
+    FParameterItemChanged = false;
+    FVMT_ItemSettingsChanged = false;
+    BuildPageTree(1);
+    ClearChangedDevSettings();
+}
+
+THARTZorGenericPrgWForm::~THARTZorGenericPrgWForm()
+{
+    FHwCodeParameterLink.reset(); // unbinds from the parameter
+}
+
+THART_ZorGeneric* THARTZorGenericPrgWForm::ZorEngine() const
+{
+    return static_cast<THART_ZorGeneric*>(Engine());
+}
+
+TParameterItems* THARTZorGenericPrgWForm::Items() const
+{
+    return ZorHolderItems(ParameterHolder());
+}
+
+// Pages -------------------------------------------------------------------------------------
+
+QWidget* THARTZorGenericPrgWForm::CreateVMTPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    VMT_FrmV3 = new TVMT_FrameV3;
+    VMT_Frm = new TVMT_Frame;
+    l->addWidget(VMT_FrmV3, 1);
+    l->addWidget(VMT_Frm, 1);
+    return page;
+}
+
+QWidget* THARTZorGenericPrgWForm::CreateSpecialPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    // A group of buttons in a row.
+    auto group = [l](const QString& caption, std::initializer_list<QPushButton*> buttons) {
+        auto* box = new QGroupBox(caption);
+        auto* row = new QHBoxLayout(box);
+        for (QPushButton* b : buttons)
+            row->addWidget(b);
+        row->addStretch(1);
+        l->addWidget(box);
+        return box;
+    };
+    SpecialSecurityChangePasswordGomb = new QPushButton(tr("Change password"));
+    SpecialSecurityClearPasswordGomb = new QPushButton(tr("Clear password"));
+    SpecialSecurityClearPasswordGomb->setEnabled(false);
+    group(tr("Security"), {SpecialSecurityChangePasswordGomb, SpecialSecurityClearPasswordGomb});
+    DeviceRestartGomb = new QPushButton(tr("Restart"));
+    DeviceReset_GroupBox = group(tr("Device Restart"), {DeviceRestartGomb});
+    DeviceReset_GroupBox->setVisible(false);
+    LoginGomb = new QPushButton(tr("Login"));
+    LoginGroupBox = group(tr("Special settings"), {LoginGomb});
+    LoginGroupBox->setVisible(false);
+    LoadDeviceDefaultParametersSettingsGomb = new QPushButton(tr("Device parameters"));
+    LoadDeviceDefaultParametersSettingsGomb->setToolTip(tr("Load device default parameters"));
+    group(tr("Load default settings"), {LoadDeviceDefaultParametersSettingsGomb});
+    l->addStretch(1);
+
+    connect(SpecialSecurityChangePasswordGomb, &QPushButton::clicked, this, [this] { ChangePasswordClick(); });
+    connect(SpecialSecurityClearPasswordGomb, &QPushButton::clicked, this, [this] { ClearPasswordClick(); });
+    connect(DeviceRestartGomb, &QPushButton::clicked, this, [this] { DeviceRestartClick(); });
+    connect(LoginGomb, &QPushButton::clicked, this, [this] { ServiceLevelLogin(); });
+    connect(LoadDeviceDefaultParametersSettingsGomb, &QPushButton::clicked, this, [this] { LoadDefaultParametersClick(); });
+    return page;
+}
+
+QWidget* THARTZorGenericPrgWForm::CreateIdentityPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    DevIDAndInfo_Frm = new TDevIDAndInfo_Frame;
+    DevIDAndInfo_Frm->SetAddressCaption(tr("HART Device Short Address:"));
+    l->addWidget(DevIDAndInfo_Frm);
+    l->addStretch(1);
+    return page;
+}
+
+void THARTZorGenericPrgWForm::WireIdentityFrame()
+{
+    // The frame is the basic face of the identification edits: it writes into
+    // them, and their own change handlers mark the groups.
+    TDevIDAndInfo_Frame* f = DevIDAndInfo_Frm;
+    f->OnDevAddressChanged = [this](QObject*, uint8_t a) { PollingAddress->setValue(a); };
+    f->OnDevTagChanged = [this](QObject*, const QString& t) { TagEdit->setText(t); };
+    f->OnDevDestriptionChanged = [this](QObject*, const QString& t) { DesctriptorEdit->setText(t); };
+    f->OnDevDateChanged = [this](QObject*, const QDate& d) { DateTimePicker->setDate(d); };
+    f->OnDevMessageChanged = [this](QObject*, const QString& t) { MessageEdit->setText(t); };
+    f->OnDevLongTagChanged = [this](QObject*, const QString& t) { DeviceLongTagEdit->setText(t); };
+    f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
+    f->OnMessageRefreshButtonClick = [this](QObject*) { ReadMessageGomb->click(); };
+    f->OnLongTagRefreshButtonClick = [this](QObject*) { ReadDevLongTagGomb->click(); };
+}
+
+void THARTZorGenericPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
+{
+    THARTGenericProfilePrgWForm::ShowPageOfNode(item);
+    if (DevicePrgPageControl->currentWidget() == SpecialTabSheet)
+        RefreshClearPasswordButton();
+}
+
+void THARTZorGenericPrgWForm::showEvent(QShowEvent* event)
+{
+    const bool first = !FShownOnce;
+    FShownOnce = true;
+    THARTGenericProfilePrgWForm::showEvent(event);
+    if (first && FHwCodeParameterLink && FHwCodeParameterLink->Item())
+        HwCodeParameterChanged(FHwCodeParameterLink->Item());
+}
+
+// Hardware-code parameter ------------------------------------------------------------------------
+
+void THARTZorGenericPrgWForm::SetHwCodeParameterIDNum(int number)
+{
+    if (number == FHwCodeParameterIDNum)
+        return;
+    FHwCodeParameterIDNum = number;
+    BindHwCodeLink();
+}
+
+void THARTZorGenericPrgWForm::BindHwCodeLink()
+{
+    if (!FHwCodeParameterLink)
+        FHwCodeParameterLink = std::make_unique<TZorParamValueWatch>();
+    FHwCodeParameterLink->Bind(Items(), FHwCodeParameterIDNum, [this](TParameterItem* it) { HwCodeParameterChanged(it); });
+}
+
+// Change marks -----------------------------------------------------------------------------------
+
+bool THARTZorGenericPrgWForm::IsAnyDevSettingsChanged() const
+{
+    return THARTGenericProfilePrgWForm::IsAnyDevSettingsChanged() || FVMT_ItemSettingsChanged || FParameterItemChanged;
+}
+
+void THARTZorGenericPrgWForm::DevSettingsChanged()
+{
+    // Values arriving with the opening read never enable Send.
+    if (FFirstSettingsDownloadATFormShow)
+        return;
+    THARTGenericProfilePrgWForm::DevSettingsChanged();
+}
+
+void THARTZorGenericPrgWForm::VMTItemChanged()
+{
+    FVMT_ItemSettingsChanged = true;
+    DevSettingsChanged();
+}
+
+void THARTZorGenericPrgWForm::ParametersChanged()
+{
+    FParameterItemChanged = true;
+    DevSettingsChanged();
+}
+
+void THARTZorGenericPrgWForm::SetParameterValueATDigit(int number, int digit, float value)
+{
+    if (!ZorSetParameterValueATDigit(Items(), number, digit, value))
+        return;
+    ParametersChanged();
+}
+
+void THARTZorGenericPrgWForm::SetVMTInputDim(const QString& unit, uint8_t code)
+{
+    SetVMTDim(true, unit, code);
+}
+
+void THARTZorGenericPrgWForm::SetVMTOutputDim(const QString& unit, uint8_t code)
+{
+    SetVMTDim(false, unit, code);
+}
+
+void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& unit, uint8_t code)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    if (e->NewVMTTableModeOn()) {
+        TVMTableItems_V3* t = e->NewVMT_Table() ? e->NewVMT_Table()->VMTable() : nullptr;
+        if (!t)
+            return;
+        t->BeginUpdate();
+        if (input)
+            t->SetInputValueUnit(unit, code);
+        else
+            t->SetOutputValueUnit(unit, code);
+        t->EndUpdate();
+        return;
+    }
+    TVMTHolder* t = e->VMT_Table();
+    if (!t)
+        return;
+    t->BeginUpdate();
+    if (input) {
+        t->SetInputDimStr(unit);
+        t->SetInputDimCode(code);
+    } else {
+        t->SetOutputDimStr(unit);
+        t->SetOutputDimCode(code);
+    }
+    t->EndUpdate();
+}
+
+// Reads ------------------------------------------------------------------------------------------
+
+bool THARTZorGenericPrgWForm::StartBatch(TSystemStatus status)
+{
+    if (!Network() || !ZorEngine())
+        return false;
+    const TNetworkStartResult started = Network()->StartSingleBatchCommandList(DevIndex(), status);
+    if (started == nsr_Started)
+        return true;
+    ZorEngine()->ClearBatchList();
+    if (started == nsr_Busy)
+        ShowHeld(mk_Warning, tr("The network is busy, try again later!"));
+    return false;
+}
+
+void THARTZorGenericPrgWForm::DownloadDeviceSettingsATFormShow()
+{
+    THARTGenericProfilePrgWForm::DownloadDeviceSettingsATFormShow();
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const bool status = FDownloadSettingATFormShow.count(t_dwnl_status) > 0;
+    const bool settings = FDownloadSettingATFormShow.count(t_dwnl_pr_settings) > 0;
+    FFormShowReadRunning = false;
+    if (status && settings) {
+        e->PrepareGetDeviceStatusBatch();
+        if (ZorMarkWholeReadParameters(Items(), e) > 0)
+            e->AddBatchTo_ParamsRDBatch();
+        e->AddBatchTo_GetInfosAfterParamRDBatch();
+        AddExtraBatchesATFormShow();
+        FFirstSettingsDownloadATFormShow = true;
+        FFormShowReadRunning = StartBatch(sys_stat_ReadSettings);
+    } else if (status) {
+        e->PrepareGetDeviceStatusBatch();
+        e->AddBatchTo_GetInfosAfterParamRDBatch();
+        AddExtraBatchesATFormShow();
+        FFormShowReadRunning = StartBatch(sys_stat_GetDevSTATUS);
+    } else if (settings) {
+        e->PrepareStartInfoBatch();
+        e->AddBatchTo_GetInfosAfterParamRDBatch();
+        AddExtraBatchesATFormShow();
+        FFirstSettingsDownloadATFormShow = true;
+        FFormShowReadRunning = StartBatch(sys_stat_ReadSettings);
+    }
+    if (!FFormShowReadRunning)
+        FFirstSettingsDownloadATFormShow = false;
+}
+
+void THARTZorGenericPrgWForm::ReadAllDeviceParameters()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || ZorMarkWholeReadParameters(Items(), e) == 0)
+        return;
+    e->PrepareParamReadBatch();
+    AddExtraBatchesATReadAllParameters();
+    StartBatch(sys_stat_GETParams);
+}
+
+int THARTZorGenericPrgWForm::FrameCheckedRows() const
+{
+    // The parameter list frame's checked rows: none without the frame.
+    return 0;
+}
+
+void THARTZorGenericPrgWForm::ReadCheckedDeviceParameters()
+{
+    BeforeReadCheckedDeviceParameters();
+    if (FrameCheckedRows() == 0)
+        ReadAllDeviceParameters();
+    else
+        ParametersGetClick();
+}
+
+void THARTZorGenericPrgWForm::ParametersGetClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || ZorMarkedCount(Items()) == 0)
+        return;
+    ZorCheckMarkedInEngine(Items(), e);
+    e->PrepareParamReadBatch();
+    StartBatch(sys_stat_GETParams);
+}
+
+void THARTZorGenericPrgWForm::ParametersSendClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !PasswordCheck())
+        return;
+    if (ZorCopyMarkedParametersToEngine(Items(), e) == 0)
+        return;
+    e->PrepareParamWriteBatch();
+    StartBatch(sys_stat_SendParams);
+}
+
+// Password ---------------------------------------------------------------------------------------
+
+bool THARTZorGenericPrgWForm::AskDevicePassword(uint16_t& password)
+{
+    // Each question owns its dialog: nothing outlives it.
+    TOpenDevicePasswordForm form(this, true);
+    form.SetPasswordHide(true);
+    QPointer<TBaseHARTNetwork> net(Network());
+    if (net)
+        net->BeginHold();
+    const bool ok = form.Execute() == QDialog::Accepted;
+    if (net)
+        net->EndHold();
+    if (ok)
+        password = uint16_t(form.Password());
+    return ok;
+}
+
+bool THARTZorGenericPrgWForm::PasswordCheck()
+{
+    return ZorPasswordCheck(ZorEngine(), [this](uint16_t& p) { return AskDevicePassword(p); });
+}
+
+void THARTZorGenericPrgWForm::SendPasswordBatch()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !Network())
+        return;
+    Network()->ClearDetectAndBacthcmdIndex();
+    e->PreparePasswordWriteBatch();
+    const TBatchListItem* first = e->BatchList().Item(0);
+    if (!first || !first->QueryFnc || !first->QueryFnc()) {
+        e->ClearBatchList();
+        return;
+    }
+    if (Network()->SendOneCmd(DevIndex()) != nsr_Started) {
+        e->ClearBatchList();
+        ShowHeld(mk_Warning, tr("The network is busy, try again later!"));
+    }
+}
+
+void THARTZorGenericPrgWForm::NewPasswordStep()
+{
+    TSetDeviceSecurityPSW form(this, true);
+    QPointer<TBaseHARTNetwork> net(Network());
+    if (net)
+        net->BeginHold();
+    const bool ok = form.Execute() == QDialog::Accepted;
+    if (net)
+        net->EndHold();
+    if (!ok || !ZorEngine())
+        return;
+    ZorEngine()->SetNewPassword(form.Password());
+    SendPasswordBatch();
+}
+
+void THARTZorGenericPrgWForm::ChangePasswordClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    if (e->DeviceIsLocked()) {
+        uint16_t password = 0;
+        if (!AskDevicePassword(password))
+            return;
+        e->SetPassword(password);
+    }
+    NewPasswordStep();
+}
+
+void THARTZorGenericPrgWForm::ClearPasswordClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !e->DeviceIsLocked())
+        return;
+    uint16_t password = 0;
+    if (!AskDevicePassword(password))
+        return;
+    e->SetPassword(password);
+    e->SetNewPassword(0);
+    SendPasswordBatch();
+}
+
+void THARTZorGenericPrgWForm::RefreshClearPasswordButton()
+{
+    SpecialSecurityClearPasswordGomb->setEnabled(ZorEngine() && ZorEngine()->DeviceIsLocked());
+}
+
+// Special ----------------------------------------------------------------------------------------
+
+void THARTZorGenericPrgWForm::DeviceRestartClick()
+{
+    // A restart drops the loop current and the measurement: asked first, as loading defaults is.
+    if (AskHeld(mk_Warning, tr("The device will be restarted!\r\nAre you sure to continue?"), mb_Yes | mb_No, mb_No) != mb_Yes)
+        return;
+    SendOne([this] { return ZorEngine()->PerformMasterReset(); });
+}
+
+void THARTZorGenericPrgWForm::LoadDefaultParametersClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    if (AskHeld(mk_Warning,
+                tr("The device is reset to the default values for the parameters! \r\n All current parameter settings will be lost! \r\n Are you sure to continue? "),
+                mb_Yes | mb_No, mb_No)
+        != mb_Yes)
+        return;
+    if (!PasswordCheck())
+        return;
+    e->PrepareLoadDefaultBatch(1);
+    StartBatch(sys_stat_SendSettings);
+}
+
+void THARTZorGenericPrgWForm::WriteDeviceIDClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    if (DeviceID->value() <= 0) {
+        ShowHeld(mk_Warning, tr("Invalid Device ID!"));
+        return;
+    }
+    if (!ZorDevIDEditAllowed(FEnabledDevIDEdit, e->DeviceIsSupportedWriteDevIDCmd140(), UserSecurityLevel()))
+        return;
+    if (e->PrepareWriteZorDevID(uint32_t(DeviceID->value())))
+        StartBatch(sys_stat_SendSettings);
+}
+
+void THARTZorGenericPrgWForm::SetEnabledDevIDEdit(bool on)
+{
+    FEnabledDevIDEdit = on;
+    SetDevIDEditEnabled(on);
+}
+
+void THARTZorGenericPrgWForm::SetDevIDEditEnabled(bool flag)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    const bool allowed = ZorDevIDEditAllowed(flag, e && e->DeviceIsSupportedWriteDevIDCmd140(), UserSecurityLevel());
+    DeviceID->setEnabled(allowed);
+    WriteDeviceIDGomb->setEnabled(allowed);
+    WriteDeviceIDGomb->setVisible(allowed);
+}
+
+void THARTZorGenericPrgWForm::ApplyRemoteModesForLevel(uint8_t level)
+{
+    if (THART_ZorGeneric* e = ZorEngine())
+        e->SetUserRemoteModeSettings(ZorRemoteModesForLevel(e->UserRemoteModeSettings(), level));
+}
+
+void THARTZorGenericPrgWForm::UserSecurityLevelChanged(uint8_t level)
+{
+    THARTGenericProfilePrgWForm::UserSecurityLevelChanged(level);
+    SetDevIDEditEnabled(FEnabledDevIDEdit);
+    ApplyRemoteModesForLevel(level);
+}
+
+// Table ------------------------------------------------------------------------------------------
+
+bool THARTZorGenericPrgWForm::CheckVMTTableAndShowError()
+{
+    int code = 0;
+    int place = -1;
+    const bool v3 = VMT_FrmV3->isVisibleTo(VMTTabSheet);
+    const bool passed = v3 ? VMT_FrmV3->CheckVMTTable(code, place) : VMT_Frm->CheckVMTTable(code, place);
+    if (passed)
+        return true;
+    const QString text = VMTCheckErrorText(code, place);
+    if (!text.isEmpty())
+        ShowHeld(mk_Warning, text);
+    if (code != vmtcheck::Empty && place > 0) {
+        if (v3)
+            VMT_FrmV3->SelectVMTItem(place - 1);
+        else
+            VMT_Frm->SelectVMTItem(place - 1);
+    }
+    return false;
+}
+
+void THARTZorGenericPrgWForm::VMTGetClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !PasswordCheck())
+        return;
+    e->PrepareVMTReadBatch();
+    StartBatch(sys_stat_GETVMT);
+}
+
+void THARTZorGenericPrgWForm::VMTSendClick()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !CheckVMTTableAndShowError() || !PasswordCheck())
+        return;
+    e->PrepareVMTWriteBatch();
+    StartBatch(sys_stat_SendVMT);
+}
+
+void THARTZorGenericPrgWForm::VMTDelAllClick(bool& DelEnabled)
+{
+    DelEnabled = false;
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    if (AskHeld(mk_Question, tr("Are you sure you want to delete the entire table contents?"), mb_Yes | mb_Cancel, mb_Cancel)
+        != mb_Yes)
+        return;
+    if (!PasswordCheck())
+        return;
+    if (!e->PrepareVMTDelAllItemBatch())
+        return;
+    FTableDeleteRunning = StartBatch(sys_stat_SendVMT);
+    DelEnabled = FTableDeleteRunning;
+}
+
+void THARTZorGenericPrgWForm::EndDeleteAllTable(bool confirmed)
+{
+    if (!FTableDeleteRunning)
+        return;
+    FTableDeleteRunning = false;
+    VMT_Frm->DeleteAllVMTFromDeviceEnded(confirmed);
+    VMT_FrmV3->DeleteAllVMTFromDeviceEnded(confirmed);
+}
+
+// Send -------------------------------------------------------------------------------------------
+
+bool THARTZorGenericPrgWForm::PrepareSendChangedSettings()
+{
+    if (!THARTGenericProfilePrgWForm::PrepareSendChangedSettings())
+        return false;
+    if (ProfileModeOn() && BasicAdvancedMode())
+        RefreshAdvancedModeFields();
+    TZorSendInput in;
+    in.TableChanged = FVMT_ItemSettingsChanged;
+    in.ParametersChanged = FParameterItemChanged;
+    in.FrameCheckedRows = FrameCheckedRows();
+    in.AdvancedMode = !(ProfileModeOn() && BasicAdvancedMode());
+    in.Parent = this;
+    in.AskPassword = [this](uint16_t& p) { return AskDevicePassword(p); };
+    in.CheckTable = [this](int& code, int& place) {
+        return VMT_FrmV3->isVisibleTo(VMTTabSheet) ? VMT_FrmV3->CheckVMTTable(code, place) : VMT_Frm->CheckVMTTable(code, place);
+    };
+    QPointer<TBaseHARTNetwork> net(Network());
+    if (net)
+        net->BeginHold();
+    const TZorSendResult r = ZorPrepareSendBatches(ZorEngine(), Items(), in);
+    if (net)
+        net->EndHold();
+    if (FVMT_ItemSettingsChanged && !r.TableChanged) {
+        FVMT_ItemSettingsChanged = false;
+        ClearChangedDevSettingsIfNoneLeft();
+    }
+    return r.Ok;
+}
+
+void THARTZorGenericPrgWForm::FinishParameterTransfer()
+{
+    ZorFinishParameterTransfer(Items());
+    PostParamsAccepted(2, 3);
+}
+
+void THARTZorGenericPrgWForm::PostParamsAccepted(int what, int clear)
+{
+    QPointer<THARTZorGenericPrgWForm> self(this);
+    QTimer::singleShot(0, this, [self, what, clear] {
+        if (!self)
+            return;
+        self->FLastParamsAccepted = {what, clear};
+        self->ParamsAccepted(what, clear);
+    });
+}
+
+void THARTZorGenericPrgWForm::CloseAfterManualMenu()
+{
+    ClearChangedDevSettings();
+    FParameterItemChanged = false;
+    FVMT_ItemSettingsChanged = false;
+    QPointer<THARTZorGenericPrgWForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible())
+            self->done(mrNone);
+    });
+}
+
+// Network events ---------------------------------------------------------------------------------
+
+void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
+                                                   TRetryErrorMode& RetryReSendMode)
+{
+    THARTGenericProfilePrgWForm::DoDeviceChangedPrgWF(ChangedDeviceIndex, SystemState, RetryReSendMode);
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const uint16_t cmd = e->CmdReceived();
+    if (cmd == 131 || cmd == 132) {
+        UpdateParameterItem(e->LastRDWRIndex());
+        return;
+    }
+    auto* paged = dynamic_cast<THART_ZorGenWithRWTableCmds*>(e);
+    if (cmd == 144 && paged && paged->LastTableMode() == tTRWIMode_ParamTable) {
+        const int first = int(paged->LastTableRWPageIndex()) * 10;
+        for (int n = first; n < first + 10 && n < kZorParamCount; ++n)
+            if (e->GetParam(n).Attrib != 0)
+                UpdateParameterItem(n);
+    }
+}
+
+void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
+                                                 TRetryErrorMode& RetryReSendMode)
+{
+    THARTGenericProfilePrgWForm::DoDeviceErrorPrgWF(ChangedDeviceIndex, SystemState, RetryReSendMode);
+    RetryReSendMode = rt_errMode_RetryIfNotUptoLimitQwery;
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const uint16_t cmd = e->CmdReceived();
+    const bool frameOk = e->LastFrameErrorStr() == QLatin1String("OK");
+    if (cmd == 131 || cmd == 132) {
+        if (frameOk && e->HARTErrorStr() != QLatin1String("OK!"))
+            UpdateParameterItemsATError(e->LastRDWRIndex(), e->HARTErrorStr());
+        else if (!frameOk)
+            UpdateParameterItemsATError(e->LastRDWRIndex(), QStringLiteral("HART: ") + e->LastFrameErrorStr() + QStringLiteral(" error"));
+        return;
+    }
+    auto* paged = dynamic_cast<THART_ZorGenWithRWTableCmds*>(e);
+    if (cmd == 144 && paged && paged->LastTableMode() == tTRWIMode_ParamTable) {
+        const int first = int(paged->LastTableRWPageIndex()) * 10;
+        for (int n = first; n < first + 10 && n < kZorParamCount; ++n)
+            UpdateParameterItemsATError(n, e->GetParam(n).Status);
+    }
+}
+
+void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (e && e->CmdReceived() == 132 && !ErrorMsg.contains(QStringLiteral("INWRITE PROTECT!"))) {
+        ShowHeld(mk_Error, tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex())));
+        return;
+    }
+    THARTGenericProfilePrgWForm::DoOneDeviceCMDError(ErrorMsg, RetryReSendMode);
+}
+
+void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
+{
+    THARTGenericProfilePrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
+    const TSystemStatus status = Network() ? Network()->GetSystemStatus() : sys_stat_IDLE;
+    THART_ZorGeneric* e = ZorEngine();
+    TParameterItems* items = Items();
+    const bool manualMenu = e && e->DeviceIsManualMode();
+    if (status == sys_stat_SendVMT)
+        EndDeleteAllTable(!ProgressEnd_EndError);
+    if (ProgressEnd_EndError) {
+        if (status == sys_stat_GETParams) {
+            RefreshBasicModeFields();
+            ZorClearMarks(items);
+            PostParamsAccepted(0, 3);
+        }
+        const bool opening = FFormShowReadRunning;
+        FFormShowReadRunning = false;
+        FFirstSettingsDownloadATFormShow = false;
+        if (opening && manualMenu)
+            CloseAfterManualMenu();
+        return;
+    }
+    const bool opening = FFormShowReadRunning;
+    FFormShowReadRunning = false;
+    switch (status) {
+    case sys_stat_GetDevSTATUS:
+        if (manualMenu) {
+            ShowHeld(mk_Warning, THART_ZorGeneric::RemoteModeLockedByManualMenuText());
+            if (opening)
+                CloseAfterManualMenu();
+        }
+        FFirstSettingsDownloadATFormShow = false;
+        break;
+    case sys_stat_GETParams:
+        RefreshBasicModeFields();
+        FinishParameterTransfer();
+        break;
+    case sys_stat_SendParams:
+        FParameterItemChanged = false;
+        ClearChangedDevSettingsIfNoneLeft();
+        FinishParameterTransfer();
+        break;
+    case sys_stat_SendVMT:
+        FVMT_ItemSettingsChanged = false;
+        if (ZorCheckedCount(items) == 0)
+            ClearChangedDevSettings();
+        ClearChangedDevSettingsIfNoneLeft();
+        break;
+    case sys_stat_SendSettings:
+        FParameterItemChanged = false;
+        FVMT_ItemSettingsChanged = false;
+        ClearChangedDevSettingsIfNoneLeft();
+        FinishParameterTransfer();
+        break;
+    case sys_stat_ReadSettings:
+        RefreshBasicModeFields();
+        ZorAcceptAllValues(items);
+        ClearChangedDevSettings();
+        FFirstSettingsDownloadATFormShow = false;
+        PostParamsAccepted(1, 3);
+        break;
+    default: break;
+    }
+    RefreshClearPasswordButton();
+}
+
+void THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel()
+{
+    const TSystemStatus status = Network() ? Network()->GetSystemStatus() : sys_stat_IDLE;
+    THARTGenericProfilePrgWForm::DoOneDeviceCMDEndCancel();
+    TParameterItems* items = Items();
+    FFormShowReadRunning = false;
+    if (status == sys_stat_SendVMT)
+        EndDeleteAllTable(false);
+    if (status == sys_stat_GETParams) {
+        RefreshBasicModeFields();
+        ZorClearMarks(items);
+        if (!FFirstSettingsDownloadATFormShow)
+            PostParamsAccepted(0, 3);
+    }
+    if (FFirstSettingsDownloadATFormShow) {
+        ZorAcceptAllValues(items);
+        PostParamsAccepted(1, 3);
+        ClearChangedDevSettings();
+        FFirstSettingsDownloadATFormShow = false;
+    }
+}
+
+// Refresh ----------------------------------------------------------------------------------------
+
+void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || index < 0 || index >= kZorParamCount)
+        return;
+    ZorEngineParamToItems(e, index, Items());
+    ParameterItemUpdated(index, e->GetParam(index));
+}
+
+void THARTZorGenericPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
+{
+    ZorSetItemStatus(Items(), index, text);
+}
+
+void THARTZorGenericPrgWForm::ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record)
+{
+    if (number == kZorSoftwareVersionParam)
+        fDeviceInfoBox->SetDeviceSW_Version(ZorVersionText(record.Value));
+    else if (number == kZorHardwareCodeParam)
+        fDeviceInfoBox->SetDeviceHW_Version(ZorVersionText(record.Value));
+}
+
+void THARTZorGenericPrgWForm::UpdateAddressingFields()
+{
+    THARTGenericProfilePrgWForm::UpdateAddressingFields();
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const TDeviceIdentData& id = *e->DeviceIdentData();
+    DevIDAndInfo_Frm->SetDevMaxPossibleAddress(id.MaxPossibleDevShortAddress());
+    DevIDAndInfo_Frm->SetDevAddress(id.ShortAddress());
+    fDeviceInfoBox->SetDeviceSerialNumber(QString::number(id.DevID()));
+}
+
+void THARTZorGenericPrgWForm::UpdateTagAndDateFields()
+{
+    THARTGenericProfilePrgWForm::UpdateTagAndDateFields();
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const TDeviceIdentData& id = *e->DeviceIdentData();
+    DevIDAndInfo_Frm->SetDevTag(id.Tag());
+    const QDate date = DateTimeToQt(id.Date()).date();
+    DevIDAndInfo_Frm->SetDevDate(date);
+    DevIDAndInfo_Frm->SetDevDesctription(id.Descriptor());
+    DevIDAndInfo_Frm->SetDevLongTagUseable(e->IsHARTRev7OrAbove());
+    DevIDAndInfo_Frm->SetDevLongTag(id.LongTag());
+    fDeviceInfoBox->SetDeviceDate(date);
+}
+
+void THARTZorGenericPrgWForm::UpdateMessageFields()
+{
+    THARTGenericProfilePrgWForm::UpdateMessageFields();
+    if (THART_ZorGeneric* e = ZorEngine())
+        DevIDAndInfo_Frm->SetDevMessage(e->Message());
+}
+
+void THARTZorGenericPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()
+{
+    THARTGenericProfilePrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat();
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || !SpecialSecurityClearPasswordGomb)
+        return;
+    RefreshClearPasswordButton();
+    FStatusPanelText = ZorPrgStatusPanelText(e->DeviceIsLocked(), e->UserPSWIsPresent(), e->SimulationIsActive(),
+                                             e->DeviceIsManualMode());
+    if (auto* panel = findChild<QLabel*>(QStringLiteral("DeviceStatusBarPanel2")))
+        panel->setText(QString(FStatusPanelText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// Settings files ---------------------------------------------------------------------------------
+
+void THARTZorGenericPrgWForm::SaveSettingsToFile()
+{
+    ShowHeld(mk_Information, tr("Saving the settings to a file is not available in this window yet."));
+}
+
+void THARTZorGenericPrgWForm::LoadSettingsFromFile()
+{
+    ShowHeld(mk_Information, tr("Loading the settings from a file is not available in this window yet."));
+}

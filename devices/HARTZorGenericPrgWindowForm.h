@@ -1,0 +1,158 @@
+#pragma once
+// THARTZorGenericPrgWForm: the programming window of the maker's devices. On
+// top of the profile window it reads the device's status when it opens, shows
+// the device's linearisation table, sends the identity, the table and the
+// marked parameters in one batch, and offers the Special page (password,
+// restart, defaults) and the basic identity page. Every question and dialog
+// goes through the message service; the window owns its password dialogs.
+#include "windows/HARTGenericProfilePrgWindowForm.h"
+
+#include <memory>
+#include <set>
+
+class QGroupBox;
+class TParameterItem;
+class TParameterItems;
+class TZorParamValueWatch;
+class TDevIDAndInfo_Frame;
+class TDeviceInfoBox;
+class THART_ZorGeneric;
+struct THART_ZorGenericParamItem;
+class TVMT_Frame;
+class TVMT_FrameV3;
+
+// Posted to itself for the model windows: what to accept (2 the values just
+// transferred, 1 all values, 0 nothing) and 3 to clear their marks too.
+inline constexpr int kPrgWinMsgParamsAccepted = 6027;
+
+class THARTZorGenericPrgWForm : public THARTGenericProfilePrgWForm {
+    Q_OBJECT
+public:
+    THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
+                            QWidget* parent = nullptr);
+    ~THARTZorGenericPrgWForm() override;
+
+    THART_ZorGeneric* ZorEngine() const;
+    TParameterItems* Items() const;
+
+    const std::set<TDownloadSettingFormShow>& DownloadSettingATFormShow() const { return FDownloadSettingATFormShow; }
+    void SetDownloadSettingATFormShow(const std::set<TDownloadSettingFormShow>& value) { FDownloadSettingATFormShow = value; }
+    bool FirstSettingsDownloadATFormShow() const { return FFirstSettingsDownloadATFormShow; }
+    bool ParameterItemChanged() const { return FParameterItemChanged; }
+    bool VMTItemSettingsChanged() const { return FVMT_ItemSettingsChanged; }
+    bool EnabledDevIDEdit() const { return FEnabledDevIDEdit; }
+    void SetEnabledDevIDEdit(bool on);
+    int HwCodeParameterIDNum() const { return FHwCodeParameterIDNum; }
+    void SetHwCodeParameterIDNum(int number);
+    // The last (accept, clear) pair posted for the model windows.
+    std::pair<int, int> LastParamsAcceptedMessage() const { return FLastParamsAccepted; }
+
+    bool IsAnyDevSettingsChanged() const override;
+    void UpdateAddressingFields() override;
+    void UpdateTagAndDateFields() override;
+    void UpdateMessageFields() override;
+    void UpdateDeviceStatusPanelFromHART_ErrANDStat() override;
+
+    virtual void ReadAllDeviceParameters();
+    virtual void ReadCheckedDeviceParameters();
+    virtual bool CheckVMTTableAndShowError();
+    virtual void SetDevIDEditEnabled(bool flag);
+    virtual void UpdateParameterItem(int index);
+    virtual void UpdateParameterItemsATError(int index, const QString& text);
+    // A model window's digit edit of a parameter.
+    void SetParameterValueATDigit(int number, int digit, float value);
+    void SetVMTInputDim(const QString& unit, uint8_t code);
+    void SetVMTOutputDim(const QString& unit, uint8_t code);
+    // The status panel's text as the device reported it last.
+    const QString& ZorStatusPanelText() const { return FStatusPanelText; }
+    // Marks the table changed, as the table frames do on an edit.
+    void VMTItemChanged();
+    // The parameter list was changed in the window.
+    void ParametersChanged();
+
+    TDeviceInfoBox* fDeviceInfoBox = nullptr;
+    QWidget* ParamtetersTabSheet = nullptr;
+    QWidget* VMTTabSheet = nullptr;
+    TVMT_FrameV3* VMT_FrmV3 = nullptr;
+    TVMT_Frame* VMT_Frm = nullptr;
+    QWidget* SpecialTabSheet = nullptr;
+    QPushButton* SpecialSecurityChangePasswordGomb = nullptr;
+    QPushButton* SpecialSecurityClearPasswordGomb = nullptr;
+    QGroupBox* DeviceReset_GroupBox = nullptr;
+    QPushButton* DeviceRestartGomb = nullptr;
+    QGroupBox* LoginGroupBox = nullptr;
+    QPushButton* LoginGomb = nullptr;
+    QPushButton* LoadDeviceDefaultParametersSettingsGomb = nullptr;
+    QWidget* DeviceIdentificationTabSheet = nullptr;
+    TDevIDAndInfo_Frame* DevIDAndInfo_Frm = nullptr;
+
+    // Buttons and frame events.
+    void ChangePasswordClick();
+    void ClearPasswordClick();
+    void DeviceRestartClick();
+    void LoadDefaultParametersClick();
+    void WriteDeviceIDClick();
+    void VMTGetClick();
+    void VMTSendClick();
+    void VMTDelAllClick(bool& DelEnabled);
+    void ParametersGetClick();
+    void ParametersSendClick();
+
+protected:
+    virtual void AddExtraBatchesATReadAllParameters() {}
+    virtual void BeforeReadCheckedDeviceParameters() {}
+    virtual void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record);
+    virtual void HwCodeParameterChanged(TParameterItem*) {}
+    // Message 6027: used by the model windows.
+    virtual void ParamsAccepted(int /*what*/, int /*clear*/) {}
+
+    void DownloadDeviceSettingsATFormShow() override;
+    void DevSettingsChanged() override;
+    bool PrepareSendChangedSettings() override;
+    void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;
+    void DoOneDeviceCMDEndCancel() override;
+    void DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode) override;
+    void UserSecurityLevelChanged(uint8_t level) override;
+    void SaveSettingsToFile() override;
+    void LoadSettingsFromFile() override;
+    void ShowPageOfNode(QTreeWidgetItem* item) override;
+    void showEvent(QShowEvent* event) override;
+
+    bool PasswordCheck();
+    // Runs a batch the engine prepared; false when it did not start.
+    bool StartBatch(TSystemStatus status);
+
+private:
+    QWidget* CreateVMTPage();
+    QWidget* CreateSpecialPage();
+    QWidget* CreateIdentityPage();
+    void WireIdentityFrame();
+    bool AskDevicePassword(uint16_t& password);
+    void NewPasswordStep();
+    void SendPasswordBatch();
+    void FinishParameterTransfer();
+    void PostParamsAccepted(int what, int clear);
+    void CloseAfterManualMenu();
+    void ApplyRemoteModesForLevel(uint8_t level);
+    void RefreshClearPasswordButton();
+    void EndDeleteAllTable(bool confirmed);
+    void BindHwCodeLink();
+    void SetVMTDim(bool input, const QString& unit, uint8_t code);
+    int FrameCheckedRows() const;
+
+    std::unique_ptr<TZorParamValueWatch> FHwCodeParameterLink;
+    int FHwCodeParameterIDNum = -1;
+    bool FEnabledDevIDEdit = true;
+    bool FParameterItemChanged = false;
+    bool FVMT_ItemSettingsChanged = false;
+    bool FVMT_LinearizalasOn = false;
+    bool FFirstSettingsDownloadATFormShow = false;
+    bool FTableDeleteRunning = false;
+    bool FFormShowReadRunning = false; // the read the opening started, of any kind
+    bool FShownOnce = false;
+    std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
+    std::pair<int, int> FLastParamsAccepted {-1, -1};
+    QString FStatusPanelText;
+};

@@ -1,0 +1,335 @@
+#include "devices/ZorGenericPrgRules.h"
+
+#include "core/TextFormat.h"
+#include "core/parametercontener.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("THARTZorGenericPrgWForm", text);
+}
+
+// Every used item marked for download or upload whose number is an entry of the device's table.
+template <class F>
+int ForMarkedDeviceItems(const TParameterItems* items, F fn)
+{
+    int count = 0;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (!it || !it->Used() || !it->CheckedForDownloadUpload())
+            continue;
+        const int n = it->ParameterNumberID();
+        if (n < 0 || n >= kZorParamCount)
+            continue;
+        fn(it, n);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+QString ZorPrgStatusPanelText(bool locked, bool userPswPresent, bool simulationActive, bool manualMenuActive)
+{
+    if (manualMenuActive)
+        return Tr("Remote mode locked by manual menu!");
+    QString text;
+    if (locked)
+        text = (userPswPresent ? Tr("User PSW present, ") : QString()) + Tr("Device is locked");
+    else
+        text = Tr("Device is unlocked");
+    if (simulationActive)
+        text += QStringLiteral("\r\n") + Tr("Simulation is active!");
+    return text;
+}
+
+QString ZorVersionText(double value)
+{
+    // A value beyond an integer's range has no version to show.
+    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return QString();
+    return Format(QStringLiteral("%0.4d"), {int(std::trunc(value))});
+}
+
+bool ZorDevIDEditAllowed(bool enabledDevIDEdit, bool engineSupportsWrite, uint8_t userLevel)
+{
+    return enabledDevIDEdit && engineSupportsWrite && userLevel >= kZorServiceUserLevel;
+}
+
+TRemoteModeEnTypes ZorRemoteModesForLevel(TRemoteModeEnTypes current, uint8_t userLevel)
+{
+    const TRemoteModeEnTypes bit = RemoteModeBit(tRemMEnT_FactCalMode);
+    return userLevel >= kZorServiceUserLevel ? TRemoteModeEnTypes(current | bit) : TRemoteModeEnTypes(current & ~bit);
+}
+
+// Parameter marks ----------------------------------------------------------------------------
+
+bool ZorParamReadAsWhole(const TParameterItems& items, int index)
+{
+    const TParameterItem* it = items.GetItem(index);
+    return it && it->Used() && (it->ParamGroup() == pt_Normal || it->ParamGroup() == pt_Info);
+}
+
+int ZorMarkWholeReadParameters(TParameterItems* items, THART_ZorGeneric* engine)
+{
+    if (!items || !engine)
+        return 0;
+    items->ClearAll_DownloadUploadCheckedState();
+    engine->ClearParamTableChecked();
+    int marked = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        if (!ZorParamReadAsWhole(*items, i))
+            continue;
+        TParameterItem* it = items->GetItem(i);
+        // The engine's table has 202 entries; numbers beyond it are not the device's.
+        if (it->ParameterNumberID() < 0 || it->ParameterNumberID() >= kZorParamCount)
+            continue;
+        it->SetCheckedForDownloadUpload(true);
+        engine->SetParamChecked(it->ParameterNumberID(), true);
+        ++marked;
+    }
+    return marked;
+}
+
+int ZorCopyMarkedParametersToEngine(const TParameterItems* items, THART_ZorGeneric* engine)
+{
+    if (!items || !engine)
+        return 0;
+    engine->ClearParamTableChecked();
+    return ForMarkedDeviceItems(items, [engine](const TParameterItem* it, int n) {
+        engine->SetParam(n, double(it->Value()));
+        engine->SetParamChecked(n, true);
+    });
+}
+
+void ZorFinishParameterTransfer(TParameterItems* items)
+{
+    if (!items)
+        return;
+    items->BeginUpdate();
+    items->AllValuesChangedOKAndClearCheckedStateWhenDownloadUploadStateChecked();
+    items->ClearAll_DownloadUploadCheckedState();
+    items->EndUpdate();
+}
+
+int ZorMarkCheckedForDownload(TParameterItems* items)
+{
+    if (!items)
+        return 0;
+    int marked = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        TParameterItem* it = items->GetItem(i);
+        if (it && it->Used() && it->Checked()) {
+            it->SetCheckedForDownloadUpload(true);
+            ++marked;
+        }
+    }
+    return marked;
+}
+
+void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items)
+{
+    if (!engine || !items || number < 0 || number >= kZorParamCount)
+        return;
+    TParameterItem* it = items->GetItemByPID(number);
+    if (!it)
+        return;
+    const THART_ZorGenericParamItem rec = engine->GetParam(number);
+    it->BeginUpdate();
+    if (it->ValueType() == t_pvalue_string4)
+        it->SetString4FromNumber(float(rec.Value));
+    else
+        it->SetValue(float(rec.Value));
+    if (!rec.Status.isEmpty())
+        it->SetStatus(rec.Status);
+    it->EndUpdate();
+}
+
+bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, float value)
+{
+    if (!items || digit == -1)
+        return false;
+    TParameterItem* it = items->GetItemByPID(number);
+    if (!it)
+        return false;
+    if (!items->SetPValueATDigit(number, digit, value) || !it->ValueChangedAtLastAssign())
+        return false;
+    items->SetPCheckedState(number, true);
+    it->SetCheckedForDownloadUpload(true);
+    return true;
+}
+
+TParameterItems* ZorHolderItems(TParameterHolder* holder)
+{
+    return holder ? holder->Parameters() : nullptr;
+}
+
+TParameterItem* ZorItemByNumber(TParameterItems* items, int number)
+{
+    return items ? items->GetItemByPID(number) : nullptr;
+}
+
+int ZorMarkedCount(const TParameterItems* items)
+{
+    return items ? items->GetDownloadUploadCheckedNum() : 0;
+}
+
+int ZorCheckedCount(const TParameterItems* items)
+{
+    return items ? items->GetParamCheckedNum() : 0;
+}
+
+void ZorClearMarks(TParameterItems* items)
+{
+    if (items)
+        items->ClearAll_DownloadUploadCheckedState();
+}
+
+void ZorAcceptAllValues(TParameterItems* items)
+{
+    if (!items)
+        return;
+    items->BeginUpdate();
+    items->ClearAll_DownloadUploadCheckedState();
+    items->ValuesChangedOK();
+    items->EndUpdate();
+}
+
+void ZorSetItemStatus(TParameterItems* items, int number, const QString& text)
+{
+    if (TParameterItem* it = ZorItemByNumber(items, number))
+        it->SetStatus(text);
+}
+
+int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine)
+{
+    if (!items || !engine)
+        return 0;
+    engine->ClearParamTableChecked();
+    return ForMarkedDeviceItems(items, [engine](const TParameterItem*, int n) { engine->SetParamChecked(n, true); });
+}
+
+struct TZorParamValueWatch::TImpl {
+    TParamEventsLink Link;
+    TParameterItem* Item = nullptr;
+};
+
+TZorParamValueWatch::TZorParamValueWatch() = default;
+
+TZorParamValueWatch::~TZorParamValueWatch()
+{
+    Unbind();
+}
+
+bool TZorParamValueWatch::Bind(TParameterItems* items, int number, std::function<void(TParameterItem*)> onChange)
+{
+    Unbind();
+    TParameterItem* it = ZorItemByNumber(items, number);
+    if (!it)
+        return false;
+    FImpl = std::make_unique<TImpl>();
+    FImpl->Item = it;
+    FImpl->Link.OnValueChange = [it, onChange](TObject*, float, float) {
+        if (onChange)
+            onChange(it);
+    };
+    it->RegisterLink(&FImpl->Link);
+    return true;
+}
+
+void TZorParamValueWatch::Unbind()
+{
+    // A destroyed link leaves its item's list by itself.
+    FImpl.reset();
+}
+
+TParameterItem* TZorParamValueWatch::Item() const
+{
+    return FImpl ? FImpl->Item : nullptr;
+}
+
+// Password -----------------------------------------------------------------------------------
+
+bool ZorPasswordCheck(THART_ZorGeneric* engine, const TZorPasswordAsker& ask)
+{
+    if (!engine || !engine->DeviceIsLocked())
+        return true;
+    uint16_t password = 0;
+    if (!ask || !ask(password))
+        return false;
+    engine->SetPassword(password);
+    return true;
+}
+
+// Table --------------------------------------------------------------------------------------
+
+QString ZorTableChangedQuestionText()
+{
+    return Tr("The VMT table has been modified, downloads the new values?");
+}
+
+QString ZorTableFillingWrongText()
+{
+    return Tr("The Linearisation Table (VMT) has been modified, but the filling is not correct!\r\n"
+              "Please fix it and try again!\r\n"
+              "Or is ignored and continue the process without downloading the table?\r\n"
+              "If yes, then click the ")
+        + QStringLiteral("\"Ignore\"") + Tr(" button. (The table values will be lost!)");
+}
+
+TZorTableSendAction ZorTableSendDecision(QObject* parent, bool checkPassed, int errorCode)
+{
+    if (checkPassed) {
+        const TMsgButton answer = AskUser(parent, mk_Warning, ZorTableChangedQuestionText(), mb_Yes | mb_No | mb_Cancel, mb_Yes);
+        if (answer == mb_Yes)
+            return zts_Send;
+        return answer == mb_No ? zts_Drop : zts_Cancel;
+    }
+    if (errorCode == 255)
+        return zts_Drop;
+    const TMsgButton answer = AskUser(parent, mk_Warning, ZorTableFillingWrongText(), mb_Ok | mb_Ignore, mb_Ok);
+    return answer == mb_Ignore ? zts_Drop : zts_Cancel;
+}
+
+TZorSendResult ZorPrepareSendBatches(THART_ZorGeneric* engine, TParameterItems* items, const TZorSendInput& input)
+{
+    TZorSendResult r;
+    r.TableChanged = input.TableChanged;
+    if (!engine)
+        return r;
+    if (!ZorPasswordCheck(engine, input.AskPassword)) {
+        engine->ClearBatchList();
+        return r;
+    }
+    if (input.TableChanged) {
+        int code = 0;
+        int place = -1;
+        const bool passed = input.CheckTable ? input.CheckTable(code, place) : false;
+        switch (ZorTableSendDecision(input.Parent, passed, code)) {
+        case zts_Send:
+            engine->AddBatchTo_VMTWRBatch();
+            r.TableAdded = true;
+            break;
+        case zts_Drop: r.TableChanged = false; break;
+        case zts_Cancel:
+            // Nothing half-prepared may go out with a later run.
+            engine->ClearBatchList();
+            return r;
+        }
+    }
+    const int marked = items ? items->GetDownloadUploadCheckedNum() : 0;
+    if (input.FrameCheckedRows > 0 || marked > 0 || input.ParametersChanged) {
+        if (input.AdvancedMode)
+            ZorMarkCheckedForDownload(items);
+        r.ParametersAdded = ZorCopyMarkedParametersToEngine(items, engine);
+        if (r.ParametersAdded > 0)
+            engine->AddBatchTo_ParamsWRBatch();
+    }
+    r.Ok = true;
+    return r;
+}

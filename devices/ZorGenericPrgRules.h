@@ -1,0 +1,124 @@
+#pragma once
+// The rules of the maker's programming window that need no widget: the status
+// panel's text, the version texts of P97 and P98, who may write the device ID,
+// the remote modes a user level allows, the parameter marks between the
+// window's parameter list and the engine's table, the password step, the
+// linearisation table's decision at Send, and the order in which one Send
+// batch is put together.
+#include "core/MessageService.h"
+#include "hart/HARTZorGeneric.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TParameterHolder;
+class TParameterItem;
+class TParameterItems;
+
+// Status panel: locked ("User PSW present, " when a user password is present),
+// unlocked, simulation on a second line; the manual menu replaces it all.
+QString ZorPrgStatusPanelText(bool locked, bool userPswPresent, bool simulationActive, bool manualMenuActive);
+
+// Software (P97) and hardware (P98) version: the value's integer part, four digits.
+QString ZorVersionText(double value);
+inline constexpr int kZorSoftwareVersionParam = 97;
+inline constexpr int kZorHardwareCodeParam = 98;
+
+// The device ID may be written only when the window allows it, the engine has
+// the command and the user is a service user.
+bool ZorDevIDEditAllowed(bool enabledDevIDEdit, bool engineSupportsWrite, uint8_t userLevel);
+inline constexpr uint8_t kZorServiceUserLevel = 127;
+
+// The factory-calibration remote mode belongs to the service level only.
+TRemoteModeEnTypes ZorRemoteModesForLevel(TRemoteModeEnTypes current, uint8_t userLevel);
+
+// Parameter marks ------------------------------------------------------------------------
+// Normal and info parameters are the ones read from and saved to the device as a whole.
+bool ZorParamReadAsWhole(const TParameterItems& items, int index);
+// Clears the download/upload marks and the engine's checks, then marks and
+// checks every used item of the normal and info groups. Returns how many.
+int ZorMarkWholeReadParameters(TParameterItems* items, THART_ZorGeneric* engine);
+// The engine's checks are cleared; every used item marked for download gives
+// its value to the engine's table and is checked there. Returns how many.
+int ZorCopyMarkedParametersToEngine(const TParameterItems* items, THART_ZorGeneric* engine);
+// Marked items accept their values and lose their checks; then no item keeps a mark.
+void ZorFinishParameterTransfer(TParameterItems* items);
+// Marks every used item the user checked for download.
+int ZorMarkCheckedForDownload(TParameterItems* items);
+// The engine's record of a parameter goes into the window's list (value and status).
+void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items);
+// A digit edit of a model window: true only when the value was stored and
+// really changed; the item is then checked and marked for download.
+bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, float value);
+
+// The list of a holder (null without one). Windows that cannot include the
+// list's header (it clashes with the newer parameter model's) go through these.
+TParameterItems* ZorHolderItems(TParameterHolder* holder);
+TParameterItem* ZorItemByNumber(TParameterItems* items, int number);
+int ZorMarkedCount(const TParameterItems* items);
+int ZorCheckedCount(const TParameterItems* items);
+void ZorClearMarks(TParameterItems* items);
+// The values read are the saved ones now, and nothing stays marked.
+void ZorAcceptAllValues(TParameterItems* items);
+void ZorSetItemStatus(TParameterItems* items, int number, const QString& text);
+// Checks in the engine the marked items (a read of what the user marked). Returns how many.
+int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine);
+
+// Calls back on every value change of one parameter; binding another number moves it.
+class TZorParamValueWatch {
+public:
+    TZorParamValueWatch();
+    ~TZorParamValueWatch();
+    TZorParamValueWatch(const TZorParamValueWatch&) = delete;
+    TZorParamValueWatch& operator=(const TZorParamValueWatch&) = delete;
+    // False when the list has no such parameter (nothing is watched then).
+    bool Bind(TParameterItems* items, int number, std::function<void(TParameterItem*)> onChange);
+    void Unbind();
+    TParameterItem* Item() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// Password step ----------------------------------------------------------------------------
+// Asks for the password of a locked device; false when the user cancelled.
+// The asker returns false for Cancel and the number on OK.
+using TZorPasswordAsker = std::function<bool(uint16_t& password)>;
+bool ZorPasswordCheck(THART_ZorGeneric* engine, const TZorPasswordAsker& ask);
+
+// Linearisation table at Send --------------------------------------------------------------
+enum TZorTableSendAction : uint8_t {
+    zts_Send,   // the table goes into the batch
+    zts_Drop,   // the table is not sent and its change mark goes
+    zts_Cancel, // the whole Send stops
+};
+QString ZorTableChangedQuestionText();
+QString ZorTableFillingWrongText();
+// From the check's result, asking through the message service where the user decides.
+TZorTableSendAction ZorTableSendDecision(QObject* parent, bool checkPassed, int errorCode);
+
+// One Send: the steps after the identity groups, in their order.
+struct TZorSendInput {
+    bool TableChanged = false;
+    bool ParametersChanged = false; // a parameter was changed and not sent
+    int FrameCheckedRows = 0;      // rows the user checked in the parameter list
+    bool AdvancedMode = false;
+    QObject* Parent = nullptr;
+    TZorPasswordAsker AskPassword;
+    // The visible table frame's check.
+    std::function<bool(int& errorCode, int& errorPlace)> CheckTable;
+};
+struct TZorSendResult {
+    bool Ok = false;
+    bool TableChanged = false; // what is left of the table's change mark
+    bool TableAdded = false;
+    int ParametersAdded = 0;
+};
+// Adds the table and the marked parameters to the engine's batch list after
+// the password step. On Cancel anywhere the batch list is emptied, so nothing
+// prepared here can be started by a later run.
+TZorSendResult ZorPrepareSendBatches(THART_ZorGeneric* engine, TParameterItems* items, const TZorSendInput& input);

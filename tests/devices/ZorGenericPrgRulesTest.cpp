@@ -1,0 +1,339 @@
+// The rules of the maker's programming window without a window: status text,
+// version texts, device-ID and remote-mode access by level, the parameter
+// marks between the list and the engine, the password step, and how one Send
+// is put together (and left empty when the user stops it).
+#include "core/MessageService.h"
+#include "core/parametercontener.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "hart/ZorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(ZorPrgStatusText, LockSimulationAndManualMenu)
+{
+    struct Case {
+        bool locked, psw, sim, menu;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, false, false, "Device is unlocked"},
+        {true, true, false, false, "User PSW present, Device is locked"},
+        {true, false, false, false, "Device is locked"},
+        {false, false, true, false, "Device is unlocked\r\nSimulation is active!"},
+        {true, true, true, true, "Remote mode locked by manual menu!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZorPrgStatusPanelText(c.locked, c.psw, c.sim, c.menu), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(ZorPrgVersions, IntegerPartInFourDigits)
+{
+    EXPECT_EQ(ZorVersionText(12.9), QStringLiteral("0012"));
+    EXPECT_EQ(ZorVersionText(0), QStringLiteral("0000"));
+    EXPECT_EQ(ZorVersionText(20251), QStringLiteral("20251"));
+    EXPECT_EQ(ZorVersionText(-3.5), QStringLiteral("-0003"));
+    EXPECT_EQ(ZorVersionText(std::nan("")), QString());
+    EXPECT_EQ(ZorVersionText(1e12), QString());
+}
+
+TEST(ZorPrgAccess, DeviceIdOnlyForServiceUserOnSupportingDevices)
+{
+    struct Case {
+        bool flag, supported;
+        uint8_t level;
+        bool allowed;
+    };
+    const Case cases[] = {{true, true, 127, true},  {true, true, 126, false}, {true, true, 17, false},
+                          {false, true, 127, false}, {true, false, 127, false}, {true, true, 255, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZorDevIDEditAllowed(c.flag, c.supported, c.level), c.allowed) << int(c.level) << c.flag << c.supported;
+
+    const TRemoteModeEnTypes normal = RemoteModeBit(tRemMEnT_NormalMode);
+    const TRemoteModeEnTypes withCal = normal | RemoteModeBit(tRemMEnT_FactCalMode);
+    EXPECT_EQ(ZorRemoteModesForLevel(normal, 127), withCal);
+    EXPECT_EQ(ZorRemoteModesForLevel(withCal, 126), normal);
+    EXPECT_EQ(ZorRemoteModesForLevel(withCal | RemoteModeBit(tRemMEnT_SensAndDiagMode), 51),
+              normal | RemoteModeBit(tRemMEnT_SensAndDiagMode));
+}
+
+// A small list: used normal 1, used info 2, used service 3, unused normal 4,
+// used normal 250 (beyond the device's table), used normal 98.
+class ParamMarks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct Row {
+            int number;
+            bool used;
+            TParamItemBesorolasType group;
+        };
+        const Row rows[] = {{1, true, pt_Normal}, {2, true, pt_Info}, {3, true, pt_Service},
+                            {4, false, pt_Normal}, {250, true, pt_Normal}, {98, true, pt_Normal}};
+        for (const Row& r : rows) {
+            TParameterItem* it = items.Add();
+            it->SetParameterNumberID(r.number);
+            it->SetUsed(r.used);
+            it->SetParamGroup(r.group);
+            it->SetMaxValue(100000);
+            it->SetMinValue(-100000);
+        }
+    }
+    TParameterItem* Item(int number) { return items.GetItemByPID(number); }
+
+    TParameterItems items;
+    THART_ZorGeneric engine;
+};
+
+TEST_F(ParamMarks, WholeReadMarksUsedNormalAndInfoOnly)
+{
+    Item(3)->SetCheckedForDownloadUpload(true);
+    engine.SetParamChecked(7, true);
+    EXPECT_EQ(ZorMarkWholeReadParameters(&items, &engine), 3);
+    for (int n : {1, 2, 98}) {
+        EXPECT_TRUE(Item(n)->CheckedForDownloadUpload()) << n;
+        EXPECT_TRUE(engine.GetParam(n).Checked) << n;
+    }
+    EXPECT_FALSE(Item(3)->CheckedForDownloadUpload()) << "an old mark goes";
+    EXPECT_FALSE(Item(4)->CheckedForDownloadUpload());
+    EXPECT_FALSE(Item(250)->CheckedForDownloadUpload()) << "no such entry in the device";
+    EXPECT_FALSE(engine.GetParam(7).Checked) << "the engine's old checks go";
+    EXPECT_EQ(engine.GetParamCheckedNum(), 3);
+}
+
+TEST_F(ParamMarks, CopyToEngineThenFinishAcceptsAndClears)
+{
+    Item(1)->SetValue(12.5f);
+    Item(1)->SetChecked(true);
+    Item(1)->SetCheckedForDownloadUpload(true);
+    Item(98)->SetValue(3.0f);
+    Item(98)->SetCheckedForDownloadUpload(true);
+    Item(2)->SetValue(7.0f); // changed, not marked
+    engine.SetParamChecked(5, true);
+    EXPECT_EQ(ZorCopyMarkedParametersToEngine(&items, &engine), 2);
+    EXPECT_DOUBLE_EQ(engine.GetParam(1).Value, 12.5);
+    EXPECT_DOUBLE_EQ(engine.GetParam(98).Value, 3.0);
+    EXPECT_TRUE(engine.GetParam(1).Checked);
+    EXPECT_FALSE(engine.GetParam(2).Checked);
+    EXPECT_FALSE(engine.GetParam(5).Checked);
+
+    ZorFinishParameterTransfer(&items);
+    EXPECT_FALSE(Item(1)->ValueChanged());
+    EXPECT_FALSE(Item(1)->Checked());
+    EXPECT_FALSE(Item(1)->CheckedForDownloadUpload());
+    EXPECT_FLOAT_EQ(Item(1)->LastValue(), 12.5f);
+    EXPECT_TRUE(Item(2)->ValueChanged()) << "an unmarked change stays a change";
+    EXPECT_EQ(items.GetDownloadUploadCheckedNum(), 0);
+}
+
+TEST_F(ParamMarks, ReadOfTheMarkedChecksOnlyThemInTheEngine)
+{
+    engine.SetParamChecked(3, true);
+    Item(2)->SetCheckedForDownloadUpload(true);
+    Item(250)->SetCheckedForDownloadUpload(true);
+    EXPECT_EQ(ZorCheckMarkedInEngine(&items, &engine), 1);
+    EXPECT_TRUE(engine.GetParam(2).Checked);
+    EXPECT_FALSE(engine.GetParam(3).Checked);
+    EXPECT_EQ(ZorMarkedCount(&items), 2);
+    ZorAcceptAllValues(&items);
+    EXPECT_EQ(ZorMarkedCount(&items), 0);
+}
+
+TEST_F(ParamMarks, ValueWatchFollowsItsParameter)
+{
+    std::vector<int> seen;
+    auto watch = std::make_unique<TZorParamValueWatch>();
+    EXPECT_FALSE(watch->Bind(&items, 77, [&](TParameterItem* it) { seen.push_back(it->ParameterNumberID()); }));
+    ASSERT_TRUE(watch->Bind(&items, 98, [&](TParameterItem* it) { seen.push_back(it->ParameterNumberID()); }));
+    Item(98)->SetValue(50.0f);
+    Item(1)->SetValue(3.0f);
+    ASSERT_TRUE(watch->Bind(&items, 1, [&](TParameterItem* it) { seen.push_back(it->ParameterNumberID()); }));
+    Item(98)->SetValue(51.0f);
+    Item(1)->SetValue(4.0f);
+    watch.reset();
+    Item(1)->SetValue(5.0f);
+    EXPECT_EQ(seen, (std::vector<int> {98, 1}));
+}
+
+TEST_F(ParamMarks, EngineRecordGoesIntoTheList)
+{
+    engine.SetParam(2, 42.0);
+    engine.SetParamStatus(2, QStringLiteral("OK!"));
+    ZorEngineParamToItems(&engine, 2, &items);
+    EXPECT_FLOAT_EQ(Item(2)->Value(), 42.0f);
+    EXPECT_EQ(Item(2)->Status(), QStringLiteral("OK!"));
+    ZorEngineParamToItems(&engine, 202, &items); // out of the table: nothing
+    ZorEngineParamToItems(&engine, 9, &items);   // not in the list: nothing
+}
+
+TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
+{
+    Item(1)->SetValue(1234.0f);
+    Item(1)->ValueChangeOK();
+    EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 1, -1, 9.0f));
+    EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 1, 0, 1234.0f)) << "the same value is no change";
+    EXPECT_FALSE(Item(1)->CheckedForDownloadUpload());
+    EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 77, 0, 1.0f)) << "no such parameter";
+    ASSERT_TRUE(ZorSetParameterValueATDigit(&items, 1, 1, 7.0f));
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 1237.0f);
+    EXPECT_TRUE(Item(1)->Checked());
+    EXPECT_TRUE(Item(1)->CheckedForDownloadUpload());
+}
+
+TEST(ZorPrgChecked, AdvancedModeMarksTheCheckedRows)
+{
+    TParameterItems items;
+    for (int n : {1, 2}) {
+        TParameterItem* it = items.Add();
+        it->SetParameterNumberID(n);
+        it->SetUsed(true);
+    }
+    items.GetItemByPID(2)->SetChecked(true);
+    EXPECT_EQ(ZorMarkCheckedForDownload(&items), 1);
+    EXPECT_TRUE(items.GetItemByPID(2)->CheckedForDownloadUpload());
+    EXPECT_FALSE(items.GetItemByPID(1)->CheckedForDownloadUpload());
+}
+
+// An engine whose last maker's reply said "locked" (status bit 6) or not.
+class SendOrder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zortest::Address(engine);
+        TParameterItem* it = items.Add();
+        it->SetParameterNumberID(10);
+        it->SetUsed(true);
+        it->SetMaxValue(1000);
+        it->SetValue(5.0f);
+        it->SetCheckedForDownloadUpload(true);
+    }
+    void SetLocked(bool locked)
+    {
+        ASSERT_TRUE(engine.EnterRemote());
+        ASSERT_EQ(zortest::Reply(engine, 130, zortest::Pair(0, locked ? 0x0040 : 0)), cerr_OK);
+        ASSERT_EQ(engine.DeviceIsLocked(), locked);
+    }
+    // An identity write the generic part would have put first.
+    void PrepareIdentity()
+    {
+        engine.ClearBatchList();
+        engine.AddNewBatchItem([this] { return engine.RdMessage(); });
+    }
+    TZorSendInput Input(bool tableChanged, bool checkPasses, int checkCode)
+    {
+        TZorSendInput in;
+        in.TableChanged = tableChanged;
+        in.AskPassword = [this](uint16_t& p) {
+            ++passwordAsks;
+            if (!passwordGiven)
+                return false;
+            p = 4321;
+            return true;
+        };
+        in.CheckTable = [checkPasses, checkCode](int& code, int& place) {
+            code = checkCode;
+            place = 2;
+            return checkPasses;
+        };
+        return in;
+    }
+
+    THART_ZorGeneric engine;
+    TParameterItems items;
+    TScriptedMessageService service;
+    TMessageServiceScope scope {service};
+    int passwordAsks = 0;
+    bool passwordGiven = true;
+};
+
+TEST_F(SendOrder, UnlockedDeviceSendsTableThenParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(false));
+    PrepareIdentity();
+    service.Answers = {mb_Yes};
+    const TZorSendResult r = ZorPrepareSendBatches(&engine, &items, Input(true, true, 0));
+    EXPECT_TRUE(r.Ok);
+    EXPECT_TRUE(r.TableAdded);
+    EXPECT_TRUE(r.TableChanged);
+    EXPECT_EQ(r.ParametersAdded, 1);
+    EXPECT_EQ(passwordAsks, 0);
+    ASSERT_EQ(service.Asked.size(), 1u);
+    EXPECT_EQ(service.Asked[0].Text, ZorTableChangedQuestionText());
+    EXPECT_EQ(service.Asked[0].Buttons, TMsgButtons(mb_Yes | mb_No | mb_Cancel));
+    EXPECT_GT(engine.BatchList().Count(), 1);
+    EXPECT_DOUBLE_EQ(engine.GetParam(10).Value, 5.0);
+    EXPECT_TRUE(engine.GetParam(10).Checked);
+}
+
+TEST_F(SendOrder, TableDecisions)
+{
+    struct Case {
+        const char* name;
+        bool passes;
+        int code;
+        std::deque<TMsgButton> answers;
+        bool ok, tableLeft, tableAdded;
+        size_t asked;
+    };
+    const Case cases[] = {
+        {"yes", true, 0, {mb_Yes}, true, true, true, 1},
+        {"no drops the table", true, 0, {mb_No}, true, false, false, 1},
+        {"cancel stops", true, 0, {mb_Cancel}, false, true, false, 1},
+        {"empty table is dropped silently", false, 255, {}, true, false, false, 0},
+        {"wrong filling, ignore", false, 1, {mb_Ignore}, true, false, false, 1},
+        {"wrong filling, OK stops", false, 2, {mb_Ok}, false, true, false, 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(SetLocked(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareIdentity();
+        service.Asked.clear();
+        service.Answers = c.answers;
+        const TZorSendResult r = ZorPrepareSendBatches(&engine, &items, Input(true, c.passes, c.code));
+        EXPECT_EQ(r.Ok, c.ok);
+        EXPECT_EQ(r.TableChanged, c.tableLeft);
+        EXPECT_EQ(r.TableAdded, c.tableAdded);
+        ASSERT_EQ(service.Asked.size(), c.asked);
+        if (c.asked && !c.passes) {
+            EXPECT_EQ(service.Asked[0].Text, ZorTableFillingWrongText());
+            EXPECT_TRUE(service.Asked[0].Text.contains(QStringLiteral("\"Ignore\"")));
+        }
+        // A stopped Send leaves nothing behind that a later run could start.
+        EXPECT_EQ(engine.IsBatchListEmpty(), !c.ok);
+    }
+}
+
+TEST_F(SendOrder, LockedDeviceAsksThePasswordFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(true));
+    PrepareIdentity();
+    passwordGiven = false;
+    TZorSendResult r = ZorPrepareSendBatches(&engine, &items, Input(false, true, 0));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(passwordAsks, 1);
+    EXPECT_TRUE(engine.IsBatchListEmpty()) << "cancelled at the password: nothing prepared";
+    EXPECT_TRUE(service.Asked.empty());
+
+    PrepareIdentity();
+    passwordGiven = true;
+    r = ZorPrepareSendBatches(&engine, &items, Input(false, true, 0));
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(engine.GetPassword(), 4321);
+    EXPECT_EQ(r.ParametersAdded, 1);
+}
+
+TEST_F(SendOrder, NothingMarkedAddsNoParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(false));
+    items.ClearAll_DownloadUploadCheckedState();
+    PrepareIdentity();
+    const TZorSendResult r = ZorPrepareSendBatches(&engine, &items, Input(false, true, 0));
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(r.ParametersAdded, 0);
+    EXPECT_EQ(engine.BatchList().Count(), 1) << "only the identity part";
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+// The maker's programming window on the simulator's maker devices, opened the
+// way the node window opens it (the network asks the program's window
+// factory): the status read at opening, reading and sending parameters, the
+// table and the identity in one Send, the password of a locked device, the
+// Special page, the device-ID write of the service level, and the warning of
+// a device whose manual menu holds the remote mode.
+#include "app/gui/GuiWait.h"
+#include "core/MessageService.h"
+#include "devices/DevZorGeneric.h"
+#include "devices/HARTZorGenericPrgWindowForm.h"
+#include "devices/ZorDeviceWindows.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "devices/ZorHARTNetwork.h"
+#include "files/SetDeviceSecurityPSWForm.h"
+#include "files/VMTListFrame.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/MakerDevice.h"
+#include "tables/VMTContainer.h"
+#include "windows/DeviceInfoBoxFrame.h"
+#include "windows/OpenDevicePasswordForm.h"
+#include "windows/gui/TypeKeys.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+class ZorPrgWindowLine : public nettest::NetworkLine {
+protected:
+    void Start(TBaseHARTNetwork& network, sim::DeviceKind kind)
+    {
+        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, 0));
+        ASSERT_TRUE(device);
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        net.SetComEngine(nullptr);
+        network.SetWindowFactory(&windows);
+        network.SetComEngine(&engine);
+        network.SetOnlyFirstDetect(false);
+        network.SetCancelTimeOutMs(1000);
+        network.SetTickIntervalMs(20);
+        int ends = 0;
+        network.OnEndOfDetect = [&](TObject*, uint8_t) { ++ends; };
+        ASSERT_EQ(network.Detect(0), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 20000));
+        network.OnEndOfDetect = nullptr;
+        ASSERT_EQ(network.DeviceCount(), 1);
+        service.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            return Answer ? Answer(r) : SafeAnswer(r.Buttons);
+        };
+        service.FormRunner = [this](QObject* form) { return RunForm(form); };
+    }
+
+    int RunForm(QObject* object)
+    {
+        if (auto* pw = qobject_cast<TOpenDevicePasswordForm*>(object)) {
+            ++passwordDialogs;
+            if (DevicePassword.isEmpty())
+                return 0;
+            pw->PasswordEntry()->setText(DevicePassword);
+            pw->OkButton()->click();
+            return pw->result();
+        }
+        if (auto* np = qobject_cast<TSetDeviceSecurityPSW*>(object)) {
+            ++newPasswordDialogs;
+            np->PasswordEntry(0)->setText(NewPassword);
+            np->PasswordEntry(1)->setText(NewPassword);
+            np->OkButton()->click();
+            return np->result();
+        }
+        auto* form = qobject_cast<THARTZorGenericPrgWForm*>(object);
+        if (!form)
+            return 0;
+        window = form;
+        form->show();
+        if (!WaitFor([&] { return form->NetworkHooked(); }))
+            return 0;
+        // The status read of the opening.
+        WaitFor([&] { return !form->isVisible() || (!form->AblakTiltva() && !Busy()); }, 20000);
+        if (Scenario)
+            Scenario(*form);
+        if (form->isVisible()) {
+            Key(form, Qt::Key_Escape);
+            WaitFor([&] { return !form->isVisible(); }, 20000);
+        }
+        closedWhileVisible = form->isVisible();
+        window = nullptr;
+        return form->result();
+    }
+
+    bool Busy() const { return current && current->ActivityInProgress(); }
+    bool WaitIdle(THARTZorGenericPrgWForm& w)
+    {
+        return WaitFor([&] { return !Busy() && !w.AblakTiltva(); }, 30000);
+    }
+    // Commands the line saw from the given request on.
+    std::vector<int> CommandsFrom(size_t first) const
+    {
+        std::vector<int> cmds;
+        const auto requests = line->Requests();
+        for (size_t i = first; i < requests.size(); ++i)
+            cmds.push_back(nettest::ParseRequest(requests[i].bytes).command);
+        return cmds;
+    }
+    static int FirstOf(const std::vector<int>& cmds, int cmd)
+    {
+        const auto it = std::find(cmds.begin(), cmds.end(), cmd);
+        return it == cmds.end() ? -1 : int(it - cmds.begin());
+    }
+    static int LastOf(const std::vector<int>& cmds, int cmd)
+    {
+        const auto it = std::find(cmds.rbegin(), cmds.rend(), cmd);
+        return it == cmds.rend() ? -1 : int(cmds.rend() - it) - 1;
+    }
+    void Open(TBaseHARTNetwork& network)
+    {
+        current = &network;
+        network.ShowDeviceProgAblak(0);
+    }
+
+    TZorDeviceWindows windows; // outlives the networks' nodes
+    std::shared_ptr<sim::MakerDevice> device;
+    TScriptedMessageService service;
+    TMessageServiceScope scope {service};
+    std::function<TMsgButton(const TMessageRequest&)> Answer;
+    std::function<void(THARTZorGenericPrgWForm&)> Scenario;
+    QString DevicePassword;
+    QString NewPassword;
+    QStringList asked;
+    int passwordDialogs = 0;
+    int newPasswordDialogs = 0;
+    THARTZorGenericPrgWForm* window = nullptr;
+    TBaseHARTNetwork* current = nullptr;
+    bool closedWhileVisible = false;
+};
+
+// The maker's device of a type without a model node.
+class ZorGenericPrgWindow : public ZorPrgWindowLine {
+protected:
+    void SetUp() override
+    {
+        base.SetMakerGenericNodeMaker([](TBaseHARTNetwork* owner, int devIndex, int nodeID) {
+            return std::make_unique<TDev_HartZorGeneric>(owner, devIndex, nodeID);
+        });
+        ASSERT_NO_FATAL_FAILURE(Start(base, sim::DeviceKind::ZorOther));
+    }
+    TBaseHARTNetwork base {nullptr, 6};
+};
+
+TMsgButton SendYesTableYesCloseNo(const TMessageRequest& r)
+{
+    if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
+        return mb_Yes;
+    return SafeAnswer(r.Buttons);
+}
+
+TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendIdentityTableAndParametersInOrder)
+{
+    Answer = SendYesTableYesCloseNo;
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Zorvane Generic Device..."));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "the opening read marks nothing";
+        EXPECT_EQ(w.ZorStatusPanelText(), QStringLiteral("Device is unlocked"));
+        EXPECT_FALSE(w.SpecialSecurityClearPasswordGomb->isEnabled());
+        ASSERT_FALSE(w.ZorEngine()->NewVMTTableModeOn());
+        EXPECT_FALSE(w.VMT_Frm->isHidden()) << "the first-generation frame for the first-generation table";
+
+        // Refresh reads every normal and info parameter.
+        w.SetDownloadDeviceSettingsButtonOn(true);
+        w.SetDownloadDeviceSettingsButtonEnabled(true);
+        size_t before = line->Requests().size();
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> read = CommandsFrom(before);
+        EXPECT_GE(std::count(read.begin(), read.end(), 131), 17);
+        TParameterItems* items = w.Items();
+        ASSERT_NE(items, nullptr);
+        EXPECT_FLOAT_EQ(items->GetItemByPID(6)->Value(), float(device->Param(6).value));
+        EXPECT_EQ(w.fDeviceInfoBox->DeviceHW_Version(), QStringLiteral("0049"));
+        EXPECT_EQ(items->GetDownloadUploadCheckedNum(), 0) << "the read's marks go at its end";
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        EXPECT_EQ(w.LastParamsAcceptedMessage().second, 3);
+
+        // Change a parameter, the table and the message.
+        TParameterItem* damping = items->GetItemByPID(6);
+        ASSERT_TRUE(damping->SetValue(12.5f));
+        damping->SetCheckedForDownloadUpload(true);
+        w.ParametersChanged();
+        TVMTHolder* table = w.VMT_Frm->VMT_Holders();
+        ASSERT_NE(table, nullptr);
+        table->AddNewItem(1.0f, 2.0f, QString());
+        table->AddNewItem(2.0f, 5.0f, QString());
+        table->AddNewItem(4.0f, 9.0f, QString());
+        w.VMTItemChanged();
+        w.MessageEdit->setText(QStringLiteral("SENT IN ONE BATCH"));
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+
+        before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> sent = CommandsFrom(before);
+        const int identity = LastOf(sent, 17);
+        const int tableFirst = FirstOf(sent, 134);
+        const int tableLast = LastOf(sent, 134);
+        const int paramFirst = FirstOf(sent, 132);
+        ASSERT_GE(identity, 0);
+        ASSERT_GE(tableFirst, 0);
+        ASSERT_GE(paramFirst, 0);
+        EXPECT_LT(identity, tableFirst) << "identity first";
+        EXPECT_LT(tableLast, paramFirst) << "the table before the parameters";
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(w.ParameterItemChanged());
+        EXPECT_FALSE(w.VMTItemSettingsChanged());
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_FALSE(damping->ValueChanged());
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(closedWhileVisible);
+    EXPECT_DOUBLE_EQ(device->Param(6).value, 12.5);
+    EXPECT_EQ(QString::fromStdString(device->Message()).trimmed(), QStringLiteral("SENT IN ONE BATCH"));
+    const std::vector<sim::LinPoint> lin = device->Linearisation();
+    ASSERT_EQ(lin.size(), 3u);
+    EXPECT_FLOAT_EQ(lin[1].in, 2.0f);
+    EXPECT_FLOAT_EQ(lin[2].out, 9.0f);
+    EXPECT_EQ(device->RemoteMode(), 0) << "the batch leaves the remote mode";
+    EXPECT_EQ(passwordDialogs, 0) << "an unlocked device asks no password";
+}
+
+TEST_F(ZorGenericPrgWindow, CancelAtTheTableQuestionSendsNothing)
+{
+    Answer = [](const TMessageRequest& r) {
+        if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
+            return mb_Yes;
+        if (r.Text == ZorTableChangedQuestionText())
+            return mb_Cancel;
+        return SafeAnswer(r.Buttons);
+    };
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        w.VMT_Frm->VMT_Holders()->AddNewItem(1.0f, 2.0f, QString());
+        w.VMT_Frm->VMT_Holders()->AddNewItem(2.0f, 3.0f, QString());
+        w.VMTItemChanged();
+        w.MessageEdit->setText(QStringLiteral("NOT SENT"));
+        const size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        Spin(300);
+        EXPECT_TRUE(CommandsFrom(before).empty());
+        EXPECT_TRUE(w.VMTItemSettingsChanged());
+        EXPECT_TRUE(w.ZorEngine()->IsBatchListEmpty()) << "no prepared batch is left behind";
+        // A later one-command run starts only its own command.
+        w.ReadMessageGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {12}));
+    };
+    Open(base);
+    EXPECT_TRUE(device->Linearisation().empty());
+}
+
+TEST_F(ZorGenericPrgWindow, LockedDeviceAsksThePasswordThenWritesAndClearsIt)
+{
+    device->SetPassword(4321);
+    Answer = SendYesTableYesCloseNo;
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        EXPECT_EQ(w.ZorStatusPanelText(), QStringLiteral("User PSW present, Device is locked"));
+        TParameterItem* damping = w.Items()->GetItemByPID(6);
+        ASSERT_TRUE(damping->SetValue(20.0f));
+        damping->SetCheckedForDownloadUpload(true);
+        w.ParametersChanged();
+
+        // Cancel at the password: nothing goes out, the change stays.
+        size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        Spin(300);
+        EXPECT_EQ(passwordDialogs, 1);
+        EXPECT_TRUE(CommandsFrom(before).empty());
+        EXPECT_TRUE(w.ParameterItemChanged());
+
+        DevicePassword = QStringLiteral("4321");
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(passwordDialogs, 2);
+        EXPECT_DOUBLE_EQ(device->Param(6).value, 20.0);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+
+        // The Special page clears the password of a locked device.
+        ASSERT_TRUE(w.SpecialSecurityClearPasswordGomb->isEnabled());
+        w.SpecialSecurityClearPasswordGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(passwordDialogs, 3);
+        EXPECT_EQ(device->Password(), 0);
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+}
+
+TEST_F(ZorGenericPrgWindow, SpecialPageChangesPasswordRestartsAndLoadsDefaults)
+{
+    bool restartYes = false;
+    Answer = [&](const TMessageRequest& r) {
+        if (r.Text.startsWith(QStringLiteral("The device will be restarted")))
+            return restartYes ? mb_Yes : mb_No;
+        if (r.Text.startsWith(QStringLiteral("The device is reset to the default values")))
+            return mb_Yes;
+        return SafeAnswer(r.Buttons);
+    };
+    NewPassword = QStringLiteral("1357");
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        // Unlocked: the new password is asked without the password dialog.
+        w.SpecialSecurityChangePasswordGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(passwordDialogs, 0);
+        EXPECT_EQ(newPasswordDialogs, 1);
+        EXPECT_EQ(device->Password(), 1357);
+
+        size_t before = line->Requests().size();
+        w.DeviceRestartGomb->click();
+        Spin(200);
+        EXPECT_TRUE(CommandsFrom(before).empty()) << "a declined restart sends nothing";
+        restartYes = true;
+        w.DeviceRestartGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {42}));
+
+        // The device is locked now: loading defaults asks the password.
+        device->SetParam(6, 77.0);
+        DevicePassword = QStringLiteral("1357");
+        w.UpdateDeviceStatusPanelFromHART_ErrANDStat();
+        before = line->Requests().size();
+        w.LoadDeviceDefaultParametersSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NE(FirstOf(CommandsFrom(before), 135), -1) << "the load-defaults command";
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+    EXPECT_NE(device->Param(6).value, 77.0) << "the defaults replaced the changed value";
+}
+
+TEST_F(ZorGenericPrgWindow, ManualMenuWarnsAndClosesTheWindow)
+{
+    device->SetManualMode(true);
+    bool closedByItself = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) { closedByItself = WaitFor([&] { return !w.isVisible(); }, 20000); };
+    Open(base);
+    EXPECT_TRUE(closedByItself) << "the window closes after the status read";
+    EXPECT_TRUE(asked.contains(THART_ZorGeneric::RemoteModeLockedByManualMenuText())) << asked.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(asked.join(QString()).contains(QStringLiteral("The settings changed!"))) << "nothing was marked changed";
+    EXPECT_EQ(base.GetDevice_(0)->DeviceProgWin(), nullptr);
+}
+
+// A P350 (its engine has the device-ID command) on the program's network.
+class ZorModelPrgWindow : public ZorPrgWindowLine {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350)); }
+    TZorHARTNetwork models {nullptr, 4};
+};
+
+TEST_F(ZorModelPrgWindow, DeviceIdIsWrittenOnlyAtTheServiceLevelWithCommand140)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        EXPECT_EQ(w.VMT_Frm->isHidden(), w.ZorEngine()->NewVMTTableModeOn()) << "one table frame, of the engine's generation";
+        EXPECT_FALSE(w.WriteDeviceIDGomb->isVisibleTo(&w));
+        EXPECT_FALSE(w.DeviceID->isEnabled());
+        size_t before = line->Requests().size();
+        w.WriteDeviceIDClick(); // a click that slipped through: refused below the level
+        Spin(200);
+        EXPECT_TRUE(CommandsFrom(before).empty());
+
+        w.SetUserSecurityLevel(127);
+        EXPECT_TRUE(w.WriteDeviceIDGomb->isVisibleTo(&w));
+        EXPECT_TRUE(w.WriteDeviceIDGomb->isEnabled());
+        EXPECT_TRUE(w.DeviceID->isEnabled());
+        EXPECT_NE(w.ZorEngine()->UserRemoteModeSettings() & RemoteModeBit(tRemMEnT_FactCalMode), 0);
+
+        w.DeviceID->setValue(0);
+        w.WriteDeviceIDGomb->click();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Invalid Device ID!")));
+        EXPECT_TRUE(CommandsFrom(before).empty());
+
+        w.DeviceID->setValue(0x123456);
+        w.WriteDeviceIDGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> sent = CommandsFrom(before);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 140), 1);
+        EXPECT_EQ(device->DeviceId(), 0x123456u);
+
+        w.SetUserSecurityLevel(17);
+        EXPECT_FALSE(w.WriteDeviceIDGomb->isVisibleTo(&w));
+        EXPECT_EQ(w.ZorEngine()->UserRemoteModeSettings() & RemoteModeBit(tRemMEnT_FactCalMode), 0);
+        ran = true;
+    };
+    Open(models);
+    ASSERT_TRUE(ran);
+}
+
+} // namespace
