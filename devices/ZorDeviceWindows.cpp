@@ -7,6 +7,8 @@
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/ZorKR610DeviceStatusANDErrorForm.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
+#include "echomap/EchoMapDevWindow.h"
+#include "hart/HARTNetwork.h"
 
 // Each window kind is added here as its window lands; until then, and for
 // every node that is not the maker's, the generic window.
@@ -54,7 +56,27 @@ std::unique_ptr<IDevStatusWindow> TZorDeviceWindows::CreateDevStatusWin(TDev_Har
 
 std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartGeneric& node)
 {
-    return TGenericDeviceWindows::CreateDevEchoMapWin(node);
+    auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node);
+    if (!model)
+        return TGenericDeviceWindows::CreateDevEchoMapWin(node);
+    TModelEchoWindowOps ops;
+    ops.KR610 = dynamic_cast<TDev_HARTZorKR610*>(&node) != nullptr;
+    ops.UserSecurityLevel = node.UserSecurityLevel();
+    ops.Holder = [model]() -> TEchoInfoStorageHolder* {
+        THART_ZorModelEngine* e = model->ZorEngine();
+        return e ? e->EchoInfoStorageHolder() : nullptr;
+    };
+    ops.NetworkState = [model] {
+        TBaseHARTNetwork* net = model->Network();
+        if (!dynamic_cast<THARTNetwork*>(net) || !model->ZorEngine())
+            return TEchoRequestRefusal::NoConnection;
+        return net->GetSystemStatus() == sys_stat_IDLE ? TEchoRequestRefusal::None : TEchoRequestRefusal::NetworkBusy;
+    };
+    ops.Apply = [model] { return model->ApplyThresholdSettingsToDevice(); };
+    ops.Read = [model] { return model->ReadThresholdSettingsFromDevice(); };
+    ops.Reset = [model] { return model->ResetThresholdSettingsFromDevice(); };
+    ops.WriteInfo = [model] { return model->WriteEchoInfoParamsToDevice(); };
+    return CreateModelEchoMapDevWindow(ops);
 }
 
 std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevFactoryCalWin(TDev_HartGeneric& node)

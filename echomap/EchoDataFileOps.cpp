@@ -1,0 +1,111 @@
+#include "echomap/EchoDataFileOps.h"
+
+#include "core/MessageService.h"
+#include "echomap/EchoListMapRules.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+QString Tr(const char* s) { return QCoreApplication::translate("EchoDataFileOps", s); }
+constexpr int kFullDiagnosticMap = 2;
+} // namespace
+
+bool EchoStorageHasData(const TEchoInfoStorageHolder* holder)
+{
+    if (!holder)
+        return false;
+    if (holder->EchoList()->Count() > 0)
+        return true;
+    for (int i = 0; i < 4; ++i)
+        if (const TEchoMapItems* m = holder->EchoMapAt(i); m && m->Count() > 0)
+            return true;
+    return false;
+}
+
+void SetFullDiagnosticMark(TEchoInfoStorageHolder* holder, bool onlyEchoList, bool fullDiagnostic)
+{
+    if (!holder)
+        return;
+    TEchoMapItems* map3 = holder->EchoMapAt(kFullDiagnosticMap);
+    if (!map3)
+        return;
+    map3->SetUplDwlChecked(!onlyEchoList && map3->Enabled() && fullDiagnostic);
+}
+
+int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,
+                     bool fullDiagnosticChecked, const TAskFileName& askName)
+{
+    if (!holder)
+        return -1003;
+    const TEchoMapItems* map3 = holder->EchoMapAt(kFullDiagnosticMap);
+    if (fullDiagnosticChecked && map3 && map3->UplDwlChecked() && map3->Enabled() && map3->Count() == 0) {
+        if (interactive)
+            ShowMessage(parent, mk_Warning,
+                        Tr("You must read the data again to save the extended data!\r\nPlease read the data again and "
+                           "press the save button again!"));
+        return -2;
+    }
+    QString name = fileName;
+    for (;;) {
+        if (name.isEmpty() && askName) {
+            const QString chosen = askName();
+            if (!chosen.isEmpty())
+                name = FileNameWithExtension(chosen, QStringLiteral("dat"));
+        }
+        if (name.isEmpty())
+            return -1;
+        bool overwrite = false;
+        if (QFileInfo::exists(name)) {
+            const TMsgButton answer = interactive
+                ? AskUser(parent, mk_Warning, Tr("The specified file already exists!\r\nOverwrite?"),
+                          mb_Yes | mb_No | mb_Cancel, mb_No)
+                : mb_No;
+            if (answer == mb_No)
+                return -3;
+            if (answer != mb_Yes) {
+                name.clear();
+                if (!interactive || !askName)
+                    return -1;
+                continue;
+            }
+            overwrite = true;
+        }
+        if (holder->SaveToFile(name, overwrite, true) >= 1) {
+            if (interactive)
+                ShowMessage(parent, mk_Information, Tr("Save successful!"));
+            return 1;
+        }
+        return 0;
+    }
+}
+
+int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,
+                     const TAskFileName& askName)
+{
+    if (!holder)
+        return -1003;
+    QString name = fileName;
+    if (name.isEmpty() && askName)
+        name = askName();
+    if (name.isEmpty())
+        return -1;
+    const int loaded = holder->LoadOnlyValuesFromFile(name, true);
+    if (holder->LastLoadedCRCIsError()) {
+        if (interactive)
+            ShowMessage(parent, mk_Error,
+                        Tr("Error loading file") + QStringLiteral(" :") + Tr("incorrect checksum") + QStringLiteral("!")
+                            + QStringLiteral("\r\n") + Tr("Loading failed!"));
+        return -2;
+    }
+    if (loaded <= 0) {
+        if (interactive)
+            ShowMessage(parent, mk_Error,
+                        Tr("Error loading file") + QStringLiteral("!") + QStringLiteral("\r\n") + Tr("Loading failed!"));
+        return -3;
+    }
+    if (interactive)
+        ShowMessage(parent, mk_Information, Tr("Load successful!"));
+    return 1;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Rules of the echo page and the two models' echo windows that need no
+// pixels: the request codes of the Get button, the point labels, distance
+// rounding by unit, dragging a threshold point (the mask corners move
+// symmetrically around the top centre), what a released point writes back
+// to its setting point, the info-parameter marker texts, the KR610 gain note
+// and the file-name extensions of the save dialogs.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TThresholdSettingsItem;
+
+// Codes handed to the echo page's host with OnGetButton.
+enum TEchoRequestCode : int {
+    erc_Stop = 0,
+    erc_ListAndMapsOnce = 1,
+    erc_ListAndMapsRepeated = 2,
+    erc_ListOnlyOnce = 101,
+    erc_ListOnlyRepeated = 102,
+};
+
+// What one press of Get means. `autoRefresh`: the check box; `buttonDown`:
+// the Get button's state after the press (only a toggle with auto refresh).
+struct TEchoGetStep {
+    int Code = erc_Stop;
+    bool ClearEchoList = false;   // the echo list values are cleared first
+    bool LockAutoRefresh = false; // "Auto Refresh" and the interval are disabled
+    bool StopRequest = false;     // StopLekeres runs
+};
+TEchoGetStep EchoGetStep(bool autoRefresh, bool buttonDown, bool onlyEchoList);
+
+// Distance unit code of millimetres: whole-number distances and labels.
+inline constexpr uint8_t kDistUnitCodeMM = 49;
+double RoundDistanceForUnit(double distance, uint8_t distUnitCode);
+double BottomAxisIncrementForUnit(uint8_t distUnitCode);
+
+// "12 mm\r1500.00 ADInc." or "1.234 m\r...": a threshold or echo-list point.
+QString EchoPointLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
+                       uint8_t distUnitCode);
+// The selected peak's label ends in a line "Selected peak".
+QString SelectedPeakLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
+                          uint8_t distUnitCode);
+
+// Threshold-map point types.
+enum TThresholdPointType : int {
+    tpt_Main0 = 700,
+    tpt_Main1 = 701,
+    tpt_Main2 = 702,
+    tpt_MainEnd = 800,
+    tpt_MaskLeftFoot = 900,
+    tpt_MaskCrossLeft = 902,
+    tpt_MaskTopLeft = 903,
+    tpt_MaskTopCentre = 904,
+    tpt_MaskTopRight = 905,
+    tpt_MaskCrossRight = 907,
+    tpt_MaskRightFoot = 908,
+    tpt_MaskRightFootFixed = 909,
+};
+
+// A left click starts a drag only this close (in AD increments) to the point.
+inline constexpr double kThresholdClickTolerance = 200.5;
+bool ThresholdClickNearPoint(double pointY, double cursorY);
+
+// One point of the threshold line as drawn (series values).
+struct TThresholdLinePoint {
+    int TypeID = 0;
+    double X = 0;
+    double Y = 0;
+};
+// After the dragged point P took its new x and y: moves the rest of its mask
+// so the top corners stay symmetric around the top centre, at its height,
+// and the feet follow the corners. Returns the mask width (0 for a point
+// that is no mask corner or centre, or whose mask run is incomplete).
+double ApplyThresholdDragToLine(std::vector<TThresholdLinePoint>& line, int P);
+
+// What a released point writes to its setting point.
+struct TThresholdReleaseWrite {
+    bool Write = false; // false: nothing changes and nothing is marked modified
+    bool Level = false;
+    bool Distance = false;
+    double Width = 0;
+};
+// A locked point writes nothing, on both models.
+TThresholdReleaseWrite ThresholdReleaseWriteOf(int typeID, double dragWidth, bool locked);
+// Applies the write to the setting point (level := Trunc(amplitude)) and marks it modified.
+bool ApplyThresholdRelease(TThresholdSettingsItem& item, const TThresholdReleaseWrite& w, double amplitude,
+                           double distance);
+
+// Marker labels on the 2nd bottom axis.
+QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit);
+QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit);
+// KR610: the gain stage of info parameter 3002; empty when it is to be hidden.
+QString GainStageText(bool used, double value);
+inline constexpr int kGainStageParamNumber = 3002;
+
+// The chosen name with its extension replaced (or added) by `ext` ("dat", "ths").
+QString FileNameWithExtension(const QString& fileName, const QString& ext);
+
+// The viewer's threshold code (info parameter "Treshold"): its whole value
+// written with at least four digits, leading zeros included, so a code
+// whose first digit is 0 still gives d0..d3. False for a negative or
+// non-finite value.
+bool ThresholdCodeDigits(double value, int (&digits)[4]);
+
+// The user's answer to an echo-window request that did not start.
+enum class TEchoRequestRefusal { None, NetworkBusy, NoConnection, NothingToSend, Refused };
+QString EchoRequestRefusalText(TEchoRequestRefusal why);

@@ -1,0 +1,165 @@
+#include "echomap/EchoMapDevWindow.h"
+
+#include "core/MessageService.h"
+#include "echomap/KR610EchoListMapWForm.h"
+#include "windows/TimeOutMsgForm.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+QString Tr(const char* s) { return QCoreApplication::translate("TEchoMapDevWindow", s); }
+} // namespace
+
+TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window,
+                                     std::function<TEchoRequestRefusal()> networkState)
+    : FWindow(std::move(window))
+    , FNetworkState(std::move(networkState))
+{
+    FWindow->OnRefreshStart = [this](QObject*) { RefreshRequested(); };
+    FWindow->OnWinClosedEvent = [this](QObject*) {
+        if (OnWinClosedEvent)
+            OnWinClosedEvent(nullptr);
+    };
+    FWindow->OnWinShowEvent = [this](QObject*) {
+        if (OnWinShowEvent)
+            OnWinShowEvent(nullptr);
+    };
+    FWindow->OnRefreshEnabledSet = [this](bool on) {
+        if (!on)
+            return;
+        // The network is free again: the first read has ended, a waiting refresh runs now.
+        CloseWaitForm();
+        if (FRefreshPending) {
+            FRefreshPending = false;
+            FWindow->NoEchoSignalMsgInfoLabel->hide();
+            RefreshRequested();
+        }
+    };
+}
+
+TEchoMapDevWindow::~TEchoMapDevWindow()
+{
+    CloseWaitForm();
+    FWindow->OnRefreshStart = nullptr;
+    FWindow->OnWinClosedEvent = nullptr;
+    FWindow->OnWinShowEvent = nullptr;
+    FWindow->OnRefreshEnabledSet = nullptr;
+}
+
+void TEchoMapDevWindow::Show()
+{
+    if (FFirstShow) {
+        FFirstShow = false;
+        FWaitForm = std::make_unique<TTimeOutMsgForm>(nullptr);
+        FWaitForm->Show(QString(), Tr("Loading progress... please wait!"), Tr("Loading progress... please wait!"), 5);
+        QCoreApplication::processEvents();
+    }
+    if (FWindow->isMinimized())
+        FWindow->showNormal();
+    FWindow->show();
+    FWindow->raise();
+    FWindow->activateWindow();
+    // After the window's own first-show work: a first read that did not
+    // start leaves nothing to wait for.
+    QMetaObject::invokeMethod(
+        FWindow.get(),
+        [this] {
+            if (FWaitForm && !FRefreshPending && (!FNetworkState || FNetworkState() != TEchoRequestRefusal::NetworkBusy))
+                CloseWaitForm();
+        },
+        Qt::QueuedConnection);
+}
+
+int TEchoMapDevWindow::ShowModal()
+{
+    Show();
+    return mrOk;
+}
+
+void TEchoMapDevWindow::Close()
+{
+    CloseWaitForm();
+    FWindow->close();
+}
+
+bool TEchoMapDevWindow::Showing() const { return FWindow->isVisible(); }
+
+void TEchoMapDevWindow::SetCaption(const QString& caption) { FWindow->setWindowTitle(caption); }
+
+void TEchoMapDevWindow::SetRefreshEnabled(bool on) { FWindow->SetRefreshEnabled(on); }
+
+void TEchoMapDevWindow::CloseWaitForm()
+{
+    if (!FWaitForm)
+        return;
+    FWaitForm->close();
+    FWaitForm.reset();
+}
+
+void TEchoMapDevWindow::RefreshRequested()
+{
+    const TEchoRequestRefusal why = FNetworkState ? FNetworkState() : TEchoRequestRefusal::None;
+    if (why == TEchoRequestRefusal::NetworkBusy) {
+        // Not lost: it runs as soon as the network is idle, and the window says so.
+        FRefreshPending = true;
+        FWindow->NoEchoSignalMsgInfoLabel->setText(
+            Tr("The network is busy, the echo data will be read as soon as it is free..."));
+        FWindow->NoEchoSignalMsgInfoLabel->show();
+        return;
+    }
+    if (why != TEchoRequestRefusal::None) {
+        CloseWaitForm();
+        ShowMessage(FWindow.get(), mk_Warning, EchoRequestRefusalText(why));
+        return;
+    }
+    if (OnRefreshGombEvent)
+        OnRefreshGombEvent(nullptr);
+}
+
+void TEchoMapDevWindow::ReportRequest(bool started, TEchoRequestRefusal whyNot)
+{
+    if (started || whyNot == TEchoRequestRefusal::None)
+        return;
+    ShowMessage(FWindow.get(), mk_Warning, EchoRequestRefusalText(whyNot));
+}
+
+std::unique_ptr<IDevAuxWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops)
+{
+    std::unique_ptr<TP350EchoListMapWForm> w;
+    if (ops.KR610)
+        w = std::make_unique<TKR610EchoListMapWForm>();
+    else
+        w = std::make_unique<TP350EchoListMapWForm>();
+    w->SetUserSecurityLevel(ops.UserSecurityLevel);
+    // The node's window saves echo data itself and offers no load.
+    w->SetEnabledSelfFileSaveLoadMethods(true);
+    w->SetVisibleSelfFileSave(true);
+    w->SetEnabledSelfFileSave(true);
+    w->SetVisibleSelfFileLoad(false);
+    w->SetEnabledSeflFileLoad(true);
+    w->ShowButtonsPanel(true);
+    w->SetEnabledRefreshAtFirstStart(true);
+    if (ops.Holder)
+        w->SetEchoInfoStorageHolder(ops.Holder());
+
+    TP350EchoListMapWForm* window = w.get();
+    auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState);
+    TEchoMapDevWindow* devWindow = dev.get();
+    // Each operation first hands the window the engine's echo storage; one that
+    // cannot start is told to the user, never dropped silently.
+    const auto bind = [&ops, window, devWindow](const std::function<bool()>& op, TEchoRequestRefusal idleRefusal) {
+        return [holder = ops.Holder, state = ops.NetworkState, op, window, devWindow, idleRefusal](QObject*) {
+            if (holder)
+                window->SetEchoInfoStorageHolder(holder());
+            const TEchoRequestRefusal before = state ? state() : TEchoRequestRefusal::None;
+            const bool started = op && op();
+            devWindow->ReportRequest(started, before != TEchoRequestRefusal::None ? before : idleRefusal);
+        };
+    };
+    window->OnApplyThresholdSettingsToDevice = bind(ops.Apply, TEchoRequestRefusal::Refused);
+    window->OnReadThresholdSettingsFromDevice = bind(ops.Read, TEchoRequestRefusal::Refused);
+    window->OnResetThresholdSettingsFromDevice = bind(ops.Reset, TEchoRequestRefusal::Refused);
+    window->OnWriteEchoInfoParamsToDevice = bind(ops.WriteInfo, TEchoRequestRefusal::NothingToSend);
+    return dev;
+}

@@ -1,0 +1,362 @@
+// The P350 and KR610 echo windows over echo data and a threshold curve read
+// from the simulated device; a dragged threshold point reaches the device
+// through Apply. Also the echo page's request codes and file actions.
+#include "hart/integration/ZorLineSupport.h"
+
+#include "core/MessageService.h"
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
+#include "devices/ZorThresholdMapBuilder.h"
+#include "echomap/EchoMapDevWindow.h"
+#include "echomap/KR610EchoListMapFrame.h"
+#include "echomap/KR610EchoListMapWForm.h"
+#include "echomap/P350EchoListMapWForm.h"
+#include "echomap/ThresholdSettingsItemEditFrame.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+
+#include <QAction>
+#include <QMenu>
+#include <qcustomplot.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zortest;
+
+namespace {
+
+// With TARVO_SHOW_WINDOW_MS set, a window under test stays on screen that
+// long (to look at it under a real display).
+void ShowForAWhile(QWidget& w)
+{
+    const int ms = qEnvironmentVariableIntValue("TARVO_SHOW_WINDOW_MS");
+    if (ms <= 0)
+        return;
+    w.resize(1200, 800);
+    w.show();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class TEngine>
+struct ModelOf;
+template <>
+struct ModelOf<THART_ZorP350> {
+    static constexpr sim::DeviceKind Kind = sim::DeviceKind::P350;
+    using Window = TP350EchoListMapWForm;
+};
+template <>
+struct ModelOf<THART_ZorKR610> {
+    static constexpr sim::DeviceKind Kind = sim::DeviceKind::KR610;
+    using Window = TKR610EchoListMapWForm;
+};
+
+template <class TEngine>
+class ModelEchoWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line.Open());
+        ASSERT_TRUE(line.Identify(engine));
+        line.Device->SetLevel(5.0);
+        ASSERT_TRUE(engine.ReadSweepControl_Cmd202());
+        ASSERT_EQ(engine.Process(harttest::Q(line.Exchange(engine.OutgoingFrame()))), cerr_OK);
+        ASSERT_TRUE(engine.PrepareReadTresholdCurveDescriptorInfo());
+        ASSERT_TRUE(line.Run(engine).Ok);
+        engine.PrepareEchoListAndLFEchoMapReadBatch(true);
+        const RunResult r = line.Run(engine);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        // The threshold curve is laid over the echo map just read.
+        engine.EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+        window.SetEchoInfoStorageHolder(engine.EchoInfoStorageHolder());
+        window.OnApplyThresholdSettingsToDevice = [this](QObject*) {
+            ++applies;
+            if (engine.PrepareWriteTresholdCurveDescriptorInfo())
+                applyOk = line.Run(engine).Ok;
+        };
+        window.SetRefreshEnabled(true);
+    }
+
+    // The first editable point of a main type with room to move up by `step`.
+    int EditableMainPoint(double step) const
+    {
+        for (int n = 0; n < window.ThresholdLinePointCount(); ++n) {
+            const TThresholdMapItem* p = window.ThresholdMapPointOfSeriesIndex(n);
+            const int t = p->TypeID();
+            if ((t == 700 || t == 701 || t == 702) && p->EditableThisPoint() && p->ThresholdSettingsItem()
+                && p->IsYAxisMovable() && p->IsThisYValueInLimit(p->AmplValue() + step))
+                return n;
+        }
+        return -1;
+    }
+
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    ZorLine line { ModelOf<TEngine>::Kind };
+    TEngine engine;
+    typename ModelOf<TEngine>::Window window;
+    int applies = 0;
+    bool applyOk = false;
+};
+
+using Engines = ::testing::Types<THART_ZorP350, THART_ZorKR610>;
+TYPED_TEST_SUITE(ModelEchoWindow, Engines);
+
+TYPED_TEST(ModelEchoWindow, DrawsEchoMapEchoListAndThresholdLine)
+{
+    auto& w = this->window;
+    const TEchoInfoStorageHolder* h = this->engine.EchoInfoStorageHolder();
+    ASSERT_GT(h->EchoMap()->Count(), 0);
+    EXPECT_EQ(w.SeriesPointCount(esi_EchoMap), h->EchoMap()->Count());
+    int visible = 0;
+    for (int i = 0; i < h->ThresholdMap()->Count(); ++i)
+        visible += h->ThresholdMap()->GetItem(i)->Visible() ? 1 : 0;
+    ASSERT_GT(visible, 0);
+    EXPECT_EQ(w.SeriesPointCount(esi_Threshold), visible);
+    int valid = 0;
+    for (int i = 0; i < h->EchoList()->Count(); ++i)
+        valid += h->EchoList()->GetItem(i)->ValueOkValid() ? 1 : 0;
+    const bool kr610 = std::is_same_v<TypeParam, THART_ZorKR610>;
+    EXPECT_EQ(w.SeriesPointCount(esi_EchoListTriangle), kr610 ? h->EchoList()->Count() : valid);
+    EXPECT_GT(w.SeriesPointCount(esi_EchoListTriangle), 0);
+    EXPECT_TRUE(w.EchoListMapChart->xAxis->label().contains('['));
+    w.SetClickEditOn(true);
+    ShowForAWhile(w);
+}
+
+TYPED_TEST(ModelEchoWindow, DraggedMainPointReachesTheDeviceThroughApply)
+{
+    auto& w = this->window;
+    w.SetClickEditOn(true);
+    ASSERT_TRUE(w.Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+    const int n = this->EditableMainPoint(150);
+    ASSERT_GE(n, 0) << "no movable main point";
+    TThresholdMapItem* p = w.ThresholdMapPointOfSeriesIndex(n);
+    TThresholdSettingsItem* setting = p->ThresholdSettingsItem();
+    const double x = w.ThresholdLine()[size_t(n)].X, y = w.ThresholdLine()[size_t(n)].Y;
+    const double newY = std::trunc(y) + 150.4;
+
+    // 201 AD increments off the point: no drag.
+    EXPECT_FALSE(w.ThresholdPointPress(n, Qt::LeftButton, x, y + 201));
+    ASSERT_TRUE(w.ThresholdPointPress(n, Qt::LeftButton, x, y + 200.5));
+    w.ThresholdPointMove(x, newY);
+    w.ThresholdPointRelease();
+    EXPECT_FALSE(w.DragInProgress());
+    EXPECT_EQ(setting->ADCValue(), uint16_t(std::trunc(newY)));
+    EXPECT_DOUBLE_EQ(setting->DistWidthValue(), 0);
+    EXPECT_TRUE(setting->Modified());
+
+    const Bytes before = this->line.Device->DescriptorPage(0);
+    w.Action_ApplyAndSendThresholdSettingsToDevice->trigger();
+    EXPECT_EQ(this->applies, 1);
+    ASSERT_TRUE(this->applyOk);
+    EXPECT_NE(this->line.Device->DescriptorPage(0), before);
+    // Read back: the device holds the dragged level (through its gain).
+    ASSERT_TRUE(this->engine.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->line.Run(this->engine).Ok);
+    const TThresholdSettingsItems* main = this->engine.ThresholdCurveDescriptorSettings()
+                                              ->UserSettingsSet()
+                                              ->MainThresholdSettings()
+                                              ->ThresholdSettingsItems();
+    bool found = false;
+    for (int i = 0; i < main->Count(); ++i)
+        found = found || std::abs(int(main->GetItem(i)->ADCValue()) - int(std::trunc(newY))) <= 3;
+    EXPECT_TRUE(found) << "the dragged level is not in the device's curve";
+}
+
+TYPED_TEST(ModelEchoWindow, LockedPointIsNeitherMovedNorMarked)
+{
+    auto& w = this->window;
+    w.SetClickEditOn(true);
+    const int n = this->EditableMainPoint(150);
+    ASSERT_GE(n, 0);
+    TThresholdSettingsItem* setting = w.ThresholdMapPointOfSeriesIndex(n)->ThresholdSettingsItem();
+    setting->SetLocked(true);
+    setting->SetModified(false);
+    const uint16_t level = setting->ADCValue();
+    const double x = w.ThresholdLine()[size_t(n)].X, y = w.ThresholdLine()[size_t(n)].Y;
+    // Press and release on the spot: nothing changes.
+    ASSERT_TRUE(w.ThresholdPointPress(n, Qt::LeftButton, x, y));
+    w.ThresholdPointRelease();
+    EXPECT_FALSE(setting->Modified());
+    EXPECT_EQ(setting->ADCValue(), level);
+    // A move stops the drag with the warning.
+    ASSERT_TRUE(w.ThresholdPointPress(n, Qt::LeftButton, x, y));
+    w.ThresholdPointMove(x, y + 100);
+    EXPECT_FALSE(w.DragInProgress());
+    EXPECT_TRUE(this->messages.AskedTexts().contains("locked"));
+    EXPECT_EQ(setting->ADCValue(), level);
+    EXPECT_FALSE(setting->Modified());
+}
+
+TYPED_TEST(ModelEchoWindow, DeviceActionsFollowEditingAndTheNetwork)
+{
+    auto& w = this->window;
+    EXPECT_FALSE(w.Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+    w.SetClickEditOn(true);
+    EXPECT_TRUE(w.Action_ReadThresholdSettingsFromDevice->isEnabled());
+    w.SetRefreshEnabled(false);
+    EXPECT_FALSE(w.Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+    EXPECT_FALSE(w.Action_SaveTHSettingsToFile->isEnabled());
+    w.SetEditEnabled(false);
+    EXPECT_FALSE(w.ThresholdSettingsMenu->menuAction()->isVisible());
+}
+
+TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
+{
+    auto& w = this->window;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("abc.txt");
+    ASSERT_EQ(w.SaveThresholdSettingsToFile(name), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("abc.ths")));
+    EXPECT_FALSE(QFileInfo::exists(name));
+    // Cancel at the overwrite question saves nothing.
+    this->messages.Answers = { mb_Cancel };
+    EXPECT_EQ(w.SaveThresholdSettingsToFile(name), -1);
+    TThresholdSettingsItem* start = this->engine.ThresholdCurveDescriptorSettings()
+                                        ->UserSettingsSet()
+                                        ->MainThresholdSettings()
+                                        ->ThresholdSettingsItems()
+                                        ->StartPoint();
+    const uint16_t level = start->ADCValue();
+    start->SetADCValue(uint16_t(level + 40));
+    EXPECT_EQ(w.LoadThresholdSettingsFromFile(dir.filePath("abc.ths")), 1);
+    EXPECT_EQ(start->ADCValue(), level);
+    QFile bad(dir.filePath("bad.ths"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("junk");
+    bad.close();
+    EXPECT_EQ(w.LoadThresholdSettingsFromFile(bad.fileName()), 0);
+    EXPECT_TRUE(this->messages.AskedTexts().contains("failed"));
+}
+
+class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};
+
+TEST_F(KR610EchoWindowLine, InterfaceSeriesFollowsTheInterfaceMap)
+{
+    TEchoInfoStorageHolder* h = engine.EchoInfoStorageHolder();
+    EXPECT_EQ(window.SeriesPointCount(TKR610EchoListMapWForm::kInterfaceThresholdSeries), 0);
+    EXPECT_FALSE(window.ThresholdSettingsItemEditFrm->IntfMainTHOffsetValueSPE->isVisibleTo(&window));
+    BuildZorInterfaceThresholdMap(*h->ThresholdMap(), 400, *h->InterfaceThresholdMap());
+    ASSERT_GT(h->InterfaceThresholdMap()->Count(), 0);
+    window.SetClickEditOn(true);
+    int visible = 0;
+    for (int i = 0; i < h->InterfaceThresholdMap()->Count(); ++i)
+        visible += h->InterfaceThresholdMap()->GetItem(i)->Visible() ? 1 : 0;
+    EXPECT_EQ(window.SeriesPointCount(TKR610EchoListMapWForm::kInterfaceThresholdSeries), visible);
+    EXPECT_TRUE(window.ThresholdSettingsItemEditFrm->IntfMainTHOffsetValueSPE->isVisibleTo(&window));
+    EXPECT_GT(window.PolaritySampleCount(), 0) << "the pipe echo is flagged negative";
+    ShowForAWhile(window);
+}
+
+TEST(KR610EchoWindowTest, PolarityAndGainNote)
+{
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TEchoInfoStorageHolder holder;
+    TEchoMapItems* map = holder.EchoMap();
+    for (int i = 0; i < 10; ++i) {
+        TEchoMapItem* s = map->AddNewItem(uint16_t(100 * i), 0.1 * i, 0.0);
+        s->SetDistValueValid(true);
+        s->SetNegativ(i % 3 == 0);
+    }
+    TKR610EchoListMapWForm w;
+    EXPECT_EQ(w.GetPolarityColor(), QColor(255, 0, 0));
+    w.SetEchoInfoStorageHolder(&holder);
+    EXPECT_EQ(w.PolaritySampleCount(), 4);
+    w.ShowNegSignalCheckBox->click();
+    EXPECT_EQ(w.PolaritySampleCount(), 0);
+    EXPECT_EQ(w.SeriesPointCount(TKR610EchoListMapWForm::kInterfaceThresholdSeries), 0);
+    // Info parameter 3002: stage value + 1; a negative value hides the note.
+    TEchoMapInfoParamItem* gain = static_cast<TEchoMapInfoParamItem*>(holder.EchoInfoParameters()->Add());
+    gain->SetItemNumberID(3002);
+    gain->SetValue(0);
+    w.RedrawDiagram();
+    EXPECT_EQ(w.BalFelsoSarokInfoLabel->text(), "Gain: 1 stage");
+    EXPECT_TRUE(w.BalFelsoSarokInfoLabel->isVisibleTo(&w));
+    gain->SetValue(-1);
+    w.RedrawDiagram();
+    EXPECT_FALSE(w.BalFelsoSarokInfoLabel->isVisibleTo(&w));
+}
+
+TEST(EchoMapDevWindowTest, RequestsWhileTheNetworkIsBusyWaitOrAreRefused)
+{
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TEchoInfoStorageHolder holder;
+    TEchoRequestRefusal state = TEchoRequestRefusal::NetworkBusy;
+    int applies = 0;
+    TModelEchoWindowOps ops;
+    ops.Holder = [&] { return &holder; };
+    ops.NetworkState = [&] { return state; };
+    ops.Apply = [&] {
+        ++applies;
+        return state == TEchoRequestRefusal::None;
+    };
+    ops.WriteInfo = [] { return false; };
+    std::unique_ptr<IDevAuxWindow> dev = CreateModelEchoMapDevWindow(ops);
+    auto* echo = static_cast<TEchoMapDevWindow*>(dev.get());
+    int refreshes = 0;
+    dev->OnRefreshGombEvent = [&](TObject*) { ++refreshes; };
+    TP350EchoListMapWForm* w = echo->Window();
+    EXPECT_TRUE(w->EnabledRefreshAtFirstStart());
+    EXPECT_FALSE(w->Action_LoadDataFromFile->isVisible());
+
+    // A refresh while busy waits, says so, and runs once the network is idle.
+    dev->SetRefreshEnabled(true);
+    w->Action_Refresh->trigger();
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(echo->RefreshPending());
+    EXPECT_TRUE(w->NoEchoSignalMsgInfoLabel->text().contains("busy"));
+    dev->SetRefreshEnabled(false);
+    EXPECT_EQ(refreshes, 0);
+    state = TEchoRequestRefusal::None;
+    dev->SetRefreshEnabled(true);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(echo->RefreshPending());
+
+    // A threshold operation that cannot start is told, not dropped.
+    state = TEchoRequestRefusal::NetworkBusy;
+    w->OnApplyThresholdSettingsToDevice(w);
+    EXPECT_EQ(applies, 1);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_TRUE(messages.Asked[0].Text.contains("busy"));
+    state = TEchoRequestRefusal::None;
+    w->OnApplyThresholdSettingsToDevice(w);
+    EXPECT_EQ(messages.Asked.size(), 1u);
+    w->OnWriteEchoInfoParamsToDevice(w);
+    ASSERT_EQ(messages.Asked.size(), 2u);
+    EXPECT_TRUE(messages.Asked[1].Text.contains("nothing to send"));
+}
+
+TEST(EchoListMapFrameTest, GetSendsRequestCodes)
+{
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TKR610EchoListMapFrame frame;
+    std::vector<int> codes;
+    frame.OnGetButton = [&](QObject*) { codes.push_back(frame.AutoRefreshModeIndex()); };
+    frame.Action_GetEchoFromDev->trigger();
+    frame.SetEchoMapPossibleUseEnabled(true);
+    EXPECT_FALSE(frame.OnlyEchoListCheckBox->isChecked());
+    EXPECT_TRUE(frame.Action_ShowDiagram->isEnabled());
+    frame.Action_GetEchoFromDev->trigger();
+    frame.AutoRefreshCheckBox->click();
+    frame.Action_GetEchoFromDev->trigger(); // held down
+    EXPECT_FALSE(frame.AutoRefreshTimeValueSPE->isEnabled());
+    frame.Action_GetEchoFromDev->trigger(); // released
+    EXPECT_TRUE(frame.AutoRefreshTimeValueSPE->isEnabled());
+    EXPECT_EQ(codes, (std::vector<int> { 101, 1, 2, 0 }));
+    frame.SetEchoMapPossibleUseEnabled(false);
+    EXPECT_TRUE(frame.OnlyEchoListCheckBox->isChecked());
+    EXPECT_FALSE(frame.Action_ShowDiagram->isEnabled());
+    EXPECT_EQ(frame.SaveEchoDataToFile(QString(), false), -1003);
+}
+
+} // namespace
