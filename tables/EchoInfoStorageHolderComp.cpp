@@ -2,6 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/CRC32Generator.h"
+#include "tables/EchoXmlCrc.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
@@ -1325,7 +1326,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         TEchoInfoStorageHolder temp;
         if (expected > 0)
             SetLoadProgressTotal(expected);
-        if (aCheckCRCAtLoad && TCRC32Core::GetXmlCRC32(doc) != stored) {
+        if (aCheckCRCAtLoad && !echoxml::XmlCRC32Matches(doc, stored)) {
             FLastLoadedCRCIsError = true;
             return failed(TEchoInfoSHLoadError::CRCError);
         }
