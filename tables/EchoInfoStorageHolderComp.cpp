@@ -266,6 +266,9 @@ bool TEchoInfoStorageHolder::Assign(const TPersistent* Source)
     FThresholdMapItems->Assign(src->FThresholdMapItems.get());
     FInterfaceThresholdMapItems->Assign(src->FInterfaceThresholdMapItems.get());
     FEchoMapInfoParameters->Assign(src->FEchoMapInfoParameters.get());
+    // The entries follow this storage's parameter model, not the source's: a
+    // device's storage loading a file stays bound to the device.
+    FEchoMapInfoParameters->SetParameterHolder(FParameterHolder);
     FMDistValue = src->FMDistValue;
     FMDistValueValid = src->FMDistValueValid;
     FMDistValueUnitStr = src->FMDistValueUnitStr;
