@@ -2,6 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/CRC32Generator.h"
+#include "tables/EchoXmlCrc.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
@@ -265,6 +266,9 @@ bool TEchoInfoStorageHolder::Assign(const TPersistent* Source)
     FThresholdMapItems->Assign(src->FThresholdMapItems.get());
     FInterfaceThresholdMapItems->Assign(src->FInterfaceThresholdMapItems.get());
     FEchoMapInfoParameters->Assign(src->FEchoMapInfoParameters.get());
+    // The entries follow this storage's parameter model, not the source's: a
+    // device's storage loading a file stays bound to the device.
+    FEchoMapInfoParameters->SetParameterHolder(FParameterHolder);
     FMDistValue = src->FMDistValue;
     FMDistValueValid = src->FMDistValueValid;
     FMDistValueUnitStr = src->FMDistValueUnitStr;
@@ -1325,7 +1329,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         TEchoInfoStorageHolder temp;
         if (expected > 0)
             SetLoadProgressTotal(expected);
-        if (aCheckCRCAtLoad && TCRC32Core::GetXmlCRC32(doc) != stored) {
+        if (aCheckCRCAtLoad && !echoxml::XmlCRC32Matches(doc, stored)) {
             FLastLoadedCRCIsError = true;
             return failed(TEchoInfoSHLoadError::CRCError);
         }

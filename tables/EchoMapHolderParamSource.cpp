@@ -114,8 +114,7 @@ TEchoMapHolderParamSource::TEchoMapHolderParamSource(TParameterHolderV3* aHolder
     FLink.OnItemDel = [this](TObject*, TBaseParamItem*) { ItemsChanged(); };
     FLink.OnBeforeDestroy = [this](TObject*) {
         FHolder = nullptr;
-        if (OnDestroyed)
-            OnDestroyed();
+        NotifyDestroyed();
     };
     SetHolder(aHolder);
 }
@@ -123,8 +122,7 @@ TEchoMapHolderParamSource::TEchoMapHolderParamSource(TParameterHolderV3* aHolder
 TEchoMapHolderParamSource::~TEchoMapHolderParamSource()
 {
     SetHolder(nullptr);
-    if (OnDestroyed)
-        OnDestroyed();
+    NotifyDestroyed();
 }
 
 void TEchoMapHolderParamSource::SetHolder(TParameterHolderV3* aHolder)
@@ -158,8 +156,7 @@ TEchoMapBoundParam* TEchoMapHolderParamSource::GetItemByParamNumberIDAndParamDig
 void TEchoMapHolderParamSource::ItemsChanged()
 {
     // Entries re-bind first; then no entry holds an adapter of a gone item.
-    if (OnItemsChanged)
-        OnItemsChanged();
+    NotifyItemsChanged();
     std::erase_if(FAdapters, [](const auto& entry) { return entry.second->Item() != entry.first; });
     FDead.clear();
 }

@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 
 #include <algorithm>
+#include <utility>
 #include "tables/EchoMapItems.h"
 
 // ---------------------------------------------------------------- entry
@@ -542,6 +543,12 @@ TEchoMapInfoParameters::TEchoMapInfoParameters(QObject* owner)
         FEchoMapInfoParamItems->AddNew(e.number, pdst_NotSegmented, 0xC0FF, e.group, QString::fromUtf8(e.caption),
                                        nullptr, e.used);
     FEchoMapInfoParamItems->OnChanged = [this](TObject*) { ListChanged(); };
+    FSourceListener.OnItemsChanged = [this] { ReBindAll(); };
+    // The source forgets us before it calls this.
+    FSourceListener.OnDestroyed = [this] {
+        FParameterHolder = nullptr;
+        ReBindAll();
+    };
 }
 
 TEchoMapInfoParameters::~TEchoMapInfoParameters()
@@ -567,24 +574,11 @@ void TEchoMapInfoParameters::SetParameterHolder(TEchoMapParamSource* value)
 {
     if (value == FParameterHolder)
         return;
-    if (FParameterHolder) {
-        FParameterHolder->OnItemsChanged = nullptr;
-        FParameterHolder->OnDestroyed = nullptr;
-    }
+    if (FParameterHolder)
+        FParameterHolder->RemoveListener(&FSourceListener);
     FParameterHolder = value;
-    if (value) {
-        value->OnItemsChanged = [this] { ReBindAll(); };
-        // The source may outlive us or go first; either way the callbacks we
-        // left on it must not survive the detach.
-        value->OnDestroyed = [this, value] {
-            TEchoMapInfoParameters* self = this;
-            TEchoMapParamSource* source = value;
-            self->FParameterHolder = nullptr;
-            source->OnItemsChanged = nullptr;
-            self->ReBindAll();
-            source->OnDestroyed = nullptr; // last: this releases the running closure
-        };
-    }
+    if (value)
+        value->AddListener(&FSourceListener);
     ReBindAll();
 }
 
@@ -658,7 +652,41 @@ bool TEchoMapInfoParameters::Assign(const TPersistent* Source)
     const auto* src = dynamic_cast<const TEchoMapInfoParameters*>(Source);
     if (!src)
         return TMyComponent::Assign(Source);
-    if (src != this)
-        FEchoMapInfoParamItems->Assign(src->FEchoMapInfoParamItems.get());
+    if (src == this)
+        return true;
+    BeginUpdate();
+    SetParameterHolder(src->FParameterHolder);
+    FEchoMapInfoParamItems->Assign(src->FEchoMapInfoParamItems.get());
+    EndUpdate();
     return true;
+}
+
+// ---------------------------------------------------------------- source
+
+void TEchoMapParamSource::AddListener(TListener* aListener)
+{
+    if (aListener && std::find(FListeners.begin(), FListeners.end(), aListener) == FListeners.end())
+        FListeners.push_back(aListener);
+}
+
+void TEchoMapParamSource::RemoveListener(TListener* aListener)
+{
+    std::erase(FListeners, aListener);
+}
+
+void TEchoMapParamSource::NotifyItemsChanged()
+{
+    // A copy: a listener may leave (or another join) during the notice.
+    const std::vector<TListener*> listeners = FListeners;
+    for (TListener* l : listeners)
+        if (std::find(FListeners.begin(), FListeners.end(), l) != FListeners.end() && l->OnItemsChanged)
+            l->OnItemsChanged();
+}
+
+void TEchoMapParamSource::NotifyDestroyed()
+{
+    const std::vector<TListener*> listeners = std::exchange(FListeners, {});
+    for (TListener* l : listeners)
+        if (l->OnDestroyed)
+            l->OnDestroyed();
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What an entry reads and writes of a bound parameter item.
 class TEchoMapBoundParam {
@@ -42,11 +43,26 @@ public:
 
 class TEchoMapParamSource {
 public:
-    virtual ~TEchoMapParamSource() = default;
+    // One parameters object bound to the source. Several may be bound at once
+    // (a storage and a copy of it); each has its own listener.
+    struct TListener {
+        std::function<void()> OnItemsChanged;
+        std::function<void()> OnDestroyed;
+    };
+
+    virtual ~TEchoMapParamSource() { NotifyDestroyed(); }
     virtual TEchoMapBoundParam* GetItemByParamNumberIDAndParamDigitSType(int32_t aNID, TParamDigitSType aDigit) const = 0;
-    // Set by the parameters object; the source calls them.
-    std::function<void()> OnItemsChanged;
-    std::function<void()> OnDestroyed;
+    void AddListener(TListener* aListener);
+    void RemoveListener(TListener* aListener);
+    int ListenerCount() const { return static_cast<int>(FListeners.size()); }
+
+protected:
+    void NotifyItemsChanged();
+    // Tells every listener once and forgets them all.
+    void NotifyDestroyed();
+
+private:
+    std::vector<TListener*> FListeners;
 };
 
 class TEchomapInfoParamItemEventLink : public TBaseItemEventLink {
@@ -236,6 +252,7 @@ public:
     TEchoMapInfoParamItems* EchoMapInfoParameters() const { return FEchoMapInfoParamItems.get(); }
     void SetEchoMapInfoParameters(const TEchoMapInfoParamItems* v);
     TEchoMapParamSource* ParameterHolder() const { return FParameterHolder; }
+    // Binds the entries to the source's parameters (nullptr unbinds them).
     void SetParameterHolder(TEchoMapParamSource* value);
     void ReBindAll();
     void ReBind(TEchoMapInfoParamItem* item);
@@ -249,6 +266,8 @@ public:
     TNotifyEvent OnUserSecurityLevelChanged;
     void BeginUpdate();
     void EndUpdate();
+    // The entries and the source's binding: both objects then follow the
+    // same parameter model, each through its own listener.
     bool Assign(const TPersistent* Source) override;
 
     bool Enabled() const { return FEchoMapInfoParamItems->Enabled(); }
@@ -290,6 +309,7 @@ private:
     void UserSecurityLevelChanged();
 
     TEchoMapParamSource* FParameterHolder = nullptr;
+    TEchoMapParamSource::TListener FSourceListener;
     std::unique_ptr<TEchoMapInfoParamItems> FEchoMapInfoParamItems;
     TUpdateBracket FBracket;
     bool FParamInfoChanged = false;

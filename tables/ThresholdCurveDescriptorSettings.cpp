@@ -2,6 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/CRC32Generator.h"
+#include "tables/EchoXmlCrc.h"
 #include "core/SafeFileSave.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
@@ -565,7 +566,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
     bool encoded = false;
     if (pugi::xml_node enc = header.child("Encoded"))
         encoded = ReadAttr(enc, "Encoded", encoded) && encoded;
-    if (aCheckCRCAtLoad && (crcText.isEmpty() || TCRC32Core::GetXmlCRC32(doc) != stored)) {
+    if (aCheckCRCAtLoad && (crcText.isEmpty() || !echoxml::XmlCRC32Matches(doc, stored))) {
         FLastLoadedCRCIsError = true;
         FLastLoadedModuleVersion = {};
         return 0;

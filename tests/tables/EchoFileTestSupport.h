@@ -45,4 +45,27 @@ print('crlf-ok' if lines_ok else 'crlf-bad')
     return r.out + r.err;
 }
 
+// The file as another system writes it: the same bytes, but the header CRC
+// folded over the element texts with the CR LF line ends they carry on disk.
+inline QByteArray PythonRestampCrcOverCrLf(const QByteArray& file)
+{
+    const char* script = R"PY(
+import sys, zlib, re, xml.etree.ElementTree as ET
+raw = sys.stdin.buffer.read()
+root = ET.fromstring(raw)
+root.find('Header').find('CRC').text = None
+vals = []
+def walk(el):
+    for ch in el:
+        vals.extend(ch.attrib.values())
+        if len(ch) == 0 and ch.text: vals.append(ch.text.replace('\n', '\r\n'))
+        walk(ch)
+walk(root)
+c = zlib.crc32(''.join(vals).encode('utf-16-le')) & 0xffffffff
+sys.stdout.buffer.write(re.sub(rb'<CRC>[0-9A-F]{8}</CRC>', b'<CRC>%08X</CRC>' % c, raw, count=1))
+)PY";
+    const auto r = testsupport::RunPython(QString::fromUtf8(script), {}, file);
+    return r.exitCode == 0 ? r.out : QByteArray();
+}
+
 } // namespace echotest

@@ -1,4 +1,5 @@
 #include "tables/EchoMapHolderParamSource.h"
+#include "tables/EchoInfoStorageHolderComp.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,66 @@ TEST_F(EchoSeamFixture, BoundItemValueChangeReachesTheEntryUntilUnbound)
     holder.Parameters()->SetParamValueByParamNumberID(11, pdst_NotSegmented, 8.5);
     EXPECT_EQ(valueNotices, 0);
     entry->UnRegisterLink(&link);
+}
+
+// A copy takes over the binding; each object keeps its own listener, so one
+// leaving or the source going never strands the other.
+TEST_F(EchoSeamFixture, AssignedCopySharesTheSourceNotTheListener)
+{
+    auto copy = std::make_unique<TEchoMapInfoParameters>();
+    copy->Assign(&params);
+    EXPECT_EQ(copy->ParameterHolder(), &source);
+    EXPECT_EQ(source.ListenerCount(), 2);
+    TEchoMapInfoParamItem* copied = copy->EchoMapInfoParameters()->FindItemByParamNumberID(4);
+    ASSERT_TRUE(copied && copied->ParamItem());
+    holder.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 8.5);
+    EXPECT_EQ(copied->Value(), 8.5);
+
+    // The copy goes first: the original still follows a reload.
+    copy.reset();
+    EXPECT_EQ(source.ListenerCount(), 1);
+    QByteArray bytes;
+    TParameterHolderV3 other;
+    ASSERT_GT(other.LoadBuiltInModel(QStringLiteral("P350")), 0);
+    other.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, 21.0);
+    other.SaveToStream(&bytes);
+    ASSERT_GT(holder.LoadFromStream(&bytes), 0);
+    EXPECT_EQ(entry->Value(), 21.0);
+}
+
+TEST(EchoSeamTest, SourceGoingAwayUnbindsEveryCopy)
+{
+    TParameterHolderV3 holder;
+    ASSERT_GT(holder.LoadBuiltInModel(QStringLiteral("P350")), 0);
+    auto source = std::make_unique<TEchoMapHolderParamSource>(&holder);
+    TEchoMapInfoParameters first;
+    first.SetParameterHolder(source.get());
+    TEchoMapInfoParameters second;
+    second.Assign(&first);
+    // The original leaves the source; the copy must still hear of its end.
+    first.SetParameterHolder(nullptr);
+    EXPECT_EQ(source->ListenerCount(), 1);
+    source.reset();
+    EXPECT_EQ(second.ParameterHolder(), nullptr);
+    EXPECT_EQ(second.EchoMapInfoParameters()->FindItemByParamNumberID(4)->ParamItem(), nullptr);
+}
+
+// A device's storage loading a file keeps its device binding; a storage of
+// no device (the offline viewer's) copies one without taking a listener.
+TEST_F(EchoSeamFixture, StorageAssignKeepsItsOwnBinding)
+{
+    TEchoInfoStorageHolder device;
+    device.SetParameterHolder(&source);
+    TEchoInfoStorageHolder file;
+    file.EchoInfoParameters()->SetValueTo(70, 3.0);
+    device.Assign(&file);
+    EXPECT_EQ(device.EchoMapParamInfos()->ParameterHolder(), &source);
+    ASSERT_TRUE(device.EchoInfoParameters()->FindItemByParamNumberID(4)->ParamItem());
+
+    TEchoInfoStorageHolder viewer;
+    viewer.Assign(&device);
+    EXPECT_EQ(viewer.EchoMapParamInfos()->ParameterHolder(), nullptr);
+    EXPECT_EQ(source.ListenerCount(), 2); // the fixture's and the device's
 }
 
 } // namespace

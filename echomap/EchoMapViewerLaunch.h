@@ -1,0 +1,9 @@
+#pragma once
+// Opens the offline echo-map viewer as a window of its own (modal to the
+// program, freed when closed). With a path the file is loaded silently and the
+// window shown only when the load succeeds; an empty path opens it empty.
+#include <QString>
+
+class QWidget;
+
+void OpenEchoMapFileViewer(QWidget* parent, const QString& path);

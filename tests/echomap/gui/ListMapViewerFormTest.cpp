@@ -1,0 +1,247 @@
+#include "echomap/EchoMapViewerLaunch.h"
+#include "echomap/ListMapViewerForm.h"
+#include "PressKey.h"
+
+#include "common/PythonRunner.h"
+#include "core/HARTDeviceCodes.h"
+#include "core/MessageService.h"
+#include "tables/EchoConvertFunctions.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/UserSecurityLevelUnlockForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+namespace {
+
+// Writes an echo-map file as a device's echo window does: 20 samples a tenth
+// of a metre apart, one strong echo at sample 12, one echo in the list, the
+// dead zone at 0.5 m and the device identity in the header.
+QString WriteDat(const QString& path, const QString& devTypeText, bool withHeader = true, int samples = 20)
+{
+    TEchoInfoStorageHolder h;
+    if (withHeader)
+        h.OnAddExtendedDataToXMLHeader = [devTypeText](TObject*, pugi::xml_node ext) {
+            pugi::xml_node ident = ext.append_child("DeviceIdentifyInfo");
+            ident.append_child("DevTypeID").text().set(devTypeText.toUtf8().constData());
+            ident.append_child("DevSubTypeID").text().set(0);
+            ident.append_child("DevID").text().set(4711);
+            return true;
+        };
+    TEchoMapItems* map = h.EchoMap();
+    map->SetDistValueUnit(QStringLiteral("m"), 45);
+    map->SetOneSampleDistanceValue(0.1);
+    map->SetOneSampleDistanceValueUnitCode(45);
+    for (int i = 0; i < samples; ++i)
+        map->AddNewItem(uint16_t(i == 12 ? 3000 : 100 + i), 0.1 * i, 0.0);
+    TEchoListItems* list = h.EchoList();
+    list->SetDistValueUnit(QStringLiteral("m"), 45);
+    list->AddNewItem(1.2, 30.0, QString());
+    list->GetItem(0)->SetSelectedPeak(true);
+    h.EchoInfoParameters()->SetValueTo(5, 0.5);
+    return h.SaveToFile(path, true, false) > 0 ? path : QString();
+}
+
+struct ViewerFixture : ::testing::Test {
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TListMapViewerForm form;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(ViewerFixture, NewViewerOwnsItsStorageAndDrawsInMicroVolts)
+{
+    EXPECT_EQ(form.windowTitle(), "Echo Diagram - Diagram Viewer");
+    ASSERT_NE(form.MyEchoInfoStorageHolder(), nullptr);
+    EXPECT_EQ(form.EchoInfoStorageHolder(), form.MyEchoInfoStorageHolder());
+    EXPECT_TRUE(form.MyEchoInfoStorageHolder()->EchoMapParamInfos()->CheckOnUserSecurityLevel());
+    EXPECT_EQ(form.LoadedDevDevTypeID(), hartcodes::kDevTypeZB710);
+    EXPECT_EQ(form.LoadedDevDevID(), -1);
+    EXPECT_FALSE(form.RefreshVisible());
+    EXPECT_FALSE(form.IsSeriesActive(esi_EchoListBar));
+    EXPECT_TRUE(form.IsSeriesActive(esi_Threshold));
+    EXPECT_TRUE(form.IsSeriesActive(esi_EchoListTriangle));
+    EXPECT_EQ(form.SeriesCount(), 6);
+}
+
+TEST_F(ViewerFixture, DrawingFollowsTheDeviceTypeOfEachFile)
+{
+    const struct {
+        int type;
+        TListMapViewerDrawKind kind;
+        int echoMapPoints;
+    } cases[] = {
+        { hartcodes::kDevTypeP350, lvdk_ADIncrements, 20 }, // every sample after the zero-distance one (-1)
+        { hartcodes::kDevTypeZB710, lvdk_MicroVolts, 15 },  // samples from the dead zone on
+        { hartcodes::kDevTypeKR610, lvdk_ADIncrements, 20 },
+        { hartcodes::kDevTypeZF610, lvdk_MicroVolts, 15 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString file = WriteDat(Path(QStringLiteral("t%1.dat").arg(c.type)), QString::number(c.type));
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_EQ(form.LoadEchoMapDataFile(file, false), 1);
+        EXPECT_EQ(form.LoadedDevDevTypeID(), c.type);
+        EXPECT_EQ(form.LoadedDevDevID(), 4711);
+        EXPECT_EQ(form.LastPlot().Kind, c.kind);
+        EXPECT_EQ(form.SeriesPointCount(esi_EchoMap), c.echoMapPoints);
+        EXPECT_EQ(form.SeriesPointCount(esi_EchoListTriangle), 1);
+    }
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
+{
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    EXPECT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("bad.dat"), QStringLiteral("abc")), true), -3);
+    EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text, "Error loading file!\r\nLoading failed!");
+    // A file without identity keeps the type: still nothing is drawn.
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("plain.dat"), QString(), false), false), 1);
+    EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
+    EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("k.dat"), QString::number(hartcodes::kDevTypeKR610)), false), 1);
+    EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+}
+
+TEST_F(ViewerFixture, DamagedChecksumAndMissingFileReportTheirCodes)
+{
+    const QString file = WriteDat(Path("crc.dat"), QStringLiteral("193"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("<CRC>") + 5;
+    bytes[at] = bytes[at] == '0' ? '1' : '0';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(form.LoadEchoMapDataFile(file, true), -2);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text, "Error loading file :incorrect checksum!\r\nLoading failed!");
+    EXPECT_EQ(form.LoadEchoMapDataFile(Path("none.dat"), false), -3);
+    // No name: the open dialog runs; cancelled gives -1.
+    EXPECT_EQ(form.LoadEchoMapDataFile(QString(), true), -1);
+    EXPECT_EQ(messages.FormsRun.size(), 1u);
+}
+
+TEST_F(ViewerFixture, CsvExportReadBackIndependently)
+{
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(Path("empty.csv"), true), -2);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_TRUE(messages.Asked[0].Text.startsWith("You must read the data file to save the data!"));
+
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("uv.dat"), QStringLiteral("193")), false), 1);
+    // The microvolt drawing found the echo's peak and wrote it into the loaded list.
+    const TEchoListItem* echo = form.MyEchoInfoStorageHolder()->EchoList()->GetItem(0);
+    EXPECT_EQ(echo->AmplADValue(), 3000);
+    EXPECT_DOUBLE_EQ(echo->ExtraValue(), ADValueToMicroVolt(3000, 0));
+    EXPECT_DOUBLE_EQ(echo->ExtraValue2(), 0.1 * 12);
+
+    const QString csv = Path("out.csv");
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, false), 1);
+    const char* script = R"PY(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    raw = f.read()
+assert raw.count('\r\n') == 21, raw.count('\r\n')
+rows = list(csv.reader(raw.splitlines(), delimiter=';'))
+print(rows[0])
+print(len(rows) - 1, rows[13][0], rows[13][3], rows[1][5], rows[1][6], rows[1][7], repr(rows[2][5]))
+)PY";
+    const auto py = testsupport::RunPython(QString::fromUtf8(script), { csv });
+    EXPECT_EQ(py.out.toStdString(),
+              "['Distance [m]', 'Echo map [m]', 'Threshold [ADinc]', 'AD inc. [ADinc]', 'Ampl [uV]', "
+              "'EchoList distance [m]', 'Echo list [dB]', 'EchoList Selected peak']\n"
+              "20 1,2000 3000 1,2000 30,0000 true ''\n")
+        << py.err.toStdString();
+
+    // An existing file: silent mode refuses, No refuses, Yes overwrites.
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, false), -3);
+    messages.Asked.clear();
+    messages.Answers = { mb_No };
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), -3);
+    messages.Answers = { mb_Yes };
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), 1);
+    ASSERT_EQ(messages.Asked.size(), 3u);
+    EXPECT_EQ(messages.Asked[0].Text, "The specified file already exists!\r\nOverwrite?");
+    EXPECT_EQ(messages.Asked[2].Text, "Save successful!");
+    // Cancel shows the save dialog again; cancelling that gives -1.
+    messages.Answers = { mb_Cancel };
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), -1);
+    EXPECT_EQ(messages.FormsRun.size(), 1u);
+}
+
+TEST_F(ViewerFixture, SecurityLevelAddsAndRemovesTheADIncrementSeries)
+{
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("a.dat"), QStringLiteral("193")), false), 1);
+    form.SetUserSecurityLevel(51);
+    ASSERT_EQ(form.SeriesCount(), 9);
+    EXPECT_TRUE(form.EnableShowADIncremensSerieses());
+    for (int s : { int(esi_EchoMap), int(esi_Threshold), int(esi_EchoListTriangle) })
+        EXPECT_FALSE(form.IsSeriesActive(s)) << s;
+    EXPECT_EQ(form.SeriesPointCount(TListMapViewerForm::kADEchoMapSeries), 20);
+    EXPECT_EQ(form.SeriesPointCount(TListMapViewerForm::kADEchoListSeries), 1);
+    form.SetUserSecurityLevel(17);
+    EXPECT_EQ(form.SeriesCount(), 6);
+    for (int s : { int(esi_EchoMap), int(esi_Threshold), int(esi_EchoListTriangle) })
+        EXPECT_TRUE(form.IsSeriesActive(s)) << s;
+}
+
+TEST_F(ViewerFixture, CtrlShiftF10RunsTheServiceLoginForSuperAndServiceUser)
+{
+    bool superUser = false, calUser = true, serviceUser = false;
+    messages.FormRunner = [&](QObject* f) {
+        auto* login = qobject_cast<TUserSecurityLevelUnlockForm*>(f);
+        if (!login)
+            return 0;
+        superUser = login->SuperUserEnabled();
+        calUser = login->CalUserEnabled();
+        serviceUser = login->ServiceUserEnabled();
+        return 0; // cancelled
+    };
+    PressKey(&form, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(messages.FormsRun.size(), 1u);
+    EXPECT_TRUE(superUser);
+    EXPECT_FALSE(calUser);
+    EXPECT_TRUE(serviceUser);
+    EXPECT_EQ(form.UserSecurityLevel(), 17);
+}
+
+TListMapViewerForm* OpenViewer()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TListMapViewerForm*>(w); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndNotForABadOne)
+{
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"));
+    EXPECT_EQ(OpenViewer(), nullptr);
+
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
+    TListMapViewerForm* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+    EXPECT_EQ(viewer->LoadedDevDevTypeID(), hartcodes::kDevTypeP350);
+    EXPECT_TRUE(viewer->isModal());
+    delete viewer;
+
+    OpenEchoMapFileViewer(nullptr, QString());
+    viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
+    delete viewer;
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+} // namespace
