@@ -1,10 +1,12 @@
 #include "devices/HARTZorGenTrendWindow.h"
 
 #include "core/DelphiTypes.h"
+#include "core/PollingParameterHolder.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
 #include "hart/HARTGenericMeasBlock.h"
 #include "hart/HARTZorGenMBlock.h"
+#include "hart/HARTZorGeneric.h"
 
 THARTZorGenTrendWindow::THARTZorGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDevID, QWidget* parent)
     : TGenTrendWindow(node, MyNodeID, MyDevID, parent)
@@ -13,11 +15,7 @@ THARTZorGenTrendWindow::THARTZorGenTrendWindow(TDev_HartGeneric* node, int MyNod
 
 bool THARTZorGenTrendWindow::AddNewMeasValues()
 {
-    // Only the polling passes' replies are samples; a single read is not.
-    const TDev_HartGeneric* node = Node();
-    const TBaseHARTNetwork* network = node ? node->Network() : nullptr;
-    const int state = network ? network->PollingProgressState() : -1;
-    if (state != 12 && state != 13)
+    if (!PollingPassEnded())
         return false;
     const THART_Generic* engine = Engine();
     const THART_GenericMeasBlock* block = engine ? engine->MeasBlock() : nullptr;
@@ -34,9 +32,41 @@ bool THARTZorGenTrendWindow::AddNewMeasValues()
     return true;
 }
 
+bool THARTZorGenTrendWindow::PollingPassEnded()
+{
+    // Only the polling passes' replies are samples; a single read is not.
+    const TDev_HartGeneric* node = Node();
+    const TBaseHARTNetwork* network = node ? node->Network() : nullptr;
+    const THART_Generic* engine = Engine();
+    if (!network || !engine)
+        return false;
+    return FPassGate.Open(network->PollingProgressState(), engine->RxCount());
+}
+
 void THARTZorGenTrendWindow::RefreshSeriesUnits()
 {
     const THART_Generic* engine = Engine();
     if (const THART_GenericMeasBlock* block = engine ? engine->MeasBlock() : nullptr)
         SetSeriesMeasureUnit(block->PVUnit(), 0);
+}
+
+const THART_ZorGenericMeasBlock* THARTZorGenTrendWindow::ZorMeasBlock() const
+{
+    const THART_Generic* engine = Engine();
+    return engine ? dynamic_cast<const THART_ZorGenericMeasBlock*>(engine->MeasBlock()) : nullptr;
+}
+
+TPollingParamItems* THARTZorGenTrendWindow::PolledParams() const
+{
+    auto* zor = dynamic_cast<THART_ZorGeneric*>(Engine());
+    return zor && zor->PollingParameterHolder() ? zor->PollingParameterHolder()->PollingParameterTable() : nullptr;
+}
+
+void THARTZorGenTrendWindow::UncheckPolledParams()
+{
+    if (TPollingParamItems* table = PolledParams()) {
+        table->BeginUpdate();
+        table->UnCheckedAll();
+        table->EndUpdate();
+    }
 }

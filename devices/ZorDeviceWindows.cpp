@@ -5,6 +5,10 @@
 #include "devices/HARTZorGenTrendWindow.h"
 #include "devices/HARTZorGenericPrgWindowForm.h"
 #include "devices/HARTZorGenericMeasWForm.h"
+#include "devices/HARTZorKR610MeasWForm.h"
+#include "devices/HARTZorKR610TrendWindow.h"
+#include "devices/HARTZorP350MeasWForm.h"
+#include "devices/HARTZorP350TrendWindow.h"
 #include "devices/ZorKR610DeviceStatusANDErrorForm.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
 #include "echomap/EchoMapDevWindow.h"
@@ -23,16 +27,25 @@ std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGen
 
 std::unique_ptr<IDevMeasWindow> TZorDeviceWindows::CreateDevMeasWin(TDev_HartGeneric& node, int left, int top, int width, int height)
 {
-    // The model nodes use the maker's generic window until their own windows land.
+    THART_Generic* engine = node.DeviceHARTEngine();
+    if (dynamic_cast<TDev_HARTZorP350*>(&node))
+        return std::make_unique<THARTZorP350MeasWForm>(engine, node.MyNodeID(), node.MyDevID(), left, top, width,
+                                                       height);
+    if (dynamic_cast<TDev_HARTZorKR610*>(&node))
+        return std::make_unique<THARTZorKR610MeasWForm>(engine, node.MyNodeID(), node.MyDevID(), left, top, width,
+                                                        height);
     if (dynamic_cast<TDev_HartZorGeneric*>(&node))
-        return std::make_unique<THARTZorGenericMeasWForm>(node.DeviceHARTEngine(), node.MyNodeID(), node.MyDevID(), left,
-                                                          top, width, height);
+        return std::make_unique<THARTZorGenericMeasWForm>(engine, node.MyNodeID(), node.MyDevID(), left, top, width,
+                                                          height);
     return TGenericDeviceWindows::CreateDevMeasWin(node, left, top, width, height);
 }
 
 std::unique_ptr<IDevTrendWindow> TZorDeviceWindows::CreateDevTrendWin(TDev_HartGeneric& node)
 {
-    // The model nodes use the maker's generic trend until their own windows land.
+    if (dynamic_cast<TDev_HARTZorP350*>(&node))
+        return std::make_unique<THARTZorP350TrendWindow>(&node, node.MyNodeID(), node.MyDevID());
+    if (dynamic_cast<TDev_HARTZorKR610*>(&node))
+        return std::make_unique<THARTZorKR610TrendWindow>(&node, node.MyNodeID(), node.MyDevID());
     if (dynamic_cast<TDev_HartZorGeneric*>(&node))
         return std::make_unique<THARTZorGenTrendWindow>(&node, node.MyNodeID(), node.MyDevID());
     return TGenericDeviceWindows::CreateDevTrendWin(node);

@@ -7,21 +7,18 @@
 // network's factory.
 #include "devices/DevZorGeneric.h"
 #include "devices/DevZorTessamountP350.h"
-#include "devices/HARTZorGenTrendWindow.h"
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/HARTZorP350.h"
-#include "devices/ZorDeviceWindows.h"
+#include "devices/HARTZorP350MeasWForm.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
-#include "hart/integration/NetworkLineSupport.h"
-#include "sim/MakerDevice.h"
+#include "devices/gui/NodeWindowsLine.h"
 #include "windows/ColorComboBoxView.h"
 #include "windows/H7DevAStatusErrorFrame.h"
 #include "windows/RollOutView.h"
 
-#include <qcustomplot.h>
-
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -180,45 +177,6 @@ TEST(MeasWindowBase, WithoutANodeTheStatusSwitchOnlyMovesItsCheckBox)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Node [01] - [00.00.000000] "));
 }
 
-// The simulator's devices behind a network with the program's window factory.
-class NodeWindowsLine : public nettest::NetworkLine {
-protected:
-    void Start(TBaseHARTNetwork& network, sim::DeviceKind kind)
-    {
-        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, 0));
-        ASSERT_TRUE(device);
-        ASSERT_NO_FATAL_FAILURE(StartLine());
-        net.SetComEngine(nullptr);
-        network.SetWindowFactory(&windows);
-        network.SetComEngine(&engine);
-        network.SetOnlyFirstDetect(false);
-        network.SetCancelTimeOutMs(1000);
-        network.SetTickIntervalMs(20);
-        network.OnEndOfDetect = [this](TObject*, uint8_t) { ++detectEnds; };
-        network.OnOneDeviceCMDEnd = [this](TObject*, bool error) { runEnds.push_back(error); };
-        network.OnOneDeviceCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode&) { runErrors << text; };
-        ASSERT_EQ(network.Detect(0), nsr_Started);
-        ASSERT_TRUE(RunUntil([&] { return detectEnds > 0; }, 20000));
-        ASSERT_EQ(network.DeviceCount(), 1);
-    }
-    // Polls until the measurement window took values, then stops.
-    void PollOnce(TBaseHARTNetwork& network, THARTZorGenericMeasWForm* w)
-    {
-        ASSERT_TRUE(network.DevicesPollingOn_ATMeasWindowMode());
-        ASSERT_TRUE(RunUntil([&] { return w->ValueText(0) != QStringLiteral("-") && network.GetDevice(0)->MeasBlock()->PV() > 0; }, 20000));
-        network.DevicesPollingStop();
-        ASSERT_TRUE(RunUntil([&] { return !network.PollingStateIsProgress() && !network.ActivityInProgress(); }, 10000));
-    }
-    int Sent(int command) const
-    {
-        const auto seen = Seen();
-        return int(std::count_if(seen.begin(), seen.end(), [&](const nettest::SeenRequest& r) { return r.command == command; }));
-    }
-
-    TZorDeviceWindows windows; // outlives the networks' nodes
-    std::shared_ptr<sim::MakerDevice> device;
-};
-
 TEST_F(NodeWindowsLine, P350PolledIntoItsWindowWhoseSwitchOpensTheStatusWindow)
 {
     TZorHARTNetwork models(nullptr, 4);
@@ -228,11 +186,12 @@ TEST_F(NodeWindowsLine, P350PolledIntoItsWindowWhoseSwitchOpensTheStatusWindow)
     ASSERT_NE(node, nullptr);
 
     models.ShowDeviceMeroAblak(0, 0, 0);
-    auto* meas = dynamic_cast<THARTZorGenericMeasWForm*>(node->DeviceMeasWin());
+    auto* meas = dynamic_cast<THARTZorP350MeasWForm*>(node->DeviceMeasWin());
     ASSERT_NE(meas, nullptr);
     meas->show();
-    ASSERT_NO_FATAL_FAILURE(PollOnce(models, meas));
-    EXPECT_TRUE(meas->StatusText().endsWith(QStringLiteral("Echo in near blocking range"))) << meas->StatusText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(PollOnce(models, [&] { return meas->PrimaryValue->text() != QStringLiteral("-"); }));
+    const QString statusText = meas->StatusValue->text();
+    EXPECT_TRUE(statusText.endsWith(QStringLiteral("Echo in near blocking range"))) << statusText.toStdString();
     EXPECT_TRUE(meas->windowTitle().startsWith(QStringLiteral("Node [04] - [61.A1.")));
 
     line->ClearRecords();
@@ -286,7 +245,7 @@ TEST_F(NodeWindowsLine, MakersOtherDeviceBecomesAGenericMakerNodeAndIsPolled)
     base.ShowDeviceMeroAblak(0, 0, 0);
     auto* meas = dynamic_cast<THARTZorGenericMeasWForm*>(node->DeviceMeasWin());
     ASSERT_NE(meas, nullptr);
-    ASSERT_NO_FATAL_FAILURE(PollOnce(base, meas));
+    ASSERT_NO_FATAL_FAILURE(PollOnce(base, [&] { return meas->ValueText(0) != QStringLiteral("-"); }));
     EXPECT_NE(meas->ValueText(4), QStringLiteral("-"));
 
     // Its status window is the maker's generic one; on a network that is not
@@ -302,38 +261,6 @@ TEST_F(NodeWindowsLine, MakersOtherDeviceBecomesAGenericMakerNodeAndIsPolled)
     EXPECT_EQ(Sent(128), 0);
     EXPECT_EQ(status->Errors_CheckListBox->item(0)->text(), QStringLiteral("No Input signal"));
     base.HideDeviceMeroAblak(0);
-}
-
-// The trend of a model node samples once per polling pass, as the node window
-// hands it each polling state, and only passes that polled the device.
-TEST_F(NodeWindowsLine, P350PolledIntoTheMakersTrendWindow)
-{
-    TZorHARTNetwork models(nullptr, 4);
-    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
-    models.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) {
-        if (IDevTrendWindow* t = models.GetDevice_(dev)->DeviceTrendWin())
-            t->UpdateMeasValues(state);
-    };
-    models.ShowDeviceTrendAblak(0);
-    auto* trend = dynamic_cast<THARTZorGenTrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
-    ASSERT_NE(trend, nullptr);
-    EXPECT_TRUE(trend->IsTrendEmpty());
-    // A state that is not the end of a pass adds nothing.
-    trend->UpdateMeasValues(1);
-    EXPECT_EQ(trend->Samples().SampleCount(), 0);
-
-    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
-    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 3; }, 30000));
-    const THART_GenericMeasBlock* block = models.GetDevice(0)->MeasBlock();
-    const int last = trend->Samples().SampleCount() - 1;
-    EXPECT_FLOAT_EQ(float(trend->Samples().Value(0, last)), block->PV());
-    EXPECT_FLOAT_EQ(float(trend->Samples().Value(1, last)), block->Current());
-    EXPECT_GT(trend->Samples().Value(0, last), 0);
-    EXPECT_LT(trend->Samples().Time(0), trend->Samples().Time(last));
-    EXPECT_TRUE(trend->TrendChart()->yAxis->label().contains(block->PVUnit())) << trend->TrendChart()->yAxis->label().toStdString();
-    models.DevicesPollingStop();
-    ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress() && !models.ActivityInProgress(); }, 10000));
-    EXPECT_FALSE(trend->IsTrendEmpty());
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+#include "devices/HARTZorKR610TrendWindow.h"
+
+#include "core/DelphiTypes.h"
+#include "devices/ZorModelWinRules.h"
+#include "hart/HARTZorGenMBlock.h"
+#include "windows/TColorTable.h"
+
+#include <QFormLayout>
+#include <QLabel>
+
+THARTZorKR610TrendWindow::THARTZorKR610TrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDevID,
+                                                   QWidget* parent)
+    : THARTZorGenTrendWindow(node, MyNodeID, MyDevID, parent)
+{
+    SetLeftManginInPixel(35);
+    FPrimary = new QLabel(QStringLiteral("-"), this);
+    FSecondary = new QLabel(QStringLiteral("-"), this);
+    FCurrent = new QLabel(QStringLiteral("-"), this);
+    FLevel = new QLabel(QStringLiteral("-"), this);
+    LastValuesLayout()->addRow(tr("Primary value:"), FPrimary);
+    LastValuesLayout()->addRow(tr("SV:"), FSecondary);
+    LastValuesLayout()->addRow(tr("Current:"), FCurrent);
+    LastValuesLayout()->addRow(tr("Level:"), FLevel);
+}
+
+THARTZorKR610TrendWindow::~THARTZorKR610TrendWindow()
+{
+    UncheckPolledParams();
+}
+
+void THARTZorKR610TrendWindow::CreateExtraAxesAndSeries()
+{
+    const int level = AddNewAxis(QStringLiteral("Level_Axis"), tr("LEV"), true, 0, 0, 0.0001, true, TColors::clBlue,
+                                 -55, false);
+    const int sv = AddNewAxis(QStringLiteral("SV_Axis"), tr("SV"), true, 0, 0, 0.001, true, TColors::clBlue, -110,
+                              false);
+    const QString format = QStringLiteral("#.###");
+    AddNewSeries(QStringLiteral("Series_Level"), tr("LEV"), TColors::clBlue, 1, false, level, format);
+    AddNewSeries(QStringLiteral("Series_SV"), tr("SV"), TColors::clNavy, 1, false, sv, format);
+}
+
+void THARTZorKR610TrendWindow::RefreshSeriesUnits()
+{
+    const THART_ZorGenericMeasBlock* block = ZorMeasBlock();
+    if (!block)
+        return;
+    SetSeriesMeasureUnit(block->PVUnit(), 0);
+    SetSeriesMeasureUnit(block->LEVunit(), 2);
+    SetSeriesMeasureUnit(block->SVUnit(), kSVSeries);
+}
+
+bool THARTZorKR610TrendWindow::AddNewMeasValues()
+{
+    if (!PollingPassEnded())
+        return false;
+    const THART_ZorGenericMeasBlock* block = ZorMeasBlock();
+    if (!block)
+        return false;
+    const TDateTime t = SetLastUpdateTime(NowDateTime());
+    FCurrent->setText(zorwin::CurrentText(block->Current()));
+    RefreshSeriesUnits();
+    if (!block->PV_Valid()) {
+        FPrimary->setText(zorwin::NotValidText());
+        FSecondary->setText(zorwin::NotValidText());
+        FLevel->setText(QStringLiteral("-"));
+        return false; // nothing to archive for this pass
+    }
+    FPrimary->setText(zorwin::TrendPrimaryText(block->PV(), block->PVUnit(), block->ShortModeStateInStr()));
+    FSecondary->setText(block->SV_Valid() ? zorwin::ValueWithUnit(block->SV(), block->SVUnit())
+                                          : zorwin::NotValidText());
+    FLevel->setText(zorwin::ValueWithUnit(block->LEV(), block->LEVunit(), 4));
+    AddSeriesXY(0, {}, t, block->PV());
+    AddSeriesXY(1, {}, t, block->Current());
+    AddSeriesXY(2, {}, t, block->LEV());
+    if (block->SV_Valid())
+        AddSeriesXY(kSVSeries, {}, t, block->SV());
+    return true;
+}
+
+QString THARTZorKR610TrendWindow::PrimaryText() const
+{
+    return FPrimary->text();
+}
+
+QString THARTZorKR610TrendWindow::SecondaryText() const
+{
+    return FSecondary->text();
+}
+
+QString THARTZorKR610TrendWindow::CurrentText() const
+{
+    return FCurrent->text();
+}
+
+QString THARTZorKR610TrendWindow::LevelText() const
+{
+    return FLevel->text();
+}

@@ -1,0 +1,142 @@
+#include "devices/HARTZorModelMeasWForm.h"
+
+#include "hart/HARTZorGenMBlock.h"
+#include "hart/HARTZorGeneric.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kYellow(Qt::yellow);
+
+} // namespace
+
+THARTZorModelMeasWForm::THARTZorModelMeasWForm(THART_Generic* engine, int MyNodeID, int MyDevID, int mwLeft, int mwTop,
+                                               int mwWidth, int mwHeight, TFields fields)
+    : TGenericMeasWFormGenGraphic(engine, MyNodeID, MyDevID, mwLeft, mwTop, mwWidth, mwHeight)
+    , FFields(fields)
+{
+    auto* form = new QFormLayout;
+    MeasurementsLayout()->addLayout(form);
+    const auto add = [&](const QString& caption, bool shown) {
+        auto* value = new QLabel(QStringLiteral("-"), MeasurementsGroup);
+        value->setAutoFillBackground(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(caption, value);
+        form->setRowVisible(value, shown);
+        return value;
+    };
+    PrimaryValue = add(tr("Primary value:"), true);
+    QFont big = PrimaryValue->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    PrimaryValue->setFont(big);
+    SecondaryValue = add(tr("Secondary value:"), FFields.Secondary);
+    CurrentValue = add(tr("Current:"), true);
+    LevelValue = add(tr("Level:"), true);
+    if (FFields.Totalisers) {
+        TotalisersValue = new QLabel(MeasurementsGroup);
+        form->addRow(TotalisersValue);
+    }
+    MeasModeValue = add(tr("Measurement mode:"), true);
+    StatusValue = add(tr("Status:"), true);
+    SimulationLabel = new QLabel(zorwin::SimulationLabelText(), MeasurementsGroup);
+    SimulationLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    SimulationLabel->setVisible(false);
+    MeasurementsLayout()->addWidget(SimulationLabel);
+
+    BlinkingTimer = new QTimer(this);
+    BlinkingTimer->setInterval(zorwin::kBlinkIntervalMs);
+    connect(BlinkingTimer, &QTimer::timeout, this, [this] { BlinkTick(); });
+    resize(460, 280);
+    MeasValueUpdate();
+}
+
+bool THARTZorModelMeasWForm::IsYellow(const QLabel* field)
+{
+    return field->palette().color(QPalette::Window) == kYellow;
+}
+
+void THARTZorModelMeasWForm::SetLook(QLabel* field, const zorwin::TFieldLook& look)
+{
+    field->setToolTip(look.Hint);
+    QPalette p = field->palette();
+    if (look.Yellow)
+        p.setColor(QPalette::Window, kYellow);
+    else
+        p.setColor(QPalette::Window, field->parentWidget()->palette().color(QPalette::Window));
+    field->setPalette(p);
+}
+
+void THARTZorModelMeasWForm::MeasValueUpdate()
+{
+    auto* engine = dynamic_cast<THART_ZorGeneric*>(Engine());
+    const THART_ZorGenericMeasBlock* block = engine ? engine->ZorMeasBlock() : nullptr;
+    if (!block)
+        return;
+    PrimaryValue->setText(zorwin::ValueWithUnit(block->PV(), block->PVUnit()));
+    const bool simulation = engine->SimulationIsActive();
+    if (simulation)
+        StartBlinking();
+    else
+        StopBlinking();
+    SetLook(PrimaryValue, zorwin::PrimaryLook(simulation, block->PV_Valid()));
+    if (FFields.Secondary) {
+        SecondaryValue->setText(zorwin::ValueWithUnit(block->SV(), block->SVUnit()));
+        SetLook(SecondaryValue, zorwin::ValidityLook(block->SV_Valid()));
+    }
+    CurrentValue->setText(zorwin::CurrentText(block->Current()));
+    LevelValue->setText(zorwin::ValueWithUnit(block->LEV(), block->LEVunit(), FFields.LevelDecimals));
+    if (TotalisersValue)
+        TotalisersValue->setText(zorwin::TotalisersText(block->TOT1(), block->TOT2(), block->TOTunit()));
+    const QString status = block->StatusStateInStr();
+    StatusValue->setText(status);
+    StatusValue->setToolTip(status);
+    MeasModeValue->setText(block->ModeStateInStr());
+    if (block->RelayPresent() != RelayBoxOn())
+        SetRelayBoxOn(block->RelayPresent());
+    RelayStateLabel->setText(block->RelayStateInStr());
+}
+
+void THARTZorModelMeasWForm::RefreshPollingState(int p_state)
+{
+    TGenericMeasWFormGenGraphic::RefreshPollingState(p_state);
+    if ((p_state == 5 || p_state == 6) && DeviceErrorModeOn())
+        StatusValue->setText(zorwin::NoAnswerText());
+}
+
+void THARTZorModelMeasWForm::StartBlinking()
+{
+    if (FBlink.TimerOn())
+        return;
+    FBlink.Start();
+    ApplyBlink();
+}
+
+void THARTZorModelMeasWForm::StopBlinking()
+{
+    FBlink.Stop();
+    ApplyBlink();
+}
+
+void THARTZorModelMeasWForm::BlinkTick()
+{
+    FBlink.Tick(BlinkingTimer->isActive());
+    ApplyBlink();
+}
+
+void THARTZorModelMeasWForm::ApplyBlink()
+{
+    if (FBlink.TimerOn() != BlinkingTimer->isActive()) {
+        if (FBlink.TimerOn())
+            BlinkingTimer->start();
+        else
+            BlinkingTimer->stop();
+    }
+    SimulationLabel->setVisible(FBlink.LabelVisible());
+    SimulationLabel->setToolTip(FBlink.LabelHint());
+}

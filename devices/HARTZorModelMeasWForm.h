@@ -1,0 +1,53 @@
+#pragma once
+// THARTZorModelMeasWForm: what the P350-family and KR610 measurement windows
+// share: PV, SV, current, level, totalisers, mode and status fields, the
+// relay box, and the blinking "Simulation mode active!" label. The model
+// windows choose which fields show.
+#include "devices/ZorModelWinRules.h"
+#include "windows/GenericMeasWGenGraphicForm.h"
+
+class QLabel;
+class QTimer;
+
+class THARTZorModelMeasWForm : public TGenericMeasWFormGenGraphic {
+    Q_OBJECT
+
+public:
+    struct TFields {
+        bool Secondary = false;
+        bool Totalisers = false;
+        int LevelDecimals = 3;
+    };
+
+    THARTZorModelMeasWForm(THART_Generic* engine, int MyNodeID, int MyDevID, int mwLeft, int mwTop, int mwWidth,
+                           int mwHeight, TFields fields);
+
+    void DeviceErrorModeRefresh(bool) override {} // the error mode does not colour the group
+    void RefreshPollingState(int p_state) override;
+
+    QLabel* PrimaryValue = nullptr;
+    QLabel* SecondaryValue = nullptr;
+    QLabel* CurrentValue = nullptr;
+    QLabel* LevelValue = nullptr;
+    QLabel* TotalisersValue = nullptr;
+    QLabel* MeasModeValue = nullptr;
+    QLabel* StatusValue = nullptr;
+    QLabel* SimulationLabel = nullptr;
+    QTimer* BlinkingTimer = nullptr;
+
+    // Yellow background of a value field.
+    static bool IsYellow(const QLabel* field);
+
+protected:
+    void MeasValueUpdate() override;
+
+private:
+    static void SetLook(QLabel* field, const zorwin::TFieldLook& look);
+    void StartBlinking();
+    void StopBlinking();
+    void BlinkTick();
+    void ApplyBlink();
+
+    TFields FFields;
+    zorwin::TSimulationBlink FBlink;
+};

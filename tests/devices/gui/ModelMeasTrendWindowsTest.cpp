@@ -1,0 +1,248 @@
+// The model measurement and trend windows: built from the program's window
+// factory for the simulator's P350 and KR610 while the network polls them,
+// with the node window's progress handling and the node's automatic trend
+// updates both switched on. A pass over the device must give the trend one
+// sample, and only a pass that ended (states 12 and 13) with a valid PV.
+#include "devices/DevZorTessamountKR610.h"
+#include "devices/DevZorTessamountP350.h"
+#include "devices/HARTZorKR610MeasWForm.h"
+#include "devices/HARTZorKR610TrendWindow.h"
+#include "devices/HARTZorP350.h"
+#include "devices/HARTZorP350MeasWForm.h"
+#include "devices/HARTZorP350TrendWindow.h"
+#include "devices/ZorHARTNetwork.h"
+#include "devices/gui/NodeWindowsLine.h"
+#include "core/PollingParameterHolder.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString Format3(double v, const QString& unit)
+{
+    return QStringLiteral("%1 %2").arg(v, 0, 'f', 3).arg(unit);
+}
+
+class ModelWindowsLine : public NodeWindowsLine {
+protected:
+    // As the node window does with every polling-progress event, and as the
+    // node does after replies (automatic updates on); at each pass end the
+    // node's update is made too, so both reach the trend at the same moment.
+    void HookProgress(TBaseHARTNetwork& network)
+    {
+        TDev_HartGeneric* node = network.GetDevice_(0);
+        node->SetUpdateSettingOptions({ uAutoUpdateProgWinFields, uAutoUpdateStatusWinFields, uAutoUpdateTrendWinFields });
+        network.OnPollingDeviceProgress = [this, &network](TObject*, int dev, int, int state) {
+            TDev_HartGeneric* n = network.GetDevice_(dev);
+            if (IDevMeasWindow* w = n->DeviceMeasWin())
+                w->RefreshPollingState(state);
+            if (IDevTrendWindow* t = n->DeviceTrendWin())
+                t->UpdateMeasValues(state);
+            if (state == 12 || state == 13) {
+                ++passEnds;
+                if (validAtPassEnd(n)) {
+                    ++validPassEnds;
+                    const THART_GenericMeasBlock* b = n->DeviceHARTEngine()->MeasBlock();
+                    atLastPass = { b->PV(), b->Current() };
+                }
+                // The node's own trend update in the same state.
+                if (IDevTrendWindow* t = n->DeviceTrendWin())
+                    t->UpdateMeasValues(network.PollingProgressState());
+            }
+        };
+    }
+    static bool validAtPassEnd(TDev_HartGeneric* n)
+    {
+        auto* block = dynamic_cast<const THART_ZorGenericMeasBlock*>(n->DeviceHARTEngine()->MeasBlock());
+        return block && block->PV_Valid();
+    }
+    void StopPolling(TBaseHARTNetwork& network)
+    {
+        network.DevicesPollingStop();
+        ASSERT_TRUE(RunUntil([&] { return !network.PollingStateIsProgress() && !network.ActivityInProgress(); }, 15000));
+    }
+
+    int passEnds = 0;
+    int validPassEnds = 0;
+    std::pair<float, float> atLastPass { 0, 0 }; // PV and current at the last valid pass end
+};
+
+TEST_F(ModelWindowsLine, P350MeasurementAndTrendFillOneSamplePerPass)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    models.ShowDeviceTrendAblak(0);
+    TDev_HartGeneric* node = models.GetDevice_(0);
+    auto* meas = dynamic_cast<THARTZorP350MeasWForm*>(node->DeviceMeasWin());
+    auto* trend = dynamic_cast<THARTZorP350TrendWindow*>(node->DeviceTrendWin());
+    ASSERT_NE(meas, nullptr);
+    ASSERT_NE(trend, nullptr);
+    EXPECT_FALSE(meas->SecondaryValue->isVisibleTo(meas));
+    ASSERT_NE(meas->TotalisersValue, nullptr);
+
+    // The P350 trend's own axes and series.
+    EXPECT_EQ(trend->ExtraAxisCount(), 3);
+    EXPECT_EQ(trend->SeriesCount(), 5);
+    EXPECT_EQ(trend->TOT1SeriesIndex(), 3);
+    EXPECT_EQ(trend->AmplSeriesIndex(), 4);
+    EXPECT_FALSE(trend->SeriesActive(2));
+    EXPECT_FALSE(trend->SeriesActive(3)) << "parameter 77 is not ticked for polling at first";
+    EXPECT_EQ(trend->ExtraAxis(0)->label().left(3), QStringLiteral("LEV"));
+    EXPECT_EQ(trend->ExtraAxis(2)->axisType(), QCPAxis::atRight);
+    EXPECT_EQ(trend->LeftManginInPixel(), 35);
+
+    // Ticking TOT1 in the legend marks parameter 77 for polling.
+    TPollingParamItems* polled = models.GetDevice(0) ? dynamic_cast<THART_ZorP350*>(models.GetDevice(0))
+                                                           ->PollingParameterHolder()
+                                                           ->PollingParameterTable()
+                                                     : nullptr;
+    ASSERT_NE(polled, nullptr);
+    trend->SetSeriesActive(trend->TOT1SeriesIndex(), true);
+    trend->LegendClicked();
+    EXPECT_TRUE(polled->FoundItem(77)->Checked());
+    EXPECT_FALSE(polled->FoundItem(72)->Checked());
+
+    // Outside a polling pass nothing is sampled.
+    trend->UpdateMeasValues(12);
+    EXPECT_EQ(trend->Samples().SampleCount(), 0);
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 4; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+
+    EXPECT_EQ(trend->Samples().SampleCount(), validPassEnds) << passEnds << " pass ends";
+    const auto* block = dynamic_cast<const THART_ZorGenericMeasBlock*>(models.GetDevice(0)->MeasBlock());
+    ASSERT_NE(block, nullptr);
+    const int last = trend->Samples().SampleCount() - 1;
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(0, last)), atLastPass.first);
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(1, last)), atLastPass.second);
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(2, last)), atLastPass.first) << "the P350 measures level";
+    EXPECT_TRUE(trend->Samples().HasValue(3, last)) << "TOT1 is polled and sampled";
+    EXPECT_DOUBLE_EQ(trend->Samples().Value(3, last), polled->FoundItem(77)->Value());
+    EXPECT_FALSE(trend->Samples().HasValue(4, last)) << "the echo amplitude is not ticked";
+    EXPECT_TRUE(trend->PrimaryText().startsWith(Format3(atLastPass.first, block->PVUnit()))) << trend->PrimaryText().toStdString();
+    EXPECT_TRUE(trend->CurrentText().endsWith(QStringLiteral(" mA")));
+    EXPECT_EQ(trend->LevelText(), Format3(atLastPass.first, block->LEVunit()));
+
+    EXPECT_EQ(meas->PrimaryValue->text(), Format3(block->PV(), block->PVUnit()));
+    EXPECT_EQ(meas->LevelValue->text(), Format3(block->LEV(), block->LEVunit()));
+    EXPECT_TRUE(meas->TotalisersValue->text().startsWith(QStringLiteral("TOT1: ")));
+    EXPECT_EQ(meas->StatusValue->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(meas->MeasModeValue->text(), block->ModeStateInStr());
+    EXPECT_FALSE(meas->MeasModeValue->text().isEmpty());
+    EXPECT_FALSE(THARTZorModelMeasWForm::IsYellow(meas->PrimaryValue));
+    EXPECT_TRUE(meas->PrimaryValue->toolTip().isEmpty());
+    EXPECT_TRUE(meas->RelayBoxOn());
+    EXPECT_FALSE(meas->BlinkingTimer->isActive());
+
+    // Hiding the trend keeps parameter 77 marked; destroying the window unmarks it.
+    EXPECT_TRUE(models.CloseDeviceTrendAblak(0, false));
+    EXPECT_TRUE(polled->FoundItem(77)->Checked());
+    EXPECT_TRUE(node->CloseDevTrendWin(true));
+    EXPECT_EQ(node->DeviceTrendWin(), nullptr);
+    EXPECT_FALSE(polled->FoundItem(77)->Checked());
+    models.HideDeviceMeroAblak(0);
+}
+
+TEST_F(ModelWindowsLine, P350WithoutEchoAddsNoSample)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    device->SetEchoLost(true);
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    models.ShowDeviceTrendAblak(0);
+    TDev_HartGeneric* node = models.GetDevice_(0);
+    auto* meas = dynamic_cast<THARTZorP350MeasWForm*>(node->DeviceMeasWin());
+    auto* trend = dynamic_cast<THARTZorP350TrendWindow*>(node->DeviceTrendWin());
+    ASSERT_NE(meas, nullptr);
+    ASSERT_NE(trend, nullptr);
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return passEnds >= 2; }, 60000));
+    EXPECT_EQ(validPassEnds, 0);
+    EXPECT_EQ(trend->Samples().SampleCount(), 0);
+    EXPECT_EQ(trend->PrimaryText(), QStringLiteral("Not valid"));
+    EXPECT_EQ(trend->LevelText(), QStringLiteral("-"));
+    EXPECT_TRUE(THARTZorModelMeasWForm::IsYellow(meas->PrimaryValue));
+    EXPECT_EQ(meas->PrimaryValue->toolTip(), QStringLiteral("Value not valid!"));
+    EXPECT_NE(meas->PrimaryValue->text(), QStringLiteral("-")) << "the value still shows";
+
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    models.HideDeviceMeroAblak(0);
+}
+
+TEST_F(ModelWindowsLine, KR610MeasurementAndTrendShowTheSecondaryValue)
+{
+    TZorHARTNetwork models(nullptr, 5);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::KR610));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    models.ShowDeviceTrendAblak(0);
+    TDev_HartGeneric* node = models.GetDevice_(0);
+    auto* meas = dynamic_cast<THARTZorKR610MeasWForm*>(node->DeviceMeasWin());
+    auto* trend = dynamic_cast<THARTZorKR610TrendWindow*>(node->DeviceTrendWin());
+    ASSERT_NE(meas, nullptr);
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(meas->SecondaryValue->isVisibleTo(meas));
+    EXPECT_EQ(meas->TotalisersValue, nullptr);
+    EXPECT_EQ(trend->ExtraAxisCount(), 2);
+    EXPECT_EQ(trend->SeriesCount(), 4);
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 3; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+
+    EXPECT_EQ(trend->Samples().SampleCount(), validPassEnds) << passEnds << " pass ends";
+    const auto* block = dynamic_cast<const THART_ZorGenericMeasBlock*>(models.GetDevice(0)->MeasBlock());
+    ASSERT_NE(block, nullptr);
+    const int last = trend->Samples().SampleCount() - 1;
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(0, last)), atLastPass.first);
+    EXPECT_FLOAT_EQ(float(trend->Samples().Value(1, last)), atLastPass.second);
+    EXPECT_TRUE(trend->Samples().HasValue(2, last));
+    EXPECT_EQ(trend->Samples().HasValue(THARTZorKR610TrendWindow::kSVSeries, last), block->SV_Valid());
+    if (block->SV_Valid()) {
+        EXPECT_EQ(meas->SecondaryValue->text(), Format3(block->SV(), block->SVUnit()));
+        EXPECT_FALSE(THARTZorModelMeasWForm::IsYellow(meas->SecondaryValue));
+    }
+    EXPECT_EQ(meas->LevelValue->text(), QStringLiteral("%1 %2").arg(double(block->LEV()), 0, 'f', 4).arg(block->LEVunit()));
+    EXPECT_TRUE(meas->CurrentValue->text().endsWith(QStringLiteral(" mA")));
+    models.HideDeviceMeroAblak(0);
+}
+
+// Not a check: shows both P350 windows after a minute of polling for a
+// screenshot (TARVO_SHOWCASE_SECONDS keeps them on screen that long).
+TEST_F(ModelWindowsLine, P350WindowsShowcase)
+{
+    const int seconds = qEnvironmentVariableIntValue("TARVO_SHOWCASE_SECONDS");
+    if (seconds <= 0)
+        GTEST_SKIP() << "set TARVO_SHOWCASE_SECONDS to look at the windows";
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    models.ShowDeviceTrendAblak(0);
+    auto* meas = dynamic_cast<THARTZorP350MeasWForm*>(models.GetDevice_(0)->DeviceMeasWin());
+    auto* trend = dynamic_cast<THARTZorP350TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+    ASSERT_NE(meas, nullptr);
+    ASSERT_NE(trend, nullptr);
+    meas->move(10, 10);
+    trend->move(10, 330);
+    trend->SetAllPanelsVisible(true);
+    trend->SetSeriesActive(trend->TOT1SeriesIndex(), true);
+    trend->SetSeriesActive(2, true);
+    trend->LegendClicked();
+    trend->SetAutoScroll(true);
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    RunFor(seconds * 1000);
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    EXPECT_GT(trend->Samples().SampleCount(), 0);
+}
+
+} // namespace
