@@ -3,11 +3,15 @@
 // programming, calibration, status, trend and echo-map windows through the
 // network, says which of them a row offers, and passes on the network's
 // notices that a programming or calibration window opened or closed.
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
 class TBaseHARTNetwork;
+class TDev_HartGeneric;
 
 struct TDeviceTrendState {
     bool Available = false; // the row's device has windows at all
@@ -16,7 +20,12 @@ struct TDeviceTrendState {
 };
 
 class TNodeDeviceWindowsGlue {
+    Q_DECLARE_TR_FUNCTIONS(TNodeDeviceWindowsGlue)
+
 public:
+    // The question before a trend window holding data is freed.
+    static QString TrendCloseQuestionText(const QString& connectedID);
+
     ~TNodeDeviceWindowsGlue();
 
     // Takes the network's window notices; nullptr lets them go.
@@ -42,6 +51,22 @@ public:
     void CloseAllTrendWindows(bool free);
     void HideAllMeasWindows();
     void ClearCounters(int row);
+
+    // Device settings to and from a file (the maker's devices only).
+    TDev_HartGeneric* Node(int row) const;
+    bool CanSaveAndLoadSettings(int row) const;
+    // A save writes what the device holds now: it re-reads the device first
+    // unless this same device was re-read at most 10 seconds ago.
+    static bool SaveNeedsReRead(bool refreshBeforeSave, const QDateTime& lastReRead, int lastReReadRow, int row,
+                                const QDateTime& now);
+    // Marks every parameter in use for reading and starts the read; false when
+    // none is in use or the network refused.
+    bool StartSettingsReRead(int row);
+    // Reads the device's status before a load; false when the network refused.
+    bool StartStatusRead(int row);
+    // Why the device takes no settings now (manual mode, write protection,
+    // lock); empty when it does.
+    QString LoadRefusal(int row) const;
 
     // The network's notices, with the device's row.
     std::function<void()> OnProgWinShown;

@@ -2,6 +2,8 @@
 
 #include "windows/DeviceHozzaferesForm.h"
 #include "app/ScanningNetworkForm.h"
+#include "app/SystemLogRows.h"
+#include "app/WindowLaunch.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
@@ -159,8 +161,10 @@ void TNodeListForm::BuildUi()
     FPopupMenu->addAction(Action_Connect);
     FPopupMenu->addAction(Action_Disconnect);
     FPopupMenu->addSeparator();
-    QMenu* deviceSetting = FPopupMenu->addMenu(tr("Device Setting"));
-    deviceSetting->addAction(Action_DeviceSettings);
+    FDeviceSettingMenu = FPopupMenu->addMenu(tr("Device Setting"));
+    FDeviceSettingMenu->addAction(Action_DeviceSettings);
+    FDeviceSettingMenu->addAction(Action_LoadDeviceSettingsFromFile);
+    FDeviceSettingMenu->addAction(Action_SaveDeviceSettingsToFile);
     FPopupMenu->addAction(Action_DeviceUserCalibration);
     FPopupMenu->addAction(Action_ClearSelectedDeviceCounters);
     FPopupMenu->addAction(Action_ClearAllDeviceCounters);
@@ -178,6 +182,7 @@ void TNodeListForm::BuildUi()
     FPopupMenu->addSeparator();
     FPopupMenu->addAction(Action_ShowDeviceStatusWindow);
     FPopupMenu->addAction(Action_LogWindowOnOff);
+    connect(FPopupMenu, &QMenu::aboutToShow, this, [this] { PopupMenuAboutToShow(); });
 
     NodeStatusBar = new QStatusBar(this);
     NodeStatusBar->setSizeGripEnabled(false);
@@ -220,7 +225,9 @@ void TNodeListForm::BuildActions()
     Action_DeviceSettings = new QAction(tr("Device Settings"), this);
     Action_DeviceSettings->setToolTip(tr("Remote Programming"));
     connect(Action_DeviceSettings, &QAction::triggered, this, [this] { OpenDeviceProgWindow(); });
-    Action_DeviceUserCalibration = new QAction(tr("Calibration"), this);
+    // The menu names it in full, the tool button short.
+    Action_DeviceUserCalibration = new QAction(tr("Device Calibration"), this);
+    Action_DeviceUserCalibration->setIconText(tr("Calibration"));
     Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
     connect(Action_DeviceUserCalibration, &QAction::triggered, this, [this] {
         const int row = FDeviceList->SelectedRow();
@@ -232,6 +239,10 @@ void TNodeListForm::BuildActions()
             FWindows.ShowCalWindow(row, false);
         }
     });
+    Action_LoadDeviceSettingsFromFile = make(tr("Load Settings from file..."), tr("Load Device Settings from file"),
+                                             &TNodeListForm::LoadDeviceSettingsFromFile);
+    Action_SaveDeviceSettingsToFile = make(tr("Save Settings to file..."), tr("Save Device Settings to file"),
+                                           &TNodeListForm::SaveDeviceSettingsToFile);
     Action_ClearSelectedDeviceCounters = new QAction(tr("Clear Device counters"), this);
     Action_ClearSelectedDeviceCounters->setToolTip(tr("Clear selected device TX, RX counters"));
     connect(Action_ClearSelectedDeviceCounters, &QAction::triggered, this, [this] {
@@ -292,7 +303,7 @@ void TNodeListForm::BuildActions()
                        Action_DeviceSettings, Action_DeviceUserCalibration, Action_PollingStartStop,
                        Action_StopDeviceDetecting, Action_ClearSelectedDeviceCounters, Action_ClearAllDeviceCounters,
                        Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
-                       Action_ShowDeviceStatusWindow})
+                       Action_ShowDeviceStatusWindow, Action_LoadDeviceSettingsFromFile, Action_SaveDeviceSettingsToFile})
         a->setEnabled(false);
     Action_Disconnect->setEnabled(false);
 }
@@ -501,8 +512,14 @@ void TNodeListForm::WireNetworkEvents()
     net->OnOneDeviceCMDProgress = [this](TObject*, bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd,
                                          const QString&) { SingleBatchProgress(query, dev, count, index, cmd); };
     net->OnOneDeviceCMDCancel = [this](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) { BatchCancelQuery(enabled); };
-    net->OnOneDeviceCMDEnd = [this](TObject*, bool) { BatchEnd(); };
-    net->OnOndeDeviceCMDEndCancel = [this](TObject*, uint8_t, uint8_t, uint8_t) { BatchEnd(); };
+    net->OnOneDeviceCMDEnd = [this](TObject*, bool endError) {
+        BatchEnd();
+        SingleBatchEnd(endError, false);
+    };
+    net->OnOndeDeviceCMDEndCancel = [this](TObject*, uint8_t, uint8_t, uint8_t) {
+        BatchEnd();
+        SingleBatchEnd(true, true);
+    };
     net->OnOneDeviceCMDError = [this](TObject*, const QString& msg, uint8_t, TRetryErrorMode& mode) {
         SingleBatchError(msg, mode);
     };
@@ -570,7 +587,7 @@ void TNodeListForm::ComMessage(const QString& text)
 {
     SetStatusPanel(0, text);
     if (SystemLogForm)
-        SystemLogForm->Add_Log(QStringLiteral("SYS"), text, LogClass_AutoByClassName);
+        AddSystemLogRow(SystemLogForm->Log(), QStringLiteral("SYS"), text);
 }
 
 void TNodeListForm::ComStartConnecting()
@@ -972,6 +989,8 @@ void TNodeListForm::DeviceListSelectionChanged()
     Action_DeviceSettings->setEnabled(devSettings);
     Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
     Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
+    Action_LoadDeviceSettingsFromFile->setEnabled(devSettings && FWindows.CanSaveAndLoadSettings(row));
+    Action_SaveDeviceSettingsToFile->setEnabled(Action_LoadDeviceSettingsFromFile->isEnabled());
     Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
     Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !PollingInProgress());
     Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
@@ -1284,6 +1303,15 @@ void TNodeListForm::BatchEnd()
 void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
 {
     const QString text = tr("Error: ") + ErrorMsg;
+    SingleBatchErrorAnswer(ErrorMsg, text, RetryReSendMode);
+    // A save or load waits only for a batch that goes on.
+    if (RetryReSendMode != rt_errMode_Retry && RetryReSendMode != rt_errMode_Next
+        && RetryReSendMode != rt_errMode_RetryIfNotUptoLimitQwery)
+        ClearSaveLoadFlags();
+}
+
+void TNodeListForm::SingleBatchErrorAnswer(const QString& ErrorMsg, const QString& text, TRetryErrorMode& RetryReSendMode)
+{
     if (RetryReSendMode == rt_errMode_immediately_end_process) {
         Error(ErrorMsg == QLatin1String("INWRITE PROTECT!")
                   ? tr("The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!")
@@ -1301,6 +1329,101 @@ void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& R
     }
     const auto answer = Ask(mk_Error, text, mb_Cancel | mb_Retry, mb_Cancel);
     RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry : rt_errMode_End;
+}
+
+void TNodeListForm::ClearSaveLoadFlags()
+{
+    FSettingsSaveWhenSuccessDWNL = false;
+    FSettingsLoadWhenSuccessDWNL = false;
+}
+
+void TNodeListForm::SingleBatchEnd(bool endError, bool cancelled)
+{
+    if (cancelled || endError) {
+        ClearSaveLoadFlags();
+        return;
+    }
+    if (FSettingsSaveWhenSuccessDWNL) {
+        FSettingsSaveWhenSuccessDWNL = false;
+        const int row = FSettingsSaveDevIndexWhenSuccessDWNL;
+        FLastTimeWhenRefreshSettingsBeforeSave = CurrentTime();
+        FLastRefreshesSettingsIndexID = row;
+        if (FWindows.CanSaveAndLoadSettings(row) && OnLaunchLoadSaveDeviceSettings)
+            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), true);
+    }
+    if (FSettingsLoadWhenSuccessDWNL) {
+        FSettingsLoadWhenSuccessDWNL = false;
+        const int row = FSettingsLoadDevIndexWhenSuccessDWNL;
+        if (!FWindows.CanSaveAndLoadSettings(row))
+            return;
+        const QString refusal = FWindows.LoadRefusal(row);
+        if (!refusal.isEmpty())
+            Error(refusal);
+        else if (OnLaunchLoadSaveDeviceSettings)
+            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), false);
+    }
+}
+
+void TNodeListForm::SaveDeviceSettingsToFile()
+{
+    CancelCellEdit();
+    const int row = FDeviceList->SelectedRow();
+    if (!IsUsableRow(row) || !FWindows.CanSaveAndLoadSettings(row))
+        return;
+    FSettingsSaveWhenSuccessDWNL = false;
+    if (!TNodeDeviceWindowsGlue::SaveNeedsReRead(FRefreshSettingsBeforeSave, FLastTimeWhenRefreshSettingsBeforeSave,
+                                                 FLastRefreshesSettingsIndexID, row, CurrentTime())) {
+        if (OnLaunchLoadSaveDeviceSettings)
+            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), true);
+        return;
+    }
+    // The file gets what the device holds now: read it first, save at the batch's end.
+    FSettingsSaveWhenSuccessDWNL = true;
+    FSettingsSaveDevIndexWhenSuccessDWNL = row;
+    if (!FWindows.StartSettingsReRead(row))
+        FSettingsSaveWhenSuccessDWNL = false;
+}
+
+void TNodeListForm::LoadDeviceSettingsFromFile()
+{
+    CancelCellEdit();
+    const int row = FDeviceList->SelectedRow();
+    if (!IsUsableRow(row) || !FWindows.CanSaveAndLoadSettings(row))
+        return;
+    // The status read tells whether the device takes settings now.
+    FSettingsLoadWhenSuccessDWNL = true;
+    FSettingsLoadDevIndexWhenSuccessDWNL = row;
+    if (!FWindows.StartStatusRead(row))
+        FSettingsLoadWhenSuccessDWNL = false;
+}
+
+void TNodeListForm::PopupMenuAboutToShow()
+{
+    CancelCellEdit();
+    const int row = FDeviceList->SelectedRow();
+    const bool polling = PollingInProgress();
+    const bool listRow = FDeviceList->isEnabled() && RowCount() > 0 && IsUsableRow(row) && !FErrorModem;
+    Action_DeviceSettings->setEnabled(listRow && !polling);
+    Action_SelectInvertMeasWindow->setEnabled(!polling && RowCount() > 0 && !FErrorModem);
+    if (listRow) {
+        RefreshTrendActions();
+        Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
+        // Polling holds the line: the echo map waits until it stops.
+        Action_ShowDeviceEchoMapWindow->setEnabled(FWindows.HasEchoMapWindow(row) && !polling);
+    } else {
+        Action_TrendWindowOn->setEnabled(false);
+        Action_TrendWindowOn->setChecked(false);
+        FTrendExists = false;
+        Action_ShowDeviceStatusWindow->setEnabled(false);
+        Action_ShowDeviceEchoMapWindow->setEnabled(false);
+    }
+    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
+    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
+    FDeviceSettingMenu->setEnabled(Action_DeviceSettings->isEnabled());
+    Action_ClearSelectedDeviceCounters->setEnabled(Action_DeviceSettings->isEnabled());
+    Action_ClearAllDeviceCounters->setEnabled(RowCount() > 0 && !polling);
+    if (Action_LogWindowOnOff->isVisible())
+        Action_LogWindowOnOff->setChecked(IsLogWindowOn());
 }
 
 void TNodeListForm::MultiBatchStart(int dev_batch_count_num)

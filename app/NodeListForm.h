@@ -11,9 +11,11 @@
 #include "app/NodeInPlaceEditing.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodePolling.h"
+#include "app/WindowLaunch.h"
 #include "core/MessageService.h"
 #include "hart/HARTNetwork.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -115,6 +117,8 @@ public:
     QAction* Action_Connect = nullptr;
     QAction* Action_Disconnect = nullptr;
     QAction* Action_DeviceSettings = nullptr;
+    QAction* Action_LoadDeviceSettingsFromFile = nullptr;
+    QAction* Action_SaveDeviceSettingsToFile = nullptr;
     QAction* Action_DeviceUserCalibration = nullptr;
     QAction* Action_ClearSelectedDeviceCounters = nullptr;
     QAction* Action_ClearAllDeviceCounters = nullptr;
@@ -135,6 +139,21 @@ public:
     void StopDeviceDetecting();
     void PollingStartStop();
     void NodeSettings();
+    void SaveDeviceSettingsToFile();
+    void LoadDeviceSettingsFromFile();
+    // What the list's pop-up menu enables, from the selected row (also run when it opens).
+    void PopupMenuAboutToShow();
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    QMenu* DeviceSettingMenu() const { return FDeviceSettingMenu; }
+
+    // The device-settings file operations (the file dialog and the parameter editor).
+    std::function<void(QWidget* parent, TDev_HartGeneric& node, bool save)> OnLaunchLoadSaveDeviceSettings
+        = LaunchLoadSaveDeviceSettings;
+    // Re-read the device before saving its settings (unless just re-read).
+    bool RefreshSettingsBeforeSave() const { return FRefreshSettingsBeforeSave; }
+    void SetRefreshSettingsBeforeSave(bool value) { FRefreshSettingsBeforeSave = value; }
+    // The clock of the save re-read rule; tests move it.
+    std::function<QDateTime()> CurrentTime = [] { return QDateTime::currentDateTime(); };
 
     // In-place editing of the Address, Tag, Descriptor and Message cells.
     bool StartCellEdit(int row, TDeviceListColumn column);
@@ -251,7 +270,11 @@ private:
                              uint8_t akt_bacth_index, uint8_t SendedRecivedCMD);
     void BatchCancelQuery(bool& EnabledCancel);
     void BatchEnd();
+    // A single-device batch ended (also by cancel): a save or load waiting for it follows.
+    void SingleBatchEnd(bool endError, bool cancelled);
+    void ClearSaveLoadFlags();
     void SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
+    void SingleBatchErrorAnswer(const QString& ErrorMsg, const QString& text, TRetryErrorMode& RetryReSendMode);
     void MultiBatchStart(int dev_batch_count_num);
     void MultiBatchProgress(bool query, int Dev_index_send_cmd, int dev_batch_count_num, int aktindexsumnum,
                             uint8_t SendedRecivedCMD);
@@ -289,6 +312,14 @@ private:
     bool FTrendExists = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
+    bool FRefreshSettingsBeforeSave = true;
+    QDateTime FLastTimeWhenRefreshSettingsBeforeSave;
+    int FLastRefreshesSettingsIndexID = -1;
+    bool FSettingsSaveWhenSuccessDWNL = false;
+    int FSettingsSaveDevIndexWhenSuccessDWNL = -1;
+    bool FSettingsLoadWhenSuccessDWNL = false;
+    int FSettingsLoadDevIndexWhenSuccessDWNL = -1;
+    QMenu* FDeviceSettingMenu = nullptr;
 
     TNodeInPlaceEditing FEditing;
     TNodePolling FPolling;

@@ -8,6 +8,7 @@
 #include "app/NodeokListForm.h"
 #include "app/SettingsFilePath.h"
 #include "app/SplashScreenForm.h"
+#include "app/SystemLogRows.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "comm/ComEngineBLELink.h"
 #include "comm/LogForm.h"
@@ -55,10 +56,9 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
     FCommandLine = ParseCommandLineArguments(arguments);
     FDevIDPossibleZeroModeOn = FCommandLine.DevIDPossibleZeroModeOn;
     FVisibleOnMainLogForm = FCommandLine.LogFormOn;
-    // The offline viewers are not part of this program yet: a file named on
-    // the command line does not load, so nothing is shown for it.
-    FShowEchomapListFormOn = false;
-    FShowParamEditViewFormOn = false;
+    // A file named on the command line opens in its viewer once the form shows.
+    FShowEchomapListFormOn = FCommandLine.FileKind == TCommandLineFileKind::EchoMapFile;
+    FShowParamEditViewFormOn = FCommandLine.FileKind == TCommandLineFileKind::ParameterFile;
 
     FDefaultNetworkSettings = std::make_unique<TNodeNetworkSettingsHolder>(this);
     FDefaultNetworkSettings->SetSpecialDetectOn(true);
@@ -134,6 +134,8 @@ void TTarvo2_MainForm::CreateActions()
     MainFormAction_NextWindow = make("MainFormAction_NextWindow");
     MainFormAction_PreviousWindow = make("MainFormAction_PreviousWindow");
     MainFormAction_About = make("MainFormAction_About");
+    MainFormAction_ParameterFileViewer = make("MainFormAction_ParameterFileViewer");
+    MainFormAction_EchoMapFileViewer = make("MainFormAction_EchoMapFileViewer");
 
     // Enabled by the number of networks.
     MainFormAction_DelNetwork->setEnabled(false);
@@ -152,12 +154,20 @@ void TTarvo2_MainForm::CreateActions()
 
     MainFormAction_ProjectWindowShowHide->setCheckable(true);
     MainFormAction_ProjectWindowShowHide->setChecked(true);
+    // The system log can always be brought back, whatever closed it.
     MainFormAction_SystemLog->setCheckable(true);
-    MainFormAction_SystemLog->setVisible(false);
 
     connect(MainFormAction_Exit, &QAction::triggered, this, &QWidget::close);
     connect(MainFormAction_ProjectWindowShowHide, &QAction::triggered, this, [this] { ProjectWindowShowHide(); });
     connect(MainFormAction_About, &QAction::triggered, this, [this] { ShowAbout(); });
+    connect(MainFormAction_ParameterFileViewer, &QAction::triggered, this, [this] {
+        if (OnLaunchParameterFileViewer)
+            OnLaunchParameterFileViewer(this, QString());
+    });
+    connect(MainFormAction_EchoMapFileViewer, &QAction::triggered, this, [this] {
+        if (OnLaunchEchoMapFileViewer)
+            OnLaunchEchoMapFileViewer(this, QString());
+    });
     connect(MainFormAction_AddNetwork, &QAction::triggered, this, [this] { AddNetwork(); });
     connect(MainFormAction_DelNetwork, &QAction::triggered, this, [this] { DelNetworkAction(); });
     connect(MainFormAction_DelAllNetwork, &QAction::triggered, this, [this] { DelAllNetworkAction(); });
@@ -195,9 +205,10 @@ void TTarvo2_MainForm::CreateMenusAndToolBar()
     connect(FNodeLogWindowsMenu, &QMenu::aboutToShow, this, [this] { NodeLogMenuAboutToShow(); });
     FViewMenu->addAction(MainFormAction_SystemLog);
 
-    // The offline viewers open only from the command line.
+    // The offline viewers: from here, or from the command line.
     FToolsMenu = menuBar()->addMenu(QString());
-    FToolsMenu->menuAction()->setVisible(false);
+    FToolsMenu->addAction(MainFormAction_ParameterFileViewer);
+    FToolsMenu->addAction(MainFormAction_EchoMapFileViewer);
 
     FWindowMenu = menuBar()->addMenu(QString());
     connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
@@ -475,6 +486,9 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     ini.WriteInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
     if (FProjectDockPanel)
         ini.WriteBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), FProjectDockPanel->isVisibleTo(this));
+    // Otherwise a system log the user opened is closed again at every start.
+    if (FMainLogFormDockPanel)
+        ini.WriteBool(kMainFormSection, QStringLiteral("Main_Log_Visible"), FMainLogFormDockPanel->isVisibleTo(this));
     else
         ini.DeleteKey(kMainFormSection, QStringLiteral("Project_Form_Visible"));
     const QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -532,6 +546,8 @@ void TTarvo2_MainForm::RetranslateUi()
     MainFormAction_NextWindow->setText(tr("Next window"));
     MainFormAction_PreviousWindow->setText(tr("Previous window"));
     MainFormAction_About->setText(tr("About..."));
+    MainFormAction_ParameterFileViewer->setText(tr("Parameter file viewer..."));
+    MainFormAction_EchoMapFileViewer->setText(tr("Echo map file viewer..."));
     FToolBar->setWindowTitle(tr("Tool bar"));
     FProjectDockPanel->setWindowTitle(tr("Network list"));
     FMainLogFormDockPanel->setWindowTitle(tr("System Log window"));
@@ -621,7 +637,7 @@ void TTarvo2_MainForm::ShowError(const QString& text)
 void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
 {
     if (SystemLogForm)
-        SystemLogForm->Add_Log(tag, text, LogClass_AutoByClassName);
+        AddSystemLogRow(SystemLogForm->Log(), tag, text);
 }
 
 void TTarvo2_MainForm::RestoreApplication()
@@ -651,6 +667,15 @@ void TTarvo2_MainForm::AfterShowStartUp()
     CreateAddNetworkFormOnce();
     if (!FSettingsErrorText.isEmpty())
         ShowError(FSettingsErrorText);
+    if (FShowEchomapListFormOn) {
+        FShowEchomapListFormOn = false;
+        if (OnLaunchEchoMapFileViewer)
+            OnLaunchEchoMapFileViewer(this, FCommandLine.FileName);
+    } else if (FShowParamEditViewFormOn) {
+        FShowParamEditViewFormOn = false;
+        if (OnLaunchParameterFileViewer)
+            OnLaunchParameterFileViewer(this, FCommandLine.FileName);
+    }
 }
 
 void TTarvo2_MainForm::closeEvent(QCloseEvent* event)

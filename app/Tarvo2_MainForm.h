@@ -7,6 +7,7 @@
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
+#include "app/WindowLaunch.h"
 #include "comm/CommPortListHolder.h"
 
 #include <QDockWidget>
@@ -153,12 +154,20 @@ public:
     QAction* MainFormAction_FastPageRWModeEnabled = nullptr;
     QAction* MainFormAction_FastPageRWModeDisabled = nullptr;
     QAction* MainFormAction_ProjectWindowShowHide = nullptr;
-    QAction* MainFormAction_SystemLog = nullptr; // hidden; its check follows the system log panel
+    QAction* MainFormAction_SystemLog = nullptr; // View menu; its check follows the system log panel
     QAction* MainFormAction_NodeLogShowAll = nullptr;
     QAction* MainFormAction_NodeLogHideAll = nullptr;
     QAction* MainFormAction_NextWindow = nullptr;
     QAction* MainFormAction_PreviousWindow = nullptr;
     QAction* MainFormAction_About = nullptr;
+    QAction* MainFormAction_ParameterFileViewer = nullptr; // Tools
+    QAction* MainFormAction_EchoMapFileViewer = nullptr;   // Tools
+    QMenu* ToolsMenu() const { return FToolsMenu; }
+
+    // The offline viewers, opened by the Tools menu (empty path) and by a file
+    // named on the command line (after the form was first shown).
+    std::function<void(QWidget* parent, const QString& path)> OnLaunchParameterFileViewer = LaunchParameterFileViewer;
+    std::function<void(QWidget* parent, const QString& path)> OnLaunchEchoMapFileViewer = LaunchEchoMapFileViewer;
 
     // The settings file: read by the constructor, written on close.
     bool LoadMainSettings(const QString& fileName);

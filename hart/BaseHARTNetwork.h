@@ -128,6 +128,8 @@ public:
     void ShowDeviceCalAblak(int dev_index);
     void ShowDeviceTrendAblak(int dev_index);
     bool CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Close);
+    // Close query of a trend window shown through the network: asks before data are freed.
+    void TrendCloseQuery(IDevTrendWindow* window, TTrendWinCloseSettings& how);
     // Pauses polling while it asks about each trend window; Cancel stops there.
     void CloseAllDeviceTrendAblak(bool Win_Free_AT_Close);
     bool IsDeviceEchoMapSupported(int aDevIndex) const;

@@ -640,7 +640,22 @@ void TBaseHARTNetwork::ShowDeviceTrendAblak(int dev_index)
         if (MeasWindowNumbers() == 0 && VisibleTrendWindowNumbers() == 0 && FPollingList.empty())
             PollingEnd();
     };
-    node->ShowDevTrendWin();
+    if (IDevTrendWindow* window = node->ShowDevTrendWin())
+        window->OnTrendWinCloseQwery = [this, window](TObject*, TTrendWinCloseSettings& how) { TrendCloseQuery(window, how); };
+}
+
+// The user closes a trend window himself: data are freed only after a Yes.
+void TBaseHARTNetwork::TrendCloseQuery(IDevTrendWindow* window, TTrendWinCloseSettings& how)
+{
+    if (how != twcs_WinCloseFree || window->IsTrendEmpty())
+        return;
+    switch (AskTrendClose(window, true, false)) {
+    case tca_Yes:
+    case tca_YesToAll: how = twcs_WinCloseFree; break;
+    case tca_No:
+    case tca_NoToAll: how = twcs_WinCloseHide; break;
+    default: how = twcs_None; break;
+    }
 }
 
 TTrendCloseAnswer TBaseHARTNetwork::AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered)

@@ -3,6 +3,7 @@
 
 #include "app/SettingsFilePath.h"
 #include "app/Tarvo2_MainForm.h"
+#include "comm/LogForm.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,7 +99,7 @@ TEST_F(MainFormSettingsTest, StateLayoutAndDefaultsRoundTrip)
     EXPECT_EQ(main.value(QStringLiteral("Node_Log_Visible")).toString(), QStringLiteral("0"));
     EXPECT_EQ(main.value(QStringLiteral("Node_Log_Default_Docked_State_Index")).toString(), QStringLiteral("3"));
     EXPECT_EQ(main.value(QStringLiteral("Project_Form_Visible")).toString(), QStringLiteral("1"));
-    EXPECT_FALSE(main.contains(QStringLiteral("Main_Log_Visible"))) << "read at start, never written";
+    EXPECT_EQ(main.value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("1")) << "the log shown through LOG_FORM_ON";
     EXPECT_FALSE(main.contains(QStringLiteral("Only_be_start_once")));
     EXPECT_EQ(main.value(QStringLiteral("Width")).toString(), QStringLiteral("700"));
     EXPECT_FALSE(main.value(QStringLiteral("Dock_Layout")).toString().isEmpty());
@@ -118,7 +121,7 @@ TEST_F(MainFormSettingsTest, StateLayoutAndDefaultsRoundTrip)
     EXPECT_EQ(form->geometry(), QRect(40, 30, 700, 500));
     EXPECT_TRUE(form->ProjectDockPanel()->isFloating());
     EXPECT_EQ(form->ProjectDockPanel()->geometry(), floatAt);
-    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "LOG_FORM_ON is not kept";
+    EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "the system log comes back as it was left";
     EXPECT_EQ(form->DefaultNetworkSettings()->SelectedComPort(), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), 1100);
     EXPECT_EQ(form->DefaultNetworkSettings()->GapTime(), 260);
@@ -145,6 +148,42 @@ TEST_F(MainFormSettingsTest, ClosedPanelComesBackHiddenAndUnchangedDefaultsAreNo
     form->show();
     EXPECT_FALSE(form->ProjectDockPanel()->isVisible());
     EXPECT_FALSE(form->MainFormAction_ProjectWindowShowHide->isChecked());
+}
+
+TEST_F(MainFormSettingsTest, SystemLogShownFromTheMenuIsRestoredAndKeepsRowsLoggedWhileHidden)
+{
+    {
+        auto form = NewForm();
+        form->show();
+        ASSERT_FALSE(form->MainLogFormDockPanel()->isVisible());
+        EXPECT_TRUE(form->MainFormAction_SystemLog->isVisible());
+        EXPECT_TRUE(form->MainFormAction_SystemLog->isEnabled());
+        EXPECT_FALSE(form->MainFormAction_SystemLog->isChecked());
+        QCoreApplication::processEvents(); // the after-show step
+        // "Program started." arrived while the panel was closed.
+        form->MainFormAction_SystemLog->trigger();
+        EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible());
+        EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
+        const auto& rows = form->SystemLog()->Log()->ComRows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const TLogRow& r) { return r.Message == QStringLiteral("Program started."); }));
+        form->close();
+    }
+    EXPECT_EQ(ReadWithConfigParser(SettingsFileNameWithPath).value(QStringLiteral("MainForm")).toObject()
+                  .value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("1"));
+    {
+        auto form = NewForm();
+        form->show();
+        EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "read back from the settings file";
+        EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
+        form->MainLogFormDockPanel()->close();
+        EXPECT_FALSE(form->MainFormAction_SystemLog->isChecked());
+        form->close();
+    }
+    EXPECT_EQ(ReadWithConfigParser(SettingsFileNameWithPath).value(QStringLiteral("MainForm")).toObject()
+                  .value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("0"));
+    auto form = NewForm({QStringLiteral("LOG_FORM_ON")});
+    form->show();
+    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "the stored key overrides LOG_FORM_ON";
 }
 
 TEST_F(MainFormSettingsTest, HandWrittenKeysAndOtherSectionsAreRespected)

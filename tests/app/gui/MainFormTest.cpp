@@ -98,8 +98,12 @@ TEST(MainForm, MenusActionsAndShortcuts)
     for (QAction* action : form.menuBar()->actions())
         if (action->isVisible())
             visibleMenus << action->text();
-    EXPECT_EQ(visibleMenus, (QStringList {"File", "Network", "Setup", "View", "Window", "Help"}));
+    EXPECT_EQ(visibleMenus, (QStringList {"File", "Network", "Setup", "View", "Tools", "Window", "Help"}));
     ASSERT_NE(MenuTitled(form, QStringLiteral("Tools")), nullptr);
+    QMenu* view = MenuTitled(form, QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(form.MainFormAction_SystemLog));
+    EXPECT_TRUE(form.MainFormAction_SystemLog->isVisible());
 
     // The fast page mode is a radio pair starting at "Enabled".
     EXPECT_TRUE(form.IsFastPageRWModeEnabled());
@@ -112,6 +116,58 @@ TEST(MainForm, MenusActionsAndShortcuts)
     for (int i = 0; i < TTarvo2_MainForm::kStatusPanelCount; ++i)
         EXPECT_NE(form.StatusPanel(i), nullptr);
     EXPECT_EQ(form.StatusPanel(TTarvo2_MainForm::kStatusPanelCount), nullptr);
+}
+
+// Which viewer the form opened, and on what.
+struct TLaunchRecorder {
+    QStringList calls;
+    void Install(TTarvo2_MainForm& form)
+    {
+        form.OnLaunchParameterFileViewer = [this](QWidget*, const QString& path) { calls << QStringLiteral("par:") + path; };
+        form.OnLaunchEchoMapFileViewer = [this](QWidget*, const QString& path) { calls << QStringLiteral("dat:") + path; };
+    }
+};
+
+TEST(MainForm, ToolsMenuOpensBothOfflineViewersWithoutAFile)
+{
+    TTarvo2_MainForm form;
+    TLaunchRecorder launches;
+    launches.Install(form);
+    QMenu* tools = MenuTitled(form, QStringLiteral("Tools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->menuAction()->isVisible());
+    ASSERT_EQ(tools->actions().size(), 2);
+    EXPECT_EQ(tools->actions().at(0)->text(), QStringLiteral("Parameter file viewer..."));
+    EXPECT_EQ(tools->actions().at(1)->text(), QStringLiteral("Echo map file viewer..."));
+    tools->actions().at(0)->trigger();
+    tools->actions().at(1)->trigger();
+    EXPECT_EQ(launches.calls, (QStringList {"par:", "dat:"}));
+}
+
+TEST(MainForm, FileOnTheCommandLineOpensItsViewerOnceTheFormShows)
+{
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"/tmp/map.DAT"}, {"dat:/tmp/map.DAT"}},
+        {{"/data/pump.Par"}, {"par:/data/pump.Par"}},
+        // By the extension only: a folder named like a file type is no file of that type.
+        {{"/tmp/x.dat.d/readme.txt"}, {}},
+        {{"/home/u/my.par.files/notes"}, {}},
+        {{"a.dat", "b.dat"}, {}},
+    };
+    for (const Case& c : cases) {
+        TTarvo2_MainForm form(c.args);
+        TLaunchRecorder launches;
+        launches.Install(form);
+        EXPECT_TRUE(launches.calls.isEmpty()) << "nothing opens before the form shows";
+        form.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(launches.calls, c.expected) << c.args.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(MainForm, CommandLineSwitchesAndFiles)
@@ -134,7 +190,7 @@ TEST(MainForm, CommandLineSwitchesAndFiles)
     }
 }
 
-TEST(MainForm, SystemLogRecordsTheStartOnlyWhenShown)
+TEST(MainForm, SystemLogRecordsTheStartAlsoWhileHidden)
 {
     {
         TTarvo2_MainForm form({QStringLiteral("LOG_FORM_ON")});
@@ -152,7 +208,9 @@ TEST(MainForm, SystemLogRecordsTheStartOnlyWhenShown)
     EXPECT_TRUE(SystemLogForm.isNull()) << "the global does not outlive its form";
     TTarvo2_MainForm form;
     form.show();
-    EXPECT_TRUE(form.SystemLog()->Log()->ComRows().empty()) << "a hidden log records nothing";
+    ASSERT_FALSE(form.MainLogFormDockPanel()->isVisible());
+    ASSERT_EQ(form.SystemLog()->Log()->ComRows().size(), 1u) << "kept for when the log is opened";
+    EXPECT_FALSE(form.SystemLog()->Log()->Visible()) << "the log window itself stays hidden";
 }
 
 TEST(MainForm, ProjectActionFollowsThePanel)

@@ -2,6 +2,7 @@
 // the network list fed from it, devices that stop answering, the batch error
 // questions and the node-settings dialog.
 #include "GuiWait.h"
+#include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
@@ -82,38 +83,15 @@ protected:
         ASSERT_TRUE(line->Start(&error)) << error;
 
         form = std::make_unique<TNodeListForm>(nullptr, 4);
-        auto* engine = new TComEngine;
-        engine->SetComMode(tComM_SerialPort);
-        engine->SetPort(QString::fromStdString(line->SlavePath()));
-        // Long enough that a loaded machine never takes a late answer for silence.
-        engine->SetWaitTimeout(1000);
-        engine->SetGapTime(60);
-        engine->SetLogForm(log->Log());
         // The program's device factory, with measuring windows as the window subsystem gives them.
-        auto* network = new nettest::TestNetwork;
-        network->SetComEngine(engine);
-        network->SetOnlyFirstDetect(false);
-        network->SetCancelTimeOutMs(2000);
-
-        TNodeNetworkSettingsHolder settings;
-        settings.SetSelectedComPort(engine->Port());
-        settings.SetSpecialDetectOn(true);
-        settings.SetSDStartAddress(0);
-        settings.SetSDEndAddress(2);
-        settings.SetMaxRetryCount(1);
-        settings.SetOnlyFirstDetect(false);
-
-        form->SetFormTitleComName(engine->Port());
-        form->SetHartNetwork(network);
-        form->SetLogForm(log.get());
-        form->SetMyNodeNetworkSettings(&settings);
+        PutNodeOnSimLine(*form, new nettest::TestNetwork, line->SlavePath(), *log, 2);
         form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
         messages.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
             return r.DefaultButton != mb_None ? r.DefaultButton : mb_Ok;
         };
         // As the main form feeds its network list.
-        list.AddNode(4, engine->Port(), true, 0, QString());
+        list.AddNode(4, Engine()->Port(), true, 0, QString());
         form->OnDeviceDetectEnd = [this](QObject*, int node, int count) {
             list.DelAllDeviceByNode(node);
             detectEnds << count;
@@ -724,7 +702,13 @@ TEST_F(NodeWindow, TrendWindowsFollowTheSelectedRowAndEnablePolling)
     // A visible trend window is reason enough to poll.
     EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
 
+    // Data in the window: the user is asked, and No only hides it.
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return mb_No;
+    };
     form->Action_TrendWindowClose->trigger();
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(trend->Visible());
     EXPECT_FALSE(form->Action_TrendWindowOn->isChecked());
     EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());

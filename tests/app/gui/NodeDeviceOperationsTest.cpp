@@ -1,0 +1,402 @@
+// The node window's device operations on a simulated line: which actions a
+// row enables and which device window each one asks the device's node for,
+// for the maker's models, the maker's generic device and a generic HART
+// device; the trend close questions; saving and loading device settings.
+#include "GuiWait.h"
+#include "NodeOnSimLine.h"
+#include "app/NodeListForm.h"
+#include "comm/LogForm.h"
+#include "common/TestWindowFactory.h"
+#include "core/MessageService.h"
+#include "devices/ZorHARTNetwork.h"
+#include "hart/HARTZorGeneric.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimDevice.h"
+#include "sim/SimLine.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+TEST(NodeWindowActions, CaptionsHintsToolBarAndInitialState)
+{
+    TNodeListForm form(nullptr, 2);
+    struct Case {
+        QAction* action;
+        const char* text;
+        const char* hint;
+        bool initiallyEnabled;
+    };
+    const Case cases[] = {
+        {form.Action_DeviceDetecting, "Detect", "Search device", true},
+        {form.Action_DeviceDetectingAll, "Detect All", "All Device search for the entire address range", true},
+        {form.Action_StopDeviceDetecting, "Stop detect", "", false},
+        {form.Action_PollingStartStop, "Polling", "", false},
+        {form.Action_NodeSettings, "Node Settings", "", true},
+        {form.Action_Connect, "Connect", "", true},
+        {form.Action_Disconnect, "Disconnect", "", false},
+        {form.Action_DeviceSettings, "Device Settings", "Remote Programming", false},
+        {form.Action_LoadDeviceSettingsFromFile, "Load Settings from file...", "Load Device Settings from file", false},
+        {form.Action_SaveDeviceSettingsToFile, "Save Settings to file...", "Save Device Settings to file", false},
+        {form.Action_DeviceUserCalibration, "Device Calibration", "Remote Calibration", false},
+        {form.Action_ClearSelectedDeviceCounters, "Clear Device counters", "Clear selected device TX, RX counters", false},
+        {form.Action_ClearAllDeviceCounters, "Clear all device counters", "Clear all Device TX, RX counters", false},
+        {form.Action_ShowDeviceEchoMapWindow, "Echo Diagram", "Show Echo Diagram window", false},
+        {form.Action_CloseEchoMapWindow, "Echo Diagram Close", "Close Echo diagram window", false},
+        {form.Action_AllMeasWindowOn, "All measuring window On", "", false},
+        {form.Action_AllMeasWindowClose, "Close all measure window", "", false},
+        {form.Action_SelectInvertMeasWindow, "Select invert", "", false},
+        {form.Action_TrendWindowOn, "Trend On", "Show Device Trend Window", false},
+        {form.Action_TrendWindowClose, "Trend Close", "Close Device Trend Window", false},
+        {form.Action_AllTrendWindowOn, "All Trend Window On", "", false},
+        {form.Action_AllTrendWindowClose, "Close All Trend Window", "", false},
+        {form.Action_ShowDeviceStatusWindow, "Show Device Status Window", "", false},
+        {form.Action_LogWindowOnOff, "Log Window On/Off", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.action->text(), QLatin1String(c.text));
+        if (*c.hint) {
+            EXPECT_EQ(c.action->toolTip(), QLatin1String(c.hint)) << c.text;
+        }
+        EXPECT_EQ(c.action->isEnabled(), c.initiallyEnabled) << c.text;
+    }
+    EXPECT_TRUE(form.Action_PollingStartStop->isCheckable());
+
+    auto* toolBar = form.findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(toolBar->maximumHeight(), 27);
+    const std::pair<QAction*, const char*> buttons[] = {
+        {form.Action_DeviceDetecting, "Detect"}, {form.Action_DeviceDetectingAll, "Detect All"},
+        {form.Action_NodeSettings, "Node Settings"}, {form.Action_DeviceSettings, "Device Settings"},
+        {form.Action_PollingStartStop, "Polling"}, {form.Action_TrendWindowOn, "Trend On"},
+        {form.Action_TrendWindowClose, "Trend Close"}, {form.Action_ShowDeviceEchoMapWindow, "Echo Diagram"},
+        {form.Action_DeviceUserCalibration, "Calibration"},
+    };
+    QList<QAction*> shown;
+    for (QAction* a : toolBar->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a;
+    ASSERT_EQ(shown.size(), int(std::size(buttons)));
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i], buttons[i].first) << i;
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(shown[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QLatin1String(buttons[i].second)) << "the tool button's short caption";
+    }
+
+    // The device's settings, its file operations in the submenu "Device Setting".
+    ASSERT_NE(form.DeviceSettingMenu(), nullptr);
+    EXPECT_EQ(form.DeviceSettingMenu()->title(), QStringLiteral("Device Setting"));
+    EXPECT_EQ(form.DeviceSettingMenu()->actions(),
+              (QList<QAction*> {form.Action_DeviceSettings, form.Action_LoadDeviceSettingsFromFile,
+                                form.Action_SaveDeviceSettingsToFile}));
+    // Without rows nothing of a device can be chosen from the pop-up menu.
+    form.PopupMenuAboutToShow();
+    EXPECT_FALSE(form.DeviceSettingMenu()->isEnabled());
+    EXPECT_FALSE(form.Action_ClearSelectedDeviceCounters->isEnabled());
+    EXPECT_FALSE(form.Action_ClearAllDeviceCounters->isEnabled());
+    EXPECT_FALSE(form.Action_TrendWindowOn->isEnabled());
+}
+
+enum class TNetKind { MakerModels, BaseFactory };
+
+struct TNetCase {
+    const char* name;
+    TNetKind net;
+    sim::DeviceKind first, second;
+};
+
+class NodeDeviceOperations : public ::testing::TestWithParam<TNetCase> {
+protected:
+    void SetUp() override
+    {
+        hart->AddDevice(GetParam().first, 0);
+        hart->AddDevice(GetParam().second, 1);
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+
+        // The maker's models through the program's factory, or every device
+        // through the base network's (the maker's generic list or a bare node).
+        TBaseHARTNetwork* network = GetParam().net == TNetKind::MakerModels
+            ? static_cast<TBaseHARTNetwork*>(new TZorHARTNetwork(nullptr, 4))
+            : new TBaseHARTNetwork(nullptr, 4);
+        windows.Trend = [](TDev_HartGeneric&) { return std::make_unique<nettest::TestTrendWindow>(); };
+        windows.Meas = [](TDev_HartGeneric&) { return std::make_unique<nettest::TestMeasWindow>(); };
+        network->SetWindowFactory(&windows);
+        form = std::make_unique<TNodeListForm>(nullptr, 4);
+        PutNodeOnSimLine(*form, network, line->SlavePath(), *log, 1);
+        form->OnDeviceDetectEnd = [this](QObject*, int, int count) { detectEnds << count; };
+        form->OnLaunchLoadSaveDeviceSettings = [this](QWidget*, TDev_HartGeneric& node, bool save) {
+            launches << QStringLiteral("%1:%2").arg(save ? "save" : "load").arg(node.MyDevID());
+        };
+        messages.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            if (!answers.empty()) {
+                const TMsgButton a = answers.front();
+                answers.pop_front();
+                return a;
+            }
+            return r.DefaultButton != mb_None ? r.DefaultButton : mb_Ok;
+        };
+        form->show();
+        form->TryConnectToCommunicationPort();
+        ASSERT_TRUE(Network()->ComEngine()->Connected());
+        form->NodeDetectStart();
+        ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+        ASSERT_EQ(form->RowCount(), 2);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        line->Stop();
+    }
+
+    TBaseHARTNetwork* Network() const { return form->HartNetwork(); }
+    TDev_HartGeneric* Node(int row) const { return Network()->GetDevice_(row); }
+    bool Idle() const { return Network()->GetSystemStatus() == sys_stat_IDLE && form->isEnabled(); }
+    void Select(int row) { form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(row)); }
+    // Which window the last action asked the node for.
+    QString LastRequest() const { return windows.Requested.isEmpty() ? QString() : windows.Requested.last(); }
+
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::unique_ptr<sim::SimLine> line;
+    std::unique_ptr<TLogForm> log = std::make_unique<TLogForm>(nullptr, 4, true);
+    TestWindowFactory windows;
+    TScriptedMessageService messages;
+    TMessageServiceScope messageScope {messages};
+    std::unique_ptr<TNodeListForm> form;
+    std::deque<TMsgButton> answers;
+    QStringList asked;
+    QStringList launches;
+    QList<int> detectEnds;
+};
+
+TEST_P(NodeDeviceOperations, EachActionFollowsTheRowAndOpensItsWindowOfTheRowsNode)
+{
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        TDev_HartGeneric* node = Node(row);
+        ASSERT_NE(node, nullptr);
+        Select(row);
+        const bool maker = node->IsDevicePossibleSaveANDLoadSettings()
+            && dynamic_cast<THART_ZorGeneric*>(node->DeviceHARTEngine()) != nullptr;
+        EXPECT_TRUE(form->Action_DeviceSettings->isEnabled());
+        EXPECT_EQ(form->Action_LoadDeviceSettingsFromFile->isEnabled(), maker);
+        EXPECT_EQ(form->Action_SaveDeviceSettingsToFile->isEnabled(), maker);
+        EXPECT_EQ(form->Action_DeviceUserCalibration->isEnabled(), node->DeviceCalibrateIsExist());
+        EXPECT_EQ(form->Action_ShowDeviceEchoMapWindow->isEnabled(), node->IsDeviceHasEchoMapWindow());
+        EXPECT_EQ(form->Action_CloseEchoMapWindow->isEnabled(), node->IsDeviceHasEchoMapWindow());
+        EXPECT_TRUE(form->Action_ClearSelectedDeviceCounters->isEnabled());
+        EXPECT_TRUE(form->Action_TrendWindowOn->isEnabled());
+        EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled()) << "no trend window yet";
+
+        form->PopupMenuAboutToShow();
+        EXPECT_EQ(form->Action_ShowDeviceStatusWindow->isEnabled(), node->IsDeviceHasStatusWindow());
+        EXPECT_TRUE(form->DeviceSettingMenu()->isEnabled());
+
+        form->Action_DeviceSettings->trigger();
+        EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::Programming));
+        if (form->Action_DeviceUserCalibration->isEnabled()) {
+            form->Action_DeviceUserCalibration->trigger();
+            EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::UserCalibration));
+        }
+        if (form->Action_ShowDeviceStatusWindow->isEnabled()) {
+            form->Action_ShowDeviceStatusWindow->trigger();
+            EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::Status));
+        }
+        if (form->Action_ShowDeviceEchoMapWindow->isEnabled()) {
+            form->Action_ShowDeviceEchoMapWindow->trigger();
+            if (node->IsDeviceSupportedEchoMapWindow()) {
+                EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::EchoMap));
+            } else {
+                ASSERT_FALSE(asked.isEmpty());
+                EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Attention! The echo diagram")));
+            }
+        }
+        form->Action_TrendWindowOn->trigger();
+        EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::Trend));
+        ASSERT_NE(node->DeviceTrendWin(), nullptr);
+        EXPECT_TRUE(form->Action_TrendWindowOn->isChecked());
+        EXPECT_TRUE(form->Action_TrendWindowClose->isEnabled());
+    }
+}
+
+TEST_P(NodeDeviceOperations, CountersClearForTheSelectedRowOrAll)
+{
+    // Counts as exchanges leave them.
+    for (int row = 0; row < 2; ++row) {
+        Network()->GetDevice(row)->IncTxCount();
+        Network()->GetDevice(row)->IncRxCount();
+        ASSERT_GT(Network()->GetDevice(row)->TxCount(), 0);
+    }
+    Select(1);
+    form->Action_ClearSelectedDeviceCounters->trigger();
+    EXPECT_EQ(Network()->GetDevice(1)->TxCount(), 0);
+    EXPECT_EQ(Network()->GetDevice(1)->RxCount(), 0);
+    EXPECT_GT(Network()->GetDevice(0)->TxCount(), 0);
+    form->PopupMenuAboutToShow();
+    ASSERT_TRUE(form->Action_ClearAllDeviceCounters->isEnabled());
+    form->Action_ClearAllDeviceCounters->trigger();
+    EXPECT_EQ(Network()->GetDevice(0)->TxCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NodeDeviceOperations,
+                         ::testing::Values(TNetCase {"P350andKR610", TNetKind::MakerModels, sim::DeviceKind::P350, sim::DeviceKind::KR610},
+                                           TNetCase {"MakersGenericAndGenericHart", TNetKind::BaseFactory, sim::DeviceKind::ZorOther,
+                                                     sim::DeviceKind::Hart7}),
+                         [](const ::testing::TestParamInfo<TNetCase>& info) { return std::string(info.param.name); });
+
+// The maker's models only: the trend questions and the settings file operations.
+class NodeMakerDeviceOperations : public NodeDeviceOperations {};
+
+TEST_P(NodeMakerDeviceOperations, TrendCloseAsksBeforeDataAreThrownAway)
+{
+    Select(0);
+    form->Action_TrendWindowOn->trigger();
+    ASSERT_NE(Node(0)->DeviceTrendWin(), nullptr);
+    const QString question = QStringLiteral("Are you sure to close the window (trend)? Any unsaved data will be lost!\r\n"
+                                            "If you just want to hide the window, select \"No\"!");
+    // Cancel: nothing changes.
+    answers = {mb_Cancel};
+    form->Action_TrendWindowClose->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.last(), question);
+    ASSERT_NE(Node(0)->DeviceTrendWin(), nullptr);
+    EXPECT_TRUE(Node(0)->DeviceTrendWin()->Visible());
+    // No: only hidden, the data stay.
+    answers = {mb_No};
+    form->Action_TrendWindowClose->trigger();
+    ASSERT_NE(Node(0)->DeviceTrendWin(), nullptr);
+    EXPECT_FALSE(Node(0)->DeviceTrendWin()->Visible());
+    EXPECT_FALSE(form->Action_TrendWindowOn->isChecked());
+    EXPECT_TRUE(form->Action_TrendWindowClose->isEnabled()) << "the hidden window still exists";
+    // Yes: freed.
+    answers = {mb_Yes};
+    form->Action_TrendWindowClose->trigger();
+    EXPECT_EQ(Node(0)->DeviceTrendWin(), nullptr);
+    EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled());
+}
+
+TEST_P(NodeMakerDeviceOperations, ClosingATrendWindowItselfAsksBeforeFreeingItsData)
+{
+    Select(1);
+    form->Action_TrendWindowOn->trigger();
+    IDevTrendWindow* trend = Node(1)->DeviceTrendWin();
+    ASSERT_NE(trend, nullptr);
+    ASSERT_TRUE(trend->OnTrendWinCloseQwery) << "a window shown through the network gets its close query";
+    struct Case {
+        TTrendWinCloseSettings setting;
+        TMsgButton answer;
+        TTrendWinCloseSettings result;
+        int questions;
+    };
+    const Case cases[] = {
+        {twcs_WinCloseFree, mb_Cancel, twcs_None, 1},
+        {twcs_WinCloseFree, mb_No, twcs_WinCloseHide, 1},
+        {twcs_WinCloseFree, mb_Yes, twcs_WinCloseFree, 1},
+        {twcs_WinCloseHide, mb_Yes, twcs_WinCloseHide, 0}, // hiding loses nothing: no question
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        answers = {c.answer};
+        TTrendWinCloseSettings how = c.setting;
+        trend->OnTrendWinCloseQwery(nullptr, how);
+        EXPECT_EQ(how, c.result) << int(c.setting) << " " << c.answer;
+        EXPECT_EQ(asked.size(), c.questions);
+        answers.clear();
+    }
+}
+
+TEST_P(NodeMakerDeviceOperations, CloseAllTrendWindowsTakesYesOrNoToAll)
+{
+    struct Case {
+        TMsgButton first;
+        int questions;
+        bool freed, visible;
+    };
+    const Case cases[] = {
+        {mb_YesToAll, 1, true, false},
+        {mb_NoToAll, 1, false, false},
+        {mb_Cancel, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        form->Action_AllTrendWindowOn->trigger();
+        ASSERT_EQ(Network()->VisibleTrendWindowNumbers(), 2);
+        asked.clear();
+        answers = {c.first};
+        form->Action_AllTrendWindowClose->trigger();
+        EXPECT_EQ(asked.size(), c.questions) << c.first;
+        for (int row = 0; row < 2; ++row) {
+            IDevTrendWindow* trend = Node(row)->DeviceTrendWin();
+            EXPECT_EQ(trend == nullptr, c.freed) << c.first;
+            if (trend) {
+                EXPECT_EQ(trend->Visible(), c.visible) << c.first;
+            }
+        }
+        // Start the next case from two shown windows.
+        for (int row = 0; row < 2; ++row)
+            if (Node(row)->DeviceTrendWin())
+                Node(row)->CloseDevTrendWin(true);
+    }
+}
+
+TEST_P(NodeMakerDeviceOperations, SaveReReadsTheDeviceUnlessJustReadAndLoadReadsItsStatusFirst)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    form->CurrentTime = [&] { return now; };
+    Select(0);
+    ASSERT_TRUE(form->Action_SaveDeviceSettingsToFile->isEnabled());
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    EXPECT_TRUE(launches.isEmpty()) << "the file is written only after the device was read";
+    ASSERT_TRUE(WaitFor([&] { return !launches.isEmpty() && Idle(); }, 60000));
+    EXPECT_EQ(launches, QStringList {"save:0"});
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+
+    // Within 10 seconds, the same device: saved at once.
+    now = now.addSecs(10);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    EXPECT_EQ(launches, (QStringList {"save:0", "save:0"}));
+    EXPECT_TRUE(Idle());
+
+    // Another device: read first.
+    Select(1);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    EXPECT_EQ(launches.size(), 2);
+    ASSERT_TRUE(WaitFor([&] { return launches.size() == 3 && Idle(); }, 60000));
+    EXPECT_EQ(launches.last(), QStringLiteral("save:1"));
+
+    // Later than 10 seconds: read again.
+    now = now.addSecs(11);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    EXPECT_EQ(launches.size(), 3);
+    ASSERT_TRUE(WaitFor([&] { return launches.size() == 4 && Idle(); }, 60000));
+
+    // Without the re-read setting: at once.
+    form->SetRefreshSettingsBeforeSave(false);
+    Select(0);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    EXPECT_EQ(launches.size(), 5);
+
+    form->Action_LoadDeviceSettingsFromFile->trigger();
+    EXPECT_EQ(launches.size(), 5) << "the status is read first";
+    ASSERT_TRUE(WaitFor([&] { return launches.size() == 6 && Idle(); }, 60000));
+    EXPECT_EQ(launches.last(), QStringLiteral("load:0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NodeMakerDeviceOperations,
+                         ::testing::Values(TNetCase {"P350andKR610", TNetKind::MakerModels, sim::DeviceKind::P350, sim::DeviceKind::KR610}),
+                         [](const ::testing::TestParamInfo<TNetCase>& info) { return std::string(info.param.name); });
+
+} // namespace
