@@ -3,7 +3,7 @@
 #include "windows/DeviceHozzaferesForm.h"
 #include "app/ScanningNetworkForm.h"
 #include "app/SystemLogRows.h"
-#include "app/WindowLaunch.h"
+#include "app/LaunchWindows.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"

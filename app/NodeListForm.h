@@ -11,7 +11,7 @@
 #include "app/NodeInPlaceEditing.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodePolling.h"
-#include "app/WindowLaunch.h"
+#include "app/LaunchWindows.h"
 #include "core/MessageService.h"
 #include "hart/HARTNetwork.h"
 

@@ -7,7 +7,7 @@
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/PortScanSource.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
-#include "app/WindowLaunch.h"
+#include "app/LaunchWindows.h"
 #include "comm/CommPortListHolder.h"
 
 #include <QDockWidget>
