@@ -162,6 +162,9 @@ void TBaseListMapWForm::BuildLayout()
     BottomPanel->setMinimumHeight(kBottomPanelHeight);
     FHorizSplitter->setStretchFactor(1, 1);
     FVertSplitter->setStretchFactor(0, 1);
+    // The chart never collapses to nothing behind a panel.
+    FHorizSplitter->setCollapsible(1, false);
+    FVertSplitter->setCollapsible(0, false);
     for (QWidget* w : { BalPanel, JobbPanel, BottomPanel })
         new QVBoxLayout(w);
 
@@ -284,6 +287,9 @@ void TBaseListMapWForm::BuildChart()
         auto* axis = new TChartAxisWName(plot->axisRect(), QCPAxis::atBottom);
         plot->axisRect()->addAxis(QCPAxis::atBottom, axis);
         axis->setLabel(QString::fromLatin1(kNoVisibleAxesTitle));
+        // The title only marks the axis for the settings; shown for its marker
+        // grid lines, the axis must not print it.
+        axis->setLabelColor(Qt::transparent);
         axis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
         axis->grid()->setPen(QPen(color, 2, style));
         axis->setVisible(false);
@@ -563,6 +569,14 @@ void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
         return;
     }
     panel->setVisible(visible);
+    // Before the first layout the splitters' sizes are all 0: sizes set then
+    // would leave the chart at 0 width, and a splitter keeps a 0 pane collapsed.
+    // The stretch factors place a panel shown that early.
+    const bool laidOut = FHorizSplitter->width() > 0 && FHorizSplitter->isVisible();
+    if (!laidOut) {
+        UpdatePanelActions();
+        return;
+    }
     if (visible && (p == pnl_Left || p == pnl_Right)) {
         QList<int> sizes = FHorizSplitter->sizes();
         const int index = p == pnl_Left ? 0 : 2;

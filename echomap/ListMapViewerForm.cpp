@@ -419,9 +419,17 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path)
     auto* form = new TListMapViewerForm(parent);
     form->setWindowFlag(Qt::Window);
     form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!path.isEmpty() && form->LoadEchoMapDataFile(path, false) != 1) {
-        delete form;
-        return;
+    // A file named on the command line that does not load says why, and the
+    // viewer still opens, empty, so another file can be chosen.
+    if (!path.isEmpty()) {
+        const int loaded = form->LoadEchoMapDataFile(path, false);
+        if (loaded == -2)
+            ShowMessage(parent, mk_Error,
+                        TListMapViewerForm::tr("Error loading file") + QStringLiteral(" :")
+                            + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);
+        else if (loaded != 1)
+            ShowMessage(parent, mk_Error,
+                        TListMapViewerForm::tr("Error loading file") + QStringLiteral("!\r\n") + path);
     }
     form->setWindowModality(Qt::ApplicationModal);
     form->resize(1000, 700);

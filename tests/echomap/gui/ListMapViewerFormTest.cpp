@@ -10,6 +10,7 @@
 #include "windows/UserSecurityLevelUnlockForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -220,13 +221,20 @@ TListMapViewerForm* OpenViewer()
     return nullptr;
 }
 
-TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndNotForABadOne)
+TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
 {
     QTemporaryDir dir;
     TScriptedMessageService messages;
     TMessageServiceScope scope(messages);
     OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"));
-    EXPECT_EQ(OpenViewer(), nullptr);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Error);
+    EXPECT_TRUE(messages.Asked[0].Text.contains(QStringLiteral("missing.dat"))) << messages.AskedTexts().toStdString();
+    messages.Asked.clear();
+    TListMapViewerForm* empty = OpenViewer();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
+    delete empty;
 
     OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
     TListMapViewerForm* viewer = OpenViewer();
@@ -242,6 +250,24 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndNotForABadOne)
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
     delete viewer;
     EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+// Not a check: shows the viewer on a file for a look or a screenshot
+// (TARVO_SHOWCASE_SECONDS keeps it on screen that long).
+TEST(EchoMapViewerLaunch, ViewerShowcase)
+{
+    const int seconds = qEnvironmentVariableIntValue("TARVO_SHOWCASE_SECONDS");
+    if (seconds <= 0)
+        GTEST_SKIP() << "set TARVO_SHOWCASE_SECONDS to look at the viewer";
+    QTemporaryDir dir;
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("look.dat"), QString::number(hartcodes::kDevTypeP350), true, 400));
+    TListMapViewerForm* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    delete viewer;
 }
 
 } // namespace
