@@ -651,8 +651,9 @@ void TGenTrendWindow::EndUpdate()
         --FUpdateCount;
     if (FUpdateCount > 0)
         return;
-    if (FBottomAxisAuto) {
+    if (FBottomAxisAuto)
         FChart->xAxis->rescale(true);
+    if (FBottomAxisAuto || FValueAxesAuto) {
         FChart->yAxis->rescale(true);
         for (const auto& a : FExtraAxes)
             if (a.Automatic)
@@ -719,6 +720,7 @@ void TGenTrendWindow::AfterZoom(bool buttons, bool zoomIn)
                 axis->setRange(r.Min, r.Max);
         }
     FBottomAxisAuto = false;
+    FValueAxesAuto = false;
     SyncScrollBar();
     FChart->setFocus();
     ReplotSoon();
@@ -727,6 +729,7 @@ void TGenTrendWindow::AfterZoom(bool buttons, bool zoomIn)
 void TGenTrendWindow::ResetZoom()
 {
     FBottomAxisAuto = true;
+    FValueAxesAuto = true;
     FChart->xAxis->rescale(true);
     FChart->yAxis->rescale(true);
     FChart->yAxis2->setRange(0, kCurrentAxisMax);

@@ -208,6 +208,9 @@ private:
     bool FAutoScrollHorizOn = false;
     bool FUsedGraphiconModeOn = true;
     bool FBottomAxisAuto = true;
+    // The value axes follow the samples until the user zooms; scrolling the
+    // time axis (by hand or by auto-scroll) leaves them following.
+    bool FValueAxesAuto = true;
     bool FShowPVModeEnabled = true;
     bool FDiskWarningShown = false;
     int FLeftManginInPixel = 10;

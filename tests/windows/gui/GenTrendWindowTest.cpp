@@ -246,6 +246,26 @@ TEST_F(GenTrendWindowTest, AutoScrollFollowsTheNewestPoint)
     EXPECT_TRUE(window.BottomAxisAutomatic());
 }
 
+TEST_F(GenTrendWindowTest, ValueAxesFollowTheSamplesUnderAutoScrollUntilTheUserZooms)
+{
+    window.SetAutoScroll(true);
+    AddSamples(5); // PV 1..5
+    const QCPAxis* pv = window.TrendChart()->yAxis;
+    EXPECT_LE(pv->range().lower, 1.0);
+    EXPECT_GE(pv->range().upper, 5.0);
+    window.Pending.push_back({ T0() + 10 * kSecond, 250.0, 12.0, 1.0, 20.0 });
+    window.UpdateMeasValues(12);
+    EXPECT_GE(pv->range().upper, 250.0) << "a value off the first range is drawn in view";
+
+    window.ZoomIn();
+    const QCPRange zoomed = pv->range();
+    window.Pending.push_back({ T0() + 11 * kSecond, 9000.0, 12.0, 1.0, 20.0 });
+    window.UpdateMeasValues(12);
+    EXPECT_DOUBLE_EQ(pv->range().upper, zoomed.upper) << "a zoom holds the value axis";
+    window.ResetZoom();
+    EXPECT_GE(pv->range().upper, 9000.0);
+}
+
 TEST_F(GenTrendWindowTest, RecordingWritesEachSampleAndSaveTrendCompletesTheFile)
 {
     const QString path = dir.filePath(QStringLiteral("trend.csv"));
