@@ -485,7 +485,9 @@ bool SimDevice::HandleUniversal(uint8_t command, const Bytes& data, CommandReply
         const std::time_t t = std::time(nullptr);
         std::tm tm{};
         localtime_r(&t, &tm);
-        w.U32(static_cast<uint32_t>((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 32000));
+        // 1/32 ms since midnight: past 18:38 the count no longer fits an int.
+        const int64_t seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+        w.U32(static_cast<uint32_t>(seconds * 32000));
         return true;
     }
     case 12:
