@@ -3,6 +3,7 @@
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
+#include "core/EventDispatcherChoice.h"
 #include "controls/MessageBoxDialog.h"
 #include "devices/ZorDeviceWindows.h"
 #include "windows/ServiceLevelLogin.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    UsePlainEventDispatcher();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo2"));
     QApplication::setOrganizationName(QStringLiteral("Tessamount"));

@@ -2,6 +2,7 @@
 // What benchmarks that drive the event loop share: the application object,
 // the line-time floor of what a simulated line carried, and CPU and memory
 // readings of this process.
+#include "core/EventDispatcherChoice.h"
 #include "sim/SimLine.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ inline void EnsureApplication()
     static int argc = 1;
     static char name[] = "tarvo_bench";
     static char* argv[] = { name, nullptr };
+    UsePlainEventDispatcher();
     static QCoreApplication app(argc, argv);
 }
 

@@ -1,6 +1,7 @@
 // What the user waits for when an echo read ends: the echo chart redrawn with
 // four full echo maps (4 x 4096 samples), the threshold map and the echo list.
 #if __has_include(<QWidget>)
+#include "core/EventDispatcherChoice.h"
 #include "echomap/BaseListMapWForm.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ QApplication& App()
     static char* argv[] = { name, nullptr };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePlainEventDispatcher();
     static QApplication app(argc, argv);
     return app;
 }

@@ -1,6 +1,7 @@
 // A day of one-second samples in two series: what the user waits for after
 // each polling pass (one sample in, chart redrawn) and per zoom or scroll step.
 // Targets: append and replot under 5 ms; a zoom or scroll step under 16 ms.
+#include "core/EventDispatcherChoice.h"
 #include "windows/GenTrendWindow.h"
 
 #include <QApplication>
@@ -22,8 +23,10 @@ struct WidgetApplication {
         static int argc = 1;
         static char name[] = "tarvo_bench";
         static char* argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            UsePlainEventDispatcher();
             static QApplication app(argc, argv);
+        }
     }
 };
 const WidgetApplication kApplication;

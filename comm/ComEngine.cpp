@@ -551,7 +551,8 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
         FAnswerEnd.SetRequest(FTxbuffer.data(), FTxCount);
     else
         FAnswerEnd.Clear();
-    Log(kTagStx, TxDump());
+    if (Logging())
+        Log(kTagStx, TxDump());
     return WriteTxBuffer(TWriteKind::Send);
 }
 
@@ -600,7 +601,8 @@ bool TComEngine::ReSendLastFrame()
         return false;
     ++FReSendLastFrameNum;
     Log(kTagRetry, Format(QStringLiteral("Resend Last frame (Retry num: %d):"), { FReSendLastFrameNum }));
-    Log(kTagStx, TxDump());
+    if (Logging())
+        Log(kTagStx, TxDump());
     return WriteTxBuffer(TWriteKind::Resend);
 }
 
@@ -680,7 +682,8 @@ void TComEngine::TimeOutStep()
                 FailBLENotConnected();
             return;
         }
-        Log(kTagRetry, TxDump());
+        if (Logging())
+            Log(kTagRetry, TxDump());
         WriteTxBuffer(TWriteKind::Retry);
         return;
     }
@@ -694,7 +697,8 @@ void TComEngine::TimeOutStep()
 
 void TComEngine::Deliver()
 {
-    Log(kTagAck, RxDump(FRxBuffer.data(), FRxCount));
+    if (Logging())
+        Log(kTagAck, RxDump(FRxBuffer.data(), FRxCount));
     SetState(cst_IDLE);
     if (OnReceived)
         OnReceived(this, FRxBuffer, FRxCount);
@@ -910,7 +914,8 @@ void TComEngine::SendPendingFrame()
     }
     if (!BeginTransaction())
         return;
-    Log(kTagStx, TxDump());
+    if (Logging())
+        Log(kTagStx, TxDump());
     WriteTxBuffer(TWriteKind::Send);
 }
 
@@ -969,7 +974,7 @@ void TComEngine::ShadowBytes(const uint8_t* data, int count)
 
 void TComEngine::FlushShadow()
 {
-    if (FShadowCount > 0)
+    if (FShadowCount > 0 && Logging())
         Log(kTagWarning,
             QStringLiteral("Undefined Receive activity! Received ") + RxDump(FShadow_buffer.data(), FShadowCount));
     FShadowCount = 0;

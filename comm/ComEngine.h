@@ -103,6 +103,8 @@ public:
     void SetRetryCount(int value) { FRetryCount = static_cast<uint8_t>(value); }
     TComLog* LogForm() const { return FLogForm.data(); }
     void SetLogForm(TComLog* log) { FLogForm = log; }
+    // Whether a log row would be kept: frame dumps are built only then.
+    bool Logging() const { return FLogForm && FLogForm->Visible(); }
     bool DTRChangeDisabled() const { return FDTRChangeDisabled; }
     void SetDTRChangeDisabled(bool value) { FDTRChangeDisabled = value; }
     bool TerminatedErrorOn() const { return FTerminatedErrorOn; }

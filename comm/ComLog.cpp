@@ -17,9 +17,12 @@ constexpr TTagRow kTags[] = {
     { "WARNING", LogClass_Warning },
 };
 
-QString HexByte(uint8_t b)
+// Two lower-case hex digits; a dump is built for every frame the log keeps.
+void AppendHexByte(QString& s, uint8_t b)
 {
-    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    s += QLatin1Char(kDigits[b >> 4]);
+    s += QLatin1Char(kDigits[b & 0x0F]);
 }
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -149,12 +152,17 @@ TComLog::TSecretBytes TComLog::HartRequestSecretBytes(const uint8_t* Buffer, int
 QString TComLog::TXDumpLogMasked(const uint8_t* Buffer, int Count, TSecretBytes Secret)
 {
     QString s = QStringLiteral("OutFrame: ");
+    s.reserve(s.size() + 3 * Count + 2);
     for (int i = 0; i < Count; ++i) {
-        const QString b = Secret.Hides(i) ? QStringLiteral("**") : HexByte(Buffer[i]);
-        if (i == Count - 1)
-            s += QLatin1Char('[') + b + QLatin1Char(']');
+        const bool last = i == Count - 1;
+        if (last)
+            s += QLatin1Char('[');
+        if (Secret.Hides(i))
+            s += QLatin1String("**");
         else
-            s += b;
+            AppendHexByte(s, Buffer[i]);
+        if (last)
+            s += QLatin1Char(']');
         s += QLatin1Char(' ');
     }
     return s;
@@ -176,22 +184,22 @@ QString TComLog::RXDumpLog(const uint8_t* Buffer, int Count)
         }
     }
     QString s = QStringLiteral("InputFrame: ");
+    s.reserve(s.size() + 3 * Count + 10);
     for (int i = 0; i < Count; ++i) {
-        QString item;
         if (i == checkAt)
-            item += QLatin1Char('[');
+            s += QLatin1Char('[');
         if (i == countAt)
-            item += QLatin1Char('>');
+            s += QLatin1Char('>');
         if (i == lastDataAt)
-            item += QLatin1String(">>");
-        item += HexByte(Buffer[i]);
+            s += QLatin1String(">>");
+        AppendHexByte(s, Buffer[i]);
         if (i == countAt)
-            item += QLatin1Char('<');
+            s += QLatin1Char('<');
         if (i == lastDataAt)
-            item += QLatin1String("<<");
+            s += QLatin1String("<<");
         if (i == checkAt)
-            item += QLatin1Char(']');
-        s += item + QLatin1Char(' ');
+            s += QLatin1Char(']');
+        s += QLatin1Char(' ');
     }
     return s;
 }

@@ -164,6 +164,8 @@ void TBaseHARTNetwork::LogObserverFailure(const QString& what) const
 
 void TBaseHARTNetwork::LogProcessedAnswer(TComError result, THART_Generic* engine)
 {
+    if (!Logging())
+        return;
     const QString head = QStringLiteral("Processing ... Device: %1, HART: %2, ").arg(DeviceKey(engine), engine->LastFrameErrorStr());
     const THART_ResponsesCode_ErrorStatus& rc = engine->LastResponseCodes();
     const QString codes = QStringLiteral("; Response Err.Codes: %1, %2, %3").arg(rc.Com_Error).arg(rc.ResponsesCMD).arg(rc.Status);

@@ -65,6 +65,8 @@ public:
     void RegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Add(aEventLink); }
     void UnRegisterLink(THARTNetworkEventLinks* aEventLink) { FEventLinks.Remove(aEventLink); }
     void Log(const QString& tag, const QString& text, TLogClassType type = LogClass_AutoByClassName) const;
+    // Per-frame texts are built only when a log keeps them.
+    bool Logging() const { return FComEngine && FComEngine->Logging(); }
     // Holds the network still while a window asks the user from inside one of
     // its events: its timers stop and what the transport reports meanwhile is
     // handed on only after the hold ends (from the event loop), so nothing

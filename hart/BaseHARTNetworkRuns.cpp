@@ -88,7 +88,8 @@ void TBaseHARTNetwork::SendBatchItem(int index)
             OnOneDeviceCMDStart(this, uint8_t(index), uint8_t(FAktCmdBatchCommandNum), FSystemStatus);
     }
     const TDeviceIdentData& id = *e->DeviceIdentData();
-    Log(QStringLiteral("STX"), QStringLiteral("Sending... Device: %1.%2.%3 - Cmd: %4 ")
+    if (Logging())
+        Log(QStringLiteral("STX"), QStringLiteral("Sending... Device: %1.%2.%3 - Cmd: %4 ")
                                    .arg(id.FactoryID(), 2, 16, QLatin1Char('0'))
                                    .arg(id.TypeID(), 2, 16, QLatin1Char('0'))
                                    .arg(id.DevID(), 6, 16, QLatin1Char('0'))
