@@ -137,7 +137,7 @@ bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text)
         const int number = piece.toInt(&ok, hexDigits ? 16 : 10);
         if (!ok)
             return false;
-        result += QString::number(number, 16);
+        result += Format(QStringLiteral("%x"), {number});
     }
     text = result;
     return true;

@@ -267,9 +267,9 @@ TEST(ZorModelPrgRules, HardwareVersionText)
         { 1234, false, true, "1234" },
         { 305, false, true, "0305" },
         { 1234.9, false, true, "1234" },   // truncated
-        { 12345, false, true, "c345" },    // "12" is one number, written in hex
+        { 12345, false, true, "C345" },    // "12" is one number, written in hex
         { 99999, false, true, "63999" },
-        { 0x1A2B, true, true, "1a2b" },    // KR610: the digits are hexadecimal
+        { 0x1A2B, true, true, "1A2B" },    // KR610: the digits are hexadecimal
         { 0x305, true, true, "0305" },
         { 0x12345, true, true, "12345" },  // "12" hexadecimal is 18, "12" again
         { -5, false, false, "" },          // no code
