@@ -759,8 +759,14 @@ void TParamItemValueGetDependenceSettings::Transfer()
         own->SetValueUnitCode(src->ValueUnitCode());
         own->SetValueUnit(src->GetValueUnitForced());
     }
-    if (FMyConvertFuctionEnabled && own->RunSpecValueConvertFunction(src, FWhichValueUseSettings))
-        return;
+    if (FMyConvertFuctionEnabled && own->MySpecValueConvertFunction()) {
+        if (own->RunSpecValueConvertFunction(src, FWhichValueUseSettings))
+            return;
+        // The item's own real-to-real conversion failed: the source's raw
+        // value would be a wrong one, so the item keeps its value.
+        if (FWhichValueUseSettings == dpVWhichValueSet_RealToReal)
+            return;
+    }
     auto* ownText = dynamic_cast<TStringParamItem*>(own);
     switch (FWhichValueUseSettings) {
     case dpVWhichValueSet_SubParamValue: {

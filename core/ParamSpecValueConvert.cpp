@@ -13,6 +13,25 @@ int DigitAt(const QString& text, int index)
 }
 } // namespace
 
+bool ParamSpecVersionDigitsValue(double sourceValue, int32_t sourceAttribute, double& result)
+{
+    if (!std::isfinite(sourceValue) || std::fabs(sourceValue) >= 9.2e18)
+        return false;
+    const qint64 whole = static_cast<qint64>(std::trunc(sourceValue));
+    QString text;
+    if (sourceAttribute == kHexAttribute)
+        text = QString::number(static_cast<quint32>(whole), 16).rightJustified(8, QLatin1Char('0'));
+    else
+        text = (whole < 0 ? QStringLiteral("-") : QString())
+               + QString::number(whole < 0 ? -whole : whole).rightJustified(8, QLatin1Char('0'));
+    const int units = DigitAt(text, 5), tens = DigitAt(text, 6), ones = DigitAt(text, 7);
+    if (units < 0 || tens < 0 || ones < 0)
+        return false;
+    // Whole number arithmetic: 2.07 must give exactly 207.
+    result = double(units * 100 + tens * 10 + ones);
+    return true;
+}
+
 bool ParameterHolderV3Parameters130MySpecValueConvertFunction(TBaseParamItem* aMyBaseItem,
                                                                TBaseParamItem* aDepParamItem,
                                                                TDependenceValueWhichValueSettings aWhichValueSettings)
@@ -21,22 +40,9 @@ bool ParameterHolderV3Parameters130MySpecValueConvertFunction(TBaseParamItem* aM
         return false;
     TRealParamItem* source = aDepParamItem->MyRealParamItem();
     TRealParamItem* target = aMyBaseItem->MyRealParamItem();
-    if (!source || !target)
-        return true;
-    const double value = source->Value();
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        return true;
-    const qint64 whole = static_cast<qint64>(std::trunc(value));
-    QString text;
-    if (source->Attribute() == kHexAttribute)
-        text = QString::number(static_cast<quint32>(whole), 16).rightJustified(8, QLatin1Char('0'));
-    else
-        text = (whole < 0 ? QStringLiteral("-") : QString())
-               + QString::number(whole < 0 ? -whole : whole).rightJustified(8, QLatin1Char('0'));
-    const int units = DigitAt(text, 5), tens = DigitAt(text, 6), ones = DigitAt(text, 7);
-    if (units < 0 || tens < 0 || ones < 0)
-        return true;
-    // Whole number arithmetic: 2.07 must give exactly 207.
-    target->SetValue(double(units * 100 + tens * 10 + ones));
+    double value = 0;
+    if (!source || !target || !ParamSpecVersionDigitsValue(source->Value(), source->Attribute(), value))
+        return false;
+    target->SetValue(value);
     return true;
 }

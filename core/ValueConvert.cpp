@@ -385,6 +385,29 @@ constexpr double kMillion = 1000000;
 
 } // namespace
 
+bool ConvertZorMillionVolumeUnits(TCustomUnitCodeTableComp* aUnitCodeTable, double aOValue, uint16_t aFrom,
+                                  uint16_t aTo, double& aResult)
+{
+    if (!aUnitCodeTable)
+        return false;
+    THARTValueConverter temp;
+    temp.SetUnitCodeTable(aUnitCodeTable);
+    double value = aOValue;
+    uint16_t from = aFrom;
+    if (from == kMLiters || from == kMGallons) {
+        value *= kMillion;
+        from = from == kMLiters ? kLiter : kGallon;
+    }
+    uint16_t to = aTo;
+    if (to == kMLiters || to == kMGallons)
+        to = to == kMLiters ? kLiter : kGallon;
+    double converted = 0;
+    if (!temp.ConvertValueByUnitCode(value, from, to, converted))
+        return false;
+    aResult = to != aTo ? converted / kMillion : converted;
+    return true;
+}
+
 TCustomValueConvertEvent MakeZorP350ManufacturerSpecificValueConvert(TCustomUnitCodeTableComp* aUnitCodeTable)
 {
     QPointer<TCustomUnitCodeTableComp> tablePtr(aUnitCodeTable);
@@ -396,24 +419,8 @@ TCustomValueConvertEvent MakeZorP350ManufacturerSpecificValueConvert(TCustomUnit
             aOk = true;
             return;
         }
-        if (!tablePtr)
-            return;
-        THARTValueConverter temp;
-        temp.SetUnitCodeTable(tablePtr.data());
-        double value = aOValue;
-        uint16_t from = aFrom;
-        if (from == kMLiters || from == kMGallons) {
-            value *= kMillion;
-            from = from == kMLiters ? kLiter : kGallon;
-        }
-        uint16_t to = aTo;
-        if (to == kMLiters || to == kMGallons)
-            to = to == kMLiters ? kLiter : kGallon;
-        double converted = 0;
-        if (!temp.ConvertValueByUnitCode(value, from, to, converted))
-            return;
-        aResult = to != aTo ? converted / kMillion : converted;
-        aOk = true;
+        if (ConvertZorMillionVolumeUnits(tablePtr.data(), aOValue, aFrom, aTo, aResult))
+            aOk = true;
     };
 }
 

@@ -657,13 +657,14 @@ TEST(SpecValueConvertTest, Parameter396)
         double source;
         int attribute;
         double expected;
+        bool converted;
     };
     const Case cases[] = {
-        {207, 0, 207},        // "00000207": 2.07
-        {12345678, 0, 678},   // digits 6-8 of the text
-        {519, 17, 207},       // hexadecimal "00000207"
-        {0xABC, 17, 999},     // "00000abc": not digits, unchanged
-        {-207, 0, 20},        // "-00000207": the sign shifts the digits
+        {207, 0, 207, true},        // "00000207": 2.07
+        {12345678, 0, 678, true},   // digits 6-8 of the text
+        {519, 17, 207, true},       // hexadecimal "00000207"
+        {0xABC, 17, 999, false},    // "00000abc": not digits, a failure, unchanged
+        {-207, 0, 20, true},        // "-00000207": the sign shifts the digits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -676,7 +677,7 @@ TEST(SpecValueConvertTest, Parameter396)
         dst->SetMySpecValueConvertFunction(ParameterHolderV3Parameters130MySpecValueConvertFunction);
         EXPECT_FALSE(dst->RunSpecValueConvertFunction(src, dpVWhichValueSet_SubParamValue));
         EXPECT_FALSE(ParameterHolderV3Parameters130MySpecValueConvertFunction(dst, nullptr, dpVWhichValueSet_RealToReal));
-        EXPECT_TRUE(dst->RunSpecValueConvertFunction(src, dpVWhichValueSet_RealToReal));
+        EXPECT_EQ(dst->RunSpecValueConvertFunction(src, dpVWhichValueSet_RealToReal), c.converted);
         EXPECT_EQ(dst->MyRealParamItem()->Value(), c.expected);
     }
 }

@@ -1,0 +1,299 @@
+#include "devices/ZorModelPrgRules.h"
+
+#include "core/MessageService.h"
+#include "core/ParamSpecValueConvert.h"
+#include "core/ParameterHolderV3.h"
+#include "core/TextFormat.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "hart/DeviceIdentData.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("THARTZorP350PrgWForm", text);
+}
+
+constexpr int kSUserFromLevel = 51;
+constexpr int kCalUserFromLevel = 119;
+const QString kBracketOpen = QStringLiteral(" (");
+
+} // namespace
+
+TZorPrgModelTraits ZorPrgModelTraits(TZorPrgModel model)
+{
+    TZorPrgModelTraits t;
+    const bool kr610 = model == TZorPrgModel::KR610;
+    t.AutoVMTConvertAtStart = model == TZorPrgModel::PL350 || model == TZorPrgModel::PQ450;
+    t.LoadFileGuard = model == TZorPrgModel::P350 || kr610;
+    t.HasFlowMeasurementPage = !kr610;
+    t.HasTotalizer = !kr610;
+    t.HasSecondMeasConfigPage = !kr610;
+    t.HasSecondOutputsPage = kr610;
+    t.HasFactoryIdentityControls = model == TZorPrgModel::P350;
+    t.HexHardwareCode = kr610;
+    t.CalculationSystems = {Tr("Metric (EU)"), Tr("Imperial (US)")};
+    if (model == TZorPrgModel::P350)
+        t.CalculationSystems << Tr("Regio 2 / SI") << Tr("Regio 2 / Imperial") << Tr("Regio 3 / SI")
+                             << Tr("Regio 4 / SI");
+    return t;
+}
+
+// Parameters -------------------------------------------------------------------------------
+
+bool ZorInstallParam396Conversion(TParameterHolderV3* holder)
+{
+    TBaseParamItem* item = holder ? holder->Parameters()->GetItemByParamNumberID(kZorVersionDigitsParam) : nullptr;
+    if (!item)
+        return false;
+    item->SetMySpecValueConvertFunction(ParameterHolderV3Parameters130MySpecValueConvertFunction);
+    return true;
+}
+
+std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int number)
+{
+    const TBaseParamItem* item = holder ? holder->Parameters()->GetItemByParamNumberID(number) : nullptr;
+    double value = 0;
+    if (!item || !item->Used() || !item->GetValueAsFloat(value) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Manufacturer-specific unit conversion -----------------------------------------------------
+
+TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(TZorPrgModel model,
+                                                                 TCustomUnitCodeTableComp* aUnitCodeTable,
+                                                                 std::function<std::optional<double>()> aUnitsPerMeter)
+{
+    if (model != TZorPrgModel::KR610)
+        return MakeZorP350ManufacturerSpecificValueConvert(aUnitCodeTable);
+    QPointer<TCustomUnitCodeTableComp> tablePtr(aUnitCodeTable);
+    return [tablePtr, aUnitsPerMeter](TObject* sender, double aOValue, uint16_t aFrom, uint16_t aTo,
+                                      double& aResult, bool& aOk) {
+        if (aFrom == kZorUserUnitCode || aTo == kZorUserUnitCode) {
+            const std::optional<double> factor = aUnitsPerMeter ? aUnitsPerMeter() : std::nullopt;
+            // Without the factor a value in (or into) the user unit would be a wrong number.
+            if (!factor || *factor == 0 || !std::isfinite(*factor))
+                return;
+            const double unitsPerMeter = *factor;
+            MakeZorKR610ManufacturerSpecificValueConvert(tablePtr.data(), [unitsPerMeter] { return unitsPerMeter; })(
+                sender, aOValue, aFrom, aTo, aResult, aOk);
+            return;
+        }
+        if (ConvertZorMillionVolumeUnits(tablePtr.data(), aOValue, aFrom, aTo, aResult))
+            aOk = true;
+    };
+}
+
+// Info box versions ------------------------------------------------------------------------
+
+QString ZorSoftwareVersionWithSubController(const QString& current, double p95Value)
+{
+    if (!std::isfinite(p95Value) || std::fabs(p95Value) > 2147483647.0)
+        return current;
+    // Rounded as the device's firmware rounds: halves to even.
+    const auto rounded = static_cast<qint64>(std::nearbyint(p95Value));
+    const QString digits = Format(QStringLiteral("%0.4d"), {rounded});
+    const QString sub = Format(QStringLiteral("%s.%s"), {digits.mid(0, 1), digits.mid(1, 1)});
+    const qsizetype at = current.indexOf(kBracketOpen);
+    const QString main = at >= 0 ? current.left(at) : QString();
+    return main + kBracketOpen + sub + QLatin1Char(')');
+}
+
+QString ZorSoftwareVersionWithMainController(const QString& current, const TDevInfoFwVersionType& mainFw)
+{
+    const QString main = Format(QStringLiteral("%d:%d.%0.2d"),
+                                {int(mainFw.SpecVer), int(mainFw.MajorVer), int(mainFw.MinorVer)});
+    const qsizetype at = current.indexOf(kBracketOpen);
+    return at >= 0 ? main + current.mid(at) : main + QStringLiteral(" ()");
+}
+
+bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text)
+{
+    const float asSingle = static_cast<float>(p98Value);
+    if (!std::isfinite(asSingle) || std::fabs(asSingle) >= 2147483648.0f)
+        return false;
+    const auto code = static_cast<qint32>(std::trunc(asSingle));
+    // A negative number has no digits of a code.
+    if (code < 0)
+        return false;
+    const QString digits = Format(hexDigits ? QStringLiteral("%0.4x") : QStringLiteral("%0.4d"), {code});
+    QStringList pieces;
+    if (digits.size() == 4)
+        pieces = {digits.mid(0, 1), digits.mid(1, 1), digits.mid(2, 1), digits.mid(3, 1)};
+    else if (digits.size() > 4)
+        pieces = {digits.mid(0, 2), digits.mid(2, 1), digits.mid(3, 1), digits.mid(4, 1)};
+    else
+        return false;
+    QString result;
+    for (const QString& piece : pieces) {
+        bool ok = false;
+        const int number = piece.toInt(&ok, hexDigits ? 16 : 10);
+        if (!ok)
+            return false;
+        result += Format(QStringLiteral("%x"), {number});
+    }
+    text = result;
+    return true;
+}
+
+// Levels -----------------------------------------------------------------------------------
+
+int ZorV3UserTypeAccessLevel(int userLevel)
+{
+    if (userLevel >= kZorServiceUserLevel)
+        return uALev_ServiceUser;
+    if (userLevel >= kCalUserFromLevel)
+        return uALev_CalUser;
+    if (userLevel >= kSUserFromLevel)
+        return uALev_SUser;
+    return uALev_NUser;
+}
+
+bool ZorKR610SimGroupVisibleAtLevelChange(int newLevel, bool simulationActive)
+{
+    return newLevel >= kZorKR610SimulationLevel || simulationActive;
+}
+
+bool ZorKR610SimGroupVisibleAtAdvancedRefresh(int level, bool simulationActive)
+{
+    return level > kZorKR610SimulationLevel || simulationActive;
+}
+
+// Factory reset ----------------------------------------------------------------------------
+
+QList<TZorFactoryResetMode> ZorFactoryResetModes()
+{
+    return {
+        {0, Tr("Restart"), Tr("Nothing is erased; the device restarts and does not measure until it is up again.")},
+        {1, Tr("Clear User Lock, Restart"), Tr("The user lock (the user's password) is erased and the device restarts.")},
+        {2, Tr("Clear User Lock, Load Defaults, Restart"),
+         Tr("The user lock and all parameter settings are erased: the parameters return to their defaults and the "
+            "device restarts.")},
+        {3, Tr("P98=Default HWID, Reinit"),
+         Tr("The hardware code (P98) is overwritten with its default and the device is re-initialised.")},
+        {4, Tr("Reset Calibration Data"), Tr("The calibration data of the device are erased.")},
+        {10, Tr("Overwrite USR Threshold with CAL"),
+         Tr("The user threshold curve is erased and overwritten with the calibration threshold curve.")},
+        {11, Tr("Reset CAL and USR Threshold to FW defaults"),
+         Tr("The calibration and the user threshold curves are erased and return to the firmware defaults.")},
+        {85, Tr("Full Factory Reset"),
+         Tr("All settings of the device are erased: parameters, user lock, calibration data and threshold curves "
+            "return to the factory state.")},
+    };
+}
+
+bool ZorFactoryResetGroupVisible(int userLevel)
+{
+    return userLevel >= kZorServiceUserLevel;
+}
+
+QList<TZorFactoryResetMode> ZorFactoryResetModesForLevel(int userLevel)
+{
+    return ZorFactoryResetGroupVisible(userLevel) ? ZorFactoryResetModes() : QList<TZorFactoryResetMode>();
+}
+
+QStringList ZorFactoryResetComboItems(int userLevel)
+{
+    QStringList items;
+    for (const TZorFactoryResetMode& mode : ZorFactoryResetModesForLevel(userLevel))
+        items << mode.Caption + QLatin1Char('=') + QString::number(mode.Value);
+    return items;
+}
+
+QString ZorFactoryResetButtonText(TZorPrgModel model)
+{
+    return model == TZorPrgModel::KR610 ? Tr("Send factory Reset") : Tr("Send selected Reset command");
+}
+
+QString ZorFactoryResetQuestion(uint8_t mode)
+{
+    for (const TZorFactoryResetMode& m : ZorFactoryResetModes())
+        if (m.Value == mode)
+            return Tr("%1\r\nSend the reset \"%2\" to the device?").arg(m.Erases, m.Caption);
+    return {};
+}
+
+bool ZorConfirmFactoryReset(QObject* parent, uint8_t mode, int userLevel)
+{
+    const QString question = ZorFactoryResetQuestion(mode);
+    if (question.isEmpty() || !ZorFactoryResetGroupVisible(userLevel))
+        return false;
+    return AskUser(parent, mk_Warning, question, mb_Yes | mb_No, mb_No) == mb_Yes;
+}
+
+// Threshold settings files -----------------------------------------------------------------
+
+QString ZorThresholdSettingsFileName(const QString& chosenName)
+{
+    if (chosenName.isEmpty())
+        return chosenName;
+    const QString suffix = QFileInfo(chosenName).suffix();
+    const QString base = suffix.isEmpty() ? chosenName : chosenName.chopped(suffix.size() + 1);
+    return base + QStringLiteral(".ths");
+}
+
+QString ZorThresholdSettingsFileFilter()
+{
+    return Tr("Threshold settings data file (*.ths);;Any file (*)");
+}
+
+QString ZorThresholdSettingsOpenTitle()
+{
+    return Tr("Load Threshold settings from file...");
+}
+
+QString ZorThresholdSettingsSaveTitle()
+{
+    return Tr("Save Threshold settings to file...");
+}
+
+QString ZorThresholdSettingsLoadFailedText()
+{
+    return Tr("Loading the \"threshold\" setting data from a file failed!");
+}
+
+QString ZorThresholdSettingsSaveFailedText()
+{
+    return Tr("Saving the \"threshold\" setting data to a file failed!");
+}
+
+int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save)
+{
+    if (!choose || !save)
+        return 0;
+    for (;;) {
+        QString name;
+        if (!choose(name))
+            return 0;
+        name = ZorThresholdSettingsFileName(name);
+        if (name.isEmpty())
+            return 0;
+        bool overwrite = false;
+        if (QFileInfo::exists(name)) {
+            if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+                != mb_Yes)
+                continue;
+            overwrite = true;
+        }
+        const int result = save(name, overwrite);
+        if (result <= 0) {
+            ShowMessage(parent, mk_Warning, ZorThresholdSettingsSaveFailedText());
+            return 0;
+        }
+        return result;
+    }
+}
+
+// Keys -------------------------------------------------------------------------------------
+
+QString ZorVMTAutoConvertToggleText(bool newState)
+{
+    return newState ? Tr("VMT Auto value convert enabled!") : Tr("VMT Auto value convert disabled!");
+}

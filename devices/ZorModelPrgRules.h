@@ -1,0 +1,148 @@
+#pragma once
+// Rules of the P350-family and KR610 programming windows that need no widget:
+// what differs between the models, the value conversion of parameter 396, the
+// manufacturer-specific unit conversion, the info box's version texts, the
+// relay box by hardware code, the access level of the parameter model by user
+// level, the KR610's simulation group, the factory reset offers and their
+// questions, the threshold-settings file name and save run, and the texts of
+// the window's keys.
+#include "core/ValueConvert.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QObject;
+class TParameterHolderV3;
+class TParameterItem;
+struct TDevInfoFwVersionType;
+
+enum class TZorPrgModel : uint8_t { P350, PL350, PQ450, KR610 };
+
+// What the model windows do differently.
+struct TZorPrgModelTraits {
+    // The old-generation table's values follow its unit changes from the start.
+    bool AutoVMTConvertAtStart = false;
+    // The V3 change and the old-to-V3 mirroring wait while a file load runs,
+    // and the copy after a good load runs inside a load-file update.
+    bool LoadFileGuard = false;
+    bool HasFlowMeasurementPage = false;
+    bool HasTotalizer = false;
+    bool HasSecondMeasConfigPage = false;
+    bool HasSecondOutputsPage = false; // "Outputs - SV"
+    bool HasFactoryIdentityControls = false;
+    // Digits of the info box's hardware version and of the relay test.
+    bool HexHardwareCode = false;
+    QStringList CalculationSystems;
+};
+TZorPrgModelTraits ZorPrgModelTraits(TZorPrgModel model);
+
+// Parameters -------------------------------------------------------------------------------
+inline constexpr int kZorDistanceUnitParam = 4;
+inline constexpr int kZorKR610UnitsPerMeterParam = 7;
+inline constexpr int kZorOutputUnitParam = 10;
+inline constexpr int kZorSubControllerVersionParam = 95;
+inline constexpr int kZorMainControllerVersionParam = 96;
+inline constexpr int kZorHwCodeParam = 98;
+inline constexpr int kZorVersionDigitsParam = 396;
+inline constexpr int kZorUserUnitNameParam = 510;
+inline constexpr uint16_t kZorUserUnitCode = 249;
+
+// Installs on the model's item 396 the conversion that takes the 6th to 8th
+// digits of its source ("x.yy" becomes x * 100 + yy); when those cannot be
+// read the conversion fails and the item keeps its value. False without item 396.
+bool ZorInstallParam396Conversion(TParameterHolderV3* holder);
+
+// The value of a used item of the model (its whole value); none when missing
+// or not a number.
+std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int number);
+
+// Manufacturer-specific unit conversion -----------------------------------------------------
+// The handler of the window converter's manufacturer-specific event. All
+// models: 245 (million litres) and 246 (million gallons) through litres and
+// gallons x 1,000,000. P350 family: 120 "m/h" and 243 "ft/h" between each
+// other. KR610: unit 249 is tied to metres by aUnitsPerMeter (the model's
+// parameter 7: one metre is that many units); without that value, or with 0,
+// nothing converts from or to 249.
+TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(TZorPrgModel model,
+                                                                 TCustomUnitCodeTableComp* aUnitCodeTable,
+                                                                 std::function<std::optional<double>()> aUnitsPerMeter);
+
+// Info box versions ------------------------------------------------------------------------
+// Parameter 95 (first sub-controller): its two leading digits "c1.c2" in the
+// brackets after the main controller's version.
+QString ZorSoftwareVersionWithSubController(const QString& current, double p95Value);
+// Parameter 96: the identity's main controller version "spec:major.minor"
+// before the brackets.
+QString ZorSoftwareVersionWithMainController(const QString& current, const TDevInfoFwVersionType& mainFw);
+// Parameter 98: the hardware version text from the code's digits (decimal
+// digits on the P350 family, hexadecimal on the KR610). False when the digits
+// cannot be read, negative or no number (the text is then left alone).
+bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text);
+
+// Relay box --------------------------------------------------------------------------------
+// Digit 2 (second from the right) of the hardware code.
+bool ZorHwCodeRelayDigit(double hwCode, int32_t attribute, int& digit);
+// The relay box shows for digit 1, 3, 5 (and 7 on the KR610).
+bool ZorRelayBoxVisibleByDigit(TZorPrgModel model, int digit);
+// From the old-model item; false when its digits cannot be read (the box stays as it is).
+bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, const TParameterItem* item, bool& visible);
+// From a value and its attribute (the model's item when there is no old-model one).
+bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, double hwCode, int32_t attribute, bool& visible);
+
+// Levels -----------------------------------------------------------------------------------
+// The parameter model's user type (a TUserTypeAccessLevel): 0 below 51, 1 for
+// 51-118, 2 for 119-126, 3 from 127. An int, so that windows including the
+// older parameter list's header can use it.
+int ZorV3UserTypeAccessLevel(int userLevel);
+// KR610 simulation group: at a level change from 17 on, at an advanced-mode
+// refresh above 17, and always while the device reports an active simulation.
+inline constexpr int kZorKR610SimulationLevel = 17;
+bool ZorKR610SimGroupVisibleAtLevelChange(int newLevel, bool simulationActive);
+bool ZorKR610SimGroupVisibleAtAdvancedRefresh(int level, bool simulationActive);
+
+// Factory reset ----------------------------------------------------------------------------
+struct TZorFactoryResetMode {
+    uint8_t Value = 0;
+    QString Caption;   // as the combo box shows it, without "=value"
+    QString Erases;    // what the reset erases, for the question
+};
+// All modes in the combo box's order.
+QList<TZorFactoryResetMode> ZorFactoryResetModes();
+// The group and its modes belong to the service level (127) only.
+bool ZorFactoryResetGroupVisible(int userLevel);
+// Modes offered at the level (none below 127).
+QList<TZorFactoryResetMode> ZorFactoryResetModesForLevel(int userLevel);
+// "Caption=value" items for a value-text combo box.
+QStringList ZorFactoryResetComboItems(int userLevel);
+QString ZorFactoryResetButtonText(TZorPrgModel model);
+// The question naming what the mode erases; empty for an unknown mode.
+QString ZorFactoryResetQuestion(uint8_t mode);
+// Asks through the message service; false when the mode is not offered at the
+// level, unknown, or the user does not answer Yes.
+bool ZorConfirmFactoryReset(QObject* parent, uint8_t mode, int userLevel);
+
+// Threshold settings files -----------------------------------------------------------------
+// The saved name always ends in ".ths" (another extension is replaced).
+QString ZorThresholdSettingsFileName(const QString& chosenName);
+QString ZorThresholdSettingsFileFilter();
+QString ZorThresholdSettingsOpenTitle();
+QString ZorThresholdSettingsSaveTitle();
+QString ZorThresholdSettingsLoadFailedText();
+QString ZorThresholdSettingsSaveFailedText();
+// The save dialog: false when cancelled, else the chosen name.
+using TZorChooseFileName = std::function<bool(QString& fileName)>;
+// Saves (name, overwrite): the storage's result, 0 or less on failure.
+using TZorSaveThresholdFile = std::function<int(const QString& fileName, bool overwrite)>;
+// The save run: the dialog repeats until cancelled or a name is confirmed
+// (an existing file asks to overwrite; Cancel shows the dialog again); a
+// failed save is reported. Returns the storage's result, 0 when nothing was saved.
+int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save);
+
+// Keys -------------------------------------------------------------------------------------
+// Ctrl+Shift+Alt+V: the message after the switch changed to newState.
+QString ZorVMTAutoConvertToggleText(bool newState);
