@@ -399,7 +399,9 @@ int TGenTrendWindow::AddSeriesGraph(const QString& name, const QString& title, T
     auto* graph = FChart->addGraph(FChart->xAxis, valueAxis);
     graph->setName(title);
     graph->setPen(QPen(Colour(colour), penWidth));
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, 5));
+    // Points are drawn once the diagram settings turn them on (off by default):
+    // at one sample a second they would only thicken the line, at a cost per replot.
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     graph->setVisible(active);
     const int index = SeriesCount();
     TSeriesInfo info { name, title, valueFormat, axisIndex, graph, nullptr };
