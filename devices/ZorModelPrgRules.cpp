@@ -1,5 +1,6 @@
 #include "devices/ZorModelPrgRules.h"
 
+#include "core/FileNames.h"
 #include "core/MessageService.h"
 #include "core/ParamSpecValueConvert.h"
 #include "core/ParameterHolderV3.h"
@@ -232,11 +233,7 @@ bool ZorConfirmFactoryReset(QObject* parent, uint8_t mode, int userLevel)
 
 QString ZorThresholdSettingsFileName(const QString& chosenName)
 {
-    if (chosenName.isEmpty())
-        return chosenName;
-    const QString suffix = QFileInfo(chosenName).suffix();
-    const QString base = suffix.isEmpty() ? chosenName : chosenName.chopped(suffix.size() + 1);
-    return base + QStringLiteral(".ths");
+    return FileNameWithExtension(chosenName, QStringLiteral("ths"));
 }
 
 QString ZorThresholdSettingsFileFilter()

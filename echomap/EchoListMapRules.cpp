@@ -165,18 +165,6 @@ QString GainStageText(bool used, double value)
     return Format(Tr("Gain: %0.0f stage"), { value + 1 });
 }
 
-QString FileNameWithExtension(const QString& fileName, const QString& ext)
-{
-    if (fileName.isEmpty())
-        return fileName;
-    const QFileInfo fi(fileName);
-    const QString suffix = fi.suffix();
-    QString base = fileName;
-    if (!suffix.isEmpty() && !fi.completeBaseName().isEmpty())
-        base.chop(suffix.size() + 1);
-    return base + QLatin1Char('.') + ext;
-}
-
 bool ThresholdCodeDigits(double value, int (&digits)[4])
 {
     if (!std::isfinite(value) || value < 0 || value >= 1e9)

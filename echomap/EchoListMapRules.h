@@ -5,6 +5,8 @@
 // symmetrically around the top centre), what a released point writes back
 // to its setting point, the info-parameter marker texts, the KR610 gain note
 // and the file-name extensions of the save dialogs.
+#include "core/FileNames.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -95,8 +97,6 @@ QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit);
 QString GainStageText(bool used, double value);
 inline constexpr int kGainStageParamNumber = 3002;
 
-// The chosen name with its extension replaced (or added) by `ext` ("dat", "ths").
-QString FileNameWithExtension(const QString& fileName, const QString& ext);
 
 // The viewer's threshold code (info parameter "Treshold"): its whole value
 // written with at least four digits, leading zeros included, so a code
