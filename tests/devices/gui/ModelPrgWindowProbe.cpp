@@ -1,0 +1,57 @@
+#include "ModelPrgWindowProbe.h"
+
+#include "controls/MyPHComboBoxView.h"
+#include "controls/MyPHSpinEditView.h"
+#include "core/ParameterHolderV3.h"
+#include "devices/HARTZorModelPrgWindowForm.h"
+
+namespace modelprobe {
+
+double ModelValue(THARTZorModelPrgWForm& w, int number)
+{
+    TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    return r ? r->Value() : -1e9;
+}
+
+bool AnyModelValueChanged(THARTZorModelPrgWForm& w)
+{
+    return w.ParameterHolderV3()->Parameters()->IsAnyParamValueChanged(true);
+}
+
+int AccessLevel(THARTZorModelPrgWForm& w)
+{
+    return int(w.ParameterHolderV3()->ActualUserTypeAccessLevel());
+}
+
+TMyPHSpinEditCustom* SpinOf(QWidget* page, int number)
+{
+    for (TMyPHSpinEditCustom* s : page->findChildren<TMyPHSpinEditCustom*>())
+        if (s->CPHSettings()->ParameterNumberID() == number)
+            return s;
+    return nullptr;
+}
+
+void SetSpin(TMyPHSpinEditCustom* spin, double value)
+{
+    spin->setValue(value);
+}
+
+double SpinValue(TMyPHSpinEditCustom* spin)
+{
+    return spin->value();
+}
+
+bool Pick(TMyPHComboBox* box, int value)
+{
+    const QString suffix = QStringLiteral("=%1").arg(value);
+    const QStringList items = box->Items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].endsWith(suffix)) {
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+            return true;
+        }
+    return false;
+}
+
+} // namespace modelprobe

@@ -1,0 +1,20 @@
+#pragma once
+// What the model window tests read and do on the newer parameter model and
+// its bound controls, kept apart from the flat list's header (the two
+// cannot meet in one file).
+class QWidget;
+class THARTZorModelPrgWForm;
+class TMyPHComboBox;
+class TMyPHSpinEditCustom;
+
+namespace modelprobe {
+double ModelValue(THARTZorModelPrgWForm& w, int number);
+bool AnyModelValueChanged(THARTZorModelPrgWForm& w);
+int AccessLevel(THARTZorModelPrgWForm& w);
+// The bound spin edit of a parameter on a page; null when there is none.
+TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);
+void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
+double SpinValue(TMyPHSpinEditCustom* spin);
+// The user's pick of the entry with this value; false when there is none.
+bool Pick(TMyPHComboBox* box, int value);
+} // namespace modelprobe
