@@ -12,22 +12,12 @@
 #include "devices/ZorHARTNetwork.h"
 #include "sim/HartMultidrop.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct ModelWindowApplication {
-    ModelWindowApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "tarvo_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            static QApplication app(argc, argv);
-    }
+    ModelWindowApplication() { EnsureWidgetApplication(); }
 };
 const ModelWindowApplication kModelWindowApplication;
 
