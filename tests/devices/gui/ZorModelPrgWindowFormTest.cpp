@@ -11,6 +11,7 @@
 #include "devices/HARTZorKR610PrgWindowForm.h"
 #include "devices/HARTZorP350PrgWindowForm.h"
 #include "devices/ModelOutputsFrame.h"
+#include "devices/SzimulaciosSettingsFrame.h"
 #include "devices/ZorDeviceWindows.h"
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorHARTNetwork.h"
@@ -279,12 +280,54 @@ TEST_F(P350PrgWindow, CtrlShiftAltVTwiceReturnsToTheStartAndShowsBothMessages)
     EXPECT_TRUE(ran);
 }
 
+TEST_F(P350PrgWindow, SimulationStartsOnlyWithAModeAndStopsAgain)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
+        auto commands = [&](size_t from) {
+            std::vector<int> out;
+            for (size_t i = from; i < line->Requests().size(); ++i)
+                out.push_back(nettest::ParseRequest(line->Requests()[i].bytes).command);
+            return out;
+        };
+        // Mode Off: a warning and nothing on the line.
+        w.SzimulaciosSettingsFrm->SetSimMode(0);
+        size_t before = line->Requests().size();
+        asked.clear();
+        w.SimulationModeOnGomb->click();
+        Spin(200);
+        EXPECT_TRUE(commands(before).empty());
+        EXPECT_EQ(asked, QStringList {QStringLiteral("Select the appropriate simulation mode!")});
+
+        // A fixed value: command 180 with the frame's values, the device simulates.
+        w.SzimulaciosSettingsFrm->SetSimMode(2);
+        w.SzimulaciosSettingsFrm->SetSimLowerValue(3.5);
+        w.SzimulaciosSettingsFrm->SetSimCycleTime(60);
+        w.SzimulaciosSettingsFrm->SetSimOverAllTime(5);
+        before = line->Requests().size();
+        w.SimulationModeOnGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> on = commands(before);
+        EXPECT_NE(std::find(on.begin(), on.end(), 180), on.end());
+        EXPECT_TRUE(device->SimulationActive());
+        EXPECT_NEAR(device->Param(86).value, 3.5, 1e-4);
+
+        w.SimulationModeOffGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_FALSE(device->SimulationActive());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 class KR610PrgWindow : public ModelPrgWindowLine {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610)); }
 };
 
-TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndItsOwnPagesAreThere)
+TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
 {
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
@@ -293,6 +336,14 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndItsOwnPagesAreThere)
         EXPECT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
         EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(TZorPrgModel::KR610));
         EXPECT_TRUE(w.Outputs2TabSheet != nullptr);
+
+        // An edit on the tank page goes to the device with Send.
+        SetSpin(w.TotalTankVolumeSPE, 7.25);
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 1);
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NEAR(device->Param(47).value, 7.25, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
         ran = true;
     };
     Open();
