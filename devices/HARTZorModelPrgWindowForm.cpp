@@ -5,6 +5,7 @@
 #include "controls/MyPHSpinEditView.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/HARTUnitCodeTable.h"
+#include "core/MSpecUnitCodeTable.h"
 #include "core/MessageService.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
@@ -117,6 +118,15 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     FMirror = std::make_unique<TZorModelParamMirror>(ph, Items());
     FMirror->SetSkipDuringLoadFile(FTraits.LoadFileGuard);
     FMirror->OnOldParameterMarked = [this](int) { ParametersChanged(); };
+    FMirror->OnUserUnitNameChanged = [engine](const QString& name) {
+        // The device's own unit 249 is shown by the user unit's name.
+        auto* own = engine && engine->UnitCodeTable()
+                        ? dynamic_cast<THMSUnitCodeTableOneDevice*>(engine->UnitCodeTable()->ManufacturerSpecificUnitCodeTable())
+                        : nullptr;
+        THMSUnitCodeTItem* unit = own && own->UnitCodeTable() ? own->UnitCodeTable()->TableItems()->FindItemByUnitCode(kZorUserUnitCode) : nullptr;
+        if (unit)
+            unit->SetUnitStr(name);
+    };
     FMirror->OnModelItemChanged = [this](int number) {
         ApplyDistanceUnits();
         if (number == kZorHwCodeParam)

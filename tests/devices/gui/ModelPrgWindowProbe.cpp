@@ -2,7 +2,9 @@
 
 #include "controls/MyPHComboBoxView.h"
 #include "controls/MyPHSpinEditView.h"
+#include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
+#include "devices/ZorModelEngine.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
 
 namespace modelprobe {
@@ -52,6 +54,20 @@ bool Pick(TMyPHComboBox* box, int value)
             return true;
         }
     return false;
+}
+
+bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name)
+{
+    TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(510);
+    return r && r->SetValueInStr(name);
+}
+
+QString DeviceUnit249Text(THARTZorModelPrgWForm& w)
+{
+    THART_ZorModelEngine* e = w.ModelEngine();
+    auto* own = e ? dynamic_cast<THMSUnitCodeTableOneDevice*>(e->UnitCodeTable()->ManufacturerSpecificUnitCodeTable()) : nullptr;
+    THMSUnitCodeTItem* unit = own && own->UnitCodeTable() ? own->UnitCodeTable()->TableItems()->FindItemByUnitCode(249) : nullptr;
+    return unit ? unit->UnitStr() : QString();
 }
 
 } // namespace modelprobe

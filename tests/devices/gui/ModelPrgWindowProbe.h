@@ -2,6 +2,8 @@
 // What the model window tests read and do on the newer parameter model and
 // its bound controls, kept apart from the flat list's header (the two
 // cannot meet in one file).
+#include <QString>
+
 class QWidget;
 class THARTZorModelPrgWForm;
 class TMyPHComboBox;
@@ -17,4 +19,8 @@ void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
 double SpinValue(TMyPHSpinEditCustom* spin);
 // The user's pick of the entry with this value; false when there is none.
 bool Pick(TMyPHComboBox* box, int value);
+// The user unit's name in the model (an edit, as the parameter page makes it).
+bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name);
+// The text of the device's own unit 249 in the engine's unit table; empty without one.
+QString DeviceUnit249Text(THARTZorModelPrgWForm& w);
 } // namespace modelprobe

@@ -344,6 +344,11 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
         ASSERT_TRUE(WaitIdle(w));
         EXPECT_NEAR(device->Param(47).value, 7.25, 1e-4);
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+
+        // The user unit's name names the device's own unit 249.
+        EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("unit"));
+        ASSERT_TRUE(SetUserUnitName(w, QStringLiteral("bbl")));
+        EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("bbl"));
         ran = true;
     };
     Open();
