@@ -120,6 +120,9 @@ bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text)
     if (!std::isfinite(asSingle) || std::fabs(asSingle) >= 2147483648.0f)
         return false;
     const auto code = static_cast<qint32>(std::trunc(asSingle));
+    // A negative number has no digits of a code.
+    if (code < 0)
+        return false;
     const QString digits = Format(hexDigits ? QStringLiteral("%0.4x") : QStringLiteral("%0.4d"), {code});
     QStringList pieces;
     if (digits.size() == 4)
@@ -132,9 +135,9 @@ bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text)
     for (const QString& piece : pieces) {
         bool ok = false;
         const int number = piece.toInt(&ok, hexDigits ? 16 : 10);
-        if (!ok || number < 0)
+        if (!ok)
             return false;
-        result += QString::number(number, 16);
+        result += Format(QStringLiteral("%x"), {number});
     }
     text = result;
     return true;

@@ -81,7 +81,7 @@ QString ZorSoftwareVersionWithSubController(const QString& current, double p95Va
 QString ZorSoftwareVersionWithMainController(const QString& current, const TDevInfoFwVersionType& mainFw);
 // Parameter 98: the hardware version text from the code's digits (decimal
 // digits on the P350 family, hexadecimal on the KR610). False when the digits
-// cannot be read (the text is then left alone).
+// cannot be read, negative or no number (the text is then left alone).
 bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text);
 
 // Relay box --------------------------------------------------------------------------------

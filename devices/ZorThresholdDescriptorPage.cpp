@@ -55,11 +55,17 @@ TTHSettingsType* SetOfPage(const TBaseThresholdCurveDescriptorSettings* d, int p
     return page == 0 ? d->UserSettingsSet() : page == 1 ? d->CalSettingsSet() : nullptr;
 }
 
-// The gain of the page's own set, on reading and on writing alike, so that a
-// page read and written back unchanged reaches the device unchanged.
-double GainOfPage(const TBaseThresholdCurveDescriptorSettings* d, int page)
+// The device's raw levels are shown through the user set's gain on either
+// page; the main points of the calibration page go back through the
+// calibration set's gain, its mask windows through the user set's.
+double ReadGain(const TBaseThresholdCurveDescriptorSettings* d)
 {
-    return page == 0 ? d->GetAktUserGainValue() : d->GetAktCalGainValue();
+    return d->GetAktUserGainValue();
+}
+
+double WriteGain(const TBaseThresholdCurveDescriptorSettings* d, int page, bool mask)
+{
+    return page == 1 && !mask ? d->GetAktCalGainValue() : d->GetAktUserGainValue();
 }
 
 // A distance the device can take: in metres (as it stands when its unit does
@@ -185,7 +191,7 @@ bool DecodeZorDescriptorPage(const uint8_t* d, int n, const TZorDescriptorContex
     TEchoListItems* list = ctx.Storage->EchoList();
     if (list->DistUnitCode() == 0)
         list->SetDistValueUnit(ctx.UnitText ? ctx.UnitText(unit) : QString(), unit);
-    const double gain = GainOfPage(desc, page);
+    const double gain = ReadGain(desc);
 
     TThresholdSettings* main = set->MainThresholdSettings();
     main->SetValid(true);
@@ -288,7 +294,8 @@ TZorDescriptorWriteCheck EncodeZorDescriptorPage(const TBaseThresholdCurveDescri
     w.U16(set->Aut_height_rel());
     w.F32(set->Aut_width_abs());
     w.U16(set->Aut_height_abs());
-    const double gain = GainOfPage(desc, page);
+    const double gain = WriteGain(desc, page, false);
+    const double maskGain = WriteGain(desc, page, true);
     const double offset = desc->ThresholdOffsetValue();
     TZorDescriptorWriteResult why = TZorDescriptorWriteResult::Ok;
 
@@ -320,7 +327,7 @@ TZorDescriptorWriteCheck EncodeZorDescriptorPage(const TBaseThresholdCurveDescri
             if (!PageLength(pt->DistWidthValue(), pt->DistValueUnitCode(), unit, conv, width, why,
                             TZorDescriptorWriteResult::WidthOutOfRange))
                 return Refused(why, pt);
-            if (!DeviceLevel(*pt, gain, offset, raw))
+            if (!DeviceLevel(*pt, maskGain, offset, raw))
                 return Refused(TZorDescriptorWriteResult::LevelOutOfRange, pt);
         }
         w.F32(dist);

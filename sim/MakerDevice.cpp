@@ -391,8 +391,6 @@ bool MakerDevice::HandleCommand(uint8_t command, const Bytes& data, CommandReply
         rc = ServiceCommand(command, data, w, now);
         break;
     case 203:
-        if (IsKR610())
-            return false;
         rc = SweepWriteCommand(data, w);
         break;
     default:

@@ -104,11 +104,11 @@ public:
         return Reply(engine, 144, reply);
     }
     // The page the engine puts into its command 145 request.
-    TZorDescriptorWriteCheck Written(Bytes& page)
+    TZorDescriptorWriteCheck Written(Bytes& page, int pageIndex = 0)
     {
         TZorDescriptorPage bytes;
         const TZorEchoPages pages = engine.EchoPages();
-        const TZorDescriptorWriteCheck check = EncodeZorDescriptorPage(Desc(), 0, pages, bytes);
+        const TZorDescriptorWriteCheck check = EncodeZorDescriptorPage(Desc(), pageIndex, pages, bytes);
         page.assign(bytes.begin(), bytes.end());
         return check;
     }
@@ -284,6 +284,52 @@ print(' '.join('%.4f:%d:%.4f' % m for m in masks))
     EXPECT_EQ(lines[1].trimmed(), QStringLiteral("0.7500:1200 2.0000:400 3.5000:200"));
     // Collection order, as the reader sorted the windows.
     EXPECT_EQ(lines[2].trimmed(), QStringLiteral("0.0000:0:0.0000 0.0000:0:0.0000 1.0000:500:0.2000 3.0000:700:0.3000"));
+}
+
+// The user set's gain shows the raw levels of both pages; going back, the
+// calibration page's main points divide by the calibration set's gain and its
+// mask windows by the user set's.
+TEST_F(DescriptorPage, EachPageAndThresholdUsesItsGain)
+{
+    Page user;
+    user.Mult[1] = 2.0f;
+    ASSERT_EQ(Read(user, 0), cerr_OK);
+    Page cal;
+    cal.Mult[1] = 3.0f;
+    ASSERT_EQ(Read(cal, 1), cerr_OK);
+    ASSERT_DOUBLE_EQ(Desc()->GetAktUserGainValue(), 2.0);
+    ASSERT_DOUBLE_EQ(Desc()->GetAktCalGainValue(), 3.0);
+
+    const auto point = [this](int page, bool mask) {
+        TTHSettingsType* set = page == 0 ? Desc()->UserSettingsSet() : Desc()->CalSettingsSet();
+        TThresholdSettings* th = mask ? set->MaskThresholdSettings() : set->MainThresholdSettings();
+        // Main start point (raw 1000); the window at 1 m (raw 500), third after sorting.
+        return mask ? th->ThresholdSettingsItems()->GetItem(2) : th->ThresholdSettingsItems()->FoundItemByTSItemID(1);
+    };
+    const struct {
+        const char* Name;
+        int Page;
+        bool Mask;
+        uint16_t ReadADC;   // shown after reading
+        uint16_t EditedADC; // what the user sets
+        uint16_t SentRaw;   // what the page carries then
+    } cases[] = {
+        { "user page, main point", 0, false, 2000, 3000, 1500 },
+        { "user page, mask window", 0, true, 1000, 3000, 1500 },
+        { "calibration page, main point", 1, false, 2000, 3000, 1000 },
+        { "calibration page, mask window", 1, true, 1000, 3000, 1500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TThresholdSettingsItem* pt = point(c.Page, c.Mask);
+        ASSERT_NE(pt, nullptr);
+        EXPECT_EQ(pt->ADCValue(), c.ReadADC);
+        pt->SetADCValue(c.EditedADC);
+        Bytes out;
+        ASSERT_TRUE(Written(out, c.Page).Ok());
+        const size_t at = c.Mask ? 55 + 10 * 2 + 4 : 41;
+        EXPECT_EQ(out.at(at) | out.at(at + 1) << 8, c.SentRaw);
+    }
 }
 
 TEST_F(DescriptorPage, ValuesTheDeviceCannotTakeRefuseThePage)
