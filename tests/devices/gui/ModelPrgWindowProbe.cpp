@@ -5,6 +5,9 @@
 #include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorModelEngine.h"
+#include "windows/ErrorMaskCheckBoxView.h"
+
+#include <QApplication>
 #include "devices/HARTZorModelPrgWindowForm.h"
 
 namespace modelprobe {
@@ -54,6 +57,28 @@ bool Pick(TMyPHComboBox* box, int value)
             return true;
         }
     return false;
+}
+
+bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code)
+{
+    TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(4);
+    if (!r)
+        return false;
+    r->BeginUpdate();
+    r->SetValueUnit(unit);
+    r->SetValueUnitCode(uint8_t(code));
+    r->EndUpdate();
+    return r->ValueUnitCode() == code;
+}
+
+bool ClickErrorMaskBox(QWidget* page, int index)
+{
+    const QList<TMyErrorMasksCheckBox*> boxes = page->findChildren<TMyErrorMasksCheckBox*>();
+    if (index < 0 || index >= boxes.size())
+        return false;
+    boxes[index]->click();
+    QApplication::processEvents();
+    return true;
 }
 
 bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name)

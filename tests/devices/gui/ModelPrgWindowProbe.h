@@ -19,6 +19,10 @@ void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
 double SpinValue(TMyPHSpinEditCustom* spin);
 // The user's pick of the entry with this value; false when there is none.
 bool Pick(TMyPHComboBox* box, int value);
+// The distance unit (parameter 4) as a unit change of the model makes it.
+bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code);
+// Clicks the error-mask box at this position of the page; false without one.
+bool ClickErrorMaskBox(QWidget* page, int index);
 // The user unit's name in the model (an edit, as the parameter page makes it).
 bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name);
 // The text of the device's own unit 249 in the engine's unit table; empty without one.

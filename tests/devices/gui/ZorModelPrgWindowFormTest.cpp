@@ -322,6 +322,27 @@ TEST_F(P350PrgWindow, SimulationStartsOnlyWithAModeAndStopsAgain)
     EXPECT_TRUE(ran);
 }
 
+TEST_F(P350PrgWindow, DistanceUnitAndErrorMaskEditsReachTheirPlaces)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        // A new distance unit shows at once on the unit labels and the simulation frame.
+        ASSERT_TRUE(SetDistanceUnit(w, QStringLiteral("ft"), 44));
+        EXPECT_EQ(w.DistanceUnitText(), QStringLiteral("ft"));
+        EXPECT_EQ(w.SzimulaciosSettingsFrm->SimParamsUnitsStr(), QStringLiteral("ft"));
+
+        // A ticked error-mask bit is an edit of parameter 39 and of nothing else.
+        const int markedBefore = ZorMarkedCount(w.Items());
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ClickErrorMaskBox(w.ErrorMaskSettingsTabSheet, 11));
+        EXPECT_EQ(ZorMarkedCount(w.Items()), markedBefore + 1);
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 class KR610PrgWindow : public ModelPrgWindowLine {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610)); }
