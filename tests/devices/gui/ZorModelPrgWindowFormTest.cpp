@@ -19,7 +19,10 @@
 #include "sim/MakerDevice.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QKeyEvent>
@@ -59,6 +62,13 @@ protected:
 
     int RunForm(QObject* object)
     {
+        if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
+            if (FileAnswer.isEmpty())
+                return QDialog::Rejected;
+            dialog->selectFile(FileAnswer);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            return dialog->result();
+        }
         auto* form = qobject_cast<THARTZorModelPrgWForm*>(object);
         if (!form)
             return 0;
@@ -105,6 +115,7 @@ protected:
     TMessageServiceScope scope {service};
     std::function<void(THARTZorModelPrgWForm&)> Scenario;
     QStringList asked;
+    QString FileAnswer; // the name a file dialog answers; empty cancels
     QPointer<THARTZorModelPrgWForm> opened;
 };
 
@@ -337,6 +348,53 @@ TEST_F(P350PrgWindow, DistanceUnitAndErrorMaskEditsReachTheirPlaces)
         ASSERT_TRUE(ClickErrorMaskBox(w.ErrorMaskSettingsTabSheet, 11));
         EXPECT_EQ(ZorMarkedCount(w.Items()), markedBefore + 1);
         EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, ThresholdSettingsAreReadSentAndKeptInThsFiles)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        auto sent = [&](size_t from, int command) {
+            int n = 0;
+            for (size_t i = from; i < line->Requests().size(); ++i)
+                n += nettest::ParseRequest(line->Requests()[i].bytes).command == command;
+            return n;
+        };
+        w.SetBasicAdvancedMode(false);
+        size_t before = line->Requests().size();
+        w.RefreshThresholdSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_GT(sent(before, 144), 0) << "the descriptor pages are read";
+        before = line->Requests().size();
+        w.SendThresholdSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_GT(sent(before, 145), 0) << "and written";
+
+        // Saved under the name given, with ".ths" whatever was typed; loaded back.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        FileAnswer = dir.filePath(QStringLiteral("curve.txt"));
+        asked.clear();
+        before = line->Requests().size();
+        w.SaveThresholdSettingsToFileGomb->click();
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("curve.ths")))) << asked.join(QLatin1Char('|')).toStdString();
+        FileAnswer = dir.filePath(QStringLiteral("curve.ths"));
+        w.LoadThresholdSettingsFromFileGomb->click();
+        EXPECT_FALSE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        // A file that is no threshold file: the failure is reported.
+        QFile bad(dir.filePath(QStringLiteral("bad.ths")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a threshold file");
+        bad.close();
+        FileAnswer = bad.fileName();
+        w.LoadThresholdSettingsFromFileGomb->click();
+        EXPECT_TRUE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        EXPECT_EQ(line->Requests().size(), before) << "files never reach the device";
+        FileAnswer.clear();
         ran = true;
     };
     Open();
