@@ -169,6 +169,10 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
         EXPECT_NEAR(ModelValue(w, 4), device->Param(4).value, 1e-4);
         EXPECT_EQ(w.OutputsFrm->RecoveryMode != nullptr, !c.kr610) << "the model's outputs frame";
         EXPECT_FALSE(w.fDeviceInfoBox->DeviceHW_Version().isEmpty());
+        // The first sub-controller's version in brackets: the first two of P95's four digits.
+        const QString p95 = QStringLiteral("%1").arg(qRound(device->Param(95).value), 4, 10, QLatin1Char('0'));
+        EXPECT_TRUE(w.fDeviceInfoBox->DeviceSW_Version().endsWith(QStringLiteral(" (%1.%2)").arg(p95[0]).arg(p95[1])))
+            << w.fDeviceInfoBox->DeviceSW_Version().toStdString();
 
         w.SetBasicAdvancedMode(false);
         const QStringList advanced = TreeCaptions(w);
