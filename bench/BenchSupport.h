@@ -5,6 +5,7 @@
 #include "core/EventDispatcherChoice.h"
 #include "sim/SimLine.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -24,6 +25,21 @@ inline void EnsureApplication()
     static char* argv[] = { name, nullptr };
     UsePlainEventDispatcher();
     static QCoreApplication app(argc, argv);
+}
+
+// Widgets need the full application object, made before any benchmark asks
+// for the plain one; offscreen unless a platform was chosen.
+inline void EnsureWidgetApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tarvo_bench";
+    static char* argv[] = { name, nullptr };
+    if (!QCoreApplication::instance()) {
+        UsePlainEventDispatcher();
+        static QApplication app(argc, argv);
+    }
 }
 
 // Runs the event loop until done() holds or the deadline passes. The loop

@@ -1,7 +1,7 @@
 // What the user waits for when an echo read ends: the echo chart redrawn with
 // four full echo maps (4 x 4096 samples), the threshold map and the echo list.
 #if __has_include(<QWidget>)
-#include "core/EventDispatcherChoice.h"
+#include "BenchSupport.h"
 #include "echomap/BaseListMapWForm.h"
 
 #include <QApplication>
@@ -12,17 +12,6 @@
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "tarvo_bench";
-    static char* argv[] = { name, nullptr };
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    UsePlainEventDispatcher();
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Draws every map of the holder, as the echo windows do.
 class TAllMapsChart : public TBaseListMapWForm {
@@ -91,7 +80,7 @@ void FillHolder(TEchoInfoStorageHolder& h)
 
 void BM_EchoChartFullReplot(benchmark::State& state)
 {
-    App();
+    EnsureWidgetApplication();
     TEchoInfoStorageHolder holder;
     FillHolder(holder);
     TAllMapsChart chart;

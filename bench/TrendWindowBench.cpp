@@ -1,7 +1,7 @@
 // A day of one-second samples in two series: what the user waits for after
 // each polling pass (one sample in, chart redrawn) and per zoom or scroll step.
 // Targets: append and replot under 5 ms; a zoom or scroll step under 16 ms.
-#include "core/EventDispatcherChoice.h"
+#include "BenchSupport.h"
 #include "windows/GenTrendWindow.h"
 
 #include <QApplication>
@@ -13,21 +13,8 @@
 
 namespace {
 
-// Widgets need the full application object, made before any benchmark asks
-// for the plain one.
 struct WidgetApplication {
-    WidgetApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "tarvo_bench";
-        static char* argv[] = { name, nullptr };
-        if (!QCoreApplication::instance()) {
-            UsePlainEventDispatcher();
-            static QApplication app(argc, argv);
-        }
-    }
+    WidgetApplication() { EnsureWidgetApplication(); }
 };
 const WidgetApplication kApplication;
 

@@ -4,6 +4,8 @@
 #include "devices/DevZorP350.h"
 #include "devices/HARTZorGenTrendWindow.h"
 #include "devices/HARTZorGenericPrgWindowForm.h"
+#include "devices/HARTZorKR610PrgWindowForm.h"
+#include "devices/HARTZorP350PrgWindowForm.h"
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/HARTZorKR610MeasWForm.h"
 #include "devices/HARTZorKR610TrendWindow.h"
@@ -17,9 +19,43 @@
 // Each window kind is added here as its window lands; until then, and for
 // every node that is not the maker's, the generic window.
 
+namespace {
+
+// The model window the node names (the family member and its label).
+std::unique_ptr<IDevProgWindow> CreateModelProgWin(TDev_HartZorModelNode& node)
+{
+    THART_ZorModelEngine* e = node.ZorEngine();
+    if (!e)
+        return nullptr;
+    TBaseHARTNetwork* net = node.Network();
+    TParameterHolder* ph = node.DeviceParameterHolder();
+    const QString form = node.ProgFormClass();
+    if (form == QLatin1String("THARTZorP350PrgWForm"))
+        return std::make_unique<THARTZorP350PrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorPL350PrgWForm"))
+        return std::make_unique<THARTZorPL350PrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorPQ450PrgWForm"))
+        return std::make_unique<THARTZorPQ450PrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorP350TessamountPrgWForm"))
+        return std::make_unique<THARTZorP350TessamountPrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorPL350TessamountPrgWForm"))
+        return std::make_unique<THARTZorPL350TessamountPrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorPQ450TessamountPrgWForm"))
+        return std::make_unique<THARTZorPQ450TessamountPrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorKR610PrgWForm"))
+        return std::make_unique<THARTZorKR610PrgWForm>(e, net, ph);
+    if (form == QLatin1String("THARTZorTessamountKR610PrgWForm"))
+        return std::make_unique<THARTZorTessamountKR610PrgWForm>(e, net, ph);
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
-    // The model nodes use the maker's generic window until their own windows land.
+    if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node))
+        if (auto w = CreateModelProgWin(*model))
+            return w;
     if (auto* zor = dynamic_cast<TDev_HartZorGeneric*>(&node); zor && zor->ZorGenericEngine())
         return std::make_unique<THARTZorGenericPrgWForm>(zor->ZorGenericEngine(), node.Network(), node.DeviceParameterHolder());
     return TGenericDeviceWindows::CreateDevProgWin(node);

@@ -367,6 +367,7 @@ TEST_F(ZorModelPrgWindow, DeviceIdIsWrittenOnlyAtTheServiceLevelWithCommand140)
 {
     bool ran = false;
     Scenario = [&](THARTZorGenericPrgWForm& w) {
+        w.SetBasicAdvancedMode(false); // the model window opens on its basic face
         EXPECT_EQ(w.VMT_Frm->isHidden(), w.ZorEngine()->NewVMTTableModeOn()) << "one table frame, of the engine's generation";
         EXPECT_FALSE(w.WriteDeviceIDGomb->isVisibleTo(&w));
         EXPECT_FALSE(w.DeviceID->isEnabled());

@@ -1,0 +1,21 @@
+#pragma once
+// The KR610's programming window and the Tessamount-labelled one its nodes open.
+#include "devices/HARTZorModelPrgWindowForm.h"
+
+class THARTZorKR610PrgWForm : public THARTZorModelPrgWForm {
+    Q_OBJECT
+public:
+    THARTZorKR610PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
+                          QWidget* parent = nullptr);
+
+protected:
+    THARTZorKR610PrgWForm(bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+                          TParameterHolder* aParameterHolder, QWidget* parent);
+};
+
+class THARTZorTessamountKR610PrgWForm : public THARTZorKR610PrgWForm {
+    Q_OBJECT
+public:
+    THARTZorTessamountKR610PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+                                    TParameterHolder* aParameterHolder, QWidget* parent = nullptr);
+};

@@ -1,0 +1,1066 @@
+#include "devices/HARTZorModelPrgWindowForm.h"
+
+#include "controls/CaptionValueComboBoxView.h"
+#include "controls/MyPHComboBoxView.h"
+#include "controls/MyPHSpinEditView.h"
+#include "controls/ThresholdSettingsListView.h"
+#include "core/HARTUnitCodeTable.h"
+#include "core/MSpecUnitCodeTable.h"
+#include "core/MessageService.h"
+#include "core/ParameterHolderV3.h"
+#include "core/ValueConvert.h"
+#include "devices/DevP350FlowMeasFrame.h"
+#include "devices/DevTankSiloFrame.h"
+#include "devices/ModelOutputsFrame.h"
+#include "devices/SzimulaciosSettingsFrame.h"
+#include "devices/ZorModelEngine.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "devices/ZorModelFrameView.h"
+#include "devices/ZorModelParamMirror.h"
+#include "devices/ZorOldModelAccess.h"
+#include "echomap/KR610EchoListMapFrame.h"
+#include "echomap/P350EchoListMapFrame.h"
+#include "echomap/ThresholdSettingsItemEditForm.h"
+#include "files/VMTListFrame.h"
+#include "files/VMTListV3Frame.h"
+#include "files/VMTListWTPanelV3Frame.h"
+#include "hart/BaseHARTNetwork.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+#include "tables/VMTContainer.h"
+#include "windows/DevErrorMasksHolder.h"
+#include "windows/DeviceInfoBoxFrame.h"
+#include "windows/ErrorMaskCheckBoxView.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace zorframeview;
+
+namespace {
+
+constexpr int kSimModeParam = 84;
+constexpr int kErrorMaskBits = 16;
+
+QString ModelName(TZorPrgModel model)
+{
+    switch (model) {
+    case TZorPrgModel::P350: return QStringLiteral("P350");
+    case TZorPrgModel::PL350: return QStringLiteral("PL350");
+    case TZorPrgModel::PQ450: return QStringLiteral("PQ450");
+    case TZorPrgModel::KR610: return QStringLiteral("KR610");
+    }
+    return {};
+}
+
+// A page with a form of bound controls: (caption, control) rows in a group.
+QWidget* FormPage(const QString& group, const std::vector<std::pair<QString, QWidget*>>& rows, QWidget*& page)
+{
+    page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* box = new QGroupBox(group, page);
+    auto* form = new QFormLayout(box);
+    for (const auto& [caption, control] : rows) {
+        control->setParent(box);
+        form->addRow(caption, control);
+    }
+    layout->addWidget(box);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount, THART_ZorModelEngine* engine,
+                                             TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
+                                             QWidget* parent)
+    : THARTZorGenericPrgWForm(engine, network, aParameterHolder, parent)
+    , FModel(model)
+    , FTraits(ZorPrgModelTraits(model))
+    , FParameterHolderV3(std::make_unique<TParameterHolderV3>())
+    , FValueConverter(std::make_unique<TZorHARTValueConverter>())
+{
+    // The model: automatic unit conversion over the engine's unit table, the
+    // window's converter with the model's manufacturer-specific units.
+    TParameterHolderV3* ph = FParameterHolderV3.get();
+    ph->LoadBuiltInModel(ModelName(model));
+    if (engine)
+        FValueConverter->SetUnitCodeTable(engine->UnitCodeTable());
+    FValueConverter->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
+        model, engine ? engine->UnitCodeTable() : nullptr,
+        [ph] { return ZorV3ParamValue(ph, kZorKR610UnitsPerMeterParam); });
+    if (engine)
+        ph->SetUnitCodeTableComp(engine->UnitCodeTable());
+    ph->SetValueConverterComp(FValueConverter.get());
+    ph->SetAutoValueConvertByUnitCodeEnabled(true);
+    ph->SetActualUserTypeAccessLevel(uALev_NUser);
+    ph->SetCheckOnUserSecurityLevel(true);
+    ph->SetCheckOnActualVersion(true);
+    ZorInstallParam396Conversion(ph);
+
+    // 1. Construction switches.
+    FEnabledAutoValueConvertByUnitCodeVMT = FTraits.AutoVMTConvertAtStart;
+    SetEnabledUserSecurityLevelChange(true);
+    SetSuperUserSecurityLevelPossible(true);
+    SetServiceUserSecurityLevelPossible(true);
+    SetCalUserSecurityLevelPossible(false);
+    SetDownloadSettingATFormShow({t_dwnl_status, t_dwnl_pr_settings});
+
+    // 2-3. The two models kept equal.
+    FMirror = std::make_unique<TZorModelParamMirror>(ph, Items());
+    FMirror->SetSkipDuringLoadFile(FTraits.LoadFileGuard);
+    FMirror->OnOldParameterMarked = [this](int) { ParametersChanged(); };
+    FMirror->OnUserUnitNameChanged = [engine](const QString& name) {
+        // The device's own unit 249 is shown by the user unit's name.
+        auto* own = engine && engine->UnitCodeTable()
+                        ? dynamic_cast<THMSUnitCodeTableOneDevice*>(engine->UnitCodeTable()->ManufacturerSpecificUnitCodeTable())
+                        : nullptr;
+        THMSUnitCodeTItem* unit = own && own->UnitCodeTable() ? own->UnitCodeTable()->TableItems()->FindItemByUnitCode(kZorUserUnitCode) : nullptr;
+        if (unit)
+            unit->SetUnitStr(name);
+    };
+    FMirror->OnModelItemChanged = [this](int number) {
+        ApplyDistanceUnits();
+        if (number == kZorHwCodeParam)
+            HwCodeParameterChanged(nullptr);
+        if (number == 38 || number == 39)
+            RefreshErrorMaskGroups();
+    };
+
+    // Captions.
+    const QString dev = model == TZorPrgModel::P350    ? QStringLiteral("RX527 - Dunmeri")
+                        : model == TZorPrgModel::PL350 ? QStringLiteral("PL350 - Dunmeri")
+                        : model == TZorPrgModel::PQ450 ? QStringLiteral("RZ538 - Dunmeri")
+                                                       : QStringLiteral("KR610 - Kelvaro");
+    const QString infoName = model == TZorPrgModel::P350    ? QStringLiteral("RX-527")
+                             : model == TZorPrgModel::PL350 ? QStringLiteral("PL-350")
+                             : model == TZorPrgModel::PQ450 ? QStringLiteral("RZ-538")
+                                                            : QStringLiteral("KR610 - Kelvaro");
+    if (tessamount && model != TZorPrgModel::KR610) {
+        setWindowTitle(tr("Tessamount - Y45 Non-Contact Radar"));
+        if (TPrgPage* p = PageOf(DeviceInfoTabSheet))
+            p->Caption = tr("Device (Y45 - Non-Contact Radar)");
+        fDeviceInfoBox->SetDeviceName(QStringLiteral("Y45"));
+        fDeviceInfoBox->SetDeviceFactoryName(QStringLiteral("Tessamount"));
+    } else {
+        setWindowTitle(tessamount ? tr("Tessamount - KR610 Kelvaro")
+                                  : (model == TZorPrgModel::PL350   ? tr("Zorvane - PL350 Dunmeri")
+                                     : model == TZorPrgModel::PQ450 ? tr("Zorvane - RZ538 Dunmeri")
+                                     : model == TZorPrgModel::KR610 ? tr("Zorvane - KR610 Kelvaro")
+                                                                    : tr("Zorvane - RX527 Dunmeri")));
+        if (TPrgPage* p = PageOf(DeviceInfoTabSheet))
+            p->Caption = tr("Device (%1)").arg(dev);
+        fDeviceInfoBox->SetDeviceName(infoName);
+        fDeviceInfoBox->SetDeviceFactoryName(tessamount ? QStringLiteral("Tessamount") : QStringLiteral("Zorvane"));
+    }
+    if (TPrgPage* p = PageOf(VMTTabSheet))
+        p->Caption = tr("Output Conversion Table (OCT)");
+
+    // Pages.
+    ApplicationTabSheet = CreateApplicationPage();
+    AddBasicPage(ApplicationTabSheet, tr("Application"));
+    MeasurementConfigurationTabSheet = CreateMeasurementConfigurationPage();
+    AddBasicPage(MeasurementConfigurationTabSheet, tr("Measurement configuration"));
+    if (FTraits.HasSecondMeasConfigPage) {
+        MeasurementConfiguration2TabSheet = CreateMeasurementConfiguration2Page();
+        AddBasicPage(MeasurementConfiguration2TabSheet, tr("Measurement configuration 2"));
+    }
+    OutputsTabSheet = CreateOutputsPage();
+    AddBasicPage(OutputsTabSheet, tr("Outputs"));
+    if (FTraits.HasSecondOutputsPage) {
+        Outputs2TabSheet = CreateOutputs2Page();
+        AddBasicPage(Outputs2TabSheet, tr("Outputs - SV"));
+    }
+    MeasurementoptimalizationTabSheet = CreateMeasurementOptimizationPage();
+    AddBasicPage(MeasurementoptimalizationTabSheet, tr("Measurement optimization"));
+    TankSiloParamtersTabSheet = CreateTankSiloPage();
+    AddBasicPage(TankSiloParamtersTabSheet, tr("Tank/Silo parameters"), 0, tr("Volume measurement"));
+    LinearizaciosVMTTabSheet = CreateOCTablePage();
+    AddBasicPage(LinearizaciosVMTTabSheet, tr("OC-Table"));
+    if (FTraits.HasFlowMeasurementPage) {
+        AramloMennyisegTabSheet = CreateFlowPage();
+        AddBasicPage(AramloMennyisegTabSheet, tr("Flow measurement"));
+    }
+    ThresholdSettingsTabSheet = CreateThresholdSettingsPage();
+    AddPage(ThresholdSettingsTabSheet, tr("Threshold settings"));
+    EchoMapTabSheet = CreateEchoMapPage();
+    AddPage(EchoMapTabSheet, tr("Echo Map"));
+    ErrorMaskSettingsTabSheet = CreateErrorMaskPage();
+    AddPage(ErrorMaskSettingsTabSheet, tr("Error Mask Settings"));
+    AddSpecialGroups();
+
+    // 4. The table frames.
+    VMT_Frm->SetLehetNullaKetOutElem(true);
+    VMT_FrmV3->SetLehetNullaKetOutElem(true);
+    VMT_Frm->SetDelAllGombEnabled(true);
+    VMT_FrmV3->SetDelAllGombEnabled(true);
+    if (TankSiloFrm && model != TZorPrgModel::KR610)
+        TankSiloFrm->SetMsgLabelVisible(false);
+
+    // 6-8.
+    if (model != TZorPrgModel::KR610)
+        SzimulaciosSettingsFrm->SetOverAllTimeEditVisible(true);
+    if (engine) {
+        if (TEchoInfoStorageHolder* h = engine->EchoInfoStorageHolder();
+            h && h->ThresholdCurveDescriptorSettings() && h->ThresholdCurveDescriptorSettings()->UserSettingsSet()) {
+            auto* user = h->ThresholdCurveDescriptorSettings()->UserSettingsSet();
+            MainThresholdSettingsLV->SetThresholdSettingsHolder(user->MainThresholdSettings());
+            MaskThresholdSettingsLV->SetThresholdSettingsHolder(user->MaskThresholdSettings());
+        }
+    }
+    if (model == TZorPrgModel::KR610)
+        SetSimulationGroupVisible(engine && engine->SimulationIsActive());
+
+    // 9.
+    SetRootElemTabSheetOn(true);
+    SetProfileModeOn(true);
+    SetDownloadDeviceSettingsButtonOn(true);
+    SetDownloadDeviceSettingsButtonEnabled(true);
+    BuildPageTree(0);
+    SetBasicAdvancedMode(true);
+    ClearChangedDevSettings();
+}
+
+THARTZorModelPrgWForm::~THARTZorModelPrgWForm()
+{
+    MainThresholdSettingsLV->SetThresholdSettingsHolder(nullptr);
+    MaskThresholdSettingsLV->SetThresholdSettingsHolder(nullptr);
+    if (THART_ZorGeneric* e = ZorEngine())
+        e->SetUserRemoteModeSettings(ZorRemoteModesForLevel(e->UserRemoteModeSettings(), 0));
+    // The mirror and the bound controls go before the model they watch.
+    FMirror.reset();
+    for (TMyErrorMasksCheckBox* box : FErrorMaskBoxes)
+        box->SetDevErrorMasksHolder(nullptr);
+    DevErMH_P39->SetParameterHolder(nullptr);
+    DevErMH_P38->SetParameterHolder(nullptr);
+    // The bound controls of the pages watch the model: they go first.
+    for (QWidget* page : {ApplicationTabSheet, MeasurementConfigurationTabSheet, MeasurementConfiguration2TabSheet,
+                          OutputsTabSheet, Outputs2TabSheet, MeasurementoptimalizationTabSheet, TankSiloParamtersTabSheet,
+                          LinearizaciosVMTTabSheet, AramloMennyisegTabSheet, ErrorMaskSettingsTabSheet})
+        delete page;
+}
+
+THART_ZorModelEngine* THARTZorModelPrgWForm::ModelEngine() const
+{
+    return dynamic_cast<THART_ZorModelEngine*>(Engine());
+}
+
+// Pages --------------------------------------------------------------------------------------
+
+QWidget* THARTZorModelPrgWForm::CreateApplicationPage()
+{
+    TParameterHolderV3* ph = FParameterHolderV3.get();
+    auto* mode = NewBoundComboBox(nullptr, 1, pdst_DigitA);
+    CalculationSystemComboBox = NewBoundComboBox(nullptr, 2, pdst_DigitA);
+    auto* units = NewBoundComboBox(nullptr, 2, pdst_DigitB);
+    auto* maxDist = NewBoundSpinEdit(nullptr, 4, 3);
+    auto* minDist = NewBoundSpinEdit(nullptr, 5, 3);
+    auto* damping = NewBoundSpinEdit(nullptr, 6, 1);
+    QWidget* page = nullptr;
+    FormPage(tr("Application"),
+             {{tr("Operating mode (P01):"), mode},
+              {tr("Calculation system (P02-a):"), CalculationSystemComboBox},
+              {tr("Engineering units (P02-b):"), units},
+              {tr("Maximum measuring distance (P04):"), maxDist},
+              {tr("Minimum measuring distance (P05):"), minDist},
+              {tr("Damping (P06):"), damping}},
+             page);
+    for (TMyPHComboBox* box : {mode, CalculationSystemComboBox, units})
+        BindComboBox(box, ph);
+    for (TMyPHSpinEditCustom* spin : {maxDist, minDist, damping})
+        spin->SetParameterHolder(ph);
+    page->setObjectName(QStringLiteral("ApplicationTabSheet"));
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateMeasurementConfigurationPage()
+{
+    TParameterHolderV3* ph = FParameterHolderV3.get();
+    auto* sensor = NewBoundComboBox(nullptr, 3, pdst_DigitA);
+    auto* tvqv = NewBoundComboBox(nullptr, 30, pdst_DigitA);
+    QWidget* page = nullptr;
+    FormPage(tr("Measurement configuration"),
+             {{tr("Temperature sensor (P03):"), sensor}, {tr("TV and QV mode (P30):"), tvqv}}, page);
+    BindComboBox(sensor, ph);
+    BindComboBox(tvqv, ph);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateMeasurementConfiguration2Page()
+{
+    auto* factor = NewBoundSpinEdit(nullptr, 7, 3);
+    QWidget* page = nullptr;
+    FormPage(tr("Measurement configuration 2"), {{tr("User unit factor (P07):"), factor}}, page);
+    factor->SetParameterHolder(FParameterHolderV3.get());
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateOutputsPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    if (FModel == TZorPrgModel::KR610)
+        OutputsFrm = new TOutputsFrameKR610(page);
+    else
+        OutputsFrm = new TOutputsFrameP350(page);
+    OutputsFrm->SetParameterHolder(FParameterHolderV3.get());
+    layout->addWidget(OutputsFrm);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateOutputs2Page()
+{
+    TParameterHolderV3* ph = FParameterHolderV3.get();
+    auto* at20 = NewBoundSpinEdit(nullptr, 111, 2);
+    auto* at4 = NewBoundSpinEdit(nullptr, 110, 2);
+    auto* fix = NewBoundSpinEdit(nullptr, 112, 2);
+    auto* error = NewBoundComboBox(nullptr, 108, pdst_DigitA);
+    QWidget* page = nullptr;
+    FormPage(tr("Current output - SV"),
+             {{tr("Assignment of 20 mA - SV (P111):"), at20},
+              {tr("Assignment of 4 mA - SV (P110):"), at4},
+              {tr("Fix output current - SV (P112):"), fix},
+              {tr("Error indication by the SV current output:"), error}},
+             page);
+    for (TMyPHSpinEditCustom* spin : {at20, at4, fix})
+        spin->SetParameterHolder(ph);
+    BindComboBox(error, ph);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateMeasurementOptimizationPage()
+{
+    TParameterHolderV3* ph = FParameterHolderV3.get();
+    std::vector<std::pair<QString, QWidget*>> rows;
+    auto* offset = NewBoundSpinEdit(nullptr, 34, 0);
+    rows.push_back({tr("Threshold offset (P34):"), offset});
+    TMyPHSpinEditCustom* interface = nullptr;
+    if (FModel == TZorPrgModel::KR610) {
+        interface = NewBoundSpinEdit(nullptr, 35, 0);
+        rows.push_back({tr("Interface threshold offset (P35):"), interface});
+    }
+    QWidget* page = nullptr;
+    FormPage(tr("Measurement optimization"), rows, page);
+    offset->SetParameterHolder(ph);
+    if (interface)
+        interface->SetParameterHolder(ph);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateTankSiloPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    if (FModel == TZorPrgModel::KR610)
+        TankSiloFrm = new TDevTankSiloFrame(page);
+    else
+        TankSiloFrm = new TP350DevTankSiloFrame(page);
+    TankSiloFrm->SetParameterHolder(FParameterHolderV3.get());
+    layout->addWidget(TankSiloFrm);
+    auto* total = new QGroupBox(tr("Total tank volume"), page);
+    auto* form = new QFormLayout(total);
+    TotalTankVolumeSPE = NewBoundSpinEdit(total, 47, 3);
+    TotalTankVolumeSPE->SetParameterHolder(FParameterHolderV3.get());
+    form->addRow(tr("Total tank volume (P47):"), TotalTankVolumeSPE);
+    layout->addWidget(total);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateOCTablePage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    VMT_OnOffWitRPanelListWTP_Frm = new TVMT_OnOffWitRPanelListWTP_FrameV3(page);
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = VMT_OnOffWitRPanelListWTP_Frm;
+    f->SetLehetNullaKetOutElem(true);
+    f->SetDelAllGombEnabled(true);
+    f->SetMsgLabelVisible(false);
+    if (THART_ZorGeneric* e = ZorEngine()) {
+        f->SetVMT_Holders(e->NewVMT_Table());
+        f->SetVMT_DeviceInfo(e->DeviceIdentData());
+    }
+    f->SetParameterHolder(FParameterHolderV3.get());
+    f->SetValueConverter(FValueConverter.get());
+    f->OnVMTItemChange = [this](TObject*) { VMTItemChanged(); };
+    f->OnVMTGetButton = [this](TObject*) { VMTGetClick(); };
+    f->OnVMTSendButton = [this](TObject*) { VMTSendClick(); };
+    f->OnVMTDelAllButton = [this](TObject*, bool& DelEnabled) { VMTDelAllClick(DelEnabled); };
+    layout->addWidget(f, 1);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateFlowPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    FlowMeasFrm = new TDevP350FlowMeasFrame(page);
+    FlowMeasFrm->SetParameterHolder(FParameterHolderV3.get());
+    layout->addWidget(FlowMeasFrm);
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* lists = new QHBoxLayout;
+    auto* mask = new QGroupBox(tr("Mask Threshold Settings"), page);
+    auto* maskLayout = new QVBoxLayout(mask);
+    MaskThresholdSettingsLV = new TThresholdSettingsListView(mask);
+    maskLayout->addWidget(MaskThresholdSettingsLV);
+    auto* main = new QGroupBox(tr("Main Threshold Settings"), page);
+    auto* mainLayout = new QVBoxLayout(main);
+    MainThresholdSettingsLV = new TThresholdSettingsListView(main);
+    mainLayout->addWidget(MainThresholdSettingsLV);
+    lists->addWidget(mask, 1);
+    lists->addWidget(main, 1);
+    layout->addLayout(lists, 1);
+    auto* buttons = new QHBoxLayout;
+    RefreshThresholdSettingsGomb = new QPushButton(tr("Refresh Threshold settings"), page);
+    SendThresholdSettingsGomb = new QPushButton(tr("Send Threshold settings"), page);
+    ResetThresholdSettingsGomb = new QPushButton(tr("Reset Threshold settings"), page);
+    LoadThresholdSettingsFromFileGomb = new QPushButton(tr("Load Th. settings from file"), page);
+    SaveThresholdSettingsToFileGomb = new QPushButton(tr("Save Th. settings to file"), page);
+    for (QPushButton* b : {RefreshThresholdSettingsGomb, SendThresholdSettingsGomb, ResetThresholdSettingsGomb,
+                           LoadThresholdSettingsFromFileGomb, SaveThresholdSettingsToFileGomb})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(RefreshThresholdSettingsGomb, &QPushButton::clicked, this, [this] { RefreshThresholdSettingsClick(); });
+    connect(SendThresholdSettingsGomb, &QPushButton::clicked, this, [this] { SendThresholdSettingsClick(); });
+    connect(ResetThresholdSettingsGomb, &QPushButton::clicked, this, [this] { ResetThresholdSettingsClick(); });
+    connect(LoadThresholdSettingsFromFileGomb, &QPushButton::clicked, this, [this] { LoadThresholdSettingsFromFileClick(); });
+    connect(SaveThresholdSettingsToFileGomb, &QPushButton::clicked, this, [this] { SaveThresholdSettingsToFileClick(); });
+    const auto edit = [this](TObject*, TThresholdSettingsItem* item, bool& ok, TShowColumnsSettings) {
+        ok = false;
+        if (!item)
+            return;
+        TThresholdSettingsItemEditForm form(this);
+        form.SetThresholdSettingsItem(item);
+        ok = MessageService().ExecForm(&form) == QDialog::Accepted;
+        if (ok)
+            if (THART_ZorModelEngine* e = ModelEngine(); e && e->EchoInfoStorageHolder())
+                e->EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+    };
+    MainThresholdSettingsLV->Model()->OnUserEditItem = edit;
+    MaskThresholdSettingsLV->Model()->OnUserEditItem = edit;
+    return page;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (FModel == TZorPrgModel::KR610)
+        EchoListMapFrm = new TKR610EchoListMapFrame(page);
+    else
+        EchoListMapFrm = new TP350EchoListMapFrame(page);
+    layout->addWidget(EchoListMapFrm);
+    EchoListMapFrm->OnGetButton = [this](QObject*) { EchoRequest(EchoListMapFrm->AutoRefreshModeIndex()); };
+    EchoListMapFrm->OnApplyThresholdSettingsToDevice = [this](QObject*) { SendThresholdSettingsClick(); };
+    EchoListMapFrm->OnReadThreshodSettingsFromDevice = [this](QObject*) { RefreshThresholdSettingsClick(); };
+    EchoListMapFrm->OnResetThresholdSettingsFromDevice = [this](QObject*) {
+        if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareFactoryResetWithOverwriteUserThresholdWithCalTh())
+            StartModelBatch(sys_stat_SendSettings);
+    };
+    EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) {
+        if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteEchoInfoAllSelectedToDownloadParam())
+            StartModelBatch(sys_stat_SendSettings);
+    };
+    if (THART_ZorModelEngine* e = ModelEngine()) {
+        EchoListMapFrm->SetEchoInfoStorageHolder(e->EchoInfoStorageHolder());
+        EchoListMapFrm->SetDeviceInfo(e->DeviceIdentData());
+        EchoListMapFrm->SetEchoMapPossibleUseEnabled(e->IsFastTableByPageReadWriteModeSupported()
+                                                     && e->FastTableByPageReadWriteModeEnabled());
+    }
+    EchoListMapFrm->SetShowNoiseSeriesOnInDiagram(false);
+    return page;
+}
+
+QGroupBox* THARTZorModelPrgWForm::CreateErrorMaskGroup(const QString& caption, int parameter,
+                                                       TZx710ProDevErrorMasksHolder* holder, TMyPHSpinEditCustom*& spin)
+{
+    auto* group = new QGroupBox(caption);
+    auto* grid = new QGridLayout(group);
+    holder->SetErrorMasksParamID(parameter);
+    holder->SetParameterHolder(FParameterHolderV3.get());
+    for (int id = 0; id < kErrorMaskBits; ++id) {
+        auto* box = new TMyErrorMasksCheckBox(group);
+        box->CEMHSettings()->SetBitID(id);
+        if (TErrorMasksBitsItem* bit = holder->ErrorMasksBits()->FoundItemByByteBitID(id))
+            box->setText(bit->CaptionName());
+        box->SetDevErrorMasksHolder(holder);
+        grid->addWidget(box, id % 8, id / 8);
+        FErrorMaskBoxes.push_back(box);
+    }
+    spin = NewBoundSpinEdit(nullptr, parameter, 0);
+    spin->SetParameterHolder(FParameterHolderV3.get());
+    connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { RefreshErrorMaskGroups(); });
+    return group;
+}
+
+QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    DevErMH_P39 = new TZx710ProDevErrorMasksHolder(this);
+    DevErMH_P38 = new TZx710ProDevErrorMasksHolder(this);
+    DevErMH_P39->SetDefaultErrorMasksValue(65535);
+    DevErMH_P38->SetDefaultErrorMasksValue(1);
+    if (FModel == TZorPrgModel::KR610) {
+        UseKR610ErrorMaskCaptions(DevErMH_P39->ErrorMasksBits());
+        UseKR610ErrorMaskCaptions(DevErMH_P38->ErrorMasksBits());
+    }
+    ErrorMaskP39GroupBox
+        = CreateErrorMaskGroup(tr("Allowed Field comm. error indication (P39)"), 39, DevErMH_P39, ErrorMaskValueSPE_);
+    ErrorMaskP38GroupBox
+        = CreateErrorMaskGroup(tr("Allowed Relay error indication (P38)"), 38, DevErMH_P38, ErrorMaskP38ValueSPE);
+    // Each group over its value edit, which decides whether the group is usable.
+    for (auto [group, spin] : {std::pair {ErrorMaskP39GroupBox, ErrorMaskValueSPE_}, std::pair {ErrorMaskP38GroupBox, ErrorMaskP38ValueSPE}}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(group);
+        auto* row = new QFormLayout;
+        row->addRow(tr("Value:"), spin);
+        column->addLayout(row);
+        column->addStretch(1);
+        layout->addLayout(column);
+    }
+    RefreshErrorMaskGroups();
+    return page;
+}
+
+void THARTZorModelPrgWForm::AddSpecialGroups()
+{
+    auto* l = static_cast<QVBoxLayout*>(SpecialTabSheet->layout());
+    const int at = l->count() - 1; // before the closing stretch
+    DeviceReset_GroupBox->setVisible(FModel != TZorPrgModel::KR610);
+
+    Totalizer_GroupBox = new QGroupBox(tr("Totalizer"), SpecialTabSheet);
+    auto* tot = new QHBoxLayout(Totalizer_GroupBox);
+    ClearTOT1Gomb = new QPushButton(tr("Clear TOT1"), Totalizer_GroupBox);
+    ClearTOT1Gomb->setToolTip(tr("Clear Totalizer TOT1"));
+    tot->addWidget(ClearTOT1Gomb);
+    tot->addStretch(1);
+    Totalizer_GroupBox->setVisible(FTraits.HasTotalizer);
+    connect(ClearTOT1Gomb, &QPushButton::clicked, this, [this] { ClearTOT1Click(); });
+
+    SimulationSettingsGroupBox = new QGroupBox(tr("Simulation settings"), SpecialTabSheet);
+    auto* sim = new QVBoxLayout(SimulationSettingsGroupBox);
+    SzimulaciosSettingsFrm = new TSzimulaciosSettingsFrame(SimulationSettingsGroupBox);
+    sim->addWidget(SzimulaciosSettingsFrm);
+    auto* simButtons = new QHBoxLayout;
+    SimulationModeOnGomb = new QPushButton(tr("Activate simulation"), SimulationSettingsGroupBox);
+    SimulationModeOffGomb = new QPushButton(tr("Disable simulation"), SimulationSettingsGroupBox);
+    SimModeRefreshParamValuesFromDevGomb = new QPushButton(tr("Read parameters"), SimulationSettingsGroupBox);
+    for (QPushButton* b : {SimulationModeOnGomb, SimulationModeOffGomb, SimModeRefreshParamValuesFromDevGomb})
+        simButtons->addWidget(b);
+    simButtons->addStretch(1);
+    sim->addLayout(simButtons);
+    auto* warning = new QLabel(tr("Attention! While the simulation is active the device does not measure: its outputs "
+                                  "follow the simulated value (the device is offline)."),
+                               SimulationSettingsGroupBox);
+    warning->setWordWrap(true);
+    sim->addWidget(warning);
+    connect(SimulationModeOnGomb, &QPushButton::clicked, this, [this] { SimulationModeOnClick(); });
+    connect(SimulationModeOffGomb, &QPushButton::clicked, this, [this] { SimulationModeOffClick(); });
+    connect(SimModeRefreshParamValuesFromDevGomb, &QPushButton::clicked, this, [this] { SimModeRefreshParamValuesClick(); });
+
+    FactoryResetSettingsGroupBox = new QGroupBox(tr("Factory Reset"), SpecialTabSheet);
+    auto* reset = new QHBoxLayout(FactoryResetSettingsGroupBox);
+    FactoryResetModeValasztoComboBox = new TMyBaseComboBox(FactoryResetSettingsGroupBox);
+    FactoryResetModeValasztoComboBox->SetCaptionValueMode(true);
+    SendFactoryResetGomb = new QPushButton(ZorFactoryResetButtonText(FModel), FactoryResetSettingsGroupBox);
+    reset->addWidget(FactoryResetModeValasztoComboBox, 1);
+    reset->addWidget(SendFactoryResetGomb);
+    FactoryResetSettingsGroupBox->setVisible(false);
+    connect(SendFactoryResetGomb, &QPushButton::clicked, this, [this] { SendFactoryResetClick(); });
+
+    l->insertWidget(at, Totalizer_GroupBox);
+    l->insertWidget(at + 1, SimulationSettingsGroupBox);
+    l->insertWidget(at + 2, FactoryResetSettingsGroupBox);
+    RefreshFactoryResetModes();
+}
+
+// Field refreshes ----------------------------------------------------------------------------
+
+void THARTZorModelPrgWForm::RefreshErrorMaskGroups()
+{
+    if (ErrorMaskP39GroupBox && ErrorMaskValueSPE_)
+        ErrorMaskP39GroupBox->setEnabled(ErrorMaskValueSPE_->isEnabled());
+    if (ErrorMaskP38GroupBox && ErrorMaskP38ValueSPE)
+        ErrorMaskP38GroupBox->setEnabled(ErrorMaskP38ValueSPE->isEnabled());
+}
+
+void THARTZorModelPrgWForm::SimulationFieldsFromEngine()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    SzimulaciosSettingsFrm->SetSimMode(int(e->GetParam(kSimModeParam).Value));
+    SzimulaciosSettingsFrm->SetSimCycleTime(int(e->GetParam(85).Value));
+    SzimulaciosSettingsFrm->SetSimLowerValue(e->GetParam(86).Value);
+    SzimulaciosSettingsFrm->SetSimUpperValue(e->GetParam(87).Value);
+    SzimulaciosSettingsFrm->SetSimOverAllTime(int(e->GetParam(88).Value));
+}
+
+void THARTZorModelPrgWForm::SimulationFieldsFromOldModel()
+{
+    TParameterItems* items = Items();
+    const auto value = [items](int n) -> double {
+        TZorOldItemState s;
+        return ZorReadOldItem(items, n, s) ? s.Value : 0.0;
+    };
+    SzimulaciosSettingsFrm->SetSimMode(int(value(kSimModeParam)));
+    SzimulaciosSettingsFrm->SetSimCycleTime(int(value(85)));
+    SzimulaciosSettingsFrm->SetSimLowerValue(value(86));
+    SzimulaciosSettingsFrm->SetSimUpperValue(value(87));
+    SzimulaciosSettingsFrm->SetSimOverAllTime(int(value(88)));
+}
+
+void THARTZorModelPrgWForm::RefreshFactoryResetModes()
+{
+    const QStringList items = ZorFactoryResetComboItems(UserSecurityLevel());
+    if (FactoryResetModeValasztoComboBox->Items() != items)
+        FactoryResetModeValasztoComboBox->SetItems(items);
+    FactoryResetSettingsGroupBox->setVisible(ZorFactoryResetGroupVisible(UserSecurityLevel()));
+}
+
+void THARTZorModelPrgWForm::SetSimulationGroupVisible(bool visible)
+{
+    SimulationSettingsGroupBox->setVisible(visible);
+}
+
+void THARTZorModelPrgWForm::ApplyDistanceUnits()
+{
+    TParameterItemsPHV3* p = FParameterHolderV3->Parameters();
+    if (TRealParamItem* dist = p->RealParameterItems()->GetItemByParamNumberID(kZorDistanceUnitParam)) {
+        FDistanceUnit = dist->ValueUnit();
+        SetVMTDimConverted(true, dist->ValueUnit(), dist->ValueUnitCode());
+        SzimulaciosSettingsFrm->SetSimParamsUnitsStr(dist->ValueUnit());
+        SetDimUnitLabelsCaption(dist->ValueUnit());
+    }
+    if (TRealParamItem* out = p->RealParameterItems()->GetItemByParamNumberID(kZorOutputUnitParam))
+        SetVMTDimConverted(false, out->ValueUnit(), out->ValueUnitCode());
+}
+
+void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& unit, uint8_t code)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    TVMTHolder* t = e && !e->NewVMTTableModeOn() ? e->VMT_Table() : nullptr;
+    const bool convert = FEnabledAutoValueConvertByUnitCodeVMT && t;
+    if (convert) {
+        // The points follow the unit change, in one bracket with the unit itself.
+        t->BeginUpdate();
+        const uint8_t from = input ? t->InputDimCode() : t->OutputDimCode();
+        for (int i = 0; from != code && i < t->Count(); ++i) {
+            TVMTItem* point = t->Items(i);
+            if (input)
+                point->SetInputValue(float(FValueConverter->ConvertValueByUnitCode(point->InputValue(), from, code)));
+            else
+                point->SetOutputValue(float(FValueConverter->ConvertValueByUnitCode(point->OutputValue(), from, code)));
+        }
+    }
+    if (input)
+        SetVMTInputDim(unit, code);
+    else
+        SetVMTOutputDim(unit, code);
+    if (convert)
+        t->EndUpdate();
+}
+
+void THARTZorModelPrgWForm::ToggleAutoValueConvertByUnitCodeVMT()
+{
+    FEnabledAutoValueConvertByUnitCodeVMT = !FEnabledAutoValueConvertByUnitCodeVMT;
+    ShowHeld(mk_Information, ZorVMTAutoConvertToggleText(FEnabledAutoValueConvertByUnitCodeVMT));
+}
+
+void THARTZorModelPrgWForm::ToggleFastPageMode()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e || !e->IsFastTableByPageReadWriteModeSupported())
+        return;
+    e->SetUserFastTableByPageReadWriteModeEnabled(!e->UserFastTableByPageReadWriteModeEnabled());
+    ShowHeld(mk_Information, e->IsFastTableByPageReadWriteModeEnabledStateInStr());
+}
+
+void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    if ((event->modifiers() & all) == all && event->key() == Qt::Key_V) {
+        ToggleAutoValueConvertByUnitCodeVMT();
+        return;
+    }
+    if ((event->modifiers() & all) == all && event->key() == Qt::Key_F) {
+        ToggleFastPageMode();
+        return;
+    }
+    THARTZorGenericPrgWForm::keyPressEvent(event);
+}
+
+// Overrides of the maker's window ------------------------------------------------------------
+
+void THARTZorModelPrgWForm::UpdateParameterItem(int index)
+{
+    THARTZorGenericPrgWForm::UpdateParameterItem(index);
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || index < 0 || index >= kZorParamCount)
+        return;
+    const THART_ZorGenericParamItem rec = e->GetParam(index);
+    FMirror->CopyReadValue(index, rec.Value, rec.Attrib, rec.Status);
+}
+
+void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
+{
+    THARTZorGenericPrgWForm::UpdateParameterItemsATError(index, text);
+    FMirror->CopyStatus(index, text);
+}
+
+void THARTZorModelPrgWForm::ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record)
+{
+    // Parameter 97 is not shown in these windows.
+    switch (number) {
+    case kZorSubControllerVersionParam:
+        fDeviceInfoBox->SetDeviceSW_Version(ZorSoftwareVersionWithSubController(fDeviceInfoBox->DeviceSW_Version(), record.Value));
+        break;
+    case kZorMainControllerVersionParam:
+        if (THART_ZorModelEngine* e = ModelEngine()) {
+            fDeviceInfoBox->SetDeviceSW_Version(ZorSoftwareVersionWithMainController(
+                fDeviceInfoBox->DeviceSW_Version(), e->DeviceIdentData()->DevFwInfo().MainCFwVer));
+            EchoListMapFrm->SetEchoMapPossibleUseEnabled(e->IsFastTableByPageReadWriteModeSupported()
+                                                         && e->FastTableByPageReadWriteModeEnabled());
+        }
+        break;
+    case kZorHwCodeParam: {
+        QString text;
+        if (ZorHardwareVersionText(record.Value, FTraits.HexHardwareCode, text))
+            fDeviceInfoBox->SetDeviceHW_Version(text);
+        break;
+    }
+    case 84: SzimulaciosSettingsFrm->SetSimMode(int(record.Value)); break;
+    case 85: SzimulaciosSettingsFrm->SetSimCycleTime(int(record.Value)); break;
+    case 86: SzimulaciosSettingsFrm->SetSimLowerValue(record.Value); break;
+    case 87: SzimulaciosSettingsFrm->SetSimUpperValue(record.Value); break;
+    case 88: SzimulaciosSettingsFrm->SetSimOverAllTime(int(record.Value)); break;
+    default: break;
+    }
+}
+
+void THARTZorModelPrgWForm::HwCodeParameterChanged(TParameterItem* item)
+{
+    if (!OutputsFrm)
+        return;
+    bool visible = false;
+    if (item) {
+        if (ZorRelayBoxVisibleByHwCode(FModel, item, visible))
+            OutputsFrm->SetRelayBoxVisible(visible);
+        return;
+    }
+    TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(kZorHwCodeParam);
+    if (real && ZorRelayBoxVisibleByHwCode(FModel, real->Value(), real->Attribute(), visible))
+        OutputsFrm->SetRelayBoxVisible(visible);
+}
+
+void THARTZorModelPrgWForm::ParamsAccepted(int what, int clear)
+{
+    FMirror->AcceptModel(what, clear);
+}
+
+void THARTZorModelPrgWForm::RefreshBasicModeFields()
+{
+    FMirror->SetOldToModelEnabled(false);
+    ApplyDistanceUnits();
+}
+
+void THARTZorModelPrgWForm::RefreshAdvancedModeFields()
+{
+    FMirror->SetOldToModelEnabled(true);
+    SimulationFieldsFromOldModel();
+    RefreshErrorMaskGroups();
+    if (FModel == TZorPrgModel::KR610) {
+        THART_ZorGeneric* e = ZorEngine();
+        SetSimulationGroupVisible(ZorKR610SimGroupVisibleAtAdvancedRefresh(UserSecurityLevel(), e && e->SimulationIsActive()));
+    }
+}
+
+void THARTZorModelPrgWForm::UserSecurityLevelChanged(uint8_t level)
+{
+    THARTZorGenericPrgWForm::UserSecurityLevelChanged(level);
+    EchoListMapFrm->SetUserSecurityLevel(level);
+    THART_ZorGeneric* e = ZorEngine();
+    if (FModel == TZorPrgModel::KR610)
+        SetSimulationGroupVisible(ZorKR610SimGroupVisibleAtLevelChange(level, e && e->SimulationIsActive()));
+    if (!SimulationSettingsGroupBox->isHidden()) {
+        SimulationFieldsFromEngine();
+        if (!FSimParamsReadOnce && DevicePrgPageControl->currentWidget() == SpecialTabSheet) {
+            FSimParamsReadOnce = true;
+            SimModeRefreshParamValuesFromDevGomb->click();
+        }
+    }
+    RefreshFactoryResetModes();
+    FParameterHolderV3->SetActualUserTypeAccessLevel(TUserTypeAccessLevel(ZorV3UserTypeAccessLevel(level)));
+}
+
+void THARTZorModelPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()
+{
+    THARTZorGenericPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat();
+    if (THART_ZorGeneric* e = ZorEngine(); e && e->CmdReceived() == 180 && SzimulaciosSettingsFrm)
+        SimulationFieldsFromEngine();
+}
+
+void THARTZorModelPrgWForm::AddExtraBatchesATFormShow()
+{
+    if (THART_ZorModelEngine* e = ModelEngine(); e && !SimulationSettingsGroupBox->isHidden())
+        e->CheckOnSimulationParameters();
+}
+
+void THARTZorModelPrgWForm::AddExtraBatchesATReadAllParameters()
+{
+    AddExtraBatchesATFormShow();
+}
+
+void THARTZorModelPrgWForm::DoBeginLoadFileUpdate()
+{
+    FMirror->BeginLoadFile();
+}
+
+void THARTZorModelPrgWForm::DoEndLoadFileUpdate()
+{
+    FMirror->EndLoadFile();
+}
+
+void THARTZorModelPrgWForm::LoadSettingsFromFile()
+{
+    THARTZorGenericPrgWForm::LoadSettingsFromFile();
+    if (!LastDevSettingsLoadFromFileIsOk())
+        return;
+    if (FTraits.LoadFileGuard)
+        FMirror->BeginLoadFile();
+    FMirror->CopyAllOldToModel();
+    if (FTraits.LoadFileGuard)
+        FMirror->EndLoadFile();
+}
+
+// Network events -----------------------------------------------------------------------------
+
+void THARTZorModelPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
+                                                 TRetryErrorMode& RetryReSendMode)
+{
+    THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(ChangedDeviceIndex, SystemState, RetryReSendMode);
+    if (THART_ZorGeneric* e = ZorEngine(); e && (e->CmdReceived() == 170 || e->CmdReceived() == 171))
+        UpdateAddressingFields();
+}
+
+void THARTZorModelPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
+                                               TRetryErrorMode& RetryReSendMode)
+{
+    THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(ChangedDeviceIndex, SystemState, RetryReSendMode);
+    if (THART_ZorGeneric* e = ZorEngine(); e && (e->CmdReceived() == 170 || e->CmdReceived() == 171))
+        UpdateAddressingFields();
+}
+
+void THARTZorModelPrgWForm::DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
+                                                TSystemStatus SystemStatus)
+{
+    THARTZorGenericPrgWForm::DoOneDeviceCMDStart(Dev_index_send_cmd, dev_batch_count_num, SystemStatus);
+    EchoListMapFrm->SetRefreshEnabled(false);
+}
+
+void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
+{
+    THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
+    EchoListMapFrm->SetRefreshEnabled(true);
+    if (EchoListMapFrm->IsEchoMapDiagramShowing())
+        EchoListMapFrm->ShowEchoMapDiagram();
+}
+
+void THARTZorModelPrgWForm::DoOneDeviceCMDEndCancel()
+{
+    THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel();
+    EchoListMapFrm->SetRefreshEnabled(true);
+    if (EchoListMapFrm->IsEchoMapDiagramShowing())
+        EchoListMapFrm->ShowEchoMapDiagram();
+}
+
+void THARTZorModelPrgWForm::RepeatStopped()
+{
+    EchoListMapFrm->StopLekeres();
+}
+
+void THARTZorModelPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
+{
+    THARTZorGenericPrgWForm::ShowPageOfNode(item);
+    if (DevicePrgPageControl->currentWidget() == SpecialTabSheet && !SimulationSettingsGroupBox->isHidden()
+        && !FSimParamsReadOnce && UserSecurityLevel() > 17) {
+        FSimParamsReadOnce = true;
+        SimModeRefreshParamValuesFromDevGomb->click();
+    }
+}
+
+// Buttons ------------------------------------------------------------------------------------
+
+bool THARTZorModelPrgWForm::StartModelBatch(TSystemStatus status)
+{
+    return StartBatch(status);
+}
+
+void THARTZorModelPrgWForm::SimModeRefreshParamValuesClick()
+{
+    if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareReadSimulationParameters())
+        StartModelBatch(sys_stat_ReadSettings);
+}
+
+void THARTZorModelPrgWForm::SimulationModeOnClick()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e)
+        return;
+    TSzimulaciosSettingsFrame* f = SzimulaciosSettingsFrm;
+    if (!f->IsSimModeOn()) {
+        ShowHeld(mk_Warning, tr("Select the appropriate simulation mode!"));
+        return;
+    }
+    if (e->PrepareEnterExitSimulationMode(uint16_t(f->SimMode()), uint16_t(f->SimCycleTime()), float(f->SimLowerValue()),
+                                          float(f->SimUpperValue()), uint16_t(f->SimOverAllTime())))
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::SimulationModeOffClick()
+{
+    if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareExitSimulationMode())
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::RefreshThresholdSettingsClick()
+{
+    if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareReadTresholdCurveDescriptorInfo())
+        StartModelBatch(sys_stat_ReadSettings);
+}
+
+void THARTZorModelPrgWForm::SendThresholdSettingsClick()
+{
+    if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteTresholdCurveDescriptorInfo())
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::ResetThresholdSettingsClick()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e || !ZorConfirmFactoryReset(this, 10, kZorServiceUserLevel))
+        return;
+    if (e->PrepareFactoryResetWithOverwriteUserThresholdWithCalTh())
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::SendFactoryResetClick()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e || FactoryResetModeValasztoComboBox->currentIndex() < 0)
+        return;
+    const int mode = FactoryResetModeValasztoComboBox->CaptionValueInInteger();
+    if (mode < 0 || mode > 255)
+        return;
+    QPointer<TBaseHARTNetwork> net(Network());
+    if (net)
+        net->BeginHold();
+    const bool confirmed = ZorConfirmFactoryReset(this, uint8_t(mode), UserSecurityLevel());
+    if (net)
+        net->EndHold();
+    if (confirmed && e->PreapreFactoryResetWithOnlyMode(uint8_t(mode)))
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::ClearTOT1Click()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e || !FTraits.HasTotalizer)
+        return;
+    if (AskHeld(mk_Warning, tr("Really delete the value TOT1?"), mb_Yes | mb_No, mb_No) != mb_Yes)
+        return;
+    if (!PasswordCheck())
+        return;
+    if (Network())
+        Network()->ClearDetectAndBacthcmdIndex();
+    if (e->PrepareTOT1ClearBatch())
+        StartModelBatch(sys_stat_SendSettings);
+}
+
+void THARTZorModelPrgWForm::LoadThresholdSettingsFromFileClick()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    TEchoInfoStorageHolder* h = e ? e->EchoInfoStorageHolder() : nullptr;
+    if (!h)
+        return;
+    QFileDialog dialog(this, ZorThresholdSettingsOpenTitle());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(ZorThresholdSettingsFileFilter());
+    dialog.setDefaultSuffix(QStringLiteral("ths"));
+    if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(dialog.selectedFiles().first(), false) <= 0)
+        ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText());
+}
+
+void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    TEchoInfoStorageHolder* h = e ? e->EchoInfoStorageHolder() : nullptr;
+    if (!h)
+        return;
+    const auto choose = [this](QString& name) {
+        QFileDialog dialog(this, ZorThresholdSettingsSaveTitle());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(ZorThresholdSettingsFileFilter());
+        if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        name = dialog.selectedFiles().first();
+        return true;
+    };
+    const auto save = [h](const QString& name, bool overwrite) {
+        return int(h->SaveToFileOnlyUserThresholdDescriptorSettings(name, overwrite, true));
+    };
+    ZorSaveThresholdSettingsRun(this, choose, save);
+}
+
+void THARTZorModelPrgWForm::EchoRequest(int code)
+{
+    THART_ZorModelEngine* e = ModelEngine();
+    TBaseHARTNetwork* net = Network();
+    if (!e || !net)
+        return;
+    if (code == 0) {
+        net->StopAutoTimerRepeatMode();
+        return;
+    }
+    bool built = false;
+    if (code == 1 || code == 2) {
+        const bool edit = e->SweepControlDataSettings()->UserSweepControlSettings()->EditModeEnabled();
+        built = e->PrepareReadSupportedEchoListAndMapsReadBatch(true, code == 1, !(edit && code == 2), edit, true);
+    } else if (code == 101 || code == 102) {
+        e->PrepareEchoListOnlyReadBatch();
+        built = true;
+    }
+    if (!built)
+        return;
+    if (code == 1 || code == 101) {
+        StartModelBatch(sys_stat_ReadingDeviceData);
+        return;
+    }
+    const uint32_t seconds = uint32_t(std::max(1, EchoListMapFrm->AutoRefreshTimeValue()));
+    if (net->StartSingleBatchCommandListAutoTimerRepeatMode(DevIndex(), seconds, sys_stat_ReadingDeviceData) != nsr_Started)
+        e->ClearBatchList();
+}

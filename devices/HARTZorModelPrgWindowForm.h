@@ -1,0 +1,175 @@
+#pragma once
+// THARTZorModelPrgWForm: what the programming windows of the P350 family and
+// the KR610 share. On top of the maker's window it carries the model's newer
+// parameter model, to which the basic pages are bound, keeps it equal to the
+// flat list that travels to the device, and adds the model's pages: the
+// application, measurement, outputs, tank and table pages of the basic face,
+// and the threshold settings, echo map, error masks, simulation, totaliser
+// and factory reset of the advanced one.
+#include "devices/HARTZorGenericPrgWindowForm.h"
+#include "devices/ZorModelPrgRules.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class TDevP350FlowMeasFrame;
+class TDevTankSiloFrame;
+class THARTUnitCodeTableComp;
+class THART_ZorModelEngine;
+class TModelOutputsFrame;
+class TMyBaseComboBox;
+class TMyPHComboBox;
+class TMyPHSpinEditCustom;
+class TP350EchoListMapFrame;
+class TParameterHolderV3;
+class TSzimulaciosSettingsFrame;
+class TThresholdSettingsListView;
+class TVMT_OnOffWitRPanelListWTP_FrameV3;
+class TZorHARTValueConverter;
+class TZorModelParamMirror;
+class TZx710ProDevErrorMasksHolder;
+class TMyErrorMasksCheckBox;
+
+class THARTZorModelPrgWForm : public THARTZorGenericPrgWForm {
+    Q_OBJECT
+public:
+    THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+                          TParameterHolder* aParameterHolder, QWidget* parent = nullptr);
+    ~THARTZorModelPrgWForm() override;
+
+    TZorPrgModel Model() const { return FModel; }
+    const TZorPrgModelTraits& Traits() const { return FTraits; }
+    THART_ZorModelEngine* ModelEngine() const;
+    TParameterHolderV3* ParameterHolderV3() const { return FParameterHolderV3.get(); }
+    TZorModelParamMirror* Mirror() const { return FMirror.get(); }
+    TZorHARTValueConverter* NHValueConverter() const { return FValueConverter.get(); }
+    bool EnabledAutoValueConvertByUnitCodeVMT() const { return FEnabledAutoValueConvertByUnitCodeVMT; }
+    // Ctrl+Shift+Alt+V.
+    void ToggleAutoValueConvertByUnitCodeVMT();
+    // Ctrl+Shift+Alt+F.
+    void ToggleFastPageMode();
+    void ApplyDistanceUnits();
+    // The distance unit of the simulation frame and the unit labels.
+    QString DistanceUnitText() const { return FDistanceUnit; }
+
+    // Basic pages.
+    QWidget* ApplicationTabSheet = nullptr;
+    QWidget* MeasurementConfigurationTabSheet = nullptr;
+    QWidget* MeasurementConfiguration2TabSheet = nullptr; // P350 family
+    QWidget* OutputsTabSheet = nullptr;
+    QWidget* Outputs2TabSheet = nullptr; // KR610
+    QWidget* MeasurementoptimalizationTabSheet = nullptr;
+    QWidget* TankSiloParamtersTabSheet = nullptr;
+    QWidget* LinearizaciosVMTTabSheet = nullptr;
+    QWidget* AramloMennyisegTabSheet = nullptr; // P350 family
+    TModelOutputsFrame* OutputsFrm = nullptr;
+    TDevTankSiloFrame* TankSiloFrm = nullptr;
+    TMyPHSpinEditCustom* TotalTankVolumeSPE = nullptr;
+    TVMT_OnOffWitRPanelListWTP_FrameV3* VMT_OnOffWitRPanelListWTP_Frm = nullptr;
+    TDevP350FlowMeasFrame* FlowMeasFrm = nullptr;
+    TMyPHComboBox* CalculationSystemComboBox = nullptr;
+
+    // Advanced pages.
+    QWidget* ThresholdSettingsTabSheet = nullptr;
+    QWidget* EchoMapTabSheet = nullptr;
+    QWidget* ErrorMaskSettingsTabSheet = nullptr;
+    TThresholdSettingsListView* MaskThresholdSettingsLV = nullptr;
+    TThresholdSettingsListView* MainThresholdSettingsLV = nullptr;
+    QPushButton* RefreshThresholdSettingsGomb = nullptr;
+    QPushButton* SendThresholdSettingsGomb = nullptr;
+    QPushButton* ResetThresholdSettingsGomb = nullptr;
+    QPushButton* LoadThresholdSettingsFromFileGomb = nullptr;
+    QPushButton* SaveThresholdSettingsToFileGomb = nullptr;
+    TP350EchoListMapFrame* EchoListMapFrm = nullptr;
+    TZx710ProDevErrorMasksHolder* DevErMH_P39 = nullptr;
+    TZx710ProDevErrorMasksHolder* DevErMH_P38 = nullptr;
+    QGroupBox* ErrorMaskP39GroupBox = nullptr;
+    QGroupBox* ErrorMaskP38GroupBox = nullptr;
+    TMyPHSpinEditCustom* ErrorMaskValueSPE_ = nullptr;
+    TMyPHSpinEditCustom* ErrorMaskP38ValueSPE = nullptr;
+
+    // Special page.
+    QGroupBox* Totalizer_GroupBox = nullptr;
+    QPushButton* ClearTOT1Gomb = nullptr;
+    QGroupBox* SimulationSettingsGroupBox = nullptr;
+    TSzimulaciosSettingsFrame* SzimulaciosSettingsFrm = nullptr;
+    QPushButton* SimulationModeOnGomb = nullptr;
+    QPushButton* SimulationModeOffGomb = nullptr;
+    QPushButton* SimModeRefreshParamValuesFromDevGomb = nullptr;
+    QGroupBox* FactoryResetSettingsGroupBox = nullptr;
+    TMyBaseComboBox* FactoryResetModeValasztoComboBox = nullptr;
+    QPushButton* SendFactoryResetGomb = nullptr;
+
+    // Buttons.
+    void SimModeRefreshParamValuesClick();
+    void SimulationModeOnClick();
+    void SimulationModeOffClick();
+    void RefreshThresholdSettingsClick();
+    void SendThresholdSettingsClick();
+    void ResetThresholdSettingsClick();
+    void SendFactoryResetClick();
+    void ClearTOT1Click();
+    void LoadThresholdSettingsFromFileClick();
+    void SaveThresholdSettingsToFileClick();
+    // The echo page's request codes (0 stop, 1/2 lists and maps, 101/102 list only).
+    void EchoRequest(int code);
+
+protected:
+    void UpdateParameterItem(int index) override;
+    void UpdateParameterItemsATError(int index, const QString& text) override;
+    void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;
+    void HwCodeParameterChanged(TParameterItem* item) override;
+    void ParamsAccepted(int what, int clear) override;
+    void RefreshBasicModeFields() override;
+    void RefreshAdvancedModeFields() override;
+    void UserSecurityLevelChanged(uint8_t level) override;
+    void UpdateDeviceStatusPanelFromHART_ErrANDStat() override;
+    void AddExtraBatchesATFormShow() override;
+    void AddExtraBatchesATReadAllParameters() override;
+    void DoBeginLoadFileUpdate() override;
+    void DoEndLoadFileUpdate() override;
+    void LoadSettingsFromFile() override;
+    void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus) override;
+    void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;
+    void DoOneDeviceCMDEndCancel() override;
+    void RepeatStopped() override;
+    void ShowPageOfNode(QTreeWidgetItem* item) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* CreateApplicationPage();
+    QWidget* CreateMeasurementConfigurationPage();
+    QWidget* CreateMeasurementConfiguration2Page();
+    QWidget* CreateOutputsPage();
+    QWidget* CreateOutputs2Page();
+    QWidget* CreateMeasurementOptimizationPage();
+    QWidget* CreateTankSiloPage();
+    QWidget* CreateOCTablePage();
+    QWidget* CreateFlowPage();
+    QWidget* CreateThresholdSettingsPage();
+    QWidget* CreateEchoMapPage();
+    QWidget* CreateErrorMaskPage();
+    void AddSpecialGroups();
+    QGroupBox* CreateErrorMaskGroup(const QString& caption, int parameter, TZx710ProDevErrorMasksHolder* holder,
+                                    TMyPHSpinEditCustom*& spin);
+    void RefreshErrorMaskGroups();
+    void SimulationFieldsFromEngine();
+    void SimulationFieldsFromOldModel();
+    void RefreshFactoryResetModes();
+    void SetSimulationGroupVisible(bool visible);
+    bool StartModelBatch(TSystemStatus status);
+    void SetVMTDimConverted(bool input, const QString& unit, uint8_t code);
+
+    const TZorPrgModel FModel;
+    const TZorPrgModelTraits FTraits;
+    std::unique_ptr<TParameterHolderV3> FParameterHolderV3;
+    std::unique_ptr<TZorHARTValueConverter> FValueConverter;
+    std::unique_ptr<TZorModelParamMirror> FMirror;
+    std::vector<TMyErrorMasksCheckBox*> FErrorMaskBoxes;
+    bool FEnabledAutoValueConvertByUnitCodeVMT = false;
+    bool FSimParamsReadOnce = false;
+    QString FDistanceUnit;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The flat parameter list of the maker's windows, seen from code that also
+// includes the newer parameter model (the two headers cannot meet in one
+// file): the fields a model window copies between them, and a watch of item
+// changes.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TParameterItems;
+
+struct TZorOldItemState {
+    float Value = 0;
+    QString ValueText;
+    QString Unit;
+    uint8_t UnitCode = 0;
+    uint8_t Attrib = 0;
+    QString Status;
+    bool TextItem = false; // the value lives in ValueText
+};
+
+// False when the list has no item of that number.
+bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& state);
+// A text item's value; true only when the text really changed (the item is
+// then checked and marked for download, as a digit edit would mark it).
+bool ZorSetOldItemText(TParameterItems* items, int number, const QString& text);
+// The number of the item at an index of the list; -1 when there is none.
+int ZorOldItemNumber(const TParameterItems* items, int index);
+
+// Calls back with the parameter number on every item change of a list.
+class TZorOldItemsWatch {
+public:
+    TZorOldItemsWatch();
+    ~TZorOldItemsWatch();
+    TZorOldItemsWatch(const TZorOldItemsWatch&) = delete;
+    TZorOldItemsWatch& operator=(const TZorOldItemsWatch&) = delete;
+    void Bind(TParameterItems* items, std::function<void(int number)> onChange);
+    void Unbind();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

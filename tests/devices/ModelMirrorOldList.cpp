@@ -1,0 +1,60 @@
+#include "ModelMirrorOldList.h"
+
+#include "core/parametercontener.h"
+
+#include <QFile>
+
+struct TModelMirrorOldList::TImpl {
+    TParameterHolder Holder;
+    bool Loaded = false;
+};
+
+TModelMirrorOldList::TModelMirrorOldList()
+    : FImpl(std::make_unique<TImpl>())
+{
+    QFile f(QStringLiteral(":/parameters/DevZorP350_ParameterList.xml"));
+    FImpl->Loaded = f.open(QIODevice::ReadOnly) && FImpl->Holder.LoadFromData(f.readAll()) > 0;
+}
+
+TModelMirrorOldList::~TModelMirrorOldList() = default;
+
+TParameterItems* TModelMirrorOldList::Items() const
+{
+    return FImpl->Holder.Parameters();
+}
+
+bool TModelMirrorOldList::Loaded() const
+{
+    return FImpl->Loaded;
+}
+
+float TModelMirrorOldList::Value(int number) const
+{
+    const TParameterItem* it = Items()->GetItemByPID(number);
+    return it ? it->Value() : -1e30f;
+}
+
+bool TModelMirrorOldList::SetValue(int number, float value)
+{
+    TParameterItem* it = Items()->GetItemByPID(number);
+    return it && it->SetValue(value);
+}
+
+bool TModelMirrorOldList::Marked(int number) const
+{
+    const TParameterItem* it = Items()->GetItemByPID(number);
+    return it && it->CheckedForDownloadUpload();
+}
+
+int TModelMirrorOldList::MarkedCount() const
+{
+    return Items()->GetDownloadUploadCheckedNum();
+}
+
+void TModelMirrorOldList::ClearMarks()
+{
+    for (int i = 0; i < Items()->Count(); ++i) {
+        Items()->GetItem(i)->SetCheckedForDownloadUpload(false);
+        Items()->GetItem(i)->SetChecked(false);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The P350's flat parameter list for tests that also include the newer
+// parameter model (the two headers cannot meet in one file).
+#include <memory>
+
+class TParameterItems;
+
+class TModelMirrorOldList {
+public:
+    TModelMirrorOldList(); // loads the P350 list
+    ~TModelMirrorOldList();
+    TParameterItems* Items() const;
+    bool Loaded() const;
+    float Value(int number) const;
+    bool SetValue(int number, float value);
+    bool Marked(int number) const; // checked for download
+    int MarkedCount() const;
+    void ClearMarks();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,175 @@
+// The two parameter models of the model windows kept equal: an edit of the
+// newer model marks exactly the parameter it changed, a copy into it never
+// comes back as an edit, the read's hexadecimal values, the load-file guard
+// and what message 6027 accepts.
+#include "ModelMirrorOldList.h"
+#include "core/BaseParamItem.h"
+#include "core/ParameterHolderV3.h"
+#include "devices/ZorModelParamMirror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModelParamMirror : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(old.Loaded());
+        ASSERT_GT(model.LoadBuiltInModel(QStringLiteral("P350")), 0);
+        mirror = std::make_unique<TZorModelParamMirror>(&model, old.Items());
+        mirror->OnOldParameterMarked = [this](int n) { marked.push_back(n); };
+        mirror->OnModelItemChanged = [this](int) { ++passedOn; };
+        modelLink.OnItemChanged = [this](TObject*, TBaseParamItem*) { ++modelNotices; };
+        model.RegisterLink(&modelLink);
+    }
+    void TearDown() override { model.UnRegisterLink(&modelLink); }
+    TRealParamItem* Real(int number) const
+    {
+        return model.Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    }
+    // An edit as a bound control makes it.
+    bool Edit(int number, double value) { return Real(number) && Real(number)->SetValue(value); }
+
+    TModelMirrorOldList old;
+    TParameterHolderV3 model;
+    std::unique_ptr<TZorModelParamMirror> mirror;
+    TParameterItemsPHV3EventLink modelLink;
+    std::vector<int> marked;
+    int passedOn = 0;
+    int modelNotices = 0;
+};
+
+TEST_F(ModelParamMirror, AnEditMarksOnlyItsParameterAndOnlyWhenTheValueChanged)
+{
+    ASSERT_TRUE(Edit(6, 12.5));
+    EXPECT_FLOAT_EQ(old.Value(6), 12.5f);
+    EXPECT_TRUE(old.Marked(6));
+    EXPECT_EQ(old.MarkedCount(), 1);
+    EXPECT_EQ(marked, std::vector<int> {6});
+
+    // The same value again, and a value the flat item already holds, mark nothing.
+    old.ClearMarks();
+    marked.clear();
+    Real(6)->SetValue(12.5);
+    ASSERT_TRUE(old.SetValue(47, 3.0f));
+    old.ClearMarks();
+    Edit(47, 3.0);
+    EXPECT_EQ(old.MarkedCount(), 0);
+    EXPECT_TRUE(marked.empty());
+}
+
+TEST_F(ModelParamMirror, ADigitEditGivesTheWholeValueToTheFlatItem)
+{
+    TBaseParamItem* digitB = model.Parameters()->GetItemByParamNumberIDAndParamDigitSType(2, pdst_DigitB);
+    ASSERT_NE(digitB, nullptr);
+    ASSERT_DOUBLE_EQ(Real(2)->Value(), 0.0);
+    old.ClearMarks();
+    marked.clear();
+    ASSERT_TRUE(Real(2)->SetValueATDigit(pDigT_SegmentB, 3));
+    EXPECT_FLOAT_EQ(old.Value(2), float(Real(2)->Value()));
+    EXPECT_FLOAT_EQ(old.Value(2), 30.0f);
+    EXPECT_EQ(marked, std::vector<int> {2});
+}
+
+TEST_F(ModelParamMirror, CopiesIntoTheNewerModelNeverComeBackAsEdits)
+{
+    // Advanced mode: an edit of the flat list reaches the newer model once.
+    mirror->SetOldToModelEnabled(true);
+    const int before = modelNotices;
+    ASSERT_TRUE(old.SetValue(6, 33.0f));
+    EXPECT_DOUBLE_EQ(Real(6)->Value(), 33.0);
+    EXPECT_GT(modelNotices, before);
+    EXPECT_LT(modelNotices - before, 10) << "no ping-pong between the models";
+    EXPECT_TRUE(marked.empty()) << "the copy is not an edit of the user";
+    EXPECT_FALSE(old.Marked(6));
+
+    // Basic mode: the flat list's changes stay there.
+    mirror->SetOldToModelEnabled(false);
+    ASSERT_TRUE(old.SetValue(6, 44.0f));
+    EXPECT_DOUBLE_EQ(Real(6)->Value(), 33.0);
+}
+
+TEST_F(ModelParamMirror, ReadValuesAreSavedAndMarkNothing)
+{
+    struct Case {
+        double raw;
+        int attrib;
+        double shown;
+        int attribAfter;
+    };
+    // 0x1234 reads as 1234; 0x12AB has hexadecimal letters and stays raw.
+    const Case cases[] = {{0x1234, 17, 1234, 1}, {0x12AB, 17, 0x12AB, 17}, {7.5, 0, 7.5, 0}, {0, 17, 0, 1}};
+    for (const Case& c : cases) {
+        mirror->CopyReadValue(6, c.raw, c.attrib, QStringLiteral("OK"));
+        EXPECT_DOUBLE_EQ(Real(6)->Value(), c.shown) << c.raw;
+        EXPECT_EQ(Real(6)->Attribute(), c.attribAfter) << c.raw;
+        EXPECT_FALSE(Real(6)->ValueChanged()) << "taken as saved";
+    }
+    EXPECT_EQ(Real(6)->StatusStr(), QStringLiteral("OK"));
+    EXPECT_TRUE(marked.empty());
+    EXPECT_EQ(old.MarkedCount(), 0);
+    mirror->CopyStatus(6, QStringLiteral("HART: Timeout error"));
+    EXPECT_EQ(Real(6)->StatusStr(), QStringLiteral("HART: Timeout error"));
+    EXPECT_EQ(old.MarkedCount(), 0);
+}
+
+TEST_F(ModelParamMirror, HexDigitsReadAsDecimalTable)
+{
+    struct Case {
+        double raw;
+        bool ok;
+        double decimal;
+    };
+    const Case cases[] = {{0x0049, true, 49}, {0x1102, true, 1102}, {0x00FF, false, 0}, {-1, false, 0},
+                          {std::nan(""), false, 0}, {0x99999999, true, 99999999}};
+    for (const Case& c : cases) {
+        double d = 0;
+        EXPECT_EQ(TZorModelParamMirror::HexDigitsAsDecimal(c.raw, d), c.ok) << c.raw;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(d, c.decimal) << c.raw;
+        }
+    }
+}
+
+TEST_F(ModelParamMirror, TheLoadFileGuardStopsBothDirectionsOnlyWhereTheModelHasIt)
+{
+    mirror->SetOldToModelEnabled(true);
+    mirror->BeginLoadFile();
+    ASSERT_TRUE(Edit(6, 21.0));
+    EXPECT_NE(old.Value(6), 21.0f);
+    ASSERT_TRUE(old.SetValue(5, 1.25f));
+    EXPECT_NE(Real(5)->Value(), 1.25);
+    mirror->EndLoadFile();
+    EXPECT_FALSE(mirror->LoadFileUpdate());
+
+    // The window's copy after a good load: every twin as saved, nothing marked.
+    old.ClearMarks();
+    mirror->CopyAllOldToModel();
+    EXPECT_DOUBLE_EQ(Real(5)->Value(), double(1.25f));
+    EXPECT_FALSE(Real(5)->ValueChanged());
+    EXPECT_EQ(old.MarkedCount(), 0);
+
+    // Without the guard (PL350, PQ450) an edit passes during a load.
+    mirror->SetSkipDuringLoadFile(false);
+    mirror->BeginLoadFile();
+    ASSERT_TRUE(Edit(6, 22.0));
+    EXPECT_FLOAT_EQ(old.Value(6), 22.0f);
+    mirror->EndLoadFile();
+}
+
+TEST_F(ModelParamMirror, AcceptingClearsTheNewerModelsMarks)
+{
+    ASSERT_TRUE(Edit(6, 15.0));
+    TBaseParamItem* item = model.Parameters()->GetItemByParamNumberID(6);
+    item->SetUplDwnChecked(true);
+    item->SetChecked(true);
+    EXPECT_TRUE(Real(6)->ValueChanged());
+    mirror->AcceptModel(0, 3);
+    EXPECT_FALSE(item->UplDwnChecked());
+    EXPECT_TRUE(Real(6)->ValueChanged()) << "0 accepts nothing";
+    mirror->AcceptModel(2, 3);
+    EXPECT_FALSE(Real(6)->ValueChanged());
+}
+
+} // namespace

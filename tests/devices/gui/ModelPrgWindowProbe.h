@@ -1,0 +1,30 @@
+#pragma once
+// What the model window tests read and do on the newer parameter model and
+// its bound controls, kept apart from the flat list's header (the two
+// cannot meet in one file).
+#include <QString>
+
+class QWidget;
+class THARTZorModelPrgWForm;
+class TMyPHComboBox;
+class TMyPHSpinEditCustom;
+
+namespace modelprobe {
+double ModelValue(THARTZorModelPrgWForm& w, int number);
+bool AnyModelValueChanged(THARTZorModelPrgWForm& w);
+int AccessLevel(THARTZorModelPrgWForm& w);
+// The bound spin edit of a parameter on a page; null when there is none.
+TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);
+void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
+double SpinValue(TMyPHSpinEditCustom* spin);
+// The user's pick of the entry with this value; false when there is none.
+bool Pick(TMyPHComboBox* box, int value);
+// The distance unit (parameter 4) as a unit change of the model makes it.
+bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code);
+// Clicks the error-mask box at this position of the page; false without one.
+bool ClickErrorMaskBox(QWidget* page, int index);
+// The user unit's name in the model (an edit, as the parameter page makes it).
+bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name);
+// The text of the device's own unit 249 in the engine's unit table; empty without one.
+QString DeviceUnit249Text(THARTZorModelPrgWForm& w);
+} // namespace modelprobe

@@ -1,0 +1,441 @@
+// The programming windows of the P350 family and the KR610 on the simulator's
+// devices, opened the way the node window opens them: the window and model of
+// each device, the opening read into the newer parameter model, edits on
+// several basic pages sent in one batch that the device then holds, the
+// level rules of the Special page and the model, and the keys.
+#include "app/gui/GuiWait.h"
+#include "ModelPrgWindowProbe.h"
+#include "controls/CaptionValueComboBoxView.h"
+#include "core/MessageService.h"
+#include "devices/DevZorP350.h"
+#include "devices/HARTZorKR610PrgWindowForm.h"
+#include "devices/HARTZorP350PrgWindowForm.h"
+#include "devices/ModelOutputsFrame.h"
+#include "devices/SzimulaciosSettingsFrame.h"
+#include "devices/ZorDeviceWindows.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "devices/ZorHARTNetwork.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "sim/MakerDevice.h"
+#include "windows/DeviceInfoBoxFrame.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace modelprobe;
+
+class ModelPrgWindowLine : public nettest::NetworkLine {
+protected:
+    void Start(sim::DeviceKind kind)
+    {
+        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, 0));
+        ASSERT_TRUE(device);
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        net.SetComEngine(nullptr);
+        models.SetWindowFactory(&windows);
+        models.SetComEngine(&engine);
+        models.SetOnlyFirstDetect(false);
+        models.SetCancelTimeOutMs(1000);
+        models.SetTickIntervalMs(20);
+        int ends = 0;
+        models.OnEndOfDetect = [&](TObject*, uint8_t) { ++ends; };
+        ASSERT_EQ(models.Detect(0), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 20000));
+        models.OnEndOfDetect = nullptr;
+        ASSERT_EQ(models.DeviceCount(), 1);
+        service.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
+                return mb_Yes;
+            return SafeAnswer(r.Buttons);
+        };
+        service.FormRunner = [this](QObject* form) { return RunForm(form); };
+    }
+
+    int RunForm(QObject* object)
+    {
+        if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
+            if (FileAnswer.isEmpty())
+                return QDialog::Rejected;
+            dialog->selectFile(FileAnswer);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            return dialog->result();
+        }
+        auto* form = qobject_cast<THARTZorModelPrgWForm*>(object);
+        if (!form)
+            return 0;
+        opened = form;
+        form->show();
+        if (!WaitFor([&] { return form->NetworkHooked(); }))
+            return 0;
+        WaitFor([&] { return !form->isVisible() || (!form->AblakTiltva() && !models.ActivityInProgress()); }, 30000);
+        if (Scenario)
+            Scenario(*form);
+        // Closing asks nothing more: the scenario sent or dropped its changes.
+        form->done(0);
+        return form->result();
+    }
+    bool WaitIdle(THARTZorModelPrgWForm& w)
+    {
+        return WaitFor([&] { return !models.ActivityInProgress() && !w.AblakTiltva(); }, 30000);
+    }
+    // Captions of the page tree as it stands.
+    static QStringList TreeCaptions(QWidget& w)
+    {
+        QStringList out;
+        auto* tree = w.findChild<QTreeWidget*>();
+        if (!tree)
+            return out;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            out << (*it)->text(0);
+        return out;
+    }
+    void Open() { models.ShowDeviceProgAblak(0); }
+    static void CtrlShiftAlt(QWidget* w, int key)
+    {
+        const Qt::KeyboardModifiers mods = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(w, &release);
+    }
+
+    TZorDeviceWindows windows; // outlives the network's nodes
+    TZorHARTNetwork models {nullptr, 4};
+    std::shared_ptr<sim::MakerDevice> device;
+    TScriptedMessageService service;
+    TMessageServiceScope scope {service};
+    std::function<void(THARTZorModelPrgWForm&)> Scenario;
+    QStringList asked;
+    QString FileAnswer; // the name a file dialog answers; empty cancels
+    QPointer<THARTZorModelPrgWForm> opened;
+};
+
+struct FamilyCase {
+    sim::DeviceKind kind;
+    bool kr610;
+    bool flowPage, secondOutputs;
+};
+
+// The model of a form class (the family member and its label).
+TZorPrgModel ModelOfForm(const QString& form)
+{
+    if (form.contains(QLatin1String("KR610")))
+        return TZorPrgModel::KR610;
+    if (form.contains(QLatin1String("PQ450")))
+        return TZorPrgModel::PQ450;
+    if (form.contains(QLatin1String("PL350")))
+        return TZorPrgModel::PL350;
+    return TZorPrgModel::P350;
+}
+
+class ModelPrgWindowOpens : public ModelPrgWindowLine, public ::testing::WithParamInterface<FamilyCase> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam().kind)); }
+};
+
+TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
+{
+    const FamilyCase c = GetParam();
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(0));
+        ASSERT_NE(node, nullptr);
+        const QString form = QString::fromLatin1(w.metaObject()->className());
+        EXPECT_EQ(form, node->ProgFormClass()) << "the form the node names";
+        EXPECT_EQ(w.Model(), ModelOfForm(form));
+        EXPECT_EQ(w.Model() == TZorPrgModel::KR610, c.kr610);
+        EXPECT_EQ(w.windowTitle(), c.kr610 ? QStringLiteral("Tessamount - KR610 Kelvaro")
+                                           : QStringLiteral("Tessamount - Y45 Non-Contact Radar"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "the opening read marks nothing";
+        EXPECT_TRUE(w.BasicAdvancedMode());
+        const QStringList pages = TreeCaptions(w);
+        for (const char* page : {"Application", "Measurement configuration", "Outputs", "Measurement optimization",
+                                 "Tank/Silo parameters", "OC-Table", "Device Identification"})
+            EXPECT_TRUE(pages.contains(QString::fromUtf8(page))) << page << " in " << pages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(pages.contains(QStringLiteral("Flow measurement")), c.flowPage);
+        EXPECT_EQ(pages.contains(QStringLiteral("Outputs - SV")), c.secondOutputs);
+        EXPECT_EQ(pages.contains(QStringLiteral("Measurement configuration 2")), !c.secondOutputs);
+        // The opening read reached the newer model: the basic pages show the device.
+        EXPECT_NEAR(ModelValue(w, 6), device->Param(6).value, 1e-4);
+        EXPECT_NEAR(ModelValue(w, 4), device->Param(4).value, 1e-4);
+        EXPECT_EQ(w.OutputsFrm->RecoveryMode != nullptr, !c.kr610) << "the model's outputs frame";
+        EXPECT_FALSE(w.fDeviceInfoBox->DeviceHW_Version().isEmpty());
+        // The first sub-controller's version in brackets: the first two of P95's four digits.
+        const QString p95 = QStringLiteral("%1").arg(qRound(device->Param(95).value), 4, 10, QLatin1Char('0'));
+        EXPECT_TRUE(w.fDeviceInfoBox->DeviceSW_Version().endsWith(QStringLiteral(" (%1.%2)").arg(p95[0]).arg(p95[1])))
+            << w.fDeviceInfoBox->DeviceSW_Version().toStdString();
+
+        w.SetBasicAdvancedMode(false);
+        const QStringList advanced = TreeCaptions(w);
+        for (const char* page : {"Threshold settings", "Echo Map", "Error Mask Settings", "Special",
+                                 "Output Conversion Table (OCT)"})
+            EXPECT_TRUE(advanced.contains(QString::fromUtf8(page))) << page;
+        EXPECT_EQ(w.Totalizer_GroupBox->isVisibleTo(w.SpecialTabSheet), !c.kr610);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelPrgWindowOpens,
+                         ::testing::Values(FamilyCase {sim::DeviceKind::P350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PL350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PQ450, false, true, false},
+                                           FamilyCase {sim::DeviceKind::KR610, true, false, true}),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param.kind)); });
+
+class P350PrgWindow : public ModelPrgWindowLine {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350)); }
+};
+
+TEST_F(P350PrgWindow, EditsOnThreePagesGoInOneSendAndTheDeviceHoldsThem)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_FALSE(w.IsAnyDevSettingsChanged());
+        // Application: damping; Outputs: error indication; Tank/Silo: total volume.
+        TMyPHSpinEditCustom* p6 = SpinOf(w.ApplicationTabSheet, 6);
+        ASSERT_NE(p6, nullptr);
+        SetSpin(p6, 25.0);
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "an edit enables Send";
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        ASSERT_TRUE(Pick(w.OutputsFrm->ErrorIndicationByCurrentOutput, 2));
+        SetSpin(w.TotalTankVolumeSPE, 4.5);
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 3) << "exactly the three edited parameters";
+
+        const size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        int writes = 0;
+        for (size_t i = before; i < line->Requests().size(); ++i)
+            writes += nettest::ParseRequest(line->Requests()[i].bytes).command == 132;
+        EXPECT_EQ(writes, 3) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(device->Param(6).value, 25.0, 1e-4);
+        EXPECT_NEAR(device->Param(12).value, 2.0, 1e-4);
+        EXPECT_NEAR(device->Param(47).value, 4.5, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 0);
+        ASSERT_TRUE(WaitFor([&] { return w.LastParamsAcceptedMessage().first == 2; }));
+        EXPECT_FALSE(AnyModelValueChanged(w)) << "the sent values are saved";
+
+        // Reading all again brings the device's values without marking anything.
+        device->SetParam(6, 31.0);
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NEAR(ModelValue(w, 6), 31.0, 1e-4);
+        EXPECT_NEAR(SpinValue(p6), 31.0, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 0);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, LevelsDecideTheFactoryResetOffersAndTheModelsAccessLevel)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        struct Case {
+            uint8_t level;
+            bool resetGroup;
+            int accessLevel;
+        };
+        const Case cases[] = {{17, false, 0}, {51, false, 1}, {119, false, 2}, {127, true, 3}, {17, false, 0}};
+        for (const Case& c : cases) {
+            w.SetUserSecurityLevel(c.level);
+            EXPECT_EQ(w.FactoryResetSettingsGroupBox->isVisibleTo(w.SpecialTabSheet), c.resetGroup) << int(c.level);
+            EXPECT_EQ(w.FactoryResetModeValasztoComboBox->Items(), ZorFactoryResetComboItems(c.level)) << int(c.level);
+            EXPECT_EQ(AccessLevel(w), c.accessLevel) << int(c.level);
+        }
+
+        // A reset asks first, naming what it erases; No sends nothing.
+        w.SetUserSecurityLevel(127);
+        ASSERT_GT(w.FactoryResetModeValasztoComboBox->count(), 0);
+        w.FactoryResetModeValasztoComboBox->setCurrentIndex(0);
+        const uint8_t mode = uint8_t(w.FactoryResetModeValasztoComboBox->CaptionValueInInteger());
+        const size_t before = line->Requests().size();
+        asked.clear();
+        w.SendFactoryResetGomb->click();
+        Spin(200);
+        EXPECT_TRUE(asked.contains(ZorFactoryResetQuestion(mode))) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(line->Requests().size(), before) << "refused: nothing on the line";
+        w.SetUserSecurityLevel(17);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, CtrlShiftAltVTwiceReturnsToTheStartAndShowsBothMessages)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        const bool start = w.EnabledAutoValueConvertByUnitCodeVMT();
+        EXPECT_EQ(start, w.Traits().AutoVMTConvertAtStart) << "the model's start state";
+        asked.clear();
+        CtrlShiftAlt(&w, Qt::Key_V);
+        EXPECT_EQ(w.EnabledAutoValueConvertByUnitCodeVMT(), !start);
+        CtrlShiftAlt(&w, Qt::Key_V);
+        EXPECT_EQ(w.EnabledAutoValueConvertByUnitCodeVMT(), start);
+        EXPECT_EQ(asked, (QStringList {ZorVMTAutoConvertToggleText(!start), ZorVMTAutoConvertToggleText(start)}));
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, SimulationStartsOnlyWithAModeAndStopsAgain)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
+        auto commands = [&](size_t from) {
+            std::vector<int> out;
+            for (size_t i = from; i < line->Requests().size(); ++i)
+                out.push_back(nettest::ParseRequest(line->Requests()[i].bytes).command);
+            return out;
+        };
+        // Mode Off: a warning and nothing on the line.
+        w.SzimulaciosSettingsFrm->SetSimMode(0);
+        size_t before = line->Requests().size();
+        asked.clear();
+        w.SimulationModeOnGomb->click();
+        Spin(200);
+        EXPECT_TRUE(commands(before).empty());
+        EXPECT_EQ(asked, QStringList {QStringLiteral("Select the appropriate simulation mode!")});
+
+        // A fixed value: command 180 with the frame's values, the device simulates.
+        w.SzimulaciosSettingsFrm->SetSimMode(2);
+        w.SzimulaciosSettingsFrm->SetSimLowerValue(3.5);
+        w.SzimulaciosSettingsFrm->SetSimCycleTime(60);
+        w.SzimulaciosSettingsFrm->SetSimOverAllTime(5);
+        before = line->Requests().size();
+        w.SimulationModeOnGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> on = commands(before);
+        EXPECT_NE(std::find(on.begin(), on.end(), 180), on.end());
+        EXPECT_TRUE(device->SimulationActive());
+        EXPECT_NEAR(device->Param(86).value, 3.5, 1e-4);
+
+        w.SimulationModeOffGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_FALSE(device->SimulationActive());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, DistanceUnitAndErrorMaskEditsReachTheirPlaces)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        // A new distance unit shows at once on the unit labels and the simulation frame.
+        ASSERT_TRUE(SetDistanceUnit(w, QStringLiteral("ft"), 44));
+        EXPECT_EQ(w.DistanceUnitText(), QStringLiteral("ft"));
+        EXPECT_EQ(w.SzimulaciosSettingsFrm->SimParamsUnitsStr(), QStringLiteral("ft"));
+
+        // A ticked error-mask bit is an edit of parameter 39 and of nothing else.
+        const int markedBefore = ZorMarkedCount(w.Items());
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ClickErrorMaskBox(w.ErrorMaskSettingsTabSheet, 11));
+        EXPECT_EQ(ZorMarkedCount(w.Items()), markedBefore + 1);
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(P350PrgWindow, ThresholdSettingsAreReadSentAndKeptInThsFiles)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        auto sent = [&](size_t from, int command) {
+            int n = 0;
+            for (size_t i = from; i < line->Requests().size(); ++i)
+                n += nettest::ParseRequest(line->Requests()[i].bytes).command == command;
+            return n;
+        };
+        w.SetBasicAdvancedMode(false);
+        size_t before = line->Requests().size();
+        w.RefreshThresholdSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_GT(sent(before, 144), 0) << "the descriptor pages are read";
+        before = line->Requests().size();
+        w.SendThresholdSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_GT(sent(before, 145), 0) << "and written";
+
+        // Saved under the name given, with ".ths" whatever was typed; loaded back.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        FileAnswer = dir.filePath(QStringLiteral("curve.txt"));
+        asked.clear();
+        before = line->Requests().size();
+        w.SaveThresholdSettingsToFileGomb->click();
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("curve.ths")))) << asked.join(QLatin1Char('|')).toStdString();
+        FileAnswer = dir.filePath(QStringLiteral("curve.ths"));
+        w.LoadThresholdSettingsFromFileGomb->click();
+        EXPECT_FALSE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        // A file that is no threshold file: the failure is reported.
+        QFile bad(dir.filePath(QStringLiteral("bad.ths")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a threshold file");
+        bad.close();
+        FileAnswer = bad.fileName();
+        w.LoadThresholdSettingsFromFileGomb->click();
+        EXPECT_TRUE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        EXPECT_EQ(line->Requests().size(), before) << "files never reach the device";
+        FileAnswer.clear();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+class KR610PrgWindow : public ModelPrgWindowLine {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610)); }
+};
+
+TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        EXPECT_FALSE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet)) << "no simulation is active";
+        w.SetUserSecurityLevel(51);
+        EXPECT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
+        EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(TZorPrgModel::KR610));
+        EXPECT_TRUE(w.Outputs2TabSheet != nullptr);
+
+        // An edit on the tank page goes to the device with Send.
+        SetSpin(w.TotalTankVolumeSPE, 7.25);
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 1);
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NEAR(device->Param(47).value, 7.25, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+
+        // The user unit's name names the device's own unit 249.
+        EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("unit"));
+        ASSERT_TRUE(SetUserUnitName(w, QStringLiteral("bbl")));
+        EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("bbl"));
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
