@@ -77,6 +77,12 @@ protected:
     }
 };
 
+// Labels break their lines with CR as the device texts do; the chart breaks on LF.
+QString ChartLines(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 // Label steps of at least a given increment, with a fixed count of minor ticks.
 class TEchoAxisTicker : public QCPAxisTicker {
 public:
@@ -944,7 +950,7 @@ void TBaseListMapWForm::PlaceMark(TSeriesEntry& s, int i)
     QCPItemText* mark = s.Marks[i];
     mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
     mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
-    mark->setText(s.MarkText[i]);
+    mark->setText(ChartLines(s.MarkText[i]));
     const QColor color = s.MarkColor.value(i);
     mark->setColor(color.isValid() ? color : QColor(Qt::black));
     mark->setVisible(s.MarksVisible && s.Plottable->visible());
@@ -1005,7 +1011,11 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
     if (!axis)
         return;
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    ticker->addTicks(positions, labels);
+    QVector<QString> lines;
+    lines.reserve(labels.size());
+    for (const QString& label : labels)
+        lines << ChartLines(label);
+    ticker->addTicks(positions, lines);
     axis->setTicker(ticker);
 }
 

@@ -161,6 +161,19 @@ TYPED_TEST(ModelEchoWindow, EditablePointsAndTheSelectedPeakHaveTheirColours)
             EXPECT_TRUE(w.SeriesPointLabel(esi_EchoListTriangle, i).endsWith("Selected peak"));
         }
     EXPECT_EQ(coloured, 1);
+    // On the chart the labels break into lines, the selected one in its colour.
+    int selectedMarks = 0;
+    for (int i = 0; i < w.EchoListMapChart->itemCount(); ++i) {
+        const auto* mark = qobject_cast<QCPItemText*>(w.EchoListMapChart->item(i));
+        if (!mark || !mark->visible())
+            continue;
+        EXPECT_FALSE(mark->text().contains('\r')) << mark->text().toStdString();
+        if (mark->text().endsWith("\nSelected peak")) {
+            ++selectedMarks;
+            EXPECT_EQ(mark->color(), w.SelectedEchoColor());
+        }
+    }
+    EXPECT_EQ(selectedMarks, 1);
 }
 
 TYPED_TEST(ModelEchoWindow, DraggedMainPointReachesTheDeviceThroughApply)
@@ -252,15 +265,18 @@ TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
     // Cancel at the overwrite question saves nothing.
     this->messages.Answers = { mb_Cancel };
     EXPECT_EQ(w.SaveThresholdSettingsToFile(name), -1);
-    TThresholdSettingsItem* start = this->engine.ThresholdCurveDescriptorSettings()
-                                        ->UserSettingsSet()
-                                        ->MainThresholdSettings()
-                                        ->ThresholdSettingsItems()
-                                        ->StartPoint();
-    const uint16_t level = start->ADCValue();
-    start->SetADCValue(uint16_t(level + 40));
+    // The load may replace the items: the start point is looked up again after it.
+    const auto start = [this] {
+        return this->engine.ThresholdCurveDescriptorSettings()
+            ->UserSettingsSet()
+            ->MainThresholdSettings()
+            ->ThresholdSettingsItems()
+            ->StartPoint();
+    };
+    const uint16_t level = start()->ADCValue();
+    start()->SetADCValue(uint16_t(level + 40));
     EXPECT_EQ(w.LoadThresholdSettingsFromFile(dir.filePath("abc.ths")), 1);
-    EXPECT_EQ(start->ADCValue(), level);
+    EXPECT_EQ(start()->ADCValue(), level);
     QFile bad(dir.filePath("bad.ths"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("junk");
