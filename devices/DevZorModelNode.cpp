@@ -64,6 +64,19 @@ bool TDev_HartZorModelNode::WriteEchoInfoParamsToDevice()
                          sys_stat_SendSettings);
 }
 
+bool TDev_HartZorModelNode::ReadFwVersionBeforeFirstEchoRead()
+{
+    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareRdFwVersionReadBatch(true); },
+                         sys_stat_ReadingDeviceData);
+}
+
+void TDev_HartZorModelNode::UserSecurityLevelChanged(uint8_t level)
+{
+    TDev_HartZorGeneric::UserSecurityLevelChanged(level);
+    if (OnEchoWindowUserSecurityLevel)
+        OnEchoWindowUserSecurityLevel(level);
+}
+
 void TDev_HartZorModelNode::EchoMapRefreshRequest()
 {
     StartWhenIdle(

@@ -32,6 +32,14 @@ public:
     bool ReadThresholdSettingsFromDevice();
     bool ResetThresholdSettingsFromDevice();
     bool WriteEchoInfoParamsToDevice();
+    // Before the echo window's first read: the firmware version, unless the
+    // page-mode test has already run. True when the batch started.
+    bool ReadFwVersionBeforeFirstEchoRead();
+
+    // The echo window follows the node's user level; its factory sets this
+    // (it must do nothing once the window is gone).
+    std::function<void(uint8_t)> OnEchoWindowUserSecurityLevel;
+    void UserSecurityLevelChanged(uint8_t level) override;
 
     // Form names of this model's windows (the log names them when absent).
     QString WindowName(TDevWindowKind kind) const override;

@@ -125,7 +125,10 @@ std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartG
     ops.Read = [model] { return model->ReadThresholdSettingsFromDevice(); };
     ops.Reset = [model] { return model->ResetThresholdSettingsFromDevice(); };
     ops.WriteInfo = [model] { return model->WriteEchoInfoParamsToDevice(); };
-    return CreateModelEchoMapDevWindow(ops);
+    ops.ReadFirmware = [model] { return model->ReadFwVersionBeforeFirstEchoRead(); };
+    std::unique_ptr<TEchoMapDevWindow> window = CreateModelEchoMapDevWindow(ops);
+    model->OnEchoWindowUserSecurityLevel = window->UserSecurityLevelSink();
+    return window;
 }
 
 std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevFactoryCalWin(TDev_HartGeneric& node)

@@ -41,10 +41,62 @@ struct TBaseListMapWForm::TSeriesEntry {
     QAction* MenuItem = nullptr;
     QVector<double> MarkX, MarkY;
     QVector<QString> MarkText;
+    QVector<QColor> MarkColor; // invalid: the default label colour
     std::vector<QCPItemText*> Marks;
 };
 
 namespace {
+
+// A graph whose points may each have a colour of their own: they are drawn
+// over the graph with its point shape (a disc where it shows none). They live
+// in the graph, so the chart's plottables stay one per series.
+class TEchoColourGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+    struct TPoint {
+        double X, Y;
+        QColor Color;
+    };
+    std::vector<TPoint> ColouredPoints;
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPGraph::draw(painter);
+        if (ColouredPoints.empty() || !keyAxis() || !valueAxis())
+            return;
+        QCPScatterStyle style = scatterStyle();
+        if (style.isNone())
+            style = QCPScatterStyle(QCPScatterStyle::ssDisc, 5);
+        for (const TPoint& p : ColouredPoints) {
+            style.setPen(QPen(p.Color));
+            style.setBrush(p.Color);
+            style.applyTo(painter, pen());
+            style.drawShape(painter, coordsToPixels(p.X, p.Y));
+        }
+    }
+};
+
+// Labels break their lines with CR as the device texts do; the chart breaks on LF.
+QString ChartLines(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// Label steps of at least a given increment, with a fixed count of minor ticks.
+class TEchoAxisTicker : public QCPAxisTicker {
+public:
+    TEchoAxisTicker(double increment, int minorTicks) : FIncrement(increment), FMinorTicks(minorTicks) {}
+    double Step(double span) const { return EchoAxisTickStep(span, tickCount(), FIncrement); }
+
+protected:
+    double getTickStep(const QCPRange& range) override { return Step(range.size()); }
+    int getSubTickCount(double) override { return FMinorTicks; }
+
+private:
+    double FIncrement;
+    int FMinorTicks;
+};
 
 const char* const kPanelCategories[] = { "LeftPanel", "RightPanel", "BottomPanel", "ButtonsPanel", "TopCPanel" };
 constexpr int kSidePanelWidth = 120;
@@ -316,7 +368,7 @@ void TBaseListMapWForm::BuildChart()
     echoMap->setPen(QPen(Qt::blue, 2));
     echoMap->setAdaptiveSampling(true);
     AddSeriesEntry(echoMap, tr("Echo map"), dsk_Line, 0, true);
-    QCPGraph* threshold = plot->addGraph(plot->xAxis, plot->yAxis);
+    QCPGraph* threshold = AddColourGraph(plot->xAxis, plot->yAxis);
     threshold->setPen(QPen(Qt::cyan, 2));
     threshold->setVisible(false);
     AddSeriesEntry(threshold, tr("Threshold"), dsk_Line, 0, true);
@@ -325,7 +377,7 @@ void TBaseListMapWForm::BuildChart()
     noise->setBrush(WithAlpha(Qt::gray, 0.5));
     noise->setVisible(false);
     AddSeriesEntry(noise, tr("Noise"), dsk_Shape, 0, false);
-    QCPGraph* triangles = plot->addGraph(plot->xAxis, plot->yAxis2);
+    QCPGraph* triangles = AddColourGraph(plot->xAxis, plot->yAxis2);
     triangles->setLineStyle(QCPGraph::lsNone);
     triangles->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, Qt::blue, Qt::blue, 9));
     triangles->setVisible(false);
@@ -737,22 +789,103 @@ int TBaseListMapWForm::SeriesPointCount(int series) const
     return 0;
 }
 
-bool TBaseListMapWForm::AddXYToSeries(int series, double x, double y, const QString& label, const QColor&)
+bool TBaseListMapWForm::AddXYToSeries(int series, double x, double y, const QString& label, const QColor& color)
 {
     if (series < 0 || series >= SeriesCount())
         return false;
     TSeriesEntry& s = *FSeries[series];
-    if (QCPGraph* g = AsGraph(s.Plottable))
+    if (QCPGraph* g = AsGraph(s.Plottable)) {
         g->addData(x, y);
-    else if (QCPBars* b = AsBars(s.Plottable))
+        AddColouredPoint(s, x, y, color);
+    } else if (QCPBars* b = AsBars(s.Plottable)) {
         b->addData(x, y);
+    }
     if (!label.isEmpty()) {
         s.MarkX << x;
         s.MarkY << y;
         s.MarkText << label;
-        PlaceMarks(series);
+        s.MarkColor << color;
+        if (s.MarksVisible && s.Marks.size() + 1 == size_t(s.MarkText.size()))
+            PlaceMark(s, s.MarkText.size() - 1);
+        else
+            PlaceMarks(series);
     }
     return true;
+}
+
+bool TBaseListMapWForm::SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y,
+                                      const QVector<QString>& labels)
+{
+    if (!SetSeriesData(series, x, y))
+        return false;
+    TSeriesEntry& s = *FSeries[series];
+    s.MarkX.clear();
+    s.MarkY.clear();
+    s.MarkText.clear();
+    s.MarkColor.clear();
+    for (int i = 0; i < labels.size() && i < x.size() && i < y.size(); ++i) {
+        if (labels[i].isEmpty())
+            continue;
+        s.MarkX << x[i];
+        s.MarkY << y[i];
+        s.MarkText << labels[i];
+        s.MarkColor << QColor();
+    }
+    PlaceMarks(series);
+    return true;
+}
+
+QString TBaseListMapWForm::SeriesPointLabel(int series, int labelIndex) const
+{
+    if (series < 0 || series >= SeriesCount() || labelIndex < 0 || labelIndex >= FSeries[series]->MarkText.size())
+        return QString();
+    return FSeries[series]->MarkText[labelIndex];
+}
+
+int TBaseListMapWForm::SeriesLabelCount(int series) const
+{
+    return series < 0 || series >= SeriesCount() ? 0 : int(FSeries[series]->MarkText.size());
+}
+
+QColor TBaseListMapWForm::SeriesLabelColor(int series, int labelIndex) const
+{
+    if (series < 0 || series >= SeriesCount() || labelIndex < 0 || labelIndex >= FSeries[series]->MarkColor.size())
+        return QColor();
+    return FSeries[series]->MarkColor[labelIndex];
+}
+
+int TBaseListMapWForm::SeriesColouredPointCount(int series, const QColor& color) const
+{
+    if (series < 0 || series >= SeriesCount())
+        return 0;
+    const auto* g = dynamic_cast<const TEchoColourGraph*>(FSeries[series]->Plottable);
+    if (!g)
+        return 0;
+    return int(std::count_if(g->ColouredPoints.begin(), g->ColouredPoints.end(),
+                             [&](const TEchoColourGraph::TPoint& p) { return p.Color == color; }));
+}
+
+QCPGraph* TBaseListMapWForm::AddColourGraph(QCPAxis* keyAxis, QCPAxis* valueAxis)
+{
+    return new TEchoColourGraph(keyAxis, valueAxis);
+}
+
+QColor TBaseListMapWForm::SelectedEchoColor() const
+{
+    if (SeriesCount() <= esi_SelectedEchoListBar)
+        return QColor(Qt::red);
+    return FSeries[esi_SelectedEchoListBar]->Plottable->brush().color();
+}
+
+void TBaseListMapWForm::AddColouredPoint(TSeriesEntry& s, double x, double y, const QColor& color)
+{
+    auto* g = dynamic_cast<TEchoColourGraph*>(s.Plottable);
+    if (!g || !color.isValid())
+        return;
+    const bool points = g->lineStyle() == QCPGraph::lsNone && !g->scatterStyle().isNone();
+    if (color == (points ? g->scatterStyle().brush().color() : g->pen().color()))
+        return;
+    g->ColouredPoints.push_back({ x, y, color });
 }
 
 bool TBaseListMapWForm::SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y)
@@ -779,36 +912,48 @@ bool TBaseListMapWForm::ClearSeries(int series)
     s.MarkX.clear();
     s.MarkY.clear();
     s.MarkText.clear();
+    s.MarkColor.clear();
+    if (auto* g = dynamic_cast<TEchoColourGraph*>(s.Plottable))
+        g->ColouredPoints.clear();
     PlaceMarks(series);
     return true;
 }
 
 void TBaseListMapWForm::PlaceMarks(int series)
 {
-    // Multi-line point labels: one text item per labelled point, just above it.
+    // Multi-line point labels: one text item per labelled point, just above
+    // it. Labels not shown stay texts only, so thousands of labelled samples
+    // cost no chart items.
     TSeriesEntry& s = *FSeries[series];
-    while (static_cast<int>(s.Marks.size()) > s.MarkText.size()) {
+    const int shown = s.MarksVisible ? static_cast<int>(s.MarkText.size()) : 0;
+    while (static_cast<int>(s.Marks.size()) > shown) {
         EchoListMapChart->removeItem(s.Marks.back());
         s.Marks.pop_back();
     }
-    for (int i = 0; i < s.MarkText.size(); ++i) {
-        if (i >= static_cast<int>(s.Marks.size())) {
-            auto* mark = new QCPItemText(EchoListMapChart);
-            mark->setClipToAxisRect(true);
-            mark->setPositionAlignment(Qt::AlignBottom | Qt::AlignHCenter);
-            QFont f = mark->font();
-            f.setBold(true);
-            mark->setFont(f);
-            mark->setTextAlignment(Qt::AlignCenter);
-            mark->setPadding(QMargins(2, 2, 2, 12)); // the mark stands 10 px above its point
-            s.Marks.push_back(mark);
-        }
-        QCPItemText* mark = s.Marks[i];
-        mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
-        mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
-        mark->setText(s.MarkText[i]);
-        mark->setVisible(s.MarksVisible && s.Plottable->visible());
+    for (int i = 0; i < shown; ++i)
+        PlaceMark(s, i);
+}
+
+void TBaseListMapWForm::PlaceMark(TSeriesEntry& s, int i)
+{
+    if (i >= static_cast<int>(s.Marks.size())) {
+        auto* mark = new QCPItemText(EchoListMapChart);
+        mark->setClipToAxisRect(true);
+        mark->setPositionAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+        QFont f = mark->font();
+        f.setBold(true);
+        mark->setFont(f);
+        mark->setTextAlignment(Qt::AlignCenter);
+        mark->setPadding(QMargins(2, 2, 2, 12)); // the mark stands 10 px above its point
+        s.Marks.push_back(mark);
     }
+    QCPItemText* mark = s.Marks[i];
+    mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
+    mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
+    mark->setText(ChartLines(s.MarkText[i]));
+    const QColor color = s.MarkColor.value(i);
+    mark->setColor(color.isValid() ? color : QColor(Qt::black));
+    mark->setVisible(s.MarksVisible && s.Plottable->visible());
 }
 
 bool TBaseListMapWForm::SetSeriesCustomAxis(int series, int customAxis)
@@ -866,7 +1011,11 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
     if (!axis)
         return;
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    ticker->addTicks(positions, labels);
+    QVector<QString> lines;
+    lines.reserve(labels.size());
+    for (const QString& label : labels)
+        lines << ChartLines(label);
+    ticker->addTicks(positions, lines);
     axis->setTicker(ticker);
 }
 
@@ -995,7 +1144,7 @@ int TBaseListMapWForm::AddExtraSeries(bool points, const QString& name, const QS
         const auto it = std::find(FCustomAxes.begin(), FCustomAxes.end(), axis);
         customAxis = it == FCustomAxes.end() ? -1 : int(it - FCustomAxes.begin());
     }
-    QCPGraph* g = EchoListMapChart->addGraph(EchoListMapChart->xAxis, axis);
+    QCPGraph* g = AddColourGraph(EchoListMapChart->xAxis, axis);
     g->setPen(QPen(color, penWidth));
     if (points) {
         g->setLineStyle(QCPGraph::lsNone);
@@ -1009,7 +1158,9 @@ int TBaseListMapWForm::AddExtraSeries(bool points, const QString& name, const QS
     const int index = AddSeriesEntry(g, title, points ? dsk_Point : dsk_Line, customAxis < 0 ? -1 : customAxis, true);
     FSeries[index]->Name = name;
     FSeries[index]->CustomAxis = customAxis;
-    FSeries[index]->MarksVisible = true;
+    // Point series show their labels; line series keep them until the user
+    // switches their marks on in the diagram settings.
+    FSeries[index]->MarksVisible = points;
     ++FExtraSeriesNum;
     AddSeriesMenuItem(index, menu ? menu : SeriesMenu);
     MarkChanged(tsC_ChangedSeriesNum);
@@ -1332,6 +1483,20 @@ void TBaseListMapWForm::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void TBaseListMapWForm::SetLeftAxisIncrement(double increment, int minorTicks, bool roundedMaximum)
+{
+    FLeftAxisRoundedMaximum = roundedMaximum;
+    EchoListMapChart->yAxis->setTicker(QSharedPointer<TEchoAxisTicker>::create(increment, minorTicks));
+}
+
+double TBaseListMapWForm::LeftAxisTickStep() const
+{
+    const QCPAxis* axis = EchoListMapChart->yAxis;
+    if (auto* t = dynamic_cast<TEchoAxisTicker*>(axis->ticker().data()))
+        return t->Step(axis->range().size());
+    return 0;
+}
+
 void TBaseListMapWForm::ReplotChart()
 {
     QCustomPlot* plot = EchoListMapChart;
@@ -1361,8 +1526,14 @@ void TBaseListMapWForm::ReplotChart()
         }
         if (anyKey && keys.upper > keys.lower)
             plot->xAxis->setRange(keys);
-        if (anyValue && values.upper > values.lower)
-            plot->yAxis->setRange(values.lower - values.size() * 0.05, values.upper + values.size() * 0.05);
+        if (anyValue && values.upper > values.lower) {
+            double upper = values.upper + values.size() * 0.05;
+            const double lower = values.lower - values.size() * 0.05;
+            if (FLeftAxisRoundedMaximum)
+                if (auto* t = dynamic_cast<TEchoAxisTicker*>(plot->yAxis->ticker().data()))
+                    upper = EchoAxisRoundedMaximum(upper, t->Step(upper - lower));
+            plot->yAxis->setRange(lower, upper);
+        }
         FSettingRanges = false;
     }
     plot->replot();

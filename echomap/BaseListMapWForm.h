@@ -41,6 +41,7 @@ class QSplitter;
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAxis;
+class QCPGraph;
 class QCPItemText;
 class TEchoMapDiagramSettingsForm;
 class TGenDiagramSettingsForm;
@@ -84,6 +85,11 @@ public:
     void SetShowNoiseSeries(bool on);
     int LeftManginInPixel() const { return FAxisLayout.LeftManginInPixel(); }
     void SetLeftManginInPixel(int value);
+    // Left axis labels at least `increment` apart (larger steps are 1, 2 or 5
+    // times it and a power of ten), with minor ticks between them; the
+    // automatic maximum rounded up to a whole step.
+    void SetLeftAxisIncrement(double increment, int minorTicks, bool roundedMaximum);
+    double LeftAxisTickStep() const;
     int RightManginInPixel() const { return FAxisLayout.RightManginInPixel(); }
     void SetRightManginInPixel(int value);
     TEchoChartZoomDirection ZoomDirection() const { return FZoomDirection; }
@@ -114,6 +120,16 @@ public:
     bool AddXYToSeries(int series, double x, double y, const QString& label = QString(), const QColor& color = QColor());
     // Replaces a series' data in one go (the fast path for whole echo maps).
     bool SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y);
+    // The same with a label per point (empty: none).
+    bool SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y, const QVector<QString>& labels);
+    // The point labels of a series, in the order they were added, and their colours.
+    int SeriesLabelCount(int series) const;
+    QString SeriesPointLabel(int series, int labelIndex) const;
+    QColor SeriesLabelColor(int series, int labelIndex) const;
+    // Points of a series drawn in a colour other than the series' own.
+    int SeriesColouredPointCount(int series, const QColor& color) const;
+    // The selected-echo series' colour: the selected peak's point and label take it.
+    QColor SelectedEchoColor() const;
     bool ClearSeries(int series);
     bool SetSeriesActive(int series, bool active, QMenu* menu = nullptr);
     bool IsSeriesActive(int series) const;
@@ -217,6 +233,8 @@ protected:
 
     // The creation steps that call the overridable operations; runs once.
     void CompleteCreation();
+    // A graph of this chart whose points AddXYToSeries may colour one by one.
+    QCPGraph* AddColourGraph(QCPAxis* keyAxis, QCPAxis* valueAxis);
     // A descendant's own series (index 6 on), created in its constructor.
     int AddFormSeries(QCPAbstractPlottable* plottable, const QString& title, TDiagramSeriesKind kind, int tag = 0,
                       bool inLegend = true);
@@ -254,6 +272,8 @@ private:
     void ApplyDiagramRecord();
     void DiagramSettingsOk();
     void PlaceMarks(int series);
+    void PlaceMark(TSeriesEntry& s, int labelIndex);
+    void AddColouredPoint(TSeriesEntry& s, double x, double y, const QColor& color);
     QCPAxis* SeriesValueAxis(int series) const;
     int AddExtraSeries(bool points, const QString& name, const QString& title, const QColor& color, int penWidth,
                        bool active, QCPAxis* axis, int axisIndex, const QString& valueFormat, QMenu* menu);
@@ -277,6 +297,7 @@ private:
     bool FDiagramScrollBarChanging = false;
     bool FSettingRanges = false;
     bool FZoomed = false;
+    bool FLeftAxisRoundedMaximum = false;
     bool FShowNoiseSeries = true;
     QAction* FNoiseSeriesPopupMenuItem = nullptr;
     TEchoChartZoomDirection FZoomDirection = ezd_Both;

@@ -1,5 +1,7 @@
 #include "echomap/EchoChartRules.h"
 
+#include <cmath>
+
 #include <QCoreApplication>
 
 QString SeriesMenuShortcutText(int seriesIndex)
@@ -46,4 +48,27 @@ TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t level)
 QString NoEchoMapDataText()
 {
     return QCoreApplication::translate("TBaseListMapWForm", "Attention!\r\nNo echo map data. Please refresh!");
+}
+
+double EchoAxisTickStep(double span, int tickCount, double increment)
+{
+    if (!(increment > 0) || !(span > 0) || tickCount < 1)
+        return increment;
+    const double wanted = span / tickCount;
+    if (wanted <= increment)
+        return increment;
+    double power = 1;
+    while (increment * power * 10 < wanted)
+        power *= 10;
+    for (double factor : { 1.0, 2.0, 5.0, 10.0 })
+        if (increment * power * factor >= wanted)
+            return increment * power * factor;
+    return increment * power * 10;
+}
+
+double EchoAxisRoundedMaximum(double maximum, double step)
+{
+    if (!(step > 0))
+        return maximum;
+    return std::ceil(maximum / step - 1e-9) * step;
 }

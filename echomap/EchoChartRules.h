@@ -35,3 +35,12 @@ TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t userSecurityLevel);
 
 // The notice shown while the first echo map holds no samples.
 QString NoEchoMapDataText();
+
+// The step between value-axis labels: the given increment is the smallest;
+// a larger one is the increment times 1, 2 or 5 times a power of ten, the
+// smallest of those that keeps the labels within about tickCount steps over
+// span. A non-positive increment or span gives the increment.
+double EchoAxisTickStep(double span, int tickCount, double increment);
+// The axis maximum rounded up to a whole number of steps (unchanged for a
+// non-positive step).
+double EchoAxisRoundedMaximum(double maximum, double step);

@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "echomap/KR610EchoListMapWForm.h"
+#include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,11 @@ QString Tr(const char* s) { return QCoreApplication::translate("TEchoMapDevWindo
 } // namespace
 
 TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window,
-                                     std::function<TEchoRequestRefusal()> networkState)
+                                     std::function<TEchoRequestRefusal()> networkState,
+                                     std::function<bool()> readFirmware)
     : FWindow(std::move(window))
     , FNetworkState(std::move(networkState))
+    , FReadFirmware(std::move(readFirmware))
 {
     FWindow->OnRefreshStart = [this](QObject*) { RefreshRequested(); };
     FWindow->OnWinClosedEvent = [this](QObject*) {
@@ -24,6 +27,14 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
     FWindow->OnWinShowEvent = [this](QObject*) {
         if (OnWinShowEvent)
             OnWinShowEvent(nullptr);
+    };
+    FWindow->OnFirstStartEvent = [this](QObject*) {
+        // The first read asked for while the network is busy (the firmware
+        // read runs) would be lost on the disabled Refresh: it waits instead.
+        const TEchoInfoStorageHolder* h = FWindow->EchoInfoStorageHolder();
+        if (!FWindow->Action_Refresh->isEnabled() && FWindow->EnabledRefreshAtFirstStart() && h && h->EchoMap()
+            && h->EchoMap()->Count() == 0)
+            WaitForTheNetwork();
     };
     FWindow->OnRefreshEnabledSet = [this](bool on) {
         if (!on)
@@ -45,10 +56,12 @@ TEchoMapDevWindow::~TEchoMapDevWindow()
     FWindow->OnWinClosedEvent = nullptr;
     FWindow->OnWinShowEvent = nullptr;
     FWindow->OnRefreshEnabledSet = nullptr;
+    FWindow->OnFirstStartEvent = nullptr;
 }
 
 void TEchoMapDevWindow::Show()
 {
+    const bool first = FFirstShow;
     if (FFirstShow) {
         FFirstShow = false;
         FWaitForm = std::make_unique<TTimeOutMsgForm>(nullptr);
@@ -60,6 +73,10 @@ void TEchoMapDevWindow::Show()
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
+    // The window's own first read follows the show (queued), so it finds the
+    // firmware read running and waits for it.
+    if (first && FReadFirmware)
+        FReadFirmware();
     // After the window's own first-show work: a first read that did not
     // start leaves nothing to wait for.
     QMetaObject::invokeMethod(
@@ -101,11 +118,7 @@ void TEchoMapDevWindow::RefreshRequested()
 {
     const TEchoRequestRefusal why = FNetworkState ? FNetworkState() : TEchoRequestRefusal::None;
     if (why == TEchoRequestRefusal::NetworkBusy) {
-        // Not lost: it runs as soon as the network is idle, and the window says so.
-        FRefreshPending = true;
-        FWindow->NoEchoSignalMsgInfoLabel->setText(
-            Tr("The network is busy, the echo data will be read as soon as it is free..."));
-        FWindow->NoEchoSignalMsgInfoLabel->show();
+        WaitForTheNetwork();
         return;
     }
     if (why != TEchoRequestRefusal::None) {
@@ -117,6 +130,22 @@ void TEchoMapDevWindow::RefreshRequested()
         OnRefreshGombEvent(nullptr);
 }
 
+std::function<void(uint8_t)> TEchoMapDevWindow::UserSecurityLevelSink() const
+{
+    return [window = QPointer<TP350EchoListMapWForm>(FWindow.get())](uint8_t level) {
+        if (window)
+            window->SetUserSecurityLevel(level);
+    };
+}
+
+void TEchoMapDevWindow::WaitForTheNetwork()
+{
+    // Not lost: it runs as soon as the network is idle, and the window says so.
+    FRefreshPending = true;
+    FWindow->NoEchoSignalMsgInfoLabel->setText(Tr("The network is busy, the echo data will be read as soon as it is free..."));
+    FWindow->NoEchoSignalMsgInfoLabel->show();
+}
+
 void TEchoMapDevWindow::ReportRequest(bool started, TEchoRequestRefusal whyNot)
 {
     if (started || whyNot == TEchoRequestRefusal::None)
@@ -124,7 +153,7 @@ void TEchoMapDevWindow::ReportRequest(bool started, TEchoRequestRefusal whyNot)
     ShowMessage(FWindow.get(), mk_Warning, EchoRequestRefusalText(whyNot));
 }
 
-std::unique_ptr<IDevAuxWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops)
+std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops)
 {
     std::unique_ptr<TP350EchoListMapWForm> w;
     if (ops.KR610)
@@ -144,7 +173,7 @@ std::unique_ptr<IDevAuxWindow> CreateModelEchoMapDevWindow(const TModelEchoWindo
         w->SetEchoInfoStorageHolder(ops.Holder());
 
     TP350EchoListMapWForm* window = w.get();
-    auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState);
+    auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState, ops.ReadFirmware);
     TEchoMapDevWindow* devWindow = dev.get();
     // Each operation first hands the window the engine's echo storage; one that
     // cannot start is told to the user, never dropped silently.

@@ -23,16 +23,20 @@ struct TModelEchoWindowOps {
     std::function<TEchoInfoStorageHolder*()> Holder;       // the engine's echo storage, null without engine
     std::function<TEchoRequestRefusal()> NetworkState;     // None when a batch could start now
     std::function<bool()> Apply, Read, Reset, WriteInfo;   // true when the batch started
+    // Run once, right after the window first shows (before its first read).
+    std::function<bool()> ReadFirmware;
 };
+class TEchoMapDevWindow;
 // The node's echo window, prepared as the node wants it (own echo-data save,
 // no load, buttons panel, read on first show, the engine's storage) with its
 // four device operations bound.
-std::unique_ptr<IDevAuxWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
+std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
 
 class TEchoMapDevWindow final : public IDevAuxWindow {
 public:
     // Takes the window; `networkState` says why a request could not start now.
-    TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window, std::function<TEchoRequestRefusal()> networkState);
+    TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window, std::function<TEchoRequestRefusal()> networkState,
+                      std::function<bool()> readFirmware = {});
     ~TEchoMapDevWindow() override;
 
     void Show() override;
@@ -48,13 +52,17 @@ public:
     bool RefreshPending() const { return FRefreshPending; }
     // The device operation's result as the user sees it: a refused request is told.
     void ReportRequest(bool started, TEchoRequestRefusal whyNot);
+    // Passes a user level on to the window while it exists (safe to keep after the window went).
+    std::function<void(uint8_t)> UserSecurityLevelSink() const;
 
 private:
     void RefreshRequested();
+    void WaitForTheNetwork();
     void CloseWaitForm();
 
     std::unique_ptr<TP350EchoListMapWForm> FWindow;
     std::function<TEchoRequestRefusal()> FNetworkState;
+    std::function<bool()> FReadFirmware;
     std::unique_ptr<TTimeOutMsgForm> FWaitForm;
     bool FRefreshPending = false;
     bool FFirstShow = true;

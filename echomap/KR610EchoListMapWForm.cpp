@@ -14,7 +14,7 @@ TKR610EchoListMapWForm::TKR610EchoListMapWForm(QWidget* parent, const QString& s
     : TP350EchoListMapWForm(parent, settingsFileName, TDeferP350Creation {})
 {
     QCustomPlot* plot = EchoListMapChart;
-    QCPGraph* intf = FInterfaceSeries = plot->addGraph(plot->xAxis, plot->yAxis);
+    QCPGraph* intf = FInterfaceSeries = AddColourGraph(plot->xAxis, plot->yAxis);
     const QColor orange(255, 128, 0);
     QPen pen(orange, 2, Qt::DashLine);
     intf->setPen(pen);
@@ -89,7 +89,7 @@ void TKR610EchoListMapWForm::DrawInterfaceThresholdLine()
     for (int i = 0; i < map->Count(); ++i) {
         const TThresholdMapItem* p = map->GetItem(i);
         if (p->Visible())
-            AddXYToSeries(kInterfaceThresholdSeries, p->DistValue(), p->AmplValue(), LabelOf(*p));
+            AddXYToSeries(kInterfaceThresholdSeries, p->DistValue(), p->AmplValue(), LabelOf(*p), ThresholdPointColor(*p));
     }
 }
 

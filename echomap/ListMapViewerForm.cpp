@@ -67,6 +67,7 @@ TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsF
     SetRefreshVisible(false);
     SetShowNoiseSeries(false);
     SetLeftManginInPixel(30);
+    SetLeftAxisIncrement(5, 4, true);
 
     Action_LoadDataFromFile = new QAction(tr("Load from file..."), this);
     connect(Action_LoadDataFromFile, &QAction::triggered, this, [this] { LoadEchoMapDataFile(QString(), true); });
@@ -348,8 +349,9 @@ void TListMapViewerForm::Redraw()
 void TListMapViewerForm::PushLabelledPoints(int series, const QVector<TViewerLabelledPoint>& points)
 {
     ClearSeries(series);
+    const QColor selected = SelectedEchoColor();
     for (const TViewerLabelledPoint& p : points)
-        AddXYToSeries(series, p.X, p.Y, p.Label);
+        AddXYToSeries(series, p.X, p.Y, p.Label, p.Selected ? selected : QColor());
 }
 
 void TListMapViewerForm::DrawDiagramSeries()
@@ -363,7 +365,7 @@ void TListMapViewerForm::DrawDiagramSeries()
     SetSeriesData(esi_EchoMap, FPlot.EchoMapX, FPlot.EchoMapY);
     PushLabelledPoints(esi_EchoListTriangle, FPlot.EchoList);
     if (withAD) {
-        SetSeriesData(kADEchoMapSeries, FPlot.ADEchoMapX, FPlot.ADEchoMapY);
+        SetSeriesData(kADEchoMapSeries, FPlot.ADEchoMapX, FPlot.ADEchoMapY, FPlot.ADEchoMapLabels);
         PushLabelledPoints(kADEchoListSeries, FPlot.ADEchoList);
     }
     SetAxisTitleUnit(FPlot.DistanceUnit, EchoListMapChart->xAxis);

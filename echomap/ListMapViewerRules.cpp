@@ -403,6 +403,8 @@ TListMapViewerPlot BuildListMapViewerPlot(TEchoInfoStorageHolder& holder, TListM
         if (withADSeries) {
             plot.ADEchoMapX.append(x);
             plot.ADEchoMapY.append(p->ADValue());
+            if (microVolts)
+                plot.ADEchoMapLabels.append(ViewerADSampleLabel(x, i));
         }
         if (!microVolts) {
             if (s.ShowAdoJel || i > map->IndexOfSampleAtZeroDistance()) {
@@ -427,6 +429,11 @@ TListMapViewerPlot BuildListMapViewerPlot(TEchoInfoStorageHolder& holder, TListM
     }
     BuildListMapViewerMarkers(holder, s, withADSeries, plot);
     return plot;
+}
+
+QString ViewerADSampleLabel(double dist, int index)
+{
+    return Format(QStringLiteral("%0.3f, %d"), { dist, index });
 }
 
 QString ViewerCsvFileName(const QString& chosen)

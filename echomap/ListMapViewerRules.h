@@ -41,6 +41,8 @@ double ViewerRoundDistance(double value, uint8_t distUnitCode);
 // selected echo and "\r(<measured> <unit>)" when a measured distance is given.
 QString ViewerEchoPointLabel(double dist, const QString& distUnit, double ampl, const QString& amplUnit,
                              uint8_t distUnitCode, bool selectedPeak = false, const QString& measuredSuffix = QString());
+// The label of sample `index` of the AD-increment echo map: "%0.3f, %d".
+QString ViewerADSampleLabel(double dist, int index);
 // "\r(%0.0f %s)" or "\r(%0.3f %s)" of the measured distance.
 QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t distUnitCode);
 // The distance markers of the info parameters (P%0.2d = number).
@@ -117,6 +119,7 @@ struct TListMapViewerPlot {
     QVector<TViewerLabelledPoint> Threshold;    // series 3
     QVector<TViewerLabelledPoint> EchoList;     // series 5
     QVector<double> ADEchoMapX, ADEchoMapY;     // series 6
+    QVector<QString> ADEchoMapLabels;           // series 6 in microvolts: "distance, index"
     QVector<TViewerLabelledPoint> ADThreshold;  // series 7
     QVector<TViewerLabelledPoint> ADEchoList;   // series 8
     QString DistanceUnit;                       // bottom axis title unit

@@ -71,6 +71,7 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     SetNotShowAdoJelOffszetDist(0);
     SetThresholdLineLogOrLinMode(1);
     SetLeftManginInPixel(30);
+    SetLeftAxisIncrement(5, 4, true);
     FClickSelectedThresholdPointIndex = -1;
     SetEditEnabled(true);
     SetEchoListMapSaveLoadSettingsIntf(nullptr);
@@ -96,11 +97,6 @@ void TP350EchoListMapWForm::BuildWindow()
     // The echo-list triangles stand on the echo map's axis, at their AD level.
     if (QCPGraph* triangles = plot->graph(3))
         triangles->setValueAxis(plot->yAxis);
-    FEditMarks = plot->addGraph(plot->xAxis, plot->yAxis);
-    FEditMarks->setLineStyle(QCPGraph::lsNone);
-    FEditMarks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, FClickEditColor, FClickEditColor, 7));
-    FEditMarks->removeFromLegend();
-    FEditMarks->setSelectable(QCP::stNone);
 
     auto* left = static_cast<QVBoxLayout*>(BalPanel->layout());
     auto* mainGroup = new QGroupBox(tr("Main Threshold Settings"), BalPanel);
@@ -578,7 +574,8 @@ void TP350EchoListMapWForm::DrawDiagramSeries()
         const QString label = e->IsSelectedPeak()
             ? SelectedPeakLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode())
             : EchoPointLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode());
-        AddXYToSeries(esi_EchoListTriangle, x, e->AmplADValue(), label);
+        AddXYToSeries(esi_EchoListTriangle, x, e->AmplADValue(), label,
+                      e->IsSelectedPeak() ? SelectedEchoColor() : QColor());
     }
     RefreshNoiseSeries();
 
@@ -644,14 +641,12 @@ void TP350EchoListMapWForm::ShowThresholdLine()
 {
     const TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
     ClearSeries(esi_Threshold);
-    FEditMarks->data()->clear();
     for (size_t n = 0; n < FLine.size(); ++n) {
         const TThresholdMapItem* p = h ? h->ThresholdMap()->GetItem(FLineMapIndex[n]) : nullptr;
         AddXYToSeries(esi_Threshold, FLine[n].X, FLine[n].Y,
                       p ? EchoPointLabel(FLine[n].X, p->DistUnitStr(), FLine[n].Y, p->AmplUnitStr(), p->DistUnitCode())
-                        : QString());
-        if (p && ThresholdPointColor(*p).isValid())
-            FEditMarks->addData(FLine[n].X, FLine[n].Y);
+                        : QString(),
+                      p ? ThresholdPointColor(*p) : QColor());
     }
 }
 

@@ -168,7 +168,6 @@ private:
     }
 
     std::unique_ptr<TThresholdMapItemsEventLinks> FThresholdMapItemsEventLinks;
-    QCPGraph* FEditMarks = nullptr; // editable threshold points while editing, in the edit colour
     std::vector<TThresholdLinePoint> FLine;
     std::vector<int> FLineMapIndex; // threshold-map index of each drawn point
     bool FShowAdoJel = true;

@@ -32,6 +32,33 @@ TEST(EchoChartRules, SeriesMenuShortcuts)
     EXPECT_EQ(SeriesMenuShortcutText(-1), "");
 }
 
+// The increment is the smallest label step; larger ones are 1, 2 or 5 times
+// it and a power of ten, the smallest that keeps about tickCount steps.
+TEST(EchoChartRules, AxisStepFromTheIncrement)
+{
+    const struct {
+        double span;
+        int ticks;
+        double increment, step;
+    } cases[] = {
+        { 20, 5, 5, 5 },          // 4 wanted: the increment stands
+        { 25, 5, 5, 5 },          // exactly 5
+        { 26, 5, 5, 10 },         // 5.2 wanted
+        { 60, 5, 5, 25 },         // 12 wanted: 2 x 5 = 10 too small
+        { 4096, 5, 5, 1000 },     // 819.2 wanted: 500 too small
+        { 250000, 5, 5, 50000 },  // microvolts
+        { 3, 5, 0.001, 1 },       // 0.6 wanted: 0.5 too small
+        { 0, 5, 5, 5 },           // empty span
+        { 100, 5, 0, 0 },         // no increment
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(EchoAxisTickStep(c.span, c.ticks, c.increment), c.step) << c.span << " " << c.increment;
+    EXPECT_DOUBLE_EQ(EchoAxisRoundedMaximum(4012.5, 5), 4015);
+    EXPECT_DOUBLE_EQ(EchoAxisRoundedMaximum(4015, 5), 4015);
+    EXPECT_DOUBLE_EQ(EchoAxisRoundedMaximum(-3, 5), 0);
+    EXPECT_DOUBLE_EQ(EchoAxisRoundedMaximum(7.5, 0), 7.5);
+}
+
 TEST(EchoChartRules, AxisTitleTakesANewUnit)
 {
     struct Case {

@@ -211,6 +211,21 @@ TEST_F(LoadedHolder, MicroVoltDrawingWritesThePeaksIntoTheEchoList)
     EXPECT_DOUBLE_EQ(plot.AxisMax, 1.2 * 1.9);
 }
 
+// In microvolts every sample of the AD-increment echo map is labelled with its
+// distance and index; drawn in AD increments it carries no labels.
+TEST_F(LoadedHolder, ADSeriesSamplesAreLabelledInMicroVoltsOnly)
+{
+    const TListMapViewerPlot uv = BuildListMapViewerPlot(holder, lvdk_MicroVolts, {}, true, nullptr);
+    ASSERT_EQ(uv.ADEchoMapLabels.size(), uv.ADEchoMapX.size());
+    EXPECT_EQ(uv.ADEchoMapLabels[0], "0.000, 0");
+    EXPECT_EQ(uv.ADEchoMapLabels[12], "1.200, 12");
+    EXPECT_EQ(uv.ADEchoMapLabels[19], "1.900, 19");
+    EXPECT_TRUE(BuildListMapViewerPlot(holder, lvdk_MicroVolts, {}, false, nullptr).ADEchoMapLabels.isEmpty());
+    const TListMapViewerPlot ad = BuildListMapViewerPlot(holder, lvdk_ADIncrements, {}, true, nullptr);
+    EXPECT_EQ(ad.ADEchoMapX.size(), 20);
+    EXPECT_TRUE(ad.ADEchoMapLabels.isEmpty());
+}
+
 TEST_F(LoadedHolder, ADDrawingLeavesTheEchoListAsLoaded)
 {
     holder.EchoMap()->SetIndexOfSampleAtZeroDistance(3);

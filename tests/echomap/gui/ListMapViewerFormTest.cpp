@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <qcustomplot.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -191,6 +192,42 @@ TEST_F(ViewerFixture, SecurityLevelAddsAndRemovesTheADIncrementSeries)
     EXPECT_EQ(form.SeriesCount(), 6);
     for (int s : { int(esi_EchoMap), int(esi_Threshold), int(esi_EchoListTriangle) })
         EXPECT_TRUE(form.IsSeriesActive(s)) << s;
+}
+
+// Series 6 labels every sample with its distance and index in the microvolt
+// drawing; the selected peak takes the selected-echo colour; the left axis
+// steps by at least 5 with a rounded maximum.
+TEST_F(ViewerFixture, SampleLabelsSelectedPeakColourAndLeftAxisSteps)
+{
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("uv.dat"), QStringLiteral("240")), false), 1);
+    ASSERT_EQ(ListMapViewerDrawKindOf(form.LoadedDevDevTypeID()), lvdk_MicroVolts);
+    form.SetUserSecurityLevel(51);
+    ASSERT_EQ(form.SeriesCount(), 9);
+    const int ad = TListMapViewerForm::kADEchoMapSeries;
+    ASSERT_EQ(form.SeriesLabelCount(ad), 20);
+    EXPECT_EQ(form.SeriesPointLabel(ad, 12), "1.200, 12");
+    const QColor selected = form.SelectedEchoColor();
+    ASSERT_EQ(form.SeriesLabelCount(TListMapViewerForm::kADEchoListSeries), 1);
+    EXPECT_EQ(form.SeriesLabelColor(TListMapViewerForm::kADEchoListSeries, 0), selected);
+    EXPECT_EQ(form.SeriesColouredPointCount(TListMapViewerForm::kADEchoListSeries, selected), 1);
+    EXPECT_EQ(form.SeriesColouredPointCount(esi_EchoListTriangle, selected), 1);
+    EXPECT_EQ(form.SeriesLabelColor(esi_EchoListTriangle, 0), selected);
+
+    // Drawn in AD increments the samples carry no labels.
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p350.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    EXPECT_EQ(form.SeriesPointCount(ad), 20);
+    EXPECT_EQ(form.SeriesLabelCount(ad), 0);
+    form.SetUserSecurityLevel(17);
+
+    form.ReplotChart();
+    const double step = form.LeftAxisTickStep();
+    const QCPRange range = form.EchoListMapChart->yAxis->range();
+    ASSERT_GT(step, 0);
+    EXPECT_DOUBLE_EQ(std::fmod(step, 5.0), 0.0) << step;
+    EXPECT_NEAR(std::remainder(range.upper, step), 0.0, 1e-6) << range.upper << " by " << step;
+    EXPECT_GE(range.upper, 3000) << "the strong echo stays inside";
 }
 
 TEST_F(ViewerFixture, CtrlShiftF10RunsTheServiceLoginForSuperAndServiceUser)

@@ -2,6 +2,7 @@
 // from the simulated device; a dragged threshold point reaches the device
 // through Apply. Also the echo page's request codes and file actions.
 #include "hart/integration/ZorLineSupport.h"
+#include "PressKey.h"
 
 #include "core/MessageService.h"
 #include "devices/HARTZorKR610.h"
@@ -130,6 +131,51 @@ TYPED_TEST(ModelEchoWindow, DrawsEchoMapEchoListAndThresholdLine)
     ShowForAWhile(w);
 }
 
+// Editable threshold points are red while editing is on; the selected peak's
+// point and label take the selected-echo colour.
+TYPED_TEST(ModelEchoWindow, EditablePointsAndTheSelectedPeakHaveTheirColours)
+{
+    auto& w = this->window;
+    const QColor red(Qt::red);
+    EXPECT_EQ(w.SeriesColouredPointCount(esi_Threshold, red), 0);
+    w.SetClickEditOn(true);
+    int editable = 0;
+    for (int n = 0; n < w.ThresholdLinePointCount(); ++n)
+        editable += w.ThresholdMapPointOfSeriesIndex(n)->EditableThisPoint() ? 1 : 0;
+    ASSERT_GT(editable, 0);
+    EXPECT_EQ(w.SeriesColouredPointCount(esi_Threshold, red), editable);
+    w.SetClickEditOn(false);
+    EXPECT_EQ(w.SeriesColouredPointCount(esi_Threshold, red), 0);
+
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    int selected = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetItem(i)->IsSelectedPeak())
+            selected = i;
+    ASSERT_GE(selected, 0) << "the simulator reports a selected peak";
+    EXPECT_EQ(w.SeriesColouredPointCount(esi_EchoListTriangle, w.SelectedEchoColor()), 1);
+    int coloured = 0;
+    for (int i = 0; i < w.SeriesLabelCount(esi_EchoListTriangle); ++i)
+        if (w.SeriesLabelColor(esi_EchoListTriangle, i) == w.SelectedEchoColor()) {
+            ++coloured;
+            EXPECT_TRUE(w.SeriesPointLabel(esi_EchoListTriangle, i).endsWith("Selected peak"));
+        }
+    EXPECT_EQ(coloured, 1);
+    // On the chart the labels break into lines, the selected one in its colour.
+    int selectedMarks = 0;
+    for (int i = 0; i < w.EchoListMapChart->itemCount(); ++i) {
+        const auto* mark = qobject_cast<QCPItemText*>(w.EchoListMapChart->item(i));
+        if (!mark || !mark->visible())
+            continue;
+        EXPECT_FALSE(mark->text().contains('\r')) << mark->text().toStdString();
+        if (mark->text().endsWith("\nSelected peak")) {
+            ++selectedMarks;
+            EXPECT_EQ(mark->color(), w.SelectedEchoColor());
+        }
+    }
+    EXPECT_EQ(selectedMarks, 1);
+}
+
 TYPED_TEST(ModelEchoWindow, DraggedMainPointReachesTheDeviceThroughApply)
 {
     auto& w = this->window;
@@ -219,21 +265,150 @@ TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
     // Cancel at the overwrite question saves nothing.
     this->messages.Answers = { mb_Cancel };
     EXPECT_EQ(w.SaveThresholdSettingsToFile(name), -1);
-    TThresholdSettingsItem* start = this->engine.ThresholdCurveDescriptorSettings()
-                                        ->UserSettingsSet()
-                                        ->MainThresholdSettings()
-                                        ->ThresholdSettingsItems()
-                                        ->StartPoint();
-    const uint16_t level = start->ADCValue();
-    start->SetADCValue(uint16_t(level + 40));
+    // The load may replace the items: the start point is looked up again after it.
+    const auto start = [this] {
+        return this->engine.ThresholdCurveDescriptorSettings()
+            ->UserSettingsSet()
+            ->MainThresholdSettings()
+            ->ThresholdSettingsItems()
+            ->StartPoint();
+    };
+    const uint16_t level = start()->ADCValue();
+    start()->SetADCValue(uint16_t(level + 40));
     EXPECT_EQ(w.LoadThresholdSettingsFromFile(dir.filePath("abc.ths")), 1);
-    EXPECT_EQ(start->ADCValue(), level);
+    EXPECT_EQ(start()->ADCValue(), level);
     QFile bad(dir.filePath("bad.ths"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("junk");
     bad.close();
     EXPECT_EQ(w.LoadThresholdSettingsFromFile(bad.fileName()), 0);
     EXPECT_TRUE(this->messages.AskedTexts().contains("failed"));
+}
+
+// Series index of the first drawn point of a type at or after a distance, -1 when none.
+template <class TWindow>
+int LinePointOfType(const TWindow& w, int type, double fromX = -1e9)
+{
+    for (int n = 0; n < w.ThresholdLinePointCount(); ++n)
+        if (w.ThresholdLine()[size_t(n)].TypeID == type && w.ThresholdLine()[size_t(n)].X >= fromX)
+            return n;
+    return -1;
+}
+
+template <class TWindow>
+int MaskCount(const TWindow& w)
+{
+    int masks = 0;
+    for (int n = 0; n < w.ThresholdLinePointCount(); ++n)
+        masks += w.ThresholdLine()[size_t(n)].TypeID == tpt_MaskTopCentre ? 1 : 0;
+    return masks;
+}
+
+TYPED_TEST(ModelEchoWindow, AddMaskModeAddsWhereTheChartIsClickedAndTheDeviceGetsIt)
+{
+    auto& w = this->window;
+    w.resize(1200, 800);
+    w.show();
+    w.SetClickEditOn(true);
+    const int masks = MaskCount(w);
+    ASSERT_EQ(masks, 1) << "the simulator's curve has one mask over the pipe";
+    ASSERT_TRUE(w.Action_AddNewThresholdMaskPoint2->isEnabled());
+
+    // Escape, a redraw and a press on the form outside the chart end the mode without adding.
+    w.Action_AddNewThresholdMaskPoint2->trigger();
+    EXPECT_TRUE(w.AddMaskPointModeOn());
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Click on the digram"));
+    PressKey(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.AddMaskPointModeOn());
+    w.Action_AddNewThresholdMaskPoint2->trigger();
+    w.RedrawDiagram();
+    EXPECT_FALSE(w.AddMaskPointModeOn());
+    w.Action_AddNewThresholdMaskPoint2->trigger();
+    ClickAt(&w, QPoint(2, 2));
+    EXPECT_FALSE(w.AddMaskPointModeOn());
+    EXPECT_EQ(MaskCount(w), masks);
+
+    // The next click on the chart adds a mask at the clicked distance.
+    w.EchoListMapChart->replot();
+    const double x = 1.5, level = 900;
+    const QPoint at(int(w.EchoListMapChart->xAxis->coordToPixel(x)), int(w.EchoListMapChart->yAxis->coordToPixel(level)));
+    w.Action_AddNewThresholdMaskPoint2->trigger();
+    ClickAt(w.EchoListMapChart, at);
+    EXPECT_FALSE(w.AddMaskPointModeOn());
+    ASSERT_EQ(MaskCount(w), masks + 1);
+    const int centre = LinePointOfType(w, tpt_MaskTopCentre);
+    ASSERT_GE(centre, 0);
+    const double pixelWidth = std::abs(w.EchoListMapChart->xAxis->pixelToCoord(1) - w.EchoListMapChart->xAxis->pixelToCoord(0));
+    EXPECT_NEAR(w.ThresholdLine()[size_t(centre)].X, x, 2 * pixelWidth + 1e-6);
+
+    // Apply: the device's user descriptor page now holds two masks.
+    const Bytes before = this->line.Device->DescriptorPage(0);
+    w.Action_ApplyAndSendThresholdSettingsToDevice->trigger();
+    ASSERT_TRUE(this->applyOk);
+    EXPECT_NE(this->line.Device->DescriptorPage(0), before);
+    ASSERT_TRUE(this->engine.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->line.Run(this->engine).Ok);
+    this->engine.EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+    EXPECT_EQ(MaskCount(w), masks + 1);
+}
+
+TYPED_TEST(ModelEchoWindow, PopupLocksAndDeletesMaskPointsOnly)
+{
+    auto& w = this->window;
+    w.SetClickEditOn(true);
+    TEchoInfoStorageHolder* h = this->engine.EchoInfoStorageHolder();
+    const int masks = MaskCount(w);
+    ASSERT_GE(masks, 1);
+
+    // Over nothing: delete and lock are off, adding is on.
+    w.PreparePopupAt(1.5, 900, -1);
+    EXPECT_FALSE(w.Action_DelCurrentThresholdMaskPoint->isEnabled());
+    EXPECT_FALSE(w.Action_LockedCurrentThresholdPoint->isEnabled());
+    ASSERT_TRUE(w.Action_AddNewThresholdMaskPoint->isEnabled());
+    w.Action_AddNewThresholdMaskPoint->trigger();
+    ASSERT_EQ(MaskCount(w), masks + 1);
+
+    // Lock the new mask's top centre: a drag of it is refused, unlocking frees it.
+    int n = LinePointOfType(w, tpt_MaskTopCentre, 1.0);
+    ASSERT_GE(n, 0);
+    w.PreparePopupAt(w.ThresholdLine()[size_t(n)].X, w.ThresholdLine()[size_t(n)].Y, n);
+    ASSERT_TRUE(w.Action_LockedCurrentThresholdPoint->isEnabled());
+    EXPECT_FALSE(w.Action_LockedCurrentThresholdPoint->isChecked());
+    const int mapIndex = w.SelectedThresholdPointIndex();
+    w.Action_LockedCurrentThresholdPoint->trigger();
+    EXPECT_TRUE(h->GetCurrentThresholdPointLockedState(mapIndex));
+    EXPECT_EQ(w.SelectedThresholdPointIndex(), -1);
+    n = LinePointOfType(w, tpt_MaskTopCentre, 1.0);
+    const double x = w.ThresholdLine()[size_t(n)].X, y = w.ThresholdLine()[size_t(n)].Y;
+    ASSERT_TRUE(w.ThresholdPointPress(n, Qt::LeftButton, x, y));
+    w.ThresholdPointMove(x + 0.1, y + 50);
+    EXPECT_FALSE(w.DragInProgress());
+    EXPECT_TRUE(this->messages.AskedTexts().contains("locked"));
+    EXPECT_DOUBLE_EQ(w.ThresholdLine()[size_t(n)].X, x);
+    w.PreparePopupAt(x, y, n);
+    EXPECT_TRUE(w.Action_LockedCurrentThresholdPoint->isChecked());
+    w.Action_LockedCurrentThresholdPoint->trigger();
+    EXPECT_FALSE(h->GetCurrentThresholdPointLockedState(mapIndex));
+
+    // Delete on a main point changes nothing; on the mask it removes the mask.
+    const int main = LinePointOfType(w, tpt_Main1);
+    ASSERT_GE(main, 0);
+    w.PreparePopupAt(w.ThresholdLine()[size_t(main)].X, w.ThresholdLine()[size_t(main)].Y, main);
+    ASSERT_TRUE(w.Action_DelCurrentThresholdMaskPoint->isEnabled());
+    const int points = w.ThresholdLinePointCount();
+    w.Action_DelCurrentThresholdMaskPoint->trigger();
+    EXPECT_EQ(w.ThresholdLinePointCount(), points);
+    EXPECT_EQ(MaskCount(w), masks + 1);
+    n = LinePointOfType(w, tpt_MaskTopCentre, 1.0);
+    w.PreparePopupAt(w.ThresholdLine()[size_t(n)].X, w.ThresholdLine()[size_t(n)].Y, n);
+    w.Action_DelCurrentThresholdMaskPoint->trigger();
+    EXPECT_EQ(MaskCount(w), masks);
+    EXPECT_EQ(w.SelectedThresholdPointIndex(), -1);
+
+    // Editing off: the pop-up's threshold actions do nothing.
+    w.SetClickEditOn(false);
+    w.PreparePopupAt(1.5, 900, -1);
+    EXPECT_FALSE(w.Action_AddNewThresholdMaskPoint->isEnabled());
 }
 
 class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};
@@ -251,6 +426,12 @@ TEST_F(KR610EchoWindowLine, InterfaceSeriesFollowsTheInterfaceMap)
         visible += h->InterfaceThresholdMap()->GetItem(i)->Visible() ? 1 : 0;
     EXPECT_EQ(window.SeriesPointCount(TKR610EchoListMapWForm::kInterfaceThresholdSeries), visible);
     EXPECT_TRUE(window.ThresholdSettingsItemEditFrm->IntfMainTHOffsetValueSPE->isVisibleTo(&window));
+    int editable = 0;
+    for (int i = 0; i < h->InterfaceThresholdMap()->Count(); ++i) {
+        const TThresholdMapItem* p = h->InterfaceThresholdMap()->GetItem(i);
+        editable += p->Visible() && p->EditableThisPoint() ? 1 : 0;
+    }
+    EXPECT_EQ(window.SeriesColouredPointCount(TKR610EchoListMapWForm::kInterfaceThresholdSeries, QColor(Qt::red)), editable);
     EXPECT_GT(window.PolaritySampleCount(), 0) << "the pipe echo is flagged negative";
     ShowForAWhile(window);
 }
