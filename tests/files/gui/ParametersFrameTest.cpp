@@ -4,6 +4,7 @@
 // byte-wide parameter numbers of the device's commands.
 #include "core/MessageService.h"
 #include "files/ParameterEditForm.h"
+#include "files/ParameterRowsModel.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "files/ParametersFrame.h"
 #include "files/UserFigyKritikusParamChangeForm.h"
