@@ -340,6 +340,34 @@ TEST_F(ZorGenericPrgWindow, ParametersPageShowsReadsEditsAndSendsRows)
     EXPECT_EQ(passwordDialogs, 0);
 }
 
+TEST_F(ZorGenericPrgWindow, BasicModeSendBringsTheRowsUpToTheHolderFirst)
+{
+    // No at the upload question: only what happens before it is looked at.
+    Answer = [](const TMessageRequest& r) { return SafeAnswer(r.Buttons); };
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        w.SetProfileModeOn(true);
+        w.SetBasicAdvancedMode(true);
+        ASSERT_TRUE(w.BasicAdvancedMode());
+        TParameters_Frame* f = w.Parameters_Frm;
+        const int r6 = f->Rows()->RowOfNumber(6);
+        ASSERT_GE(r6, 0);
+        // A basic page edits the holder behind the list's back.
+        TParameterItem* damping = w.Items()->GetItemByPID(6);
+        ASSERT_TRUE(damping->SetValue(27.0f));
+        damping->SetChecked(true);
+        w.ParametersChanged();
+        ASSERT_FALSE(f->Rows()->Row(r6).Checked);
+        w.MentesGomb->click();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!")));
+        EXPECT_TRUE(f->Rows()->Row(r6).Checked) << "checked from the holder before the question";
+        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 27.0);
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+}
+
 TEST_F(ZorGenericPrgWindow, SettingsFileButtonsSaveAFilePythonReadsAndLoadOne)
 {
     QTemporaryDir dir;

@@ -111,7 +111,7 @@ protected:
     // The file dialogs answer with the next name.
     void AnswerFileDialogs(QStringList names)
     {
-        service.FormRunner = [this, names](QObject* f) mutable -> int {
+        service.FormRunner = [names](QObject* f) mutable -> int {
             auto* d = qobject_cast<QFileDialog*>(f);
             if (!d || names.isEmpty())
                 return QDialog::Rejected;
