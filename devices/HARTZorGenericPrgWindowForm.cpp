@@ -2,11 +2,12 @@
 
 #include "core/MessageService.h"
 #include "devices/ZorGenericPrgRules.h"
+#include "files/ParameterEditorLaunch.h"
+#include "files/ParametersFrame.h"
 #include "files/SetDeviceSecurityPSWForm.h"
 #include "files/VMTListFrame.h"
 #include "files/VMTListV3Frame.h"
 #include "files/VMTTableCheck.h"
-#include "hart/HARTZorGenWithRWTableCommands.h"
 #include "hart/HARTZorGeneric.h"
 #include "tables/VMTContainer.h"
 #include "tables/VMTContainerV3.h"
@@ -36,6 +37,8 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
         device->Caption = tr("Device (HART ZorGeneric)");
     fDeviceInfoBox = new TDeviceInfoBox;
     DeviceInfoTabSheet->layout()->addWidget(fDeviceInfoBox);
+    ParamtetersTabSheet = CreateParametersPage();
+    AddPage(ParamtetersTabSheet, tr("Parameters"));
     VMTTabSheet = CreateVMTPage();
     AddPage(VMTTabSheet, tr("Linearisation table (VMT)"));
     SpecialTabSheet = CreateSpecialPage();
@@ -70,6 +73,7 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
     };
     wire(VMT_Frm);
     wire(VMT_FrmV3);
+    WireParametersFrame(engine, aParameterHolder);
     WireIdentityFrame();
 
     // The maker's window does the device-ID write itself.
@@ -83,12 +87,13 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
         else
             ReadCheckedDeviceParameters();
     });
-    // Saving and loading settings files need the parameter editor, which this window does not have yet.
-    LoadDeviceSettingsFromFileGomb->setVisible(false);
-    SaveDeviceSettingsToFileGomb->setVisible(false);
-    SaveAllParametersCheckBox->setVisible(false);
-    Action_LoadSettingsFromFile->setVisible(false);
-    Action_SaveSettingsToFile->setVisible(false);
+    // Basic mode edits the holder behind the list's back: the rows catch up before Send.
+    MentesGomb->disconnect(this);
+    connect(MentesGomb, &QPushButton::clicked, this, [this] {
+        if (BasicAdvancedMode())
+            Parameters_Frm->RefreshAllParameterItemFromParametersHolder();
+        MentesGombClick();
+    });
 
     FHwCodeParameterIDNum = kZorHardwareCodeParam;
     BindHwCodeLink();
@@ -114,6 +119,27 @@ TParameterItems* THARTZorGenericPrgWForm::Items() const
 }
 
 // Pages -------------------------------------------------------------------------------------
+
+QWidget* THARTZorGenericPrgWForm::CreateParametersPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    Parameters_Frm = new TParameters_Frame;
+    l->addWidget(Parameters_Frm, 1);
+    return page;
+}
+
+void THARTZorGenericPrgWForm::WireParametersFrame(THART_ZorGeneric* engine, TParameterHolder* holder)
+{
+    TParameters_Frame* f = Parameters_Frm;
+    f->SetUserSecurityLevel(UserSecurityLevel());
+    f->SetParameterHolder(holder);
+    f->SetDeviceInfo(engine ? engine->DeviceIdentData() : nullptr);
+    f->OnParametersChange = [this](TObject*, uint8_t, float) { ParametersChanged(); };
+    f->OnParametersGetButton = [this](TObject*) { ParametersGetClick(); };
+    f->OnParametersSendButton = [this](TObject*) { ParametersSendClick(); };
+    f->OnParametersDefaultButton = [this](TObject*, bool&) { LoadDefaultParametersClick(); };
+}
 
 QWidget* THARTZorGenericPrgWForm::CreateVMTPage()
 {
@@ -358,8 +384,7 @@ void THARTZorGenericPrgWForm::ReadAllDeviceParameters()
 
 int THARTZorGenericPrgWForm::FrameCheckedRows() const
 {
-    // The parameter list frame's checked rows: none without the frame.
-    return 0;
+    return Parameters_Frm->GetParamCheckedNum();
 }
 
 void THARTZorGenericPrgWForm::ReadCheckedDeviceParameters()
@@ -368,7 +393,7 @@ void THARTZorGenericPrgWForm::ReadCheckedDeviceParameters()
     if (FrameCheckedRows() == 0)
         ReadAllDeviceParameters();
     else
-        ParametersGetClick();
+        Parameters_Frm->ParametersGetButtonClick();
 }
 
 void THARTZorGenericPrgWForm::ParametersGetClick()
@@ -545,6 +570,8 @@ void THARTZorGenericPrgWForm::ApplyRemoteModesForLevel(uint8_t level)
 void THARTZorGenericPrgWForm::UserSecurityLevelChanged(uint8_t level)
 {
     THARTGenericProfilePrgWForm::UserSecurityLevelChanged(level);
+    if (Parameters_Frm)
+        Parameters_Frm->SetUserSecurityLevel(level);
     SetDevIDEditEnabled(FEnabledDevIDEdit);
     ApplyRemoteModesForLevel(level);
 }
@@ -684,18 +711,8 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
-    const uint16_t cmd = e->CmdReceived();
-    if (cmd == 131 || cmd == 132) {
-        UpdateParameterItem(e->LastRDWRIndex());
-        return;
-    }
-    auto* paged = dynamic_cast<THART_ZorGenWithRWTableCmds*>(e);
-    if (cmd == 144 && paged && paged->LastTableMode() == tTRWIMode_ParamTable) {
-        const int first = int(paged->LastTableRWPageIndex()) * 10;
-        for (int n = first; n < first + 10 && n < kZorParamCount; ++n)
-            if (e->GetParam(n).Attrib != 0)
-                UpdateParameterItem(n);
-    }
+    for (int n : ZorParamsOfLastAnswer(e, true))
+        UpdateParameterItem(n);
 }
 
 void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
@@ -715,12 +732,8 @@ void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSy
             UpdateParameterItemsATError(e->LastRDWRIndex(), QStringLiteral("HART: ") + e->LastFrameErrorStr() + QStringLiteral(" error"));
         return;
     }
-    auto* paged = dynamic_cast<THART_ZorGenWithRWTableCmds*>(e);
-    if (cmd == 144 && paged && paged->LastTableMode() == tTRWIMode_ParamTable) {
-        const int first = int(paged->LastTableRWPageIndex()) * 10;
-        for (int n = first; n < first + 10 && n < kZorParamCount; ++n)
-            UpdateParameterItemsATError(n, e->GetParam(n).Status);
-    }
+    for (int n : ZorParamsOfLastAnswer(e, false))
+        UpdateParameterItemsATError(n, e->GetParam(n).Status);
 }
 
 void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
@@ -828,13 +841,16 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     THART_ZorGeneric* e = ZorEngine();
     if (!e || index < 0 || index >= kZorParamCount)
         return;
-    ZorEngineParamToItems(e, index, Items());
-    ParameterItemUpdated(index, e->GetParam(index));
+    const THART_ZorGenericParamItem record = e->GetParam(index);
+    if (!Parameters_Frm->UpdateParameterItem(index, record))
+        ZorEngineParamToItems(e, index, Items());
+    ParameterItemUpdated(index, record);
 }
 
 void THARTZorGenericPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
 {
-    ZorSetItemStatus(Items(), index, text);
+    if (!Parameters_Frm->UpdateParameterItemATError(index, text))
+        ZorSetItemStatus(Items(), index, text);
 }
 
 void THARTZorGenericPrgWForm::ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record)
@@ -895,12 +911,38 @@ void THARTZorGenericPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()
 
 // Settings files ---------------------------------------------------------------------------------
 
+void THARTZorGenericPrgWForm::RefreshAdvancedModeFields()
+{
+    THARTGenericProfilePrgWForm::RefreshAdvancedModeFields();
+    Parameters_Frm->RefreshAllParameterItemFromParametersHolder();
+}
+
 void THARTZorGenericPrgWForm::SaveSettingsToFile()
 {
-    ShowHeld(mk_Information, tr("Saving the settings to a file is not available in this window yet."));
+    const QString name = Parameters_Frm->ShowSaveDialogAndGetSaveFileName();
+    if (name.isEmpty())
+        return;
+    ZorMarkSettingsFileParameters(Items(), SaveAllParametersCheckBox->isChecked());
+    Parameters_Frm->SaveParamToFileExecute(name);
 }
 
 void THARTZorGenericPrgWForm::LoadSettingsFromFile()
 {
-    ShowHeld(mk_Information, tr("Loading the settings from a file is not available in this window yet."));
+    TDev_HartGeneric* node = Network() && Engine() ? Network()->GetDevice_(Engine()->Index()) : nullptr;
+    if (!node)
+        return;
+    BeginLoadFileUpdate();
+    // The editor takes the network's events while it works and gives them back when it goes.
+    const bool loaded = LoadDeviceSettingsIntoTable(this, *node, UserSecurityLevel());
+    if (loaded) {
+        if (BasicAdvancedMode())
+            RefreshBasicModeFields();
+        FParameterItemChanged = true;
+        DevSettingsChanged();
+        ZorMarkCheckedForDownload(Items());
+        // The rows show what was loaded and which of them Send takes.
+        Parameters_Frm->RefreshAllParameterItemFromParametersHolder();
+    }
+    SetLastDevSettingsLoadFromFileIsOk(loaded);
+    EndLoadFileUpdate();
 }

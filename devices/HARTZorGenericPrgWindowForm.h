@@ -18,6 +18,7 @@ class TDevIDAndInfo_Frame;
 class TDeviceInfoBox;
 class THART_ZorGeneric;
 struct THART_ZorGenericParamItem;
+class TParameters_Frame;
 class TVMT_Frame;
 class TVMT_FrameV3;
 
@@ -72,6 +73,7 @@ public:
 
     TDeviceInfoBox* fDeviceInfoBox = nullptr;
     QWidget* ParamtetersTabSheet = nullptr;
+    TParameters_Frame* Parameters_Frm = nullptr;
     QWidget* VMTTabSheet = nullptr;
     TVMT_FrameV3* VMT_FrmV3 = nullptr;
     TVMT_Frame* VMT_Frm = nullptr;
@@ -115,6 +117,8 @@ protected:
     void DoOneDeviceCMDEndCancel() override;
     void DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode) override;
     void UserSecurityLevelChanged(uint8_t level) override;
+    // The parameters list takes the holder's values.
+    void RefreshAdvancedModeFields() override;
     void SaveSettingsToFile() override;
     void LoadSettingsFromFile() override;
     void ShowPageOfNode(QTreeWidgetItem* item) override;
@@ -125,6 +129,8 @@ protected:
     bool StartBatch(TSystemStatus status);
 
 private:
+    QWidget* CreateParametersPage();
+    void WireParametersFrame(THART_ZorGeneric* engine, TParameterHolder* holder);
     QWidget* CreateVMTPage();
     QWidget* CreateSpecialPage();
     QWidget* CreateIdentityPage();

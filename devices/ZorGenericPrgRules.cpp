@@ -2,6 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "core/parametercontener.h"
+#include "hart/HARTZorGenWithRWTableCommands.h"
 
 #include <QCoreApplication>
 
@@ -130,6 +131,60 @@ int ZorMarkCheckedForDownload(TParameterItems* items)
         }
     }
     return marked;
+}
+
+int ZorMarkSettingsFileParameters(TParameterItems* items, bool allShown)
+{
+    if (!items)
+        return 0;
+    items->ClearAll_DownloadUploadCheckedState();
+    int marked = 0;
+    for (int i = 0; i < items->Count(); ++i) {
+        TParameterItem* it = items->GetItem(i);
+        if (!it)
+            continue;
+        const bool take = allShown ? it->Used() && it->IndexID_SetByUser() >= 0
+                                   : ZorParamReadAsWhole(*items, i) && !it->ReadOnlyParameter();
+        if (!take)
+            continue;
+        it->SetCheckedForDownloadUpload(true);
+        ++marked;
+    }
+    return marked;
+}
+
+std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool describedOnly)
+{
+    std::vector<int> numbers;
+    if (!engine)
+        return numbers;
+    const uint16_t cmd = engine->CmdReceived();
+    if (cmd == 131 || cmd == 132) {
+        numbers.push_back(engine->LastRDWRIndex());
+        return numbers;
+    }
+    const auto* paged = dynamic_cast<const THART_ZorGenWithRWTableCmds*>(engine);
+    if (cmd != 144 || !paged || paged->LastTableMode() != tTRWIMode_ParamTable)
+        return numbers;
+    const int first = int(paged->LastTableRWPageIndex()) * 10;
+    for (int n = first; n < first + 10 && n < kZorParamCount; ++n)
+        if (!describedOnly || engine->GetParam(n).Attrib != 0)
+            numbers.push_back(n);
+    return numbers;
+}
+
+void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record)
+{
+    if (!item)
+        return;
+    if (item->ValueType() == t_pvalue_string4)
+        item->SetString4FromNumber(float(record.Value));
+    else
+        item->SetValue(float(record.Value));
+    item->SetStatus(record.Status);
+    item->SetValueUnitDim(record.Dim);
+    item->SetValueUnitDimCode(record.DimCode);
+    item->SetAttrib(record.Attrib);
 }
 
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TParameterHolder;
 class TParameterItem;
@@ -48,6 +49,17 @@ int ZorCopyMarkedParametersToEngine(const TParameterItems* items, THART_ZorGener
 void ZorFinishParameterTransfer(TParameterItems* items);
 // Marks every used item the user checked for download.
 int ZorMarkCheckedForDownload(TParameterItems* items);
+// What a settings file of the window holds: with allShown every parameter that
+// has a row in the parameters list, otherwise the used, writable normal and
+// info parameters. The old marks go; returns how many are marked for the save.
+int ZorMarkSettingsFileParameters(TParameterItems* items, bool allShown);
+// The parameters the engine's last answer brought: the one of a parameter read
+// or write (131, 132), or the ten of a parameter-table page (144); with
+// describedOnly only the page's entries the device describes (an attribute).
+std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool describedOnly);
+// A parameter's record as the device reported it goes into its item: the value
+// (a four-character text parameter keeps its kind), status, unit and attribute.
+void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record);
 // The engine's record of a parameter goes into the window's list (value and status).
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items);
 // A digit edit of a model window: true only when the value was stored and

@@ -2,6 +2,7 @@
 
 #include "comm/ComEngine.h"
 #include "core/MessageService.h"
+#include "devices/ZorGenericPrgRules.h"
 #include "files/ParameterDownload.h"
 #include "files/ParameterFileDialog.h"
 #include "files/ParameterFileTexts.h"
@@ -23,21 +24,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-struct TDeviceParameterEditorForm::TSavedHandlers {
-    QPointer<TBaseHARTNetwork> Network;
-    QPointer<TComEngine> Transport;
-    TCEMessageEvent Message;
-    TCEStateChangedEvent StateChanged;
-    TNDeviceChangedEventPrgWF Changed;
-    TNDeviceChangedEventPrgWF Error;
-    TDeviceSimpleCMDStartEvent Start;
-    TDeviceSimpleCMDProgressEvent Progress;
-    TDeviceSimpleCMDCancelEvent Cancel;
-    TDeviceSimpleCMDEndEvent End;
-    TDeviceSimpleCMDEndCancelEvent EndCancel;
-    TDeviceSimpleCMDErrorEvent CmdError;
-};
 
 TDeviceParameterEditorForm::TDeviceParameterEditorForm(QWidget* owner, TDev_HartGeneric* device) : QDialog(owner)
 {
@@ -519,62 +505,7 @@ void TDeviceParameterEditorForm::ConnectToHARTNetwork()
     TBaseHARTNetwork* net = FDevice ? FDevice->Network() : nullptr;
     if (!net || FConnectedHARTNetwork)
         return;
-    FHARTNetworkStackLinkList = std::make_unique<TSavedHandlers>();
-    TSavedHandlers& saved = *FHARTNetworkStackLinkList;
-    saved.Network = net;
-    QPointer<TDeviceParameterEditorForm> self(this);
-    if (TComEngine* transport = net->ComEngine()) {
-        saved.Transport = transport;
-        saved.Message = transport->OnMessage;
-        saved.StateChanged = transport->OnStateChanged;
-        transport->OnMessage = [](TObject*, const QString&) {};
-        transport->OnStateChanged = [self](TObject*, const QString& text) {
-            if (self)
-                self->SetStatusPanel(2, text);
-        };
-    }
-    saved.Changed = net->OnDeviceChangedPrgCalWF;
-    saved.Error = net->OnDeviceErrorPrgCalWF;
-    net->OnDeviceChangedPrgCalWF = [self](TObject*, uint8_t, TSystemStatus, TRetryErrorMode&) {
-        if (self)
-            self->DeviceChanged();
-    };
-    net->OnDeviceErrorPrgCalWF = [self](TObject*, uint8_t, TSystemStatus, TRetryErrorMode&) {
-        if (self)
-            self->DeviceError();
-    };
-    saved.Start = net->OnOneDeviceCMDStart;
-    saved.Progress = net->OnOneDeviceCMDProgress;
-    saved.Cancel = net->OnOneDeviceCMDCancel;
-    saved.End = net->OnOneDeviceCMDEnd;
-    saved.EndCancel = net->OnOndeDeviceCMDEndCancel;
-    saved.CmdError = net->OnOneDeviceCMDError;
-    net->OnOneDeviceCMDStart = [self](TObject*, uint8_t, uint8_t count, TSystemStatus status) {
-        if (self)
-            self->CmdStart(count, status);
-    };
-    net->OnOneDeviceCMDProgress = [self](TObject*, bool query, uint8_t, uint8_t count, uint8_t index, uint8_t cmd,
-                                         const QString&) {
-        if (self)
-            self->CmdProgress(query, count, index, cmd);
-    };
-    net->OnOneDeviceCMDCancel = [self](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) {
-        if (self)
-            self->CmdCancel(enabled);
-    };
-    net->OnOneDeviceCMDEnd = [self](TObject*, bool error) {
-        if (self)
-            self->CmdEnd(error);
-    };
-    net->OnOndeDeviceCMDEndCancel = [self](TObject*, uint8_t, uint8_t, uint8_t) {
-        if (self) {
-            self->CloseWait();
-        }
-    };
-    net->OnOneDeviceCMDError = [self](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
-        if (self)
-            self->CmdError(text, mode);
-    };
+    FHARTNetworkStackLinkList.Hook(net, this, this, false);
     FConnectedHARTNetwork = true;
     TComEngine* transport = net->ComEngine();
     SetStatusPanel(1, transport ? transport->Port() + (transport->Connected() ? tr(" Opened.") : tr(" Closed.")) : QString());
@@ -583,26 +514,14 @@ void TDeviceParameterEditorForm::ConnectToHARTNetwork()
 
 void TDeviceParameterEditorForm::DisconnectFromHARTNetwork()
 {
-    if (FHARTNetworkStackLinkList) {
-        TSavedHandlers& saved = *FHARTNetworkStackLinkList;
-        if (TBaseHARTNetwork* net = saved.Network.data()) {
-            net->OnOneDeviceCMDError = saved.CmdError;
-            net->OnOndeDeviceCMDEndCancel = saved.EndCancel;
-            net->OnOneDeviceCMDEnd = saved.End;
-            net->OnOneDeviceCMDCancel = saved.Cancel;
-            net->OnOneDeviceCMDProgress = saved.Progress;
-            net->OnOneDeviceCMDStart = saved.Start;
-            net->OnDeviceErrorPrgCalWF = saved.Error;
-            net->OnDeviceChangedPrgCalWF = saved.Changed;
-        }
-        if (TComEngine* transport = saved.Transport.data()) {
-            transport->OnStateChanged = saved.StateChanged;
-            transport->OnMessage = saved.Message;
-        }
-        FHARTNetworkStackLinkList.reset();
-    }
+    FHARTNetworkStackLinkList.Unhook();
     FConnectedHARTNetwork = false;
     SetStatusPanel(0, tr("Not Connected"));
+}
+
+void TDeviceParameterEditorForm::ComEngineStateChanged(const QString& text)
+{
+    SetStatusPanel(2, text);
 }
 
 void TDeviceParameterEditorForm::ShowWait(const QString& title, int total, bool cancel)
@@ -621,7 +540,7 @@ void TDeviceParameterEditorForm::CloseWait()
     FBody->setEnabled(true);
 }
 
-void TDeviceParameterEditorForm::CmdStart(uint8_t count, TSystemStatus status)
+void TDeviceParameterEditorForm::DoOneDeviceCMDStart(uint8_t, uint8_t count, TSystemStatus status)
 {
     FLastBatchStatus = status;
     QString title;
@@ -640,7 +559,7 @@ void TDeviceParameterEditorForm::CmdStart(uint8_t count, TSystemStatus status)
     };
 }
 
-void TDeviceParameterEditorForm::CmdProgress(bool query, uint8_t count, uint8_t index, uint8_t cmd)
+void TDeviceParameterEditorForm::DoOneDeviceCMDProgress(bool query, uint8_t, uint8_t count, uint8_t index, uint8_t cmd)
 {
     if (query) {
         FWaitProgressForm->UpdateProgressbarMax(count);
@@ -650,7 +569,7 @@ void TDeviceParameterEditorForm::CmdProgress(bool query, uint8_t count, uint8_t 
     FWaitProgressForm->UpdateForm(engine ? engine->GetCommandNameStr(cmd) : QString(), index + 1, count);
 }
 
-void TDeviceParameterEditorForm::CmdCancel(bool& enabled)
+void TDeviceParameterEditorForm::DoOneDeviceCMDCancel(bool& enabled)
 {
     if (!FWaitProgressForm->CancelAbortGombVisible())
         return;
@@ -660,7 +579,7 @@ void TDeviceParameterEditorForm::CmdCancel(bool& enabled)
         == mb_Yes;
 }
 
-void TDeviceParameterEditorForm::CmdEnd(bool error)
+void TDeviceParameterEditorForm::DoOneDeviceCMDEnd(bool error)
 {
     CloseWait();
     if (!error && FExitOnDownloadComplete && FExitOnDownloadCompleteEnabled
@@ -668,7 +587,12 @@ void TDeviceParameterEditorForm::CmdEnd(bool error)
         done(QDialog::Accepted);
 }
 
-void TDeviceParameterEditorForm::CmdError(const QString& text, TRetryErrorMode& mode)
+void TDeviceParameterEditorForm::DoOneDeviceCMDEndCancel()
+{
+    CloseWait();
+}
+
+void TDeviceParameterEditorForm::DoOneDeviceCMDError(const QString& text, TRetryErrorMode& mode)
 {
     TBaseHARTNetwork* net = FDevice ? FDevice->Network() : nullptr;
     if (net)
@@ -694,34 +618,38 @@ void TDeviceParameterEditorForm::CmdError(const QString& text, TRetryErrorMode& 
         net->EndHold();
 }
 
-void TDeviceParameterEditorForm::DeviceChanged()
+void TDeviceParameterEditorForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&)
 {
     THART_ZorGeneric* engine = ZorEngine();
-    if (!engine || (engine->CmdReceived() != 131 && engine->CmdReceived() != 132))
+    if (!engine)
         return;
-    const int index = engine->LastRDWRNewIndex();
-    TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index);
-    if (!it)
-        return;
-    const THART_ZorGenericParamItem p = engine->GetParam(index);
-    it->BeginUpdate();
-    it->SetValue(float(p.Value));
-    it->SetStatus(p.Status);
-    it->SetValueUnitDim(p.Dim);
-    it->SetValueUnitDimCode(p.DimCode);
-    it->SetAttrib(p.Attrib);
-    it->SetStatusIndex(pstSavedOk);
-    it->ValueChangeOK();
-    it->EndUpdate();
+    // The model engines read the table a page of ten at a time; the others one by one.
+    for (int index : ZorParamsOfLastAnswer(engine, true)) {
+        TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index);
+        if (!it)
+            continue;
+        it->BeginUpdate();
+        ZorStoreReportedParam(it, engine->GetParam(index));
+        it->SetStatusIndex(pstSavedOk);
+        it->ValueChangeOK();
+        it->EndUpdate();
+    }
 }
 
-void TDeviceParameterEditorForm::DeviceError()
+void TDeviceParameterEditorForm::DoDeviceErrorPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&)
 {
     THART_ZorGeneric* engine = ZorEngine();
-    if (!engine || (engine->CmdReceived() != 131 && engine->CmdReceived() != 132 && engine->CmdTransmitted() != 131
-                    && engine->CmdTransmitted() != 132))
+    if (!engine)
         return;
-    TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(engine->LastRDWRNewIndex());
+    const uint16_t cmd = engine->CmdReceived();
+    const bool single = cmd == 131 || cmd == 132 || engine->CmdTransmitted() == 131 || engine->CmdTransmitted() == 132;
+    if (!single) {
+        for (int index : ZorParamsOfLastAnswer(engine, false))
+            if (TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index))
+                it->SetStatus(engine->GetParam(index).Status);
+        return;
+    }
+    TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(engine->LastRDWRIndex());
     if (!it)
         return;
     const QString frame = engine->LastFrameErrorStr();

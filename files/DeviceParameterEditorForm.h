@@ -9,6 +9,7 @@
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
 #include "hart/HARTNetworkTyp.h"
+#include "hart/NetworkEventHook.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,7 +25,7 @@ class TParameterList_Frame;
 class TParameterSaveAndLoader;
 class THART_ZorGeneric;
 
-class TDeviceParameterEditorForm : public QDialog, public TObject {
+class TDeviceParameterEditorForm : public QDialog, public TObject, public INetworkEventSink {
     Q_OBJECT
 public:
     TDeviceParameterEditorForm(QWidget* owner, TDev_HartGeneric* device);
@@ -101,7 +102,6 @@ protected:
     bool FQuickMode = false;
 
 private:
-    struct TSavedHandlers;
     void WireSaver();
     void ItemChecked();
     void RefreshDownloadEnabled();
@@ -109,14 +109,17 @@ private:
     void ShowWait(const QString& title, int total, bool cancel);
     void CloseWait();
     bool PasswordGiven();
-    // Network events while hooked.
-    void CmdStart(uint8_t count, TSystemStatus status);
-    void CmdProgress(bool query, uint8_t count, uint8_t index, uint8_t cmd);
-    void CmdCancel(bool& enabled);
-    void CmdEnd(bool error);
-    void CmdError(const QString& text, TRetryErrorMode& mode);
-    void DeviceChanged();
-    void DeviceError();
+    // Network events while hooked: the wait dialog follows the run, the
+    // parameters take what the device answered.
+    void DoOneDeviceCMDStart(uint8_t, uint8_t count, TSystemStatus status) override;
+    void DoOneDeviceCMDCancel(bool& enabled) override;
+    void DoOneDeviceCMDProgress(bool query, uint8_t, uint8_t count, uint8_t index, uint8_t cmd) override;
+    void DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&) override;
+    void DoOneDeviceCMDEnd(bool error) override;
+    void DoDeviceErrorPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&) override;
+    void DoOneDeviceCMDError(const QString& text, TRetryErrorMode& mode) override;
+    void DoOneDeviceCMDEndCancel() override;
+    void ComEngineStateChanged(const QString& text) override;
 
     QPointer<TDev_HartGeneric> FDevice;
     bool FConnectedHARTNetwork = false;
@@ -124,7 +127,7 @@ private:
     TDeviceIdentData* FDeviceInfo = nullptr;
     std::unique_ptr<TParameterHolder> FOwnParameterHolder;
     std::unique_ptr<TDeviceIdentData> FOwnDeviceInfo;
-    std::unique_ptr<TSavedHandlers> FHARTNetworkStackLinkList;
+    TNetworkEventHook FHARTNetworkStackLinkList;
     bool FExitOnApplyComplete = false;
     bool FNewParamHolderLoadedOk = false;
     bool FAnyError = false;

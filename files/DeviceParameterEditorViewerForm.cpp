@@ -187,3 +187,11 @@ void LoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool save)
     }
     editor.LoadFromFile(true, QString());
 }
+
+bool LoadDeviceSettingsIntoTable(QWidget* parent, TDev_HartGeneric& node, uint8_t userLevel)
+{
+    TDeviceParameterEditorForm editor(parent, &node);
+    editor.SetExitOnApplyComplete(true);
+    editor.SetUserSecurityLevel(userLevel);
+    return editor.LoadFromFile(false, QString()) == 1;
+}

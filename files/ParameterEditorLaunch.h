@@ -1,5 +1,7 @@
 #pragma once
 // Entry points of the parameter editor for the main window and the node window.
+#include <cstdint>
+
 class QString;
 class QWidget;
 class TDev_HartGeneric;
@@ -11,3 +13,7 @@ void OpenParameterFileViewer(QWidget* parent, const QString& path);
 // file and writes the device's normal and information parameters; load asks
 // for the file, matches it against the device and sends it to the device.
 void LoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool save);
+// The programming window's "Load from file...": the user picks a file, it is
+// matched against the node's table and applied to it (the user chooses in the
+// editor when the file does not match), nothing is sent. True when applied.
+bool LoadDeviceSettingsIntoTable(QWidget* parent, TDev_HartGeneric& node, uint8_t userLevel);

@@ -2,9 +2,11 @@
 
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
+#include "devices/ZorGenericPrgRules.h"
 #include "files/ParameterEditForm.h"
 #include "files/ParameterFileDialog.h"
 #include "files/ParameterFileTexts.h"
+#include "files/ParameterRowsModel.h"
 #include "files/ParameterRowsView.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "files/UserFigyKritikusParamChangeForm.h"
@@ -120,6 +122,41 @@ TParameters_Frame::~TParameters_Frame()
 }
 
 // ---------------------------------------------------------------- properties
+
+TParameterHolder* TParameters_Frame::ParameterHolder() const
+{
+    return FParameterHolder.data();
+}
+
+int TParameters_Frame::GetParamCheckedNum() const
+{
+    return FRows->CheckedCount();
+}
+
+void TParameters_Frame::CheckAllRows()
+{
+    FRows->CheckAll(true);
+}
+
+void TParameters_Frame::UncheckAllRows()
+{
+    FRows->CheckAll(false);
+}
+
+void TParameters_Frame::InvertRowChecks()
+{
+    FRows->InvertChecks();
+}
+
+void TParameters_Frame::CheckOnlyParameterRows()
+{
+    FRows->CheckOnlyGroup(0);
+}
+
+void TParameters_Frame::CheckOnlyInfoParameterRows()
+{
+    FRows->CheckOnlyGroup(1);
+}
 
 void TParameters_Frame::SetParameterHolder(TParameterHolder* value)
 {
@@ -245,14 +282,10 @@ bool TParameters_Frame::UpdateParameterItem(int index, const THART_ZorGenericPar
 {
     if (!ParameterNumberFitsByte(index) || !FParameterHolder)
         return false;
-    TParameterItems* items = FParameterHolder->Parameters();
-    if (items->SetPValue(index, float(param_item.Value)) < 0)
+    TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index);
+    if (!it)
         return false;
-    TParameterItem* it = items->GetItemByPID(index);
-    it->SetStatus(param_item.Status);
-    it->SetValueUnitDim(param_item.Dim);
-    it->SetValueUnitDimCode(param_item.DimCode);
-    it->SetAttrib(param_item.Attrib);
+    ZorStoreReportedParam(it, param_item);
     RewriteReportedRow(it);
     return true;
 }

@@ -4,8 +4,8 @@
 // or save and edits one value at a time; the frame marks the parameters for
 // download/upload and raises events, its host runs the batches and reports
 // each value or error back.
-#include "core/parametercontener.h"
-#include "files/ParameterRowsModel.h"
+// The flat table's header stays out of this one: the programming windows that
+// hold the frame also see the newer parameter model, whose names clash with it.
 #include "files/VMTFrameFiles.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTZorGeneric.h"
@@ -18,6 +18,10 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class TParameterHolder;
+class TParameterHolderEventLinks;
+class TParameterItem;
+class TParameterRowsModel;
 class TParameterRowsView;
 class TParameterSaveAndLoader;
 
@@ -31,7 +35,7 @@ public:
     explicit TParameters_Frame(QWidget* parent = nullptr);
     ~TParameters_Frame() override;
 
-    TParameterHolder* ParameterHolder() const { return FParameterHolder.data(); }
+    TParameterHolder* ParameterHolder() const;
     void SetParameterHolder(TParameterHolder* value);
     TDeviceIdentData* DeviceInfo() const { return FDeviceInfo.data(); }
     void SetDeviceInfo(TDeviceIdentData* value);
@@ -43,7 +47,7 @@ public:
     void SetDefaultGombUseable(bool value);
 
     int ParametersNum() const { return FParametersNum; }
-    int GetParamCheckedNum() const { return FRows->CheckedCount(); }
+    int GetParamCheckedNum() const;
     TParameterItem* GetParameterItemATPIndexNum(int PIndexNum) const;
 
     // Reports from the host. A number the device's commands cannot carry is refused (false).
@@ -61,11 +65,11 @@ public:
     void SaveButtonClick();
 
     // Row commands, also from the pop-up menu.
-    void CheckAllRows() { FRows->CheckAll(true); }
-    void UncheckAllRows() { FRows->CheckAll(false); }
-    void InvertRowChecks() { FRows->InvertChecks(); }
-    void CheckOnlyParameterRows() { FRows->CheckOnlyGroup(0); }
-    void CheckOnlyInfoParameterRows() { FRows->CheckOnlyGroup(1); }
+    void CheckAllRows();
+    void UncheckAllRows();
+    void InvertRowChecks();
+    void CheckOnlyParameterRows();
+    void CheckOnlyInfoParameterRows();
     void EditSelectedParameter();
     void SetSelectedParameterToDefault();
     void SetSelectedParameterToLastValue();

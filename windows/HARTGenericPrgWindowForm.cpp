@@ -53,21 +53,6 @@ QString F(double v)
 }
 } // namespace
 
-struct THARTGenericPrgWForm::TSavedHandlers {
-    QPointer<TComEngine> Transport;
-    TCEStateChangedEvent StateChanged;
-    TCEMessageEvent Message;
-    TNDeviceChangedEventPrgWF Changed;
-    TNDeviceChangedEventPrgWF Error;
-    TDeviceRepeatTimerProgressEvent Repeat;
-    TDeviceSimpleCMDStartEvent Start;
-    TDeviceSimpleCMDProgressEvent Progress;
-    TDeviceSimpleCMDCancelEvent Cancel;
-    TDeviceSimpleCMDEndEvent End;
-    TDeviceSimpleCMDEndCancelEvent EndCancel;
-    TDeviceSimpleCMDErrorEvent CmdError;
-};
-
 THARTGenericPrgWForm::THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwork* network,
                                            TParameterHolder* aParameterHolder, QWidget* parent)
     : QDialog(parent), FEngine(engine), FNetwork(network), FParameterHolder(aParameterHolder)
@@ -648,93 +633,19 @@ void THARTGenericPrgWForm::HookNetworkEvents()
     if (!net)
         return;
     FHARTNetworkConnected = true;
-    FSaved = std::make_unique<TSavedHandlers>();
-    QPointer<THARTGenericPrgWForm> self(this);
-    if (TComEngine* transport = net->ComEngine()) {
-        FSaved->Transport = transport;
-        FSaved->StateChanged = transport->OnStateChanged;
-        FSaved->Message = transport->OnMessage;
-        transport->OnStateChanged = [self](TObject*, const QString& text) {
-            if (self)
-                self->ComEngineStateChanged(text);
-        };
-        transport->OnMessage = [self](TObject*, const QString& text) {
-            if (self)
-                self->ComEngineMessage(text);
-        };
-    }
-    FSaved->Changed = net->OnDeviceChangedPrgCalWF;
-    FSaved->Error = net->OnDeviceErrorPrgCalWF;
-    FSaved->Repeat = net->OnRepeatTimerProgress;
-    net->OnDeviceChangedPrgCalWF = [self](TObject*, uint8_t dev, TSystemStatus st, TRetryErrorMode& mode) {
-        if (self)
-            self->DoDeviceChangedPrgWF(dev, st, mode);
-    };
-    net->OnDeviceErrorPrgCalWF = [self](TObject*, uint8_t dev, TSystemStatus st, TRetryErrorMode& mode) {
-        if (self)
-            self->DoDeviceErrorPrgWF(dev, st, mode);
-    };
-    net->OnRepeatTimerProgress = [self](TObject*, uint32_t remaining, int state) {
-        if (self)
-            self->DoRepeatTimerProgress(remaining, state);
-    };
+    FHook.Hook(net, this, this, true);
     if (net->ComEngine() && net->ComEngine()->Connected())
         SetStatusPanel(0, net->ComEngine()->Port() + QStringLiteral(" Opened."));
-
-    FSaved->Start = net->OnOneDeviceCMDStart;
-    FSaved->Progress = net->OnOneDeviceCMDProgress;
-    FSaved->Cancel = net->OnOneDeviceCMDCancel;
-    FSaved->End = net->OnOneDeviceCMDEnd;
-    FSaved->EndCancel = net->OnOndeDeviceCMDEndCancel;
-    FSaved->CmdError = net->OnOneDeviceCMDError;
-    net->OnOneDeviceCMDStart = [self](TObject*, uint8_t dev, uint8_t count, TSystemStatus status) {
-        if (self)
-            self->DoOneDeviceCMDStart(dev, count, status);
-    };
-    net->OnOneDeviceCMDProgress = [self](TObject*, bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd,
-                                         const QString&) {
-        if (self)
-            self->DoOneDeviceCMDProgress(query, dev, count, index, cmd);
-    };
-    net->OnOneDeviceCMDCancel = [self](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) {
-        if (self)
-            self->DoOneDeviceCMDCancel(enabled);
-    };
-    net->OnOneDeviceCMDEnd = [self](TObject*, bool error) {
-        if (self)
-            self->DoOneDeviceCMDEnd(error);
-    };
-    net->OnOndeDeviceCMDEndCancel = [self](TObject*, uint8_t, uint8_t, uint8_t) {
-        if (self)
-            self->DoOneDeviceCMDEndCancel();
-    };
-    net->OnOneDeviceCMDError = [self](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
-        if (self)
-            self->DoOneDeviceCMDError(text, mode);
-    };
 }
 
 void THARTGenericPrgWForm::UnhookNetworkEvents()
 {
     FHARTNetworkConnected = false;
     TBaseHARTNetwork* net = FNetwork.data();
-    if (!net || !FSaved)
+    if (!net || !FHook.Hooked())
         return;
     net->StopAutoTimerRepeatMode();
-    if (TComEngine* transport = FSaved->Transport.data()) {
-        transport->OnStateChanged = FSaved->StateChanged;
-        transport->OnMessage = FSaved->Message;
-    }
-    net->OnDeviceChangedPrgCalWF = FSaved->Changed;
-    net->OnDeviceErrorPrgCalWF = FSaved->Error;
-    net->OnRepeatTimerProgress = FSaved->Repeat;
-    net->OnOneDeviceCMDStart = FSaved->Start;
-    net->OnOneDeviceCMDProgress = FSaved->Progress;
-    net->OnOneDeviceCMDCancel = FSaved->Cancel;
-    net->OnOneDeviceCMDEnd = FSaved->End;
-    net->OnOndeDeviceCMDEndCancel = FSaved->EndCancel;
-    net->OnOneDeviceCMDError = FSaved->CmdError;
-    FSaved.reset();
+    FHook.Unhook();
 }
 
 // Questions -----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevWindowSlots.h"
 #include "hart/HARTNetworkTyp.h"
+#include "hart/NetworkEventHook.h"
 #include "windows/HARTGenericPrgRules.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ enum TDownloadSettingFormShow : uint8_t { t_dwnl_status, t_dwnl_pr_settings, t_d
 // Posted to itself when the automatic repeat stops.
 inline constexpr int kPrgWinMsgRepeatStopped = 6026;
 
-class THARTGenericPrgWForm : public QDialog, public IDevProgWindow {
+class THARTGenericPrgWForm : public QDialog, public IDevProgWindow, public INetworkEventSink {
     Q_OBJECT
 public:
     THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
@@ -170,16 +171,17 @@ protected:
     void SetSendButtonVisible(bool on);
     virtual bool PrepareSendChangedSettings();
     virtual void StartSendSettings();
-    virtual void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode);
-    virtual void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode);
-    virtual void DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
-    virtual void DoOneDeviceCMDProgress(bool queryState, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
-                                        uint8_t akt_bacth_index, uint8_t SendedRecivedCMD);
-    virtual void DoOneDeviceCMDCancel(bool& EnabledCancel);
-    virtual void DoOneDeviceCMDEnd(bool ProgressEnd_EndError);
-    virtual void DoOneDeviceCMDEndCancel();
-    virtual void DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
-    virtual void DoRepeatTimerProgress(uint32_t RemainingTimer, int TimerStateIndex);
+    // The network's events while hooked.
+    void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
+    void DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus) override;
+    void DoOneDeviceCMDProgress(bool queryState, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
+                                uint8_t akt_bacth_index, uint8_t SendedRecivedCMD) override;
+    void DoOneDeviceCMDCancel(bool& EnabledCancel) override;
+    void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;
+    void DoOneDeviceCMDEndCancel() override;
+    void DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode) override;
+    void DoRepeatTimerProgress(uint32_t RemainingTimer, int TimerStateIndex) override;
     // Posted message 6026: the automatic repeat stopped.
     virtual void RepeatStopped() {}
     // Shows the page the tree node stands for.
@@ -217,8 +219,6 @@ protected:
     int FDeviceSAddressIndex = 0;
 
 private:
-    struct TSavedHandlers;
-
     void CreatePages();
     QWidget* CreateIdentificationPage();
     QWidget* CreateSensorInfoPage();
@@ -230,8 +230,8 @@ private:
     void TreeSelectionChanged();
     void FirstActivation();
     void ShowWaitDialog();
-    void ComEngineStateChanged(const QString& text);
-    void ComEngineMessage(const QString& text);
+    void ComEngineStateChanged(const QString& text) override;
+    void ComEngineMessage(const QString& text) override;
     void SetStatusPanel(int panel, const QString& text);
     void AbortDeviceRequest();
     void FinishClose();
@@ -254,7 +254,7 @@ private:
     std::vector<TPrgPage> FPages;
     QHBoxLayout* FBottomRow = nullptr;
     QLabel* FStatusPanels[5] = {};
-    std::unique_ptr<TSavedHandlers> FSaved;
+    TNetworkEventHook FHook;
     bool FHARTNetworkConnected = false;
     bool FAblakTiltva = false;
     bool FForwShowFirstStart = false;

@@ -169,6 +169,30 @@ TEST_F(ParamMarks, EngineRecordGoesIntoTheList)
     ZorEngineParamToItems(&engine, 9, &items);   // not in the list: nothing
 }
 
+TEST_F(ParamMarks, SettingsFileTakesTheShownRowsOrTheWritableWholeReadOnes)
+{
+    Item(2)->SetReadOnlyParameter(true);
+    Item(3)->SetCheckedForDownloadUpload(true);
+    // Without "all": the used, writable normal and info parameters.
+    EXPECT_EQ(ZorMarkSettingsFileParameters(&items, false), 3);
+    for (int n : {1, 250, 98})
+        EXPECT_TRUE(Item(n)->CheckedForDownloadUpload()) << n;
+    for (int n : {2, 3, 4})
+        EXPECT_FALSE(Item(n)->CheckedForDownloadUpload()) << n;
+
+    // With "all": what the list shows, whatever its group.
+    for (int i = 0; i < items.Count(); ++i)
+        items.GetItem(i)->SetIndexID_SetByUser(-1);
+    Item(2)->SetIndexID_SetByUser(0);
+    Item(3)->SetIndexID_SetByUser(1);
+    Item(4)->SetIndexID_SetByUser(2); // unused: never
+    EXPECT_EQ(ZorMarkSettingsFileParameters(&items, true), 2);
+    EXPECT_TRUE(Item(2)->CheckedForDownloadUpload());
+    EXPECT_TRUE(Item(3)->CheckedForDownloadUpload());
+    EXPECT_FALSE(Item(1)->CheckedForDownloadUpload()) << "the old marks go";
+    EXPECT_EQ(ZorMarkSettingsFileParameters(nullptr, true), 0);
+}
+
 TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
 {
     Item(1)->SetValue(1234.0f);

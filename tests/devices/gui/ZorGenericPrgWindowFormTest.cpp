@@ -5,12 +5,18 @@
 // Special page, the device-ID write of the service level, and the warning of
 // a device whose manual menu holds the remote mode.
 #include "app/gui/GuiWait.h"
+#include "common/MakerGenericNetwork.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "devices/DevZorGeneric.h"
 #include "devices/HARTZorGenericPrgWindowForm.h"
 #include "devices/ZorDeviceWindows.h"
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorHARTNetwork.h"
+#include "files/FilesTestSupport.h"
+#include "files/ParameterEditForm.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParametersFrame.h"
 #include "files/SetDeviceSecurityPSWForm.h"
 #include "files/VMTListFrame.h"
 #include "hart/integration/NetworkLineSupport.h"
@@ -20,9 +26,14 @@
 #include "windows/OpenDevicePasswordForm.h"
 #include "windows/gui/TypeKeys.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -73,7 +84,7 @@ protected:
         }
         auto* form = qobject_cast<THARTZorGenericPrgWForm*>(object);
         if (!form)
-            return 0;
+            return OtherForm ? OtherForm(object) : 0;
         window = form;
         form->show();
         if (!WaitFor([&] { return form->NetworkHooked(); }))
@@ -127,6 +138,7 @@ protected:
     TMessageServiceScope scope {service};
     std::function<TMsgButton(const TMessageRequest&)> Answer;
     std::function<void(THARTZorGenericPrgWForm&)> Scenario;
+    std::function<int(QObject*)> OtherForm; // dialogs the window opens
     QString DevicePassword;
     QString NewPassword;
     QStringList asked;
@@ -137,7 +149,7 @@ protected:
     bool closedWhileVisible = false;
 };
 
-// The maker's device of a type without a model node.
+// The maker's device of a type without a model node, on the program's network.
 class ZorGenericPrgWindow : public ZorPrgWindowLine {
 protected:
     void SetUp() override
@@ -147,7 +159,7 @@ protected:
         });
         ASSERT_NO_FATAL_FAILURE(Start(base, sim::DeviceKind::ZorOther));
     }
-    TBaseHARTNetwork base {nullptr, 6};
+    TMakerGenericNetwork base {nullptr, 6};
 };
 
 TMsgButton SendYesTableYesCloseNo(const TMessageRequest& r)
@@ -230,6 +242,224 @@ TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendIdentityTableAndParametersInOrd
     EXPECT_FLOAT_EQ(lin[2].out, 9.0f);
     EXPECT_EQ(device->RemoteMode(), 0) << "the batch leaves the remote mode";
     EXPECT_EQ(passwordDialogs, 0) << "an unlocked device asks no password";
+}
+
+// The value a row of the parameters list shows, as a number.
+double RowValue(const TParameters_Frame& f, int number)
+{
+    const int r = f.Rows()->RowOfNumber(number);
+    double v = std::nan("");
+    if (r >= 0)
+        TryTextToFloat(f.Rows()->Row(r).Value, v);
+    return v;
+}
+
+// Reads every normal and info parameter as the Refresh button of the advanced face does.
+void RefreshAll(THARTZorGenericPrgWForm& w)
+{
+    w.SetDownloadDeviceSettingsButtonOn(true);
+    w.SetDownloadDeviceSettingsButtonEnabled(true);
+    w.DownloadDeviceSettingsFromDeviceGomb->click();
+}
+
+TEST_F(ZorGenericPrgWindow, ParametersPageShowsReadsEditsAndSendsRows)
+{
+    ASSERT_TRUE(device->SetParam(6, 33.0));
+    Answer = SendYesTableYesCloseNo;
+    double entered = 12.0;
+    int editDialogs = 0;
+    OtherForm = [&](QObject* object) -> int {
+        auto* edit = qobject_cast<TParameterEditForm*>(object);
+        if (!edit)
+            return 0;
+        ++editDialogs;
+        if (auto* f = qobject_cast<QDoubleSpinBox*>(edit->ValueEdit()))
+            f->setValue(entered);
+        else if (auto* i = qobject_cast<QSpinBox*>(edit->ValueEdit()))
+            i->setValue(int(entered));
+        edit->OkButton()->click();
+        return edit->result();
+    };
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        TParameters_Frame* f = w.Parameters_Frm;
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ParameterHolder(), w.ParameterHolder());
+        EXPECT_GT(f->ParametersNum(), 10);
+
+        size_t before = line->Requests().size();
+        RefreshAll(w);
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> read = CommandsFrom(before);
+        EXPECT_GE(std::count(read.begin(), read.end(), 131), 10);
+        const int r6 = f->Rows()->RowOfNumber(6);
+        ASSERT_GE(r6, 0);
+        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 33.0) << f->Rows()->Row(r6).Value.toStdString();
+        EXPECT_EQ(f->Rows()->Row(r6).Status, QStringLiteral("OK!"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "a read changes nothing";
+
+        // An edited row is checked, marked and makes Send possible.
+        ASSERT_TRUE(f->SelectParameter(6));
+        f->EditSelectedParameter();
+        EXPECT_EQ(editDialogs, 1);
+        EXPECT_EQ(f->Rows()->Row(r6).Changed, QStringLiteral("*"));
+        EXPECT_TRUE(f->Rows()->Row(r6).Checked);
+        EXPECT_TRUE(w.ParameterItemChanged());
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<int> sent = CommandsFrom(before);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 132), 1) << "only the edited row";
+        EXPECT_DOUBLE_EQ(device->Param(6).value, 12.0);
+        EXPECT_TRUE(f->Rows()->Row(r6).Changed.isEmpty()) << "the device took it";
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+
+        // The list's own Send: the checked rows, without the window's Send.
+        entered = 14.0;
+        ASSERT_TRUE(f->SelectParameter(6));
+        f->EditSelectedParameter();
+        EXPECT_EQ(editDialogs, 2);
+        ASSERT_TRUE(f->SendButton()->isEnabled());
+        before = line->Requests().size();
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NE(FirstOf(CommandsFrom(before), 132), -1);
+        EXPECT_DOUBLE_EQ(device->Param(6).value, 14.0);
+
+        // The list's Get reads the checked rows back.
+        ASSERT_TRUE(device->SetParam(6, 15.0));
+        f->Rows()->SetRowChecked(r6, true);
+        f->GetButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 15.0);
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(passwordDialogs, 0);
+}
+
+TEST_F(ZorGenericPrgWindow, BasicModeSendBringsTheRowsUpToTheHolderFirst)
+{
+    // No at the upload question: only what happens before it is looked at.
+    Answer = [](const TMessageRequest& r) { return SafeAnswer(r.Buttons); };
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        w.SetProfileModeOn(true);
+        w.SetBasicAdvancedMode(true);
+        ASSERT_TRUE(w.BasicAdvancedMode());
+        TParameters_Frame* f = w.Parameters_Frm;
+        const int r6 = f->Rows()->RowOfNumber(6);
+        ASSERT_GE(r6, 0);
+        // A basic page edits the holder behind the list's back.
+        TParameterItem* damping = w.Items()->GetItemByPID(6);
+        ASSERT_TRUE(damping->SetValue(27.0f));
+        damping->SetChecked(true);
+        w.ParametersChanged();
+        ASSERT_FALSE(f->Rows()->Row(r6).Checked);
+        w.MentesGomb->click();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!")));
+        EXPECT_TRUE(f->Rows()->Row(r6).Checked) << "checked from the holder before the question";
+        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 27.0);
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+}
+
+TEST_F(ZorGenericPrgWindow, SettingsFileButtonsSaveAFilePythonReadsAndLoadOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.par"));
+    ASSERT_TRUE(device->SetParam(6, 21.0));
+    Answer = SendYesTableYesCloseNo;
+    int fileDialogs = 0;
+    OtherForm = [&](QObject* object) -> int {
+        auto* d = qobject_cast<QFileDialog*>(object);
+        if (!d)
+            return 0;
+        ++fileDialogs;
+        d->selectFile(path);
+        return QDialog::Accepted;
+    };
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        ASSERT_TRUE(w.SaveDeviceSettingsToFileGomb->isVisibleTo(&w));
+        ASSERT_TRUE(w.LoadDeviceSettingsFromFileGomb->isVisibleTo(&w));
+        RefreshAll(w);
+        ASSERT_TRUE(WaitIdle(w));
+
+        asked.clear();
+        ASSERT_FALSE(w.SaveAllParametersCheckBox->isChecked());
+        w.SaveDeviceSettingsToFileGomb->click();
+        EXPECT_EQ(fileDialogs, 1);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("The parameters saved successfully done!"))) << asked.join(QStringLiteral(" | ")).toStdString();
+
+        // Python reads what the device holds: the writable normal and info parameters.
+        const QJsonObject back = filestest::ReadBack(path, QStringLiteral("xml"));
+        QString dec = QStringLiteral(".");
+        for (const auto& kv : back[QStringLiteral("ls")].toArray())
+            if (kv.toArray()[0].toString() == QStringLiteral("DecimalSeparator"))
+                dec = kv.toArray()[1].toString();
+        bool sawDamping = false;
+        int count = 0;
+        for (const auto& item : back[QStringLiteral("items")].toArray()) {
+            QMap<QString, QString> a;
+            for (const auto& kv : item.toArray())
+                a[kv.toArray()[0].toString()] = kv.toArray()[1].toString();
+            const int n = a[QStringLiteral("ID")].toInt();
+            TParameterItem* it = w.Items()->GetItemByPID(n);
+            ASSERT_NE(it, nullptr) << n;
+            EXPECT_TRUE(it->ParamGroup() == pt_Normal || it->ParamGroup() == pt_Info) << n;
+            EXPECT_FALSE(it->ReadOnlyParameter()) << n;
+            ++count;
+            if (n == 6) {
+                sawDamping = true;
+                EXPECT_DOUBLE_EQ(QString(a[QStringLiteral("Value")]).replace(dec, QStringLiteral(".")).toDouble(), 21.0);
+            }
+        }
+        EXPECT_TRUE(sawDamping);
+        EXPECT_EQ(count, ZorMarkSettingsFileParameters(w.Items(), false));
+
+        // Python keeps only the damping in the file, with a new value, as a hand-edited
+        // file would; loading it makes it a change that Send writes.
+        const auto edit = testsupport::RunPython(QStringLiteral(R"(
+import sys, xml.etree.ElementTree as ET
+path, number, value = sys.argv[1:4]
+tree = ET.parse(path)
+root = tree.getroot()
+dec = root.find("Header/LocalSettings").get("DecimalSeparator", ".")
+data = root[1]
+for item in list(data):
+    if item.get("ID") == number:
+        item.set("Value", value.replace(".", dec))
+    else:
+        data.remove(item)
+root.find("Header/Record_Number").text = "1"
+root.find("Header/CRC_Checksum").text = ""
+tree.write(path, encoding="utf-8", xml_declaration=True)
+)"),
+                                                 {path, QStringLiteral("6"), QStringLiteral("9")});
+        ASSERT_EQ(edit.exitCode, 0) << edit.err.constData();
+        w.LoadDeviceSettingsFromFileGomb->click();
+        EXPECT_EQ(fileDialogs, 2);
+        EXPECT_TRUE(w.LastDevSettingsLoadFromFileIsOk()) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(w.IsLoadFileUpdating());
+        EXPECT_TRUE(w.ParameterItemChanged());
+        EXPECT_FLOAT_EQ(w.Items()->GetItemByPID(6)->Value(), 9.0f);
+        EXPECT_TRUE(w.NetworkHooked());
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_DOUBLE_EQ(device->Param(6).value, 9.0);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
 }
 
 TEST_F(ZorGenericPrgWindow, CancelAtTheTableQuestionSendsNothing)

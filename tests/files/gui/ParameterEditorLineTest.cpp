@@ -4,12 +4,14 @@
 // match and go to the device as one batch; refused parameters never reach the
 // device. Also the offline viewer on a file for every model choice.
 #include "core/HARTDeviceCodes.h"
+#include "common/MakerGenericNetwork.h"
 #include "core/MessageService.h"
 #include "devices/DevZorGeneric.h"
 #include "devices/ZorHARTNetwork.h"
 #include "files/DeviceParameterEditorForm.h"
 #include "files/DeviceParameterEditorViewerForm.h"
 #include "files/FilesTestSupport.h"
+#include "files/ParameterDownload.h"
 #include "files/ParameterEditorLaunch.h"
 #include "files/ParameterListFrame.h"
 #include "files/ParameterRowsModel.h"
@@ -25,6 +27,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -58,21 +63,6 @@ else:
     data = "\r\n".join(rows) + "\r\n"
 open(path, "w", encoding="utf-8", newline="").write(data)
 )";
-
-// The program's network of model nodes; a maker's device without a model
-// node gets the node its network would give it.
-class TEditorNetwork : public TZorHARTNetwork {
-public:
-    using TZorHARTNetwork::TZorHARTNetwork;
-
-protected:
-    std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override
-    {
-        if (auto node = TZorHARTNetwork::CreateDeviceNode(record, deviceIndex))
-            return node;
-        return TBaseHARTNetwork::CreateDeviceNode(record, deviceIndex);
-    }
-};
 
 class ParameterEditorLine : public nettest::NetworkLine {
 protected:
@@ -121,7 +111,7 @@ protected:
     // The file dialogs answer with the next name.
     void AnswerFileDialogs(QStringList names)
     {
-        service.FormRunner = [this, names](QObject* f) mutable -> int {
+        service.FormRunner = [names](QObject* f) mutable -> int {
             auto* d = qobject_cast<QFileDialog*>(f);
             if (!d || names.isEmpty())
                 return QDialog::Rejected;
@@ -140,17 +130,31 @@ protected:
     TMessageServiceScope scope { service };
     std::shared_ptr<sim::MakerDevice> device;
     TestWindowFactory factory;
-    TEditorNetwork models { nullptr, 4 };
+    TMakerGenericNetwork models { nullptr, 4 };
     TDev_HartGeneric* node = nullptr;
     QTemporaryDir dir;
 };
 
-TEST_F(ParameterEditorLine, DeviceParametersAreSavedAndReadByPython)
+TEST_F(ParameterEditorLine, DeviceParametersAreReadBackSavedAndReadByPython)
 {
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
-    // What the node holds of the device is what a save writes.
-    ASSERT_TRUE(Item(6)->SetValue(42.5f));
-    ASSERT_TRUE(Item(5)->SetValue(1.75f));
+    // The device holds other values than the node's table does.
+    ASSERT_TRUE(device->SetParam(6, 42.5));
+    ASSERT_TRUE(device->SetParam(5, 1.75));
+    ASSERT_NE(Item(6)->Value(), 42.5f);
+    ASSERT_NE(Item(5)->Value(), 1.75f);
+
+    TDeviceParameterEditorForm editor(nullptr, node);
+    ASSERT_TRUE(editor.ConnectedHARTNetwork());
+    CheckParametersForQuickSave(*node->DeviceParameterHolder()->Parameters());
+    ASSERT_TRUE(editor.ReadParametersFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
+    EXPECT_TRUE(runErrors.isEmpty()) << runErrors.join(QLatin1Char('|')).toStdString();
+    EXPECT_FLOAT_EQ(Item(6)->Value(), 42.5f);
+    EXPECT_FLOAT_EQ(Item(5)->Value(), 1.75f);
+    EXPECT_EQ(Item(6)->Status(), QStringLiteral("OK!"));
+    EXPECT_FALSE(Item(6)->ValueChanged()) << "a value read is the device's, not an edit";
+
     // The node window's save: the user names the file, the normal parameters are written.
     const QString path = dir.filePath(QStringLiteral("p350.par"));
     AnswerFileDialogs({ path });
@@ -177,15 +181,40 @@ TEST_F(ParameterEditorLine, DeviceParametersAreSavedAndReadByPython)
         TParameterItem* it = Item(n);
         ASSERT_NE(it, nullptr) << n;
         EXPECT_EQ(it->ParamGroup(), pt_Normal) << n; // quick save: normal and information, not read-only
+        // What the file holds is what the device holds (of what it has).
+        if (!device->Param(n).Exists())
+            continue;
         if (a[QStringLiteral("Type")] == QStringLiteral("0")) {
-            EXPECT_NEAR(QString(a[QStringLiteral("Value")]).replace(dec, QStringLiteral(".")).toDouble(), it->Value(), 1e-4) << n;
+            EXPECT_NEAR(QString(a[QStringLiteral("Value")]).replace(dec, QStringLiteral(".")).toDouble(), Sim(n),
+                        1e-4 * std::max(1.0, std::fabs(Sim(n))))
+                << n;
         } else if (a[QStringLiteral("Type")] == QStringLiteral("1")) {
-            EXPECT_EQ(a[QStringLiteral("Value")].toLongLong(), qint64(it->Value())) << n;
+            EXPECT_EQ(a[QStringLiteral("Value")].toLongLong(), qint64(Sim(n))) << n;
         }
     }
     EXPECT_TRUE(seen.contains(6));
     EXPECT_TRUE(seen.contains(5));
     EXPECT_FALSE(seen.contains(96)); // read-only information
+}
+
+TEST_F(ParameterEditorLine, MakersGenericDeviceIsReadBackOneParameterAtATime)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::ZorOther));
+    ASSERT_TRUE(device->SetParam(6, 8.5));
+    ASSERT_TRUE(device->SetParam(5, 0.75));
+    TDeviceParameterEditorForm editor(nullptr, node);
+    Item(5)->SetChecked(true);
+    Item(6)->SetChecked(true);
+    const size_t before = line->Requests().size();
+    ASSERT_TRUE(editor.ReadParametersFromDevice());
+    ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
+    const auto requests = line->Requests();
+    int reads = 0;
+    for (size_t i = before; i < requests.size(); ++i)
+        reads += nettest::ParseRequest(requests[i].bytes).command == 131;
+    EXPECT_EQ(reads, 2);
+    EXPECT_FLOAT_EQ(Item(6)->Value(), 8.5f);
+    EXPECT_FLOAT_EQ(Item(5)->Value(), 0.75f);
 }
 
 TEST_F(ParameterEditorLine, PythonFilesOfEveryFormLoadMatchAndDownload)

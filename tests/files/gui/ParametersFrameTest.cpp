@@ -4,6 +4,7 @@
 // byte-wide parameter numbers of the device's commands.
 #include "core/MessageService.h"
 #include "files/ParameterEditForm.h"
+#include "files/ParameterRowsModel.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "files/ParametersFrame.h"
 #include "files/UserFigyKritikusParamChangeForm.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -315,6 +317,24 @@ TEST_F(ParametersFrameTest, ValueReportsRewriteRowsAndOkClearsTheChangeMark)
     frame.SetSelectedParameterToDefault();
     EXPECT_EQ(RowOf(1).Value, Item(1)->ValueInStr());
     EXPECT_FLOAT_EQ(Item(1)->Value(), 2.5f);
+}
+
+TEST_F(ParametersFrameTest, FourCharacterTextReportedByTheDeviceStaysText)
+{
+    TParameterItem* it = Item(1);
+    it->SetValueType(t_pvalue_string4);
+    it->SetValueInStr(QStringLiteral("AB12"));
+    // The device sends the four characters' bytes as a float.
+    const uint32_t bits = uint32_t('X') | uint32_t('Y') << 8 | uint32_t('3') << 16 | uint32_t('4') << 24;
+    float asFloat = 0;
+    std::memcpy(&asFloat, &bits, sizeof asFloat);
+    THART_ZorGenericParamItem report;
+    report.Value = asFloat;
+    report.Status = QStringLiteral("OK!");
+    ASSERT_TRUE(frame.UpdateParameterItem(1, report));
+    EXPECT_EQ(it->ValueType(), t_pvalue_string4);
+    EXPECT_EQ(it->ValueInStr(), QStringLiteral("XY34"));
+    EXPECT_EQ(RowOf(1).Status, QStringLiteral("OK!"));
 }
 
 TEST_F(ParametersFrameTest, SaveWritesTheCheckedRowsInTheFilterForm)
