@@ -284,6 +284,14 @@ void TAddNetworkForm::SetSpecialDetectModeEnabledAndVisible(bool value)
     FSpecialDetectGroup->setVisible(value);
 }
 
+void TAddNetworkForm::SetWorkingMode(TCommunicationMode mode)
+{
+    if (mode == WorkingMode())
+        return;
+    FAktNetworkSettings->SetSelectedCommunicationMode(mode);
+    LoadFieldsFromSettings();
+}
+
 void TAddNetworkForm::SetSelectedComPort(const QString& name)
 {
     FAktNetworkSettings->SetSelectedComPort(name);

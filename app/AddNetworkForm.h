@@ -66,6 +66,9 @@ public:
     bool SpecialDetectModeEnabledAndVisible() const { return FSpecialDetectModeEnabledAndVisible; }
     void SetSpecialDetectModeEnabledAndVisible(bool value);
 
+    // The link kind being edited; a change refills the port box for it.
+    TCommunicationMode WorkingMode() const { return FAktNetworkSettings->SelectedCommunicationMode(); }
+    void SetWorkingMode(TCommunicationMode mode);
     QString SelectedComPort() const { return FAktNetworkSettings->SelectedComPort(); }
     void SetSelectedComPort(const QString& name);
     TCommunicationPortListItem* SelectedComPortListItem() const;
@@ -148,7 +151,6 @@ private:
     void SelectPortOrFirstFreeModem(QString port);
     QString ComboPortName() const;
     TCommunicationPortListItem* FindPortItem(const QString& name) const;
-    TCommunicationMode WorkingMode() const { return FAktNetworkSettings->SelectedCommunicationMode(); }
 
     // Port list notices.
     void PortListRefreshStarted();

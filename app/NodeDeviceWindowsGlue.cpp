@@ -110,6 +110,11 @@ bool TNodeDeviceWindowsGlue::EchoMapSupported(int row) const
     return FNetwork && FNetwork->IsDeviceEchoMapSupported(row);
 }
 
+bool TNodeDeviceWindowsGlue::EchoMapCreated(int row) const
+{
+    return FNetwork && FNetwork->IsDeviceEchoMapCreatedOk(row);
+}
+
 void TNodeDeviceWindowsGlue::ShowEchoMapWindow(int row)
 {
     if (FNetwork)

@@ -43,6 +43,7 @@ public:
     void ShowStatusWindow(int row);
     bool HasEchoMapWindow(int row) const;
     bool EchoMapSupported(int row) const;
+    bool EchoMapCreated(int row) const;
     void ShowEchoMapWindow(int row);
     void CloseEchoMapWindow(int row);
     TDeviceTrendState TrendState(int row) const;

@@ -1,6 +1,7 @@
 #include "app/NodeListForm.h"
 
 #include "windows/DeviceHozzaferesForm.h"
+#include "windows/TimeOutMsgForm.h"
 #include "app/ScanningNetworkForm.h"
 #include "app/SystemLogRows.h"
 #include "app/LaunchWindows.h"
@@ -1064,7 +1065,17 @@ void TNodeListForm::ShowDeviceEchoMapWindow()
                    "Please upgrade your device to use this feature!"));
         return;
     }
+    if (FWindows.EchoMapCreated(row)) {
+        FWindows.ShowEchoMapWindow(row);
+        return;
+    }
+    // Making the echo window takes a while: a notice over the main window says so meanwhile.
+    const QString loading = tr("Loading progress... please wait!");
+    TTimeOutMsgForm notice(window());
+    notice.Show(QString(), loading, loading, 5);
+    QCoreApplication::processEvents();
     FWindows.ShowEchoMapWindow(row);
+    notice.close();
 }
 
 void TNodeListForm::CloseEchoMapWindow()

@@ -775,8 +775,11 @@ void TTQM719AdditionalModemSettingsForm::done(int r)
     // What the caller reads after the dialog closed outlives the port.
     const QString portName = ComPortName();
     std::optional<TTQM719LPRSMode> lprs;
-    if (FTQM719ComPort)
-        lprs = FTQM719ComPort->CommandEngine()->ConfigSettings()->LPRSSettings();
+    FLinkAtClose = {};
+    if (TTQM719ComPort* port = FTQM719ComPort) {
+        lprs = port->CommandEngine()->ConfigSettings()->LPRSSettings();
+        FLinkAtClose = {true, port->IsBLEModulType(), port->CommunicationMode(), port->BluetoothBLSettings()->DeviceIdentifier()};
+    }
     DetachPort();
     FLastPortName = portName;
     FLastLPRS = lprs;

@@ -69,6 +69,14 @@ public:
     void CloseFormCancelNotDoAnything();
     // The USB port found after the modem went back to USB-serial mode.
     QString GetSwitchedToUsbSerialPortName() const { return FSwitchToUsbSerialPortName; }
+    // How the modem was reached when the dialog closed (the port itself is let go then).
+    struct TLinkAtClose {
+        bool Known = false;
+        bool BLEModule = false;
+        TTQM719CommunicationMode Mode = tqmCommMode_USBSerialPort;
+        QString BLEIdentifier;
+    };
+    const TLinkAtClose& LinkAtClose() const { return FLinkAtClose; }
     // The loop-power/resistor state of the modem's last report (also after the
     // dialog closed); false when nothing is known.
     bool CurrentLPRSState(bool& loopPowerOn, bool& resistorOn) const;
@@ -204,6 +212,7 @@ private:
     bool FCommPortConnected = false;
     bool FTQM719ComPortIsConnectedWhenIConnect = false;
     QString FSwitchToUsbSerialPortName;
+    TLinkAtClose FLinkAtClose;
     QString FLastPortName;
     std::optional<TTQM719LPRSMode> FLastLPRS;
     QPointer<TCommunicationPortList> FCommunicationPortList;

@@ -919,9 +919,39 @@ int TTarvo2_MainForm::ShowModemMoreSettings(QObject* sender, QString& port, TCom
             answer = 0;
         }
     }
+    if (FModemMoreSettings)
+        FollowModemLink(FModemMoreSettings->LinkAtClose(), port, answer);
     RefreshLPRSButtons();
     ReleaseModemDialog();
     return answer;
+}
+
+// A modem with a Bluetooth LE module may have changed how it is reached: the
+// add-network dialog follows its link kind, and a modem reached over
+// Bluetooth LE stays chosen by its own identifier even when the last scan did
+// not list it (never a USB modem in its place).
+void TTarvo2_MainForm::FollowModemLink(const TTQM719AdditionalModemSettingsForm::TLinkAtClose& link, QString& port,
+                                       int& answer)
+{
+    if (!link.Known || !link.BLEModule || !FAddNetworkForm || !FAddNetworkForm->isVisible())
+        return;
+    const bool ble = link.Mode == tqmCommMode_BTSerialPort;
+    FAddNetworkForm->SetWorkingMode(ble ? tComMode_Bluetooth : tComMode_SerialUsb);
+    if (answer < 0 || link.BLEIdentifier.isEmpty())
+        return;
+    if (!ble) {
+        // Gone back to USB-serial: its Bluetooth LE name is no port any more
+        // (the modem dialog may offer it as "switched to"); the dialog takes a free modem.
+        if (port == link.BLEIdentifier) {
+            port.clear();
+            answer = 0;
+        }
+        return;
+    }
+    if (answer == 0) {
+        port = link.BLEIdentifier;
+        answer = 2;
+    }
 }
 
 bool TTarvo2_MainForm::SendModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool loopPowerOn,

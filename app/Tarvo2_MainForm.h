@@ -266,6 +266,7 @@ private:
     void ReleaseModemDialog();
     TTQM719ComPort* SelectedNetworkModemPort() const;
     int ShowModemMoreSettings(QObject* sender, QString& port, TCommunicationMode mode);
+    void FollowModemLink(const TTQM719AdditionalModemSettingsForm::TLinkAtClose& link, QString& port, int& answer);
     bool SendModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool loopPowerOn, bool resistorOn);
     bool RefreshModemLPRSState(QObject* sender, const QString& port, TCommunicationMode mode, bool& loopPowerOn, bool& resistorOn);
     void ShowModemLPRSResult(const TModemLPRSResult& result, const QString& port, bool previousLP, bool previousRS);

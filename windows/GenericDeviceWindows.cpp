@@ -31,7 +31,10 @@ std::unique_ptr<IDevTrendWindow> TGenericDeviceWindows::CreateDevTrendWin(TDev_H
 
 std::unique_ptr<IDevCalWindow> TGenericDeviceWindows::CreateDevUserCalWin(TDev_HartGeneric& node)
 {
-    return std::make_unique<TGenericCalWForm>(node.DeviceHARTEngine(), node.DeviceParameterHolder());
+    auto window = std::make_unique<TGenericCalWForm>(node.DeviceHARTEngine(), node.DeviceParameterHolder());
+    window->SetNetwork(node.Network());
+    window->SetUserSecurityLevel(node.UserSecurityLevel());
+    return window;
 }
 
 std::unique_ptr<IDevStatusWindow> TGenericDeviceWindows::CreateDevStatusWin(TDev_HartGeneric& node)

@@ -5,6 +5,7 @@
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTGeneric.h"
 #include "windows/DeviceHozzaferesForm.h"
+#include "windows/PrgCalNetworkHook.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -652,13 +653,7 @@ void THARTGenericPrgWForm::UnhookNetworkEvents()
 
 TMsgButton THARTGenericPrgWForm::AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
 {
-    QPointer<TBaseHARTNetwork> net(FNetwork);
-    if (net)
-        net->BeginHold();
-    const TMsgButton answer = AskUser(this, kind, text, buttons, defaultButton);
-    if (net)
-        net->EndHold();
-    return answer;
+    return AskUserNetworkHeld(this, FNetwork.data(), kind, text, buttons, defaultButton);
 }
 
 void THARTGenericPrgWForm::ShowHeld(TMsgKind kind, const QString& text)

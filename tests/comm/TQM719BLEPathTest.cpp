@@ -1,6 +1,6 @@
 // The modem port's Bluetooth LE path: the simulated modem answers behind the
 // scripted Bluetooth LE platform, its answers split into notifications.
-#include "FakeBluetoothLEBackend.h"
+#include "ModemBehindBLE.h"
 #include "comm/TQM719ComPort.h"
 #include "sim/TQM719Modem.h"
 
@@ -13,50 +13,6 @@ namespace {
 
 const QString kDevice = QStringLiteral("C0:FF:EE:00:71:90");
 
-class TSilentHart : public sim::LinePeer {
-public:
-    void Receive(const uint8_t*, size_t, sim::Clock::time_point, std::vector<sim::PeerExchange>&) override {}
-};
-
-// The platform with the modem behind it: every written frame goes to the
-// simulated modem and its answer comes back in notifications of ChunkSize bytes.
-class TModemBehindBLE : public TFakeBluetoothLEBackend {
-public:
-    explicit TModemBehindBLE(sim::TQM719Modem& modem)
-        : FModem(modem)
-    {
-    }
-    int ChunkSize = 20;
-    bool Answers = true;
-    QList<int> NotificationSizes;
-
-    bool Write(const QUuid& service, const QUuid& characteristic, const QByteArray& value) override
-    {
-        if (!TFakeBluetoothLEBackend::Write(service, characteristic, value))
-            return false;
-        std::vector<sim::PeerExchange> out;
-        FModem.Receive(reinterpret_cast<const uint8_t*>(value.constData()), size_t(value.size()), sim::Clock::now(), out);
-        for (const sim::PeerExchange& e : out)
-            if (e.reply && Answers)
-                SendInChunks(QByteArray(reinterpret_cast<const char*>(e.reply->data()), qsizetype(e.reply->size())));
-        return true;
-    }
-    // All parts in one go: a loaded machine cannot stretch the pause between them past the gap.
-    void SendInChunks(const QByteArray& answer)
-    {
-        QTimer::singleShot(0, QCoreApplication::instance(), [this, answer] {
-            for (qsizetype at = 0; at < answer.size(); at += ChunkSize) {
-                const QByteArray part = answer.mid(at, ChunkSize);
-                NotificationSizes.append(int(part.size()));
-                Notify(part);
-            }
-        });
-    }
-
-private:
-    sim::TQM719Modem& FModem;
-};
-
 struct BLEPathFixture : ::testing::Test {
     void SetUp() override
     {
@@ -68,10 +24,7 @@ struct BLEPathFixture : ::testing::Test {
 
         auto b = std::make_unique<TModemBehindBLE>(modem);
         backend = b.get();
-        backend->Devices = { { kDevice, QStringLiteral("TQM719"), true } };
-        backend->Services = { { zorble::ServiceUUID,
-            { { zorble::ReadCharacteristicUUID, bleProp_Read | bleProp_Notify },
-                { zorble::WriteCharacteristicUUID, bleProp_Write } } } };
+        ListModemAs(*backend, kDevice);
         port.SetBluetoothLEBackend(std::move(b));
         port.SetForcedBLEMode(true);
         port.SetPort(kDevice);
@@ -181,10 +134,7 @@ TEST_F(BLEPathFixture, EveryConnectFailureEndsTheCommandWithAnErrorCode)
         errors.clear();
         successes.clear();
         log.clear();
-        backend->Devices = { { kDevice, QStringLiteral("TQM719"), true } };
-        backend->Services = { { zorble::ServiceUUID,
-            { { zorble::ReadCharacteristicUUID, bleProp_Read | bleProp_Notify },
-                { zorble::WriteCharacteristicUUID, bleProp_Write } } } };
+        ListModemAs(*backend, kDevice);
         backend->CanEnable = backend->AcceptDiscovery = backend->AcceptServiceDiscovery = true;
         backend->AcceptNotify = backend->AcceptWrite = backend->ConnectsOnServiceDiscovery = true;
         c.script(*backend);

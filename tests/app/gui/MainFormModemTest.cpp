@@ -8,6 +8,7 @@
 #include "app/NodeListForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
+#include "controls/CaptionValueComboBoxView.h"
 #include "core/MessageService.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/Tarvo2_MainForm.h"
@@ -17,6 +18,7 @@
 
 #include "GuiWait.h"
 #include "../../comm/FakeCommPortListPlatform.h"
+#include "../../comm/ModemBehindBLE.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -59,6 +61,14 @@ protected:
             port->SetCommandTimeoutTime(silent ? 80 : 1000);
             port->SetCommandMaxRetryCount(silent ? 0 : 3);
             port->SetCommandGapTime(50);
+            // A port on the Bluetooth LE path reaches the modem behind the scripted platform.
+            auto backend = std::make_unique<TModemBehindBLE>(bleModem);
+            ListModemAs(*backend, kBLEModem);
+            port->SetBluetoothLEBackend(std::move(backend));
+            TTQM719BluetoothBLSettings* s = port->BluetoothBLSettings();
+            s->SetTimeOutTimeInMiliSec(2000);
+            s->SetGapTimeInMiliSec(40);
+            s->SetMaxDiscoveryTimeInMiliSec(3000);
         };
         dialog = form->AddNetworkDialog();
     }
@@ -111,8 +121,10 @@ protected:
     QString Confirmed() const { return QStringLiteral("%1%2").arg(int(dialog->BfStateLP())).arg(int(dialog->BfStateRS())); }
     std::string Log() const { return messages.join(QLatin1Char('|')).toStdString(); }
 
+    static inline const QString kBLEModem = QStringLiteral("C4:00:00:00:71:90");
     std::shared_ptr<sim::HartMultidrop> hart;
     std::shared_ptr<sim::TQM719Modem> modem;
+    sim::TQM719Modem bleModem {std::make_shared<TSilentHart>()};
     std::unique_ptr<sim::SimLine> line;
     QString path;
     TFakeBackends fake;
@@ -215,6 +227,77 @@ TEST_F(MainFormModem, FurtherModemSettingsRunsTheModemDialogOnThePort)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << Log();
     EXPECT_EQ(form->SelectedNodeItem(), nullptr) << "adding: no network";
+}
+
+// After the settings dialog of a Bluetooth LE modem the add-network dialog
+// follows the modem: it keeps the modem's identifier and the Bluetooth LE
+// mode, whether or not the last scan listed it (a free USB modem of the
+// maker is on the list too), and it goes to Serial/USB with the USB port
+// when the user switched the modem to USB-serial mode.
+TEST_F(MainFormModem, FurtherModemSettingsOnABluetoothLEModemTakesItsPortAndMode)
+{
+    SetModem([](sim::TQM719ModemState& s) { s.lprs = 1; });
+    sim::TQM719ModemState bleState = bleModem.State();
+    bleState.btSerialMode = true;
+    bleModem.SetState(bleState);
+    struct Case {
+        const char* name;
+        bool listed;
+        bool switchToUsb;
+    };
+    const Case cases[] = {{"not listed", false, false}, {"listed by the scan", true, false}, {"switched to USB-serial", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bleModem.SetState(bleState);
+        ASSERT_NE(fake.BLE, nullptr);
+        fake.BLE->Devices.clear();
+        if (c.listed)
+            fake.BLE->Devices = {{kBLEModem, QStringLiteral("TQM719 LE 7"), true}};
+        dialog->SetNodeID(-1);
+        dialog->SetWorkingMode(tComMode_Bluetooth);
+        dialog->show();
+        ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !form->CommunicationPortsList()->IsRefreshUpdateProgress(); },
+                            kDeadlineMs));
+        if (c.listed) {
+            // The user scans for Bluetooth LE devices.
+            dialog->RefreshClick();
+            ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !form->CommunicationPortsList()->IsRefreshUpdateProgress(); },
+                                kDeadlineMs));
+        }
+        const bool inList = form->CommunicationPortsList()->ComportListItems()->FoundItemByComportNev(kBLEModem) != nullptr;
+        ASSERT_EQ(inList, c.listed);
+        dialog->SetSelectedComPort(kBLEModem);
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, kDeadlineMs)) << Log();
+        const size_t before = bleModem.Commands().size();
+        QString portInDialog;
+        modemForm = [&](QDialog* d) {
+            auto* m = static_cast<TTQM719AdditionalModemSettingsForm*>(d);
+            m->show();
+            portInDialog = m->ComPortName();
+            EXPECT_TRUE(m->ComPortTQM719() && m->ComPortTQM719()->IsBLEPath());
+            EXPECT_TRUE(WaitFor([&] { return bleModem.Commands().size() > before && !m->RefreshingProgress(); }, kDeadlineMs)) << Log();
+            if (c.switchToUsb)
+                m->SwitchUSBSerialModeGomb->click(); // the dialog closes itself once the modem took it
+            else
+                m->OkGomb->click();
+            EXPECT_TRUE(WaitFor([&] { return !m->isVisible(); }, kDeadlineMs)) << Log();
+            return m->result();
+        };
+        dialog->MoreModemSettingsClick();
+        EXPECT_EQ(portInDialog, kBLEModem);
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, kDeadlineMs));
+        if (c.switchToUsb) {
+            EXPECT_FALSE(bleModem.State().btSerialMode);
+            EXPECT_EQ(dialog->SelectedComPort(), path);
+            EXPECT_EQ(dialog->WorkingMode(), tComMode_SerialUsb);
+            EXPECT_EQ(dialog->PortComboBox()->CaptionValue(), path) << "the port box shows the port";
+        } else {
+            EXPECT_EQ(dialog->SelectedComPort(), kBLEModem) << "not the free USB modem " << path.toStdString();
+            EXPECT_EQ(dialog->WorkingMode(), tComMode_Bluetooth);
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->CancelClick();
+    }
 }
 
 TEST_F(MainFormModem, EditingANetworkUsesItsOpenPortAndGivesItBack)

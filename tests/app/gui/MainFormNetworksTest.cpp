@@ -6,6 +6,8 @@
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
 #include "core/MessageService.h"
+#include "devices/ZorDeviceWindows.h"
+#include "hart/DevGeneric.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
@@ -133,6 +135,7 @@ protected:
     }
 
     SimulatedLine lines[2];
+    TZorDeviceWindows windows; // outlives the form's networks
     TFakeBackends fake;
     TScriptedMessageService messages;
     TMessageServiceScope messageScope {messages};
@@ -218,6 +221,62 @@ TEST_F(MainFormNetworks, DeletingADetectingNetworkEndsTheDetectionFirstAndFreesT
     ASSERT_TRUE(AddNetwork(lines[0].Port()));
     NodeWindow(0)->NodeDetectStart();
     ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
+}
+
+// Deleted from the network list while it polls or runs a command batch: the
+// run ends first, the node window and the device windows go with the
+// network, and the line hears nothing more.
+TEST_F(MainFormNetworks, DeletingFromTheNetworkListStopsPollingOrABatchFirst)
+{
+    form->SetDevWindowFactory(&windows);
+    enum class TRun { Polling, Batch };
+    for (const TRun run : {TRun::Polling, TRun::Batch}) {
+        SCOPED_TRACE(run == TRun::Polling ? "polling" : "batch");
+        lines[0].line->SetFaults(sim::FaultSettings {});
+        ASSERT_TRUE(AddNetwork(lines[0].Port()));
+        QPointer<TNodeListForm> node = NodeWindow(0);
+        ASSERT_NE(node, nullptr);
+        node->NodeDetectStart();
+        ASSERT_TRUE(WaitDevicesListed(node));
+        TBaseHARTNetwork* network = node->HartNetwork();
+        QPointer<QWidget> measWindow;
+        if (run == TRun::Polling) {
+            node->SetRowChecked(0, true);
+            ASSERT_TRUE(node->Action_PollingStartStop->isEnabled());
+            node->Action_PollingStartStop->trigger();
+            ASSERT_TRUE(network->PollingStateIsProgress());
+            measWindow = dynamic_cast<QWidget*>(network->GetDevice_(0)->DeviceMeasWin());
+            ASSERT_FALSE(measWindow.isNull()) << "polling shows the ticked row's measuring window";
+            const size_t polled = lines[0].line->Requests().size();
+            ASSERT_TRUE(WaitFor([&] { return lines[0].line->Requests().size() > polled + 2; }, 20000));
+        } else {
+            // The device falls silent: the status batch waits for an answer when the network goes.
+            sim::FaultSettings silent;
+            silent.silentCount = 1000000;
+            lines[0].line->SetFaults(silent);
+            const size_t before = lines[0].line->Requests().size();
+            network->GetDevice_(1)->DeviceHARTEngine()->PrepareGetDeviceStatusBatch();
+            ASSERT_EQ(network->StartSingleBatchCommandList(1, sys_stat_GetDevSTATUS), nsr_Started);
+            ASSERT_TRUE(WaitFor([&] { return lines[0].line->Requests().size() > before; }));
+            ASSERT_TRUE(network->ActivityInProgress());
+        }
+        QPointer<TComEngine> transport = form->GetNodeItem(0)->Transport();
+        const int nodeID = form->GetNodeItem(0)->NodeID();
+        asked.clear();
+        form->NodeokListForm()->TreeView()->setCurrentItem(form->NodeokListForm()->NodeItem(nodeID));
+        form->NodeokListForm()->DelNetworkClick();
+        EXPECT_EQ(asked, QStringList {QStringLiteral("Are you sure you want to delete %1 Node?").arg(nodeID, 2, 10, QLatin1Char('0'))});
+        EXPECT_EQ(form->GetNodeItem(0), nullptr);
+        EXPECT_TRUE(node.isNull());
+        EXPECT_TRUE(measWindow.isNull());
+        EXPECT_TRUE(transport.isNull());
+        EXPECT_EQ(form->NodeokListForm()->NodeItem(nodeID), nullptr);
+        EXPECT_FALSE(PortItem(lines[0].Port())->Used());
+        // Past the answer time-out of the abandoned request nothing more goes out.
+        const size_t requests = lines[0].line->Requests().size();
+        Spin(1500);
+        EXPECT_EQ(lines[0].line->Requests().size(), requests);
+    }
 }
 
 TEST_F(MainFormNetworks, TenNetworksAtMostAndNumberingGoesOn)

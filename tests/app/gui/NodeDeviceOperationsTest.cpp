@@ -14,7 +14,9 @@
 #include "sim/HartMultidrop.h"
 #include "sim/SimDevice.h"
 #include "sim/SimLine.h"
+#include "windows/TimeOutMsgForm.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -393,6 +395,52 @@ TEST_P(NodeMakerDeviceOperations, SaveReReadsTheDeviceUnlessJustReadAndLoadReads
     EXPECT_EQ(launches.size(), 5) << "the status is read first";
     ASSERT_TRUE(WaitFor([&] { return launches.size() == 6 && Idle(); }, 60000));
     EXPECT_EQ(launches.last(), QStringLiteral("load:0"));
+}
+
+// An echo window that only counts what the node asks of it.
+class CountingEchoWindow : public IDevAuxWindow {
+public:
+    void Show() override { ++Shown; }
+    int ShowModal() override { return mrOk; }
+    void Close() override {}
+    bool Showing() const override { return Shown > 0; }
+    bool Modal() const override { return false; }
+    void CloseWithResult(int) override {}
+    void SetCaption(const QString&) override {}
+    void SetRefreshEnabled(bool) override {}
+    int Shown = 0;
+};
+
+TEST_P(NodeMakerDeviceOperations, EchoDiagramIsMadeUnderALoadingNotice)
+{
+    QStringList notices;
+    auto visibleNotices = [] {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<TTimeOutMsgForm*>(w); n && n->isVisible())
+                titles << n->MessageTitleText();
+        return titles;
+    };
+    CountingEchoWindow* made = nullptr;
+    windows.EchoMap = [&](TDev_HartGeneric&) {
+        notices << visibleNotices();
+        auto w = std::make_unique<CountingEchoWindow>();
+        made = w.get();
+        return w;
+    };
+    Select(0);
+    ASSERT_TRUE(form->Action_ShowDeviceEchoMapWindow->isEnabled());
+    ASSERT_TRUE(Node(0)->IsDeviceSupportedEchoMapWindow()) << "the simulated P350 reads its tables by pages";
+    form->Action_ShowDeviceEchoMapWindow->trigger();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(notices, QStringList {QStringLiteral("Loading progress... please wait!")});
+    EXPECT_EQ(made->Shown, 1);
+    EXPECT_TRUE(visibleNotices().isEmpty()) << "the notice goes once the window is there";
+    // A window that exists is just shown again.
+    form->Action_ShowDeviceEchoMapWindow->trigger();
+    EXPECT_EQ(made->Shown, 2);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(visibleNotices().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, NodeMakerDeviceOperations,
