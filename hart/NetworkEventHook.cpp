@@ -32,7 +32,8 @@ TBaseHARTNetwork* TNetworkEventHook::Network() const
     return FSaved ? FSaved->Network.data() : nullptr;
 }
 
-bool TNetworkEventHook::Hook(TBaseHARTNetwork* network, INetworkEventSink* sink, QObject* guard, bool repeatTimer)
+bool TNetworkEventHook::Hook(TBaseHARTNetwork* network, INetworkEventSink* sink, QObject* guard, bool repeatTimer,
+                             bool transport)
 {
     Unhook();
     if (!network || !sink)
@@ -45,15 +46,15 @@ bool TNetworkEventHook::Hook(TBaseHARTNetwork* network, INetworkEventSink* sink,
     // the window has gone finds the guard empty and does nothing.
     QPointer<QObject> alive(guard);
     auto live = [alive, sink]() -> INetworkEventSink* { return alive ? sink : nullptr; };
-    if (TComEngine* transport = network->ComEngine()) {
-        s.Transport = transport;
-        s.StateChanged = transport->OnStateChanged;
-        s.Message = transport->OnMessage;
-        transport->OnStateChanged = [live](TObject*, const QString& text) {
+    if (TComEngine* line = transport ? network->ComEngine() : nullptr) {
+        s.Transport = line;
+        s.StateChanged = line->OnStateChanged;
+        s.Message = line->OnMessage;
+        line->OnStateChanged = [live](TObject*, const QString& text) {
             if (INetworkEventSink* k = live())
                 k->ComEngineStateChanged(text);
         };
-        transport->OnMessage = [live](TObject*, const QString& text) {
+        line->OnMessage = [live](TObject*, const QString& text) {
             if (INetworkEventSink* k = live())
                 k->ComEngineMessage(text);
         };

@@ -43,8 +43,10 @@ public:
 
     // Delivers the events to the sink while guard lives (the sink is usually
     // the guard itself). A second Hook gives the first one's events back first.
+    // Without `transport` the line's events stay with whoever had them.
     // False without a network.
-    bool Hook(TBaseHARTNetwork* network, INetworkEventSink* sink, QObject* guard, bool repeatTimer);
+    bool Hook(TBaseHARTNetwork* network, INetworkEventSink* sink, QObject* guard, bool repeatTimer,
+              bool transport = true);
     // Puts back what Hook replaced; nothing when not hooked.
     void Unhook();
     bool Hooked() const { return FSaved != nullptr; }

@@ -1,68 +1,75 @@
 #include "windows/PrgCalNetworkHook.h"
 
+#include <QObject>
+
+// Turns the network's one-device events into the hook's few callbacks.
+class TPrgCalNetworkHook::TSink : public QObject, public INetworkEventSink {
+public:
+    explicit TSink(TPrgCalNetworkHook& owner)
+        : FOwner(owner)
+    {
+    }
+
+    void DoDeviceChangedPrgWF(uint8_t dev, TSystemStatus, TRetryErrorMode&) override
+    {
+        if (FOwner.OnDeviceChanged)
+            FOwner.OnDeviceChanged(dev);
+    }
+    void DoDeviceErrorPrgWF(uint8_t dev, TSystemStatus, TRetryErrorMode&) override
+    {
+        if (FOwner.OnDeviceError)
+            FOwner.OnDeviceError(dev);
+    }
+    void DoOneDeviceCMDStart(uint8_t, uint8_t count, TSystemStatus) override
+    {
+        if (FOwner.OnProgress)
+            FOwner.OnProgress(count, 0);
+    }
+    void DoOneDeviceCMDProgress(bool query, uint8_t, uint8_t count, uint8_t index, uint8_t) override
+    {
+        if (!query && FOwner.OnProgress)
+            FOwner.OnProgress(count, uint8_t(index + 1));
+    }
+    void DoOneDeviceCMDCancel(bool& enabled) override
+    {
+        if (FOwner.OnCancelQuery)
+            FOwner.OnCancelQuery(enabled);
+    }
+    void DoOneDeviceCMDEnd(bool error) override
+    {
+        if (FOwner.OnEnd)
+            FOwner.OnEnd(error);
+    }
+    void DoOneDeviceCMDEndCancel() override
+    {
+        if (FOwner.OnEnd)
+            FOwner.OnEnd(true);
+    }
+    void DoOneDeviceCMDError(const QString& text, TRetryErrorMode& mode) override
+    {
+        if (FOwner.OnError)
+            FOwner.OnError(text, mode);
+    }
+
+private:
+    TPrgCalNetworkHook& FOwner;
+};
+
 TPrgCalNetworkHook::TPrgCalNetworkHook(TBaseHARTNetwork* network)
-    : FNetwork(network)
+    : FSink(std::make_unique<TSink>(*this))
 {
-    if (!network)
-        return;
-    TBaseHARTNetwork& net = *network;
-    FChanged = net.OnDeviceChangedPrgCalWF;
-    FError = net.OnDeviceErrorPrgCalWF;
-    FStart = net.OnOneDeviceCMDStart;
-    FProgress = net.OnOneDeviceCMDProgress;
-    FCancel = net.OnOneDeviceCMDCancel;
-    FEnd = net.OnOneDeviceCMDEnd;
-    FEndCancel = net.OnOndeDeviceCMDEndCancel;
-    FCmdError = net.OnOneDeviceCMDError;
-    // The handlers live no longer than this hook: the destructor takes them back.
-    net.OnDeviceChangedPrgCalWF = [this](TObject*, uint8_t dev, TSystemStatus, TRetryErrorMode&) {
-        if (OnDeviceChanged)
-            OnDeviceChanged(dev);
-    };
-    net.OnDeviceErrorPrgCalWF = [this](TObject*, uint8_t dev, TSystemStatus, TRetryErrorMode&) {
-        if (OnDeviceError)
-            OnDeviceError(dev);
-    };
-    net.OnOneDeviceCMDStart = [this](TObject*, uint8_t, uint8_t count, TSystemStatus) {
-        if (OnProgress)
-            OnProgress(count, 0);
-    };
-    net.OnOneDeviceCMDProgress = [this](TObject*, bool query, uint8_t, uint8_t count, uint8_t index, uint8_t,
-                                        const QString&) {
-        if (!query && OnProgress)
-            OnProgress(count, uint8_t(index + 1));
-    };
-    net.OnOneDeviceCMDCancel = [this](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) {
-        if (OnCancelQuery)
-            OnCancelQuery(enabled);
-    };
-    net.OnOneDeviceCMDEnd = [this](TObject*, bool error) {
-        if (OnEnd)
-            OnEnd(error);
-    };
-    net.OnOndeDeviceCMDEndCancel = [this](TObject*, uint8_t, uint8_t, uint8_t) {
-        if (OnEnd)
-            OnEnd(true);
-    };
-    net.OnOneDeviceCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
-        if (OnError)
-            OnError(text, mode);
-    };
+    // The line's state and messages stay with the node window.
+    FHook.Hook(network, FSink.get(), FSink.get(), false, false);
 }
 
 TPrgCalNetworkHook::~TPrgCalNetworkHook()
 {
-    TBaseHARTNetwork* net = FNetwork.data();
-    if (!net)
-        return;
-    net->OnDeviceChangedPrgCalWF = FChanged;
-    net->OnDeviceErrorPrgCalWF = FError;
-    net->OnOneDeviceCMDStart = FStart;
-    net->OnOneDeviceCMDProgress = FProgress;
-    net->OnOneDeviceCMDCancel = FCancel;
-    net->OnOneDeviceCMDEnd = FEnd;
-    net->OnOndeDeviceCMDEndCancel = FEndCancel;
-    net->OnOneDeviceCMDError = FCmdError;
+    FHook.Unhook();
+}
+
+TBaseHARTNetwork* TPrgCalNetworkHook::Network() const
+{
+    return FHook.Network();
 }
 
 TMsgButton AskUserNetworkHeld(QObject* parent, TBaseHARTNetwork* network, TMsgKind kind, const QString& text,

@@ -5,12 +5,14 @@
 // handlers it found (the node window's, which it detached for the window).
 #include "core/MessageService.h"
 #include "hart/BaseHARTNetwork.h"
+#include "hart/NetworkEventHook.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TPrgCalNetworkHook {
 public:
@@ -19,7 +21,7 @@ public:
     TPrgCalNetworkHook(const TPrgCalNetworkHook&) = delete;
     TPrgCalNetworkHook& operator=(const TPrgCalNetworkHook&) = delete;
 
-    TBaseHARTNetwork* Network() const { return FNetwork.data(); }
+    TBaseHARTNetwork* Network() const;
 
     // One answer of a device: taken, or refused by the device.
     std::function<void(uint8_t deviceIndex)> OnDeviceChanged;
@@ -32,15 +34,9 @@ public:
     std::function<void(bool& enabled)> OnCancelQuery;
 
 private:
-    QPointer<TBaseHARTNetwork> FNetwork;
-    TNDeviceChangedEventPrgWF FChanged;
-    TNDeviceChangedEventPrgWF FError;
-    TDeviceSimpleCMDStartEvent FStart;
-    TDeviceSimpleCMDProgressEvent FProgress;
-    TDeviceSimpleCMDCancelEvent FCancel;
-    TDeviceSimpleCMDEndEvent FEnd;
-    TDeviceSimpleCMDEndCancelEvent FEndCancel;
-    TDeviceSimpleCMDErrorEvent FCmdError;
+    class TSink;
+    std::unique_ptr<TSink> FSink;
+    TNetworkEventHook FHook;
 };
 
 // A question asked while the network holds its run, so that no answer
