@@ -23,12 +23,13 @@ uint8_t ModelCode(DeviceKind kind)
     }
 }
 
-// Bit 0 set: the "PRx350" form; the PL350 reports it clear.
+// Bit 0 is the device sub-type (set on the P350, clear on the PL350); with
+// bits 1, 2 and 11-15 ignored, 0x120 marks a PQ450.
 uint16_t FirmwareFeatureSubCode(DeviceKind kind)
 {
     switch (kind) {
-    case DeviceKind::PL350: return 0x0120;
-    case DeviceKind::PQ450: return 0x0141;
+    case DeviceKind::PL350: return 0x0140;
+    case DeviceKind::PQ450: return 0x0124;
     case DeviceKind::KR610: return 0x0201;
     default: return 0x0121;
     }

@@ -51,6 +51,10 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 20000));
         models.OnEndOfDetect = nullptr;
         ASSERT_EQ(models.DeviceCount(), 1);
+        // As the node window does after a detection: identities and factory tables,
+        // which tell the P350 family's forms apart.
+        ASSERT_EQ(models.GetTagsMessage(), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
         service.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
             if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
@@ -121,6 +125,7 @@ protected:
 
 struct FamilyCase {
     sim::DeviceKind kind;
+    TZorPrgModel model;
     bool kr610;
     bool flowPage, secondOutputs;
 };
@@ -152,6 +157,7 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
         const QString form = QString::fromLatin1(w.metaObject()->className());
         EXPECT_EQ(form, node->ProgFormClass()) << "the form the node names";
         EXPECT_EQ(w.Model(), ModelOfForm(form));
+        EXPECT_EQ(w.Model(), c.model) << "the form of the device's own model";
         EXPECT_EQ(w.Model() == TZorPrgModel::KR610, c.kr610);
         EXPECT_EQ(w.windowTitle(), c.kr610 ? QStringLiteral("Tessamount - KR610 Kelvaro")
                                            : QStringLiteral("Tessamount - Y45 Non-Contact Radar"));
@@ -187,10 +193,10 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ModelPrgWindowOpens,
-                         ::testing::Values(FamilyCase {sim::DeviceKind::P350, false, true, false},
-                                           FamilyCase {sim::DeviceKind::PL350, false, true, false},
-                                           FamilyCase {sim::DeviceKind::PQ450, false, true, false},
-                                           FamilyCase {sim::DeviceKind::KR610, true, false, true}),
+                         ::testing::Values(FamilyCase {sim::DeviceKind::P350, TZorPrgModel::P350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PL350, TZorPrgModel::PL350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PQ450, TZorPrgModel::PQ450, false, true, false},
+                                           FamilyCase {sim::DeviceKind::KR610, TZorPrgModel::KR610, true, false, true}),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param.kind)); });
 
 class P350PrgWindow : public ModelPrgWindowLine {
