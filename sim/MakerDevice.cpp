@@ -212,7 +212,7 @@ double MakerDevice::LevelAt(Clock::time_point now) const
 
 double MakerDevice::VolumeOf(double level) const
 {
-    if (m_params[40].value != 0 && m_lin.size() >= 2) {
+    if (LinearisationOn() && m_lin.size() >= 2) {
         for (size_t i = 1; i < m_lin.size(); ++i) {
             const auto& a = m_lin[i - 1];
             const auto& b = m_lin[i];
@@ -231,7 +231,7 @@ double MakerDevice::VariableBase(int code, Clock::time_point now) const
     case 1: return m_tank.Height() - level;
     case 2: return m_tank.Temperature(now);
     case 3: return VolumeOf(level);
-    case 4: return VolumeOf(level) * m_params[41].value;
+    case 4: return VolumeOf(level) * kDensity;
     case 5: {
         const auto back = now - std::chrono::seconds(1);
         return (VolumeOf(level) - VolumeOf(LevelAt(back))) * 3600.0;
@@ -311,7 +311,7 @@ uint16_t MakerDevice::ErrorWordAt(Clock::time_point) const
     uint16_t e = m_extraErrors;
     if (m_echoLost)
         e |= kNoEcho;
-    if (m_params[40].value != 0) {
+    if (LinearisationOn()) {
         if (m_lin.size() < 2)
             e |= kLinTooFewPoints;
         for (size_t i = 1; i < m_lin.size(); ++i) {

@@ -34,6 +34,11 @@ constexpr Def kCommon[] = {
     {10, F, M, 0.0, -30.0, 30.0, "", false}, // value at 4 mA
     {11, F, M, 10.0, -30.0, 30.0, "", false}, // value at 20 mA
     {12, F, 0, 0.0, 0.0, 10.0, "", false},   // error current: 0 hold, 1 3.6 mA, 2 22 mA, 10 fixed current
+    {13, I, 0, 0, 0, 9999, "9999", false},   // relay mode, function and third setting, digit-coded
+    {14, F, M, 0.0, -30.0, 30.0, "", false}, // relay energised value
+    {15, F, M, 0.0, -30.0, 30.0, "", false}, // relay de-energised value
+    {16, I, S, 0, 0, 999, "", false},        // relay delay time, s
+    {17, F, 0, 1.0, 0.0, 1e6, "", false},    // relay pulse constant
     {18, I, 0, 0x0102, 0, 65535, "", true},
     {19, I, 0, 3, 0, 255, "", true},
     {20, I, 0, 0, 0, 3, "", false},          // relay mode
@@ -41,8 +46,13 @@ constexpr Def kCommon[] = {
     {22, F, M, 7.5, 0.0, 30.0, "", false},   // relay off
     {30, I, 0, 0, 0, 5, "", false},          // TV/QV mode
     {34, F, 0, 0.0, -4095, 4095, "", false}, // threshold offset
-    {40, I, 0, 0, 0, 1, "", false},          // linearisation on
-    {41, F, 0, 1000.0, 1.0, 5000.0, "", false}, // density, kg/m3
+    {40, I, 0, 0, 0, 9999, "9999", false},   // tank shape, bottom shape, calculation mode (linearisation), digit-coded
+    {41, F, M, 0.0, 0.0, 100.0, "", false},  // tank / silo dimensions 1 to 5
+    {42, F, M, 0.0, 0.0, 100.0, "", false},
+    {43, F, M, 0.0, 0.0, 100.0, "", false},
+    {44, F, M, 0.0, 0.0, 100.0, "", false},
+    {45, F, M, 0.0, 0.0, 100.0, "", false},
+    {46, F, M, 0.0, 0.0, 100.0, "", false},  // distance of the flow's zero level
     {47, F, 0, 2.0, 0.01, 1000.0, "", false}, // tank cross-section, m2
     {50, F, M, 0.0, -1.0, 1.0, "", false},   // factory: distance offset
     {51, F, 0, 1.0, 0.5, 2.0, "", false},    // factory: distance gain

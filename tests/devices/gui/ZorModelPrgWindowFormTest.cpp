@@ -7,6 +7,7 @@
 #include "ModelPrgWindowProbe.h"
 #include "controls/CaptionValueComboBoxView.h"
 #include "core/MessageService.h"
+#include "devices/DevTankSiloFrame.h"
 #include "devices/DevZorP350.h"
 #include "devices/HARTZorKR610PrgWindowForm.h"
 #include "devices/HARTZorP350PrgWindowForm.h"
@@ -242,6 +243,30 @@ TEST_F(P350PrgWindow, EditsOnThreePagesGoInOneSendAndTheDeviceHoldsThem)
         EXPECT_NEAR(SpinValue(p6), 31.0, 1e-4);
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
         EXPECT_EQ(ZorMarkedCount(w.Items()), 0);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// Every value a basic page edits has its place in the device's parameter list,
+// so Send writes it rather than leaving it in the window.
+TEST_F(P350PrgWindow, OutputAndTankDimensionEditsReachTheDevice)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_NE(w.OutputsFrm->Assignment20mAValue, nullptr);
+        SetSpin(w.OutputsFrm->Assignment20mAValue, 8.5);
+        ASSERT_NE(w.TankSiloFrm->TartalyDimenzioP41_P45[0], nullptr);
+        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[0], 2.25);
+        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[4], 1.5);
+        EXPECT_EQ(ZorMarkedCount(w.Items()), 3);
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_NEAR(device->Param(11).value, 8.5, 1e-4);
+        EXPECT_NEAR(device->Param(41).value, 2.25, 1e-4);
+        EXPECT_NEAR(device->Param(45).value, 1.5, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
         ran = true;
     };
     Open();
