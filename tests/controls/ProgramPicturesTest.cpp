@@ -21,7 +21,8 @@ bool PngSize(const QString& path, int& width, int& height)
     if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
         return false;
     auto be32 = [&head](int at) {
-        return (uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8) | uchar(head[at + 3]);
+        return (quint32(uchar(head[at])) << 24) | (quint32(uchar(head[at + 1])) << 16)
+               | (quint32(uchar(head[at + 2])) << 8) | quint32(uchar(head[at + 3]));
     };
     width = int(be32(16));
     height = int(be32(20));
