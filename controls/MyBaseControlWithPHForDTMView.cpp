@@ -1,18 +1,18 @@
 #include "controls/MyBaseControlWithPHForDTMView.h"
 
+#include "controls/ProgramIconsView.h"
 #include "core/BaseParamItem.h"
 #include "core/ParameterHolderV3.h"
 
 #include <QFocusEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 // ---- icons ---------------------------------------------------------------
 
 TMyImageList::TMyImageList()
 {
     for (TMyImageIndexType kind : {tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure})
-        FImages[size_t(kind)] = DrawStateIcon(kind);
+        FImages[size_t(kind)] = DefaultStateIcon(kind);
 }
 
 QPixmap TMyImageList::GetIcon(TMyImageIndexType aKind) const
@@ -31,55 +31,9 @@ void TMyImageList::SetImage(int aIndex, const QPixmap& aPixmap)
         FImages[size_t(aIndex)] = aPixmap;
 }
 
-QPixmap TMyImageList::DrawStateIcon(TMyImageIndexType aKind)
+QPixmap TMyImageList::DefaultStateIcon(TMyImageIndexType aKind)
 {
-    QPixmap pm(18, 18);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc(1.5, 1.5, 15, 15);
-    QPen mark(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (aKind) {
-    case tmi_Empty:
-        p.setPen(QPen(QColor(150, 150, 150), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(disc);
-        break;
-    case tmi_Valid:
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(46, 160, 67));
-        p.drawEllipse(disc);
-        p.setPen(mark);
-        p.drawPolyline(QPolygonF({QPointF(5, 9.5), QPointF(8, 12.5), QPointF(13, 6)}));
-        break;
-    case tmi_NotValid:
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(210, 40, 40));
-        p.drawEllipse(disc);
-        p.setPen(mark);
-        p.drawLine(QPointF(6, 6), QPointF(12, 12));
-        p.drawLine(QPointF(12, 6), QPointF(6, 12));
-        break;
-    case tmi_Changed: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 150, 20));
-        p.drawEllipse(disc);
-        p.setPen(mark);
-        p.drawLine(QPointF(6, 12), QPointF(12, 6)); // a pencil stroke
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(5.5, 12.5), 0.6, 0.6);
-        break;
-    }
-    case tmi_Insecure:
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 100, 200));
-        p.drawEllipse(disc);
-        p.setPen(mark);
-        p.drawLine(QPointF(9, 5.5), QPointF(9, 10));
-        p.drawPoint(QPointF(9, 13));
-        break;
-    }
-    return pm;
+    return StateImagePixmap(aKind);
 }
 
 // ---- labels and icon -------------------------------------------------------

@@ -27,8 +27,8 @@ public:
     int ImageIndexInsecure = 4;
     QPixmap GetIcon(TMyImageIndexType aKind) const;
     void SetImage(int aIndex, const QPixmap& aPixmap);
-    // Our own drawings of the five states, 18 x 18.
-    static QPixmap DrawStateIcon(TMyImageIndexType aKind);
+    // The program's own picture of a state, 18 x 18.
+    static QPixmap DefaultStateIcon(TMyImageIndexType aKind);
 
 private:
     std::array<QPixmap, 5> FImages;

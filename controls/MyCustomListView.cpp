@@ -1,5 +1,7 @@
 #include "controls/MyCustomListView.h"
 
+#include "controls/ProgramIconsView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +11,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 
 #include <algorithm>
@@ -61,61 +62,10 @@ QFont TBaseStyleColorSettings::ApplyTextStyle(QFont font) const
 
 QPixmap ListStateImage(int index, int size)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    if (index < 0 || index > 5)
-        return pm;
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(1.5, 1.5, size - 3.0, size - 3.0);
-    const double s = size;
-    auto disc = [&](QColor fill) {
-        p.setPen(QPen(fill.darker(140), 1.0));
-        p.setBrush(fill);
-        p.drawEllipse(r);
-    };
-    QPen mark(Qt::white, std::max(1.5, s / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (index) {
-    case 0: // valid and written to the device: a check with a small arrow down
-    case 1: { // valid: a check
-        disc(index == 0 ? QColor(0x1f, 0x8a, 0x3a) : QColor(0x3c, 0xb0, 0x4f));
-        p.setPen(mark);
-        QPainterPath check;
-        check.moveTo(s * 0.27, s * 0.52);
-        check.lineTo(s * 0.44, s * 0.69);
-        check.lineTo(s * 0.74, s * 0.33);
-        p.drawPath(check);
-        if (index == 0) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x10, 0x40, 0x90));
-            QPolygonF arrow;
-            arrow << QPointF(s * 0.62, s * 0.70) << QPointF(s * 0.98, s * 0.70) << QPointF(s * 0.80, s * 0.98);
-            p.drawPolygon(arrow);
-        }
-        break;
-    }
-    case 2: { // not valid: a cross
-        disc(QColor(0xd0, 0x30, 0x30));
-        p.setPen(mark);
-        p.drawLine(QPointF(s * 0.32, s * 0.32), QPointF(s * 0.68, s * 0.68));
-        p.drawLine(QPointF(s * 0.68, s * 0.32), QPointF(s * 0.32, s * 0.68));
-        break;
-    }
-    case 3:
-    case 4: { // changed on the PC: an amber disc with a dot
-        disc(QColor(0xf0, 0xa0, 0x20));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.14, s * 0.14);
-        break;
-    }
-    case 5: // not initialised: an empty grey ring
-        p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(r);
-        break;
-    }
-    return pm;
+    const QPixmap mark = ListStateImagePixmap(index);
+    if (mark.isNull() || mark.width() == size)
+        return mark;
+    return mark.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 // ---------------------------------------------------------------- delegate

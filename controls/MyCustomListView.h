@@ -58,7 +58,7 @@ struct TListCellColors {
 };
 
 // The state images (0 downloaded, 1 valid, 2 not valid, 3 and 4 changed,
-// 5 not initialised), drawn in code at the given size.
+// 5 not initialised) at the given size; a null pixmap for any other index.
 QPixmap ListStateImage(int index, int size);
 
 class TMyCustomListViewV2 : public QTreeView, public TObject {

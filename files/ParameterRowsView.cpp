@@ -1,27 +1,14 @@
 #include "files/ParameterRowsView.h"
 
+#include "controls/ProgramIconsView.h"
+
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace {
-
-// One small drawn mark per state image index.
-QColor StateImageColor(int image)
-{
-    switch (image) {
-    case 1: return QColor(0, 150, 0);    // applied
-    case 2: return QColor(80, 200, 80);  // ok
-    case 3: return QColor(140, 140, 140); // not in the device
-    case 5: return QColor(220, 40, 40);  // refused
-    case 7: return QColor(230, 160, 0);  // read-only
-    case 8: return QColor(40, 90, 220);  // saved
-    default: return QColor();
-    }
-}
 
 class TParameterRowsDelegate : public QStyledItemDelegate {
 public:
@@ -42,15 +29,11 @@ protected:
             option->backgroundBrush = option->palette.alternateBase();
         const QVariant image = index.data(prm_StateImage);
         if (FView->ShowStatesImages() && image.isValid()) {
-            const QColor c = StateImageColor(image.toInt());
-            QPixmap mark(12, 12);
-            mark.fill(Qt::transparent);
-            if (c.isValid()) {
-                QPainter p(&mark);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setBrush(c);
-                p.setPen(c.darker());
-                p.drawEllipse(1, 1, 10, 10);
+            // Index 0 and unknown indices keep the column's room with an empty mark.
+            QPixmap mark = ParameterStateImagePixmap(image.toInt());
+            if (mark.isNull()) {
+                mark = QPixmap(16, 16);
+                mark.fill(Qt::transparent);
             }
             option->icon = QIcon(mark);
             option->features |= QStyleOptionViewItem::HasDecoration;

@@ -1,5 +1,6 @@
 #include "windows/DeviceInfoBoxFrame.h"
 
+#include "controls/ProgramIconsView.h"
 #include "windows/DevIdentityValues.h"
 
 #include <QGridLayout>
@@ -88,10 +89,17 @@ void TDeviceInfoBox::SetDeviceSW_Version(const QString& value)
 
 void TDeviceInfoBox::SetDevicePicture(const QPixmap& picture)
 {
+    FPictureKind = dpk_None;
     if (picture.cacheKey() == FPicture.cacheKey())
         return;
     FPicture = picture;
     ScalePicture();
+}
+
+void TDeviceInfoBox::SetDevicePictureKind(TDevicePictureKind kind)
+{
+    SetDevicePicture(DevicePicturePixmap(kind));
+    FPictureKind = kind;
 }
 
 QString TDeviceInfoBox::ShownText(const QString& controlName) const

@@ -2,6 +2,8 @@
 // The read-only box of the device page: name, manufacturer, serial number,
 // date, hardware and software version, and a picture. The model windows set
 // name, manufacturer and picture; the windows fill the rest.
+#include "controls/ProgramPictures.h"
+
 #include <QDate>
 #include <QFrame>
 #include <QPixmap>
@@ -30,6 +32,9 @@ public:
     void SetDeviceSW_Version(const QString& value);
     QPixmap DevicePicture() const { return FPicture; }
     void SetDevicePicture(const QPixmap& picture);
+    // One of the program's own device pictures; dpk_None clears the picture.
+    TDevicePictureKind DevicePictureKind() const { return FPictureKind; }
+    void SetDevicePictureKind(TDevicePictureKind kind);
 
     QString ShownText(const QString& controlName) const;
 
@@ -53,4 +58,5 @@ private:
     QString FDeviceSWFWVerzio;
     QDate FDeviceDate;
     QPixmap FPicture;
+    TDevicePictureKind FPictureKind = dpk_None;
 };

@@ -138,13 +138,19 @@ def pictures():
         yield f"PharshallCsatornaKepek_{n:02d}", flume(f"Parshall flume {n}")
 
 
-def main():
+def render(name, document, before=(), after=()):
+    """Writes svg/<name>.svg and renders it to <name>.png; `before` and `after`
+    are extra convert options around the source."""
     os.makedirs("svg", exist_ok=True)
+    source = os.path.join("svg", name + ".svg")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(document)
+    subprocess.run(["convert", *before, source, *after, "-depth", "8", name + ".png"], check=True)
+
+
+def main():
     for name, body in pictures():
-        source = os.path.join("svg", name + ".svg")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(svg(body))
-        subprocess.run(["convert", "-depth", "8", source, name + ".png"], check=True)
+        render(name, svg(body))
 
 
 if __name__ == "__main__":
