@@ -1,5 +1,7 @@
 #include "app/NodeListForm.h"
 
+#include "controls/ProgramIconsView.h"
+
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/TimeOutMsgForm.h"
 #include "app/ScanningNetworkForm.h"
@@ -119,7 +121,8 @@ void TNodeListForm::BuildUi()
     layout->setSpacing(0);
     FToolBar = new QToolBar(this);
     FToolBar->setFixedHeight(27);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FToolBar->setIconSize(QSize(16, 16));
     const std::pair<QAction*, int> buttons[] = {
         {Action_DeviceDetecting, 80}, {Action_DeviceDetectingAll, 80}, {Action_NodeSettings, 100},
         {Action_DeviceSettings, 100}, {Action_PollingStartStop, 60}, {Action_TrendWindowOn, 60},
@@ -199,6 +202,38 @@ void TNodeListForm::BuildUi()
     FStatusPanels[1]->setAlignment(Qt::AlignCenter);
     DrawLineStatePanel(QString());
     layout->addWidget(NodeStatusBar);
+}
+
+void TNodeListForm::SetActionIcons()
+{
+    const std::pair<QAction*, const char*> icons[] = {
+        {Action_DeviceDetecting, "detect"},
+        {Action_DeviceDetectingAll, "detect_all"},
+        {Action_StopDeviceDetecting, "stop_detect"},
+        {Action_PollingStartStop, "polling"},
+        {Action_NodeSettings, "node_settings"},
+        {Action_Connect, "connect"},
+        {Action_Disconnect, "disconnect"},
+        {Action_DeviceSettings, "device_settings"},
+        {Action_LoadDeviceSettingsFromFile, "load_settings"},
+        {Action_SaveDeviceSettingsToFile, "save_settings"},
+        {Action_DeviceUserCalibration, "calibration"},
+        {Action_ClearSelectedDeviceCounters, "clear_counters"},
+        {Action_ClearAllDeviceCounters, "clear_all_counters"},
+        {Action_ShowDeviceEchoMapWindow, "echo_diagram"},
+        {Action_CloseEchoMapWindow, "echo_diagram_close"},
+        {Action_AllMeasWindowOn, "meas_window_all_on"},
+        {Action_AllMeasWindowClose, "meas_window_all_close"},
+        {Action_SelectInvertMeasWindow, "select_invert"},
+        {Action_TrendWindowOn, "trend_on"},
+        {Action_TrendWindowClose, "trend_close"},
+        {Action_AllTrendWindowOn, "trend_all_on"},
+        {Action_AllTrendWindowClose, "trend_all_close"},
+        {Action_ShowDeviceStatusWindow, "device_status"},
+        {Action_LogWindowOnOff, "log_window"},
+    };
+    for (const auto& [action, name] : icons)
+        action->setIcon(ProgramIcon(QLatin1String(name)));
 }
 
 void TNodeListForm::BuildActions()
@@ -307,6 +342,7 @@ void TNodeListForm::BuildActions()
                        Action_ShowDeviceStatusWindow, Action_LoadDeviceSettingsFromFile, Action_SaveDeviceSettingsToFile})
         a->setEnabled(false);
     Action_Disconnect->setEnabled(false);
+    SetActionIcons();
 }
 
 // The parts' notices.

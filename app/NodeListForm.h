@@ -193,6 +193,7 @@ protected:
 private:
     void BuildUi();
     void BuildActions();
+    void SetActionIcons();
     void WireParts();
     void RefreshTitle();
     QWidget* Frame();

@@ -1,5 +1,7 @@
 #include "app/NodeokListForm.h"
 
+#include "controls/ProgramIconsView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,14 +20,10 @@ enum TTreeImage { img_Root = 0, img_Network = 1, img_Device = 2 };
 
 QIcon TreeIcon(int image)
 {
-    QStyle* style = QApplication::style();
     switch (image) {
-    case img_Root:
-        return style->standardIcon(QStyle::SP_ComputerIcon);
-    case img_Network:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
-    default:
-        return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case img_Root: return ProgramIcon(QStringLiteral("tree_root"));
+    case img_Network: return ProgramIcon(QStringLiteral("tree_network"));
+    default: return ProgramIcon(QStringLiteral("tree_device"));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "comm/ComEngineBLELink.h"
 #include "comm/LogForm.h"
+#include "controls/ProgramIconsView.h"
 #include "core/DelphiTypes.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
@@ -137,6 +138,19 @@ void TTarvo2_MainForm::CreateActions()
     MainFormAction_ParameterFileViewer = make("MainFormAction_ParameterFileViewer");
     MainFormAction_EchoMapFileViewer = make("MainFormAction_EchoMapFileViewer");
 
+    const std::pair<QAction*, const char*> icons[] = {
+        {MainFormAction_Exit, "exit"},
+        {MainFormAction_AddNetwork, "network_add"},
+        {MainFormAction_DelNetwork, "network_delete"},
+        {MainFormAction_DelAllNetwork, "network_delete_all"},
+        {MainFormAction_DetectStartAllNode, "detect_all_nodes"},
+        {MainFormAction_ProjectWindowShowHide, "project_window"},
+        {MainFormAction_SystemLog, "log_window"},
+        {MainFormAction_About, "about"},
+    };
+    for (const auto& [action, name] : icons)
+        action->setIcon(ProgramIcon(QLatin1String(name)));
+
     // Enabled by the number of networks.
     MainFormAction_DelNetwork->setEnabled(false);
     MainFormAction_DelAllNetwork->setEnabled(false);
@@ -220,7 +234,8 @@ void TTarvo2_MainForm::CreateMenusAndToolBar()
     FToolBar = addToolBar(QString());
     FToolBar->setObjectName(QStringLiteral("MainToolBar"));
     FToolBar->setMovable(false);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FToolBar->setIconSize(QSize(24, 24));
     FToolBar->addAction(MainFormAction_AddNetwork);
     FToolBar->addAction(MainFormAction_DetectStartAllNode);
 

@@ -36,6 +36,7 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
     if (TPrgPage* device = PageOf(DeviceInfoTabSheet))
         device->Caption = tr("Device (HART ZorGeneric)");
     fDeviceInfoBox = new TDeviceInfoBox;
+    fDeviceInfoBox->SetDevicePictureKind(dpk_ZorGeneric);
     DeviceInfoTabSheet->layout()->addWidget(fDeviceInfoBox);
     ParamtetersTabSheet = CreateParametersPage();
     AddPage(ParamtetersTabSheet, tr("Parameters"));

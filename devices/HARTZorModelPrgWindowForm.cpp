@@ -150,6 +150,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             p->Caption = tr("Device (Y45 - Non-Contact Radar)");
         fDeviceInfoBox->SetDeviceName(QStringLiteral("Y45"));
         fDeviceInfoBox->SetDeviceFactoryName(QStringLiteral("Tessamount"));
+        fDeviceInfoBox->SetDevicePictureKind(dpk_TessamountY45);
     } else {
         setWindowTitle(tessamount ? tr("Tessamount - KR610 Kelvaro")
                                   : (model == TZorPrgModel::PL350   ? tr("Zorvane - PL350 Dunmeri")
@@ -160,6 +161,11 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             p->Caption = tr("Device (%1)").arg(dev);
         fDeviceInfoBox->SetDeviceName(infoName);
         fDeviceInfoBox->SetDeviceFactoryName(tessamount ? QStringLiteral("Tessamount") : QStringLiteral("Zorvane"));
+        fDeviceInfoBox->SetDevicePictureKind(model == TZorPrgModel::P350    ? dpk_P350
+                                             : model == TZorPrgModel::PL350 ? dpk_PL350
+                                             : model == TZorPrgModel::PQ450 ? dpk_PQ450
+                                             : tessamount                   ? dpk_TessamountKR610
+                                                                            : dpk_KR610);
     }
     if (TPrgPage* p = PageOf(VMTTabSheet))
         p->Caption = tr("Output Conversion Table (OCT)");

@@ -162,6 +162,7 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
         EXPECT_EQ(w.Model() == TZorPrgModel::KR610, c.kr610);
         EXPECT_EQ(w.windowTitle(), c.kr610 ? QStringLiteral("Tessamount - KR610 Kelvaro")
                                            : QStringLiteral("Tessamount - Y45 Non-Contact Radar"));
+        EXPECT_EQ(w.fDeviceInfoBox->DevicePictureKind(), c.kr610 ? dpk_TessamountKR610 : dpk_TessamountY45);
         EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "the opening read marks nothing";
         EXPECT_TRUE(w.BasicAdvancedMode());
         const QStringList pages = TreeCaptions(w);
