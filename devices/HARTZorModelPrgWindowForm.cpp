@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,20 @@
 using namespace zorframeview;
 
 namespace {
+
+// A page whose content scrolls when the window is narrower than it.
+QWidget* InScrollArea(QWidget* content)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    return page;
+}
 
 constexpr int kSimModeParam = 84;
 constexpr int kErrorMaskBits = 16;
@@ -197,9 +212,11 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     }
     ThresholdSettingsTabSheet = CreateThresholdSettingsPage();
     AddPage(ThresholdSettingsTabSheet, tr("Threshold settings"));
-    EchoMapTabSheet = CreateEchoMapPage();
+    // These two need more width than a small screen has: they scroll rather
+    // than make the whole window wider than the screen.
+    EchoMapTabSheet = InScrollArea(CreateEchoMapPage());
     AddPage(EchoMapTabSheet, tr("Echo Map"));
-    ErrorMaskSettingsTabSheet = CreateErrorMaskPage();
+    ErrorMaskSettingsTabSheet = InScrollArea(CreateErrorMaskPage());
     AddPage(ErrorMaskSettingsTabSheet, tr("Error Mask Settings"));
     AddSpecialGroups();
 

@@ -470,4 +470,30 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
     EXPECT_TRUE(ran);
 }
 
+// Not a check: shows the P350 window on its Outputs, Threshold settings and
+// Echo Map pages for a screenshot (TARVO_SHOWCASE_SECONDS, a third each).
+TEST_F(P350PrgWindow, PagesShowcase)
+{
+    const int seconds = qEnvironmentVariableIntValue("TARVO_SHOWCASE_SECONDS");
+    if (seconds <= 0)
+        GTEST_SKIP() << "set TARVO_SHOWCASE_SECONDS to look at the window";
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.move(0, 0);
+        const auto showPage = [&](const QString& caption) {
+            for (QTreeWidgetItemIterator it(w.DevicePrgTreeView); *it; ++it)
+                if ((*it)->text(0) == caption)
+                    w.DevicePrgTreeView->setCurrentItem(*it);
+            WaitFor([] { return false; }, seconds * 1000 / 3);
+        };
+        showPage(QStringLiteral("Outputs"));
+        w.SetBasicAdvancedMode(false);
+        showPage(QStringLiteral("Threshold settings"));
+        showPage(QStringLiteral("Echo Map"));
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 } // namespace
