@@ -1,5 +1,6 @@
 #include "app/NodeDeviceListView.h"
 
+#include "app/NodeTextFormat.h"
 #include "core/DelphiTypes.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int kRowStateRole = Qt::UserRole + 1;
 const QString kModemErrorSheet = QStringLiteral(" QTreeView { background: #a0a0a0; }");
-
-QString Two(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString Hex6(uint32_t value)
-{
-    return QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0'));
-}
 
 QString DateText(TDateTime value)
 {

@@ -1,5 +1,6 @@
 #include "app/NodeListForm.h"
 
+#include "app/NodeTextFormat.h"
 #include "controls/ProgramIconsView.h"
 
 #include "windows/DeviceHozzaferesForm.h"
@@ -35,16 +36,6 @@
 #include <QWindowStateChangeEvent>
 
 namespace {
-
-QString Two(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString Hex6(uint32_t value)
-{
-    return QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0'));
-}
 
 QString NodeText(int id, const QString& port)
 {

@@ -1,16 +1,12 @@
 #include "app/NodePolling.h"
 
+#include "app/NodeTextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
 #include "hart/DevWindowSlots.h"
 #include "hart/HARTNetworkTyp.h"
 
 namespace {
-
-QString Two(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 
 // A wait in milliseconds as "h:mm.ss,t".
 QString WaitText(int ms)

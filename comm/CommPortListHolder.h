@@ -326,7 +326,7 @@ protected:
     void run() override;
 
 private:
-    TCommunicationPortList* FMyCommunicationPortList;
+    [[maybe_unused]] TCommunicationPortList* FMyCommunicationPortList; // the list the scan belongs to
     std::unique_ptr<TCPLScanJob> FJob;
     std::atomic<TCPLThreadModeState> FThreadModeState;
 };

@@ -130,7 +130,7 @@ public:
 private:
     void Store(QString& field, const QString& value);
 
-    TTQM719CommandEngine* FOwnerCommandEngine; // not owned
+    [[maybe_unused]] TTQM719CommandEngine* FOwnerCommandEngine; // not owned
     QString FBluetoothModulAdditionalName;
     QString FBluetoothModulPINPSW;
     QString FBluetoothModulType;
@@ -232,5 +232,5 @@ private:
     TTQM719CommunicationMode FCommunicationMode = tqmCommMode_USBSerialPort;
     bool FModemTurnOffSuccessed = false;
     bool FFindModemBTSuccessed = false;
-    bool FLoggingFrame = false;
+    [[maybe_unused]] bool FLoggingFrame = false;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("TMyCustomListViewV2", text); }
+QString TrListViewEditMenu(const char* text) { return QCoreApplication::translate("TMyCustomListViewV2", text); }
 
 TEditModeMenuItem Item(int tag, const QString& caption, const char* shortcut, bool visible, bool enabled,
                        int parent = 0)
@@ -47,33 +47,33 @@ constexpr TAccessTag kAccessTags[] = {
 void TEditModePopupMenu::CreateEditModePopupMenuItems(bool loadModeEn, bool saveModeEn, bool loadModeOn,
                                                       bool saveModeOn)
 {
-    AddItem(Item(emt_EditItem, Tr("Edit item"), "Return", true, true));
-    AddItem(Item(emt_AddNewItem, Tr("Add new item"), "Ctrl+Ins", true, false));
-    AddItem(Item(emt_InsertNewItem, Tr("Insert new item"), "Shift+Ins", true, false));
-    AddItem(Item(emt_DelItems, Tr("Delete item(s)"), "Ctrl+Del", true, false));
-    AddItem(Item(emt_DelItemsContents, Tr("Delete the item(s) contents"), "Shift+Del", true, false));
+    AddItem(Item(emt_EditItem, TrListViewEditMenu("Edit item"), "Return", true, true));
+    AddItem(Item(emt_AddNewItem, TrListViewEditMenu("Add new item"), "Ctrl+Ins", true, false));
+    AddItem(Item(emt_InsertNewItem, TrListViewEditMenu("Insert new item"), "Shift+Ins", true, false));
+    AddItem(Item(emt_DelItems, TrListViewEditMenu("Delete item(s)"), "Ctrl+Del", true, false));
+    AddItem(Item(emt_DelItemsContents, TrListViewEditMenu("Delete the item(s) contents"), "Shift+Del", true, false));
     AddItem(Separator(emt_SeparatorSelect, true));
-    AddItem(Item(emt_SelectAll, Tr("Select all"), "Ctrl+A", true, false));
-    AddItem(Item(emt_DeSelectAll, Tr("Deselect all"), "", true, false));
-    AddItem(Item(emt_SelectInvert, Tr("Select invert all"), "", true, false));
+    AddItem(Item(emt_SelectAll, TrListViewEditMenu("Select all"), "Ctrl+A", true, false));
+    AddItem(Item(emt_DeSelectAll, TrListViewEditMenu("Deselect all"), "", true, false));
+    AddItem(Item(emt_SelectInvert, TrListViewEditMenu("Select invert all"), "", true, false));
     AddItem(Separator(emt_SeparatorCheck, false));
-    AddItem(Item(emt_CheckAll, Tr("Check all"), "", false, false));
-    AddItem(Item(emt_UnCheckAll, Tr("Uncheck all"), "", false, false));
-    AddItem(Item(emt_CheckInvert, Tr("Check invert all"), "", false, false));
+    AddItem(Item(emt_CheckAll, TrListViewEditMenu("Check all"), "", false, false));
+    AddItem(Item(emt_UnCheckAll, TrListViewEditMenu("Uncheck all"), "", false, false));
+    AddItem(Item(emt_CheckInvert, TrListViewEditMenu("Check invert all"), "", false, false));
     AddItem(Separator(emt_SeparatorEmpty, true));
-    AddItem(Item(emt_DelEmptyItems, Tr("Delete \"Empty\" items"), "", true, false));
-    AddItem(Item(emt_Renumbering, Tr("Renumbering"), "", false, false));
+    AddItem(Item(emt_DelEmptyItems, TrListViewEditMenu("Delete \"Empty\" items"), "", true, false));
+    AddItem(Item(emt_Renumbering, TrListViewEditMenu("Renumbering"), "", false, false));
     AddItem(Separator(emt_SeparatorFile, loadModeOn || saveModeOn));
-    AddItem(Item(emt_LoadFromFile, Tr("Load from file..."), "", loadModeOn, loadModeEn));
-    AddItem(Item(emt_SaveToFile, Tr("Save to file..."), "", saveModeOn, saveModeEn));
+    AddItem(Item(emt_LoadFromFile, TrListViewEditMenu("Load from file..."), "", loadModeOn, loadModeEn));
+    AddItem(Item(emt_SaveToFile, TrListViewEditMenu("Save to file..."), "", saveModeOn, saveModeEn));
 }
 
 void TEditModePopupMenu::CreateMoveItems(bool moveEnabled)
 {
     AddItem(Separator(emt_SeparatorMove, moveEnabled));
-    AddItem(Item(emt_MoveItem, Tr("Move Item"), "", moveEnabled, true));
-    AddItem(Item(emt_MoveUp, Tr("Move Up"), "Ctrl+U", moveEnabled, false, emt_MoveItem));
-    AddItem(Item(emt_MoveDown, Tr("Move Down"), "Ctrl+D", moveEnabled, false, emt_MoveItem));
+    AddItem(Item(emt_MoveItem, TrListViewEditMenu("Move Item"), "", moveEnabled, true));
+    AddItem(Item(emt_MoveUp, TrListViewEditMenu("Move Up"), "Ctrl+U", moveEnabled, false, emt_MoveItem));
+    AddItem(Item(emt_MoveDown, TrListViewEditMenu("Move Down"), "Ctrl+D", moveEnabled, false, emt_MoveItem));
 }
 
 bool TEditModePopupMenu::AddItem(const TEditModeMenuItem& item)

@@ -36,7 +36,7 @@ TMyHintWindow::TMyHintWindow(QWidget* aOwner)
     setMargin(3);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    SetHintColor(clNotValidHintBk);
+    SetHintColor(CompPHColors::clNotValidHintBk);
     hide();
 }
 

@@ -13,7 +13,7 @@
 namespace hintrules {
 namespace {
 
-QString Tr(const char* text)
+QString TrMyHintWindowRules(const char* text)
 {
     return QCoreApplication::translate("TMyParamItemHintWindow", text);
 }
@@ -53,8 +53,8 @@ QString NumericLimitText(const TBaseParamItem* aItem, const TNumTypeMaxMinLimitI
                + FormatLimitValue(aItem, aLimit->MaxValueUnitCode(), maxV, aShowUnitStr, aShowUnitInParamItemUnit);
     }
     if (aLimit->MinValueCheckOn())
-        return Tr("greater than ") + text(minV, aLimit->MinValueUnitCode());
-    return Tr("less than ") + text(maxV, aLimit->MaxValueUnitCode());
+        return TrMyHintWindowRules("greater than ") + text(minV, aLimit->MinValueUnitCode());
+    return TrMyHintWindowRules("less than ") + text(maxV, aLimit->MaxValueUnitCode());
 }
 
 QString StringLimitText(const TBaseMaxMinEqLimitItem* aLimit)
@@ -71,7 +71,7 @@ QString StringLimitText(const TBaseMaxMinEqLimitItem* aLimit)
 
 QString NotAssignedLine()
 {
-    return Tr("\r\nNot assigned to parameter item!");
+    return TrMyHintWindowRules("\r\nNot assigned to parameter item!");
 }
 
 QString FormatLimitValue(const TBaseParamItem* aItem, uint8_t aUnitCode, double aValue, bool aShowUnitStr,
@@ -118,7 +118,7 @@ QString GetLimitText(const TBaseParamItem* aItem, bool aShowUnitStr, bool aShowU
             parts << NumericLimitText(aItem, num, aShowUnitStr, aShowUnitInParamItemUnit);
         }
     }
-    QString text = Tr("Value is Not Valid!\r\nThe possible values is:");
+    QString text = TrMyHintWindowRules("Value is Not Valid!\r\nThe possible values is:");
     if (!parts.isEmpty())
         text += QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     return text;

@@ -10,7 +10,7 @@ struct TVMTColumnDef {
     bool AutoSize;
 };
 // Device group, then user group.
-constexpr TVMTColumnDef kVMTColumns[8] = {
+constexpr TVMTColumnDef kVMTListColumns[8] = {
     { vmtTag_Source, "Source", 50, 60, false },
     { vmtTag_SourceUnit, "Unit", 30, 40, false },
     { vmtTag_Output, "Output", 50, 60, false },
@@ -78,12 +78,12 @@ void TVMTableListModel::CreateVMTDefaultColumns()
         if (!(FShowValuesSettings & VmtBit(g == 0 ? tvmt_ShowValue_DevValues : tvmt_ShowValue_UserValues)))
             continue;
         for (int i = 0; i < 4; ++i) {
-            const auto& d = kVMTColumns[g * 4 + i];
+            const auto& d = kVMTListColumns[g * 4 + i];
             AddOrUpdateColumn(d.Tag, tr(d.Caption), true, false, -1, d.AutoSize, d.MinWidth, d.Width);
         }
         if (lastUnit)
             SetColumnAutoSize(lastUnit, false, true);
-        lastUnit = kVMTColumns[g * 4 + 3].Tag;
+        lastUnit = kVMTListColumns[g * 4 + 3].Tag;
     }
     const bool status = FShowValuesSettings & VmtBit(tvmt_ShowValue_StatusField);
     if (status) {
@@ -109,21 +109,21 @@ void TVMTableListModel::SetShowValuesSettings(TVMTShowValueTypes set)
     int lastUpdatedUnit = 0;
     if (set & VmtBit(tvmt_ShowValue_DevValues)) {
         for (int i = 0; i < 4; ++i) {
-            const auto& d = kVMTColumns[i];
+            const auto& d = kVMTListColumns[i];
             AddOrUpdateColumn(d.Tag, tr(d.Caption), true, true, ColumnItemIndex(d.Tag), d.AutoSize, d.MinWidth, d.Width);
         }
         SetColumnAutoSize(vmtTag_OutputUnit, true, false);
         lastUpdatedUnit = vmtTag_OutputUnit;
     } else {
         for (int i = 0; i < 4; ++i)
-            DeleteColumnByTag(kVMTColumns[i].Tag);
+            DeleteColumnByTag(kVMTListColumns[i].Tag);
         userShift = 4;
     }
     if (set & VmtBit(tvmt_ShowValue_UserValues)) {
         if (lastUpdatedUnit)
             SetColumnAutoSize(lastUpdatedUnit, false, true);
         for (int i = 4; i < 8; ++i) {
-            const auto& d = kVMTColumns[i];
+            const auto& d = kVMTListColumns[i];
             AddOrUpdateColumn(d.Tag, tr(d.Caption), true, true, ColumnItemIndex(d.Tag) - userShift, d.AutoSize,
                               d.MinWidth, d.Width);
         }
@@ -131,7 +131,7 @@ void TVMTableListModel::SetShowValuesSettings(TVMTShowValueTypes set)
         lastUpdatedUnit = vmtTag_UserOutputUnit;
     } else {
         for (int i = 4; i < 8; ++i)
-            DeleteColumnByTag(kVMTColumns[i].Tag);
+            DeleteColumnByTag(kVMTListColumns[i].Tag);
     }
     const bool status = set & VmtBit(tvmt_ShowValue_StatusField);
     if (status) {

@@ -3,6 +3,7 @@
 // its units, limits, version limits, value names, states and access rights.
 #include "core/BaseItem.h"
 #include "core/LimitCollections.h"
+#include "core/ParamItemGroupType.h"
 #include "core/ParamTypeAccessHelpers.h"
 #include "core/ValueNameLists.h"
 
@@ -25,17 +26,6 @@ enum TParamSegmentedType {
     pst_SegmentedD,
 };
 
-enum TParamItemGroupType {
-    pt_NotDefined,
-    pt_Normal,
-    pt_Info,
-    pt_Calibrate,
-    pt_Service,
-    pt_Test,
-    pt_Szimulacios,
-    pt_UserCalibrate,
-    pt_Hidden,
-};
 
 // Set members; a TParamAccessLevels holds bit (1 << member).
 enum TParamAccessLevel {

@@ -287,8 +287,8 @@ bool TCompPHSytleProperty::AssignTo(TPersistent* dest) const
 
 TCompPHSettingsStyleSettings::TCompPHSettingsStyleSettings(TCompPHSettingsVisualCustom* AOwner)
     : FOwner(AOwner)
-    , FValidStyleSettings(std::make_unique<TCompPHSytleProperty>(this, clWindowText))
-    , FNotValidStyleSettings(std::make_unique<TCompPHSytleProperty>(this, clRed))
+    , FValidStyleSettings(std::make_unique<TCompPHSytleProperty>(this, CompPHColors::clWindowText))
+    , FNotValidStyleSettings(std::make_unique<TCompPHSytleProperty>(this, CompPHColors::clRed))
 {
 }
 

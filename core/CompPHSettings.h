@@ -21,15 +21,17 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Colours as the form stores them: 0x00BBGGRR.
 using TColor = uint32_t;
+namespace CompPHColors {
 constexpr TColor clWindowText = 0x000000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clNotValidHintBk = 8454143;
+} // namespace CompPHColors
 
 // A font as the settings keep it (drawing is the controls' business).
 struct TCompPHFont {
     QString Name = QStringLiteral("Tahoma");
     int Size = 8;
-    TColor Color = clWindowText;
+    TColor Color = CompPHColors::clWindowText;
     bool Bold = false;
     bool Italic = false;
     bool operator==(const TCompPHFont&) const = default;
@@ -230,7 +232,7 @@ protected:
     }
 
     bool FShowOnNotValidHint = false;
-    TColor FColor = clNotValidHintBk;
+    TColor FColor = CompPHColors::clNotValidHintBk;
     TCompPHFont FFont;
     int FMaxWidth = 200;
     TAlignment FAlignTo = taRightJustify;

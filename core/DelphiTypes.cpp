@@ -4,7 +4,6 @@
 
 namespace {
 const QDate kOrigin(1899, 12, 30);
-constexpr double kMsPerDay = 86400000.0;
 }
 
 TDateTime DateTimeFromQt(const QDateTime& dt)

@@ -9,6 +9,7 @@
 using TDateTime = double;
 
 constexpr TDateTime kUnixEpochDateTime = 25569.0; // 1970-01-01
+inline constexpr double kMsPerDay = 86400000.0;
 
 TDateTime NowDateTime();
 TDateTime DateTimeFromQt(const QDateTime& dt);

@@ -39,6 +39,10 @@ enum THARTValueUnitClassType : int {
 
 enum THART_VersionType { hVerType_V5 };
 
+// Codes the engines name in their conversions.
+inline constexpr uint8_t kUnitFtPerSec = 20, kUnitMPerSec = 21, kUnitDegC = 32, kUnitDegF = 33, kUnitLitre = 41,
+                         kUnitCubicMetre = 43, kUnitFeet = 44, kUnitMetre = 45, kUnitDB = 244;
+
 struct THARTUnitCodeTableOneItemType {
     uint16_t UnitCode;
     const char* UnitStr; // UTF-8

@@ -20,7 +20,7 @@ QString AttrText(const pugi::xml_attribute& a)
 }
 
 // Whole decimal number (surrounding blanks allowed).
-bool TextToInt(const QString& text, qint64& value)
+bool TextToInt64(const QString& text, qint64& value)
 {
     bool ok = false;
     value = text.trimmed().toLongLong(&ok);
@@ -29,7 +29,7 @@ bool TextToInt(const QString& text, qint64& value)
 
 bool AttrToInt(const pugi::xml_attribute& a, qint64& value)
 {
-    return a && TextToInt(AttrText(a), value);
+    return a && TextToInt64(AttrText(a), value);
 }
 
 QByteArray SaveDocument(const pugi::xml_document& doc)
@@ -491,8 +491,8 @@ int THMSUnitCodeTableOneDevice::LoadFromStream(QIODevice* aStream)
         return finish(0);
     pugi::xml_node data = root.child("UnitCodeTableData");
     qint64 manufacturer = 0, devType = 0, recordNumber = 0;
-    if (!data || !TextToInt(QString::fromUtf8(data.child_value("DevManufactoryID")), manufacturer)
-        || !TextToInt(QString::fromUtf8(data.child_value("DevTypeID")), devType) || manufacturer < 0
+    if (!data || !TextToInt64(QString::fromUtf8(data.child_value("DevManufactoryID")), manufacturer)
+        || !TextToInt64(QString::fromUtf8(data.child_value("DevTypeID")), devType) || manufacturer < 0
         || manufacturer > 0xFFFF || devType < 0 || devType > 0xFFFF)
         return finish(0);
     pugi::xml_node itemsNode = data.child("TItems");

@@ -7,7 +7,7 @@
 namespace {
 constexpr int32_t kHexAttribute = 17;
 
-int DigitAt(const QString& text, int index)
+int DigitValueAt(const QString& text, int index)
 {
     return index < text.size() && text.at(index).isDigit() ? text.at(index).digitValue() : -1;
 }
@@ -24,7 +24,7 @@ bool ParamSpecVersionDigitsValue(double sourceValue, int32_t sourceAttribute, do
     else
         text = (whole < 0 ? QStringLiteral("-") : QString())
                + QString::number(whole < 0 ? -whole : whole).rightJustified(8, QLatin1Char('0'));
-    const int units = DigitAt(text, 5), tens = DigitAt(text, 6), ones = DigitAt(text, 7);
+    const int units = DigitValueAt(text, 5), tens = DigitValueAt(text, 6), ones = DigitValueAt(text, 7);
     if (units < 0 || tens < 0 || ones < 0)
         return false;
     // Whole number arithmetic: 2.07 must give exactly 207.

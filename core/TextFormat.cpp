@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kMaxFieldWidth = 1024;      // width/precision from data beyond this is refused
-constexpr double kMsPerDay = 86400000.0;
 constexpr double kMaxDateTime = 2958466.0; // 9999-12-31 and back
 
 struct Decimal {

@@ -481,7 +481,7 @@ void TParameterItem::SetValueInStrMaxLength(uint16_t value)
     }
 }
 
-void TParameterItem::SetValueType(TParamValueType value)
+void TParameterItem::SetValueType(TFlatParamValueType value)
 {
     if (FPValueType == value)
         return;
@@ -706,13 +706,13 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
     case 0:
         if (!TextToFloat(valueAttr.value(), num))
             return false;
-        v.type = static_cast<TParamValueType>(type);
+        v.type = static_cast<TFlatParamValueType>(type);
         v.value = static_cast<float>(num);
         v.text = text;
         break;
     case 2:
     case 3:
-        v.type = static_cast<TParamValueType>(type);
+        v.type = static_cast<TFlatParamValueType>(type);
         v.text = text;
         break;
     default:
@@ -1234,7 +1234,7 @@ bool ReadDocumentItem(const pugi::xml_node& n, TParameterItem* it)
     // The type first, so that the digit type of a non-single item is kept.
     ReadAttr<int>(n, "Type", TextToInt, [it](int v) {
         if (v >= 0 && v <= 3)
-            it->SetValueType(static_cast<TParamValueType>(v));
+            it->SetValueType(static_cast<TFlatParamValueType>(v));
     });
     ReadAttr<int>(n, "DigitSegmentedType", TextToInt, [it](int v) {
         if (v >= 0 && v < kParamDigitSegmentedTypeCount)
@@ -1390,7 +1390,7 @@ bool ApplyValuesNode(TParameterItems& items, const pugi::xml_node& root, bool cr
             continue;
         int type = 0;
         if (TextToInt(n.attribute("Type").value(), type) && type >= 0 && type <= 3)
-            it->SetValueType(static_cast<TParamValueType>(type));
+            it->SetValueType(static_cast<TFlatParamValueType>(type));
         const pugi::xml_attribute value = n.attribute("Value");
         if (it->ValueType() == t_pvalue_string || it->ValueType() == t_pvalue_string4) {
             it->SetValueInStr(QString::fromUtf8(value.value()));

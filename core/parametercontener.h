@@ -5,6 +5,7 @@
 #include "core/BaseEventLink.h"
 #include "core/DelphiTypes.h"
 #include "core/MyCollection.h"
+#include "core/ParamItemGroupType.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,11 +16,13 @@ namespace pugi {
 class xml_node;
 }
 
-enum TParamValueType { t_pvalue_single, t_pvalue_integer, t_pvalue_string4, t_pvalue_string };
+enum TFlatParamValueType { t_pvalue_single, t_pvalue_integer, t_pvalue_string4, t_pvalue_string };
+inline bool IsNumericType(TFlatParamValueType t)
+{
+    return t == t_pvalue_single || t == t_pvalue_integer;
+}
 
-enum TParamItemBesorolasType {
-    pt_NotDefined, pt_Normal, pt_Info, pt_Calibrate, pt_Service, pt_Test, pt_Szimulacios, pt_UserCalibrate, pt_Hidden
-};
+using TParamItemBesorolasType = TParamItemGroupType;
 
 enum TParamChangedState {
     pChangedAll, pChangeAny, pChangedValue, pChangedName, pChangedDescriptor, pChangedDefaultValue,
@@ -126,8 +129,8 @@ public:
     void SetValueInStr(const QString& value);
     uint16_t ValueInStrMaxLength() const { return FPValueStrMaxLength; }
     void SetValueInStrMaxLength(uint16_t value);
-    TParamValueType ValueType() const { return FPValueType; }
-    void SetValueType(TParamValueType value);
+    TFlatParamValueType ValueType() const { return FPValueType; }
+    void SetValueType(TFlatParamValueType value);
     TParamDigitSegmentedType DigitSegmentedType() const { return FPDigitSegmentedTyp; }
     void SetDigitSegmentedType(TParamDigitSegmentedType value);
     TParamDigitSegmentedSet DigitSegmentedTypeUsedFree() const { return FPDigitSegmentedUsedState; }
@@ -264,7 +267,7 @@ private:
     TDateTime FPChangedTimeStamp = 0;
     TDateTime FLastChangedTimeStamp = 0;
     bool FExcludedOnLastChangedTimeStamp = false;
-    TParamValueType FPValueType = t_pvalue_single;
+    TFlatParamValueType FPValueType = t_pvalue_single;
     TParamItemBesorolasType FParamBesorolas = pt_Normal;
     TParamDigitSegmentedType FPDigitSegmentedTyp = pdst_single_not_segmented;
     TParamDigitSegmentedSet FPDigitSegmentedUsedState = kAllDigits;
@@ -276,7 +279,7 @@ struct TParameterValueItem {
     int number = -1;
     TParamItemBesorolasType group = pt_NotDefined;
     uint8_t securityByte = 0;
-    TParamValueType type = t_pvalue_single;
+    TFlatParamValueType type = t_pvalue_single;
     QString text;
     float value = 0;
 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kGoOn = 1, kSkipNext = 2;
 constexpr int kTable10MinReply = 38;
 constexpr int kInterfaceOffsetParam = 35, kInterfaceOffsetNormalised = 4000, kInterfaceGain = 4001;
 
@@ -154,7 +153,7 @@ void THART_ZorEchoModelCmds::AddBatchTo_ReadTresholdCurveDescriptorInfo()
     SetPossibleTablePageCount(1);
     if (FEchoModel == TZorEchoModel::KR610)
         AddNewBatchItem({}, {}, [this]() -> uint8_t {
-            return EchoInfoStorageHolder()->LFEchoMap()->OneSampleDistValid() ? kSkipNext : kGoOn;
+            return EchoInfoStorageHolder()->LFEchoMap()->OneSampleDistValid() ? batchstep::kSkipNext : batchstep::kGoOn;
         });
     AddNewBatchItem([this] { return ReadSweepControl_Cmd202(); });
     AddNewBatchItem([this] {

@@ -13,12 +13,11 @@
 
 namespace {
 constexpr int kRepliesWithCounters = 64;
-constexpr uint8_t kGoOn = 1, kSkipNext = 2;
 constexpr uint8_t kTableHWDiagnostic = 20;
 constexpr int kLastFwWithoutFactoryIDTables = 315;
 constexpr int kSecondOutputParams[] = { 108, 110, 111, 112, 180 };
 
-QString Tr(const char* text)
+QString TrHARTZorKR610(const char* text)
 {
     return QCoreApplication::translate("THART_ZorKR610", text);
 }
@@ -87,9 +86,9 @@ QString THART_ZorKR610::GetCommandNameStr(uint16_t cmd) const
 {
     if (cmd == 144 && uint8_t(LastTableMode()) == kTableHWDiagnostic) {
         if (AllReadableWriteablePageCount() != 0)
-            return Format(Tr("Read HW Diagnostic data pages (%0.2d/%0.2d)"),
+            return Format(TrHARTZorKR610("Read HW Diagnostic data pages (%0.2d/%0.2d)"),
                           { int(AllReadableWriteablePageCount()), int(LastTableRWPageIndex()) });
-        return Format(Tr("Read HW Diagnostic data page (%0.2d)"), { int(LastTableRWPageIndex()) });
+        return Format(TrHARTZorKR610("Read HW Diagnostic data page (%0.2d)"), { int(LastTableRWPageIndex()) });
     }
     return THART_ZorModelEngine::GetCommandNameStr(cmd);
 }
@@ -115,7 +114,7 @@ bool THART_ZorKR610::HasSecondCurrentOutput(double p98)
 
 void THART_ZorKR610::AddBatchTo_RdFactoryIDTablesAtStart()
 {
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTablesSupported() ? kGoOn : kSkipNext; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTablesSupported() ? batchstep::kGoOn : batchstep::kSkipNext; });
     THART_ZorModelEngine::AddBatchTo_RdFactoryIDTablesAtStart();
 }
 
@@ -136,7 +135,7 @@ uint8_t THART_ZorKR610::UncheckMissingSecondOutputParams()
         for (int n : kSecondOutputParams)
             SetParamChecked(n, false);
     }
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 void THART_ZorKR610::AddBatchTo_SecondCurrentOutputCheck()
@@ -181,14 +180,14 @@ uint8_t THART_ZorKR610::ClearEchoMapOfOtherUnit()
     TEchoMapItems* map = storage ? storage->EchoMapAt(0) : nullptr;
     const TThresholdCurveDescriptorSettings* descriptor = ThresholdCurveDescriptorSettings();
     if (!map || !descriptor || map->Count() == 0 || map->DistUnitCode() == descriptor->DistanceUnitCode())
-        return kGoOn;
+        return batchstep::kGoOn;
     // A map in another unit than the restored curve would be drawn against the wrong scale.
     storage->SetRefreshFlag();
     map->BeginUpdate();
     map->Clear();
     map->EndUpdate();
     storage->ClearRefreshFlag();
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 void THART_ZorKR610::AddBatchTo_AfterThresholdFactoryReset()

@@ -1,13 +1,11 @@
 #include "devices/HARTZorP350.h"
 
+#include "core/HARTUnitCodeTable.h"
 #include "core/PollingParameterHolder.h"
-#include "core/ValueConvert.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/ValueConvert.h"
 
 namespace {
-constexpr uint8_t kUnitLitre = 41;
-constexpr uint8_t kUnitDegC = 32;
-constexpr uint8_t kUnitDecibel = 244;
 constexpr int kRepliesWithP72ToQV = 87;
 constexpr int kRepliesWithExtremes = 97;
 // Feature flags came with main controller firmware 1.21.
@@ -27,7 +25,7 @@ THART_ZorP350::THART_ZorP350(QObject* owner)
     ReCreateDevFeatureFlagsHolder();
     MeasBlock()->SetVariablesExtHolder(FVariablesExtHolder.get());
     TPollingParamItems* polled = PollingParameterHolder()->PollingParameterTable();
-    polled->AddNewItem(72, QStringLiteral("Amplitude of the echo in the measuring window"), 0, kUnitDecibel,
+    polled->AddNewItem(72, QStringLiteral("Amplitude of the echo in the measuring window"), 0, kUnitDB,
                        QStringLiteral("dB"), 0);
     polled->AddNewItem(77, QStringLiteral("TOT1 volume flow totaliser"), 0, 0, QString(), 0);
     polled->UplDwnlCheckedAll();

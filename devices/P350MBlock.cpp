@@ -1,12 +1,7 @@
 #include "devices/P350MBlock.h"
 
+#include "core/HARTUnitCodeTable.h"
 #include "devices/P350VariablesExtHolder.h"
-
-namespace {
-
-constexpr uint8_t kUnitDegC = 32, kUnitDegF = 33;
-
-} // namespace
 
 THART_ZorP350MeasBlock::THART_ZorP350MeasBlock()
     : TZorModelMeasBlock(zormblock::TModel::P350)

@@ -3,6 +3,8 @@
 // distance calibration of the first echo map (command 202), the pages of that
 // map (command 144, wire table 4), the conversions between a sample index and
 // a distance, and the info parameters shown beside the map.
+#include "core/HARTUnitCodeTable.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,8 +19,8 @@ enum class TZorEchoModel { P350, KR610 };
 using TZorUnitText = std::function<QString(uint8_t)>;
 
 namespace zorecho {
-constexpr uint8_t kUnitMetre = 45;
-constexpr uint8_t kUnitDB = 244;
+using ::kUnitDB;
+using ::kUnitMetre;
 constexpr int kMapPageSamples = 80;
 constexpr int kMapPageReplyBytes = 130;
 // The KR610 sends the calibration without the P350's display multiplier.

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString TrZorGenericPrgRules(const char* text)
 {
     return QCoreApplication::translate("THARTZorGenericPrgWForm", text);
 }
@@ -38,14 +38,14 @@ int ForMarkedDeviceItems(const TParameterItems* items, F fn)
 QString ZorPrgStatusPanelText(bool locked, bool userPswPresent, bool simulationActive, bool manualMenuActive)
 {
     if (manualMenuActive)
-        return Tr("Remote mode locked by manual menu!");
+        return TrZorGenericPrgRules("Remote mode locked by manual menu!");
     QString text;
     if (locked)
-        text = (userPswPresent ? Tr("User PSW present, ") : QString()) + Tr("Device is locked");
+        text = (userPswPresent ? TrZorGenericPrgRules("User PSW present, ") : QString()) + TrZorGenericPrgRules("Device is locked");
     else
-        text = Tr("Device is unlocked");
+        text = TrZorGenericPrgRules("Device is unlocked");
     if (simulationActive)
-        text += QStringLiteral("\r\n") + Tr("Simulation is active!");
+        text += QStringLiteral("\r\n") + TrZorGenericPrgRules("Simulation is active!");
     return text;
 }
 
@@ -325,16 +325,16 @@ bool ZorPasswordCheck(THART_ZorGeneric* engine, const TZorPasswordAsker& ask)
 
 QString ZorTableChangedQuestionText()
 {
-    return Tr("The VMT table has been modified, downloads the new values?");
+    return TrZorGenericPrgRules("The VMT table has been modified, downloads the new values?");
 }
 
 QString ZorTableFillingWrongText()
 {
-    return Tr("The Linearisation Table (VMT) has been modified, but the filling is not correct!\r\n"
+    return TrZorGenericPrgRules("The Linearisation Table (VMT) has been modified, but the filling is not correct!\r\n"
               "Please fix it and try again!\r\n"
               "Or is ignored and continue the process without downloading the table?\r\n"
               "If yes, then click the ")
-        + QStringLiteral("\"Ignore\"") + Tr(" button. (The table values will be lost!)");
+        + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table values will be lost!)");
 }
 
 TZorTableSendAction ZorTableSendDecision(QObject* parent, bool checkPassed, int errorCode)

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kGoOn = 1, kSkipNext = 2;
 constexpr int kPairBytes = 6;
 constexpr int kSimReplyBytes = 20;
 constexpr int kFactCodeByte = 6, kFactDataByte = 7;
@@ -17,7 +16,7 @@ constexpr uint8_t kTableDescriptor = 12;
 constexpr int kVMTMaxPoints = 100;
 constexpr uint8_t kLoadDefaultsForCal = 1;
 
-QString Tr(const char* text)
+QString TrZorModelEngine(const char* text)
 {
     return QCoreApplication::translate("THART_ZorModelEngine", text);
 }
@@ -197,8 +196,8 @@ QString THART_ZorModelEngine::GetCommandNameStr(uint16_t cmd) const
 {
     const auto pages = [this](const char* many, const char* one) {
         if (AllReadableWriteablePageCount() != 0)
-            return Format(Tr(many), { int(AllReadableWriteablePageCount()), int(LastTableRWPageIndex()) });
-        return Format(Tr(one), { int(LastTableRWPageIndex()) });
+            return Format(TrZorModelEngine(many), { int(AllReadableWriteablePageCount()), int(LastTableRWPageIndex()) });
+        return Format(TrZorModelEngine(one), { int(LastTableRWPageIndex()) });
     };
     const bool descriptor = uint8_t(LastTableMode()) == kTableDescriptor;
     switch (cmd) {
@@ -212,9 +211,9 @@ QString THART_ZorModelEngine::GetCommandNameStr(uint16_t cmd) const
             return pages(QT_TRANSLATE_NOOP("THART_ZorModelEngine", "Write threshold curve destriptor pages (%0.2d/%0.2d)"),
                          QT_TRANSLATE_NOOP("THART_ZorModelEngine", "Write threshold curve destriptor page (%0.2d)"));
         break;
-    case 170: return Tr("Read ID Tables data");
-    case 171: return Tr("Write ID Tables data");
-    case 180: return Tr("Enter/Exit device simulation mode");
+    case 170: return TrZorModelEngine("Read ID Tables data");
+    case 171: return TrZorModelEngine("Write ID Tables data");
+    case 180: return TrZorModelEngine("Enter/Exit device simulation mode");
     default: break;
     }
     return THART_ZorEchoModelCmds::GetCommandNameStr(cmd);
@@ -474,12 +473,12 @@ void THART_ZorModelEngine::PrepareMeasBatch()
         return;
     }
     if (FEnabledEnterFactCalModeAtDevMeasPolling) {
-        AddNewBatchItem({}, {}, [this]() -> uint8_t { return DeviceIsCalMode() ? kSkipNext : kGoOn; });
+        AddNewBatchItem({}, {}, [this]() -> uint8_t { return DeviceIsCalMode() ? batchstep::kSkipNext : batchstep::kGoOn; });
         AddBatchTo_EnterFactCalMode();
     }
     AddNewBatchItem([this] { return RdAllAdditionalTransmitteStatus(); });
     AddNewBatchItem([this] { return ReadDeviceVariablesExtCmd141(); });
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FReadOnCmd003AtCalPolling ? kGoOn : kSkipNext; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FReadOnCmd003AtCalPolling ? batchstep::kGoOn : batchstep::kSkipNext; });
     AddNewBatchItem([this] { return RdCurrAndFourDVar(); });
 }
 
@@ -494,7 +493,7 @@ void THART_ZorModelEngine::AddBatchTo_GetInfosAfterParamRDBatch()
     THART_ZorEchoModelCmds::AddBatchTo_GetInfosAfterParamRDBatch();
     if (SimulationIsActive())
         CheckOnSimulationParameters();
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTextsReadNeeded() ? kGoOn : kSkipNext; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FactoryIDTextsReadNeeded() ? batchstep::kGoOn : batchstep::kSkipNext; });
     AddNewBatchItem([this] { return ReadFactoryID_AllExluseBasic(); });
 }
 
@@ -503,7 +502,7 @@ uint8_t THART_ZorModelEngine::DecodeFwVersionFromParams()
     TDevInfoDevStaticControllersFwVersionsType fw = DeviceIdentData()->DevFwInfo();
     DecodeZorFwVersion(FParamTable, fw);
     DeviceIdentData()->SetDevFwInfo(fw);
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 // Service batches ----------------------------------------------------------------------------------------------------
@@ -672,7 +671,7 @@ bool THART_ZorModelEngine::AddBatchTo_WrFactoryIDTables(TFactoryIDTableTypes sel
     if (writes == 0)
         return false;
     AddBatchTo_GetDeviceStatusBatch();
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return DeviceIsCalMode() ? kSkipNext : kGoOn; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return DeviceIsCalMode() ? batchstep::kSkipNext : batchstep::kGoOn; });
     AddBatchTo_EnterFactCalMode();
     for (TFactoryIDTableType t : { tFactIDTable_ArticleNumber, tFactIDTable_SerialNumber, tFactIDTable_ElteroSzam,
                                    tFactIDTable_SensorSerialNumber, tFactIDTable_LabeledName }) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString TrZorModelPrgRules(const char* text)
 {
     return QCoreApplication::translate("THARTZorP350PrgWForm", text);
 }
@@ -39,10 +39,10 @@ TZorPrgModelTraits ZorPrgModelTraits(TZorPrgModel model)
     t.HasSecondOutputsPage = kr610;
     t.HasFactoryIdentityControls = model == TZorPrgModel::P350;
     t.HexHardwareCode = kr610;
-    t.CalculationSystems = {Tr("Metric (EU)"), Tr("Imperial (US)")};
+    t.CalculationSystems = {TrZorModelPrgRules("Metric (EU)"), TrZorModelPrgRules("Imperial (US)")};
     if (model == TZorPrgModel::P350)
-        t.CalculationSystems << Tr("Regio 2 / SI") << Tr("Regio 2 / Imperial") << Tr("Regio 3 / SI")
-                             << Tr("Regio 4 / SI");
+        t.CalculationSystems << TrZorModelPrgRules("Regio 2 / SI") << TrZorModelPrgRules("Regio 2 / Imperial") << TrZorModelPrgRules("Regio 3 / SI")
+                             << TrZorModelPrgRules("Regio 4 / SI");
     return t;
 }
 
@@ -172,20 +172,20 @@ bool ZorKR610SimGroupVisibleAtAdvancedRefresh(int level, bool simulationActive)
 QList<TZorFactoryResetMode> ZorFactoryResetModes()
 {
     return {
-        {0, Tr("Restart"), Tr("Nothing is erased; the device restarts and does not measure until it is up again.")},
-        {1, Tr("Clear User Lock, Restart"), Tr("The user lock (the user's password) is erased and the device restarts.")},
-        {2, Tr("Clear User Lock, Load Defaults, Restart"),
-         Tr("The user lock and all parameter settings are erased: the parameters return to their defaults and the "
+        {0, TrZorModelPrgRules("Restart"), TrZorModelPrgRules("Nothing is erased; the device restarts and does not measure until it is up again.")},
+        {1, TrZorModelPrgRules("Clear User Lock, Restart"), TrZorModelPrgRules("The user lock (the user's password) is erased and the device restarts.")},
+        {2, TrZorModelPrgRules("Clear User Lock, Load Defaults, Restart"),
+         TrZorModelPrgRules("The user lock and all parameter settings are erased: the parameters return to their defaults and the "
             "device restarts.")},
-        {3, Tr("P98=Default HWID, Reinit"),
-         Tr("The hardware code (P98) is overwritten with its default and the device is re-initialised.")},
-        {4, Tr("Reset Calibration Data"), Tr("The calibration data of the device are erased.")},
-        {10, Tr("Overwrite USR Threshold with CAL"),
-         Tr("The user threshold curve is erased and overwritten with the calibration threshold curve.")},
-        {11, Tr("Reset CAL and USR Threshold to FW defaults"),
-         Tr("The calibration and the user threshold curves are erased and return to the firmware defaults.")},
-        {85, Tr("Full Factory Reset"),
-         Tr("All settings of the device are erased: parameters, user lock, calibration data and threshold curves "
+        {3, TrZorModelPrgRules("P98=Default HWID, Reinit"),
+         TrZorModelPrgRules("The hardware code (P98) is overwritten with its default and the device is re-initialised.")},
+        {4, TrZorModelPrgRules("Reset Calibration Data"), TrZorModelPrgRules("The calibration data of the device are erased.")},
+        {10, TrZorModelPrgRules("Overwrite USR Threshold with CAL"),
+         TrZorModelPrgRules("The user threshold curve is erased and overwritten with the calibration threshold curve.")},
+        {11, TrZorModelPrgRules("Reset CAL and USR Threshold to FW defaults"),
+         TrZorModelPrgRules("The calibration and the user threshold curves are erased and return to the firmware defaults.")},
+        {85, TrZorModelPrgRules("Full Factory Reset"),
+         TrZorModelPrgRules("All settings of the device are erased: parameters, user lock, calibration data and threshold curves "
             "return to the factory state.")},
     };
 }
@@ -210,14 +210,14 @@ QStringList ZorFactoryResetComboItems(int userLevel)
 
 QString ZorFactoryResetButtonText(TZorPrgModel model)
 {
-    return model == TZorPrgModel::KR610 ? Tr("Send factory Reset") : Tr("Send selected Reset command");
+    return model == TZorPrgModel::KR610 ? TrZorModelPrgRules("Send factory Reset") : TrZorModelPrgRules("Send selected Reset command");
 }
 
 QString ZorFactoryResetQuestion(uint8_t mode)
 {
     for (const TZorFactoryResetMode& m : ZorFactoryResetModes())
         if (m.Value == mode)
-            return Tr("%1\r\nSend the reset \"%2\" to the device?").arg(m.Erases, m.Caption);
+            return TrZorModelPrgRules("%1\r\nSend the reset \"%2\" to the device?").arg(m.Erases, m.Caption);
     return {};
 }
 
@@ -238,27 +238,27 @@ QString ZorThresholdSettingsFileName(const QString& chosenName)
 
 QString ZorThresholdSettingsFileFilter()
 {
-    return Tr("Threshold settings data file (*.ths);;Any file (*)");
+    return TrZorModelPrgRules("Threshold settings data file (*.ths);;Any file (*)");
 }
 
 QString ZorThresholdSettingsOpenTitle()
 {
-    return Tr("Load Threshold settings from file...");
+    return TrZorModelPrgRules("Load Threshold settings from file...");
 }
 
 QString ZorThresholdSettingsSaveTitle()
 {
-    return Tr("Save Threshold settings to file...");
+    return TrZorModelPrgRules("Save Threshold settings to file...");
 }
 
 QString ZorThresholdSettingsLoadFailedText()
 {
-    return Tr("Loading the \"threshold\" setting data from a file failed!");
+    return TrZorModelPrgRules("Loading the \"threshold\" setting data from a file failed!");
 }
 
 QString ZorThresholdSettingsSaveFailedText()
 {
-    return Tr("Saving the \"threshold\" setting data to a file failed!");
+    return TrZorModelPrgRules("Saving the \"threshold\" setting data to a file failed!");
 }
 
 int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save)
@@ -274,7 +274,7 @@ int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choos
             return 0;
         bool overwrite = false;
         if (QFileInfo::exists(name)) {
-            if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+            if (AskUser(parent, mk_Warning, TrZorModelPrgRules("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
                 != mb_Yes)
                 continue;
             overwrite = true;
@@ -292,5 +292,5 @@ int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choos
 
 QString ZorVMTAutoConvertToggleText(bool newState)
 {
-    return newState ? Tr("VMT Auto value convert enabled!") : Tr("VMT Auto value convert disabled!");
+    return newState ? TrZorModelPrgRules("VMT Auto value convert enabled!") : TrZorModelPrgRules("VMT Auto value convert disabled!");
 }

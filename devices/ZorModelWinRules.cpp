@@ -8,7 +8,7 @@ namespace zorwin {
 
 namespace {
 
-QString Tr(const char* text)
+QString TrZorModelWinRules(const char* text)
 {
     return QCoreApplication::translate("ZorModelWindows", text);
 }
@@ -40,28 +40,28 @@ QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMod
 
 QString SimulationHint()
 {
-    return Tr("Simulation mode active!\r\nThe displayed value is the value given by the simulation (not a real "
+    return TrZorModelWinRules("Simulation mode active!\r\nThe displayed value is the value given by the simulation (not a real "
               "measured value)!");
 }
 
 QString NotValidHint()
 {
-    return Tr("Value not valid!");
+    return TrZorModelWinRules("Value not valid!");
 }
 
 QString SimulationLabelText()
 {
-    return Tr("Simulation mode active!");
+    return TrZorModelWinRules("Simulation mode active!");
 }
 
 QString NoAnswerText()
 {
-    return Tr("No Answer!");
+    return TrZorModelWinRules("No Answer!");
 }
 
 QString NotValidText()
 {
-    return Tr("Not valid");
+    return TrZorModelWinRules("Not valid");
 }
 
 TFieldLook PrimaryLook(bool simulation, bool valid)

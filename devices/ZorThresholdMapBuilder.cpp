@@ -500,7 +500,7 @@ private:
 int ZorThresholdCeiling(TZorEchoModel model, int maxPossibleADValue)
 {
     if (model == TZorEchoModel::KR610 || maxPossibleADValue == -1)
-        return kMaxLevel;
+        return zorthreshold::kMaxLevel;
     return int(std::trunc(maxPossibleADValue * 1.1));
 }
 
@@ -527,8 +527,8 @@ void BuildZorInterfaceThresholdMap(const TThresholdMapItems& aMap, int aOffset, 
     aInterface.Clear();
     for (int i = 0; i < aMap.Count(); ++i) {
         const TThresholdMapItem* p = aMap.GetItem(i);
-        const double level = p->AmplValue() + aOffset <= kMaxLevel ? p->AmplValue() + aOffset : p->AmplValue();
-        const int ad = p->ADValue() + aOffset <= kMaxLevel ? p->ADValue() + aOffset : p->ADValue();
+        const double level = p->AmplValue() + aOffset <= zorthreshold::kMaxLevel ? p->AmplValue() + aOffset : p->AmplValue();
+        const int ad = p->ADValue() + aOffset <= zorthreshold::kMaxLevel ? p->ADValue() + aOffset : p->ADValue();
         aInterface.AddNewItem(p->DistValue(), p->DistUnitStr(), p->DistUnitCode(), level, p->AmplUnitStr(),
                               p->AmplUnitCode(), uint16_t(std::clamp(ad, 0, 65535)), nullptr, p->GroupID(),
                               p->TypeID(), false, true);

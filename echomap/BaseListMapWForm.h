@@ -50,7 +50,7 @@ class TGenDiagramSettingsForm;
 class TChartAxisWName;
 
 // Changes since the settings dialog last read the chart.
-enum TEDiagramChangedState { tsC_ChangedAxisNum = 1, tsC_ChangedSeriesNum = 2 };
+using TEDiagramChangedState = TTrendDiagramChangedStatesType;
 
 enum TEchoChartZoomDirection { ezd_Horizontal, ezd_Vertical, ezd_Both };
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-QString Tr(const char* s) { return QCoreApplication::translate("EchoDataFileOps", s); }
+QString TrEchoDataFileOps(const char* s) { return QCoreApplication::translate("EchoDataFileOps", s); }
 constexpr int kFullDiagnosticMap = 2;
 } // namespace
 
@@ -43,7 +43,7 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
     if (fullDiagnosticChecked && map3 && map3->UplDwlChecked() && map3->Enabled() && map3->Count() == 0) {
         if (interactive)
             ShowMessage(parent, mk_Warning,
-                        Tr("You must read the data again to save the extended data!\r\nPlease read the data again and "
+                        TrEchoDataFileOps("You must read the data again to save the extended data!\r\nPlease read the data again and "
                            "press the save button again!"));
         return -2;
     }
@@ -59,7 +59,7 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
         bool overwrite = false;
         if (QFileInfo::exists(name)) {
             const TMsgButton answer = interactive
-                ? AskUser(parent, mk_Warning, Tr("The specified file already exists!\r\nOverwrite?"),
+                ? AskUser(parent, mk_Warning, TrEchoDataFileOps("The specified file already exists!\r\nOverwrite?"),
                           mb_Yes | mb_No | mb_Cancel, mb_No)
                 : mb_No;
             if (answer == mb_No)
@@ -74,7 +74,7 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
         }
         if (holder->SaveToFile(name, overwrite, true) >= 1) {
             if (interactive)
-                ShowMessage(parent, mk_Information, Tr("Save successful!"));
+                ShowMessage(parent, mk_Information, TrEchoDataFileOps("Save successful!"));
             return 1;
         }
         return 0;
@@ -95,17 +95,17 @@ int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
     if (holder->LastLoadedCRCIsError()) {
         if (interactive)
             ShowMessage(parent, mk_Error,
-                        Tr("Error loading file") + QStringLiteral(" :") + Tr("incorrect checksum") + QStringLiteral("!")
-                            + QStringLiteral("\r\n") + Tr("Loading failed!"));
+                        TrEchoDataFileOps("Error loading file") + QStringLiteral(" :") + TrEchoDataFileOps("incorrect checksum") + QStringLiteral("!")
+                            + QStringLiteral("\r\n") + TrEchoDataFileOps("Loading failed!"));
         return -2;
     }
     if (loaded <= 0) {
         if (interactive)
             ShowMessage(parent, mk_Error,
-                        Tr("Error loading file") + QStringLiteral("!") + QStringLiteral("\r\n") + Tr("Loading failed!"));
+                        TrEchoDataFileOps("Error loading file") + QStringLiteral("!") + QStringLiteral("\r\n") + TrEchoDataFileOps("Loading failed!"));
         return -3;
     }
     if (interactive)
-        ShowMessage(parent, mk_Information, Tr("Load successful!"));
+        ShowMessage(parent, mk_Information, TrEchoDataFileOps("Load successful!"));
     return 1;
 }

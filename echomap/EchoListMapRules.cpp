@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-QString Tr(const char* s) { return QCoreApplication::translate("EchoListMapRules", s); }
+QString TrEchoListMapRules(const char* s) { return QCoreApplication::translate("EchoListMapRules", s); }
 
 bool IsType(const std::vector<TThresholdLinePoint>& line, int index, int type)
 {
@@ -72,7 +72,7 @@ QString SelectedPeakLabel(double distance, const QString& distUnit, double ampli
                           uint8_t distUnitCode)
 {
     return EchoPointLabel(distance, distUnit, amplitude, amplUnit, distUnitCode) + QStringLiteral("\r")
-        + Tr("Selected peak");
+        + TrEchoListMapRules("Selected peak");
 }
 
 bool ThresholdClickNearPoint(double pointY, double cursorY)
@@ -150,19 +150,19 @@ bool ApplyThresholdRelease(TThresholdSettingsItem& item, const TThresholdRelease
 
 QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit)
 {
-    return Format(Tr("Zero-level Distance (P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrEchoListMapRules("Zero-level Distance (P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
 }
 
 QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit)
 {
-    return Format(Tr("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrEchoListMapRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
 }
 
 QString GainStageText(bool used, double value)
 {
     if (!used || value < 0)
         return QString();
-    return Format(Tr("Gain: %0.0f stage"), { value + 1 });
+    return Format(TrEchoListMapRules("Gain: %0.0f stage"), { value + 1 });
 }
 
 bool ThresholdCodeDigits(double value, int (&digits)[4])
@@ -180,10 +180,10 @@ QString EchoRequestRefusalText(TEchoRequestRefusal why)
     switch (why) {
     case TEchoRequestRefusal::None: return QString();
     case TEchoRequestRefusal::NetworkBusy:
-        return Tr("The network is busy with another device operation.\r\nPlease wait until it ends and try again!");
-    case TEchoRequestRefusal::NoConnection: return Tr("The device is not connected to a network!");
-    case TEchoRequestRefusal::NothingToSend: return Tr("There is nothing to send to the device!");
-    case TEchoRequestRefusal::Refused: return Tr("The device operation could not be started!");
+        return TrEchoListMapRules("The network is busy with another device operation.\r\nPlease wait until it ends and try again!");
+    case TEchoRequestRefusal::NoConnection: return TrEchoListMapRules("The device is not connected to a network!");
+    case TEchoRequestRefusal::NothingToSend: return TrEchoListMapRules("There is nothing to send to the device!");
+    case TEchoRequestRefusal::Refused: return TrEchoListMapRules("The device operation could not be started!");
     }
     return QString();
 }

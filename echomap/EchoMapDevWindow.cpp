@@ -9,7 +9,7 @@
 #include <QLabel>
 
 namespace {
-QString Tr(const char* s) { return QCoreApplication::translate("TEchoMapDevWindow", s); }
+QString TrEchoMapDevWindow(const char* s) { return QCoreApplication::translate("TEchoMapDevWindow", s); }
 } // namespace
 
 TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window,
@@ -65,7 +65,7 @@ void TEchoMapDevWindow::Show()
     if (FFirstShow) {
         FFirstShow = false;
         FWaitForm = std::make_unique<TTimeOutMsgForm>(nullptr);
-        FWaitForm->Show(QString(), Tr("Loading progress... please wait!"), Tr("Loading progress... please wait!"), 5);
+        FWaitForm->Show(QString(), TrEchoMapDevWindow("Loading progress... please wait!"), TrEchoMapDevWindow("Loading progress... please wait!"), 5);
         QCoreApplication::processEvents();
     }
     if (FWindow->isMinimized())
@@ -142,7 +142,7 @@ void TEchoMapDevWindow::WaitForTheNetwork()
 {
     // Not lost: it runs as soon as the network is idle, and the window says so.
     FRefreshPending = true;
-    FWindow->NoEchoSignalMsgInfoLabel->setText(Tr("The network is busy, the echo data will be read as soon as it is free..."));
+    FWindow->NoEchoSignalMsgInfoLabel->setText(TrEchoMapDevWindow("The network is busy, the echo data will be read as soon as it is free..."));
     FWindow->NoEchoSignalMsgInfoLabel->show();
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Tr(const char* s)
+QString TrListMapViewerRules(const char* s)
 {
     return QCoreApplication::translate("TListMapViewerForm", s);
 }
@@ -192,7 +192,7 @@ QString ViewerEchoPointLabel(double dist, const QString& distUnit, double ampl, 
 {
     QString label = Format(PointLabelFormat(distUnitCode), { dist, distUnit, ampl, amplUnit });
     if (selectedPeak)
-        label += QStringLiteral("\r") + Tr("Selected peak");
+        label += QStringLiteral("\r") + TrListMapViewerRules("Selected peak");
     return label + measuredSuffix;
 }
 
@@ -205,18 +205,18 @@ QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t d
 
 QString ViewerMaxDistanceLabel(bool microVolts, int paramNumber, double value, const QString& unit)
 {
-    const QString fmt = microVolts ? Tr("Max. Distance (P%0.2d=%0.3f%s)") : Tr("Zero-level Distance (P%0.2d=%0.3f%s)");
+    const QString fmt = microVolts ? TrListMapViewerRules("Max. Distance (P%0.2d=%0.3f%s)") : TrListMapViewerRules("Zero-level Distance (P%0.2d=%0.3f%s)");
     return Format(fmt, { paramNumber, value, unit });
 }
 
 QString ViewerDeadZoneLabel(int paramNumber, double value, const QString& unit)
 {
-    return Format(Tr("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrListMapViewerRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
 }
 
 QString ViewerProximityText()
 {
-    return Tr("Proximity measurement is active.");
+    return TrListMapViewerRules("Proximity measurement is active.");
 }
 
 bool ViewerThresholdCodeDigits(double code, int digits[4])

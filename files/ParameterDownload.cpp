@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString Tr(const char* s)
+QString TrParameterDownload(const char* s)
 {
     return QCoreApplication::translate("ParameterDownload", s);
 }
@@ -19,13 +19,13 @@ bool EngineHolds(int number)
 QString ParameterDownloadRefusal(const TParameterItem& item, uint8_t userLevel)
 {
     if (item.ParamGroup() == pt_Hidden)
-        return Tr("Hidden parameter: not sent");
+        return TrParameterDownload("Hidden parameter: not sent");
     if (item.ReadOnlyParameter())
-        return Tr("The parameter is read only");
+        return TrParameterDownload("The parameter is read only");
     if (!item.IsEditableMe(userLevel))
-        return Tr("Not permitted at this user level: not sent");
+        return TrParameterDownload("Not permitted at this user level: not sent");
     if (!EngineHolds(item.ParameterNumberID()))
-        return Tr("The parameter number is out of the device's range: not sent");
+        return TrParameterDownload("The parameter number is out of the device's range: not sent");
     return QString();
 }
 

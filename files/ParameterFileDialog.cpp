@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-QString Tr(const char* s)
+QString TrParameterFileDialog(const char* s)
 {
     return QCoreApplication::translate("ParameterFileDialog", s);
 }
@@ -37,12 +37,12 @@ QString AskParameterSaveFileName(QWidget* parent)
     for (;;) {
         QString name;
         int filter = 0;
-        if (!RunParameterFileDialog(parent, true, false, Tr("Save parameters to file..."), name, filter))
+        if (!RunParameterFileDialog(parent, true, false, TrParameterFileDialog("Save parameters to file..."), name, filter))
             return QString();
         name = ParameterSaveFileNameByFilter(name, filter);
         if (!QFileInfo::exists(name))
             return name;
-        if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+        if (AskUser(parent, mk_Warning, TrParameterFileDialog("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
             == mb_Yes)
             return name;
     }
@@ -52,7 +52,7 @@ QString AskParameterLoadFileName(QWidget* parent, bool withAllSupported)
 {
     QString name;
     int filter = 0;
-    if (!RunParameterFileDialog(parent, false, withAllSupported, Tr("Load parameters from file..."), name, filter))
+    if (!RunParameterFileDialog(parent, false, withAllSupported, TrParameterFileDialog("Load parameters from file..."), name, filter))
         return QString();
     return name;
 }

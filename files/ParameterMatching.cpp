@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsNumericType(TParamValueType t)
-{
-    return t == t_pvalue_single || t == t_pvalue_integer;
-}
-
 void SetStatus(TParameterItem* it, TParamStatusIndexek status)
 {
     it->SetStatusIndex(int(status));

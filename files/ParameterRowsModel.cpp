@@ -7,7 +7,7 @@
 
 namespace {
 
-QString Tr(const char* s)
+QString TrParameterRowsModel(const char* s)
 {
     return QCoreApplication::translate("TParameterRowsModel", s);
 }
@@ -71,11 +71,11 @@ int TParameterRowsModel::GroupIndexOf(TParamItemBesorolasType group, TParameterR
 QString TParameterRowsModel::GroupCaption(int group)
 {
     switch (group) {
-    case 0: return Tr("Parameters");
-    case 1: return Tr("Info parameters (Read only!)");
-    case 2: return Tr("Calibration parameters");
-    case 3: return Tr("Service parameters");
-    case 4: return Tr("Other...");
+    case 0: return TrParameterRowsModel("Parameters");
+    case 1: return TrParameterRowsModel("Info parameters (Read only!)");
+    case 2: return TrParameterRowsModel("Calibration parameters");
+    case 3: return TrParameterRowsModel("Service parameters");
+    case 4: return TrParameterRowsModel("Other...");
     default: return QString();
     }
 }
@@ -83,14 +83,14 @@ QString TParameterRowsModel::GroupCaption(int group)
 QString TParameterRowsModel::StatusTextOf(const TParameterItem& item)
 {
     switch (item.StatusIndex()) {
-    case pstOk: return Tr("Ok");
-    case pstNotFound: return Tr("This type of device does not have this parameter");
-    case pstTooLow: return Tr("The parameter is outside the allowable range, the value is too small");
-    case pstTooHigh: return Tr("The parameter is outside the allowable range, the value is too large");
-    case pstValueError: return Tr("The parameter is incorrect");
-    case pstTypeNotMatch: return Tr("The parameter type is not correct");
-    case pstClassNotMatch: return Tr("The parameter class classification is incorrect");
-    case pstReadOnly: return Tr("The parameter is read only");
+    case pstOk: return TrParameterRowsModel("Ok");
+    case pstNotFound: return TrParameterRowsModel("This type of device does not have this parameter");
+    case pstTooLow: return TrParameterRowsModel("The parameter is outside the allowable range, the value is too small");
+    case pstTooHigh: return TrParameterRowsModel("The parameter is outside the allowable range, the value is too large");
+    case pstValueError: return TrParameterRowsModel("The parameter is incorrect");
+    case pstTypeNotMatch: return TrParameterRowsModel("The parameter type is not correct");
+    case pstClassNotMatch: return TrParameterRowsModel("The parameter class classification is incorrect");
+    case pstReadOnly: return TrParameterRowsModel("The parameter is read only");
     default: return item.Status();
     }
 }
@@ -114,12 +114,12 @@ int TParameterRowsModel::StateImageOf(int statusIndex)
 
 QString TParameterRowsModel::ReadOnlyWarning(int number)
 {
-    return Tr("The selected parameter (P%1) is read only!").arg(number, 2, 10, QLatin1Char('0'));
+    return TrParameterRowsModel("The selected parameter (P%1) is read only!").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 QString TParameterRowsModel::NotEditableWarning(int number)
 {
-    return Tr("The selected parameters (P%1) can not be edited!\r\nCheck your eligibility level!")
+    return TrParameterRowsModel("The selected parameters (P%1) can not be edited!\r\nCheck your eligibility level!")
         .arg(number, 2, 10, QLatin1Char('0'));
 }
 
@@ -340,7 +340,7 @@ bool TParameterRowsModel::StatusIsBad(const TParameterRow& row) const
     const QString& s = row.Status;
     if (s.isEmpty() || s == QLatin1String("OK!"))
         return false;
-    if (FStyle == prs_ListFrame && (s == QLatin1String("Ok") || s == QLatin1String("Ok - saved") || s == Tr("Ok")))
+    if (FStyle == prs_ListFrame && (s == QLatin1String("Ok") || s == QLatin1String("Ok - saved") || s == TrParameterRowsModel("Ok")))
         return false;
     return true;
 }
@@ -433,10 +433,10 @@ QVariant TParameterRowsModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case colCaption: return Tr("P.No.");
-    case colValue: return Tr("Value");
-    case colUnit: return FStyle == prs_ListFrame ? Tr("Units") : Tr("Dim.");
-    case colStatus: return Tr("Status");
+    case colCaption: return TrParameterRowsModel("P.No.");
+    case colValue: return TrParameterRowsModel("Value");
+    case colUnit: return FStyle == prs_ListFrame ? TrParameterRowsModel("Units") : TrParameterRowsModel("Dim.");
+    case colStatus: return TrParameterRowsModel("Status");
     default: return {};
     }
 }

@@ -10,18 +10,13 @@
 
 namespace {
 
-const char kRoot[] = "Parameter_Settings_File";
-const char kOldRoot[] = "Tarvo_Parameter_Settings_File";
+const char kParamFileRoot[] = "Parameter_Settings_File";
+const char kOldParamFileRoot[] = "Tarvo_Parameter_Settings_File";
 const QString kModuleVersion = QStringLiteral("2.0.0.0");
 const QString kCsvCol1 = QStringLiteral("Parameter Identification Number");
 const QString kCsvCol2 = QStringLiteral("Parameter Type");
 const QString kCsvCol3 = QStringLiteral("Parameter Value");
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool IsNumericType(TParamValueType t)
-{
-    return t == t_pvalue_single || t == t_pvalue_integer;
-}
 
 uint32_t FoldLE32(uint32_t value, uint32_t reg)
 {
@@ -160,7 +155,7 @@ int TParameterSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selec
     const TParameterItems* items = FMentendoParametersHolder->Parameters();
     const TFieldTypes extra = FParamSaveLoadSettingsClass->SaveExtraFields();
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(kRoot);
+    pugi::xml_node root = doc.append_child(kParamFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, kModuleVersion, ownForm, true, selected);
     pugi::xml_node data = root.append_child("Parameters_Data");
     uint32_t reg = TCRC32Core::kPreset;
@@ -242,7 +237,7 @@ int TParameterSaveAndLoader::WriteText(QByteArray& bytes, int selected)
 
 int TParameterSaveAndLoader::SniffForm(const QString& head)
 {
-    if (head.contains(QLatin1String(kRoot)) || head.contains(QLatin1String(kOldRoot)))
+    if (head.contains(QLatin1String(kParamFileRoot)) || head.contains(QLatin1String(kOldParamFileRoot)))
         return head.contains(QLatin1String("DeviceDatas")) ? 1 : 2;
     if (head.contains(kCsvCol1))
         return 3;
@@ -266,7 +261,7 @@ int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray&
 }
 
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
-                                                   TParamValueType type, double value, const QString& text)
+                                                   TFlatParamValueType type, double value, const QString& text)
 {
     // A file that names a parameter twice is refused whole: which value would it mean?
     if (FLoadedNumbers.contains(number)) {
@@ -306,7 +301,7 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         LoadCompleted(0);
         return 0;
     }
-    const pugi::xml_node root = FindRoot(doc, kRoot, kOldRoot);
+    const pugi::xml_node root = FindRoot(doc, kParamFileRoot, kOldParamFileRoot);
     if (!root) {
         ReportLoadError(slerr::NoRootElement);
         LoadCompleted(0);
@@ -395,7 +390,7 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
                 const bool numeric = type == t_pvalue_single || type == t_pvalue_integer;
                 const bool valid = type >= 0 && type <= t_pvalue_string
                     && (!numeric || TryFileTextToFloat(valueText, value));
-                if (valid && AddLoaded(number, pt_NotDefined, 0, TParamValueType(type), value, valueText))
+                if (valid && AddLoaded(number, pt_NotDefined, 0, TFlatParamValueType(type), value, valueText))
                     ++taken;
             }
         }
@@ -493,7 +488,7 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         // The form carries no types: a text parameter of the device keeps its text as written.
         const TParameterItem* dev = device ? device->GetItemByPID(number) : nullptr;
         double value = 0;
-        TParamValueType type;
+        TFlatParamValueType type;
         if (dev && !IsNumericType(dev->ValueType()))
             type = dev->ValueType();
         else if (TryFileTextToFloat(text, value))

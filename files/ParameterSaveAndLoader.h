@@ -128,7 +128,7 @@ private:
     // false (and the file refused) when more items come than the device holds.
     bool StartLoadedItems(int items);
     int HandOver();
-    TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TParamValueType type,
+    TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TFlatParamValueType type,
                               double value, const QString& text);
     bool DeviceParametersUsable() const;
     bool LoadedParametersUsable() const;

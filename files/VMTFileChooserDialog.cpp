@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 namespace {
-QString Tr(const char* s)
+QString TrVMTFileChooserDialog(const char* s)
 {
     return QCoreApplication::translate("VMTFileChooserDialog", s);
 }
@@ -37,16 +37,16 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
     for (;;) {
         QString name;
         int filter = 0;
-        if (!RunVMTFileDialog(parent, true, Tr("Save VMT list to file..."), name, filter))
+        if (!RunVMTFileDialog(parent, true, TrVMTFileChooserDialog("Save VMT list to file..."), name, filter))
             return 0;
         name = VMTSaveFileNameByFilter(name, filter);
         if (VMTFileIsTextForm(name)) {
-            ShowMessage(parent, mk_Warning, Tr("Saving the table to a \".txt\" file is not supported!"));
+            ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("Saving the table to a \".txt\" file is not supported!"));
             return 0;
         }
         bool overwrite = false;
         if (QFileInfo::exists(name)) {
-            if (AskUser(parent, mk_Warning, Tr("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel,
+            if (AskUser(parent, mk_Warning, TrVMTFileChooserDialog("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel,
                         mb_Cancel)
                 != mb_Yes)
                 continue;
@@ -55,9 +55,9 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
         const int written = saver->SaveToFile(name, overwrite);
         if (written > 0)
             ShowMessage(parent, mk_Information,
-                        Tr("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
+                        TrVMTFileChooserDialog("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
         else if (ShowErrors)
-            ShowMessage(parent, mk_Warning, Tr("The file saving failed!"));
+            ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("The file saving failed!"));
         return written > 0 ? written : 0;
     }
 }

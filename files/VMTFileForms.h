@@ -5,6 +5,9 @@
 #include <QString>
 #include <vector>
 
+// The root element of both generations' XML table files.
+inline constexpr char kVMTFileRoot[] = "VMT_Settings_File";
+
 struct TVMTFilePoint {
     double input = 0;
     double output = 0;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 namespace {
-QString Tr(const char* s)
+QString TrVMTFrameFiles(const char* s)
 {
     return QCoreApplication::translate("VMTFrameFiles", s);
 }
@@ -12,12 +12,12 @@ QString Tr(const char* s)
 
 QString VMTSaveDialogFilter()
 {
-    return Tr("VMT table file (*.lin);;*.csv file (*.csv)");
+    return TrVMTFrameFiles("VMT table file (*.lin);;*.csv file (*.csv)");
 }
 
 QString VMTOpenDialogFilter()
 {
-    return Tr("VMT table file (*.lin);;*.csv file (*.csv);;All Supported file (*.lin *.csv);;Any file (*)");
+    return TrVMTFrameFiles("VMT table file (*.lin);;*.csv file (*.csv);;All Supported file (*.lin *.csv);;Any file (*)");
 }
 
 QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex)

@@ -8,8 +8,7 @@
 
 namespace {
 
-const char kRoot[] = "VMT_Settings_File";
-const char kOldRoot[] = "Tarvo_VMT_Settings_File";
+const char kOldVMTFileRoot[] = "Tarvo_VMT_Settings_File";
 
 uint32_t FoldSingle(float value, uint32_t reg)
 {
@@ -86,7 +85,7 @@ int TVMTSaveAndLoader::WriteForm(int form, QByteArray& bytes, int selected)
     }
     const bool ownForm = form != 2;
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(kRoot);
+    pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("2.0.0.0"), ownForm, false, selected);
     pugi::xml_node data = root.append_child("VMT_Data");
     uint32_t reg = TCRC32Core::kPreset;
@@ -187,7 +186,7 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     pugi::xml_document doc;
     if (!ParseXmlFileBytes(doc, bytes))
         return Commit(slerr::ReadFailed, scratch, 0, false);
-    const pugi::xml_node root = FindRoot(doc, kRoot, kOldRoot);
+    const pugi::xml_node root = FindRoot(doc, kVMTFileRoot, kOldVMTFileRoot);
     if (!root)
         return Commit(slerr::NoRootElement, scratch, 0, true);
     TFileHeaderData head;

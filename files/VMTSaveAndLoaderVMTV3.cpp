@@ -7,8 +7,6 @@
 
 namespace {
 
-const char kRoot[] = "VMT_Settings_File";
-
 uint32_t FoldSingle(double value, uint32_t reg)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(float(value));
@@ -92,7 +90,7 @@ int TVMTSaveAndLoaderVMTV3::WriteForm(int form, QByteArray& bytes, int selected)
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
     const bool userMode = list->UserValueModeUsedOn();
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(kRoot);
+    pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("3.1.0"), FSaveLoadSettings->AddDevInfoOn(), false, selected);
     pugi::xml_node data = root.append_child("VMT_Data");
     if (userMode)
@@ -195,7 +193,7 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     pugi::xml_document doc;
     if (!ParseXmlFileBytes(doc, bytes))
         return Commit(slerr::ReadFailed, scratch, 0, false, false);
-    const pugi::xml_node root = FindRoot(doc, kRoot, kRoot);
+    const pugi::xml_node root = FindRoot(doc, kVMTFileRoot, kVMTFileRoot);
     if (!root)
         return Commit(slerr::NoRootElement, scratch, 0, true, false);
     TFileHeaderData head;

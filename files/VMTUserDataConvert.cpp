@@ -8,7 +8,7 @@
 
 namespace {
 
-QString Tr(const char* s)
+QString TrVMTUserDataConvert(const char* s)
 {
     return QCoreApplication::translate("VMTUserDataConvert", s);
 }
@@ -53,18 +53,18 @@ TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, in
     TSide s;
     double x = 0;
     if (!converter->ConvertValueByUnitCode(value, uint16_t(fromCode), uint16_t(toCode), x)) {
-        s.Status = Tr("Error @ Value Converting...");
+        s.Status = TrVMTUserDataConvert("Error @ Value Converting...");
         return s;
     }
     s.Converted = true;
     if (kind == spanKind) {
         s.Value = span - x;
         if (s.Value < 0)
-            s.Status = Tr(negativeText);
+            s.Status = TrVMTUserDataConvert(negativeText);
     } else if (kind == 1 || kind == 2) {
         s.Value = x;
     } else {
-        s.Status = Tr("Conv. error! - not possible state");
+        s.Status = TrVMTUserDataConvert("Conv. error! - not possible state");
     }
     return s;
 }

@@ -13,7 +13,7 @@ inline void FuzzParameterLoad(const uint8_t* data, size_t size, const char* file
     for (int n = 1; n <= 4; ++n) {
         TParameterItem* it = device.Parameters()->AddUsed();
         it->SetParameterNumberID(n);
-        it->SetValueType(TParamValueType(n - 1));
+        it->SetValueType(TFlatParamValueType(n - 1));
         it->SetMaxValue(100.f);
         it->SetMaxValueCheck(true);
     }

@@ -9,6 +9,12 @@ using TQueryFnc = std::function<bool()>;
 using TIndexFnc = std::function<uint8_t()>;
 using TControlAndAnswerFnc = std::function<uint8_t()>;
 
+// What a step's control function answers: end the batch, go on, or go on
+// past the next step.
+namespace batchstep {
+inline constexpr uint8_t kStop = 0, kGoOn = 1, kSkipNext = 2;
+}
+
 // Index value meaning "no further item".
 constexpr int kBatchIndexNone = 255;
 // IndexFnc result meaning "this step is done".

@@ -180,7 +180,7 @@ const char* const kModeNames[] = {
 };
 const char* const kShortModeNames[] = { "Dist", "Lev", "Lev%", "Vol", "Vol%", "Flow", "Mass" };
 
-QString Tr(const char* text)
+QString TrHARTZorGenMBlock(const char* text)
 {
     return QCoreApplication::translate("THART_ZorGenericMeasBlock", text);
 }
@@ -188,7 +188,7 @@ QString Tr(const char* text)
 
 QString THART_ZorGenericMeasBlock::GetModeStateInStr() const
 {
-    return ModeState() < 7 ? Tr(kModeNames[ModeState()]) : QString();
+    return ModeState() < 7 ? TrHARTZorGenMBlock(kModeNames[ModeState()]) : QString();
 }
 
 QString THART_ZorGenericMeasBlock::GetShortModeStateInStr() const
@@ -198,11 +198,11 @@ QString THART_ZorGenericMeasBlock::GetShortModeStateInStr() const
 
 QString THART_ZorGenericMeasBlock::GetStatusStateInStr() const
 {
-    const QString fmt = Tr("Error:") + QStringLiteral(" %d, ") + Tr("Status:") + QStringLiteral(" %d");
+    const QString fmt = TrHARTZorGenMBlock("Error:") + QStringLiteral(" %d, ") + TrHARTZorGenMBlock("Status:") + QStringLiteral(" %d");
     return Format(fmt, { int(Fes.error), int(Fes.status) });
 }
 
 QString THART_ZorGenericMeasBlock::GetRelayStateInStr() const
 {
-    return GetRelayState() ? Tr("Relay energised") : Tr("Relay de-energised");
+    return GetRelayState() ? TrHARTZorGenMBlock("Relay energised") : TrHARTZorGenMBlock("Relay de-energised");
 }

@@ -9,10 +9,9 @@
 #include <cmath>
 
 namespace {
-constexpr uint8_t kStop = 0, kGoOn = 1, kSkipNext = 2;
 constexpr int kMaxSingleParamReads = 5;
 
-QString Tr(const char* text)
+QString TrHARTZorGenWithRWTableBatches(const char* text)
 {
     return QCoreApplication::translate("THART_ZorGenWithRWTableCmds", text);
 }
@@ -39,12 +38,12 @@ uint8_t THART_ZorGenWithRWTableCmds::NextPageForBatch()
 uint8_t THART_ZorGenWithRWTableCmds::PageLoopAfterFirstPage(uint8_t table)
 {
     if (FLastTableSuccessRWPageIndex != 0)
-        return table == tTRWIMode_VMT ? kSkipNext : kGoOn;
+        return table == tTRWIMode_VMT ? batchstep::kSkipNext : batchstep::kGoOn;
     FAllReadableWriteablePageCount = uint8_t(std::clamp(FPossibleTablePageCount, 0, 255));
     if (FAllReadableWriteablePageCount < 2)
-        return kSkipNext;
+        return batchstep::kSkipNext;
     FLastRDWRIndex = 1;
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 void THART_ZorGenWithRWTableCmds::AddBatchTo_PageLoop(uint8_t table)
@@ -54,7 +53,7 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_PageLoop(uint8_t table)
         FAllReadableWriteablePageCount = 0;
         if (TEchoMapItems* map = MapOfTable(table))
             map->SetRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this, table] { return ReadTableByPageCmd144(table, 0); });
     AddNewBatchItem({}, {}, [this, table] { return PageLoopAfterFirstPage(table); });
@@ -66,7 +65,7 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_PageLoop(uint8_t table)
         if (table == tTRWIMode_LFEchoMap)
             RecalcEchoListAmplADValues(true);
         MapOfTable(table)->ClearRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
 }
 
@@ -77,7 +76,7 @@ uint8_t THART_ZorGenWithRWTableCmds::StartParamPageCursor(uint8_t emptyAnswer)
     TReadWritePageListItem* first = FReadWritePageItemsListForParams->StepNextSelectedItem();
     FLastRDWRIndex = uint8_t(first->PageIndex());
     FAllReadableWriteablePageCount = uint8_t(FReadWritePageItemsListForParams->Count());
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 bool THART_ZorGenWithRWTableCmds::ReadParamCursorPage()
@@ -113,7 +112,7 @@ void THART_ZorGenWithRWTableCmds::PrepareParamReadBatchWFTPg()
 
 void THART_ZorGenWithRWTableCmds::AddBatchTo_ParamReadBatchWFTPg()
 {
-    AddBatchTo_ParamPageLoop(kStop);
+    AddBatchTo_ParamPageLoop(batchstep::kStop);
 }
 
 void THART_ZorGenWithRWTableCmds::PrepareVMTReadBatchWFTPg()
@@ -138,30 +137,30 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_ParamsRDBatch()
     const auto fewOrMany = [this]() -> uint8_t {
         const int marked = GetParamCheckedNum();
         if (marked == 0 || marked > kMaxSingleParamReads)
-            return kGoOn;
+            return batchstep::kGoOn;
         FReadWritePageItemsListForParams->ClearAndInitLastSelectedItem();
-        return kSkipNext;
+        return batchstep::kSkipNext;
     };
     if (IsFastTableByPageReadWriteModeSupported()) {
-        AddNewBatchItem({}, {}, [this] { return StartParamPageCursor(kSkipNext); });
+        AddNewBatchItem({}, {}, [this] { return StartParamPageCursor(batchstep::kSkipNext); });
         AddNewBatchItem({}, {}, fewOrMany);
     } else {
         AddBatchTo_RdFwVersionReadBatch();
         AddNewBatchItem({}, {}, [this, fewOrMany]() -> uint8_t {
             FFastTableByPageRWModePossibleUseTested = true;
             if (!IsFastTableByPageReadWriteModeSupported() || !IsThisFastTablePageReadSupported(tTSupM_ParamTable))
-                return kSkipNext;
-            if (StartParamPageCursor(kSkipNext) != kGoOn)
-                return kSkipNext;
+                return batchstep::kSkipNext;
+            if (StartParamPageCursor(batchstep::kSkipNext) != batchstep::kGoOn)
+                return batchstep::kSkipNext;
             return fewOrMany();
         });
     }
     AddNewBatchItem([this] { return ReadParamCursorPage(); }, [this] { return NextParamPageForBatch(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         if (FReadWritePageItemsListForParams->IsEndStepNextSelectedItem())
-            return kSkipNext;
+            return batchstep::kSkipNext;
         FLastRDWRIndex = GetFirstCheckedParam();
-        return FLastRDWRIndex == kZorNoParam ? kSkipNext : kGoOn;
+        return FLastRDWRIndex == kZorNoParam ? batchstep::kSkipNext : batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
 }
@@ -182,7 +181,7 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_VMTRDBatch()
         FFastTableByPageRWModePossibleUseTested = true;
         FLastRDWRIndex = 0;
         FLastTableSuccessRWPageIndex = -1;
-        return IsFastTableByPageReadWriteModeSupported() && IsThisFastTablePageReadSupported(tTSupM_VMT) ? kGoOn : kSkipNext;
+        return IsFastTableByPageReadWriteModeSupported() && IsThisFastTablePageReadSupported(tTSupM_VMT) ? batchstep::kGoOn : batchstep::kSkipNext;
     });
     AddNewBatchItem([this] { return ReadTableByPageCmd144(tTRWIMode_VMT, 0); });
     AddNewBatchItem({}, {}, [this] { return PageLoopAfterFirstPage(tTRWIMode_VMT); });
@@ -190,9 +189,9 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_VMTRDBatch()
                     [this] { return NextPageForBatch(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         if (FLastTableSuccessRWPageIndex >= 0 && FPossibleTablePageCount == FLastTableSuccessRWPageIndex + 1)
-            return kSkipNext;
+            return batchstep::kSkipNext;
         FLastRDWRIndex = 0;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdVMTPair(FLastRDWRIndex); }, [this] { return NextVMTPointForBatch(); });
     AddNewBatchItem({}, {}, [this] { return VMTReadEndForBatch(); });
@@ -205,7 +204,7 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListOnlyReadBatchSimpleCmds()
     ClearBatchList();
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = 0;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdEchoListPairCmd136(FLastRDWRIndex); }, [this]() -> uint8_t {
         if (FLastRDWRIndex < EchoInfoStorageHolder()->EchoList()->Count()) {
@@ -224,14 +223,14 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListReadBatchSimpleCmds()
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         MarkEchoInfoParamsForRead();
         FLastRDWRIndex = GetFirstCheckedParam();
-        return FLastRDWRIndex == kZorNoParam ? kStop : kGoOn;
+        return FLastRDWRIndex == kZorNoParam ? batchstep::kStop : batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         CopyParamsToEchoInfoParams();
         RecalcEchoListAmplADValues(false);
         EchoInfoStorageHolder()->ClearRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
 }
 
@@ -244,7 +243,7 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_EchoInfoParamPages()
             for (int i = 0; i < items->Count(); ++i)
                 items->GetItem(i)->SetUplDwnChecked(!FEchoListMapOnlyInfoParamFirstReadSuccess || items->GetItem(i)->GroupID() == 2);
         MarkEchoInfoParamsForRead();
-        return StartParamPageCursor(kSkipNext);
+        return StartParamPageCursor(batchstep::kSkipNext);
     });
     AddNewBatchItem([this] { return ReadParamCursorPage(); }, [this] { return NextParamPageForBatch(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
@@ -252,7 +251,7 @@ void THART_ZorGenWithRWTableCmds::AddBatchTo_EchoInfoParamPages()
         RecalcEchoListAmplADValues(false);
         FEchoListMapOnlyInfoParamFirstReadSuccess = true;
         FEchoListMapAllInfoParamFirstReadSuccessOk = true;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
 }
 
@@ -260,12 +259,12 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListAndParamReadBatchWFTPg()
 {
     ClearBatchList();
     AddBatchTo_PageLoop(tTRWIMode_EchoList);
-    AddBatchTo_ParamPageLoop(kSkipNext);
+    AddBatchTo_ParamPageLoop(batchstep::kSkipNext);
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         CopyParamsToEchoInfoParams();
         RecalcEchoListAmplADValues(false);
         EchoInfoStorageHolder()->ClearRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     FReadParamtersAtEchoReadingProcess = true;
 }
@@ -277,7 +276,7 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListOnlyReadBatchWFTPg()
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         RecalcEchoListAmplADValues(false);
         EchoInfoStorageHolder()->ClearRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     FReadParamtersAtEchoReadingProcess = false;
 }
@@ -323,7 +322,7 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListAndLFEchoMapReadBatchWFTPg(bool
         FEchoListMapOnlyInfoParamFirstReadSuccess = false;
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         EchoInfoStorageHolder()->SetRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return StartSweepOneShootModeOn(); });
     AddBatchTo_PageLoop(tTRWIMode_EchoList);
@@ -331,7 +330,7 @@ void THART_ZorGenWithRWTableCmds::PrepareEchoListAndLFEchoMapReadBatchWFTPg(bool
     AddBatchTo_PageLoop(tTRWIMode_LFEchoMap);
     AddNewBatchItem([this] { return ReadDeviceVariablesExtCmd141(); });
     AddNewBatchItem([this] { return StopSweepOneShootModeAndSwitchToContinousMode(); });
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndLFMapReadForBatch() ? kGoOn : kStop; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndLFMapReadForBatch() ? batchstep::kGoOn : batchstep::kStop; });
 }
 
 bool THART_ZorGenWithRWTableCmds::PrepareReadSelectedEchoListAndMapsReadBatch(
@@ -353,7 +352,7 @@ bool THART_ZorGenWithRWTableCmds::PrepareReadSelectedEchoListAndMapsReadBatch(
     const auto wanted = [&](int bit) { return (aSelected & PageBit(bit)) && IsThisFastTablePageReadSupported(bit); };
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         EchoInfoStorageHolder()->SetRefreshFlag();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this, aStartWithOffAnalyze] {
         return StartSweep_Cmd201(aStartWithOffAnalyze ? zorsweep::kOneShotAnalyzeOff : zorsweep::kOneShot);
@@ -376,7 +375,7 @@ bool THART_ZorGenWithRWTableCmds::PrepareReadSelectedEchoListAndMapsReadBatch(
     AddNewBatchItem([this] { return ReadDeviceVariablesExtCmd141(); });
     if (aSwitchOnContinousMeasModeAfterReadEnd)
         AddNewBatchItem([this] { return StopSweepOneShootModeAndSwitchToContinousMode(); });
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndMapsReadForBatch() ? kGoOn : kStop; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return EndEchoListAndMapsReadForBatch() ? batchstep::kGoOn : batchstep::kStop; });
     return !IsBatchListEmpty();
 }
 
@@ -415,19 +414,19 @@ uint8_t THART_ZorGenWithRWTableCmds::SetEchoMapWinInfoFromSweepControl()
          h->LongWindowDistanceUnitCode(), h->LongWindowPosDistanceValueValid());
     fill(EchoInfoStorageHolder()->SFEchoMap(), h->ShortWindowPosInSampleCount(), h->ShortWindowPosInDistance(),
          h->ShortWindowDistanceUnitCode(), h->ShortWindowPosDistanceValueValid());
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 // Firmware probe --------------------------------------------------------------------------------------------
 
 void THART_ZorGenWithRWTableCmds::AddBatchTo_RdFwVersionReadBatch()
 {
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FFastTableByPageRWModePossibleUseTested ? kSkipNext : kGoOn; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return FFastTableByPageRWModePossibleUseTested ? batchstep::kSkipNext : batchstep::kGoOn; });
     AddNewBatchItem([this] { return RdFwVersionForBatch(); });
     AddNewBatchItem({}, {}, [this] { return CheckFwVersionForBatch(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FFastTableByPageRWModePossibleUseTested = true;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
 }
 
@@ -449,12 +448,12 @@ void THART_ZorGenWithRWTableCmds::PrepareIdentBatch()
 void THART_ZorGenWithRWTableCmds::AddBatchTo_GetInfosAfterParamRDBatch()
 {
     if (!IsDevFeatureFlagsRWSupported()) {
-        AddNewBatchItem({}, {}, [this]() -> uint8_t { return FFeatureFlagsRWPossibleUseTested ? kSkipNext : kGoOn; });
+        AddNewBatchItem({}, {}, [this]() -> uint8_t { return FFeatureFlagsRWPossibleUseTested ? batchstep::kSkipNext : batchstep::kGoOn; });
         AddNewBatchItem([this] { return RdFwVersionForBatch(); });
         AddNewBatchItem({}, {}, [this] { return CheckFwVersionForBatch(); });
         AddNewBatchItem({}, {}, [this]() -> uint8_t {
             FFeatureFlagsRWPossibleUseTested = true;
-            return IsDevFeatureFlagsRWSupported() ? kGoOn : kSkipNext;
+            return IsDevFeatureFlagsRWSupported() ? batchstep::kGoOn : batchstep::kSkipNext;
         });
     }
     AddNewBatchItem([this] { return ReadFeatureFlags(); });
@@ -495,14 +494,14 @@ bool THART_ZorGenWithRWTableCmds::PrepareWriteSelectedSweepControlSettingsWriteB
     ClearBatchList();
     if (aSelected == 0)
         return false;
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return TakeNextSweepSetting() == kBatchIndexDone ? kStop : kGoOn; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return TakeNextSweepSetting() == kBatchIndexDone ? batchstep::kStop : batchstep::kGoOn; });
     AddBatchTo_EnterFactCalMode();
     AddNewBatchItem([this] { return StartSweepOneShootModeOnWithOffAnalyze(); });
     AddNewBatchItem([this] { return WriteSweepSettingForBatch(); }, [this] { return TakeNextSweepSetting(); });
     AddBatchTo_ExitRemoteMode();
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         if (FSweepControlSuccessedCmdList == 0)
-            return kGoOn;
+            return batchstep::kGoOn;
         TSweepControlDataSettingsHolder* h = SweepControlDataSettings();
         h->BeginUpdate();
         h->UserSweepControlSettings()->BeginUpdate();
@@ -511,7 +510,7 @@ bool THART_ZorGenWithRWTableCmds::PrepareWriteSelectedSweepControlSettingsWriteB
                 h->SetSelectedDevSettingsToUser(s);
         h->UserSweepControlSettings()->EndUpdate();
         h->EndUpdate();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     return !IsBatchListEmpty();
 }
@@ -554,13 +553,13 @@ bool THART_ZorGenWithRWTableCmds::AddBatchTo_WriteAllChangedFeatureFlagsSettings
 {
     if (!DevFeatureFlagsHolder() || !DevFeatureFlagsHolder()->IsAnyByteModified())
         return false;
-    AddNewBatchItem({}, {}, [this]() -> uint8_t { return TakeNextFeatureDigit(true) == kBatchIndexDone ? kStop : kGoOn; });
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return TakeNextFeatureDigit(true) == kBatchIndexDone ? batchstep::kStop : batchstep::kGoOn; });
     if (aForcedExitCalModeEnabled)
         AddBatchTo_EnterFactCalMode();
     AddNewBatchItem([this] { return WriteFeatureDigitForBatch(); }, [this] { return TakeNextFeatureDigit(false); });
     if (aForcedExitCalModeEnabled)
         AddBatchTo_ExitRemoteMode();
-    AddNewBatchItem({}, {}, []() -> uint8_t { return kGoOn; });
+    AddNewBatchItem({}, {}, []() -> uint8_t { return batchstep::kGoOn; });
     if (aLoadParamDefaultEnabled)
         AddNewBatchItem([this] { return LdDefault(1); });
     return !IsBatchListEmpty();
@@ -600,7 +599,7 @@ bool THART_ZorGenWithRWTableCmds::PrepareWriteEchoInfoAllSelectedToDownloadParam
         CopyParamsToEchoInfoParams();
         for (int i = 0; i < items->Count(); ++i)
             items->GetItem(i)->SetSelectedToDownload(false);
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddBatchTo_ReadTresholdCurveDescriptorInfo();
     return !IsBatchListEmpty();
@@ -640,14 +639,14 @@ QString THART_ZorGenWithRWTableCmds::GetCommandNameStr(uint16_t cmd) const
     };
     const auto pageName = [this](const char* many, const char* one) {
         if (FAllReadableWriteablePageCount != 0)
-            return Format(Tr(many), { int(FAllReadableWriteablePageCount), int(FLastTableRWPageIndex) });
-        return Format(Tr(one), { int(FLastTableRWPageIndex) });
+            return Format(TrHARTZorGenWithRWTableBatches(many), { int(FAllReadableWriteablePageCount), int(FLastTableRWPageIndex) });
+        return Format(TrHARTZorGenWithRWTableBatches(one), { int(FLastTableRWPageIndex) });
     };
     switch (cmd) {
     case 136:
-        return Format(Tr("Read single data pair from Echo list (%0.2d/%0.2d)"),
+        return Format(TrHARTZorGenWithRWTableBatches("Read single data pair from Echo list (%0.2d/%0.2d)"),
                       { EchoInfoStorageHolder()->EchoList()->Count(), int(FLastRDWRIndex) });
-    case 141: return Tr("Read Device variables (EXT)");
+    case 141: return TrHARTZorGenWithRWTableBatches("Read Device variables (EXT)");
     case 144:
         if (FLastTableIndex < 8 && kPageRead[FLastTableIndex])
             return pageName(kPagesRead[FLastTableIndex], kPageRead[FLastTableIndex]);
@@ -656,10 +655,10 @@ QString THART_ZorGenWithRWTableCmds::GetCommandNameStr(uint16_t cmd) const
         if (FLastTableIndex < 2)
             return pageName(kPagesWrite[FLastTableIndex], kPageWrite[FLastTableIndex]);
         break;
-    case 201: return Tr("Start sweep (one shoot mode)");
-    case 202: return Tr("Read Sweep Control");
-    case 203: return Tr("Write Sweep Control");
-    case 206: return Tr("Set Feature Flags");
+    case 201: return TrHARTZorGenWithRWTableBatches("Start sweep (one shoot mode)");
+    case 202: return TrHARTZorGenWithRWTableBatches("Read Sweep Control");
+    case 203: return TrHARTZorGenWithRWTableBatches("Write Sweep Control");
+    case 206: return TrHARTZorGenWithRWTableBatches("Set Feature Flags");
     default: break;
     }
     return THART_ZorGeneric::GetCommandNameStr(cmd);

@@ -13,12 +13,11 @@
 
 namespace {
 
-constexpr uint8_t kUnitFeet = 44, kUnitMetre = 45, kUnitFtPerSec = 20, kUnitMPerSec = 21, kUnitDegC = 32, kUnitDB = 244;
 constexpr int kParamPageSize = 10, kVMTPageSize = 10, kEchoPageSize = 10, kMapPageSamples = 80;
 // Reply data bytes (status bytes included) of a whole page of each table.
 constexpr int kParamPageBytes = 68, kVMTPageBytes = 91, kEchoListPageBytes = 91, kMapPageBytes = 130;
 
-QString Tr(const char* text)
+QString TrHARTZorGenWithRWTableCommands(const char* text)
 {
     return QCoreApplication::translate("THART_ZorGenWithRWTableCmds", text);
 }
@@ -174,8 +173,8 @@ bool THART_ZorGenWithRWTableCmds::IsPossibleUsedFastTableByPageReadWriteMode() c
 
 QString THART_ZorGenWithRWTableCmds::IsFastTableByPageReadWriteModeEnabledStateInStr() const
 {
-    return IsPossibleUsedFastTableByPageReadWriteMode() ? Tr("Fast table reading mode enabled.")
-                                                        : Tr("Fast table reading mode off.");
+    return IsPossibleUsedFastTableByPageReadWriteMode() ? TrHARTZorGenWithRWTableCommands("Fast table reading mode enabled.")
+                                                        : TrHARTZorGenWithRWTableCommands("Fast table reading mode off.");
 }
 
 void THART_ZorGenWithRWTableCmds::CheckSupportedFastPageTablesAndSetEchoMapTablesEnabledState()

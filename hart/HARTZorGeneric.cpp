@@ -1,6 +1,7 @@
 // Builders, decoders and texts of the maker's commands.
 #include "hart/HARTZorGeneric.h"
 
+#include "core/HARTUnitCodeTable.h"
 #include "core/TextFormat.h"
 #include "tables/VMTContainer.h"
 #include "tables/VMTContainerV3.h"
@@ -12,9 +13,8 @@
 namespace {
 
 constexpr int kVMTMaxPoints = 32;
-constexpr uint8_t kUnitMetre = 45, kUnitCubicMetre = 43;
 
-QString Tr(const char* text)
+QString TrHARTZorGeneric(const char* text)
 {
     return QCoreApplication::translate("THART_ZorGeneric", text);
 }
@@ -87,7 +87,7 @@ void THART_ZorGeneric::Init()
 
 QString THART_ZorGeneric::RemoteModeLockedByManualMenuText()
 {
-    return Tr("Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!");
+    return TrHARTZorGeneric("Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!");
 }
 
 // Pair ------------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ bool THART_ZorGeneric::WrParam(uint8_t n)
     // cannot hold exactly is refused rather than rounded into another number.
     const float sent = float(item.Value);
     if (item.Attrib == 17 && !std::isnan(item.Value) && double(sent) != item.Value) {
-        FLastBuildRefusal = Format(Tr("P%0.2d: the value %s cannot be sent exactly; not written."),
+        FLastBuildRefusal = Format(TrHARTZorGeneric("P%0.2d: the value %s cannot be sent exactly; not written."),
                                    { int(n), FloatToStr(item.Value) });
         item.Status = FLastBuildRefusal;
         return false;
@@ -443,7 +443,7 @@ bool THART_ZorGeneric::Process_RDPARAM()
     const uint8_t echoed = R(4);
     // A write answered for another parameter did not write ours.
     if (CmdReceived() == 132 && echoed != n) {
-        target.Status = Format(Tr("Write of P%0.2d answered for P%0.2d"), { n, int(echoed) });
+        target.Status = Format(TrHARTZorGeneric("Write of P%0.2d answered for P%0.2d"), { n, int(echoed) });
         return false;
     }
     if (echoed >= kZorParamCount) {
@@ -683,30 +683,30 @@ QString THART_ZorGeneric::GetCommandNameStr(uint16_t cmd) const
     switch (cmd) {
     case 130:
         switch (FRemoteModeIndex) {
-        case 1: return Tr("Enter remote programming mode...");
+        case 1: return TrHARTZorGeneric("Enter remote programming mode...");
         case 85:
-        case 170: return Tr("Enter remote calibration mode...");
-        case 2: return Tr("Exit remote programming mode...");
+        case 170: return TrHARTZorGeneric("Enter remote calibration mode...");
+        case 2: return TrHARTZorGeneric("Exit remote programming mode...");
         case 0:
-            return FRemoteModeIndexLast == 85 || FRemoteModeIndexLast == 170 ? Tr("Exit remote calibration mode...")
-                                                                            : Tr("Exit remote programming mode...");
-        default: return Tr("Enter/Exit remote programming mode");
+            return FRemoteModeIndexLast == 85 || FRemoteModeIndexLast == 170 ? TrHARTZorGeneric("Exit remote calibration mode...")
+                                                                            : TrHARTZorGeneric("Exit remote programming mode...");
+        default: return TrHARTZorGeneric("Enter/Exit remote programming mode");
         }
-    case 131: return Format(Tr("Read Parameter (P%0.2d)"), { idx });
-    case 132: return Format(Tr("Write Parameter (P%0.2d)"), { idx });
+    case 131: return Format(TrHARTZorGeneric("Read Parameter (P%0.2d)"), { idx });
+    case 132: return Format(TrHARTZorGeneric("Write Parameter (P%0.2d)"), { idx });
     case 133:
-        return idx == 0 ? Tr("Read single data pair from VM table, read table size...")
-                        : Format(Tr("Read single data pair from VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
+        return idx == 0 ? TrHARTZorGeneric("Read single data pair from VM table, read table size...")
+                        : Format(TrHARTZorGeneric("Read single data pair from VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
     case 134:
-        return idx > VMTPointCount() ? Tr("Write single data pair to VM table (Closing item)")
-                                     : Format(Tr("Write single data pair to VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
-    case 150: return Format(Tr("Read Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
-    case 151: return Format(Tr("Write Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
+        return idx > VMTPointCount() ? TrHARTZorGeneric("Write single data pair to VM table (Closing item)")
+                                     : Format(TrHARTZorGeneric("Write single data pair to VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
+    case 150: return Format(TrHARTZorGeneric("Read Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
+    case 151: return Format(TrHARTZorGeneric("Write Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
     case 171: return QString();
     default: break;
     }
     for (const auto& row : kNames)
         if (row.Cmd == cmd)
-            return Tr(row.Name);
+            return TrHARTZorGeneric(row.Name);
     return THART_Generic::GetCommandNameStr(cmd);
 }

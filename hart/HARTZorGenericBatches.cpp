@@ -8,9 +8,9 @@
 #include <cmath>
 
 namespace {
-constexpr uint8_t kStop = 0, kGoOn = 1, kSkipNext = 2, kPastSeparator = 3, kSeparatorResult = 1;
+constexpr uint8_t kZorPastSeparator = 3, kZorSeparatorResult = 1;
 
-bool Differs(double a, double b)
+bool ValueDiffers(double a, double b)
 {
     return std::isnan(a) || std::isnan(b) || a != b;
 }
@@ -128,7 +128,7 @@ void THART_ZorGeneric::AddBatchTo_CalTableReadBatch()
 {
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = 0;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return FLastRDWRIndex == 255 || RdSensCalTableItem(FLastRDWRIndex); },
                     [this] { return NextSensorPointForBatch(); });
@@ -148,7 +148,7 @@ void THART_ZorGeneric::AddBatchTo_CalTableWriteBatch()
 {
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = 0;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddBatchTo_EnterCalIfNeeded();
     AddNewBatchItem([this] { return FLastRDWRIndex == 255 || WrSensCalTableItem(FLastRDWRIndex, false); },
@@ -226,7 +226,7 @@ void THART_ZorGeneric::AddBatchTo_ParamsRDBatch()
 {
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = GetFirstCheckedParam();
-        return FLastRDWRIndex == kZorNoParam ? kSkipNext : kGoOn;
+        return FLastRDWRIndex == kZorNoParam ? batchstep::kSkipNext : batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
 }
@@ -270,16 +270,16 @@ void THART_ZorGeneric::AddBatchTo_ParamsWRBatch()
         AddNewBatchItem({}, {}, [this]() -> uint8_t {
             THART_ZorGenericParamItem& entry = FParamTable[size_t(FP00NumberID)];
             entry.Checked = false;
-            return Differs(entry.Value, FSpecP00ParamItem.Value) ? kGoOn : kPastSeparator;
+            return ValueDiffers(entry.Value, FSpecP00ParamItem.Value) ? batchstep::kGoOn : kZorPastSeparator;
         });
         AddBatchTo_EnterRemoteMode();
         AddNewBatchItem([this] { return WrParam(uint8_t(FP00NumberID)); });
         AddBatchTo_ExitRemoteMode();
-        AddNewBatchItem({}, {}, {}, [] { return kSeparatorResult; });
+        AddNewBatchItem({}, {}, {}, [] { return kZorSeparatorResult; });
     }
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = GetFirstCheckedParam();
-        return FLastRDWRIndex == kZorNoParam ? kStop : kGoOn;
+        return FLastRDWRIndex == kZorNoParam ? batchstep::kStop : batchstep::kGoOn;
     });
     // The entry mode follows the marks as they are now.
     const uint8_t entryMode = RemoteEntryModeForCheckedParams();
@@ -309,7 +309,7 @@ void THART_ZorGeneric::AddBatchTo_VMTRDBatch()
 {
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = 0;
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddNewBatchItem([this] { return RdVMTPair(FLastRDWRIndex); }, [this] { return NextVMTPointForBatch(); });
     AddNewBatchItem({}, {}, [this] { return VMTReadEndForBatch(); });
@@ -329,7 +329,7 @@ void THART_ZorGeneric::AddBatchTo_VMTWRBatch()
             NewVMT_Table()->VMTable()->DelEmptyItems();
         else
             VMT_Table()->DelEmptyItems();
-        return VMTPointCount() > 0 ? kGoOn : kStop;
+        return VMTPointCount() > 0 ? batchstep::kGoOn : batchstep::kStop;
     });
     AddBatchTo_EnterRemoteMode();
     AddNewBatchItem([this] { return WrVMTPair(FLastRDWRIndex); }, [this] { return NextVMTPointForBatch(); });
@@ -349,7 +349,7 @@ bool THART_ZorGeneric::PrepareVMTDelAllItemBatch()
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         VMTSetPointCount(1);
         DoChange();
-        return kGoOn;
+        return batchstep::kGoOn;
     });
     AddBatchTo_ExitRemoteMode();
     return true;
@@ -360,7 +360,7 @@ bool THART_ZorGeneric::PrepareVMTDelAllItemBatch()
 uint8_t THART_ZorGeneric::CheckPollingParametersForBatch()
 {
     if (!FPollingParameterHolder)
-        return kPastSeparator;
+        return kZorPastSeparator;
     ClearParamTableChecked();
     const TPollingParamItems* items = FPollingParameterHolder->PollingParameterTable();
     for (int i = 0; i < items->Count(); ++i) {
@@ -368,13 +368,13 @@ uint8_t THART_ZorGeneric::CheckPollingParametersForBatch()
         if (item->UplDwnl())
             SetParamChecked(item->NumberID(), item->Checked());
     }
-    return GetParamCheckedNum() > 0 ? kGoOn : kPastSeparator;
+    return GetParamCheckedNum() > 0 ? batchstep::kGoOn : kZorPastSeparator;
 }
 
 uint8_t THART_ZorGeneric::CopyParamsToPollingParameters()
 {
     if (!FPollingParameterHolder)
-        return kGoOn;
+        return batchstep::kGoOn;
     TPollingParamItems* items = FPollingParameterHolder->PollingParameterTable();
     items->BeginUpdate();
     for (int i = 0; i < items->Count(); ++i) {
@@ -391,7 +391,7 @@ uint8_t THART_ZorGeneric::CopyParamsToPollingParameters()
         item->SetValidValue(true);
     }
     items->EndUpdate();
-    return kGoOn;
+    return batchstep::kGoOn;
 }
 
 void THART_ZorGeneric::AddBatchTo_ReadPollingParameters()
@@ -401,7 +401,7 @@ void THART_ZorGeneric::AddBatchTo_ReadPollingParameters()
     AddNewBatchItem({}, {}, [this] { return CheckPollingParametersForBatch(); });
     AddBatchTo_ParamsRDBatch();
     AddNewBatchItem({}, {}, [this] { return CopyParamsToPollingParameters(); });
-    AddNewBatchItem({}, {}, {}, [] { return kSeparatorResult; });
+    AddNewBatchItem({}, {}, {}, [] { return kZorSeparatorResult; });
 }
 
 void THART_ZorGeneric::AddBatchTo_ReadPollingParametersIfEnabledRead()

@@ -18,8 +18,6 @@ bool Differs(double a, double b)
     return !(a == b);
 }
 
-constexpr TVMTColumn kColumns[] = { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput };
-
 } // namespace
 
 // ---------------------------------------------------------------- point
@@ -158,7 +156,7 @@ bool TVMTableItem_V3::GetValueOkValid() const
 void TVMTableItem_V3::SetValueOkValid(bool value)
 {
     BeginUpdate();
-    for (TVMTColumn c : kColumns)
+    for (TVMTColumn c : kVMTColumns)
         SetValueValid(c, value);
     TBaseTableItem::SetValueOkValid(value);
     EndUpdate();
@@ -195,7 +193,7 @@ void TVMTableItem_V3::ClearValue()
 {
     BeginUpdate();
     TBaseTableItem::ClearValue();
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         FCur[c].Value = 0;
         FCur[c].Valid = false;
     }
@@ -207,7 +205,7 @@ void TVMTableItem_V3::ClearValue()
 bool TVMTableItem_V3::SetValueToSaved()
 {
     BeginUpdate();
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         SetValue(c, FSaved[c].Value);
         SetUnit(c, FSaved[c].Unit.Str, FSaved[c].Unit.Code);
     }
@@ -219,7 +217,7 @@ bool TVMTableItem_V3::SetValueToSaved()
 bool TVMTableItem_V3::SetValueOkSaved()
 {
     BeginUpdate();
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         SetSavedValue(c, FCur[c].Value);
         SetSavedUnit(c, FCur[c].Unit.Str, FCur[c].Unit.Code);
     }
@@ -253,7 +251,7 @@ void TVMTableItem_V3::CopyDevDataToUserData()
 bool TVMTableItem_V3::CopyPairsFrom(const TVMTableItem_V3& source)
 {
     bool differs = false;
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         differs = differs || Differs(FCur[c].Value, source.FCur[c].Value) || !(FCur[c].Unit == source.FCur[c].Unit);
         FCur[c].Value = source.FCur[c].Value;
         FCur[c].Unit = source.FCur[c].Unit;
@@ -590,7 +588,7 @@ bool TVMTableItems_V3::InitNewItem(TBaseTableItem* item)
     if (!point)
         return false;
     point->BeginUpdate();
-    for (TVMTColumn c : kColumns)
+    for (TVMTColumn c : kVMTColumns)
         point->SetUnit(c, FColumnUnits[c].Str, FColumnUnits[c].Code);
     point->EndUpdate();
     return true;
@@ -659,7 +657,7 @@ bool TVMTableItems_V3::Assign(const TPersistent* Source)
     if (src == this)
         return true;
     FUserValueModeUsedOn = src->FUserValueModeUsedOn;
-    for (TVMTColumn c : kColumns)
+    for (TVMTColumn c : kVMTColumns)
         FColumnUnits[c] = src->ColumnUnit(c);
     FDuplicatesRange = src->FDuplicatesRange;
     if (FEnabledUsedModeSettings && src->FEnabledUsedModeSettings)
@@ -686,7 +684,7 @@ bool TVMTableItems_V3::Copy(const TVMTableItems_V3* Source)
     }
     EndUpdate();
     SetTableAllItemsValueOkSaved();
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         const TVMTUnit u = Source->ColumnUnit(c);
         differs = differs || !(FColumnUnits[c] == u);
         FColumnUnits[c] = u;

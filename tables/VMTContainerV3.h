@@ -28,6 +28,7 @@ enum TVMTDataMode { tvmtd_DevData, tvmtd_UserData };
 
 // The four value columns of a point.
 enum TVMTColumn { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput };
+inline constexpr TVMTColumn kVMTColumns[] = { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput };
 constexpr int kVMTColumnCount = 4;
 
 using TVMTItemValueConvertEvent =

@@ -11,8 +11,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcVMT, "tarvo.tables.vmt")
 
-constexpr TVMTColumn kColumns[] = { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput };
-
 } // namespace
 
 // ---------------------------------------------------------------- enabled state
@@ -310,7 +308,7 @@ void TVMTableItems_V3::CreateLinks()
             b.Item = nullptr;
         FEnabledItem.Item = nullptr;
     };
-    for (TVMTColumn c : kColumns) {
+    for (TVMTColumn c : kVMTColumns) {
         TBinding& b = FBinding[c];
         b.Link = std::make_unique<TParamItemEventLink>(this);
         const auto changed = [this, c](TObject*) { SetColumnFromParamItem(c); };
@@ -339,7 +337,7 @@ void TVMTableItems_V3::SetParameterHolder(IVMTParamModel* value)
         return;
     if (FParameterHolder) {
         FParameterHolder->UnRegisterItemsLink(FPHItemsLink.get());
-        for (TVMTColumn c : kColumns)
+        for (TVMTColumn c : kVMTColumns)
             BindColumn(c, nullptr);
         BindEnabledItem(nullptr);
     }
@@ -388,7 +386,7 @@ bool TVMTableItems_V3::SetColumnFromParamItem(TVMTColumn c)
 
 void TVMTableItems_V3::RebindAll()
 {
-    for (TVMTColumn c : kColumns)
+    for (TVMTColumn c : kVMTColumns)
         LookupColumn(c);
     LookupEnabledItem();
 }

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 namespace {
-QString Tr(const char* text)
+QString TrArchiveSettings(const char* text)
 {
     return QCoreApplication::translate("TArchiveSettings", text);
 }
@@ -26,9 +26,9 @@ bool TCSV_FileSettings::CheckSeparatorsAreConsistent(const QString& dateFormat, 
         return false;
     };
     if (decimal == list)
-        return refuse(Tr("The decimal separator and the list separator must differ!"));
+        return refuse(TrArchiveSettings("The decimal separator and the list separator must differ!"));
     if (dateFormat.contains(list) || timeFormat.contains(list))
-        return refuse(Tr("The list separator must not appear in the date or the time format!"));
+        return refuse(TrArchiveSettings("The list separator must not appear in the date or the time format!"));
     TFormatSettings fs;
     fs.DecimalSeparator = decimal;
     fs.DateSeparator = dateSeparator;
@@ -37,7 +37,7 @@ bool TCSV_FileSettings::CheckSeparatorsAreConsistent(const QString& dateFormat, 
     const QString stamp = FormatDateTime(dateFormat + QLatin1Char(' ') + timeFormat,
                                          EncodeDateTime(2024, 12, 31, 23, 59, 58), fs);
     if (stamp.contains(list))
-        return refuse(Tr("The list separator must differ from the date and the time separator!"));
+        return refuse(TrArchiveSettings("The list separator must differ from the date and the time separator!"));
     return true;
 }
 

@@ -111,6 +111,9 @@ struct TDiagramChart {
 // its first '[' ("Level [m]" gives "Level"), the whole title without one.
 QString AxisCaption(const QString& title);
 
+// Changes to a chart since its settings dialog last read it (bits).
+enum TTrendDiagramChangedStatesType : uint8_t { tsC_ChangedAxisNum = 1, tsC_ChangedSeriesNum = 2 };
+
 // What a change in the editor's "All Series" frame carries over to each series.
 enum TSeriesChangedType { cSColor, cSWidth, cSMarks, cSPoints, cSPattern };
 

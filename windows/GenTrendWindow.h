@@ -49,8 +49,6 @@ class TDev_HartGeneric;
 class TGenDiagramSettingsForm;
 class THART_Generic;
 
-enum TTrendDiagramChangedStatesType : uint8_t { tsC_ChangedAxisNum = 1, tsC_ChangedSeriesNum = 2 };
-
 class TGenTrendWindow : public QWidget, public IDevTrendWindow {
     Q_OBJECT
 public:

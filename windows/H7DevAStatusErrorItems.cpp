@@ -4,7 +4,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString TrH7DevAStatusErrorItems(const char* text)
 {
     return QCoreApplication::translate("TH7DevAStatusErrorFrame", text);
 }
@@ -13,7 +13,7 @@ QStringList Texts(std::initializer_list<const char*> texts)
 {
     QStringList list;
     for (const char* t : texts)
-        list << Tr(t);
+        list << TrH7DevAStatusErrorItems(t);
     while (list.size() < 8)
         list << QStringLiteral("-");
     return list;
@@ -24,8 +24,8 @@ QStringList Texts(std::initializer_list<const char*> texts)
 std::vector<TH7RollOutItem> H7GenericRollOuts()
 {
     std::vector<TH7RollOutItem> items {
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Operating Mode:")), 7, {}, false },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Extended Status:")), 6,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Operating Mode:")), 7, {}, false },
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Extended Status:")), 6,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Maintenance Required"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Device Variable Alert"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Critical Power Failure"),
@@ -33,19 +33,19 @@ std::vector<TH7RollOutItem> H7GenericRollOuts()
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Out of Specification"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Function Check") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Analog Channel Saturated:")), 10,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Analog Channel Saturated:")), 10,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Secondary Analog Channel Saturated"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Tertiary Analog Channel Saturated"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Quatemary Analog Channel Saturated"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Quinary Analog Channel Saturated") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Analog Channel Fixed:")), 13,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Analog Channel Fixed:")), 13,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Secondary Analog Channel Fixed"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Tertiary Analog Channel Fixed"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Quatemary Analog Channel Fixed"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Quinary Analog Channel Fixed") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 0:")), 8,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 0:")), 8,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Device Variable Simulation Active"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Non-Volatile Memory Defect"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Volatile Memory Defect"),
@@ -55,27 +55,27 @@ std::vector<TH7RollOutItem> H7GenericRollOuts()
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Electronic Defect"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Device Configuration Locked") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 1:")), 9,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 1:")), 9,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Status Simulation Active"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Discrete Variable Simulation Active"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Event Notification Overflow"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Battery or Power Supply needs Maintenance") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 2:")), 11,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 2:")), 11,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Sub-Device List Changed"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Duplicate Master Detected"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Sub-Device Mismatch"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Sub-Device with Duplicate IDs Found"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Stale Data Notice") }),
           true },
-        { Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 3:")), 12,
+        { TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Standardized Status 3:")), 12,
           Texts({ QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Capacity Denied"), "-",
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Bandwidth allocation pending"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Block Transfer Pending"),
                   QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Radio Failure") }),
           true },
     };
-    const QString status = Tr(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Status %1:"));
+    const QString status = TrH7DevAStatusErrorItems(QT_TRANSLATE_NOOP("TH7DevAStatusErrorFrame", "Status %1:"));
     for (int n = 0; n <= 16; ++n) {
         const int byte = n <= 5 ? n : n + 8; // device-specific bytes 0-5, then 14-24
         items.push_back({ status.arg(n), byte, {}, false, true });

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString Tr(const char* text)
+QString TrHARTGenericPrgRules(const char* text)
 {
     return QCoreApplication::translate("THARTGenericPrgWForm", text);
 }
@@ -142,8 +142,8 @@ QString RepeatProgressText(int state, uint32_t remainingSeconds)
     switch (state) {
     case 1:
     case 2:
-    case 4: return Tr("Auto update in progress... Reading data");
-    case 3: return Tr("Auto update in progress... ( %1 )").arg(SecToHMSStr(remainingSeconds));
+    case 4: return TrHARTGenericPrgRules("Auto update in progress... Reading data");
+    case 3: return TrHARTGenericPrgRules("Auto update in progress... ( %1 )").arg(SecToHMSStr(remainingSeconds));
     default: return QString();
     }
 }
@@ -151,10 +151,10 @@ QString RepeatProgressText(int state, uint32_t remainingSeconds)
 QString WaitDialogTitle(TSystemStatus status)
 {
     switch (status) {
-    case sys_stat_GetDevSTATUS: return Tr("The device status query...");
+    case sys_stat_GetDevSTATUS: return TrHARTGenericPrgRules("The device status query...");
     case sys_stat_GETParams:
-    case sys_stat_ReadSettings: return Tr("Device parameters, settings reading...");
-    case sys_stat_SendParams: return Tr("Uploading the device settings...");
+    case sys_stat_ReadSettings: return TrHARTGenericPrgRules("Device parameters, settings reading...");
+    case sys_stat_SendParams: return TrHARTGenericPrgRules("Uploading the device settings...");
     default: return QString();
     }
 }
@@ -164,17 +164,17 @@ QString WaitDialogTitle(TSystemStatus status)
 TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode)
 {
     TPrgErrorQuestion q;
-    const QString error = Tr("Error: ") + errorText;
+    const QString error = TrHARTGenericPrgRules("Error: ") + errorText;
     if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
         q.Text = errorText.contains(QLatin1String("INWRITE PROTECT!"))
-            ? Tr("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
+            ? TrHARTGenericPrgRules("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
             : error;
         return q;
     }
     q.AnswerSetsMode = true;
     q.Default = mb_Cancel;
     if (mode == rt_errMode_Next) {
-        q.Text = error + QStringLiteral("\r\n") + Tr("Retry, Cancel, or jump to the next item (Ignore)?");
+        q.Text = error + QStringLiteral("\r\n") + TrHARTGenericPrgRules("Retry, Cancel, or jump to the next item (Ignore)?");
         q.Buttons = mb_Cancel | mb_Retry | mb_Ignore;
     } else {
         q.Text = error;
@@ -205,7 +205,7 @@ QString CaptionWithMode(const QString& caption, bool profileModeOn, bool showMod
         base.chop(1);
     const QString inside = close > open ? caption.mid(open + 1, close - open - 1) : QString();
     if (profileModeOn && showModeInCaption) {
-        const QString mode = (basicMode ? Tr("Basic") : Tr("Advanced")) + QStringLiteral(" ") + Tr("Mode");
+        const QString mode = (basicMode ? TrHARTGenericPrgRules("Basic") : TrHARTGenericPrgRules("Advanced")) + QStringLiteral(" ") + TrHARTGenericPrgRules("Mode");
         if (inside != mode)
             return base + QStringLiteral(" [") + mode + QStringLiteral("]");
         return caption;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr TServiceLevelUser kUsers[] = {slu_SuperUser, slu_CalUser, slu_ServiceUser};
 
-QString Tr(const char* text)
+QString TrServiceLevelLogin(const char* text)
 {
     return QCoreApplication::translate("ServiceLevelLogin", text);
 }
@@ -76,11 +76,11 @@ int ServiceLevelNumberDigits(TServiceLevelUser user)
 QString ServiceLevelUserName(TServiceLevelUser user)
 {
     switch (user) {
-    case slu_SuperUser: return Tr("Super user");
-    case slu_CalUser: return Tr("Calibration user");
+    case slu_SuperUser: return TrServiceLevelLogin("Super user");
+    case slu_CalUser: return TrServiceLevelLogin("Calibration user");
     case slu_ServiceUser: break;
     }
-    return Tr("Service user");
+    return TrServiceLevelLogin("Service user");
 }
 
 bool ServiceLevelUserFromText(const QString& text, TServiceLevelUser& user)
@@ -220,15 +220,15 @@ TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settings
 QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user)
 {
     switch (result) {
-    case sslp_Ok: return Tr("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user));
-    case sslp_Empty: return Tr("The password can not be empty.");
-    case sslp_TooLong: return Tr("The password can be at most %1 characters long.").arg(kServiceLevelPasswordMaxLength);
+    case sslp_Ok: return TrServiceLevelLogin("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user));
+    case sslp_Empty: return TrServiceLevelLogin("The password can not be empty.");
+    case sslp_TooLong: return TrServiceLevelLogin("The password can be at most %1 characters long.").arg(kServiceLevelPasswordMaxLength);
     case sslp_NoNumberEnding:
-        return Tr("The password of level %1 must end with %2 digits.").arg(ServiceLevelOf(user)).arg(ServiceLevelNumberDigits(user));
-    case sslp_FileUnreadable: return Tr("The settings file exists but can not be read; it was left unchanged.");
+        return TrServiceLevelLogin("The password of level %1 must end with %2 digits.").arg(ServiceLevelOf(user)).arg(ServiceLevelNumberDigits(user));
+    case sslp_FileUnreadable: return TrServiceLevelLogin("The settings file exists but can not be read; it was left unchanged.");
     case sslp_WriteFailed: break;
     }
-    return Tr("The settings file could not be written.");
+    return TrServiceLevelLogin("The settings file could not be written.");
 }
 
 TServiceLevelLoginGuard::TServiceLevelLoginGuard(TClock clock) : FClock(std::move(clock))
@@ -305,27 +305,27 @@ std::optional<int> RunCommand(const QStringList& arguments, const QString& setti
     }
     TServiceLevelUser user;
     if (!ServiceLevelUserFromText(levelText, user)) {
-        out << Tr("Unknown level \"%1\": use 51, 119 or 127.").arg(levelText) << '\n';
+        out << TrServiceLevelLogin("Unknown level \"%1\": use 51, 119 or 127.").arg(levelText) << '\n';
         return 2;
     }
     if (settingsFile.isEmpty()) {
-        out << Tr("The settings file is not known.") << '\n';
+        out << TrServiceLevelLogin("The settings file is not known.") << '\n';
         return 1;
     }
     TSetServiceLevelPasswordResult result;
     if (clear) {
         result = ClearServiceLevelPassword(settingsFile, user);
     } else {
-        out << Tr("Settings file: %1").arg(settingsFile) << '\n';
-        const QString first = ReadSecretLine(in, out, Tr("New password of level %1: ").arg(ServiceLevelOf(user)), echoOff);
-        const QString second = ReadSecretLine(in, out, Tr("The same password again: "), echoOff);
+        out << TrServiceLevelLogin("Settings file: %1").arg(settingsFile) << '\n';
+        const QString first = ReadSecretLine(in, out, TrServiceLevelLogin("New password of level %1: ").arg(ServiceLevelOf(user)), echoOff);
+        const QString second = ReadSecretLine(in, out, TrServiceLevelLogin("The same password again: "), echoOff);
         if (first != second) {
-            out << Tr("The two passwords do not match; nothing was stored.") << '\n';
+            out << TrServiceLevelLogin("The two passwords do not match; nothing was stored.") << '\n';
             return 1;
         }
         result = SetServiceLevelPassword(settingsFile, user, first, iterations);
     }
-    out << (clear && result == sslp_Ok ? Tr("The password of level %1 is removed.").arg(ServiceLevelOf(user))
+    out << (clear && result == sslp_Ok ? TrServiceLevelLogin("The password of level %1 is removed.").arg(ServiceLevelOf(user))
                                        : SetServiceLevelPasswordResultText(result, user))
         << '\n';
     return result == sslp_Ok ? 0 : 1;

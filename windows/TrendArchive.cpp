@@ -15,7 +15,7 @@ namespace {
 
 const char* const kTimeStamp = QT_TRANSLATE_NOOP("TTrendArchive", "Time stamp");
 
-QString Tr(const char* text)
+QString TrTrendArchive(const char* text)
 {
     return QCoreApplication::translate("TTrendArchive", text);
 }
@@ -47,7 +47,7 @@ TTrendArchive::~TTrendArchive()
 
 QString TTrendArchive::TimeStampText()
 {
-    return Tr(kTimeStamp);
+    return TrTrendArchive(kTimeStamp);
 }
 
 QString TTrendArchive::UntranslatedTimeStampText()
@@ -281,9 +281,9 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     }
     const qint64 free = RefreshFreeSpace();
     if (free < 0 || free < GetEstimatedRecordSize() + FAktHeaderLength) {
-        FailRecording(starting ? Tr("Error! There is not enough free disk space to save the record!\r\n"
+        FailRecording(starting ? TrTrendArchive("Error! There is not enough free disk space to save the record!\r\n"
                                     "Starting the recording mode is not possible!")
-                               : Tr("Error! There is not enough free disk space to continue the recording!\r\n"
+                               : TrTrendArchive("Error! There is not enough free disk space to continue the recording!\r\n"
                                     "The archiving process is stopped!\r\nPlease free up some space on the disk!"));
         return false;
     }
@@ -293,7 +293,7 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     if (opened != arc_Ok) {
         FRecordingOn = false;
         ShowMessage(MessageParent, mk_Error,
-                    starting ? Tr("Starting the recording mode is not possible!") + kCrLf + GetArchiveErrorText(opened)
+                    starting ? TrTrendArchive("Starting the recording mode is not possible!") + kCrLf + GetArchiveErrorText(opened)
                              : GetArchiveErrorText(opened));
         InfoChanged();
         return false;
@@ -304,7 +304,7 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     if (FLastSavedRecordINum >= newest)
         return true;
     if (WriteArchiveRecord(newest, FSaveFileStream.get()) != 0 || !FlushToDisk()) {
-        FailRecording(Tr("Error while saving the data! Make sure the drive is not write-protected and the "
+        FailRecording(TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
                          "available free disk space!\r\nThe archiving process was stopped!"));
         return false;
     }
@@ -331,7 +331,7 @@ bool TTrendArchive::SaveAllRecords()
                           + FAktHeaderLength;
     const qint64 free = RefreshFreeSpace();
     if (free < 0 || free < needed) {
-        ShowMessage(MessageParent, mk_Error, Tr("There is not enough free space on your hard drive to save the Trend!"));
+        ShowMessage(MessageParent, mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!"));
         return false;
     }
     const int opened = OpenArchiveFile();
@@ -348,7 +348,7 @@ bool TTrendArchive::SaveAllRecords()
             if (!FSaveFileStream->seek(FSaveFileStreamOpenStartPoz)) {
                 CloseArchiveFile();
                 ShowMessage(MessageParent, mk_Error,
-                            Tr("Positioning error in the file!\r\nThe archiving process was stopped!"));
+                            TrTrendArchive("Positioning error in the file!\r\nThe archiving process was stopped!"));
                 return false;
             }
             FSavedRecordNum = 0;
@@ -378,14 +378,14 @@ bool TTrendArchive::SaveAllRecords()
         if (failed) {
             CloseArchiveFile();
             ShowMessage(MessageParent, mk_Error,
-                        Tr("Error while saving the data! Make sure the drive is not write-protected and the "
+                        TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
                            "available free disk space!\r\nThe archiving process was stopped!"));
             return false;
         }
         RefreshFileSize();
     }
     if (written > 0)
-        ShowMessage(MessageParent, mk_Information, Tr("Trend saved successfully."));
+        ShowMessage(MessageParent, mk_Information, TrTrendArchive("Trend saved successfully."));
     return true;
 }
 
@@ -443,16 +443,16 @@ bool TTrendArchive::ClearRecords()
 QString TTrendArchive::GetArchiveErrorText(int code)
 {
     switch (code) {
-    case arc_OpenFailed: return Tr("Error! Could not open the file! Check the file or choose another file!");
+    case arc_OpenFailed: return TrTrendArchive("Error! Could not open the file! Check the file or choose another file!");
     case arc_CreateFailed:
-        return Tr("Error! Failed to create file!\r\nCheck the drive, the available space and your authority! And "
+        return TrTrendArchive("Error! Failed to create file!\r\nCheck the drive, the available space and your authority! And "
                   "try again!");
-    case arc_WriteFailed: return Tr("Error! Unable to write to disk, check the disk drive!");
+    case arc_WriteFailed: return TrTrendArchive("Error! Unable to write to disk, check the disk drive!");
     case arc_UnsuitableFormat:
-        return Tr("Selected archive file has unsuitable format! Please select another file for archiving!");
-    case arc_ReadFailed: return Tr("Error! The selected file can not be read! Please select another file.");
+        return TrTrendArchive("Selected archive file has unsuitable format! Please select another file for archiving!");
+    case arc_ReadFailed: return TrTrendArchive("Error! The selected file can not be read! Please select another file.");
     case arc_FileInUse:
-        return Tr("Error! The selected file is being written by another trend window! Please select another "
+        return TrTrendArchive("Error! The selected file is being written by another trend window! Please select another "
                   "file for archiving!");
     default: return QString();
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString ModemId = QStringLiteral("C4:DE:E2:10:20:30");
+const QString kBLEModemId = QStringLiteral("C4:DE:E2:10:20:30");
 
 class ComEngineBLEModeTest : public ::testing::Test {
 protected:
@@ -17,7 +17,7 @@ protected:
     {
         auto backend = std::make_unique<TFakeBluetoothLEBackend>();
         Fake = backend.get();
-        Fake->Devices = { { ModemId, QStringLiteral("TQM719 LE"), true } };
+        Fake->Devices = { { kBLEModemId, QStringLiteral("TQM719 LE"), true } };
         TBLEServiceInfo s;
         s.Uuid = zorble::ServiceUUID;
         s.Characteristics = { { zorble::ReadCharacteristicUUID, bleProp_Read | bleProp_Notify },
@@ -25,7 +25,7 @@ protected:
         Fake->Services = { s };
         Link = InstallBluetoothLELink(Engine, std::move(backend));
         Engine.SetComMode(tComM_BluetoothBLE);
-        Engine.SetPort(ModemId);
+        Engine.SetPort(kBLEModemId);
         TMyBluetoothBLSettings& set = *Link->BluetoothBLSettings();
         set.SetMaxDiscoveryTimeInMiliSec(20);
         set.SetTimeOutTimeInMiliSec(60);
@@ -54,24 +54,24 @@ protected:
     QByteArray Answer;
 };
 
-const uint8_t Frame[] = { 0x82, 0xA6, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x21 };
+const uint8_t kBLEFrame[] = { 0x82, 0xA6, 0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0x21 };
 
 TEST_F(ComEngineBLEModeTest, OpenSendNotifyAnswerClose)
 {
-    EXPECT_EQ(Engine.Port(), ModemId);
+    EXPECT_EQ(Engine.Port(), kBLEModemId);
     // The modem port's own commands go to the same device.
     auto* modem = dynamic_cast<TTQM719ComPort*>(Engine.ComPort());
     ASSERT_TRUE(modem);
-    EXPECT_EQ(modem->BluetoothBLSettings()->DeviceIdentifier(), ModemId);
+    EXPECT_EQ(modem->BluetoothBLSettings()->DeviceIdentifier(), kBLEModemId);
     Engine.Open(true);
     ASSERT_TRUE(WaitUntil([this] { return Engine.Connected(); }));
-    EXPECT_TRUE(HasRow("SYS", "Start opening bluetooth connect (Identifier: " + ModemId + ")"));
+    EXPECT_TRUE(HasRow("SYS", "Start opening bluetooth connect (Identifier: " + kBLEModemId + ")"));
     EXPECT_TRUE(HasRow("SYS", "Conneted process end. Connected state: Connected"));
 
-    ASSERT_TRUE(Engine.Send(Frame, sizeof Frame));
+    ASSERT_TRUE(Engine.Send(kBLEFrame, sizeof kBLEFrame));
     EXPECT_EQ(Engine.ComState(), cst_WAIT);
     ASSERT_EQ(Fake->Written.size(), 1);
-    EXPECT_EQ(Fake->Written[0], QByteArray(reinterpret_cast<const char*>(Frame), sizeof Frame));
+    EXPECT_EQ(Fake->Written[0], QByteArray(reinterpret_cast<const char*>(kBLEFrame), sizeof kBLEFrame));
     Fake->Notify(QByteArray::fromHex("0686"));
     Fake->Notify(QByteArray::fromHex("0000"));
     ASSERT_TRUE(WaitUntil([this] { return !Answer.isEmpty(); }));
@@ -81,16 +81,16 @@ TEST_F(ComEngineBLEModeTest, OpenSendNotifyAnswerClose)
     Engine.Close();
     EXPECT_FALSE(Engine.Connected());
     EXPECT_EQ(Events.count("disconnected"), 1);
-    EXPECT_TRUE(HasRow("SYS", "Close bluetooth connect (Identifier: " + ModemId + ")"));
+    EXPECT_TRUE(HasRow("SYS", "Close bluetooth connect (Identifier: " + kBLEModemId + ")"));
 }
 
 TEST_F(ComEngineBLEModeTest, SendOnClosedLinkReconnectsAndAnswers)
 {
-    ASSERT_TRUE(Engine.Send(Frame, sizeof Frame)) << "held for the reconnect";
+    ASSERT_TRUE(Engine.Send(kBLEFrame, sizeof kBLEFrame)) << "held for the reconnect";
     EXPECT_EQ(Engine.ComState(), cst_IDLE);
     ASSERT_TRUE(WaitUntil([this] { return !Fake->Written.isEmpty(); }));
     EXPECT_EQ(Engine.ComState(), cst_WAIT);
-    EXPECT_TRUE(HasRow("STX", TComLog::TXDumpLog(Frame, sizeof Frame)));
+    EXPECT_TRUE(HasRow("STX", TComLog::TXDumpLog(kBLEFrame, sizeof kBLEFrame)));
     Fake->Notify(QByteArray::fromHex("0686"));
     ASSERT_TRUE(WaitUntil([this] { return !Answer.isEmpty(); }));
     EXPECT_EQ(Events, (QStringList { "connected:1" }));
@@ -101,7 +101,7 @@ TEST_F(ComEngineBLEModeTest, AutomaticRetryAfterADroppedLinkReconnects)
     Engine.SetMaxRetryCount(1);
     Engine.Open(true);
     ASSERT_TRUE(WaitUntil([this] { return Engine.Connected(); }));
-    ASSERT_TRUE(Engine.Send(Frame, sizeof Frame));
+    ASSERT_TRUE(Engine.Send(kBLEFrame, sizeof kBLEFrame));
     Fake->DropConnection(); // the modem went away while we waited for its answer
     ASSERT_TRUE(WaitUntil([this] { return Fake->Written.size() == 2; }, 3000));
     EXPECT_EQ(Engine.ComState(), cst_WAIT) << "the retry went out on the new link";
@@ -112,7 +112,7 @@ TEST_F(ComEngineBLEModeTest, AutomaticRetryAfterADroppedLinkReconnects)
 TEST_F(ComEngineBLEModeTest, SendWithoutAutoReconnectIsRefused)
 {
     Link->BluetoothBLSettings()->SetEnabledAutoReConnect(false);
-    EXPECT_FALSE(Engine.Send(Frame, sizeof Frame));
+    EXPECT_FALSE(Engine.Send(kBLEFrame, sizeof kBLEFrame));
     EXPECT_EQ(Events, QStringList { "error:Not connected Bluetooth BLE device" });
     EXPECT_TRUE(HasRow("ERR", "Not connected Bluetooth BLE device!"));
     EXPECT_EQ(Engine.ComState(), cst_IDLE);
@@ -122,7 +122,7 @@ TEST_F(ComEngineBLEModeTest, SendWithoutAutoReconnectIsRefused)
 TEST_F(ComEngineBLEModeTest, FailedReconnectReportsTheHeldFrame)
 {
     Fake->Devices[0].Paired = false;
-    ASSERT_TRUE(Engine.Send(Frame, sizeof Frame));
+    ASSERT_TRUE(Engine.Send(kBLEFrame, sizeof kBLEFrame));
     ASSERT_TRUE(WaitUntil([this] { return Events.contains("connected:0"); }));
     EXPECT_TRUE(Events.contains("error:Selected Bluetooth BLE device is not paired!"));
     EXPECT_TRUE(Events.contains("error:Not connected Bluetooth BLE device"));

@@ -413,7 +413,7 @@ TEST(CompPHSettingsTest, DefaultsAndChangeNotices)
     s.SetCheckUsedState(true);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(linkChanges, 1);
-    TCompPHSytleProperty red(nullptr, clRed);
+    TCompPHSytleProperty red(nullptr, CompPHColors::clRed);
     TCompPHFont font = red.Font();
     font.Bold = true;
     red.SetFont(font);

@@ -8,7 +8,7 @@ using harttest::PutFloat;
 
 namespace {
 
-Bytes KR610Reply(uint16_t error, float temp)
+Bytes KR610MeasReply(uint16_t error, float temp)
 {
     Bytes b = Pair(error, 0x0001);
     PutU16(b, 0);
@@ -43,9 +43,9 @@ protected:
 
 TEST_F(KR610Block, ReplyPutsTheSensorTemperatureIntoQVAndLeavesTotalisersAlone)
 {
-    ASSERT_EQ(KR610Reply(0, 21.5f).size(), 64u);
+    ASSERT_EQ(KR610MeasReply(0, 21.5f).size(), 64u);
     ASSERT_TRUE(engine.ReadDeviceVariablesExtCmd141());
-    ASSERT_EQ(Reply(engine, 141, KR610Reply(0, 21.5f)), cerr_OK);
+    ASSERT_EQ(Reply(engine, 141, KR610MeasReply(0, 21.5f)), cerr_OK);
     EXPECT_FLOAT_EQ(block().QV(), 21.5f);
     EXPECT_FLOAT_EQ(block().SensorTemperature(), 21.5f);
     EXPECT_EQ(block().SensorTemperatureUnitCode(), 32);

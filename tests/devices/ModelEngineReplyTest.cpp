@@ -49,7 +49,7 @@ Bytes Sim180Reply(uint16_t p84, uint16_t p85, float p86, float p87, uint16_t p88
     return b;
 }
 
-Bytes Cut(Bytes b, size_t n)
+Bytes CutReply(Bytes b, size_t n)
 {
     b.resize(std::min(b.size(), n));
     return b;
@@ -111,7 +111,7 @@ TEST_F(ModelReplyTest, ShortRepliesAreRefusedAndChangeNothing)
         e.OnChange = [&](TObject*, uint8_t) { ++changes; };
         TDeviceFactoryIDTablesDataHolder& h = *e.FactoryIDTables();
         ASSERT_TRUE(build());
-        EXPECT_NE(Reply(e, c.Cmd, Cut(c.Full, c.Full.size() - 1)), cerr_OK);
+        EXPECT_NE(Reply(e, c.Cmd, CutReply(c.Full, c.Full.size() - 1)), cerr_OK);
         EXPECT_EQ(changes, 0);
         EXPECT_FALSE(h.Valid());
         EXPECT_EQ(h.FWFeatureSubCode(), 0);

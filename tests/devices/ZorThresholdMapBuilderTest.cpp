@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kMetre = 45;
+constexpr uint8_t kMetreCode = 45;
 
 struct Main {
     double Dist;
@@ -38,12 +38,12 @@ public:
             items->FindItemByParamNumberID(number)->SetValueValid(true);
         }
         Pages.RecalcOneSampleDistance();
-        Storage.EchoList()->SetDistValueUnit(QStringLiteral("m"), kMetre);
+        Storage.EchoList()->SetDistValueUnit(QStringLiteral("m"), kMetreCode);
         TEchoMapItems* map = Storage.LFEchoMap();
         map->BeginUpdate();
-        map->SetDistValueUnit(QStringLiteral("m"), kMetre);
+        map->SetDistValueUnit(QStringLiteral("m"), kMetreCode);
         for (int n = 0; n < samples; ++n)
-            map->AddNewItem(ad, Pages.SampleIndexToDistance(n, kMetre), 0.0)->SetDistValueValid(true);
+            map->AddNewItem(ad, Pages.SampleIndexToDistance(n, kMetreCode), 0.0)->SetDistValueValid(true);
         map->EndUpdate();
     }
 
@@ -52,7 +52,7 @@ public:
         TThresholdSettingsItems* list = User()->MainThresholdSettings()->ThresholdSettingsItems();
         for (int k = 0; k < 3; ++k)
             list->SetTHItemValuesTo(k + 1, points[k].Level, points[k].Level, Coarse(points[k].Dist), 0, points[k].Dist,
-                                    kMetre, QStringLiteral("m"), 0, true, points[k].Enabled, 0);
+                                    kMetreCode, QStringLiteral("m"), 0, true, points[k].Enabled, 0);
     }
 
     void SetWindows(const std::vector<Window>& windows)
@@ -62,7 +62,7 @@ public:
             // Unused windows as the device sends them: distance 0, disabled.
             const Window w = i < windows.size() ? windows[i] : Window { 0, 0, 0 };
             list->SetTHItemValuesTo(int(4 + i), w.Level, w.Level, Coarse(w.Dist),
-                                    uint16_t(Pages.DistanceWidthToSampleCount(kMetre, w.Width)), w.Dist, kMetre,
+                                    uint16_t(Pages.DistanceWidthToSampleCount(kMetreCode, w.Width)), w.Dist, kMetreCode,
                                     QStringLiteral("m"), w.Width, true, i < windows.size(), 0);
         }
     }
@@ -108,7 +108,7 @@ public:
 private:
     uint16_t Coarse(double dist) const
     {
-        const int n = Pages.DistanceToSampleIndex(kMetre, dist);
+        const int n = Pages.DistanceToSampleIndex(kMetreCode, dist);
         return uint16_t(n < 0 ? zorecho::kNoSample : n);
     }
 };
@@ -278,9 +278,9 @@ void FillEngineMap(THART_ZorEchoModelCmds& e, int samples, uint16_t maxAD)
         items->FindItemByParamNumberID(number)->SetValueValid(true);
     }
     e.EchoPages().RecalcOneSampleDistance();
-    s->EchoList()->SetDistValueUnit(QStringLiteral("m"), kMetre);
+    s->EchoList()->SetDistValueUnit(QStringLiteral("m"), kMetreCode);
     TEchoMapItems* map = s->LFEchoMap();
-    map->SetDistValueUnit(QStringLiteral("m"), kMetre);
+    map->SetDistValueUnit(QStringLiteral("m"), kMetreCode);
     for (int n = 0; n < samples; ++n)
         map->AddNewItem(uint16_t(n == samples / 2 ? maxAD : 10), n * 0.01, 0.0)->SetDistValueValid(true);
     TThresholdCurveDescriptorSettings* d = e.ThresholdCurveDescriptorSettings();
@@ -291,7 +291,7 @@ void FillEngineMap(THART_ZorEchoModelCmds& e, int samples, uint16_t maxAD)
     TThresholdSettingsItems* main = d->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems();
     for (int k = 0; k < 3; ++k)
         main->SetTHItemValuesTo(k + 1, kLine[k].Level, kLine[k].Level, uint16_t(kLine[k].Dist * 100), 0, kLine[k].Dist,
-                                kMetre, QStringLiteral("m"), 0, true, true, 0);
+                                kMetreCode, QStringLiteral("m"), 0, true, true, 0);
 }
 
 } // namespace
@@ -316,8 +316,8 @@ TEST(ZorThresholdMapOnEngines, KR610InterfaceMapIsRaisedByTheInterfaceOffset)
     THART_ZorKR610 e;
     FillEngineMap(e, 400, 3000);
     TThresholdSettingsItems* main = e.ThresholdCurveDescriptorSettings()->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems();
-    main->SetTHItemValuesTo(1, 4000, 4000, 50, 0, 0.5, kMetre, QStringLiteral("m"), 0, true, true, 0);
-    main->SetTHItemValuesTo(2, 3000, 3000, 150, 0, 1.5, kMetre, QStringLiteral("m"), 0, true, true, 0);
+    main->SetTHItemValuesTo(1, 4000, 4000, 50, 0, 0.5, kMetreCode, QStringLiteral("m"), 0, true, true, 0);
+    main->SetTHItemValuesTo(2, 3000, 3000, 150, 0, 1.5, kMetreCode, QStringLiteral("m"), 0, true, true, 0);
     e.EchoInfoStorageHolder()->EchoInfoParameters()->FindItemByParamNumberID(35)->SetValue(100.7);
     const struct {
         double P00;

@@ -12,7 +12,7 @@ namespace {
 
 struct ParamDef {
     int number;
-    TParamValueType type;
+    TFlatParamValueType type;
     float value;
     const char* text;
     uint16_t security = 0;
@@ -348,7 +348,7 @@ TEST_F(ParameterFiles, MatchingStatuses)
 {
     struct Case {
         int number;
-        TParamValueType type;
+        TFlatParamValueType type;
         float value;
         const char* text;
         int status;

@@ -7,7 +7,7 @@ using namespace harttest;
 
 namespace {
 
-const Bytes kLAddr { 0x26, 0x0A, 0x01, 0x02, 0x03 };
+const Bytes kFrameLAddr { 0x26, 0x0A, 0x01, 0x02, 0x03 };
 
 // An engine that knows a revision-5 device 0x26/0x0A/0x010203 at polling address 0.
 class EngineFixture : public ::testing::Test {
@@ -162,21 +162,21 @@ static Bytes WithNoise(const Bytes& b)
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
     ::testing::Values(
-        ReplyCase { "Good", LongReply(kLAddr, 1, Cmd1Data()), cerr_OK, hferr_NONE, true },
-        ReplyCase { "NoiseThenThreePreambles", WithNoise(LongReply(kLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
-        ReplyCase { "DamagedCheckByte", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 18, 0x01), cerr_FRAMEERROR, hferr_CRC, false },
-        ReplyCase { "DamagedDataByte", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 15, 0x40), cerr_FRAMEERROR, hferr_CRC, false },
-        ReplyCase { "OnePreambleOnly", LongReply(kLAddr, 1, Cmd1Data(), 1), cerr_FRAMEERROR, hferr_SYNCH, false },
-        ReplyCase { "BurstDelimiter", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 5, 0x86 ^ 0x01), cerr_FRAMEERROR, hferr_NONE, false },
-        ReplyCase { "ZeroDelimiter", Damaged(LongReply(kLAddr, 1, Cmd1Data()), 5, 0x86), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "Good", LongReply(kFrameLAddr, 1, Cmd1Data()), cerr_OK, hferr_NONE, true },
+        ReplyCase { "NoiseThenThreePreambles", WithNoise(LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "DamagedCheckByte", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01), cerr_FRAMEERROR, hferr_CRC, false },
+        ReplyCase { "DamagedDataByte", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 15, 0x40), cerr_FRAMEERROR, hferr_CRC, false },
+        ReplyCase { "OnePreambleOnly", LongReply(kFrameLAddr, 1, Cmd1Data(), 1), cerr_FRAMEERROR, hferr_SYNCH, false },
+        ReplyCase { "BurstDelimiter", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 5, 0x86 ^ 0x01), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "ZeroDelimiter", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 5, 0x86), cerr_FRAMEERROR, hferr_NONE, false },
         ReplyCase { "WrongAddress", LongReply({ 0x26, 0x0A, 0x01, 0x02, 0x04 }, 1, Cmd1Data()), cerr_FRAMEERROR, hferr_LADDR, false },
-        ReplyCase { "WrongCommand", LongReply(kLAddr, 2, Cmd1Data()), cerr_FRAMEERROR, hferr_CMD, false },
-        ReplyCase { "ResponseCodeSet", LongReply(kLAddr, 1, Cmd1Data(9)), cerr_FRAMEERROR, hferr_NONE, false },
-        ReplyCase { "TruncatedFrame", Truncated(LongReply(kLAddr, 1, Cmd1Data()), 3), cerr_FRAMEERROR, hferr_LEN, false },
-        ReplyCase { "ByteCountClaimsMore", ClaimMore(LongReply(kLAddr, 1, Cmd1Data())), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "WrongCommand", LongReply(kFrameLAddr, 2, Cmd1Data()), cerr_FRAMEERROR, hferr_CMD, false },
+        ReplyCase { "ResponseCodeSet", LongReply(kFrameLAddr, 1, Cmd1Data(9)), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "TruncatedFrame", Truncated(LongReply(kFrameLAddr, 1, Cmd1Data()), 3), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "ByteCountClaimsMore", ClaimMore(LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_FRAMEERROR, hferr_LEN, false },
         ReplyCase { "HeaderOnly", Bytes { 0xFF, 0xFF, 0x86, 0xA6, 0x0A }, cerr_FRAMEERROR, hferr_LEN, false },
-        ReplyCase { "NoStatusBytes", LongReply(kLAddr, 1, { 0 }), cerr_FRAMEERROR, hferr_LEN, false },
-        ReplyCase { "TooShortForDecoder", LongReply(kLAddr, 1, { 0, 0, 45, 0x40 }), cerr_SLAVEERROR, hferr_NONE, false },
+        ReplyCase { "NoStatusBytes", LongReply(kFrameLAddr, 1, { 0 }), cerr_FRAMEERROR, hferr_LEN, false },
+        ReplyCase { "TooShortForDecoder", LongReply(kFrameLAddr, 1, { 0, 0, 45, 0x40 }), cerr_SLAVEERROR, hferr_NONE, false },
         ReplyCase { "Nothing", Bytes {}, cerr_FRAMEERROR, hferr_NOFRAME, false },
         ReplyCase { "ThreeBytes", Bytes { 0xFF, 0xFF, 0x86 }, cerr_FRAMEERROR, hferr_SYNCH, false }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -203,7 +203,7 @@ TEST_F(EngineFixture, ResponseCodeTexts)
     for (Case c : { Case { 0x82, "Communication error!", 0, 0x82 }, Case { 9, "Response Err.Code: 9", 9, 0 },
              Case { 2, "INVALID SELECTION!", 2, 0 }, Case { 32, "DEVICE BUSY!", 32, 0 } }) {
         ASSERT_TRUE(engine.RdPrimaryVariable());
-        EXPECT_EQ(engine.Process(Q(LongReply(kLAddr, 1, Cmd1Data(c.rc)))), cerr_FRAMEERROR);
+        EXPECT_EQ(engine.Process(Q(LongReply(kFrameLAddr, 1, Cmd1Data(c.rc)))), cerr_FRAMEERROR);
         EXPECT_EQ(engine.HARTErrorStr(), QString::fromLatin1(c.text));
         EXPECT_EQ(engine.LastResponseCodes().ResponsesCMD, c.responses);
         EXPECT_EQ(engine.LastResponseCodes().Com_Error, c.comError);
@@ -215,7 +215,7 @@ TEST_F(EngineFixture, ReplyMasterBitKeptApart)
 {
     engine.SetPrimary(false);
     ASSERT_TRUE(engine.RdPrimaryVariable());
-    Bytes addr = kLAddr;
+    Bytes addr = kFrameLAddr;
     addr[0] |= 0x80 | 0x40;
     ASSERT_EQ(engine.Process(Q(LongReply(addr, 1, Cmd1Data()))), cerr_OK);
     EXPECT_FALSE(engine.Primary());
@@ -227,7 +227,7 @@ TEST_F(EngineFixture, OversizedInputIsClipped)
 {
     ASSERT_TRUE(engine.RdPrimaryVariable());
     Bytes big(2000, 0xFF);
-    const Bytes reply = LongReply(kLAddr, 1, Cmd1Data());
+    const Bytes reply = LongReply(kFrameLAddr, 1, Cmd1Data());
     std::copy(reply.begin(), reply.end(), big.begin());
     EXPECT_EQ(engine.Process(Q(big)), cerr_OK);
     EXPECT_EQ(engine.MeasBlock()->PV(), 2.5f);

@@ -32,7 +32,7 @@
 namespace {
 
 // Deadlines only: every wait ends as soon as its condition holds.
-constexpr int kDeadlineMs = 15000;
+constexpr int kDialogDeadlineMs = 15000;
 
 // Answers in place of the user: message boxes are recorded and answered from
 // a queue (Yes when it is empty); sub-forms run the test's script.
@@ -153,13 +153,13 @@ protected:
     void ShowAndRead()
     {
         dialog->show();
-        ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 4 && Idle(); }, kDeadlineMs)) << Log();
+        ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 4 && Idle(); }, kDialogDeadlineMs)) << Log();
         ASSERT_TRUE(user.messages.isEmpty()) << user.messages.join(QLatin1Char('|')).toStdString();
     }
 
     bool WaitCommands(size_t count)
     {
-        return WaitFor([&] { return modem->Commands().size() >= count && Idle(); }, kDeadlineMs);
+        return WaitFor([&] { return modem->Commands().size() >= count && Idle(); }, kDialogDeadlineMs);
     }
 
     std::string Log() const
@@ -198,7 +198,7 @@ TEST_F(ModemDialog, WithoutModuleTheModulePagesStayHidden)
     SetModem([](sim::TQM719ModemState& s) { s.hasModule = false; });
     port->SetDevSubTypeID(0);
     dialog->show();
-    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDialogDeadlineMs));
     EXPECT_EQ(dialog->BTModulePStateValueLabel->text(), QStringLiteral("BT module not present."));
     EXPECT_FALSE(dialog->ModemSettingsPageControll->isTabVisible(1));
     EXPECT_FALSE(dialog->ModemSettingsPageControll->isTabVisible(2));
@@ -262,7 +262,7 @@ TEST_F(ModemDialog, OkWithChangesAppliesAndCloses)
     dialog->AutoSendCmdImmediatelyCheckBox->setChecked(false);
     dialog->LPRSSettingsCBox->setCurrentIndex(dialog->LPRSSettingsCBox->findData(tqmLPRSMode_LoopPowerOffRSOff));
     dialog->OkGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDialogDeadlineMs));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(modem->State().lprs, 0);
     EXPECT_EQ(dialog->ComPortTQM719(), nullptr) << "closing detaches";
@@ -326,7 +326,7 @@ TEST_P(ModemDialogName, CheckedBeforeSending)
 {
     SetModem([](sim::TQM719ModemState& s) { s.firmware = GetParam().firmware; });
     dialog->show();
-    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDialogDeadlineMs)) << Log();
     const size_t before = modem->Commands().size();
     const QString name = QString::fromUtf16(GetParam().name);
     dialog->BluetoothModulANameValueEdit->setText(name);
@@ -360,7 +360,7 @@ TEST_F(ModemDialog, RefusedLoopPowerChangeShowsTheErrorAndTheModemsState)
     SetModem([](sim::TQM719ModemState& s) { s.refuseLPRSChange = true; });
     dialog->AutoSendCmdImmediatelyCheckBox->setChecked(true);
     dialog->LPRSSettingsCBox->setCurrentIndex(dialog->LPRSSettingsCBox->findData(tqmLPRSMode_LoopPowerOnRSOn));
-    ASSERT_TRUE(WaitFor([&] { return !user.messages.isEmpty() && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !user.messages.isEmpty() && Idle(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(user.messages, QStringList { QStringLiteral("Error: Dev. Answered Error - See Error Code") });
     EXPECT_EQ(modem->State().lprs, 1);
     EXPECT_EQ(dialog->LPRSSettingsCBox->currentText(), QStringLiteral("Only RS On"));
@@ -379,14 +379,14 @@ TEST_F(ModemDialog, LoopPowerReadAndWriteFromOutside)
     OutResult read;
     ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
     EXPECT_FALSE(dialog->RefreshStatusSettingsFromModem([](const TModemLPRSResult&) {})) << "one at a time";
-    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDialogDeadlineMs));
     EXPECT_TRUE(read.r.Success);
     EXPECT_FALSE(read.r.LoopPowerOn);
     EXPECT_TRUE(read.r.ResistorOn);
 
     OutResult write;
     ASSERT_TRUE(dialog->SetAndSendLPRSStateFromOut(true, true, [&](const TModemLPRSResult& r) { write = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return write.done; }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return write.done; }, kDialogDeadlineMs));
     EXPECT_TRUE(write.r.Success) << Log();
     EXPECT_TRUE(write.r.LoopPowerOn);
     EXPECT_TRUE(write.r.ResistorOn);
@@ -403,7 +403,7 @@ TEST_F(ModemDialog, RefusedLoopPowerFromOutsideReportsWhatTheModemKept)
     SetModem([](sim::TQM719ModemState& s) { s.refuseLPRSChange = true; });
     OutResult write;
     ASSERT_TRUE(dialog->SetAndSendLPRSStateFromOut(true, true, [&](const TModemLPRSResult& r) { write = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return write.done && !user.messages.isEmpty(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return write.done && !user.messages.isEmpty(); }, kDialogDeadlineMs)) << Log();
     EXPECT_FALSE(write.r.Success);
     EXPECT_EQ(write.r.Error, csErr_DevAnsweredErrorSeeErrorCode);
     EXPECT_FALSE(write.r.LoopPowerOn);
@@ -418,7 +418,7 @@ TEST_F(ModemDialog, SilentModemAtShowGivesTheReadMessageAndCloses)
 {
     MakeSilent(true);
     dialog->show();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(user.messages, QStringList { QStringLiteral("The modem settings read failed!\r\nPlease check the modem and try again!") });
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
@@ -428,7 +428,7 @@ TEST_F(ModemDialog, SilentModemFromOutsideGivesAMessageAndFailure)
     MakeSilent(true);
     OutResult read;
     ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return read.done && !user.messages.isEmpty(); }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return read.done && !user.messages.isEmpty(); }, kDialogDeadlineMs));
     EXPECT_FALSE(read.r.Success);
     EXPECT_EQ(read.r.Error, csErr_NoAnswerTimeOut);
     EXPECT_EQ(user.messages, QStringList { QStringLiteral("Error: No Answer - TimeOut") });
@@ -436,7 +436,7 @@ TEST_F(ModemDialog, SilentModemFromOutsideGivesAMessageAndFailure)
     user.messages.clear();
     OutResult write;
     ASSERT_TRUE(dialog->SetAndSendLPRSStateFromOut(false, false, [&](const TModemLPRSResult& r) { write = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return write.done && !user.messages.isEmpty(); }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return write.done && !user.messages.isEmpty(); }, kDialogDeadlineMs));
     EXPECT_FALSE(write.r.Success);
     EXPECT_EQ(modem->State().lprs, 1);
 }
@@ -446,7 +446,7 @@ TEST_F(ModemDialog, SilentModemOnRefreshGivesTheReadMessageAndStays)
     ShowAndRead();
     MakeSilent(true);
     dialog->SendReadVersionAndStatusGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !user.messages.isEmpty() && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !user.messages.isEmpty() && Idle(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(user.messages, QStringList { QStringLiteral("The modem settings read failed!\r\nPlease check the modem and try again!") });
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -462,7 +462,7 @@ TEST_P(ModemDialogLog, PINAndNameNeverReachTheLogInTheClear)
     ShowAndRead();
     dialog->BluetoothModulANameValueEdit->setText(QStringLiteral("Qx7Secret"));
     dialog->SetBluetoothModulANameGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return modem->State().name == "Qx7Secret" && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->State().name == "Qx7Secret" && Idle(); }, kDialogDeadlineMs)) << Log();
     user.form = [](QDialog* d) {
         auto* form = static_cast<TBTModulSetPINCodeForm*>(d);
         form->PINCodeEdit->setText(QStringLiteral("8642"));
@@ -471,7 +471,7 @@ TEST_P(ModemDialogLog, PINAndNameNeverReachTheLogInTheClear)
         return form->result();
     };
     dialog->SetBluetoothModulPINCodeGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return modem->State().pin == "8642" && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->State().pin == "8642" && Idle(); }, kDialogDeadlineMs)) << Log();
     dialog->SendReadVersionAndStatusGomb->click(); // the module's name comes back in an answer
     ASSERT_TRUE(WaitCommands(10)) << Log();
     EXPECT_EQ(dialog->BluetoothModulANameValueEdit->text(), QStringLiteral("Qx7Secret"));
@@ -506,7 +506,7 @@ TEST_F(ModemDialog, DetachGivesThePortBackAsFound)
     ownerErrors.clear();
     port->SendReadStatusCmdToModem();
     port->SendResetCmdToModem();
-    ASSERT_TRUE(WaitFor([&] { return !ownerErrors.empty() && Idle(); }, kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return !ownerErrors.empty() && Idle(); }, kDialogDeadlineMs));
     EXPECT_EQ(ownerErrors.front(), csErr_DeviceBusy) << "errors reach the owner's handler again";
 }
 
@@ -518,7 +518,7 @@ TEST_F(ModemDialog, SleepAsksAndClosesAfterTheModemTurnedOff)
     Spin(50);
     EXPECT_FALSE(modem->State().turnedOff);
     dialog->SendSwitchModemToSleepModeGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDialogDeadlineMs)) << Log();
     EXPECT_TRUE(modem->State().turnedOff);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(user.messages.size(), 2);
@@ -538,9 +538,9 @@ TEST_F(ModemDialog, CancelWithRevertSendsTheFirstReadBack)
     ShowAndRead();
     dialog->AutoSendCmdImmediatelyCheckBox->setChecked(true);
     dialog->LPRSSettingsCBox->setCurrentIndex(dialog->LPRSSettingsCBox->findData(tqmLPRSMode_LoopPowerOnRSOn));
-    ASSERT_TRUE(WaitFor([&] { return modem->State().lprs == 2 && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->State().lprs == 2 && Idle(); }, kDialogDeadlineMs)) << Log();
     dialog->CancelGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(user.messages, QStringList { QStringLiteral("The modem settings have been changed, restore the original settings?") });
     EXPECT_EQ(modem->State().lprs, 1);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -616,7 +616,7 @@ TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
     dialog->SetEnabledAutoCheckAndSetDevSubTypeID(false);
     dialog->SetCommunicationPortList(&list);
     dialog->show();
-    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDialogDeadlineMs)) << Log();
 
     QString offered;
     user.form = [&](QDialog* d) {
@@ -627,7 +627,7 @@ TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
         return form->result();
     };
     dialog->SwitchBTSerialModeGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(offered, twinPath) << "the known twin is offered and chosen";
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(modem->State().btSerialMode);
@@ -641,11 +641,11 @@ TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
     dialog->SetComPortTQM719(port.get());
     dialog->SetCommunicationPortList(&list);
     dialog->show();
-    ASSERT_TRUE(WaitFor([&] { return modem->TwinCommands().size() >= 2 && Idle(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return modem->TwinCommands().size() >= 2 && Idle(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(dialog->SerialCommModeValueLabel->text(), QStringLiteral("BT-serial"));
     ASSERT_TRUE(dialog->SwitchUSBSerialModeGomb->isEnabled());
     dialog->SwitchUSBSerialModeGomb->click();
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible() && !port->IsDeviceBusy(); }, kDialogDeadlineMs)) << Log();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(modem->State().btSerialMode);
     EXPECT_EQ(dialog->GetSwitchedToUsbSerialPortName(), usbPath);
@@ -663,7 +663,7 @@ TEST_F(ModemDialog, BluetoothLEChoicePutsThePortOnItsPathAndOnlyThatIsUndone)
     dialog->SetCommunicationMode(0);
     OutResult read;
     ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDialogDeadlineMs)) << Log();
     EXPECT_TRUE(read.r.Success) << "the status read went over the serial port again";
     EXPECT_EQ(port->CommunicationMode(), tqmCommMode_USBSerialPort);
 }
@@ -675,7 +675,7 @@ TEST_F(ModemDialog, ClassicBluetoothSerialModemKeepsItsModeForAStatusRead)
     ASSERT_EQ(port->CommunicationMode(), tqmCommMode_BTSerialPort);
     OutResult read;
     ASSERT_TRUE(dialog->RefreshStatusSettingsFromModem([&](const TModemLPRSResult& r) { read = { true, r }; }));
-    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDeadlineMs)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return read.done; }, kDialogDeadlineMs)) << Log();
     EXPECT_TRUE(read.r.Success) << Log();
     EXPECT_TRUE(read.r.ResistorOn);
     EXPECT_FALSE(read.r.LoopPowerOn);

@@ -16,7 +16,7 @@
 namespace {
 
 // Factory reset (191) to the short address 0: mode 0x0A, access code 0x55AA.
-const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
+const Bytes kModbusFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
 
 class ModbusLine : public LineFixture {
 protected:
@@ -140,9 +140,9 @@ TEST_F(ModbusLine, SilentControllerGetsOneRetryByDefault)
 
 TEST_F(ModbusLine, AccessCodeInsideTheModbusFrameNeverReachesTheLog)
 {
-    ASSERT_TRUE(engine.Send(kFactoryReset.data(), static_cast<uint16_t>(kFactoryReset.size())));
+    ASSERT_TRUE(engine.Send(kModbusFactoryReset.data(), static_cast<uint16_t>(kModbusFactoryReset.size())));
     ASSERT_TRUE(RunUntil([&] { return !controller->HartRequests().empty(); }));
-    EXPECT_EQ(controller->HartRequests()[0], kFactoryReset);
+    EXPECT_EQ(controller->HartRequests()[0], kModbusFactoryReset);
     const QStringList rows = Rows({ "STX" });
     ASSERT_FALSE(rows.isEmpty());
     // The code, the HART check byte and the Modbus check word over them are all hidden.

@@ -22,7 +22,7 @@ void TypeText(QWidget* w, const QString& text)
     }
 }
 
-void PressKey(QWidget* w, int key)
+void PressKeyDown(QWidget* w, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -139,7 +139,7 @@ TEST_F(BoundControls, EditTakesPointAndCommaAlikeAndRefusesOutOfLimits)
     EXPECT_EQ(edit.HintWindow()->text(), reason + hintrules::NotAssignedLine());
 
     owner.notices.clear();
-    PressKey(&edit, Qt::Key_Backspace);
+    PressKeyDown(&edit, Qt::Key_Backspace);
     EXPECT_DOUBLE_EQ(level->Value(), 15);
     ASSERT_FALSE(owner.notices.empty());
     EXPECT_FALSE(owner.notices.front()) << "an accepted write first clears the flag";

@@ -10,7 +10,7 @@
 
 namespace {
 
-void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+void PressTypedKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const QString text = (key >= Qt::Key_A && key <= Qt::Key_Z) ? QString(QChar(key).toLower()) : QString();
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
@@ -232,7 +232,7 @@ TEST_F(CaptionValueComboBox, ReadOnlyKeepsTheChoiceButTakesFocus)
                 {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_A, Qt::NoModifier},   {Qt::Key_P, Qt::NoModifier}};
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key);
-        PressKey(&box, k.key, k.mods);
+        PressTypedKey(&box, k.key, k.mods);
         EXPECT_EQ(box.currentIndex(), 1);
         EXPECT_FALSE(box.view()->isVisible());
     }
@@ -246,7 +246,7 @@ TEST_F(CaptionValueComboBox, ReadOnlyKeepsTheChoiceButTakesFocus)
     EXPECT_EQ(changeEvents, 0);
 
     box.SetReadOnly(false);
-    PressKey(&box, Qt::Key_Down);
+    PressTypedKey(&box, Qt::Key_Down);
     EXPECT_EQ(box.currentIndex(), 2);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+void PressListKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
@@ -64,18 +64,18 @@ TEST_F(VMTViewFixture, APointSelectedInTheTableIsSelectedInTheView)
 TEST_F(VMTViewFixture, DeleteKeyAsksBeforeClearingAndOnlyInEditMode)
 {
     view.SetSelected(1);
-    PressKey(&view, Qt::Key_Delete);
+    PressListKey(&view, Qt::Key_Delete);
     EXPECT_TRUE(service.Asked.empty()) << "outside edit mode the key does nothing";
 
     view.SetEditModeOn(true);
     view.SetSelected(1);
     service.Answers = {mb_No};
-    PressKey(&view, Qt::Key_Delete);
+    PressListKey(&view, Qt::Key_Delete);
     ASSERT_EQ(service.Asked.size(), 1u);
     EXPECT_TRUE(Point(1)->ValueOkValid());
 
     service.Answers = {mb_Yes};
-    PressKey(&view, Qt::Key_Delete, Qt::ShiftModifier); // the item's own shortcut
+    PressListKey(&view, Qt::Key_Delete, Qt::ShiftModifier); // the item's own shortcut
     EXPECT_EQ(service.Asked.size(), 2u);
     EXPECT_FALSE(Point(1)->ValueOkValid());
     EXPECT_EQ(view.ListModel()->CellText(1, vmtTag_Source), QStringLiteral("-"));
@@ -92,16 +92,16 @@ TEST_F(VMTViewFixture, ShortcutsStartAddInsertAndMove)
         ok = true;
     };
     view.SetSelected(1);
-    PressKey(&view, Qt::Key_Insert, Qt::ShiftModifier);
+    PressListKey(&view, Qt::Key_Insert, Qt::ShiftModifier);
     ASSERT_EQ(inserts, 1);
     ASSERT_EQ(holder.VMTable()->Count(), 6);
     EXPECT_EQ(Point(1)->InputValue(), 1.5);
 
-    PressKey(&view, Qt::Key_U, Qt::ControlModifier);
+    PressListKey(&view, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Point(1)->InputValue(), 1.5) << "moving is not enabled";
     view.Model()->SetItemMoveModeEnabled(true);
     view.SetSelected(1);
-    PressKey(&view, Qt::Key_U, Qt::ControlModifier);
+    PressListKey(&view, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(Point(0)->InputValue(), 1.5);
     EXPECT_EQ(view.currentIndex().row(), 0) << "the selection follows the moved point";
     EXPECT_EQ(view.CurrentSelection().Rows, std::vector<int>{0});
@@ -127,9 +127,9 @@ TEST_F(VMTViewFixture, DoubleClickEditsInEditModeAndTypingFindsANumber)
     view.SetDbClickEditItemEnabled(false);
     dbl();
     EXPECT_EQ(edits, 1);
-    PressKey(&view, Qt::Key_Return);
+    PressListKey(&view, Qt::Key_Return);
     EXPECT_EQ(edits, 2);
-    PressKey(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    PressListKey(&view, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(edits, 3);
 
     holder.VMTable()->ReNumbering();

@@ -17,7 +17,7 @@ protected:
     {
         const struct {
             int number;
-            TParamValueType type;
+            TFlatParamValueType type;
             uint16_t security;
             TParamItemBesorolasType group;
         } defs[] = { { 1, t_pvalue_integer, 0x11, pt_Normal },  { 2, t_pvalue_single, 0x81, pt_Info },

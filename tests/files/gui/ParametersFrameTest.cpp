@@ -30,7 +30,7 @@ namespace {
 
 struct Def {
     int number;
-    TParamValueType type;
+    TFlatParamValueType type;
     float value;
     uint16_t security;
     TParamItemBesorolasType group;

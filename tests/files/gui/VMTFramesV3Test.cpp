@@ -29,7 +29,7 @@ namespace {
 constexpr uint8_t kM = 45;
 constexpr uint8_t kL = 41;
 
-class TLineEngine : public TPageEngine {
+class TLineEngineV3 : public TPageEngine {
 public:
     using TPageEngine::TPageEngine;
     bool Process_ReadDeviceVariablesExtCmd141() override { return HasData(6); }
@@ -117,7 +117,7 @@ protected:
     TScriptedMessageService service;
     TMessageServiceScope scope { service };
     ZorLine line;
-    TLineEngine engine;
+    TLineEngineV3 engine;
     TParameterHolderV3 h;
     THARTValueConverter conv;
     TBaseParamItem* calcMode = nullptr;

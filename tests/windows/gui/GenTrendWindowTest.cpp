@@ -84,7 +84,7 @@ protected:
     }
 };
 
-void PressKey(QWidget* widget, int key)
+void PressKeyDown(QWidget* widget, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
@@ -208,10 +208,10 @@ TEST_F(GenTrendWindowTest, ZoomButtonsScrollBarAndReset)
     EXPECT_NEAR(Bottom().Width(), zoomed.Width(), 1e-6);
 
     window.TrendChart()->setFocus();
-    PressKey(window.TrendChart(), Qt::Key_Right);
+    PressKeyDown(window.TrendChart(), Qt::Key_Right);
     EXPECT_NEAR(Bottom().Min, whole.Min + zoomed.Width() / 100, 1e-6) << "1 % of the visible width";
-    PressKey(window.TrendChart(), Qt::Key_Left);
-    PressKey(window.TrendChart(), Qt::Key_Left);
+    PressKeyDown(window.TrendChart(), Qt::Key_Left);
+    PressKeyDown(window.TrendChart(), Qt::Key_Left);
     EXPECT_NEAR(Bottom().Min, whole.Min, 1e-6) << "never before the first sample";
     EXPECT_EQ(window.HorizScrollBar()->value(), 0);
 
