@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes the user guide's pictures: builds the GUI tests of the main window,
+# starts Xvfb on a free display, runs the main-road test on it with
+# TARVO_SHOTS_DIR=docs/images and stops Xvfb again.
+# JOBS (default 3) and CPUS (a taskset list, default all) limit the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_MAXSIZE=20G
+run() {
+  if [ -n "${CPUS:-}" ]; then taskset -c "$CPUS" "$@"; else "$@"; fi
+}
+cmake --preset default >/dev/null
+run cmake --build build -j "${JOBS:-3}" --target tests_app_gui
+
+display=90
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+  display=$((display + 1))
+done
+Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X${display}" ] && break
+  sleep 0.1
+done
+
+mkdir -p docs/images
+DISPLAY=":${display}" QT_QPA_PLATFORM=xcb TARVO_SHOTS_DIR="$PWD/docs/images" \
+  run ./build/tests/tests_app_gui --gtest_filter='MainRoad.*'
+ls -l docs/images

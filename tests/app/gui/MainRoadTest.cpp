@@ -1,0 +1,599 @@
+// The main road, walked as a user walks it through the program's own main
+// window against a P350 and a KR610 on one paced simulated line: a network is
+// added and detected, the P350 is read, changed and sent from its programming
+// window (its table read on the OC-Table page), its parameters go to a file that python and the offline viewer
+// read, a threshold point is dragged and applied in its echo window, polling
+// and a trend window record a CSV archive that python reads, and a restart on
+// the same settings file brings the layout and the defaults back.
+// With TARVO_SHOTS_DIR set, each step leaves a picture of what the user sees.
+#include "GuiWait.h"
+#include "MainRoadProbes.h"
+#include "devices/gui/ModelPrgWindowProbe.h"
+#include "common/PythonRunner.h"
+#include "files/FilesTestSupport.h"
+
+#include "app/AddNetworkForm.h"
+#include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
+#include "app/SettingsFilePath.h"
+#include "app/Tarvo2_MainForm.h"
+#include "comm/ComEngine.h"
+#include "comm/LogForm.h"
+#include "core/MessageService.h"
+#include "core/TextFormat.h"
+#include "devices/HARTZorModelPrgWindowForm.h"
+#include "devices/ZorDeviceWindows.h"
+#include "files/DeviceParameterEditorViewerForm.h"
+#include "files/ParameterListFrame.h"
+#include "files/ParameterRowsModel.h"
+#include "hart/DevGeneric.h"
+#include "sim/HartMultidrop.h"
+#include "sim/MakerDevice.h"
+#include "sim/SimLine.h"
+#include "windows/ArchiveSettingsForm.h"
+#include "windows/GenTrendWindow.h"
+
+#include "../../comm/FakeCommPortListPlatform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kLevel = 3.25;   // metres, held still so every sample knows its value
+constexpr double kDamping = 17;   // seconds (whole ones), the parameter the road changes
+constexpr int kRecords = 3;       // archive records to wait for
+
+// With TARVO_SHOTS_DIR set, the picture of a window as the user sees it.
+void Shot(QWidget* w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("TARVO_SHOTS_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QApplication::processEvents();
+    ASSERT_TRUE(QDir().mkpath(dir)) << dir.toStdString();
+    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(w->grab().save(path, "PNG")) << path.toStdString();
+}
+
+// A window in front of another, placed as they stand on the screen (or at the
+// right edge when it would fall outside).
+void ShotOver(QWidget* back, QWidget* front, const char* name)
+{
+    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty() || !back || !front)
+        return;
+    QApplication::processEvents();
+    QPixmap picture = back->grab();
+    const QPixmap over = front->grab();
+    QPoint at = front->frameGeometry().topLeft() - back->frameGeometry().topLeft();
+    if (!QRect(QPoint(0, 0), picture.size()).contains(QRect(at, over.size())))
+        at = QPoint(std::max(0, picture.width() - over.width() - 8), std::max(0, picture.height() - over.height() - 8));
+    QPainter painter(&picture);
+    painter.drawPixmap(at, over);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(QRect(at, over.size()).adjusted(0, 0, -1, -1));
+    painter.end();
+    const QString dir = qEnvironmentVariable("TARVO_SHOTS_DIR");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(picture.save(QDir(dir).filePath(QString::fromLatin1(name)), "PNG"));
+}
+
+// The user's descriptor page as the device keeps it (little-endian): the
+// index of the gain in use (bytes 9-10), the four gain multipliers (floats
+// from byte 11) and the three main threshold points from byte 37 on, six
+// bytes apart: distance (float) and level (raw AD increments).
+struct TDescriptorPoint {
+    float distance = 0;
+    uint16_t level = 0;
+};
+struct TDescriptorPage {
+    double gain = 0;
+    std::vector<TDescriptorPoint> main;
+};
+float F32At(const sim::Bytes& b, size_t at)
+{
+    const uint32_t bits = uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+TDescriptorPage DecodeDescriptor(const sim::Bytes& page)
+{
+    TDescriptorPage d;
+    if (page.size() < 55)
+        return d;
+    const size_t gainIndex = size_t(page[9] | page[10] << 8);
+    if (gainIndex < 4)
+        d.gain = F32At(page, 11 + 4 * gainIndex);
+    for (size_t at = 37; d.main.size() < 3; at += 6)
+        d.main.push_back({F32At(page, at), uint16_t(page[at + 4] | page[at + 5] << 8)});
+    return d;
+}
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        SettingsFileNameWithPath = folder.filePath(QStringLiteral("0A1B2C3D4E5F.ini"));
+        hart->AddDevice(sim::DeviceKind::P350, 0);
+        hart->AddDevice(sim::DeviceKind::KR610, 1);
+        p350 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->Device(0));
+        ASSERT_TRUE(p350);
+        p350->SetLevel(kLevel);
+        p350->SetLinearisation({{0.5f, 1.0f}, {1.5f, 4.0f}, {3.0f, 10.0f}});
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+        // Replies at the speed of a real 1200-baud HART line.
+        line->SetPace(true);
+        fake.System->Ports = {TSerialPortEntry {QStringLiteral("\\Device\\Serial0"), Port()}};
+
+        messages.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : (r.Buttons & mb_Ok) ? mb_Ok : SafeAnswer(r.Buttons);
+        };
+        messages.FormRunner = [this](QObject* form) { return RunForm(form); };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        if (line)
+            line->Stop();
+        SettingsFileNameWithPath.clear();
+    }
+
+    QString Port() const { return QString::fromStdString(line->SlavePath()); }
+
+    // The program's start as main.cpp makes it, on this test's ports.
+    void StartProgram()
+    {
+        form = std::make_unique<TTarvo2_MainForm>(QStringList {}, nullptr, nullptr, fake.Make());
+        form->SetDevWindowFactory(&windows);
+        ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
+        form->show();
+        ASSERT_TRUE(WaitFor([this] { return form->isVisible(); }));
+        QApplication::processEvents();
+    }
+
+    // The forms the program runs through the message service, answered as the user would.
+    int RunForm(QObject* object)
+    {
+        if (auto* prg = qobject_cast<THARTZorModelPrgWForm*>(object)) {
+            prg->show();
+            if (!WaitFor([&] { return prg->NetworkHooked(); }))
+                return 0;
+            WaitPrgIdle(*prg);
+            if (PrgScenario)
+                PrgScenario(*prg);
+            prg->done(0);
+            return prg->result();
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(object)) {
+            if (FileAnswer.isEmpty())
+                return QDialog::Rejected;
+            files->selectFile(FileAnswer);
+            return QDialog::Accepted;
+        }
+        if (auto* archive = qobject_cast<TArchiveSettingsForm*>(object)) {
+            archive->FilePathEdit->setText(ArchivePath);
+            archive->DateFormatEdit->setText(QStringLiteral("yyyy.mm.dd"));
+            archive->TimeFormatEdit->setText(QStringLiteral("hh:mm:ss"));
+            archive->DecimalSeparatorEdit->setText(QStringLiteral("."));
+            archive->ListSeparatorEdit->setText(QStringLiteral(";"));
+            return archive->StoreEdits() ? 1 : 0;
+        }
+        unexpectedForms << QString::fromLatin1(object->metaObject()->className());
+        return 0;
+    }
+
+    TNodeListForm* Node() const
+    {
+        TOneNetworksNodeItem* item = form ? form->GetNodeItem(0) : nullptr;
+        return item ? item->NodeForm() : nullptr;
+    }
+    TBaseHARTNetwork* Network() const { return Node() ? Node()->HartNetwork() : nullptr; }
+    bool NetworkIdle() const { return Network() && !Network()->ActivityInProgress(); }
+    bool WaitPrgIdle(THARTZorModelPrgWForm& w)
+    {
+        return WaitFor([&] { return !w.isVisible() || (!w.AblakTiltva() && NetworkIdle()); }, 60000);
+    }
+    void Select(int row) { Node()->DeviceListView()->setCurrentItem(Node()->DeviceListView()->topLevelItem(row)); }
+    QString Asked() const { return asked.join(QStringLiteral(" | ")); }
+
+    void AddNetworkStep();
+    void ProgrammingStep();
+    void ParameterFileStep();
+    void ViewerStep();
+    void EchoStep();
+    void PollingAndTrendStep();
+    void RestartStep();
+
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::shared_ptr<sim::MakerDevice> p350;
+    std::unique_ptr<sim::SimLine> line;
+    QTemporaryDir folder;
+    TZorDeviceWindows windows; // outlives the form's networks
+    TFakeBackends fake;
+    TScriptedMessageService messages;
+    TMessageServiceScope messageScope {messages};
+    std::unique_ptr<TTarvo2_MainForm> form;
+    QStringList asked;
+    QStringList unexpectedForms;
+
+    std::function<void(THARTZorModelPrgWForm&)> PrgScenario;
+    QString FileAnswer;
+    QString ArchivePath;
+
+    QString parameterFile;
+    QRect mainGeometry;
+};
+
+// 1. "Add Network" on the simulator's port with the detection range and line
+// timing typed in and kept as the defaults, then Detect: both devices listed.
+void MainRoad::AddNetworkStep()
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // As large as the screen lets it be, off its corner (the form keeps itself on the screen).
+    const QRect screen = form->screen()->availableGeometry();
+    mainGeometry = QRect(screen.left() + 30, screen.top() + 20, std::min(1180, screen.width() - 60), std::min(820, screen.height() - 60));
+    form->setGeometry(mainGeometry);
+    form->MainFormAction_SystemLog->trigger(); // the user wants the system log at hand
+    ASSERT_TRUE(form->MainLogFormDockPanel()->isVisible());
+
+    form->CreateAddNetworkFormOnce();
+    TAddNetworkForm* dialog = form->AddNetworkDialog();
+    ASSERT_NE(dialog, nullptr);
+    bool filled = false;
+    // Once shown and its port scan is over, the user fills it in and presses OK.
+    dialog->OnAfterShowForm = [this, dialog, &filled](TObject*) {
+        if (!WaitFor([dialog] { return !dialog->SelfRefreshProgress(); }, 10000))
+            return;
+        dialog->SetSelectedComPort(Port());
+        dialog->SetMoreMode(true);
+        // The answer time-out ("Timeout time") and the silence that ends an answer ("Cycle time").
+        dialog->TimeoutSpinEdit()->setValue(1500);
+        dialog->CycleTimeSpinEdit()->setValue(300);
+        dialog->StartAddressSpinEdit()->setValue(0);
+        dialog->EndAddressSpinEdit()->setValue(1);
+        dialog->OnlyFirstDetectCheckBox()->setChecked(false);
+        dialog->SaveAsDefaultCheckBox()->setChecked(true);
+        dialog->adjustSize();
+        filled = true;
+        Shot(dialog, "02-add-network.png");
+        dialog->OkClick();
+        if (dialog->isVisible())
+            dialog->CancelClick();
+    };
+    form->MainFormAction_AddNetwork->trigger();
+    dialog->OnAfterShowForm = nullptr;
+    ASSERT_TRUE(filled) << "the dialog never showed";
+    ASSERT_EQ(form->NodeNums(), 1) << Asked().toStdString();
+    TOneNetworksNodeItem* item = form->GetNodeItem(0);
+    EXPECT_EQ(item->Transport()->Port(), Port());
+    EXPECT_EQ(item->Transport()->WaitTimeout(), 1500);
+    EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), 1500) << "kept as the default";
+    ASSERT_NE(Node(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Shot(form.get(), "01-main-window.png"));
+
+    ASSERT_TRUE(Node()->Action_DeviceDetecting->isEnabled());
+    Node()->Action_DeviceDetecting->trigger();
+    ASSERT_TRUE(WaitFor([this] { return Node()->RowCount() == 2 && NetworkIdle(); }, 60000))
+        << Node()->RowCount() << " rows; " << Asked().toStdString();
+    for (int row = 0; row < 2; ++row) {
+        const auto device = hart->Device(uint8_t(row));
+        EXPECT_EQ(Node()->CellText(row, dlc_Address), QString::number(row));
+        EXPECT_EQ(Node()->CellText(row, dlc_DeviceID), QStringLiteral("%1").arg(device->DeviceId(), 6, 16, QLatin1Char('0')));
+        EXPECT_EQ(Node()->CellText(row, dlc_Tag), QString::fromStdString(device->Tag()).trimmed());
+        EXPECT_EQ(Node()->RowState(row), drs_Valid);
+    }
+    EXPECT_EQ(form->NodeokListForm()->DeviceCountOf(item->NodeID()), 2);
+    ASSERT_NO_FATAL_FAILURE(Shot(Node(), "03-detected.png"));
+}
+
+// 2 and 3. The P350's programming window: read everything, change the damping,
+// switch the OC-Table page to the table and read it, Send; the device holds the
+// damping. Then "Save to file".
+void MainRoad::ProgrammingStep()
+{
+    Select(0);
+    ASSERT_TRUE(Node()->Action_DeviceSettings->isEnabled());
+    parameterFile = folder.filePath(QStringLiteral("p350.par"));
+    bool ran = false;
+    PrgScenario = [&](THARTZorModelPrgWForm& w) {
+        w.resize(1100, 760);
+        ASSERT_FALSE(w.IsAnyDevSettingsChanged()) << "the opening read marks nothing";
+        // Read everything: a volume changed at the device since the opening comes in.
+        ASSERT_TRUE(p350->SetParam(47, 42.5));
+        const size_t before = line->Requests().size();
+        w.SetDownloadDeviceSettingsButtonOn(true);
+        w.SetDownloadDeviceSettingsButtonEnabled(true);
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitPrgIdle(w));
+        EXPECT_GT(line->Requests().size(), before);
+        EXPECT_NEAR(modelprobe::ModelValue(w, 47), 42.5, 1e-4) << "the read brought the device's value";
+        EXPECT_NEAR(mainroad::ModelDamping(w), p350->Param(6).value, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        ASSERT_NO_FATAL_FAILURE(Shot(&w, "04-p350-programming.png"));
+
+        // The damping on the Application page.
+        ASSERT_TRUE(mainroad::ShowPrgPage(w, QStringLiteral("Application")));
+        ASSERT_TRUE(mainroad::SetDamping(w, kDamping));
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+
+        // The table on the OC-Table page: its calculation mode to the table
+        // (the last digit of P40), then read.
+        ASSERT_TRUE(mainroad::ShowPrgPage(w, QStringLiteral("OC-Table")));
+        ASSERT_TRUE(mainroad::UseTable(w));
+        ASSERT_TRUE(mainroad::ReadTable(w));
+        ASSERT_TRUE(WaitPrgIdle(w));
+        ASSERT_EQ(mainroad::TableCount(w), 3) << Asked().toStdString();
+        EXPECT_NEAR(mainroad::TablePoint(w, 1).in, 1.5, 1e-4);
+        EXPECT_NEAR(mainroad::TablePoint(w, 1).out, 4.0, 1e-4);
+        ASSERT_NO_FATAL_FAILURE(Shot(&w, "05-linearisation.png"));
+
+        // Send: the damping reaches the device, the table stays as it was.
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitPrgIdle(w));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << Asked().toStdString();
+        EXPECT_NEAR(p350->Param(6).value, kDamping, 1e-4);
+        const std::vector<sim::LinPoint> lin = p350->Linearisation();
+        ASSERT_EQ(lin.size(), 3u) << Asked().toStdString();
+        EXPECT_NEAR(lin[1].in, 1.5, 1e-4);
+        EXPECT_NEAR(lin[1].out, 4.0, 1e-4);
+
+        // Save to file.
+        ASSERT_TRUE(w.SaveDeviceSettingsToFileGomb->isVisibleTo(&w));
+        FileAnswer = parameterFile;
+        asked.clear();
+        w.SaveDeviceSettingsToFileGomb->click();
+        ASSERT_TRUE(WaitPrgIdle(w));
+        FileAnswer.clear();
+        EXPECT_TRUE(Asked().contains(QStringLiteral("The parameters saved successfully done!"))) << Asked().toStdString();
+        ran = true;
+    };
+    Node()->Action_DeviceSettings->trigger();
+    PrgScenario = nullptr;
+    ASSERT_TRUE(ran) << "the programming window never ran; forms: " << unexpectedForms.join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([this] { return NetworkIdle(); }, 30000));
+}
+
+// 3. Python reads the parameter file: the damping sent, and the rest of the device.
+void MainRoad::ParameterFileStep()
+{
+    ASSERT_TRUE(QFileInfo::exists(parameterFile)) << Asked().toStdString();
+    const QJsonObject back = filestest::ReadBack(parameterFile, QStringLiteral("xml"));
+    QString decimal = QStringLiteral(".");
+    for (const auto& kv : back[QStringLiteral("ls")].toArray())
+        if (kv.toArray()[0].toString() == QStringLiteral("DecimalSeparator"))
+            decimal = kv.toArray()[1].toString();
+    QMap<int, double> values;
+    for (const auto& item : back[QStringLiteral("items")].toArray()) {
+        QMap<QString, QString> a;
+        for (const auto& kv : item.toArray())
+            a[kv.toArray()[0].toString()] = kv.toArray()[1].toString();
+        values[a[QStringLiteral("ID")].toInt()] = QString(a[QStringLiteral("Value")]).replace(decimal, QStringLiteral(".")).toDouble();
+    }
+    ASSERT_TRUE(values.contains(6)) << "python found no damping in " << values.size() << " parameters";
+    EXPECT_NEAR(values[6], kDamping, 1e-4);
+    EXPECT_GE(values.size(), 10);
+    for (int number : {4, 47}) { // distance unit and total volume, as the device holds them
+        if (values.contains(number)) {
+            EXPECT_NEAR(values[number], p350->Param(number).value, 1e-3) << number;
+        }
+    }
+}
+
+// 4. The offline viewer of the Tools menu opens the file: the damping row.
+void MainRoad::ViewerStep()
+{
+    form->MainFormAction_ParameterFileViewer->trigger();
+    TDeviceParameterEditorViewerForm* viewer = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<TDeviceParameterEditorViewerForm*>(w); v && v->isVisible())
+                viewer = v;
+        return viewer != nullptr;
+    }));
+    FileAnswer = parameterFile;
+    viewer->LoadFromFileButton()->click();
+    FileAnswer.clear();
+    ASSERT_NE(viewer->MyDevice(), nullptr) << Asked().toStdString();
+    EXPECT_EQ(viewer->MyDevice()->GetClassName(), QStringLiteral("ZorP350_Device"));
+    const TParameterRowsModel* rows = viewer->ParameterListFrame()->Rows();
+    const int row = rows->RowOfNumber(6);
+    ASSERT_GE(row, 0);
+    double shown = std::nan("");
+    ASSERT_TRUE(TryTextToFloat(rows->Row(row).Value, shown)) << rows->Row(row).Value.toStdString();
+    EXPECT_NEAR(shown, kDamping, 1e-4);
+    viewer->resize(900, 600);
+    ASSERT_NO_FATAL_FAILURE(Shot(viewer, "06-parameter-viewer.png"));
+    viewer->close();
+}
+
+// 5. The echo window: a main threshold point dragged up and applied; the
+// device's user descriptor page holds the new level at that point.
+void MainRoad::EchoStep()
+{
+    Select(0);
+    ASSERT_TRUE(Node()->Action_ShowDeviceEchoMapWindow->isEnabled());
+    const TDescriptorPage before = DecodeDescriptor(p350->DescriptorPage(0));
+    ASSERT_EQ(before.main.size(), 3u);
+    ASSERT_GT(before.gain, 0);
+    // The window shows a level as gain × raw + offset (parameter 34), cut to a whole increment.
+    const double offset = p350->Param(34).value;
+    Node()->Action_ShowDeviceEchoMapWindow->trigger();
+    QWidget* echo = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        echo = mainroad::ShowingEchoWindow();
+        return echo && mainroad::EchoMapPoints(echo) > 0 && mainroad::ThresholdLinePoints(echo) > 0 && NetworkIdle();
+    }, 120000)) << Asked().toStdString();
+    echo->resize(1100, 720);
+
+    const mainroad::TMovedThresholdPoint moved = mainroad::DragMainThresholdPoint(echo, 150);
+    ASSERT_TRUE(moved.Moved) << "no main threshold point could be moved";
+    ASSERT_NO_FATAL_FAILURE(Shot(echo, "07-echo-window.png"));
+    const size_t requests = line->Requests().size();
+    ASSERT_TRUE(mainroad::ApplyThresholds(echo));
+    ASSERT_TRUE(WaitFor([&] { return line->Requests().size() > requests && NetworkIdle(); }, 60000)) << Asked().toStdString();
+
+    const TDescriptorPage after = DecodeDescriptor(p350->DescriptorPage(0));
+    ASSERT_EQ(after.main.size(), 3u);
+    EXPECT_DOUBLE_EQ(after.gain, before.gain);
+    int changed = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const TDescriptorPoint& was = before.main[i];
+        const TDescriptorPoint& is = after.main[i];
+        EXPECT_FLOAT_EQ(is.distance, was.distance) << i;
+        if (is.level == was.level)
+            continue;
+        ++changed;
+        EXPECT_NEAR(is.distance, moved.Distance, 1e-3) << "the dragged point";
+        EXPECT_NEAR(std::trunc(before.gain * was.level + offset), moved.Before, 1) << "the level shown before the drag";
+        EXPECT_NEAR(is.level, std::trunc((moved.Level - offset) / before.gain), 1) << "the level the drag left";
+        EXPECT_GT(is.level, was.level);
+    }
+    EXPECT_EQ(changed, 1) << "exactly the dragged point changed";
+    Node()->Action_CloseEchoMapWindow->trigger();
+}
+
+// 6. Polling with the P350's measuring window, and its trend window recording
+// a CSV archive; python reads the archive.
+void MainRoad::PollingAndTrendStep()
+{
+    ArchivePath = folder.filePath(QStringLiteral("trend.csv"));
+    TDev_HartGeneric* node = Network()->GetDevice_(0);
+    ASSERT_NE(node, nullptr);
+    Node()->SetRowChecked(0, true);
+    ASSERT_TRUE(Node()->Action_PollingStartStop->isEnabled());
+    Node()->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(Network()->PollingStateIsProgress());
+    auto* meas = dynamic_cast<QWidget*>(node->DeviceMeasWin());
+    ASSERT_NE(meas, nullptr) << "polling shows the ticked row's measuring window";
+
+    Select(0);
+    ASSERT_TRUE(Node()->Action_TrendWindowOn->isEnabled());
+    Node()->Action_TrendWindowOn->trigger();
+    auto* trend = dynamic_cast<TGenTrendWindow*>(node->DeviceTrendWin());
+    ASSERT_NE(trend, nullptr);
+    trend->resize(1000, 640);
+    ASSERT_TRUE(trend->StartRecording()) << Asked().toStdString();
+    EXPECT_EQ(trend->ArchivePathEdit()->text(), ArchivePath);
+    ASSERT_TRUE(WaitFor([&] { return trend->Archive()->SavedRecordNum() >= kRecords; }, 120000))
+        << trend->Archive()->SavedRecordNum() << " records; " << Asked().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ShotOver(form.get(), meas, "08-polling.png"));
+    ASSERT_NO_FATAL_FAILURE(Shot(trend, "09-trend.png"));
+    Node()->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !Network()->PollingStateIsProgress() && NetworkIdle(); }, 30000));
+    trend->StopRecording();
+    const int samples = trend->Samples().SampleCount();
+    const int records = trend->Archive()->SavedRecordNum();
+    ASSERT_GE(records, kRecords);
+
+    const auto read = testsupport::RunPython(QStringLiteral(R"(
+import csv, json, sys
+with open(sys.argv[1], newline='') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+print(json.dumps({"header": rows[0], "rows": rows[1:]}))
+)"),
+                                             {ArchivePath});
+    ASSERT_EQ(read.exitCode, 0) << read.err.constData();
+    const QJsonObject csv = QJsonDocument::fromJson(read.out).object();
+    const QJsonArray header = csv[QStringLiteral("header")].toArray();
+    ASSERT_GE(header.size(), 3);
+    EXPECT_TRUE(header[0].toString().startsWith(QStringLiteral("Time stamp [yyyy.mm.dd hh:mm:ss]")));
+    EXPECT_TRUE(header[1].toString().startsWith(QStringLiteral("PV"))) << header[1].toString().toStdString();
+    const QJsonArray rows = csv[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), records);
+    const double pv = p350->PrimaryValue();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonArray r = rows[i].toArray();
+        ASSERT_EQ(r.size(), header.size()) << i;
+        EXPECT_NEAR(r[1].toString().toDouble(), pv, 1e-3) << "record " << i << " against the device's PV";
+        // The record is the trend's sample of that moment.
+        const int sample = samples - records + i;
+        ASSERT_GE(sample, 0);
+        EXPECT_NEAR(r[1].toString().toDouble(), trend->Samples().Value(0, sample), 1e-3) << i;
+        EXPECT_NEAR(r[2].toString().toDouble(), trend->Samples().Value(1, sample), 1e-3) << i;
+    }
+}
+
+// 7. The main form's close road, then a new start on the same settings file.
+void MainRoad::RestartStep()
+{
+    const QRect geometry = form->geometry();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    EXPECT_TRUE(QFileInfo::exists(SettingsFileNameWithPath));
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(form->geometry(), geometry);
+    EXPECT_EQ(form->geometry(), mainGeometry);
+    EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "the system log panel as it was left";
+    EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
+    EXPECT_TRUE(form->ProjectDockPanel()->isVisible());
+    EXPECT_EQ(form->dockWidgetArea(form->ProjectDockPanel()), Qt::LeftDockWidgetArea);
+    const TNodeNetworkSettingsHolder* defaults = form->DefaultNetworkSettings();
+    EXPECT_EQ(defaults->CycleTime(), 1500);
+    EXPECT_EQ(defaults->GapTime(), 300);
+    EXPECT_EQ(defaults->SDStartAddress(), 0);
+    EXPECT_EQ(defaults->SDEndAddress(), 1);
+    EXPECT_FALSE(defaults->OnlyFirstDetect());
+    EXPECT_EQ(defaults->SelectedComPort(), Port());
+    EXPECT_EQ(form->NodeNums(), 0);
+    form->close();
+}
+
+TEST_F(MainRoad, AddDetectProgramSaveViewEchoTrendAndRestart)
+{
+    {
+        SCOPED_TRACE("1. add a network and detect");
+        ASSERT_NO_FATAL_FAILURE(AddNetworkStep());
+    }
+    {
+        SCOPED_TRACE("2. programming window: read, change, send, save");
+        ASSERT_NO_FATAL_FAILURE(ProgrammingStep());
+    }
+    {
+        SCOPED_TRACE("3. python reads the parameter file");
+        ASSERT_NO_FATAL_FAILURE(ParameterFileStep());
+    }
+    {
+        SCOPED_TRACE("4. the offline viewer shows the file");
+        ASSERT_NO_FATAL_FAILURE(ViewerStep());
+    }
+    {
+        SCOPED_TRACE("5. echo window: drag, apply");
+        ASSERT_NO_FATAL_FAILURE(EchoStep());
+    }
+    {
+        SCOPED_TRACE("6. polling, trend and its archive");
+        ASSERT_NO_FATAL_FAILURE(PollingAndTrendStep());
+    }
+    {
+        SCOPED_TRACE("7. close and start again");
+        ASSERT_NO_FATAL_FAILURE(RestartStep());
+    }
+    EXPECT_TRUE(unexpectedForms.isEmpty()) << unexpectedForms.join(' ').toStdString();
+}
+
+} // namespace
