@@ -59,7 +59,10 @@ std::unique_ptr<TBenchTrendWindow> DayTrend()
 
 void BM_TrendAppendSampleAndReplot(benchmark::State& state)
 {
+    const double rssBefore = ProcStatusMiB("VmRSS");
     const auto window = DayTrend();
+    // What a day of samples and its window hold (first run in the process: a fair figure).
+    state.counters["day_rss_mib"] = ProcStatusMiB("VmRSS") - rssBefore;
     for (auto _ : state) {
         window->UpdateMeasValues(12);
         window->TrendChart()->replot(QCustomPlot::rpImmediateRefresh);
