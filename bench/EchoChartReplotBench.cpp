@@ -1,8 +1,15 @@
-// What the user waits for when an echo read ends: the echo chart redrawn with
+// What the user waits for when an echo read ends, the echo storage holding
 // four full echo maps (4 x 4096 samples), the threshold map and the echo list.
+// BM_P350EchoWindowReadEnd: the P350 echo window as the user has it (it draws
+// the first map, the threshold line and the echo list) hears that the read
+// ended, redraws and paints. BM_EchoChartFullReplot: the chart base drawing
+// all four maps, the heaviest redraw a window of ours could ask for.
+// Target: under 16 ms.
 #if __has_include(<QWidget>)
 #include "BenchSupport.h"
 #include "echomap/BaseListMapWForm.h"
+#include "echomap/P350EchoListMapWForm.h"
+#include "tables/ThresholdCurveDescriptorSettings.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -78,22 +85,52 @@ void FillHolder(TEchoInfoStorageHolder& h)
         h.EchoList()->AddNewItem(1.0 + i * 2.4, -20.0 - i, QString());
 }
 
+// A window of a usual size on the holder, shown and painted once.
+void ShowOn(TBaseListMapWForm& window, TEchoInfoStorageHolder& holder)
+{
+    window.resize(1000, 700);
+    window.show();
+    window.SetEchoInfoStorageHolder(&holder);
+    QCoreApplication::processEvents();
+}
+
 void BM_EchoChartFullReplot(benchmark::State& state)
 {
     EnsureWidgetApplication();
     TEchoInfoStorageHolder holder;
     FillHolder(holder);
     TAllMapsChart chart;
-    chart.resize(1000, 700);
-    chart.show();
-    chart.SetEchoInfoStorageHolder(&holder);
-    QCoreApplication::processEvents();
+    ShowOn(chart, holder);
     for (auto _ : state) {
         chart.Draw();
         chart.ReplotChart();
     }
 }
 BENCHMARK(BM_EchoChartFullReplot)->Unit(benchmark::kMillisecond);
+
+void BM_P350EchoWindowReadEnd(benchmark::State& state)
+{
+    EnsureWidgetApplication();
+    TThresholdCurveDescriptorSettings descriptor; // as the model engine gives its holder: the window draws the threshold line
+    TEchoInfoStorageHolder holder;
+    holder.SetThresholdCurveDescriptorSettings(&descriptor);
+    FillHolder(holder);
+    TP350EchoListMapWForm window;
+    ShowOn(window, holder);
+    int points = 0;
+    for (auto _ : state) {
+        holder.SetRefreshFlag();
+        holder.ClearRefreshFlag(); // the read ended: redraw and replot
+        QCoreApplication::processEvents(); // and the paint
+        points = window.SeriesPointCount(esi_EchoMap);
+    }
+    // The window drew the whole first map and the threshold line, not empty series.
+    if (points != holder.EchoMap()->Count() || window.ThresholdLinePointCount() != holder.ThresholdMap()->Count())
+        state.SkipWithError("the echo window did not draw the echo map and the threshold line");
+    state.counters["map_points"] = points;
+    state.counters["threshold_points"] = window.ThresholdLinePointCount();
+}
+BENCHMARK(BM_P350EchoWindowReadEnd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

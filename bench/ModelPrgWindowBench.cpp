@@ -1,8 +1,9 @@
 // Opening the P350's programming window on an unpaced simulated line: the
 // window and its pages are built, the opening read brings the status and all
 // normal and info parameters into both parameter models, and the window goes.
-// `cpu_ms` is the main thread's CPU time per opening, where all of it runs;
-// the target is under 1000 ms.
+// `cpu_ms` is the main thread's CPU time per opening, where all of it runs
+// (the simulated line has threads of its own); the target is under 1000 ms.
+// `exchanges` counts the requests of one opening's read.
 #include "BenchSupport.h"
 #include "comm/ComEngine.h"
 #include "core/MessageService.h"
@@ -54,8 +55,10 @@ void BM_OpenP350PrgWindowAndReadAll(benchmark::State& state)
     TMessageServiceScope scope(messages);
 
     double cpuMs = 0;
+    size_t exchanges = 0;
     int64_t openings = 0;
     for (auto _ : state) {
+        line.ClearRecords();
         const ThreadCpu before = ThreadCpuNow();
         {
             THARTZorP350TessamountPrgWForm w(node->ZorEngine(), &net, node->DeviceParameterHolder());
@@ -70,10 +73,15 @@ void BM_OpenP350PrgWindowAndReadAll(benchmark::State& state)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         cpuMs += (ThreadCpuNow() - before).TotalMs();
+        exchanges += line.Requests().size();
         ++openings;
     }
-    if (openings > 0)
+    if (openings > 0 && exchanges == 0)
+        state.SkipWithError("the window opened without reading the device");
+    if (openings > 0) {
         state.counters["cpu_ms"] = cpuMs / double(openings);
+        state.counters["exchanges"] = double(exchanges) / double(openings);
+    }
     engine.Close();
     line.Stop();
 }

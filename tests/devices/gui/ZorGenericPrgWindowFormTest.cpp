@@ -90,7 +90,7 @@ protected:
         if (!WaitFor([&] { return form->NetworkHooked(); }))
             return 0;
         // The status read of the opening.
-        WaitFor([&] { return !form->isVisible() || (!form->AblakTiltva() && !Busy()); }, 20000);
+        WaitFor([&] { return !form->isVisible() || Idle(*form); }, 20000);
         if (Scenario)
             Scenario(*form);
         if (form->isVisible()) {
@@ -103,9 +103,19 @@ protected:
     }
 
     bool Busy() const { return current && current->ActivityInProgress(); }
+    // The run ended and what the window put off until after it (taking the
+    // values as read, outside the network's call) has been done too: the last
+    // event slice may end on the run's end, before the posted work.
+    bool Idle(THARTZorGenericPrgWForm& w) const
+    {
+        if (Busy() || w.AblakTiltva())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return !Busy() && !w.AblakTiltva();
+    }
     bool WaitIdle(THARTZorGenericPrgWForm& w)
     {
-        return WaitFor([&] { return !Busy() && !w.AblakTiltva(); }, 30000);
+        return WaitFor([&] { return Idle(w); }, 30000);
     }
     // Commands the line saw from the given request on.
     std::vector<int> CommandsFrom(size_t first) const
