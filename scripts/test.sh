@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the normal build's tests, then the headless tests under the sanitizers.
+# the normal build's tests (gcc), then the headless tests built with clang
+# under the sanitizers: two trees, each compiler once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,7 +17,3 @@ ctest --preset default -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
-# The headless tree once with clang: it must build, warn nothing new and pass.
-cmake --preset clang
-cmake --build --preset clang -j "$jobs"
-ctest --preset clang -j "$jobs"
