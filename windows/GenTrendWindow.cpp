@@ -701,16 +701,22 @@ void TGenTrendWindow::RescaleValueAxis(QCPAxis* axis)
 }
 
 // Antialiasing a line that has more points than pixels across costs most of a
-// replot and only softens a band that is solid anyway.
+// replot and only softens a band that is solid anyway. Thin lines without
+// antialiasing are drawn segment by segment, which is faster and looks the
+// same; thick or antialiased ones keep their joins.
 void TGenTrendWindow::ChooseLineAntialiasing()
 {
     const int pixels = FChart->axisRect()->width();
     const QCPRange keys = FChart->xAxis->range();
+    bool segments = true;
     for (const auto& s : FSeries) {
         const QSharedPointer<QCPGraphDataContainer> data = s.Graph->data();
-        const auto shown = data->findEnd(keys.upper) - data->findBegin(keys.lower);
-        s.Graph->setAntialiased(shown <= pixels);
+        const bool dense = data->findEnd(keys.upper) - data->findBegin(keys.lower) > pixels;
+        s.Graph->setAntialiased(!dense);
+        if (s.Graph->visible() && (!dense || s.Graph->pen().widthF() > 1))
+            segments = false;
     }
+    FChart->setPlottingHint(QCP::phFastPolylines, segments);
 }
 
 void TGenTrendWindow::ReplotSoon()

@@ -330,10 +330,17 @@ TEST_F(GenTrendWindowTest, DenseLinesAreDrawnWithoutAntialiasing)
     AddSamples(2 * pixels, T0() + 10 * kSecond);
     replot();
     EXPECT_FALSE(chart->graph(0)->antialiased());
+    EXPECT_TRUE(chart->plottingHints().testFlag(QCP::phFastPolylines)) << "thin dense lines: segment by segment";
+    QPen thick = chart->graph(1)->pen();
+    thick.setWidth(3);
+    chart->graph(1)->setPen(thick);
+    replot();
+    EXPECT_FALSE(chart->plottingHints().testFlag(QCP::phFastPolylines)) << "a thick line keeps its joins";
     const double from = chart->graph(0)->data()->at(20)->key;
     chart->xAxis->setRange(from, from + 30); // thirty seconds in view
     replot();
     EXPECT_TRUE(chart->graph(0)->antialiased());
+    EXPECT_FALSE(chart->plottingHints().testFlag(QCP::phFastPolylines));
     window.hide();
 }
 
