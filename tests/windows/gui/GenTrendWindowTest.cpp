@@ -296,7 +296,9 @@ TEST_F(GenTrendWindowTest, AutomaticValueAxesEqualAFullRescan)
     expectAsRescan("after a spike each way and NaNs");
 
     window.SetSeriesActive(0, false);
+    const QCPRange pvBefore = chart->yAxis->range();
     sample(9000, 41);
+    EXPECT_EQ(chart->yAxis->range(), pvBefore) << "a hidden series moves no axis";
     expectAsRescan("with PV hidden");
     window.SetSeriesActive(0, true);
     sample(1, 1);
