@@ -215,6 +215,7 @@ void TGenTrendWindow::BuildControls()
     FChart->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     FChart->setContextMenuPolicy(Qt::CustomContextMenu);
     FChart->installEventFilter(this);
+    connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseLineAntialiasing);
     connect(FChart->selectionRect(), &QCPSelectionRect::accepted, this, [this] { AfterZoom(false, true); });
     connect(FChart, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item))
@@ -656,15 +657,66 @@ void TGenTrendWindow::EndUpdate()
     if (FBottomAxisAuto)
         FChart->xAxis->rescale(true);
     if (FBottomAxisAuto || FValueAxesAuto) {
-        FChart->yAxis->rescale(true);
+        RescaleValueAxis(FChart->yAxis);
         for (const auto& a : FExtraAxes)
             if (a.Automatic)
-                a.Axis->rescale(true);
+                RescaleValueAxis(a.Axis);
     }
     SyncScrollBar();
     if (FDiagramSettingsForm->isVisible())
         RebuildChartRecordIfChanged();
     ReplotSoon();
+}
+
+// The same range as QCPAxis::rescale(true) gives, but from the ranges the
+// samples keep: a scan of every series over a day took a share of each sample.
+void TGenTrendWindow::RescaleValueAxis(QCPAxis* axis)
+{
+    if (axis->scaleType() != QCPAxis::stLinear) {
+        axis->rescale(true);
+        return;
+    }
+    QCPRange range;
+    bool found = false;
+    for (int i = 0; i < SeriesCount(); ++i) {
+        const QCPGraph* graph = FSeries[static_cast<size_t>(i)].Graph;
+        double smallest = 0, largest = 0;
+        if (graph->valueAxis() != axis || !graph->realVisibility() || !FSamples.ValueRange(i, smallest, largest))
+            continue;
+        if (found)
+            range.expand(QCPRange(smallest, largest));
+        else
+            range = QCPRange(smallest, largest);
+        found = true;
+    }
+    if (!found)
+        return;
+    if (!QCPRange::validRange(range)) {
+        // A constant series: centred in the width the axis has.
+        const double centre = (range.lower + range.upper) * 0.5;
+        const double half = axis->range().size() / 2.0;
+        range = QCPRange(centre - half, centre + half);
+    }
+    axis->setRange(range);
+}
+
+// Antialiasing a line that has more points than pixels across costs most of a
+// replot and only softens a band that is solid anyway. Thin lines without
+// antialiasing are drawn segment by segment, which is faster and looks the
+// same; thick or antialiased ones keep their joins.
+void TGenTrendWindow::ChooseLineAntialiasing()
+{
+    const int pixels = FChart->axisRect()->width();
+    const QCPRange keys = FChart->xAxis->range();
+    bool segments = true;
+    for (const auto& s : FSeries) {
+        const QSharedPointer<QCPGraphDataContainer> data = s.Graph->data();
+        const bool dense = data->findEnd(keys.upper) - data->findBegin(keys.lower) > pixels;
+        s.Graph->setAntialiased(!dense);
+        if (s.Graph->visible() && (!dense || s.Graph->pen().widthF() > 1))
+            segments = false;
+    }
+    FChart->setPlottingHint(QCP::phFastPolylines, segments);
 }
 
 void TGenTrendWindow::ReplotSoon()

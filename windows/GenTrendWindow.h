@@ -185,6 +185,8 @@ private:
     int AddSeriesGraph(const QString& name, const QString& title, TColor colour, int penWidth, bool active,
                        QCPAxis* valueAxis, int axisIndex, const QString& valueFormat, QMenu* menu);
     void RelayoutAxes();
+    void RescaleValueAxis(QCPAxis* axis);
+    void ChooseLineAntialiasing();
     void SyncScrollBar();
     void RefreshCaptionAndDeviceInfo();
     void RefreshRecordingControls();

@@ -12,6 +12,8 @@ int TTrendSamples::AddSeries()
 {
     FValues.emplace_back(FTimes.size(), kNone);
     FPointCounts.push_back(0);
+    FSmallestValues.push_back(kNone);
+    FLargestValues.push_back(kNone);
     return SeriesCount() - 1;
 }
 
@@ -31,8 +33,13 @@ bool TTrendSamples::AddPoint(int series, TDateTime x, double y)
         FNewSamplePending = false;
     }
     column.back() = y;
-    if (!std::isnan(y))
-        ++FPointCounts[static_cast<size_t>(series)];
+    if (!std::isnan(y)) {
+        // A point only ever fills an empty place, so the running range never has to shrink.
+        const auto s = static_cast<size_t>(series);
+        const bool first = FPointCounts[s]++ == 0;
+        FSmallestValues[s] = first ? y : std::min(FSmallestValues[s], y);
+        FLargestValues[s] = first ? y : std::max(FLargestValues[s], y);
+    }
     return true;
 }
 
@@ -55,6 +62,15 @@ bool TTrendSamples::IsSeriesEmpty(int series) const
     return series < 0 || series >= SeriesCount() || FPointCounts[static_cast<size_t>(series)] == 0;
 }
 
+bool TTrendSamples::ValueRange(int series, double& smallest, double& largest) const
+{
+    if (IsSeriesEmpty(series))
+        return false;
+    smallest = FSmallestValues[static_cast<size_t>(series)];
+    largest = FLargestValues[static_cast<size_t>(series)];
+    return true;
+}
+
 bool TTrendSamples::TimeRange(TDateTime& smallest, TDateTime& largest) const
 {
     if (FTimes.empty())
@@ -71,6 +87,8 @@ void TTrendSamples::Clear()
         c.clear();
     for (int& n : FPointCounts)
         n = 0;
+    std::fill(FSmallestValues.begin(), FSmallestValues.end(), kNone);
+    std::fill(FLargestValues.begin(), FLargestValues.end(), kNone);
     FNewSamplePending = false;
 }
 

@@ -26,6 +26,9 @@ public:
     bool HasValue(int series, int sample) const;
     double Value(int series, int sample) const;
     bool IsSeriesEmpty(int series) const;
+    // Smallest and largest value the series took, NaNs left out; false when it
+    // took none. Kept as points arrive, so the chart need not scan the day.
+    bool ValueRange(int series, double& smallest, double& largest) const;
     // Smallest and largest time stamp; false without samples.
     bool TimeRange(TDateTime& smallest, TDateTime& largest) const;
 
@@ -36,6 +39,8 @@ private:
     std::vector<TDateTime> FTimes;
     std::vector<std::vector<double>> FValues; // [series][sample], NaN = none
     std::vector<int> FPointCounts;            // points per series
+    std::vector<double> FSmallestValues;      // per series, valid when it has points
+    std::vector<double> FLargestValues;
     TDateTime FSmallest = 0;
     TDateTime FLargest = 0;
     bool FNewSamplePending = false;

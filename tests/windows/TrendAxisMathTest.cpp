@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace TrendAxisMath;
 
@@ -166,6 +168,62 @@ TEST(TrendSamples, PointsJoinTheirSampleOrStartANewOne)
     EXPECT_EQ(s.SampleCount(), 0);
     EXPECT_TRUE(s.IsSeriesEmpty(0));
     EXPECT_FALSE(s.TimeRange(lo, hi));
+}
+
+// The kept value range of every series against a scan of all its samples,
+// after each step of points that join, start samples, carry NaNs and after a clear.
+TEST(TrendSamples, ValueRangeEqualsAScanOfTheSamples)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Step {
+        int series;   // -1: clear, -2: new sample mark, -3: add a series
+        double time;
+        double value;
+    } steps[] = {
+        { -2, 0, 0 }, { 0, 1, 5 },    { 1, 1, nan }, // a NaN alone gives no range
+        { -2, 0, 0 }, { 0, 2, -3 },   { 1, 2, 7 },   { -2, 0, 0 }, { 0, 3, 4 },
+        { 1, 3, 7 },  { 1, 3, 9 },                   // same stamp twice: the second starts a sample
+        { -3, 0, 0 }, { -2, 0, 0 },   { 2, 4, 0.5 }, { -2, 0, 0 }, { 0, 1, 100 }, // clock set back
+        { -2, 0, 0 }, { 2, 5, -inf }, { -1, 0, 0 },  { -2, 0, 0 }, { 1, 6, 2 },
+        { -2, 0, 0 }, { 1, 7, 1 },    { 0, 7, nan }, { 2, 7, 3 },
+    };
+    TTrendSamples s;
+    s.AddSeries();
+    s.AddSeries();
+    int stepIndex = 0;
+    for (const Step& step : steps) {
+        if (step.series == -1)
+            s.Clear();
+        else if (step.series == -2)
+            s.MarkNewSample();
+        else if (step.series == -3)
+            s.AddSeries();
+        else
+            s.AddPoint(step.series, step.time, step.value);
+        for (int series = 0; series < s.SeriesCount(); ++series) {
+            bool any = false;
+            double lo = 0, hi = 0;
+            for (int i = 0; i < s.SampleCount(); ++i) {
+                if (!s.HasValue(series, i))
+                    continue;
+                const double v = s.Value(series, i);
+                lo = any ? std::min(lo, v) : v;
+                hi = any ? std::max(hi, v) : v;
+                any = true;
+            }
+            double keptLo = 0, keptHi = 0;
+            const bool kept = s.ValueRange(series, keptLo, keptHi);
+            ASSERT_EQ(kept, any) << "step " << stepIndex << " series " << series;
+            if (any) {
+                EXPECT_EQ(keptLo, lo) << "step " << stepIndex << " series " << series;
+                EXPECT_EQ(keptHi, hi) << "step " << stepIndex << " series " << series;
+            }
+        }
+        ++stepIndex;
+    }
+    double lo = 0, hi = 0;
+    EXPECT_FALSE(s.ValueRange(3, lo, hi)) << "a series that does not exist";
 }
 
 } // namespace

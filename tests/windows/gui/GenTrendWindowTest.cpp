@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -264,6 +265,85 @@ TEST_F(GenTrendWindowTest, ValueAxesFollowTheSamplesUnderAutoScrollUntilTheUserZ
     EXPECT_DOUBLE_EQ(pv->range().upper, zoomed.upper) << "a zoom holds the value axis";
     window.ResetZoom();
     EXPECT_GE(pv->range().upper, 9000.0);
+}
+
+// The value axes come from ranges kept while sampling; they must be what the
+// chart's own scan over all points of the visible series gives.
+TEST_F(GenTrendWindowTest, AutomaticValueAxesEqualAFullRescan)
+{
+    QCustomPlot* chart = window.TrendChart();
+    const auto expectAsRescan = [&](const char* when) {
+        for (QCPAxis* axis : { chart->yAxis, window.ExtraAxis(0) }) {
+            const QCPRange kept = axis->range();
+            axis->rescale(true);
+            EXPECT_EQ(kept.lower, axis->range().lower) << when << ", axis " << axis->label().toStdString();
+            EXPECT_EQ(kept.upper, axis->range().upper) << when << ", axis " << axis->label().toStdString();
+        }
+        EXPECT_EQ(window.ExtraAxis(1)->range(), QCPRange(-40, 85)) << when << ": a manual axis stays";
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    int second = 0;
+    const auto sample = [&](double pv, double level) {
+        window.Pending.push_back({ T0() + second++ * kSecond, pv, 12.0, level, 200.0 + second });
+        window.UpdateMeasValues(12);
+    };
+    window.ShowAllSeries(true);
+    for (int i = 0; i < 50; ++i)
+        sample(std::sin(i / 7.0) * 30, i % 9 == 0 ? nan : 2.0 + std::cos(i / 5.0));
+    expectAsRescan("after appends");
+    sample(-500, 1e-3);
+    sample(nan, 40);
+    expectAsRescan("after a spike each way and NaNs");
+
+    window.SetSeriesActive(0, false);
+    const QCPRange pvBefore = chart->yAxis->range();
+    sample(9000, 41);
+    EXPECT_EQ(chart->yAxis->range(), pvBefore) << "a hidden series moves no axis";
+    expectAsRescan("with PV hidden");
+    window.SetSeriesActive(0, true);
+    sample(1, 1);
+    expectAsRescan("with PV shown again");
+
+    window.ClearDiagram();
+    for (int i = 0; i < 3; ++i)
+        sample(0.25, 7.5); // constant: the scan centres it in the axis' width
+    expectAsRescan("after a clear, constant values");
+    EXPECT_LT(chart->yAxis->range().upper, 9000) << "the cleared samples no longer count";
+    sample(0.5, 7.0);
+    expectAsRescan("after a clear, new values");
+}
+
+// Antialiasing only while the visible part of a line has no more points than pixels across.
+TEST_F(GenTrendWindowTest, DenseLinesAreDrawnWithoutAntialiasing)
+{
+    window.resize(900, 600);
+    window.show();
+    QCustomPlot* chart = window.TrendChart();
+    // The choice is made before a replot lays out, with the width the last one left.
+    const auto replot = [chart] {
+        chart->replot();
+        chart->replot();
+    };
+    AddSamples(3);
+    replot();
+    EXPECT_TRUE(chart->graph(0)->antialiased());
+    const int pixels = chart->axisRect()->width();
+    ASSERT_GT(pixels, 100);
+    AddSamples(2 * pixels, T0() + 10 * kSecond);
+    replot();
+    EXPECT_FALSE(chart->graph(0)->antialiased());
+    EXPECT_TRUE(chart->plottingHints().testFlag(QCP::phFastPolylines)) << "thin dense lines: segment by segment";
+    QPen thick = chart->graph(1)->pen();
+    thick.setWidth(3);
+    chart->graph(1)->setPen(thick);
+    replot();
+    EXPECT_FALSE(chart->plottingHints().testFlag(QCP::phFastPolylines)) << "a thick line keeps its joins";
+    const double from = chart->graph(0)->data()->at(20)->key;
+    chart->xAxis->setRange(from, from + 30); // thirty seconds in view
+    replot();
+    EXPECT_TRUE(chart->graph(0)->antialiased());
+    EXPECT_FALSE(chart->plottingHints().testFlag(QCP::phFastPolylines));
+    window.hide();
 }
 
 TEST_F(GenTrendWindowTest, RecordingWritesEachSampleAndSaveTrendCompletesTheFile)
