@@ -515,15 +515,7 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     ini.WriteString(kMainFormSection, QStringLiteral("Dock_Layout"), QString::fromLatin1(saveState().toBase64()));
     if (FProjectDockPanel)
         WriteDockPanelLayout(&ini, kProjectFormSection, DockPanelLayout(FProjectDockPanel));
-    QList<TNodeLogLayoutEntry> nodeLogs;
-    if (OnCollectNodeLogLayouts)
-        nodeLogs = OnCollectNodeLogLayouts();
-    else
-        // Only logs that were on; asked of the main form, which is already hidden at close.
-        for (const auto& item : FNodeLists)
-            if (QDockWidget* panel = item->NodeLogFormDockPanel(); panel && panel->isVisibleTo(this))
-                nodeLogs << TNodeLogLayoutEntry {item->NodeCaption(), DockPanelLayout(panel)};
-    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, nodeLogs);
+    WriteNodeLogLayouts(&ini, kNodeLogFormsSection, OnCollectNodeLogLayouts ? OnCollectNodeLogLayouts() : VisibleNodeLogLayouts());
     if (FDefaultNetworkSettings->ChangedSettings())
         WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
     if (!ini.UpdateFile()) {
@@ -531,6 +523,16 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
         return false;
     }
     return true;
+}
+
+QList<TNodeLogLayoutEntry> TTarvo2_MainForm::VisibleNodeLogLayouts() const
+{
+    QList<TNodeLogLayoutEntry> nodeLogs;
+    // Only logs that were on; asked of the main form, which is already hidden at close.
+    for (const auto& item : FNodeLists)
+        if (QDockWidget* panel = item->NodeLogFormDockPanel(); panel && panel->isVisibleTo(this))
+            nodeLogs << TNodeLogLayoutEntry {item->NodeCaption(), DockPanelLayout(panel)};
+    return nodeLogs;
 }
 
 void TTarvo2_MainForm::RetranslateUi()
@@ -695,10 +697,38 @@ void TTarvo2_MainForm::AfterShowStartUp()
 
 void TTarvo2_MainForm::closeEvent(QCloseEvent* event)
 {
+    EndProgram();
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}
+
+void TTarvo2_MainForm::EndProgram()
+{
+    if (FEnding)
+        return;
+    FEnding = true;
     hide();
+    // Nothing may go on talking to a line or asking while the settings are
+    // taken: polling, trend recording, detections and batches end here.
+    for (const auto& item : FNodeLists)
+        StopNetworkActivity(item->NodeForm());
+    // Saved while every panel still stands where the user left it.
     if (!SaveMainSettings(FSaveLoadSettingsFileNameWithPath) && !FSaveLoadSettingsFileNameWithPath.isEmpty())
         ShowError(FSettingsErrorText);
-    QMainWindow::closeEvent(event);
+    // Each network takes its node window, log window and device windows with it.
+    DeleteAllNetworks();
+    // Left over: the viewers and dialogs of our own, each on top of the now hidden form.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            windows << window;
+    for (const QPointer<QWidget>& window : windows)
+        if (window) {
+            window->close();
+            // One that would stay must not keep the program alive.
+            if (window)
+                window->hide();
+        }
 }
 
 // ---- the port scan ----

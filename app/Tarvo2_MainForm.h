@@ -218,6 +218,9 @@ public:
     std::function<void(const QString& text)> OnShowError;
     // The network log panels to keep in the settings file (the networks fill it).
     std::function<QList<TNodeLogLayoutEntry>()> OnCollectNodeLogLayouts;
+    // The log panels of the networks that are on, as the settings file keeps
+    // them when OnCollectNodeLogLayouts is not set.
+    QList<TNodeLogLayoutEntry> VisibleNodeLogLayouts() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -258,6 +261,9 @@ private:
     void WireNodeWindow(TNodeListForm* form);
     void WireNetworkList();
     void StopNetworkActivity(TNodeListForm* form);
+    // Exit and closing the main window end the program: everything stops,
+    // the settings are saved once, every window goes, the event loop returns.
+    void EndProgram();
     void NodeLogMenuAboutToShow();
     void NodeLogMenuItemClick(QAction* item);
     int RunNodeSettingsDialog(QWidget* parent, TNodeSettingsDialogRequest& request);
@@ -291,6 +297,7 @@ private:
     bool FShowParamEditViewFormOn = false;
     bool FAfterShowPosted = false;
     bool FRefreshActive = false;
+    bool FEnding = false;
     QString FSettingsErrorText;
     QRect FSavedGeometry;
     bool FSavedMaximized = false;

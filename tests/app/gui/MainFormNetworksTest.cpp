@@ -2,18 +2,25 @@
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/ScanningNetworkForm.h"
+#include "app/SettingsFilePath.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
+#include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "devices/ZorDeviceWindows.h"
+#include "files/DeviceParameterEditorViewerForm.h"
 #include "hart/DevGeneric.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
+#include "windows/ArchiveSettingsForm.h"
+#include "windows/GenTrendWindow.h"
 
 #include "GuiWait.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -501,5 +508,155 @@ TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
     EXPECT_FALSE(tabs->isVisible());
     form->hide();
 }
+
+// File > Exit and closing the main window end the program while networks
+// work: one polls with its measuring and trend windows open and the trend
+// recording into a CSV archive, another detects on a silent line, and the
+// parameter viewer is open. The event loop returns, every window goes, the
+// lines hear nothing more, the archive stops growing and the settings file is
+// written once, with what stood on screen.
+enum class TEnding { ExitAction, WindowClose };
+
+class MainFormExit : public MainFormNetworks, public ::testing::WithParamInterface<TEnding> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Read by the form's constructor, written at its close.
+        SettingsFileNameWithPath = dir.filePath(QStringLiteral("001A2B3C4D5E.ini"));
+        MainFormNetworks::SetUp();
+        form->SetDevWindowFactory(&windows);
+        // The trend's archive settings, as a user fills them in.
+        messages.FormRunner = [this](QObject* window) {
+            auto* dialog = qobject_cast<TArchiveSettingsForm*>(window);
+            if (!dialog)
+                return 0;
+            dialog->FilePathEdit->setText(archive);
+            dialog->DateFormatEdit->setText(QStringLiteral("yyyy.mm.dd"));
+            dialog->TimeFormatEdit->setText(QStringLiteral("hh:mm:ss"));
+            dialog->DecimalSeparatorEdit->setText(QStringLiteral("."));
+            dialog->ListSeparatorEdit->setText(QStringLiteral(";"));
+            return dialog->StoreEdits() ? 1 : 0;
+        };
+        form->show();
+    }
+    void TearDown() override
+    {
+        MainFormNetworks::TearDown();
+        SettingsFileNameWithPath.clear();
+    }
+    size_t Heard(int line) const { return lines[line].line->Requests().size(); }
+    qint64 ArchiveSize() const { return QFileInfo(archive).size(); }
+
+    QTemporaryDir dir;
+    QString archive = dir.filePath(QStringLiteral("trend.csv"));
+};
+
+TEST_P(MainFormExit, EndsTheProgramWithEverythingStoppedAndSettingsSavedOnce)
+{
+    // Network 0 polls the P350 with its measuring and trend windows, the trend recording.
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    QPointer<TNodeListForm> node = NodeWindow(0);
+    ASSERT_NE(node, nullptr);
+    node->NodeDetectStart();
+    ASSERT_TRUE(WaitDevicesListed(node));
+    form->GetNodeItem(0)->SetNodeLogFormVisible(true);
+    TBaseHARTNetwork* network = node->HartNetwork();
+    node->SetRowChecked(0, true);
+    node->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(network->PollingStateIsProgress());
+    QPointer<QWidget> measWindow = dynamic_cast<QWidget*>(network->GetDevice_(0)->DeviceMeasWin());
+    ASSERT_FALSE(measWindow.isNull());
+    node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
+    node->Action_TrendWindowOn->trigger();
+    auto* trend = dynamic_cast<TGenTrendWindow*>(network->GetDevice_(0)->DeviceTrendWin());
+    ASSERT_NE(trend, nullptr);
+    QPointer<QWidget> trendWindow = trend;
+    ASSERT_TRUE(trend->StartRecording()) << asked.join('|').toStdString();
+    const qint64 started = ArchiveSize();
+    ASSERT_TRUE(WaitFor([&] { return ArchiveSize() > started; }, 20000)) << "the archive grows while polling";
+
+    // Network 1 detects on a line that never answers.
+    sim::FaultSettings silent;
+    silent.silentCount = 1000000;
+    lines[1].line->SetFaults(silent);
+    ASSERT_TRUE(AddNetwork(lines[1].Port()));
+    QPointer<TNodeListForm> detecting = NodeWindow(1);
+    ASSERT_NE(detecting, nullptr);
+    const size_t before = Heard(1);
+    detecting->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return Heard(1) > before; }));
+    ASSERT_TRUE(detecting->HartNetwork()->DetectingIsProgress());
+
+    form->MainFormAction_ParameterFileViewer->trigger();
+    QPointer<QWidget> viewer;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TDeviceParameterEditorViewerForm*>(w) && w->isVisible())
+            viewer = w;
+    ASSERT_FALSE(viewer.isNull());
+
+    int saves = 0;
+    form->OnCollectNodeLogLayouts = [&] {
+        ++saves;
+        return form->VisibleNodeLogLayouts();
+    };
+    asked.clear();
+    // A generous bound: the loop must end by itself well before it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(60000);
+    QTimer::singleShot(0, form.get(), [this] {
+        if (GetParam() == TEnding::ExitAction)
+            form->MainFormAction_Exit->trigger();
+        else
+            form->close();
+    });
+    const int rc = QApplication::exec();
+    guard.stop();
+    // The program would end here; the test process goes on, so the quit Qt
+    // posted for the last window closed must not end a later test's dialog.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    ASSERT_EQ(rc, 0) << "the event loop did not end";
+
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->NodeNums(), 0);
+    EXPECT_TRUE(node.isNull());
+    EXPECT_TRUE(detecting.isNull());
+    EXPECT_TRUE(measWindow.isNull());
+    EXPECT_TRUE(trendWindow.isNull());
+    EXPECT_FALSE(!viewer.isNull() && viewer->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+
+    // Past the answer time-out of whatever was under way, nothing more goes out or is archived.
+    const size_t heard[] = {Heard(0), Heard(1)};
+    const qint64 archived = ArchiveSize();
+    Spin(1500);
+    EXPECT_EQ(Heard(0), heard[0]);
+    EXPECT_EQ(Heard(1), heard[1]);
+    EXPECT_EQ(ArchiveSize(), archived);
+
+    // The file holds the form and the log panel that was on when Exit came.
+    TIniFile ini(SettingsFileNameWithPath);
+    ASSERT_TRUE(ini.LoadOk()) << ini.ErrorString().toStdString();
+    for (const char* key : {"Program_Version", "Left", "Top", "Width", "Height", "Maximized", "Dock_Layout",
+                            "Project_Form_Visible", "Main_Log_Visible"})
+        EXPECT_TRUE(ini.ValueExists(mainsettings::kMainFormSection, QLatin1String(key))) << key;
+    EXPECT_FALSE(ini.ReadString(mainsettings::kMainFormSection, QStringLiteral("Dock_Layout"), QString()).isEmpty());
+    TOneDockedSettingsPersistent record;
+    ASSERT_TRUE(ReadSavedNodeLogLayout(SettingsFileNameWithPath, mainsettings::kNodeLogFormsSection, &record, lines[0].Port()));
+    EXPECT_TRUE(record.FVisible);
+    EXPECT_FALSE(
+        ReadSavedNodeLogLayout(SettingsFileNameWithPath, mainsettings::kNodeLogFormsSection, &record, lines[1].Port()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, MainFormExit, ::testing::Values(TEnding::ExitAction, TEnding::WindowClose),
+                         [](const ::testing::TestParamInfo<TEnding>& info) {
+                             return info.param == TEnding::ExitAction ? std::string("FileExit")
+                                                                      : std::string("MainWindowClosed");
+                         });
 
 } // namespace

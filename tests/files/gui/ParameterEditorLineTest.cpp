@@ -6,6 +6,7 @@
 #include "core/HARTDeviceCodes.h"
 #include "common/MakerGenericNetwork.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "devices/DevZorGeneric.h"
 #include "devices/ZorHARTNetwork.h"
 #include "files/DeviceParameterEditorForm.h"
@@ -316,7 +317,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok; };
     }
-    QString Write(const QString& name, int factory, int type)
+    QString Write(const QString& name, int factory, int type, const QString& item = QStringLiteral("6=0:5"))
     {
         const QString path = dir.filePath(name);
         TMyLocalSettingsInfo ls;
@@ -324,7 +325,7 @@ protected:
         const auto r = testsupport::RunPython(QString::fromLatin1(kWriter),
                                               { path, QStringLiteral("xml"), QString(ls.DecimalSeparator()),
                                                 QString(ls.ListItemSeparator()), QString::number(factory),
-                                                QString::number(type), QStringLiteral("6=0:5") });
+                                                QString::number(type), item });
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         return path;
     }
@@ -366,6 +367,31 @@ TEST_F(ParameterViewer, EveryModelChoiceShowsItsFile)
     viewer.SetUserSelectDeviceTypeEnabled(false);
     EXPECT_TRUE(viewer.AutomaticSelection());
     EXPECT_EQ(viewer.MyDevice(), nullptr);
+}
+
+// The damping has tenths of a second: a file's 17.5 must not show as 18 in
+// any of the built-in lists.
+TEST_F(ParameterViewer, DampingShowsTheFilesTenths)
+{
+    const int types[] = { hartcodes::kDevTypeP350, hartcodes::kDevTypePQ450, hartcodes::kDevTypeKR610,
+                          hartcodes::kDevTypeZF610 };
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        TDeviceParameterEditorViewerForm viewer;
+        const QString path = Write(QStringLiteral("d%1.par").arg(type), hartcodes::kMakerManufacturerCode, type,
+                                   QStringLiteral("6=0:17.5"));
+        ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+        ASSERT_NE(viewer.MyDevice(), nullptr);
+        TParameterItem* damping = viewer.MyDevice()->DeviceParameterHolder()->Parameters()->GetItemByPID(6);
+        ASSERT_NE(damping, nullptr);
+        EXPECT_FLOAT_EQ(damping->Value(), 17.5f);
+        const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
+        const int row = rows->RowOfNumber(6);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(rows->Row(row).Value, QStringLiteral("17") + SystemDecimalSeparator() + QStringLiteral("5"));
+        EXPECT_EQ(rows->data(rows->index(rows->ModelRowOf(row), TParameterRowsModel::colValue), Qt::DisplayRole).toString(),
+                  rows->Row(row).Value);
+    }
 }
 
 TEST_F(ParameterViewer, OtherManufacturersFileLeavesNoDeviceAndAsks)
