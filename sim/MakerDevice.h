@@ -73,8 +73,9 @@ private:
     uint16_t ErrorWordAt(Clock::time_point now) const;
     double LevelAt(Clock::time_point now) const;
     double VolumeOf(double level) const;
-    // The calculation-mode digit (the last of P40): the linearisation table is used.
-    bool LinearisationOn() const { return static_cast<int>(m_params[40].value) % 10 != 0; }
+    // The calculation-mode digit (the thousands of P40; shape and bottom are the
+    // ones and tens): the linearisation table is used.
+    bool LinearisationOn() const { return static_cast<int>(m_params[40].value) / 1000 != 0; }
     // Mass is volume times the density of water.
     static constexpr double kDensity = 1000.0;
     double LiveParam(int number, Clock::time_point now) const;

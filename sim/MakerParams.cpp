@@ -53,7 +53,7 @@ constexpr Def kCommon[] = {
     {44, F, M, 0.0, 0.0, 100.0, "", false},
     {45, F, M, 0.0, 0.0, 100.0, "", false},
     {46, F, M, 0.0, 0.0, 100.0, "", false},  // distance of the flow's zero level
-    {47, F, 0, 2.0, 0.01, 1000.0, "", false}, // tank cross-section, m2
+    {47, F, M3, 2.0, 0.01, 1000.0, "", false}, // total tank volume; without a table the volume is level x P47 / m
     {50, F, M, 0.0, -1.0, 1.0, "", false},   // factory: distance offset
     {51, F, 0, 1.0, 0.5, 2.0, "", false},    // factory: distance gain
     {52, F, 0, 0.0, -100, 100, "", false},   // factory: temperature offset

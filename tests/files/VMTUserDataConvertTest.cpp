@@ -295,4 +295,55 @@ TEST_F(PanelParams, AKindOutsideOneAndTwoGetsItsDefaultAsRead)
     EXPECT_FALSE(ResetVMTPanelParamsFromTable(&h, nullptr));
 }
 
+// ---- the built-in models ---------------------------------------------------
+
+// Every model's programming window binds its unit panel to P700-P703: they must
+// be whole numbers whose names offer both kinds and the table's own units, or
+// "Calc. table values" can never turn a user's point into a device value.
+class BuiltInModelPanel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BuiltInModelPanel, OffersTheKindsAndUnitsAndConvertsAPoint)
+{
+    TParameterHolderV3 h;
+    ASSERT_GT(h.LoadBuiltInModel(QString::fromLatin1(GetParam())), 0);
+    struct Offer {
+        int number;
+        std::vector<int> values;
+    };
+    for (const Offer& o : { Offer { 700, { 1, 2 } }, Offer { 701, { 1, 2 } }, Offer { 702, { kM, kCm } },
+                            Offer { 703, { kM3, kL } } }) {
+        TBaseParamItem* item = h.Parameters()->GetItemByParamNumberID(o.number);
+        ASSERT_NE(item, nullptr) << o.number;
+        EXPECT_TRUE(item->Used()) << o.number;
+        TValueNameList* names = item->SelectedValueNameList();
+        ASSERT_NE(names, nullptr) << o.number;
+        for (int v : o.values)
+            EXPECT_NE(names->GetItemByValue(v), nullptr) << o.number << " lacks " << v;
+    }
+    h.Parameters()->GetItemByParamNumberID(4)->SetValueFromFloat(10);
+    h.Parameters()->GetItemByParamNumberID(47)->SetValueFromFloat(30);
+
+    TVMTableItems_V3 t;
+    TVMTableItem_V3* it = t.AddNewItem(1, 1, QString());
+    ASSERT_NE(it, nullptr);
+    for (TVMTColumn c : { vmtcInput, vmtcUserInput })
+        it->SetUnit(c, QStringLiteral("m"), kM);
+    for (TVMTColumn c : { vmtcOutput, vmtcUserOutput })
+        it->SetUnit(c, QStringLiteral("CuMt"), kM3);
+    ASSERT_TRUE(ResetVMTPanelParamsFromTable(&h, &t));
+    // A distance of 7.5 m from the top and 12 m3 still free.
+    h.Parameters()->GetItemByParamNumberID(700)->SetValueFromFloat(1);
+    h.Parameters()->GetItemByParamNumberID(701)->SetValueFromFloat(2);
+    it->SetUserInputValue(7.5);
+    it->SetUserOutputValue(12);
+    TVMTUnitPanelValues v;
+    ASSERT_TRUE(ReadVMTUnitPanelValues(&h, v));
+    THARTValueConverter conv;
+    ASSERT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true)) << it->Status().toStdString();
+    EXPECT_DOUBLE_EQ(it->InputValue(), 2.5);
+    EXPECT_DOUBLE_EQ(it->OutputValue(), 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BuiltInModelPanel, ::testing::Values("P350", "PL350", "PQ450", "KR610"));
+
 } // namespace

@@ -224,6 +224,24 @@ TEST_P(MakerDeviceTest, DeviceIdWriteAnswersFromTheOldAddress)
     EXPECT_EQ(Cmd(130, {0, 0, 0}).responseCode, 0) << "the new address answers";
 }
 
+// The calculation mode is P40's thousands digit; the shape digits below it
+// never switch the table on. An empty table in use reports too few points.
+TEST_P(MakerDeviceTest, CalculationModeDigitSwitchesTheTable)
+{
+    struct Case {
+        float p40;
+        bool tableOn;
+    };
+    Remote(0, 1);
+    device->SetLinearisation({});
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{21, false}, Case{1000, true}, Case{1032, true},
+                         Case{32, false}}) {
+        ASSERT_EQ(WriteParam(40, c.p40).responseCode, 0) << c.p40;
+        const uint16_t errors = Cmd(128).U16(0);
+        EXPECT_EQ((errors & sim::makererror::kLinTooFewPoints) != 0, c.tableOn) << "P40 = " << c.p40;
+    }
+}
+
 TEST_P(MakerDeviceTest, SimulationDrivesTheLevel)
 {
     Remote(0, 1);

@@ -20,12 +20,6 @@
 namespace mainroad {
 
 namespace {
-TVMTableItems_V3* Table(THARTZorModelPrgWForm& w)
-{
-    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
-    return f && f->VMT_Holders() ? f->VMT_Holders()->VMTable() : nullptr;
-}
-
 TP350EchoListMapWForm* Echo(QWidget* w)
 {
     return dynamic_cast<TP350EchoListMapWForm*>(w);
@@ -55,39 +49,6 @@ bool SetDamping(THARTZorModelPrgWForm& w, double seconds)
 double ModelDamping(THARTZorModelPrgWForm& w)
 {
     return modelprobe::ModelValue(w, 6);
-}
-
-int TableCount(THARTZorModelPrgWForm& w)
-{
-    TVMTableItems_V3* t = Table(w);
-    return t ? t->Count() : -1;
-}
-
-TTablePoint TablePoint(THARTZorModelPrgWForm& w, int row)
-{
-    TVMTableItems_V3* t = Table(w);
-    if (!t || row < 0 || row >= t->Count())
-        return {std::nan(""), std::nan("")};
-    return {t->Items(row)->InputValue(), t->Items(row)->OutputValue()};
-}
-
-bool ReadTable(THARTZorModelPrgWForm& w)
-{
-    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
-    if (!f || !f->GetButton()->isEnabled())
-        return false;
-    f->GetButton()->click();
-    return true;
-}
-
-bool UseTable(THARTZorModelPrgWForm& w)
-{
-    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
-    if (!f)
-        return false;
-    if (!f->VMTOnStateCheckBox->isChecked())
-        modelprobe::Pick(f->CalculationModeVMTOnOff, 1);
-    return f->VMTOnStateCheckBox->isChecked();
 }
 
 QWidget* ShowingEchoWindow()

@@ -18,17 +18,6 @@ bool ShowPrgPage(THARTZorModelPrgWForm& w, const QString& caption);
 bool SetDamping(THARTZorModelPrgWForm& w, double seconds);
 double ModelDamping(THARTZorModelPrgWForm& w);
 
-// The OC-Table page's table, in device units.
-struct TTablePoint {
-    double in = 0, out = 0;
-};
-int TableCount(THARTZorModelPrgWForm& w);
-TTablePoint TablePoint(THARTZorModelPrgWForm& w, int row);
-// Presses the OC-Table page's Get button.
-bool ReadTable(THARTZorModelPrgWForm& w);
-// The page's calculation mode set to the table (parameter 40), as the user picks it.
-bool UseTable(THARTZorModelPrgWForm& w);
-
 // The model echo window that shows; null when none does.
 QWidget* ShowingEchoWindow();
 int EchoMapPoints(QWidget* echo);

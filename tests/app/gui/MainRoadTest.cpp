@@ -1,7 +1,7 @@
 // The main road, walked as a user walks it through the program's own main
 // window against a P350 and a KR610 on one paced simulated line: a network is
 // added and detected, the P350 is read, changed and sent from its programming
-// window (its table read on the OC-Table page), its parameters go to a file that python and the offline viewer
+// window (a point of its table changed on the OC-Table page), its parameters go to a file that python and the offline viewer
 // read, a threshold point is dragged and applied in its echo window, polling
 // and a trend window record a CSV archive that python reads, and a restart on
 // the same settings file brings the layout and the defaults back.
@@ -54,12 +54,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr double kLevel = 3.25;   // metres, held still so every sample knows its value
 constexpr double kDamping = 17;   // seconds (whole ones), the parameter the road changes
 constexpr int kRecords = 3;       // archive records to wait for
+// The linearisation point the road changes: level (m) and volume (m3).
+constexpr struct {
+    double in, out;
+} kPoint {1.75, 5.5};
 
 // With TARVO_SHOTS_DIR set, the picture of a window as the user sees it.
 void Shot(QWidget* w, const char* name)
@@ -176,6 +181,10 @@ protected:
     // The forms the program runs through the message service, answered as the user would.
     int RunForm(QObject* object)
     {
+        if (pointEdit) {
+            if (const int edited = modelprobe::AnswerPointEdit(object, pointEdit->first, pointEdit->second); edited >= 0)
+                return edited;
+        }
         if (auto* prg = qobject_cast<THARTZorModelPrgWForm*>(object)) {
             prg->show();
             if (!WaitFor([&] { return prg->NetworkHooked(); }))
@@ -241,6 +250,7 @@ protected:
     std::function<void(THARTZorModelPrgWForm&)> PrgScenario;
     QString FileAnswer;
     QString ArchivePath;
+    std::optional<std::pair<double, double>> pointEdit; // what the user types into the table's point editor
 
     QString parameterFile;
     QRect mainGeometry;
@@ -339,26 +349,41 @@ void MainRoad::ProgrammingStep()
         EXPECT_TRUE(w.IsAnyDevSettingsChanged());
 
         // The table on the OC-Table page: its calculation mode to the table
-        // (the last digit of P40), then read.
+        // (the thousands digit of P40), then read.
         ASSERT_TRUE(mainroad::ShowPrgPage(w, QStringLiteral("OC-Table")));
-        ASSERT_TRUE(mainroad::UseTable(w));
-        ASSERT_TRUE(mainroad::ReadTable(w));
+        ASSERT_TRUE(modelprobe::UseTable(w));
+        ASSERT_TRUE(modelprobe::ReadTable(w));
         ASSERT_TRUE(WaitPrgIdle(w));
-        ASSERT_EQ(mainroad::TableCount(w), 3) << Asked().toStdString();
-        EXPECT_NEAR(mainroad::TablePoint(w, 1).in, 1.5, 1e-4);
-        EXPECT_NEAR(mainroad::TablePoint(w, 1).out, 4.0, 1e-4);
+        ASSERT_EQ(modelprobe::TableCount(w), 3) << Asked().toStdString();
+        EXPECT_NEAR(modelprobe::TablePoint(w, 1).in, 1.5, 1e-4);
+        EXPECT_NEAR(modelprobe::TablePoint(w, 1).out, 4.0, 1e-4);
+
+        // The second point typed in the user's units (a level and a volume),
+        // then "Calc. table values" makes it the device's point.
+        pointEdit = {kPoint.in, kPoint.out};
+        ASSERT_TRUE(modelprobe::EditTablePoint(w, 1));
+        pointEdit.reset();
+        EXPECT_NEAR(modelprobe::UserTablePoint(w, 1).in, kPoint.in, 1e-4);
+        asked.clear();
+        ASSERT_TRUE(modelprobe::CalcTableValues(w));
+        EXPECT_TRUE(Asked().contains(QStringLiteral("completed successfully"))) << Asked().toStdString();
+        EXPECT_NEAR(modelprobe::TablePoint(w, 1).in, kPoint.in, 1e-4);
+        EXPECT_NEAR(modelprobe::TablePoint(w, 1).out, kPoint.out, 1e-4);
         ASSERT_NO_FATAL_FAILURE(Shot(&w, "05-linearisation.png"));
 
-        // Send: the damping reaches the device, the table stays as it was.
+        // Send: the damping, the calculation mode and the changed point reach the device.
         ASSERT_TRUE(w.MentesGomb->isEnabled());
         w.MentesGomb->click();
         ASSERT_TRUE(WaitPrgIdle(w));
         EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << Asked().toStdString();
         EXPECT_NEAR(p350->Param(6).value, kDamping, 1e-4);
+        EXPECT_EQ(int(p350->Param(40).value) / 1000, 1) << "the table switch: " << p350->Param(40).value;
         const std::vector<sim::LinPoint> lin = p350->Linearisation();
         ASSERT_EQ(lin.size(), 3u) << Asked().toStdString();
-        EXPECT_NEAR(lin[1].in, 1.5, 1e-4);
-        EXPECT_NEAR(lin[1].out, 4.0, 1e-4);
+        EXPECT_NEAR(lin[0].in, 0.5, 1e-4);
+        EXPECT_NEAR(lin[1].in, kPoint.in, 1e-4);
+        EXPECT_NEAR(lin[1].out, kPoint.out, 1e-4);
+        EXPECT_NEAR(lin[2].out, 10.0, 1e-4);
 
         // Save to file.
         ASSERT_TRUE(w.SaveDeviceSettingsToFileGomb->isVisibleTo(&w));

@@ -9,6 +9,15 @@
 
 #include <QApplication>
 #include "devices/HARTZorModelPrgWindowForm.h"
+#include "files/V3VMTEditForm.h"
+#include "files/VMTListWTPanelV3Frame.h"
+#include "controls/VMTableListView.h"
+#include "tables/VMTContainerV3.h"
+
+#include <QDoubleSpinBox>
+#include <QPushButton>
+
+#include <cmath>
 
 namespace modelprobe {
 
@@ -93,6 +102,96 @@ QString DeviceUnit249Text(THARTZorModelPrgWForm& w)
     auto* own = e ? dynamic_cast<THMSUnitCodeTableOneDevice*>(e->UnitCodeTable()->ManufacturerSpecificUnitCodeTable()) : nullptr;
     THMSUnitCodeTItem* unit = own && own->UnitCodeTable() ? own->UnitCodeTable()->TableItems()->FindItemByUnitCode(249) : nullptr;
     return unit ? unit->UnitStr() : QString();
+}
+
+namespace {
+TVMTableItems_V3* Table(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    return f && f->VMT_Holders() ? f->VMT_Holders()->VMTable() : nullptr;
+}
+
+TTablePoint PointOf(THARTZorModelPrgWForm& w, int row, TVMTColumn in, TVMTColumn out)
+{
+    TVMTableItems_V3* t = Table(w);
+    if (!t || row < 0 || row >= t->Count())
+        return {std::nan(""), std::nan("")};
+    return {t->Items(row)->Value(in), t->Items(row)->Value(out)};
+}
+} // namespace
+
+int TableCount(THARTZorModelPrgWForm& w)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t ? t->Count() : -1;
+}
+
+TTablePoint TablePoint(THARTZorModelPrgWForm& w, int row)
+{
+    return PointOf(w, row, vmtcInput, vmtcOutput);
+}
+
+bool ReadTable(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f || !f->GetButton()->isEnabled())
+        return false;
+    f->GetButton()->click();
+    return true;
+}
+
+bool UseTable(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f)
+        return false;
+    if (!f->VMTOnStateCheckBox->isChecked())
+        Pick(f->CalculationModeVMTOnOff, 1);
+    return f->VMTOnStateCheckBox->isChecked();
+}
+
+TTablePoint UserTablePoint(THARTZorModelPrgWForm& w, int row)
+{
+    return PointOf(w, row, vmtcUserInput, vmtcUserOutput);
+}
+
+QStringList TablePanelTexts(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f)
+        return {};
+    return {f->SourceOszlopSettingseComboBox->currentText(), f->SourceUnitPHComboBox->currentText(),
+            f->OutputOszlopSettingsComboBox->currentText(), f->OutputUnitPHComboBox->currentText()};
+}
+
+bool EditTablePoint(THARTZorModelPrgWForm& w, int row)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f || !f->VMTableListView->isEnabled() || row < 0 || row >= TableCount(w))
+        return false;
+    f->VMTableListView->SetSelected(row);
+    f->VMTableListView->StartEditItem();
+    return true;
+}
+
+int AnswerPointEdit(QObject* form, double source, double output)
+{
+    auto* e = qobject_cast<TV3VMTEditForm*>(form);
+    if (!e)
+        return -1;
+    e->SourceValueSpE->setValue(source);
+    e->OutputValueSpE->setValue(output);
+    e->OkGomb->click();
+    return e->result();
+}
+
+bool CalcTableValues(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f || !f->VMTCalcGomb->isEnabled())
+        return false;
+    f->VMTCalcGomb->click();
+    return true;
 }
 
 } // namespace modelprobe

@@ -3,7 +3,9 @@
 // its bound controls, kept apart from the flat list's header (the two
 // cannot meet in one file).
 #include <QString>
+#include <QStringList>
 
+class QObject;
 class QWidget;
 class THARTZorModelPrgWForm;
 class TMyPHComboBox;
@@ -27,4 +29,26 @@ bool ClickErrorMaskBox(QWidget* page, int index);
 bool SetUserUnitName(THARTZorModelPrgWForm& w, const QString& name);
 // The text of the device's own unit 249 in the engine's unit table; empty without one.
 QString DeviceUnit249Text(THARTZorModelPrgWForm& w);
+
+// The OC-Table page's table, in device units.
+struct TTablePoint {
+    double in = 0, out = 0;
+};
+int TableCount(THARTZorModelPrgWForm& w);
+TTablePoint TablePoint(THARTZorModelPrgWForm& w, int row);
+// A point's user values, as its row in the list shows them.
+TTablePoint UserTablePoint(THARTZorModelPrgWForm& w, int row);
+// Presses the OC-Table page's Get button.
+bool ReadTable(THARTZorModelPrgWForm& w);
+// The page's calculation mode set to the table (parameter 40), as the user picks it.
+bool UseTable(THARTZorModelPrgWForm& w);
+// The unit panel's four choices as shown: source kind and unit, output kind and unit.
+QStringList TablePanelTexts(THARTZorModelPrgWForm& w);
+// Opens the point editor on this row, as a double click does; the message
+// service's form runner answers it (AnswerPointEdit).
+bool EditTablePoint(THARTZorModelPrgWForm& w, int row);
+// Answers the point editor with these user values and OK; -1 for any other form.
+int AnswerPointEdit(QObject* form, double source, double output);
+// "Calc. table values" of the unit panel.
+bool CalcTableValues(THARTZorModelPrgWForm& w);
 } // namespace modelprobe

@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
         service.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
-            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
                 return mb_Yes;
             return SafeAnswer(r.Buttons);
         };
@@ -67,6 +67,8 @@ protected:
 
     int RunForm(QObject* object)
     {
+        if (const int edited = AnswerPointEdit(object, editSource, editOutput); edited >= 0)
+            return edited;
         if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
             if (FileAnswer.isEmpty())
                 return QDialog::Rejected;
@@ -121,6 +123,7 @@ protected:
     std::function<void(THARTZorModelPrgWForm&)> Scenario;
     QStringList asked;
     QString FileAnswer; // the name a file dialog answers; empty cancels
+    double editSource = 0, editOutput = 0; // what the user types into the point editor
     QPointer<THARTZorModelPrgWForm> opened;
 };
 
@@ -267,6 +270,53 @@ TEST_F(P350PrgWindow, OutputAndTankDimensionEditsReachTheDevice)
         EXPECT_NEAR(device->Param(11).value, 8.5, 1e-4);
         EXPECT_NEAR(device->Param(41).value, 2.25, 1e-4);
         EXPECT_NEAR(device->Param(45).value, 1.5, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// The OC-Table page turns a point the user typed in their own units into a
+// device value, and one Send carries it with the calculation mode, whose
+// table switch is P40's thousands digit.
+TEST_F(P350PrgWindow, AnOCTablePointTypedInUserUnitsReachesTheDeviceWithTheTableSwitch)
+{
+    device->SetLinearisation({{1.0f, 10.0f}, {2.0f, 20.0f}, {3.0f, 30.0f}});
+    ASSERT_TRUE(device->SetParam(40, 0));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 3) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(TablePanelTexts(w), (QStringList {QStringLiteral("Level"), QStringLiteral("m"), QStringLiteral("Volume"),
+                                                    QStringLiteral("CuMt")}))
+            << "the unit panel offers the kinds and units of the table it read";
+
+        editSource = 2.5;
+        editOutput = 24.0;
+        ASSERT_TRUE(EditTablePoint(w, 1));
+        EXPECT_NEAR(UserTablePoint(w, 1).in, 2.5, 1e-6);
+        EXPECT_NEAR(TablePoint(w, 1).in, 2.0, 1e-6) << "only the calculation makes a device value";
+        asked.clear();
+        ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")))
+            << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(TablePoint(w, 1).in, 2.5, 1e-6);
+        EXPECT_NEAR(TablePoint(w, 1).out, 24.0, 1e-6);
+
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(asked.contains(ZorTableChangedQuestionText())) << "Send offers the changed table";
+        const std::vector<sim::LinPoint> lin = device->Linearisation();
+        ASSERT_EQ(lin.size(), 3u) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FLOAT_EQ(lin[0].in, 1.0f);
+        EXPECT_FLOAT_EQ(lin[1].in, 2.5f);
+        EXPECT_FLOAT_EQ(lin[1].out, 24.0f);
+        EXPECT_FLOAT_EQ(lin[2].out, 30.0f);
+        EXPECT_EQ(device->Param(40).value, 1000.0) << "the calculation mode is the thousands digit";
         EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
         ran = true;
     };
