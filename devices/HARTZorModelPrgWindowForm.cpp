@@ -718,6 +718,12 @@ void THARTZorModelPrgWForm::ToggleFastPageMode()
     ShowHeld(mk_Information, e->IsFastTableByPageReadWriteModeEnabledStateInStr());
 }
 
+void THARTZorModelPrgWForm::SetFastPageRWModeEnabled(bool enabled)
+{
+    if (THART_ZorModelEngine* e = ModelEngine())
+        e->SetUserFastTableByPageReadWriteModeEnabled(enabled);
+}
+
 void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;

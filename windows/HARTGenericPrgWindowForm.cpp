@@ -522,8 +522,11 @@ void THARTGenericPrgWForm::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // A minimised modal window takes the program down with it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
-        parentWidget()->window()->showMinimized();
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    QWidget* program = FProgramWindow ? FProgramWindow.data() : (parentWidget() ? parentWidget()->window() : nullptr);
+    if (program && program != this)
+        program->showMinimized();
 }
 
 void THARTGenericPrgWForm::FirstActivation()
