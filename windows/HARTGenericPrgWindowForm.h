@@ -258,6 +258,7 @@ private:
 
     std::vector<TPrgPage> FPages;
     QHBoxLayout* FBottomRow = nullptr;
+    std::vector<QPointer<QWidget>> FRunHeldButtons; // bottom-row buttons disabled for a run
     QLabel* FStatusPanels[5] = {};
     TNetworkEventHook FHook;
     bool FHARTNetworkConnected = false;
