@@ -47,6 +47,8 @@ constexpr Def kCommon[] = {
     {22, F, M, 7.5, 0.0, 30.0, "", false},   // relay off
     {30, I, 0, 0, 0, 5, "0005", false},      // TV/QV mode
     {34, F, 0, 0.0, -4095, 4095, "", false}, // threshold offset
+    {38, I, 0, 1, 0, 65535, "", false},      // error mask of the relay
+    {39, I, 0, 65535, 0, 65535, "", false},  // error mask of the field communication
     {40, I, 0, 0, 0, 9999, "9999", false},   // tank shape, bottom shape, calculation mode (linearisation), digit-coded
     {41, F, M, 0.0, 0.0, 100.0, "", false},  // tank / silo dimensions 1 to 5
     {42, F, M, 0.0, 0.0, 100.0, "", false},
@@ -82,6 +84,7 @@ constexpr Def kCommon[] = {
     {94, FW, 0, 105, 0, 9999, "", true},     // sub-controller 3 firmware
     {95, FW, 0, 1102, 0, 9999, "", true},    // sub-controllers 1 and 2 firmware
     {96, FW, 0, 1225, 0, 9999, "", true},    // main controller firmware
+    {97, FW, 0, 17, 0, 9999, "", true},      // firmware build
     {98, I, 0, 31, 0, 9999, "", true},       // hardware identification, digit 2: relay
 };
 

@@ -23,15 +23,21 @@ protected:
     bool fastPages = true;
 };
 
-class ModelWindowFastPages : public ProgramHostLine, public ::testing::WithParamInterface<bool> {};
+struct TFastPagesCase {
+    sim::DeviceKind Kind;
+    bool FastPages;
+};
+
+class ModelWindowFastPages : public ProgramHostLine, public ::testing::WithParamInterface<TFastPagesCase> {};
 
 TEST_P(ModelWindowFastPages, TheOpeningReadFollowsTheFastPageModeOfTheSetupMenu)
 {
-    fastPages = GetParam();
+    fastPages = GetParam().FastPages;
     bool ran = false;
-    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+    Open(GetParam().Kind, [&](THARTZorModelPrgWForm& w) {
         ran = true;
         EXPECT_EQ(w.ModelEngine()->UserFastTableByPageReadWriteModeEnabled(), fastPages);
+        EXPECT_TRUE(asked.isEmpty()) << "the device has every parameter read: " << asked.join(QLatin1Char('|')).toStdString();
         // Pages of ten parameters (144) or each parameter alone (131).
         const int pages = SentSince(requestsAtOpen, 144), singles = SentSince(requestsAtOpen, 131);
         if (fastPages) {
@@ -45,8 +51,12 @@ TEST_P(ModelWindowFastPages, TheOpeningReadFollowsTheFastPageModeOfTheSetupMenu)
     EXPECT_TRUE(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, ModelWindowFastPages, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Enabled" : "Disabled"; });
+INSTANTIATE_TEST_SUITE_P(Setup, ModelWindowFastPages,
+                         ::testing::Values(TFastPagesCase { sim::DeviceKind::P350, true }, TFastPagesCase { sim::DeviceKind::P350, false },
+                                           TFastPagesCase { sim::DeviceKind::KR610, false }),
+                         [](const ::testing::TestParamInfo<TFastPagesCase>& info) {
+                             return std::string(sim::DeviceKindName(info.param.Kind)) + (info.param.FastPages ? "Enabled" : "Disabled");
+                         });
 
 class ModelWindowMinimise : public ProgramHostLine {};
 

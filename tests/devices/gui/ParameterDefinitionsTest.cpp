@@ -56,7 +56,7 @@ struct TSource {
 constexpr int kLastDeviceParam = 201;
 
 // The built-in flat list, as the node loads it.
-TSource FlatList(TDev_HartGeneric& node)
+TSource FlatList(TDev_HartGeneric& node, std::vector<int>* readAtOpening = nullptr)
 {
     TSource s { "flat list " + node.GetParameterResourceName().toStdString(), {} };
     TParameterItems* items = node.DeviceParameterHolder()->Parameters();
@@ -78,6 +78,8 @@ TSource FlatList(TDev_HartGeneric& node)
         if (it->MaxValueCheck())
             d.Max = it->MaxValue();
         s.Defs[it->ParameterNumberID()] = d;
+        if (readAtOpening && (it->ParamGroup() == pt_Normal || it->ParamGroup() == pt_Info))
+            readAtOpening->push_back(it->ParameterNumberID());
     }
     return s;
 }
@@ -238,6 +240,14 @@ void CheckPages(THARTZorModelPrgWForm& w)
     EXPECT_GT(spins, 10) << form;
 }
 
+// A window reads its list's ordinary and information parameters when it
+// opens: the device has each of them.
+void CheckDeviceHas(const std::vector<int>& numbers, const std::string& list, const TSource& device)
+{
+    for (int number : numbers)
+        EXPECT_TRUE(device.Defs.count(number)) << list << " reads P" << number << ", which " << device.Name << " lacks";
+}
+
 // A page edit of a device parameter must reach the flat list that travels to the device.
 void CheckModelNumbersInFlatList(const TSource& model, const TSource& flat)
 {
@@ -276,11 +286,14 @@ TEST_P(ParameterDefinitions, AgreeAcrossListModelPagesAndDevice)
     auto* w = dynamic_cast<THARTZorModelPrgWForm*>(made.get());
     ASSERT_NE(w, nullptr);
 
-    const TSource flat = FlatList(*node);
+    std::vector<int> read;
+    const TSource flat = FlatList(*node, &read);
     const TSource model = Model(*w);
+    const TSource device = Simulated(c.Kind);
     ASSERT_GT(flat.Defs.size(), 20u);
     ASSERT_GT(model.Defs.size(), 20u);
-    CrossCheck({ flat, model, Simulated(c.Kind) });
+    CrossCheck({ flat, model, device });
+    CheckDeviceHas(read, flat.Name, device);
     CheckModelNumbersInFlatList(model, flat);
     CheckPages(*w);
 }
@@ -297,9 +310,12 @@ TEST(ParameterDefinitionsGeneric, MakersGenericListAgreesWithTheDevice)
 {
     TDev_HartZorGeneric node(nullptr, 0, 1);
     ASSERT_TRUE(node.Setup()) << node.LastSetupError().toStdString();
-    const TSource flat = FlatList(node);
+    std::vector<int> read;
+    const TSource flat = FlatList(node, &read);
+    const TSource device = Simulated(sim::DeviceKind::ZorOther);
     ASSERT_GT(flat.Defs.size(), 10u);
-    CrossCheck({ flat, Simulated(sim::DeviceKind::ZorOther) });
+    CrossCheck({ flat, device });
+    CheckDeviceHas(read, flat.Name, device);
 }
 
 } // namespace
