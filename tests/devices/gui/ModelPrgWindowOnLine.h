@@ -13,6 +13,7 @@
 #include "echomap/gui/PressKey.h"
 #include "windows/gui/TypeKeys.h"
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -43,6 +44,8 @@ protected:
         };
         bool ran = false;
         service.FormRunner = [&](QObject* object) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(object))
+                return AnswerFileDialog(dialog);
             auto* w = qobject_cast<THARTZorModelPrgWForm*>(object);
             if (!w)
                 return 0;
@@ -57,6 +60,15 @@ protected:
         requestsAtOpen = line->Requests().size();
         models.ShowDeviceProgAblak(0);
         EXPECT_TRUE(ran);
+    }
+    // A file dialog chooses FileAnswer; an empty one cancels.
+    int AnswerFileDialog(QFileDialog* dialog) const
+    {
+        if (FileAnswer.isEmpty())
+            return QDialog::Rejected;
+        dialog->selectFile(FileAnswer);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return dialog->result();
     }
     bool Idle(THARTZorModelPrgWForm& w)
     {
@@ -98,4 +110,5 @@ protected:
     TMessageServiceScope scope { service };
     QStringList asked;
     size_t requestsAtOpen = 0; // the line's requests before the window opened
+    QString FileAnswer;        // the name a file dialog answers
 };

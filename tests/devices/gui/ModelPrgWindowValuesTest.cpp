@@ -6,6 +6,9 @@
 #include "files/ParameterRowsModel.h"
 #include "files/ParametersFrame.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <cstring>
 
 namespace {
@@ -55,11 +58,23 @@ protected:
 
 TEST_F(ModelWindowValues, P350ValuesAreSentAsTypedAndReadBackWithTheirDecimalsAndUnits)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
         TypeSendAndReadBack(w, { { 6, "999", 999.0, "999.0", "sec" },
                                  { 10, "0.5", 0.5, "0.50", "m" },
                                  { 5, "4.5", 4.5, "4.500", "m" },
                                  { 11, "12.25", 12.25, "12.25", "m" } });
+        // A settings file keeps the value read back.
+        FileAnswer = dir.filePath(QStringLiteral("p350.par"));
+        Click(w.SaveDeviceSettingsToFileGomb);
+        QFile saved(FileAnswer);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << asked.join(QLatin1Char('|')).toStdString();
+        const QString text = QString::fromUtf8(saved.readAll());
+        const QRegularExpression p10(QStringLiteral("<Item ID=\"10\"[^>]*Value=\"([^\"]*)\""));
+        const QRegularExpressionMatch m = p10.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.left(400).toStdString();
+        EXPECT_EQ(m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.5) << m.captured(0).toStdString();
     });
 }
 
