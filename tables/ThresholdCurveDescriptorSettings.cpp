@@ -536,7 +536,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::SaveToFile(const QString& aFileNa
                                                           TSetTypes aSaveGetSetSettings, bool aIfFileExitOwerWrite,
                                                           bool aDataEncode)
 {
-    if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
+    if (aFileNameWithPath.isEmpty() || (SaveTargetExists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
     const QByteArray bytes = SaveToBytes(aSaveGetSetSettings, aDataEncode);
     if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))
