@@ -472,7 +472,8 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(announced, 0);
-    const TParameterItems* device = FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr;
+    const QHash<int, TParameterItem*> device
+        = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
     int read = 0, taken = 0;
     temp->BeginUpdate();
     for (int i = 5; i < lines.size(); ++i) {
@@ -486,7 +487,7 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         ++read;
         const QString text = l.mid(eq + 1);
         // The form carries no types: a text parameter of the device keeps its text as written.
-        const TParameterItem* dev = device ? device->GetItemByPID(number) : nullptr;
+        const TParameterItem* dev = device.value(number);
         double value = 0;
         TFlatParamValueType type;
         if (dev && !IsNumericType(dev->ValueType()))
