@@ -474,9 +474,9 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     LoadProgress(announced, 0);
     const QHash<int, TParameterItem*> device
         = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
-    int read = 0, taken = 0;
+    int read = 0, taken = 0, refused = 0;
     temp->BeginUpdate();
-    for (int i = 5; i < lines.size(); ++i) {
+    for (int i = 5; i < lines.size() && refused == 0; ++i) {
         const QString& l = lines[i];
         const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
         const qsizetype p = l.indexOf(QLatin1Char('P'));
@@ -489,19 +489,23 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         // The form carries no types: a text parameter of the device keeps its text as written.
         const TParameterItem* dev = device.value(number);
         double value = 0;
-        TFlatParamValueType type;
+        TFlatParamValueType type = t_pvalue_single;
         if (dev && !IsNumericType(dev->ValueType()))
             type = dev->ValueType();
         else if (TryFileTextToFloat(text, value))
             type = t_pvalue_single;
+        else if (dev)
+            refused = slerr::BadRow; // a number parameter of the device without a number: never 0, never skipped
         else
             type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
-        if (AddLoaded(number, pt_NotDefined, 0, type, value, text))
+        if (refused == 0 && type == t_pvalue_single && !FitsSingle(value))
+            refused = slerr::ValueOutOfRange;
+        if (refused == 0 && AddLoaded(number, pt_NotDefined, 0, type, value, text))
             ++taken;
         LoadProgress(announced, read);
     }
     temp->EndUpdate();
-    return FinishRead(CountCheckCode(read, announced, taken));
+    return FinishRead(refused != 0 ? refused : CountCheckCode(read, announced, taken));
 }
 
 bool TParameterSaveAndLoader::StartLoadedItems(int items)
