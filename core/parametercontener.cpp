@@ -2,6 +2,7 @@
 
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -1333,9 +1334,10 @@ int TParameterHolder::LoadFromStream(QIODevice* aStream)
     if (!aStream || !aStream->isReadable())
         return 0;
     constexpr qint64 kMaxDocument = 64 * 1024 * 1024;
-    if (!aStream->isSequential() && aStream->size() - aStream->pos() > kMaxDocument)
+    QByteArray bytes;
+    if (!ReadDeviceUpTo(aStream, kMaxDocument, bytes))
         return 0;
-    return LoadFromData(aStream->read(kMaxDocument));
+    return LoadFromData(bytes);
 }
 
 int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerride) const

@@ -130,10 +130,9 @@ bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes)
     constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
     if (!aStream || !aStream->isReadable())
         return false;
-    if (!aStream->isSequential() && (!aStream->seek(0) || aStream->size() > kMaxFileSize))
+    if (!aStream->isSequential() && !aStream->seek(0))
         return false;
-    bytes = aStream->read(kMaxFileSize + 1);
-    return bytes.size() <= kMaxFileSize;
+    return ReadDeviceUpTo(aStream, kMaxFileSize, bytes);
 }
 
 void WriteCreation(pugi::xml_node aCreation)
