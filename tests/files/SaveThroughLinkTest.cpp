@@ -3,7 +3,9 @@
 // not turn a save into an overwrite of the file it points to. A killed save
 // leaves a temporary file beside its target; the next save of that file
 // removes it.
+#include "comm/ComLog.h"
 #include "core/SafeFileSave.h"
+#include "windows/TrendArchive.h"
 
 #include "FilesTestSupport.h"
 #include "SaverWorld.h"
@@ -136,6 +138,44 @@ TEST_F(SharedFolder, EverySaverRefusesAnotherUsersLink)
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("value"));
     EXPECT_FALSE(ini.UpdateFile());
     EXPECT_TRUE(ini.ErrorString().contains(victim)) << ini.ErrorString().toStdString();
+}
+
+// Files written in place rather than replaced keep the same rule: the log's
+// append file and the trend archive.
+TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersLink)
+{
+    TComLog log;
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("row"), LogClass_AutoByClassName);
+    TArchiveSettings settings;
+    settings.SetFileSaveMode(sfMode_CSV);
+    settings.SetIncludeDateFieldHeader(false);
+    TTrendSamples samples;
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> open;
+    } cases[] = {
+        { "log append file, new", [&](const QString& p) { return log.OpenAutoAppendFile(p, true); } },
+        { "log append file, continued", [&](const QString& p) { return log.OpenAutoAppendFile(p, false); } },
+        { "trend archive",
+          [&](const QString& p) {
+              TTrendArchive archive(&settings, &samples);
+              archive.SetAktFilePath(p);
+              const int opened = archive.OpenArchiveFile();
+              EXPECT_TRUE(opened == arc_Ok || opened == arc_LinkRefused) << opened;
+              EXPECT_FALSE(opened == arc_LinkRefused && TTrendArchive::GetArchiveErrorText(opened).isEmpty());
+              return opened == arc_Ok;
+          } },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
+        const QString link = QDir(shared).filePath(QStringLiteral("append%1.txt").arg(++n));
+        const auto owner = PlantLink(link, victim, kOtherUser);
+        EXPECT_FALSE(c.open(link));
+        log.CloseAutoAppendFile();
+        EXPECT_EQ(FileBytes(victim), kVictimBytes);
+    }
 }
 
 TEST_F(SharedFolder, TheOverwriteQuestionNamesALinksRealTarget)
