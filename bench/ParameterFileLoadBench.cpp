@@ -70,6 +70,8 @@ void BM_ParameterFileIntoDeviceTable(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_ParameterFileIntoDeviceTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Linear: 100 000 rows take about ten times 10 000 (a look-up per item by a
+// walk of the table once made it a hundred).
+BENCHMARK(BM_ParameterFileIntoDeviceTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
