@@ -520,6 +520,38 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
     EXPECT_TRUE(ran);
 }
 
+// The KR610's OC-Table page switches the table on from "Calculation Mode:",
+// and the simulated KR610 starts on one of its own tank shapes.
+TEST_F(KR610PrgWindow, CalculationModeSwitchesTheTableOnAndTheTankShapeIsNamed)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        EXPECT_EQ(w.TankSiloFrm->TartalyAlakzat->currentText(), QStringLiteral("Standing cylinder, domed bottom"));
+        const QStringList modes = CalculationModeEntries(w);
+        ASSERT_EQ(modes.size(), 2) << modes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(modes[0].startsWith(QStringLiteral("Tank shape"))) << modes[0].toStdString();
+        EXPECT_TRUE(modes[1].startsWith(QStringLiteral("OC table"))) << modes[1].toStdString();
+        EXPECT_EQ(CalculationModeText(w), QStringLiteral("Tank shape"));
+        EXPECT_FALSE(AddTablePoint(w)) << "the list waits for the table to be switched on";
+
+        ASSERT_TRUE(UseTable(w));
+        EXPECT_EQ(CalculationModeText(w), QStringLiteral("OC table"));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(device->Param(40).value, 1001.0) << "the table switched on, the tank shape kept";
+        editSource = 1.0;
+        editOutput = 2.0;
+        ASSERT_TRUE(AddTablePoint(w));
+        ASSERT_EQ(TableCount(w), 1);
+        const TTableButtons b = OCTableButtons(w);
+        EXPECT_TRUE(b.send);
+        EXPECT_TRUE(b.save);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 // Not a check: shows the P350 window on its Outputs, Threshold settings and
 // Echo Map pages for a screenshot (TARVO_SHOWCASE_SECONDS, a third each).
 TEST_F(P350PrgWindow, PagesShowcase)
