@@ -267,6 +267,9 @@ void THARTZorGenericPrgWForm::DevSettingsChanged()
 
 void THARTZorGenericPrgWForm::VMTItemChanged()
 {
+    // What a table read brings is the device's own table: nothing to send.
+    if (Network() && Network()->GetSystemStatus() == sys_stat_GETVMT)
+        return;
     FVMT_ItemSettingsChanged = true;
     DevSettingsChanged();
 }

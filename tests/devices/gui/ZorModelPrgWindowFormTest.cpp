@@ -520,6 +520,35 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
     EXPECT_TRUE(ran);
 }
 
+class PL350PrgWindow : public ModelPrgWindowLine {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::PL350)); }
+};
+
+// "Get" of a table the device holds: both table frames offer Send, Del All
+// and Save, and the window has nothing to send.
+TEST_F(PL350PrgWindow, AReadTableEnablesItsButtonsAndLeavesNothingToSend)
+{
+    device->SetLinearisation({{1.0f, 10.0f}, {2.0f, 20.0f}, {3.0f, 30.0f}});
+    ASSERT_TRUE(device->SetParam(40, 1000));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 3) << asked.join(QStringLiteral(" | ")).toStdString();
+        for (const TTableButtons& b : {OCTableButtons(w), AdvancedTableButtons(w)}) {
+            EXPECT_TRUE(b.send);
+            EXPECT_TRUE(b.delAll);
+            EXPECT_TRUE(b.save);
+        }
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "a table only read is nothing to send";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 // The KR610's OC-Table page switches the table on from "Calculation Mode:",
 // and the simulated KR610 starts on one of its own tank shapes.
 TEST_F(KR610PrgWindow, CalculationModeSwitchesTheTableOnAndTheTankShapeIsNamed)
