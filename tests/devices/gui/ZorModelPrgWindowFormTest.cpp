@@ -520,6 +520,63 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
     EXPECT_TRUE(ran);
 }
 
+// A table typed on a fresh device in user units: "Calc. table values" works
+// with the device's own units, marks a point whose result is negative while
+// the others convert, and the mended table reaches the device.
+TEST_F(P350PrgWindow, AFreshTableTypedInUserUnitsIsCalculatedAndSent)
+{
+    device->SetLinearisation({});
+    ASSERT_TRUE(device->SetParam(40, 0));
+    ASSERT_NEAR(device->Param(4).value, 10.0, 1e-6) << "the maximum distance the points count down from";
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_EQ(TableCount(w), 0);
+        ASSERT_TRUE(SetTableKinds(w, 1, 1)) << "distances from the top, volumes";
+        // Distances of 9, 12 and 2 m: the second lies beyond the maximum distance.
+        for (auto [distance, volume] : {std::pair {9.0, 1.0}, {12.0, 2.0}, {2.0, 8.0}}) {
+            editSource = distance;
+            editOutput = volume;
+            ASSERT_TRUE(AddTablePoint(w));
+        }
+        ASSERT_EQ(TableCount(w), 3);
+        EXPECT_NE(TableOutputUnitCode(w), 0) << "the table has the device's output unit";
+        asked.clear();
+        ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")))
+            << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(TablePoint(w, 0).in, 1.0, 1e-6);
+        EXPECT_NEAR(TablePoint(w, 2).in, 8.0, 1e-6) << "the points after the negative one are converted";
+        EXPECT_NEAR(TablePoint(w, 2).out, 8.0, 1e-6);
+        EXPECT_TRUE(TablePointWrong(w, 1));
+        EXPECT_EQ(TablePointStatus(w, 1), QStringLiteral("Conv. error! (input)"));
+        EXPECT_FALSE(TablePointWrong(w, 0));
+        EXPECT_FALSE(TablePointWrong(w, 2));
+
+        // The user mends the second point (5 m from the top) and calculates again.
+        editSource = 5.0;
+        editOutput = 2.0;
+        ASSERT_TRUE(EditTablePoint(w, 1));
+        asked.clear();
+        ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")));
+        EXPECT_FALSE(TablePointWrong(w, 1));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<sim::LinPoint> lin = device->Linearisation();
+        ASSERT_EQ(lin.size(), 3u) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FLOAT_EQ(lin[0].in, 1.0f);
+        EXPECT_FLOAT_EQ(lin[1].in, 5.0f);
+        EXPECT_FLOAT_EQ(lin[2].in, 8.0f);
+        EXPECT_FLOAT_EQ(lin[1].out, 2.0f);
+        EXPECT_EQ(device->Param(40).value, 1000.0);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
 class PL350PrgWindow : public ModelPrgWindowLine {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::PL350)); }
