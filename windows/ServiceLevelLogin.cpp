@@ -261,12 +261,13 @@ qint64 TServiceLevelLoginGuard::LockoutMsAfter(int failuresInRow)
 void TServiceLevelLoginGuard::SetSettingsFile(const QString& settingsFile)
 {
     FSettingsFile = settingsFile;
+    FFileUpToDate = true;
     Reload();
 }
 
 void TServiceLevelLoginGuard::Reload()
 {
-    if (FSettingsFile.isEmpty())
+    if (FSettingsFile.isEmpty() || !FFileUpToDate)
         return;
     const TIniFile ini(FSettingsFile);
     if (!ini.LoadOk())
@@ -279,22 +280,26 @@ void TServiceLevelLoginGuard::Reload()
     FLockedUntil = ok ? std::min(until, FClock() + kLongestLockMs) : 0;
 }
 
-void TServiceLevelLoginGuard::Store() const
+void TServiceLevelLoginGuard::Store()
 {
     if (FSettingsFile.isEmpty())
         return;
     TIniFile ini(FSettingsFile);
-    if (!ini.LoadOk())
-        return; // never overwrite a file that could not be read
+    // A file that could not be read is never overwritten.
+    FFileUpToDate = ini.LoadOk();
+    if (!FFileUpToDate)
+        return;
     if (FFailures == 0 && FLockedUntil == 0) {
         ini.EraseSection(ServiceLevelLoginSection());
     } else {
         ini.WriteInteger(ServiceLevelLoginSection(), kWrongInRowKey, FFailures);
         ini.WriteString(ServiceLevelLoginSection(), kLockedUntilKey, QString::number(FLockedUntil));
     }
-    if (ini.Modified() && !ini.UpdateFile())
+    if (ini.Modified() && !ini.UpdateFile()) {
+        FFileUpToDate = false;
         qWarning("The service-level login state could not be written to the settings file: %s",
                  qPrintable(ini.ErrorString()));
+    }
 }
 
 qint64 TServiceLevelLoginGuard::RemainingLockMs() const

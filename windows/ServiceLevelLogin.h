@@ -119,10 +119,13 @@ public:
     void RegisterSuccess();
 
 private:
-    void Store() const;
+    void Store();
 
     TClock FClock;
     QString FSettingsFile;
+    // False after a failed write: the file then misses failures this guard
+    // counted, so the run goes on counting by itself.
+    bool FFileUpToDate = true;
     int FFailures = 0;
     qint64 FLockedUntil = 0;
 };

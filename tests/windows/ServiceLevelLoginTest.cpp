@@ -1,6 +1,7 @@
 #include "windows/ServiceLevelLogin.h"
 
 #include "core/IniFile.h"
+#include "core/SafeFileSave.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -226,4 +227,19 @@ TEST_F(ServiceLevelPasswordFile, LoginGuardKeepsItsStateInTheSettingsFile)
     restarted.Reload();
     EXPECT_EQ(restarted.FailuresInRow(), 0);
     EXPECT_FALSE(restarted.Locked());
+}
+
+// A settings file that cannot be written keeps no state, but the run still
+// counts and locks by itself.
+TEST_F(ServiceLevelPasswordFile, LoginGuardLocksAlsoWhenTheFileCannotBeWritten)
+{
+    qint64 now = 1'700'000'000'000;
+    TServiceLevelLoginGuard guard([&now] { return now; });
+    guard.SetSettingsFile(FFile);
+    TSafeSaveFailureScope fullDisk(TSafeSaveStage::Flush);
+    for (int i = 0; i < 4; ++i)
+        guard.RegisterFailure();
+    EXPECT_EQ(guard.FailuresInRow(), 4);
+    EXPECT_EQ(guard.RemainingLockMs(), 30000);
+    EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelLoginSection()));
 }
