@@ -5,6 +5,8 @@
 
 #include "LineTestSupport.h"
 
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,6 +189,9 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     EXPECT_EQ(sendErrors.size(), 2);
     EXPECT_EQ(terminated.size(), 1);
 
+    // The gone terminal's number may already be another program's line:
+    // reopening is tried on a port that cannot exist.
+    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     engine.Open();
     EXPECT_FALSE(engine.TerminatedErrorOn());
 }
@@ -222,6 +227,46 @@ TEST_F(ComEngineLine, AccessCodeNeverReachesTheLog)
     EXPECT_TRUE(rows[0].endsWith(QStringLiteral("bf 03 0a ** ** [**] "))) << rows[0].toStdString();
     for (const QString& r : Rows())
         EXPECT_FALSE(r.contains(QStringLiteral("55 aa"), Qt::CaseInsensitive)) << r.toStdString();
+}
+
+// A program that closes its port on a pseudo-terminal whose other side has
+// gone frees the terminal's number before it removes its lock file for the
+// port. A line started in that moment gets the same number, and a port opened
+// on it would be refused as locked (on a loaded machine running several test
+// programs at once the moment is long enough): the line passes it over.
+TEST(ComEngineLinePty, ANumberStillLockedByAnotherProgramIsPassedOver)
+{
+    auto hart = std::make_shared<sim::HartMultidrop>();
+    hart->AddDevice(sim::DeviceKind::Hart5, 0);
+    auto first = std::make_unique<sim::SimLine>(hart);
+    ASSERT_TRUE(first->Start());
+    const std::string number = first->SlavePath();
+    const QString lockPath = QString::fromStdString(sim::SerialPortLockPath(number));
+    ASSERT_FALSE(lockPath.isEmpty());
+    QLockFile leftover(lockPath); // the other program's, still there
+    ASSERT_TRUE(leftover.tryLock(0)) << lockPath.toStdString();
+    {
+        TComEngine refused;
+        refused.SetComMode(tComM_SerialPort);
+        refused.SetPort(QString::fromStdString(number));
+        refused.Open();
+        ASSERT_FALSE(refused.Connected()) << "the lock stands in the port's way";
+    }
+    first->Stop();
+
+    sim::SimLine second(hart);
+    ASSERT_TRUE(second.Start());
+    TComEngine engine;
+    EngineRecorder rec;
+    rec.Attach(engine);
+    engine.SetComMode(tComM_SerialPort);
+    engine.SetPort(QString::fromStdString(second.SlavePath()));
+    engine.Open();
+    EXPECT_TRUE(engine.Connected()) << second.SlavePath() << ": " << rec.Rows({ "ERR" }).join(" | ").toStdString();
+    ASSERT_TRUE(engine.Send(kCommand0.data(), static_cast<uint16_t>(kCommand0.size())));
+    EXPECT_TRUE(RunUntil([&] { return !rec.received.empty(); }));
+    engine.Close();
+    second.Stop();
 }
 
 } // namespace
