@@ -57,12 +57,10 @@ private:
     Bytes m_extra;
 };
 
-const auto kChar = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim::kCharSeconds));
-
 // When the last byte of a reply the line carried reached us.
 Clock::time_point LastByteAt(const sim::LineRecord& reply)
 {
-    return reply.time + kChar * static_cast<int>(reply.bytes.size());
+    return reply.end;
 }
 
 double MsBetween(Clock::time_point from, Clock::time_point to)
@@ -95,8 +93,17 @@ protected:
     std::vector<Clock::time_point> deliveredAt;
 };
 
-TEST_F(ComEngineAnswerEnd, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
+// A reply whose last byte comes late (stall: a loaded line or adapter) must
+// not shorten the quiet time behind it: the grant time counts from the last
+// byte received, not from when it was due.
+class ComEngineAnswerEndGrant : public ComEngineAnswerEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ComEngineAnswerEndGrant, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
 {
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stallMs = GetParam();
+    line->SetFaults(f);
     // A gap far longer than the test may take: every answer must end by its reply.
     engine.SetGapTime(120000);
     constexpr size_t kExchanges = 3;
@@ -115,10 +122,37 @@ TEST_F(ComEngineAnswerEnd, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
         EXPECT_EQ(received[i], replies[i].bytes) << "the whole reply, nothing more";
         // The line stays quiet behind each reply for at least the grant time.
         if (i + 1 < kExchanges) {
-            EXPECT_GE(MsBetween(LastByteAt(replies[i]), requests[i + 1].time), grantMs - 2.0) << "after reply " << i;
+            EXPECT_GE(MsBetween(LastByteAt(replies[i]), requests[i + 1].time), grantMs - 1.0) << "after reply " << i;
         }
     }
     EXPECT_EQ(engine.ComState(), cst_IDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastByte, ComEngineAnswerEndGrant, ::testing::Values(0, 40),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("OnTime") : "Late" + std::to_string(info.param) + "ms";
+                         });
+
+// The shortest answer time-out the settings accept (1 ms) is shorter than the
+// request's own line time: the engine still waits until a prompt reply's first
+// characters can be there, and never repeats a request over its reply.
+TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverItsReply)
+{
+    engine.SetWaitTimeout(1);
+    engine.SetMaxRetryCount(3);
+    engine.SetGapTime(120000);
+    constexpr size_t kExchanges = 3;
+    for (size_t i = 0; i < kExchanges; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1 || !errors.isEmpty(); }, 20000)) << i;
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Rows({ "RETRY" }), QStringList());
+    ASSERT_EQ(line->Requests().size(), kExchanges);
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), kExchanges);
+    for (size_t i = 0; i < kExchanges; ++i)
+        EXPECT_EQ(received[i], replies[i].bytes) << i;
 }
 
 struct GapCase {

@@ -123,6 +123,34 @@ TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
     ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
 }
 
+// An adapter that echoes the line hands every request back before the reply:
+// the echo alone is no answer, so a silent device still times out, and an
+// answering one is delivered with the echo in front.
+TEST_F(ComEngineLine, EchoedRequestIsNoAnswer)
+{
+    sim::FaultSettings f;
+    f.echoRequest = true;
+    f.silentCount = 2;
+    line->SetFaults(f);
+    engine.SetWaitTimeout(kShortAnswerMs);
+    engine.SetMaxRetryCount(1);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty() || !received.empty(); }));
+    EXPECT_EQ(errors, QStringList { "No answer!" });
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(line->Requests().size(), 2u) << "the request and its retry";
+
+    engine.SetWaitTimeout(kAnswerMs);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    Bytes expected = kCommand0;
+    expected.insert(expected.end(), replies[0].bytes.begin(), replies[0].bytes.end());
+    EXPECT_EQ(received[0], expected);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
 {
     sim::FaultSettings f;
