@@ -369,6 +369,7 @@ private:
     bool Room(int n) const;
     void PutPreamblesBytes();
     THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
+    int PastRequestFrame(int i) const;
     // Decodes into the measured-value block inside one bracket, marking it valid.
     bool StoreMeasured(int minData, const std::function<void()>& store);
     // Sizes the slot list to count and lets fill set it inside one bracket.

@@ -8,11 +8,19 @@ namespace {
 
 class Detection : public NetworkLine {};
 
-TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
+// On a plain line and behind an adapter that echoes every request: the
+// echoes change nothing, and a silent address counts as unanswered, never as
+// a damaged answer.
+class DetectionOnLine : public Detection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DetectionOnLine, TwoDevicesOverARangeInRequestOrder)
 {
     auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
     auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 2);
     ASSERT_NO_FATAL_FAILURE(StartLine());
+    sim::FaultSettings f;
+    f.echoRequest = GetParam();
+    line->SetFaults(f);
     std::vector<int> statuses;
     net.OnSystemStatusChanged = [&](TObject*, int s) { statuses.push_back(s); };
     ASSERT_TRUE(DetectAndWait(3));
@@ -28,8 +36,13 @@ TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
     EXPECT_EQ(statuses, (std::vector<int> { sys_stat_DETECTING, sys_stat_IDLE }));
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_FALSE(net.DetectingIsProgress());
-    EXPECT_EQ(detectErrors.count(QStringLiteral("No answer")), 2);
+    EXPECT_EQ(detectErrors, (QStringList { "No answer", "No answer" }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, DetectionOnLine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "EchoingAdapter" : "Plain");
+                         });
 
 TEST_F(Detection, NoDeviceEndsWithZero)
 {
