@@ -44,6 +44,33 @@ INSTANTIATE_TEST_SUITE_P(Lines, DetectionOnLine, ::testing::Values(false, true),
                              return std::string(info.param ? "EchoingAdapter" : "Plain");
                          });
 
+// As the node window does it: the identification run starts at the end of
+// the detection. Tag, descriptor, date and message go over the line once.
+TEST_F(Detection, IdentityIsReadOnceByDetectionAndTheRunAfterIt)
+{
+    auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
+    auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 2);
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    std::vector<bool> runEnds;
+    net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { runEnds.push_back(error); };
+    net.OnEndOfDetect = [&](TObject*, uint8_t count) {
+        ++detectEnds;
+        detectCount = count;
+        EXPECT_EQ(net.GetTagsMessage(), nsr_Started);
+    };
+    ASSERT_EQ(net.Detect(3), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !runEnds.empty(); }, 30000));
+    EXPECT_EQ(runEnds, std::vector<bool> { false });
+    ASSERT_EQ(net.DeviceCount(), 2);
+    const QStringList seen = SeenCommands();
+    EXPECT_EQ(seen.count(QStringLiteral("13")), 2) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("12")), 2) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("1")), 2) << "the run's own reads stay";
+    EXPECT_EQ(net.GetDevice(0)->Tag().toStdString(), p350->Tag());
+    EXPECT_EQ(net.GetDevice(0)->Message().toStdString(), p350->Message());
+    EXPECT_EQ(net.GetDevice(1)->Tag().toStdString(), kr610->Tag());
+}
+
 TEST_F(Detection, NoDeviceEndsWithZero)
 {
     ASSERT_NO_FATAL_FAILURE(StartLine());
