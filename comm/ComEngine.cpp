@@ -329,7 +329,9 @@ int32_t TComEngine::ReplyStartInterval() const
 int32_t TComEngine::GapInterval() const
 {
     switch (FComMod) {
-    case tComM_SerialPort: return FGapTime + FRetryCount * 50;
+    // An answer that ends by silence leaves the line quiet for the grant time
+    // at least, however short the gap is set.
+    case tComM_SerialPort: return std::max(FGapTime + FRetryCount * 50, GrantInterval());
     case tComM_BluetoothBLE: return FBLELink ? FBLELink->GapTimeInMiliSec() : 1000;
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->GapTimeInMiliSec();
     }

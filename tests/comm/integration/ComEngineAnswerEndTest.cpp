@@ -189,6 +189,27 @@ TEST_P(ComEngineAnswerEndByGap, AnswerEndsOneGapAfterItsLastByte)
     EXPECT_GE(MsBetween(LastByteAt(replies[0]), deliveredAt[0]), kGapMs - 5.0);
 }
 
+// An answer that ends by silence, with the gap set far below the grant time:
+// the line still stays quiet behind the reply for the grant time.
+TEST_F(ComEngineAnswerEnd, AShortGapStillKeepsTheGrantTimeBehindAReply)
+{
+    engine.SetGapTime(5);
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 1;
+    line->SetFaults(f);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1; }, 20000)) << i;
+    }
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(received[0], replies[0].bytes) << "the damaged reply, ended by silence";
+    EXPECT_GE(MsBetween(LastByteAt(replies[0]), requests[1].time), engine.GrantInterval() - 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     NoCompleteReply, ComEngineAnswerEndByGap,
     ::testing::Values(GapCase { "BadCheckByte", BadCheckByte(), 0, {} },
