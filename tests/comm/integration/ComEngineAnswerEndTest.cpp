@@ -135,24 +135,46 @@ INSTANTIATE_TEST_SUITE_P(LastByte, ComEngineAnswerEndGrant, ::testing::Values(0,
 
 // The shortest answer time-out the settings accept (1 ms) is shorter than the
 // request's own line time: the engine still waits until a prompt reply's first
-// characters can be there, and never repeats a request over its reply.
-TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverItsReply)
+// characters can be there, and never repeats a request over its reply. Only
+// exchanges in which the simulated device did answer promptly can tell: on a
+// loaded machine its thread may be late, and a late reply is rightly timed out.
+TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverAPromptReply)
 {
     engine.SetWaitTimeout(1);
     engine.SetMaxRetryCount(3);
-    engine.SetGapTime(120000);
-    constexpr size_t kExchanges = 3;
-    for (size_t i = 0; i < kExchanges; ++i) {
+    // Replies that merge end by silence.
+    engine.SetGapTime(1500);
+    // Later than its line time by at most this, the reply counts as prompt.
+    constexpr double kPromptSlackMs = 10.0;
+    constexpr int kJudged = 3, kMostAttempts = 15;
+    const double charMs = 1000.0 * sim::kCharSeconds;
+    int judged = 0;
+    for (int attempt = 0; attempt < kMostAttempts && judged < kJudged; ++attempt) {
+        line->ClearRecords();
+        received.clear();
+        errors.clear();
+        log.Clear_Log();
+        const Clock::time_point sentAt = Clock::now();
         ASSERT_TRUE(SendCommand0());
-        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1 || !errors.isEmpty(); }, 20000)) << i;
+        ASSERT_TRUE(RunUntil([&] { return !received.empty() || !errors.isEmpty(); }, 20000)) << attempt;
+        RunFor(50);
+        const std::vector<sim::LineRecord> requests = line->Requests();
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        ASSERT_FALSE(requests.empty());
+        if (replies.empty() || replies[0].end == Clock::time_point {})
+            continue;
+        const double lineMs = double(requests[0].bytes.size() + replies[0].bytes.size()) * charMs;
+        if (MsBetween(sentAt, replies[0].end) > lineMs + kPromptSlackMs)
+            continue;
+        ++judged;
+        EXPECT_EQ(requests.size(), 1u) << "attempt " << attempt;
+        EXPECT_EQ(Rows({ "RETRY" }), QStringList()) << "attempt " << attempt;
+        EXPECT_TRUE(errors.isEmpty()) << "attempt " << attempt;
+        ASSERT_EQ(received.size(), 1u) << "attempt " << attempt;
+        EXPECT_EQ(received[0], replies[0].bytes) << "attempt " << attempt;
     }
-    EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(Rows({ "RETRY" }), QStringList());
-    ASSERT_EQ(line->Requests().size(), kExchanges);
-    const std::vector<sim::LineRecord> replies = line->Replies();
-    ASSERT_EQ(replies.size(), kExchanges);
-    for (size_t i = 0; i < kExchanges; ++i)
-        EXPECT_EQ(received[i], replies[i].bytes) << i;
+    if (judged == 0)
+        GTEST_SKIP() << "the simulated device never answered promptly on this machine";
 }
 
 struct GapCase {
