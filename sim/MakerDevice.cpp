@@ -447,6 +447,14 @@ uint8_t MakerDevice::RemoteCommand(const Bytes& data)
 
 // --- parameters ---
 
+// The current output's assignments are values of the primary variable.
+uint8_t MakerDevice::ReportedUnit(int number) const
+{
+    if ((number == 10 || number == 11) && m_pvUnit != units::kNotUsed)
+        return m_pvUnit;
+    return m_params[static_cast<size_t>(number)].unit;
+}
+
 void MakerDevice::PutParamValue(ByteWriter& w, int number, Clock::time_point now) const
 {
     const ParamEntry& e = m_params[static_cast<size_t>(number)];
@@ -477,7 +485,7 @@ uint8_t MakerDevice::ParamCommand(uint8_t command, const Bytes& data, ByteWriter
         ApplyPvMode();
         OnConfigWrite();
     }
-    w.U8(static_cast<unsigned>(n)).U8(e.attrib).U8(e.unit);
+    w.U8(static_cast<unsigned>(n)).U8(e.attrib).U8(ReportedUnit(n));
     PutParamValue(w, n, now);
     return kOk;
 }
@@ -556,7 +564,7 @@ uint8_t MakerDevice::ReadPage(const Bytes& data, ByteWriter& w, Clock::time_poin
                 w.Fill(6, 0);
                 continue;
             }
-            w.U8(m_params[n].attrib).U8(m_params[n].unit);
+            w.U8(m_params[n].attrib).U8(ReportedUnit(static_cast<int>(n)));
             PutParamValue(w, static_cast<int>(n), now);
         }
         return kOk;

@@ -528,6 +528,9 @@ TEST_F(P350PrgWindow, AFreshTableTypedInUserUnitsIsCalculatedAndSent)
 {
     device->SetLinearisation({});
     ASSERT_TRUE(device->SetParam(40, 0));
+    // A volume table goes with the volume as primary variable: P10, whose unit
+    // the table's output takes, is then in cubic metres.
+    ASSERT_TRUE(device->SetParam(1, 2));
     ASSERT_NEAR(device->Param(4).value, 10.0, 1e-6) << "the maximum distance the points count down from";
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
