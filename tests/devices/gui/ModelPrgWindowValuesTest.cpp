@@ -1,0 +1,203 @@
+// What the model programming windows do with a value the user types: each
+// line of a page shows its state and, for a value its parameter refuses, the
+// values it takes; Send names the refused lines and sends nothing. On the
+// simulator's devices, through the windows' own keys and mouse.
+#include "ModelPrgWindowLine.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
+#include "devices/HARTZorModelPrgWindowForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+// The widgets of a class without a meta-object of its own below root.
+template <class T>
+QList<T*> Below(QWidget* root)
+{
+    QList<T*> out;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<T*>(w))
+            out << t;
+    return out;
+}
+
+// The line of a parameter below root; null when there is none.
+TMyBaseControlWithPHForDTM* LineOf(QWidget* root, int number, TParamDigitSType digit = pdst_NotSegmented)
+{
+    for (TMyBaseControlWithPHForDTM* line : Below<TMyBaseControlWithPHForDTM>(root))
+        if (line->CPHSettings()->ParameterNumberID() == number && line->CPHSettings()->ParameterDigit() == digit)
+            return line;
+    return nullptr;
+}
+
+// The line a value edit stands in; null for a bare edit.
+TMyBaseControlWithPHForDTM* LineOfEdit(QWidget* edit)
+{
+    return edit ? dynamic_cast<TMyBaseControlWithPHForDTM*>(edit->parentWidget()) : nullptr;
+}
+
+// The page with this caption, shown by a click on it in the page tree.
+bool ShowPage(THARTZorModelPrgWForm& w, const QString& caption)
+{
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    for (QTreeWidgetItemIterator it(w.DevicePrgTreeView); *it; ++it) {
+        if ((*it)->text(0) != caption)
+            continue;
+        w.DevicePrgTreeView->scrollToItem(*it);
+        QTest::mouseClick(w.DevicePrgTreeView->viewport(), Qt::LeftButton, {},
+                          w.DevicePrgTreeView->visualItemRect(*it).center());
+        return w.DevicePrgTreeView->currentItem() == *it;
+    }
+    return false;
+}
+
+// A value typed as the user does: a click into the edit, all selected, the text, Enter.
+void TypeValue(QAbstractSpinBox* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(8, edit->height() / 2));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class ModelPrgValues : public ModelPrgWindowLine {
+protected:
+    int Count(size_t from, int command) const
+    {
+        int n = 0;
+        for (size_t i = from; i < line->Requests().size(); ++i)
+            n += nettest::ParseRequest(line->Requests()[i].bytes).command == command;
+        return n;
+    }
+    // Send with the mouse; waits for whatever it started.
+    void Send(THARTZorModelPrgWForm& w)
+    {
+        Click(w.MentesGomb);
+        WaitIdle(w);
+    }
+};
+
+class P350Values : public ModelPrgValues {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350)); }
+};
+
+// Lines and refused values -------------------------------------------------------------------
+
+class ModelPagesLines : public ModelPrgValues, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam())); }
+};
+
+// Every value of the model's pages stands in a line with its caption, its
+// state picture and, where the parameter has one, its unit; every line's
+// not-valid hint is switched on.
+TEST_P(ModelPagesLines, EveryValueIsALineThatShowsItsState)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        int lines = 0;
+        for (QWidget* page : {w.ApplicationTabSheet, w.MeasurementConfigurationTabSheet, w.MeasurementConfiguration2TabSheet,
+                              w.OutputsTabSheet, w.Outputs2TabSheet, w.MeasurementoptimalizationTabSheet,
+                              w.TankSiloParamtersTabSheet, w.AramloMennyisegTabSheet, w.ErrorMaskSettingsTabSheet}) {
+            if (!page)
+                continue;
+            for (QAbstractSpinBox* edit : page->findChildren<QAbstractSpinBox*>())
+                EXPECT_NE(LineOfEdit(edit), nullptr) << page->objectName().toStdString() << ": a bare value edit";
+            for (QComboBox* box : page->findChildren<QComboBox*>())
+                EXPECT_NE(LineOfEdit(box), nullptr) << page->objectName().toStdString() << ": a bare value box";
+            for (TMyBaseControlWithPHForDTM* l : Below<TMyBaseControlWithPHForDTM>(page)) {
+                ++lines;
+                const std::string what = l->CaptionLabel()->text().toStdString();
+                EXPECT_FALSE(l->CaptionLabel()->text().isEmpty());
+                EXPECT_TRUE(l->CPHSettings()->NotValidHintSettings()->ShowNotValidHint()) << what;
+                const TBaseParamItem* item = l->GetParameterItem();
+                ASSERT_NE(item, nullptr) << what << ": the model has the parameter";
+                EXPECT_FALSE(l->StateImage()->Picture().isNull()) << what << ": the line shows its state";
+                if (item->ValueUnitVisible() && !item->ValueUnit().isEmpty()) {
+                    EXPECT_EQ(l->UnitLabel()->text(), item->ValueUnit()) << what;
+                }
+            }
+        }
+        EXPECT_GT(lines, 20);
+        EXPECT_NE(LineOf(w.ApplicationTabSheet, 2, pdst_DigitB), nullptr) << "a digit of P02 has its own line";
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelPagesLines, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+// P04 = -5 m: the line says why, Send names it and sends nothing at all (the
+// valid damping edit waits with it); mended, both go in one Send.
+TEST_F(P350Values, ARefusedValueIsExplainedOnItsLineAndSendSendsNothingUntilItIsMended)
+{
+    const double p04 = device->Param(4).value;
+    const double p06 = device->Param(6).value;
+    ASSERT_NE(p06, 25.0);
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Application")));
+        QAbstractSpinBox* maxDistEdit = SpinOf(w.ApplicationTabSheet, 4);
+        QAbstractSpinBox* dampingEdit = SpinOf(w.ApplicationTabSheet, 6);
+        ASSERT_NE(maxDistEdit, nullptr);
+        ASSERT_NE(dampingEdit, nullptr);
+        TypeValue(dampingEdit, QStringLiteral("25"));
+        TypeValue(maxDistEdit, QStringLiteral("-5"));
+
+        ASSERT_TRUE(w.MentesGomb->isEnabled()) << "Send is there to say why it sends nothing";
+        size_t before = line->Requests().size();
+        asked.clear();
+        Send(w);
+        EXPECT_EQ(Count(before, 132), 0) << "nothing is sent";
+        ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Maximum measuring distance (P04) = -5")) && asked[0].contains(QStringLiteral("m")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("The possible values is:"))) << asked[0].toStdString();
+        EXPECT_DOUBLE_EQ(device->Param(4).value, p04);
+        EXPECT_DOUBLE_EQ(device->Param(6).value, p06) << "the valid edit waits for the refused one";
+        EXPECT_TRUE(w.MentesGomb->isEnabled()) << "the edits are kept";
+
+        TMyBaseControlWithPHForDTM* maxDist = LineOfEdit(maxDistEdit);
+        ASSERT_NE(maxDist, nullptr) << "P04 stands in a line";
+        EXPECT_EQ(maxDist->CaptionLabel()->text(), QStringLiteral("Maximum measuring distance (P04):"));
+        EXPECT_EQ(maxDist->UnitLabel()->text(), QStringLiteral("m"));
+        EXPECT_EQ(maxDist->StateImage()->ShownState(), tmi_NotValid);
+        EXPECT_EQ(LineOfEdit(dampingEdit)->StateImage()->ShownState(), tmi_Changed);
+        // Back on the line, the hint below it lists what P04 takes; leaving it hides the hint.
+        QTest::mouseClick(maxDistEdit, Qt::LeftButton, {}, QPoint(8, maxDistEdit->height() / 2));
+        EXPECT_TRUE(maxDist->HintWindow()->isVisible());
+        EXPECT_TRUE(maxDist->HintWindow()->text().contains(QStringLiteral("The possible values is:")))
+            << maxDist->HintWindow()->text().toStdString();
+        QTest::mouseClick(dampingEdit, Qt::LeftButton, {}, QPoint(8, dampingEdit->height() / 2));
+        EXPECT_FALSE(maxDist->HintWindow()->isVisible()) << "leaving the line hides it";
+
+        TypeValue(maxDistEdit, QStringLiteral("12"));
+        EXPECT_EQ(maxDist->StateImage()->ShownState(), tmi_Changed);
+        EXPECT_FALSE(maxDist->HintWindow()->isVisible());
+        before = line->Requests().size();
+        asked.clear();
+        Send(w);
+        EXPECT_EQ(Count(before, 132), 2) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(device->Param(4).value, 12.0, 1e-4);
+        EXPECT_NEAR(device->Param(6).value, 25.0, 1e-4);
+        EXPECT_EQ(maxDist->StateImage()->ShownState(), tmi_Valid);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
