@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -48,8 +49,9 @@ using namespace zorframeview;
 
 namespace {
 
-// A page whose content scrolls when the window is narrower than it.
-QWidget* InScrollArea(QWidget* content)
+// A page whose content scrolls when the window is smaller than it; with
+// wholeWidth only up and down: the page is never narrower than its content.
+QWidget* InScrollArea(QWidget* content, bool wholeWidth = false)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -59,6 +61,10 @@ QWidget* InScrollArea(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     layout->addWidget(scroll);
+    if (wholeWidth) {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    }
     return page;
 }
 
@@ -219,7 +225,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     // than make the whole window wider than the screen.
     EchoMapTabSheet = InScrollArea(CreateEchoMapPage());
     AddPage(EchoMapTabSheet, tr("Echo Map"));
-    ErrorMaskSettingsTabSheet = InScrollArea(CreateErrorMaskPage());
+    ErrorMaskSettingsTabSheet = InScrollArea(CreateErrorMaskPage(), true);
     AddPage(ErrorMaskSettingsTabSheet, tr("Error Mask Settings"));
     AddSpecialGroups();
     // The state pictures in the model's order: empty, valid, changed, not valid, insecure.
@@ -528,7 +534,7 @@ QGroupBox* THARTZorModelPrgWForm::CreateErrorMaskGroup(const QString& caption, i
 QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
 {
     auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
+    auto* layout = new QVBoxLayout(page);
     DevErMH_P39 = new TZx710ProDevErrorMasksHolder(this);
     DevErMH_P38 = new TZx710ProDevErrorMasksHolder(this);
     DevErMH_P39->SetDefaultErrorMasksValue(65535);
@@ -541,15 +547,15 @@ QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
         = CreateErrorMaskGroup(tr("Allowed Field comm. error indication (P39)"), 39, DevErMH_P39, ErrorMaskValueSPE_);
     ErrorMaskP38GroupBox
         = CreateErrorMaskGroup(tr("Allowed Relay error indication (P38)"), 38, DevErMH_P38, ErrorMaskP38ValueSPE);
-    // Each group over its value line, which decides whether the group is usable.
+    // The two groups one below the other, each over its value line, which decides
+    // whether the group is usable: side by side they are wider than the window.
     for (auto [group, value] : {std::pair {ErrorMaskP39GroupBox, ErrorMaskValueSPE_},
                                 std::pair {ErrorMaskP38GroupBox, ErrorMaskP38ValueSPE}}) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(group);
-        AddLines(column, {value});
-        column->addStretch(1);
-        layout->addLayout(column);
+        group->setParent(page);
+        layout->addWidget(group);
+        AddLines(layout, {value});
     }
+    layout->addStretch(1);
     RefreshErrorMaskGroups();
     return page;
 }

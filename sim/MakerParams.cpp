@@ -46,6 +46,8 @@ constexpr Def kCommon[] = {
     {22, F, M, 7.5, 0.0, 30.0, "", false},   // relay off
     {30, I, 0, 0, 0, 5, "", false},          // TV/QV mode
     {34, F, 0, 0.0, -4095, 4095, "", false}, // threshold offset
+    {38, I, 0, 1, 0, 65535, "", false},      // allowed relay error indication, one bit per error
+    {39, I, 0, 65535, 0, 65535, "", false},  // allowed field communication error indication
     {40, I, 0, 0, 0, 9999, "9999", false},   // tank shape, bottom shape, calculation mode (linearisation), digit-coded
     {41, F, M, 0.0, 0.0, 100.0, "", false},  // tank / silo dimensions 1 to 5
     {42, F, M, 0.0, 0.0, 100.0, "", false},

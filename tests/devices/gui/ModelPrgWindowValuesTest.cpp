@@ -1,13 +1,18 @@
 // What the model programming windows do with a value the user types: each
 // line of a page shows its state and, for a value its parameter refuses, the
-// values it takes; Send names the refused lines and sends nothing. On the
-// simulator's devices, through the windows' own keys and mouse.
+// values it takes; Send names the refused lines and sends nothing; the Error
+// Mask page refuses a mask above 16 bits and settles after Send and Refresh.
+// On the simulator's devices, through the windows' own keys and mouse.
 #include "ModelPrgWindowLine.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
+#include "windows/ErrorMaskCheckBoxView.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -199,5 +204,102 @@ TEST_F(P350Values, ARefusedValueIsExplainedOnItsLineAndSendSendsNothingUntilItIs
     Open();
     EXPECT_TRUE(ran);
 }
+
+// Error masks ---------------------------------------------------------------------------------
+
+// The mask the boxes of a group show.
+uint32_t BoxesMask(QGroupBox* group)
+{
+    uint32_t mask = 0;
+    for (TMyErrorMasksCheckBox* box : Below<TMyErrorMasksCheckBox>(group))
+        if (box->isChecked())
+            mask |= 1u << box->CEMHSettings()->BitID();
+    return mask;
+}
+
+TEST_F(P350Values, ErrorMaskPageOpensWholeAndRefusesAMaskAboveSixteenBits)
+{
+    ASSERT_TRUE(device->SetParam(39, 65535 - 8));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Error Mask Settings")));
+        // The window as it opened shows both groups whole, side to side.
+        auto* scroll = w.ErrorMaskSettingsTabSheet->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QApplication::processEvents();
+        for (QGroupBox* group : {w.ErrorMaskP39GroupBox, w.ErrorMaskP38GroupBox}) {
+            const QRect shown(group->mapTo(scroll->viewport(), QPoint(0, 0)), group->size());
+            EXPECT_GE(shown.left(), 0) << group->title().toStdString();
+            EXPECT_LE(shown.right(), scroll->viewport()->width()) << group->title().toStdString();
+            for (TMyErrorMasksCheckBox* box : Below<TMyErrorMasksCheckBox>(group))
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString() << " is cut";
+        }
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+
+        const uint32_t before = BoxesMask(w.ErrorMaskP39GroupBox);
+        EXPECT_EQ(before, 65535u - 8u);
+        QAbstractSpinBox* value = SpinOf(w.ErrorMaskSettingsTabSheet, 39);
+        ASSERT_NE(value, nullptr);
+        TypeValue(value, QStringLiteral("70000"));
+        EXPECT_EQ(BoxesMask(w.ErrorMaskP39GroupBox), before) << "the boxes keep the last mask P39 took, not 70000's low bits";
+        TMyBaseControlWithPHForDTM* p39 = LineOfEdit(value);
+        ASSERT_NE(p39, nullptr);
+        EXPECT_EQ(p39->StateImage()->ShownState(), tmi_NotValid);
+
+        size_t sent = line->Requests().size();
+        asked.clear();
+        Send(w);
+        EXPECT_EQ(Count(sent, 132), 0);
+        ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("70000"))) << asked[0].toStdString();
+        EXPECT_DOUBLE_EQ(device->Param(39).value, 65535 - 8);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+class ModelErrorMasks : public ModelPrgValues, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam())); }
+};
+
+TEST_P(ModelErrorMasks, ATickedBitSentAndReadBackLeavesNothingToSendAndNothingBold)
+{
+    ASSERT_TRUE(device->SetParam(39, 65535 - 1));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Error Mask Settings")));
+        TMyErrorMasksCheckBox* noEcho = nullptr;
+        for (TMyErrorMasksCheckBox* box : Below<TMyErrorMasksCheckBox>(w.ErrorMaskP39GroupBox))
+            if (box->CEMHSettings()->BitID() == 0)
+                noEcho = box;
+        ASSERT_NE(noEcho, nullptr);
+        EXPECT_EQ(noEcho->text(), QStringLiteral("No echo"));
+        ASSERT_FALSE(noEcho->isChecked());
+        QTest::mouseClick(noEcho, Qt::LeftButton, {}, QPoint(6, noEcho->height() / 2));
+        EXPECT_TRUE(noEcho->isChecked());
+        EXPECT_TRUE(noEcho->font().bold()) << "a changed bit is bold";
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        Send(w);
+        EXPECT_DOUBLE_EQ(device->Param(39).value, 65535) << asked.join(QStringLiteral(" | ")).toStdString();
+
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        WaitIdle(w);
+        EXPECT_TRUE(noEcho->isChecked());
+        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "nothing is left to send";
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        for (TMyErrorMasksCheckBox* box : Below<TMyErrorMasksCheckBox>(w.ErrorMaskSettingsTabSheet))
+            EXPECT_FALSE(box->font().bold()) << box->text().toStdString() << " stays bold";
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelErrorMasks, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
 
 } // namespace
