@@ -466,15 +466,22 @@ QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
         ok = false;
         if (!item)
             return;
+        THART_ZorModelEngine* e = ModelEngine();
+        TEchoInfoStorageHolder* storage = e ? e->EchoInfoStorageHolder() : nullptr;
         TThresholdSettingsItemEditForm form(this);
         form.SetThresholdSettingsItem(item);
+        if (storage)
+            form.SetThresholdCurveDescriptor(storage->ThresholdCurveDescriptorSettings());
         ok = MessageService().ExecForm(&form) == QDialog::Accepted;
-        if (ok)
-            if (THART_ZorModelEngine* e = ModelEngine(); e && e->EchoInfoStorageHolder())
-                e->EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+        // The curve follows the point at once; the device gets it with "Send Threshold settings".
+        if (ok && storage)
+            storage->StartReCalcThresholdMaps();
     };
-    MainThresholdSettingsLV->Model()->OnUserEditItem = edit;
-    MaskThresholdSettingsLV->Model()->OnUserEditItem = edit;
+    for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
+        list->Model()->SetUpForWindow(mask);
+        list->Model()->SetEditModeOn(true);
+        list->Model()->OnUserEditItem = edit;
+    }
     return page;
 }
 

@@ -1,15 +1,26 @@
 // What the model programming windows do with a value the user types: each
 // line of a page shows its state and, for a value its parameter refuses, the
 // values it takes; Send names the refused lines and sends nothing; the Error
-// Mask page refuses a mask above 16 bits and settles after Send and Refresh.
-// On the simulator's devices, through the windows' own keys and mouse.
+// Mask page refuses a mask above 16 bits and settles after Send and Refresh;
+// the Threshold settings lists open the point editor, whose OK moves the curve
+// at once and which shows the level the device will hold. All on the
+// simulator's devices, through the windows' own keys and mouse.
 #include "ModelPrgWindowLine.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/ThresholdSettingsListView.h"
+#include "echomap/EchoChartRules.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
+#include "echomap/P350EchoListMapFrame.h"
+#include "echomap/P350EchoListMapWForm.h"
+#include "echomap/ThresholdSettingsItemEditForm.h"
+#include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/ErrorMaskCheckBoxView.h"
 
+#include <QAbstractItemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,6 +84,29 @@ void TypeValue(QAbstractSpinBox* edit, const QString& text)
 void Click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A right click as the mouse makes it, through the window, so the widget gets its context menu.
+void RightClick(QWidget* widget, QPoint at)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {}, widget->mapTo(widget->window(), at));
+}
+
+// The pop-up menu now open, if any.
+QMenu* OpenMenu()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QAction* MenuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
 }
 
 class ModelPrgValues : public ModelPrgWindowLine {
@@ -300,6 +334,156 @@ TEST_P(ModelErrorMasks, ATickedBitSentAndReadBackLeavesNothingToSendAndNothingBo
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ModelErrorMasks, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+// Threshold points ----------------------------------------------------------------------------
+
+// The captions of the columns shown, joined by "|".
+std::string HeaderCaptions(QTreeView* view)
+{
+    QStringList out;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            out << view->model()->headerData(c, Qt::Horizontal).toString();
+    return out.join(QLatin1Char('|')).toStdString();
+}
+
+class ModelThresholdLists : public ModelPrgValues, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+        OtherForm = [this](QObject* object) -> int {
+            auto* editor = qobject_cast<TThresholdSettingsItemEditForm*>(object);
+            if (!editor)
+                return -1;
+            ++editors;
+            editor->show();
+            return PointEditor ? PointEditor(*editor) : 0;
+        };
+    }
+    std::function<int(TThresholdSettingsItemEditForm&)> PointEditor;
+    int editors = 0;
+};
+
+// The lists show the columns the windows use, open the point editor from
+// their pop-up menu (a right click) and its OK moves the curve at once.
+TEST_P(ModelThresholdLists, OpenThePointEditorWhoseOkRedrawsTheCurveAtOnce)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        // The echo data the curve is drawn over, then the echo page's diagram.
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Echo Map")));
+        w.EchoListMapFrm->ShowEchoMapDiagram();
+        auto* chart = dynamic_cast<TP350EchoListMapWForm*>(w.EchoListMapFrm->EchoListMapDiagramForm());
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Threshold settings")));
+
+        EXPECT_EQ(HeaderCaptions(w.MainThresholdSettingsLV), "Name|Enabled|ADCValue|Distance|Unit");
+        EXPECT_EQ(HeaderCaptions(w.MaskThresholdSettingsLV), "Name|Enabled|ADCValue|Distance|Unit|Distance width");
+        TThresholdSettings* main = w.MainThresholdSettingsLV->ThresholdSettingsHolder();
+        ASSERT_NE(main, nullptr);
+        ASSERT_GE(main->ThresholdSettingsItems()->Count(), 2);
+        TThresholdSettingsItem* mid = main->ThresholdSettingsItems()->GetItem(1);
+        const int wanted = mid->ADCValue() + 300 > 4000 ? mid->ADCValue() - 300 : mid->ADCValue() + 300;
+
+        // A right click on the second row opens the pop-up with "Edit item".
+        QTreeView* view = w.MainThresholdSettingsLV;
+        const QRect row = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        RightClick(view->viewport(), row.center());
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << "the list has its editing pop-up";
+        QAction* edit = MenuAction(menu, QStringLiteral("Edit item"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        PointEditor = [&](TThresholdSettingsItemEditForm& f) {
+            TypeValue(f.ADCValueSPE, QString::number(wanted));
+            Click(f.ApplyGomb);
+            return f.result();
+        };
+        edit->trigger();
+        menu->close();
+        EXPECT_EQ(editors, 1);
+        EXPECT_EQ(mid->ADCValue(), wanted);
+        // The diagram over the echo map shows the point at its new level before anything is sent.
+        const TThresholdMapItems* map = w.ModelEngine()->EchoInfoStorageHolder()->ThresholdMap();
+        const TThresholdMapItem* moved = nullptr;
+        for (int i = 0; i < map->Count(); ++i)
+            if (map->GetItem(i)->ThresholdSettingsItem() == mid && map->GetItem(i)->Visible())
+                moved = map->GetItem(i);
+        ASSERT_NE(moved, nullptr) << "the point is on the curve";
+        const QString level = QStringLiteral("\r%1 ").arg(moved->AmplValue(), 0, 'f', 2);
+        bool drawn = false;
+        for (int i = 0; i < chart->SeriesLabelCount(esi_Threshold); ++i)
+            drawn = drawn || chart->SeriesPointLabel(esi_Threshold, i).contains(level);
+        EXPECT_TRUE(drawn) << "the curve is drawn through the new level " << level.toStdString();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// The editor shows the level the device will hold before anything is sent,
+// and that is the level a read brings back; a level out of range is refused
+// with its reason, as it was typed.
+TEST_P(ModelThresholdLists, ThePointEditorShowsTheLevelTheDeviceWillHoldAndRefusesOneOutOfRange)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Threshold settings")));
+        Click(w.RefreshThresholdSettingsGomb);
+        ASSERT_TRUE(WaitIdle(w));
+        TThresholdSettings* main = w.MainThresholdSettingsLV->ThresholdSettingsHolder();
+        ASSERT_NE(main, nullptr);
+        TThresholdSettingsItem* mid = main->ThresholdSettingsItems()->GetItem(1);
+        ASSERT_NE(mid, nullptr);
+
+        QString shownHeld, typedStays, refusal;
+        bool stayedOpen = false;
+        PointEditor = [&](TThresholdSettingsItemEditForm& f) {
+            auto* held = f.findChild<QLabel*>(QStringLiteral("DeviceADCValueLabel"));
+            TypeValue(f.ADCValueSPE, QStringLiteral("99999"));
+            typedStays = f.ADCValueSPE->text();
+            asked.clear();
+            Click(f.ApplyGomb);
+            stayedOpen = f.isVisible() && f.result() == 0;
+            refusal = asked.join(QStringLiteral(" | "));
+            TypeValue(f.ADCValueSPE, QStringLiteral("1200"));
+            shownHeld = held ? held->text() : QString();
+            Click(f.ApplyGomb);
+            return f.result();
+        };
+        QTreeView* view = w.MainThresholdSettingsLV;
+        const QRect row = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::keyClick(view, Qt::Key_Return); // "Edit item" by its key
+        EXPECT_EQ(editors, 1);
+        EXPECT_EQ(typedStays, QStringLiteral("99999")) << "the edit keeps what was typed";
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("99999")) && refusal.contains(QStringLiteral("0..4095")))
+            << refusal.toStdString();
+        ASSERT_TRUE(shownHeld.startsWith(QStringLiteral("The device will hold: "))) << shownHeld.toStdString();
+        const int promised = shownHeld.mid(QStringLiteral("The device will hold: ").size()).toInt();
+
+        Click(w.SendThresholdSettingsGomb);
+        ASSERT_TRUE(WaitIdle(w));
+        Click(w.RefreshThresholdSettingsGomb);
+        ASSERT_TRUE(WaitIdle(w));
+        mid = w.MainThresholdSettingsLV->ThresholdSettingsHolder()->ThresholdSettingsItems()->GetItem(1);
+        EXPECT_EQ(int(mid->ADCValue()), promised) << "the device holds what the editor showed";
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelThresholdLists,
+                         ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
 
 } // namespace
