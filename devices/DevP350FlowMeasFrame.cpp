@@ -25,8 +25,8 @@ TDevP350FlowMeasFrame::TDevP350FlowMeasFrame(QWidget* parent)
     auto* paramLines = new QVBoxLayout(params);
     paramLines->addWidget(new QLabel(tr("Distance between transducer face and level of Q=0"), params));
     DistanceBetweenTransducerfaceandLevel = NewSpinLine(params, tr("P46:"), 46, 3);
-    P41SpinEdit = NewSpinLine(params, tr("P41:"), 341, 3);
-    P42SpinEdit = NewSpinLine(params, tr("P42:"), 342, 3);
+    P41SpinEdit = NewSpinLine(params, tr("P41:"), 341, 2);
+    P42SpinEdit = NewSpinLine(params, tr("P42:"), 342, 2);
     AddLines(paramLines, { DistanceBetweenTransducerfaceandLevel, P41SpinEdit, P42SpinEdit });
     paramLines->addWidget(new QLabel(tr("Don't forget to set P04 too!"), params));
     paramLines->addWidget(new QLabel(tr("*"), params));

@@ -41,11 +41,11 @@ TModelOutputsFrame::TModelOutputsFrame(QWidget* parent, bool p350Family)
     relayGrid->addWidget(relayOutput, 0, 0);
     auto* params = new QGroupBox(tr("Relay parameters"), ReleSettingsGroupBox);
     auto* paramLines = new QVBoxLayout(params);
-    RelayParamValueEn = NewSpinLine(params, tr("Energised value (EN):"), 14, 2);
-    RelayParamValueDen = NewSpinLine(params, tr("De-Energised value (DEN):"), 15, 2);
+    RelayParamValueEn = NewSpinLine(params, tr("Energised value (EN):"), 14, 3);
+    RelayParamValueDen = NewSpinLine(params, tr("De-Energised value (DEN):"), 15, 3);
     RelayDelayTimeValue = NewSpinLine(params, tr("Relay delay time:"), 16, 0);
     if (p350Family) {
-        RelayPulseFactorValue = NewSpinLine(params, tr("Pulse constans (P17):"), 17, 2);
+        RelayPulseFactorValue = NewSpinLine(params, tr("Pulse constans (P17):"), 17, 3);
         RelayPulseFactorUnits = NewComboLine(params, tr("Pulse constans unit:"), 13, pdst_DigitC);
     }
     AddLines(paramLines, { RelayParamValueEn, RelayParamValueDen, RelayDelayTimeValue, RelayPulseFactorValue,
