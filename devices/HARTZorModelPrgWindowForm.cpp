@@ -682,8 +682,11 @@ void THARTZorModelPrgWForm::ApplyDistanceUnits()
         SetVMTDimConverted(false, out->ValueUnit(), out->ValueUnitCode());
 }
 
-void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& unit, uint8_t code)
+void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& givenUnit, uint8_t givenCode)
 {
+    QString unit = givenUnit;
+    uint8_t code = givenCode;
+    VMTColumnUnitOrDevicesOwn(input, unit, code);
     THART_ZorGeneric* e = ZorEngine();
     TVMTHolder* t = e && !e->NewVMTTableModeOn() ? e->VMT_Table() : nullptr;
     const bool convert = FEnabledAutoValueConvertByUnitCodeVMT && t;

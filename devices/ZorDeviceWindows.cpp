@@ -53,6 +53,15 @@ std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWin(TDev_HartZorModelNode&
 
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
+    std::unique_ptr<IDevProgWindow> w = CreateMakerProgWin(node);
+    // The digests are read as the window is made: a password set meanwhile counts.
+    if (auto* login = dynamic_cast<THARTGenericProfilePrgWForm*>(w.get()))
+        login->SetServiceLevelPasswords(TServiceLevelPasswords::ReadFromFile(FServiceLevelSettingsFile));
+    return w;
+}
+
+std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateMakerProgWin(TDev_HartGeneric& node)
+{
     if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node)) {
         if (auto w = CreateModelProgWin(*model)) {
             TakeHost(*w);

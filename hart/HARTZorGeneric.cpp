@@ -84,11 +84,12 @@ THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     DeviceIdentData()->SetFactoryID(hartcodes::kMakerManufacturerCode);
     FVMTTable->SetTableMaxSize(kVMTMaxPoints);
     FVMTTable->SetTableSize(0);
-    FVMTTable->SetInputAndOutputDimUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
+    const uint8_t in = VMTDeviceUnitCode(true), out = VMTDeviceUnitCode(false);
+    FVMTTable->SetInputAndOutputDimUnit(GetDim(in), in, GetDim(out), out);
     TVMTableItems_V3* table = FNewVMTTable->VMTable();
     table->SetTableMaxSize(kVMTMaxPoints);
     table->SetTableSize(0);
-    table->SetInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
+    table->SetInputAndOutputValueUnit(GetDim(in), in, GetDim(out), out);
     table->SetUserInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
     THART_ZorGeneric::Init();
 }

@@ -7,6 +7,7 @@
 // exit. Every reply to these commands carries the error/status word pair.
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGenMBlock.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/PollingParameterHolder.h"
 #include "hart/ZorGuardCodes.h"
 
@@ -153,6 +154,9 @@ public:
     TVMTableHolder_V3* NewVMT_Table() const { return FNewVMTTable.get(); }
     bool NewVMTTableModeOn() const { return FVMTNewTableModeOn; }
     void SetNewVMTTableModeOn(bool v) { FVMTNewTableModeOn = v; }
+    // The units the maker's devices keep their table in: level in metres,
+    // output in cubic metres.
+    static uint8_t VMTDeviceUnitCode(bool input) { return input ? kUnitMetre : kUnitCubicMetre; }
     void SetVMTTableMaxSize(int n);
     int VMTPointCount() const;
 

@@ -121,6 +121,7 @@ ParamTable DefaultParams(DeviceKind kind)
     if (kind == DeviceKind::KR610) {
         for (const auto& d : kKR610)
             Put(t, d);
+        t[40].value = 1;      // the KR610's tank shapes are 1 to 5: a standing cylinder
         t[96].value = 1316; // firmware 3.16
         t[98].value = 51; // with a second current output
         t[95].value = 1203;
