@@ -100,3 +100,15 @@ TCompositeLayout ArrangeCompositeControls(const TCompositeLayoutInput& in)
     out.Unit += origin;
     return out;
 }
+
+QSize CompositeExtent(const TCompositeLayoutInput& aIn)
+{
+    TCompositeLayoutInput in = aIn;
+    in.Client = QRect();
+    in.VerticalAlignment = taAlignTop;
+    const TCompositeLayout at = ArrangeCompositeControls(in);
+    QRect all = QRect(at.Caption, in.Caption) | QRect(at.StateImage, in.StateImage) | QRect(at.Value, in.Value);
+    if (in.UnitVisible)
+        all |= QRect(at.Unit, in.Unit);
+    return {all.right() + 1 + std::max(0, in.OffsetX), all.bottom() + 1 + std::max(0, in.OffsetY)};
+}

@@ -36,6 +36,9 @@ struct TCompositeLayout {
 };
 
 TCompositeLayout ArrangeCompositeControls(const TCompositeLayoutInput& aIn);
+// The size the four parts need from the client origin (the unit label only
+// when visible), with OffsetX kept free after the last part as before the first.
+QSize CompositeExtent(const TCompositeLayoutInput& aIn);
 // The client rectangle without the border and each bevel that is drawn.
 QRect AdjustCompositeClientRect(const QRect& aRect, int aBorderWidth, int aBevelWidth, bool aOuterBevel,
                                 bool aInnerBevel);

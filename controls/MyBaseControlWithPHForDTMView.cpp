@@ -242,10 +242,8 @@ TARVO_COMPOSITE_SETTER(BevelWidth, FBevelWidth)
 TARVO_COMPOSITE_SETTER(BorderWidth, FBorderWidth)
 #undef TARVO_COMPOSITE_SETTER
 
-void TMyBaseControlForDTM::ArrangeControls()
+TCompositeLayoutInput TMyBaseControlForDTM::LayoutInput() const
 {
-    if (!FValueObj || !FCaptionLabel || !FUnitLabel || !FStateImage)
-        return;
     TCompositeLayoutInput in;
     in.Client = AdjustCompositeClientRect(rect(), FBorderWidth, FBevelWidth, FBevelOuter != bvNone,
                                           FBevelInner != bvNone);
@@ -267,11 +265,42 @@ void TMyBaseControlForDTM::ArrangeControls()
     in.FloatLeft = FCaptionLabel->FloatLeft();
     in.FloatTop = FCaptionLabel->FloatTop();
     in.VerticalPoz = FStateImage->VerticalPoz();
-    const TCompositeLayout out = ArrangeCompositeControls(in);
+    return in;
+}
+
+QSize TMyBaseControlForDTM::sizeHint() const
+{
+    if (!FValueObj || !FCaptionLabel || !FUnitLabel || !FStateImage)
+        return {180, 22};
+    const TCompositeLayoutInput in = LayoutInput();
+    const int inset = rect().width() - in.Client.width();
+    const QSize extent = CompositeExtent(in);
+    return {extent.width() + inset, std::max(22, extent.height() + inset)};
+}
+
+void TMyBaseControlForDTM::SetValueWidth(int aWidth)
+{
+    if (!FValueObj)
+        return;
+    FValueObj->resize(aWidth, FValueObj->height());
+    ArrangeControls();
+}
+
+void TMyBaseControlForDTM::ArrangeControls()
+{
+    if (!FValueObj || !FCaptionLabel || !FUnitLabel || !FStateImage)
+        return;
+    const TCompositeLayout out = ArrangeCompositeControls(LayoutInput());
     FCaptionLabel->move(out.Caption);
     FStateImage->move(out.StateImage);
     FValueObj->move(out.Value);
     FUnitLabel->move(out.Unit);
+    // A part that grew or shrank (a longer unit, a wider caption) changes what the line needs.
+    const QSize hint = sizeHint();
+    if (hint != FLastSizeHint) {
+        FLastSizeHint = hint;
+        updateGeometry();
+    }
 }
 
 void TMyBaseControlForDTM::resizeEvent(QResizeEvent* e)

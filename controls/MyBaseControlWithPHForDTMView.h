@@ -146,7 +146,11 @@ public:
     virtual void BindValueObject() {}
     void ChildSettingsChanged() { ArrangeControls(); }
 
-    QSize sizeHint() const override { return {180, 22}; }
+    // What the four parts need where they stand now (180 x 22 before they exist).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The value object's width; the line re-lays out and asks its layout again.
+    void SetValueWidth(int aWidth);
 
     TNotifyEvent OnEnabledChanged;
     TNotifyEvent OnVisibleChanged;
@@ -154,6 +158,7 @@ public:
 protected:
     // The variants give their value object once they have made it.
     void InitValueObject(QWidget* aValueObj);
+    TCompositeLayoutInput LayoutInput() const;
     virtual void DoEnabledChanged() { CallNotify(OnEnabledChanged, this); }
     virtual void DoVisibleChanged() { CallNotify(OnVisibleChanged, this); }
     void resizeEvent(QResizeEvent* e) override;
@@ -175,6 +180,7 @@ protected:
     QWidget* FValueObj = nullptr;
     TMyStateImage* FStateImage = nullptr;
     const TMyImageList* FStateImageList = nullptr;
+    QSize FLastSizeHint;
 };
 
 class TMyBaseControlWithPHForDTM : public TMyBaseControlForDTM {

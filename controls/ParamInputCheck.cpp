@@ -86,3 +86,24 @@ TParamInputAnswer CheckParamInput(const TParameterHolderV3* aHolder, TBaseParamI
         return Refused(access, aItem);
     return LimitAnswer(aItem->NewValueIsPossibleAssignIn(aValue), aItem);
 }
+
+QString RefusedValueText(const QString& aCaption, const TBaseParamItem* aItem)
+{
+    if (!aItem || aItem->ValueValid())
+        return {};
+    QString caption = aCaption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    QString value = aItem->ValueInStr();
+    if (aItem->ValueUnitVisible() && !aItem->ValueUnit().isEmpty())
+        value += QLatin1Char(' ') + aItem->ValueUnit();
+    return caption + QStringLiteral(" = ") + value + QStringLiteral("\r\n") + hintrules::GetLimitText(aItem, true, true);
+}
+
+QString RefusedValuesSendText(const QStringList& aLines)
+{
+    return QCoreApplication::translate("ParamInputCheck",
+                                       "Nothing was sent: these values are not accepted by their parameters. "
+                                       "Correct them first!")
+        + QStringLiteral("\r\n\r\n") + aLines.join(QStringLiteral("\r\n\r\n"));
+}

@@ -37,3 +37,9 @@ TParamInputAnswer CheckParamInput(const TParameterHolderV3* aHolder, TBaseParamI
                                   const TCompPHSettingsBase* aSettings = nullptr);
 // The reason text of a verdict (piv_OutOfLimits: the item's limit text).
 QString ParamInputReasonText(TParamInputVerdict aVerdict, const TBaseParamItem* aItem);
+
+// One line of a page that holds a value its item refuses: "caption = value
+// unit" and, below it, the values the item takes. Empty for a valid item.
+QString RefusedValueText(const QString& aCaption, const TBaseParamItem* aItem);
+// What Send says instead of sending while lines hold refused values.
+QString RefusedValuesSendText(const QStringList& aLines);

@@ -73,6 +73,16 @@ TThresholdSettingsItem* TThresholdSettingsListModel::PointAt(int row) const
 
 // ---------------------------------------------------------------- settings
 
+void TThresholdSettingsListModel::SetUpForWindow(bool maskThreshold)
+{
+    TShowColumnsSettings columns = SColBit(SColSet_ADCValue) | SColBit(SColSet_Distance);
+    if (maskThreshold)
+        columns |= SColBit(SColSet_DistanceWidthIfTypeIsMaskThItem);
+    SetShowColumnsSettings(columns);
+    SetEditModeOnAccessSettings(EmasBit(emas_EditItem));
+    SetOnlineValueEditModeOn(true);
+}
+
 void TThresholdSettingsListModel::SetShowColumnsSettings(TShowColumnsSettings set)
 {
     if (set == FShowColumns && !Columns().empty())

@@ -40,6 +40,10 @@ public:
     void SetEnabledValueStr(const QString& s);
     const QString& DisabledValueStr() const { return FDisabledValueStr; }
     void SetDisabledValueStr(const QString& s);
+    // As the echo and programming windows use their lists: the main threshold's
+    // points with ADC value and distance, the mask's also with their width;
+    // "Edit item" hands the point itself to the editor.
+    void SetUpForWindow(bool maskThreshold);
     bool OnlineValueEditModeOn() const { return FOnlineValueEditModeOn; }
     void SetOnlineValueEditModeOn(bool on) { FOnlineValueEditModeOn = on; }
     TCustomBaseTLVShowValueValidSettings* ValueValidVisibilitySettings() { return &FValueValid; }

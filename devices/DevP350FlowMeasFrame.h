@@ -6,8 +6,8 @@
 
 class QGroupBox;
 class QLabel;
-class TMyPHComboBox;
-class TMyPHSpinEditCustom;
+class TMyPHComboBoxForDTM;
+class TMyPHSpinEditForDTM;
 class TParameterHolderV3;
 
 class TDevP350FlowMeasFrame : public QFrame {
@@ -20,10 +20,10 @@ public:
     // The picture now shown; empty when the image is cleared.
     QString FlumePictureName() const { return FFlumePicture; }
 
-    TMyPHComboBox* ParshallCsatorna = nullptr;
-    TMyPHSpinEditCustom* DistanceBetweenTransducerfaceandLevel = nullptr;
-    TMyPHSpinEditCustom* P41SpinEdit = nullptr;
-    TMyPHSpinEditCustom* P42SpinEdit = nullptr;
+    TMyPHComboBoxForDTM* ParshallCsatorna = nullptr;
+    TMyPHSpinEditForDTM* DistanceBetweenTransducerfaceandLevel = nullptr;
+    TMyPHSpinEditForDTM* P41SpinEdit = nullptr;
+    TMyPHSpinEditForDTM* P42SpinEdit = nullptr;
     QLabel* ParshaFlumeImage = nullptr;
 
 private:

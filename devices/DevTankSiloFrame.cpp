@@ -1,15 +1,13 @@
 #include "devices/DevTankSiloFrame.h"
 
-#include "controls/MyPHComboBoxView.h"
-#include "controls/MyPHSpinEditView.h"
-#include "controls/PHControlBinding.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/MyPHCheckBoxView.h"
 #include "core/BaseParamItem.h"
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorModelFrameRules.h"
 #include "devices/ZorModelFrameView.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,25 +23,34 @@ TDevTankSiloFrame::TDevTankSiloFrame(QWidget* parent)
 TDevTankSiloFrame::TDevTankSiloFrame(QWidget* parent, bool p350Family)
     : QFrame(parent)
     , FP350Family(p350Family)
-    , FVMTBinding(std::make_unique<TPHControlBinding>())
 {
     auto* grid = new QGridLayout(this);
     ShapeGroup = new QGroupBox(tr("Tank / Silo Shape settings"), this);
-    auto* shape = new QFormLayout(ShapeGroup);
-    TartalyAlakzat = NewBoundComboBox(ShapeGroup, 40, pdst_DigitA);
-    TartalyAlakzatBValue = NewBoundComboBox(ShapeGroup, 40, pdst_DigitB);
-    shape->addRow(tr("Tank Shape:"), TartalyAlakzat);
-    shape->addRow(tr("Bottom Shape (P40-b):"), TartalyAlakzatBValue);
-    VMTOnStateCheckBox = new QCheckBox(ShapeGroup);
+    auto* shape = new QVBoxLayout(ShapeGroup);
+    TartalyAlakzat = NewComboLine(ShapeGroup, tr("Tank Shape:"), 40, pdst_DigitA);
+    TartalyAlakzatBValue = NewComboLine(ShapeGroup, tr("Bottom Shape (P40-b):"), 40, pdst_DigitB);
+    AddLines(shape, { TartalyAlakzat, TartalyAlakzatBValue });
+    VMTOnStateCheckBox = new TMyPHCheckBox(ShapeGroup);
+    VMTOnStateCheckBox->CPHSettings()->SetParameterNumberID(40);
+    VMTOnStateCheckBox->CPHSettings()->SetParameterDigit(pdst_DigitD);
+    // It only carries the state: it never shows, whatever the item's Used flag says.
+    VMTOnStateCheckBox->CPHSettings()->SetCheckUsedState(false);
+    // Checked for the table modes (1 and 2 here, 1 on the P350 family); any other value unchecks it.
+    TCheckOnOffMaxMinEqSettingsItem* on = VMTOnStateCheckBox->ParameterCheckedValueSettings();
+    on->SetMinValue(1);
+    on->SetMaxValue(p350Family ? 1 : 2);
+    on->SetMinValueCheckOn(true);
+    on->SetMaxValueCheckOn(true);
     VMTOnStateCheckBox->setVisible(false);
     grid->addWidget(ShapeGroup, 0, 0);
 
     DimensionsGroup = new QGroupBox(tr("Tank / silo dimensions"), this);
-    auto* dims = new QFormLayout(DimensionsGroup);
-    for (int i = 0; i < 5; ++i) {
-        TartalyDimenzioP41_P45[size_t(i)] = NewBoundSpinEdit(DimensionsGroup, 41 + i, 2);
-        dims->addRow(tr("DIM%1 (P%2):").arg(i + 1).arg(41 + i), TartalyDimenzioP41_P45[size_t(i)]);
-    }
+    auto* dims = new QVBoxLayout(DimensionsGroup);
+    for (int i = 0; i < 5; ++i)
+        TartalyDimenzioP41_P45[size_t(i)]
+            = NewSpinLine(DimensionsGroup, tr("DIM%1 (P%2):").arg(i + 1).arg(41 + i), 41 + i, 2);
+    AddLines(dims, { TartalyDimenzioP41_P45[0], TartalyDimenzioP41_P45[1], TartalyDimenzioP41_P45[2],
+                     TartalyDimenzioP41_P45[3], TartalyDimenzioP41_P45[4] });
     grid->addWidget(DimensionsGroup, 1, 0);
 
     Top0MsgGroupBox = new QGroupBox(this);
@@ -63,29 +70,22 @@ TDevTankSiloFrame::TDevTankSiloFrame(QWidget* parent, bool p350Family)
     grid->addWidget(DiagramGroup, 0, 1, 3, 1);
     grid->setRowStretch(3, 1);
 
-    for (TMyPHComboBox* box : { TartalyAlakzat, TartalyAlakzatBValue })
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { RefreshTankPicture(); });
+    for (TMyPHComboBoxForDTM* line : { TartalyAlakzat, TartalyAlakzatBValue })
+        connect(line->ValueComboBox(), &QComboBox::currentIndexChanged, this, [this] { RefreshTankPicture(); });
     connect(VMTOnStateCheckBox, &QCheckBox::toggled, this, [this] { RefreshMsgGroup(); });
-    FVMTBinding->CPHSettings()->SetParameterNumberID(40);
-    FVMTBinding->CPHSettings()->SetParameterDigit(pdst_DigitD);
-    FVMTBinding->OnRefresh = [this] { RefreshVMTState(); };
 }
 
-TDevTankSiloFrame::~TDevTankSiloFrame()
-{
-    FVMTBinding->OnRefresh = nullptr;
-    FVMTBinding->SetParameterHolder(nullptr);
-}
+TDevTankSiloFrame::~TDevTankSiloFrame() = default;
 
 void TDevTankSiloFrame::SetParameterHolder(TParameterHolderV3* holder)
 {
     FHolder = holder;
-    BindComboBox(TartalyAlakzat, holder);
-    BindComboBox(TartalyAlakzatBValue, holder);
-    for (TMyPHSpinEditCustom* spin : TartalyDimenzioP41_P45)
-        spin->SetParameterHolder(holder);
-    FVMTBinding->SetParameterHolder(holder);
-    RefreshVMTState();
+    BindLine(TartalyAlakzat, holder);
+    BindLine(TartalyAlakzatBValue, holder);
+    for (TMyPHSpinEditForDTM* line : TartalyDimenzioP41_P45)
+        BindLine(line, holder);
+    VMTOnStateCheckBox->SetParameterHolder(holder);
+    RefreshMsgGroup();
     RefreshTankPicture();
 }
 
@@ -102,18 +102,6 @@ void TDevTankSiloFrame::RefreshTankPicture()
     FTankPicture = ShowPictureOrClear(name, TartalyAlakzatImage);
 }
 
-void TDevTankSiloFrame::RefreshVMTState()
-{
-    const TBaseParamItem* item = FVMTBinding->ParameterItem();
-    double value = 0;
-    if (!item || !item->GetValueAsFloat(value))
-        return;
-    const bool checked = zorframes::VMTOnChecked(int(value), FP350Family);
-    if (VMTOnStateCheckBox->isChecked() != checked)
-        VMTOnStateCheckBox->setChecked(checked);
-    RefreshMsgGroup();
-}
-
 void TDevTankSiloFrame::RefreshMsgGroup()
 {
     Top0MsgGroupBox->setVisible(VMTOnStateCheckBox->isChecked() && FMsgLabelVisible);
@@ -122,12 +110,13 @@ void TDevTankSiloFrame::RefreshMsgGroup()
 TP350DevTankSiloFrame::TP350DevTankSiloFrame(QWidget* parent)
     : TDevTankSiloFrame(parent, true)
 {
-    CalculationModeVMTOnOff = NewBoundComboBox(ShapeGroup, 40, pdst_DigitD);
-    static_cast<QFormLayout*>(ShapeGroup->layout())->addRow(tr("Calculation Mode:"), CalculationModeVMTOnOff);
+    CalculationModeVMTOnOff = NewComboLine(ShapeGroup, tr("Calculation Mode:"), 40, pdst_DigitD);
+    static_cast<QBoxLayout*>(ShapeGroup->layout())->addWidget(CalculationModeVMTOnOff, 0, Qt::AlignLeft);
+    AlignCaptions({ TartalyAlakzat, TartalyAlakzatBValue, CalculationModeVMTOnOff });
 }
 
 void TP350DevTankSiloFrame::SetParameterHolder(TParameterHolderV3* holder)
 {
-    BindComboBox(CalculationModeVMTOnOff, holder);
+    BindLine(CalculationModeVMTOnOff, holder);
     TDevTankSiloFrame::SetParameterHolder(holder);
 }

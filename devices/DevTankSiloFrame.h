@@ -7,15 +7,13 @@
 #include <QFrame>
 
 #include <array>
-#include <memory>
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
-class TMyPHComboBox;
-class TMyPHSpinEditCustom;
+class TMyPHCheckBox;
+class TMyPHComboBoxForDTM;
+class TMyPHSpinEditForDTM;
 class TParameterHolderV3;
-class TPHControlBinding;
 
 class TDevTankSiloFrame : public QFrame {
     Q_OBJECT
@@ -31,19 +29,19 @@ public:
     QString TankPictureName() const { return FTankPicture; }
 
     QGroupBox* ShapeGroup = nullptr;
-    TMyPHComboBox* TartalyAlakzat = nullptr;
-    TMyPHComboBox* TartalyAlakzatBValue = nullptr;
+    TMyPHComboBoxForDTM* TartalyAlakzat = nullptr;
+    TMyPHComboBoxForDTM* TartalyAlakzatBValue = nullptr;
     QGroupBox* DiagramGroup = nullptr;
     QLabel* TartalyAlakzatImage = nullptr;
     QGroupBox* DimensionsGroup = nullptr;
-    std::array<TMyPHSpinEditCustom*, 5> TartalyDimenzioP41_P45 {};
+    std::array<TMyPHSpinEditForDTM*, 5> TartalyDimenzioP41_P45 {};
     QGroupBox* Top0MsgGroupBox = nullptr;
-    QCheckBox* VMTOnStateCheckBox = nullptr;
+    // Hidden: checked while P40 digit D says the device calculates from its table.
+    TMyPHCheckBox* VMTOnStateCheckBox = nullptr;
 
 protected:
     TDevTankSiloFrame(QWidget* parent, bool p350Family);
     void RefreshTankPicture();
-    void RefreshVMTState();
     void RefreshMsgGroup();
 
     const bool FP350Family;
@@ -52,8 +50,6 @@ protected:
 private:
     bool FMsgLabelVisible = true;
     QString FTankPicture;
-    // Follows P40 digit D without a control of its own.
-    std::unique_ptr<TPHControlBinding> FVMTBinding;
 };
 
 class TP350DevTankSiloFrame : public TDevTankSiloFrame {
@@ -63,5 +59,5 @@ public:
     explicit TP350DevTankSiloFrame(QWidget* parent = nullptr);
     void SetParameterHolder(TParameterHolderV3* holder) override;
 
-    TMyPHComboBox* CalculationModeVMTOnOff = nullptr;
+    TMyPHComboBoxForDTM* CalculationModeVMTOnOff = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "devices/HARTZorModelPrgWindowForm.h"
 
 #include "controls/CaptionValueComboBoxView.h"
-#include "controls/MyPHComboBoxView.h"
-#include "controls/MyPHSpinEditView.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
@@ -32,24 +32,26 @@
 #include "windows/ErrorMaskCheckBoxView.h"
 
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <set>
 
 using namespace zorframeview;
 
 namespace {
 
-// A page whose content scrolls when the window is narrower than it.
-QWidget* InScrollArea(QWidget* content)
+// A page whose content scrolls when the window is smaller than it; with
+// wholeWidth only up and down: the page is never narrower than its content.
+QWidget* InScrollArea(QWidget* content, bool wholeWidth = false)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -59,6 +61,10 @@ QWidget* InScrollArea(QWidget* content)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     layout->addWidget(scroll);
+    if (wholeWidth) {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    }
     return page;
 }
 
@@ -76,17 +82,17 @@ QString ModelName(TZorPrgModel model)
     return {};
 }
 
-// A page with a form of bound controls: (caption, control) rows in a group.
-QWidget* FormPage(const QString& group, const std::vector<std::pair<QString, QWidget*>>& rows, QWidget*& page)
+// A page of lines in one group.
+QWidget* LinesPage(const QString& group, std::initializer_list<TMyBaseControlWithPHForDTM*> lines, QWidget*& page)
 {
     page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* box = new QGroupBox(group, page);
-    auto* form = new QFormLayout(box);
-    for (const auto& [caption, control] : rows) {
-        control->setParent(box);
-        form->addRow(caption, control);
-    }
+    auto* column = new QVBoxLayout(box);
+    for (TMyBaseControlWithPHForDTM* line : lines)
+        if (line)
+            line->setParent(box);
+    AddLines(column, lines);
     layout->addWidget(box);
     layout->addStretch(1);
     return page;
@@ -101,6 +107,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     , FModel(model)
     , FTraits(ZorPrgModelTraits(model))
     , FParameterHolderV3(std::make_unique<TParameterHolderV3>())
+    , FPHV3ImageList(std::make_unique<TMyImageList>())
     , FValueConverter(std::make_unique<TZorHARTValueConverter>())
 {
     // The model: automatic unit conversion over the engine's unit table, the
@@ -133,6 +140,8 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     FMirror = std::make_unique<TZorModelParamMirror>(ph, Items());
     FMirror->SetSkipDuringLoadFile(FTraits.LoadFileGuard);
     FMirror->OnOldParameterMarked = [this](int) { ParametersChanged(); };
+    // A refused value stays on its line; Send then says why it sends nothing.
+    FMirror->OnModelValueRefused = [this](int) { ParametersChanged(); };
     FMirror->OnUserUnitNameChanged = [engine](const QString& name) {
         // The device's own unit 249 is shown by the user unit's name.
         auto* own = engine && engine->UnitCodeTable()
@@ -216,9 +225,15 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     // than make the whole window wider than the screen.
     EchoMapTabSheet = InScrollArea(CreateEchoMapPage());
     AddPage(EchoMapTabSheet, tr("Echo Map"));
-    ErrorMaskSettingsTabSheet = InScrollArea(CreateErrorMaskPage());
+    ErrorMaskSettingsTabSheet = InScrollArea(CreateErrorMaskPage(), true);
     AddPage(ErrorMaskSettingsTabSheet, tr("Error Mask Settings"));
     AddSpecialGroups();
+    // The state pictures in the model's order: empty, valid, changed, not valid, insecure.
+    FPHV3ImageList->ImageIndexChanged = 2;
+    FPHV3ImageList->ImageIndexNotValid = 3;
+    FPHV3ImageList->SetImage(2, TMyImageList::DefaultStateIcon(tmi_Changed));
+    FPHV3ImageList->SetImage(3, TMyImageList::DefaultStateIcon(tmi_NotValid));
+    SetLinesStateImageList(this, FPHV3ImageList.get());
 
     // 4. The table frames.
     VMT_Frm->SetLehetNullaKetOutElem(true);
@@ -281,25 +296,18 @@ THART_ZorModelEngine* THARTZorModelPrgWForm::ModelEngine() const
 QWidget* THARTZorModelPrgWForm::CreateApplicationPage()
 {
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    auto* mode = NewBoundComboBox(nullptr, 1, pdst_DigitA);
-    CalculationSystemComboBox = NewBoundComboBox(nullptr, 2, pdst_DigitA);
-    auto* units = NewBoundComboBox(nullptr, 2, pdst_DigitB);
-    auto* maxDist = NewBoundSpinEdit(nullptr, 4, 3);
-    auto* minDist = NewBoundSpinEdit(nullptr, 5, 3);
-    auto* damping = NewBoundSpinEdit(nullptr, 6, 1);
+    auto* mode = NewComboLine(nullptr, tr("Operating mode (P01):"), 1, pdst_DigitA);
+    CalculationSystemComboBox = NewComboLine(nullptr, tr("Calculation system (P02-a):"), 2, pdst_DigitA);
+    auto* units = NewComboLine(nullptr, tr("Engineering units (P02-b):"), 2, pdst_DigitB);
+    auto* maxDist = NewSpinLine(nullptr, tr("Maximum measuring distance (P04):"), 4, 3);
+    auto* minDist = NewSpinLine(nullptr, tr("Minimum measuring distance (P05):"), 5, 3);
+    auto* damping = NewSpinLine(nullptr, tr("Damping (P06):"), 6, 1);
     QWidget* page = nullptr;
-    FormPage(tr("Application"),
-             {{tr("Operating mode (P01):"), mode},
-              {tr("Calculation system (P02-a):"), CalculationSystemComboBox},
-              {tr("Engineering units (P02-b):"), units},
-              {tr("Maximum measuring distance (P04):"), maxDist},
-              {tr("Minimum measuring distance (P05):"), minDist},
-              {tr("Damping (P06):"), damping}},
-             page);
-    for (TMyPHComboBox* box : {mode, CalculationSystemComboBox, units})
-        BindComboBox(box, ph);
-    for (TMyPHSpinEditCustom* spin : {maxDist, minDist, damping})
-        spin->SetParameterHolder(ph);
+    LinesPage(tr("Application"), {mode, CalculationSystemComboBox, units, maxDist, minDist, damping}, page);
+    for (TMyPHComboBoxForDTM* line : {mode, CalculationSystemComboBox, units})
+        BindLine(line, ph);
+    for (TMyPHSpinEditForDTM* line : {maxDist, minDist, damping})
+        BindLine(line, ph);
     page->setObjectName(QStringLiteral("ApplicationTabSheet"));
     return page;
 }
@@ -307,22 +315,21 @@ QWidget* THARTZorModelPrgWForm::CreateApplicationPage()
 QWidget* THARTZorModelPrgWForm::CreateMeasurementConfigurationPage()
 {
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    auto* sensor = NewBoundComboBox(nullptr, 3, pdst_DigitA);
-    auto* tvqv = NewBoundComboBox(nullptr, 30, pdst_DigitA);
+    auto* sensor = NewComboLine(nullptr, tr("Temperature sensor (P03):"), 3, pdst_DigitA);
+    auto* tvqv = NewComboLine(nullptr, tr("TV and QV mode (P30):"), 30, pdst_DigitA);
     QWidget* page = nullptr;
-    FormPage(tr("Measurement configuration"),
-             {{tr("Temperature sensor (P03):"), sensor}, {tr("TV and QV mode (P30):"), tvqv}}, page);
-    BindComboBox(sensor, ph);
-    BindComboBox(tvqv, ph);
+    LinesPage(tr("Measurement configuration"), {sensor, tvqv}, page);
+    BindLine(sensor, ph);
+    BindLine(tvqv, ph);
     return page;
 }
 
 QWidget* THARTZorModelPrgWForm::CreateMeasurementConfiguration2Page()
 {
-    auto* factor = NewBoundSpinEdit(nullptr, 7, 3);
+    auto* factor = NewSpinLine(nullptr, tr("User unit factor (P07):"), 7, 3);
     QWidget* page = nullptr;
-    FormPage(tr("Measurement configuration 2"), {{tr("User unit factor (P07):"), factor}}, page);
-    factor->SetParameterHolder(FParameterHolderV3.get());
+    LinesPage(tr("Measurement configuration 2"), {factor}, page);
+    BindLine(factor, FParameterHolderV3.get());
     return page;
 }
 
@@ -342,39 +349,30 @@ QWidget* THARTZorModelPrgWForm::CreateOutputsPage()
 QWidget* THARTZorModelPrgWForm::CreateOutputs2Page()
 {
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    auto* at20 = NewBoundSpinEdit(nullptr, 111, 2);
-    auto* at4 = NewBoundSpinEdit(nullptr, 110, 2);
-    auto* fix = NewBoundSpinEdit(nullptr, 112, 2);
-    auto* error = NewBoundComboBox(nullptr, 108, pdst_DigitA);
+    auto* at20 = NewSpinLine(nullptr, tr("Assignment of 20 mA - SV (P111):"), 111, 2);
+    auto* at4 = NewSpinLine(nullptr, tr("Assignment of 4 mA - SV (P110):"), 110, 2);
+    auto* fix = NewSpinLine(nullptr, tr("Fix output current - SV (P112):"), 112, 2);
+    auto* error = NewComboLine(nullptr, tr("Error indication by the SV current output:"), 108, pdst_DigitA);
     QWidget* page = nullptr;
-    FormPage(tr("Current output - SV"),
-             {{tr("Assignment of 20 mA - SV (P111):"), at20},
-              {tr("Assignment of 4 mA - SV (P110):"), at4},
-              {tr("Fix output current - SV (P112):"), fix},
-              {tr("Error indication by the SV current output:"), error}},
-             page);
-    for (TMyPHSpinEditCustom* spin : {at20, at4, fix})
-        spin->SetParameterHolder(ph);
-    BindComboBox(error, ph);
+    LinesPage(tr("Current output - SV"), {at20, at4, fix, error}, page);
+    for (TMyPHSpinEditForDTM* line : {at20, at4, fix})
+        BindLine(line, ph);
+    BindLine(error, ph);
     return page;
 }
 
 QWidget* THARTZorModelPrgWForm::CreateMeasurementOptimizationPage()
 {
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    std::vector<std::pair<QString, QWidget*>> rows;
-    auto* offset = NewBoundSpinEdit(nullptr, 34, 0);
-    rows.push_back({tr("Threshold offset (P34):"), offset});
-    TMyPHSpinEditCustom* interface = nullptr;
-    if (FModel == TZorPrgModel::KR610) {
-        interface = NewBoundSpinEdit(nullptr, 35, 0);
-        rows.push_back({tr("Interface threshold offset (P35):"), interface});
-    }
+    auto* offset = NewSpinLine(nullptr, tr("Threshold offset (P34):"), 34, 0);
+    TMyPHSpinEditForDTM* interface = nullptr;
+    if (FModel == TZorPrgModel::KR610)
+        interface = NewSpinLine(nullptr, tr("Interface threshold offset (P35):"), 35, 0);
     QWidget* page = nullptr;
-    FormPage(tr("Measurement optimization"), rows, page);
-    offset->SetParameterHolder(ph);
+    LinesPage(tr("Measurement optimization"), {offset, interface}, page);
+    BindLine(offset, ph);
     if (interface)
-        interface->SetParameterHolder(ph);
+        BindLine(interface, ph);
     return page;
 }
 
@@ -389,10 +387,10 @@ QWidget* THARTZorModelPrgWForm::CreateTankSiloPage()
     TankSiloFrm->SetParameterHolder(FParameterHolderV3.get());
     layout->addWidget(TankSiloFrm);
     auto* total = new QGroupBox(tr("Total tank volume"), page);
-    auto* form = new QFormLayout(total);
-    TotalTankVolumeSPE = NewBoundSpinEdit(total, 47, 3);
-    TotalTankVolumeSPE->SetParameterHolder(FParameterHolderV3.get());
-    form->addRow(tr("Total tank volume (P47):"), TotalTankVolumeSPE);
+    auto* column = new QVBoxLayout(total);
+    TotalTankVolumeSPE = NewSpinLine(total, tr("Total tank volume (P47):"), 47, 3);
+    AddLines(column, {TotalTankVolumeSPE});
+    BindLine(TotalTankVolumeSPE, FParameterHolderV3.get());
     layout->addWidget(total);
     layout->addStretch(1);
     return page;
@@ -468,15 +466,22 @@ QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
         ok = false;
         if (!item)
             return;
+        THART_ZorModelEngine* e = ModelEngine();
+        TEchoInfoStorageHolder* storage = e ? e->EchoInfoStorageHolder() : nullptr;
         TThresholdSettingsItemEditForm form(this);
         form.SetThresholdSettingsItem(item);
+        if (storage)
+            form.SetThresholdCurveDescriptor(storage->ThresholdCurveDescriptorSettings());
         ok = MessageService().ExecForm(&form) == QDialog::Accepted;
-        if (ok)
-            if (THART_ZorModelEngine* e = ModelEngine(); e && e->EchoInfoStorageHolder())
-                e->EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+        // The curve follows the point at once; the device gets it with "Send Threshold settings".
+        if (ok && storage)
+            storage->StartReCalcThresholdMaps();
     };
-    MainThresholdSettingsLV->Model()->OnUserEditItem = edit;
-    MaskThresholdSettingsLV->Model()->OnUserEditItem = edit;
+    for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
+        list->Model()->SetUpForWindow(mask);
+        list->Model()->SetEditModeOn(true);
+        list->Model()->OnUserEditItem = edit;
+    }
     return page;
 }
 
@@ -512,7 +517,7 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
 }
 
 QGroupBox* THARTZorModelPrgWForm::CreateErrorMaskGroup(const QString& caption, int parameter,
-                                                       TZx710ProDevErrorMasksHolder* holder, TMyPHSpinEditCustom*& spin)
+                                                       TZx710ProDevErrorMasksHolder* holder, TMyPHSpinEditForDTM*& value)
 {
     auto* group = new QGroupBox(caption);
     auto* grid = new QGridLayout(group);
@@ -527,16 +532,16 @@ QGroupBox* THARTZorModelPrgWForm::CreateErrorMaskGroup(const QString& caption, i
         grid->addWidget(box, id % 8, id / 8);
         FErrorMaskBoxes.push_back(box);
     }
-    spin = NewBoundSpinEdit(nullptr, parameter, 0);
-    spin->SetParameterHolder(FParameterHolderV3.get());
-    connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { RefreshErrorMaskGroups(); });
+    value = NewSpinLine(nullptr, tr("Value:"), parameter, 0);
+    BindLine(value, FParameterHolderV3.get());
+    connect(value->ValueSpinEdit(), &QAbstractSpinBox::editingFinished, this, [this] { RefreshErrorMaskGroups(); });
     return group;
 }
 
 QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
 {
     auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
+    auto* layout = new QVBoxLayout(page);
     DevErMH_P39 = new TZx710ProDevErrorMasksHolder(this);
     DevErMH_P38 = new TZx710ProDevErrorMasksHolder(this);
     DevErMH_P39->SetDefaultErrorMasksValue(65535);
@@ -549,16 +554,15 @@ QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
         = CreateErrorMaskGroup(tr("Allowed Field comm. error indication (P39)"), 39, DevErMH_P39, ErrorMaskValueSPE_);
     ErrorMaskP38GroupBox
         = CreateErrorMaskGroup(tr("Allowed Relay error indication (P38)"), 38, DevErMH_P38, ErrorMaskP38ValueSPE);
-    // Each group over its value edit, which decides whether the group is usable.
-    for (auto [group, spin] : {std::pair {ErrorMaskP39GroupBox, ErrorMaskValueSPE_}, std::pair {ErrorMaskP38GroupBox, ErrorMaskP38ValueSPE}}) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(group);
-        auto* row = new QFormLayout;
-        row->addRow(tr("Value:"), spin);
-        column->addLayout(row);
-        column->addStretch(1);
-        layout->addLayout(column);
+    // The two groups one below the other, each over its value line, which decides
+    // whether the group is usable: side by side they are wider than the window.
+    for (auto [group, value] : {std::pair {ErrorMaskP39GroupBox, ErrorMaskValueSPE_},
+                                std::pair {ErrorMaskP38GroupBox, ErrorMaskP38ValueSPE}}) {
+        group->setParent(page);
+        layout->addWidget(group);
+        AddLines(layout, {value});
     }
+    layout->addStretch(1);
     RefreshErrorMaskGroups();
     return page;
 }
@@ -741,7 +745,30 @@ void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
     THARTZorGenericPrgWForm::keyPressEvent(event);
 }
 
+QStringList THARTZorModelPrgWForm::RefusedLines() const
+{
+    QStringList lines;
+    std::set<const TBaseParamItem*> named;
+    for (TMyBaseControlWithPHForDTM* line : LinesBelow(this)) {
+        const TBaseParamItem* item = line->GetParameterItem();
+        // Only what the user typed: a device value outside the limits is shown, not refused.
+        if (!item || item->ValueValid() || !item->ValueChanged() || !named.insert(item).second)
+            continue;
+        lines << RefusedValueText(line->CaptionLabel()->text(), item);
+    }
+    return lines;
+}
+
 // Overrides of the maker's window ------------------------------------------------------------
+
+bool THARTZorModelPrgWForm::PrepareSendChangedSettings()
+{
+    if (const QStringList refused = RefusedLines(); !refused.isEmpty()) {
+        ShowHeld(mk_Warning, RefusedValuesSendText(refused));
+        return false;
+    }
+    return THARTZorGenericPrgWForm::PrepareSendChangedSettings();
+}
 
 void THARTZorModelPrgWForm::UpdateParameterItem(int index)
 {

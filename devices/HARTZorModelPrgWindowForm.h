@@ -19,8 +19,9 @@ class THARTUnitCodeTableComp;
 class THART_ZorModelEngine;
 class TModelOutputsFrame;
 class TMyBaseComboBox;
-class TMyPHComboBox;
-class TMyPHSpinEditCustom;
+class TMyImageList;
+class TMyPHComboBoxForDTM;
+class TMyPHSpinEditForDTM;
 class TP350EchoListMapFrame;
 class TParameterHolderV3;
 class TSzimulaciosSettingsFrame;
@@ -54,6 +55,11 @@ public:
     void ApplyDistanceUnits();
     // The distance unit of the simulation frame and the unit labels.
     QString DistanceUnitText() const { return FDistanceUnit; }
+    // The state pictures of the pages' lines.
+    const TMyImageList* PHV3ImageList() const { return FPHV3ImageList.get(); }
+    // Every line that holds a value the user typed and its parameter refuses,
+    // with what the parameter takes; Send sends nothing while there is one.
+    QStringList RefusedLines() const;
 
     // Basic pages.
     QWidget* ApplicationTabSheet = nullptr;
@@ -67,10 +73,10 @@ public:
     QWidget* AramloMennyisegTabSheet = nullptr; // P350 family
     TModelOutputsFrame* OutputsFrm = nullptr;
     TDevTankSiloFrame* TankSiloFrm = nullptr;
-    TMyPHSpinEditCustom* TotalTankVolumeSPE = nullptr;
+    TMyPHSpinEditForDTM* TotalTankVolumeSPE = nullptr;
     TVMT_OnOffWitRPanelListWTP_FrameV3* VMT_OnOffWitRPanelListWTP_Frm = nullptr;
     TDevP350FlowMeasFrame* FlowMeasFrm = nullptr;
-    TMyPHComboBox* CalculationSystemComboBox = nullptr;
+    TMyPHComboBoxForDTM* CalculationSystemComboBox = nullptr;
 
     // Advanced pages.
     QWidget* ThresholdSettingsTabSheet = nullptr;
@@ -88,8 +94,8 @@ public:
     TZx710ProDevErrorMasksHolder* DevErMH_P38 = nullptr;
     QGroupBox* ErrorMaskP39GroupBox = nullptr;
     QGroupBox* ErrorMaskP38GroupBox = nullptr;
-    TMyPHSpinEditCustom* ErrorMaskValueSPE_ = nullptr;
-    TMyPHSpinEditCustom* ErrorMaskP38ValueSPE = nullptr;
+    TMyPHSpinEditForDTM* ErrorMaskValueSPE_ = nullptr;
+    TMyPHSpinEditForDTM* ErrorMaskP38ValueSPE = nullptr;
 
     // Special page.
     QGroupBox* Totalizer_GroupBox = nullptr;
@@ -118,6 +124,7 @@ public:
     void EchoRequest(int code);
 
 protected:
+    bool PrepareSendChangedSettings() override;
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;
@@ -156,7 +163,7 @@ private:
     QWidget* CreateErrorMaskPage();
     void AddSpecialGroups();
     QGroupBox* CreateErrorMaskGroup(const QString& caption, int parameter, TZx710ProDevErrorMasksHolder* holder,
-                                    TMyPHSpinEditCustom*& spin);
+                                    TMyPHSpinEditForDTM*& value);
     void RefreshErrorMaskGroups();
     void SimulationFieldsFromEngine();
     void SimulationFieldsFromOldModel();
@@ -168,6 +175,7 @@ private:
     const TZorPrgModel FModel;
     const TZorPrgModelTraits FTraits;
     std::unique_ptr<TParameterHolderV3> FParameterHolderV3;
+    std::unique_ptr<TMyImageList> FPHV3ImageList;
     std::unique_ptr<TZorHARTValueConverter> FValueConverter;
     std::unique_ptr<TZorModelParamMirror> FMirror;
     std::vector<TMyErrorMasksCheckBox*> FErrorMaskBoxes;

@@ -1,11 +1,9 @@
 #include "devices/ModelOutputsFrame.h"
 
-#include "controls/MyPHComboBoxView.h"
-#include "controls/MyPHSpinEditView.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
 #include "devices/ZorModelFrameRules.h"
 #include "devices/ZorModelFrameView.h"
 
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,50 +16,40 @@ TModelOutputsFrame::TModelOutputsFrame(QWidget* parent, bool p350Family)
 {
     auto* layout = new QVBoxLayout(this);
     CurrentOutputGroup = new QGroupBox(tr("Current output"), this);
-    auto* current = new QFormLayout(CurrentOutputGroup);
-    Assignment20mAValue = NewBoundSpinEdit(CurrentOutputGroup, 11, 2);
-    Assignment4mAValue = NewBoundSpinEdit(CurrentOutputGroup, 10, 2);
-    FixOutputCurrent = NewBoundSpinEdit(CurrentOutputGroup, 8, 2);
-    ErrorIndicationByCurrentOutput = NewBoundComboBox(CurrentOutputGroup, 12, pdst_DigitA);
-    CurrentGeneratorMode = NewBoundComboBox(CurrentOutputGroup, 12, pdst_DigitB);
-    current->addRow(tr("Assignment of 20 mA - PV (P11):"), Assignment20mAValue);
-    current->addRow(tr("Assignment of 4 mA - PV (P10):"), Assignment4mAValue);
-    current->addRow(tr("Fix output current (P8):"), FixOutputCurrent);
-    current->addRow(tr("Error indication by the current output:"), ErrorIndicationByCurrentOutput);
-    current->addRow(tr("Current generator mode:"), CurrentGeneratorMode);
-    if (p350Family) {
-        RecoveryMode = NewBoundComboBox(CurrentOutputGroup, 12, pdst_DigitC);
-        current->addRow(tr("Startup mode:"), RecoveryMode);
-    }
+    auto* current = new QVBoxLayout(CurrentOutputGroup);
+    Assignment20mAValue = NewSpinLine(CurrentOutputGroup, tr("Assignment of 20 mA - PV (P11):"), 11, 2);
+    Assignment4mAValue = NewSpinLine(CurrentOutputGroup, tr("Assignment of 4 mA - PV (P10):"), 10, 2);
+    FixOutputCurrent = NewSpinLine(CurrentOutputGroup, tr("Fix output current (P8):"), 8, 2);
+    ErrorIndicationByCurrentOutput
+        = NewComboLine(CurrentOutputGroup, tr("Error indication by the current output:"), 12, pdst_DigitA);
+    CurrentGeneratorMode = NewComboLine(CurrentOutputGroup, tr("Current generator mode:"), 12, pdst_DigitB);
+    if (p350Family)
+        RecoveryMode = NewComboLine(CurrentOutputGroup, tr("Startup mode:"), 12, pdst_DigitC);
+    AddLines(current, { Assignment20mAValue, Assignment4mAValue, FixOutputCurrent, ErrorIndicationByCurrentOutput,
+                        CurrentGeneratorMode, RecoveryMode });
     layout->addWidget(CurrentOutputGroup);
 
     ReleSettingsGroupBox = new QGroupBox(this);
     auto* relayGrid = new QGridLayout(ReleSettingsGroupBox);
     auto* relayOutput = new QGroupBox(tr("Relay output"), ReleSettingsGroupBox);
-    auto* relayForm = new QFormLayout(relayOutput);
-    RelayModeValue = NewBoundComboBox(relayOutput, 13, pdst_DigitA);
-    RelayFunctionValue = NewBoundComboBox(relayOutput, 13, pdst_DigitB);
-    relayForm->addRow(tr("Relay mode:"), RelayModeValue);
-    relayForm->addRow(tr("Relay function:"), RelayFunctionValue);
-    if (!p350Family) {
-        RelayInvertedValue = NewBoundComboBox(relayOutput, 13, pdst_DigitC);
-        relayForm->addRow(tr("Relay inverted:"), RelayInvertedValue);
-    }
+    auto* relayLines = new QVBoxLayout(relayOutput);
+    RelayModeValue = NewComboLine(relayOutput, tr("Relay mode:"), 13, pdst_DigitA);
+    RelayFunctionValue = NewComboLine(relayOutput, tr("Relay function:"), 13, pdst_DigitB);
+    if (!p350Family)
+        RelayInvertedValue = NewComboLine(relayOutput, tr("Relay inverted:"), 13, pdst_DigitC);
+    AddLines(relayLines, { RelayModeValue, RelayFunctionValue, RelayInvertedValue });
     relayGrid->addWidget(relayOutput, 0, 0);
     auto* params = new QGroupBox(tr("Relay parameters"), ReleSettingsGroupBox);
-    auto* paramsForm = new QFormLayout(params);
-    RelayParamValueEn = NewBoundSpinEdit(params, 14, 3);
-    RelayParamValueDen = NewBoundSpinEdit(params, 15, 3);
-    RelayDelayTimeValue = NewBoundSpinEdit(params, 16, 0);
-    paramsForm->addRow(tr("Energised value (EN):"), RelayParamValueEn);
-    paramsForm->addRow(tr("De-Energised value (DEN):"), RelayParamValueDen);
-    paramsForm->addRow(tr("Relay delay time:"), RelayDelayTimeValue);
+    auto* paramLines = new QVBoxLayout(params);
+    RelayParamValueEn = NewSpinLine(params, tr("Energised value (EN):"), 14, 3);
+    RelayParamValueDen = NewSpinLine(params, tr("De-Energised value (DEN):"), 15, 3);
+    RelayDelayTimeValue = NewSpinLine(params, tr("Relay delay time:"), 16, 0);
     if (p350Family) {
-        RelayPulseFactorValue = NewBoundSpinEdit(params, 17, 3);
-        RelayPulseFactorUnits = NewBoundComboBox(params, 13, pdst_DigitC);
-        paramsForm->addRow(tr("Pulse constans (P17):"), RelayPulseFactorValue);
-        paramsForm->addRow(tr("Pulse constans unit:"), RelayPulseFactorUnits);
+        RelayPulseFactorValue = NewSpinLine(params, tr("Pulse constans (P17):"), 17, 3);
+        RelayPulseFactorUnits = NewComboLine(params, tr("Pulse constans unit:"), 13, pdst_DigitC);
     }
+    AddLines(paramLines, { RelayParamValueEn, RelayParamValueDen, RelayDelayTimeValue, RelayPulseFactorValue,
+                           RelayPulseFactorUnits });
     relayGrid->addWidget(params, 1, 0);
     auto* diagram = new QGroupBox(tr("Diagram"), ReleSettingsGroupBox);
     auto* diagramLayout = new QVBoxLayout(diagram);
@@ -74,21 +62,21 @@ TModelOutputsFrame::TModelOutputsFrame(QWidget* parent, bool p350Family)
     layout->addStretch();
 
     // EN and DEN alone do not redraw: only the mode and the function do.
-    for (TMyPHComboBox* box : { RelayModeValue, RelayFunctionValue, RelayInvertedValue })
-        if (box)
-            connect(box, &QComboBox::currentIndexChanged, this, [this] { RefreshRelayPicture(); });
+    for (TMyPHComboBoxForDTM* line : { RelayModeValue, RelayFunctionValue, RelayInvertedValue })
+        if (line)
+            connect(line->ValueComboBox(), &QComboBox::currentIndexChanged, this, [this] { RefreshRelayPicture(); });
 }
 
 void TModelOutputsFrame::SetParameterHolder(TParameterHolderV3* holder)
 {
-    for (TMyPHSpinEditCustom* spin : { Assignment20mAValue, Assignment4mAValue, FixOutputCurrent, RelayParamValueEn,
+    for (TMyPHSpinEditForDTM* line : { Assignment20mAValue, Assignment4mAValue, FixOutputCurrent, RelayParamValueEn,
                                        RelayParamValueDen, RelayDelayTimeValue, RelayPulseFactorValue })
-        if (spin)
-            spin->SetParameterHolder(holder);
-    for (TMyPHComboBox* box : { ErrorIndicationByCurrentOutput, CurrentGeneratorMode, RecoveryMode, RelayModeValue,
-                                RelayFunctionValue, RelayInvertedValue, RelayPulseFactorUnits })
-        if (box)
-            BindComboBox(box, holder);
+        if (line)
+            BindLine(line, holder);
+    for (TMyPHComboBoxForDTM* line : { ErrorIndicationByCurrentOutput, CurrentGeneratorMode, RecoveryMode,
+                                       RelayModeValue, RelayFunctionValue, RelayInvertedValue, RelayPulseFactorUnits })
+        if (line)
+            BindLine(line, holder);
     RefreshRelayPicture();
 }
 
@@ -105,7 +93,8 @@ void TModelOutputsFrame::SetRelayBoxVisible(bool visible)
 void TModelOutputsFrame::RefreshRelayPicture()
 {
     const QString name
-        = RelayPictureFor(zorframes::EnAboveDen(RelayParamValueEn->Value(), RelayParamValueDen->Value()));
+        = RelayPictureFor(
+        zorframes::EnAboveDen(RelayParamValueEn->ValueSpinEdit()->Value(), RelayParamValueDen->ValueSpinEdit()->Value()));
     FRelayPicture = ShowPictureOrClear(name, RelayDiagramImage);
 }
 
@@ -116,7 +105,8 @@ TOutputsFrameP350::TOutputsFrameP350(QWidget* parent)
 
 QString TOutputsFrameP350::RelayPictureFor(bool enAboveDen) const
 {
-    return zorframes::P350RelayPictureName(RelayModeValue->currentIndex(), RelayFunctionValue->currentIndex(),
+    return zorframes::P350RelayPictureName(RelayModeValue->ValueComboBox()->currentIndex(),
+                                           RelayFunctionValue->ValueComboBox()->currentIndex(),
                                            enAboveDen);
 }
 

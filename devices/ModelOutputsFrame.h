@@ -10,8 +10,8 @@
 
 class QGroupBox;
 class QLabel;
-class TMyPHComboBox;
-class TMyPHSpinEditCustom;
+class TMyPHComboBoxForDTM;
+class TMyPHSpinEditForDTM;
 class TParameterHolderV3;
 
 class TModelOutputsFrame : public QFrame {
@@ -25,22 +25,22 @@ public:
     QString RelayPictureName() const { return FRelayPicture; }
 
     QGroupBox* CurrentOutputGroup = nullptr;
-    TMyPHSpinEditCustom* Assignment20mAValue = nullptr;
-    TMyPHSpinEditCustom* Assignment4mAValue = nullptr;
-    TMyPHSpinEditCustom* FixOutputCurrent = nullptr;
-    TMyPHComboBox* ErrorIndicationByCurrentOutput = nullptr;
-    TMyPHComboBox* CurrentGeneratorMode = nullptr;
-    TMyPHComboBox* RecoveryMode = nullptr; // P350 family only
+    TMyPHSpinEditForDTM* Assignment20mAValue = nullptr;
+    TMyPHSpinEditForDTM* Assignment4mAValue = nullptr;
+    TMyPHSpinEditForDTM* FixOutputCurrent = nullptr;
+    TMyPHComboBoxForDTM* ErrorIndicationByCurrentOutput = nullptr;
+    TMyPHComboBoxForDTM* CurrentGeneratorMode = nullptr;
+    TMyPHComboBoxForDTM* RecoveryMode = nullptr; // P350 family only
     QGroupBox* ReleSettingsGroupBox = nullptr;
-    TMyPHComboBox* RelayModeValue = nullptr;
-    TMyPHComboBox* RelayFunctionValue = nullptr;
-    TMyPHComboBox* RelayInvertedValue = nullptr; // KR610 only
+    TMyPHComboBoxForDTM* RelayModeValue = nullptr;
+    TMyPHComboBoxForDTM* RelayFunctionValue = nullptr;
+    TMyPHComboBoxForDTM* RelayInvertedValue = nullptr; // KR610 only
     QLabel* RelayDiagramImage = nullptr;
-    TMyPHSpinEditCustom* RelayParamValueEn = nullptr;
-    TMyPHSpinEditCustom* RelayParamValueDen = nullptr;
-    TMyPHSpinEditCustom* RelayDelayTimeValue = nullptr;
-    TMyPHSpinEditCustom* RelayPulseFactorValue = nullptr; // P350 family only
-    TMyPHComboBox* RelayPulseFactorUnits = nullptr;       // P350 family only
+    TMyPHSpinEditForDTM* RelayParamValueEn = nullptr;
+    TMyPHSpinEditForDTM* RelayParamValueDen = nullptr;
+    TMyPHSpinEditForDTM* RelayDelayTimeValue = nullptr;
+    TMyPHSpinEditForDTM* RelayPulseFactorValue = nullptr; // P350 family only
+    TMyPHComboBoxForDTM* RelayPulseFactorUnits = nullptr; // P350 family only
 
 protected:
     explicit TModelOutputsFrame(QWidget* parent, bool p350Family);

@@ -64,7 +64,10 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
     if (number < 0)
         return;
     TBusyScope busy(FBusy);
-    if (number <= kLastFlatNumber && real) {
+    if (!item->ValueValid() || (real && !real->ValueValid())) {
+        if (item->ValueChanged() && OnModelValueRefused)
+            OnModelValueRefused(number);
+    } else if (number <= kLastFlatNumber && real) {
         if (ZorSetParameterValueATDigit(FOldItems, number, 0, float(real->Value())) && OnOldParameterMarked)
             OnOldParameterMarked(number);
     } else if (number == kUserUnitNameParam && real) {

@@ -23,6 +23,9 @@ public:
 
     // A newer-model edit changed (and marked) this flat parameter.
     std::function<void(int number)> OnOldParameterMarked;
+    // A newer-model edit its item refuses (outside its limits): the flat
+    // list keeps its value, so nothing refused can be sent from there.
+    std::function<void(int number)> OnModelValueRefused;
     // After every newer-model change that was passed on (units, hardware code).
     std::function<void(int number)> OnModelItemChanged;
     // The user unit's name changed (the device's unit 249 takes it).

@@ -101,6 +101,35 @@ uint16_t ZorDisplayedThresholdLevel(double gain, double raw, double offset)
     return v >= kMaxLevel ? uint16_t(kMaxLevel) : uint16_t(v);
 }
 
+bool ZorDeviceThresholdLevel(const TThresholdSettingsItem& point, double aLevel, double gain, double offset,
+                             uint16_t& raw)
+{
+    if (point.DevADCValue() <= kMaxLevel && ZorDisplayedThresholdLevel(gain, point.DevADCValue(), offset) == aLevel) {
+        raw = point.DevADCValue();
+        return true;
+    }
+    const double v = std::trunc((aLevel - offset) / gain);
+    if (!std::isfinite(v) || v < 0 || v > kMaxLevel)
+        return false;
+    raw = uint16_t(v);
+    return true;
+}
+
+bool ZorThresholdLevelTheDeviceHolds(const TBaseThresholdCurveDescriptorSettings& descriptor,
+                                     const TThresholdSettingsItem& point, double aLevel, uint16_t& aHeld)
+{
+    if (!std::isfinite(aLevel) || aLevel < 0 || aLevel > kMaxLevel)
+        return false;
+    // Page 0 carries the user set: its main points and mask windows go through the user gain both ways.
+    const double gain = descriptor.GetAktUserGainValue();
+    const double offset = descriptor.ThresholdOffsetValue();
+    uint16_t raw = 0;
+    if (!ZorDeviceThresholdLevel(point, aLevel, gain, offset, raw))
+        return false;
+    aHeld = ZorDisplayedThresholdLevel(gain, raw, offset);
+    return true;
+}
+
 bool ZorMultiplierInRange(int index, double multiplier)
 {
     return index >= 0 && index < 4 && multiplier > 0 && multiplier <= kDefaultMultipliers[index] + kMultiplierSpan;
@@ -248,21 +277,6 @@ bool PageLength(double value, uint8_t from, uint8_t pageUnit, const IZorSampleDi
     return true;
 }
 
-// The device level behind a displayed level. A level the user left as read
-// goes back exactly as the device sent it (the display rounds and caps it).
-bool DeviceLevel(const TThresholdSettingsItem& point, double gain, double offset, uint16_t& raw)
-{
-    if (point.DevADCValue() <= kMaxLevel && ZorDisplayedThresholdLevel(gain, point.DevADCValue(), offset) == point.ADCValue()) {
-        raw = point.DevADCValue();
-        return true;
-    }
-    const double v = std::trunc((point.ADCValue() - offset) / gain);
-    if (!std::isfinite(v) || v < 0 || v > kMaxLevel)
-        return false;
-    raw = uint16_t(v);
-    return true;
-}
-
 } // namespace
 
 TZorDescriptorWriteCheck EncodeZorDescriptorPage(const TBaseThresholdCurveDescriptorSettings* desc, int page,
@@ -308,7 +322,7 @@ TZorDescriptorWriteCheck EncodeZorDescriptorPage(const TBaseThresholdCurveDescri
         if (!PageLength(pt->DistValue(), pt->DistValueUnitCode(), unit, conv, dist, why,
                         TZorDescriptorWriteResult::DistanceOutOfRange))
             return Refused(why, pt);
-        if (!DeviceLevel(*pt, gain, offset, raw))
+        if (!ZorDeviceThresholdLevel(*pt, pt->ADCValue(), gain, offset, raw))
             return Refused(TZorDescriptorWriteResult::LevelOutOfRange, pt);
         w.F32(dist);
         w.U16(raw);
@@ -327,7 +341,7 @@ TZorDescriptorWriteCheck EncodeZorDescriptorPage(const TBaseThresholdCurveDescri
             if (!PageLength(pt->DistWidthValue(), pt->DistValueUnitCode(), unit, conv, width, why,
                             TZorDescriptorWriteResult::WidthOutOfRange))
                 return Refused(why, pt);
-            if (!DeviceLevel(*pt, maskGain, offset, raw))
+            if (!ZorDeviceThresholdLevel(*pt, pt->ADCValue(), maskGain, offset, raw))
                 return Refused(TZorDescriptorWriteResult::LevelOutOfRange, pt);
         }
         w.F32(dist);

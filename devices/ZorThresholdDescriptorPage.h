@@ -66,6 +66,16 @@ struct TZorDescriptorWriteCheck {
 // 0 .. 4095, 0 when it is no number.
 uint16_t ZorDisplayedThresholdLevel(double gain, double raw, double offset);
 bool ZorMultiplierInRange(int index, double multiplier);
+// The device level Send writes for a point shown at aLevel: a level left as
+// read goes back as the device sent it, any other as Trunc((level - offset) /
+// gain). False when that is no device level (0 .. 4095).
+bool ZorDeviceThresholdLevel(const TThresholdSettingsItem& point, double aLevel, double gain, double offset,
+                             uint16_t& raw);
+// The level a point of the user set shows after Send and a read, for a level
+// typed now: the device level through the gain and offset there and back.
+// False (aHeld untouched) when the device cannot hold it.
+bool ZorThresholdLevelTheDeviceHolds(const TBaseThresholdCurveDescriptorSettings& descriptor,
+                                     const TThresholdSettingsItem& point, double aLevel, uint16_t& aHeld);
 
 // d: the command 144 reply from the response code on, n bytes. False (the
 // descriptor unchanged) for a short reply; true for a page it does not know.

@@ -11,6 +11,8 @@ TEchoStorageObserver::TEchoStorageObserver()
         Call(OnShowNoEchoMapDataMsg);
     };
     FLinksEchoInfoStorageHolder->OnParamInfoChanged = [this](TObject*) { Call(OnInfoParamsChanged); };
+    // A threshold point edited anywhere moves the curve at once.
+    FLinksEchoInfoStorageHolder->OnEndReCalcThresholdMaps = [this](TObject*) { Call(OnDrawDiagramSeries); };
 }
 
 TEchoStorageObserver::~TEchoStorageObserver()

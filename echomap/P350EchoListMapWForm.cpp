@@ -125,8 +125,10 @@ void TP350EchoListMapWForm::BuildWindow()
     const auto editRequest = [this](TObject*, TThresholdSettingsItem* item, bool& ok, TShowColumnsSettings) {
         ok = EditThresholdItem(item);
     };
-    MainThresholdSettingsLV->Model()->OnUserEditItem = editRequest;
-    MaskThresholdSettingsLV->Model()->OnUserEditItem = editRequest;
+    for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
+        list->Model()->SetUpForWindow(mask);
+        list->Model()->OnUserEditItem = editRequest;
+    }
 }
 
 void TP350EchoListMapWForm::BuildActions()
@@ -956,6 +958,8 @@ bool TP350EchoListMapWForm::EditThresholdItem(TThresholdSettingsItem* item)
         return false;
     TThresholdSettingsItemEditForm form(this);
     form.SetThresholdSettingsItem(item);
+    if (EchoInfoStorageHolder())
+        form.SetThresholdCurveDescriptor(EchoInfoStorageHolder()->ThresholdCurveDescriptorSettings());
     const bool ok = MessageService().ExecForm(&form) == QDialog::Accepted;
     if (ok && EchoInfoStorageHolder())
         EchoInfoStorageHolder()->StartReCalcThresholdMaps();

@@ -1,5 +1,9 @@
 #include "echomap/ThresholdPointEdit.h"
 
+#include "devices/ZorThresholdDescriptorPage.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +29,47 @@ bool WriteInfoValue(TEchoMapInfoParamItem* item, double value, bool aAllItem)
 }
 
 } // namespace
+
+TThresholdLevelCheck CheckThresholdLevel(const TBaseThresholdCurveDescriptorSettings* descriptor,
+                                         const TThresholdSettingsItem& point, double level)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ThresholdPointEdit", text); };
+    TThresholdLevelCheck c;
+    const TSpinEditLimits& range = thresholdpointedit::kADCValue;
+    if (!std::isfinite(level) || level < range.Min || level > range.Max) {
+        c.Text = ThresholdLevelOutOfRangeText(level);
+        return c;
+    }
+    if (!descriptor) {
+        c.Ok = true;
+        c.Held = int(level);
+        return c;
+    }
+    uint16_t held = 0;
+    if (!ZorThresholdLevelTheDeviceHolds(*descriptor, point, level, held)) {
+        c.Text = tr("The device cannot hold the ADC value %1 with the threshold offset %2.")
+                     .arg(level, 0, 'f', 0).arg(descriptor->ThresholdOffsetValue());
+        return c;
+    }
+    c.Ok = true;
+    c.Held = held;
+    c.Text = ThresholdLevelHeldText(held);
+    return c;
+}
+
+QString ThresholdLevelOutOfRangeText(double level)
+{
+    const TSpinEditLimits& range = thresholdpointedit::kADCValue;
+    return QCoreApplication::translate("ThresholdPointEdit", "The ADC value %1 is out of range: the device takes %2..%3.")
+        .arg(level, 0, 'f', 0)
+        .arg(range.Min)
+        .arg(range.Max);
+}
+
+QString ThresholdLevelHeldText(int held)
+{
+    return QCoreApplication::translate("ThresholdPointEdit", "The device will hold: %1").arg(held);
+}
 
 bool ThresholdPointWidthEditable(const TThresholdSettingsItem* item)
 {

@@ -16,6 +16,9 @@ struct TSpinEditLimits {
 
 namespace thresholdpointedit {
 inline constexpr TSpinEditLimits kADCValue { 0, 4095, 0, 1 };
+// What the ADC edit of the point editor takes as typed: wider than the device's
+// levels, so a value out of range is refused with its reason, not cut while typed.
+inline constexpr TSpinEditLimits kADCTyped { -9999999, 9999999, 0, 1 };
 inline constexpr TSpinEditLimits kCoarse { 0, 65535, 0, 1 };
 inline constexpr TSpinEditLimits kDistance { 0, 99999.999, 3, 0.1 };
 inline constexpr TSpinEditLimits kWidth { 0, 99999.999, 3, 0.01 };
@@ -39,6 +42,21 @@ struct TThresholdPointEditValues {
     QString AmplUnitStr;
     bool operator==(const TThresholdPointEditValues&) const = default;
 };
+
+// A typed ADC value of a point of the user set: the level the device will
+// hold once it is sent and read back, or why the device cannot take it.
+struct TThresholdLevelCheck {
+    bool Ok = false;
+    int Held = 0;
+    QString Text; // "The device will hold: 1198", or the reason of the refusal
+};
+// "The device will hold: 1198".
+QString ThresholdLevelHeldText(int held);
+// Why a level outside the device's 0..4095 is refused.
+QString ThresholdLevelOutOfRangeText(double level);
+// Without a descriptor only the device's range is checked and nothing is shown.
+TThresholdLevelCheck CheckThresholdLevel(const TBaseThresholdCurveDescriptorSettings* descriptor,
+                                         const TThresholdSettingsItem& point, double level);
 
 // Width and coarse width belong to mask points only.
 bool ThresholdPointWidthEditable(const TThresholdSettingsItem* item);

@@ -1,5 +1,6 @@
 #include "echomap/ThresholdSettingsItemEditForm.h"
 
+#include "core/MessageService.h"
 #include "echomap/ThresholdEditSpinsView.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace thresholdpointedit;
 
@@ -36,7 +39,10 @@ TThresholdSettingsItemEditForm::TThresholdSettingsItemEditForm(QWidget* owner)
     TopPanel2->setObjectName(QStringLiteral("TopPanel2"));
     auto* p2 = new QGridLayout(TopPanel2);
     p2->setContentsMargins(0, 0, 0, 0);
-    ADCValueSPE = NewThresholdIntSpin(kADCValue, TopPanel2);
+    ADCValueSPE = NewThresholdIntSpin(kADCTyped, TopPanel2);
+    ADCValueSPE->setKeyboardTracking(true);
+    DeviceADCValueLabel = new QLabel(TopPanel2);
+    DeviceADCValueLabel->setObjectName(QStringLiteral("DeviceADCValueLabel"));
     DistanceSPE = NewThresholdRealSpin(kDistance, TopPanel2);
     DistWidthSPE = NewThresholdRealSpin(kWidth, TopPanel2);
     DistanceUnitLabel = new QLabel(TopPanel2);
@@ -44,12 +50,21 @@ TThresholdSettingsItemEditForm::TThresholdSettingsItemEditForm(QWidget* owner)
     DistWidthCaption = new QLabel(tr("Width:"), TopPanel2);
     p2->addWidget(new QLabel(tr("ADC value:"), TopPanel2), 0, 0);
     p2->addWidget(ADCValueSPE, 0, 1);
-    p2->addWidget(new QLabel(tr("Distance:"), TopPanel2), 1, 0);
-    p2->addWidget(DistanceSPE, 1, 1);
-    p2->addWidget(DistanceUnitLabel, 1, 2);
-    p2->addWidget(DistWidthCaption, 2, 0);
-    p2->addWidget(DistWidthSPE, 2, 1);
-    p2->addWidget(DistWidthUnitLabel, 2, 2);
+    // Under the value, wrapped: a long reason does not widen the dialog.
+    DeviceADCValueLabel->setWordWrap(true);
+    // Room for a reason on two lines, so the dialog need not grow while typing.
+    const QFontMetrics fm = DeviceADCValueLabel->fontMetrics();
+    const QString reason = ThresholdLevelOutOfRangeText(-99999);
+    DeviceADCValueLabel->setMinimumSize(
+        std::max(fm.horizontalAdvance(ThresholdLevelHeldText(int(kADCValue.Max))), fm.horizontalAdvance(reason) / 2 + 16),
+        2 * fm.lineSpacing());
+    p2->addWidget(DeviceADCValueLabel, 1, 1, 1, 2);
+    p2->addWidget(new QLabel(tr("Distance:"), TopPanel2), 2, 0);
+    p2->addWidget(DistanceSPE, 2, 1);
+    p2->addWidget(DistanceUnitLabel, 2, 2);
+    p2->addWidget(DistWidthCaption, 3, 0);
+    p2->addWidget(DistWidthSPE, 3, 1);
+    p2->addWidget(DistWidthUnitLabel, 3, 2);
     layout->addWidget(TopPanel2);
 
     TopPanel3 = new QWidget(this);
@@ -81,6 +96,7 @@ TThresholdSettingsItemEditForm::TThresholdSettingsItemEditForm(QWidget* owner)
     layout->addLayout(buttons);
     connect(ApplyGomb, &QPushButton::clicked, this, [this] { ApplyGombClick(); });
     connect(CancelGomb, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ADCValueSPE, &QSpinBox::valueChanged, this, [this] { RefreshDeviceADCValue(); });
     FillControls();
 }
 
@@ -94,6 +110,26 @@ void TThresholdSettingsItemEditForm::SetEditAllFieldsEnabled(bool on)
     FEditAllFieldsEnabled = on;
     TopPanel2->setVisible(true);
     TopPanel3->setVisible(on);
+}
+
+void TThresholdSettingsItemEditForm::SetThresholdCurveDescriptor(const TBaseThresholdCurveDescriptorSettings* descriptor)
+{
+    FDescriptor = descriptor;
+    RefreshDeviceADCValue();
+}
+
+TThresholdLevelCheck TThresholdSettingsItemEditForm::CheckADCValue() const
+{
+    if (!FThresholdSettingsItem)
+        return {};
+    return CheckThresholdLevel(FDescriptor, *FThresholdSettingsItem, ADCValueSPE->value());
+}
+
+void TThresholdSettingsItemEditForm::RefreshDeviceADCValue()
+{
+    const TThresholdLevelCheck c = CheckADCValue();
+    DeviceADCValueLabel->setText(c.Text);
+    DeviceADCValueLabel->setStyleSheet(c.Ok ? QString() : QStringLiteral("color: red;"));
 }
 
 void TThresholdSettingsItemEditForm::SetThresholdSettingsItem(TThresholdSettingsItem* item)
@@ -117,6 +153,7 @@ void TThresholdSettingsItemEditForm::FillControls()
     for (QWidget* w : { static_cast<QWidget*>(WithCoarseCaption), static_cast<QWidget*>(WithCoarseValueSPE),
                         static_cast<QWidget*>(DistWidthCaption), static_cast<QWidget*>(DistWidthSPE) })
         w->setEnabled(width);
+    RefreshDeviceADCValue();
 }
 
 TThresholdPointEditValues TThresholdSettingsItemEditForm::EditValues() const
@@ -136,6 +173,14 @@ void TThresholdSettingsItemEditForm::ApplyGombClick()
 {
     if (!FThresholdSettingsItem)
         return; // nothing to write: the dialog stays open
+    ADCValueSPE->interpretText();
+    if (const TThresholdLevelCheck c = CheckADCValue(); !c.Ok) {
+        // A level the device cannot hold is not taken: the editor says why and stays open.
+        ShowMessage(this, mk_Warning, c.Text);
+        ADCValueSPE->setFocus();
+        ADCValueSPE->selectAll();
+        return;
+    }
     WriteThresholdPointEditValues(*FThresholdSettingsItem, EditValues(), true);
     accept();
 }

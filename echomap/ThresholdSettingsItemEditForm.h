@@ -24,6 +24,9 @@ public:
     void SetThresholdSettingsItem(TThresholdSettingsItem* item);
     bool EditAllFieldsEnabled() const { return FEditAllFieldsEnabled; }
     void SetEditAllFieldsEnabled(bool on);
+    // The descriptor whose gain and offset carry the levels to the device
+    // (not owned): the editor then shows the level the device will hold.
+    void SetThresholdCurveDescriptor(const TBaseThresholdCurveDescriptorSettings* descriptor);
 
     QLineEdit* NameValueEdit = nullptr;
     QCheckBox* EnabledCheckBox = nullptr;
@@ -31,6 +34,8 @@ public:
     QWidget* TopPanel2 = nullptr;
     QWidget* TopPanel3 = nullptr;
     QSpinBox* ADCValueSPE = nullptr;
+    // The level the device will hold for the typed ADC value, or why it cannot.
+    QLabel* DeviceADCValueLabel = nullptr;
     QDoubleSpinBox* DistanceSPE = nullptr;
     QLabel* DistanceUnitLabel = nullptr;
     QDoubleSpinBox* DistWidthSPE = nullptr;
@@ -51,7 +56,10 @@ private:
     void FillControls();
     TThresholdPointEditControls Controls() const;
     void ApplyGombClick();
+    TThresholdLevelCheck CheckADCValue() const;
+    void RefreshDeviceADCValue();
 
     TThresholdSettingsItem* FThresholdSettingsItem = nullptr;
+    const TBaseThresholdCurveDescriptorSettings* FDescriptor = nullptr;
     bool FEditAllFieldsEnabled = false;
 };

@@ -115,12 +115,15 @@ void TThresholdSettingsItemEditFrame::BuildControls()
     TopPanel2->setObjectName(QStringLiteral("TopPanel2"));
     auto* p2 = new QHBoxLayout(TopPanel2);
     p2->setContentsMargins(0, 0, 0, 0);
-    ADCValueSPE = NewThresholdIntSpin(kADCValue, TopPanel2);
+    ADCValueSPE = NewThresholdIntSpin(kADCTyped, TopPanel2);
+    DeviceADCValueLabel = new QLabel(TopPanel2);
+    DeviceADCValueLabel->setObjectName(QStringLiteral("DeviceADCValueLabel"));
     DistanceSPE = NewThresholdRealSpin(kDistance, TopPanel2);
     DistWidthSPE = NewThresholdRealSpin(kWidth, TopPanel2);
     DistWidthCaption = new QLabel(tr("Width:"), TopPanel2);
     p2->addWidget(new QLabel(tr("ADC value:"), TopPanel2));
     p2->addWidget(ADCValueSPE);
+    p2->addWidget(DeviceADCValueLabel);
     p2->addWidget(new QLabel(tr("Distance:"), TopPanel2));
     p2->addWidget(DistanceSPE);
     p2->addWidget(DistWidthCaption);
@@ -220,7 +223,22 @@ void TThresholdSettingsItemEditFrame::RefreshControls()
         w->setEnabled(s.ValueEdits);
     DistWidthSPE->setEnabled(s.WidthEdits);
     WithCoarseValueSPE->setEnabled(s.WidthEdits);
+    ShowADCCheck(CheckADCValue());
     FUpdateProgress = false;
+}
+
+TThresholdLevelCheck TThresholdSettingsItemEditFrame::CheckADCValue() const
+{
+    if (!FThresholdSettingsItem)
+        return {};
+    return CheckThresholdLevel(FEchoInfoStorageHolder ? FEchoInfoStorageHolder->ThresholdCurveDescriptorSettings() : nullptr,
+                               *FThresholdSettingsItem, ADCValueSPE->value());
+}
+
+void TThresholdSettingsItemEditFrame::ShowADCCheck(const TThresholdLevelCheck& check)
+{
+    DeviceADCValueLabel->setText(check.Text);
+    DeviceADCValueLabel->setStyleSheet(check.Ok ? QString() : QStringLiteral("color: red;"));
 }
 
 TThresholdPointEditControls TThresholdSettingsItemEditFrame::Controls() const
@@ -233,6 +251,11 @@ void TThresholdSettingsItemEditFrame::ControlChanged()
 {
     if (FUpdateProgress || !FAutoApplyToEnabled || !FThresholdSettingsItem)
         return;
+    if (const TThresholdLevelCheck check = CheckADCValue(); !check.Ok) {
+        // A level the device cannot hold is not taken: the edit keeps it with the reason beside it.
+        ShowADCCheck(check);
+        return;
+    }
     WriteThresholdPointEditValues(*FThresholdSettingsItem, Controls().Read(), false);
     // The curve follows at once.
     if (FEchoInfoStorageHolder)

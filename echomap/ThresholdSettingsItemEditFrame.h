@@ -54,6 +54,8 @@ public:
     QCheckBox* LockedOnCheckBox = nullptr;
     QWidget* TopPanel2 = nullptr;
     QSpinBox* ADCValueSPE = nullptr;
+    // The level the device will hold for the ADC value, or why it cannot.
+    QLabel* DeviceADCValueLabel = nullptr;
     QDoubleSpinBox* DistanceSPE = nullptr;
     QLabel* DistWidthCaption = nullptr;
     QDoubleSpinBox* DistWidthSPE = nullptr;
@@ -69,6 +71,8 @@ private:
     void RefreshControls();
     void ControlChanged();
     TThresholdPointEditControls Controls() const;
+    TThresholdLevelCheck CheckADCValue() const;
+    void ShowADCCheck(const TThresholdLevelCheck& check);
     void RefreshInfoValues();
     void ApplyOffsetEnables();
     void LinkInfoItems(bool on);

@@ -195,7 +195,8 @@ void TEditParameterForm::OkClick()
     case epp_StringValue: result = ApplyEditedText(*FParamItem, StringValue_Edit->text()); break;
     }
     if (result == epr_NotAccepted) {
-        ShowMessage(this, mk_Warning, EditParameterNotAcceptedText());
+        // The dialog stays open, saying which values the parameter takes.
+        ShowMessage(this, mk_Warning, EditParameterNotAcceptedText(*FParamItem));
         ShownEdit()->setFocus();
         return;
     }

@@ -1,5 +1,7 @@
 #include "files/EditParameterValue.h"
 
+#include "core/TextFormat.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -55,4 +57,33 @@ TEditParameterResult ApplyEditedText(TParameterItem& item, const QString& text)
 QString EditParameterNotAcceptedText()
 {
     return QCoreApplication::translate("EditParameterValue", "The entered parameter value is not correct!");
+}
+
+QString EditParameterLimitText(const TParameterItem& item)
+{
+    const QString unit = item.ValueUnitDim().isEmpty() ? QString() : QLatin1Char(' ') + item.ValueUnitDim();
+    const auto text = [&unit](float v) { return FloatToStr(double(v)) + unit; };
+    QString limits;
+    if (item.MinValueCheck() && item.MaxValueCheck())
+        limits = text(item.MinValue()) + QStringLiteral("..") + text(item.MaxValue());
+    else if (item.MinValueCheck())
+        limits = QCoreApplication::translate("EditParameterValue", "greater than ") + text(item.MinValue());
+    else if (item.MaxValueCheck())
+        limits = QCoreApplication::translate("EditParameterValue", "less than ") + text(item.MaxValue());
+    if (limits.isEmpty())
+        return {};
+    return QCoreApplication::translate("EditParameterValue", "The possible values is:") + QStringLiteral(" [") + limits
+        + QLatin1Char(']');
+}
+
+QString EditParameterRefusalText(const TParameterItem& item, double value)
+{
+    const float f = float(value);
+    return std::isfinite(f) && item.ThisValueIsPossibleAssignIn(f) ? QString() : EditParameterNotAcceptedText(item);
+}
+
+QString EditParameterNotAcceptedText(const TParameterItem& item)
+{
+    const QString limits = EditParameterLimitText(item);
+    return limits.isEmpty() ? EditParameterNotAcceptedText() : EditParameterNotAcceptedText() + QStringLiteral("\r\n") + limits;
 }

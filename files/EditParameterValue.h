@@ -34,3 +34,10 @@ TEditParameterResult ApplyEditedNumber(TParameterItem& item, double value);
 TEditParameterResult ApplyEditedText(TParameterItem& item, const QString& text);
 
 QString EditParameterNotAcceptedText();
+// The values the item takes by its enabled limits ("The possible values is:
+// [0 m..2.5 m]"); empty without a limit.
+QString EditParameterLimitText(const TParameterItem& item);
+// The not-accepted text followed by the item's limits.
+QString EditParameterNotAcceptedText(const TParameterItem& item);
+// Why the item refuses this number; empty when it takes it.
+QString EditParameterRefusalText(const TParameterItem& item, double value);

@@ -161,6 +161,12 @@ void TParameterEditForm::OkClick()
 {
     ParameterValueSpinEdit->interpretText();
     FIntegerSpinEdit->interpretText();
-    FParameterValue = float(ShownValue());
+    const double shown = ShownValue();
+    if (const QString refusal = ValueRefusal ? ValueRefusal(shown) : QString(); !refusal.isEmpty()) {
+        ShowMessage(this, mk_Warning, refusal);
+        ValueEdit()->setFocus();
+        return;
+    }
+    FParameterValue = float(shown);
     done(FParameterValue != FParameterOldValue ? mrChanged : mrSame);
 }

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -31,6 +33,9 @@ public:
     void SetParameterIsIntNum(bool value);
     // Modal, through the message service.
     int Execute();
+    // Asked on Ok with the value shown: a non-empty answer is the reason the
+    // parameter refuses it; the dialog then says so and stays open.
+    std::function<QString(double)> ValueRefusal;
 
     QLabel* NameLabel() const { return ParameterNevLabel; }
     QDoubleSpinBox* FloatEdit() const { return ParameterValueSpinEdit; }

@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "devices/ZorGenericPrgRules.h"
+#include "files/EditParameterValue.h"
 #include "files/ParameterEditForm.h"
 #include "files/ParameterFileDialog.h"
 #include "files/ParameterFileTexts.h"
@@ -470,11 +471,13 @@ void TParameters_Frame::EditSelectedParameter()
     form.SetParameterValue(TryTextToFloat(row.Value, shown) ? float(shown) : it->Value());
     form.SetParameterName(row.Caption);
     form.SetParameterDim(row.Unit);
+    // A value the parameter refuses keeps the dialog open with the reason.
+    form.ValueRefusal = [it](double value) { return EditParameterRefusalText(*it, value); };
     if (form.Execute() != TParameterEditForm::mrChanged)
         return;
     const float entered = form.ParameterValue();
     if (!it->SetValue(entered) || it->Value() != entered) {
-        ShowMessage(this, mk_Warning, tr("The entered parameter value is not correct!"));
+        ShowMessage(this, mk_Warning, EditParameterNotAcceptedText(*it));
         return;
     }
     it->SetChecked(true);

@@ -751,6 +751,10 @@ uint32_t TDevErrorMasksHolder::ReadMask(TMaskText aWhich, uint32_t aStored) cons
 {
     if (!FErrorMasksParamItem)
         return aStored;
+    // A value the item's limits refuse (a mask above 16 bits) is no mask: the
+    // last one it took stands, so no box shows a part of it.
+    if (aWhich == TMaskText::Value && !FErrorMasksParamItem->ValueValid())
+        return aStored;
     const QString text = aWhich == TMaskText::Value     ? FErrorMasksParamItem->ValueInStr()
                          : aWhich == TMaskText::Default ? FErrorMasksParamItem->DefaultValueInStr()
                                                         : FErrorMasksParamItem->SavedValueInStr();
@@ -1045,6 +1049,10 @@ bool TDevErrorMasksHolder::LoadValuesFromParamItem()
     SetErrorMasksValue(ErrorMasksValue());
     SetDefaultErrorMasksValue(DefaultErrorMasksValue());
     SetSavedErrorMasksValue(SavedErrorMasksValue());
+    // The item took its value as the device's (sent, or read): no bit is changed any more.
+    if (!FErrorMasksParamItem->ValueChanged() && FErrorMasksParamItem->ValueValid())
+        FErrorMasksBitsObj->SetAllItemModifyState(false);
+    RefreshValueStates();
     EndUpdate();
     FItemSyncRunning = wasRunning;
     return true;

@@ -186,6 +186,20 @@ TEST_F(InputCheck, RefusalsSayWhy)
     EXPECT_EQ(CheckParamInput(&h, nullptr, QStringLiteral("1")).Verdict, piv_NoItem);
 }
 
+// What Send says of a line that holds a value its item refuses.
+TEST_F(InputCheck, ARefusedValueIsNamedWithWhatTheItemTakes)
+{
+    item->SetDisabledWrongValueAssigment(false);
+    item->SetValueUnit(QStringLiteral("m"));
+    item->SetValueInStr(QStringLiteral("150"));
+    ASSERT_FALSE(item->ValueValid());
+    const QString line = RefusedValueText(QStringLiteral("Maximum distance (P07):"), item);
+    EXPECT_EQ(line, QStringLiteral("Maximum distance (P07) = 150 m\r\n") + hintrules::GetLimitText(item, true, true));
+    EXPECT_TRUE(RefusedValuesSendText({line, line}).endsWith(line + QStringLiteral("\r\n\r\n") + line));
+    item->SetValueInStr(QStringLiteral("50"));
+    EXPECT_TRUE(RefusedValueText(QStringLiteral("Maximum distance (P07):"), item).isEmpty()) << "a valid value is no refusal";
+}
+
 TEST_F(InputCheck, AccessLevelFirmwareAndReadOnly)
 {
     h.SetCheckOnUserSecurityLevel(true);
@@ -443,6 +457,23 @@ TEST(CompositeLayout, DefaultRowAndCaptionPositions)
     EXPECT_EQ(out.Value, QPoint(2 + 3 + 18 + 3, 2));
     EXPECT_EQ(out.StateImage.y(), 2 + 2);
     EXPECT_EQ(out.Caption.y(), 2 + 22 + 3);
+}
+
+// What a line needs: the four parts as placed, with the offset kept free on
+// both sides; a hidden unit takes no room.
+TEST(CompositeLayout, ExtentOfTheRowFromTheClientOrigin)
+{
+    TCompositeLayoutInput in;
+    in.Client = QRect(5, 5, 10, 10); // ignored: the extent is measured from the origin
+    in.Caption = QSize(80, 13);
+    in.StateImage = QSize(18, 18);
+    in.Value = QSize(60, 22);
+    in.Unit = QSize(20, 13);
+    EXPECT_EQ(CompositeExtent(in), QSize(170 + 20 + 3, 22));
+    in.UnitVisible = false;
+    EXPECT_EQ(CompositeExtent(in), QSize(107 + 60 + 3, 22));
+    in.Position = blpAbove;
+    EXPECT_EQ(CompositeExtent(in).height(), 13 + 3 + 22);
 }
 
 TEST(CompositeLayout, ClientRectLosesBorderAndDrawnBevels)

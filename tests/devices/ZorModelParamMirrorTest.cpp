@@ -59,6 +59,26 @@ TEST_F(ModelParamMirror, AnEditMarksOnlyItsParameterAndOnlyWhenTheValueChanged)
     EXPECT_TRUE(marked.empty());
 }
 
+// P04 below its limit: the flat item keeps its value and nothing is marked,
+// so nothing refused can leave from the flat list; the window hears of it.
+TEST_F(ModelParamMirror, ARefusedEditStaysInTheNewerModelAndIsReported)
+{
+    std::vector<int> refused;
+    mirror->OnModelValueRefused = [&](int n) { refused.push_back(n); };
+    const float before = old.Value(4);
+    ASSERT_TRUE(Edit(4, -5.0));
+    ASSERT_FALSE(Real(4)->ValueValid());
+    EXPECT_FLOAT_EQ(old.Value(4), before);
+    EXPECT_EQ(old.MarkedCount(), 0);
+    EXPECT_TRUE(marked.empty());
+    EXPECT_EQ(refused, std::vector<int> {4});
+
+    ASSERT_TRUE(Edit(4, 12.0));
+    EXPECT_FLOAT_EQ(old.Value(4), 12.0f);
+    EXPECT_EQ(marked, std::vector<int> {4});
+    EXPECT_EQ(refused, std::vector<int> {4}) << "a good value is no refusal";
+}
+
 TEST_F(ModelParamMirror, ADigitEditGivesTheWholeValueToTheFlatItem)
 {
     TBaseParamItem* digitB = model.Parameters()->GetItemByParamNumberIDAndParamDigitSType(2, pdst_DigitB);

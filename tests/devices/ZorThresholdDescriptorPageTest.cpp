@@ -286,6 +286,33 @@ print(' '.join('%.4f:%d:%.4f' % m for m in masks))
     EXPECT_EQ(lines[2].trimmed(), QStringLiteral("0.0000:0:0.0000 0.0000:0:0.0000 1.0000:500:0.2000 3.0000:700:0.3000"));
 }
 
+// The level the point editor promises is the one the device gives back: the
+// typed level written through the gain, then that page read again.
+TEST_F(DescriptorPage, TheLevelTheDeviceHoldsIsWhatTheNextReadShows)
+{
+    Page p;
+    p.Mult[1] = 2.111f; // the user set's gain (stage 1)
+    ASSERT_EQ(Read(p), cerr_OK);
+    for (int level : { 0, 1, 1200, 2400, 4095 }) {
+        SCOPED_TRACE(level);
+        TThresholdSettingsItem* start = Main()->FoundItemByTSItemID(1);
+        uint16_t held = 0;
+        ASSERT_TRUE(ZorThresholdLevelTheDeviceHolds(*Desc(), *start, level, held));
+        start->SetADCValue(uint16_t(level));
+        Bytes out;
+        ASSERT_TRUE(Written(out).Ok());
+        Page back = p;
+        back.Main[0].Raw = uint16_t(out[41] | (out[42] << 8));
+        ASSERT_EQ(Read(back), cerr_OK);
+        EXPECT_EQ(Main()->FoundItemByTSItemID(1)->ADCValue(), held);
+    }
+    uint16_t held = 7;
+    TThresholdSettingsItem* start = Main()->FoundItemByTSItemID(1);
+    EXPECT_FALSE(ZorThresholdLevelTheDeviceHolds(*Desc(), *start, 4096, held));
+    EXPECT_FALSE(ZorThresholdLevelTheDeviceHolds(*Desc(), *start, -1, held));
+    EXPECT_EQ(held, 7) << "a refused level promises nothing";
+}
+
 // The user set's gain shows the raw levels of both pages; going back, the
 // calibration page's main points divide by the calibration set's gain and its
 // mask windows by the user set's.

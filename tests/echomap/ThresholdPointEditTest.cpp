@@ -23,6 +23,32 @@ TEST_F(PointFixture, EditorLimitsAreTheDevicesWordRanges)
     EXPECT_DOUBLE_EQ(kWidth.Step, 0.01);
 }
 
+// The editor's ADC edit takes more than the device does, so a level out of
+// range reaches the check and is refused with its reason, not cut while typed.
+TEST_F(PointFixture, ALevelOutOfTheDevicesRangeIsRefusedWithItsReason)
+{
+    using namespace thresholdpointedit;
+    EXPECT_GT(kADCTyped.Max, 99999);
+    EXPECT_LT(kADCTyped.Min, 0);
+    struct Case {
+        double level;
+        bool ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, true, "" },
+        { 4095, true, "" },
+        { 4096, false, "The ADC value 4096 is out of range: the device takes 0..4095." },
+        { 99999, false, "The ADC value 99999 is out of range: the device takes 0..4095." },
+        { -5, false, "The ADC value -5 is out of range: the device takes 0..4095." },
+    };
+    for (const Case& c : cases) {
+        const TThresholdLevelCheck check = CheckThresholdLevel(nullptr, *main, c.level);
+        EXPECT_EQ(check.Ok, c.ok) << c.level;
+        EXPECT_EQ(check.Text.toStdString(), c.text) << "without a descriptor only the range is told";
+    }
+}
+
 TEST_F(PointFixture, WidthIsEditableOnlyForMaskPoints)
 {
     EXPECT_FALSE(ThresholdPointWidthEditable(main));

@@ -66,6 +66,19 @@ TEST_F(EditParameterValue, NumberOutsideCheckedLimitIsRefusedAndKept)
     EXPECT_EQ(ApplyEditedNumber(*it, 0.5), epr_Stored); // unchecked limits do not count
     EXPECT_EQ(ApplyEditedNumber(*it, std::numeric_limits<double>::infinity()), epr_NotAccepted);
     EXPECT_EQ(EditParameterNotAcceptedText(), QStringLiteral("The entered parameter value is not correct!"));
+
+    // The refusal says which values the parameter takes.
+    it->SetValueUnitDim(QStringLiteral("m"));
+    EXPECT_EQ(EditParameterNotAcceptedText(*it),
+              QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [less than 10 m]"));
+    it->SetMinValueCheck(true);
+    EXPECT_EQ(EditParameterRefusalText(*it, 12),
+              QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [1 m..10 m]"));
+    EXPECT_TRUE(EditParameterRefusalText(*it, 5).isEmpty());
+    it->SetMaxValueCheck(false);
+    EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values is: [greater than 1 m]"));
+    it->SetMinValueCheck(false);
+    EXPECT_EQ(EditParameterNotAcceptedText(*it), QStringLiteral("The entered parameter value is not correct!"));
 }
 
 TEST_F(EditParameterValue, TextKeepsStatusUnlessChanged)

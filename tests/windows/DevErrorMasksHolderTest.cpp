@@ -1,3 +1,4 @@
+#include "core/ParamLimitItem.h"
 #include "core/ParameterHolderV3.h"
 #include "windows/CompErrorMasksSettings.h"
 #include "windows/DevErrorMasksHolder.h"
@@ -204,6 +205,39 @@ TEST_F(ErrorMaskBinding, ParameterValueAndMaskFollowEachOther)
     h.SetParameterHolder(nullptr);
     EXPECT_EQ(h.ErrorMasksParamItem(), nullptr);
     EXPECT_EQ(h.ErrorMasksValue(), 2048u);
+}
+
+// A value the parameter's limits refuse is no mask; the device's value taken
+// as saved clears the changed bits.
+TEST_F(ErrorMaskBinding, ARefusedValueLeavesTheBitsAndASavedValueClearsTheirMarks)
+{
+    auto* param = static_cast<TIntegerParamItem*>(AddItem(1, ptype_Integer, 39));
+    param->SetLeadingZeroNum(0);
+    auto* range = static_cast<TNumTypeMaxMinLimitItem*>(param->ValueLimits()->Items(1));
+    range->SetMinValueInFloat(0);
+    range->SetMaxValueInFloat(65535);
+    range->SetMinValueCheckOn(true);
+    range->SetMaxValueCheckOn(true);
+    param->SetValueInStr(QStringLiteral("65527"));
+    param->SetValueOkSaved();
+    TZx710ProDevErrorMasksHolder h;
+    h.SetErrorMasksParamID(39);
+    h.SetParameterHolder(&model);
+    ASSERT_EQ(h.ErrorMasksValue(), 65527u);
+
+    param->SetValueInStr(QStringLiteral("70000"));
+    ASSERT_FALSE(param->ValueValid());
+    EXPECT_EQ(h.ErrorMasksValue(), 65527u) << "not 70000's low sixteen bits";
+    EXPECT_FALSE(h.ErrorMasksBits()->FoundItemByByteBitID(3)->Value());
+
+    param->SetValueInStr(QStringLiteral("65527"));
+    TErrorMasksBitsItem* bit3 = h.ErrorMasksBits()->FoundItemByByteBitID(3);
+    bit3->SetValue(true);
+    EXPECT_TRUE(bit3->Modified());
+    EXPECT_EQ(param->ValueInStr(), QStringLiteral("65535"));
+    param->SetValueOkSaved();
+    EXPECT_FALSE(bit3->Modified()) << "sent or read: the bit is the device's";
+    EXPECT_FALSE(h.ValueChanged());
 }
 
 TEST_F(ErrorMaskBinding, TextThatIsNotAMaskKeepsTheStoredValue)

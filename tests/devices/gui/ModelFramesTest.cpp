@@ -1,8 +1,8 @@
 // The model frames over the built-in V3 models: bound boxes show the digit
 // segments of P12, P13 and P40, the pictures follow the shape, relay and
 // flume codes, and the simulation frame's own list and enabling.
-#include "controls/MyPHComboBoxView.h"
-#include "controls/MyPHSpinEditView.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/MyPHCheckBoxView.h"
 #include "core/BaseParamItem.h"
 #include "core/CompPHSettings.h"
 #include "core/ParameterHolderV3.h"
@@ -85,9 +85,9 @@ TEST_F(ModelFrames, TankWithoutBottomValueUsesTheShapeAlone)
     frame.SetParameterHolder(&holder);
     ASSERT_NO_FATAL_FAILURE(Set(40, pdst_DigitA, 3));
     ASSERT_NO_FATAL_FAILURE(Set(40, pdst_DigitB, 2));
-    frame.TartalyAlakzatBValue->setCurrentIndex(-1);
+    frame.TartalyAlakzatBValue->ValueComboBox()->setCurrentIndex(-1);
     EXPECT_EQ(frame.TankPictureName(), QStringLiteral("fekvo_hengeres_b0"));
-    EXPECT_EQ(frame.TartalyDimenzioP41_P45[0]->Decimal(), 2);
+    EXPECT_EQ(frame.TartalyDimenzioP41_P45[0]->ValueSpinEdit()->Decimal(), 2);
 }
 
 TEST_F(ModelFrames, VMTNoticeFollowsDigitD)
@@ -110,6 +110,7 @@ TEST_F(ModelFrames, VMTNoticeFollowsDigitD)
             const bool on = value == 1 || (!p350 && value == 2);
             EXPECT_EQ(frame->VMTOnStateCheckBox->isChecked(), on) << value;
             EXPECT_EQ(frame->Top0MsgGroupBox->isVisibleTo(frame.get()), on) << value;
+            EXPECT_TRUE(frame->VMTOnStateCheckBox->isHidden()) << "the box only carries the state";
         }
         frame->SetMsgLabelVisible(false);
         EXPECT_FALSE(frame->Top0MsgGroupBox->isVisibleTo(frame.get()));
@@ -140,15 +141,16 @@ TEST_F(ModelFrames, P350OutputsShowTheDigitsOfP12AndP13AndTheRelayPicture)
     EXPECT_EQ(zorframeview::SelectedValue(frame.RecoveryMode), 3);
     EXPECT_EQ(zorframeview::SelectedValue(frame.RelayPulseFactorUnits), 4);
     // Digits without value names are offered by number, none blank.
-    ASSERT_EQ(frame.RelayModeValue->count(), 10);
-    for (int i = 0; i < frame.RelayModeValue->count(); ++i)
-        EXPECT_EQ(frame.RelayModeValue->itemText(i), QString::number(i));
-    EXPECT_TRUE(frame.RelayModeValue->isEnabled());
+    TValueComboBox* mode = frame.RelayModeValue->ValueComboBox();
+    ASSERT_EQ(mode->count(), 10);
+    for (int i = 0; i < mode->count(); ++i)
+        EXPECT_EQ(mode->itemText(i), QString::number(i));
+    EXPECT_TRUE(mode->isEnabled());
 
     EXPECT_EQ(frame.RelayPictureName(), QStringLiteral("P350ReleFunkcio_02")) << "EN = DEN";
     // EN alone does not redraw.
     ASSERT_NO_FATAL_FAILURE(Set(14, pdst_NotSegmented, 4));
-    EXPECT_EQ(frame.RelayParamValueEn->Value(), 4);
+    EXPECT_EQ(frame.RelayParamValueEn->ValueSpinEdit()->Value(), 4);
     EXPECT_EQ(frame.RelayPictureName(), QStringLiteral("P350ReleFunkcio_02"));
     ASSERT_NO_FATAL_FAILURE(Set(13, pdst_DigitB, 1));
     EXPECT_EQ(frame.RelayPictureName(), QStringLiteral("P350ReleFunkcio_03"));
@@ -161,8 +163,8 @@ TEST_F(ModelFrames, P350OutputsShowTheDigitsOfP12AndP13AndTheRelayPicture)
     EXPECT_TRUE(frame.RelayDiagramImage->pixmap().isNull());
 
     // A user's choice writes the digit back.
-    frame.RelayModeValue->setCurrentIndex(1);
-    emit frame.RelayModeValue->activated(1);
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
     double written = -1;
     ASSERT_TRUE(Item(13, pdst_DigitA)->GetValueAsFloat(written));
     EXPECT_EQ(written, 1);
@@ -214,7 +216,7 @@ TEST_F(ModelFrames, FlumePictureFollowsTheFlumeChoice)
         EXPECT_FALSE(frame.ParshaFlumeImage->pixmap().isNull());
     }
     ASSERT_NO_FATAL_FAILURE(Set(341, pdst_NotSegmented, 1.25));
-    EXPECT_DOUBLE_EQ(frame.P41SpinEdit->Value(), 1.25);
+    EXPECT_DOUBLE_EQ(frame.P41SpinEdit->ValueSpinEdit()->Value(), 1.25);
 }
 
 TEST(ModelPictures, EveryNamedPictureIsAResourceFoundRegardlessOfCase)

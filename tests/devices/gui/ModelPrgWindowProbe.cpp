@@ -40,8 +40,9 @@ int AccessLevel(THARTZorModelPrgWForm& w)
 
 TMyPHSpinEditCustom* SpinOf(QWidget* page, int number)
 {
-    for (TMyPHSpinEditCustom* s : page->findChildren<TMyPHSpinEditCustom*>())
-        if (s->CPHSettings()->ParameterNumberID() == number)
+    // The bound spin edits have no meta-object of their own: findChildren cannot tell them.
+    for (QDoubleSpinBox* d : page->findChildren<QDoubleSpinBox*>())
+        if (auto* s = dynamic_cast<TMyPHSpinEditCustom*>(d); s && s->CPHSettings()->ParameterNumberID() == number)
             return s;
     return nullptr;
 }
@@ -56,7 +57,7 @@ double SpinValue(TMyPHSpinEditCustom* spin)
     return spin->value();
 }
 
-bool Pick(TMyPHComboBox* box, int value)
+bool Pick(TPHCustomComboBox* box, int value)
 {
     const QString suffix = QStringLiteral("=%1").arg(value);
     const QStringList items = box->Items();

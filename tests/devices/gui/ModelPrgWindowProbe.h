@@ -8,7 +8,7 @@
 class QObject;
 class QWidget;
 class THARTZorModelPrgWForm;
-class TMyPHComboBox;
+class TPHCustomComboBox;
 class TMyPHSpinEditCustom;
 
 namespace modelprobe {
@@ -20,7 +20,7 @@ TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);
 void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
 double SpinValue(TMyPHSpinEditCustom* spin);
 // The user's pick of the entry with this value; false when there is none.
-bool Pick(TMyPHComboBox* box, int value);
+bool Pick(TPHCustomComboBox* box, int value);
 // The distance unit (parameter 4) as a unit change of the model makes it.
 bool SetDistanceUnit(THARTZorModelPrgWForm& w, const QString& unit, int code);
 // Clicks the error-mask box at this position of the page; false without one.

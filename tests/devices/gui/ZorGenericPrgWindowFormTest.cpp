@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 
@@ -270,6 +271,60 @@ void RefreshAll(THARTZorGenericPrgWForm& w)
     w.SetDownloadDeviceSettingsButtonOn(true);
     w.SetDownloadDeviceSettingsButtonEnabled(true);
     w.DownloadDeviceSettingsFromDeviceGomb->click();
+}
+
+// A number the parameter refuses: the edit dialog says which values it takes
+// and stays open, as the user typed it; a good number then closes it.
+TEST_F(ZorGenericPrgWindow, AValueOutsideTheParameterLimitsKeepsTheEditDialogOpenWithTheReason)
+{
+    Answer = SendYesTableYesCloseNo;
+    int dialogs = 0;
+    bool stayedOpen = false;
+    QString typedStays;
+    OtherForm = [&](QObject* object) -> int {
+        auto* edit = qobject_cast<TParameterEditForm*>(object);
+        if (!edit)
+            return 0;
+        ++dialogs;
+        edit->show();
+        auto* spin = qobject_cast<QDoubleSpinBox*>(edit->ValueEdit());
+        if (!spin)
+            return 0;
+        const auto type = [&](const QString& text) {
+            QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(6, spin->height() / 2));
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(spin, text);
+            QTest::mouseClick(edit->OkButton(), Qt::LeftButton);
+        };
+        type(QStringLiteral("7"));
+        stayedOpen = edit->isVisible() && edit->result() == 0;
+        typedStays = spin->text();
+        type(QStringLiteral("1.5"));
+        return edit->result();
+    };
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        TParameterItem* p5 = w.Items()->GetItemByPID(5);
+        ASSERT_NE(p5, nullptr);
+        ASSERT_TRUE(p5->MaxValueCheck() && p5->MaxValue() < 7.0f) << "the list limits P05 below 7";
+        TParameters_Frame* f = w.Parameters_Frm;
+        RefreshAll(w);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_TRUE(f->SelectParameter(5));
+        asked.clear();
+        f->EditSelectedParameter();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_TRUE(stayedOpen) << "a refused number keeps the dialog open";
+        EXPECT_TRUE(typedStays.startsWith(QStringLiteral("7"))) << typedStays.toStdString();
+        ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [%1 m..%2 m]")
+                                .arg(FloatToStr(p5->MinValue()), FloatToStr(p5->MaxValue())));
+        EXPECT_FLOAT_EQ(p5->Value(), 1.5f) << "the good number is taken";
+        EXPECT_TRUE(w.ParameterItemChanged());
+        ran = true;
+    };
+    Open(base);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(ZorGenericPrgWindow, ParametersPageShowsReadsEditsAndSendsRows)

@@ -3,10 +3,9 @@
 // each device, the opening read into the newer parameter model, edits on
 // several basic pages sent in one batch that the device then holds, the
 // level rules of the Special page and the model, and the keys.
-#include "app/gui/GuiWait.h"
-#include "ModelPrgWindowProbe.h"
+#include "ModelPrgWindowLine.h"
 #include "controls/CaptionValueComboBoxView.h"
-#include "controls/MyPHComboBoxView.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
 #include "core/MessageService.h"
 #include "devices/DevTankSiloFrame.h"
 #include "devices/DevZorP350.h"
@@ -31,102 +30,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-using namespace modelprobe;
-
-class ModelPrgWindowLine : public nettest::NetworkLine {
-protected:
-    void Start(sim::DeviceKind kind)
-    {
-        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, 0));
-        ASSERT_TRUE(device);
-        ASSERT_NO_FATAL_FAILURE(StartLine());
-        net.SetComEngine(nullptr);
-        models.SetWindowFactory(&windows);
-        models.SetComEngine(&engine);
-        models.SetOnlyFirstDetect(false);
-        models.SetCancelTimeOutMs(1000);
-        models.SetTickIntervalMs(20);
-        int ends = 0;
-        models.OnEndOfDetect = [&](TObject*, uint8_t) { ++ends; };
-        ASSERT_EQ(models.Detect(0), nsr_Started);
-        ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 20000));
-        models.OnEndOfDetect = nullptr;
-        ASSERT_EQ(models.DeviceCount(), 1);
-        // As the node window does after a detection: identities and factory tables,
-        // which tell the P350 family's forms apart.
-        ASSERT_EQ(models.GetTagsMessage(), nsr_Started);
-        ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
-        service.Answerer = [this](const TMessageRequest& r) {
-            asked << r.Text;
-            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
-                return mb_Yes;
-            return SafeAnswer(r.Buttons);
-        };
-        service.FormRunner = [this](QObject* form) { return RunForm(form); };
-    }
-
-    int RunForm(QObject* object)
-    {
-        if (const int edited = AnswerPointEdit(object, editSource, editOutput); edited >= 0)
-            return edited;
-        if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
-            if (FileAnswer.isEmpty())
-                return QDialog::Rejected;
-            dialog->selectFile(FileAnswer);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-            return dialog->result();
-        }
-        auto* form = qobject_cast<THARTZorModelPrgWForm*>(object);
-        if (!form)
-            return 0;
-        opened = form;
-        form->show();
-        if (!WaitFor([&] { return form->NetworkHooked(); }))
-            return 0;
-        WaitFor([&] { return !form->isVisible() || (!form->AblakTiltva() && !models.ActivityInProgress()); }, 30000);
-        if (Scenario)
-            Scenario(*form);
-        // Closing asks nothing more: the scenario sent or dropped its changes.
-        form->done(0);
-        return form->result();
-    }
-    bool WaitIdle(THARTZorModelPrgWForm& w)
-    {
-        return WaitFor([&] { return !models.ActivityInProgress() && !w.AblakTiltva(); }, 30000);
-    }
-    // Captions of the page tree as it stands.
-    static QStringList TreeCaptions(QWidget& w)
-    {
-        QStringList out;
-        auto* tree = w.findChild<QTreeWidget*>();
-        if (!tree)
-            return out;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            out << (*it)->text(0);
-        return out;
-    }
-    void Open() { models.ShowDeviceProgAblak(0); }
-    static void CtrlShiftAlt(QWidget* w, int key)
-    {
-        const Qt::KeyboardModifiers mods = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
-        QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods);
-        QApplication::sendEvent(w, &release);
-    }
-
-    TZorDeviceWindows windows; // outlives the network's nodes
-    TZorHARTNetwork models {nullptr, 4};
-    std::shared_ptr<sim::MakerDevice> device;
-    TScriptedMessageService service;
-    TMessageServiceScope scope {service};
-    std::function<void(THARTZorModelPrgWForm&)> Scenario;
-    QStringList asked;
-    QString FileAnswer; // the name a file dialog answers; empty cancels
-    double editSource = 0, editOutput = 0; // what the user types into the point editor
-    QPointer<THARTZorModelPrgWForm> opened;
-};
 
 struct FamilyCase {
     sim::DeviceKind kind;
@@ -221,8 +124,8 @@ TEST_F(P350PrgWindow, EditsOnThreePagesGoInOneSendAndTheDeviceHoldsThem)
         SetSpin(p6, 25.0);
         EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "an edit enables Send";
         EXPECT_TRUE(w.MentesGomb->isEnabled());
-        ASSERT_TRUE(Pick(w.OutputsFrm->ErrorIndicationByCurrentOutput, 2));
-        SetSpin(w.TotalTankVolumeSPE, 4.5);
+        ASSERT_TRUE(Pick(w.OutputsFrm->ErrorIndicationByCurrentOutput->ValueComboBox(), 2));
+        SetSpin(w.TotalTankVolumeSPE->ValueSpinEdit(), 4.5);
         EXPECT_EQ(ZorMarkedCount(w.Items()), 3) << "exactly the three edited parameters";
 
         const size_t before = line->Requests().size();
@@ -261,10 +164,10 @@ TEST_F(P350PrgWindow, OutputAndTankDimensionEditsReachTheDevice)
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
         ASSERT_NE(w.OutputsFrm->Assignment20mAValue, nullptr);
-        SetSpin(w.OutputsFrm->Assignment20mAValue, 8.5);
+        SetSpin(w.OutputsFrm->Assignment20mAValue->ValueSpinEdit(), 8.5);
         ASSERT_NE(w.TankSiloFrm->TartalyDimenzioP41_P45[0], nullptr);
-        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[0], 2.25);
-        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[4], 1.5);
+        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[0]->ValueSpinEdit(), 2.25);
+        SetSpin(w.TankSiloFrm->TartalyDimenzioP41_P45[4]->ValueSpinEdit(), 1.5);
         EXPECT_EQ(ZorMarkedCount(w.Items()), 3);
         w.MentesGomb->click();
         ASSERT_TRUE(WaitIdle(w));
@@ -504,7 +407,7 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
         EXPECT_TRUE(w.Outputs2TabSheet != nullptr);
 
         // An edit on the tank page goes to the device with Send.
-        SetSpin(w.TotalTankVolumeSPE, 7.25);
+        SetSpin(w.TotalTankVolumeSPE->ValueSpinEdit(), 7.25);
         EXPECT_EQ(ZorMarkedCount(w.Items()), 1);
         w.MentesGomb->click();
         ASSERT_TRUE(WaitIdle(w));
@@ -616,7 +519,7 @@ TEST_F(KR610PrgWindow, CalculationModeSwitchesTheTableOnAndTheTankShapeIsNamed)
 {
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
-        EXPECT_EQ(w.TankSiloFrm->TartalyAlakzat->currentText(), QStringLiteral("Standing cylinder, domed bottom"));
+        EXPECT_EQ(w.TankSiloFrm->TartalyAlakzat->ValueComboBox()->currentText(), QStringLiteral("Standing cylinder, domed bottom"));
         const QStringList modes = CalculationModeEntries(w);
         ASSERT_EQ(modes.size(), 2) << modes.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(modes[0].startsWith(QStringLiteral("Tank shape"))) << modes[0].toStdString();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 
@@ -23,7 +24,7 @@ TEST_F(EditorFixture, DialogLimitsAndWidthOnlyForMasks)
 {
     TThresholdSettingsItemEditForm dlg;
     EXPECT_EQ(dlg.windowTitle(), "Threshold settings item... [Edit]");
-    EXPECT_EQ(dlg.ADCValueSPE->maximum(), 4095);
+    EXPECT_GT(dlg.ADCValueSPE->maximum(), 99999) << "what is typed stays, to be refused with its reason";
     EXPECT_EQ(dlg.DistCoarseValueSPE->maximum(), 65535);
     EXPECT_EQ(dlg.WithCoarseValueSPE->maximum(), 65535);
     EXPECT_EQ(dlg.DistanceSPE->decimals(), 3);
@@ -121,6 +122,28 @@ TEST_F(FrameFixture, AnEditGoesIntoThePointAtOnce)
     frame.EnabledCheckBox->setChecked(false);
     EXPECT_FALSE(mask->Enabled());
     EXPECT_FALSE(frame.DistanceSPE->isEnabled());
+}
+
+// A level the device cannot hold stays as typed, with the reason beside it,
+// and the point keeps its level; a good one goes into the point at once.
+TEST_F(FrameFixture, AnADCValueOutOfRangeStaysTypedWithItsReasonAndIsNotTaken)
+{
+    main->SetADCValue(500);
+    frame.SetThresholdSettingsItem(main);
+    frame.show();
+    const auto type = [&](const char* text) {
+        QTest::mouseClick(frame.ADCValueSPE, Qt::LeftButton, {}, QPoint(6, frame.ADCValueSPE->height() / 2));
+        QTest::keyClick(frame.ADCValueSPE, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(frame.ADCValueSPE, QString::fromLatin1(text));
+        QTest::keyClick(frame.ADCValueSPE, Qt::Key_Return);
+    };
+    type("99999");
+    EXPECT_EQ(frame.ADCValueSPE->text(), "99999");
+    EXPECT_EQ(main->ADCValue(), 500);
+    EXPECT_EQ(frame.DeviceADCValueLabel->text(), "The ADC value 99999 is out of range: the device takes 0..4095.");
+    type("1200");
+    EXPECT_EQ(main->ADCValue(), 1200);
+    EXPECT_TRUE(frame.DeviceADCValueLabel->text().isEmpty()) << "no descriptor: nothing to promise";
 }
 
 TEST_F(FrameFixture, OffsetEditsFollowP34AndApplyWritesTheItems)

@@ -152,14 +152,19 @@ TEST_F(ParametersFrameTest, EditingTheSameValueChangesNothingAndANewOneMarksTheR
     EXPECT_TRUE(frame.Rows()->RowBold(Row(1)));
     EXPECT_TRUE(frame.SendButton()->isEnabled());
 
-    // Outside the item's limits: refused with a warning, nothing raised.
-    EditWith(1, [](TParameterEditForm& f) {
+    // Outside the item's limits: the dialog says which values it takes and stays open; Cancel then raises nothing.
+    bool stayedOpen = false;
+    EditWith(1, [&stayedOpen](TParameterEditForm& f) {
         f.FloatEdit()->setValue(500);
         f.OkButton()->click();
+        stayedOpen = f.result() == 0;
+        f.CancelButton()->click();
     });
+    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(Item(1)->Value(), 12.25f);
-    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!"))) << service.AskedTexts().toStdString();
+    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [0 m..100 m]")))
+        << service.AskedTexts().toStdString();
 }
 
 TEST_F(ParametersFrameTest, IntegerValuesEditInHexadecimal)
