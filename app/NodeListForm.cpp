@@ -1,5 +1,6 @@
 #include "app/NodeListForm.h"
 
+#include "app/NodeStatusPanelView.h"
 #include "app/NodeTextFormat.h"
 #include "controls/ProgramIconsView.h"
 
@@ -185,13 +186,13 @@ void TNodeListForm::BuildUi()
     // a window wider than its tab is cut at the right, tool bar and all.
     const int panelWidths[4] = {110, 60, 150, 150};
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(NodeStatusBar);
-        FStatusPanels[i]->setMinimumWidth(panelWidths[i]);
+        // The transport's messages widen their panel; the line state and the
+        // polling texts change with every exchange and keep their room.
+        FStatusPanels[i] = new TNodeStatusPanel(NodeStatusBar, panelWidths[i], i == 0,
+                                                i == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
         FStatusPanels[i]->setObjectName(QStringLiteral("NodeStatusPanel%1").arg(i));
         NodeStatusBar->addWidget(FStatusPanels[i], i >= 2 ? 1 : 0);
     }
-    FStatusPanels[1]->setAlignment(Qt::AlignCenter);
-    DrawLineStatePanel(QString());
     layout->addWidget(NodeStatusBar);
 }
 
@@ -442,26 +443,17 @@ void TNodeListForm::SetStatusPanel(int panel, const QString& text)
         DrawLineStatePanel(text);
         return;
     }
-    FStatusPanels[panel]->setText(text);
     // A panel narrower than its text still tells all of it on hover.
-    FStatusPanels[panel]->setToolTip(text);
+    FStatusPanels[panel]->SetText(text);
 }
 
 void TNodeListForm::DrawLineStatePanel(const QString& text)
 {
-    QString background = QStringLiteral("palette(button)");
-    bool bold = true;
-    if (text == QLatin1String("WAIT") || text == QLatin1String("TX"))
-        background = QStringLiteral("yellow");
-    else if (text == QLatin1String("RX"))
-        background = QStringLiteral("lime");
-    else if (text == QLatin1String("FAILED"))
-        background = QStringLiteral("red");
-    else
-        bold = false;
-    FStatusPanels[1]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: palette(button-text); font-weight: %2; }")
-                                        .arg(background, bold ? QStringLiteral("bold") : QStringLiteral("normal")));
-    FStatusPanels[1]->setText(text);
+    QColor background;
+    bool bold = false;
+    LineStateLook(text, background, bold);
+    FStatusPanels[1]->SetLook(background, bold);
+    FStatusPanels[1]->SetText(text);
 }
 
 QString TNodeListForm::StatusPanelText(int panel) const

@@ -30,6 +30,7 @@ class QStatusBar;
 class QToolBar;
 class TDeviceHozzaferesForm;
 class TLogForm;
+class TNodeStatusPanel;
 class TParameterItem;
 class TScanningNetworkForm;
 
@@ -338,5 +339,5 @@ private:
     TNodeDeviceListView* FDeviceList = nullptr;
     QMenu* FPopupMenu = nullptr;
     QStatusBar* NodeStatusBar = nullptr;
-    QLabel* FStatusPanels[4] = {};
+    TNodeStatusPanel* FStatusPanels[4] = {};
 };

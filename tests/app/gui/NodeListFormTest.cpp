@@ -2,10 +2,13 @@
 // the network list fed from it, devices that stop answering, the batch error
 // questions and the node-settings dialog.
 #include "GuiWait.h"
+#include "common/WidgetEventCounter.h"
+#include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
+#include "app/NodeStatusPanelView.h"
 #include "app/ScanningNetworkForm.h"
 #include "comm/LogForm.h"
 #include "controls/MessageBoxDialog.h"
@@ -24,6 +27,7 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMap>
 #include <QTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -740,6 +744,42 @@ TEST_F(NodeWindow, PollingProgressTexts)
         progress(form->HartNetwork(), 1, c.cmdIndex, c.state);
         EXPECT_EQ(form->StatusPanelText(2), c.text) << c.state;
     }
+}
+
+// The line state changes several times per exchange: each change repaints
+// its panel in the state's colours and nothing else, and lays nothing out.
+TEST_F(NodeWindow, LineStatesRepaintOnlyTheirPanel)
+{
+    form->TryConnectToCommunicationPort();
+    ASSERT_TRUE(Engine()->Connected());
+    form->resize(760, 240);
+    Spin(100);
+    auto* panel = form->findChild<TNodeStatusPanel*>(QStringLiteral("NodeStatusPanel1"));
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        QString state;
+        QColor background;
+        bool bold;
+    };
+    const Case cases[] = {
+        {QStringLiteral("TX"), Qt::yellow, true},   {QStringLiteral("WAIT"), Qt::yellow, true},
+        {QStringLiteral("RX"), QColor(0, 255, 0), true}, {QStringLiteral("READY"), QColor(), false},
+        {QStringLiteral("FAILED"), Qt::red, true},  {QStringLiteral("IDLE"), QColor(), false},
+    };
+    WidgetEventCounter counter(form.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state.toStdString());
+        const int paintsBefore = counter.Paints.value(panel);
+        Engine()->OnStateChanged(Engine(), c.state);
+        Spin(30);
+        EXPECT_EQ(form->StatusPanelText(1), c.state);
+        EXPECT_EQ(panel->Background(), c.background);
+        EXPECT_EQ(panel->Bold(), c.bold);
+        EXPECT_EQ(counter.Paints.value(panel), paintsBefore + 1);
+    }
+    EXPECT_EQ(counter.Layouts, 0);
+    for (auto it = counter.Paints.cbegin(); it != counter.Paints.cend(); ++it)
+        EXPECT_EQ(it.key(), panel) << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString();
 }
 
 TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
