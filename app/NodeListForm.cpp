@@ -133,6 +133,7 @@ void TNodeListForm::BuildUi()
     auto* connectButton = new QToolButton(FToolBar);
     connectButton->setDefaultAction(Action_Connect);
     connectButton->setAutoRaise(true);
+    connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
     FToolBarConnect->setVisible(false);
     layout->addWidget(FToolBar);
@@ -719,9 +720,18 @@ void TNodeListForm::EnterModemError()
                        Action_ShowDeviceEchoMapWindow})
         a->setEnabled(false);
     Action_PollingStartStop->setChecked(false);
+    // The trend windows were closed with the rest.
+    Action_TrendWindowOn->setChecked(false);
+    FTrendExists = false;
     FErrorModem = true;
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
+    // Nothing shown may claim an answer or a running poll that the lost port ended.
+    for (int row = 0; row < RowCount(); ++row)
+        FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowPortLostText));
+    SetStatusPanel(2, QString());
+    SetStatusPanel(3, QString());
+    FWindows.SetReadRequestsEnabled(false);
     if (TComEngine* engine = Transport())
         engine->Close();
     Action_NodeSettings->setEnabled(true);
@@ -745,6 +755,7 @@ void TNodeListForm::LeaveModemError()
     Action_DeviceSettings->setEnabled(RowCount() > 0);
     FDeviceList->setEnabled(true);
     FDeviceList->SetModemErrorLook(false);
+    FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -1332,7 +1343,8 @@ void TNodeListForm::BatchEnd()
 
 void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
 {
-    const QString text = tr("Error: ") + ErrorMsg;
+    // The transport's own texts start with it already.
+    const QString text = ErrorMsg.startsWith(QLatin1String("Error")) ? ErrorMsg : tr("Error: ") + ErrorMsg;
     SingleBatchErrorAnswer(ErrorMsg, text, RetryReSendMode);
     // A save or load waits only for a batch that goes on.
     if (RetryReSendMode != rt_errMode_Retry && RetryReSendMode != rt_errMode_Next

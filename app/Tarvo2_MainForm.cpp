@@ -809,6 +809,9 @@ void TTarvo2_MainForm::DevicesPortRemoved(const QString& portName)
     AddSystemLog(QStringLiteral("SYS"), tr("Port removed: %1").arg(portName));
     if (TOneNetworksNodeItem* item = FindNodeItemByComPort(portName); item && item->NodeForm())
         item->NodeForm()->SetEnableDisableFormAtModemError(false);
+    // The modem dialog of a port that went has nothing left to talk to.
+    if (FModemMoreSettings && FModemMoreSettings->isVisible() && FModemMoreSettings->ComPortName() == portName)
+        FModemMoreSettings->CloseFormCancelNotDoAnything();
 }
 
 void TTarvo2_MainForm::DevicesPortArrived(const QString& portName)

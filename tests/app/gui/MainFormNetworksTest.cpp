@@ -17,6 +17,7 @@
 #include "windows/GenTrendWindow.h"
 
 #include "GuiWait.h"
+#include "NodeOnSimLine.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QFileInfo>
@@ -71,14 +72,7 @@ protected:
             return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
-        // Only the two addresses the line has, answer time-out well above a loaded machine's delays.
-        TNodeNetworkSettingsHolder* d = form->DefaultNetworkSettings();
-        d->SetSpecialDetectOn(true);
-        d->SetSDStartAddress(0);
-        d->SetSDEndAddress(1);
-        d->SetOnlyFirstDetect(false);
-        d->SetCycleTime(1000);
-        d->SetGapTime(20);
+        UseTwoAddressDefaults(*form->DefaultNetworkSettings());
         form->CreateAddNetworkFormOnce();
     }
     void TearDown() override { form.reset(); }
