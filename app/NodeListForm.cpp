@@ -197,6 +197,14 @@ void TNodeListForm::BuildUi()
     layout->addWidget(NodeStatusBar);
 }
 
+int TNodeListForm::ToolBarWidthHint()
+{
+    // A window of its own, never shown: its tool bar as the networks' will be, Connect included.
+    TNodeListForm probe(nullptr, -1);
+    probe.FToolBarConnect->setVisible(true);
+    return probe.FToolBar->sizeHint().width();
+}
+
 void TNodeListForm::SetActionIcons()
 {
     const std::pair<QAction*, const char*> icons[] = {
@@ -817,6 +825,7 @@ void TNodeListForm::DeviceSearchingStart(int position, bool SpecialDetectModeOn)
 {
     NodeLog(SpecialDetectModeOn ? tr("Detection process started... (Advanced detection mode...)")
                                 : tr("Detection process started..."));
+    FUnsupportedAddresses.clear();
     FScanningNetworkForm->setWindowTitle(tr("Scanning network...") + QStringLiteral(" (") + NodeText(FMyID, FComNev)
                                          + QStringLiteral(")"));
     QPointer<TBaseHARTNetwork> net(FHartNetworks);
@@ -858,7 +867,11 @@ void TNodeListForm::DeviceSearchingProgress(int position, int, TFoundTypes Found
     case f_notfound: word = tr("Device Not found"); cell = 1; break;
     case f_notfound_searching_next: word = tr("not found, go to next"); cell = 1; break;
     case f_found_searching_next: word = tr("found, go to next"); cell = 2; break;
-    case f_found_but_not_supported: word = tr("Device found, not supported"); cell = 1; break;
+    case f_found_but_not_supported:
+        word = tr("Device found, not supported");
+        cell = 1;
+        FUnsupportedAddresses.insert(position);
+        break;
     }
     FScanningNetworkForm->UpdateLabelsAndProgressBar(
         tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word, position, cell);
@@ -895,11 +908,21 @@ void TNodeListForm::DetectFinished(int count, bool byUser)
         OnDeviceDetectEnd(this, FMyID, count);
     NodeLog(byUser ? Format(tr("Detection aborted by the User, the number of devices found: %d"), {count})
                    : Format(tr("Detection process is complete, the number of devices found: %d"), {count}));
+    // Devices of other makers or of types without a model answer but are not listed: say so.
+    const int unsupported = int(FUnsupportedAddresses.size());
+    const QString unsupportedText = Format(tr(kUnsupportedDevicesText), {unsupported});
+    if (unsupported > 0)
+        NodeLog(unsupportedText, LogClass_Warning);
     if (count > 0) {
         FillDeviceList(count);
         AfterDetectActions();
+        if (unsupported > 0)
+            SetStatusPanel(0, unsupportedText);
         if (FAutomatikDeviceTagAndMessageOn && FHartNetworks)
             FHartNetworks->GetTagsMessage();
+    } else if (!byUser && unsupported > 0) {
+        SetStatusPanel(0, unsupportedText);
+        Ask(mk_Information, tr(kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupportedText, mb_Ok);
     } else if (!byUser) {
         // An empty list alone does not tell a new user that the line was asked.
         SetStatusPanel(0, tr("No device answered."));

@@ -6,6 +6,7 @@
 // through the main form as on the maker's USB modem.
 #include "app/AddNetworkForm.h"
 #include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/TQM719ComPort.h"
@@ -24,9 +25,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +215,83 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->RowState(row), drs_Valid) << row;
     EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)}) << Log();
+}
+
+// Unticking every row of a polling network, in the node window or in the
+// network list, ends polling and leaves Polling disabled: nothing is ticked.
+TEST_F(MainFormExtraPorts, UntickingEveryRowEndsPollingAndDisablesIt)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const int nodeID = form->GetNodeItem(0)->NodeID();
+    for (const bool inNetworkList : {false, true}) {
+        SCOPED_TRACE(inNetworkList ? "network list" : "node window");
+        node->SetRowChecked(0, true);
+        node->SetRowChecked(1, true);
+        node->Action_PollingStartStop->trigger();
+        ASSERT_TRUE(WaitFor([&] { return node->HartNetwork()->PollingStateIsProgress() && !node->StatusPanelText(2).isEmpty(); },
+                            kExtraPortsDeadlineMs));
+        for (int row = 0; row < 2; ++row) {
+            if (inNetworkList)
+                form->NodeokListForm()->DeviceItem(nodeID, row)->setCheckState(0, Qt::Unchecked);
+            else
+                node->SetRowChecked(row, false);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !node->HartNetwork()->PollingStateIsProgress() && Idle(node); }, kExtraPortsDeadlineMs));
+        Spin(300);
+        EXPECT_FALSE(node->RowChecked(0) || node->RowChecked(1));
+        EXPECT_FALSE(node->Action_PollingStartStop->isEnabled());
+        EXPECT_FALSE(node->Action_PollingStartStop->isChecked());
+        EXPECT_TRUE(node->Action_DeviceDetecting->isEnabled());
+    }
+}
+
+// At the main window's opening size the node window's tool bar shows every
+// caption whole and the network list the network's number; the network just
+// added comes to the front.
+TEST_F(MainFormExtraPorts, AtTheOpeningSizeCaptionsAndTheNetworkNumberShowWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link));
+    // As on a 1366 x 768 screen (the test's own screen is smaller).
+    const QRect screen(0, 0, 1366, 768);
+    const QSize opening = form->OpeningSize(screen);
+    EXPECT_LE(opening.width(), screen.width());
+    form->resize(opening);
+    ASSERT_TRUE(AddNetwork());
+    Spin(200);
+    TNodeListForm* node = Node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), node->parentWidget());
+    auto* toolBar = node->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction* action : {node->Action_DeviceDetecting, node->Action_DeviceDetectingAll, node->Action_NodeSettings,
+                            node->Action_DeviceSettings, node->Action_PollingStartStop, node->Action_TrendWindowOn,
+                            node->Action_TrendWindowClose, node->Action_ShowDeviceEchoMapWindow,
+                            node->Action_DeviceUserCalibration}) {
+        SCOPED_TRACE(action->text().toStdString());
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << "not behind the extension arrow";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "caption cut";
+        EXPECT_LE(button->geometry().right(), toolBar->width());
+    }
+
+    QTreeWidget* tree = form->NodeokListForm()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* item = form->NodeokListForm()->NodeItem(form->GetNodeItem(0)->NodeID());
+    ASSERT_NE(item, nullptr);
+    auto* captions = dynamic_cast<TNetworkListCaptionDelegate*>(tree->itemDelegate());
+    ASSERT_NE(captions, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.rect = tree->visualItemRect(item);
+    const QString shown = captions->ShownText(option, tree->indexFromItem(item));
+    EXPECT_LT(tree->fontMetrics().horizontalAdvance(shown), option.rect.width());
+    EXPECT_NE(shown, item->text(0)) << "the caption is longer than its room";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Network 00 ["))) << shown.toStdString();
+    EXPECT_EQ(shown.right(3), item->text(0).right(3)) << "the port's end is kept: " << shown.toStdString();
 }
 
 // A port that declares the TQM719 it stands for: the add-network dialog's

@@ -497,6 +497,15 @@ TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
     ASSERT_TRUE(AddNetwork());
     Spin(50);
     EXPECT_TRUE(tabs->isVisible());
+    // The network just added is in front, also once the main window is
+    // active again after the dialog (as when a window manager hands it back).
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent event(type);
+        QApplication::sendEvent(form.get(), &event);
+    }
+    Spin(50);
+    EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), NodeWindow(1)->parentWidget());
+    EXPECT_EQ(tabs->currentIndex(), 1);
     ASSERT_TRUE(form->DeleteNetworkByIndex(1));
     Spin(50);
     EXPECT_FALSE(tabs->isVisible());
