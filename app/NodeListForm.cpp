@@ -1282,12 +1282,14 @@ void TNodeListForm::UpdateFlatParameter(int row, THART_Generic* Device)
     if (!item)
         return;
     const THART_ZorGenericParamItem p = static_cast<THART_ZorGeneric*>(Device)->GetParam(item->ParameterNumberID());
+    uint8_t attrib = 0;
+    const double value = ZorParamNumber(p, &attrib);
     item->BeginUpdate();
-    item->SetValue(float(p.Value));
+    item->SetValue(float(value));
     item->SetStatus(p.Status);
     item->SetValueUnitDimCode(p.DimCode);
     item->SetValueUnitDim(p.Dim);
-    item->SetAttrib(p.Attrib);
+    item->SetAttrib(attrib);
     item->EndUpdate();
 }
 
