@@ -29,6 +29,8 @@ enum TDeviceListColumn : int {
 };
 
 inline constexpr const char* kDeviceRowInvalidDevIDText = "WARNING: Invalid DeviceID!";
+// Rows of a network whose port is lost.
+inline constexpr const char* kDeviceRowPortLostText = "Port lost: no connection";
 // Rows kept from before a lost port, until a detection confirms them again.
 inline constexpr const char* kDeviceRowNotConfirmedText = "Not confirmed since the port was lost: detect again";
 

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -25,6 +27,21 @@ QString DateText(TDateTime value)
 }
 
 const int kColumnWidths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
+
+// The list's grid: a line at each cell's right and bottom edge.
+class TGridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(0xd0, 0xd0, 0xd0));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
 
 // Changes made by the program, not the user: no tick notices.
 class TQuiet {
@@ -54,9 +71,16 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     // The selection has colours of its own: the inactive palette of a node
-    // window in the background would show white text on a pale row.
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                                 " QTreeView::item:selected { background: #2a5db0; color: white; }"));
+    // window in the background would show white text on a pale row. Set in
+    // the palette, not as an item style: an item style would paint every row
+    // over the colours of its state (yellow conflicts, red invalid IDs).
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(0x2a, 0x5d, 0xb0));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colours);
+    setItemDelegate(new TGridLineDelegate(this));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"), tr("Status"),
@@ -328,9 +352,8 @@ void TNodeDeviceListView::ShowEditField(int row, TDeviceListColumn column)
         return;
     const QRect rect = visualItemRect(item);
     FEdit->setGeometry(header()->sectionViewportPosition(column), rect.top(), columnWidth(column), rect.height());
-    // Typing stops at what the device's field holds.
-    const int maxLength = TNodeInPlaceEditing::MaxLength(column);
-    FEdit->setMaxLength(maxLength > 0 ? maxLength : 32767);
+    // No length limit while typing: a text too long for the device's field is
+    // refused on Enter with the limit named, rather than cut without a word.
     FEdit->setText(item->text(column));
     FEdit->show();
     FEdit->setFocus();

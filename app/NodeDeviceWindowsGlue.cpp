@@ -158,6 +158,18 @@ void TNodeDeviceWindowsGlue::HideAllMeasWindows()
         FNetwork->HideAllDeviceMeroAblak();
 }
 
+void TNodeDeviceWindowsGlue::SetReadRequestsEnabled(bool on)
+{
+    if (!FNetwork)
+        return;
+    for (int row = 0; row < FNetwork->DeviceCount(); ++row)
+        if (TDev_HartGeneric* node = FNetwork->GetDevice_(row)) {
+            if (IDevStatusWindow* status = node->DeviceStatusWin())
+                status->SetRefreshEnabled(on);
+            node->SetEchoMapRefreshEnabled(on);
+        }
+}
+
 void TNodeDeviceWindowsGlue::ClearCounters(int row)
 {
     if (THART_Generic* engine = FNetwork ? FNetwork->GetDevice(row) : nullptr)

@@ -51,6 +51,9 @@ public:
     void CloseTrendWindow(int row);
     void CloseAllTrendWindows(bool free);
     void HideAllMeasWindows();
+    // The device windows that read the device on request (a status window's
+    // and an echo window's Refresh): off while the port is lost.
+    void SetReadRequestsEnabled(bool on);
     void ClearCounters(int row);
 
     // Device settings to and from a file (the maker's devices only).

@@ -1,5 +1,6 @@
 #include "app/NodeListForm.h"
 
+#include "app/NodeStatusPanelView.h"
 #include "app/NodeTextFormat.h"
 #include "controls/ProgramIconsView.h"
 
@@ -134,6 +135,7 @@ void TNodeListForm::BuildUi()
     auto* connectButton = new QToolButton(FToolBar);
     connectButton->setDefaultAction(Action_Connect);
     connectButton->setAutoRaise(true);
+    connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
     FToolBarConnect->setVisible(false);
     layout->addWidget(FToolBar);
@@ -187,14 +189,22 @@ void TNodeListForm::BuildUi()
     // a window wider than its tab is cut at the right, tool bar and all.
     const int panelWidths[4] = {110, 60, 150, 150};
     for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(NodeStatusBar);
-        FStatusPanels[i]->setMinimumWidth(panelWidths[i]);
+        // The transport's messages widen their panel; the line state and the
+        // polling texts change with every exchange and keep their room.
+        FStatusPanels[i] = new TNodeStatusPanel(NodeStatusBar, panelWidths[i], i == 0,
+                                                i == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
         FStatusPanels[i]->setObjectName(QStringLiteral("NodeStatusPanel%1").arg(i));
         NodeStatusBar->addWidget(FStatusPanels[i], i >= 2 ? 1 : 0);
     }
-    FStatusPanels[1]->setAlignment(Qt::AlignCenter);
-    DrawLineStatePanel(QString());
     layout->addWidget(NodeStatusBar);
+}
+
+int TNodeListForm::ToolBarWidthHint()
+{
+    // A window of its own, never shown: its tool bar as the networks' will be, Connect included.
+    TNodeListForm probe(nullptr, -1);
+    probe.FToolBarConnect->setVisible(true);
+    return probe.FToolBar->sizeHint().width();
 }
 
 void TNodeListForm::SetActionIcons()
@@ -444,26 +454,17 @@ void TNodeListForm::SetStatusPanel(int panel, const QString& text)
         DrawLineStatePanel(text);
         return;
     }
-    FStatusPanels[panel]->setText(text);
     // A panel narrower than its text still tells all of it on hover.
-    FStatusPanels[panel]->setToolTip(text);
+    FStatusPanels[panel]->SetText(text);
 }
 
 void TNodeListForm::DrawLineStatePanel(const QString& text)
 {
-    QString background = QStringLiteral("palette(button)");
-    bool bold = true;
-    if (text == QLatin1String("WAIT") || text == QLatin1String("TX"))
-        background = QStringLiteral("yellow");
-    else if (text == QLatin1String("RX"))
-        background = QStringLiteral("lime");
-    else if (text == QLatin1String("FAILED"))
-        background = QStringLiteral("red");
-    else
-        bold = false;
-    FStatusPanels[1]->setStyleSheet(QStringLiteral("QLabel { background: %1; color: palette(button-text); font-weight: %2; }")
-                                        .arg(background, bold ? QStringLiteral("bold") : QStringLiteral("normal")));
-    FStatusPanels[1]->setText(text);
+    QColor background;
+    bool bold = false;
+    LineStateLook(text, background, bold);
+    FStatusPanels[1]->SetLook(background, bold);
+    FStatusPanels[1]->SetText(text);
 }
 
 QString TNodeListForm::StatusPanelText(int panel) const
@@ -729,9 +730,18 @@ void TNodeListForm::EnterModemError()
                        Action_ShowDeviceEchoMapWindow})
         a->setEnabled(false);
     Action_PollingStartStop->setChecked(false);
+    // The trend windows were closed with the rest.
+    Action_TrendWindowOn->setChecked(false);
+    FTrendExists = false;
     FErrorModem = true;
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
+    // Nothing shown may claim an answer or a running poll that the lost port ended.
+    for (int row = 0; row < RowCount(); ++row)
+        FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowPortLostText));
+    SetStatusPanel(2, QString());
+    SetStatusPanel(3, QString());
+    FWindows.SetReadRequestsEnabled(false);
     if (TComEngine* engine = Transport())
         engine->Close();
     Action_NodeSettings->setEnabled(true);
@@ -755,6 +765,7 @@ void TNodeListForm::LeaveModemError()
     Action_DeviceSettings->setEnabled(RowCount() > 0);
     FDeviceList->setEnabled(true);
     FDeviceList->SetModemErrorLook(false);
+    FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -816,6 +827,7 @@ void TNodeListForm::DeviceSearchingStart(int position, bool SpecialDetectModeOn)
 {
     NodeLog(SpecialDetectModeOn ? tr("Detection process started... (Advanced detection mode...)")
                                 : tr("Detection process started..."));
+    FUnsupportedAddresses.clear();
     FScanningNetworkForm->setWindowTitle(tr("Scanning network...") + QStringLiteral(" (") + NodeText(FMyID, FComNev)
                                          + QStringLiteral(")"));
     QPointer<TBaseHARTNetwork> net(FHartNetworks);
@@ -857,7 +869,11 @@ void TNodeListForm::DeviceSearchingProgress(int position, int, TFoundTypes Found
     case f_notfound: word = tr("Device Not found"); cell = 1; break;
     case f_notfound_searching_next: word = tr("not found, go to next"); cell = 1; break;
     case f_found_searching_next: word = tr("found, go to next"); cell = 2; break;
-    case f_found_but_not_supported: word = tr("Device found, not supported"); cell = 1; break;
+    case f_found_but_not_supported:
+        word = tr("Device found, not supported");
+        cell = 1;
+        FUnsupportedAddresses.insert(position);
+        break;
     }
     FScanningNetworkForm->UpdateLabelsAndProgressBar(
         tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word, position, cell);
@@ -894,11 +910,21 @@ void TNodeListForm::DetectFinished(int count, bool byUser)
         OnDeviceDetectEnd(this, FMyID, count);
     NodeLog(byUser ? Format(tr("Detection aborted by the User, the number of devices found: %d"), {count})
                    : Format(tr("Detection process is complete, the number of devices found: %d"), {count}));
+    // Devices of other makers or of types without a model answer but are not listed: say so.
+    const int unsupported = int(FUnsupportedAddresses.size());
+    const QString unsupportedText = Format(tr(kUnsupportedDevicesText), {unsupported});
+    if (unsupported > 0)
+        NodeLog(unsupportedText, LogClass_Warning);
     if (count > 0) {
         FillDeviceList(count);
         AfterDetectActions();
+        if (unsupported > 0)
+            SetStatusPanel(0, unsupportedText);
         if (FAutomatikDeviceTagAndMessageOn && FHartNetworks)
             FHartNetworks->GetTagsMessage();
+    } else if (!byUser && unsupported > 0) {
+        SetStatusPanel(0, unsupportedText);
+        Ask(mk_Information, tr(kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupportedText, mb_Ok);
     } else if (!byUser) {
         // An empty list alone does not tell a new user that the line was asked.
         SetStatusPanel(0, tr("No device answered."));
@@ -1346,7 +1372,8 @@ void TNodeListForm::BatchEnd()
 
 void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
 {
-    const QString text = tr("Error: ") + ErrorMsg;
+    // The transport's own texts start with it already.
+    const QString text = ErrorMsg.startsWith(QLatin1String("Error")) ? ErrorMsg : tr("Error: ") + ErrorMsg;
     SingleBatchErrorAnswer(ErrorMsg, text, RetryReSendMode);
     // A save or load waits only for a batch that goes on.
     if (RetryReSendMode != rt_errMode_Retry && RetryReSendMode != rt_errMode_Next

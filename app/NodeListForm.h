@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,7 @@ class QStatusBar;
 class QToolBar;
 class TDeviceHozzaferesForm;
 class TLogForm;
+class TNodeStatusPanel;
 class TParameterItem;
 class TScanningNetworkForm;
 
@@ -176,11 +178,19 @@ public:
     TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
 
     static constexpr const char* kInvalidDevIDText = kDeviceRowInvalidDevIDText;
+    // The width a node window's tool bar needs to show every caption whole
+    // (its Connect too); the main window opens wide enough for it.
+    static int ToolBarWidthHint();
     // The tool bar's Connect, shown only while the port is lost.
     QAction* ToolBarConnectAction() const { return FToolBarConnect; }
     static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
     static constexpr const char* kNoDeviceAnsweredText
         = "No device answered the detection.\r\nCheck the modem, the wiring and the loop power, then detect again.";
+    // Devices answered, but none of a type the program has a model for.
+    static constexpr const char* kNoSupportedDeviceText = "No supported device answered the detection.";
+    static constexpr const char* kUnsupportedDevicesText
+        = "%d device(s) answered but are not supported by this program (another maker's or an unknown type) "
+          "and are not listed.";
     static constexpr const char* kPortDisappearedText
         = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
 
@@ -324,6 +334,8 @@ private:
     bool FSettingsLoadWhenSuccessDWNL = false;
     int FSettingsLoadDevIndexWhenSuccessDWNL = -1;
     QMenu* FDeviceSettingMenu = nullptr;
+    // Addresses where a device answered the running detection but is not supported.
+    QSet<int> FUnsupportedAddresses;
 
     TNodeInPlaceEditing FEditing;
     TNodePolling FPolling;
@@ -341,5 +353,5 @@ private:
     TNodeDeviceListView* FDeviceList = nullptr;
     QMenu* FPopupMenu = nullptr;
     QStatusBar* NodeStatusBar = nullptr;
-    QLabel* FStatusPanels[4] = {};
+    TNodeStatusPanel* FStatusPanels[4] = {};
 };

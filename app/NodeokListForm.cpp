@@ -47,8 +47,8 @@ TNodeokListForm::TNodeokListForm(QWidget* owner, bool VisualModeTreeView)
     FTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Long port paths differ at their end: keep both ends of a caption in view.
-    FTreeView->setTextElideMode(Qt::ElideMiddle);
+    // Long port paths differ at their end, networks by their number: keep both in view.
+    FTreeView->setItemDelegate(new TNetworkListCaptionDelegate(FTreeView));
     // A selected node stays marked when the tree loses the focus.
     FTreeView->setStyleSheet(QStringLiteral(
         "QTreeWidget::item:selected:!active { background: palette(highlight); color: palette(base); }"));
@@ -79,6 +79,37 @@ TNodeokListForm::TNodeokListForm(QWidget* owner, bool VisualModeTreeView)
     root->tv_item_id->setExpanded(true);
     AttachTreeHandlers();
     resize(240, 400);
+}
+
+QString TNetworkListCaptionDelegate::ElideKeepingHead(const QString& caption, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    const qsizetype bracket = caption.indexOf(QLatin1Char('['));
+    const QString head = bracket >= 0 ? caption.left(bracket + 1) : QString();
+    const int room = width - metrics.horizontalAdvance(head);
+    if (head.isEmpty() || room < metrics.horizontalAdvance(QStringLiteral("\u2026xx")))
+        return metrics.elidedText(caption, Qt::ElideRight, width);
+    return head + metrics.elidedText(caption.mid(head.size()), Qt::ElideMiddle, room);
+}
+
+void TNetworkListCaptionDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QWidget* view = option->widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, option, view);
+    // The style's own margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    option->text = ElideKeepingHead(option->text, option->fontMetrics, text.width() - 2 * margin);
+    option->textElideMode = Qt::ElideNone;
+}
+
+QString TNetworkListCaptionDelegate::ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem copy(option);
+    initStyleOption(&copy, index);
+    return copy.text;
 }
 
 TNodeokListForm::~TNodeokListForm()

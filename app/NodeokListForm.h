@@ -5,6 +5,7 @@
 // changes networks and devices and feeds the window back.
 #include "core/DelphiTypes.h"
 
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <cstdint>
@@ -59,6 +60,21 @@ struct TVirtualListForListAndTreeViewItem {
     int item_index_lv = -1;
     QTreeWidgetItem* tv_item_id = nullptr;
     bool expanded = false;
+};
+
+// Draws the tree's captions so that what tells entries apart stays in view: a
+// caption too long for its room keeps its head (the number and the opening
+// bracket: "Network 00 [", "2 [") and the end of what is in brackets, and
+// loses the middle of that instead.
+class TNetworkListCaptionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The text drawn for the entry in the room the option gives it.
+    QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    static QString ElideKeepingHead(const QString& caption, const QFontMetrics& metrics, int width);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 class TNodeokListForm : public QWidget {

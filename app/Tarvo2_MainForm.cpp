@@ -34,10 +34,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 QPointer<TLogForm> SystemLogForm;
 QPointer<TAddNetworkForm> AddNetworkForm;
@@ -83,6 +86,11 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
         move(screen->availableGeometry().center() - rect().center());
     ApplySavedPlacement();
     DockMainWindows();
+    if (!FSavedGeometry.isValid())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            resize(OpeningSize(screen->availableGeometry()));
+            move(screen->availableGeometry().center() - rect().center());
+        }
     RetranslateUi();
     FillLanguageMenu();
 }
@@ -449,6 +457,18 @@ TDockPanelLayout TTarvo2_MainForm::DockPanelLayout(const QDockWidget* panel) con
     // Asked of the main form, so the answer holds while it is hidden at close.
     layout.Visible = panel->isVisibleTo(this);
     return layout;
+}
+
+QSize TTarvo2_MainForm::OpeningSize(const QRect& available) const
+{
+    // Beside the network list a node window's tool bar shows every caption
+    // whole; the screen (less the window's frame) is the limit.
+    const int list = FProjectDockPanel ? FProjectDockPanel->sizeHint().width()
+            + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this)
+                                       : 0;
+    const int wanted = list + TNodeListForm::ToolBarWidthHint() + 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this) + 8;
+    const int room = available.width() - 16;
+    return {std::max(width(), std::min(wanted, room)), height()};
 }
 
 void TTarvo2_MainForm::ApplySavedPlacement()
@@ -823,6 +843,9 @@ void TTarvo2_MainForm::DevicesPortRemoved(const QString& portName)
     AddSystemLog(QStringLiteral("SYS"), tr("Port removed: %1").arg(portName));
     if (TOneNetworksNodeItem* item = FindNodeItemByComPort(portName); item && item->NodeForm())
         item->NodeForm()->SetEnableDisableFormAtModemError(false);
+    // The modem dialog of a port that went has nothing left to talk to.
+    if (FModemMoreSettings && FModemMoreSettings->isVisible() && FModemMoreSettings->ComPortName() == portName)
+        FModemMoreSettings->CloseFormCancelNotDoAnything();
 }
 
 void TTarvo2_MainForm::DevicesPortArrived(const QString& portName)
@@ -1177,6 +1200,8 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->resize(800, 200);
     frame->show();
+    // The network just added is the one the user works with next: its tab comes to the front.
+    FNodeWindowArea->setActiveSubWindow(frame);
 
     FNodeokListForm->AddNode(nodeID, port, true, 0, QString());
     AddSystemLog(QStringLiteral("SYS"), QStringLiteral("Hálózat (Network) hozzáadva: Node [%1], com port: %2").arg(nodeID, 2, 10, QLatin1Char('0')).arg(port));

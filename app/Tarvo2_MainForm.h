@@ -117,6 +117,11 @@ public:
     void RunStartUpSplash(int minScreenTimeMs = 1500, int maxScreenTimeMs = 30000);
     TFormSplashScreen* SplashScreen() const;
 
+    // The size the window opens at on a screen of this available area, when
+    // no size was saved: its first size, wider where the screen allows a node
+    // window beside the network list to show its tool bar whole.
+    QSize OpeningSize(const QRect& available) const;
+
     // A later start asked us to come to the front.
     void RestoreApplication();
 

@@ -257,8 +257,18 @@ private:
     TCommunicationPortListItem* AddPort(const TSerialPortEntry& e)
     {
         TCommunicationPortListItem* item = Items.AddNewItem(e.PortName, e.DeviceName, QString());
-        if (item)
-            item->SetGroupID(CPL_GroupSerial);
+        if (!item)
+            return item;
+        item->SetGroupID(CPL_GroupSerial);
+        // A port with no USB data to tell the modem by may say what it stands for.
+        if (!e.DeclaredModem.isEmpty()) {
+            const int row = DeclaredModemTableRow(e.DeclaredModem);
+            if (row >= 0)
+                FillUSBItem(item, ZorModemTable[size_t(row)], BTPairs);
+            else
+                qWarning().noquote() << QStringLiteral("%1: unknown modem \"%2\" (known: %3)")
+                                            .arg(e.PortName, e.DeclaredModem, DeclarableModemNames().join(QStringLiteral(", ")));
+        }
         return item;
     }
 

@@ -177,6 +177,12 @@ bool ZorDescriptionMatches(const QString& pattern, const QString& description);
 int FindZorModemTableRow(uint16_t vendorID, uint16_t productID, const QString& description, int chipType);
 // A marker row's name prefix (its pattern without the closing "\!").
 QString ZorRowNamePrefix(const TZorModemTableRow& row);
+// The USB modem row a port declares by name, without regard to case: a row's
+// name ("tqm719-2", "zepla-1"), or "tqm719" for the TQM-719 with Bluetooth
+// module and loop power (TQM719-2, the simulator's modem); -1 when unknown.
+int DeclaredModemTableRow(const QString& name);
+// The names a port may declare, in the table's order.
+QStringList DeclarableModemNames();
 QString ZorTemplateWithoutPlaceholders(const QString& tmpl);
 QString ZorBuildShortCaption(const QString& tmpl, const QString& portName, const QString& name = QString());
 QString ZorBuildCaption(const QString& tmpl, const QString& portName, const QString& btName = QString());

@@ -277,6 +277,36 @@ QString ZorRowNamePrefix(const TZorModemTableRow& row)
     return p.endsWith(PrefixMark) ? p.left(p.size() - PrefixMark.size()) : p;
 }
 
+namespace {
+// A USB row a port can declare: a pattern that names one modem ("TQM719-2\!").
+bool DeclarableRow(const TZorModemTableRow& r)
+{
+    return r.ChipTypeOrMarker != ZorMarkerClassicBT && r.ChipTypeOrMarker != ZorMarkerBLE
+        && QString::fromUtf8(r.DescriptionPattern).endsWith(PrefixMark);
+}
+} // namespace
+
+QStringList DeclarableModemNames()
+{
+    QStringList names { QStringLiteral("tqm719") };
+    for (const TZorModemTableRow& r : ZorModemTable)
+        if (DeclarableRow(r))
+            names << ZorRowNamePrefix(r).toLower();
+    return names;
+}
+
+int DeclaredModemTableRow(const QString& name)
+{
+    const QString wanted = name.trimmed().compare(QLatin1String("tqm719"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("TQM719-2")
+        : name.trimmed();
+    for (int i = 0; i < int(ZorModemTable.size()); ++i)
+        if (DeclarableRow(ZorModemTable[size_t(i)])
+            && ZorRowNamePrefix(ZorModemTable[size_t(i)]).compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QString ZorTemplateWithoutPlaceholders(const QString& tmpl)
 {
     return RemoveFirst(RemoveFirst(tmpl, ComportNamePH), BTNamePH);

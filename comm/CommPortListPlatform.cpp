@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #ifdef TARVO_HAVE_QTDBUS
 #include <QDBusArgument>
@@ -27,14 +29,40 @@ QString PortAccessDeniedText(const QString& portName)
         .arg(portName);
 }
 
+namespace {
+
+// One entry of the spec: the path and the modem it declares (after the last '=').
+void SplitExtraPort(const QString& entry, QString& path, QString& modem)
+{
+    const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
+    path = eq < 0 ? entry : entry.left(eq);
+    modem = eq < 0 ? QString() : entry.mid(eq + 1).trimmed();
+}
+
+} // namespace
+
 QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec)
 {
     QList<TSerialPortEntry> out;
-    for (const QString& path : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        QString path, modem;
+        SplitExtraPort(entry, path, modem);
         if (!QDir::isAbsolutePath(path) || !QFile::exists(path))
             continue;
         if (std::none_of(out.cbegin(), out.cend(), [&](const TSerialPortEntry& e) { return e.PortName == path; }))
-            out.append({ path, path });
+            out.append({ path, path, modem });
+    }
+    return out;
+}
+
+QStringList ExtraPortPaths(const QString& spec)
+{
+    QStringList out;
+    for (const QString& entry : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        QString path, modem;
+        SplitExtraPort(entry, path, modem);
+        if (QDir::isAbsolutePath(path) && !out.contains(path))
+            out << path;
     }
     return out;
 }
@@ -208,6 +236,83 @@ private:
 };
 #endif
 
+class TExtraPortsMonitor : public TDeviceMonitor {
+public:
+    TExtraPortsMonitor(const QStringList& paths, int periodMs)
+        : FPaths(paths)
+    {
+        FTimer.setInterval(periodMs);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
+    }
+
+    bool Start() override
+    {
+        if (FPaths.isEmpty())
+            return false;
+        FSeen.clear();
+        for (const QString& path : FPaths)
+            FSeen.append(Target(path));
+        FTimer.start();
+        return true;
+    }
+
+private:
+    // What the port is now: empty when it is gone; a link, its target.
+    static QString Target(const QString& path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return QString();
+        return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    }
+
+    void Look()
+    {
+        for (qsizetype i = 0; i < FPaths.size(); ++i) {
+            const QString now = Target(FPaths[i]);
+            if (now == FSeen[i])
+                continue;
+            const QString before = FSeen[i];
+            FSeen[i] = now;
+            if (!OnPortEvent)
+                continue;
+            if (!before.isEmpty())
+                OnPortEvent(false, FPaths[i]);
+            if (!now.isEmpty())
+                OnPortEvent(true, FPaths[i]);
+        }
+    }
+
+    QStringList FPaths;
+    QStringList FSeen;
+    QTimer FTimer;
+};
+
+// Several monitors as one: the system's and the extra ports'.
+class TCombinedDeviceMonitor : public TDeviceMonitor {
+public:
+    explicit TCombinedDeviceMonitor(std::vector<std::unique_ptr<TDeviceMonitor>> parts)
+        : FParts(std::move(parts))
+    {
+        for (auto& part : FParts)
+            part->OnPortEvent = [this](bool arrived, const QString& port) {
+                if (OnPortEvent)
+                    OnPortEvent(arrived, port);
+            };
+    }
+
+    bool Start() override
+    {
+        bool any = false;
+        for (auto& part : FParts)
+            any = part->Start() || any;
+        return any;
+    }
+
+private:
+    std::vector<std::unique_ptr<TDeviceMonitor>> FParts;
+};
+
 class TSerialDTRBlinker : public TDTRBlinker {
 public:
     TSerialDTRBlinker()
@@ -259,6 +364,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& spec, int periodMs)
+{
+    return std::make_unique<TExtraPortsMonitor>(ExtraPortPaths(spec), periodMs);
+}
+
 TCommPortListBackends DefaultCommPortListBackends()
 {
     TCommPortListBackends b;
@@ -266,9 +376,14 @@ TCommPortListBackends DefaultCommPortListBackends()
     b.OpenTester = std::make_shared<TQtPortOpenTester>();
     b.UsbSerial = CreateUdevUsbSerialSource();
     b.Pairings = std::make_shared<TBlueZPairingSource>();
+    b.MonitorFactory = [] {
+        std::vector<std::unique_ptr<TDeviceMonitor>> parts;
 #ifdef TARVO_HAVE_UDEV
-    b.MonitorFactory = [] { return std::unique_ptr<TDeviceMonitor>(new TUdevDeviceMonitor()); };
+        parts.push_back(std::make_unique<TUdevDeviceMonitor>());
 #endif
+        parts.push_back(CreateExtraPortsMonitor(qEnvironmentVariable(kExtraPortsVariable)));
+        return std::unique_ptr<TDeviceMonitor>(new TCombinedDeviceMonitor(std::move(parts)));
+    };
     b.BLEFactory = [] { return CreateQtBluetoothLEBackend(); };
     b.DTRBlinker = std::make_unique<TSerialDTRBlinker>();
     return b;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,8 @@
 struct TSerialPortEntry {
     QString DeviceName;
     QString PortName;
+    // The modem an extra port declares it stands for ("tqm719"); empty: none.
+    QString DeclaredModem = {};
 };
 
 class TSerialPortEnumerator {
@@ -88,6 +91,16 @@ QString PortAccessDeniedText(const QString& portName);
 
 // Ports the system does not list (a pseudo-terminal, a link to one) that the
 // user names in the environment variable TARVO2_EXTRA_PORTS, separated by ':';
-// only absolute paths that exist are taken, each once.
+// only absolute paths that exist are taken, each once. "PATH=MODEM" declares
+// the modem the port stands for (a simulated TQM719: "PATH=tqm719"), since
+// such a port has no USB data to tell it by.
 inline constexpr const char* kExtraPortsVariable = "TARVO2_EXTRA_PORTS";
 QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec);
+// The absolute paths the spec names, whether they exist or not.
+QStringList ExtraPortPaths(const QString& spec);
+
+// Arrival and removal of the ports the spec names: the system tells nothing
+// about a pseudo-terminal or a link, so their existence (and what a link
+// points to) is looked at every periodMs. A port whose link now points
+// elsewhere was removed and has arrived.
+std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& spec, int periodMs = 500);

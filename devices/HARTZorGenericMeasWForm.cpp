@@ -1,6 +1,7 @@
 #include "devices/HARTZorGenericMeasWForm.h"
 
 #include "hart/HARTZorGenMBlock.h"
+#include "windows/MeasValueFieldView.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,12 +30,12 @@ THARTZorGenericMeasWForm::THARTZorGenericMeasWForm(THART_Generic* engine, int My
     QFont big = font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
     for (size_t i = 0; i < FValues.size(); ++i) {
-        FValues[i] = new QLabel(QStringLiteral("-"), MeasurementsGroup);
+        FValues[i] = new TMeasValueField(QStringLiteral("-"), MeasurementsGroup);
         if (i == 0)
             FValues[i]->setFont(big);
         form->addRow(tr(captions[i]), FValues[i]);
     }
-    FStatus = new QLabel(MeasurementsGroup);
+    FStatus = new TMeasValueField(QString(), MeasurementsGroup);
     form->addRow(tr("Status:"), FStatus);
     MeasurementsLayout()->addLayout(form);
     MeasValueUpdate();

@@ -6,7 +6,7 @@
 
 #include <array>
 
-class QLabel;
+class TMeasValueField;
 
 class THARTZorGenericMeasWForm : public TGenericMeasWFormGenGraphic {
     Q_OBJECT
@@ -23,6 +23,6 @@ protected:
     void MeasValueUpdate() override;
 
 private:
-    std::array<QLabel*, 6> FValues {};
-    QLabel* FStatus = nullptr;
+    std::array<TMeasValueField*, 6> FValues {};
+    TMeasValueField* FStatus = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "hart/HARTZorGenMBlock.h"
 #include "hart/HARTZorGeneric.h"
+#include "windows/MeasValueFieldView.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,9 +24,7 @@ THARTZorModelMeasWForm::THARTZorModelMeasWForm(THART_Generic* engine, int MyNode
     auto* form = new QFormLayout;
     MeasurementsLayout()->addLayout(form);
     const auto add = [&](const QString& caption, bool shown) {
-        auto* value = new QLabel(QStringLiteral("-"), MeasurementsGroup);
-        value->setAutoFillBackground(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* value = new TMeasValueField(QStringLiteral("-"), MeasurementsGroup);
         form->addRow(caption, value);
         form->setRowVisible(value, shown);
         return value;
@@ -39,7 +38,7 @@ THARTZorModelMeasWForm::THARTZorModelMeasWForm(THART_Generic* engine, int MyNode
     CurrentValue = add(tr("Current:"), true);
     LevelValue = add(tr("Level:"), true);
     if (FFields.Totalisers) {
-        TotalisersValue = new QLabel(MeasurementsGroup);
+        TotalisersValue = new TMeasValueField(QString(), MeasurementsGroup);
         form->addRow(TotalisersValue);
     }
     MeasModeValue = add(tr("Measurement mode:"), true);
@@ -56,19 +55,21 @@ THARTZorModelMeasWForm::THARTZorModelMeasWForm(THART_Generic* engine, int MyNode
     MeasValueUpdate();
 }
 
-bool THARTZorModelMeasWForm::IsYellow(const QLabel* field)
+bool THARTZorModelMeasWForm::IsYellow(const QWidget* field)
 {
     return field->palette().color(QPalette::Window) == kYellow;
 }
 
-void THARTZorModelMeasWForm::SetLook(QLabel* field, const zorwin::TFieldLook& look)
+void THARTZorModelMeasWForm::SetLook(QWidget* field, const zorwin::TFieldLook& look)
 {
-    field->setToolTip(look.Hint);
+    // Each poll sets the look again: only a change may cost a repaint.
+    if (field->toolTip() != look.Hint)
+        field->setToolTip(look.Hint);
+    const QColor background = look.Yellow ? kYellow : field->parentWidget()->palette().color(QPalette::Window);
+    if (field->palette().color(QPalette::Window) == background)
+        return;
     QPalette p = field->palette();
-    if (look.Yellow)
-        p.setColor(QPalette::Window, kYellow);
-    else
-        p.setColor(QPalette::Window, field->parentWidget()->palette().color(QPalette::Window));
+    p.setColor(QPalette::Window, background);
     field->setPalette(p);
 }
 
@@ -78,7 +79,7 @@ void THARTZorModelMeasWForm::MeasValueUpdate()
     const THART_ZorGenericMeasBlock* block = engine ? engine->ZorMeasBlock() : nullptr;
     if (!block)
         return;
-    PrimaryValue->setText(zorwin::ValueWithUnit(block->PV(), block->PVUnit()));
+    PrimaryValue->setText(FPrimaryText.Of(block->PV(), 0, block->PVUnit(), [&] { return zorwin::ValueWithUnit(block->PV(), block->PVUnit()); }));
     const bool simulation = engine->SimulationIsActive();
     if (simulation)
         StartBlinking();
@@ -86,16 +87,22 @@ void THARTZorModelMeasWForm::MeasValueUpdate()
         StopBlinking();
     SetLook(PrimaryValue, zorwin::PrimaryLook(simulation, block->PV_Valid()));
     if (FFields.Secondary) {
-        SecondaryValue->setText(zorwin::ValueWithUnit(block->SV(), block->SVUnit()));
+        SecondaryValue->setText(
+            FSecondaryText.Of(block->SV(), 0, block->SVUnit(), [&] { return zorwin::ValueWithUnit(block->SV(), block->SVUnit()); }));
         SetLook(SecondaryValue, zorwin::ValidityLook(block->SV_Valid()));
     }
-    CurrentValue->setText(zorwin::CurrentText(block->Current()));
-    LevelValue->setText(zorwin::ValueWithUnit(block->LEV(), block->LEVunit(), FFields.LevelDecimals));
+    CurrentValue->setText(FCurrentText.Of(block->Current(), 0, QString(), [&] { return zorwin::CurrentText(block->Current()); }));
+    LevelValue->setText(FLevelText.Of(block->LEV(), 0, block->LEVunit(), [&] {
+        return zorwin::ValueWithUnit(block->LEV(), block->LEVunit(), FFields.LevelDecimals);
+    }));
     if (TotalisersValue)
-        TotalisersValue->setText(zorwin::TotalisersText(block->TOT1(), block->TOT2(), block->TOTunit()));
+        TotalisersValue->setText(FTotalisersText.Of(block->TOT1(), block->TOT2(), block->TOTunit(), [&] {
+            return zorwin::TotalisersText(block->TOT1(), block->TOT2(), block->TOTunit());
+        }));
     const QString status = block->StatusStateInStr();
     StatusValue->setText(status);
-    StatusValue->setToolTip(status);
+    if (StatusValue->toolTip() != status)
+        StatusValue->setToolTip(status);
     MeasModeValue->setText(block->ModeStateInStr());
     if (block->RelayPresent() != RelayBoxOn())
         SetRelayBoxOn(block->RelayPresent());

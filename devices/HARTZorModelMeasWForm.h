@@ -7,6 +7,7 @@
 #include "windows/GenericMeasWGenGraphicForm.h"
 
 class QLabel;
+class TMeasValueField;
 class QTimer;
 
 class THARTZorModelMeasWForm : public TGenericMeasWFormGenGraphic {
@@ -25,24 +26,24 @@ public:
     void DeviceErrorModeRefresh(bool) override {} // the error mode does not colour the group
     void RefreshPollingState(int p_state) override;
 
-    QLabel* PrimaryValue = nullptr;
-    QLabel* SecondaryValue = nullptr;
-    QLabel* CurrentValue = nullptr;
-    QLabel* LevelValue = nullptr;
-    QLabel* TotalisersValue = nullptr;
-    QLabel* MeasModeValue = nullptr;
-    QLabel* StatusValue = nullptr;
+    TMeasValueField* PrimaryValue = nullptr;
+    TMeasValueField* SecondaryValue = nullptr;
+    TMeasValueField* CurrentValue = nullptr;
+    TMeasValueField* LevelValue = nullptr;
+    TMeasValueField* TotalisersValue = nullptr;
+    TMeasValueField* MeasModeValue = nullptr;
+    TMeasValueField* StatusValue = nullptr;
     QLabel* SimulationLabel = nullptr;
     QTimer* BlinkingTimer = nullptr;
 
     // Yellow background of a value field.
-    static bool IsYellow(const QLabel* field);
+    static bool IsYellow(const QWidget* field);
 
 protected:
     void MeasValueUpdate() override;
 
 private:
-    static void SetLook(QLabel* field, const zorwin::TFieldLook& look);
+    static void SetLook(QWidget* field, const zorwin::TFieldLook& look);
     void StartBlinking();
     void StopBlinking();
     void BlinkTick();
@@ -50,4 +51,6 @@ private:
 
     TFields FFields;
     zorwin::TSimulationBlink FBlink;
+    // Each poll brings the values again; most of the time formatting them is the window's largest cost.
+    zorwin::TShownValueText FPrimaryText, FSecondaryText, FCurrentText, FLevelText, FTotalisersText;
 };

@@ -68,4 +68,30 @@ private:
     int64_t FAnswersAtLast = 0;
 };
 
+// The text of a value field for the values it was made from: values that
+// come back unchanged are not formatted again.
+class TShownValueText {
+public:
+    template <class F>
+    const QString& Of(double a, double b, const QString& unit, F format)
+    {
+        if (!FValid || !Same(a, FA) || !Same(b, FB) || unit != FUnit) {
+            FText = format();
+            FA = a;
+            FB = b;
+            FUnit = unit;
+            FValid = true;
+        }
+        return FText;
+    }
+
+private:
+    static bool Same(double x, double y) { return x == y || (x != x && y != y); }
+    bool FValid = false;
+    double FA = 0;
+    double FB = 0;
+    QString FUnit;
+    QString FText;
+};
+
 } // namespace zorwin

@@ -1,6 +1,7 @@
 #include "windows/GenericMeasWGenGraphicForm.h"
 
 #include "windows/ColorComboBoxView.h"
+#include "windows/PollingLedView.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -30,12 +31,11 @@ TGenericMeasWFormGenGraphic::TGenericMeasWFormGenGraphic(THART_Generic* engine, 
     measLayout->addLayout(FMeasurementsLayout);
     measLayout->addStretch();
     auto* strip = new QHBoxLayout;
-    PollingLedLabel = new QLabel(MeasurementsGroup);
-    PollingLedLabel->setFixedSize(14, 14);
-    PollingLedLabel->setToolTip(tr("Polling status"));
+    PollingLedView = new TPollingLedView(MeasurementsGroup);
+    PollingLedView->setToolTip(tr("Polling status"));
     ShowDeviceInfoCheckBox = new QCheckBox(tr("Show Device info window"), MeasurementsGroup);
     ShowDeviceStatusCheckBox = new QCheckBox(tr("Show Device Status window"), MeasurementsGroup);
-    strip->addWidget(PollingLedLabel);
+    strip->addWidget(PollingLedView);
     strip->addWidget(ShowDeviceInfoCheckBox);
     strip->addWidget(ShowDeviceStatusCheckBox);
     strip->addStretch();
@@ -108,8 +108,16 @@ void TGenericMeasWFormGenGraphic::RefreshMeasWindowCaption()
 void TGenericMeasWFormGenGraphic::DeviceInfoPanelRefresh(bool state_on)
 {
     DeviceGroup->setVisible(state_on);
-    if (state_on)
+    if (state_on) {
         RefreshMeasWindowCaption();
+        ShowLastUpdate();
+    }
+}
+
+void TGenericMeasWFormGenGraphic::ShowLastUpdate()
+{
+    if (FLastUpdate != 0)
+        LastUpdateValue->setText(QDateTime::fromMSecsSinceEpoch(FLastUpdate).toString(QStringLiteral("hh:mm:ss")));
 }
 
 void TGenericMeasWFormGenGraphic::DeviceErrorModeRefresh(bool error_on)
@@ -122,16 +130,17 @@ void TGenericMeasWFormGenGraphic::DeviceErrorModeRefresh(bool error_on)
 void TGenericMeasWFormGenGraphic::RefreshPollingState(int p_state)
 {
     FLed = PollingLedFor(p_state);
-    const QColor color = FLed.Lit ? TColorToQColor(FLed.Color) : palette().color(QPalette::Button).darker(130);
-    PollingLedLabel->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #404040; border-radius: 7px;")
-                                       .arg(color.name()));
+    PollingLedView->SetColor(FLed.Lit ? TColorToQColor(FLed.Color) : palette().color(QPalette::Button).darker(130));
 }
 
 void TGenericMeasWFormGenGraphic::UpdateMeasValueInWindow()
 {
     BeforeMeasValueUpdate();
     MeasValueUpdate();
-    LastUpdateValue->setText(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")));
+    // The clock is read only for a box that shows it: reading it costs more than the values.
+    FLastUpdate = QDateTime::currentMSecsSinceEpoch();
+    if (DeviceGroup->isVisible())
+        ShowLastUpdate();
     AfterMeasValueUpdate();
     // The node's status window may have been opened or closed elsewhere.
     DeviceStatusWinOn();

@@ -10,6 +10,7 @@ class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
+class TPollingLedView;
 
 class TGenericMeasWFormGenGraphic : public TGenericMeasWForm {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     QGroupBox* RelayGroup = nullptr;
     QLabel* RelayStateLabel = nullptr;
     QGroupBox* MeasurementsGroup = nullptr;
-    QLabel* PollingLedLabel = nullptr;
+    TPollingLedView* PollingLedView = nullptr;
     QCheckBox* ShowDeviceInfoCheckBox = nullptr;
     QCheckBox* ShowDeviceStatusCheckBox = nullptr;
     QLabel* DeviceIDValue = nullptr;
@@ -58,8 +59,10 @@ protected:
 
 private:
     void RefreshIdentityFields();
+    void ShowLastUpdate();
 
     QVBoxLayout* FMeasurementsLayout = nullptr;
     TPollingLed FLed;
+    qint64 FLastUpdate = 0; // ms since the epoch; 0: never updated
     bool FEventDisabled = false;
 };

@@ -15,6 +15,13 @@
 
 namespace {
 
+// An empty file standing for a port.
+bool MakePortFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
 TEST(CommPortListPlatform, UdevSourceListsTtyNodesOrReportsItsAbsence)
 {
     const std::unique_ptr<TUsbSerialSource> source = CreateUdevUsbSerialSource();
@@ -39,6 +46,75 @@ TEST(CommPortListPlatform, ExtraPortsAreExistingAbsolutePathsOnce)
     EXPECT_EQ(entries[0].PortName, line);
     EXPECT_EQ(entries[0].DeviceName, line);
     EXPECT_TRUE(ExtraSerialPortEntries(QString()).isEmpty());
+}
+
+TEST(CommPortListPlatform, AnExtraPortMayDeclareTheModemItStandsFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString line = dir.filePath(QStringLiteral("modem-line"));
+    ASSERT_TRUE(MakePortFile(line));
+    const QList<TSerialPortEntry> entries = ExtraSerialPortEntries(line + QStringLiteral("=tqm719"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].PortName, line);
+    EXPECT_EQ(entries[0].DeclaredModem, QStringLiteral("tqm719"));
+    EXPECT_EQ(ExtraPortPaths(line + QStringLiteral("=tqm719:relative:") + line), QStringList{line});
+
+    struct Case {
+        const char* name;
+        const char* row; // the row's name, empty: none
+    };
+    const Case cases[] = {
+        {"tqm719", "TQM719-2"}, {"TQM719", "TQM719-2"}, {"tqm719-0", "TQM719-0"}, {"Tqm719-4", "TQM719-4"},
+        {"zepla-1", "ZEPLA-1"}, {"tqm719-bt", ""}, {"qmd-118", ""}, {"", ""}, {"modem", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = DeclaredModemTableRow(QString::fromLatin1(c.name));
+        if (*c.row == '\0') {
+            EXPECT_EQ(row, -1);
+            continue;
+        }
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(ZorRowNamePrefix(ZorModemTable[size_t(row)]), QString::fromLatin1(c.row));
+        EXPECT_TRUE(ZorModemTable[size_t(row)].ZorUSBModem);
+    }
+    EXPECT_TRUE(DeclarableModemNames().contains(QStringLiteral("tqm719-2")));
+}
+
+// The system reports nothing about a link to a pseudo-terminal: the watch
+// sees it go, come back, and point at a new terminal (removed, then arrived).
+TEST(CommPortListPlatform, ExtraPortsAreWatched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("pty-a"));
+    const QString b = dir.filePath(QStringLiteral("pty-b"));
+    ASSERT_TRUE(MakePortFile(a));
+    ASSERT_TRUE(MakePortFile(b));
+    const QString link = dir.filePath(QStringLiteral("line"));
+    ASSERT_TRUE(QFile::link(a, link));
+    const std::unique_ptr<TDeviceMonitor> monitor = CreateExtraPortsMonitor(link + QStringLiteral("=tqm719"), 20);
+    QStringList events;
+    monitor->OnPortEvent = [&](bool arrived, const QString& port) { events << (arrived ? QStringLiteral("+") : QStringLiteral("-")) + port; };
+    ASSERT_TRUE(monitor->Start());
+    EXPECT_FALSE(CreateExtraPortsMonitor(QString())->Start()) << "nothing to watch";
+
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 1; }, 5000));
+    EXPECT_EQ(events, QStringList{QStringLiteral("-") + link});
+    ASSERT_TRUE(QFile::link(a, link));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 2; }, 5000));
+    EXPECT_EQ(events.last(), QStringLiteral("+") + link);
+    // Started again at once: the link now points at another terminal.
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(b, link));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 4; }, 5000));
+    EXPECT_EQ(events.mid(2), (QStringList{QStringLiteral("-") + link, QStringLiteral("+") + link}));
+    // A link whose terminal went (the simulator was killed) counts as gone.
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 5; }, 5000));
+    EXPECT_EQ(events.last(), QStringLiteral("-") + link);
 }
 
 TEST(CommPortListPlatform, DefaultBackendsScanWithoutHardware)

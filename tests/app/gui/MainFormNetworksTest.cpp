@@ -17,6 +17,7 @@
 #include "windows/GenTrendWindow.h"
 
 #include "GuiWait.h"
+#include "NodeOnSimLine.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QFileInfo>
@@ -71,14 +72,7 @@ protected:
             return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
-        // Only the two addresses the line has, answer time-out well above a loaded machine's delays.
-        TNodeNetworkSettingsHolder* d = form->DefaultNetworkSettings();
-        d->SetSpecialDetectOn(true);
-        d->SetSDStartAddress(0);
-        d->SetSDEndAddress(1);
-        d->SetOnlyFirstDetect(false);
-        d->SetCycleTime(1000);
-        d->SetGapTime(20);
+        UseTwoAddressDefaults(*form->DefaultNetworkSettings());
         form->CreateAddNetworkFormOnce();
     }
     void TearDown() override { form.reset(); }
@@ -503,6 +497,15 @@ TEST_F(MainFormNetworks, DocumentTabsShowFromTwoNetworksOn)
     ASSERT_TRUE(AddNetwork());
     Spin(50);
     EXPECT_TRUE(tabs->isVisible());
+    // The network just added is in front, also once the main window is
+    // active again after the dialog (as when a window manager hands it back).
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent event(type);
+        QApplication::sendEvent(form.get(), &event);
+    }
+    Spin(50);
+    EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), NodeWindow(1)->parentWidget());
+    EXPECT_EQ(tabs->currentIndex(), 1);
     ASSERT_TRUE(form->DeleteNetworkByIndex(1));
     Spin(50);
     EXPECT_FALSE(tabs->isVisible());

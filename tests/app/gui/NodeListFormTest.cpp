@@ -2,14 +2,18 @@
 // the network list fed from it, devices that stop answering, the batch error
 // questions and the node-settings dialog.
 #include "GuiWait.h"
+#include "common/WidgetEventCounter.h"
+#include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
+#include "app/NodeStatusPanelView.h"
 #include "app/ScanningNetworkForm.h"
 #include "comm/LogForm.h"
 #include "controls/MessageBoxDialog.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/HartMultidrop.h"
@@ -24,6 +28,7 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMap>
 #include <QTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -215,6 +220,15 @@ int TextContrast(QTreeWidget* view, int row, int column)
         for (int x = 0; x < image.width() - 6; ++x)
             most = std::max(most, std::abs(qGray(image.pixel(x, y)) - background));
     return most;
+}
+
+// The colour a cell is drawn on: its right end holds no text.
+QColor CellBackground(QTreeWidget* view, int row, int column)
+{
+    const QRect rowRect = view->visualItemRect(view->topLevelItem(row));
+    const QRect cell(view->header()->sectionViewportPosition(column), rowRect.top(), view->columnWidth(column), rowRect.height());
+    const QImage image = view->viewport()->grab(cell).toImage();
+    return image.isNull() ? QColor() : QColor(image.pixel(image.width() - 4, image.height() / 2));
 }
 
 TEST_F(NodeWindow, TheSelectedRowStaysReadableAfterAnEdit)
@@ -554,19 +568,26 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(line->Requests().size(), before);
 
-    // Typing stops at what the field holds.
+    // A text longer than the device's field is typed whole and refused on
+    // Enter with the limit named; the field keeps the focus for a shorter one.
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }, 5000));
     const std::pair<TDeviceListColumn, int> limits[] = {{dlc_Tag, 8}, {dlc_Descriptor, 16}, {dlc_Message, 32}};
     for (const auto& [column, length] : limits) {
         SCOPED_TRACE(length);
+        asked.clear();
         ASSERT_TRUE(form->StartCellEdit(0, column));
-        form->CellEditField()->clear();
-        for (int i = 0; i < length + 5; ++i) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
-            QApplication::sendEvent(form->CellEditField(), &key);
-        }
-        EXPECT_EQ(form->CellEditField()->text(), QString(length, QLatin1Char('X')));
+        QLineEdit* field = form->CellEditField();
+        field->clear();
+        Type(field, QString(length + 1, QLatin1Char('X')));
+        EXPECT_EQ(field->text(), QString(length + 1, QLatin1Char('X')));
+        Key(field, Qt::Key_Return);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Too long, max length is: %1").arg(length)});
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(field->hasFocus());
         form->CancelCellEdit();
     }
+    EXPECT_EQ(line->Requests().size(), before);
     // Columns that are never edited.
     EXPECT_FALSE(form->StartCellEdit(0, dlc_DeviceID));
     EXPECT_FALSE(form->StartCellEdit(0, dlc_Status));
@@ -595,10 +616,16 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_TRUE(asked.front().startsWith(QStringLiteral("Error! Address conflict! The specified address (0) is already in use!")));
     EXPECT_TRUE(asked.back().startsWith(QStringLiteral("Write the polling address 0 to the device?")));
     EXPECT_EQ(kr610->PollingAddress(), 0);
+    // Both rows are yellow on the screen, not only in their data.
+    form->resize(1000, 240);
+    form->DeviceListView()->clearSelection();
+    Spin(50);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(form->RowState(row), drs_AddressConflict) << row;
         EXPECT_EQ(form->CellText(row, dlc_Status), QStringLiteral("Error! \"Polling Address\" conflict!")) << row;
         EXPECT_EQ(form->DeviceListView()->topLevelItem(row)->background(dlc_Tag).color(), QColor(Qt::yellow));
+        for (int column : {int(dlc_Address), int(dlc_Tag), int(dlc_Status)})
+            EXPECT_EQ(CellBackground(form->DeviceListView(), row, column), QColor(Qt::yellow)) << row << "/" << column;
     }
 
     // Moving it away again turns the other row back to normal.
@@ -684,6 +711,54 @@ TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
     EXPECT_EQ(measChanges.last(), QStringLiteral("4/0:0"));
 }
 
+// Unticking every row of a polling network ends polling, and Polling cannot
+// start again with nothing ticked.
+TEST_F(NodeWindow, UntickingEveryRowEndsPollingAndDisablesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->SetRowChecked(0, true);
+    form->SetRowChecked(1, true);
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(form->HartNetwork()->PollingStateIsProgress());
+    ASSERT_TRUE(WaitFor([&] { return !form->StatusPanelText(2).isEmpty(); }, 10000));
+    form->SetRowChecked(0, false);
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled()) << "a row is still ticked";
+    form->SetRowChecked(1, false);
+    ASSERT_TRUE(WaitFor([&] { return !form->HartNetwork()->PollingStateIsProgress() && Idle(); }, 10000));
+    Spin(100);
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    EXPECT_FALSE(form->Action_PollingStartStop->isChecked());
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
+}
+
+// Devices that answer the detection but that the program has no model for
+// (another maker's, or the maker's type without a model) are counted and named.
+TEST_F(NodeWindow, ForeignDevicesAreCountedAndSaidToBeUnsupported)
+{
+    p350->SetPresent(false);
+    kr610->SetPresent(false);
+    hart->AddDevice(sim::DeviceKind::Hart5, 2);
+    hart->AddDevice(sim::DeviceKind::Hart7, 3);
+    hart->AddDevice(sim::DeviceKind::ZorOther, 4);
+    form->MyNodeNetworkSettings()->SetSDEndAddress(4);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    EXPECT_EQ(detectEnds, QList<int>{0});
+    EXPECT_EQ(form->RowCount(), 0);
+    const QString unsupported = Format(QString::fromLatin1(TNodeListForm::kUnsupportedDevicesText), {3});
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupported});
+    EXPECT_EQ(form->StatusPanelText(0), unsupported);
+
+    // Beside a supported one: listed, and the others still counted.
+    asked.clear();
+    detectEnds.clear();
+    p350->SetPresent(true);
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 30000));
+    EXPECT_EQ(form->RowCount(), 1);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->StatusPanelText(0), unsupported);
+}
+
 TEST_F(NodeWindow, TrendWindowsFollowTheSelectedRowAndEnablePolling)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
@@ -740,6 +815,42 @@ TEST_F(NodeWindow, PollingProgressTexts)
         progress(form->HartNetwork(), 1, c.cmdIndex, c.state);
         EXPECT_EQ(form->StatusPanelText(2), c.text) << c.state;
     }
+}
+
+// The line state changes several times per exchange: each change repaints
+// its panel in the state's colours and nothing else, and lays nothing out.
+TEST_F(NodeWindow, LineStatesRepaintOnlyTheirPanel)
+{
+    form->TryConnectToCommunicationPort();
+    ASSERT_TRUE(Engine()->Connected());
+    form->resize(760, 240);
+    Spin(100);
+    auto* panel = form->findChild<TNodeStatusPanel*>(QStringLiteral("NodeStatusPanel1"));
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        QString state;
+        QColor background;
+        bool bold;
+    };
+    const Case cases[] = {
+        {QStringLiteral("TX"), Qt::yellow, true},   {QStringLiteral("WAIT"), Qt::yellow, true},
+        {QStringLiteral("RX"), QColor(0, 255, 0), true}, {QStringLiteral("READY"), QColor(), false},
+        {QStringLiteral("FAILED"), Qt::red, true},  {QStringLiteral("IDLE"), QColor(), false},
+    };
+    WidgetEventCounter counter(form.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state.toStdString());
+        const int paintsBefore = counter.Paints.value(panel);
+        Engine()->OnStateChanged(Engine(), c.state);
+        Spin(30);
+        EXPECT_EQ(form->StatusPanelText(1), c.state);
+        EXPECT_EQ(panel->Background(), c.background);
+        EXPECT_EQ(panel->Bold(), c.bold);
+        EXPECT_EQ(counter.Paints.value(panel), paintsBefore + 1);
+    }
+    EXPECT_EQ(counter.Layouts, 0);
+    for (auto it = counter.Paints.cbegin(); it != counter.Paints.cend(); ++it)
+        EXPECT_EQ(it.key(), panel) << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString();
 }
 
 TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)

@@ -34,3 +34,15 @@ inline void PutNodeOnSimLine(TNodeListForm& form, TBaseHARTNetwork* network, con
     form.SetLogForm(&log);
     form.SetMyNodeNetworkSettings(&settings);
 }
+
+// A new network's defaults for the simulated line with devices at 0 and 1:
+// only those addresses, an answer time-out well above a loaded machine's delays.
+inline void UseTwoAddressDefaults(TNodeNetworkSettingsHolder& d)
+{
+    d.SetSpecialDetectOn(true);
+    d.SetSDStartAddress(0);
+    d.SetSDEndAddress(1);
+    d.SetOnlyFirstDetect(false);
+    d.SetCycleTime(1000);
+    d.SetGapTime(20);
+}

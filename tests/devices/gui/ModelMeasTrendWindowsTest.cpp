@@ -12,9 +12,13 @@
 #include "devices/HARTZorP350TrendWindow.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/gui/NodeWindowsLine.h"
+#include "common/WidgetEventCounter.h"
 #include "core/PollingParameterHolder.h"
 
 #include <QLabel>
+#include <QMap>
+#include "windows/MeasValueFieldView.h"
+#include "windows/PollingLedView.h"
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -213,6 +217,40 @@ TEST_F(ModelWindowsLine, KR610MeasurementAndTrendShowTheSecondaryValue)
     }
     EXPECT_EQ(meas->LevelValue->text(), QStringLiteral("%1 %2").arg(double(block->LEV()), 0, 'f', 4).arg(block->LEVunit()));
     EXPECT_TRUE(meas->CurrentValue->text().endsWith(QStringLiteral(" mA")));
+    models.HideDeviceMeroAblak(0);
+}
+
+// Polling changes the values and the LED with every exchange: only the
+// fields that changed are drawn again, the window is not laid out again and
+// the groups around them are not repainted.
+TEST_F(ModelWindowsLine, PollingRedrawsOnlyWhatChanged)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    auto* meas = dynamic_cast<THARTZorP350MeasWForm*>(models.GetDevice_(0)->DeviceMeasWin());
+    ASSERT_NE(meas, nullptr);
+    // The first values may widen their fields once.
+    device->SetLevel(4.25);
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return passEnds >= 2; }, 60000));
+    RunFor(100);
+
+    WidgetEventCounter counter(meas);
+    const QString before = meas->PrimaryValue->text();
+    const int passes = passEnds;
+    device->SetLevel(4.75);
+    ASSERT_TRUE(RunUntil([&] { return passEnds >= passes + 3 && meas->PrimaryValue->text() != before; }, 60000));
+    RunFor(100);
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    EXPECT_EQ(counter.Layouts, 0);
+    for (QWidget* group : {static_cast<QWidget*>(meas), static_cast<QWidget*>(meas->MeasurementsGroup),
+                           static_cast<QWidget*>(meas->RelayGroup)})
+        EXPECT_EQ(counter.Paints.value(group), 0) << group->metaObject()->className();
+    EXPECT_GT(counter.Paints.value(meas->PollingLedView), 0);
+    EXPECT_GT(counter.Paints.value(meas->PrimaryValue), 0);
+    EXPECT_EQ(counter.Paints.value(meas->MeasModeValue), 0) << "an unchanged value is not drawn again";
     models.HideDeviceMeroAblak(0);
 }
 

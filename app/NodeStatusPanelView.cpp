@@ -1,0 +1,160 @@
+#include "app/NodeStatusPanelView.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kTextMargin = 4;
+}
+
+TNodeStatusPanel::TNodeStatusPanel(QWidget* parent, int width, bool growsWithText, Qt::Alignment alignment)
+    : QWidget(parent)
+    , FWidth(width)
+    , FGrowsWithText(growsWithText)
+    , FAlignment(alignment)
+    , FHintWidth(width)
+{
+    setMinimumWidth(width);
+    // Opaque: a new text repaints the panel, not the bar with all its panels.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FShown.setTextFormat(Qt::PlainText);
+}
+
+QFont TNodeStatusPanel::TextFont() const
+{
+    QFont f = font();
+    f.setBold(FBold);
+    // Latin status texts need no shaping, and laying them out is most of their cost.
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    return f;
+}
+
+void TNodeStatusPanel::Prepare()
+{
+    // The line state and the polling texts come back again and again: each is
+    // laid out once (a handful are kept).
+    const int room = width() - 2 * kTextMargin;
+    const QString key = (FBold ? QStringLiteral("B") : QStringLiteral("N")) + FText;
+    if (const auto it = FPreparedTexts.constFind(key); it != FPreparedTexts.constEnd() && it->Room == room) {
+        FShown = it->Shown;
+        FFullWidth = it->FullWidth;
+        FPrepared = true;
+        return;
+    }
+    const QFont f = TextFont();
+    FShown.setText(FText);
+    FShown.prepare(QTransform(), f);
+    FFullWidth = int(std::ceil(FShown.size().width()));
+    if (FFullWidth > room) {
+        FShown.setText(QFontMetrics(f).elidedText(FText, Qt::ElideRight, room));
+        FShown.prepare(QTransform(), f);
+    }
+    if (FPreparedTexts.size() >= 16)
+        FPreparedTexts.clear();
+    FPreparedTexts.insert(key, {FShown, FFullWidth, room});
+    FPrepared = true;
+}
+
+void TNodeStatusPanel::SetText(const QString& text)
+{
+    if (text == FText)
+        return;
+    FText = text;
+    // Laid out when it is drawn: a panel of a hidden window costs nothing.
+    FPrepared = false;
+    update();
+}
+
+void TNodeStatusPanel::SetLook(const QColor& background, bool bold)
+{
+    if (background == FBackground && bold == FBold)
+        return;
+    if (bold != FBold)
+        FPrepared = false;
+    FBackground = background;
+    FBold = bold;
+    update();
+}
+
+QSize TNodeStatusPanel::sizeHint() const
+{
+    return {FHintWidth, fontMetrics().height() + 2};
+}
+
+QSize TNodeStatusPanel::minimumSizeHint() const
+{
+    return {FWidth, fontMetrics().height() + 2};
+}
+
+void TNodeStatusPanel::paintEvent(QPaintEvent*)
+{
+    if (!FPrepared) {
+        Prepare();
+        // A longer message widens its panel (the bar is laid out once for it).
+        if (FGrowsWithText) {
+            const int hint = std::max(FWidth, FFullWidth + 2 * kTextMargin);
+            if (hint != FHintWidth) {
+                FHintWidth = hint;
+                updateGeometry();
+            }
+        }
+    }
+    QPainter p(this);
+    p.fillRect(rect(), FBackground.isValid() ? QBrush(FBackground) : palette().brush(QPalette::Window));
+    p.setFont(TextFont());
+    p.setPen(palette().color(QPalette::ButtonText));
+    const QSizeF size = FShown.size();
+    const int room = width() - 2 * kTextMargin;
+    const int x = (FAlignment & Qt::AlignHCenter) ? kTextMargin + (room - int(size.width())) / 2 : kTextMargin;
+    p.drawStaticText(QPointF(x, (height() - size.height()) / 2), FShown);
+}
+
+void TNodeStatusPanel::resizeEvent(QResizeEvent* event)
+{
+    FPrepared = false;
+    QWidget::resizeEvent(event);
+}
+
+bool TNodeStatusPanel::event(QEvent* event)
+{
+    // The hint is the whole text, asked for only when the mouse rests on the
+    // panel (setting it with every text would cost each change an event).
+    if (event->type() == QEvent::ToolTip) {
+        if (FText.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), FText, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TNodeStatusPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        FPrepared = false;
+        FPreparedTexts.clear();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void LineStateLook(const QString& text, QColor& background, bool& bold)
+{
+    bold = true;
+    if (text == QLatin1String("WAIT") || text == QLatin1String("TX"))
+        background = Qt::yellow;
+    else if (text == QLatin1String("RX"))
+        background = QColor(0x00, 0xFF, 0x00);
+    else if (text == QLatin1String("FAILED"))
+        background = Qt::red;
+    else {
+        background = QColor();
+        bold = false;
+    }
+}

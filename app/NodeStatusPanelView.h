@@ -1,0 +1,59 @@
+#pragma once
+// One panel of the node window's status bar. A new text repaints the panel
+// alone and is laid out only when drawn: the bar is laid out again only when
+// a panel that follows its text needs more room than it has. The line-state panel changes several times per
+// exchange, so its colours are painted here rather than set as a style.
+#include <QColor>
+#include <QHash>
+#include <QStaticText>
+#include <QWidget>
+
+class TNodeStatusPanel : public QWidget {
+public:
+    // width: the panel's least width; growsWithText: it widens for a longer
+    // text instead of cutting it (the others share the bar's stretch).
+    TNodeStatusPanel(QWidget* parent, int width, bool growsWithText, Qt::Alignment alignment = Qt::AlignLeft);
+
+    QString text() const { return FText; }
+    // The text; the panel's hint shows it whole.
+    void SetText(const QString& text);
+    // A background of its own (invalid: the bar's) and bold text.
+    void SetLook(const QColor& background, bool bold);
+    QColor Background() const { return FBackground; }
+    bool Bold() const { return FBold; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QFont TextFont() const;
+    // The text as drawn: laid out once per text, size or look, not per paint.
+    void Prepare();
+
+    struct TPrepared {
+        QStaticText Shown;
+        int FullWidth = 0;
+        int Room = 0;
+    };
+    QString FText;
+    QStaticText FShown;
+    int FFullWidth = 0;
+    QHash<QString, TPrepared> FPreparedTexts;
+    bool FPrepared = false;
+    QColor FBackground;
+    bool FBold = false;
+    int FWidth;
+    bool FGrowsWithText;
+    Qt::Alignment FAlignment;
+    int FHintWidth;
+};
+
+// The line state's look: "WAIT" and "TX" yellow, "RX" green, "FAILED" red,
+// each bold; any other text plain on the bar's colour (an invalid colour).
+void LineStateLook(const QString& text, QColor& background, bool& bold);

@@ -1,0 +1,372 @@
+// The main form on ports named in TARVO2_EXTRA_PORTS, as the demo and a field
+// engineer's simulator give them: a link to the simulator's pseudo-terminal.
+// Unplugging is stopping the simulator (which removes its link), plugging in
+// again is starting it on the same link. A port may declare the modem it
+// stands for ("PATH=tqm719"); then the modem's buttons and dialogs work
+// through the main form as on the maker's USB modem.
+#include "app/AddNetworkForm.h"
+#include "app/NodeListForm.h"
+#include "app/NodeokListForm.h"
+#include "app/TQM719AdditionalModemSettingsForm.h"
+#include "app/Tarvo2_MainForm.h"
+#include "comm/TQM719ComPort.h"
+#include "core/MessageService.h"
+#include "devices/ZorDeviceWindows.h"
+#include "hart/DevGeneric.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+#include "sim/TQM719Modem.h"
+#include "windows/GenDevStatusANDErrorGraphForm.h"
+
+#include "GuiWait.h"
+#include "NodeOnSimLine.h"
+#include "../../comm/FakeCommPortListPlatform.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kExtraPortsDeadlineMs = 20000;
+
+class MainFormExtraPorts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        link = dir.filePath(QStringLiteral("tarvo2-demo-line"));
+        hart->AddDevice(sim::DeviceKind::P350, 0);
+        hart->AddDevice(sim::DeviceKind::KR610, 1);
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->CancelClick();
+        form.reset();
+        if (line)
+            line->Stop();
+        qunsetenv(kExtraPortsVariable);
+    }
+
+    // The simulator starts on the link, as tarvo2-sim --link does.
+    void Plug(std::shared_ptr<sim::LinePeer> peer)
+    {
+        line = std::make_unique<sim::SimLine>(std::move(peer));
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(line->SlavePath()), link));
+    }
+    // The simulator ends and takes its link with it.
+    void Unplug()
+    {
+        line->Stop();
+        QFile::remove(link);
+    }
+
+    // The main form with the system's port list, udev and extra-port watch
+    // (Bluetooth stays scripted: the test machine's is none of our business).
+    void MakeForm(const QString& extraPorts)
+    {
+        qputenv(kExtraPortsVariable, extraPorts.toLocal8Bit());
+        TCommPortListBackends backends = fake.Make();
+        TCommPortListBackends system = DefaultCommPortListBackends();
+        backends.SerialPorts = system.SerialPorts;
+        backends.OpenTester = system.OpenTester;
+        backends.UsbSerial = std::move(system.UsbSerial);
+        backends.MonitorFactory = system.MonitorFactory;
+        form = std::make_unique<TTarvo2_MainForm>(QStringList {}, nullptr, nullptr, std::move(backends));
+        form->SetDevWindowFactory(&windows);
+        service.Answerer = [this](const TMessageRequest& r) {
+            messages << r.Text;
+            return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
+        };
+        service.FormRunner = [this](QObject* f) { return modemForm(qobject_cast<QDialog*>(f)); };
+        ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
+        UseTwoAddressDefaults(*form->DefaultNetworkSettings());
+        form->CreateAddNetworkFormOnce();
+        form->CreateModemMoreSettingsOnce();
+        form->ModemMoreSettings()->OnOwnPortCreated = [](TTQM719ComPort* port) {
+            port->SetCommandTimeoutTime(1000);
+            port->SetCommandMaxRetryCount(3);
+            port->SetCommandGapTime(50);
+        };
+        dialog = form->AddNetworkDialog();
+        form->show();
+    }
+
+    // "Add Network" on the link, its OK pressed once the dialog's port scan is done.
+    bool AddNetwork()
+    {
+        auto press = std::make_shared<std::function<void(int)>>();
+        QPointer<TAddNetworkForm> d = dialog;
+        const QString port = link;
+        *press = [d, port, press](int triesLeft) {
+            if (!d || !d->isVisible())
+                return;
+            if (d->SelfRefreshProgress() && triesLeft > 0) {
+                QTimer::singleShot(10, d, [press, triesLeft] { (*press)(triesLeft - 1); });
+                return;
+            }
+            d->SetSelectedComPort(port);
+            d->OkClick();
+            if (d->isVisible())
+                d->CancelClick();
+        };
+        dialog->OnAfterShowForm = [press](TObject*) { (*press)(1000); };
+        const bool added = form->AddNetwork();
+        dialog->OnAfterShowForm = nullptr;
+        return added;
+    }
+    TNodeListForm* Node() const { return form->GetNodeItem(0) ? form->GetNodeItem(0)->NodeForm() : nullptr; }
+    // The simulator with both devices on the link, a network on it and both detected.
+    void StartNetworkOnTheLine(TNodeListForm*& node)
+    {
+        ASSERT_NO_FATAL_FAILURE(Plug(hart));
+        ASSERT_NO_FATAL_FAILURE(MakeForm(link));
+        ASSERT_TRUE(AddNetwork());
+        node = Node();
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(DetectBoth(node));
+    }
+    bool Idle(TNodeListForm* node) const { return !node->HartNetwork()->ActivityInProgress() && node->isEnabled(); }
+    bool DetectBoth(TNodeListForm* node)
+    {
+        node->NodeDetectStart();
+        return WaitFor([&] { return node->RowCount() == 2 && Idle(node); }, kExtraPortsDeadlineMs);
+    }
+    std::string Log() const { return messages.join(QLatin1Char('|')).toStdString(); }
+
+    QTemporaryDir dir;
+    QString link;
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::unique_ptr<sim::SimLine> line;
+    TFakeBackends fake;
+    TZorDeviceWindows windows; // outlives the form's networks
+    TScriptedMessageService service;
+    TMessageServiceScope serviceScope {service};
+    std::unique_ptr<TTarvo2_MainForm> form;
+    QPointer<TAddNetworkForm> dialog;
+    QStringList messages;
+    std::function<int(QDialog*)> modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+};
+
+// Unplugged while polling with the status and trend windows open: nothing
+// goes on claiming an answer or a running poll, and no window can read; the
+// node window is released when the port comes back, and detects again.
+TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBack)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+
+    node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
+    node->Action_ShowDeviceStatusWindow->trigger();
+    auto* status = dynamic_cast<TGenDeviceStatusANDErrorForm*>(node->HartNetwork()->GetDevice_(0)->DeviceStatusWin());
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle(node) && status->RefreshEnabled(); }, kExtraPortsDeadlineMs));
+    node->Action_TrendWindowOn->trigger();
+    ASSERT_TRUE(node->Action_TrendWindowClose->isEnabled());
+    node->SetRowChecked(0, true);
+    node->SetRowChecked(1, true);
+    node->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return node->StatusPanelText(3).startsWith(QStringLiteral("Polling Max Timer Active!"))
+                                     && !node->StatusPanelText(2).isEmpty(); },
+                        kExtraPortsDeadlineMs));
+
+    messages.clear();
+    Unplug();
+    ASSERT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError() && Idle(node); }, kExtraPortsDeadlineMs));
+    // The port's removal reaches the main form too, and changes nothing more.
+    Spin(1500);
+    EXPECT_TRUE(node->IsFormDisabledAtModemError());
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)});
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
+    EXPECT_TRUE(node->StatusPanelText(2).isEmpty());
+    EXPECT_TRUE(node->StatusPanelText(3).isEmpty());
+    EXPECT_FALSE(status->RefreshEnabled());
+    EXPECT_FALSE(node->Action_TrendWindowOn->isEnabled());
+    EXPECT_FALSE(node->Action_TrendWindowOn->isChecked()) << "the trend window went";
+    EXPECT_FALSE(node->Action_TrendWindowClose->isEnabled());
+    EXPECT_FALSE(node->Action_PollingStartStop->isEnabled());
+    EXPECT_FALSE(node->Action_PollingStartStop->isChecked());
+    EXPECT_TRUE(node->ToolBarConnectAction()->isVisible());
+
+    // The simulator starts again on the same link: the node window is released.
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
+    EXPECT_FALSE(node->ToolBarConnectAction()->isVisible());
+    EXPECT_TRUE(node->DeviceListView()->isEnabled());
+    EXPECT_TRUE(node->Action_DeviceDetecting->isEnabled());
+    EXPECT_TRUE(status->RefreshEnabled());
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+    ASSERT_TRUE(DetectBoth(node));
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(node->RowState(row), drs_Valid) << row;
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)}) << Log();
+}
+
+// Unticking every row of a polling network, in the node window or in the
+// network list, ends polling and leaves Polling disabled: nothing is ticked.
+TEST_F(MainFormExtraPorts, UntickingEveryRowEndsPollingAndDisablesIt)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const int nodeID = form->GetNodeItem(0)->NodeID();
+    for (const bool inNetworkList : {false, true}) {
+        SCOPED_TRACE(inNetworkList ? "network list" : "node window");
+        node->SetRowChecked(0, true);
+        node->SetRowChecked(1, true);
+        node->Action_PollingStartStop->trigger();
+        ASSERT_TRUE(WaitFor([&] { return node->HartNetwork()->PollingStateIsProgress() && !node->StatusPanelText(2).isEmpty(); },
+                            kExtraPortsDeadlineMs));
+        for (int row = 0; row < 2; ++row) {
+            if (inNetworkList)
+                form->NodeokListForm()->DeviceItem(nodeID, row)->setCheckState(0, Qt::Unchecked);
+            else
+                node->SetRowChecked(row, false);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !node->HartNetwork()->PollingStateIsProgress() && Idle(node); }, kExtraPortsDeadlineMs));
+        Spin(300);
+        EXPECT_FALSE(node->RowChecked(0) || node->RowChecked(1));
+        EXPECT_FALSE(node->Action_PollingStartStop->isEnabled());
+        EXPECT_FALSE(node->Action_PollingStartStop->isChecked());
+        EXPECT_TRUE(node->Action_DeviceDetecting->isEnabled());
+    }
+}
+
+// At the main window's opening size the node window's tool bar shows every
+// caption whole and the network list the network's number; the network just
+// added comes to the front.
+TEST_F(MainFormExtraPorts, AtTheOpeningSizeCaptionsAndTheNetworkNumberShowWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link));
+    // As on a 1366 x 768 screen (the test's own screen is smaller).
+    const QRect screen(0, 0, 1366, 768);
+    const QSize opening = form->OpeningSize(screen);
+    EXPECT_LE(opening.width(), screen.width());
+    form->resize(opening);
+    ASSERT_TRUE(AddNetwork());
+    Spin(200);
+    TNodeListForm* node = Node();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), node->parentWidget());
+    auto* toolBar = node->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction* action : {node->Action_DeviceDetecting, node->Action_DeviceDetectingAll, node->Action_NodeSettings,
+                            node->Action_DeviceSettings, node->Action_PollingStartStop, node->Action_TrendWindowOn,
+                            node->Action_TrendWindowClose, node->Action_ShowDeviceEchoMapWindow,
+                            node->Action_DeviceUserCalibration}) {
+        SCOPED_TRACE(action->text().toStdString());
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << "not behind the extension arrow";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "caption cut";
+        EXPECT_LE(button->geometry().right(), toolBar->width());
+    }
+
+    QTreeWidget* tree = form->NodeokListForm()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* item = form->NodeokListForm()->NodeItem(form->GetNodeItem(0)->NodeID());
+    ASSERT_NE(item, nullptr);
+    auto* captions = dynamic_cast<TNetworkListCaptionDelegate*>(tree->itemDelegate());
+    ASSERT_NE(captions, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.rect = tree->visualItemRect(item);
+    const QString shown = captions->ShownText(option, tree->indexFromItem(item));
+    EXPECT_LT(tree->fontMetrics().horizontalAdvance(shown), option.rect.width());
+    EXPECT_NE(shown, item->text(0)) << "the caption is longer than its room";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Network 00 ["))) << shown.toStdString();
+    EXPECT_EQ(shown.right(3), item->text(0).right(3)) << "the port's end is kept: " << shown.toStdString();
+}
+
+// A port that declares the TQM719 it stands for: the add-network dialog's
+// modem buttons and "Further modem settings..." reach the simulated modem,
+// and unplugging it closes the modem dialog without doing anything.
+TEST_F(MainFormExtraPorts, ADeclaredModemPortRunsTheModemDialogsThroughTheMainForm)
+{
+    auto modemHart = std::make_shared<sim::HartMultidrop>();
+    modemHart->AddDevice(sim::DeviceKind::Hart5, 0);
+    auto modem = std::make_shared<sim::TQM719Modem>(modemHart);
+    sim::TQM719ModemState s = modem->State();
+    s.lprs = 1;
+    modem->SetState(s);
+    ASSERT_NO_FATAL_FAILURE(Plug(modem));
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link + QStringLiteral("=tqm719")));
+
+    const TCommunicationPortListItem* item = form->CommunicationPortsList()->ComportListItems()->FoundItemByComportNev(link);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->ZorUSBModem());
+    EXPECT_EQ(item->TypeID(), 100);
+    EXPECT_EQ(item->SubTypeID(), 2);
+    EXPECT_TRUE(item->HasMoreModemSettings());
+    EXPECT_TRUE(item->EnabledMoreModemSettings());
+    EXPECT_TRUE(item->Caption().contains(QStringLiteral("TQM-719"))) << item->Caption().toStdString();
+
+    dialog->SetNodeID(-1);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !form->CommunicationPortsList()->IsRefreshUpdateProgress(); },
+                        kExtraPortsDeadlineMs));
+    dialog->SetSelectedComPort(link);
+    ASSERT_FALSE(dialog->LPButton()->isHidden());
+    ASSERT_TRUE(WaitFor([&] { return !modem->Commands().empty() && !form->ModemMoreSettings()->ComPortTQM719(); }, kExtraPortsDeadlineMs))
+        << Log();
+    EXPECT_FALSE(dialog->LPButton()->isChecked());
+    EXPECT_TRUE(dialog->RSButton()->isChecked()) << "the modem's resistor is on";
+    ASSERT_TRUE(dialog->MoreModemSettingsButton()->isEnabled());
+
+    // The modem dialog reads the modem and sends what the user changes.
+    QString version;
+    modemForm = [&](QDialog* d) {
+        auto* m = static_cast<TTQM719AdditionalModemSettingsForm*>(d);
+        m->show();
+        EXPECT_TRUE(WaitFor([&] { return modem->Commands().size() >= 4 && !m->RefreshingProgress(); }, kExtraPortsDeadlineMs)) << Log();
+        version = m->FWVersionValueLabel->text();
+        m->LPRSSettingsCBox->setCurrentIndex(m->LPRSSettingsCBox->findData(tqmLPRSMode_LoopPowerOnRSOn));
+        EXPECT_TRUE(WaitFor([&] { return modem->State().lprs == 2 && !m->ComPortTQM719()->IsDeviceBusy(); }, kExtraPortsDeadlineMs)) << Log();
+        m->OkGomb->click();
+        EXPECT_TRUE(WaitFor([&] { return !m->isVisible(); }, kExtraPortsDeadlineMs)) << Log();
+        return m->result();
+    };
+    dialog->MoreModemSettingsButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !form->ModemMoreSettings()->ComPortTQM719(); }, kExtraPortsDeadlineMs));
+    EXPECT_EQ(version, QStringLiteral("7.2"));
+    EXPECT_EQ(modem->State().lprs, 2);
+    EXPECT_TRUE(dialog->LPButton()->isChecked());
+    EXPECT_TRUE(messages.isEmpty()) << Log();
+
+    // Unplugged while the modem dialog is open: it closes, asking nothing.
+    bool closedByRemoval = false;
+    int answer = -1;
+    modemForm = [&](QDialog* d) {
+        auto* m = static_cast<TTQM719AdditionalModemSettingsForm*>(d);
+        m->show();
+        EXPECT_TRUE(WaitFor([&] { return !m->RefreshingProgress() && !m->ComPortTQM719()->IsDeviceBusy(); }, kExtraPortsDeadlineMs));
+        Unplug();
+        closedByRemoval = WaitFor([&] { return !m->isVisible(); }, kExtraPortsDeadlineMs);
+        answer = m->result();
+        return answer;
+    };
+    messages.clear();
+    dialog->MoreModemSettingsButton()->click();
+    EXPECT_TRUE(closedByRemoval);
+    EXPECT_EQ(answer, int(QDialog::Rejected));
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("Are you sure"))) << m.toStdString();
+}
+
+} // namespace

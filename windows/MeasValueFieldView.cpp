@@ -1,0 +1,96 @@
+#include "windows/MeasValueFieldView.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// As a label sets its text: no room above or below, a pixel at each side.
+constexpr int kFieldMargin = 1;
+}
+
+TMeasValueField::TMeasValueField(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , FText(text)
+{
+    // Opaque: repainting a value never repaints what lies behind it.
+    setAutoFillBackground(true);
+    FStatic.setTextFormat(Qt::PlainText);
+    Prepare();
+    FHintWidth = NeededWidth();
+}
+
+QFont TMeasValueField::TextFont() const
+{
+    // Latin values need no shaping, and laying them out is most of their cost.
+    QFont f = font();
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    return f;
+}
+
+void TMeasValueField::Prepare()
+{
+    FStatic.setText(FText);
+    FStatic.prepare(QTransform(), TextFont());
+    FTextWidth = int(std::ceil(FStatic.size().width()));
+    FPrepared = true;
+}
+
+int TMeasValueField::NeededWidth() const
+{
+    return FTextWidth + 2 * kFieldMargin;
+}
+
+void TMeasValueField::setText(const QString& text)
+{
+    if (text == FText)
+        return;
+    FText = text;
+    // Laid out when it is drawn: a hidden window's values cost nothing.
+    FPrepared = false;
+    update();
+}
+
+QSize TMeasValueField::sizeHint() const
+{
+    return {FHintWidth, fontMetrics().height()};
+}
+
+QSize TMeasValueField::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void TMeasValueField::paintEvent(QPaintEvent*)
+{
+    if (!FPrepared) {
+        Prepare();
+        // A value longer than any before asks for room once; it is cut until then.
+        if (NeededWidth() > FHintWidth) {
+            FHintWidth = NeededWidth();
+            updateGeometry();
+        }
+    }
+    QPainter p(this);
+    p.setFont(TextFont());
+    p.setPen(palette().color(foregroundRole()));
+    const int y = (height() - int(std::ceil(FStatic.size().height()))) / 2;
+    if (FTextWidth <= width() - 2 * kFieldMargin) {
+        p.drawStaticText(kFieldMargin, y, FStatic);
+        return;
+    }
+    const QRect area = rect().adjusted(kFieldMargin, 0, -kFieldMargin, 0);
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(FText, Qt::ElideRight, area.width()));
+}
+
+void TMeasValueField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        Prepare();
+        FHintWidth = NeededWidth();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
