@@ -3,10 +3,12 @@
 #include "PressKey.h"
 
 #include "common/PythonRunner.h"
+#include "core/CRC32Generator.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/MessageService.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
 
 #include <QApplication>
@@ -109,6 +111,34 @@ TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
     EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("k.dat"), QString::number(hartcodes::kDevTypeKR610)), false), 1);
     EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+}
+
+// A file refused after its header was read (a block the reader cannot take,
+// under a checksum that matches) changes nothing the viewer shows: neither
+// the data nor the drawing the device type of its header would choose.
+TEST_F(ViewerFixture, AFileRefusedAfterItsHeaderLeavesTheViewAsItWas)
+{
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    ASSERT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+    const int points = form.SeriesPointCount(esi_EchoMap);
+    const QString bad = WriteDat(Path("zb.dat"), QString::number(hartcodes::kDevTypeZB710));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(bad.toUtf8().constData()));
+    pugi::xml_node root = doc.document_element();
+    ASSERT_TRUE(root.child("EchoListData").remove_attribute("SelectedPeak"));
+    pugi::xml_node crc = root.child("Header").child("CRC");
+    crc.remove_children();
+    const QByteArray sum = TCRC32Core::LongwordToHex(TCRC32Core::GetXmlCRC32(doc)).toLatin1();
+    crc.text().set(sum.constData());
+    ASSERT_TRUE(doc.save_file(bad.toUtf8().constData()));
+
+    EXPECT_EQ(form.LoadEchoMapDataFile(bad, false), -3);
+    EXPECT_FALSE(form.MyEchoInfoStorageHolder()->LastLoadedCRCIsError()) << "refused for its block, not its checksum";
+    EXPECT_EQ(form.LoadedDevDevTypeID(), hartcodes::kDevTypeP350);
+    EXPECT_EQ(form.LoadedDevDevID(), 4711);
+    EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+    EXPECT_EQ(form.SeriesPointCount(esi_EchoMap), points);
+    EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
 }
 
 TEST_F(ViewerFixture, DamagedChecksumAndMissingFileReportTheirCodes)
@@ -287,6 +317,54 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
     delete viewer;
     EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+// "Loading progress... please wait!" stands over the main window while the
+// viewer is made (and its file read), and goes before the viewer shows.
+TEST(EchoMapViewerLaunch, ALoadingNoticeStandsWhileTheViewerIsMade)
+{
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    QStringList seen;
+    struct TWatch : QObject {
+        QWidget* Main = nullptr;
+        QStringList* Seen = nullptr;
+        static bool NoticeShowing()
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* n = qobject_cast<TTimeOutMsgForm*>(w); n && n->isVisible())
+                    return true;
+            return false;
+        }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (auto* n = qobject_cast<TTimeOutMsgForm*>(o)) {
+                if (e->type() == QEvent::Show)
+                    *Seen << QStringLiteral("notice shown: %1 over %2")
+                                 .arg(n->MessageTitleText(), n->parentWidget() == Main ? "the main window" : "nothing");
+                else if (e->type() == QEvent::Hide)
+                    *Seen << QStringLiteral("notice gone");
+            } else if (o == Main && e->type() == QEvent::ChildAdded
+                       && qobject_cast<TListMapViewerForm*>(static_cast<QChildEvent*>(e)->child())) {
+                *Seen << QStringLiteral("viewer made, notice %1").arg(NoticeShowing() ? "showing" : "not showing");
+            } else if (qobject_cast<TListMapViewerForm*>(o) && e->type() == QEvent::Show) {
+                *Seen << QStringLiteral("viewer shown");
+            }
+            return false;
+        }
+    } watch;
+    watch.Main = &mainWindow;
+    watch.Seen = &seen;
+    qApp->installEventFilter(&watch);
+    OpenEchoMapFileViewer(&mainWindow, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(seen, (QStringList { "notice shown: Loading progress... please wait! over the main window",
+                                   "viewer made, notice showing", "notice gone", "viewer shown" }));
+    delete OpenViewer();
 }
 
 // Not a check: shows the viewer on a file for a look or a screenshot
