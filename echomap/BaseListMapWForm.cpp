@@ -349,6 +349,13 @@ void TBaseListMapWForm::BuildChart()
     };
     FBottom2Axes = bottomAxis(Qt::blue, Qt::DashDotDotLine);
     FBottom3Axes = bottomAxis(Qt::red, Qt::SolidLine);
+    // The marker axes share the bottom axis' scale: whatever moves the bottom
+    // axis (a fit to the data, a zoom, a scroll) moves them alike, so a marker
+    // always stands at its distance.
+    connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
+        FBottom2Axes->setRange(r);
+        FBottom3Axes->setRange(r);
+    });
 
     auto* echoList = new QCPBars(plot->xAxis, plot->yAxis);
     echoList->setPen(Qt::NoPen);
@@ -1291,7 +1298,6 @@ void TBaseListMapWForm::UpdateZoomAxes()
     QList<QCPAxis*> horizontal, vertical;
     if (FZoomDirection != ezd_Vertical)
         horizontal << plot->xAxis;
-    horizontal << FBottom2Axes << FBottom3Axes;
     if (FZoomDirection != ezd_Horizontal) {
         vertical << plot->yAxis << plot->yAxis2;
         for (const auto& s : FSeries)
@@ -1336,8 +1342,6 @@ void TBaseListMapWForm::ZoomStep(bool zoomIn)
             }
         }
     }
-    for (QCPAxis* a : { FBottom2Axes, FBottom3Axes })
-        SetRange(a, StepCustomAxisRange(RangeOf(a), zoomIn));
     FSettingRanges = false;
     FDiagramNagyitasManual = false;
     SyncHorizScrollBar();

@@ -658,12 +658,13 @@ void TP350EchoListMapWForm::DrawInfoParamMarkers()
     QVector<double> at;
     QVector<QString> texts;
     const TEchoMapInfoParameters* info = h->EchoMapParamInfos();
+    const uint8_t axisUnit = h->EchoMap()->DistUnitCode();
     if (const TEchoMapInfoParamItem* p = info->MaxDistance(); p && p->UsedOn()) {
-        at << p->Value();
+        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
         texts << ZeroLevelMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
     }
     if (const TEchoMapInfoParamItem* p = info->BlockingValue1(); p && p->UsedOn()) {
-        at << p->Value();
+        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
         texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
     }
     SetAxisLabels(Bottom2Axes(), at, texts);

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -409,6 +411,97 @@ TYPED_TEST(ModelEchoWindow, PopupLocksAndDeletesMaskPointsOnly)
     w.SetClickEditOn(false);
     w.PreparePopupAt(1.5, 900, -1);
     EXPECT_FALSE(w.Action_AddNewThresholdMaskPoint->isEnabled());
+}
+
+// The distance the bottom axis shows under a label of the marker axis.
+double DistanceUnderMarker(const TBaseListMapWForm& w, double markerX)
+{
+    const QCPAxis* x = w.EchoListMapChart->xAxis;
+    return x->pixelToCoord(w.Bottom2Axes()->coordToPixel(markerX));
+}
+
+// The markers' positions and labels on the marker axis.
+QMap<double, QString> Markers(const TBaseListMapWForm& w)
+{
+    const auto ticker = w.Bottom2Axes()->ticker().dynamicCast<QCPAxisTickerText>();
+    return ticker ? ticker->ticks() : QMap<double, QString>();
+}
+
+// The label of the marker at a distance (empty: none there).
+QString MarkerAt(const QMap<double, QString>& markers, double x)
+{
+    for (auto it = markers.cbegin(); it != markers.cend(); ++it)
+        if (std::abs(it.key() - x) < 1e-9)
+            return it.value();
+    return QString();
+}
+
+// The zero-level and dead-zone markers stand at their parameters' distances
+// after the chart is fitted to a read, on every zoom and scroll, and when a
+// parameter comes in another length unit than the distance axis.
+TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
+{
+    auto& w = this->window;
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TEchoInfoStorageHolder* h = this->engine.EchoInfoStorageHolder();
+    TEchoMapInfoParamItem* p04 = h->EchoMapParamInfos()->MaxDistance();
+    TEchoMapInfoParamItem* p05 = h->EchoMapParamInfos()->BlockingValue1();
+    ASSERT_TRUE(p04 && p04->UsedOn() && p05 && p05->UsedOn());
+    const double zero = p04->Value(), dead = p05->Value();
+    ASSERT_GT(zero, dead);
+    // A read ends: the chart follows the data.
+    h->SetRefreshFlag();
+    h->ClearRefreshFlag();
+    const auto check = [&](const char* step) {
+        w.EchoListMapChart->replot();
+        const QMap<double, QString> m = Markers(w);
+        ASSERT_EQ(m.size(), 2) << step;
+        EXPECT_TRUE(MarkerAt(m, zero).startsWith(QStringLiteral("Zero-level Distance (P04="))) << step;
+        EXPECT_TRUE(MarkerAt(m, dead).startsWith(QStringLiteral("Dead zone"))) << step;
+        // One pixel of the axis is the tolerance.
+        const QCPAxis* x = w.EchoListMapChart->xAxis;
+        const double pixel = std::abs(x->pixelToCoord(1) - x->pixelToCoord(0));
+        EXPECT_NEAR(DistanceUnderMarker(w, zero), zero, pixel) << step;
+        EXPECT_NEAR(DistanceUnderMarker(w, dead), dead, pixel) << step;
+    };
+    check("fitted to the read");
+    w.Action_ZoomIn->trigger();
+    check("Zoom +");
+    PressKey(w.EchoListMapChart, Qt::Key_Right);
+    check("scrolled with a key");
+    w.DiagramChart_HorizScrollBar->setValue(w.DiagramChart_HorizScrollBar->value() + 10);
+    check("scrolled with the bar");
+    w.Action_ZoomOut->trigger();
+    check("Zoom -");
+    w.Action_ResetZoom->trigger();
+    check("Reset Zoom");
+    // A zoom rectangle dragged with the mouse.
+    QCustomPlot* plot = w.EchoListMapChart;
+    const QRect rect = plot->axisRect()->rect();
+    const QPoint from = plot->mapTo(&w, rect.topLeft() + QPoint(rect.width() / 10, 10));
+    const QPoint to = plot->mapTo(&w, rect.topLeft() + QPoint(rect.width() * 9 / 10, rect.height() - 10));
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(w.windowHandle(), (from + to) / 2);
+    QTest::mouseMove(w.windowHandle(), to);
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(w.Zoomed());
+    check("zoomed with the mouse");
+    w.Action_ResetZoom->trigger();
+
+    // P04 given in millimetres on a distance axis in metres: the label keeps
+    // the parameter's value and unit, the marker stands at its distance.
+    ASSERT_EQ(h->EchoMap()->DistUnitCode(), 45) << "the simulator's echo map is in metres";
+    p04->BeginUpdate();
+    p04->SetValueUnitCode(kDistUnitCodeMM);
+    p04->SetValueUnit(QStringLiteral("mm"));
+    p04->SetValue(zero * 1000);
+    p04->EndUpdate();
+    w.RedrawDiagram();
+    w.EchoListMapChart->replot();
+    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
+    check("P04 in millimetres");
 }
 
 class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};
