@@ -113,6 +113,11 @@ void TP350EchoListMapWForm::BuildWindow()
 
     auto* right = static_cast<QVBoxLayout*>(JobbPanel->layout());
     EchoInfoParamLV = new TEchoInfoParamListView(JobbPanel);
+    EchoInfoParamLV->setObjectName(QStringLiteral("EchoInfoParamLV"));
+    // The device's values to six decimals; a value not (yet) valid still shows what it holds.
+    EchoInfoParamLV->Model()->SetDecimalNum(6);
+    EchoInfoParamLV->Model()->ValueValidVisibilitySettings()->SetShowNotValidValue(true);
+    EchoInfoParamLV->Model()->SetCheckUserSecurityLevel(true);
     right->addWidget(EchoInfoParamLV);
     JobbPanel->setMinimumWidth(220);
 

@@ -4,6 +4,7 @@
 #include "hart/integration/ZorLineSupport.h"
 #include "PressKey.h"
 
+#include "controls/EchoInfoParamListView.h"
 #include "core/MessageService.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
@@ -502,6 +503,30 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     w.EchoListMapChart->replot();
     EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
     check("P04 in millimetres");
+}
+
+// The info-parameter list shows the values read from the device, to six
+// decimals, as valid; a value not valid still shows what it holds.
+TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
+{
+    auto& w = this->window;
+    TEchoInfoParamListModel* model = w.EchoInfoParamLV->Model();
+    const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    int checked = 0;
+    for (int row = 0; row < model->RowCount(); ++row) {
+        const TEchoMapInfoParamItem* p = items->GetItem(row);
+        if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
+            continue;
+        ++checked;
+        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p->Value(), 'f', 6)) << p->ItemNumberID();
+        EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
+    }
+    EXPECT_EQ(checked, 3);
+    TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
+    p04->SetValueValid(false);
+    const int row = items->IndexOf(p04);
+    EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
+    EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
 class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};
