@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -328,6 +329,15 @@ void TBaseListMapWForm::BuildChart()
         }
     });
     connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, [this] { MouseZoomed(); });
+    // A right press is for the pop-up menu only (see eventFilter).
+    plot->installEventFilter(this);
+    // The chart stops mouse events from reaching its parents, so its right
+    // click would never open the window's pop-up menu: it asks for it instead.
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, EchoListMapChart->mapTo(this, pos), EchoListMapChart->mapToGlobal(pos));
+        contextMenuEvent(&e);
+    });
     connect(plot, &QCustomPlot::legendClick, this, [this] { ArrangeExtraAxes(); });
     connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
         if (!FSettingRanges)
@@ -756,6 +766,16 @@ void TBaseListMapWForm::contextMenuEvent(QContextMenuEvent* event)
     if (FNoiseSeriesPopupMenuItem)
         FNoiseSeriesPopupMenuItem->setVisible(FShowNoiseSeries);
     PopupMenu->popup(event->globalPos());
+}
+
+bool TBaseListMapWForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chart would start its zoom rectangle on any button; a right press
+    // opens the pop-up menu instead, and no rectangle may follow the mouse after it.
+    if (watched == EchoListMapChart && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TBaseListMapWForm::SetAllSeriesActive(bool on)

@@ -3,8 +3,10 @@
 // through Apply. Also the echo page's request codes and file actions.
 #include "hart/integration/ZorLineSupport.h"
 #include "PressKey.h"
+#include "RightClickMenu.h"
 
 #include "controls/EchoInfoParamListView.h"
+#include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
@@ -12,6 +14,7 @@
 #include "echomap/EchoMapDevWindow.h"
 #include "echomap/KR610EchoListMapFrame.h"
 #include "echomap/KR610EchoListMapWForm.h"
+#include "echomap/ListMapViewerForm.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
@@ -23,6 +26,8 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QEventLoop>
+#include <QAbstractScrollArea>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +90,19 @@ protected:
                 applyOk = line.Run(engine).Ok;
         };
         window.SetRefreshEnabled(true);
+    }
+
+    // The window as the device's node makes it (it saves echo data itself and
+    // offers no load, buttons panel shown), on screen.
+    void ShowAsTheNodeMakesIt()
+    {
+        window.SetEnabledSelfFileSaveLoadMethods(true);
+        window.SetVisibleSelfFileLoad(false);
+        window.ShowButtonsPanel(true);
+        window.resize(1200, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.EchoListMapChart->replot();
     }
 
     // The first editable point of a main type with room to move up by `step`.
@@ -527,6 +545,172 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
     const int row = items->IndexOf(p04);
     EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
+}
+
+// Every pop-up menu of the window opens on a right click: the chart's (with
+// "Threshold settings" and "File Operations"), the panels', and the lists'
+// (their panel's menu, the edit menu while editing).
+TYPED_TEST(ModelEchoWindow, RightClicksOpenThePopupMenus)
+{
+    auto& w = this->window;
+    ASSERT_NO_FATAL_FAILURE(this->ShowAsTheNodeMakesIt());
+
+    const QRect chart = w.EchoListMapChart->axisRect()->rect();
+    const TOpenedMenu onChart = RightClickMenu(w.EchoListMapChart, chart.center());
+    ASSERT_TRUE(onChart.Opened);
+    for (const char* entry : { "Series/Echo map", "Panels/Show Left Panel", "Zoom +", "Reset Zoom", "Diagram settings",
+                               "Threshold settings/Threshold Edit Enabled",
+                               "Threshold settings/Add new Threshold mask point",
+                               "Threshold settings/Save threshold settings to file", "File Operations/Save to file...",
+                               "File Operations/Save full diagnostic" })
+        EXPECT_TRUE(onChart.Has(QString::fromLatin1(entry))) << entry << "\n" << onChart.Paths().join('\n').toStdString();
+    EXPECT_FALSE(onChart.Has(QStringLiteral("File Operations/Load from file...")));
+    EXPECT_TRUE(onChart.Enabled(QStringLiteral("File Operations/Save to file...")));
+    EXPECT_FALSE(w.EchoListMapChart->selectionRect()->isActive()) << "no zoom rectangle follows a right click";
+
+    struct Case {
+        const char* where;
+        QWidget* target;
+        bool editing;
+        const char* entry;
+    };
+    const Case cases[] = {
+        { "main threshold list", w.MainThresholdSettingsLV, false, "Hide Left Panel" },
+        { "mask threshold list", w.MaskThresholdSettingsLV, false, "Hide Left Panel" },
+        { "info-parameter list", w.EchoInfoParamLV, false, "Hide Right Panel" },
+        { "buttons panel", w.RightClientPanelBottomGombokPanel, false, "Hide Buttons Panel" },
+        { "main threshold list while editing", w.MainThresholdSettingsLV, true, "Edit item" },
+        { "mask threshold list while editing", w.MaskThresholdSettingsLV, true, "Edit item" },
+    };
+    for (const Case& c : cases) {
+        w.SetClickEditOn(c.editing);
+        QWidget* at = c.target;
+        if (auto* view = qobject_cast<QAbstractScrollArea*>(at))
+            at = view->viewport();
+        const TOpenedMenu menu = RightClickMenu(at, QPoint(at->width() - 5, at->height() - 5));
+        EXPECT_TRUE(menu.Opened) << c.where;
+        EXPECT_TRUE(menu.Has(QString::fromLatin1(c.entry))) << c.where << "\n" << menu.Paths().join('\n').toStdString();
+    }
+}
+
+// What the viewer shows, to tell whether a refused file changed any of it.
+struct TViewerView {
+    int DevType = 0;
+    QString Title;
+    std::vector<int> Points;
+    double XMin = 0, XMax = 0;
+    QMap<double, QString> Markers;
+    QStringList InfoRows;
+    bool operator==(const TViewerView&) const = default;
+};
+
+TViewerView ViewOf(const TListMapViewerForm& v)
+{
+    TViewerView view;
+    view.DevType = v.LoadedDevDevTypeID();
+    view.Title = v.EchoListMapChart->xAxis->label();
+    for (int s = 0; s < v.SeriesCount(); ++s)
+        view.Points.push_back(v.SeriesPointCount(s));
+    view.XMin = v.EchoListMapChart->xAxis->range().lower;
+    view.XMax = v.EchoListMapChart->xAxis->range().upper;
+    view.Markers = Markers(v);
+    const TEchoInfoParamListModel* model = v.EchoInfoParamLV->Model();
+    for (int row = 0; row < model->RowCount(); ++row)
+        view.InfoRows << model->CellText(row, eipTag_Name) + '=' + model->CellText(row, eipTag_Value);
+    return view;
+}
+
+// Echo data saved from the echo window through its pop-up menu opens in the
+// offline viewer (through the viewer's pop-up menu) with the same echo map,
+// echo list, threshold line and info parameters (to the 15 digits a file
+// keeps); a truncated copy is refused and the viewer keeps all it showed.
+TYPED_TEST(ModelEchoWindow, SavedEchoDataOpensInTheOfflineViewer)
+{
+    auto& w = this->window;
+    ASSERT_NO_FATAL_FAILURE(this->ShowAsTheNodeMakesIt());
+    QTemporaryDir dir;
+    QString chosen = dir.filePath("tank");
+    this->messages.FormRunner = [&chosen](QObject* form) {
+        auto* dialog = qobject_cast<QFileDialog*>(form);
+        if (!dialog)
+            return 0;
+        dialog->selectFile(chosen);
+        return int(QDialog::Accepted);
+    };
+    const TOpenedMenu menu = RightClickMenu(w.EchoListMapChart, w.EchoListMapChart->axisRect()->rect().center());
+    ASSERT_TRUE(menu.Enabled(QStringLiteral("File Operations/Save to file...")));
+    menu.Action(QStringLiteral("File Operations/Save to file..."))->trigger();
+    const QString path = dir.filePath("tank.dat");
+    ASSERT_TRUE(QFileInfo::exists(path)) << this->messages.AskedTexts().toStdString();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Save successful!"));
+
+    TListMapViewerForm viewer;
+    viewer.resize(1200, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    chosen = path;
+    const TOpenedMenu viewerMenu = RightClickMenu(viewer.EchoListMapChart, viewer.EchoListMapChart->rect().center());
+    EXPECT_TRUE(viewerMenu.Has(QStringLiteral("File Operations/Save to csv file...")));
+    ASSERT_TRUE(viewerMenu.Enabled(QStringLiteral("File Operations/Load from file...")));
+    viewerMenu.Action(QStringLiteral("File Operations/Load from file..."))->trigger();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Load successful!"));
+
+    const TEchoInfoStorageHolder* device = this->engine.EchoInfoStorageHolder();
+    const TEchoInfoStorageHolder* shown = viewer.MyEchoInfoStorageHolder();
+    ASSERT_EQ(shown->EchoMap()->Count(), device->EchoMap()->Count());
+    for (int i = 0; i < device->EchoMap()->Count(); ++i) {
+        ASSERT_EQ(shown->EchoMap()->GetItem(i)->ADValue(), device->EchoMap()->GetItem(i)->ADValue()) << i;
+        ASSERT_NEAR(shown->EchoMap()->GetItem(i)->DistValue(), device->EchoMap()->GetItem(i)->DistValue(), 1e-9) << i;
+    }
+    ASSERT_EQ(shown->EchoList()->Count(), device->EchoList()->Count());
+    for (int i = 0; i < device->EchoList()->Count(); ++i) {
+        EXPECT_NEAR(shown->EchoList()->GetItem(i)->DistValue(), device->EchoList()->GetItem(i)->DistValue(), 1e-9) << i;
+        EXPECT_NEAR(shown->EchoList()->GetItem(i)->AmplValue(), device->EchoList()->GetItem(i)->AmplValue(), 1e-9) << i;
+        EXPECT_EQ(shown->EchoList()->GetItem(i)->IsSelectedPeak(), device->EchoList()->GetItem(i)->IsSelectedPeak()) << i;
+    }
+    ASSERT_EQ(shown->ThresholdMap()->Count(), device->ThresholdMap()->Count());
+    for (int i = 0; i < device->ThresholdMap()->Count(); ++i) {
+        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->DistValue(), device->ThresholdMap()->GetItem(i)->DistValue(), 1e-9) << i;
+        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->AmplValue(), device->ThresholdMap()->GetItem(i)->AmplValue(), 1e-9) << i;
+    }
+    const TEchoMapInfoParamItems* deviceInfo = device->EchoInfoParameters();
+    const TEchoMapInfoParamItems* shownInfo = shown->EchoInfoParameters();
+    ASSERT_EQ(shownInfo->Count(), deviceInfo->Count());
+    for (int i = 0; i < deviceInfo->Count(); ++i) {
+        EXPECT_EQ(shownInfo->GetItem(i)->ItemNumberID(), deviceInfo->GetItem(i)->ItemNumberID()) << i;
+        EXPECT_NEAR(shownInfo->GetItem(i)->Value(), deviceInfo->GetItem(i)->Value(), 1e-9) << i;
+        EXPECT_EQ(shownInfo->GetItem(i)->ValueUnit(), deviceInfo->GetItem(i)->ValueUnit()) << i;
+    }
+    // Drawn as the device's window draws it: AD increments, the same markers.
+    EXPECT_EQ(viewer.LastPlot().Kind, lvdk_ADIncrements);
+    EXPECT_EQ(viewer.SeriesPointCount(esi_EchoMap), device->EchoMap()->Count());
+    EXPECT_EQ(viewer.SeriesPointCount(esi_Threshold), w.SeriesPointCount(esi_Threshold));
+    ASSERT_EQ(Markers(viewer).size(), Markers(w).size());
+    for (double x : Markers(w).keys()) {
+        bool found = false;
+        for (double at : Markers(viewer).keys())
+            found = found || std::abs(at - x) < 1e-9;
+        EXPECT_TRUE(found) << x;
+    }
+
+    // A truncated copy is refused; the viewer keeps all it showed.
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath("cut.dat"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    const TViewerView before = ViewOf(viewer);
+    ASSERT_GT(before.Points[esi_EchoMap], 0);
+    chosen = cut.fileName();
+    this->messages.Asked.clear();
+    RightClickMenu(viewer.EchoListMapChart, viewer.EchoListMapChart->rect().center())
+        .Action(QStringLiteral("File Operations/Load from file..."))
+        ->trigger();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Loading failed!"));
+    EXPECT_TRUE(ViewOf(viewer) == before);
+    EXPECT_EQ(viewer.MyEchoInfoStorageHolder()->EchoMap()->Count(), device->EchoMap()->Count());
 }
 
 class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};
