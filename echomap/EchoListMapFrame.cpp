@@ -69,6 +69,9 @@ void TEchoListMapFrame::BuildControls()
     auto* listGroup = new QGroupBox(tr("Echo list"), this);
     auto* listLayout = new QVBoxLayout(listGroup);
     EchoListLV = new TEchoListListView(listGroup);
+    EchoListLV->setObjectName(QStringLiteral("EchoListLV"));
+    // The selected peak stands out in bold.
+    EchoListLV->StyleSelectedPeak()->SetTextStyle(true, false, false, false);
     listLayout->addWidget(EchoListLV);
     body->addWidget(listGroup, 1);
 

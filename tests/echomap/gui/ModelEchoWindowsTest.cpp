@@ -6,6 +6,7 @@
 #include "RightClickMenu.h"
 
 #include "controls/EchoInfoParamListView.h"
+#include "controls/EchoListListView.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
 #include "devices/HARTZorKR610.h"
@@ -15,6 +16,7 @@
 #include "echomap/KR610EchoListMapFrame.h"
 #include "echomap/KR610EchoListMapWForm.h"
 #include "echomap/ListMapViewerForm.h"
+#include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
@@ -59,11 +61,13 @@ template <>
 struct ModelOf<THART_ZorP350> {
     static constexpr sim::DeviceKind Kind = sim::DeviceKind::P350;
     using Window = TP350EchoListMapWForm;
+    using Frame = TP350EchoListMapFrame;
 };
 template <>
 struct ModelOf<THART_ZorKR610> {
     static constexpr sim::DeviceKind Kind = sim::DeviceKind::KR610;
     using Window = TKR610EchoListMapWForm;
+    using Frame = TKR610EchoListMapFrame;
 };
 
 template <class TEngine>
@@ -591,6 +595,27 @@ TYPED_TEST(ModelEchoWindow, RightClicksOpenThePopupMenus)
         EXPECT_TRUE(menu.Opened) << c.where;
         EXPECT_TRUE(menu.Has(QString::fromLatin1(c.entry))) << c.where << "\n" << menu.Paths().join('\n').toStdString();
     }
+}
+
+// The echo page of the programming window lists the echoes read; the
+// selected peak's row is drawn bold, the others in the list's font.
+TYPED_TEST(ModelEchoWindow, EchoPageShowsTheSelectedPeakInBold)
+{
+    typename ModelOf<TypeParam>::Frame page;
+    page.SetEchoInfoStorageHolder(this->engine.EchoInfoStorageHolder());
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    ASSERT_EQ(page.EchoListLV->model()->rowCount(), list->Count());
+    int bold = 0;
+    for (int row = 0; row < list->Count(); ++row) {
+        for (int column = 0; column < page.EchoListLV->model()->columnCount(); ++column) {
+            TListCellColors cell;
+            cell.Font = page.EchoListLV->font();
+            page.EchoListLV->DrawCellHook(page.EchoListLV->model()->index(row, column), false, cell);
+            EXPECT_EQ(cell.Font.bold(), list->GetItem(row)->IsSelectedPeak()) << row << ", " << column;
+            bold += cell.Font.bold() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bold, page.EchoListLV->model()->columnCount()) << "one row, the selected peak's";
 }
 
 // What the viewer shows, to tell whether a refused file changed any of it.
