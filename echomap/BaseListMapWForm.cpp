@@ -438,6 +438,8 @@ void TBaseListMapWForm::BuildActions()
         auto* b = new QToolButton(RightClientPanelBottomGombokPanel);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // A hidden action hides its button too (the viewer has no Refresh).
+        connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -1044,6 +1046,19 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
         lines << ChartLines(label);
     ticker->addTicks(positions, lines);
     axis->setTicker(ticker);
+}
+
+void TBaseListMapWForm::ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels)
+{
+    SetAxisLabels(FBottom2Axes, positions, labels);
+    FBottom2Axes->setVisible(!positions.isEmpty());
+    FBottom2Axes->grid()->setVisible(!positions.isEmpty());
+    QFont bold = FBottom2Axes->tickLabelFont();
+    bold.setBold(true);
+    FBottom2Axes->setTickLabelFont(bold);
+    FBottom2Axes->setTickLabelColor(FBottom2Axes->grid()->pen().color());
+    SetAxisLabels(FBottom3Axes, {}, {});
+    FBottom3Axes->setVisible(false);
 }
 
 void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }

@@ -140,6 +140,9 @@ public:
     int SetAxisTitleUnit(const QString& unit, QCPAxis* axis);
     // Text labels at chosen positions of an axis (replaces its own ticks).
     void SetAxisLabels(QCPAxis* axis, const QVector<double>& positions, const QVector<QString>& labels);
+    // Distance markers on the 2nd bottom axis: a label at each position,
+    // bold in the axis' grid colour, with its grid line; the 3rd bottom axis is hidden.
+    void ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels);
     void SetCornerInfoText(const QString& text);
     void SetCornerInfoVisible(bool visible);
 

@@ -421,14 +421,7 @@ void TListMapViewerForm::PushMarkersAndThreshold()
         positions << m.X;
         labels << m.Label;
     }
-    if (Bottom2Axes()) {
-        SetAxisLabels(Bottom2Axes(), positions, labels);
-        Bottom2Axes()->setVisible(!positions.isEmpty());
-    }
-    if (Bottom3Axes()) {
-        SetAxisLabels(Bottom3Axes(), {}, {});
-        Bottom3Axes()->setVisible(false);
-    }
+    ShowDistanceMarkers(positions, labels);
     PushLabelledPoints(esi_Threshold, FPlot.Threshold);
     if (ADSeriesPresent())
         PushLabelledPoints(kADThresholdSeries, FPlot.ADThreshold);

@@ -672,14 +672,7 @@ void TP350EchoListMapWForm::DrawInfoParamMarkers()
         at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
         texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
     }
-    SetAxisLabels(Bottom2Axes(), at, texts);
-    Bottom2Axes()->setVisible(!at.isEmpty());
-    Bottom2Axes()->grid()->setVisible(!at.isEmpty());
-    QFont bold = Bottom2Axes()->tickLabelFont();
-    bold.setBold(true);
-    Bottom2Axes()->setTickLabelFont(bold);
-    Bottom2Axes()->setTickLabelColor(Bottom2Axes()->grid()->pen().color());
-    Bottom3Axes()->setVisible(false);
+    ShowDistanceMarkers(at, texts);
 }
 
 // ---- mouse editing -------------------------------------------------------------

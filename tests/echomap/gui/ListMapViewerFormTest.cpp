@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <qcustomplot.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -139,6 +140,36 @@ TEST_F(ViewerFixture, AFileRefusedAfterItsHeaderLeavesTheViewAsItWas)
     EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
     EXPECT_EQ(form.SeriesPointCount(esi_EchoMap), points);
     EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+}
+
+// The dead-zone marker of a file stands at its distance over its grid line,
+// its label bold in the line's colour, as in the device's echo window. The
+// viewer offers no Refresh button.
+TEST_F(ViewerFixture, MarkersStandOverTheirLinesAndNoRefreshIsOffered)
+{
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    form.EchoListMapChart->replot();
+    const QCPAxis* markers = form.Bottom2Axes();
+    const auto ticker = markers->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    ASSERT_TRUE(ticker->ticks().contains(0.5));
+    EXPECT_TRUE(ticker->ticks().value(0.5).startsWith(QStringLiteral("Dead zone")));
+    EXPECT_TRUE(markers->visible());
+    EXPECT_TRUE(markers->grid()->visible());
+    EXPECT_TRUE(markers->tickLabelFont().bold());
+    EXPECT_EQ(markers->tickLabelColor(), markers->grid()->pen().color());
+    const QCPAxis* x = form.EchoListMapChart->xAxis;
+    EXPECT_NEAR(x->pixelToCoord(markers->coordToPixel(0.5)), 0.5, std::abs(x->pixelToCoord(1) - x->pixelToCoord(0)));
+    int refreshButtons = 0;
+    for (const QToolButton* b : form.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == form.Action_Refresh) {
+            ++refreshButtons;
+            EXPECT_FALSE(b->isVisibleTo(&form));
+        }
+    }
+    EXPECT_EQ(refreshButtons, 1);
 }
 
 TEST_F(ViewerFixture, DamagedChecksumAndMissingFileReportTheirCodes)
