@@ -304,6 +304,11 @@ void TEchoListMapFrame::ShowEchoMapDiagram()
         QApplication::processEvents();
         FEchoListMapDiagramForm.reset(CreateEchoListMapDiagramForm());
         if (FEchoListMapDiagramForm) {
+            // A window of its own, but one of this page's window: the modal
+            // programming window blocks every window that is not its own, and
+            // would block this one's every click. The page frees it before the
+            // page goes, so its parent never does.
+            FEchoListMapDiagramForm->setParent(this, FEchoListMapDiagramForm->windowFlags() | Qt::Window);
             FEchoListMapDiagramForm->OnRefreshStart = [this](QObject*) { Action_GetEchoFromDev->trigger(); };
             FEchoListMapDiagramForm->SetShowNoiseSeries(FDiagramShowNoiseSeriesOnInDiagram);
             FEchoListMapDiagramForm->SetRefreshVisible(true);

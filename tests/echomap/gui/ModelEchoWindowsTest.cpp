@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <qcustomplot.h>
 #include <QCheckBox>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QEventLoop>
@@ -616,6 +618,33 @@ TYPED_TEST(ModelEchoWindow, EchoPageShowsTheSelectedPeakInBold)
         }
     }
     EXPECT_EQ(bold, page.EchoListLV->model()->columnCount()) << "one row, the selected peak's";
+}
+
+// The echo page sits in the modal programming window: the diagram it opens
+// takes the user's clicks all the same (its pop-up menu opens on a right
+// click, with the page's file operations).
+TYPED_TEST(ModelEchoWindow, TheEchoPagesDiagramWorksBesideTheModalProgrammingWindow)
+{
+    QDialog programming;
+    auto* page = new typename ModelOf<TypeParam>::Frame(&programming);
+    (new QVBoxLayout(&programming))->addWidget(page);
+    page->SetEchoInfoStorageHolder(this->engine.EchoInfoStorageHolder());
+    page->SetEchoMapPossibleUseEnabled(true);
+    TOpenedMenu menu;
+    QTimer::singleShot(0, &programming, [&] {
+        page->Action_ShowDiagram->trigger();
+        TBaseListMapWForm* diagram = page->EchoListMapDiagramForm();
+        if (diagram && QTest::qWaitForWindowExposed(diagram)) {
+            diagram->resize(1000, 700);
+            diagram->EchoListMapChart->replot();
+            menu = RightClickMenu(diagram->EchoListMapChart, diagram->EchoListMapChart->axisRect()->rect().center());
+        }
+        programming.accept();
+    });
+    programming.exec();
+    ASSERT_NE(page->EchoListMapDiagramForm(), nullptr);
+    EXPECT_TRUE(menu.Opened) << "the modal programming window blocked the diagram";
+    EXPECT_TRUE(menu.Has(QStringLiteral("File Operations/Save to file..."))) << menu.Paths().join('\n').toStdString();
 }
 
 // What the viewer shows, to tell whether a refused file changed any of it.
