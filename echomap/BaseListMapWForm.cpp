@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -331,6 +332,7 @@ void TBaseListMapWForm::BuildChart()
     connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, [this] { MouseZoomed(); });
     // A right press is for the pop-up menu only (see eventFilter).
     plot->installEventFilter(this);
+    connect(plot, &QCustomPlot::afterLayout, this, [this] { PlaceDistanceMarkerLabels(); });
     // The chart stops mouse events from reaching its parents, so its right
     // click would never open the window's pop-up menu: it asks for it instead.
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -1050,15 +1052,65 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
 
 void TBaseListMapWForm::ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels)
 {
+    // The axis keeps the labels as its ticks (their grid lines, and the room
+    // below the distance axis); they are drawn by text items of their own,
+    // since the chart leaves out an axis label that would cross its edge.
     SetAxisLabels(FBottom2Axes, positions, labels);
-    FBottom2Axes->setVisible(!positions.isEmpty());
-    FBottom2Axes->grid()->setVisible(!positions.isEmpty());
+    const bool any = !positions.isEmpty();
+    FBottom2Axes->setVisible(any);
+    FBottom2Axes->grid()->setVisible(any);
     QFont bold = FBottom2Axes->tickLabelFont();
     bold.setBold(true);
     FBottom2Axes->setTickLabelFont(bold);
-    FBottom2Axes->setTickLabelColor(FBottom2Axes->grid()->pen().color());
+    const QColor color = FBottom2Axes->grid()->pen().color();
+    FBottom2Axes->setTickLabelColor(Qt::transparent);
     SetAxisLabels(FBottom3Axes, {}, {});
     FBottom3Axes->setVisible(false);
+
+    while (FMarkerLabels.size() > size_t(labels.size())) {
+        EchoListMapChart->removeItem(FMarkerLabels.back());
+        FMarkerLabels.pop_back();
+    }
+    while (FMarkerLabels.size() < size_t(labels.size())) {
+        auto* label = new QCPItemText(EchoListMapChart);
+        label->setClipToAxisRect(false);
+        label->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        label->setTextAlignment(Qt::AlignCenter);
+        label->position->setType(QCPItemPosition::ptAbsolute);
+        FMarkerLabels.push_back(label);
+    }
+    FMarkerX = positions;
+    for (size_t i = 0; i < FMarkerLabels.size(); ++i) {
+        QCPItemText* label = FMarkerLabels[i];
+        label->setText(ChartLines(labels[int(i)]));
+        label->setFont(bold);
+        label->setColor(color);
+    }
+    PlaceDistanceMarkerLabels();
+}
+
+void TBaseListMapWForm::PlaceDistanceMarkerLabels()
+{
+    // Where the marker axis draws its labels (its place is known once the chart is laid out).
+    const QCPAxis* axis = FBottom2Axes;
+    const int top = axis->axisRect()->bottom() + axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding();
+    const int width = EchoListMapChart->width();
+    for (size_t i = 0; i < FMarkerLabels.size() && i < size_t(FMarkerX.size()); ++i) {
+        QCPItemText* label = FMarkerLabels[i];
+        const double x = FMarkerX[int(i)];
+        const bool shown = axis->visible() && axis->range().contains(x);
+        label->setVisible(shown);
+        if (!shown)
+            continue;
+        const int half = QFontMetrics(label->font()).boundingRect(QRect(), Qt::AlignCenter, label->text()).width() / 2 + 2;
+        const double at = std::clamp(axis->coordToPixel(x), double(half), double(std::max(half, width - half)));
+        label->position->setCoords(at, top);
+    }
+}
+
+QList<QCPItemText*> TBaseListMapWForm::DistanceMarkerLabels() const
+{
+    return QList<QCPItemText*>(FMarkerLabels.begin(), FMarkerLabels.end());
 }
 
 void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }

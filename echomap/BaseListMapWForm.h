@@ -143,6 +143,9 @@ public:
     // Distance markers on the 2nd bottom axis: a label at each position,
     // bold in the axis' grid colour, with its grid line; the 3rd bottom axis is hidden.
     void ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels);
+    // The drawn marker labels (a label near an edge of the chart is moved
+    // in, never cut off), in the order of ShowDistanceMarkers.
+    QList<QCPItemText*> DistanceMarkerLabels() const;
     void SetCornerInfoText(const QString& text);
     void SetCornerInfoVisible(bool visible);
 
@@ -314,4 +317,8 @@ private:
     QSplitter* FVertSplitter = nullptr;
     QList<QAction*> FPanelCategoryActions[pnl_Count];
     std::vector<std::pair<QCPAxis*, TChartRange>> FUnzoomedRanges;
+    // The labels of the distance markers and where they stand.
+    void PlaceDistanceMarkerLabels();
+    std::vector<QCPItemText*> FMarkerLabels;
+    QVector<double> FMarkerX;
 };

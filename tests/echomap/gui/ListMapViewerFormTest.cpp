@@ -158,8 +158,17 @@ TEST_F(ViewerFixture, MarkersStandOverTheirLinesAndNoRefreshIsOffered)
     EXPECT_TRUE(ticker->ticks().value(0.5).startsWith(QStringLiteral("Dead zone")));
     EXPECT_TRUE(markers->visible());
     EXPECT_TRUE(markers->grid()->visible());
-    EXPECT_TRUE(markers->tickLabelFont().bold());
-    EXPECT_EQ(markers->tickLabelColor(), markers->grid()->pen().color());
+    const QList<QCPItemText*> labels = form.DistanceMarkerLabels();
+    ASSERT_EQ(labels.size(), ticker->ticks().size());
+    bool deadZoneShown = false;
+    for (const QCPItemText* label : labels) {
+        if (!label->text().startsWith(QStringLiteral("Dead zone")))
+            continue;
+        deadZoneShown = label->visible();
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->color(), markers->grid()->pen().color());
+    }
+    EXPECT_TRUE(deadZoneShown);
     const QCPAxis* x = form.EchoListMapChart->xAxis;
     EXPECT_NEAR(x->pixelToCoord(markers->coordToPixel(0.5)), 0.5, std::abs(x->pixelToCoord(1) - x->pixelToCoord(0)));
     int refreshButtons = 0;

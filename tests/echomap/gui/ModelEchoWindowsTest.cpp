@@ -490,6 +490,20 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
         const double pixel = std::abs(x->pixelToCoord(1) - x->pixelToCoord(0));
         EXPECT_NEAR(DistanceUnderMarker(w, zero), zero, pixel) << step;
         EXPECT_NEAR(DistanceUnderMarker(w, dead), dead, pixel) << step;
+        // The label of a marker in view is drawn whole inside the chart, near its line.
+        const QList<QCPItemText*> labels = w.DistanceMarkerLabels();
+        ASSERT_EQ(labels.size(), 2) << step;
+        for (int i = 0; i < labels.size(); ++i) {
+            const double at = i == 0 ? zero : dead;
+            const bool inView = x->range().contains(at);
+            EXPECT_EQ(labels[i]->visible(), inView) << step << " " << labels[i]->text().toStdString();
+            if (!inView)
+                continue;
+            const double left = labels[i]->topLeft->pixelPosition().x(), right = labels[i]->bottomRight->pixelPosition().x();
+            EXPECT_GE(left, 0) << step;
+            EXPECT_LE(right, w.EchoListMapChart->width()) << step;
+            EXPECT_TRUE(left <= x->coordToPixel(at) + 1 && x->coordToPixel(at) - 1 <= right) << step;
+        }
     };
     check("fitted to the read");
     w.Action_ZoomIn->trigger();
@@ -514,6 +528,12 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     EXPECT_TRUE(w.Zoomed());
     check("zoomed with the mouse");
     w.Action_ResetZoom->trigger();
+    // A narrow chart: the zero-level label near its right edge moves in, whole.
+    w.resize(1000, 700);
+    QCoreApplication::processEvents();
+    check("narrow window");
+    w.resize(1200, 800);
+    QCoreApplication::processEvents();
 
     // P04 given in millimetres on a distance axis in metres: the label keeps
     // the parameter's value and unit, the marker stands at its distance.
