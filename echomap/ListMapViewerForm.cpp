@@ -435,7 +435,7 @@ void TListMapViewerForm::PushMarkersAndThreshold()
 
 // ---- opening from the program ---------------------------------------------------
 
-void OpenEchoMapFileViewer(QWidget* parent, const QString& path)
+void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& settingsFileName)
 {
     // Making the viewer (and reading a file named on the command line) takes
     // a while: a notice over the main window says so meanwhile.
@@ -443,7 +443,7 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path)
     TTimeOutMsgForm notice(parent);
     notice.Show(QString(), loading, loading, 5);
     QCoreApplication::processEvents();
-    auto* form = new TListMapViewerForm(parent);
+    auto* form = new TListMapViewerForm(parent, settingsFileName);
     form->setWindowFlag(Qt::Window);
     form->setAttribute(Qt::WA_DeleteOnClose);
     const int loaded = path.isEmpty() ? 1 : form->LoadEchoMapDataFile(path, false);

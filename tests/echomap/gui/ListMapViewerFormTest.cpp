@@ -333,7 +333,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     QTemporaryDir dir;
     TScriptedMessageService messages;
     TMessageServiceScope scope(messages);
-    OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"));
+    OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"), QString());
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_EQ(messages.Asked[0].Kind, mk_Error);
     EXPECT_TRUE(messages.Asked[0].Text.contains(QStringLiteral("missing.dat"))) << messages.AskedTexts().toStdString();
@@ -343,7 +343,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_EQ(empty->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
     delete empty;
 
-    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)), QString());
     TListMapViewerForm* viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
@@ -351,7 +351,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_TRUE(viewer->isModal());
     delete viewer;
 
-    OpenEchoMapFileViewer(nullptr, QString());
+    OpenEchoMapFileViewer(nullptr, QString(), QString());
     viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
@@ -400,7 +400,7 @@ TEST(EchoMapViewerLaunch, ALoadingNoticeStandsWhileTheViewerIsMade)
     watch.Main = &mainWindow;
     watch.Seen = &seen;
     qApp->installEventFilter(&watch);
-    OpenEchoMapFileViewer(&mainWindow, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
+    OpenEchoMapFileViewer(&mainWindow, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)), QString());
     qApp->removeEventFilter(&watch);
     EXPECT_EQ(seen, (QStringList { "notice shown: Loading progress... please wait! over the main window",
                                    "viewer made, notice showing", "notice gone", "viewer shown" }));
@@ -415,7 +415,8 @@ TEST(EchoMapViewerLaunch, ViewerShowcase)
     if (seconds <= 0)
         GTEST_SKIP() << "set TARVO_SHOWCASE_SECONDS to look at the viewer";
     QTemporaryDir dir;
-    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("look.dat"), QString::number(hartcodes::kDevTypeP350), true, 400));
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("look.dat"), QString::number(hartcodes::kDevTypeP350), true, 400),
+                          QString());
     TListMapViewerForm* viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     QElapsedTimer t;
