@@ -402,8 +402,12 @@ void TMyCustomListViewV2::ApplyEditMode(bool on)
 void TMyCustomListViewV2::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = FModel->EditModeOn() ? FEditModePopupMenu : FOrigPopupMenu.data();
-    if (menu)
-        menu->popup(event->globalPos());
+    if (!menu) {
+        // A view without a menu of its own leaves the right click to its parent's menu.
+        event->ignore();
+        return;
+    }
+    menu->popup(event->globalPos());
 }
 
 void TMyCustomListViewV2::EditModePopupMenuItemClick(int tag)

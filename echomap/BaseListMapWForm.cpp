@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -328,6 +330,16 @@ void TBaseListMapWForm::BuildChart()
         }
     });
     connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, [this] { MouseZoomed(); });
+    // A right press is for the pop-up menu only (see eventFilter).
+    plot->installEventFilter(this);
+    connect(plot, &QCustomPlot::afterLayout, this, [this] { PlaceDistanceMarkerLabels(); });
+    // The chart stops mouse events from reaching its parents, so its right
+    // click would never open the window's pop-up menu: it asks for it instead.
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, EchoListMapChart->mapTo(this, pos), EchoListMapChart->mapToGlobal(pos));
+        contextMenuEvent(&e);
+    });
     connect(plot, &QCustomPlot::legendClick, this, [this] { ArrangeExtraAxes(); });
     connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
         if (!FSettingRanges)
@@ -349,6 +361,13 @@ void TBaseListMapWForm::BuildChart()
     };
     FBottom2Axes = bottomAxis(Qt::blue, Qt::DashDotDotLine);
     FBottom3Axes = bottomAxis(Qt::red, Qt::SolidLine);
+    // The marker axes share the bottom axis' scale: whatever moves the bottom
+    // axis (a fit to the data, a zoom, a scroll) moves them alike, so a marker
+    // always stands at its distance.
+    connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
+        FBottom2Axes->setRange(r);
+        FBottom3Axes->setRange(r);
+    });
 
     auto* echoList = new QCPBars(plot->xAxis, plot->yAxis);
     echoList->setPen(Qt::NoPen);
@@ -421,6 +440,8 @@ void TBaseListMapWForm::BuildActions()
         auto* b = new QToolButton(RightClientPanelBottomGombokPanel);
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // A hidden action hides its button too (the viewer has no Refresh).
+        connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -751,6 +772,16 @@ void TBaseListMapWForm::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu->popup(event->globalPos());
 }
 
+bool TBaseListMapWForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chart would start its zoom rectangle on any button; a right press
+    // opens the pop-up menu instead, and no rectangle may follow the mouse after it.
+    if (watched == EchoListMapChart && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void TBaseListMapWForm::SetAllSeriesActive(bool on)
 {
     for (int i = 0; i < SeriesCount(); ++i)
@@ -1017,6 +1048,69 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
         lines << ChartLines(label);
     ticker->addTicks(positions, lines);
     axis->setTicker(ticker);
+}
+
+void TBaseListMapWForm::ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels)
+{
+    // The axis keeps the labels as its ticks (their grid lines, and the room
+    // below the distance axis); they are drawn by text items of their own,
+    // since the chart leaves out an axis label that would cross its edge.
+    SetAxisLabels(FBottom2Axes, positions, labels);
+    const bool any = !positions.isEmpty();
+    FBottom2Axes->setVisible(any);
+    FBottom2Axes->grid()->setVisible(any);
+    QFont bold = FBottom2Axes->tickLabelFont();
+    bold.setBold(true);
+    FBottom2Axes->setTickLabelFont(bold);
+    const QColor color = FBottom2Axes->grid()->pen().color();
+    FBottom2Axes->setTickLabelColor(Qt::transparent);
+    SetAxisLabels(FBottom3Axes, {}, {});
+    FBottom3Axes->setVisible(false);
+
+    while (FMarkerLabels.size() > size_t(labels.size())) {
+        EchoListMapChart->removeItem(FMarkerLabels.back());
+        FMarkerLabels.pop_back();
+    }
+    while (FMarkerLabels.size() < size_t(labels.size())) {
+        auto* label = new QCPItemText(EchoListMapChart);
+        label->setClipToAxisRect(false);
+        label->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        label->setTextAlignment(Qt::AlignCenter);
+        label->position->setType(QCPItemPosition::ptAbsolute);
+        FMarkerLabels.push_back(label);
+    }
+    FMarkerX = positions;
+    for (size_t i = 0; i < FMarkerLabels.size(); ++i) {
+        QCPItemText* label = FMarkerLabels[i];
+        label->setText(ChartLines(labels[int(i)]));
+        label->setFont(bold);
+        label->setColor(color);
+    }
+    PlaceDistanceMarkerLabels();
+}
+
+void TBaseListMapWForm::PlaceDistanceMarkerLabels()
+{
+    // Where the marker axis draws its labels (its place is known once the chart is laid out).
+    const QCPAxis* axis = FBottom2Axes;
+    const int top = axis->axisRect()->bottom() + axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding();
+    const int width = EchoListMapChart->width();
+    for (size_t i = 0; i < FMarkerLabels.size() && i < size_t(FMarkerX.size()); ++i) {
+        QCPItemText* label = FMarkerLabels[i];
+        const double x = FMarkerX[int(i)];
+        const bool shown = axis->visible() && axis->range().contains(x);
+        label->setVisible(shown);
+        if (!shown)
+            continue;
+        const int half = QFontMetrics(label->font()).boundingRect(QRect(), Qt::AlignCenter, label->text()).width() / 2 + 2;
+        const double at = std::clamp(axis->coordToPixel(x), double(half), double(std::max(half, width - half)));
+        label->position->setCoords(at, top);
+    }
+}
+
+QList<QCPItemText*> TBaseListMapWForm::DistanceMarkerLabels() const
+{
+    return QList<QCPItemText*>(FMarkerLabels.begin(), FMarkerLabels.end());
 }
 
 void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }
@@ -1291,7 +1385,6 @@ void TBaseListMapWForm::UpdateZoomAxes()
     QList<QCPAxis*> horizontal, vertical;
     if (FZoomDirection != ezd_Vertical)
         horizontal << plot->xAxis;
-    horizontal << FBottom2Axes << FBottom3Axes;
     if (FZoomDirection != ezd_Horizontal) {
         vertical << plot->yAxis << plot->yAxis2;
         for (const auto& s : FSeries)
@@ -1336,8 +1429,6 @@ void TBaseListMapWForm::ZoomStep(bool zoomIn)
             }
         }
     }
-    for (QCPAxis* a : { FBottom2Axes, FBottom3Axes })
-        SetRange(a, StepCustomAxisRange(RangeOf(a), zoomIn));
     FSettingRanges = false;
     FDiagramNagyitasManual = false;
     SyncHorizScrollBar();

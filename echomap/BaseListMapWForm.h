@@ -140,6 +140,12 @@ public:
     int SetAxisTitleUnit(const QString& unit, QCPAxis* axis);
     // Text labels at chosen positions of an axis (replaces its own ticks).
     void SetAxisLabels(QCPAxis* axis, const QVector<double>& positions, const QVector<QString>& labels);
+    // Distance markers on the 2nd bottom axis: a label at each position,
+    // bold in the axis' grid colour, with its grid line; the 3rd bottom axis is hidden.
+    void ShowDistanceMarkers(const QVector<double>& positions, const QVector<QString>& labels);
+    // The drawn marker labels (a label near an edge of the chart is moved
+    // in, never cut off), in the order of ShowDistanceMarkers.
+    QList<QCPItemText*> DistanceMarkerLabels() const;
     void SetCornerInfoText(const QString& text);
     void SetCornerInfoVisible(bool visible);
 
@@ -243,6 +249,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TSeriesEntry;
@@ -310,4 +317,8 @@ private:
     QSplitter* FVertSplitter = nullptr;
     QList<QAction*> FPanelCategoryActions[pnl_Count];
     std::vector<std::pair<QCPAxis*, TChartRange>> FUnzoomedRanges;
+    // The labels of the distance markers and where they stand.
+    void PlaceDistanceMarkerLabels();
+    std::vector<QCPItemText*> FMarkerLabels;
+    QVector<double> FMarkerX;
 };

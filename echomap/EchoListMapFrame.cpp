@@ -69,6 +69,9 @@ void TEchoListMapFrame::BuildControls()
     auto* listGroup = new QGroupBox(tr("Echo list"), this);
     auto* listLayout = new QVBoxLayout(listGroup);
     EchoListLV = new TEchoListListView(listGroup);
+    EchoListLV->setObjectName(QStringLiteral("EchoListLV"));
+    // The selected peak stands out in bold.
+    EchoListLV->StyleSelectedPeak()->SetTextStyle(true, false, false, false);
     listLayout->addWidget(EchoListLV);
     body->addWidget(listGroup, 1);
 
@@ -301,6 +304,11 @@ void TEchoListMapFrame::ShowEchoMapDiagram()
         QApplication::processEvents();
         FEchoListMapDiagramForm.reset(CreateEchoListMapDiagramForm());
         if (FEchoListMapDiagramForm) {
+            // A window of its own, but one of this page's window: the modal
+            // programming window blocks every window that is not its own, and
+            // would block this one's every click. The page frees it before the
+            // page goes, so its parent never does.
+            FEchoListMapDiagramForm->setParent(this, FEchoListMapDiagramForm->windowFlags() | Qt::Window);
             FEchoListMapDiagramForm->OnRefreshStart = [this](QObject*) { Action_GetEchoFromDev->trigger(); };
             FEchoListMapDiagramForm->SetShowNoiseSeries(FDiagramShowNoiseSeriesOnInDiagram);
             FEchoListMapDiagramForm->SetRefreshVisible(true);

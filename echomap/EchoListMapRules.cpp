@@ -1,6 +1,7 @@
 #include "echomap/EchoListMapRules.h"
 
 #include "core/TextFormat.h"
+#include "core/ValueConvert.h"
 #include "tables/ThresholdSettingsItems.h"
 
 #include <QCoreApplication>
@@ -146,6 +147,15 @@ bool ApplyThresholdRelease(TThresholdSettingsItem& item, const TThresholdRelease
     item.SetDistWidthValue(w.Width);
     item.SetModified(true);
     return true;
+}
+
+double MarkerDistanceOnAxis(double value, uint8_t valueUnitCode, uint8_t axisUnitCode)
+{
+    double onAxis = value;
+    if (valueUnitCode == axisUnitCode
+        || !ConvertByHARTUnitTables(hvucType_Length, valueUnitCode, axisUnitCode, value, onAxis))
+        return value;
+    return onAxis;
 }
 
 QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit)

@@ -90,6 +90,9 @@ TThresholdReleaseWrite ThresholdReleaseWriteOf(int typeID, double dragWidth, boo
 bool ApplyThresholdRelease(TThresholdSettingsItem& item, const TThresholdReleaseWrite& w, double amplitude,
                            double distance);
 
+// Where a distance marker stands on the distance axis: its value in the
+// axis' length unit (the value as it is when either code is no length unit).
+double MarkerDistanceOnAxis(double value, uint8_t valueUnitCode, uint8_t axisUnitCode);
 // Marker labels on the 2nd bottom axis.
 QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit);
 QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit);

@@ -3,7 +3,6 @@
 #include "core/MessageService.h"
 #include "echomap/KR610EchoListMapWForm.h"
 #include "tables/EchoInfoStorageHolderComp.h"
-#include "windows/TimeOutMsgForm.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -39,8 +38,7 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
     FWindow->OnRefreshEnabledSet = [this](bool on) {
         if (!on)
             return;
-        // The network is free again: the first read has ended, a waiting refresh runs now.
-        CloseWaitForm();
+        // The network is free again: a waiting refresh runs now.
         if (FRefreshPending) {
             FRefreshPending = false;
             FWindow->NoEchoSignalMsgInfoLabel->hide();
@@ -51,7 +49,6 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
 
 TEchoMapDevWindow::~TEchoMapDevWindow()
 {
-    CloseWaitForm();
     FWindow->OnRefreshStart = nullptr;
     FWindow->OnWinClosedEvent = nullptr;
     FWindow->OnWinShowEvent = nullptr;
@@ -61,13 +58,10 @@ TEchoMapDevWindow::~TEchoMapDevWindow()
 
 void TEchoMapDevWindow::Show()
 {
+    // The node window shows the "Loading progress..." notice while it makes
+    // the window; the window itself adds none.
     const bool first = FFirstShow;
-    if (FFirstShow) {
-        FFirstShow = false;
-        FWaitForm = std::make_unique<TTimeOutMsgForm>(nullptr);
-        FWaitForm->Show(QString(), TrEchoMapDevWindow("Loading progress... please wait!"), TrEchoMapDevWindow("Loading progress... please wait!"), 5);
-        QCoreApplication::processEvents();
-    }
+    FFirstShow = false;
     if (FWindow->isMinimized())
         FWindow->showNormal();
     FWindow->show();
@@ -77,15 +71,6 @@ void TEchoMapDevWindow::Show()
     // firmware read running and waits for it.
     if (first && FReadFirmware)
         FReadFirmware();
-    // After the window's own first-show work: a first read that did not
-    // start leaves nothing to wait for.
-    QMetaObject::invokeMethod(
-        FWindow.get(),
-        [this] {
-            if (FWaitForm && !FRefreshPending && (!FNetworkState || FNetworkState() != TEchoRequestRefusal::NetworkBusy))
-                CloseWaitForm();
-        },
-        Qt::QueuedConnection);
 }
 
 int TEchoMapDevWindow::ShowModal()
@@ -94,25 +79,13 @@ int TEchoMapDevWindow::ShowModal()
     return mrOk;
 }
 
-void TEchoMapDevWindow::Close()
-{
-    CloseWaitForm();
-    FWindow->close();
-}
+void TEchoMapDevWindow::Close() { FWindow->close(); }
 
 bool TEchoMapDevWindow::Showing() const { return FWindow->isVisible(); }
 
 void TEchoMapDevWindow::SetCaption(const QString& caption) { FWindow->setWindowTitle(caption); }
 
 void TEchoMapDevWindow::SetRefreshEnabled(bool on) { FWindow->SetRefreshEnabled(on); }
-
-void TEchoMapDevWindow::CloseWaitForm()
-{
-    if (!FWaitForm)
-        return;
-    FWaitForm->close();
-    FWaitForm.reset();
-}
 
 void TEchoMapDevWindow::RefreshRequested()
 {
@@ -122,7 +95,6 @@ void TEchoMapDevWindow::RefreshRequested()
         return;
     }
     if (why != TEchoRequestRefusal::None) {
-        CloseWaitForm();
         ShowMessage(FWindow.get(), mk_Warning, EchoRequestRefusalText(why));
         return;
     }

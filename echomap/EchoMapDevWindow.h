@@ -1,7 +1,6 @@
 #pragma once
-// A model echo window as the device node's echo-map window: shows it (with
-// the "Loading progress..." note while its first read runs), passes the
-// network's idle state on, and keeps a refresh asked for while the network
+// A model echo window as the device node's echo-map window: shows it, passes
+// the network's idle state on, and keeps a refresh asked for while the network
 // is busy until the network is free again, telling the user it waits.
 #include "echomap/EchoListMapRules.h"
 #include "hart/DevWindowSlots.h"
@@ -13,7 +12,6 @@
 
 class TEchoInfoStorageHolder;
 class TP350EchoListMapWForm;
-class TTimeOutMsgForm;
 
 // What the echo window of a model node reaches of its node, as functions, so
 // that the window layer never includes the node's headers.
@@ -58,12 +56,10 @@ public:
 private:
     void RefreshRequested();
     void WaitForTheNetwork();
-    void CloseWaitForm();
 
     std::unique_ptr<TP350EchoListMapWForm> FWindow;
     std::function<TEchoRequestRefusal()> FNetworkState;
     std::function<bool()> FReadFirmware;
-    std::unique_ptr<TTimeOutMsgForm> FWaitForm;
     bool FRefreshPending = false;
     bool FFirstShow = true;
 };

@@ -9,9 +9,11 @@
 #include "core/SafeFileSave.h"
 #include "core/ValueConvert.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -119,11 +121,21 @@ TListMapViewerForm::~TListMapViewerForm()
 bool TListMapViewerForm::ReadDeviceInfoFromXMLHeader(pugi::xml_node node)
 {
     const TViewerHeaderDeviceInfo info = ReadViewerHeaderDeviceInfo(node);
+    // An identity that cannot be read refuses the file and is taken at once:
+    // nothing is drawn until a file with a readable one comes.
+    if (!info.Ok || !FLoading)
+        ApplyDeviceInfo(info);
+    else
+        FLoadingDeviceInfo = info;
+    return info.Ok;
+}
+
+void TListMapViewerForm::ApplyDeviceInfo(const TViewerHeaderDeviceInfo& info)
+{
     if (info.DevTypeID)
         SetLoadedDevDevTypeID(*info.DevTypeID);
     if (info.DevID)
         SetLoadedDevDevID(*info.DevID);
-    return info.Ok;
 }
 
 void TListMapViewerForm::SetLoadedDevDevTypeID(int code)
@@ -156,7 +168,15 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
     // A file that cannot be read leaves the storage's checksum flag of the
     // load before: only a read that ran may report a checksum error.
     const bool readable = QFileInfo(name).isReadable();
+    FLoading = true;
+    FLoadingDeviceInfo.reset();
     const int32_t loaded = readable ? holder->LoadFromFile(name, true) : 0;
+    FLoading = false;
+    if (loaded > 0 && FLoadingDeviceInfo)
+        ApplyDeviceInfo(*FLoadingDeviceInfo);
+    FLoadingDeviceInfo.reset();
+    if (readable)
+        Redraw();
     if (readable && holder->LastLoadedCRCIsError()) {
         if (interactive)
             ShowMessage(this, mk_Error,
@@ -358,6 +378,8 @@ void TListMapViewerForm::PushLabelledPoints(int series, const QVector<TViewerLab
 
 void TListMapViewerForm::DrawDiagramSeries()
 {
+    if (FLoading)
+        return;
     TEchoInfoStorageHolder* holder = EchoInfoStorageHolder();
     const TListMapViewerDrawKind kind = ListMapViewerDrawKindOf(FLoadedDevDevTypeID);
     if (!holder || kind == lvdk_None)
@@ -384,6 +406,8 @@ void TListMapViewerForm::DrawDiagramSeries()
 
 void TListMapViewerForm::DrawInfoParamMarkers()
 {
+    if (FLoading)
+        return;
     TEchoInfoStorageHolder* holder = EchoInfoStorageHolder();
     if (!holder || FPlot.Kind == lvdk_None)
         return;
@@ -399,14 +423,7 @@ void TListMapViewerForm::PushMarkersAndThreshold()
         positions << m.X;
         labels << m.Label;
     }
-    if (Bottom2Axes()) {
-        SetAxisLabels(Bottom2Axes(), positions, labels);
-        Bottom2Axes()->setVisible(!positions.isEmpty());
-    }
-    if (Bottom3Axes()) {
-        SetAxisLabels(Bottom3Axes(), {}, {});
-        Bottom3Axes()->setVisible(false);
-    }
+    ShowDistanceMarkers(positions, labels);
     PushLabelledPoints(esi_Threshold, FPlot.Threshold);
     if (ADSeriesPresent())
         PushLabelledPoints(kADThresholdSeries, FPlot.ADThreshold);
@@ -420,21 +437,25 @@ void TListMapViewerForm::PushMarkersAndThreshold()
 
 void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& settingsFileName)
 {
+    // Making the viewer (and reading a file named on the command line) takes
+    // a while: a notice over the main window says so meanwhile.
+    const QString loading = TListMapViewerForm::tr("Loading progress... please wait!");
+    TTimeOutMsgForm notice(parent);
+    notice.Show(QString(), loading, loading, 5);
+    QCoreApplication::processEvents();
     auto* form = new TListMapViewerForm(parent, settingsFileName);
     form->setWindowFlag(Qt::Window);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    const int loaded = path.isEmpty() ? 1 : form->LoadEchoMapDataFile(path, false);
+    notice.close();
     // A file named on the command line that does not load says why, and the
     // viewer still opens, empty, so another file can be chosen.
-    if (!path.isEmpty()) {
-        const int loaded = form->LoadEchoMapDataFile(path, false);
-        if (loaded == -2)
-            ShowMessage(parent, mk_Error,
-                        TListMapViewerForm::tr("Error loading file") + QStringLiteral(" :")
-                            + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);
-        else if (loaded != 1)
-            ShowMessage(parent, mk_Error,
-                        TListMapViewerForm::tr("Error loading file") + QStringLiteral("!\r\n") + path);
-    }
+    if (loaded == -2)
+        ShowMessage(parent, mk_Error,
+                    TListMapViewerForm::tr("Error loading file") + QStringLiteral(" :")
+                        + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);
+    else if (loaded != 1)
+        ShowMessage(parent, mk_Error, TListMapViewerForm::tr("Error loading file") + QStringLiteral("!\r\n") + path);
     form->setWindowModality(Qt::ApplicationModal);
     form->resize(1000, 700);
     form->show();

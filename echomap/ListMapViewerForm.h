@@ -10,6 +10,7 @@
 #include "windows/ServiceLevelLogin.h"
 
 #include <memory>
+#include <optional>
 
 class THARTUnitCodeTableComp;
 class TZorHARTValueConverter;
@@ -74,6 +75,7 @@ protected:
 
 private:
     bool ReadDeviceInfoFromXMLHeader(pugi::xml_node node);
+    void ApplyDeviceInfo(const TViewerHeaderDeviceInfo& info);
     bool ADSeriesPresent() const { return SeriesCount() > kADEchoListSeries; }
     void PushLabelledPoints(int series, const QVector<TViewerLabelledPoint>& points);
     void PushMarkersAndThreshold();
@@ -89,4 +91,8 @@ private:
     TViewerMicroVoltSettings FSettings;
     TServiceLevelPasswords FPasswords;
     TListMapViewerPlot FPlot;
+    // While a file loads: nothing is drawn, and the identity its header names
+    // waits until the whole file was taken (a refused file changes nothing).
+    bool FLoading = false;
+    std::optional<TViewerHeaderDeviceInfo> FLoadingDeviceInfo;
 };

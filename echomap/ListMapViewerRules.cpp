@@ -3,6 +3,7 @@
 #include "core/HARTDeviceCodes.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
+#include "echomap/EchoListMapRules.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
@@ -342,10 +343,14 @@ void BuildListMapViewerMarkers(const TEchoInfoStorageHolder& holder, const TView
         return;
     const bool microVolts = plot.Kind == lvdk_MicroVolts;
     const TEchoMapInfoParameters* info = holder.EchoMapParamInfos();
+    const uint8_t axisUnit = holder.EchoMap() ? holder.EchoMap()->DistUnitCode() : 0;
+    const auto at = [axisUnit](const TEchoMapInfoParamItem* p) {
+        return MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
+    };
     if (const TEchoMapInfoParamItem* p = Used(info->MaxDistance()))
-        plot.Markers.append({ p->Value(), ViewerMaxDistanceLabel(microVolts, p->ItemNumberID(), p->Value(), p->ValueUnit()) });
+        plot.Markers.append({ at(p), ViewerMaxDistanceLabel(microVolts, p->ItemNumberID(), p->Value(), p->ValueUnit()) });
     if (const TEchoMapInfoParamItem* p = Used(info->BlockingValue1()))
-        plot.Markers.append({ p->Value(), ViewerDeadZoneLabel(p->ItemNumberID(), p->Value(), p->ValueUnit()) });
+        plot.Markers.append({ at(p), ViewerDeadZoneLabel(p->ItemNumberID(), p->Value(), p->ValueUnit()) });
     if (!microVolts)
         return;
 

@@ -114,6 +114,11 @@ void TP350EchoListMapWForm::BuildWindow()
 
     auto* right = static_cast<QVBoxLayout*>(JobbPanel->layout());
     EchoInfoParamLV = new TEchoInfoParamListView(JobbPanel);
+    EchoInfoParamLV->setObjectName(QStringLiteral("EchoInfoParamLV"));
+    // The device's values to six decimals; a value not (yet) valid still shows what it holds.
+    EchoInfoParamLV->Model()->SetDecimalNum(6);
+    EchoInfoParamLV->Model()->ValueValidVisibilitySettings()->SetShowNotValidValue(true);
+    EchoInfoParamLV->Model()->SetCheckUserSecurityLevel(true);
     right->addWidget(EchoInfoParamLV);
     JobbPanel->setMinimumWidth(220);
 
@@ -664,22 +669,16 @@ void TP350EchoListMapWForm::DrawInfoParamMarkers()
     QVector<double> at;
     QVector<QString> texts;
     const TEchoMapInfoParameters* info = h->EchoMapParamInfos();
+    const uint8_t axisUnit = h->EchoMap()->DistUnitCode();
     if (const TEchoMapInfoParamItem* p = info->MaxDistance(); p && p->UsedOn()) {
-        at << p->Value();
+        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
         texts << ZeroLevelMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
     }
     if (const TEchoMapInfoParamItem* p = info->BlockingValue1(); p && p->UsedOn()) {
-        at << p->Value();
+        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
         texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
     }
-    SetAxisLabels(Bottom2Axes(), at, texts);
-    Bottom2Axes()->setVisible(!at.isEmpty());
-    Bottom2Axes()->grid()->setVisible(!at.isEmpty());
-    QFont bold = Bottom2Axes()->tickLabelFont();
-    bold.setBold(true);
-    Bottom2Axes()->setTickLabelFont(bold);
-    Bottom2Axes()->setTickLabelColor(Bottom2Axes()->grid()->pen().color());
-    Bottom3Axes()->setVisible(false);
+    ShowDistanceMarkers(at, texts);
 }
 
 // ---- mouse editing -------------------------------------------------------------

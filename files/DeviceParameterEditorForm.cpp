@@ -220,6 +220,12 @@ void TDeviceParameterEditorForm::WireSaver()
         FWaitProgressForm->UpdateProgressBar(total, pos);
     };
     s->OnSaveCompleted = [this](TObject*, int, int) { CloseWait(); };
+    // The device table's values count as they are, and its marks go, only once
+    // a file was read whole: a refused file leaves them as the user had them.
+    s->OnFileReadWhole = [this](TObject*) {
+        FParameterHolder->Parameters()->ValuesChangedOK();
+        FParameterHolder->Parameters()->AllCheckedStateClear();
+    };
     s->OnLoadedDeviceInfo = [this](TObject*, const TDeviceIdentData* loaded) { LoadedDeviceInfo(loaded); };
     s->OnLoadingDeviceInfoMatching = [this](TObject*, const TDeviceIdentData* selected, const TDeviceIdentData* loaded,
                                             bool& match) { LoadingDeviceInfoMatching(selected, loaded, match); };
@@ -312,8 +318,13 @@ bool TDeviceParameterEditorForm::LoadParametersFromFile()
     FLoadFilename.clear();
     if (name.isEmpty())
         return false;
-    FParameterHolder->Parameters()->ValuesChangedOK();
-    FParameterHolder->Parameters()->AllCheckedStateClear();
+    // A refused file leaves the editor as it was: the list, its buttons, the loaded type.
+    TParameterHolder* const shownBefore = FParameterList_Frm->ParameterHolder();
+    const bool loadedBefore = FNewParamHolderLoadedOk, matchedBefore = FLoadMatchedOk, errorBefore = FAnyError;
+    const bool applyBefore = ApplyAllGomb->isEnabled(), downloadBefore = DownloadToDeviceGomb->isEnabled();
+    const QString typeBefore = LoadedDeviceType_StaticText->text();
+    const QPalette typeLookBefore = LoadedDeviceType_StaticText->palette();
+    FileLoadStarted();
     FNewParamHolderLoadedOk = false;
     FLoadMatchedOk = false;
     DownloadToDeviceGomb->setEnabled(false);
@@ -334,6 +345,18 @@ bool TDeviceParameterEditorForm::LoadParametersFromFile()
                            "download the device, please click the \"Download\" button!"));
     } else if (loaded == 0 && FParameterList_Frm->AktParameterNum() > 0) {
         ApplyAllGomb->setEnabled(true);
+    }
+    const bool refused = loaded <= 0 && code != 0;
+    FileLoadEnded(!refused);
+    if (refused) {
+        FParameterList_Frm->SetParameterHolder(shownBefore);
+        FNewParamHolderLoadedOk = loadedBefore;
+        FLoadMatchedOk = matchedBefore;
+        FAnyError = errorBefore;
+        ApplyAllGomb->setEnabled(applyBefore);
+        DownloadToDeviceGomb->setEnabled(downloadBefore);
+        LoadedDeviceType_StaticText->setText(typeBefore);
+        LoadedDeviceType_StaticText->setPalette(typeLookBefore);
     }
     // The user refused the other device type: nothing more to say.
     if (code != 0 && code != slerr::DeviceMismatch)

@@ -90,6 +90,10 @@ protected:
     virtual void LoadedDeviceInfo(const TDeviceIdentData* loaded);
     virtual void LoadingDeviceInfoMatching(const TDeviceIdentData* selected, const TDeviceIdentData* loaded,
                                            bool& match);
+    // A file load begins; it ends taken, or refused (the editor then shows
+    // again what it showed before, the descendant's own state first).
+    virtual void FileLoadStarted() {}
+    virtual void FileLoadEnded(bool /*taken*/) {}
     void LoadedDeviceTypeShow(const QString& text, bool known);
     bool AskLoadedDeviceMismatch(const TDeviceIdentData* selected, const TDeviceIdentData* loaded);
     THART_ZorGeneric* ZorEngine() const;

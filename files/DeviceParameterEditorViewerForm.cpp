@@ -68,7 +68,20 @@ void TDeviceParameterEditorViewerForm::UseDevice(std::unique_ptr<TDev_HartGeneri
     if (device && identity && device->DeviceHARTEngine())
         device->DeviceHARTEngine()->DeviceIdentData()->Assign(identity);
     SetDevice(device.get());
+    if (FLoadInProgress && !FDeviceBeforeLoad)
+        FDeviceBeforeLoad = std::move(FMyAktDevice);
     FMyAktDevice = std::move(device); // the previous one goes only after the editor let it go
+}
+
+void TDeviceParameterEditorViewerForm::FileLoadEnded(bool taken)
+{
+    FLoadInProgress = false;
+    if (!FDeviceBeforeLoad)
+        return;
+    std::unique_ptr<TDev_HartGeneric> before = std::move(*FDeviceBeforeLoad);
+    FDeviceBeforeLoad.reset();
+    if (!taken)
+        UseDevice(std::move(before), nullptr);
 }
 
 void TDeviceParameterEditorViewerForm::ShowDeviceType(const TDeviceIdentData* identity)

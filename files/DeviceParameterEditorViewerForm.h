@@ -6,6 +6,7 @@
 #include "files/DeviceParameterEditorForm.h"
 
 #include <memory>
+#include <optional>
 
 class TDeviceParameterEditorViewerForm : public TDeviceParameterEditorForm {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
 
 protected:
     void LoadedDeviceInfo(const TDeviceIdentData* loaded) override;
+    void FileLoadStarted() override { FLoadInProgress = true; }
+    void FileLoadEnded(bool taken) override;
     void LoadingDeviceInfoMatching(const TDeviceIdentData* selected, const TDeviceIdentData* loaded,
                                    bool& match) override;
 
@@ -41,6 +44,10 @@ private:
     void UseDevice(std::unique_ptr<TDev_HartGeneric> device, const TDeviceIdentData* identity);
 
     std::unique_ptr<TDev_HartGeneric> FMyAktDevice;
+    // The device object a file load replaced, kept until the file is taken
+    // (then it goes) or refused (then it comes back).
+    bool FLoadInProgress = false;
+    std::optional<std::unique_ptr<TDev_HartGeneric>> FDeviceBeforeLoad;
     bool FAutomatikusKeszulekValasztas = true;
     bool FUserSelectDeviceTypeEnabled = false;
     bool FChosenByHand = false;

@@ -536,6 +536,8 @@ int TParameterSaveAndLoader::FinishRead(int code)
         return 0;
     }
     SetLoadCode(0);
+    if (OnFileReadWhole)
+        OnFileReadWhole(this);
     const int result = HandOver();
     LoadCompleted(result);
     return result;

@@ -103,6 +103,9 @@ public:
     TParamItemsStartMatchingCheckEvent OnStartParamCheckingATApply;
     TParamItemsEndMatchingCheckEvent OnEndParamCheckingATApply;
     TParamItemMatchingCheckProgressEvent OnProgressParamCheckingATApply;
+    // The whole file was read without fault and goes on to the device's table
+    // now; a file refused on reading never raises it.
+    TNotifyEvent OnFileReadWhole;
 
     // Form of a file's head by its markers: 1 own XML, 2 plain XML, 3 CSV, 4 text, 0 none.
     static int SniffForm(const QString& head);

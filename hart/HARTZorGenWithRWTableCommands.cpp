@@ -684,8 +684,11 @@ void THART_ZorGenWithRWTableCmds::CopyParamsToEchoInfoParams()
         item->SetValue(entry.Value);
         item->SetValueUnit(entry.Dim);
         item->SetValueUnitCode(entry.DimCode);
-        item->SetValueChanged(false);
+        // A value the device has given is valid; one it never gave (attribute 0) is not.
+        item->SetValueValid(entry.Attrib != 0);
         item->EndUpdate();
+        // After the bracket: its end reports the new value, which marks the item changed again.
+        item->SetValueChanged(false);
     }
     params->EndUpdate();
 }

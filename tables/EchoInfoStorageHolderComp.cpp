@@ -7,9 +7,11 @@
 #include "tables/EchoFileText.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 #include <QFile>
 
 namespace {
@@ -891,7 +893,26 @@ public:
     {
     }
 
-    // The shared frame of a block: progress, list bracket, items, count check.
+    // The shared frame of a block: progress, list bracket, setup, the items
+    // (`fill` appends them and counts them; false: one was refused), count check.
+    template <class TList, class FSetup, class FFill>
+    bool ItemsFrame(TList& list, int recordNumber, bool failed, FSetup setup, FFill fill)
+    {
+        H.BeginLoadProgress(recordNumber);
+        int appended = 0;
+        list.BeginUpdate();
+        list.Clear();
+        if (!setup())
+            failed = true;
+        if (!failed)
+            failed = !fill(appended);
+        list.EndUpdate();
+        H.EndLoadProgress(appended);
+        Loaded += appended;
+        return !failed && appended == recordNumber;
+    }
+
+    // A block's items as XML nodes, each read by `readItem`.
     template <class TList, class FSetup, class FItem>
     bool Block(pugi::xml_node b, TList& list, FSetup setup, FItem readItem)
     {
@@ -903,28 +924,18 @@ public:
         pugi::xml_node data = ItemsData(b, dataOk, decoded, encoded);
         if (!data)
             return false;
-        H.BeginLoadProgress(recordNumber);
-        int appended = 0;
-        bool failed = !dataOk;
-        list.BeginUpdate();
-        list.Clear();
-        if (!setup())
-            failed = true;
-        for (pugi::xml_node n = data.first_child(); n && !failed; n = n.next_sibling()) {
-            // Text beside the items of an encoded block is no item.
-            if (encoded && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata))
-                continue;
-            if (!readItem(n)) {
-                failed = true;
-                break;
+        return ItemsFrame(list, recordNumber, !dataOk, setup, [&](int& appended) {
+            for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
+                // Text beside the items of an encoded block is no item.
+                if (encoded && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata))
+                    continue;
+                if (!readItem(n))
+                    return false;
+                ++appended;
+                H.StepLoadProgress(1);
             }
-            ++appended;
-            H.StepLoadProgress(1);
-        }
-        list.EndUpdate();
-        H.EndLoadProgress(appended);
-        Loaded += appended;
-        return !failed && appended == recordNumber;
+            return true;
+        });
     }
 
     bool EchoList(pugi::xml_node b, TEchoListItems& l)
@@ -1015,35 +1026,109 @@ public:
             m.SetAutoUnitDimByUnitCode(fileAuto);
     }
 
+    // A name equal to a literal, compared in line: a call to strcmp per
+    // attribute was a tenth of a whole map's load. Stops at the first
+    // difference, so it never reads past the end of a shorter name.
+    static bool NameIs(const char* name, std::string_view literal)
+    {
+        for (size_t i = 0; i < literal.size(); ++i)
+            if (name[i] != literal[i])
+                return false;
+        return name[literal.size()] == 0;
+    }
+
     struct TPlainSample {
         uint16_t AD = 0;
         double Dist = 0, Ampl = 0;
         bool DistValid = false, Negative = false;
     };
 
-    // A sample as this program writes it: these attributes in this order,
-    // plain number texts; read without lookups by name or QString.
-    static bool PlainSample(pugi::xml_node n, TPlainSample& s)
+    // The attributes of a sample as this program writes them, in this order.
+    static constexpr std::string_view kSampleAttributes[6] = { "ID", "Negative", "ADValue", "DistanceValue",
+                                                               "DistanceValueValid", "AmplitudeValue" };
+
+    // The six attribute texts of a sample, plain numbers and booleans.
+    static bool PlainSampleValues(const std::string_view (&v)[6], TPlainSample& s)
     {
-        static const char* const kNames[6] = { "ID", "Negative", "ADValue", "DistanceValue", "DistanceValueValid",
-                                               "AmplitudeValue" };
-        if (std::strcmp(n.name(), "Item") != 0)
-            return false;
-        pugi::xml_attribute a = n.first_attribute();
-        std::string_view v[6];
-        for (int i = 0; i < 6; ++i, a = a.next_attribute()) {
-            if (!a || std::strcmp(a.name(), kNames[i]) != 0)
-                return false;
-            v[i] = a.value();
-        }
         int64_t id = 0, ad = 0;
-        if (a || !echotext::ReadPlainInt(v[0], id) || id < std::numeric_limits<int>::min()
+        if (!echotext::ReadPlainInt(v[0], id) || id < std::numeric_limits<int>::min()
             || id > std::numeric_limits<int>::max() || !echotext::ReadPlainBool(v[1], s.Negative)
             || !echotext::ReadPlainInt(v[2], ad) || ad < 0 || ad > 0xFFFF || !echotext::ReadPlainFloat(v[3], s.Dist)
             || !echotext::ReadPlainBool(v[4], s.DistValid) || !echotext::ReadPlainFloat(v[5], s.Ampl))
             return false;
         s.AD = uint16_t(ad);
         return true;
+    }
+
+    // A sample as this program writes it: these attributes in this order,
+    // plain number texts; read without lookups by name or QString.
+    static bool PlainSample(pugi::xml_node n, TPlainSample& s)
+    {
+        if (!NameIs(n.name(), "Item"))
+            return false;
+        pugi::xml_attribute a = n.first_attribute();
+        std::string_view v[6];
+        for (int i = 0; i < 6; ++i, a = a.next_attribute()) {
+            if (!a || !NameIs(a.name(), kSampleAttributes[i]))
+                return false;
+            v[i] = a.value();
+        }
+        return !a && PlainSampleValues(v, s);
+    }
+
+    // The decoded items of an encoded map exactly as this program writes
+    // them ("<ItemsData>", then "<Item ID=\"..\" .../>" with the six plain
+    // attributes, then "</ItemsData>"; white space between elements), read
+    // straight from the text: a second XML document of thousands of nodes
+    // was a third of a map's load. False for any other form, which the
+    // general reader then takes.
+    static bool ScanPlainSamples(std::string_view x, std::vector<TPlainSample>& out)
+    {
+        size_t i = 0;
+        const auto space = [&x, &i] {
+            const size_t from = i;
+            while (i < x.size() && (x[i] == ' ' || x[i] == '\t' || x[i] == '\r' || x[i] == '\n'))
+                ++i;
+            return i > from;
+        };
+        const auto literal = [&x, &i](std::string_view s) {
+            if (x.substr(i, s.size()) != s)
+                return false;
+            i += s.size();
+            return true;
+        };
+        // Nothing but white space after the end.
+        const auto atEnd = [&] {
+            space();
+            return i == x.size();
+        };
+        space();
+        if (literal("<ItemsData/>"))
+            return atEnd();
+        if (!literal("<ItemsData>"))
+            return false;
+        for (;;) {
+            space();
+            if (literal("</ItemsData>"))
+                return atEnd();
+            if (!literal("<Item"))
+                return false;
+            std::string_view v[6];
+            for (int k = 0; k < 6; ++k) {
+                if (!space() || !literal(kSampleAttributes[k]) || !literal("=\""))
+                    return false;
+                const size_t end = x.find('"', i);
+                if (end == std::string_view::npos)
+                    return false;
+                v[k] = x.substr(i, end - i);
+                i = end + 1;
+            }
+            space();
+            TPlainSample s;
+            if (!literal("/>") || !PlainSampleValues(v, s))
+                return false;
+            out.push_back(s);
+        }
     }
 
     // Any other form: by name, with the general conversions and their fallbacks.
@@ -1068,17 +1153,54 @@ public:
         if (!b || !u.Read(b, "DistanceValueUnit", "AmplitudeValueUnit"))
             return false;
         const bool autoUnits = m.AutoUnitDimByUnitCode();
-        const bool ok = Block(
-            b, m, [&] { return Sampling(b, m, u); },
-            [&](pugi::xml_node n) {
-                TPlainSample p;
-                // The map's units are the block's (set up before the items).
-                return (PlainSample(n, p) || AnySample(n, p))
-                    && m.AddLoadedItem(p.AD, p.Dist, p.DistValid, p.Ampl, p.Negative);
-            });
+        // One time stamp for the whole map: reading the clock per sample costs more than the sample.
+        const TDateTime loadedAt = NowDateTime();
+        bool taken = false;
+        bool ok = EncodedPlainMap(b, m, u, loadedAt, taken);
+        if (!taken)
+            ok = Block(
+                b, m, [&] { return Sampling(b, m, u); },
+                [&](pugi::xml_node n) {
+                    TPlainSample p;
+                    // The map's units are the block's (set up before the items).
+                    return (PlainSample(n, p) || AnySample(n, p))
+                        && m.AddLoadedItem(p.AD, p.Dist, p.DistValid, p.Ampl, p.Negative, loadedAt);
+                });
         WinInfo(b.child("EchoMapWinInfoData"), *m.EchoMapWinInfo());
         RestoreAuto(b, m, autoUnits);
         return ok;
+    }
+
+    // An encoded map in this program's own form, in the frame Block reads a
+    // map in. `taken` false: the block is of another form and Block reads it.
+    bool EncodedPlainMap(pugi::xml_node b, TEchoMapItems& m, const TBlockUnits& u, TDateTime loadedAt, bool& taken)
+    {
+        taken = false;
+        int recordNumber = 0;
+        bool encoded = false;
+        pugi::xml_node data = b.child("ItemsData");
+        if (!b.attribute("RecordNumber") || !ReadAttr(b, "RecordNumber", recordNumber) || recordNumber < 0 || !data
+            || !ReadAttr(data, "Encoded", encoded) || !encoded)
+            return false;
+        const char* text = data.text().get();
+        QByteArray xml;
+        if (!*text || !Base64Decode(QByteArray::fromRawData(text, qsizetype(std::strlen(text))), xml))
+            return false;
+        std::vector<TPlainSample> samples;
+        // A sample takes well over 60 characters: the count in the file cannot make this reserve too much.
+        samples.reserve(std::min(size_t(recordNumber), size_t(xml.size()) / 60 + 1));
+        if (!ScanPlainSamples(std::string_view(xml.constData(), size_t(xml.size())), samples))
+            return false;
+        taken = true;
+        return ItemsFrame(m, recordNumber, false, [&] { return Sampling(b, m, u); }, [&](int& appended) {
+            for (const TPlainSample& p : samples) {
+                if (!m.AddLoadedItem(p.AD, p.Dist, p.DistValid, p.Ampl, p.Negative, loadedAt))
+                    return false;
+                ++appended;
+                H.StepLoadProgress(1);
+            }
+            return true;
+        });
     }
 
     static void WinInfo(pugi::xml_node w, TEchoMapWinInfo& info)

@@ -370,6 +370,12 @@ TEchoMapItem* TEchoMapItems::AddNewItem(uint16_t aADValue, double aDistValue, do
 TEchoMapItem* TEchoMapItems::AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid,
                                            double aAmplValue, bool aNegativ)
 {
+    return AddLoadedItem(aADValue, aDistValue, aDistValueValid, aAmplValue, aNegativ, NowDateTime());
+}
+
+TEchoMapItem* TEchoMapItems::AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid,
+                                           double aAmplValue, bool aNegativ, TDateTime aLoadedAt)
+{
     // What Add and the setters leave, without a bracket and notice per field.
     TEchoMapItem* item = TTypedCollection::Add();
     if (!item)
@@ -386,9 +392,8 @@ TEchoMapItem* TEchoMapItems::AddLoadedItem(uint16_t aADValue, double aDistValue,
         item->FDistValueUnitStr = FUnits.StoredDistStr();
         item->FAmplValueUnitStr = FUnits.StoredAmplStr();
     }
-    const TDateTime now = NowDateTime();
-    item->SetLastChangedTime(now);
-    item->SetLastValueChangedTime(now);
+    item->SetLastChangedTime(aLoadedAt);
+    item->SetLastValueChangedTime(aLoadedAt);
     Update(item);
     return item;
 }

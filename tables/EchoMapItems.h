@@ -226,6 +226,9 @@ public:
     // at once and the list hears of it once (whole maps are loaded this way).
     TEchoMapItem* AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid, double aAmplValue,
                                 bool aNegativ);
+    // The same with the time stamp of the whole load (read once for the map, not per sample).
+    TEchoMapItem* AddLoadedItem(uint16_t aADValue, double aDistValue, bool aDistValueValid, double aAmplValue,
+                                bool aNegativ, TDateTime aLoadedAt);
     // AddFromOtherItem for every sample of another map, one change notice each.
     void AddCopiesOf(const TEchoMapItems* aOther);
     // A map filled only to be copied once (a file read into a temporary

@@ -71,6 +71,26 @@ TEST(EchoLabelTest, MarkerAndGainTexts)
     EXPECT_EQ(GainStageText(false, 2), "");
 }
 
+// A marker stands at its parameter's distance in the distance axis' unit.
+TEST(EchoLabelTest, MarkerStandsAtItsDistanceInTheAxisUnit)
+{
+    const struct {
+        double value;
+        uint8_t valueUnit, axisUnit;
+        double onAxis;
+    } cases[] = {
+        { 10.0, 45, 45, 10.0 },      // metres on metres
+        { 10000.0, 49, 45, 10.0 },   // millimetres on metres
+        { 0.3, 45, 49, 300.0 },      // metres on millimetres
+        { 250.0, 48, 45, 2.5 },      // centimetres on metres
+        { 7.0, 0, 45, 7.0 },         // no unit: as it is
+        { 7.0, 32, 45, 7.0 },        // not a length (degrees Celsius): as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(MarkerDistanceOnAxis(c.value, c.valueUnit, c.axisUnit), c.onAxis, 1e-9)
+            << int(c.valueUnit) << " on " << int(c.axisUnit);
+}
+
 TEST(EchoFileNameTest, ExtensionIsReplacedOrAdded)
 {
     EXPECT_EQ(FileNameWithExtension("/tmp/abc.txt", "ths"), "/tmp/abc.ths");

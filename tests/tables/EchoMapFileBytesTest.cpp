@@ -1,6 +1,7 @@
 // The echo-map file's exact bytes: what older files hold must keep loading,
 // and what we write must stay readable by older readers. The stamps of the
 // save time (and so the CRC) are masked; the CRC itself is checked by loading.
+#include "core/Base64.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include "EchoFileTestSupport.h"
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -171,60 +174,120 @@ TEST(EchoMapFileBytes, FullFileKeepsItsBytesAndRoundTrips)
 // Items written by hand or by other tools: attributes in another order,
 // missing or extra ones, number texts in forms we never write. They read as
 // they always did; a block whose item has no usable ID is refused.
+struct THandWrittenSample {
+    const char* item;
+    bool loads;
+    uint16_t ad;
+    double dist, ampl;
+    bool valid, negative;
+};
+const THandWrittenSample kHandWrittenSamples[] = {
+    { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+      true, 7, 1.5, -2.25, true, false },
+    { R"(<Item AmplitudeValue="-2.25" DistanceValue="1.5" ID="1" ADValue="7" Negative="true" DistanceValueValid="true" />)",
+      true, 7, 1.5, -2.25, true, true },
+    { R"(<Item ID="1" ADValue="7" />)", true, 7, 0.0, 0.0, false, false },
+    { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
+      true, 0, 1.5, 0.0, true, true },
+    { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="1E400" />)",
+      true, 16, 100.0, 0.0, false, false },
+    { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
+      true, 0, 0.0, 2.5, false, false },
+    { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" ADValue="9" />)",
+      true, 7, 1.5, -2.25, true, false },
+    { R"(<Item Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+      false, 0, 0, 0, false, false },
+    { R"(<Item ID="x" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
+      false, 0, 0, 0, false, false },
+    { R"(<Item ID="3000000000" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
+      false, 0, 0, 0, false, false },
+    { R"(<Sample ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
+      false, 0, 0, 0, false, false },
+};
+
+void ExpectLoadedSample(const QByteArray& file, const THandWrittenSample& c, const char* form)
+{
+    TEchoInfoStorageHolder h;
+    EXPECT_EQ(h.LoadFromBytes(file, false, false) > 0, c.loads) << form << ": " << c.item;
+    if (!c.loads) {
+        EXPECT_EQ(h.LastLoadError(), TEchoInfoSHLoadError::BadBlock) << form << ": " << c.item;
+        return;
+    }
+    ASSERT_EQ(h.LFEchoMap()->Count(), 1) << form << ": " << c.item;
+    const TEchoMapItem* s = h.LFEchoMap()->GetItem(0);
+    EXPECT_EQ(s->ADValue(), c.ad) << form << ": " << c.item;
+    EXPECT_EQ(s->DistValue(), c.dist) << form << ": " << c.item;
+    EXPECT_EQ(s->AmplValue(), c.ampl) << form << ": " << c.item;
+    EXPECT_EQ(s->DistValueValid(), c.valid) << form << ": " << c.item;
+    EXPECT_EQ(s->Negativ(), c.negative) << form << ": " << c.item;
+}
+
 TEST(EchoMapFileBytes, HandWrittenSamplesReadAsBefore)
 {
-    struct Case {
-        const char* item;
-        bool loads;
-        uint16_t ad;
-        double dist, ampl;
-        bool valid, negative;
-    } const cases[] = {
-        { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
-          true, 7, 1.5, -2.25, true, false },
-        { R"(<Item AmplitudeValue="-2.25" DistanceValue="1.5" ID="1" ADValue="7" Negative="true" DistanceValueValid="true" />)",
-          true, 7, 1.5, -2.25, true, true },
-        { R"(<Item ID="1" ADValue="7" />)", true, 7, 0.0, 0.0, false, false },
-        { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
-          true, 0, 1.5, 0.0, true, true },
-        { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="1E400" />)",
-          true, 16, 100.0, 0.0, false, false },
-        { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
-          true, 0, 0.0, 2.5, false, false },
-        { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" ADValue="9" />)",
-          true, 7, 1.5, -2.25, true, false },
-        { R"(<Item Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
-          false, 0, 0, 0, false, false },
-        { R"(<Item ID="x" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
-          false, 0, 0, 0, false, false },
-        { R"(<Item ID="3000000000" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
-          false, 0, 0, 0, false, false },
-        { R"(<Sample ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="1" />)",
-          false, 0, 0, 0, false, false },
-    };
     TEchoInfoStorageHolder src;
     src.LFEchoMap()->AddNewItem(uint16_t(1), 0.5, -3.25);
     const QByteArray bytes = src.SaveToBytes(false);
     const qsizetype from = bytes.indexOf("<Item ID=\"0\" Negative=");
     ASSERT_GT(from, 0);
     const qsizetype to = bytes.indexOf('\n', from);
-    for (const Case& c : cases) {
+    for (const THandWrittenSample& c : kHandWrittenSamples) {
         QByteArray file = bytes;
         file.replace(from, to - from, c.item);
-        TEchoInfoStorageHolder h;
-        EXPECT_EQ(h.LoadFromBytes(file, false, false) > 0, c.loads) << c.item;
-        if (!c.loads) {
-            EXPECT_EQ(h.LastLoadError(), TEchoInfoSHLoadError::BadBlock) << c.item;
-            continue;
-        }
-        ASSERT_EQ(h.LFEchoMap()->Count(), 1) << c.item;
-        const TEchoMapItem* s = h.LFEchoMap()->GetItem(0);
-        EXPECT_EQ(s->ADValue(), c.ad) << c.item;
-        EXPECT_EQ(s->DistValue(), c.dist) << c.item;
-        EXPECT_EQ(s->AmplValue(), c.ampl) << c.item;
-        EXPECT_EQ(s->DistValueValid(), c.valid) << c.item;
-        EXPECT_EQ(s->Negativ(), c.negative) << c.item;
+        ExpectLoadedSample(file, c, "plain");
     }
+}
+
+// The same samples inside an encoded block read as they do in a plain one,
+// as do our own samples with line breaks between them or a value written
+// with a character reference (read the general way, not the short one).
+TEST(EchoMapFileBytes, HandWrittenSamplesReadAsBeforeWhenEncoded)
+{
+    TEchoInfoStorageHolder src;
+    src.LFEchoMap()->AddNewItem(uint16_t(1), 0.5, -3.25);
+    const QByteArray bytes = src.SaveToBytes(true);
+    // The encoded block that holds the one sample, and its decoded items.
+    qsizetype textFrom = -1, textTo = -1;
+    QByteArray items;
+    const char* const opening = "<ItemsData Encoded=\"true\">";
+    for (qsizetype at = bytes.indexOf(opening); at >= 0; at = bytes.indexOf(opening, at + 1)) {
+        const qsizetype from = at + qsizetype(std::strlen(opening));
+        const qsizetype to = bytes.indexOf("</ItemsData>", from);
+        QByteArray decoded;
+        ASSERT_TRUE(Base64Decode(bytes.mid(from, to - from), decoded));
+        if (decoded.contains("<Item ID=\"0\"")) {
+            textFrom = from;
+            textTo = to;
+            items = decoded;
+        }
+    }
+    ASSERT_GT(textFrom, 0);
+    const qsizetype itemFrom = items.indexOf("<Item ID=\"0\"");
+    const qsizetype itemTo = items.indexOf("/>", itemFrom) + 2;
+    const auto withItem = [&](const QByteArray& item) {
+        QByteArray decoded = items;
+        decoded.replace(itemFrom, itemTo - itemFrom, item);
+        QByteArray file = bytes;
+        file.replace(textFrom, textTo - textFrom, Base64Encode(decoded));
+        return file;
+    };
+    for (const THandWrittenSample& c : kHandWrittenSamples)
+        ExpectLoadedSample(withItem(c.item), c, "encoded");
+    const THandWrittenSample own[] = {
+        { "\r\n  <Item ID=\"1\" Negative=\"true\" ADValue=\"7\" DistanceValue=\"1.5\" DistanceValueValid=\"true\" "
+          "AmplitudeValue=\"-2.25\"/>\r\n",
+          true, 7, 1.5, -2.25, true, true },
+        { "<Item ID=\"1\" Negative=\"false\" ADValue=\"&#55;\" DistanceValue=\"1.5\" DistanceValueValid=\"true\" "
+          "AmplitudeValue=\"-2.25\"/>",
+          true, 7, 1.5, -2.25, true, false },
+        { "<Item ID = \"1\" Negative='false' ADValue=\"7\" DistanceValue=\"1.5\" DistanceValueValid=\"true\" "
+          "AmplitudeValue=\"-2.25\"/>",
+          true, 7, 1.5, -2.25, true, false },
+        { "<Item ID=\"1\" Negative=\"false\" ADValue=\"7\" DistanceValue=\"1.5\" DistanceValueValid=\"true\" "
+          "AmplitudeValue=\"-2.25\">",
+          false, 0, 0, 0, false, false },
+    };
+    for (const THandWrittenSample& c : own)
+        ExpectLoadedSample(withItem(c.item), c, "encoded");
 }
 
 } // namespace

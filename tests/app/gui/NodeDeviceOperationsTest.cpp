@@ -10,6 +10,7 @@
 #include "common/TestWindowFactory.h"
 #include "core/MessageService.h"
 #include "core/parametercontener.h"
+#include "devices/ZorDeviceWindows.h"
 #include "devices/ZorHARTNetwork.h"
 #include "hart/HARTZorGeneric.h"
 #include "hart/integration/NetworkLineSupport.h"
@@ -500,6 +501,42 @@ TEST_P(NodeMakerDeviceOperations, EchoDiagramIsMadeUnderALoadingNotice)
     EXPECT_EQ(made->Shown, 2);
     EXPECT_EQ(notices.size(), 1);
     EXPECT_TRUE(visibleNotices().isEmpty());
+}
+
+// The model's own echo window, made the first time: the node window's notice
+// stands over it meanwhile, and it is the only one (the window adds none of
+// its own, placed nowhere); none stays once the window shows its first read.
+TEST_P(NodeMakerDeviceOperations, FirstEchoWindowShowsOnlyTheNodeWindowsNotice)
+{
+    TZorDeviceWindows models;
+    windows.EchoMap = [&](TDev_HartGeneric& n) { return models.CreateDevEchoMapWin(n); };
+    struct TNoticeWatch : QObject {
+        QWidget* Over = nullptr;
+        QStringList Shown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (auto* n = qobject_cast<TTimeOutMsgForm*>(o); n && e->type() == QEvent::Show)
+                Shown << QStringLiteral("%1 over %2")
+                             .arg(n->MessageTitleText(), n->parentWidget() && n->parentWidget()->window() == Over
+                                                             ? "the node window" : "nothing");
+            return false;
+        }
+    } watch;
+    watch.Over = form->window();
+    qApp->installEventFilter(&watch);
+    Select(0);
+    ASSERT_TRUE(form->Action_ShowDeviceEchoMapWindow->isEnabled());
+    form->Action_ShowDeviceEchoMapWindow->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Node(0)->IsDeviceShowingEchoMapWindow() && Idle(); }, 30000));
+    Spin(200);
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.Shown, QStringList {QStringLiteral("Loading progress... please wait! over the node window")});
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* n = qobject_cast<TTimeOutMsgForm*>(w)) {
+            EXPECT_FALSE(n->isVisible()) << "a notice stays";
+        }
+    }
+    form->Action_CloseEchoMapWindow->trigger();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, NodeMakerDeviceOperations,

@@ -10,6 +10,7 @@
 #include "devices/HARTZorGenericMeasWForm.h"
 #include "devices/HARTZorP350.h"
 #include "devices/HARTZorP350MeasWForm.h"
+#include "devices/ZorKR610DeviceStatusANDErrorForm.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/ZorP350DeviceStatusANDErrorForm.h"
 #include "devices/gui/NodeWindowsLine.h"
@@ -70,6 +71,19 @@ TEST_F(P350StatusForm, ErrorWordGivesRowsColoursAndButtons)
     const int after = form.RepaintCount();
     form.SetDeviceErrorAndStatus({ 0x0000, 0x0020 });
     EXPECT_EQ(form.RepaintCount(), after) << "an equal pair repaints nothing";
+}
+
+// Error bit 7 reads as each model's window spells it.
+TEST(ModelStatusForms, ErrorBitSevenIsEachModelsOwnText)
+{
+    TZorP350DeviceStatusANDErrorForm p350(nullptr, 1, 1);
+    TZorKR610DeviceStatusANDErrorForm kr610(nullptr, 1, 2);
+    p350.SetDeviceErrorAndStatus({ 0x0080, 0x0000 });
+    kr610.SetDeviceErrorAndStatus({ 0x0080, 0x0000 });
+    EXPECT_TRUE(Checked(p350.Errors_CheckListBox, 7));
+    EXPECT_EQ(p350.Errors_CheckListBox->item(7)->text(), QStringLiteral("EEProm was initalized, Factory defaulted"));
+    EXPECT_TRUE(Checked(kr610.Errors_CheckListBox, 7));
+    EXPECT_EQ(kr610.Errors_CheckListBox->item(7)->text(), QStringLiteral("EEProm was initialized, Factory defaulted"));
 }
 
 TEST_F(P350StatusForm, CollapseAllFollowsTheRollOuts)
@@ -135,7 +149,7 @@ TEST_F(P350StatusForm, Command48BytesGiveTheFrameTexts)
     EXPECT_TRUE(Checked(frame->BitList(0), 1));
     EXPECT_EQ(frame->BitList(0)->item(1)->text(), QStringLiteral("Echo in near blocking range"));
     EXPECT_TRUE(Checked(frame->BitList(1), 7));
-    EXPECT_EQ(frame->BitList(1)->item(7)->text(), QStringLiteral("EEPROM was uninitialized, Factory defaulted"));
+    EXPECT_EQ(frame->BitList(1)->item(7)->text(), QStringLiteral("EEProm was unitialized, Factory defaulted"));
     EXPECT_TRUE(frame->RollOut(0)->isEnabled());
     EXPECT_FALSE(frame->RollOut(14)->isEnabled());
 

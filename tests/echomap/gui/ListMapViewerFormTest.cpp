@@ -3,16 +3,19 @@
 #include "PressKey.h"
 
 #include "common/PythonRunner.h"
+#include "core/CRC32Generator.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/MessageService.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <qcustomplot.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -109,6 +112,73 @@ TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
     EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("k.dat"), QString::number(hartcodes::kDevTypeKR610)), false), 1);
     EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+}
+
+// A file refused after its header was read (a block the reader cannot take,
+// under a checksum that matches) changes nothing the viewer shows: neither
+// the data nor the drawing the device type of its header would choose.
+TEST_F(ViewerFixture, AFileRefusedAfterItsHeaderLeavesTheViewAsItWas)
+{
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    ASSERT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+    const int points = form.SeriesPointCount(esi_EchoMap);
+    const QString bad = WriteDat(Path("zb.dat"), QString::number(hartcodes::kDevTypeZB710));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(bad.toUtf8().constData()));
+    pugi::xml_node root = doc.document_element();
+    ASSERT_TRUE(root.child("EchoListData").remove_attribute("SelectedPeak"));
+    pugi::xml_node crc = root.child("Header").child("CRC");
+    crc.remove_children();
+    const QByteArray sum = TCRC32Core::LongwordToHex(TCRC32Core::GetXmlCRC32(doc)).toLatin1();
+    crc.text().set(sum.constData());
+    ASSERT_TRUE(doc.save_file(bad.toUtf8().constData()));
+
+    EXPECT_EQ(form.LoadEchoMapDataFile(bad, false), -3);
+    EXPECT_FALSE(form.MyEchoInfoStorageHolder()->LastLoadedCRCIsError()) << "refused for its block, not its checksum";
+    EXPECT_EQ(form.LoadedDevDevTypeID(), hartcodes::kDevTypeP350);
+    EXPECT_EQ(form.LoadedDevDevID(), 4711);
+    EXPECT_EQ(form.LastPlot().Kind, lvdk_ADIncrements);
+    EXPECT_EQ(form.SeriesPointCount(esi_EchoMap), points);
+    EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+}
+
+// The dead-zone marker of a file stands at its distance over its grid line,
+// its label bold in the line's colour, as in the device's echo window. The
+// viewer offers no Refresh button.
+TEST_F(ViewerFixture, MarkersStandOverTheirLinesAndNoRefreshIsOffered)
+{
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    form.EchoListMapChart->replot();
+    const QCPAxis* markers = form.Bottom2Axes();
+    const auto ticker = markers->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    ASSERT_TRUE(ticker->ticks().contains(0.5));
+    EXPECT_TRUE(ticker->ticks().value(0.5).startsWith(QStringLiteral("Dead zone")));
+    EXPECT_TRUE(markers->visible());
+    EXPECT_TRUE(markers->grid()->visible());
+    const QList<QCPItemText*> labels = form.DistanceMarkerLabels();
+    ASSERT_EQ(labels.size(), ticker->ticks().size());
+    bool deadZoneShown = false;
+    for (const QCPItemText* label : labels) {
+        if (!label->text().startsWith(QStringLiteral("Dead zone")))
+            continue;
+        deadZoneShown = label->visible();
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->color(), markers->grid()->pen().color());
+    }
+    EXPECT_TRUE(deadZoneShown);
+    const QCPAxis* x = form.EchoListMapChart->xAxis;
+    EXPECT_NEAR(x->pixelToCoord(markers->coordToPixel(0.5)), 0.5, std::abs(x->pixelToCoord(1) - x->pixelToCoord(0)));
+    int refreshButtons = 0;
+    for (const QToolButton* b : form.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == form.Action_Refresh) {
+            ++refreshButtons;
+            EXPECT_FALSE(b->isVisibleTo(&form));
+        }
+    }
+    EXPECT_EQ(refreshButtons, 1);
 }
 
 TEST_F(ViewerFixture, DamagedChecksumAndMissingFileReportTheirCodes)
@@ -287,6 +357,54 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
     delete viewer;
     EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+// "Loading progress... please wait!" stands over the main window while the
+// viewer is made (and its file read), and goes before the viewer shows.
+TEST(EchoMapViewerLaunch, ALoadingNoticeStandsWhileTheViewerIsMade)
+{
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    QStringList seen;
+    struct TWatch : QObject {
+        QWidget* Main = nullptr;
+        QStringList* Seen = nullptr;
+        static bool NoticeShowing()
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* n = qobject_cast<TTimeOutMsgForm*>(w); n && n->isVisible())
+                    return true;
+            return false;
+        }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (auto* n = qobject_cast<TTimeOutMsgForm*>(o)) {
+                if (e->type() == QEvent::Show)
+                    *Seen << QStringLiteral("notice shown: %1 over %2")
+                                 .arg(n->MessageTitleText(), n->parentWidget() == Main ? "the main window" : "nothing");
+                else if (e->type() == QEvent::Hide)
+                    *Seen << QStringLiteral("notice gone");
+            } else if (o == Main && e->type() == QEvent::ChildAdded
+                       && qobject_cast<TListMapViewerForm*>(static_cast<QChildEvent*>(e)->child())) {
+                *Seen << QStringLiteral("viewer made, notice %1").arg(NoticeShowing() ? "showing" : "not showing");
+            } else if (qobject_cast<TListMapViewerForm*>(o) && e->type() == QEvent::Show) {
+                *Seen << QStringLiteral("viewer shown");
+            }
+            return false;
+        }
+    } watch;
+    watch.Main = &mainWindow;
+    watch.Seen = &seen;
+    qApp->installEventFilter(&watch);
+    OpenEchoMapFileViewer(&mainWindow, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)), QString());
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(seen, (QStringList { "notice shown: Loading progress... please wait! over the main window",
+                                   "viewer made, notice showing", "notice gone", "viewer shown" }));
+    delete OpenViewer();
 }
 
 // Not a check: shows the viewer on a file for a look or a screenshot

@@ -3,7 +3,11 @@
 // through Apply. Also the echo page's request codes and file actions.
 #include "hart/integration/ZorLineSupport.h"
 #include "PressKey.h"
+#include "RightClickMenu.h"
 
+#include "controls/EchoInfoParamListView.h"
+#include "controls/EchoListListView.h"
+#include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
@@ -11,6 +15,8 @@
 #include "echomap/EchoMapDevWindow.h"
 #include "echomap/KR610EchoListMapFrame.h"
 #include "echomap/KR610EchoListMapWForm.h"
+#include "echomap/ListMapViewerForm.h"
+#include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
@@ -19,10 +25,16 @@
 #include <QMenu>
 #include <qcustomplot.h>
 #include <QCheckBox>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QEventLoop>
+#include <QAbstractScrollArea>
+#include <QFileDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,11 +63,13 @@ template <>
 struct ModelOf<THART_ZorP350> {
     static constexpr sim::DeviceKind Kind = sim::DeviceKind::P350;
     using Window = TP350EchoListMapWForm;
+    using Frame = TP350EchoListMapFrame;
 };
 template <>
 struct ModelOf<THART_ZorKR610> {
     static constexpr sim::DeviceKind Kind = sim::DeviceKind::KR610;
     using Window = TKR610EchoListMapWForm;
+    using Frame = TKR610EchoListMapFrame;
 };
 
 template <class TEngine>
@@ -82,6 +96,19 @@ protected:
                 applyOk = line.Run(engine).Ok;
         };
         window.SetRefreshEnabled(true);
+    }
+
+    // The window as the device's node makes it (it saves echo data itself and
+    // offers no load, buttons panel shown), on screen.
+    void ShowAsTheNodeMakesIt()
+    {
+        window.SetEnabledSelfFileSaveLoadMethods(true);
+        window.SetVisibleSelfFileLoad(false);
+        window.ShowButtonsPanel(true);
+        window.resize(1200, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.EchoListMapChart->replot();
     }
 
     // The first editable point of a main type with room to move up by `step`.
@@ -409,6 +436,355 @@ TYPED_TEST(ModelEchoWindow, PopupLocksAndDeletesMaskPointsOnly)
     w.SetClickEditOn(false);
     w.PreparePopupAt(1.5, 900, -1);
     EXPECT_FALSE(w.Action_AddNewThresholdMaskPoint->isEnabled());
+}
+
+// The distance the bottom axis shows under a label of the marker axis.
+double DistanceUnderMarker(const TBaseListMapWForm& w, double markerX)
+{
+    const QCPAxis* x = w.EchoListMapChart->xAxis;
+    return x->pixelToCoord(w.Bottom2Axes()->coordToPixel(markerX));
+}
+
+// The markers' positions and labels on the marker axis.
+QMap<double, QString> Markers(const TBaseListMapWForm& w)
+{
+    const auto ticker = w.Bottom2Axes()->ticker().dynamicCast<QCPAxisTickerText>();
+    return ticker ? ticker->ticks() : QMap<double, QString>();
+}
+
+// The label of the marker at a distance (empty: none there).
+QString MarkerAt(const QMap<double, QString>& markers, double x)
+{
+    for (auto it = markers.cbegin(); it != markers.cend(); ++it)
+        if (std::abs(it.key() - x) < 1e-9)
+            return it.value();
+    return QString();
+}
+
+// The zero-level and dead-zone markers stand at their parameters' distances
+// after the chart is fitted to a read, on every zoom and scroll, and when a
+// parameter comes in another length unit than the distance axis.
+TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
+{
+    auto& w = this->window;
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TEchoInfoStorageHolder* h = this->engine.EchoInfoStorageHolder();
+    TEchoMapInfoParamItem* p04 = h->EchoMapParamInfos()->MaxDistance();
+    TEchoMapInfoParamItem* p05 = h->EchoMapParamInfos()->BlockingValue1();
+    ASSERT_TRUE(p04 && p04->UsedOn() && p05 && p05->UsedOn());
+    const double zero = p04->Value(), dead = p05->Value();
+    ASSERT_GT(zero, dead);
+    // A read ends: the chart follows the data.
+    h->SetRefreshFlag();
+    h->ClearRefreshFlag();
+    const auto check = [&](const char* step) {
+        w.EchoListMapChart->replot();
+        const QMap<double, QString> m = Markers(w);
+        ASSERT_EQ(m.size(), 2) << step;
+        EXPECT_TRUE(MarkerAt(m, zero).startsWith(QStringLiteral("Zero-level Distance (P04="))) << step;
+        EXPECT_TRUE(MarkerAt(m, dead).startsWith(QStringLiteral("Dead zone"))) << step;
+        // One pixel of the axis is the tolerance.
+        const QCPAxis* x = w.EchoListMapChart->xAxis;
+        const double pixel = std::abs(x->pixelToCoord(1) - x->pixelToCoord(0));
+        EXPECT_NEAR(DistanceUnderMarker(w, zero), zero, pixel) << step;
+        EXPECT_NEAR(DistanceUnderMarker(w, dead), dead, pixel) << step;
+        // The label of a marker in view is drawn whole inside the chart, near its line.
+        const QList<QCPItemText*> labels = w.DistanceMarkerLabels();
+        ASSERT_EQ(labels.size(), 2) << step;
+        for (int i = 0; i < labels.size(); ++i) {
+            const double at = i == 0 ? zero : dead;
+            const bool inView = x->range().contains(at);
+            EXPECT_EQ(labels[i]->visible(), inView) << step << " " << labels[i]->text().toStdString();
+            if (!inView)
+                continue;
+            const double left = labels[i]->topLeft->pixelPosition().x(), right = labels[i]->bottomRight->pixelPosition().x();
+            EXPECT_GE(left, 0) << step;
+            EXPECT_LE(right, w.EchoListMapChart->width()) << step;
+            EXPECT_TRUE(left <= x->coordToPixel(at) + 1 && x->coordToPixel(at) - 1 <= right) << step;
+        }
+    };
+    check("fitted to the read");
+    w.Action_ZoomIn->trigger();
+    check("Zoom +");
+    PressKey(w.EchoListMapChart, Qt::Key_Right);
+    check("scrolled with a key");
+    w.DiagramChart_HorizScrollBar->setValue(w.DiagramChart_HorizScrollBar->value() + 10);
+    check("scrolled with the bar");
+    w.Action_ZoomOut->trigger();
+    check("Zoom -");
+    w.Action_ResetZoom->trigger();
+    check("Reset Zoom");
+    // A zoom rectangle dragged with the mouse.
+    QCustomPlot* plot = w.EchoListMapChart;
+    const QRect rect = plot->axisRect()->rect();
+    const QPoint from = plot->mapTo(&w, rect.topLeft() + QPoint(rect.width() / 10, 10));
+    const QPoint to = plot->mapTo(&w, rect.topLeft() + QPoint(rect.width() * 9 / 10, rect.height() - 10));
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(w.windowHandle(), (from + to) / 2);
+    QTest::mouseMove(w.windowHandle(), to);
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(w.Zoomed());
+    check("zoomed with the mouse");
+    w.Action_ResetZoom->trigger();
+    // A narrow chart: the zero-level label near its right edge moves in, whole.
+    w.resize(1000, 700);
+    QCoreApplication::processEvents();
+    check("narrow window");
+    w.resize(1200, 800);
+    QCoreApplication::processEvents();
+
+    // P04 given in millimetres on a distance axis in metres: the label keeps
+    // the parameter's value and unit, the marker stands at its distance.
+    ASSERT_EQ(h->EchoMap()->DistUnitCode(), 45) << "the simulator's echo map is in metres";
+    p04->BeginUpdate();
+    p04->SetValueUnitCode(kDistUnitCodeMM);
+    p04->SetValueUnit(QStringLiteral("mm"));
+    p04->SetValue(zero * 1000);
+    p04->EndUpdate();
+    w.RedrawDiagram();
+    w.EchoListMapChart->replot();
+    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
+    check("P04 in millimetres");
+}
+
+// The info-parameter list shows the values read from the device, to six
+// decimals, as valid; a value not valid still shows what it holds.
+TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
+{
+    auto& w = this->window;
+    TEchoInfoParamListModel* model = w.EchoInfoParamLV->Model();
+    const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    int checked = 0;
+    for (int row = 0; row < model->RowCount(); ++row) {
+        const TEchoMapInfoParamItem* p = items->GetItem(row);
+        if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
+            continue;
+        ++checked;
+        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p->Value(), 'f', 6)) << p->ItemNumberID();
+        EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
+    }
+    EXPECT_EQ(checked, 3);
+    TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
+    p04->SetValueValid(false);
+    const int row = items->IndexOf(p04);
+    EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
+    EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
+}
+
+// Every pop-up menu of the window opens on a right click: the chart's (with
+// "Threshold settings" and "File Operations"), the panels', and the lists'
+// (their panel's menu, the edit menu while editing).
+TYPED_TEST(ModelEchoWindow, RightClicksOpenThePopupMenus)
+{
+    auto& w = this->window;
+    ASSERT_NO_FATAL_FAILURE(this->ShowAsTheNodeMakesIt());
+
+    const QRect chart = w.EchoListMapChart->axisRect()->rect();
+    const TOpenedMenu onChart = RightClickMenu(w.EchoListMapChart, chart.center());
+    ASSERT_TRUE(onChart.Opened);
+    for (const char* entry : { "Series/Echo map", "Panels/Show Left Panel", "Zoom +", "Reset Zoom", "Diagram settings",
+                               "Threshold settings/Threshold Edit Enabled",
+                               "Threshold settings/Add new Threshold mask point",
+                               "Threshold settings/Save threshold settings to file", "File Operations/Save to file...",
+                               "File Operations/Save full diagnostic" })
+        EXPECT_TRUE(onChart.Has(QString::fromLatin1(entry))) << entry << "\n" << onChart.Paths().join('\n').toStdString();
+    EXPECT_FALSE(onChart.Has(QStringLiteral("File Operations/Load from file...")));
+    EXPECT_TRUE(onChart.Enabled(QStringLiteral("File Operations/Save to file...")));
+    EXPECT_FALSE(w.EchoListMapChart->selectionRect()->isActive()) << "no zoom rectangle follows a right click";
+
+    struct Case {
+        const char* where;
+        QWidget* target;
+        bool editing;
+        const char* entry;
+    };
+    const Case cases[] = {
+        { "main threshold list", w.MainThresholdSettingsLV, false, "Hide Left Panel" },
+        { "mask threshold list", w.MaskThresholdSettingsLV, false, "Hide Left Panel" },
+        { "info-parameter list", w.EchoInfoParamLV, false, "Hide Right Panel" },
+        { "buttons panel", w.RightClientPanelBottomGombokPanel, false, "Hide Buttons Panel" },
+        { "main threshold list while editing", w.MainThresholdSettingsLV, true, "Edit item" },
+        { "mask threshold list while editing", w.MaskThresholdSettingsLV, true, "Edit item" },
+    };
+    for (const Case& c : cases) {
+        w.SetClickEditOn(c.editing);
+        QWidget* at = c.target;
+        if (auto* view = qobject_cast<QAbstractScrollArea*>(at))
+            at = view->viewport();
+        const TOpenedMenu menu = RightClickMenu(at, QPoint(at->width() - 5, at->height() - 5));
+        EXPECT_TRUE(menu.Opened) << c.where;
+        EXPECT_TRUE(menu.Has(QString::fromLatin1(c.entry))) << c.where << "\n" << menu.Paths().join('\n').toStdString();
+    }
+}
+
+// The echo page of the programming window lists the echoes read; the
+// selected peak's row is drawn bold, the others in the list's font.
+TYPED_TEST(ModelEchoWindow, EchoPageShowsTheSelectedPeakInBold)
+{
+    typename ModelOf<TypeParam>::Frame page;
+    page.SetEchoInfoStorageHolder(this->engine.EchoInfoStorageHolder());
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    ASSERT_EQ(page.EchoListLV->model()->rowCount(), list->Count());
+    int bold = 0;
+    for (int row = 0; row < list->Count(); ++row) {
+        for (int column = 0; column < page.EchoListLV->model()->columnCount(); ++column) {
+            TListCellColors cell;
+            cell.Font = page.EchoListLV->font();
+            page.EchoListLV->DrawCellHook(page.EchoListLV->model()->index(row, column), false, cell);
+            EXPECT_EQ(cell.Font.bold(), list->GetItem(row)->IsSelectedPeak()) << row << ", " << column;
+            bold += cell.Font.bold() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bold, page.EchoListLV->model()->columnCount()) << "one row, the selected peak's";
+}
+
+// The echo page sits in the modal programming window: the diagram it opens
+// takes the user's clicks all the same (its pop-up menu opens on a right
+// click, with the page's file operations).
+TYPED_TEST(ModelEchoWindow, TheEchoPagesDiagramWorksBesideTheModalProgrammingWindow)
+{
+    QDialog programming;
+    auto* page = new typename ModelOf<TypeParam>::Frame(&programming);
+    (new QVBoxLayout(&programming))->addWidget(page);
+    page->SetEchoInfoStorageHolder(this->engine.EchoInfoStorageHolder());
+    page->SetEchoMapPossibleUseEnabled(true);
+    TOpenedMenu menu;
+    QTimer::singleShot(0, &programming, [&] {
+        page->Action_ShowDiagram->trigger();
+        TBaseListMapWForm* diagram = page->EchoListMapDiagramForm();
+        if (diagram && QTest::qWaitForWindowExposed(diagram)) {
+            diagram->resize(1000, 700);
+            diagram->EchoListMapChart->replot();
+            menu = RightClickMenu(diagram->EchoListMapChart, diagram->EchoListMapChart->axisRect()->rect().center());
+        }
+        programming.accept();
+    });
+    programming.exec();
+    ASSERT_NE(page->EchoListMapDiagramForm(), nullptr);
+    EXPECT_TRUE(menu.Opened) << "the modal programming window blocked the diagram";
+    EXPECT_TRUE(menu.Has(QStringLiteral("File Operations/Save to file..."))) << menu.Paths().join('\n').toStdString();
+}
+
+// What the viewer shows, to tell whether a refused file changed any of it.
+struct TViewerView {
+    int DevType = 0;
+    QString Title;
+    std::vector<int> Points;
+    double XMin = 0, XMax = 0;
+    QMap<double, QString> Markers;
+    QStringList InfoRows;
+    bool operator==(const TViewerView&) const = default;
+};
+
+TViewerView ViewOf(const TListMapViewerForm& v)
+{
+    TViewerView view;
+    view.DevType = v.LoadedDevDevTypeID();
+    view.Title = v.EchoListMapChart->xAxis->label();
+    for (int s = 0; s < v.SeriesCount(); ++s)
+        view.Points.push_back(v.SeriesPointCount(s));
+    view.XMin = v.EchoListMapChart->xAxis->range().lower;
+    view.XMax = v.EchoListMapChart->xAxis->range().upper;
+    view.Markers = Markers(v);
+    const TEchoInfoParamListModel* model = v.EchoInfoParamLV->Model();
+    for (int row = 0; row < model->RowCount(); ++row)
+        view.InfoRows << model->CellText(row, eipTag_Name) + '=' + model->CellText(row, eipTag_Value);
+    return view;
+}
+
+// Echo data saved from the echo window through its pop-up menu opens in the
+// offline viewer (through the viewer's pop-up menu) with the same echo map,
+// echo list, threshold line and info parameters (to the 15 digits a file
+// keeps); a truncated copy is refused and the viewer keeps all it showed.
+TYPED_TEST(ModelEchoWindow, SavedEchoDataOpensInTheOfflineViewer)
+{
+    auto& w = this->window;
+    ASSERT_NO_FATAL_FAILURE(this->ShowAsTheNodeMakesIt());
+    QTemporaryDir dir;
+    QString chosen = dir.filePath("tank");
+    this->messages.FormRunner = [&chosen](QObject* form) {
+        auto* dialog = qobject_cast<QFileDialog*>(form);
+        if (!dialog)
+            return 0;
+        dialog->selectFile(chosen);
+        return int(QDialog::Accepted);
+    };
+    const TOpenedMenu menu = RightClickMenu(w.EchoListMapChart, w.EchoListMapChart->axisRect()->rect().center());
+    ASSERT_TRUE(menu.Enabled(QStringLiteral("File Operations/Save to file...")));
+    menu.Action(QStringLiteral("File Operations/Save to file..."))->trigger();
+    const QString path = dir.filePath("tank.dat");
+    ASSERT_TRUE(QFileInfo::exists(path)) << this->messages.AskedTexts().toStdString();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Save successful!"));
+
+    TListMapViewerForm viewer;
+    viewer.resize(1200, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    chosen = path;
+    const TOpenedMenu viewerMenu = RightClickMenu(viewer.EchoListMapChart, viewer.EchoListMapChart->rect().center());
+    EXPECT_TRUE(viewerMenu.Has(QStringLiteral("File Operations/Save to csv file...")));
+    ASSERT_TRUE(viewerMenu.Enabled(QStringLiteral("File Operations/Load from file...")));
+    viewerMenu.Action(QStringLiteral("File Operations/Load from file..."))->trigger();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Load successful!"));
+
+    const TEchoInfoStorageHolder* device = this->engine.EchoInfoStorageHolder();
+    const TEchoInfoStorageHolder* shown = viewer.MyEchoInfoStorageHolder();
+    ASSERT_EQ(shown->EchoMap()->Count(), device->EchoMap()->Count());
+    for (int i = 0; i < device->EchoMap()->Count(); ++i) {
+        ASSERT_EQ(shown->EchoMap()->GetItem(i)->ADValue(), device->EchoMap()->GetItem(i)->ADValue()) << i;
+        ASSERT_NEAR(shown->EchoMap()->GetItem(i)->DistValue(), device->EchoMap()->GetItem(i)->DistValue(), 1e-9) << i;
+    }
+    ASSERT_EQ(shown->EchoList()->Count(), device->EchoList()->Count());
+    for (int i = 0; i < device->EchoList()->Count(); ++i) {
+        EXPECT_NEAR(shown->EchoList()->GetItem(i)->DistValue(), device->EchoList()->GetItem(i)->DistValue(), 1e-9) << i;
+        EXPECT_NEAR(shown->EchoList()->GetItem(i)->AmplValue(), device->EchoList()->GetItem(i)->AmplValue(), 1e-9) << i;
+        EXPECT_EQ(shown->EchoList()->GetItem(i)->IsSelectedPeak(), device->EchoList()->GetItem(i)->IsSelectedPeak()) << i;
+    }
+    ASSERT_EQ(shown->ThresholdMap()->Count(), device->ThresholdMap()->Count());
+    for (int i = 0; i < device->ThresholdMap()->Count(); ++i) {
+        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->DistValue(), device->ThresholdMap()->GetItem(i)->DistValue(), 1e-9) << i;
+        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->AmplValue(), device->ThresholdMap()->GetItem(i)->AmplValue(), 1e-9) << i;
+    }
+    const TEchoMapInfoParamItems* deviceInfo = device->EchoInfoParameters();
+    const TEchoMapInfoParamItems* shownInfo = shown->EchoInfoParameters();
+    ASSERT_EQ(shownInfo->Count(), deviceInfo->Count());
+    for (int i = 0; i < deviceInfo->Count(); ++i) {
+        EXPECT_EQ(shownInfo->GetItem(i)->ItemNumberID(), deviceInfo->GetItem(i)->ItemNumberID()) << i;
+        EXPECT_NEAR(shownInfo->GetItem(i)->Value(), deviceInfo->GetItem(i)->Value(), 1e-9) << i;
+        EXPECT_EQ(shownInfo->GetItem(i)->ValueUnit(), deviceInfo->GetItem(i)->ValueUnit()) << i;
+    }
+    // Drawn as the device's window draws it: AD increments, the same markers.
+    EXPECT_EQ(viewer.LastPlot().Kind, lvdk_ADIncrements);
+    EXPECT_EQ(viewer.SeriesPointCount(esi_EchoMap), device->EchoMap()->Count());
+    EXPECT_EQ(viewer.SeriesPointCount(esi_Threshold), w.SeriesPointCount(esi_Threshold));
+    ASSERT_EQ(Markers(viewer).size(), Markers(w).size());
+    for (double x : Markers(w).keys()) {
+        bool found = false;
+        for (double at : Markers(viewer).keys())
+            found = found || std::abs(at - x) < 1e-9;
+        EXPECT_TRUE(found) << x;
+    }
+
+    // A truncated copy is refused; the viewer keeps all it showed.
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath("cut.dat"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    const TViewerView before = ViewOf(viewer);
+    ASSERT_GT(before.Points[esi_EchoMap], 0);
+    chosen = cut.fileName();
+    this->messages.Asked.clear();
+    RightClickMenu(viewer.EchoListMapChart, viewer.EchoListMapChart->rect().center())
+        .Action(QStringLiteral("File Operations/Load from file..."))
+        ->trigger();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("Loading failed!"));
+    EXPECT_TRUE(ViewOf(viewer) == before);
+    EXPECT_EQ(viewer.MyEchoInfoStorageHolder()->EchoMap()->Count(), device->EchoMap()->Count());
 }
 
 class KR610EchoWindowLine : public ModelEchoWindow<THART_ZorKR610> {};

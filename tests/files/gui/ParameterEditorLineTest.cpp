@@ -427,6 +427,50 @@ TEST_F(ParameterViewer, FailedLoadSaysWhyOnceAndNeverComplete)
     EXPECT_FALSE(service.AskedTexts().contains(QStringLiteral("complete")));
 }
 
+// A refused file, cut short or one of another maker whose loading the user
+// declines, leaves the viewer as it was: its device object, the list with its
+// values and marks, the buttons and the loaded device type.
+TEST_F(ParameterViewer, ARefusedFileLeavesTheViewerAsItWas)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString good = Write(QStringLiteral("good.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350,
+                               QStringLiteral("6=0:12.5"));
+    ASSERT_EQ(viewer.LoadFromFile(false, good), 1) << service.AskedTexts().toStdString();
+    const auto state = [&viewer] {
+        QStringList s;
+        s << QStringLiteral("device %1").arg(viewer.MyDevice() ? viewer.MyDevice()->GetClassName() : QStringLiteral("none"));
+        s << QStringLiteral("type %1").arg(viewer.LoadedDeviceTypeText()->text());
+        s << QStringLiteral("apply %1, download %2").arg(viewer.ApplyAllButton()->isEnabled()).arg(viewer.DownloadButton()->isEnabled());
+        const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
+        for (int i = 0; i < rows->Count(); ++i)
+            s << QStringLiteral("%1=%2 %3%4").arg(rows->Row(i).Number).arg(rows->Row(i).Value, rows->Row(i).Status, rows->Row(i).Changed);
+        return s;
+    };
+    const QStringList before = state();
+    const TDev_HartGeneric* device = viewer.MyDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_GT(viewer.ParameterListFrame()->Rows()->Count(), 1);
+
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString cut = dir.filePath(QStringLiteral("cut.par"));
+    filestest::WriteBytes(cut, whole.readAll().chopped(int(whole.size() / 2)));
+    service.Asked.clear();
+    EXPECT_EQ(viewer.LoadFromFile(false, cut), 0);
+    EXPECT_EQ(service.Asked.size(), 1u) << "the refusal is said";
+    EXPECT_EQ(state().join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_EQ(viewer.MyDevice(), device);
+
+    service.Answerer = [](const TMessageRequest& r) { return (r.Buttons & mb_No) ? mb_No : mb_Ok; };
+    service.Asked.clear();
+    const QString other = Write(QStringLiteral("other.par"), 0x26, 0x05);
+    EXPECT_EQ(viewer.LoadFromFile(false, other), 0);
+    ASSERT_FALSE(service.Asked.empty());
+    EXPECT_TRUE(service.Asked[0].Text.contains(QStringLiteral("Unknown type!")));
+    EXPECT_EQ(state().join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_EQ(viewer.MyDevice(), device);
+}
+
 TEST_F(ParameterViewer, EntryPointShowsTheNamedFile)
 {
     const QString path = Write(QStringLiteral("cmd.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350);
