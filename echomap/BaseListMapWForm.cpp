@@ -1,6 +1,7 @@
 #include "echomap/BaseListMapWForm.h"
 
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramSettingsApplyView.h"
 #include "windows/EchoMapDiagramSettingsForm.h"
@@ -36,6 +37,7 @@ struct TBaseListMapWForm::TSeriesEntry {
     TDiagramSeriesKind Kind = dsk_Line;
     int Tag = 0;
     bool InLegend = true;
+    bool ShowInEditor = true;
     bool MarksVisible = false;
     int CustomAxis = -1;
     QAction* MenuItem = nullptr;
@@ -128,7 +130,7 @@ TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFil
 
 TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferCreation)
     : QWidget(parent)
-    , FSettingsFileName(settingsFileName)
+    , FSettingsFileName(settingsFileName.isEmpty() ? SettingsFileNameWithPath : settingsFileName)
 {
     setObjectName(QStringLiteral("BaseListMapWForm"));
     setWindowTitle(tr("Echo map"));
@@ -1526,14 +1528,19 @@ void TBaseListMapWForm::ReplotChart()
         }
         if (anyKey && keys.upper > keys.lower)
             plot->xAxis->setRange(keys);
+        double lower = plot->yAxis->range().lower;
+        double upper = plot->yAxis->range().upper;
         if (anyValue && values.upper > values.lower) {
-            double upper = values.upper + values.size() * 0.05;
-            const double lower = values.lower - values.size() * 0.05;
+            upper = values.upper + values.size() * 0.05;
+            lower = values.lower - values.size() * 0.05;
             if (FLeftAxisRoundedMaximum)
                 if (auto* t = dynamic_cast<TEchoAxisTicker*>(plot->yAxis->ticker().data()))
                     upper = EchoAxisRoundedMaximum(upper, t->Step(upper - lower));
-            plot->yAxis->setRange(lower, upper);
         }
+        // A scale the user fixed in the diagram settings stays until "Automatic" is on again.
+        FDiagramChart.LeftAxis.ApplyFixedEnds(lower, upper);
+        if (lower < upper)
+            plot->yAxis->setRange(lower, upper);
         FSettingRanges = false;
     }
     plot->replot();
@@ -1543,6 +1550,9 @@ void TBaseListMapWForm::ReplotChart()
 
 void TBaseListMapWForm::RebuildDiagramRecord()
 {
+    // What the user set on the axes' scales outlives a rebuild.
+    const bool keepScales = FDiagramSettingsForm && FDiagramSettingsForm->Chart() == &FDiagramChart;
+    const TDiagramChart previous = FDiagramChart;
     TDiagramChart& c = FDiagramChart;
     QCustomPlot* plot = EchoListMapChart;
     if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
@@ -1586,8 +1596,17 @@ void TBaseListMapWForm::RebuildDiagramRecord()
         }
         r.BrushColor = QColorToTColor(s->Plottable->brush().color());
         r.Transparency = 100 - int(s->Plottable->brush().color().alphaF() * 100 + 0.5);
+        r.ShowInEditor = s->ShowInEditor;
         c.Series.push_back(r);
     }
+    if (keepScales)
+        KeepAxisScales(c, previous);
+}
+
+void TBaseListMapWForm::SetSeriesShowInEditor(int series, bool show)
+{
+    if (series >= 0 && series < SeriesCount())
+        FSeries[series]->ShowInEditor = show;
 }
 
 void TBaseListMapWForm::ApplyDiagramRecord()
@@ -1632,6 +1651,9 @@ void TBaseListMapWForm::ExecuteDiagramSettings()
         FDiagramSettingsForm->RefreshFromChart();
         FEDiagramChangedStates = 0;
     }
+    // Turning "Automatic" off starts from the range the axis shows now.
+    FDiagramChart.LeftAxis.TakeAutomaticRange(EchoListMapChart->yAxis->range().lower,
+                                              EchoListMapChart->yAxis->range().upper);
     if (MessageService().ExecForm(FDiagramSettingsForm) == QDialog::Accepted)
         DiagramSettingsOk();
 }

@@ -55,6 +55,8 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     if (FCreationDone)
         return;
     FCreationDone = true;
+    // The echo list is drawn as triangles; its bars are neither shown nor edited.
+    SetSeriesShowInEditor(esi_EchoListBar, false);
     CompleteCreation();
     SetSeriesActive(esi_EchoListBar, false);
     if (QAction* item = SeriesMenuItem(esi_EchoListBar))

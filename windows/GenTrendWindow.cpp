@@ -1,6 +1,7 @@
 #include "windows/GenTrendWindow.h"
 
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
@@ -68,6 +69,12 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     FTrenWinMyCloseSettings = twcs_WinCloseMinimize;
     FDiagramSettingsForm = new TGenDiagramSettingsForm(this);
     FDiagramSettingsForm->SetSaveLoadSettingsSectionName(QStringLiteral("TrendDiagram"));
+    FDiagramSettingsForm->SetSaveLoadSettingsFileName(SettingsFileNameWithPath);
+    // The current axis stands at 0..22 mA until the user sets it otherwise.
+    TDiagramAxis& current = FChartRecord.RightAxis;
+    current.Automatic = current.AutomaticMinimum = current.AutomaticMaximum = false;
+    current.Minimum = 0;
+    current.Maximum = kCurrentAxisMax;
     FArchiveSettingsForm = new TArchiveSettingsForm(this);
     FArchiveListSettings = new TArchiveListSettingsForm(this);
     FArchive = std::make_unique<TTrendArchive>(FArchiveSettingsForm->Settings(), &FSamples);
@@ -120,10 +127,7 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     SetAllPanelsVisible(false);
     setMinimumSize(500, 500);
     resize(900, 600);
-    FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) {
-        ApplyDiagramSettingsToPlot(FChartRecord, *FChart);
-        FChart->replot();
-    };
+    FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) { ApplyChartRecord(); };
     SyncScrollBar();
     RefreshRecordingControls();
 }
@@ -573,6 +577,11 @@ void TGenTrendWindow::EnsureSeriesCreated()
     FSeriesCreated = true;
     CreateExtraAxesAndSeries();
     RelayoutAxes();
+    // The look the settings file keeps comes back now that every axis and series is there.
+    ChartRecordFromPlot();
+    FDiagramSettingsForm->SetChart(&FChartRecord);
+    FDiagramChangedStates = 0;
+    ApplyChartRecord();
 }
 
 // --- samples ---------------------------------------------------------------
@@ -656,16 +665,32 @@ void TGenTrendWindow::EndUpdate()
         return;
     if (FBottomAxisAuto)
         FChart->xAxis->rescale(true);
-    if (FBottomAxisAuto || FValueAxesAuto) {
-        RescaleValueAxis(FChart->yAxis);
-        for (const auto& a : FExtraAxes)
-            if (a.Automatic)
-                RescaleValueAxis(a.Axis);
-    }
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
     SyncScrollBar();
     if (FDiagramSettingsForm->isVisible())
         RebuildChartRecordIfChanged();
     ReplotSoon();
+}
+
+// Each value axis shows its samples, except where the user fixed its scale.
+void TGenTrendWindow::FitValueAxes()
+{
+    FitValueAxis(FChart->yAxis, FChartRecord.LeftAxis);
+    FitValueAxis(FChart->yAxis2, FChartRecord.RightAxis);
+    for (size_t i = 0; i < FRecordCustomAxes.size() && i < FChartRecord.CustomAxes.size(); ++i)
+        FitValueAxis(FRecordCustomAxes[i], FChartRecord.CustomAxes[i]);
+}
+
+void TGenTrendWindow::FitValueAxis(QCPAxis* axis, const TDiagramAxis& look)
+{
+    if (!look.FixedMinimum() || !look.FixedMaximum())
+        RescaleValueAxis(axis);
+    double lower = axis->range().lower;
+    double upper = axis->range().upper;
+    look.ApplyFixedEnds(lower, upper);
+    if (lower < upper)
+        axis->setRange(lower, upper);
 }
 
 // The same range as QCPAxis::rescale(true) gives, but from the ranges the
@@ -785,14 +810,7 @@ void TGenTrendWindow::ResetZoom()
     FBottomAxisAuto = true;
     FValueAxesAuto = true;
     FChart->xAxis->rescale(true);
-    FChart->yAxis->rescale(true);
-    FChart->yAxis2->setRange(0, kCurrentAxisMax);
-    for (const auto& a : FExtraAxes) {
-        if (a.Automatic)
-            a.Axis->rescale(true);
-        else if (a.Minimum < a.Maximum)
-            a.Axis->setRange(a.Minimum, a.Maximum);
-    }
+    FitValueAxes();
     SyncScrollBar();
     FChart->setFocus();
     ReplotSoon();
@@ -1105,41 +1123,37 @@ void TGenTrendWindow::SetDiagramSettingsFileName(const QString& fileName)
 
 void TGenTrendWindow::ChartRecordFromPlot()
 {
-    TDiagramChart& c = FChartRecord;
-    c.TitleText = tr("Measured values - Trend Diagram");
-    auto axisOf = [](const QCPAxis* axis) {
-        TDiagramAxis a;
-        a.Title = axis->label();
-        a.Visible = axis->visible();
-        a.Minimum = axis->range().lower;
-        a.Maximum = axis->range().upper;
-        a.OtherSide = axis->axisType() == QCPAxis::atRight;
-        return a;
-    };
-    c.BottomAxis = axisOf(FChart->xAxis);
-    c.LeftAxis = axisOf(FChart->yAxis);
-    c.RightAxis = axisOf(FChart->yAxis2);
-    c.RightAxis.Automatic = false;
-    c.CustomAxes.clear();
-    for (int i = 0; QCPAxis* axis = DiagramPlotAxis(*FChart, i); ++i) {
-        TDiagramAxis a = axisOf(axis);
+    const size_t knownAxes = FChartRecord.CustomAxes.size();
+    ReadDiagramLookFromPlot(FChartRecord, *FChart);
+    FRecordCustomAxes.clear();
+    for (size_t i = 0; i < FChartRecord.CustomAxes.size(); ++i) {
+        QCPAxis* axis = DiagramPlotAxis(*FChart, static_cast<int>(i));
+        FRecordCustomAxes.push_back(axis);
+        if (i < knownAxes)
+            continue;
+        // An axis new to the record starts with the scale its model window gave it.
+        TDiagramAxis& a = FChartRecord.CustomAxes[i];
         for (const auto& e : FExtraAxes)
-            if (e.Axis == axis)
-                a.Automatic = e.Automatic;
-        c.CustomAxes.push_back(a);
+            if (e.Axis == axis && !e.Automatic && e.Minimum < e.Maximum) {
+                a.Automatic = a.AutomaticMinimum = a.AutomaticMaximum = false;
+                a.Minimum = e.Minimum;
+                a.Maximum = e.Maximum;
+            }
     }
-    c.Series.clear();
-    for (const auto& s : FSeries) {
-        TDiagramSeries d;
-        d.Title = s.Title;
-        d.Tag = std::max(s.AxisIndex, 0);
+    for (size_t i = 0; i < FSeries.size() && i < FChartRecord.Series.size(); ++i) {
+        TDiagramSeries& d = FChartRecord.Series[i];
+        d.Title = FSeries[i].Title;
+        d.Tag = std::max(FSeries[i].AxisIndex, 0);
         d.Kind = dsk_Line;
-        const QColor col = s.Graph->pen().color();
-        d.Color = static_cast<TColor>(col.red() | (col.green() << 8) | (col.blue() << 16));
-        d.Width = s.Graph->pen().width();
-        d.PointerVisible = s.Graph->scatterStyle().shape() != QCPScatterStyle::ssNone;
-        c.Series.push_back(d);
     }
+}
+
+void TGenTrendWindow::ApplyChartRecord()
+{
+    ApplyDiagramSettingsToPlot(FChartRecord, *FChart);
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
+    ReplotSoon();
 }
 
 void TGenTrendWindow::RebuildChartRecordIfChanged()
@@ -1147,14 +1161,18 @@ void TGenTrendWindow::RebuildChartRecordIfChanged()
     if (FDiagramChangedStates == 0 && FDiagramSettingsForm->Chart())
         return;
     ChartRecordFromPlot();
-    FDiagramSettingsForm->SetChart(&FChartRecord);
-    FDiagramSettingsForm->RebuildFromChart();
+    if (FDiagramSettingsForm->Chart() == &FChartRecord)
+        FDiagramSettingsForm->RefreshFromChart();
+    else
+        FDiagramSettingsForm->SetChart(&FChartRecord);
     FDiagramChangedStates = 0;
 }
 
 void TGenTrendWindow::ShowDiagramSettings()
 {
     RebuildChartRecordIfChanged();
+    // The dialog offers what the chart shows now (units in the titles, the ranges of automatic axes).
+    ReadDiagramLookFromPlot(FChartRecord, *FChart);
     MessageService().ExecForm(FDiagramSettingsForm);
 }
 

@@ -186,6 +186,8 @@ private:
                        QCPAxis* valueAxis, int axisIndex, const QString& valueFormat, QMenu* menu);
     void RelayoutAxes();
     void RescaleValueAxis(QCPAxis* axis);
+    void FitValueAxes();
+    void FitValueAxis(QCPAxis* axis, const TDiagramAxis& look);
     void ChooseLineAntialiasing();
     void SyncScrollBar();
     void RefreshCaptionAndDeviceInfo();
@@ -193,6 +195,7 @@ private:
     void RefreshSeriesChecks();
     void RebuildChartRecordIfChanged();
     void ChartRecordFromPlot();
+    void ApplyChartRecord();
     void AfterZoom(bool buttons, bool zoomIn);
     void SetBottomRange(const TAxisRange& range);
     TAxisRange BottomRange() const;
@@ -222,7 +225,9 @@ private:
     TTrendSamples FSamples;
     std::vector<TSeriesInfo> FSeries;
     std::vector<TExtraAxis> FExtraAxes;
+    // The chart's look and scales as the settings dialog edits them and the settings file keeps them.
     TDiagramChart FChartRecord;
+    std::vector<QCPAxis*> FRecordCustomAxes; // the plot axis of each custom axis of the record
 
     TArchiveSettingsForm* FArchiveSettingsForm = nullptr;
     TArchiveListSettingsForm* FArchiveListSettings = nullptr;

@@ -1,19 +1,25 @@
 // The trend window base: series and axes a model window adds, zoom and
 // scroll, recording into the archive, the close rules and the panels.
+#include "common/DiagramSettingsUser.h"
 #include "windows/ArchiveCheckListFrame.h"
 #include "windows/ArchiveSettingsForm.h"
+#include "windows/DiagramSeriesSettingsFrame.h"
 #include "windows/GenTrendWindow.h"
 
+#include "core/IniFile.h"
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -91,6 +97,42 @@ void PressKeyDown(QWidget* widget, int key)
     QCoreApplication::sendEvent(widget, &press);
 }
 
+// The chart as the user sees it: every axis (title, colours, range) and
+// series (pen, points, shown), the legend and the title; one line each.
+// The range of `rangeNotOf` is left out.
+std::string LookOf(const QCustomPlot* plot, const QCPAxis* rangeNotOf = nullptr)
+{
+    QStringList look;
+    for (const QCPAxis* a : plot->axisRect()->axes()) {
+        QString line = QStringLiteral("axis %1: title %2, labels %3, line %4, shown %5")
+                           .arg(a->label(), a->labelColor().name(), a->tickLabelColor().name(), a->basePen().color().name())
+                           .arg(a->visible());
+        if (a != rangeNotOf)
+            line += QStringLiteral(", range %1..%2").arg(a->range().lower).arg(a->range().upper);
+        look << line;
+    }
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        const QCPGraph* g = plot->graph(i);
+        look << QStringLiteral("series %1: pen %2 width %3, points %4, shown %5")
+                    .arg(g->name(), g->pen().color().name())
+                    .arg(g->pen().width())
+                    .arg(int(g->scatterStyle().shape()))
+                    .arg(g->visible());
+    }
+    look << QStringLiteral("legend %1 %2").arg(plot->legend->visible()).arg(plot->legend->brush().color().name());
+    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
+        look << QStringLiteral("title %1 %2").arg(title->text(), title->textColor().name());
+    return look.join(QLatin1Char('\n')).toStdString();
+}
+
+QPushButton* ButtonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisibleTo(window))
+            return b;
+    return nullptr;
+}
+
 class GenTrendWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,6 +162,13 @@ protected:
             dialog->ListSeparatorEdit->setText(QStringLiteral(";"));
             return dialog->StoreEdits() ? 1 : 0;
         };
+    }
+    // Shown with every panel; the buttons panel's "Diagram settings".
+    QPushButton* ShowWithAllPanels()
+    {
+        window.SetAllPanelsVisible(true);
+        window.show();
+        return ButtonOf(&window, QStringLiteral("Diagram settings"));
     }
     TAxisRange Bottom() const
     {
@@ -420,6 +469,123 @@ TEST_F(GenTrendWindowTest, ArchiveSettingsRefuseSeparatorsThatBreakTheFile)
     EXPECT_TRUE(form->StoreEdits());
     EXPECT_EQ(form->Settings()->CSV_FileSettings()->ListItemSeparator(), QLatin1Char(';'));
     EXPECT_EQ(form->Settings()->CSV_FileSettings()->DecimalSeparator(), QLatin1Char(','));
+}
+
+// The dialog shows each axis as the chart draws it (title colour, fixed or
+// automatic scale); Ok changes only what the user touched.
+TEST_F(GenTrendWindowTest, DiagramSettingsShowTheChartAsDrawnAndChangeOnlyWhatTheUserTouched)
+{
+    AddSamples(5);
+    QPushButton* settings = ShowWithAllPanels();
+    ASSERT_NE(settings, nullptr);
+    QCustomPlot* plot = window.TrendChart();
+    const std::string before = LookOf(plot);
+    const std::string beforeButPV = LookOf(plot, plot->yAxis);
+
+    using namespace diagramuser;
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        auto* pv = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis"));
+        auto* current = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Current Axis"));
+        auto* temperature = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Temperature Axis"));
+        ASSERT_TRUE(pv && current && temperature);
+        EXPECT_EQ(pv->AxisColor(), TColors::clRed) << "the title is drawn red";
+        EXPECT_TRUE(pv->ScalesAutomatic_CheckBox->isChecked());
+        EXPECT_EQ(current->AxisColor(), TColors::clGreen);
+        for (const TDiagramAxisSettingsFrame* fixed : { current, temperature }) {
+            EXPECT_FALSE(fixed->ScalesAutomatic_CheckBox->isChecked());
+            EXPECT_FALSE(fixed->ScalesAutoMinimum_CheckBox->isChecked()) << "a fixed axis has no automatic end";
+            EXPECT_FALSE(fixed->ScalesAutoMaximum_CheckBox->isChecked());
+        }
+        EXPECT_EQ(current->ScalesMaximumValue(), 22);
+        EXPECT_EQ(temperature->ScalesMinimumValue(), -40);
+        EXPECT_EQ(temperature->AxisColor(), TColors::clFuchsia);
+    });
+    Click(settings);
+    ASSERT_EQ(messages.FormsRun.size(), 1u);
+    EXPECT_EQ(LookOf(plot), before) << "Ok with nothing changed changes nothing";
+
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+    });
+    Click(settings);
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500));
+    EXPECT_EQ(LookOf(plot, plot->yAxis), beforeButPV) << "the other axes, colours and series stay as they were";
+}
+
+// A scale fixed in the dialog holds through samples and zooms until
+// "Automatic" is ticked again; a model's fixed axis holds likewise.
+TEST_F(GenTrendWindowTest, FixedValueScalesHoldUntilAutomaticIsTickedAgain)
+{
+    AddSamples(5);
+    QPushButton* settings = ShowWithAllPanels();
+    ASSERT_NE(settings, nullptr);
+    QCustomPlot* plot = window.TrendChart();
+    using namespace diagramuser;
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+        SetChecked(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Current Axis"))->ScalesAutomatic_CheckBox,
+                   true);
+    });
+    Click(settings);
+    window.ShowAllSeries(true);
+    const auto sample = [&](double pv, double current, double temperature) {
+        window.Pending.push_back({ T0() + 30 * kSecond, pv, current, 1.0, temperature });
+        window.UpdateMeasValues(12);
+    };
+    sample(1000, 30, 200);
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500)) << "the next sample does not re-fit it";
+    EXPECT_GE(plot->yAxis2->range().upper, 30) << "the current axis was made automatic";
+    EXPECT_EQ(window.ExtraAxis(1)->range(), QCPRange(-40, 85));
+    window.ZoomIn();
+    window.ResetZoom();
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500)) << "Reset Zoom goes back to the fixed scale";
+
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        auto* pv = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis"));
+        EXPECT_EQ(pv->ScalesMaximumValue(), 500);
+        SetChecked(pv->ScalesAutomatic_CheckBox, true);
+    });
+    Click(settings);
+    EXPECT_GE(plot->yAxis->range().upper, 1000) << "automatic again: the samples are in view";
+    sample(2000, 12, 20);
+    EXPECT_GE(plot->yAxis->range().upper, 2000);
+}
+
+// The look and scales set in the dialog are kept in the settings file and
+// come back when a trend window opens again.
+TEST(GenTrendWindowSettings, TheDiagramLookComesBackFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    SettingsFileNameWithPath = dir.filePath(QStringLiteral("0A1B2C3D4E5F.ini"));
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TColor levelColour = TColors::clNone;
+    {
+        TTestTrendWindow first;
+        first.EnsureSeriesCreated();
+        first.SetAllPanelsVisible(true);
+        first.show();
+        messages.FormRunner = diagramuser::Runner([&](TGenDiagramSettingsForm* form) {
+            using namespace diagramuser;
+            FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+            auto* level = PageFrame<TDiagramSeriesSettingsFrame>(form, QStringLiteral("Level Series"));
+            ASSERT_NE(level, nullptr);
+            levelColour = StepColour(level->SeriesColor_ColorComboBox);
+        });
+        diagramuser::Click(ButtonOf(&first, QStringLiteral("Diagram settings")));
+        ASSERT_NE(levelColour, TColors::clBlue);
+    }
+    const TIniFile ini(SettingsFileNameWithPath);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("TrendDiagram.Left_Axis"), QStringLiteral("Axis_Automatic"), {}), "0");
+    EXPECT_EQ(ini.ReadFloat(QStringLiteral("TrendDiagram.Left_Axis"), QStringLiteral("Axis_Maximum"), 0), 500);
+
+    TTestTrendWindow second;
+    second.Pending.push_back({ T0(), 1000, 12, 1, 20 });
+    second.UpdateMeasValues(12);
+    EXPECT_EQ(second.TrendChart()->yAxis->range(), QCPRange(0, 500));
+    EXPECT_EQ(second.TrendChart()->graph(2)->pen().color(), TColorToQColor(levelColour));
+    EXPECT_EQ(second.TrendChart()->yAxis->labelColor(), QColor(Qt::red)) << "the untouched title colour stays";
+    SettingsFileNameWithPath.clear();
 }
 
 TEST(ArchiveCheckListFrame, TicksFollowTheMappingBothWays)

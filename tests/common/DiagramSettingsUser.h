@@ -1,0 +1,125 @@
+#pragma once
+// The diagram settings dialog as a user works it: shown, a page chosen by a
+// click in the tree, boxes clicked, limits typed, colours stepped with the
+// keyboard, then Ok. Runner() gives the scripted message service's
+// FormRunner, which runs the dialog in place of a person.
+#include "windows/ColorComboBoxView.h"
+#include "windows/DiagramAxisSettingsFrame.h"
+#include "windows/GenDiagramSettingsForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace diagramuser {
+
+// A left click (press and release) at a widget position; the centre by default.
+inline void Click(QWidget* w, QPoint pos = QPoint(-1, -1))
+{
+    if (pos == QPoint(-1, -1))
+        pos = w->rect().center();
+    const QPointF local(pos);
+    const QPointF global(w->mapToGlobal(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+inline void PressKeyOn(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// A check box clicked on its indicator until it shows `on`.
+inline void SetChecked(QCheckBox* box, bool on)
+{
+    if (box->isChecked() != on)
+        Click(box, QPoint(8, box->height() / 2));
+}
+
+// The whole text selected and the number typed over it.
+inline void TypeValue(QDoubleSpinBox* edit, double value)
+{
+    edit->setFocus();
+    PressKeyOn(edit, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QString::number(value))
+        PressKeyOn(edit, c.unicode(), Qt::NoModifier, QString(c));
+}
+
+// The next colour of the list, chosen with the Down key.
+inline TColor StepColour(TColorComboBoxView* box)
+{
+    box->setFocus();
+    PressKeyOn(box, Qt::Key_Down);
+    return box->Color();
+}
+
+inline QTreeWidgetItem* FindEntry(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+inline int EntryCount(QTreeWidget* tree, const QString& text)
+{
+    return int(tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).size());
+}
+
+// Clicks the tree entry; the page it shows, or null without such an entry.
+inline QWidget* ChoosePage(TGenDiagramSettingsForm* form, const QString& entry)
+{
+    QTreeWidget* tree = form->DiagramSettingsTreeView;
+    QTreeWidgetItem* item = FindEntry(tree, entry);
+    if (!item)
+        return nullptr;
+    tree->scrollToItem(item);
+    Click(tree->viewport(), tree->visualItemRect(item).center());
+    return tree->currentItem() == item ? form->DiagramSettings_PageList->currentWidget() : nullptr;
+}
+
+template <class Frame>
+Frame* PageFrame(TGenDiagramSettingsForm* form, const QString& entry)
+{
+    QWidget* page = ChoosePage(form, entry);
+    return page ? page->findChild<Frame*>() : nullptr;
+}
+
+// "Automatic" and both "Auto" boxes off, the limits typed.
+inline void FixScale(TDiagramAxisSettingsFrame* f, double minimum, double maximum)
+{
+    SetChecked(f->ScalesAutomatic_CheckBox, false);
+    SetChecked(f->ScalesAutoMinimum_CheckBox, false);
+    SetChecked(f->ScalesAutoMaximum_CheckBox, false);
+    TypeValue(f->ScalesMinimum_SpinEdit, minimum);
+    TypeValue(f->ScalesMaximum_SpinEdit, maximum);
+}
+
+// Shows the dialog, lets `user` work it and presses Ok.
+inline std::function<int(QObject*)> Runner(std::function<void(TGenDiagramSettingsForm*)> user)
+{
+    return [user](QObject* o) {
+        auto* form = qobject_cast<TGenDiagramSettingsForm*>(o);
+        if (!form)
+            return 0;
+        form->show();
+        QApplication::processEvents();
+        if (user)
+            user(form);
+        Click(form->OkGomb);
+        form->hide();
+        return form->result();
+    };
+}
+
+} // namespace diagramuser
