@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -160,8 +162,10 @@ void TGenTrendWindow::BuildControls()
 
     // Left panel: last values and identity.
     FLeftPanel = new QWidget(FSplitter);
+    FLeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     auto* left = new QVBoxLayout(FLeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(PanelCaption(tr("Left Panel"), FLeftPanel));
     FLastValuesGroup = new QGroupBox(tr("Last Measured Values"), FLeftPanel);
     FLastValuesLayout = new QFormLayout(FLastValuesGroup);
     FPollingLed = new QLabel(FLastValuesGroup);
@@ -238,8 +242,10 @@ void TGenTrendWindow::BuildControls()
 
     // Right panel: archive controls and information.
     FRightPanel = new QWidget(FSplitter);
+    FRightPanel->setObjectName(QStringLiteral("RightPanel"));
     auto* right = new QVBoxLayout(FRightPanel);
     right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(PanelCaption(tr("Right Panel"), FRightPanel));
     FArchiveGroup = new QGroupBox(tr("Archive"), FRightPanel);
     auto* archive = new QVBoxLayout(FArchiveGroup);
     auto* startStop = new QHBoxLayout;
@@ -304,6 +310,27 @@ void TGenTrendWindow::BuildControls()
     layout->addWidget(FButtonsPanel);
 }
 
+// A side panel's caption bar; its close button hides the panel.
+QWidget* TGenTrendWindow::PanelCaption(const QString& caption, QWidget* panel)
+{
+    auto* bar = new QFrame(panel);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Mid);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 1, 1, 1);
+    layout->addWidget(new QLabel(caption, bar), 1);
+    auto* close = new QToolButton(bar);
+    close->setObjectName(panel->objectName() + QStringLiteral("CloseButton"));
+    close->setAutoRaise(true);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(tr("Close"));
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, [this, panel] { SetPanelVisible(panel, false); });
+    layout->addWidget(close);
+    return bar;
+}
+
 QAction* TGenTrendWindow::NewAction(const QString& text, const QKeySequence& key, void (TGenTrendWindow::*slot)())
 {
     auto* action = new QAction(text, this);
@@ -339,11 +366,17 @@ void TGenTrendWindow::BuildActions()
 
     FShowLeftPanelAction = NewAction(tr("Show Left Panel"), {}, nullptr);
     FShowRightPanelAction = NewAction(tr("Show Right Panel"), {}, nullptr);
+    FShowBottomPanelAction = NewAction(tr("Show Bottom Panel"), {}, nullptr);
+    FShowButtonsPanelAction = NewAction(tr("Show Buttons Panel"), {}, nullptr);
     auto* allPanels = NewAction(tr("All Panels On/Off"), {}, nullptr);
-    for (QAction* a : { FShowLeftPanelAction, FShowRightPanelAction })
-        a->setCheckable(true);
-    connect(FShowLeftPanelAction, &QAction::toggled, this, [this](bool on) { SetPanelVisible(FLeftPanel, on); });
-    connect(FShowRightPanelAction, &QAction::toggled, this, [this](bool on) { SetPanelVisible(FRightPanel, on); });
+    const std::pair<QAction*, QWidget*> panelActions[] = { { FShowLeftPanelAction, FLeftPanel },
+                                                           { FShowRightPanelAction, FRightPanel },
+                                                           { FShowBottomPanelAction, FBottomPanel },
+                                                           { FShowButtonsPanelAction, FButtonsPanel } };
+    for (const auto& [action, panel] : panelActions) {
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this, p = panel](bool on) { SetPanelVisible(p, on); });
+    }
     connect(allPanels, &QAction::triggered, this, [this] {
         const bool all = FLeftPanel->isVisibleTo(this) && FRightPanel->isVisibleTo(this)
                          && FBottomPanel->isVisibleTo(this) && FButtonsPanel->isVisibleTo(this);
@@ -385,7 +418,8 @@ void TGenTrendWindow::BuildActions()
     auto* recording = FContextMenu->addMenu(tr("Recording"));
     recording->addActions({ FStartAction, FStopAction, FSaveTrendAction, FArchiveSettingsAction, FArchiveSaveListAction });
     auto* panels = FContextMenu->addMenu(tr("Panels"));
-    panels->addActions({ FShowLeftPanelAction, FShowRightPanelAction, allPanels });
+    panels->addActions({ FShowLeftPanelAction, FShowRightPanelAction, FShowBottomPanelAction, FShowButtonsPanelAction,
+                         allPanels });
     panels->addSeparator();
     panels->addActions({ FShowMeasValuesAction, FShowDeviceInfoAction, FShowArchiveSettingsAction, FShowArchiveInfoAction });
     FContextMenu->addAction(diagram);
@@ -1046,6 +1080,11 @@ void TGenTrendWindow::RefreshArchiveInfo()
 void TGenTrendWindow::SetPanelVisible(QWidget* panel, bool visible)
 {
     panel->setVisible(visible);
+    if (panel == FBottomPanel || panel == FButtonsPanel) {
+        QAction* show = panel == FBottomPanel ? FShowBottomPanelAction : FShowButtonsPanelAction;
+        const QSignalBlocker block(show);
+        show->setChecked(visible);
+    }
     if (panel == FLeftPanel) {
         FShowMeasValuesAction->setEnabled(visible);
         FShowDeviceInfoAction->setEnabled(visible);
@@ -1063,10 +1102,8 @@ void TGenTrendWindow::SetPanelVisible(QWidget* panel, bool visible)
 
 void TGenTrendWindow::SetAllPanelsVisible(bool visible)
 {
-    SetPanelVisible(FLeftPanel, visible);
-    SetPanelVisible(FRightPanel, visible);
-    FBottomPanel->setVisible(visible);
-    FButtonsPanel->setVisible(visible);
+    for (QWidget* panel : { FLeftPanel, FRightPanel, FBottomPanel, FButtonsPanel })
+        SetPanelVisible(panel, visible);
 }
 
 void TGenTrendWindow::GroupActionToggled(QAction* action, QGroupBox* group, const std::vector<QAction*>& category,

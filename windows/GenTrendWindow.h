@@ -181,6 +181,7 @@ private:
 
     void BuildControls();
     void BuildActions();
+    QWidget* PanelCaption(const QString& caption, QWidget* panel);
     QAction* NewAction(const QString& text, const QKeySequence& key, void (TGenTrendWindow::*slot)());
     int AddSeriesGraph(const QString& name, const QString& title, TColor colour, int penWidth, bool active,
                        QCPAxis* valueAxis, int axisIndex, const QString& valueFormat, QMenu* menu);
@@ -276,6 +277,8 @@ private:
     QAction* FClearAction = nullptr;
     QAction* FShowLeftPanelAction = nullptr;
     QAction* FShowRightPanelAction = nullptr;
+    QAction* FShowBottomPanelAction = nullptr;
+    QAction* FShowButtonsPanelAction = nullptr;
     QAction* FShowMeasValuesAction = nullptr;
     QAction* FShowDeviceInfoAction = nullptr;
     QAction* FShowArchiveSettingsAction = nullptr;

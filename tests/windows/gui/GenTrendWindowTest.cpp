@@ -588,6 +588,62 @@ TEST(GenTrendWindowSettings, TheDiagramLookComesBackFromTheSettingsFile)
     SettingsFileNameWithPath.clear();
 }
 
+// Each of the four panels has its show action under "Panels"; a side panel's
+// caption close button hides it.
+TEST_F(GenTrendWindowTest, PanelsHaveShowActionsAndSidePanelsACloseButton)
+{
+    window.resize(1000, 600);
+    window.show();
+    QCustomPlot* plot = window.TrendChart();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, plot->rect().center(), plot->mapToGlobal(plot->rect().center()));
+    QApplication::sendEvent(plot, &rightClick);
+    QMenu* menu = window.ChartContextMenu();
+    ASSERT_TRUE(menu->isVisible()) << "a right click opens the chart's menu";
+    QMenu* panels = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Panels"))
+            panels = a->menu();
+    ASSERT_NE(panels, nullptr);
+    const auto action = [panels](const char* text) -> QAction* {
+        for (QAction* a : panels->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    };
+    menu->hide();
+    auto* left = window.findChild<QWidget*>(QStringLiteral("LeftPanel"));
+    auto* right = window.findChild<QWidget*>(QStringLiteral("RightPanel"));
+    ASSERT_TRUE(left && right);
+    const std::pair<const char*, QWidget*> shows[] = { { "Show Left Panel", left },
+                                                       { "Show Right Panel", right },
+                                                       { "Show Bottom Panel", nullptr },
+                                                       { "Show Buttons Panel", nullptr } };
+    for (const auto& [text, panel] : shows) {
+        QAction* show = action(text);
+        ASSERT_NE(show, nullptr) << text;
+        EXPECT_FALSE(show->isChecked()) << text;
+        show->trigger();
+        EXPECT_TRUE(show->isChecked()) << text;
+        if (panel) {
+            EXPECT_TRUE(panel->isVisible()) << text;
+        }
+    }
+    EXPECT_NE(ButtonOf(&window, QStringLiteral("Reset Zoom")), nullptr) << "the buttons panel is shown";
+    EXPECT_TRUE(window.ArchivePathEdit()->isVisible()) << "the bottom panel is shown";
+    action("Show Buttons Panel")->trigger();
+    EXPECT_EQ(ButtonOf(&window, QStringLiteral("Reset Zoom")), nullptr);
+
+    for (QWidget* panel : { left, right }) {
+        auto* close = panel->findChild<QToolButton*>(panel->objectName() + QStringLiteral("CloseButton"));
+        ASSERT_NE(close, nullptr) << panel->objectName().toStdString();
+        diagramuser::Click(close);
+        EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString();
+    }
+    EXPECT_FALSE(action("Show Left Panel")->isChecked());
+    EXPECT_FALSE(action("Show Right Panel")->isChecked());
+    EXPECT_TRUE(action("Show Bottom Panel")->isChecked());
+}
+
 TEST(ArchiveCheckListFrame, TicksFollowTheMappingBothWays)
 {
     TDataFieldsMapping map;
