@@ -225,6 +225,21 @@ void TGenTrendWindow::BuildControls()
     FChart->installEventFilter(this);
     connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseLineAntialiasing);
     connect(FChart->selectionRect(), &QCPSelectionRect::accepted, this, [this] { AfterZoom(false, true); });
+    // QCustomPlot reports no clicks while its zoom rectangle is on, which it
+    // always is here: a click (press and release in one place) on a legend
+    // entry is passed on as the legend click it is.
+    connect(FChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) { FMousePressPos = event->pos(); });
+    connect(FChart, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* event) {
+        if (event->button() != Qt::LeftButton || (event->pos() - FMousePressPos).manhattanLength() > 3)
+            return;
+        for (int i = 0; i < FChart->legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* item = FChart->legend->item(i);
+            if (item && item->realVisibility() && item->rect().contains(event->pos())) {
+                emit FChart->legendClick(FChart->legend, item, event);
+                return;
+            }
+        }
+    });
     connect(FChart, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item))
             for (int i = 0; i < SeriesCount(); ++i)
@@ -552,6 +567,9 @@ void TGenTrendWindow::SetSeriesActive(int index, bool active)
     if (QCPPlottableLegendItem* entry = FChart->legend->itemWithPlottable(s.Graph))
         entry->setTextColor(active ? Qt::black : Qt::gray);
     RelayoutAxes();
+    // A series shown again brings its axis to its samples at once, not at the next sample.
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
     ReplotSoon();
 }
 

@@ -221,6 +221,7 @@ private:
     int FRightManginInPixel = 10;
     int FDiagramChangedStates = 0;
     int FMiddleDragStartX = -1;
+    QPoint FMousePressPos;
     TAxisRange FMiddleDragStartRange;
 
     TTrendSamples FSamples;
