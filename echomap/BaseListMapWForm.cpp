@@ -1555,8 +1555,7 @@ void TBaseListMapWForm::RebuildDiagramRecord()
     const TDiagramChart previous = FDiagramChart;
     TDiagramChart& c = FDiagramChart;
     QCustomPlot* plot = EchoListMapChart;
-    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
-        c.TitleText = title->text();
+    ReadDiagramTitleAndLegendFromPlot(c, *plot);
     const auto axisRecord = [](const QCPAxis* a, bool automatic) {
         TDiagramAxis r;
         r.Title = a->label();

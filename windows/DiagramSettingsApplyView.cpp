@@ -169,7 +169,7 @@ void ReadDiagramRangesFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
         read(chart.CustomAxes[i], DiagramPlotAxis(plot, i));
 }
 
-void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
+void ReadDiagramTitleAndLegendFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
 {
     if (const QCPTextElement* title = FindTitleElement(plot)) {
         chart.TitleText = title->text();
@@ -190,6 +190,11 @@ void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
             chart.LegendMidColor = TColors::clNone;
         }
     }
+}
+
+void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
+{
+    ReadDiagramTitleAndLegendFromPlot(chart, plot);
     const auto read = [](TDiagramAxis& a, const QCPAxis* axis) {
         if (!axis)
             return;

@@ -19,5 +19,7 @@ void ReadDiagramRangesFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
 // title, colour, width and points. Axes and series the record lacks are added
 // with the defaults; the automatic flags and fixed limits stay as the record has them.
 void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
+// Only the title (text, shown, colour) and the legend (shown, background).
+void ReadDiagramTitleAndLegendFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
 // The plot axis of an editor axis ID (kLeftAxisID, kRightAxisID, custom index), or null.
 QCPAxis* DiagramPlotAxis(const QCustomPlot& plot, int axisID);

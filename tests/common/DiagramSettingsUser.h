@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <qcustomplot.h>
 
 #include <functional>
+#include <string>
 
 namespace diagramuser {
 
@@ -120,6 +122,39 @@ inline std::function<int(QObject*)> Runner(std::function<void(TGenDiagramSetting
         form->hide();
         return form->result();
     };
+}
+
+// The chart as the user sees it: every axis (title, colours, range) and series
+// (pen, fill, points, shown), the legend and the title; one line each. The
+// range of `rangeNotOf` is left out.
+inline std::string PlotLook(QCustomPlot* plot, const QCPAxis* rangeNotOf = nullptr)
+{
+    QStringList look;
+    for (const QCPAxis* a : plot->axisRect()->axes()) {
+        QString line = QStringLiteral("axis %1: title %2, labels %3, line %4, shown %5")
+                           .arg(a->label(), a->labelColor().name(), a->tickLabelColor().name(), a->basePen().color().name())
+                           .arg(a->visible());
+        if (a != rangeNotOf)
+            line += QStringLiteral(", range %1..%2").arg(a->range().lower).arg(a->range().upper);
+        look << line;
+    }
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        const QCPAbstractPlottable* p = plot->plottable(i);
+        const auto* graph = qobject_cast<const QCPGraph*>(p);
+        look << QStringLiteral("series %1: pen %2 width %3, fill %4, points %5, shown %6")
+                    .arg(p->name(), p->pen().color().name(QColor::HexArgb))
+                    .arg(p->pen().width())
+                    .arg(p->brush().color().name(QColor::HexArgb))
+                    .arg(graph ? int(graph->scatterStyle().shape()) : -1)
+                    .arg(p->visible());
+    }
+    look << QStringLiteral("legend %1 %2 %3")
+                .arg(plot->legend->visible())
+                .arg(int(plot->legend->brush().style()))
+                .arg(plot->legend->brush().color().name());
+    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
+        look << QStringLiteral("title %1 %2").arg(title->text(), title->textColor().name());
+    return look.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace diagramuser

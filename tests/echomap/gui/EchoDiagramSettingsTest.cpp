@@ -80,11 +80,24 @@ TYPED_TEST(EchoDiagramSettings, FixedScaleOneEntryPerSeriesAndTheLookKeptInTheSe
     TColor polarity = TColors::clNone;
     {
         auto first = this->Open();
-        const QCPRange automatic = first->EchoListMapChart->yAxis->range();
+        QCustomPlot* plot = first->EchoListMapChart;
+        const QCPRange automatic = plot->yAxis->range();
         ASSERT_GT(automatic.upper, 2900) << "the amplitude axis follows the echo map";
+        const std::string before = PlotLook(plot);
+        const std::string beforeButAmplitude = PlotLook(plot, plot->yAxis);
+        this->messages.FormRunner = Runner({});
+        Click(DiagramSettingsButton(first.get()));
+        EXPECT_EQ(PlotLook(plot), before) << "Ok with nothing changed changes nothing";
+
         this->messages.FormRunner = Runner([&](TGenDiagramSettingsForm* form) {
             EXPECT_EQ(EntryCount(form->DiagramSettingsTreeView, QStringLiteral("Echo list Series")), 1);
             FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Amplitude Axis")), 0, 500);
+        });
+        Click(DiagramSettingsButton(first.get()));
+        EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500));
+        EXPECT_EQ(PlotLook(plot, plot->yAxis), beforeButAmplitude) << "only the amplitude axis changed";
+
+        this->messages.FormRunner = Runner([&](TGenDiagramSettingsForm* form) {
             ASSERT_NE(ChoosePage(form, QStringLiteral("Selected Echo")), nullptr);
             selectedEcho = StepColour(static_cast<TEchoMapDiagramSettingsForm*>(form)->SelectedEchoColor_ColorComboBox);
             if (kr610) {
@@ -93,7 +106,7 @@ TYPED_TEST(EchoDiagramSettings, FixedScaleOneEntryPerSeriesAndTheLookKeptInTheSe
             }
         });
         Click(DiagramSettingsButton(first.get()));
-        ASSERT_EQ(this->messages.FormsRun.size(), 1u);
+        ASSERT_EQ(this->messages.FormsRun.size(), 3u);
         EXPECT_NE(selectedEcho, TColors::clRed);
         first->RedrawDiagram();
         EXPECT_EQ(first->EchoListMapChart->yAxis->range(), QCPRange(0, 500)) << "a redraw does not re-fit a fixed scale";

@@ -97,34 +97,6 @@ void PressKeyDown(QWidget* widget, int key)
     QCoreApplication::sendEvent(widget, &press);
 }
 
-// The chart as the user sees it: every axis (title, colours, range) and
-// series (pen, points, shown), the legend and the title; one line each.
-// The range of `rangeNotOf` is left out.
-std::string LookOf(const QCustomPlot* plot, const QCPAxis* rangeNotOf = nullptr)
-{
-    QStringList look;
-    for (const QCPAxis* a : plot->axisRect()->axes()) {
-        QString line = QStringLiteral("axis %1: title %2, labels %3, line %4, shown %5")
-                           .arg(a->label(), a->labelColor().name(), a->tickLabelColor().name(), a->basePen().color().name())
-                           .arg(a->visible());
-        if (a != rangeNotOf)
-            line += QStringLiteral(", range %1..%2").arg(a->range().lower).arg(a->range().upper);
-        look << line;
-    }
-    for (int i = 0; i < plot->graphCount(); ++i) {
-        const QCPGraph* g = plot->graph(i);
-        look << QStringLiteral("series %1: pen %2 width %3, points %4, shown %5")
-                    .arg(g->name(), g->pen().color().name())
-                    .arg(g->pen().width())
-                    .arg(int(g->scatterStyle().shape()))
-                    .arg(g->visible());
-    }
-    look << QStringLiteral("legend %1 %2").arg(plot->legend->visible()).arg(plot->legend->brush().color().name());
-    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
-        look << QStringLiteral("title %1 %2").arg(title->text(), title->textColor().name());
-    return look.join(QLatin1Char('\n')).toStdString();
-}
-
 QPushButton* ButtonOf(QWidget* window, const QString& text)
 {
     for (QPushButton* b : window->findChildren<QPushButton*>())
@@ -479,8 +451,8 @@ TEST_F(GenTrendWindowTest, DiagramSettingsShowTheChartAsDrawnAndChangeOnlyWhatTh
     QPushButton* settings = ShowWithAllPanels();
     ASSERT_NE(settings, nullptr);
     QCustomPlot* plot = window.TrendChart();
-    const std::string before = LookOf(plot);
-    const std::string beforeButPV = LookOf(plot, plot->yAxis);
+    const std::string before = diagramuser::PlotLook(plot);
+    const std::string beforeButPV = diagramuser::PlotLook(plot, plot->yAxis);
 
     using namespace diagramuser;
     messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
@@ -502,14 +474,14 @@ TEST_F(GenTrendWindowTest, DiagramSettingsShowTheChartAsDrawnAndChangeOnlyWhatTh
     });
     Click(settings);
     ASSERT_EQ(messages.FormsRun.size(), 1u);
-    EXPECT_EQ(LookOf(plot), before) << "Ok with nothing changed changes nothing";
+    EXPECT_EQ(diagramuser::PlotLook(plot), before) << "Ok with nothing changed changes nothing";
 
     messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
         FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
     });
     Click(settings);
     EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500));
-    EXPECT_EQ(LookOf(plot, plot->yAxis), beforeButPV) << "the other axes, colours and series stay as they were";
+    EXPECT_EQ(diagramuser::PlotLook(plot, plot->yAxis), beforeButPV) << "the other axes, colours and series stay as they were";
 }
 
 // A scale fixed in the dialog holds through samples and zooms until
