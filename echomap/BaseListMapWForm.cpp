@@ -296,7 +296,8 @@ void TBaseListMapWForm::BuildLayout()
     THInvalidMsgLabel = label("THInvalidMsgLabel", false);
     THInvalidMsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     overlay->setContentsMargins(70, 30, 30, 30);
-    overlay->addWidget(BalFelsoSarokInfoLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The corner note stands in the title's row, clear of the amplitude axis's labels.
+    connect(EchoListMapChart, &QCustomPlot::afterLayout, this, [this] { PlaceCornerInfo(); });
     overlay->addWidget(NoEchoSignalMsgInfoLabel, 0, 1, Qt::AlignHCenter | Qt::AlignTop);
     overlay->addWidget(THInvalidMsgLabel, 1, 1, Qt::AlignHCenter | Qt::AlignTop);
     overlay->setColumnStretch(1, 1);
@@ -1021,8 +1022,27 @@ void TBaseListMapWForm::SetAxisLabels(QCPAxis* axis, const QVector<double>& posi
     axis->setTicker(ticker);
 }
 
-void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }
-void TBaseListMapWForm::SetCornerInfoVisible(bool visible) { BalFelsoSarokInfoLabel->setVisible(visible); }
+void TBaseListMapWForm::SetCornerInfoText(const QString& text)
+{
+    BalFelsoSarokInfoLabel->setText(text);
+    PlaceCornerInfo();
+}
+
+void TBaseListMapWForm::SetCornerInfoVisible(bool visible)
+{
+    BalFelsoSarokInfoLabel->setVisible(visible);
+    PlaceCornerInfo();
+}
+
+void TBaseListMapWForm::PlaceCornerInfo()
+{
+    QLabel* label = BalFelsoSarokInfoLabel;
+    const int width = std::min(label->fontMetrics().horizontalAdvance(label->text()) + 8,
+                               std::max(40, EchoListMapChart->width() / 2));
+    label->resize(width, label->heightForWidth(width));
+    const int above = EchoListMapChart->axisRect()->outerRect().top();
+    label->move(4, std::max(0, (above - label->height()) / 2));
+}
 
 void TBaseListMapWForm::SetShowNoiseSeries(bool on)
 {

@@ -270,6 +270,7 @@ private:
     void ShowPanel(TPanel panel, bool on);
     void SetPanelAllowed(TPanel panel, bool allowed);
     void UpdatePanelActions();
+    void PlaceCornerInfo();
     void RebuildDiagramRecord();
     void ApplyDiagramRecord();
     void DiagramSettingsOk();

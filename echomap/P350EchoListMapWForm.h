@@ -120,6 +120,8 @@ public:
     virtual void SetThresholdLineLogOrLinMode(int value);
 
 protected:
+    // The size the window opens at: its panels, buttons and threshold editor whole.
+    QSize DefaultWindowSize() const;
     struct TDeferP350Creation {};
     TP350EchoListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferP350Creation);
     // The rest of the creation after a descendant added its series.

@@ -23,3 +23,10 @@ QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType 
     }
     return {centredLeft, centredTop};
 }
+
+QRect DefaultWindowGeometry(const QSize& defaultSize, const QRect& available)
+{
+    const QSize size = defaultSize.boundedTo(available.size());
+    return { available.left() + (available.width() - size.width()) / 2,
+             available.top() + (available.height() - size.height()) / 2, size.width(), size.height() };
+}

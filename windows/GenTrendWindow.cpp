@@ -13,6 +13,7 @@
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramSettingsApplyView.h"
 #include "windows/GenDiagramSettingsForm.h"
+#include "windows/WindowPlacementView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
 
     SetAllPanelsVisible(false);
     setMinimumSize(500, 500);
-    resize(900, 600);
+    PlaceWindowAtDefault(this, QSize(900, 600));
     FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) { ApplyChartRecord(); };
     SyncScrollBar();
     RefreshRecordingControls();
