@@ -224,7 +224,8 @@ void TGenTrendWindow::BuildControls()
     FChart->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     FChart->setContextMenuPolicy(Qt::CustomContextMenu);
     FChart->installEventFilter(this);
-    connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseLineAntialiasing);
+    connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseDrawnPoints);
+    connect(FChart, &QCustomPlot::afterReplot, this, &TGenTrendWindow::RestoreSeriesPoints);
     connect(FChart->selectionRect(), &QCPSelectionRect::accepted, this, [this] { AfterZoom(false, true); });
     // QCustomPlot reports no clicks while its zoom rectangle is on, which it
     // always is here: a click (press and release in one place) on a legend
@@ -459,7 +460,8 @@ int TGenTrendWindow::AddSeriesGraph(const QString& name, const QString& title, T
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     graph->setVisible(active);
     const int index = SeriesCount();
-    TSeriesInfo info { name, title, valueFormat, axisIndex, graph, nullptr };
+    TSeriesInfo info { name, title, valueFormat, axisIndex, graph, nullptr, graph->data(),
+                       std::make_shared<TTrendEnvelope>() };
     info.MenuAction = new QAction(title, this);
     info.MenuAction->setCheckable(true);
     info.MenuAction->setChecked(active);
@@ -530,7 +532,9 @@ void TGenTrendWindow::AddSeriesXY(int seriesIndex, const QString& /*label*/, TDa
     if (!FUsedGraphiconModeOn || seriesIndex < 0 || seriesIndex >= SeriesCount())
         return;
     FSamples.AddPoint(seriesIndex, x, y);
-    FSeries[static_cast<size_t>(seriesIndex)].Graph->addData(Key(x), y);
+    const TSeriesInfo& s = FSeries[static_cast<size_t>(seriesIndex)];
+    s.Points->add(QCPGraphData(Key(x), y));
+    s.Envelope->Add(Key(x), y);
 }
 
 TDateTime TGenTrendWindow::SetLastUpdateTime(TDateTime time)
@@ -778,6 +782,28 @@ void TGenTrendWindow::RescaleValueAxis(QCPAxis* axis)
     axis->setRange(range);
 }
 
+// A day of samples is more points than the chart has pixels: over a long time
+// range each series is drawn from the coarsest copy that still has two points
+// per pixel column (the same envelope on the screen), which spares the chart
+// scanning every sample at each replot. The graphs get their own points back
+// after the replot, so everything else works on the full data.
+void TGenTrendWindow::ChooseDrawnPoints()
+{
+    const int pixels = FChart->axisRect()->width();
+    const QCPRange keys = FChart->xAxis->range();
+    for (const auto& s : FSeries)
+        if (QSharedPointer<QCPGraphDataContainer> coarse = s.Envelope->LevelFor(keys.lower, keys.upper, 2 * pixels))
+            s.Graph->setData(coarse);
+    ChooseLineAntialiasing();
+}
+
+void TGenTrendWindow::RestoreSeriesPoints()
+{
+    for (const auto& s : FSeries)
+        if (s.Graph->data() != s.Points)
+            s.Graph->setData(s.Points);
+}
+
 // Antialiasing a line that has more points than pixels across costs most of a
 // replot and only softens a band that is solid anyway. Thin lines without
 // antialiasing are drawn segment by segment, which is faster and looks the
@@ -1021,8 +1047,10 @@ void TGenTrendWindow::ClearDiagram()
     if (!FArchive->ClearRecords())
         return;
     FSamples.Clear();
-    for (auto& s : FSeries)
-        s.Graph->data()->clear();
+    for (auto& s : FSeries) {
+        s.Points->clear();
+        s.Envelope->Clear();
+    }
     RefreshArchiveInfo();
     SyncScrollBar();
     ReplotSoon();

@@ -19,6 +19,7 @@
 #include "windows/DiagramSettings.h"
 #include "windows/TrendArchive.h"
 #include "windows/TrendAxisMath.h"
+#include "windows/TrendEnvelopeView.h"
 #include "windows/TrendSamples.h"
 
 #include <QPointer>
@@ -168,6 +169,9 @@ private:
         int AxisIndex = -1; // added axis, -1 for the chart's own
         QCPGraph* Graph = nullptr;
         QAction* MenuAction = nullptr;
+        // The graph's own points, and coarser copies drawn in their place over long time ranges.
+        QSharedPointer<QCPGraphDataContainer> Points;
+        std::shared_ptr<TTrendEnvelope> Envelope;
     };
     struct TExtraAxis {
         QString Name;
@@ -190,6 +194,8 @@ private:
     void FitValueAxes();
     void FitValueAxis(QCPAxis* axis, const TDiagramAxis& look);
     void ChooseLineAntialiasing();
+    void ChooseDrawnPoints();
+    void RestoreSeriesPoints();
     void SyncScrollBar();
     void RefreshCaptionAndDeviceInfo();
     void RefreshRecordingControls();

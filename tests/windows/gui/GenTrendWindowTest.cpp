@@ -5,6 +5,7 @@
 #include "windows/ArchiveSettingsForm.h"
 #include "windows/DiagramSeriesSettingsFrame.h"
 #include "windows/GenTrendWindow.h"
+#include "windows/TrendEnvelopeView.h"
 
 #include "core/IniFile.h"
 #include "core/MessageService.h"
@@ -614,6 +615,49 @@ TEST_F(GenTrendWindowTest, PanelsHaveShowActionsAndSidePanelsACloseButton)
     EXPECT_FALSE(action("Show Left Panel")->isChecked());
     EXPECT_FALSE(action("Show Right Panel")->isChecked());
     EXPECT_TRUE(action("Show Bottom Panel")->isChecked());
+}
+
+// A day of samples is drawn from coarser copies: each run of points keeps its
+// smallest and largest value at their own times, the coarsest copy that still
+// has the points asked for is drawn, and a missing value still breaks the line.
+TEST(TrendEnvelope, RunsKeepTheirExtremesInTimeOrderAndTheCoarsestLevelWithEnoughPointsIsChosen)
+{
+    TTrendEnvelope envelope;
+    const auto value = [](int i) { return double((i * 37) % 101); };
+    for (int i = 0; i < 64; ++i)
+        envelope.Add(i, value(i));
+    QSharedPointer<QCPGraphDataContainer> runsOf8 = envelope.LevelFor(0, 63, 16);
+    ASSERT_FALSE(runsOf8.isNull());
+    ASSERT_EQ(runsOf8->size(), 16) << "eight runs of eight, two points each";
+    for (int run = 0; run < 8; ++run) {
+        int low = run * 8, high = run * 8;
+        for (int i = run * 8; i < run * 8 + 8; ++i) {
+            low = value(i) < value(low) ? i : low;
+            high = value(i) > value(high) ? i : high;
+        }
+        const QCPGraphData first = *(runsOf8->constBegin() + 2 * run);
+        const QCPGraphData second = *(runsOf8->constBegin() + 2 * run + 1);
+        EXPECT_EQ(first.key, std::min(low, high)) << "run " << run;
+        EXPECT_EQ(second.key, std::max(low, high)) << "run " << run;
+        EXPECT_EQ(std::min(first.value, second.value), value(low)) << "run " << run;
+        EXPECT_EQ(std::max(first.value, second.value), value(high)) << "run " << run;
+    }
+    // The coarser copies hold one run of all 64 points so far: its two extremes.
+    QSharedPointer<QCPGraphDataContainer> coarsest = envelope.LevelFor(0, 63, 2);
+    ASSERT_FALSE(coarsest.isNull());
+    EXPECT_NE(coarsest, runsOf8) << "the coarsest copy that has enough points";
+    EXPECT_EQ(coarsest->size(), 2);
+    EXPECT_TRUE(envelope.LevelFor(0, 63, 17).isNull()) << "no copy has enough: the full data is drawn";
+    EXPECT_EQ(envelope.LevelFor(0, 7, 2), runsOf8) << "a narrow range takes a finer copy";
+
+    envelope.Add(64, 1000); // opens a run of eight, and widens the open runs of the coarser copies
+    EXPECT_EQ(runsOf8->size(), 17);
+    EXPECT_EQ(coarsest->size(), 2);
+    EXPECT_EQ((coarsest->constEnd() - 1)->value, 1000) << "the open run follows each new point";
+    envelope.Add(65, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan((runsOf8->constEnd() - 1)->value)) << "a gap stays a gap";
+    envelope.Clear();
+    EXPECT_TRUE(envelope.LevelFor(0, 100, 1).isNull());
 }
 
 TEST(ArchiveCheckListFrame, TicksFollowTheMappingBothWays)
