@@ -219,6 +219,9 @@ bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite)
     CloseAutoAppendFile();
     FAutoAppendToFileFileNameWithPath = fileName;
     FAutoAppendFileOverWriteOn = overwrite;
+    // Opened in place, so the link rule of our saves is kept here by hand.
+    if (SaveTargetRefused(fileName))
+        return false;
     auto file = std::make_unique<QFile>(fileName);
     if (overwrite || !file->exists()) {
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -110,6 +110,27 @@ bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* erro
     return ParseXml(doc, bytes, error);
 }
 
+bool ReadDeviceUpTo(QIODevice* device, qint64 limit, QByteArray& bytes)
+{
+    bytes.clear();
+    if (!device || !device->isReadable())
+        return false;
+    if (!device->isSequential()) {
+        if (device->size() - device->pos() > limit)
+            return false;
+        bytes = device->readAll();
+        return bytes.size() <= limit;
+    }
+    constexpr qint64 kPiece = 64 * 1024;
+    while (bytes.size() <= limit) {
+        const QByteArray piece = device->read(kPiece);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes.size() <= limit;
+}
+
 QByteArray XmlToBytes(const pugi::xml_document& doc)
 {
     QByteArray out;

@@ -8,6 +8,7 @@
 //   a malformed one fails and leaves the value as it was.
 #include <QByteArray>
 #include <QChar>
+#include <QIODevice>
 #include <QString>
 #include <concepts>
 #include <cstdint>
@@ -19,6 +20,10 @@
 bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error = nullptr);
 bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error = nullptr);
 bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);
+// The rest of a device, at most limit bytes; false when it holds more or a
+// read fails. Never asks the device for a buffer of the limit's size (Qt's
+// read(n) allocates n bytes first).
+bool ReadDeviceUpTo(QIODevice* device, qint64 limit, QByteArray& bytes);
 QByteArray XmlToBytes(const pugi::xml_document& doc);
 // Through QSaveFile: the old file stays whole when anything fails.
 bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);

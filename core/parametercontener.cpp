@@ -2,6 +2,7 @@
 
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QTime>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <pugixml.hpp>
 #include <sstream>
@@ -1221,7 +1223,22 @@ int TParameterHolder::SaveToStream(QIODevice* aStream) const
 
 namespace {
 
-// One "Item" of the parameter document into a fresh item; false without a readable number.
+// A number attribute, when present, must hold a number a single can take: a
+// list is refused whole rather than reading NaN, 1e999 or 3.5e38 as 0.
+bool ReadListNumber(const pugi::xml_node& n, const char* name, const std::function<void(float)>& apply)
+{
+    const pugi::xml_attribute a = n.attribute(name);
+    double v = 0;
+    if (!a)
+        return true;
+    if (!TextToFloat(a.value(), v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return false;
+    apply(float(v));
+    return true;
+}
+
+// One "Item" of the parameter document into a fresh item; false without a
+// readable number or with a number attribute that is no number.
 bool ReadDocumentItem(const pugi::xml_node& n, TParameterItem* it)
 {
     int id = -1;
@@ -1245,10 +1262,11 @@ bool ReadDocumentItem(const pugi::xml_node& n, TParameterItem* it)
         it->SetParamGroup(group);
     if (it->ValueType() == t_pvalue_string)
         it->SetDefaultValueInStr(QString::fromUtf8(n.attribute("DefaultValue").value()));
-    else
-        ReadAttr<double>(n, "DefaultValue", TextToFloat, [it](double v) { it->SetDefaultValue(float(v)); });
-    ReadAttr<double>(n, "MaxValue", TextToFloat, [it](double v) { it->SetMaxValue(float(v)); });
-    ReadAttr<double>(n, "MinValue", TextToFloat, [it](double v) { it->SetMinValue(float(v)); });
+    else if (!ReadListNumber(n, "DefaultValue", [it](float v) { it->SetDefaultValue(v); }))
+        return false;
+    if (!ReadListNumber(n, "MaxValue", [it](float v) { it->SetMaxValue(v); })
+        || !ReadListNumber(n, "MinValue", [it](float v) { it->SetMinValue(v); }))
+        return false;
     ReadAttr<bool>(n, "MaxValueCheck", TextToBool, [it](bool v) { it->SetMaxValueCheck(v); });
     ReadAttr<bool>(n, "MinValueCheck", TextToBool, [it](bool v) { it->SetMinValueCheck(v); });
     ReadAttr<int>(n, "MaxStrLength", TextToInt, [it](int v) {
@@ -1263,8 +1281,8 @@ bool ReadDocumentItem(const pugi::xml_node& n, TParameterItem* it)
     if (value) {
         if (it->ValueType() == t_pvalue_string || it->ValueType() == t_pvalue_string4)
             it->SetValueInStr(QString::fromUtf8(value.value()));
-        else
-            ReadAttr<double>(n, "Value", TextToFloat, [it](double v) { it->SetValue(float(v)); });
+        else if (!ReadListNumber(n, "Value", [it](float v) { it->SetValue(v); }))
+            return false;
     }
     it->SetValueUnitDim(QString::fromUtf8(n.attribute("Unit").value()));
     ReadAttr<int>(n, "UnitCode", TextToInt, [it](int v) {
@@ -1316,9 +1334,10 @@ int TParameterHolder::LoadFromStream(QIODevice* aStream)
     if (!aStream || !aStream->isReadable())
         return 0;
     constexpr qint64 kMaxDocument = 64 * 1024 * 1024;
-    if (!aStream->isSequential() && aStream->size() - aStream->pos() > kMaxDocument)
+    QByteArray bytes;
+    if (!ReadDeviceUpTo(aStream, kMaxDocument, bytes))
         return 0;
-    return LoadFromData(aStream->read(kMaxDocument));
+    return LoadFromData(bytes);
 }
 
 int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerride) const

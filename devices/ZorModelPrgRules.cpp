@@ -2,6 +2,7 @@
 
 #include "core/FileNames.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "core/ParamSpecValueConvert.h"
 #include "core/ParameterHolderV3.h"
 #include "core/TextFormat.h"
@@ -272,9 +273,14 @@ int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choos
         name = ZorThresholdSettingsFileName(name);
         if (name.isEmpty())
             return 0;
+        if (QString why; SaveTargetRefused(name, &why)) {
+            ShowMessage(parent, mk_Warning, why);
+            continue;
+        }
         bool overwrite = false;
-        if (QFileInfo::exists(name)) {
-            if (AskUser(parent, mk_Warning, TrZorModelPrgRules("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+        if (SaveTargetExists(name)) {
+            if (AskUser(parent, mk_Warning, OverwriteQuestionText(TrZorModelPrgRules("The file already exists!\r\nOverwrite?"), name),
+                        mb_Yes | mb_Cancel, mb_Cancel)
                 != mb_Yes)
                 continue;
             overwrite = true;

@@ -1,11 +1,11 @@
 #include "echomap/EchoDataFileOps.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "echomap/EchoListMapRules.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 QString TrEchoDataFileOps(const char* s) { return QCoreApplication::translate("EchoDataFileOps", s); }
@@ -57,9 +57,9 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
         if (name.isEmpty())
             return -1;
         bool overwrite = false;
-        if (QFileInfo::exists(name)) {
+        if (SaveTargetExists(name)) {
             const TMsgButton answer = interactive
-                ? AskUser(parent, mk_Warning, TrEchoDataFileOps("The specified file already exists!\r\nOverwrite?"),
+                ? AskUser(parent, mk_Warning, OverwriteQuestionText(TrEchoDataFileOps("The specified file already exists!\r\nOverwrite?"), name),
                           mb_Yes | mb_No | mb_Cancel, mb_No)
                 : mb_No;
             if (answer == mb_No)

@@ -6,6 +6,7 @@
 #include "core/HARTDeviceCodes.h"
 #include "core/HARTUnitCodeTable.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "core/ValueConvert.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
@@ -192,11 +193,12 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
             if (name.isEmpty())
                 return -1;
         }
-        if (!QFileInfo::exists(name))
+        if (!SaveTargetExists(name))
             break;
         // Silent mode counts as No.
         const TMsgButton answer = interactive
-            ? AskUser(this, mk_Question, tr("The specified file already exists!\r\nOverwrite?"), mb_Yes | mb_No | mb_Cancel)
+            ? AskUser(this, mk_Question, OverwriteQuestionText(tr("The specified file already exists!\r\nOverwrite?"), name),
+                      mb_Yes | mb_No | mb_Cancel)
             : mb_No;
         if (answer == mb_No)
             return -3;

@@ -3,6 +3,7 @@
 #include "controls/EchoInfoParamListView.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "echomap/EchoDataFileOps.h"
 #include "echomap/ThresholdSettingsItemEditForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
@@ -435,11 +436,14 @@ int TP350EchoListMapWForm::SaveThresholdSettingsToFile(const QString& fileName)
         }
         // Whatever filter was chosen, the file gets the default extension.
         name = FileNameWithExtension(name, QStringLiteral("ths"));
-        if (!QFileInfo::exists(name))
+        QString why;
+        if (SaveTargetRefused(name, &why)) {
+            ShowMessage(this, mk_Warning, why);
+        } else if (!SaveTargetExists(name)) {
             break;
-        if (AskUser(this, mk_Warning, tr("The specified file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel,
-                    mb_Cancel)
-            == mb_Yes) {
+        } else if (AskUser(this, mk_Warning, OverwriteQuestionText(tr("The specified file already exists!\r\nOverwrite?"), name),
+                           mb_Yes | mb_Cancel, mb_Cancel)
+                   == mb_Yes) {
             overwrite = true;
             break;
         }

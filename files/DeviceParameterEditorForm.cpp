@@ -2,6 +2,7 @@
 
 #include "comm/ComEngine.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "devices/ZorGenericPrgRules.h"
 #include "files/ParameterDownload.h"
 #include "files/ParameterFileDialog.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -387,7 +387,7 @@ int TDeviceParameterEditorForm::LoadFromFile(bool aDownloadModeOn, const QString
 QString TDeviceParameterEditorForm::ShowSaveDialogAndGetSaveFileName()
 {
     const QString name = AskParameterSaveFileName(this);
-    FSaveFileOverWrite = !name.isEmpty() && QFileInfo::exists(name);
+    FSaveFileOverWrite = !name.isEmpty() && SaveTargetExists(name);
     return name;
 }
 

@@ -176,7 +176,8 @@ bool TMyLocalSettingsInfo::CheckTimeFormatIsOk(const QString& value)
         const QChar c = value.at(i).toUpper();
         if (kTimeFormatChars.contains(c)) {
             ++i;
-        } else if (c == QLatin1Char('A') && value.mid(i).toUpper().contains(QStringLiteral("AMPM"))) {
+        } else if (c == QLatin1Char('A') && value.mid(i, 4).toUpper() == QLatin1String("AMPM")) {
+            // The marker itself, not any three characters before an AMPM further on.
             i += 4;
         } else {
             return false;

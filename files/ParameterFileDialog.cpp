@@ -1,11 +1,11 @@
 #include "files/ParameterFileDialog.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "files/ParameterFileTexts.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace {
 QString TrParameterFileDialog(const char* s)
@@ -40,9 +40,14 @@ QString AskParameterSaveFileName(QWidget* parent)
         if (!RunParameterFileDialog(parent, true, false, TrParameterFileDialog("Save parameters to file..."), name, filter))
             return QString();
         name = ParameterSaveFileNameByFilter(name, filter);
-        if (!QFileInfo::exists(name))
+        if (QString why; SaveTargetRefused(name, &why)) {
+            ShowMessage(parent, mk_Warning, why);
+            continue;
+        }
+        if (!SaveTargetExists(name))
             return name;
-        if (AskUser(parent, mk_Warning, TrParameterFileDialog("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel, mb_Cancel)
+        if (AskUser(parent, mk_Warning, OverwriteQuestionText(TrParameterFileDialog("The file already exists!\r\nOverwrite?"), name),
+                    mb_Yes | mb_Cancel, mb_Cancel)
             == mb_Yes)
             return name;
     }

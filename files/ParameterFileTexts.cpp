@@ -78,6 +78,9 @@ QString ParameterSaveErrorText(int code)
     case slerr::MoreWritten: return TrParameterFileTexts("More parameters were written than selected.");
     case slerr::FileExists: return TrParameterFileTexts("The file exists and overwriting was not allowed.");
     case slerr::WriteFailed: return TrParameterFileTexts("The file could not be written; an existing file is unchanged.");
+    case slerr::LinkRefused:
+        return TrParameterFileTexts("The name is a link that another user made in a shared folder: saving through it "
+                                    "was refused.");
     default: return TrParameterFileTexts("Unknown error.");
     }
 }

@@ -17,6 +17,20 @@ bool TParameterSaveAndLoader::DeviceParametersUsable() const
     return FMentendoParametersHolder && FMentendoParametersHolder->Parameters()->Count() > 0;
 }
 
+QHash<int, TParameterItem*> TParameterSaveAndLoader::ParametersByNumber(const TParameterItems* items)
+{
+    QHash<int, TParameterItem*> byNumber;
+    if (!items)
+        return byNumber;
+    byNumber.reserve(items->Count());
+    for (int i = 0; i < items->Count(); ++i) {
+        TParameterItem* it = items->GetItem(i);
+        if (it->ParameterNumberID() >= 0 && !byNumber.contains(it->ParameterNumberID()))
+            byNumber.insert(it->ParameterNumberID(), it);
+    }
+    return byNumber;
+}
+
 bool TParameterSaveAndLoader::LoadedParametersUsable() const
 {
     return TemporaryParameterHolder() && TemporaryParameterHolder()->Parameters()->Count() > 0;
@@ -77,7 +91,7 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
         OnCustomParameterMatchingAfterLoad(this, FMentendoParametersHolder, TemporaryParameterHolder(), ok);
         return ok;
     }
-    const TParameterItems* device = FMentendoParametersHolder->Parameters();
+    const QHash<int, TParameterItem*> device = ParametersByNumber(FMentendoParametersHolder->Parameters());
     TParameterItems* loaded = TemporaryParameterHolder()->Parameters();
     const int count = loaded->Count();
     if (OnStartCheckParametersMatching)
@@ -85,7 +99,7 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
     for (int i = 0; i < count; ++i) {
         TParameterItem* l = loaded->GetItem(i);
         l->SetChecked(false);
-        TParameterItem* d = device->GetItemByPID(l->ParameterNumberID());
+        TParameterItem* d = device.value(l->ParameterNumberID());
         if (!d) {
             SetStatus(l, pstNotFound);
             ok = false;
@@ -135,14 +149,14 @@ bool TParameterSaveAndLoader::CheckParametersBeforeApply()
         OnCustomParameterMatchingBeforeApply(this, FMentendoParametersHolder, TemporaryParameterHolder(), ok);
         return ok;
     }
-    const TParameterItems* device = FMentendoParametersHolder->Parameters();
+    const QHash<int, TParameterItem*> device = ParametersByNumber(FMentendoParametersHolder->Parameters());
     const int count = loaded->Count();
     if (OnStartParamCheckingATApply)
         OnStartParamCheckingATApply(this, count);
     for (int i = 0; i < count; ++i) {
         TParameterItem* l = loaded->GetItem(i);
         if (l->Checked()) {
-            const TParameterItem* d = device->GetItemByPID(l->ParameterNumberID());
+            const TParameterItem* d = device.value(l->ParameterNumberID());
             TParamStatusIndexek status = d ? EditStatus(d) : pstNotFound;
             if (status == pstOk && d->ValueType() != t_pvalue_string && !DeviceAccepts(d, l))
                 status = IsNumericType(l->ValueType()) ? RangeStatus(d, l->Value()) : pstTypeNotMatch;
@@ -161,6 +175,7 @@ bool TParameterSaveAndLoader::CheckParametersBeforeApply()
 int TParameterSaveAndLoader::CopyCheckedParameters()
 {
     TParameterItems* device = FMentendoParametersHolder->Parameters();
+    const QHash<int, TParameterItem*> byNumber = ParametersByNumber(device);
     const TParameterItems* loaded = TemporaryParameterHolder()->Parameters();
     int copied = 0;
     device->BeginUpdate();
@@ -168,7 +183,7 @@ int TParameterSaveAndLoader::CopyCheckedParameters()
     device->ClearAllStatusStrAndIndex();
     for (int i = 0; i < loaded->Count(); ++i) {
         TParameterItem* l = loaded->GetItem(i);
-        TParameterItem* d = l->Checked() ? device->GetItemByPID(l->ParameterNumberID()) : nullptr;
+        TParameterItem* d = l->Checked() ? byNumber.value(l->ParameterNumberID()) : nullptr;
         if (!d)
             continue;
         bool stored = true;

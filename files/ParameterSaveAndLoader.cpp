@@ -472,10 +472,11 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(announced, 0);
-    const TParameterItems* device = FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr;
-    int read = 0, taken = 0;
+    const QHash<int, TParameterItem*> device
+        = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
+    int read = 0, taken = 0, refused = 0;
     temp->BeginUpdate();
-    for (int i = 5; i < lines.size(); ++i) {
+    for (int i = 5; i < lines.size() && refused == 0; ++i) {
         const QString& l = lines[i];
         const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
         const qsizetype p = l.indexOf(QLatin1Char('P'));
@@ -486,21 +487,25 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         ++read;
         const QString text = l.mid(eq + 1);
         // The form carries no types: a text parameter of the device keeps its text as written.
-        const TParameterItem* dev = device ? device->GetItemByPID(number) : nullptr;
+        const TParameterItem* dev = device.value(number);
         double value = 0;
-        TFlatParamValueType type;
+        TFlatParamValueType type = t_pvalue_single;
         if (dev && !IsNumericType(dev->ValueType()))
             type = dev->ValueType();
         else if (TryFileTextToFloat(text, value))
             type = t_pvalue_single;
+        else if (dev)
+            refused = slerr::BadRow; // a number parameter of the device without a number: never 0, never skipped
         else
             type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
-        if (AddLoaded(number, pt_NotDefined, 0, type, value, text))
+        if (refused == 0 && type == t_pvalue_single && !FitsSingle(value))
+            refused = slerr::ValueOutOfRange;
+        if (refused == 0 && AddLoaded(number, pt_NotDefined, 0, type, value, text))
             ++taken;
         LoadProgress(announced, read);
     }
     temp->EndUpdate();
-    return FinishRead(CountCheckCode(read, announced, taken));
+    return FinishRead(refused != 0 ? refused : CountCheckCode(read, announced, taken));
 }
 
 bool TParameterSaveAndLoader::StartLoadedItems(int items)

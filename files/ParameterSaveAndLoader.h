@@ -7,6 +7,7 @@
 #include "files/SaveAndLoader.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <memory>
 
@@ -132,6 +133,9 @@ private:
                               double value, const QString& text);
     bool DeviceParametersUsable() const;
     bool LoadedParametersUsable() const;
+    // The device's parameters by number (the first of each number, as
+    // GetItemByPID finds it): one look-up per loaded item keeps a load linear.
+    static QHash<int, TParameterItem*> ParametersByNumber(const TParameterItems* items);
     // Read-only, access level and limits, the same for every parameter.
     TParamStatusIndexek EditStatus(const TParameterItem* dev) const;
     bool DeviceAccepts(const TParameterItem* dev, const TParameterItem* loaded) const;

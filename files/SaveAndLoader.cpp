@@ -247,8 +247,12 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
         ReportSaveError(selected);
         return 0;
     }
-    if (QFileInfo::exists(fileName) && !IfFileExitOwerride) {
+    if (SaveTargetExists(fileName) && !IfFileExitOwerride) {
         ReportSaveError(slerr::FileExists);
+        return 0;
+    }
+    if (SaveTargetRefused(fileName)) {
+        ReportSaveError(slerr::LinkRefused);
         return 0;
     }
     Settings()->SetSavedFileType(sft_NotDefined);
@@ -269,8 +273,12 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
     QString finalName = fileName;
     if (written > 0 && QFileInfo(fileName).suffix().isEmpty())
         finalName += Settings()->DefaultFileExt();
-    if (finalName != fileName && QFileInfo::exists(finalName) && !IfFileExitOwerride) {
+    if (finalName != fileName && SaveTargetExists(finalName) && !IfFileExitOwerride) {
         ReportSaveError(slerr::FileExists);
+        return 0;
+    }
+    if (finalName != fileName && SaveTargetRefused(finalName)) {
+        ReportSaveError(slerr::LinkRefused);
         return 0;
     }
     if (written > 0 && !WriteFileBytes(finalName, bytes, CreateMissingFolders())) {

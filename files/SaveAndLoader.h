@@ -75,6 +75,7 @@ constexpr int FewerWritten = -504;
 constexpr int MoreWritten = -505;
 constexpr int FileExists = -506;
 constexpr int WriteFailed = -507;      // the file could not be written; an old one is unchanged
+constexpr int LinkRefused = -508;      // the name is a link another user planted in a shared folder
 constexpr int CrcMismatch = -1000;
 constexpr int DeviceMismatch = -2000;
 constexpr int ApplyCheckFailed = -3000;

@@ -1,13 +1,13 @@
 #include "files/VMTFileChooserDialog.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "files/SaveAndLoader.h"
 #include "files/VMTFrameFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace {
 QString TrVMTFileChooserDialog(const char* s)
@@ -44,10 +44,14 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
             ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("Saving the table to a \".txt\" file is not supported!"));
             return 0;
         }
+        if (QString why; SaveTargetRefused(name, &why)) {
+            ShowMessage(parent, mk_Warning, why);
+            continue;
+        }
         bool overwrite = false;
-        if (QFileInfo::exists(name)) {
-            if (AskUser(parent, mk_Warning, TrVMTFileChooserDialog("The file already exists!\r\nOverwrite?"), mb_Yes | mb_Cancel,
-                        mb_Cancel)
+        if (SaveTargetExists(name)) {
+            if (AskUser(parent, mk_Warning, OverwriteQuestionText(TrVMTFileChooserDialog("The file already exists!\r\nOverwrite?"), name),
+                        mb_Yes | mb_Cancel, mb_Cancel)
                 != mb_Yes)
                 continue;
             overwrite = true;

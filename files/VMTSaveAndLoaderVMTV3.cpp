@@ -169,6 +169,10 @@ int TVMTSaveAndLoaderVMTV3::ReadRows(const TVMTTextRead& rows)
     PrepareScratch(scratch);
     if (rows.code != 0)
         return Commit(rows.code, scratch, 0, rows.completion, false);
+    // The device keeps its points as singles: a larger number would become infinite there.
+    for (const TVMTFilePoint& p : rows.points)
+        if (!FitsSingle(p.input) || !FitsSingle(p.output))
+            return Commit(slerr::ValueOutOfRange, scratch, 0, true, false);
     LoadProgress(rows.lines, 0);
     TVMTableItems_V3* list = scratch.VMTable();
     int taken = 0;
@@ -221,8 +225,15 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     uint32_t reg = TCRC32Core::kPreset;
     list->BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
-        if (!point || !pointHolder.GetVMTItemFromXMLNode(n, point))
-            continue;
+        // A number that cannot be read or held refuses the whole file, not just its element.
+        TVMTPointNumbers numbers = TVMTPointNumbers::Ok;
+        if (!point || !pointHolder.GetVMTItemFromXMLNode(n, point, numbers)) {
+            if (numbers == TVMTPointNumbers::Ok)
+                continue;
+            list->EndUpdate();
+            return Commit(numbers == TVMTPointNumbers::Unreadable ? slerr::BadRow : slerr::ValueOutOfRange, scratch, 0,
+                          true, false);
+        }
         ++read;
         for (TVMTColumn c : { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput })
             list->SetColumnUnit(c, point->Unit(c).Str, point->Unit(c).Code);

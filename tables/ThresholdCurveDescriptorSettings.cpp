@@ -130,10 +130,9 @@ bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes)
     constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
     if (!aStream || !aStream->isReadable())
         return false;
-    if (!aStream->isSequential() && (!aStream->seek(0) || aStream->size() > kMaxFileSize))
+    if (!aStream->isSequential() && !aStream->seek(0))
         return false;
-    bytes = aStream->read(kMaxFileSize + 1);
-    return bytes.size() <= kMaxFileSize;
+    return ReadDeviceUpTo(aStream, kMaxFileSize, bytes);
 }
 
 void WriteCreation(pugi::xml_node aCreation)
@@ -536,7 +535,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::SaveToFile(const QString& aFileNa
                                                           TSetTypes aSaveGetSetSettings, bool aIfFileExitOwerWrite,
                                                           bool aDataEncode)
 {
-    if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
+    if (aFileNameWithPath.isEmpty() || (SaveTargetExists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
     const QByteArray bytes = SaveToBytes(aSaveGetSetSettings, aDataEncode);
     if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))

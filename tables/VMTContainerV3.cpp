@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -853,11 +854,19 @@ struct TPointRead {
 // Lenient reads of the point element: a missing, empty or unreadable value stays 0,
 // a missing text stays empty, an unreadable code gives 0. A code outside 0..255
 // refuses the element (it would otherwise relabel the value with another unit).
-bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep)
+// A strict read (numbers given) records what was wrong with a value instead.
+bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep,
+                     TVMTPointNumbers* numbers, bool single)
 {
     const pugi::xml_attribute v = node.attribute(Name(stem, "Value").c_str());
-    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep))
+    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep)) {
         value = 0;
+        if (numbers)
+            *numbers = TVMTPointNumbers::Unreadable;
+    } else if (numbers && single && std::fabs(value) > double(std::numeric_limits<float>::max())
+               && *numbers == TVMTPointNumbers::Ok) {
+        *numbers = TVMTPointNumbers::BeyondSingle;
+    }
     const pugi::xml_attribute t = node.attribute(Name(stem, "Unit").c_str());
     if (t && *t.value())
         unit.Str = XmlString(t.value());
@@ -873,7 +882,7 @@ bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value
     return true;
 }
 
-bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep)
+bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep, TVMTPointNumbers* numbers = nullptr)
 {
     if (!node || std::string_view(node.name()) != "Item")
         return false;
@@ -882,11 +891,14 @@ bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep)
     if (!id || !*id.value() || !TryTextToInt(XmlString(id.value()), noIndex))
         return false;
     p.NoIndex = noIndex < -1 ? -1 : noIndex;
-    for (int c = 0; c < kVMTColumnCount; ++c)
-        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep)
-            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep))
+    for (int c = 0; c < kVMTColumnCount; ++c) {
+        // The device's own values (and their saved copies) are singles on the device.
+        const bool single = c == vmtcInput || c == vmtcOutput;
+        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep, numbers, single)
+            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep, numbers, single))
             return false;
-    return true;
+    }
+    return !numbers || *numbers == TVMTPointNumbers::Ok;
 }
 
 void ApplyPoint(const TPointRead& p, TVMTableItem_V3* item)
@@ -937,6 +949,17 @@ bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem,
 {
     TPointRead p;
     if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator()))
+        return false;
+    ApplyPoint(p, aVMTItem);
+    return true;
+}
+
+bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
+                                              TVMTPointNumbers& aNumbers) const
+{
+    aNumbers = TVMTPointNumbers::Ok;
+    TPointRead p;
+    if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator(), &aNumbers))
         return false;
     ApplyPoint(p, aVMTItem);
     return true;

@@ -416,6 +416,9 @@ private:
     QChar FDecimalSeparator = QLatin1Char('.');
 };
 
+// What a strict read of a point element found in its numbers.
+enum class TVMTPointNumbers { Ok, Unreadable, BeyondSingle };
+
 class TVMTableHolder_V3 : public TCustomBaseTableHolder {
 public:
     explicit TVMTableHolder_V3(QObject* owner = nullptr);
@@ -450,6 +453,11 @@ public:
     bool AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pugi::xml_node aVMTXMLRoot, bool aShowUnit,
                              bool aShowSavedValues, bool aShowUserValues) const;
     bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem) const;
+    // The same for a file that must be taken whole: a value that is present but
+    // no number, or (device and saved values, which go to the device as singles)
+    // beyond single precision, refuses the element and says so in aNumbers.
+    bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
+                               TVMTPointNumbers& aNumbers) const;
     // ---- table element
     bool GetValuesInXmlNode(pugi::xml_node aXmlRootItem, bool aOnlyValidOkItem, bool aAddSavedValues,
                             bool aAddUserValues);

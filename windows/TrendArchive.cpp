@@ -1,6 +1,7 @@
 #include "windows/TrendArchive.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,9 @@ int TTrendArchive::OpenArchiveFile()
     }
 
     FAktHeaderStr.clear();
+    // Opened in place, so the link rule of our saves is kept here by hand.
+    if (SaveTargetRefused(FAktFilePath))
+        return arc_LinkRefused;
     auto file = std::make_unique<QFile>(FAktFilePath);
     const bool exists = !FAktFilePath.isEmpty() && QFileInfo(FAktFilePath).isFile();
     if (FAktFilePath.isEmpty() || !file->open(QIODevice::ReadWrite))
@@ -454,6 +458,9 @@ QString TTrendArchive::GetArchiveErrorText(int code)
     case arc_FileInUse:
         return TrTrendArchive("Error! The selected file is being written by another trend window! Please select another "
                   "file for archiving!");
+    case arc_LinkRefused:
+        return TrTrendArchive("Error! The selected file is a link that another user made in a shared folder; writing "
+                  "through it is refused! Please select another file for archiving!");
     default: return QString();
     }
 }

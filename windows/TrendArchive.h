@@ -22,6 +22,7 @@ enum TArchiveResult : int {
     arc_UnsuitableFormat = -4,
     arc_ReadFailed = -5,
     arc_FileInUse = -6, // another trend window (or program) archives into the file
+    arc_LinkRefused = -7, // a link another user planted in a shared folder
 };
 // Results of WriteArchiveRecord.
 constexpr int kRecordNoFile = 251;

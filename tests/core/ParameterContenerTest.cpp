@@ -183,6 +183,36 @@ TEST_F(FlatModel, DocumentReaderAppliesLimitsAndInformationGroup)
     EXPECT_EQ(it->DigitSegmentedType(), pdst_digit4);
 }
 
+// A number the list cannot hold refuses the whole list: never read as 0.
+TEST_F(FlatModel, DocumentWithABadNumberIsRefusedWhole)
+{
+    const QByteArray tenThousandDigits = "1" + QByteArray(10000, '0');
+    const struct {
+        const char* attr;
+        QByteArray text;
+    } cases[] = {
+        { "Value", "Inf" },          { "Value", "NaN" },       { "Value", "1e999" },  { "Value", "3.5e38" },
+        { "Value", "0x10" },         { "Value", tenThousandDigits }, { "MaxValue", "NaN" }, { "MinValue", "-3.5e38" },
+        { "DefaultValue", "1e999" }, { "DefaultValue", "" },
+    };
+    TParameterHolder h;
+    const QByteArray good = R"(<Tarvo_Parameter_Settings_Data_Block><Record_Number>2</Record_Number><Parameters_Data>
+      <Item ID="1" Used="true" Type="0" DefaultValue="1" MaxValue="100" MinValue="0" Value="2,5"/>
+      <Item ID="2" Used="true" Type="0" DefaultValue="1" MaxValue="100" MinValue="0" Value="7"/>
+    </Parameters_Data></Tarvo_Parameter_Settings_Data_Block>)";
+    ASSERT_EQ(h.LoadFromData(good), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attr << "=" << c.text.left(20).constData());
+        QByteArray bad = good;
+        const QByteArray attr = QByteArray(" ") + c.attr + "=\"";
+        const qsizetype from = bad.lastIndexOf(attr) + attr.size();
+        bad.replace(from, bad.indexOf('"', from) - from, c.text);
+        EXPECT_EQ(h.LoadFromData(bad), 0);
+        ASSERT_EQ(h.Parameters()->Count(), 2);
+        EXPECT_FLOAT_EQ(h.Parameters()->GetItem(1)->Value(), 7);
+    }
+}
+
 TEST_F(FlatModel, ValuesNodeIsAppliedWholeOrNotAtAll)
 {
     TParameterHolder h;

@@ -53,6 +53,9 @@ TEST(LocalSettingsRecord, FormatChecks)
         { "ddd MM yyyy x", true, false }, { "", true, false }, { "hh:mm:ss", false, true },
         { "hh:nn:ss", false, false }, { "hh:mm:sz", false, false }, { "h:mm:ss AMPM", false, true },
         { "h:mm AM/PM", false, false }, { "", false, false },
+        // An A passes only as the start of the AMPM marker: never three other
+        // characters behind it, a line break among them (found by fuzzing).
+        { "h:mm a\rP aMPM", false, false }, { "Azzz AMPM", false, false }, { "h:mm:ss ampm", false, true },
     };
     for (const Case& c : cases) {
         const QString f = QString::fromLatin1(c.format);

@@ -343,6 +343,37 @@ TEST_F(ParameterFiles, TextIsNeverTakenAsZeroForANumber)
     }
 }
 
+// A text file whose number a parameter cannot take is refused whole: nothing
+// of it is applied and the load does not report success.
+TEST_F(ParameterFiles, TextFileWithABadNumberIsRefusedWhole)
+{
+    const struct {
+        QByteArray value;
+        int code;
+    } cases[] = {
+        { "NaN", slerr::BadRow },        { "Inf", slerr::BadRow },
+        { "-Infinity", slerr::BadRow },  { "1e999", slerr::BadRow },
+        { "0x10", slerr::BadRow },       { "1" + QByteArray(10000, '0'), slerr::BadRow },
+        { "12 m", slerr::BadRow },       { "3.5e38", slerr::ValueOutOfRange },
+        { "-1e308", slerr::ValueOutOfRange },
+    };
+    auto file = [](const QByteArray& p02) {
+        return "[TypeID=" + QByteArray::number(hartcodes::kDevTypeP350)
+            + "]\r\nTAG=TANK1\r\nDESCRIPTOR=\r\nMESSAGE=\r\nRECORD_NUMBER=2\r\nP01_VALUE=20\r\nP02_VALUE=" + p02
+            + "\r\n";
+    };
+    const QList<float> before = DeviceValues();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.left(20).constData());
+        EXPECT_EQ(saver.LoadFromBytes(file(c.value), QStringLiteral("p.txt")), 0);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), c.code);
+        EXPECT_EQ(DeviceValues(), before);
+    }
+    EXPECT_GT(saver.LoadFromBytes(file("7"), QStringLiteral("p.txt")), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+    EXPECT_EQ(Dev(1)->Value(), 20.f);
+}
+
 // Loaded parameter against the device table: status, checked mark, whole result.
 TEST_F(ParameterFiles, MatchingStatuses)
 {

@@ -171,6 +171,53 @@ TEST_F(VMTV3Files, CsvWithABadRowIsRefusedWhole)
     }
 }
 
+// A number in a table file that cannot be read, or that the device (which
+// keeps its points as singles) cannot hold, refuses the whole file.
+TEST_F(VMTV3Files, XmlWithABadNumberIsRefusedWhole)
+{
+    saver.SaveAndLoadSettings()->SetSaveModeSettings(tvmtslMode_All); // device and saved values
+    const QString path = Path("t.lin");
+    ASSERT_EQ(saver.SaveToFile(path, false), 3);
+    const QByteArray good = FileBytes(path);
+    const struct {
+        const char* attr;
+        QByteArray text;
+        int code;
+    } cases[] = {
+        { "OutputValue", "NaN", slerr::BadRow },
+        { "InputValue", "Inf", slerr::BadRow },
+        { "OutputValue", "1e999", slerr::BadRow },
+        { "InputValue", "0x10", slerr::BadRow },
+        { "OutputValue", "1" + QByteArray(10000, '0'), slerr::BadRow },
+        { "SavedInputValue", "abc", slerr::BadRow },
+        { "InputValue", "1e308", slerr::ValueOutOfRange },
+        { "OutputValue", "3.5e38", slerr::ValueOutOfRange },
+        { "SavedOutputValue", "-3,5e38", slerr::ValueOutOfRange },
+    };
+    const QList<double> before = Column(vmtcOutput);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attr << "=" << c.text.left(20).constData());
+        // The last point's value: the points before it are sound.
+        QByteArray bytes = good;
+        const QByteArray attr = QByteArray(" ") + c.attr + "=\"";
+        const qsizetype from = bytes.lastIndexOf(attr) + attr.size();
+        ASSERT_GT(from, attr.size());
+        bytes.replace(from, bytes.indexOf('"', from) - from, c.text);
+        EXPECT_EQ(saver.LoadFromBytes(bytes, QStringLiteral("t.lin")), 0);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), c.code);
+        EXPECT_EQ(Column(vmtcOutput), before);
+    }
+    // The same numbers in the other table forms.
+    for (const char* name : { "t.csv", "t.dat" }) {
+        const QByteArray bytes = QByteArray(name[2] == 'c' ? "Source [m];Output [l]\r\n0;0\r\n" : ";Tarvo Linarisation table\r\n0.0 0.0\r\n")
+            + (name[2] == 'c' ? "3.5e38;1\r\n" : "3.5e38 1.0\r\n");
+        EXPECT_EQ(saver.LoadFromBytes(bytes, QLatin1String(name)), 0) << name;
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::ValueOutOfRange) << name;
+        EXPECT_EQ(Column(vmtcOutput), before) << name;
+    }
+    EXPECT_EQ(saver.LoadFromBytes(good, QStringLiteral("t.lin")), 3);
+}
+
 TEST_F(VMTV3Files, PythonFixturesAndTheirCodes)
 {
     MakeFixtures("vmtv3_fixtures.py", dir.path());

@@ -1,7 +1,10 @@
 #include "tables/ThresholdCurveDescriptorSettings.h"
 
 #include "EchoFileTestSupport.h"
+#include "core/parametercontener.h"
+#include "tables/EchoInfoStorageHolderComp.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,64 @@ TEST(ThresholdCurveDescriptor, FailedSaveKeepsExistingFile)
     EXPECT_EQ(d.SaveToFile(dir.filePath(QStringLiteral("missing/dir/th.xml")), 0, true, true), 0);
     TThresholdCurveDescriptorSettings back;
     EXPECT_EQ(back.LoadFromFile(name, true), 4);
+}
+
+// A device that remembers the largest read asked of it.
+class TRecordingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 LargestAsk = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        LargestAsk = std::max(LargestAsk, maxSize);
+        return QBuffer::readData(data, maxSize);
+    }
+};
+
+// A reader of a small file never asks for a buffer of its size limit (hundreds
+// of megabytes, taken at once for every descriptor, echo-map or parameter list).
+TEST(StreamReaders, AskADeviceForNoMoreThanItHolds)
+{
+    TThresholdCurveDescriptorSettings written;
+    Fill(written);
+    const QByteArray descriptor = written.SaveToBytes(kAllSetTypes, false);
+    TParameterHolder list;
+    list.Parameters()->AddUsed()->SetParameterNumberID(1);
+    QBuffer listBytes;
+    listBytes.open(QIODevice::ReadWrite);
+    ASSERT_EQ(list.SaveToStream(&listBytes), 1);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::function<bool(QIODevice*)> load;
+    } cases[] = {
+        { "threshold descriptor", descriptor,
+          [](QIODevice* d) {
+              TThresholdCurveDescriptorSettings t;
+              return t.LoadFromStream(d, true, true) > 0;
+          } },
+        { "echo storage", descriptor,
+          [](QIODevice* d) {
+              TEchoInfoStorageHolder h;
+              h.LoadFromStream(d, true, false);
+              return true;
+          } },
+        { "parameter list", listBytes.data(),
+          [](QIODevice* d) {
+              TParameterHolder h;
+              return h.LoadFromStream(d) == 1;
+          } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingBuffer device;
+        device.setData(c.bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(c.load(&device));
+        EXPECT_LE(device.LargestAsk, qint64(1) << 20);
+    }
 }
 
 } // namespace

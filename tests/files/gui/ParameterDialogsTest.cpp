@@ -1,15 +1,24 @@
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "files/EditParameterForm.h"
+#include "files/ParameterFileDialog.h"
 #include "files/SetDeviceSecurityPSWForm.h"
 #include "windows/gui/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +154,49 @@ TEST_F(EditParameterDialog, ResetActionsRefillAndTextPage)
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(text->StatusIndex(), 2); // unchanged text keeps its status
     EXPECT_TRUE(FService.Asked.empty());
+}
+
+// The save dialog refuses a link another user planted in a shared folder,
+// saying why, and its overwrite question names the file a link replaces.
+TEST(ParameterSaveDialog, RefusesAPlantedLinkAndNamesALinksTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath(QStringLiteral(".bashrc"));
+    QFile(victim).open(QIODevice::WriteOnly);
+    const QString planted = QDir(shared).filePath(QStringLiteral("report.par"));
+    const QString own = dir.filePath(QStringLiteral("mine.par"));
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(planted).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(own).constData()), 0);
+    constexpr uid_t kOtherUser = 5151;
+    std::unique_ptr<TSaveLinkOwnerScope> seam;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), kOtherUser, gid_t(-1)), 0);
+    } else {
+        seam = std::make_unique<TSaveLinkOwnerScope>(kOtherUser); // only the planted link lies in a shared folder
+    }
+
+    TScriptedMessageService service;
+    TMessageServiceScope scope(service);
+    QStringList names { planted, own };
+    service.FormRunner = [&names](QObject* f) -> int {
+        auto* d = qobject_cast<QFileDialog*>(f);
+        if (!d || names.isEmpty())
+            return QDialog::Rejected;
+        d->selectFile(names.takeFirst());
+        return QDialog::Accepted;
+    };
+    service.Answers = { mb_Ok, mb_Yes };
+    EXPECT_EQ(AskParameterSaveFileName(nullptr), own);
+    ASSERT_EQ(service.Asked.size(), 2u) << service.AskedTexts().toStdString();
+    EXPECT_EQ(service.Asked[0].Kind, mk_Warning);
+    EXPECT_TRUE(service.Asked[0].Text.contains(planted) && service.Asked[0].Text.contains(QLatin1String("refused")))
+        << service.Asked[0].Text.toStdString();
+    EXPECT_TRUE(service.Asked[1].Text.contains(QLatin1String("Overwrite?")));
+    EXPECT_TRUE(service.Asked[1].Text.contains(victim)) << service.Asked[1].Text.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,261 @@
+// Saves in a folder that other local users may write to (a sticky, world-
+// writable folder such as /tmp): a link planted there by someone else must
+// not turn a save into an overwrite of the file it points to. A killed save
+// leaves a temporary file beside its target; the next save of that file
+// removes it.
+#include "comm/ComLog.h"
+#include "core/SafeFileSave.h"
+#include "windows/TrendArchive.h"
+
+#include "FilesTestSupport.h"
+#include "SaverWorld.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+using namespace filestest;
+using fulldisk::TSaverCase;
+using fulldisk::TSaverWorld;
+
+namespace {
+
+constexpr uid_t kFolderOwner = 4242;
+constexpr uid_t kOtherUser = 5151;
+const QByteArray kVictimBytes = QByteArrayLiteral("export PATH=$HOME/bin:$PATH\n");
+
+bool Root()
+{
+    return ::geteuid() == 0;
+}
+
+// A shared folder (mode 1777 unless told, owned by kFolderOwner where we may
+// chown) and, outside it, the file a planted link aims at.
+class SharedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        shared = dir.filePath(QStringLiteral("shared"));
+        home = dir.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(home));
+        ASSERT_NO_FATAL_FAILURE(SetFolderMode(01777));
+        if (Root()) {
+            ASSERT_EQ(::chown(Native(shared), kFolderOwner, gid_t(-1)), 0);
+        }
+        victim = QDir(home).filePath(QStringLiteral(".bashrc"));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
+    }
+    void SetFolderMode(mode_t mode) { ASSERT_EQ(::chmod(Native(shared), mode), 0); }
+    static QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+    // A link made by owner: chowned where we may, else the link-owner seam
+    // stands in for it while the returned scope lives.
+    std::unique_ptr<TSaveLinkOwnerScope> PlantLink(const QString& link, const QString& target, uid_t owner)
+    {
+        EXPECT_EQ(::symlink(Native(target).constData(), Native(link).constData()), 0);
+        if (Root()) {
+            EXPECT_EQ(::lchown(Native(link), owner, gid_t(-1)), 0);
+            return nullptr;
+        }
+        return std::make_unique<TSaveLinkOwnerScope>(owner == kOtherUser ? kOtherUser : ::geteuid());
+    }
+
+    QTemporaryDir dir;
+    QString shared, home, victim;
+};
+
+// The kernel's rule, case by case, through the one save every file goes through.
+TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelsRuleAllowsIt)
+{
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool refused;
+        bool needsRoot;
+    } cases[] = {
+        { "another user's link in a shared folder", 01777, kOtherUser, true, false },
+        { "our own link in a shared folder", 01777, ::geteuid(), false, false },
+        { "the folder owner's link", 01777, kFolderOwner, false, true },
+        { "a folder that is not sticky", 0777, kOtherUser, false, false },
+        { "a sticky folder only its group may write", 01775, kOtherUser, false, false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !Root())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(SetFolderMode(c.folderMode));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
+        const QString link = QDir(shared).filePath(QStringLiteral("report%1.par").arg(++n));
+        const auto owner = PlantLink(link, victim, c.linkOwner);
+        QString error;
+        EXPECT_EQ(SaveFileSafely(link, "<Parameter_Settings_File/>", &error), !c.refused) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (c.refused) {
+            EXPECT_EQ(FileBytes(victim), kVictimBytes);
+            EXPECT_TRUE(error.contains(link) && error.contains(victim)) << error.toStdString();
+        } else {
+            EXPECT_EQ(FileBytes(victim), QByteArray("<Parameter_Settings_File/>"));
+        }
+    }
+    // A planted link to a folder of ours refuses a save below it just as well.
+    ASSERT_NO_FATAL_FAILURE(SetFolderMode(01777));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
+    const QString folderLink = QDir(shared).filePath(QStringLiteral("work"));
+    const auto owner = PlantLink(folderLink, home, kOtherUser);
+    QString why;
+    EXPECT_TRUE(SaveTargetRefused(folderLink + QStringLiteral("/.bashrc"), &why));
+    EXPECT_FALSE(SaveFileSafely(folderLink + QStringLiteral("/.bashrc"), "x"));
+    EXPECT_EQ(FileBytes(victim), kVictimBytes);
+}
+
+// Parameter files, tables, threshold files, the settings file and every other
+// saver refuse the planted link and leave the linked file as it was.
+TEST_F(SharedFolder, EverySaverRefusesAnotherUsersLink)
+{
+    TSaverWorld world;
+    ASSERT_TRUE(world.modelOk);
+    for (const TSaverCase& c : world.Cases()) {
+        SCOPED_TRACE(c.name);
+        const QString link = QDir(shared).filePath(QLatin1String(c.fileName));
+        const auto owner = PlantLink(link, victim, kOtherUser);
+        EXPECT_FALSE(c.Save(link));
+        EXPECT_EQ(FileBytes(victim), kVictimBytes);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    }
+    // The savers say why.
+    const QString par = QDir(shared).filePath(QStringLiteral("p.par"));
+    const auto owner = PlantLink(QDir(shared).filePath(QStringLiteral("settings2.ini")), victim, kOtherUser);
+    EXPECT_EQ(world.paramSaver.SaveToFile(par, true), 0);
+    EXPECT_EQ(world.paramSaver.LastErrorCodeATSave(), slerr::LinkRefused);
+    TIniFile ini(QDir(shared).filePath(QStringLiteral("settings2.ini")));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("value"));
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.ErrorString().contains(victim)) << ini.ErrorString().toStdString();
+}
+
+// Files written in place rather than replaced keep the same rule: the log's
+// append file and the trend archive.
+TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersLink)
+{
+    TComLog log;
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("row"), LogClass_AutoByClassName);
+    TArchiveSettings settings;
+    settings.SetFileSaveMode(sfMode_CSV);
+    settings.SetIncludeDateFieldHeader(false);
+    TTrendSamples samples;
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> open;
+    } cases[] = {
+        { "log append file, new", [&](const QString& p) { return log.OpenAutoAppendFile(p, true); } },
+        { "log append file, continued", [&](const QString& p) { return log.OpenAutoAppendFile(p, false); } },
+        { "trend archive",
+          [&](const QString& p) {
+              TTrendArchive archive(&settings, &samples);
+              archive.SetAktFilePath(p);
+              const int opened = archive.OpenArchiveFile();
+              EXPECT_TRUE(opened == arc_Ok || opened == arc_LinkRefused) << opened;
+              EXPECT_FALSE(opened == arc_LinkRefused && TTrendArchive::GetArchiveErrorText(opened).isEmpty());
+              return opened == arc_Ok;
+          } },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
+        const QString link = QDir(shared).filePath(QStringLiteral("append%1.txt").arg(++n));
+        const auto owner = PlantLink(link, victim, kOtherUser);
+        EXPECT_FALSE(c.open(link));
+        log.CloseAutoAppendFile();
+        EXPECT_EQ(FileBytes(victim), kVictimBytes);
+    }
+}
+
+TEST_F(SharedFolder, TheOverwriteQuestionNamesALinksRealTarget)
+{
+    const QString question = QStringLiteral("The file already exists!\r\nOverwrite?");
+    const QString plain = QDir(home).filePath(QStringLiteral("plain.par"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(plain, "x"));
+    EXPECT_EQ(OverwriteQuestionText(question, plain), question);
+    const QString link = QDir(home).filePath(QStringLiteral("report.par"));
+    ASSERT_EQ(::symlink(Native(victim).constData(), Native(link).constData()), 0);
+    const QString asked = OverwriteQuestionText(question, link);
+    EXPECT_TRUE(asked.startsWith(question));
+    EXPECT_TRUE(asked.contains(victim)) << asked.toStdString();
+    // A dangling link counts as a file: saving would create its target.
+    const QString dangling = QDir(home).filePath(QStringLiteral("dangling.par"));
+    ASSERT_EQ(::symlink(Native(home + QStringLiteral("/new.par")).constData(), Native(dangling).constData()), 0);
+    EXPECT_TRUE(SaveTargetExists(dangling));
+    EXPECT_TRUE(OverwriteQuestionText(question, dangling).contains(home + QStringLiteral("/new.par")));
+}
+
+// What a save killed between writing and renaming leaves: <name>.XXXXXX.
+TEST(StaleSaveTemporaries, TheNextSaveOfAFileRemovesOnlyItsOwnStaleTemporaries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSaverWorld world;
+    ASSERT_TRUE(world.modelOk);
+    const time_t hourAgo = ::time(nullptr) - 3600;
+    auto make = [&](const QString& name, bool old) {
+        const QString path = dir.filePath(name);
+        WriteBytes(path, "partial");
+        if (old) {
+            const utimbuf times { hourAgo, hourAgo };
+            EXPECT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+        }
+        return path;
+    };
+    for (const TSaverCase& c : world.Cases()) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.fileName);
+        const QStringList stale { make(name + QStringLiteral(".aBcD12"), true), make(name + QStringLiteral(".XyZwvU"), true) };
+        const QStringList kept {
+            make(name + QStringLiteral(".QrStUv"), false),   // a save running now
+            make(name + QStringLiteral(".bak"), true),       // not our naming
+            make(name + QStringLiteral(".aBcD123"), true),
+            make(name + QStringLiteral(".aB-D12"), true),
+            make(QStringLiteral("x") + name + QStringLiteral(".aBcD12"), true),
+        };
+        EXPECT_TRUE(c.Save(dir.filePath(name)));
+        for (const QString& p : stale)
+            EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+        for (const QString& p : kept)
+            EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+    }
+}
+
+// Never a link, a folder or another user's file, even under our naming.
+TEST(StaleSaveTemporaries, OnlyOurOwnPlainFilesCount)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("report.par"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    WriteBytes(elsewhere, "keep");
+    const QString link = target + QStringLiteral(".LnKaaa");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(target + QStringLiteral(".DiRaaa")));
+    const QString foreign = target + QStringLiteral(".OtHeRs");
+    WriteBytes(foreign, "theirs");
+    const utimbuf old { ::time(nullptr) - 3600, ::time(nullptr) - 3600 };
+    for (const QString& p : { elsewhere, foreign, target + QStringLiteral(".DiRaaa") })
+        ASSERT_EQ(::utime(QFile::encodeName(p).constData(), &old), 0);
+    if (Root()) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), kOtherUser, gid_t(-1)), 0);
+    }
+    ASSERT_TRUE(SaveFileSafely(target, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(FileBytes(elsewhere), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral(".DiRaaa")).isDir());
+    EXPECT_EQ(QFileInfo::exists(foreign), Root()) << "another user's file stays; ours (as non-root) is stale";
+}
+
+} // namespace
