@@ -95,7 +95,7 @@ QSize TP350EchoListMapWForm::DefaultWindowSize() const
     constexpr int kChartWidth = 520;
     constexpr int kHeight = 700;
     const int column = std::max({ kChartWidth, RightClientPanelBottomGombokPanel->sizeHint().width(),
-                                  RightClientPanelTopCPanel->sizeHint().width() });
+                                  ThresholdSettingsItemEditFrm->WidestRowWidth(HasInterfaceThreshold()) });
     const int splitters = 2 * style()->pixelMetric(QStyle::PM_SplitterWidth);
     return { BalPanel->minimumWidth() + JobbPanel->minimumWidth() + column + splitters + 8, kHeight };
 }

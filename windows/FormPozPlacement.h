@@ -11,6 +11,7 @@ enum TFormPozType { fp_Top, fp_TopTop, fp_Bottom, fp_BottomBottom, fp_Left, fp_L
 // The dialog's new top-left corner; its size does not change.
 QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType placement);
 
-// Where a window opens the first time: at its default size, no larger than
-// the screen's available area, centred in that area.
+// Where a window opens the first time: at its default size, small enough for
+// its frame and title bar to stay within the screen's available area, centred
+// in that area.
 QRect DefaultWindowGeometry(const QSize& defaultSize, const QRect& available);

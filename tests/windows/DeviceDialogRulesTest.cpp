@@ -54,7 +54,7 @@ TEST(FormPozPlacement, WindowsOpenCentredAtTheirDefaultSizeWithinTheScreen)
     const Case cases[] = {
         {{1100, 700}, {0, 0, 1366, 768}, {133, 34, 1100, 700}},
         {{500, 400}, {0, 24, 1366, 720}, {433, 184, 500, 400}},        // below a top panel
-        {{1400, 900}, {0, 0, 1366, 768}, {0, 0, 1366, 768}},            // never larger than the screen
+        {{1400, 900}, {0, 0, 1366, 768}, {8, 24, 1350, 720}},           // room left for the frame and title bar
         {{800, 600}, {1366, 0, 1920, 1080}, {1366 + 560, 240, 800, 600}}, // a second screen
     };
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include "devices/gui/NodeWindowsLine.h"
 #include "echomap/KR610EchoListMapWForm.h"
 #include "echomap/P350EchoListMapWForm.h"
+#include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/GenTrendWindow.h"
 #include "windows/ZorGenStatusAndErrorForm.h"
@@ -49,9 +50,10 @@ void UserClick(QWidget* w)
     QApplication::sendEvent(w, &release);
 }
 
-QPushButton* ButtonWithText(QWidget* window, const QString& text)
+template <class Button = QPushButton>
+Button* ButtonWithText(QWidget* window, const QString& text)
 {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
+    for (Button* b : window->findChildren<Button*>())
         if (b->text() == text && b->isVisibleTo(window))
             return b;
     return nullptr;
@@ -175,6 +177,30 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
                                         && !models.ActivityInProgress(); },
                              60000));
         ExpectWholeOnTheScreen(echo);
+        // Threshold editing on and a main point picked on the chart: the point
+        // editor above the chart shows all its rows, whole.
+        QAbstractButton* editButton = ButtonWithText<QAbstractButton>(echo, QStringLiteral("Threshold Edit Enabled"));
+        ASSERT_NE(editButton, nullptr);
+        UserClick(editButton);
+        ASSERT_TRUE(echo->ClickEditOn());
+        QCustomPlot* plot = echo->EchoListMapChart;
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        for (int n = 0; n < echo->ThresholdLinePointCount(); ++n) {
+            const TThresholdMapItem* p = echo->ThresholdMapPointOfSeriesIndex(n);
+            if (!p || !p->EditableThisPoint() || !p->ThresholdSettingsItem())
+                continue;
+            const QPointF at(plot->xAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].X),
+                             plot->yAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].Y));
+            QMouseEvent press(QEvent::MouseButtonPress, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(plot, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(plot, &release);
+            break;
+        }
+        ASSERT_NE(echo->ThresholdSettingsItemEditFrm->ThresholdSettingsItem(), nullptr) << "a point is picked";
+        ExpectWholeOnTheScreen(echo, false);
         // The KR610's gain note stands clear of the amplitude axis and its labels.
         if (echo->BalFelsoSarokInfoLabel->isVisible()) {
             echo->EchoListMapChart->replot(QCustomPlot::rpImmediateRefresh);
