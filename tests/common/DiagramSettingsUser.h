@@ -3,6 +3,7 @@
 // click in the tree, boxes clicked, limits typed, colours stepped with the
 // keyboard, then Ok. Runner() gives the scripted message service's
 // FormRunner, which runs the dialog in place of a person.
+#include "common/UserClick.h"
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramAxisSettingsFrame.h"
 #include "windows/GenDiagramSettingsForm.h"
@@ -22,17 +23,10 @@
 
 namespace diagramuser {
 
-// A left click (press and release) at a widget position; the centre by default.
+// A left click at a widget position; the centre by default.
 inline void Click(QWidget* w, QPoint pos = QPoint(-1, -1))
 {
-    if (pos == QPoint(-1, -1))
-        pos = w->rect().center();
-    const QPointF local(pos);
-    const QPointF global(w->mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    UserClick(w, pos == QPoint(-1, -1) ? QPointF(-1, -1) : QPointF(pos));
 }
 
 inline void PressKeyOn(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})

@@ -2,6 +2,7 @@
 // shows the bytes command 48 reads (the device's error, status and warning
 // words in bytes 0 to 5) on its first showing and on Refresh while the network
 // is idle, and the warning bytes command 141 brings on every polling pass.
+#include "common/UserClick.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/HARTZorKR610MeasWForm.h"
 #include "devices/ZorHARTNetwork.h"
@@ -10,25 +11,11 @@
 #include "windows/H7DevAStatusErrorFrame.h"
 #include "windows/RollOutView.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
-
-// A left click in the middle of a button, as the user makes it.
-void ClickButton(QAbstractButton* button)
-{
-    const QPointF at = QRectF(button->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(button, &release);
-}
 
 bool BitChecked(const TH7DevAStatusErrorFrame* frame, int byte, int bit)
 {
@@ -50,7 +37,7 @@ TEST_F(NodeWindowsLine, KR610StatusWindowShowsTheCommand48BytesOnShowingRefreshA
     ASSERT_NE(meas, nullptr);
     meas->show();
     line->ClearRecords();
-    ClickButton(meas->ShowDeviceStatusCheckBox);
+    UserClick(meas->ShowDeviceStatusCheckBox);
     auto* status = dynamic_cast<TZorKR610DeviceStatusANDErrorForm*>(node->DeviceStatusWin());
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(RunUntil([&] { return Sent(48) == 1 && !models.ActivityInProgress(); }, 20000))
@@ -72,7 +59,7 @@ TEST_F(NodeWindowsLine, KR610StatusWindowShowsTheCommand48BytesOnShowingRefreshA
     device->SetExtraErrorBits(0x0002); // "EEPROM COM. Error": bit 1 of byte 1
     ASSERT_TRUE(RunUntil([&] { return status->RefreshGomb->isEnabled(); }, 10000));
     line->ClearRecords();
-    ClickButton(status->RefreshGomb);
+    UserClick(status->RefreshGomb);
     ASSERT_TRUE(RunUntil([&] { return Sent(48) == 1 && !models.ActivityInProgress(); }, 20000));
     ASSERT_TRUE(RunUntil([&] { return frame->HexText(1) == QStringLiteral("02"); }, 5000));
     EXPECT_EQ(frame->HexText(0), QStringLiteral("00"));

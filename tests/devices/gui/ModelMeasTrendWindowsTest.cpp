@@ -3,6 +3,7 @@
 // with the node window's progress handling and the node's automatic trend
 // updates both switched on. A pass over the device must give the trend one
 // sample, and only a pass that ended (states 12 and 13) with a valid PV.
+#include "common/UserClick.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610MeasWForm.h"
@@ -14,9 +15,7 @@
 #include "devices/gui/NodeWindowsLine.h"
 #include "core/PollingParameterHolder.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -224,12 +223,7 @@ void ClickLegendEntry(QCustomPlot* plot, QCPAbstractPlottable* series)
     plot->replot(QCustomPlot::rpImmediateRefresh);
     QCPPlottableLegendItem* entry = plot->legend->itemWithPlottable(series);
     ASSERT_NE(entry, nullptr);
-    const QPointF at = QRectF(entry->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(plot, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(plot, &release);
+    UserClick(plot, QRectF(entry->rect()).center());
 }
 
 // The KR610 trend draws LEV and SV in colours of their own; a click on their

@@ -3,6 +3,7 @@
 // on the reference screen (1366 x 768, see TestMainGui.cpp), centred on it:
 // no button, label, page name or status entry is cut. One row per window.
 #include "common/CutTexts.h"
+#include "common/UserClick.h"
 #include "core/MessageService.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/ZorHARTNetwork.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <qcustomplot.h>
@@ -38,16 +38,6 @@ struct TOpeningCase {
 void PrintTo(const TOpeningCase& c, std::ostream* os)
 {
     *os << c.Name;
-}
-
-void UserClick(QWidget* w)
-{
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
 }
 
 template <class Button = QPushButton>
@@ -189,14 +179,8 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
             const TThresholdMapItem* p = echo->ThresholdMapPointOfSeriesIndex(n);
             if (!p || !p->EditableThisPoint() || !p->ThresholdSettingsItem())
                 continue;
-            const QPointF at(plot->xAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].X),
-                             plot->yAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].Y));
-            QMouseEvent press(QEvent::MouseButtonPress, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(plot, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, plot->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QApplication::sendEvent(plot, &release);
+            UserClick(plot, QPointF(plot->xAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].X),
+                                    plot->yAxis->coordToPixel(echo->ThresholdLine()[size_t(n)].Y)));
             break;
         }
         ASSERT_NE(echo->ThresholdSettingsItemEditFrm->ThresholdSettingsItem(), nullptr) << "a point is picked";
