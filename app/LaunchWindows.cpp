@@ -1,7 +1,10 @@
 #include "app/LaunchWindows.h"
 
+#include "app/SettingsFilePath.h"
+#include "devices/ZorDeviceWindows.h"
 #include "echomap/EchoMapViewerLaunch.h"
 #include "files/ParameterEditorLaunch.h"
+#include "windows/ServiceLevelLogin.h"
 
 void LaunchParameterFileViewer(QWidget* parent, const QString& path)
 {
@@ -10,10 +13,16 @@ void LaunchParameterFileViewer(QWidget* parent, const QString& path)
 
 void LaunchEchoMapFileViewer(QWidget* parent, const QString& path)
 {
-    OpenEchoMapFileViewer(parent, path);
+    OpenEchoMapFileViewer(parent, path, SettingsFileNameWithPath);
 }
 
 void LaunchLoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool save)
 {
     LoadSaveDeviceSettings(parent, node, save);
+}
+
+void SetUpServiceLevelLogin(TZorDeviceWindows& windows, const QString& settingsFile)
+{
+    windows.SetServiceLevelSettingsFile(settingsFile);
+    ProgramServiceLevelLoginGuard().SetSettingsFile(settingsFile);
 }

@@ -6,6 +6,7 @@
 
 class QWidget;
 class TDev_HartGeneric;
+class TZorDeviceWindows;
 
 // Tools menu (empty path: the viewer asks for a file) and a ".par" file on the command line.
 void LaunchParameterFileViewer(QWidget* parent, const QString& path);
@@ -13,3 +14,7 @@ void LaunchParameterFileViewer(QWidget* parent, const QString& path);
 void LaunchEchoMapFileViewer(QWidget* parent, const QString& path);
 // "Load Settings from file..." (save false) and "Save Settings to file..." (save true) of a node window.
 void LaunchLoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool save);
+// The service-level login of the whole program: the windows the factory makes
+// and the offline echo-map viewer check the digests of the settings file, and
+// the count of wrong passwords and the lock's end are kept there.
+void SetUpServiceLevelLogin(TZorDeviceWindows& windows, const QString& settingsFile);

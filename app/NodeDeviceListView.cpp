@@ -116,17 +116,24 @@ void TNodeDeviceListView::MarkRow(int row, TDeviceRowState state)
     switch (state) {
     case drs_Valid:
         SetRowState(row, drs_Valid);
-        SetCellText(row, dlc_Status, QString());
+        // Only the conflict's own text goes: the device's last answer stays.
+        if (topLevelItem(row)->text(dlc_Status) == ConflictText())
+            SetCellText(row, dlc_Status, QString());
         break;
     case drs_InvalidDevID:
     case drs_ZeroDevIDAllowed: SetRowState(row, state); break;
     case drs_AddressConflict:
         SetRowChecked(row, false);
         SetRowState(row, drs_AddressConflict);
-        SetCellText(row, dlc_Status, tr("Error! \"Polling Address\" conflict!"));
+        SetCellText(row, dlc_Status, ConflictText());
         break;
     case drs_None: break;
     }
+}
+
+QString TNodeDeviceListView::ConflictText()
+{
+    return tr("Error! \"Polling Address\" conflict!");
 }
 
 void TNodeDeviceListView::MarkRows(const std::vector<TDeviceRowMark>& marks)

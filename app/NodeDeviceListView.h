@@ -25,9 +25,11 @@ public:
     void SetCellText(int row, TDeviceListColumn column, const QString& text);
     TDeviceRowState RowState(int row) const;
     void SetRowState(int row, TDeviceRowState state);
-    // A state with what goes with it: Valid clears the status text, a
-    // conflict clears the tick and says so in the status.
+    // A state with what goes with it: Valid clears a conflict's status text,
+    // a conflict clears the tick and says so in the status.
     void MarkRow(int row, TDeviceRowState state);
+    // The status text of a row in an address conflict.
+    static QString ConflictText();
     void MarkRows(const std::vector<TDeviceRowMark>& marks);
     // The status text; a device allowed with a zero ID says so after it.
     void SetRowStatusText(int row, const QString& text);

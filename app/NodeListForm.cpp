@@ -16,6 +16,7 @@
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTZorGeneric.h"
 #include "core/parametercontener.h"
+#include "devices/ZorGenericPrgRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1231,7 +1233,8 @@ void TNodeListForm::DeviceChanged(THART_Generic* Device)
     case 12:
     case 17: FDeviceList->SetCellText(row, dlc_Message, Device->Message()); break;
     case 131:
-    case 132: UpdateFlatParameter(row, Device); break;
+    case 132:
+    case 144: UpdateFlatParameters(row, Device); break;
     case 13:
     case 18: FDeviceList->ShowTagDescriptorDate(row, Device); break;
     default: break;
@@ -1250,19 +1253,22 @@ TParameterItem* TNodeListForm::FlatParameterOf(int row, const THART_Generic* Dev
     return node->DeviceParameterHolder()->Parameters()->GetItemByPID(zor->LastRDWRIndex());
 }
 
-void TNodeListForm::UpdateFlatParameter(int row, THART_Generic* Device)
+void TNodeListForm::UpdateFlatParameters(int row, THART_Generic* Device)
 {
-    TParameterItem* item = FlatParameterOf(row, Device);
-    if (!item)
+    // A read by pages (144) brings ten parameters at once, a single read or write one.
+    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
+    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(row) : nullptr;
+    if (!zor || !node || !node->DeviceParameterHolder())
         return;
-    const THART_ZorGenericParamItem p = static_cast<THART_ZorGeneric*>(Device)->GetParam(item->ParameterNumberID());
-    item->BeginUpdate();
-    item->SetValue(float(p.Value));
-    item->SetStatus(p.Status);
-    item->SetValueUnitDimCode(p.DimCode);
-    item->SetValueUnitDim(p.Dim);
-    item->SetAttrib(p.Attrib);
-    item->EndUpdate();
+    TParameterItems* items = node->DeviceParameterHolder()->Parameters();
+    for (const int number : ZorParamsOfLastAnswer(zor, true)) {
+        TParameterItem* item = items->GetItemByPID(number);
+        if (!item)
+            continue;
+        item->BeginUpdate();
+        ZorStoreReportedParam(item, zor->GetParam(number));
+        item->EndUpdate();
+    }
 }
 
 void TNodeListForm::DeviceFrameError(THART_Generic* Device)
@@ -1386,8 +1392,7 @@ void TNodeListForm::SingleBatchEnd(bool endError, bool cancelled)
         const int row = FSettingsSaveDevIndexWhenSuccessDWNL;
         FLastTimeWhenRefreshSettingsBeforeSave = CurrentTime();
         FLastRefreshesSettingsIndexID = row;
-        if (FWindows.CanSaveAndLoadSettings(row) && OnLaunchLoadSaveDeviceSettings)
-            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), true);
+        LaunchSettingsFileWhenIdle(row, true, kSettingsFileLaunchTries);
     }
     if (FSettingsLoadWhenSuccessDWNL) {
         FSettingsLoadWhenSuccessDWNL = false;
@@ -1397,9 +1402,31 @@ void TNodeListForm::SingleBatchEnd(bool endError, bool cancelled)
         const QString refusal = FWindows.LoadRefusal(row);
         if (!refusal.isEmpty())
             Error(refusal);
-        else if (OnLaunchLoadSaveDeviceSettings)
-            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), false);
+        else
+            LaunchSettingsFileWhenIdle(row, false, kSettingsFileLaunchTries);
     }
+}
+
+void TNodeListForm::LaunchSettingsFileWhenIdle(int row, bool save, int triesLeft)
+{
+    // The run that ended is still closing (the device may be leaving its
+    // remote mode): the file dialog and the download the editor starts wait
+    // until the network is idle, outside the network's call.
+    const int waitMs = triesLeft == kSettingsFileLaunchTries ? 0 : 50;
+    QTimer::singleShot(waitMs, this, [this, row, save, triesLeft] {
+        TBaseHARTNetwork* net = HartNetwork();
+        if (!net || !FWindows.CanSaveAndLoadSettings(row))
+            return;
+        if (net->ActivityInProgress() || net->GetSystemStatus() != sys_stat_IDLE) {
+            if (triesLeft > 0)
+                LaunchSettingsFileWhenIdle(row, save, triesLeft - 1);
+            else
+                Warning(tr("The network is busy, try again later!"));
+            return;
+        }
+        if (OnLaunchLoadSaveDeviceSettings)
+            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), save);
+    });
 }
 
 void TNodeListForm::SaveDeviceSettingsToFile()

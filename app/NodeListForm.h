@@ -263,7 +263,7 @@ private:
     int RowOfEngine(const THART_Generic* engine) const;
     // The item of the device's flat parameter table that the last 131/132 exchange named.
     TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
-    void UpdateFlatParameter(int row, THART_Generic* Device);
+    void UpdateFlatParameters(int row, THART_Generic* Device);
 
     // Batches.
     void SingleBatchStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
@@ -274,6 +274,9 @@ private:
     // A single-device batch ended (also by cancel): a save or load waiting for it follows.
     void SingleBatchEnd(bool endError, bool cancelled);
     void ClearSaveLoadFlags();
+    // The settings file operation that waited for a batch, once the network is idle.
+    static constexpr int kSettingsFileLaunchTries = 200;
+    void LaunchSettingsFileWhenIdle(int row, bool save, int triesLeft);
     void SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
     void SingleBatchErrorAnswer(const QString& ErrorMsg, const QString& text, TRetryErrorMode& RetryReSendMode);
     void MultiBatchStart(int dev_batch_count_num);

@@ -17,6 +17,7 @@
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "devices/ZorHARTNetwork.h"
+#include "hart/DevWindowFactory.h"
 #include "hart/HARTNetwork.h"
 #include "core/ProgramVersion.h"
 
@@ -623,6 +624,19 @@ void TTarvo2_MainForm::FillWindowMenu()
                 area->setActiveSubWindow(w);
         });
     }
+}
+
+void TTarvo2_MainForm::SetDevWindowFactory(IDevWindowFactory* factory)
+{
+    FDevWindowFactory = factory;
+    if (!factory)
+        return;
+    TDevWindowHost host;
+    host.ProgramWindow = this;
+    host.IsFastPageRWModeEnabled = [form = QPointer<TTarvo2_MainForm>(this)] {
+        return !form || form->IsFastPageRWModeEnabled();
+    };
+    factory->SetHost(std::move(host));
 }
 
 bool TTarvo2_MainForm::IsFastPageRWModeEnabled() const

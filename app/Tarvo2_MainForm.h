@@ -101,7 +101,8 @@ public:
 
     // The factory of the device windows, given to every network created
     // after this call (not owned; outlives the form's networks).
-    void SetDevWindowFactory(IDevWindowFactory* factory) { FDevWindowFactory = factory; }
+    // Also tells the factory's windows of this window and of the fast page mode.
+    void SetDevWindowFactory(IDevWindowFactory* factory);
     IDevWindowFactory* DevWindowFactory() const { return FDevWindowFactory; }
 
     // The program's one port list.

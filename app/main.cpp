@@ -1,3 +1,4 @@
+#include "app/LaunchWindows.h"
 #include "app/Localizer.h"
 #include "app/MainSettings.h"
 #include "app/SettingsFilePath.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
     // Outlives the form and so every network and node it is given to.
     TZorDeviceWindows deviceWindows;
+    SetUpServiceLevelLogin(deviceWindows, SettingsFileNameWithPath);
     TTarvo2_MainForm form(QApplication::arguments().mid(1), &localizer);
     form.SetDevWindowFactory(&deviceWindows);
     instance.OnActivateRequest = [&form] { form.RestoreApplication(); };

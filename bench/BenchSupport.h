@@ -12,19 +12,38 @@
 #include <sys/resource.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The benchmarks' application object. The benchmark program's main destroys
+// it (DestroyBenchApplication) before it returns, while all that Qt made for
+// it still stands: an object destroyed at exit would go after Qt's own
+// function-static objects (its input devices among them) and crash there.
+inline std::unique_ptr<QCoreApplication>& BenchApplication()
+{
+    static std::unique_ptr<QCoreApplication> app;
+    return app;
+}
+
+inline void DestroyBenchApplication()
+{
+    BenchApplication().reset();
+}
+
+namespace benchapp {
+inline int argc = 1;
+inline char name[] = "tarvo_bench";
+inline char* argv[] = { name, nullptr };
+} // namespace benchapp
 
 // The transport and the network need an application object for their timers.
 inline void EnsureApplication()
 {
     if (QCoreApplication::instance())
         return;
-    static int argc = 1;
-    static char name[] = "tarvo_bench";
-    static char* argv[] = { name, nullptr };
     UsePlainEventDispatcher();
-    static QCoreApplication app(argc, argv);
+    BenchApplication() = std::make_unique<QCoreApplication>(benchapp::argc, benchapp::argv);
 }
 
 // Widgets need the full application object, made before any benchmark asks
@@ -33,13 +52,10 @@ inline void EnsureWidgetApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tarvo_bench";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance()) {
-        UsePlainEventDispatcher();
-        static QApplication app(argc, argv);
-    }
+    if (QCoreApplication::instance())
+        return;
+    UsePlainEventDispatcher();
+    BenchApplication() = std::make_unique<QApplication>(benchapp::argc, benchapp::argv);
 }
 
 // Runs the event loop until done() holds or the deadline passes. The loop

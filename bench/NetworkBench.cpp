@@ -6,7 +6,9 @@
 // targets are set against. Free runs count no time for the bytes, so their
 // floor is the transport's own waits alone. `cpu_ms_per_exchange` is the main
 // thread's CPU time, which is where all protocol work runs; `wakes_per_exchange`
-// how often that thread slept and was woken again.
+// how often that thread slept and was woken again. The `gap_` counters are
+// the quiet time on the line from each reply's last byte to the next request,
+// which the grant time bounds from below (`gaps_under_grant` should be 0).
 #include "BenchSupport.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
@@ -14,9 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,16 +74,30 @@ struct DeviceAt {
     uint8_t address;
 };
 
+// Line faults and settings a run may change: the answer time-out (0: the
+// run's default), an echoing adapter and replies whose last byte comes late.
+struct LineVariant {
+    int waitTimeoutMs = 0;
+    bool echo = false;
+    int stallMs = 0;
+};
+
 struct BenchLine {
-    BenchLine(bool pace, const std::vector<DeviceAt>& devices)
+    BenchLine(bool pace, const std::vector<DeviceAt>& devices, LineVariant variant = {})
         : timing(pace ? kPaced : kFree)
         , charMs(pace ? kCharMs : 0.0)
     {
+        if (variant.waitTimeoutMs > 0)
+            timing.waitTimeoutMs = variant.waitTimeoutMs;
         for (const DeviceAt& d : devices)
             hart->AddDevice(d.kind, d.address);
         line = std::make_unique<sim::SimLine>(hart);
         ok = line->Start();
-        line->SetPace(pace);
+        sim::FaultSettings faults;
+        faults.pace = pace;
+        faults.echoRequest = variant.echo;
+        faults.stallMs = variant.stallMs;
+        line->SetFaults(faults);
         engine.SetComMode(tComM_SerialPort);
         engine.SetPort(QString::fromStdString(line->SlavePath()));
         engine.SetGapTime(timing.gapMs);
@@ -152,6 +171,36 @@ double MsSince(SteadyClock::time_point t0)
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
 }
 
+// The quiet time after each reply the line carried, up to the next request.
+void ReportGaps(benchmark::State& state, const std::vector<sim::LineRecord>& requests,
+                const std::vector<sim::LineRecord>& replies)
+{
+    std::vector<double> gaps;
+    for (const sim::LineRecord& reply : replies) {
+        if (reply.end == sim::Clock::time_point {})
+            continue;
+        // The reply's own request may carry the same time on a free line.
+        for (const sim::LineRecord& request : requests)
+            if (request.time > reply.end) {
+                gaps.push_back(std::chrono::duration<double, std::milli>(request.time - reply.end).count());
+                break;
+            }
+    }
+    double sum = 0, least = gaps.empty() ? 0 : gaps.front();
+    int under = 0;
+    for (double g : gaps) {
+        sum += g;
+        least = std::min(least, g);
+        under += g < kGrantMs ? 1 : 0;
+    }
+    const double mean = gaps.empty() ? 0 : sum / double(gaps.size());
+    state.counters["gaps"] = double(gaps.size());
+    state.counters["gap_min_ms"] = least;
+    state.counters["gap_mean_ms"] = mean;
+    state.counters["gap_mean_vs_grant"] = mean / kGrantMs;
+    state.counters["gaps_under_grant"] = under;
+}
+
 void ReportCpu(benchmark::State& state, const ThreadCpu& cpu, size_t exchanges)
 {
     const double n = exchanges > 0 ? double(exchanges) : 1.0;
@@ -176,11 +225,16 @@ void ReportAgainstFloor(benchmark::State& state, double measuredMs, double floor
     ReportCpu(state, cpu, exchanges);
 }
 
-// Detection over addresses 0..range(1) with the devices given; range(0) paces.
+// Detection over addresses 0..range(1) with the devices given; range(0)
+// paces; range(2) is the answer time-out (0: the run's default) and range(3)
+// an echoing line.
 void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
 {
     EnsureApplication();
-    BenchLine b(state.range(0) != 0, devices);
+    LineVariant variant;
+    variant.waitTimeoutMs = int(state.range(2));
+    variant.echo = state.range(3) != 0;
+    BenchLine b(state.range(0) != 0, devices, variant);
     if (!b.ok) {
         state.SkipWithError("cannot open the simulated line");
         return;
@@ -194,7 +248,8 @@ void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
         const ThreadCpu cpu0 = ThreadCpuNow();
         const auto t0 = SteadyClock::now();
         if (!b.Detect(uint8_t(state.range(1)), devices.size())) {
-            state.SkipWithError("detection did not end with the devices");
+            const std::string found = std::to_string(b.net.DeviceCount()) + " of " + std::to_string(devices.size());
+            state.SkipWithError(("detection did not end with the devices: " + found + " found").c_str());
             break;
         }
         measured = std::chrono::duration<double, std::milli>(b.detectEndAt - t0).count();
@@ -204,26 +259,40 @@ void RunDetection(benchmark::State& state, const std::vector<DeviceAt>& devices)
         exchanges = b.line->Requests().size();
     }
     ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
+    ReportGaps(state, b.line->Requests(), b.line->Replies());
 }
 
 void BM_DetectOneDevice(benchmark::State& state)
 {
     RunDetection(state, { { sim::DeviceKind::P350, 0 } });
 }
-BENCHMARK(BM_DetectOneDevice)->Args({ 0, 0 })->Args({ 1, 0 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DetectOneDevice)->Args({ 0, 0, 0, 0 })->Args({ 1, 0, 0, 0 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_DetectTwoDevicesIn16Addresses(benchmark::State& state)
 {
     RunDetection(state, { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 9 } });
 }
-BENCHMARK(BM_DetectTwoDevicesIn16Addresses)->Args({ 0, 15 })->Args({ 1, 15 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Paced at the default answer time-out (800 ms), at the shortest one the
+// settings accept (1 ms) and on an echoing line.
+BENCHMARK(BM_DetectTwoDevicesIn16Addresses)
+    ->ArgNames({ "paced", "last", "timeout", "echo" })
+    ->Args({ 0, 15, 0, 0 })
+    ->Args({ 1, 15, 800, 0 })
+    ->Args({ 1, 15, 1, 0 })
+    ->Args({ 1, 15, 800, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // range(1) polling cycles of the devices given, timed from the end of one
-// cycle (the last device's turn ended) to the end of the range(1)-th after it.
+// cycle (the last device's turn ended) to the end of the range(1)-th after it;
+// range(2) stalls each reply's last byte that many ms.
 void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
 {
     EnsureApplication();
-    BenchLine b(state.range(0) != 0, devices);
+    LineVariant variant;
+    variant.stallMs = int(state.range(2));
+    BenchLine b(state.range(0) != 0, devices, variant);
     if (!b.ok || !b.Detect(uint8_t(devices.back().address), devices.size())) {
         state.SkipWithError("no devices to poll");
         return;
@@ -234,6 +303,7 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
     double measured = 0, floor = 0, reaction = 0;
     ThreadCpu cpu0, cpu;
     size_t exchanges = 0;
+    std::vector<sim::LineRecord> requests, replies;
     SteadyClock::time_point t0;
     // Both ends are taken in the notice itself: the next request goes out
     // right after it, so the records hold exactly the cycles measured.
@@ -252,6 +322,8 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
             floor = b.FloorMs();
             reaction = b.reactionMs;
             exchanges = b.line->Requests().size();
+            requests = b.line->Requests();
+            replies = b.line->Replies();
         }
     };
     if (!b.StartPolling()) {
@@ -267,19 +339,28 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
     }
     b.StopPolling();
     ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
+    ReportGaps(state, requests, replies);
 }
 
 void BM_PollingCycle(benchmark::State& state)
 {
     RunPolling(state, { { sim::DeviceKind::P350, 0 } });
 }
-BENCHMARK(BM_PollingCycle)->Args({ 0, 1 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PollingCycle)->Args({ 0, 1, 0 })->Args({ 1, 1, 0 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PollingTwoDevicesTenCycles(benchmark::State& state)
 {
     RunPolling(state, { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 1 } });
 }
-BENCHMARK(BM_PollingTwoDevicesTenCycles)->Args({ 0, 10 })->Args({ 1, 10 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The last paced run stalls each reply's last byte 20 ms, as a loaded line does.
+BENCHMARK(BM_PollingTwoDevicesTenCycles)
+    ->ArgNames({ "paced", "cycles", "stall" })
+    ->Args({ 0, 10, 0 })
+    ->Args({ 1, 10, 0 })
+    ->Args({ 1, 10, 20 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Ten networks, each polling two devices on its own paced line, for range(0)
 // seconds of real time (a paced line runs in real time, so simulated and real

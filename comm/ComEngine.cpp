@@ -32,6 +32,9 @@ constexpr int kLeastBytesToHold = 2;
 // Held input is read this long after the last expected byte is due.
 constexpr double kHoldMarginChars = 0.5;
 constexpr double kLeastHoldMarginMs = 2.0;
+// A device's reply begins this many characters after the request's last one
+// at the earliest: its first character and two of turn-around.
+constexpr int kReplyStartChars = 3;
 // The HART link's grant time in characters, and 1200-baud 8O1 characters when
 // the port has no line time.
 constexpr int kGrantChars = 8;
@@ -300,23 +303,35 @@ int32_t TComEngine::SerialAnswerTimeout(int txCount, int32_t waitTimeout, int re
 int32_t TComEngine::AnswerTimeoutInterval() const
 {
     switch (FComMod) {
-    case tComM_SerialPort: return SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount);
+    case tComM_SerialPort:
+        return std::max(SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount), ReplyStartInterval());
     case tComM_BluetoothBLE: return FBLELink ? FBLELink->TimeOutTimeInMiliSec() : 1000;
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->TimeOutTimeInMiliSec();
     }
     return 1000;
 }
 
+double TComEngine::LineCharMs() const
+{
+    return FComPort && FComPort->CharTimeMs() > 0 ? FComPort->CharTimeMs() : kDefaultCharMs;
+}
+
 int32_t TComEngine::GrantInterval() const
 {
-    const double charMs = FComPort && FComPort->CharTimeMs() > 0 ? FComPort->CharTimeMs() : kDefaultCharMs;
-    return static_cast<int32_t>(std::ceil(kGrantChars * charMs));
+    return static_cast<int32_t>(std::ceil(kGrantChars * LineCharMs()));
+}
+
+int32_t TComEngine::ReplyStartInterval() const
+{
+    return static_cast<int32_t>(std::ceil((FTxCount + kReplyStartChars) * LineCharMs()));
 }
 
 int32_t TComEngine::GapInterval() const
 {
     switch (FComMod) {
-    case tComM_SerialPort: return FGapTime + FRetryCount * 50;
+    // An answer that ends by silence leaves the line quiet for the grant time
+    // at least, however short the gap is set.
+    case tComM_SerialPort: return std::max(FGapTime + FRetryCount * 50, GrantInterval());
     case tComM_BluetoothBLE: return FBLELink ? FBLELink->GapTimeInMiliSec() : 1000;
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->GapTimeInMiliSec();
     }
@@ -615,12 +630,14 @@ void TComEngine::ArmPhaseTimer()
         FlushShadow();
     }
     int32_t interval = 0;
-    if (FComState == cst_WAIT)
+    if (FComState == cst_WAIT) {
         interval = AnswerTimeoutInterval();
-    else if (FComState == cst_RX)
+        FWaitDeadline = FClock.elapsed() + interval;
+    } else if (FComState == cst_RX) {
         interval = GapLeft();
-    else
+    } else {
         return;
+    }
     FTimer->stop();
     FTimer->setInterval(std::max<int32_t>(interval, 0));
     FTimer->start();
@@ -631,6 +648,10 @@ void TComEngine::OnPhaseTimer()
     FTimer->stop();
     switch (FComState) {
     case cst_WAIT:
+        // Bytes already waiting in the port are an answer arriving, not a time-out.
+        if (TCustomComPort* port = ActivePort(); port && port->TakeWaitingInput()
+            && (FComState != cst_WAIT || FTimer->isActive()))
+            break;
         SetState(cst_TIMEDOUT);
         TimeOutStep();
         break;
@@ -809,14 +830,16 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
     if (FRxPhase == TRxPhase::Grant) {
         // Bytes behind a complete reply: the line is not quiet, silence decides.
         FStrayAfterReply = true;
+    } else if (IsEchoOfRequest()) {
+        EchoEnded();
+        return;
     } else if (FComMod == tComM_SerialPort && FAnswerEnd.Active() && !FStrayAfterReply) {
         const THARTAnswerEnd::TScan scan = FAnswerEnd.Scan(FRxBuffer.data(), FRxCount);
         if (scan.Complete) {
             StartGrant();
             return;
         }
-        FReplyDueAt = -1;
-        if (scan.Need >= kLeastBytesToHold && StartCollect(scan.Need, scan.Exact))
+        if (scan.Need >= kLeastBytesToHold && StartCollect(scan.Need))
             return;
     }
     if (FRxPhase != TRxPhase::Gap) {
@@ -828,23 +851,21 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
 }
 
 // More of the reply is due in `need` characters: read it then, in one go,
-// instead of being woken for every byte. When that is the exact rest of the
-// reply, the hold also covers the grant time behind it: a reply's bytes follow
-// each other on the line, so its last one has been sent by the time it is due,
-// and a reply found complete then needs no second wait. Never past the gap, so
-// silence still ends an answer that never completes.
-bool TComEngine::StartCollect(int need, bool exact)
+// instead of being woken for every byte. The grant time is not folded into the
+// hold: a reply's last byte may come later than due (a loaded line or
+// adapter), and the quiet time behind it counts from when it was read. Never
+// past the gap, so silence still ends an answer that never completes.
+bool TComEngine::StartCollect(int need)
 {
     TCustomComPort* port = FComPort.get();
     if (!port || !port->Connected())
         return false;
-    const double charMs = port->CharTimeMs() > 0 ? port->CharTimeMs() : kDefaultCharMs;
+    const double charMs = LineCharMs();
     const double margin = std::max(kLeastHoldMarginMs, kHoldMarginChars * charMs);
     const int32_t due = static_cast<int32_t>(std::ceil(need * charMs + margin));
-    const int32_t hold = std::min<int32_t>(GapLeft(), due + (exact ? GrantInterval() : 0));
+    const int32_t hold = std::min<int32_t>(GapLeft(), due);
     if (hold <= 0)
         return false;
-    FReplyDueAt = exact ? FClock.elapsed() + due : -1;
     FRxPhase = TRxPhase::Collect;
     FTimer->stop();
     FTimer->setInterval(hold);
@@ -867,24 +888,40 @@ void TComEngine::EndCollect()
         EndAnswer();
 }
 
-// The grant time counts from the reply's last byte: from now, or from when it
-// was due when a hold that covered the grant found it complete.
+// The grant time counts from the reply's last byte: it has just been read, so
+// it came no later than now.
 void TComEngine::StartGrant()
 {
-    const qint64 now = FClock.elapsed();
-    const qint64 quietSince = FReplyDueAt >= 0 && FReplyDueAt <= now ? FReplyDueAt : now;
-    FReplyDueAt = -1;
     FRxPhase = TRxPhase::Grant;
     FTimer->stop();
-    // Even with no time left the answer ends from the timer, never inside a port notification.
-    FTimer->setInterval(static_cast<int>(std::max<qint64>(0, GrantInterval() - (now - quietSince))));
+    FTimer->setInterval(GrantInterval());
+    FTimer->start();
+}
+
+// Serial mode: what came is the request as it was written, and nothing more.
+bool TComEngine::IsEchoOfRequest() const
+{
+    return FComMod == tComM_SerialPort && FTxCount > 0 && FRxCount == FTxCount
+        && std::memcmp(FRxBuffer.data(), FTxbuffer.data(), FTxCount) == 0;
+}
+
+// An adapter that echoes the line gave our request back: that is no answer.
+// Wait on for one until the answer time-out runs out, as if no echo had come,
+// but give a prompt reply behind the echo the time of its first characters.
+// The echo stays in front of the answer; the frame finder passes over it.
+void TComEngine::EchoEnded()
+{
+    FTimer->stop();
+    SetState(cst_WAIT);
+    const qint64 left = FWaitDeadline - FClock.elapsed();
+    const auto replyStart = static_cast<qint64>(std::ceil(kReplyStartChars * LineCharMs()));
+    FTimer->setInterval(static_cast<int>(std::max(left, replyStart)));
     FTimer->start();
 }
 
 void TComEngine::EndInputHold()
 {
     FRxPhase = TRxPhase::Gap;
-    FReplyDueAt = -1;
     if (FComPort && FComPort->InputHeld())
         FComPort->CancelInputHold();
 }

@@ -3,8 +3,11 @@
 // collects the answer, retries on time-out and reports line state, errors and
 // log rows. An answer ends by silence (the gap); in serial mode also as soon as
 // it holds a complete, good reply, after which the line stays quiet for the
-// HART grant time. Runs on the main thread, driven by the port's notifications
-// and two QTimers; nothing here waits.
+// HART grant time, counted from the reply's last byte received. The answer
+// time-out never ends before a prompt reply could have begun, and bytes that
+// are only the echo of the request (adapters that echo the line) are no answer.
+// Runs on the main thread, driven by the port's notifications and two QTimers;
+// nothing here waits.
 #include "comm/ComLog.h"
 #include "comm/ComPort.h"
 #include "comm/HARTAnswerEnd.h"
@@ -116,6 +119,9 @@ public:
     // The quiet time after a complete reply before the next request (serial
     // mode): 8 character times of the modem port, so another master gets its turn.
     int32_t GrantInterval() const;
+    // The least answer time-out in serial mode: the request's own line time and
+    // the first characters of a prompt reply behind it.
+    int32_t ReplyStartInterval() const;
     static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
 
     TCustomComPort* ComPort() const { return FComPort.get(); }
@@ -172,9 +178,12 @@ private:
     void ResetRxBuffer();
     void BytesArriving();
     void AnswerBytesAdded(bool extendsGap);
-    bool StartCollect(int need, bool exact);
+    bool StartCollect(int need);
     void EndCollect();
     void StartGrant();
+    bool IsEchoOfRequest() const;
+    void EchoEnded();
+    double LineCharMs() const;
     void EndInputHold();
     int32_t GapLeft() const;
     void ArmGapLeft();
@@ -220,7 +229,7 @@ private:
     TRxPhase FRxPhase = TRxPhase::Gap;
     QElapsedTimer FLastRx; // the last chunk that extends the answer
     QElapsedTimer FClock;
-    qint64 FReplyDueAt = -1; // FClock time the held reply's last byte is due; -1: none
+    qint64 FWaitDeadline = 0; // FClock time the answer time-out runs out
     THARTAnswerEnd FAnswerEnd;
     bool FStrayAfterReply = false;
 };

@@ -325,6 +325,20 @@ void TCustomComPort::ReleaseInput()
         DoRxChar(InputCount());
 }
 
+bool TCustomComPort::TakeWaitingInput()
+{
+    if (!FSerial->isOpen() || FInputHeld)
+        return false;
+    if (FSerial->bytesAvailable() > 0) {
+        DoRxChar(InputCount());
+        return true;
+    }
+    if (KernelInputQueue() <= 0)
+        return false;
+    FSerial->waitForReadyRead(0); // reads the queue now and signals readyRead
+    return true;
+}
+
 int TCustomComPort::KernelInputQueue() const
 {
     int queued = 0;

@@ -82,6 +82,10 @@ public:
     void ReleaseInput();
     void CancelInputHold();
     bool InputHeld() const { return FInputHeld; }
+    // Bytes that have arrived but not been reported yet (still in the
+    // driver's queue, say, because the event loop was late) are handed over
+    // now, through one OnRxChar before it returns; false when none wait.
+    bool TakeWaitingInput();
 
     std::function<void(TObject* Sender, int Count)> OnRxChar;
     TNotifyEvent OnBeforeOpen;

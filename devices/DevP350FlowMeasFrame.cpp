@@ -26,8 +26,8 @@ TDevP350FlowMeasFrame::TDevP350FlowMeasFrame(QWidget* parent)
     auto* params = new QGroupBox(tr("Parameters"), this);
     auto* paramsForm = new QFormLayout(params);
     DistanceBetweenTransducerfaceandLevel = NewBoundSpinEdit(params, 46, 3);
-    P41SpinEdit = NewBoundSpinEdit(params, 341, 3);
-    P42SpinEdit = NewBoundSpinEdit(params, 342, 3);
+    P41SpinEdit = NewBoundSpinEdit(params, 341, 2);
+    P42SpinEdit = NewBoundSpinEdit(params, 342, 2);
     paramsForm->addRow(new QLabel(tr("Distance between transducer face and level of Q=0"), params));
     paramsForm->addRow(tr("P46:"), DistanceBetweenTransducerfaceandLevel);
     paramsForm->addRow(tr("P41:"), P41SpinEdit);

@@ -290,7 +290,7 @@ void THART_ZorEchoModelCmds::BuildThresholdMap()
     }
     if (!kr)
         return;
-    if (ZorMeasuresInterface(GetParam(0).Value))
+    if (ZorMeasuresInterface(ZorParamNumber(GetParam(0))))
         BuildZorInterfaceThresholdMap(*s->ThresholdMap(), offset, *iface);
     iface->ClearRefreshFlag();
 }

@@ -268,6 +268,9 @@ void THARTZorGenericPrgWForm::DevSettingsChanged()
 
 void THARTZorGenericPrgWForm::VMTItemChanged()
 {
+    // What a table read brings is the device's own table: nothing to send.
+    if (Network() && Network()->GetSystemStatus() == sys_stat_GETVMT)
+        return;
     FVMT_ItemSettingsChanged = true;
     DevSettingsChanged();
 }
@@ -295,11 +298,24 @@ void THARTZorGenericPrgWForm::SetVMTOutputDim(const QString& unit, uint8_t code)
     SetVMTDim(false, unit, code);
 }
 
-void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& unit, uint8_t code)
+void THARTZorGenericPrgWForm::VMTColumnUnitOrDevicesOwn(bool input, QString& unit, uint8_t& code) const
+{
+    // Code 0 names no unit: the column takes the device's own table unit,
+    // the one the device reads the values in.
+    if (code != 0)
+        return;
+    code = THART_ZorGeneric::VMTDeviceUnitCode(input);
+    unit = ZorEngine() ? ZorEngine()->GetDim(code) : QString();
+}
+
+void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& givenUnit, uint8_t givenCode)
 {
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
+    QString unit = givenUnit;
+    uint8_t code = givenCode;
+    VMTColumnUnitOrDevicesOwn(input, unit, code);
     if (e->NewVMTTableModeOn()) {
         TVMTableItems_V3* t = e->NewVMT_Table() ? e->NewVMT_Table()->VMTable() : nullptr;
         if (!t)

@@ -64,6 +64,9 @@ public:
     void SetParameterValueATDigit(int number, int digit, float value);
     void SetVMTInputDim(const QString& unit, uint8_t code);
     void SetVMTOutputDim(const QString& unit, uint8_t code);
+    // The unit a table column takes from a parameter: its own, or the
+    // device's table unit when the parameter names none (code 0).
+    void VMTColumnUnitOrDevicesOwn(bool input, QString& unit, uint8_t& code) const;
     // The status panel's text as the device reported it last.
     const QString& ZorStatusPanelText() const { return FStatusPanelText; }
     // Marks the table changed, as the table frames do on an edit.

@@ -630,11 +630,12 @@ void THARTZorModelPrgWForm::SimulationFieldsFromEngine()
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
-    SzimulaciosSettingsFrm->SetSimMode(int(e->GetParam(kSimModeParam).Value));
-    SzimulaciosSettingsFrm->SetSimCycleTime(int(e->GetParam(85).Value));
-    SzimulaciosSettingsFrm->SetSimLowerValue(e->GetParam(86).Value);
-    SzimulaciosSettingsFrm->SetSimUpperValue(e->GetParam(87).Value);
-    SzimulaciosSettingsFrm->SetSimOverAllTime(int(e->GetParam(88).Value));
+    const auto number = [e](int n) { return ZorParamNumber(e->GetParam(n)); };
+    SzimulaciosSettingsFrm->SetSimMode(int(number(kSimModeParam)));
+    SzimulaciosSettingsFrm->SetSimCycleTime(int(number(85)));
+    SzimulaciosSettingsFrm->SetSimLowerValue(number(86));
+    SzimulaciosSettingsFrm->SetSimUpperValue(number(87));
+    SzimulaciosSettingsFrm->SetSimOverAllTime(int(number(88)));
 }
 
 void THARTZorModelPrgWForm::SimulationFieldsFromOldModel()
@@ -677,8 +678,11 @@ void THARTZorModelPrgWForm::ApplyDistanceUnits()
         SetVMTDimConverted(false, out->ValueUnit(), out->ValueUnitCode());
 }
 
-void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& unit, uint8_t code)
+void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& givenUnit, uint8_t givenCode)
 {
+    QString unit = givenUnit;
+    uint8_t code = givenCode;
+    VMTColumnUnitOrDevicesOwn(input, unit, code);
     THART_ZorGeneric* e = ZorEngine();
     TVMTHolder* t = e && !e->NewVMTTableModeOn() ? e->VMT_Table() : nullptr;
     const bool convert = FEnabledAutoValueConvertByUnitCodeVMT && t;
@@ -715,6 +719,12 @@ void THARTZorModelPrgWForm::ToggleFastPageMode()
         return;
     e->SetUserFastTableByPageReadWriteModeEnabled(!e->UserFastTableByPageReadWriteModeEnabled());
     ShowHeld(mk_Information, e->IsFastTableByPageReadWriteModeEnabledStateInStr());
+}
+
+void THARTZorModelPrgWForm::SetFastPageRWModeEnabled(bool enabled)
+{
+    if (THART_ZorModelEngine* e = ModelEngine())
+        e->SetUserFastTableByPageReadWriteModeEnabled(enabled);
 }
 
 void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
@@ -770,11 +780,11 @@ void THARTZorModelPrgWForm::ParameterItemUpdated(int number, const THART_ZorGene
             fDeviceInfoBox->SetDeviceHW_Version(text);
         break;
     }
-    case 84: SzimulaciosSettingsFrm->SetSimMode(int(record.Value)); break;
-    case 85: SzimulaciosSettingsFrm->SetSimCycleTime(int(record.Value)); break;
-    case 86: SzimulaciosSettingsFrm->SetSimLowerValue(record.Value); break;
-    case 87: SzimulaciosSettingsFrm->SetSimUpperValue(record.Value); break;
-    case 88: SzimulaciosSettingsFrm->SetSimOverAllTime(int(record.Value)); break;
+    case 84: SzimulaciosSettingsFrm->SetSimMode(int(ZorParamNumber(record))); break;
+    case 85: SzimulaciosSettingsFrm->SetSimCycleTime(int(ZorParamNumber(record))); break;
+    case 86: SzimulaciosSettingsFrm->SetSimLowerValue(ZorParamNumber(record)); break;
+    case 87: SzimulaciosSettingsFrm->SetSimUpperValue(ZorParamNumber(record)); break;
+    case 88: SzimulaciosSettingsFrm->SetSimOverAllTime(int(ZorParamNumber(record))); break;
     default: break;
     }
 }

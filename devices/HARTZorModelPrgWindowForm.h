@@ -49,6 +49,8 @@ public:
     void ToggleAutoValueConvertByUnitCodeVMT();
     // Ctrl+Shift+Alt+F.
     void ToggleFastPageMode();
+    // The program's "Fast page read/write mode", taken when the window is made.
+    void SetFastPageRWModeEnabled(bool enabled);
     void ApplyDistanceUnits();
     // The distance unit of the simulation frame and the unit labels.
     QString DistanceUnitText() const { return FDistanceUnit; }

@@ -50,14 +50,14 @@ TModelOutputsFrame::TModelOutputsFrame(QWidget* parent, bool p350Family)
     relayGrid->addWidget(relayOutput, 0, 0);
     auto* params = new QGroupBox(tr("Relay parameters"), ReleSettingsGroupBox);
     auto* paramsForm = new QFormLayout(params);
-    RelayParamValueEn = NewBoundSpinEdit(params, 14, 2);
-    RelayParamValueDen = NewBoundSpinEdit(params, 15, 2);
+    RelayParamValueEn = NewBoundSpinEdit(params, 14, 3);
+    RelayParamValueDen = NewBoundSpinEdit(params, 15, 3);
     RelayDelayTimeValue = NewBoundSpinEdit(params, 16, 0);
     paramsForm->addRow(tr("Energised value (EN):"), RelayParamValueEn);
     paramsForm->addRow(tr("De-Energised value (DEN):"), RelayParamValueDen);
     paramsForm->addRow(tr("Relay delay time:"), RelayDelayTimeValue);
     if (p350Family) {
-        RelayPulseFactorValue = NewBoundSpinEdit(params, 17, 2);
+        RelayPulseFactorValue = NewBoundSpinEdit(params, 17, 3);
         RelayPulseFactorUnits = NewBoundComboBox(params, 13, pdst_DigitC);
         paramsForm->addRow(tr("Pulse constans (P17):"), RelayPulseFactorValue);
         paramsForm->addRow(tr("Pulse constans unit:"), RelayPulseFactorUnits);

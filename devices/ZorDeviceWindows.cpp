@@ -22,7 +22,7 @@
 namespace {
 
 // The model window the node names (the family member and its label).
-std::unique_ptr<IDevProgWindow> CreateModelProgWin(TDev_HartZorModelNode& node)
+std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWin(TDev_HartZorModelNode& node)
 {
     THART_ZorModelEngine* e = node.ZorEngine();
     if (!e)
@@ -53,11 +53,27 @@ std::unique_ptr<IDevProgWindow> CreateModelProgWin(TDev_HartZorModelNode& node)
 
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
-    if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node))
-        if (auto w = CreateModelProgWin(*model))
+    std::unique_ptr<IDevProgWindow> w = CreateMakerProgWin(node);
+    // The digests are read as the window is made: a password set meanwhile counts.
+    if (auto* login = dynamic_cast<THARTGenericProfilePrgWForm*>(w.get()))
+        login->SetServiceLevelPasswords(TServiceLevelPasswords::ReadFromFile(FServiceLevelSettingsFile));
+    return w;
+}
+
+std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateMakerProgWin(TDev_HartGeneric& node)
+{
+    if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node)) {
+        if (auto w = CreateModelProgWin(*model)) {
+            TakeHost(*w);
+            w->SetFastPageRWModeEnabled(FastPageRWModeEnabled());
             return w;
-    if (auto* zor = dynamic_cast<TDev_HartZorGeneric*>(&node); zor && zor->ZorGenericEngine())
-        return std::make_unique<THARTZorGenericPrgWForm>(zor->ZorGenericEngine(), node.Network(), node.DeviceParameterHolder());
+        }
+    }
+    if (auto* zor = dynamic_cast<TDev_HartZorGeneric*>(&node); zor && zor->ZorGenericEngine()) {
+        auto w = std::make_unique<THARTZorGenericPrgWForm>(zor->ZorGenericEngine(), node.Network(), node.DeviceParameterHolder());
+        TakeHost(*w);
+        return w;
+    }
     return TGenericDeviceWindows::CreateDevProgWin(node);
 }
 

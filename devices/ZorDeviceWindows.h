@@ -4,8 +4,15 @@
 // Nodes it has no window of its own for get the generic windows.
 #include "windows/GenericDeviceWindows.h"
 
+#include <QString>
+
 class TZorDeviceWindows final : public TGenericDeviceWindows {
 public:
+    // The settings file whose service-level digests every programming window
+    // it makes checks its login against.
+    void SetServiceLevelSettingsFile(const QString& settingsFile) { FServiceLevelSettingsFile = settingsFile; }
+    const QString& ServiceLevelSettingsFile() const { return FServiceLevelSettingsFile; }
+
     std::unique_ptr<IDevProgWindow> CreateDevProgWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartGeneric& node, int left, int top, int width,
                                                      int height) override;
@@ -14,4 +21,9 @@ public:
     std::unique_ptr<IDevStatusWindow> CreateDevStatusWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin(TDev_HartGeneric& node) override;
+
+private:
+    std::unique_ptr<IDevProgWindow> CreateMakerProgWin(TDev_HartGeneric& node);
+
+    QString FServiceLevelSettingsFile;
 };

@@ -177,14 +177,18 @@ void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem
 {
     if (!item)
         return;
+    // The list holds the number the device means, as the basic pages and a
+    // write back do, not its hexadecimal digits.
+    uint8_t attrib = 0;
+    const double number = ZorParamNumber(record, &attrib);
     if (item->ValueType() == t_pvalue_string4)
-        item->SetString4FromNumber(float(record.Value));
+        item->SetString4FromNumber(float(number));
     else
-        item->SetValue(float(record.Value));
+        item->SetValue(float(number));
     item->SetStatus(record.Status);
     item->SetValueUnitDim(record.Dim);
     item->SetValueUnitDimCode(record.DimCode);
-    item->SetAttrib(record.Attrib);
+    item->SetAttrib(attrib);
 }
 
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items)
@@ -195,11 +199,14 @@ void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParamete
     if (!it)
         return;
     const THART_ZorGenericParamItem rec = engine->GetParam(number);
+    uint8_t attrib = 0;
+    const double value = ZorParamNumber(rec, &attrib);
     it->BeginUpdate();
+    it->SetAttrib(attrib);
     if (it->ValueType() == t_pvalue_string4)
-        it->SetString4FromNumber(float(rec.Value));
+        it->SetString4FromNumber(float(value));
     else
-        it->SetValue(float(rec.Value));
+        it->SetValue(float(value));
     if (!rec.Status.isEmpty())
         it->SetStatus(rec.Status);
     it->EndUpdate();

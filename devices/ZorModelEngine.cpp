@@ -225,7 +225,7 @@ uint16_t THART_ZorModelEngine::SimParamWord(int n) const
 {
     uint32_t v = 0;
     // A value the 16-bit field cannot carry goes out as 0 rather than wrapped.
-    return TruncToU32(FParamTable[size_t(n)].Value, v) && v <= 0xFFFF ? uint16_t(v) : 0;
+    return TruncToU32(ZorParamNumber(FParamTable[size_t(n)]), v) && v <= 0xFFFF ? uint16_t(v) : 0;
 }
 
 bool THART_ZorModelEngine::WriteSimulation_Cmd180()
@@ -233,8 +233,8 @@ bool THART_ZorModelEngine::WriteSimulation_Cmd180()
     return BuildLongFrame(180, [this] {
         Put16bit(SimParamWord(84));
         Put16bit(SimParamWord(85));
-        PutFloat(float(FParamTable[86].Value));
-        PutFloat(float(FParamTable[87].Value));
+        PutFloat(float(ZorParamNumber(FParamTable[86])));
+        PutFloat(float(ZorParamNumber(FParamTable[87])));
         Put16bit(SimParamWord(88));
     });
 }
@@ -323,11 +323,11 @@ bool THART_ZorModelEngine::Process_SimulationCmd180()
 {
     if (!StorePair(kSimReplyBytes))
         return false;
-    SetParam(84, Swap(RP(4)));
-    SetParam(85, Swap(RP(6)));
-    SetParam(86, SwapFloat(RP(8)));
-    SetParam(87, SwapFloat(RP(12)));
-    SetParam(88, Swap(RP(16)));
+    SetParamNumber(84, Swap(RP(4)));
+    SetParamNumber(85, Swap(RP(6)));
+    SetParamNumber(86, SwapFloat(RP(8)));
+    SetParamNumber(87, SwapFloat(RP(12)));
+    SetParamNumber(88, Swap(RP(16)));
     DoChange();
     return true;
 }
@@ -512,12 +512,12 @@ bool THART_ZorModelEngine::PrepareEnterExitSimulationMode(uint16_t aSimModeP84, 
                                                           uint16_t aSimOverAllTimeValueP88)
 {
     ClearBatchList();
-    SetParam(84, aSimModeP84);
+    SetParamNumber(84, aSimModeP84);
     if (aSimModeP84 != 0) {
-        SetParam(85, aSimCycleTimeP85);
-        SetParam(86, aSimLowerTripPointValueP86);
-        SetParam(87, aSimUpperTripPointValueP87);
-        SetParam(88, aSimOverAllTimeValueP88);
+        SetParamNumber(85, aSimCycleTimeP85);
+        SetParamNumber(86, aSimLowerTripPointValueP86);
+        SetParamNumber(87, aSimUpperTripPointValueP87);
+        SetParamNumber(88, aSimOverAllTimeValueP88);
     }
     AddBatchTo_EnterRemoteMode();
     AddNewBatchItem([this] { return WriteSimulation_Cmd180(); });

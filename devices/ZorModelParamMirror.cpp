@@ -3,6 +3,7 @@
 #include "core/BaseParamItem.h"
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorOldModelAccess.h"
+#include "hart/HARTZorGeneric.h"
 
 #include <cmath>
 
@@ -51,15 +52,7 @@ void TZorModelParamMirror::EndLoadFile()
 
 bool TZorModelParamMirror::HexDigitsAsDecimal(double rawValue, double& decimal)
 {
-    if (!std::isfinite(rawValue) || rawValue < 0 || rawValue > 4294967295.0)
-        return false;
-    const QString hex = QString::number(qulonglong(std::llround(rawValue)), 16);
-    bool ok = false;
-    const qulonglong v = hex.toULongLong(&ok, 10);
-    if (!ok)
-        return false;
-    decimal = double(v);
-    return true;
+    return ZorHexDigitsAsDecimal(rawValue, decimal);
 }
 
 void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)

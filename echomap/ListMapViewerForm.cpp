@@ -418,9 +418,9 @@ void TListMapViewerForm::PushMarkersAndThreshold()
 
 // ---- opening from the program ---------------------------------------------------
 
-void OpenEchoMapFileViewer(QWidget* parent, const QString& path)
+void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& settingsFileName)
 {
-    auto* form = new TListMapViewerForm(parent);
+    auto* form = new TListMapViewerForm(parent, settingsFileName);
     form->setWindowFlag(Qt::Window);
     form->setAttribute(Qt::WA_DeleteOnClose);
     // A file named on the command line that does not load says why, and the

@@ -18,8 +18,6 @@ bool EngineHolds(int number)
 
 QString ParameterDownloadRefusal(const TParameterItem& item, uint8_t userLevel)
 {
-    if (item.ParamGroup() == pt_Hidden)
-        return TrParameterDownload("Hidden parameter: not sent");
     if (item.ReadOnlyParameter())
         return TrParameterDownload("The parameter is read only");
     if (!item.IsEditableMe(userLevel))

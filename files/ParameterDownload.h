@@ -1,8 +1,8 @@
 #pragma once
 // Which parameters of the flat table go to the device, and their hand-over to
-// the maker's engine. Hidden, read-only and not permitted parameters, and
-// numbers the engine's table cannot hold, are never sent: such a checked
-// parameter is unchecked with a status text saying why.
+// the maker's engine. Read-only and not permitted parameters, and numbers the
+// engine's table cannot hold, are never sent: such a checked parameter is
+// unchecked with a status text saying why.
 #include "core/parametercontener.h"
 #include "hart/HARTZorGeneric.h"
 

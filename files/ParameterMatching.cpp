@@ -38,14 +38,20 @@ bool TParameterSaveAndLoader::LoadedParametersUsable() const
 
 TParamStatusIndexek TParameterSaveAndLoader::EditStatus(const TParameterItem* dev) const
 {
-    if (dev->ReadOnlyParameter())
-        return pstReadOnly;
+    // The user's level decides first: a file never sets what the user may not.
     if (FUserSecurityLevel != 0 && !dev->IsEditableMe(FUserSecurityLevel))
         return pstReadOnly;
-    // The device keeps its hidden parameters to itself: a file never sets them.
-    if (dev->ParamGroup() == pt_Hidden)
-        return pstClassNotMatch;
+    // The hidden group travels with the file as it is, before any other rule.
+    if (IsHiddenGroup(dev))
+        return pstOk;
+    if (dev->ReadOnlyParameter())
+        return pstReadOnly;
     return pstOk;
+}
+
+bool TParameterSaveAndLoader::IsHiddenGroup(const TParameterItem* dev)
+{
+    return dev->ParamGroup() == pt_Hidden;
 }
 
 bool TParameterSaveAndLoader::DeviceAccepts(const TParameterItem* dev, const TParameterItem* loaded) const
@@ -106,8 +112,11 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
         } else {
             CopyParameterDefinition(d, l);
             TParamStatusIndexek status = EditStatus(d);
+            const bool hidden = status == pstOk && IsHiddenGroup(d);
             bool accept = false;
-            if (status != pstOk) {
+            if (hidden) {
+                accept = true;
+            } else if (status != pstOk) {
                 ok = false;
             } else if (l->ValueType() == d->ValueType()) {
                 accept = d->ValueType() == t_pvalue_string || DeviceAccepts(d, l);
@@ -122,7 +131,7 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
             }
             if (!accept && status != pstReadOnly)
                 ok = false;
-            if (OnParameterMatchingCheck) {
+            if (OnParameterMatchingCheck && !hidden) {
                 OnParameterMatchingCheck(this, l, d, status);
                 accept = accept || status == pstOk || status == pstValidated;
             }
@@ -158,11 +167,15 @@ bool TParameterSaveAndLoader::CheckParametersBeforeApply()
         if (l->Checked()) {
             const TParameterItem* d = device.value(l->ParameterNumberID());
             TParamStatusIndexek status = d ? EditStatus(d) : pstNotFound;
-            if (status == pstOk && d->ValueType() != t_pvalue_string && !DeviceAccepts(d, l))
-                status = IsNumericType(l->ValueType()) ? RangeStatus(d, l->Value()) : pstTypeNotMatch;
-            SetStatus(l, status);
-            if (status != pstOk)
-                ok = false;
+            if (status == pstOk && IsHiddenGroup(d)) {
+                // A hidden parameter keeps the status the matching gave it.
+            } else {
+                if (status == pstOk && d->ValueType() != t_pvalue_string && !DeviceAccepts(d, l))
+                    status = IsNumericType(l->ValueType()) ? RangeStatus(d, l->Value()) : pstTypeNotMatch;
+                SetStatus(l, status);
+                if (status != pstOk)
+                    ok = false;
+            }
         }
         if (OnProgressParamCheckingATApply)
             OnProgressParamCheckingATApply(this, count, i);

@@ -138,6 +138,7 @@ private:
     static QHash<int, TParameterItem*> ParametersByNumber(const TParameterItems* items);
     // Read-only, access level and limits, the same for every parameter.
     TParamStatusIndexek EditStatus(const TParameterItem* dev) const;
+    static bool IsHiddenGroup(const TParameterItem* dev);
     bool DeviceAccepts(const TParameterItem* dev, const TParameterItem* loaded) const;
     static TParamStatusIndexek RangeStatus(const TParameterItem* dev, double value);
     static void CopyParameterDefinition(const TParameterItem* dev, TParameterItem* loaded);

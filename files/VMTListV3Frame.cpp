@@ -147,7 +147,9 @@ bool TVMTList_FrameV3::HasPoints() const
 
 bool TVMTList_FrameV3::ListEnabled() const
 {
-    return VMTableListView->isEnabled();
+    // The frame's own switch, not the view's effective state: a window busy
+    // with the device disables the list's parents only for the run.
+    return FListEnabledWanted && FVMTHolder;
 }
 
 void TVMTList_FrameV3::RefreshButtonsState()

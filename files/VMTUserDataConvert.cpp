@@ -40,11 +40,13 @@ bool ReadFloat(const TParameterHolderV3* holder, int number, double& value, int&
 }
 
 // One side of a point: the value in the target unit, then by the kind either
-// kept or taken from the full span. Empty status on success.
+// kept or taken from the full span. Empty status on success; Converted stays
+// false when the value could not be converted at all.
 struct TSide {
     double Value = 0;
     QString Status;
     bool Converted = false;
+    bool KindUnknown = false;
 };
 
 TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, int toCode, int kind, int spanKind,
@@ -64,12 +66,16 @@ TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, in
     } else if (kind == 1 || kind == 2) {
         s.Value = x;
     } else {
+        s.KindUnknown = true;
         s.Status = TrVMTUserDataConvert("Conv. error! - not possible state");
     }
     return s;
 }
 
-// Both directions share the walk; `toDevice` picks the columns.
+// Both directions share the walk; `toDevice` picks the columns. A point whose
+// result is negative is marked wrong and the walk goes on: only a value that
+// cannot be converted fails the calculation (and stops it with StopOnError).
+// A kind outside 1 and 2 marks every point and fails the calculation too.
 bool CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v, THARTValueConverter* converter,
                bool StopOnError, bool toDevice)
 {
@@ -86,6 +92,7 @@ bool CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v, THARTValue
                                               table->ColumnUnit(toOut).Code, V))
         return false;
     bool result = true;
+    bool kindUnknown = false;
     table->BeginUpdate();
     for (int i = 0; i < table->Count(); ++i) {
         TVMTableItem_V3* p = table->Items(i);
@@ -108,14 +115,15 @@ bool CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v, THARTValue
         else
             p->SetItemValueWrong();
         p->EndUpdate();
-        if (!status.isEmpty()) {
+        kindUnknown = kindUnknown || in.KindUnknown || out.KindUnknown;
+        if (!in.Converted || !out.Converted) {
             result = false;
             if (StopOnError)
                 break;
         }
     }
     table->EndUpdate();
-    return result;
+    return result && !kindUnknown;
 }
 
 void SetAsRead(TBaseParamItem* item, int value)

@@ -37,8 +37,9 @@ bool ReadVMTUnitPanelValues(const TParameterHolderV3* holder, TVMTUnitPanelValue
 
 // Each point's device values from its user values. A point whose value cannot
 // be converted, or whose result is negative or whose kind is unknown, gets a
-// status and is marked wrong. False when any point failed or nothing could be
-// done; with StopOnError the run ends after the first failed point.
+// status and is marked wrong; the others are converted. False when a value
+// could not be converted, a kind is unknown or nothing could be done; with
+// StopOnError the run ends after the first point that could not be converted.
 bool CalcVMTDevDataFromUserData(TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
                                 THARTValueConverter* converter, bool StopOnError);
 // The mirror: each point's user values from its device values.

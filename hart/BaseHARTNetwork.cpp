@@ -489,6 +489,7 @@ TNetworkStartResult TBaseHARTNetwork::StartDetection(bool keepList)
         FPollingList.clear();
         Devices_FreeAll();
     }
+    ForgetDetectIdentityReads();
     detectindex = 0;
     batchcmdindex = 0;
     FComEngine->SetMaxRetryCount(FSpecialDetectMaxRetryNum);
@@ -566,8 +567,11 @@ void TBaseHARTNetwork::DetectReceived(const uint8_t* data, int count)
         }
         if (det->ReadCmd000MsgRdSuccessfull())
             known->SetMessage(det->Message());
-        if (det->ReadCmd000TagDateRdSuccessfull() || det->ReadCmd000MsgRdSuccessfull())
+        if (det->ReadCmd000TagDateRdSuccessfull() || det->ReadCmd000MsgRdSuccessfull()) {
+            known->SetIdentityReadAtDetect(known->TagDescDateReadAtDetect() || det->ReadCmd000TagDateRdSuccessfull(),
+                                           known->MessageReadAtDetect() || det->ReadCmd000MsgRdSuccessfull());
             RaiseDeviceChanged(known);
+        }
     }
     if (result == cerr_OK) {
         const QString key = QStringLiteral("Found device (%1)...").arg(DeviceKey(det));
@@ -680,6 +684,15 @@ void TBaseHARTNetwork::DetectNextAddress()
         return;
     }
     DetectEnd(false);
+}
+
+// Tag and message that the detection read are fresh only for the
+// identification run that follows it; anything else in between makes them old.
+void TBaseHARTNetwork::ForgetDetectIdentityReads()
+{
+    for (int i = 0; i < DeviceCount(); ++i)
+        if (THART_Generic* e = GetDevice(i))
+            e->SetIdentityReadAtDetect(false, false);
 }
 
 void TBaseHARTNetwork::ResetSpecialSettings()

@@ -267,6 +267,7 @@ private:
     void DetectBreakOff(const QString& text);
     void DetectEnd(bool cancelled);
     void ResetSpecialSettings();
+    void ForgetDetectIdentityReads();
     void ReportDetectProgress(int position, TFoundTypes found, const QString& text);
     int AddFoundDevice();
 

@@ -63,6 +63,7 @@ bool TBaseHARTNetwork::PollingStart()
     }
     if (FPollingList.empty())
         return false;
+    ForgetDetectIdentityReads();
     FComEngine->SetMaxRetryCount(FPollingErrorDevThreshold);
     InstallHandlers(THandlers::Polling);
     FLastPollingIndex = 0;

@@ -129,6 +129,7 @@ TNetworkStartResult TBaseHARTNetwork::StartSingleBatchCommandList(int index, TSy
 
 void TBaseHARTNetwork::BeginSingleRun(int index, TSystemStatus sys_status)
 {
+    ForgetDetectIdentityReads();
     THART_Generic* e = GetDevice(index);
     FComEngine->SetMaxRetryCount(3);
     FOneDeviceCmdInProgress = true;
@@ -153,6 +154,7 @@ TNetworkStartResult TBaseHARTNetwork::SendOneCmd(int index)
         return check;
     batchcmdindex = 0;
     AutoRepeatStop();
+    ForgetDetectIdentityReads();
     FRunRefusedCount = 0;
     FComEngine->SetMaxRetryCount(3);
     SendBatchItem(index);

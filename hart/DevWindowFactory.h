@@ -16,16 +16,34 @@
 // - The factory outlives every network and node it was given to.
 #include "hart/DevWindowSlots.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 class TDev_HartGeneric;
 
 enum class TDevWindowKind : uint8_t { Programming, Measurement, Trend, UserCalibration, Status, EchoMap, FactoryCalibration };
 
+// What the program's main window tells the windows the factory makes. The
+// main form sets it when it takes the factory; a window reads it when it is
+// created.
+struct TDevWindowHost {
+    // The program's main window, not owned: minimising a (modal) programming
+    // window minimises it, without being the window's parent.
+    QPointer<QObject> ProgramWindow;
+    // "Setup > Fast page read/write mode"; empty reads as enabled.
+    std::function<bool()> IsFastPageRWModeEnabled;
+};
+
 // Every kind defaults to "not there yet".
 class IDevWindowFactory {
 public:
     virtual ~IDevWindowFactory() = default;
+    void SetHost(TDevWindowHost host) { FHost = std::move(host); }
+    const TDevWindowHost& Host() const { return FHost; }
+    bool FastPageRWModeEnabled() const { return !FHost.IsFastPageRWModeEnabled || FHost.IsFastPageRWModeEnabled(); }
     virtual std::unique_ptr<IDevProgWindow> CreateDevProgWin(TDev_HartGeneric&) { return nullptr; }
     virtual std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartGeneric&, int /*left*/, int /*top*/, int /*width*/,
                                                              int /*height*/)
@@ -37,4 +55,7 @@ public:
     virtual std::unique_ptr<IDevStatusWindow> CreateDevStatusWin(TDev_HartGeneric&) { return nullptr; }
     virtual std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin(TDev_HartGeneric&) { return nullptr; }
     virtual std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin(TDev_HartGeneric&) { return nullptr; }
+
+private:
+    TDevWindowHost FHost;
 };

@@ -318,17 +318,39 @@ QByteArray THART_Generic::OutgoingFrame() const
 
 // Receiving --------------------------------------------------------------------------
 
+// Where the search goes on behind a master's request found at i: past its
+// check byte and the two preambles an answer behind it needs at least; one
+// byte on when its byte count runs past what arrived.
+int THART_Generic::PastRequestFrame(int i) const
+{
+    const uint8_t* b = FInboundFrame.data();
+    const int header = b[i] == kDelimLongRequest ? 8 : 4;
+    if (i + header > FInboundIndex)
+        return i + 1;
+    const int end = i + header + b[i + header - 1] + 1;
+    return end <= FInboundIndex ? end + 2 : i + 1;
+}
+
 int THART_Generic::RemoveSynchron()
 {
     if (FInboundIndex < 4)
         return 3;
     uint8_t* b = FInboundFrame.data();
-    for (int i = 2; i <= FInboundIndex - 2; ++i) {
-        if (b[i - 2] == kHARTPreamble && b[i - 1] == kHARTPreamble && b[i] != kHARTPreamble) {
-            std::memmove(b, b + i, size_t(FInboundIndex - i));
-            FInboundIndex -= i;
-            return 0;
+    int i = 2;
+    while (i <= FInboundIndex - 2) {
+        if (b[i - 2] != kHARTPreamble || b[i - 1] != kHARTPreamble || b[i] == kHARTPreamble) {
+            ++i;
+            continue;
         }
+        // A master's request (our own, from an adapter that echoes the line)
+        // is not the answer: look on behind it.
+        if (b[i] == kDelimShortRequest || b[i] == kDelimLongRequest) {
+            i = PastRequestFrame(i);
+            continue;
+        }
+        std::memmove(b, b + i, size_t(FInboundIndex - i));
+        FInboundIndex -= i;
+        return 0;
     }
     return 3;
 }

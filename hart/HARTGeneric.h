@@ -281,6 +281,16 @@ public:
     void ClearReadCmd000SuccessfullOkState() { FReadCmd000SuccessfullOk = false; }
     bool EnabledReadDevIDInfosAtDetect() const { return FEnabledReadDevIDInfosAtDetect; }
     void SetEnabledReadDevIDInfosAtDetect(bool value) { FEnabledReadDevIDInfosAtDetect = value; }
+    // What the detection has just read of this device (tag, descriptor and
+    // date; message): the next identification batch leaves those reads out.
+    // The network forgets it once anything else runs.
+    void SetIdentityReadAtDetect(bool tagDescDate, bool message)
+    {
+        FTagDescDateReadAtDetect = tagDescDate;
+        FMessageReadAtDetect = message;
+    }
+    bool TagDescDateReadAtDetect() const { return FTagDescDateReadAtDetect; }
+    bool MessageReadAtDetect() const { return FMessageReadAtDetect; }
     uint8_t ReadCmd000Batch_AktIndex() const { return FReadCmd000Batch_AktIndex; }
 
     // Hooks of the batch runner that the maker's engines fill. A generic
@@ -369,6 +379,7 @@ private:
     bool Room(int n) const;
     void PutPreamblesBytes();
     THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
+    int PastRequestFrame(int i) const;
     // Decodes into the measured-value block inside one bracket, marking it valid.
     bool StoreMeasured(int minData, const std::function<void()>& store);
     // Sizes the slot list to count and lets fill set it inside one bracket.
@@ -435,4 +446,6 @@ private:
     uint8_t FReadCmd000Batch_AktIndex = 0;
     bool FReadCmd000TagDateRdSuccessfull = false;
     bool FReadCmd000MsgRdSuccessfull = false;
+    bool FTagDescDateReadAtDetect = false;
+    bool FMessageReadAtDetect = false;
 };

@@ -21,8 +21,11 @@ void THART_Generic::ClearBatchList()
 void THART_Generic::PrepareIdentBatch()
 {
     ClearBatchList();
-    AddBatchTo_RdTagDescDateBatch();
-    AddBatchTo_RdMessageBatch();
+    if (!FTagDescDateReadAtDetect)
+        AddBatchTo_RdTagDescDateBatch();
+    if (!FMessageReadAtDetect)
+        AddBatchTo_RdMessageBatch();
+    FTagDescDateReadAtDetect = FMessageReadAtDetect = false;
     AddNewBatchItem([this] { return RdPrimaryVariable(); });
     AddBatchTo_IfNeedRdLongTagBatch();
 }

@@ -37,6 +37,42 @@ public:
 
 } // namespace
 
+bool ZorHexDigitsAsDecimal(double raw, double& decimal)
+{
+    if (!std::isfinite(raw) || raw < 0 || raw > 4294967295.0 || raw != std::floor(raw))
+        return false;
+    double value = 0, scale = 1;
+    for (auto v = uint64_t(raw); v != 0; v >>= 4, scale *= 10) {
+        const unsigned digit = unsigned(v & 0xF);
+        if (digit > 9)
+            return false;
+        value += digit * scale;
+    }
+    decimal = value;
+    return true;
+}
+
+double ZorParamNumber(const THART_ZorGenericParamItem& entry, uint8_t* attrib)
+{
+    constexpr uint8_t kHexAttrib = 17, kDecodedAttrib = 1;
+    double number = entry.Value;
+    const bool decoded = entry.Attrib == kHexAttrib && ZorHexDigitsAsDecimal(entry.Value, number);
+    if (attrib)
+        *attrib = decoded ? kDecodedAttrib : entry.Attrib;
+    return number;
+}
+
+double ZorParamDeviceForm(double number, uint8_t attrib)
+{
+    constexpr uint8_t kHexAttrib = 17;
+    if (attrib != kHexAttrib || !std::isfinite(number) || number < 0 || number > 99999999.0 || number != std::floor(number))
+        return number;
+    double raw = 0, scale = 1;
+    for (auto v = uint64_t(number); v != 0; v /= 10, scale *= 16)
+        raw += double(v % 10) * scale;
+    return raw;
+}
+
 THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     : THART_Generic(owner)
     , FVMTTable(std::make_unique<TVMTHolder>())
@@ -48,11 +84,12 @@ THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     DeviceIdentData()->SetFactoryID(hartcodes::kMakerManufacturerCode);
     FVMTTable->SetTableMaxSize(kVMTMaxPoints);
     FVMTTable->SetTableSize(0);
-    FVMTTable->SetInputAndOutputDimUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
+    const uint8_t in = VMTDeviceUnitCode(true), out = VMTDeviceUnitCode(false);
+    FVMTTable->SetInputAndOutputDimUnit(GetDim(in), in, GetDim(out), out);
     TVMTableItems_V3* table = FNewVMTTable->VMTable();
     table->SetTableMaxSize(kVMTMaxPoints);
     table->SetTableSize(0);
-    table->SetInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
+    table->SetInputAndOutputValueUnit(GetDim(in), in, GetDim(out), out);
     table->SetUserInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
     THART_ZorGeneric::Init();
 }
@@ -590,6 +627,12 @@ void THART_ZorGeneric::SetParam(int n, double value)
 {
     if (n >= 0 && n < kZorParamCount)
         FParamTable[size_t(n)].Value = value;
+}
+
+void THART_ZorGeneric::SetParamNumber(int n, double number)
+{
+    if (n >= 0 && n < kZorParamCount)
+        FParamTable[size_t(n)].Value = ZorParamDeviceForm(number, FParamTable[size_t(n)].Attrib);
 }
 
 void THART_ZorGeneric::SetParamStatus(int n, const QString& text)

@@ -7,6 +7,7 @@
 // exit. Every reply to these commands carries the error/status word pair.
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGenMBlock.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/PollingParameterHolder.h"
 #include "hart/ZorGuardCodes.h"
 
@@ -43,6 +44,18 @@ struct THART_ZorGenericParamItem {
     uint8_t DimCode = 0;
 };
 using THART_ZorGenericParamItems = std::array<THART_ZorGenericParamItem, kZorParamCount>;
+
+// An integer parameter (attribute 17) carries its decimal digits as
+// hexadecimal digits: 0x0100 is 100. False (decimal unchanged) when a digit
+// is a to f or the value is no unsigned 32-bit number.
+bool ZorHexDigitsAsDecimal(double raw, double& decimal);
+// The number an entry read from the device stands for, and the attribute it
+// is held with: an integer whose digits read as a decimal number becomes that
+// number with attribute 1; anything else stays as read. A write sends this
+// number back.
+double ZorParamNumber(const THART_ZorGenericParamItem& entry, uint8_t* attrib = nullptr);
+// The reverse: a number in the form the device reports it with this attribute.
+double ZorParamDeviceForm(double number, uint8_t attrib);
 
 struct THART_ZorGenSENSItem {
     uint8_t Index = 0;
@@ -120,6 +133,9 @@ public:
     THART_ZorGenericParamItem GetParam(int n) const;
     const THART_ZorGenericParamItems& GetAllParameters() const { return FParamTable; }
     void SetParam(int n, double value);
+    // Stores a number that did not come from a parameter read in the form the
+    // device reports that entry in, so every reader decodes the entry alike.
+    void SetParamNumber(int n, double number);
     void SetParamStatus(int n, const QString& text);
     void SetParamChecked(int n, bool flag);
     int GetParamCheckedNum() const;
@@ -138,6 +154,9 @@ public:
     TVMTableHolder_V3* NewVMT_Table() const { return FNewVMTTable.get(); }
     bool NewVMTTableModeOn() const { return FVMTNewTableModeOn; }
     void SetNewVMTTableModeOn(bool v) { FVMTNewTableModeOn = v; }
+    // The units the maker's devices keep their table in: level in metres,
+    // output in cubic metres.
+    static uint8_t VMTDeviceUnitCode(bool input) { return input ? kUnitMetre : kUnitCubicMetre; }
     void SetVMTTableMaxSize(int n);
     int VMTPointCount() const;
 

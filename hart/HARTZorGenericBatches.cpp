@@ -270,7 +270,8 @@ void THART_ZorGeneric::AddBatchTo_ParamsWRBatch()
         AddNewBatchItem({}, {}, [this]() -> uint8_t {
             THART_ZorGenericParamItem& entry = FParamTable[size_t(FP00NumberID)];
             entry.Checked = false;
-            return ValueDiffers(entry.Value, FSpecP00ParamItem.Value) ? batchstep::kGoOn : kZorPastSeparator;
+            // The entry holds the number to send; the copy the device's form of it.
+            return ValueDiffers(entry.Value, ZorParamNumber(FSpecP00ParamItem)) ? batchstep::kGoOn : kZorPastSeparator;
         });
         AddBatchTo_EnterRemoteMode();
         AddNewBatchItem([this] { return WrParam(uint8_t(FP00NumberID)); });
@@ -384,7 +385,7 @@ uint8_t THART_ZorGeneric::CopyParamsToPollingParameters()
         if (!item->UplDwnl() || n < 0 || n >= kZorParamCount)
             continue;
         const THART_ZorGenericParamItem& entry = FParamTable[size_t(n)];
-        item->SetValue(entry.Value);
+        item->SetValue(ZorParamNumber(entry));
         item->SetValueUnitCode(entry.DimCode);
         if (entry.DimCode != 0)
             item->SetValueUnitStr(GetDim(entry.DimCode));

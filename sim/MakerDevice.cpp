@@ -201,10 +201,14 @@ double MakerDevice::LevelAt(Clock::time_point now) const
     const int mode = static_cast<int>(m_params[84].value);
     if (mode == 2)
         return m_params[86].value;
-    if (mode == 1) {
+    if (mode == 1 || mode == 3 || mode == 4) {
         const double lo = m_params[86].value, hi = m_params[87].value;
         const double cycle = std::max(1.0, m_params[85].value);
         const double t = std::fmod(std::chrono::duration<double>(now - m_simStart).count(), cycle) / cycle;
+        if (mode == 3)
+            return lo + (hi - lo) * t; // rising ramp
+        if (mode == 4)
+            return hi - (hi - lo) * t; // falling ramp
         return lo + (hi - lo) * (t < 0.5 ? 2 * t : 2 - 2 * t); // triangle
     }
     return m_tank.Level(now);
@@ -444,12 +448,20 @@ uint8_t MakerDevice::RemoteCommand(const Bytes& data)
 
 // --- parameters ---
 
+// The current output's assignments are values of the primary variable.
+uint8_t MakerDevice::ReportedUnit(int number) const
+{
+    if ((number == 10 || number == 11) && m_pvUnit != units::kNotUsed)
+        return m_pvUnit;
+    return m_params[static_cast<size_t>(number)].unit;
+}
+
 void MakerDevice::PutParamValue(ByteWriter& w, int number, Clock::time_point now) const
 {
     const ParamEntry& e = m_params[static_cast<size_t>(number)];
     const double v = e.readOnly ? LiveParam(number, now) : e.value;
     if (e.attrib == kAttribInteger)
-        w.U32(static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0)));
+        w.U32(IntegerParamWire(v));
     else
         w.F32(static_cast<float>(v));
 }
@@ -474,7 +486,7 @@ uint8_t MakerDevice::ParamCommand(uint8_t command, const Bytes& data, ByteWriter
         ApplyPvMode();
         OnConfigWrite();
     }
-    w.U8(static_cast<unsigned>(n)).U8(e.attrib).U8(e.unit);
+    w.U8(static_cast<unsigned>(n)).U8(e.attrib).U8(ReportedUnit(n));
     PutParamValue(w, n, now);
     return kOk;
 }
@@ -553,7 +565,7 @@ uint8_t MakerDevice::ReadPage(const Bytes& data, ByteWriter& w, Clock::time_poin
                 w.Fill(6, 0);
                 continue;
             }
-            w.U8(m_params[n].attrib).U8(m_params[n].unit);
+            w.U8(m_params[n].attrib).U8(ReportedUnit(static_cast<int>(n)));
             PutParamValue(w, static_cast<int>(n), now);
         }
         return kOk;
@@ -668,7 +680,7 @@ void MakerDevice::PutVariablesExt(ByteWriter& w, Clock::time_point now)
     }
     w.F32(static_cast<float>(LiveParam(72, now))).F32(static_cast<float>(m_params[76].value));
     w.U8(units::kNotUsed).F32(static_cast<float>(LiveParam(75, now)));
-    w.U8(static_cast<unsigned>(static_cast<int>(m_params[2].value) / 10 % 10));
+    w.U8(static_cast<unsigned>(static_cast<int>(m_params[2].value) / 100 % 10)); // P02 digit C
     w.U32(static_cast<uint32_t>(m_params[30].value));
     w.U8(units::kDegC).F32(static_cast<float>(temp)).U8(units::kCubicMetre).F32(static_cast<float>(VolumeOf(level)));
     w.U16(m_restarts).F32(18.0f).F32(26.5f);
@@ -762,7 +774,7 @@ uint8_t MakerDevice::ServiceCommand(uint8_t command, const Bytes& data, ByteWrit
         if (data.size() < 14)
             return kTooFewData;
         const uint16_t mode = ReadU16(data, 0);
-        if (mode > 2)
+        if (mode > 4)
             return kInvalidSelection;
         if (mode != 0) {
             m_params[85].value = ReadU16(data, 2);
@@ -860,9 +872,11 @@ uint8_t MakerDevice::FactoryTableCommand(uint8_t command, const Bytes& data, Byt
     if (text >= 0) {
         PutText16(w, m_factoryTexts[static_cast<size_t>(text)]);
     } else if (code == 0) {
-        for (int n : {94, 95, 96, 98})
+        // The firmware words are decimal, the hardware codes as the parameters go out.
+        for (int n : {94, 95, 96})
             w.U16(static_cast<unsigned>(m_params[static_cast<size_t>(n)].value));
-        w.U8(static_cast<unsigned>(m_params[19].value)).U16(static_cast<unsigned>(m_params[18].value));
+        w.U16(IntegerParamWire(m_params[98].value) & 0xFFFF);
+        w.U8(static_cast<unsigned>(m_params[19].value)).U16(IntegerParamWire(m_params[18].value) & 0xFFFF);
         w.U16(0x0010).U16(FirmwareFeatureSubCode(m_kind));
     } else if (code == 15) {
         for (size_t i = 0; i < 4; ++i)

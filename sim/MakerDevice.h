@@ -100,6 +100,7 @@ private:
     bool CarriesErrorStatusPair(uint8_t command) const;
     void PutEchoCalibration(ByteWriter& w) const;
     void PutVariablesExt(ByteWriter& w, Clock::time_point now);
+    uint8_t ReportedUnit(int number) const;
     void PutParamValue(ByteWriter& w, int number, Clock::time_point now) const;
     uint8_t SweepWriteCommand(const Bytes& data, ByteWriter& w);
     uint32_t* SweepField(uint8_t controlIndex);

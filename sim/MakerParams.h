@@ -26,6 +26,8 @@ struct ParamEntry {
     uint8_t remoteMode = 1; // 1: any remote mode; 85: factory calibration mode only
 
     bool Exists() const { return attrib != 0; }
+    // Integer, firmware and digit-coded parameters hold whole numbers only.
+    bool WholeNumber() const { return attrib == kAttribInteger || attrib == kAttribFirmware || !digitMax.empty(); }
 };
 
 using ParamTable = std::array<ParamEntry, kParamCount>;
@@ -36,5 +38,9 @@ ParamTable DefaultParams(DeviceKind kind);
 // Response code for writing `value` into `entry` (0: accepted). The value
 // arrives as a single-precision float even for integer parameters.
 uint8_t CheckParamValue(const ParamEntry& entry, double value);
+
+// How an integer parameter (attribute 17) goes out in a reply: its decimal
+// digits as hexadecimal digits, so 100 goes out as 0x00000100.
+uint32_t IntegerParamWire(double value);
 
 } // namespace sim

@@ -73,6 +73,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
     FaultSettings& f = o.faults;
     if (name == "delay")
         return hasValue && ParseInt(value, 0, 60000, f.answerDelayMs);
+    if (name == "stall")
+        return hasValue && ParseInt(value, 1, 60000, f.stallMs);
     if (name == "pace")
         return !hasValue && (f.pace = true);
     if (name == "echo")
@@ -205,6 +207,7 @@ Options:
 
 Faults (N: how many times; without it, every time):
   delay=MS               wait MS milliseconds before each reply
+  stall=MS               each reply stops MS milliseconds before its last byte
   pace                   the same as --pace
   silent[=N]             no reply to the next N requests
   bad-check[=N]          a wrong check byte in the next N replies

@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +33,11 @@ Clock::duration CharTime()
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCharSeconds));
 }
 
+bool ProcessAlive(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 bool TakeCount(int& count)
 {
     if (count == 0)
@@ -40,6 +48,38 @@ bool TakeCount(int& count)
 }
 
 } // namespace
+
+std::string SerialPortLockPath(const std::string& path)
+{
+    static const char* const kFolders[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                           "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"};
+    std::string name = path.rfind("/dev/", 0) == 0 ? path.substr(5) : path;
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* folder : kFolders) {
+        const std::string file = std::string(folder) + "/LCK.." + name;
+        struct stat st {};
+        if (::access(folder, R_OK) != 0)
+            continue;
+        if (::stat(file.c_str(), &st) == 0 || ::access(folder, W_OK) == 0)
+            return file;
+    }
+    return {};
+}
+
+bool SerialPortLockHeld(const std::string& path)
+{
+    const std::string file = SerialPortLockPath(path);
+    struct stat st {};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0)
+        return false;
+    // The first line holds the owner's process number; a lock still being
+    // written counts as held.
+    std::ifstream in(file);
+    long pid = 0;
+    if (!(in >> pid))
+        return true;
+    return ProcessAlive(pid);
+}
 
 SimLine::SimLine(std::shared_ptr<LinePeer> peer) : m_peer(std::move(peer)) {}
 
@@ -61,16 +101,9 @@ bool SimLine::Start(std::string* error)
     };
     if (m_running)
         return true;
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0)
-        return fail(ErrnoText("posix_openpt"));
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-        return fail(ErrnoText("grantpt/unlockpt"));
-    char name[256] = {};
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
-        return fail(ErrnoText("ptsname_r"));
-    m_slavePath = name;
-    m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!OpenPty(error))
+        return fail(error ? *error : std::string());
+    m_slaveHold = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_slaveHold < 0)
         return fail(ErrnoText("open slave"));
     termios tio{};
@@ -90,6 +123,41 @@ bool SimLine::Start(std::string* error)
     }
     m_thread = std::thread([this] { Run(); });
     return true;
+}
+
+// A pseudo-terminal's number is given again as soon as it is free. A program
+// that closed its serial port on a pty whose other side had gone frees the
+// number before it removes its lock file for it, and a port opened on the new
+// pty in that moment is refused as locked. Such a number is kept (so it is not
+// given again) until one without a held lock comes, then let go.
+bool SimLine::OpenPty(std::string* error)
+{
+    constexpr int kMostTries = 16;
+    std::vector<int> refused;
+    auto release = [&] {
+        for (int& fd : refused)
+            CloseFd(fd);
+    };
+    for (int attempt = 0;; ++attempt) {
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[256] = {};
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0
+            || ::ptsname_r(master, name, sizeof name) != 0) {
+            if (error)
+                *error = ErrnoText(master < 0 ? "posix_openpt" : "grantpt/unlockpt/ptsname_r");
+            CloseFd(master);
+            release();
+            return false;
+        }
+        if (attempt + 1 < kMostTries && SerialPortLockHeld(name)) {
+            refused.push_back(master);
+            continue;
+        }
+        m_master = master;
+        m_slavePath = name;
+        release();
+        return true;
+    }
 }
 
 void SimLine::StopThread()
@@ -180,6 +248,7 @@ void SimLine::ClearRecords()
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_replies.clear();
+    m_replySerials.clear();
     m_tally = {};
 }
 
@@ -227,7 +296,9 @@ int SimLine::PollTimeoutMs(Clock::time_point now) const
         next = std::min(next, m_pending.begin()->first);
     if (!m_actions.empty())
         next = std::min(next, m_actions.begin()->first);
-    if (!m_out.empty() && m_faults.pace && m_nextPacedByte > now)
+    if (!m_out.empty() && m_resumeAt > now)
+        next = std::min(next, m_resumeAt);
+    else if (!m_out.empty() && m_faults.pace && m_nextPacedByte > now)
         next = std::min(next, m_nextPacedByte); // otherwise poll() waits for POLLOUT
     if (m_peer->HasPartialInput())
         next = std::min(next, m_lastInput + std::chrono::milliseconds(m_interByteTimeoutMs));
@@ -249,7 +320,7 @@ void SimLine::Run()
                 break;
             const auto now = Clock::now();
             timeout = PollTimeoutMs(now);
-            wantWrite = !m_out.empty() && (!m_faults.pace || m_nextPacedByte <= now);
+            wantWrite = !m_out.empty() && m_resumeAt <= now && (!m_faults.pace || m_nextPacedByte <= now);
         }
         pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {m_wake[0], POLLIN, 0}};
@@ -293,11 +364,13 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
     std::vector<PeerExchange> exchanges;
     std::lock_guard lock(m_mutex);
     m_lastInput = now;
-    if (m_faults.echoRequest)
+    if (m_faults.echoRequest) {
         m_out.insert(m_out.end(), data, data + size);
+        m_queued += size;
+    }
     m_peer->Receive(data, size, now, exchanges);
     for (auto& e : exchanges) {
-        m_requests.push_back({e.request, now});
+        m_requests.push_back({e.request, now, now});
         if (!e.reply)
             continue;
         if (TakeCount(m_faults.silentCount) || DropAtRandom())
@@ -305,7 +378,8 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
         Bytes reply = ApplyReplyFaults(std::move(*e.reply));
         const auto due = ReplyDue(e.request, now);
         m_replies.push_back({reply, due});
-        m_pending.emplace(due, std::move(reply));
+        m_replySerials.push_back(m_nextSerial);
+        m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++});
     }
     m_changed.notify_all();
 }
@@ -379,12 +453,51 @@ void SimLine::DamageAtRandom(Bytes& reply, size_t preambles)
 void SimLine::FlushDue(Clock::time_point now)
 {
     while (!m_pending.empty() && m_pending.begin()->first <= now) {
-        const Bytes& b = m_pending.begin()->second;
+        const Pending& p = m_pending.begin()->second;
         // A paced character reaches the other side once its stop bit is sent.
         if (m_out.empty() && m_faults.pace)
             m_nextPacedByte = std::max(m_nextPacedByte, now + CharTime());
-        m_out.insert(m_out.end(), b.begin(), b.end());
+        m_out.insert(m_out.end(), p.bytes.begin(), p.bytes.end());
+        const uint64_t end = m_queued + p.bytes.size();
+        const bool stall = m_faults.stallMs > 0 && !p.bytes.empty();
+        m_marks.push_back({stall ? end - 1 : ~uint64_t(0), end, p.serial});
+        m_queued = end;
         m_pending.erase(m_pending.begin());
+    }
+}
+
+// How many of the queued bytes may go now: a reply that stalls stops before
+// its last byte and goes on once the stall is over.
+size_t SimLine::WritableNow(Clock::time_point now)
+{
+    size_t limit = m_out.size();
+    for (ReplyMark& m : m_marks) {
+        if (m.stallAt == ~uint64_t(0) || m.stallAt < m_written)
+            continue;
+        if (m.stallAt == m_written && !m.stalled) {
+            m.stalled = true;
+            m_resumeAt = (m_faults.pace ? std::max(m_nextPacedByte, now) : now)
+                + std::chrono::milliseconds(m_faults.stallMs);
+        }
+        if (m.stallAt > m_written)
+            limit = std::min<size_t>(limit, size_t(m.stallAt - m_written));
+        break;
+    }
+    return now < m_resumeAt ? 0 : limit;
+}
+
+void SimLine::BytesWritten(size_t n, Clock::time_point now)
+{
+    m_out.erase(m_out.begin(), m_out.begin() + static_cast<long>(n));
+    m_written += n;
+    while (!m_marks.empty() && m_marks.front().end <= m_written) {
+        const uint64_t serial = m_marks.front().serial;
+        for (size_t i = m_replySerials.size(); i-- > 0;)
+            if (m_replySerials[i] == serial) {
+                m_replies[i].end = now;
+                break;
+            }
+        m_marks.pop_front();
     }
 }
 
@@ -392,20 +505,23 @@ bool SimLine::WriteOut(Clock::time_point now)
 {
     if (m_out.empty() || m_master < 0)
         return false;
+    const size_t allowed = WritableNow(now);
+    if (allowed == 0)
+        return false;
     if (m_faults.pace) {
         if (m_nextPacedByte > now)
             return false;
         if (::write(m_master, m_out.data(), 1) != 1)
             return false;
-        m_out.erase(m_out.begin());
+        BytesWritten(1, now);
         // A late wake-up may catch up one character, never start a burst.
         m_nextPacedByte = m_nextPacedByte + CharTime() < now ? now + CharTime() : m_nextPacedByte + CharTime();
         return true;
     }
-    const ssize_t n = ::write(m_master, m_out.data(), m_out.size());
+    const ssize_t n = ::write(m_master, m_out.data(), allowed);
     if (n <= 0)
         return false;
-    m_out.erase(m_out.begin(), m_out.begin() + n);
+    BytesWritten(static_cast<size_t>(n), now);
     return true;
 }
 

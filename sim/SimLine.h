@@ -5,6 +5,7 @@
 #include "sim/LinePeer.h"
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,14 @@
 #include <thread>
 
 namespace sim {
+
+// The lock file that serial-port libraries (Qt's among them, in the UUCP way)
+// keep for the port at `path` while they hold it open: "LCK.." and the name
+// below /dev/ with '/' turned into '_', in the first of the usual lock folders
+// that holds it or may be written; empty when there is none.
+std::string SerialPortLockPath(const std::string& path);
+// A living process holds that lock.
+bool SerialPortLockHeld(const std::string& path);
 
 class SimLine {
 public:
@@ -36,7 +45,8 @@ public:
     void SetInterByteTimeoutMs(int ms);
 
     // Request frames the peer has seen and replies sent, with their times
-    // (a reply's time is when its first byte is due).
+    // (a reply's time is when its first byte is due, its end when its last
+    // byte was written).
     std::vector<LineRecord> Requests() const;
     std::vector<LineRecord> Replies() const;
     void ClearRecords();
@@ -57,6 +67,19 @@ public:
     std::shared_ptr<LinePeer> Peer() const { return m_peer; }
 
 private:
+    struct Pending {
+        Bytes bytes;
+        uint64_t serial;
+    };
+    // Where a queued reply lies in the stream of bytes the line writes.
+    struct ReplyMark {
+        uint64_t stallAt; // the byte the line pauses before; ~0: none
+        uint64_t end;     // one past the reply's last byte
+        uint64_t serial;
+        bool stalled = false;
+    };
+
+    bool OpenPty(std::string* error);
     void Run();
     void StopThread();
     void Wake();
@@ -67,6 +90,8 @@ private:
     void DamageAtRandom(Bytes& reply, size_t preambles);
     Clock::time_point ReplyDue(const Bytes& request, Clock::time_point now) const;
     void FlushDue(Clock::time_point now);
+    size_t WritableNow(Clock::time_point now);
+    void BytesWritten(size_t n, Clock::time_point now);
     bool WriteOut(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
 
@@ -85,8 +110,14 @@ private:
     int m_interByteTimeoutMs = 100;
     std::vector<LineRecord> m_requests;
     std::vector<LineRecord> m_replies;
-    std::multimap<Clock::time_point, Bytes> m_pending; // replies waiting for their delay
-    Bytes m_out;                                       // bytes due now, in order
+    std::multimap<Clock::time_point, Pending> m_pending; // replies waiting for their delay
+    Bytes m_out;                                         // bytes due now, in order
+    uint64_t m_queued = 0;                               // bytes ever put into m_out
+    uint64_t m_written = 0;                              // bytes ever written
+    std::deque<ReplyMark> m_marks;
+    uint64_t m_nextSerial = 0;
+    std::vector<uint64_t> m_replySerials; // beside m_replies
+    Clock::time_point m_resumeAt{};       // a stalled reply goes on from here
     Clock::time_point m_nextPacedByte{};
     Clock::time_point m_lastInput{};
     std::multimap<Clock::time_point, std::function<void()>> m_actions;

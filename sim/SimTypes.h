@@ -24,6 +24,7 @@ struct FaultSettings {
     bool echoRequest = false; // every received byte is sent straight back
     int damagePercent = 0;    // chance (0-100) that a reply is damaged (check byte or a byte inside)
     int dropPercent = 0;      // chance (0-100) that an answer is not sent at all
+    int stallMs = 0;          // each reply stops this long before its last byte, as on a loaded line
 };
 
 // What the random faults did since the line started (or the tally was cleared).
@@ -37,6 +38,9 @@ struct FaultTally {
 struct LineRecord {
     Bytes bytes;
     Clock::time_point time;
+    // When the last byte went onto the line: a reply's is set once it has
+    // been written (until then the epoch); a request's is its time.
+    Clock::time_point end{};
 };
 
 // Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.

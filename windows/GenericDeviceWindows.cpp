@@ -13,7 +13,14 @@ std::unique_ptr<IDevProgWindow> TGenericDeviceWindows::CreateDevProgWin(TDev_Har
 {
     if (!node.DeviceHARTEngine())
         return nullptr;
-    return std::make_unique<THARTGenericPrgWForm>(node.DeviceHARTEngine(), node.Network(), node.DeviceParameterHolder());
+    auto w = std::make_unique<THARTGenericPrgWForm>(node.DeviceHARTEngine(), node.Network(), node.DeviceParameterHolder());
+    TakeHost(*w);
+    return w;
+}
+
+void TGenericDeviceWindows::TakeHost(THARTGenericPrgWForm& window) const
+{
+    window.SetProgramWindow(qobject_cast<QWidget*>(Host().ProgramWindow.data()));
 }
 
 std::unique_ptr<IDevMeasWindow> TGenericDeviceWindows::CreateDevMeasWin(TDev_HartGeneric& node, int left, int top,

@@ -4,6 +4,8 @@
 // A window that does not exist yet comes back null; the node logs that.
 #include "hart/DevWindowFactory.h"
 
+class THARTGenericPrgWForm;
+
 class TGenericDeviceWindows : public IDevWindowFactory {
 public:
     std::unique_ptr<IDevProgWindow> CreateDevProgWin(TDev_HartGeneric& node) override;
@@ -14,4 +16,8 @@ public:
     std::unique_ptr<IDevStatusWindow> CreateDevStatusWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin(TDev_HartGeneric& node) override;
+
+protected:
+    // What a programming window takes from the program when it is made.
+    void TakeHost(THARTGenericPrgWForm& window) const;
 };

@@ -545,8 +545,11 @@ void THARTGenericPrgWForm::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // A minimised modal window takes the program down with it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
-        parentWidget()->window()->showMinimized();
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    QWidget* program = FProgramWindow ? FProgramWindow.data() : (parentWidget() ? parentWidget()->window() : nullptr);
+    if (program && program != this)
+        program->showMinimized();
 }
 
 void THARTGenericPrgWForm::FirstActivation()
@@ -1059,6 +1062,23 @@ void THARTGenericPrgWForm::SetAblakTiltva(bool value)
     DevicePrgTreeView->setEnabled(!value);
     DevicePrgPageControl->setEnabled(!value);
     MentesGomb->setEnabled(!value && IsAnyDevSettingsChanged());
+    // The bottom row's buttons (Refresh, files, mode) wait for the run too; the
+    // wait dialog is a window of its own and keeps its Cancel.
+    if (value && !wasDisabled) {
+        FRunHeldButtons.clear();
+        for (int i = 0; i < FBottomRow->count(); ++i) {
+            QWidget* b = FBottomRow->itemAt(i)->widget();
+            if (b && b != MentesGomb && b->isEnabled()) {
+                b->setEnabled(false);
+                FRunHeldButtons.push_back(b);
+            }
+        }
+    } else if (!value && wasDisabled) {
+        for (const QPointer<QWidget>& b : FRunHeldButtons)
+            if (b)
+                b->setEnabled(true);
+        FRunHeldButtons.clear();
+    }
     if (!value && wasDisabled && isVisible())
         activateWindow();
 }

@@ -78,6 +78,10 @@ public:
     QString StatusPanelText(int panel) const;
     THART_Generic* Engine() const { return FEngine; }
     TBaseHARTNetwork* Network() const { return FNetwork.data(); }
+    // The program's main window (not a parent: the node owns this window).
+    // Minimising this window minimises it.
+    void SetProgramWindow(QWidget* window) { FProgramWindow = window; }
+    QWidget* ProgramWindow() const { return FProgramWindow.data(); }
     TDeviceHozzaferesForm* WaitDialog() const { return FDeviceHozzaferesForm; }
     // Sets the caption of every label marked as a distance-unit label.
     void SetDimUnitLabelsCaption(const QString& text);
@@ -213,6 +217,7 @@ protected:
 
     THART_Generic* FEngine;
     QPointer<TBaseHARTNetwork> FNetwork;
+    QPointer<QWidget> FProgramWindow;
     TParameterHolder* FParameterHolder;
     TDevSettingsChanges FChanges;
     bool FIsChangeWhicheverDevSettings = false;
@@ -255,6 +260,7 @@ private:
 
     std::vector<TPrgPage> FPages;
     QHBoxLayout* FBottomRow = nullptr;
+    std::vector<QPointer<QWidget>> FRunHeldButtons; // bottom-row buttons disabled for a run
     QLabel* FStatusPanels[5] = {};
     TNetworkEventHook FHook;
     bool FHARTNetworkConnected = false;

@@ -3,12 +3,11 @@
 #include "core/IniFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -231,23 +230,76 @@ QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result,
     return TrServiceLevelLogin("The settings file could not be written.");
 }
 
+QString ServiceLevelLoginSection()
+{
+    return QStringLiteral("ServiceLevelLogin");
+}
+
+namespace {
+
+const QString kWrongInRowKey = QStringLiteral("WrongPasswordsInRow");
+const QString kLockedUntilKey = QStringLiteral("LockedUntil");
+constexpr int kMostCountedFailures = 1000;
+
+} // namespace
+
 TServiceLevelLoginGuard::TServiceLevelLoginGuard(TClock clock) : FClock(std::move(clock))
 {
-    if (!FClock) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        FClock = [timer] { return timer->elapsed(); };
-    }
+    if (!FClock)
+        FClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 qint64 TServiceLevelLoginGuard::LockoutMsAfter(int failuresInRow)
 {
     constexpr qint64 kFirstMs = 30 * 1000;
-    constexpr qint64 kMostMs = 15 * 60 * 1000;
     if (failuresInRow <= kFreeFailures)
         return 0;
     const int doublings = std::min(failuresInRow - kFreeFailures - 1, 10);
-    return std::min(kFirstMs << doublings, kMostMs);
+    return std::min(kFirstMs << doublings, kLongestLockMs);
+}
+
+void TServiceLevelLoginGuard::SetSettingsFile(const QString& settingsFile)
+{
+    FSettingsFile = settingsFile;
+    FFileUpToDate = true;
+    Reload();
+}
+
+void TServiceLevelLoginGuard::Reload()
+{
+    if (FSettingsFile.isEmpty() || !FFileUpToDate)
+        return;
+    const TIniFile ini(FSettingsFile);
+    if (!ini.LoadOk())
+        return; // keep what the run knows
+    FFailures = std::clamp(ini.ReadInteger(ServiceLevelLoginSection(), kWrongInRowKey, 0), 0, kMostCountedFailures);
+    bool ok = false;
+    const qint64 until = ini.ReadString(ServiceLevelLoginSection(), kLockedUntilKey, QString()).toLongLong(&ok);
+    // A lock never reaches further than the longest one from now, whatever
+    // the clock or the file says.
+    FLockedUntil = ok ? std::min(until, FClock() + kLongestLockMs) : 0;
+}
+
+void TServiceLevelLoginGuard::Store()
+{
+    if (FSettingsFile.isEmpty())
+        return;
+    TIniFile ini(FSettingsFile);
+    // A file that could not be read is never overwritten.
+    FFileUpToDate = ini.LoadOk();
+    if (!FFileUpToDate)
+        return;
+    if (FFailures == 0 && FLockedUntil == 0) {
+        ini.EraseSection(ServiceLevelLoginSection());
+    } else {
+        ini.WriteInteger(ServiceLevelLoginSection(), kWrongInRowKey, FFailures);
+        ini.WriteString(ServiceLevelLoginSection(), kLockedUntilKey, QString::number(FLockedUntil));
+    }
+    if (ini.Modified() && !ini.UpdateFile()) {
+        FFileUpToDate = false;
+        qWarning("The service-level login state could not be written to the settings file: %s",
+                 qPrintable(ini.ErrorString()));
+    }
 }
 
 qint64 TServiceLevelLoginGuard::RemainingLockMs() const
@@ -257,17 +309,20 @@ qint64 TServiceLevelLoginGuard::RemainingLockMs() const
 
 void TServiceLevelLoginGuard::RegisterFailure()
 {
-    if (FFailures < 1000)
+    Reload();
+    if (FFailures < kMostCountedFailures)
         ++FFailures;
     const qint64 lock = LockoutMsAfter(FFailures);
     if (lock > 0)
         FLockedUntil = FClock() + lock;
+    Store();
 }
 
 void TServiceLevelLoginGuard::RegisterSuccess()
 {
     FFailures = 0;
     FLockedUntil = 0;
+    Store();
 }
 
 TServiceLevelLoginGuard& ProgramServiceLevelLoginGuard()

@@ -3,8 +3,8 @@
 // No password is built into the program: each level's salted digest is a key
 // of the settings file, written by the command-line option below. A level
 // without a digest cannot be unlocked. Wrong entries in a row lock the login
-// for a growing time, kept for the whole run so reopening the dialog does not
-// reset it.
+// for a growing time, kept in the settings file so that neither reopening the
+// dialog nor restarting the program resets it.
 #include "core/PasswordDigest.h"
 
 #include <QString>
@@ -91,17 +91,26 @@ TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFi
 TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user);
 QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user);
 
-// Consecutive wrong service logins of the run. From the fourth on, each one
-// locks the login: 30 s, doubled for every further one, at most 15 minutes.
-// A granted login clears the count.
+// Consecutive wrong service logins. From the fourth on, each one locks the
+// login: 30 s, doubled for every further one, at most 15 minutes. A granted
+// login clears the count. With a settings file the count and the lock's end
+// are kept there, so neither a new dialog nor a restart of the program
+// starts with fresh tries.
 class TServiceLevelLoginGuard {
 public:
-    // Milliseconds of a steady clock.
+    // Milliseconds of the wall clock: a lock's end outlives the run.
     using TClock = std::function<qint64()>;
     explicit TServiceLevelLoginGuard(TClock clock = {});
 
     static constexpr int kFreeFailures = 3;
+    static constexpr qint64 kLongestLockMs = 15 * 60 * 1000;
     static qint64 LockoutMsAfter(int failuresInRow);
+
+    // Reads the kept state from the file (none: the run's own state only).
+    void SetSettingsFile(const QString& settingsFile);
+    const QString& SettingsFile() const { return FSettingsFile; }
+    // Takes the state of the file again: another window or copy may have counted.
+    void Reload();
 
     qint64 RemainingLockMs() const;
     bool Locked() const { return RemainingLockMs() > 0; }
@@ -110,10 +119,19 @@ public:
     void RegisterSuccess();
 
 private:
+    void Store();
+
     TClock FClock;
+    QString FSettingsFile;
+    // False after a failed write: the file then misses failures this guard
+    // counted, so the run goes on counting by itself.
+    bool FFileUpToDate = true;
     int FFailures = 0;
     qint64 FLockedUntil = 0;
 };
+
+// Settings file section and keys of the kept login state.
+QString ServiceLevelLoginSection();
 
 // The one guard of the running program.
 TServiceLevelLoginGuard& ProgramServiceLevelLoginGuard();

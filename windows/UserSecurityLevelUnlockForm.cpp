@@ -13,6 +13,8 @@ TUserSecurityLevelUnlockForm::TUserSecurityLevelUnlockForm(QWidget* owner, const
     : TPasswordEntryDialog(owner, tr("OK")), FPasswords(passwords), FGuard(guard)
 {
     setObjectName(QStringLiteral("UserSecurityLevelUnlockForm"));
+    // Wrong entries of other windows and earlier runs count too.
+    FGuard.Reload();
     setWindowTitle(tr("Enter the service mode..."));
     AddText(tr("If you wants to enter service mode, please enter your password!"));
     AddText(tr("The password is:"));

@@ -270,5 +270,5 @@ TEST(BuiltInParameterLists, EachLoadsThroughTheRealLoader)
     TParameterHolder h;
     h.LoadFromStream(&f);
     EXPECT_FLOAT_EQ(h.Parameters()->GetItemByPID(5)->Value(), 0.3f);
-    EXPECT_FLOAT_EQ(h.Parameters()->GetItemByPID(5)->MaxValue(), 2.5f);
+    EXPECT_FLOAT_EQ(h.Parameters()->GetItemByPID(5)->MaxValue(), 5.0f);
 }

@@ -395,7 +395,10 @@ TEST_F(ParameterFiles, MatchingStatuses)
         { 2, t_pvalue_single, 7.f, "", pstTypeNotMatch, true, true },
         { 3, t_pvalue_string, 0.f, "xyz", pstOk, true, true },
         { 5, t_pvalue_single, 1.f, "", pstReadOnly, false, false },
-        { 6, t_pvalue_single, 20.f, "", pstReadOnly, false, false }, // hidden, yet read-only
+        // The hidden group is taken as the file has it: read-only or out of range.
+        { 6, t_pvalue_single, 20.f, "", pstOk, true, true },
+        { 6, t_pvalue_integer, 80.f, "", pstOk, true, true },
+        { 6, t_pvalue_single, 20.f, "", pstReadOnly, false, false, 0x11 }, // but never above the user's level
         { 99, t_pvalue_single, 1.f, "", pstNotFound, false, false },
         { 1, t_pvalue_single, 50.f, "", pstReadOnly, false, false, 0x11 }, // not editable at that level
     };

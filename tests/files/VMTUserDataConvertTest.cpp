@@ -98,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UserToDevice,
     ::testing::Values(
         ConvCase { "DistanceCountsDown", true, 1, 10, kM, { { 2, kM, 0, kM }, { 9.5, kM, 0, kM }, { 12, kM, 0, kM } },
-                   { 8, 0.5, -2 }, { {}, {}, kIn }, false },
+                   { 8, 0.5, -2 }, { {}, {}, kIn }, true }, // a negative point is marked, not a failure
         ConvCase { "DistanceInCentimetres", true, 1, 10, kM, { { 150, kCm, 0, kM } }, { 8.5 }, { {} }, true },
         ConvCase { "LevelKeepsItsValue", true, 2, 10, kM, { { 3, kM, 0, kM } }, { 3 }, { {} }, true },
         ConvCase { "FreeVolumeCountsDown", false, 2, 1000, kL, { { 100, kL, 0, kL }, { 950, kL, 0, kL } }, { 900, 50 },
                    { {}, {} }, true },
-        ConvCase { "NegativeFreeVolume", false, 2, 1000, kL, { { 1200, kL, 0, kL } }, { -200 }, { kOut }, false },
+        ConvCase { "NegativeFreeVolume", false, 2, 1000, kL, { { 1200, kL, 0, kL } }, { -200 }, { kOut }, true },
         ConvCase { "CubicMetresToLitres", false, 1, 1000, kL, { { 1.5, kM3, 0, kL } }, { 1500 }, { {} }, true },
         ConvCase { "UnknownSourceKind", true, 3, 10, kM, { { 1, kM, 0, kM }, { 2, kM, 0, kM } }, { 0, 0 },
                    { kState, kState }, false },
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvCase { "DistanceInCentimetres", true, 1, 10, kM, { { 0, kCm, 8, kM } }, { 200 }, { {} }, true },
         ConvCase { "FreeVolumeFromVolume", false, 2, 1, kM3, { { 0, kL, 900, kL } }, { 100 }, { {} }, true },
         ConvCase { "VolumeInCubicMetres", false, 1, 1000, kL, { { 0, kM3, 2500, kL } }, { 2.5 }, { {} }, true },
-        ConvCase { "DistanceBeyondTheMaximum", true, 1, 10, kM, { { 0, kM, 11, kM } }, { -1 }, { kIn }, false }),
+        ConvCase { "DistanceBeyondTheMaximum", true, 1, 10, kM, { { 0, kM, 11, kM } }, { -1 }, { kIn }, true }),
     [](const ::testing::TestParamInfo<ConvCase>& i) { return std::string(i.param.name); });
 
 TEST(VMTUserDataConvert, StopOnErrorLeavesTheLaterPointsAlone)

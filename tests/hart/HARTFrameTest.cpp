@@ -160,6 +160,18 @@ static Bytes WithNoise(const Bytes& b)
     return n;
 }
 
+// Command 1 to the fixture's device as the engine sends it, come back from an
+// adapter that echoes the line.
+static const Bytes kEchoedCmd1 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x01, 0x00, 0x2F };
+
+static Bytes EchoThen(const Bytes& b, const Bytes& before = {})
+{
+    Bytes e = before;
+    e.insert(e.end(), kEchoedCmd1.begin(), kEchoedCmd1.end());
+    e.insert(e.end(), b.begin(), b.end());
+    return e;
+}
+
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
     ::testing::Values(
         ReplyCase { "Good", LongReply(kFrameLAddr, 1, Cmd1Data()), cerr_OK, hferr_NONE, true },
@@ -178,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
         ReplyCase { "NoStatusBytes", LongReply(kFrameLAddr, 1, { 0 }), cerr_FRAMEERROR, hferr_LEN, false },
         ReplyCase { "TooShortForDecoder", LongReply(kFrameLAddr, 1, { 0, 0, 45, 0x40 }), cerr_SLAVEERROR, hferr_NONE, false },
         ReplyCase { "Nothing", Bytes {}, cerr_FRAMEERROR, hferr_NOFRAME, false },
-        ReplyCase { "ThreeBytes", Bytes { 0xFF, 0xFF, 0x86 }, cerr_FRAMEERROR, hferr_SYNCH, false }),
+        ReplyCase { "ThreeBytes", Bytes { 0xFF, 0xFF, 0x86 }, cerr_FRAMEERROR, hferr_SYNCH, false },
+        ReplyCase { "EchoedRequestThenReply", EchoThen(LongReply(kFrameLAddr, 1, Cmd1Data())), cerr_OK, hferr_NONE, true },
+        ReplyCase { "NoiseEchoedRequestThenReply", EchoThen(LongReply(kFrameLAddr, 1, Cmd1Data()), { 0x13, 0x00 }), cerr_OK, hferr_NONE, true },
+        ReplyCase { "EchoedRequestOnly", kEchoedCmd1, cerr_FRAMEERROR, hferr_SYNCH, false },
+        ReplyCase { "EchoedRequestThenDamagedReply", EchoThen(Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 18, 0x01)), cerr_FRAMEERROR, hferr_CRC, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ReplyTable, CheckAndDecode)

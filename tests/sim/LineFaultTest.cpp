@@ -191,6 +191,27 @@ TEST_F(LineFaultTest, DelayAndPaceHoldTheReplyBack)
     EXPECT_GE(rec.time - line.Requests().back().time, 40ms);
 }
 
+TEST_F(LineFaultTest, StallHoldsBackEachReplysLastByte)
+{
+    const auto kChar = std::chrono::duration<double>(sim::kCharSeconds);
+    for (const int stallMs : {0, 60}) {
+        sim::FaultSettings f;
+        f.pace = true;
+        f.stallMs = stallMs;
+        line.SetFaults(f);
+        line.ClearRecords();
+        const Reply r = port->Transact(Cmd1(first), 3000);
+        ASSERT_TRUE(r.found) << stallMs;
+        ASSERT_EQ(line.Replies().size(), 1u);
+        const sim::LineRecord rec = line.Replies()[0];
+        // The record's end is when the last byte went out: the paced bytes
+        // before it and the stall, never earlier.
+        ASSERT_NE(rec.end, sim::Clock::time_point{}) << stallMs;
+        EXPECT_GE(rec.end - rec.time, std::chrono::milliseconds(stallMs) + kChar * double(rec.bytes.size() - 1)) << stallMs;
+        EXPECT_EQ(line.Requests()[0].end, line.Requests()[0].time);
+    }
+}
+
 TEST_F(LineFaultTest, DeviceAnswersEveryNthRequestAndBusyReplies)
 {
     first->SetAnswerEvery(3);

@@ -107,10 +107,15 @@ TEST_P(MakerDeviceTest, ParametersFollowAttributeDigitAndLimitRules)
     EXPECT_EQ(Cmd(131, {199}).responseCode, 2); // no such parameter
 
     Remote(0, 1);
-    EXPECT_EQ(WriteParam(2, 4130).responseCode, 0);
+    EXPECT_EQ(WriteParam(2, 231).responseCode, 0);
+    EXPECT_EQ(WriteParam(2, 51).responseCode, 2) << "length unit digit above its limit";
     EXPECT_EQ(WriteParam(0, 1130).responseCode, 2) << "tens digit above its limit";
-    EXPECT_EQ(WriteParam(0, 2122).responseCode, 0);
+    const Reply p00 = WriteParam(0, 2122);
+    EXPECT_EQ(p00.responseCode, 0);
+    EXPECT_EQ(p00.U32(7), 0x2122u) << "an integer goes out with its decimal digits as hexadecimal digits";
+    EXPECT_EQ(device->Param(0).value, 2122.0);
     EXPECT_EQ(WriteParam(1, 2.5f).responseCode, 2) << "integer parameter";
+    EXPECT_EQ(WriteParam(12, 10.5f).responseCode, 2) << "digit-coded parameter";
     EXPECT_EQ(WriteParam(4, 31.0f).responseCode, 3);
     EXPECT_EQ(WriteParam(4, 0.1f).responseCode, 4);
     EXPECT_EQ(WriteParam(96, 1.0f).responseCode, 16) << "read-only";
@@ -268,7 +273,7 @@ TEST_P(MakerDeviceTest, FactoryIdentityTables)
     ASSERT_EQ(basic.data.size(), 20u);
     EXPECT_EQ(basic.data[4], 0);
     EXPECT_EQ(basic.U16(9), static_cast<uint16_t>(device->Param(96).value));
-    EXPECT_EQ(basic.U16(11), static_cast<uint16_t>(device->Param(98).value));
+    EXPECT_EQ(basic.U16(11), Cmd(131, {98}).U32(7)) << "the hardware code as its parameter goes out";
     const Reply all = Cmd(170, {15});
     ASSERT_EQ(all.data.size(), 5u + 64);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(all.data.data() + 5 + 16)), device->FactoryText(2));

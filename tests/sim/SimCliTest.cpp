@@ -35,6 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "every=1:3", "--fault", "busy=2", "--fault", "noise", "--device", "hart5@1"}, true},
                       ArgsCase{{"--fault", "appear=0:1.5", "--fault", "disappear=0:4", "--device", "pq450@0"}, true},
                       ArgsCase{{"--fault", "damage=5", "--fault", "drop=100", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "stall=40", "--fault", "echo", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "stall", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stall=0", "--device", "p350@0"}, false},
                       ArgsCase{{"--help"}, true},
                       ArgsCase{{}, false},
                       ArgsCase{{"--device", "p350"}, false},
@@ -55,9 +58,11 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     sim::CliOptions o;
     std::string error;
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "echo", "--fault",
-                                       "noise=3", "--fault", "every=1:4", "--device", "hart5@0", "--device", "hart7@1"},
+                                       "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--device", "hart5@0",
+                                       "--device", "hart7@1"},
                                       o, error));
     EXPECT_EQ(o.faults.silentCount, 2);
+    EXPECT_EQ(o.faults.stallMs, 25);
     EXPECT_EQ(o.faults.badCheckCount, -1);
     EXPECT_TRUE(o.faults.echoRequest);
     EXPECT_EQ(o.faults.noiseBytes, 3);
@@ -72,7 +77,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "noise", "echo", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "noise", "echo", "stall=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

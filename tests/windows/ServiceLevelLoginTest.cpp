@@ -1,6 +1,7 @@
 #include "windows/ServiceLevelLogin.h"
 
 #include "core/IniFile.h"
+#include "core/SafeFileSave.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,3 +185,61 @@ TEST_F(ServiceLevelPasswordFile, RefusedInputsLeaveTheFileAlone)
 }
 
 } // namespace
+
+// The count of wrong passwords and the lock's end live in the settings file:
+// a guard made later (a new dialog, a new run) goes on from them; the other
+// settings stay; a granted login takes the section away.
+TEST_F(ServiceLevelPasswordFile, LoginGuardKeepsItsStateInTheSettingsFile)
+{
+    qint64 now = 1'700'000'000'000;
+    const auto clock = [&now] { return now; };
+    TServiceLevelLoginGuard first(clock);
+    first.SetSettingsFile(FFile);
+    for (int i = 0; i < 4; ++i)
+        first.RegisterFailure();
+    ASSERT_EQ(first.RemainingLockMs(), 30000);
+
+    TServiceLevelLoginGuard restarted(clock);
+    restarted.SetSettingsFile(FFile);
+    EXPECT_EQ(restarted.FailuresInRow(), 4);
+    EXPECT_EQ(restarted.RemainingLockMs(), 30000);
+    now += 30000;
+    restarted.RegisterFailure(); // the fifth: twice as long
+    first.Reload();
+    EXPECT_EQ(first.FailuresInRow(), 5);
+    EXPECT_EQ(first.RemainingLockMs(), 60000);
+    EXPECT_EQ(QFile::permissions(FFile) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions()) << "the owner's alone";
+    EXPECT_EQ(TIniFile(FFile).ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 0), 10);
+
+    // A lock's end that lies beyond the longest lock (a clock set back, an
+    // edited file) counts as the longest lock from now.
+    {
+        TIniFile ini(FFile);
+        ini.WriteString(ServiceLevelLoginSection(), QStringLiteral("LockedUntil"), QString::number(now + 86'400'000));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    first.Reload();
+    EXPECT_EQ(first.RemainingLockMs(), TServiceLevelLoginGuard::kLongestLockMs);
+
+    first.RegisterSuccess();
+    EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelLoginSection()));
+    restarted.Reload();
+    EXPECT_EQ(restarted.FailuresInRow(), 0);
+    EXPECT_FALSE(restarted.Locked());
+}
+
+// A settings file that cannot be written keeps no state, but the run still
+// counts and locks by itself.
+TEST_F(ServiceLevelPasswordFile, LoginGuardLocksAlsoWhenTheFileCannotBeWritten)
+{
+    qint64 now = 1'700'000'000'000;
+    TServiceLevelLoginGuard guard([&now] { return now; });
+    guard.SetSettingsFile(FFile);
+    TSafeSaveFailureScope fullDisk(TSafeSaveStage::Flush);
+    for (int i = 0; i < 4; ++i)
+        guard.RegisterFailure();
+    EXPECT_EQ(guard.FailuresInRow(), 4);
+    EXPECT_EQ(guard.RemainingLockMs(), 30000);
+    EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelLoginSection()));
+}

@@ -4,6 +4,7 @@
 #include "app/SplashScreenForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
+#include "devices/ZorDeviceWindows.h"
 
 #include "GuiWait.h"
 #include "app/TranslationFiles.h"
@@ -351,6 +352,24 @@ TEST(MainForm, ChoosingALanguageRetranslatesTheForm)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(form.MainFormAction_About->text(), QStringLiteral("About..."));
     EXPECT_TRUE(form.LanguageMenu()->actions().at(0)->isChecked());
+}
+
+// The main form gives the factory's windows itself and its fast page mode.
+TEST(MainFormWindowHost, TheFactoryReadsTheMainFormsWindowAndFastPageMode)
+{
+    TZorDeviceWindows windows;
+    {
+        TTarvo2_MainForm main;
+        main.SetDevWindowFactory(&windows);
+        EXPECT_EQ(windows.Host().ProgramWindow.data(), &main);
+        EXPECT_TRUE(windows.FastPageRWModeEnabled());
+        main.MainFormAction_FastPageRWModeDisabled->trigger();
+        EXPECT_FALSE(windows.FastPageRWModeEnabled());
+        main.MainFormAction_FastPageRWModeEnabled->trigger();
+        EXPECT_TRUE(windows.FastPageRWModeEnabled());
+    }
+    EXPECT_EQ(windows.Host().ProgramWindow.data(), nullptr) << "a gone main form is no window to minimise";
+    EXPECT_TRUE(windows.FastPageRWModeEnabled());
 }
 
 } // namespace

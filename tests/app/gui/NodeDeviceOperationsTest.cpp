@@ -4,19 +4,26 @@
 // device; the trend close questions; saving and loading device settings.
 #include "GuiWait.h"
 #include "NodeOnSimLine.h"
+#include "app/LaunchWindows.h"
 #include "app/NodeListForm.h"
 #include "comm/LogForm.h"
 #include "common/TestWindowFactory.h"
 #include "core/MessageService.h"
+#include "core/parametercontener.h"
 #include "devices/ZorHARTNetwork.h"
 #include "hart/HARTZorGeneric.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/HartMultidrop.h"
+#include "sim/MakerDevice.h"
 #include "sim/SimDevice.h"
 #include "sim/SimLine.h"
 #include "windows/TimeOutMsgForm.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -395,6 +402,58 @@ TEST_P(NodeMakerDeviceOperations, SaveReReadsTheDeviceUnlessJustReadAndLoadReads
     EXPECT_EQ(launches.size(), 5) << "the status is read first";
     ASSERT_TRUE(WaitFor([&] { return launches.size() == 6 && Idle(); }, 60000));
     EXPECT_EQ(launches.last(), QStringLiteral("load:0"));
+}
+
+// "Save Settings to file..." and "Load Settings from file..." as the user
+// runs them with the program's parameter editor: the file holds what the
+// P350 holds (its parameters come by pages), and it goes back into the
+// device after the device's values were changed, the hidden group's
+// parameters with it.
+TEST_P(NodeMakerDeviceOperations, ASettingsFileSavedFromTheDeviceLoadsBackIntoIt)
+{
+    auto p350 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->Device(0));
+    ASSERT_TRUE(p350);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p350.par"));
+    form->OnLaunchLoadSaveDeviceSettings = LaunchLoadSaveDeviceSettings;
+    messages.FormRunner = [&](QObject* f) -> int {
+        auto* d = qobject_cast<QFileDialog*>(f);
+        if (!d)
+            return 0;
+        d->selectFile(path);
+        return QDialog::Accepted;
+    };
+    answers = {};
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return r.Text.startsWith(QStringLiteral("The checking parameters are completed succesfully!")) ? mb_Yes
+                                                                                                     : SafeAnswer(r.Buttons);
+    };
+    // A damping the built-in list does not start with: the file must take it from the device.
+    const double damping = 12.5, unitFactor = p350->Param(7).value;
+    ASSERT_TRUE(p350->SetParam(6, damping));
+    Select(0);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(path) && Idle(); }, 60000)) << asked.join(QLatin1Char('|')).toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(R"(<Item ID="6" Type="0" Value="12.5" />)")) << "the file holds what the device holds";
+
+    // The device changes; the node's table calls parameter 7 hidden.
+    ASSERT_TRUE(p350->SetParam(6, damping + 5));
+    ASSERT_TRUE(p350->SetParam(7, unitFactor * 2));
+    Node(0)->DeviceParameterHolder()->Parameters()->GetItemByPID(7)->SetParamGroup(pt_Hidden);
+    asked.clear();
+    const size_t requests = line->Requests().size();
+    form->Action_LoadDeviceSettingsFromFile->trigger();
+    ASSERT_TRUE(WaitFor([&] { return p350->Param(6).value == damping && Idle(); }, 60000))
+        << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_NEAR(p350->Param(7).value, unitFactor, 1e-6) << "the hidden group comes from the file too";
+    EXPECT_FALSE(asked.join(QLatin1Char('|')).contains(QStringLiteral("busy"))) << asked.join(QLatin1Char('|')).toStdString();
+    int writes = 0;
+    for (size_t i = requests; i < line->Requests().size(); ++i)
+        writes += nettest::ParseRequest(line->Requests()[i].bytes).command == 132 ? 1 : 0;
+    EXPECT_GT(writes, 1) << "the parameters went out one by one";
 }
 
 // An echo window that only counts what the node asks of it.

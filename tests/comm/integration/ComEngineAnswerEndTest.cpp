@@ -57,12 +57,10 @@ private:
     Bytes m_extra;
 };
 
-const auto kChar = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(sim::kCharSeconds));
-
 // When the last byte of a reply the line carried reached us.
 Clock::time_point LastByteAt(const sim::LineRecord& reply)
 {
-    return reply.time + kChar * static_cast<int>(reply.bytes.size());
+    return reply.end;
 }
 
 double MsBetween(Clock::time_point from, Clock::time_point to)
@@ -95,8 +93,17 @@ protected:
     std::vector<Clock::time_point> deliveredAt;
 };
 
-TEST_F(ComEngineAnswerEnd, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
+// A reply whose last byte comes late (stall: a loaded line or adapter) must
+// not shorten the quiet time behind it: the grant time counts from the last
+// byte received, not from when it was due.
+class ComEngineAnswerEndGrant : public ComEngineAnswerEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ComEngineAnswerEndGrant, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
 {
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stallMs = GetParam();
+    line->SetFaults(f);
     // A gap far longer than the test may take: every answer must end by its reply.
     engine.SetGapTime(120000);
     constexpr size_t kExchanges = 3;
@@ -115,10 +122,59 @@ TEST_F(ComEngineAnswerEnd, CompleteRepliesEndAfterTheGrantTimeNotTheGap)
         EXPECT_EQ(received[i], replies[i].bytes) << "the whole reply, nothing more";
         // The line stays quiet behind each reply for at least the grant time.
         if (i + 1 < kExchanges) {
-            EXPECT_GE(MsBetween(LastByteAt(replies[i]), requests[i + 1].time), grantMs - 2.0) << "after reply " << i;
+            EXPECT_GE(MsBetween(LastByteAt(replies[i]), requests[i + 1].time), grantMs - 1.0) << "after reply " << i;
         }
     }
     EXPECT_EQ(engine.ComState(), cst_IDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastByte, ComEngineAnswerEndGrant, ::testing::Values(0, 40),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("OnTime") : "Late" + std::to_string(info.param) + "ms";
+                         });
+
+// The shortest answer time-out the settings accept (1 ms) is shorter than the
+// request's own line time: the engine still waits until a prompt reply's first
+// characters can be there, and never repeats a request over its reply. Only
+// exchanges in which the simulated device did answer promptly can tell: on a
+// loaded machine its thread may be late, and a late reply is rightly timed out.
+TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverAPromptReply)
+{
+    engine.SetWaitTimeout(1);
+    engine.SetMaxRetryCount(3);
+    // Replies that merge end by silence.
+    engine.SetGapTime(1500);
+    // Later than its line time by at most this, the reply counts as prompt.
+    constexpr double kPromptSlackMs = 10.0;
+    constexpr int kJudged = 3, kMostAttempts = 15;
+    const double charMs = 1000.0 * sim::kCharSeconds;
+    int judged = 0;
+    for (int attempt = 0; attempt < kMostAttempts && judged < kJudged; ++attempt) {
+        line->ClearRecords();
+        received.clear();
+        errors.clear();
+        log.Clear_Log();
+        const Clock::time_point sentAt = Clock::now();
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return !received.empty() || !errors.isEmpty(); }, 20000)) << attempt;
+        RunFor(50);
+        const std::vector<sim::LineRecord> requests = line->Requests();
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        ASSERT_FALSE(requests.empty());
+        if (replies.empty() || replies[0].end == Clock::time_point {})
+            continue;
+        const double lineMs = double(requests[0].bytes.size() + replies[0].bytes.size()) * charMs;
+        if (MsBetween(sentAt, replies[0].end) > lineMs + kPromptSlackMs)
+            continue;
+        ++judged;
+        EXPECT_EQ(requests.size(), 1u) << "attempt " << attempt;
+        EXPECT_EQ(Rows({ "RETRY" }), QStringList()) << "attempt " << attempt;
+        EXPECT_TRUE(errors.isEmpty()) << "attempt " << attempt;
+        ASSERT_EQ(received.size(), 1u) << "attempt " << attempt;
+        EXPECT_EQ(received[0], replies[0].bytes) << "attempt " << attempt;
+    }
+    if (judged == 0)
+        GTEST_SKIP() << "the simulated device never answered promptly on this machine";
 }
 
 struct GapCase {
@@ -153,6 +209,27 @@ TEST_P(ComEngineAnswerEndByGap, AnswerEndsOneGapAfterItsLastByte)
     EXPECT_EQ(received[0], replies[0].bytes);
     // Load can only make the end later, never earlier.
     EXPECT_GE(MsBetween(LastByteAt(replies[0]), deliveredAt[0]), kGapMs - 5.0);
+}
+
+// An answer that ends by silence, with the gap set far below the grant time:
+// the line still stays quiet behind the reply for the grant time.
+TEST_F(ComEngineAnswerEnd, AShortGapStillKeepsTheGrantTimeBehindAReply)
+{
+    engine.SetGapTime(5);
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 1;
+    line->SetFaults(f);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1; }, 20000)) << i;
+    }
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(received[0], replies[0].bytes) << "the damaged reply, ended by silence";
+    EXPECT_GE(MsBetween(LastByteAt(replies[0]), requests[1].time), engine.GrantInterval() - 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 
 #include "LineTestSupport.h"
 
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +123,34 @@ TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
     ASSERT_TRUE(RunUntil([&] { return received.size() == 1; }));
 }
 
+// An adapter that echoes the line hands every request back before the reply:
+// the echo alone is no answer, so a silent device still times out, and an
+// answering one is delivered with the echo in front.
+TEST_F(ComEngineLine, EchoedRequestIsNoAnswer)
+{
+    sim::FaultSettings f;
+    f.echoRequest = true;
+    f.silentCount = 2;
+    line->SetFaults(f);
+    engine.SetWaitTimeout(kShortAnswerMs);
+    engine.SetMaxRetryCount(1);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty() || !received.empty(); }));
+    EXPECT_EQ(errors, QStringList { "No answer!" });
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(line->Requests().size(), 2u) << "the request and its retry";
+
+    engine.SetWaitTimeout(kAnswerMs);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    Bytes expected = kCommand0;
+    expected.insert(expected.end(), replies[0].bytes.begin(), replies[0].bytes.end());
+    EXPECT_EQ(received[0], expected);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
 {
     sim::FaultSettings f;
@@ -187,6 +217,9 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     EXPECT_EQ(sendErrors.size(), 2);
     EXPECT_EQ(terminated.size(), 1);
 
+    // The gone terminal's number may already be another program's line:
+    // reopening is tried on a port that cannot exist.
+    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     engine.Open();
     EXPECT_FALSE(engine.TerminatedErrorOn());
 }
@@ -222,6 +255,46 @@ TEST_F(ComEngineLine, AccessCodeNeverReachesTheLog)
     EXPECT_TRUE(rows[0].endsWith(QStringLiteral("bf 03 0a ** ** [**] "))) << rows[0].toStdString();
     for (const QString& r : Rows())
         EXPECT_FALSE(r.contains(QStringLiteral("55 aa"), Qt::CaseInsensitive)) << r.toStdString();
+}
+
+// A program that closes its port on a pseudo-terminal whose other side has
+// gone frees the terminal's number before it removes its lock file for the
+// port. A line started in that moment gets the same number, and a port opened
+// on it would be refused as locked (on a loaded machine running several test
+// programs at once the moment is long enough): the line passes it over.
+TEST(ComEngineLinePty, ANumberStillLockedByAnotherProgramIsPassedOver)
+{
+    auto hart = std::make_shared<sim::HartMultidrop>();
+    hart->AddDevice(sim::DeviceKind::Hart5, 0);
+    auto first = std::make_unique<sim::SimLine>(hart);
+    ASSERT_TRUE(first->Start());
+    const std::string number = first->SlavePath();
+    const QString lockPath = QString::fromStdString(sim::SerialPortLockPath(number));
+    ASSERT_FALSE(lockPath.isEmpty());
+    QLockFile leftover(lockPath); // the other program's, still there
+    ASSERT_TRUE(leftover.tryLock(0)) << lockPath.toStdString();
+    {
+        TComEngine refused;
+        refused.SetComMode(tComM_SerialPort);
+        refused.SetPort(QString::fromStdString(number));
+        refused.Open();
+        ASSERT_FALSE(refused.Connected()) << "the lock stands in the port's way";
+    }
+    first->Stop();
+
+    sim::SimLine second(hart);
+    ASSERT_TRUE(second.Start());
+    TComEngine engine;
+    EngineRecorder rec;
+    rec.Attach(engine);
+    engine.SetComMode(tComM_SerialPort);
+    engine.SetPort(QString::fromStdString(second.SlavePath()));
+    engine.Open();
+    EXPECT_TRUE(engine.Connected()) << second.SlavePath() << ": " << rec.Rows({ "ERR" }).join(" | ").toStdString();
+    ASSERT_TRUE(engine.Send(kCommand0.data(), static_cast<uint16_t>(kCommand0.size())));
+    EXPECT_TRUE(RunUntil([&] { return !rec.received.empty(); }));
+    engine.Close();
+    second.Stop();
 }
 
 } // namespace

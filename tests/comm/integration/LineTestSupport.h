@@ -94,7 +94,7 @@ protected:
     {
         Attach(engine);
         engine.Open();
-        ASSERT_TRUE(engine.Connected());
+        ASSERT_TRUE(engine.Connected()) << line->SlavePath() << ": " << Rows({ "ERR" }).join(" | ").toStdString();
         log.Clear_Log();
     }
     QString SlavePath() const { return QString::fromStdString(line->SlavePath()); }

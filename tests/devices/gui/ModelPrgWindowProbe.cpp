@@ -6,6 +6,7 @@
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorModelEngine.h"
 #include "windows/ErrorMaskCheckBoxView.h"
+#include "echomap/gui/PressKey.h"
 
 #include <QApplication>
 #include "devices/HARTZorModelPrgWindowForm.h"
@@ -192,6 +193,71 @@ bool CalcTableValues(THARTZorModelPrgWForm& w)
         return false;
     f->VMTCalcGomb->click();
     return true;
+}
+
+bool AddTablePoint(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    if (!f || !f->VMTableListView->isEnabled())
+        return false;
+    f->VMTableListView->setFocus();
+    PressKey(f->VMTableListView, Qt::Key_Insert, Qt::ControlModifier);
+    return true;
+}
+
+QString TablePointStatus(THARTZorModelPrgWForm& w, int row)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t && row >= 0 && row < t->Count() ? t->Items(row)->Status() : QString();
+}
+
+bool TablePointWrong(THARTZorModelPrgWForm& w, int row)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueWrong;
+}
+
+int TableOutputUnitCode(THARTZorModelPrgWForm& w)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t ? t->ColumnUnit(vmtcOutput).Code : -1;
+}
+
+namespace {
+TTableButtons ButtonsOf(const TVMTList_FrameV3* f)
+{
+    if (!f || !f->SendButton())
+        return {};
+    return {f->SendButton()->isEnabled(), f->DelAllButton()->isEnabled(), f->SaveButton()->isEnabled()};
+}
+} // namespace
+
+TTableButtons OCTableButtons(THARTZorModelPrgWForm& w)
+{
+    return ButtonsOf(w.VMT_OnOffWitRPanelListWTP_Frm);
+}
+
+TTableButtons AdvancedTableButtons(THARTZorModelPrgWForm& w)
+{
+    return ButtonsOf(w.VMT_FrmV3);
+}
+
+bool SetTableKinds(THARTZorModelPrgWForm& w, int source, int output)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    return f && Pick(f->SourceOszlopSettingseComboBox, source) && Pick(f->OutputOszlopSettingsComboBox, output);
+}
+
+QStringList CalculationModeEntries(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    return f ? f->CalculationModeVMTOnOff->Items() : QStringList();
+}
+
+QString CalculationModeText(THARTZorModelPrgWForm& w)
+{
+    TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+    return f ? f->CalculationModeVMTOnOff->currentText() : QString();
 }
 
 } // namespace modelprobe

@@ -51,4 +51,24 @@ bool EditTablePoint(THARTZorModelPrgWForm& w, int row);
 int AnswerPointEdit(QObject* form, double source, double output);
 // "Calc. table values" of the unit panel.
 bool CalcTableValues(THARTZorModelPrgWForm& w);
+// Ctrl+Insert in the OC-Table page's list: the point editor opens for a new
+// point (answered by AnswerPointEdit); false while the list is disabled.
+bool AddTablePoint(THARTZorModelPrgWForm& w);
+QString TablePointStatus(THARTZorModelPrgWForm& w, int row);
+bool TablePointWrong(THARTZorModelPrgWForm& w, int row);
+// The table's device output unit code.
+int TableOutputUnitCode(THARTZorModelPrgWForm& w);
+// The Send, Del All and Save buttons of the OC-Table page's frame and of the
+// advanced table page's frame.
+struct TTableButtons {
+    bool send = false, delAll = false, save = false;
+};
+TTableButtons OCTableButtons(THARTZorModelPrgWForm& w);
+TTableButtons AdvancedTableButtons(THARTZorModelPrgWForm& w);
+// The unit panel's kinds as the user picks them (source 1 distance, 2 level;
+// output 1 volume, 2 free volume).
+bool SetTableKinds(THARTZorModelPrgWForm& w, int source, int output);
+// The OC-Table page's "Calculation Mode:" entries and the one shown.
+QStringList CalculationModeEntries(THARTZorModelPrgWForm& w);
+QString CalculationModeText(THARTZorModelPrgWForm& w);
 } // namespace modelprobe

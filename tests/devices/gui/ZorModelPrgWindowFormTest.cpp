@@ -6,6 +6,7 @@
 #include "app/gui/GuiWait.h"
 #include "ModelPrgWindowProbe.h"
 #include "controls/CaptionValueComboBoxView.h"
+#include "controls/MyPHComboBoxView.h"
 #include "core/MessageService.h"
 #include "devices/DevTankSiloFrame.h"
 #include "devices/DevZorP350.h"
@@ -514,6 +515,127 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
         EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("unit"));
         ASSERT_TRUE(SetUserUnitName(w, QStringLiteral("bbl")));
         EXPECT_EQ(DeviceUnit249Text(w), QStringLiteral("bbl"));
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// A table typed on a fresh device in user units: "Calc. table values" works
+// with the device's own units, marks a point whose result is negative while
+// the others convert, and the mended table reaches the device.
+TEST_F(P350PrgWindow, AFreshTableTypedInUserUnitsIsCalculatedAndSent)
+{
+    device->SetLinearisation({});
+    ASSERT_TRUE(device->SetParam(40, 0));
+    // A volume table goes with the volume as primary variable: P10, whose unit
+    // the table's output takes, is then in cubic metres.
+    ASSERT_TRUE(device->SetParam(1, 2));
+    ASSERT_NEAR(device->Param(4).value, 10.0, 1e-6) << "the maximum distance the points count down from";
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_EQ(TableCount(w), 0);
+        ASSERT_TRUE(SetTableKinds(w, 1, 1)) << "distances from the top, volumes";
+        // Distances of 9, 12 and 2 m: the second lies beyond the maximum distance.
+        for (auto [distance, volume] : {std::pair {9.0, 1.0}, {12.0, 2.0}, {2.0, 8.0}}) {
+            editSource = distance;
+            editOutput = volume;
+            ASSERT_TRUE(AddTablePoint(w));
+        }
+        ASSERT_EQ(TableCount(w), 3);
+        EXPECT_NE(TableOutputUnitCode(w), 0) << "the table has the device's output unit";
+        asked.clear();
+        ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")))
+            << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_NEAR(TablePoint(w, 0).in, 1.0, 1e-6);
+        EXPECT_NEAR(TablePoint(w, 2).in, 8.0, 1e-6) << "the points after the negative one are converted";
+        EXPECT_NEAR(TablePoint(w, 2).out, 8.0, 1e-6);
+        EXPECT_TRUE(TablePointWrong(w, 1));
+        EXPECT_EQ(TablePointStatus(w, 1), QStringLiteral("Conv. error! (input)"));
+        EXPECT_FALSE(TablePointWrong(w, 0));
+        EXPECT_FALSE(TablePointWrong(w, 2));
+
+        // The user mends the second point (5 m from the top) and calculates again.
+        editSource = 5.0;
+        editOutput = 2.0;
+        ASSERT_TRUE(EditTablePoint(w, 1));
+        asked.clear();
+        ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")));
+        EXPECT_FALSE(TablePointWrong(w, 1));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::vector<sim::LinPoint> lin = device->Linearisation();
+        ASSERT_EQ(lin.size(), 3u) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FLOAT_EQ(lin[0].in, 1.0f);
+        EXPECT_FLOAT_EQ(lin[1].in, 5.0f);
+        EXPECT_FLOAT_EQ(lin[2].in, 8.0f);
+        EXPECT_FLOAT_EQ(lin[1].out, 2.0f);
+        EXPECT_EQ(device->Param(40).value, 1000.0);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+class PL350PrgWindow : public ModelPrgWindowLine {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::PL350)); }
+};
+
+// "Get" of a table the device holds: both table frames offer Send, Del All
+// and Save, and the window has nothing to send.
+TEST_F(PL350PrgWindow, AReadTableEnablesItsButtonsAndLeavesNothingToSend)
+{
+    device->SetLinearisation({{1.0f, 10.0f}, {2.0f, 20.0f}, {3.0f, 30.0f}});
+    ASSERT_TRUE(device->SetParam(40, 1000));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 3) << asked.join(QStringLiteral(" | ")).toStdString();
+        for (const TTableButtons& b : {OCTableButtons(w), AdvancedTableButtons(w)}) {
+            EXPECT_TRUE(b.send);
+            EXPECT_TRUE(b.delAll);
+            EXPECT_TRUE(b.save);
+        }
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "a table only read is nothing to send";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// The KR610's OC-Table page switches the table on from "Calculation Mode:",
+// and the simulated KR610 starts on one of its own tank shapes.
+TEST_F(KR610PrgWindow, CalculationModeSwitchesTheTableOnAndTheTankShapeIsNamed)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        EXPECT_EQ(w.TankSiloFrm->TartalyAlakzat->currentText(), QStringLiteral("Standing cylinder, domed bottom"));
+        const QStringList modes = CalculationModeEntries(w);
+        ASSERT_EQ(modes.size(), 2) << modes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(modes[0].startsWith(QStringLiteral("Tank shape"))) << modes[0].toStdString();
+        EXPECT_TRUE(modes[1].startsWith(QStringLiteral("OC table"))) << modes[1].toStdString();
+        EXPECT_EQ(CalculationModeText(w), QStringLiteral("Tank shape"));
+        EXPECT_FALSE(AddTablePoint(w)) << "the list waits for the table to be switched on";
+
+        ASSERT_TRUE(UseTable(w));
+        EXPECT_EQ(CalculationModeText(w), QStringLiteral("OC table"));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(device->Param(40).value, 1001.0) << "the table switched on, the tank shape kept";
+        editSource = 1.0;
+        editOutput = 2.0;
+        ASSERT_TRUE(AddTablePoint(w));
+        ASSERT_EQ(TableCount(w), 1);
+        const TTableButtons b = OCTableButtons(w);
+        EXPECT_TRUE(b.send);
+        EXPECT_TRUE(b.save);
         ran = true;
     };
     Open();

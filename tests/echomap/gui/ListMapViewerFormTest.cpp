@@ -263,7 +263,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     QTemporaryDir dir;
     TScriptedMessageService messages;
     TMessageServiceScope scope(messages);
-    OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"));
+    OpenEchoMapFileViewer(nullptr, dir.filePath("missing.dat"), QString());
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_EQ(messages.Asked[0].Kind, mk_Error);
     EXPECT_TRUE(messages.Asked[0].Text.contains(QStringLiteral("missing.dat"))) << messages.AskedTexts().toStdString();
@@ -273,7 +273,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_EQ(empty->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
     delete empty;
 
-    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)));
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("ok.dat"), QString::number(hartcodes::kDevTypeP350)), QString());
     TListMapViewerForm* viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
@@ -281,7 +281,7 @@ TEST(EchoMapViewerLaunch, OpensForAGoodFileOrNoneAndSaysWhyABadOneDidNotLoad)
     EXPECT_TRUE(viewer->isModal());
     delete viewer;
 
-    OpenEchoMapFileViewer(nullptr, QString());
+    OpenEchoMapFileViewer(nullptr, QString(), QString());
     viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 0);
@@ -297,7 +297,8 @@ TEST(EchoMapViewerLaunch, ViewerShowcase)
     if (seconds <= 0)
         GTEST_SKIP() << "set TARVO_SHOWCASE_SECONDS to look at the viewer";
     QTemporaryDir dir;
-    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("look.dat"), QString::number(hartcodes::kDevTypeP350), true, 400));
+    OpenEchoMapFileViewer(nullptr, WriteDat(dir.filePath("look.dat"), QString::number(hartcodes::kDevTypeP350), true, 400),
+                          QString());
     TListMapViewerForm* viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     QElapsedTimer t;

@@ -248,11 +248,14 @@ TEST_F(ParameterEditorLine, PythonFilesOfEveryFormLoadMatchAndDownload)
     EXPECT_NEAR(Sim(6), 21, 1e-4);
 }
 
-TEST_F(ParameterEditorLine, HiddenReadOnlyAndNotPermittedParametersNeverReachTheDevice)
+// A parameter of the hidden group comes from the file as it is; read-only
+// and not permitted ones never reach the device.
+TEST_F(ParameterEditorLine, HiddenParametersComeFromTheFileReadOnlyAndNotPermittedOnesNever)
 {
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
     Item(7)->SetParamGroup(pt_Hidden);
-    const double p7 = Sim(7), p96 = Sim(96), p50 = Sim(50);
+    const double p96 = Sim(96), p50 = Sim(50);
+    ASSERT_NE(Sim(7), 3);
     const QString path = Write(QStringLiteral("mixed.par"), QStringLiteral("xml"),
                                { QStringLiteral("6=0:20"), QStringLiteral("7=0:3"), QStringLiteral("96=1:5"),
                                  QStringLiteral("50=0:0.5") });
@@ -267,16 +270,17 @@ TEST_F(ParameterEditorLine, HiddenReadOnlyAndNotPermittedParametersNeverReachThe
         TParameterHolder* loaded = editor.ParameterListFrame()->ParameterHolder();
         EXPECT_EQ(loaded, editor.SaveAndLoader()->TemporaryParameterHolder());
         const TParameterItems* l = loaded->Parameters();
-        EXPECT_EQ(l->GetItemByPID(6)->StatusIndex(), int(pstOk));
-        EXPECT_TRUE(l->GetItemByPID(6)->Checked());
-        EXPECT_EQ(l->GetItemByPID(7)->StatusIndex(), int(pstClassNotMatch));
+        for (int n : { 6, 7 }) {
+            EXPECT_EQ(l->GetItemByPID(n)->StatusIndex(), int(pstOk)) << n;
+            EXPECT_TRUE(l->GetItemByPID(n)->Checked()) << n;
+        }
         EXPECT_EQ(l->GetItemByPID(96)->StatusIndex(), int(pstReadOnly));
         EXPECT_EQ(l->GetItemByPID(50)->StatusIndex(), int(pstReadOnly));
-        for (int n : { 7, 96, 50 })
+        for (int n : { 96, 50 })
             EXPECT_FALSE(l->GetItemByPID(n)->Checked()) << n;
         EXPECT_TRUE(editor.ApplyAllButton()->isEnabled());
         editor.ApplyAllButton()->click();
-        for (int n : { 7, 96, 50 })
+        for (int n : { 96, 50 })
             Item(n)->SetChecked(true);
         EXPECT_TRUE(editor.DownloadButton()->isEnabled());
         editor.DownloadButton()->click();
@@ -287,10 +291,10 @@ TEST_F(ParameterEditorLine, HiddenReadOnlyAndNotPermittedParametersNeverReachThe
     ASSERT_TRUE(downloadStarted) << service.AskedTexts().toStdString();
     ASSERT_TRUE(WaitDownload(ends));
     EXPECT_NEAR(Sim(6), 20, 1e-4);
-    EXPECT_EQ(Sim(7), p7);
+    EXPECT_NEAR(Sim(7), 3, 1e-4);
     EXPECT_EQ(Sim(96), p96);
     EXPECT_EQ(Sim(50), p50);
-    for (int n : { 7, 96, 50 }) {
+    for (int n : { 96, 50 }) {
         EXPECT_FALSE(Item(n)->Checked()) << n;
         EXPECT_FALSE(Item(n)->Status().isEmpty()) << n; // says why it was not sent
     }

@@ -179,7 +179,10 @@ TEST_F(VMTFrameV3Line, APointThatFailedItsConversionIsNeverSent)
     Table()->Items(1)->SetUserInputValue(12); // beyond the maximum distance of 10 m
     Table()->Items(2)->SetUserInputValue(7);
     frame.VMTCalcGomb->click();
-    EXPECT_EQ(service.Asked.back().Kind, mk_Error);
+    // The calculation goes through the others and says so; the point stays marked.
+    EXPECT_EQ(service.Asked.back().Kind, mk_Information);
+    EXPECT_DOUBLE_EQ(Table()->Items(2)->InputValue(), 3);
+    EXPECT_EQ(Table()->Items(1)->ItemState(), BTItemS_ItemValueWrong);
     line.Line().ClearRecords();
     lastRun = {};
     frame.SendButton()->click();

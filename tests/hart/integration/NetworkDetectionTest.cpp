@@ -8,11 +8,19 @@ namespace {
 
 class Detection : public NetworkLine {};
 
-TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
+// On a plain line and behind an adapter that echoes every request: the
+// echoes change nothing, and a silent address counts as unanswered, never as
+// a damaged answer.
+class DetectionOnLine : public Detection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DetectionOnLine, TwoDevicesOverARangeInRequestOrder)
 {
     auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
     auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 2);
     ASSERT_NO_FATAL_FAILURE(StartLine());
+    sim::FaultSettings f;
+    f.echoRequest = GetParam();
+    line->SetFaults(f);
     std::vector<int> statuses;
     net.OnSystemStatusChanged = [&](TObject*, int s) { statuses.push_back(s); };
     ASSERT_TRUE(DetectAndWait(3));
@@ -28,7 +36,39 @@ TEST_F(Detection, TwoDevicesOverARangeInRequestOrder)
     EXPECT_EQ(statuses, (std::vector<int> { sys_stat_DETECTING, sys_stat_IDLE }));
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_FALSE(net.DetectingIsProgress());
-    EXPECT_EQ(detectErrors.count(QStringLiteral("No answer")), 2);
+    EXPECT_EQ(detectErrors, (QStringList { "No answer", "No answer" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DetectionOnLine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "EchoingAdapter" : "Plain");
+                         });
+
+// As the node window does it: the identification run starts at the end of
+// the detection. Tag, descriptor, date and message go over the line once.
+TEST_F(Detection, IdentityIsReadOnceByDetectionAndTheRunAfterIt)
+{
+    auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
+    auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 2);
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    std::vector<bool> runEnds;
+    net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { runEnds.push_back(error); };
+    net.OnEndOfDetect = [&](TObject*, uint8_t count) {
+        ++detectEnds;
+        detectCount = count;
+        EXPECT_EQ(net.GetTagsMessage(), nsr_Started);
+    };
+    ASSERT_EQ(net.Detect(3), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !runEnds.empty(); }, 30000));
+    EXPECT_EQ(runEnds, std::vector<bool> { false });
+    ASSERT_EQ(net.DeviceCount(), 2);
+    const QStringList seen = SeenCommands();
+    EXPECT_EQ(seen.count(QStringLiteral("13")), 2) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("12")), 2) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("1")), 2) << "the run's own reads stay";
+    EXPECT_EQ(net.GetDevice(0)->Tag().toStdString(), p350->Tag());
+    EXPECT_EQ(net.GetDevice(0)->Message().toStdString(), p350->Message());
+    EXPECT_EQ(net.GetDevice(1)->Tag().toStdString(), kr610->Tag());
 }
 
 TEST_F(Detection, NoDeviceEndsWithZero)

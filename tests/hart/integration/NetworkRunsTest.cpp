@@ -229,10 +229,20 @@ TEST_F(Runs, IdentificationRunOverAllDevices)
     net.OnDevicesBatchCMDEnd = [&](TObject*, bool error) { ends.push_back(error); };
     int startCount = 0;
     net.OnDevicesBatchCMDStart = [&](TObject*, uint8_t, int count) { startCount = count; };
+    // Right after the detection, which has just read tag, descriptor, date
+    // and message, the run leaves those reads out.
     ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
     ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 20000));
     EXPECT_EQ(ends, std::vector<bool> { false });
     EXPECT_EQ(startCount, 4);
+    EXPECT_EQ(LongCommands(), (QStringList { "1", "20", "1", "20" }));
+    EXPECT_EQ(net.GetDevice(1)->Tag().toStdString(), devices[1]->Tag());
+
+    // Any later run reads the whole identification.
+    line->ClearRecords();
+    ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return ends.size() == 2; }, 20000));
+    EXPECT_EQ(ends, (std::vector<bool> { false, false }));
     const auto seen = Seen();
     ASSERT_EQ(seen.size(), 8u);
     for (size_t i = 0; i < seen.size(); ++i)
@@ -258,8 +268,8 @@ TEST_F(Runs, IdentificationRunAsksTheHandlerAboutASilentDevice)
     ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 20000));
     EXPECT_EQ(reports, QStringList { "0:Error: No answer!" });
     EXPECT_EQ(ends, std::vector<bool> { false });
-    // The second device was read whole.
-    EXPECT_EQ(LongCommands().mid(LongCommands().size() - 4), (QStringList { "13", "12", "1", "20" }));
+    // The second device was read whole (tag and message came with the detection).
+    EXPECT_EQ(LongCommands().mid(LongCommands().size() - 2), (QStringList { "1", "20" }));
     EXPECT_TRUE(LogRows(QStringLiteral("ERR")).filter(QStringLiteral("go to next...")).size() == 1);
 }
 

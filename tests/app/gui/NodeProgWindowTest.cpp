@@ -1,0 +1,156 @@
+// A P350's programming window opened from its node window on a simulated
+// line, with the program's window factory: a Refresh right after a Send finds
+// the network free, and the row keeps the device's answer after the window
+// closes.
+#include "GuiWait.h"
+#include "NodeOnSimLine.h"
+#include "app/NodeListForm.h"
+#include "controls/MyPHSpinEditView.h"
+#include "core/MessageService.h"
+#include "devices/HARTZorModelPrgWindowForm.h"
+#include "devices/ZorDeviceWindows.h"
+#include "devices/ZorHARTNetwork.h"
+#include "echomap/gui/PressKey.h"
+#include "sim/HartMultidrop.h"
+#include "sim/MakerDevice.h"
+#include "sim/SimLine.h"
+#include "windows/gui/TypeKeys.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NodeProgWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(sim::DeviceKind::P350, 0));
+        ASSERT_TRUE(device);
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+        auto* network = new TZorHARTNetwork(nullptr, 4);
+        network->SetWindowFactory(&windows);
+        form = std::make_unique<TNodeListForm>(nullptr, 4);
+        PutNodeOnSimLine(*form, network, line->SlavePath(), *log, 0);
+        form->OnDeviceDetectEnd = [this](QObject*, int, int) { ++detectEnds; };
+        messages.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
+                return mb_Yes;
+            return r.DefaultButton != mb_None ? r.DefaultButton : mb_Ok;
+        };
+        form->show();
+        form->TryConnectToCommunicationPort();
+        form->NodeDetectStart();
+        ASSERT_TRUE(WaitFor([&] { return detectEnds > 0; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+        ASSERT_EQ(form->RowCount(), 1);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        line->Stop();
+    }
+    TBaseHARTNetwork* Network() const { return form->HartNetwork(); }
+    bool Idle() const { return Network()->GetSystemStatus() == sys_stat_IDLE && !Network()->ActivityInProgress(); }
+    bool WindowIdle(THARTZorModelPrgWForm& w) const
+    {
+        return WaitFor([&] { return Idle() && !w.AblakTiltva(); }, 30000);
+    }
+    // Opens row 0's programming window from the node window's action and
+    // runs the scenario in it.
+    void OpenProgWindow(const std::function<void(THARTZorModelPrgWForm&)>& scenario)
+    {
+        bool ran = false;
+        messages.FormRunner = [&](QObject* object) {
+            auto* w = qobject_cast<THARTZorModelPrgWForm*>(object);
+            if (!w)
+                return 0;
+            w->show();
+            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked(); }));
+            EXPECT_TRUE(WindowIdle(*w));
+            scenario(*w);
+            ran = true;
+            w->done(0);
+            return w->result();
+        };
+        form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(0));
+        ASSERT_TRUE(form->Action_DeviceSettings->isEnabled());
+        form->Action_DeviceSettings->trigger();
+        EXPECT_TRUE(ran);
+    }
+    static TMyPHSpinEditCustom* Spin(THARTZorModelPrgWForm& w, int number)
+    {
+        for (QWidget* control : w.findChildren<QWidget*>())
+            if (auto* spin = dynamic_cast<TMyPHSpinEditCustom*>(control);
+                spin && spin->CPHSettings() && spin->CPHSettings()->ParameterNumberID() == number)
+                return spin;
+        return nullptr;
+    }
+    static void Click(QPushButton* button) { ClickAt(button, button->rect().center()); }
+
+    std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
+    std::shared_ptr<sim::MakerDevice> device;
+    std::unique_ptr<sim::SimLine> line;
+    std::unique_ptr<TLogForm> log = std::make_unique<TLogForm>(nullptr, 4, true);
+    TZorDeviceWindows windows;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    std::unique_ptr<TNodeListForm> form;
+    int detectEnds = 0;
+    QStringList asked;
+};
+
+struct TSendCase {
+    int Number;
+    const char* Typed;
+    bool Accepted; // the device takes it
+};
+
+class NodeProgWindowSend : public NodeProgWindow, public ::testing::WithParamInterface<TSendCase> {};
+
+TEST_P(NodeProgWindowSend, RefreshRightAfterSendFindsTheNetworkFreeAndTheRowKeepsItsAnswer)
+{
+    const TSendCase c = GetParam();
+    const double before = device->Param(c.Number).value;
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* spin = Spin(w, c.Number);
+        ASSERT_NE(spin, nullptr);
+        spin->setFocus();
+        spin->selectAll();
+        Type(spin, QString::fromLatin1(c.Typed));
+        Key(spin, Qt::Key_Return);
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        Click(w.MentesGomb);
+        // Refresh pressed right after Send, while the write still runs: it
+        // waits for the run, it does not meet a busy network.
+        ASSERT_TRUE(w.AblakTiltva()) << "the write runs";
+        EXPECT_FALSE(w.DownloadDeviceSettingsFromDeviceGomb->isEnabled());
+        asked.clear();
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(WaitFor([&] { return !w.AblakTiltva(); }, 30000));
+        EXPECT_TRUE(w.DownloadDeviceSettingsFromDeviceGomb->isEnabled()) << "usable again once the run ended";
+        // And pressed at once after the end: the network is free.
+        const int readsBefore = int(line->Requests().size());
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(WindowIdle(w));
+        EXPECT_FALSE(asked.contains(QStringLiteral("The network is busy, try again later!")))
+            << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_GT(int(line->Requests().size()), readsBefore) << "the refresh read the device";
+        EXPECT_NEAR(device->Param(c.Number).value, c.Accepted ? QString::fromLatin1(c.Typed).toDouble() : before, 1e-4);
+    });
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 10000));
+    EXPECT_EQ(form->CellText(0, dlc_Status), QStringLiteral("OK!")) << "the device's last answer stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NodeProgWindowSend,
+                         ::testing::Values(TSendCase { 6, "42", true }, TSendCase { 10, "31", false }),
+                         [](const ::testing::TestParamInfo<TSendCase>& info) {
+                             return std::string(info.param.Accepted ? "Accepted" : "Refused");
+                         });
+
+} // namespace

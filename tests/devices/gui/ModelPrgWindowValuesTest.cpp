@@ -1,0 +1,119 @@
+// Values typed on the basic pages of the model programming windows reach the
+// simulated device as typed and come back the same on every page: the basic
+// page, its model and the Parameters page (the flat list that travels to the
+// device), with their decimals and units.
+#include "ModelPrgWindowOnLine.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParametersFrame.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+struct TTyped {
+    int Number;
+    const char* Text; // as the user types it
+    double Value;     // what the device then holds
+    const char* Row;  // the Parameters page's value text after the device answered
+    const char* Unit; // and its unit
+};
+
+class ModelWindowValues : public ModelPrgWindowOnLine {
+protected:
+    static const TParameterRow* Row(THARTZorModelPrgWForm& w, int number)
+    {
+        const int r = w.Parameters_Frm->Rows()->RowOfNumber(number);
+        return r < 0 ? nullptr : &w.Parameters_Frm->Rows()->Row(r);
+    }
+    // Every typed value: on the line, in the device, back on every page.
+    void TypeSendAndReadBack(THARTZorModelPrgWForm& w, const std::vector<TTyped>& typed)
+    {
+        for (const TTyped& t : typed) {
+            TMyPHSpinEditCustom* spin = ShownSpin(w, t.Number);
+            ASSERT_NE(spin, nullptr) << "P" << t.Number;
+            TypeInto(spin, QString::fromLatin1(t.Text));
+        }
+        ASSERT_TRUE(w.MentesGomb->isEnabled()) << "the typed values enable Send";
+        Click(w.MentesGomb);
+        ASSERT_TRUE(Idle(w));
+        for (const TTyped& t : typed)
+            EXPECT_NEAR(device->Param(t.Number).value, t.Value, 1e-4) << "P" << t.Number << " " << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "everything typed was sent";
+
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(Idle(w));
+        for (const TTyped& t : typed) {
+            EXPECT_NEAR(modelprobe::ModelValue(w, t.Number), t.Value, 1e-6) << "P" << t.Number;
+            EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, t.Number)), t.Value, 1e-6) << "P" << t.Number;
+            const TParameterRow* row = Row(w, t.Number);
+            ASSERT_NE(row, nullptr) << "P" << t.Number;
+            EXPECT_EQ(row->Value, QString::fromLatin1(t.Row)) << "P" << t.Number;
+            EXPECT_EQ(row->Unit, QString::fromLatin1(t.Unit)) << "P" << t.Number;
+        }
+    }
+};
+
+TEST_F(ModelWindowValues, P350ValuesAreSentAsTypedAndReadBackWithTheirDecimalsAndUnits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        TypeSendAndReadBack(w, { { 6, "999", 999.0, "999.0", "sec" },
+                                 { 10, "0.5", 0.5, "0.50", "m" },
+                                 { 5, "4.5", 4.5, "4.500", "m" },
+                                 { 11, "12.25", 12.25, "12.25", "m" } });
+        // A settings file keeps the value read back.
+        FileAnswer = dir.filePath(QStringLiteral("p350.par"));
+        Click(w.SaveDeviceSettingsToFileGomb);
+        QFile saved(FileAnswer);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << asked.join(QLatin1Char('|')).toStdString();
+        const QString text = QString::fromUtf8(saved.readAll());
+        const QRegularExpression p10(QStringLiteral("<Item ID=\"10\"[^>]*Value=\"([^\"]*)\""));
+        const QRegularExpressionMatch m = p10.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.left(400).toStdString();
+        EXPECT_EQ(m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.5) << m.captured(0).toStdString();
+    });
+}
+
+TEST_F(ModelWindowValues, KR610SecondOutputValuesAreSentAsTypedWithTheirUnits)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        TypeSendAndReadBack(w, { { 112, "12.5", 12.5, "12.50", "mA" }, { 110, "-1.25", -1.25, "-1.25", "m" } });
+    });
+}
+
+// The device reports integers with their decimal digits as hexadecimal digits
+// (100 as 0x100). A typed 70 goes out as the number 70 and shows as 70
+// everywhere once the device answered.
+TEST_F(ModelWindowValues, KR610IntegerParameterShowsAndWritesItsDecimalNumber)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        ASSERT_EQ(device->Param(35).value, 100.0);
+        TMyPHSpinEditCustom* p35 = ShownSpin(w, 35);
+        ASSERT_NE(p35, nullptr);
+        EXPECT_EQ(modelprobe::SpinValue(p35), 100.0) << "the basic page";
+        ASSERT_NE(Row(w, 35), nullptr);
+        EXPECT_EQ(Row(w, 35)->Value, QStringLiteral("0100")) << "the Parameters page";
+
+        const size_t before = line->Requests().size();
+        TypeSendAndReadBack(w, { { 35, "70", 70.0, "0070", "" } });
+        float sent = 0;
+        int writes = 0;
+        for (size_t i = before; i < line->Requests().size(); ++i) {
+            const Bytes d = LongFrameData(line->Requests()[i].bytes, 132);
+            if (d.size() < 5 || d[0] != 35)
+                continue;
+            ++writes;
+            const uint32_t bits = uint32_t(d[1]) << 24 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 8 | d[4];
+            std::memcpy(&sent, &bits, 4);
+        }
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(sent, 70.0f) << "the typed number, as a single";
+        EXPECT_EQ(device->Param(35).value, 70.0);
+    });
+}
+
+} // namespace
