@@ -8,8 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-QString SettingsFileNameWithPath;
-
 QStringList LocalMacAddressList()
 {
     QStringList result;

@@ -1,14 +1,13 @@
 #pragma once
 // Where the one settings file of the program lives. The path is fixed once,
 // before any window exists, and read by everything that keeps settings.
+#include "core/ProgramSettingsFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 inline constexpr const char* kDefaultSettingsFileName = "tarvo2.ini";
-
-// Full path of the settings file; empty until SetupSettingsFilePath ran.
-extern QString SettingsFileNameWithPath;
 
 // Hardware addresses of the machine's non-loopback interfaces that have one,
 // in the system's interface order, each as "00-1A-2B-3C-4D-5E".

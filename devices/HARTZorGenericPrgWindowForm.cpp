@@ -37,7 +37,8 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
         device->Caption = tr("Device (HART ZorGeneric)");
     fDeviceInfoBox = new TDeviceInfoBox;
     fDeviceInfoBox->SetDevicePictureKind(dpk_ZorGeneric);
-    DeviceInfoTabSheet->layout()->addWidget(fDeviceInfoBox);
+    DeviceInfoGroupBox->layout()->addWidget(fDeviceInfoBox);
+    DeviceInfoGroupBox->show();
     ParamtetersTabSheet = CreateParametersPage();
     AddPage(ParamtetersTabSheet, tr("Parameters"));
     VMTTabSheet = CreateVMTPage();

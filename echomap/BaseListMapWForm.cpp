@@ -1,6 +1,7 @@
 #include "echomap/BaseListMapWForm.h"
 
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramSettingsApplyView.h"
 #include "windows/EchoMapDiagramSettingsForm.h"
@@ -38,6 +39,7 @@ struct TBaseListMapWForm::TSeriesEntry {
     TDiagramSeriesKind Kind = dsk_Line;
     int Tag = 0;
     bool InLegend = true;
+    bool ShowInEditor = true;
     bool MarksVisible = false;
     int CustomAxis = -1;
     QAction* MenuItem = nullptr;
@@ -130,7 +132,7 @@ TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFil
 
 TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferCreation)
     : QWidget(parent)
-    , FSettingsFileName(settingsFileName)
+    , FSettingsFileName(settingsFileName.isEmpty() ? SettingsFileNameWithPath : settingsFileName)
 {
     setObjectName(QStringLiteral("BaseListMapWForm"));
     setWindowTitle(tr("Echo map"));
@@ -296,7 +298,8 @@ void TBaseListMapWForm::BuildLayout()
     THInvalidMsgLabel = label("THInvalidMsgLabel", false);
     THInvalidMsgLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     overlay->setContentsMargins(70, 30, 30, 30);
-    overlay->addWidget(BalFelsoSarokInfoLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The corner note stands in the title's row, clear of the amplitude axis's labels.
+    connect(EchoListMapChart, &QCustomPlot::afterLayout, this, [this] { PlaceCornerInfo(); });
     overlay->addWidget(NoEchoSignalMsgInfoLabel, 0, 1, Qt::AlignHCenter | Qt::AlignTop);
     overlay->addWidget(THInvalidMsgLabel, 1, 1, Qt::AlignHCenter | Qt::AlignTop);
     overlay->setColumnStretch(1, 1);
@@ -1113,8 +1116,28 @@ QList<QCPItemText*> TBaseListMapWForm::DistanceMarkerLabels() const
     return QList<QCPItemText*>(FMarkerLabels.begin(), FMarkerLabels.end());
 }
 
-void TBaseListMapWForm::SetCornerInfoText(const QString& text) { BalFelsoSarokInfoLabel->setText(text); }
-void TBaseListMapWForm::SetCornerInfoVisible(bool visible) { BalFelsoSarokInfoLabel->setVisible(visible); }
+
+void TBaseListMapWForm::SetCornerInfoText(const QString& text)
+{
+    BalFelsoSarokInfoLabel->setText(text);
+    PlaceCornerInfo();
+}
+
+void TBaseListMapWForm::SetCornerInfoVisible(bool visible)
+{
+    BalFelsoSarokInfoLabel->setVisible(visible);
+    PlaceCornerInfo();
+}
+
+void TBaseListMapWForm::PlaceCornerInfo()
+{
+    QLabel* label = BalFelsoSarokInfoLabel;
+    const int width = std::min(label->fontMetrics().horizontalAdvance(label->text()) + 8,
+                               std::max(40, EchoListMapChart->width() / 2));
+    label->resize(width, label->heightForWidth(width));
+    const int above = EchoListMapChart->axisRect()->outerRect().top();
+    label->move(4, std::max(0, (above - label->height()) / 2));
+}
 
 void TBaseListMapWForm::SetShowNoiseSeries(bool on)
 {
@@ -1617,14 +1640,19 @@ void TBaseListMapWForm::ReplotChart()
         }
         if (anyKey && keys.upper > keys.lower)
             plot->xAxis->setRange(keys);
+        double lower = plot->yAxis->range().lower;
+        double upper = plot->yAxis->range().upper;
         if (anyValue && values.upper > values.lower) {
-            double upper = values.upper + values.size() * 0.05;
-            const double lower = values.lower - values.size() * 0.05;
+            upper = values.upper + values.size() * 0.05;
+            lower = values.lower - values.size() * 0.05;
             if (FLeftAxisRoundedMaximum)
                 if (auto* t = dynamic_cast<TEchoAxisTicker*>(plot->yAxis->ticker().data()))
                     upper = EchoAxisRoundedMaximum(upper, t->Step(upper - lower));
-            plot->yAxis->setRange(lower, upper);
         }
+        // A scale the user fixed in the diagram settings stays until "Automatic" is on again.
+        FDiagramChart.LeftAxis.ApplyFixedEnds(lower, upper);
+        if (lower < upper)
+            plot->yAxis->setRange(lower, upper);
         FSettingRanges = false;
     }
     plot->replot();
@@ -1634,10 +1662,12 @@ void TBaseListMapWForm::ReplotChart()
 
 void TBaseListMapWForm::RebuildDiagramRecord()
 {
+    // What the user set on the axes' scales outlives a rebuild.
+    const bool keepScales = FDiagramSettingsForm && FDiagramSettingsForm->Chart() == &FDiagramChart;
+    const TDiagramChart previous = FDiagramChart;
     TDiagramChart& c = FDiagramChart;
     QCustomPlot* plot = EchoListMapChart;
-    if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0)))
-        c.TitleText = title->text();
+    ReadDiagramTitleAndLegendFromPlot(c, *plot);
     const auto axisRecord = [](const QCPAxis* a, bool automatic) {
         TDiagramAxis r;
         r.Title = a->label();
@@ -1677,8 +1707,17 @@ void TBaseListMapWForm::RebuildDiagramRecord()
         }
         r.BrushColor = QColorToTColor(s->Plottable->brush().color());
         r.Transparency = 100 - int(s->Plottable->brush().color().alphaF() * 100 + 0.5);
+        r.ShowInEditor = s->ShowInEditor;
         c.Series.push_back(r);
     }
+    if (keepScales)
+        KeepAxisScales(c, previous);
+}
+
+void TBaseListMapWForm::SetSeriesShowInEditor(int series, bool show)
+{
+    if (series >= 0 && series < SeriesCount())
+        FSeries[series]->ShowInEditor = show;
 }
 
 void TBaseListMapWForm::ApplyDiagramRecord()
@@ -1723,6 +1762,9 @@ void TBaseListMapWForm::ExecuteDiagramSettings()
         FDiagramSettingsForm->RefreshFromChart();
         FEDiagramChangedStates = 0;
     }
+    // Turning "Automatic" off starts from the range the axis shows now.
+    FDiagramChart.LeftAxis.TakeAutomaticRange(EchoListMapChart->yAxis->range().lower,
+                                              EchoListMapChart->yAxis->range().upper);
     if (MessageService().ExecForm(FDiagramSettingsForm) == QDialog::Accepted)
         DiagramSettingsOk();
 }

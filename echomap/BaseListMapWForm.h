@@ -59,7 +59,7 @@ using TBaseListMapWEvent = std::function<void(QObject* Sender)>;
 class TBaseListMapWForm : public QWidget {
     Q_OBJECT
 public:
-    // settingsFileName: the program's settings file that keeps the chart's look.
+    // settingsFileName: the file that keeps the chart's look; empty: the program's settings file.
     explicit TBaseListMapWForm(QWidget* parent = nullptr, const QString& settingsFileName = QString());
     // Descendants construct with this tag, add their own series and call
     // CompleteCreation() at the end of their constructor, so that their
@@ -244,6 +244,8 @@ protected:
     // A descendant's own series (index 6 on), created in its constructor.
     int AddFormSeries(QCPAbstractPlottable* plottable, const QString& title, TDiagramSeriesKind kind, int tag = 0,
                       bool inLegend = true);
+    // Whether the diagram settings list the series; set before CompleteCreation.
+    void SetSeriesShowInEditor(int series, bool show);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -275,6 +277,7 @@ private:
     void ShowPanel(TPanel panel, bool on);
     void SetPanelAllowed(TPanel panel, bool allowed);
     void UpdatePanelActions();
+    void PlaceCornerInfo();
     void RebuildDiagramRecord();
     void ApplyDiagramRecord();
     void DiagramSettingsOk();

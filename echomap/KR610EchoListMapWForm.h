@@ -22,6 +22,7 @@ protected:
     TGenDiagramSettingsForm* CreateDiagramSettingsForm() override;
     void DrawEchoMapSamples() override;
     bool DrawEchoListItemOfInvalidValue() const override { return true; }
+    bool HasInterfaceThreshold() const override { return true; }
     void DrawThresholdLine() override;
     void DrawInfoParamMarkers() override;
 

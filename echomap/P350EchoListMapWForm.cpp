@@ -8,6 +8,7 @@
 #include "echomap/ThresholdSettingsItemEditForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/WindowPlacementView.h"
 
 #include <qcustomplot.h>
 
@@ -21,9 +22,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +59,8 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     if (FCreationDone)
         return;
     FCreationDone = true;
+    // The echo list is drawn as triangles; its bars are neither shown nor edited.
+    SetSeriesShowInEditor(esi_EchoListBar, false);
     CompleteCreation();
     SetSeriesActive(esi_EchoListBar, false);
     if (QAction* item = SeriesMenuItem(esi_EchoListBar))
@@ -80,6 +85,19 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     SetClickEditOn(false);
     ShowLeftPanel(true);
     ShowRightPanel(true);
+    PlaceWindowAtDefault(this, DefaultWindowSize());
+}
+
+QSize TP350EchoListMapWForm::DefaultWindowSize() const
+{
+    // Wide enough for both side panels and, between them, the buttons and the
+    // threshold editor that editing shows above the chart.
+    constexpr int kChartWidth = 520;
+    constexpr int kHeight = 700;
+    const int column = std::max({ kChartWidth, RightClientPanelBottomGombokPanel->sizeHint().width(),
+                                  ThresholdSettingsItemEditFrm->WidestRowWidth(HasInterfaceThreshold()) });
+    const int splitters = 2 * style()->pixelMetric(QStyle::PM_SplitterWidth);
+    return { BalPanel->minimumWidth() + JobbPanel->minimumWidth() + column + splitters + 8, kHeight };
 }
 
 TP350EchoListMapWForm::~TP350EchoListMapWForm()

@@ -120,6 +120,10 @@ public:
     virtual void SetThresholdLineLogOrLinMode(int value);
 
 protected:
+    // The size the window opens at: its panels, buttons and threshold editor whole.
+    QSize DefaultWindowSize() const;
+    // The KR610's window draws an interface threshold (its editor shows the interface offset).
+    virtual bool HasInterfaceThreshold() const { return false; }
     struct TDeferP350Creation {};
     TP350EchoListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferP350Creation);
     // The rest of the creation after a descendant added its series.

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace thresholdpointedit;
 
 namespace {
@@ -94,8 +96,12 @@ void TThresholdSettingsItemEditFrame::BuildControls()
 
     TopPanel1 = new QWidget(this);
     TopPanel1->setObjectName(QStringLiteral("TopPanel1"));
-    auto* p1 = new QHBoxLayout(TopPanel1);
-    p1->setContentsMargins(0, 0, 0, 0);
+    // The point's name and switches on one row, the host's buttons on the next,
+    // so the editor fits above the chart.
+    auto* rows = new QVBoxLayout(TopPanel1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* p1 = new QHBoxLayout;
+    rows->addLayout(p1);
     SelectedThresholdItemNameValueLabel = new QLabel(QStringLiteral("-"), TopPanel1);
     QFont bold = SelectedThresholdItemNameValueLabel->font();
     bold.setBold(true);
@@ -108,7 +114,9 @@ void TThresholdSettingsItemEditFrame::BuildControls()
     p1->addWidget(EnabledCheckBox);
     p1->addWidget(LockedOnCheckBox);
     p1->addStretch(1);
-    FButtonsLayout = p1;
+    FButtonsLayout = new QHBoxLayout;
+    FButtonsLayout->addStretch(1);
+    rows->addLayout(FButtonsLayout);
     layout->addWidget(TopPanel1);
 
     TopPanel2 = new QWidget(this);
@@ -157,6 +165,19 @@ void TThresholdSettingsItemEditFrame::BuildControls()
     ApplyOffsetEnables();
 }
 
+int TThresholdSettingsItemEditFrame::WidestRowWidth(bool withInterfaceOffset) const
+{
+    // Rows hidden now count too: a selected point shows them; so does the
+    // interface offset a window with an interface threshold shows.
+    int width = 0;
+    for (const QWidget* row : { TopTopPanel, TopPanel1, TopPanel2, TopPanel3 })
+        width = std::max(width, row->sizeHint().width());
+    if (withInterfaceOffset && IntfMainTHOffsetValueSPE->isHidden())
+        width += IntfMainTHOffsetCaption->sizeHint().width() + IntfMainTHOffsetValueSPE->sizeHint().width() + 12;
+    const QMargins m = contentsMargins() + layout()->contentsMargins();
+    return width + m.left() + m.right();
+}
+
 QPushButton* TThresholdSettingsItemEditFrame::AddHostAction(QAction* action)
 {
     if (!action)
@@ -169,7 +190,7 @@ QPushButton* TThresholdSettingsItemEditFrame::AddHostAction(QAction* action)
         button->setVisible(action->isVisible());
     });
     button->setEnabled(action->isEnabled());
-    FButtonsLayout->addWidget(button);
+    FButtonsLayout->insertWidget(FButtonsLayout->count() - 1, button);
     return button;
 }
 

@@ -39,6 +39,8 @@ public:
     bool ApplyToParamItemsTo(bool aAllItem);
     // A host action as a button of the frame.
     QPushButton* AddHostAction(QAction* action);
+    // The width the editor needs with every row shown.
+    int WidestRowWidth(bool withInterfaceOffset) const;
 
     QWidget* TopTopPanel = nullptr;
     QLabel* NotSelectedLabel = nullptr;

@@ -344,10 +344,11 @@ bool MakerDevice::HandleCommand(uint8_t command, const Bytes& data, CommandReply
     m_tank.UpdateTotals(now);
     if (command < 128) {
         if (command == 48) {
-            // Bytes 0-5 device-specific: error word, status word, warning word.
-            Bytes st(m_revision >= 7 ? 25 : 6, 0);
+            // Bytes 0-5 device-specific: error word, status word, warning word
+            // (each high byte first); the HART 7 bytes after them are zero.
+            Bytes st;
             ByteWriter(st).U16(ErrorWordAt(now)).U16(StatusWordAt(now)).U16(m_warnings);
-            st.resize(m_revision >= 7 ? 25 : 6);
+            st.resize(m_revision >= 7 ? 25 : 6, 0);
             if (m_revision >= 7)
                 st[13] = m_fixedCurrent != 0 ? 1 : 0;
             reply.data = st;

@@ -23,6 +23,39 @@ void SetAxisLimitsGuarded(TDiagramAxis& axis, bool autoMinimum, double minimum, 
     axis.AutomaticMaximum = autoMaximum;
 }
 
+void TDiagramAxis::ApplyFixedEnds(double& lower, double& upper) const
+{
+    if (FixedMinimum())
+        lower = Minimum;
+    if (FixedMaximum())
+        upper = Maximum;
+}
+
+void TDiagramAxis::TakeAutomaticRange(double lower, double upper)
+{
+    if (!FixedMinimum())
+        Minimum = lower;
+    if (!FixedMaximum())
+        Maximum = upper;
+}
+
+void KeepAxisScales(TDiagramChart& to, const TDiagramChart& from)
+{
+    const auto keep = [](TDiagramAxis& a, const TDiagramAxis& b) {
+        a.Automatic = b.Automatic;
+        a.AutomaticMinimum = b.AutomaticMinimum;
+        a.AutomaticMaximum = b.AutomaticMaximum;
+        if (b.FixedMinimum())
+            a.Minimum = b.Minimum;
+        if (b.FixedMaximum())
+            a.Maximum = b.Maximum;
+    };
+    keep(to.LeftAxis, from.LeftAxis);
+    keep(to.RightAxis, from.RightAxis);
+    for (size_t i = 0; i < to.CustomAxes.size() && i < from.CustomAxes.size(); ++i)
+        keep(to.CustomAxes[i], from.CustomAxes[i]);
+}
+
 Qt::BrushStyle PatternToBrushStyle(int pattern)
 {
     switch (pattern) {
@@ -334,8 +367,9 @@ void TDiagramSettingsIni::Read(const TIniFile& ini, const QString& s, TDiagramCh
         if (!axis || !ini.SectionExists(a))
             continue;
         Take(Color(ini, a, kAxisLabelFontColor, clWindowText), axis->LabelFontColor);
-        // The editor gives the axis line the title's colour; the file keeps one for both.
-        if (const auto color = Color(ini, a, kAxisColor, clBtnText))
+        // The editor gives the axis line the title's colour when the user picks
+        // one; the file keeps one for both.
+        if (const auto color = Color(ini, a, kAxisColor, clBtnText); color && *color != axis->TitleFontColor)
             axis->TitleFontColor = axis->LinePenColor = *color;
         Take(Bool(ini, a, kAxisAutomatic, true), axis->Automatic);
         const bool autoMinimum = Bool(ini, a, kAxisAutoMinimum, true).value_or(false);

@@ -22,6 +22,8 @@ inline constexpr const char* kNoVisibleAxesTitle = "NO_VISIBLE_AXES";
 // The echo windows' selected-echo series carries this tag.
 constexpr int kSelectedEchoSeriesTag = -100;
 
+struct TDiagramChart;
+
 struct TDiagramAxis {
     QString Title;
     bool Visible = true;
@@ -37,7 +39,22 @@ struct TDiagramAxis {
     bool OtherSide = false; // custom axes: drawn on the right
 
     bool operator==(const TDiagramAxis&) const = default;
+
+    // An end is fixed while neither "Automatic" nor its own "Auto" is on; it
+    // then stays at its limit whatever the data do.
+    bool FixedMinimum() const { return !Automatic && !AutomaticMinimum; }
+    bool FixedMaximum() const { return !Automatic && !AutomaticMaximum; }
+    // The range the axis shows for the data's range `lower`..`upper`.
+    void ApplyFixedEnds(double& lower, double& upper) const;
+    // Keeps the range the axis shows now in the limits of its automatic ends,
+    // so the settings dialog offers it when the user turns "Automatic" off.
+    void TakeAutomaticRange(double lower, double upper);
 };
+
+// Carries the scale settings (the automatic flags and the fixed limits) of
+// every axis both records have from `from` into `to`: a record rebuilt from
+// the chart keeps what the user set.
+void KeepAxisScales(TDiagramChart& to, const TDiagramChart& from);
 
 // Sets fixed limits only where they keep minimum below maximum: a minimum is
 // taken when it is below the axis's current maximum, then a maximum when it is

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <qcustomplot.h>
 
+#include <algorithm>
+
 namespace {
 
 QList<QCPAxis*> CustomAxes(const QCustomPlot& plot)
@@ -28,6 +30,15 @@ QBrush GradientBrush(TColor start, TColor middle, TColor end, const QPalette& pa
         gradient.setColorAt(0.5, TColorToQColor(middle, palette));
     gradient.setColorAt(1, TColorToQColor(end, palette));
     return QBrush(gradient);
+}
+
+const QCPTextElement* FindTitleElement(const QCustomPlot& plot)
+{
+    // QCustomPlot offers its layout's elements through non-const calls only.
+    QCPLayoutGrid* layout = const_cast<QCustomPlot&>(plot).plotLayout();
+    if (layout->rowCount() > 0 && layout->hasElement(0, 0))
+        return qobject_cast<const QCPTextElement*>(layout->element(0, 0));
+    return nullptr;
 }
 
 QCPTextElement* TitleElement(QCustomPlot& plot, bool create)
@@ -156,4 +167,63 @@ void ReadDiagramRangesFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
         chart.RightAxis.Visible = plot.yAxis2->visible();
     for (int i = 0; i < static_cast<int>(chart.CustomAxes.size()); ++i)
         read(chart.CustomAxes[i], DiagramPlotAxis(plot, i));
+}
+
+void ReadDiagramTitleAndLegendFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
+{
+    if (const QCPTextElement* title = FindTitleElement(plot)) {
+        chart.TitleText = title->text();
+        chart.TitleVisible = title->visible();
+        chart.TitleFontColor = QColorToTColor(title->textColor());
+    }
+    if (plot.legend) {
+        chart.LegendVisible = plot.legend->visible();
+        const QBrush brush = plot.legend->brush();
+        chart.LegendTransparent = brush.style() == Qt::NoBrush;
+        if (const QGradient* gradient = brush.gradient(); gradient && !gradient->stops().isEmpty()) {
+            const QGradientStops stops = gradient->stops();
+            chart.LegendStartColor = QColorToTColor(stops.first().second);
+            chart.LegendEndColor = QColorToTColor(stops.last().second);
+            chart.LegendMidColor = stops.size() > 2 ? QColorToTColor(stops[1].second) : TColors::clNone;
+        } else if (brush.style() != Qt::NoBrush) {
+            chart.LegendStartColor = chart.LegendEndColor = QColorToTColor(brush.color());
+            chart.LegendMidColor = TColors::clNone;
+        }
+    }
+}
+
+void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot)
+{
+    ReadDiagramTitleAndLegendFromPlot(chart, plot);
+    const auto read = [](TDiagramAxis& a, const QCPAxis* axis) {
+        if (!axis)
+            return;
+        a.Title = axis->label();
+        a.Visible = axis->visible();
+        a.TitleFontColor = QColorToTColor(axis->labelColor());
+        a.LabelFontColor = QColorToTColor(axis->tickLabelColor());
+        a.LinePenColor = QColorToTColor(axis->basePen().color());
+        a.Inverted = axis->rangeReversed();
+        a.OtherSide = axis->axisType() == QCPAxis::atRight;
+        a.TakeAutomaticRange(axis->range().lower, axis->range().upper);
+    };
+    read(chart.BottomAxis, plot.xAxis);
+    read(chart.LeftAxis, plot.yAxis);
+    read(chart.RightAxis, plot.yAxis2);
+    const QList<QCPAxis*> custom = CustomAxes(plot);
+    chart.CustomAxes.resize(static_cast<size_t>(custom.size()));
+    for (int i = 0; i < custom.size(); ++i)
+        read(chart.CustomAxes[static_cast<size_t>(i)], custom[i]);
+    chart.Series.resize(static_cast<size_t>(plot.plottableCount()));
+    for (int i = 0; i < plot.plottableCount(); ++i) {
+        const QCPAbstractPlottable* p = const_cast<QCustomPlot&>(plot).plottable(i);
+        TDiagramSeries& s = chart.Series[static_cast<size_t>(i)];
+        s.Title = p->name();
+        s.Color = QColorToTColor(s.Kind == dsk_Bar ? p->brush().color() : p->pen().color());
+        s.Width = std::max(1, p->pen().width());
+        if (const auto* graph = qobject_cast<const QCPGraph*>(p)) {
+            s.PointerVisible = graph->scatterStyle().shape() != QCPScatterStyle::ssNone;
+            s.PointerSize = std::max(4, int(graph->scatterStyle().size()));
+        }
+    }
 }

@@ -13,5 +13,13 @@ void ApplyDiagramSettingsToPlot(const TDiagramChart& chart, QCustomPlot& plot);
 void ApplyDiagramSettingsToPlot(const TDiagramChart& chart, QCustomPlot& plot, const QPalette& palette);
 // Current ranges of every axis, and whether the side axes are shown.
 void ReadDiagramRangesFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
+// The look the plot shows now, into the record, so that the settings dialog
+// offers exactly what the user sees: the title, the legend, every axis's title,
+// colours, visibility and the range of its automatic ends, and each series'
+// title, colour, width and points. Axes and series the record lacks are added
+// with the defaults; the automatic flags and fixed limits stay as the record has them.
+void ReadDiagramLookFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
+// Only the title (text, shown, colour) and the legend (shown, background).
+void ReadDiagramTitleAndLegendFromPlot(TDiagramChart& chart, const QCustomPlot& plot);
 // The plot axis of an editor axis ID (kLeftAxisID, kRightAxisID, custom index), or null.
 QCPAxis* DiagramPlotAxis(const QCustomPlot& plot, int axisID);

@@ -2,9 +2,13 @@
 
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
+#include "windows/WindowPlacementView.h"
 
 #include <QCloseEvent>
 #include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
 
 TGenDeviceStatusANDErrorForm::TGenDeviceStatusANDErrorForm(TDev_HartGeneric* node, int aNodeID, int aDeviceID)
     : QWidget(nullptr, Qt::Dialog), FMyDeviceID(aDeviceID), FMyNodeID(aNodeID)
@@ -50,8 +54,26 @@ void TGenDeviceStatusANDErrorForm::RequestRefresh()
 
 void TGenDeviceStatusANDErrorForm::Show()
 {
+    // The first showing centres the window on the screen at the size its contents ask for.
+    if (!FPlaced) {
+        FPlaced = true;
+        adjustSize();
+        PlaceWindowAtDefault(this, size());
+    }
     show();
     raise();
+}
+
+void TGenDeviceStatusANDErrorForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Roll-outs opened by the user grow the window: it stays on the screen.
+    if (!isVisible() || !screen())
+        return;
+    const QRect room = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > room.bottom())
+        move(x(), std::max(room.top(), room.bottom() - frame.height() + 1) + (y() - frame.y()));
 }
 
 void TGenDeviceStatusANDErrorForm::Close()

@@ -40,12 +40,14 @@ protected:
     virtual void InitStatusColors() {}
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     THART_ERRSTAT FDeviceStatusAndErrors {};
     bool FEventDisabled = false;
 
 private:
     bool FFirstStartFrissit = false;
+    bool FPlaced = false;
     bool FRefreshEnabled = true;
     int FMyDeviceID;
     int FMyNodeID;

@@ -69,8 +69,9 @@ void TMyAxisItem::SaveToChartAxis()
     axis->Inverted = f->ScalesInverted();
     SetAxisLimitsGuarded(*axis, f->ScalesMinimumAuto(), f->ScalesMinimumValue(), f->ScalesMaximumAuto(),
                          f->ScalesMaximumValue());
-    axis->TitleFontColor = f->AxisColor();
-    axis->LinePenColor = f->AxisColor();
+    // A chosen axis colour paints the title and the axis line; an untouched one changes neither.
+    if (f->AxisColor() != axis->TitleFontColor)
+        axis->TitleFontColor = axis->LinePenColor = f->AxisColor();
     axis->LabelFontColor = f->LabelFontColor();
 }
 
@@ -413,7 +414,9 @@ void TGenDiagramSettingsForm::RefreshFromFile()
 
 void TGenDiagramSettingsForm::SaveSettingsToFile()
 {
-    if (!FMyChart || FSaveLoadSettingsMode != sls_INI || FSaveLoadSettingsSectionName.isEmpty())
+    // Without a settings file (a window of a test, say) the look lives as long as its window.
+    if (!FMyChart || FSaveLoadSettingsMode != sls_INI || FSaveLoadSettingsSectionName.isEmpty()
+        || FSaveLoadSettingsFileName.isEmpty())
         return;
     const bool saved = TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [this](TIniFile& ini) {
         TDiagramSettingsIni::Write(ini, FSaveLoadSettingsSectionName, *FMyChart, AxisItemIDs(), SeriesItemIDs(),

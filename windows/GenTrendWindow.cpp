@@ -1,6 +1,7 @@
 #include "windows/GenTrendWindow.h"
 
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
@@ -12,11 +13,13 @@
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramSettingsApplyView.h"
 #include "windows/GenDiagramSettingsForm.h"
+#include "windows/WindowPlacementView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -68,6 +72,12 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     FTrenWinMyCloseSettings = twcs_WinCloseMinimize;
     FDiagramSettingsForm = new TGenDiagramSettingsForm(this);
     FDiagramSettingsForm->SetSaveLoadSettingsSectionName(QStringLiteral("TrendDiagram"));
+    FDiagramSettingsForm->SetSaveLoadSettingsFileName(SettingsFileNameWithPath);
+    // The current axis stands at 0..22 mA until the user sets it otherwise.
+    TDiagramAxis& current = FChartRecord.RightAxis;
+    current.Automatic = current.AutomaticMinimum = current.AutomaticMaximum = false;
+    current.Minimum = 0;
+    current.Maximum = kCurrentAxisMax;
     FArchiveSettingsForm = new TArchiveSettingsForm(this);
     FArchiveListSettings = new TArchiveListSettingsForm(this);
     FArchive = std::make_unique<TTrendArchive>(FArchiveSettingsForm->Settings(), &FSamples);
@@ -119,11 +129,8 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
 
     SetAllPanelsVisible(false);
     setMinimumSize(500, 500);
-    resize(900, 600);
-    FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) {
-        ApplyDiagramSettingsToPlot(FChartRecord, *FChart);
-        FChart->replot();
-    };
+    PlaceWindowAtDefault(this, QSize(900, 600));
+    FDiagramSettingsForm->OnSettingsApplyTo = [this](QObject*) { ApplyChartRecord(); };
     SyncScrollBar();
     RefreshRecordingControls();
 }
@@ -156,8 +163,10 @@ void TGenTrendWindow::BuildControls()
 
     // Left panel: last values and identity.
     FLeftPanel = new QWidget(FSplitter);
+    FLeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     auto* left = new QVBoxLayout(FLeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(PanelCaption(tr("Left Panel"), FLeftPanel));
     FLastValuesGroup = new QGroupBox(tr("Last Measured Values"), FLeftPanel);
     FLastValuesLayout = new QFormLayout(FLastValuesGroup);
     FPollingLed = new QLabel(FLastValuesGroup);
@@ -215,8 +224,24 @@ void TGenTrendWindow::BuildControls()
     FChart->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
     FChart->setContextMenuPolicy(Qt::CustomContextMenu);
     FChart->installEventFilter(this);
-    connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseLineAntialiasing);
+    connect(FChart, &QCustomPlot::beforeReplot, this, &TGenTrendWindow::ChooseDrawnPoints);
+    connect(FChart, &QCustomPlot::afterReplot, this, &TGenTrendWindow::RestoreSeriesPoints);
     connect(FChart->selectionRect(), &QCPSelectionRect::accepted, this, [this] { AfterZoom(false, true); });
+    // QCustomPlot reports no clicks while its zoom rectangle is on, which it
+    // always is here: a click (press and release in one place) on a legend
+    // entry is passed on as the legend click it is.
+    connect(FChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) { FMousePressPos = event->pos(); });
+    connect(FChart, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* event) {
+        if (event->button() != Qt::LeftButton || (event->pos() - FMousePressPos).manhattanLength() > 3)
+            return;
+        for (int i = 0; i < FChart->legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* item = FChart->legend->item(i);
+            if (item && item->realVisibility() && item->rect().contains(event->pos())) {
+                emit FChart->legendClick(FChart->legend, item, event);
+                return;
+            }
+        }
+    });
     connect(FChart, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item))
             for (int i = 0; i < SeriesCount(); ++i)
@@ -234,8 +259,10 @@ void TGenTrendWindow::BuildControls()
 
     // Right panel: archive controls and information.
     FRightPanel = new QWidget(FSplitter);
+    FRightPanel->setObjectName(QStringLiteral("RightPanel"));
     auto* right = new QVBoxLayout(FRightPanel);
     right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(PanelCaption(tr("Right Panel"), FRightPanel));
     FArchiveGroup = new QGroupBox(tr("Archive"), FRightPanel);
     auto* archive = new QVBoxLayout(FArchiveGroup);
     auto* startStop = new QHBoxLayout;
@@ -300,6 +327,27 @@ void TGenTrendWindow::BuildControls()
     layout->addWidget(FButtonsPanel);
 }
 
+// A side panel's caption bar; its close button hides the panel.
+QWidget* TGenTrendWindow::PanelCaption(const QString& caption, QWidget* panel)
+{
+    auto* bar = new QFrame(panel);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Mid);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 1, 1, 1);
+    layout->addWidget(new QLabel(caption, bar), 1);
+    auto* close = new QToolButton(bar);
+    close->setObjectName(panel->objectName() + QStringLiteral("CloseButton"));
+    close->setAutoRaise(true);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(tr("Close"));
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, this, [this, panel] { SetPanelVisible(panel, false); });
+    layout->addWidget(close);
+    return bar;
+}
+
 QAction* TGenTrendWindow::NewAction(const QString& text, const QKeySequence& key, void (TGenTrendWindow::*slot)())
 {
     auto* action = new QAction(text, this);
@@ -335,11 +383,17 @@ void TGenTrendWindow::BuildActions()
 
     FShowLeftPanelAction = NewAction(tr("Show Left Panel"), {}, nullptr);
     FShowRightPanelAction = NewAction(tr("Show Right Panel"), {}, nullptr);
+    FShowBottomPanelAction = NewAction(tr("Show Bottom Panel"), {}, nullptr);
+    FShowButtonsPanelAction = NewAction(tr("Show Buttons Panel"), {}, nullptr);
     auto* allPanels = NewAction(tr("All Panels On/Off"), {}, nullptr);
-    for (QAction* a : { FShowLeftPanelAction, FShowRightPanelAction })
-        a->setCheckable(true);
-    connect(FShowLeftPanelAction, &QAction::toggled, this, [this](bool on) { SetPanelVisible(FLeftPanel, on); });
-    connect(FShowRightPanelAction, &QAction::toggled, this, [this](bool on) { SetPanelVisible(FRightPanel, on); });
+    const std::pair<QAction*, QWidget*> panelActions[] = { { FShowLeftPanelAction, FLeftPanel },
+                                                           { FShowRightPanelAction, FRightPanel },
+                                                           { FShowBottomPanelAction, FBottomPanel },
+                                                           { FShowButtonsPanelAction, FButtonsPanel } };
+    for (const auto& [action, panel] : panelActions) {
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this, p = panel](bool on) { SetPanelVisible(p, on); });
+    }
     connect(allPanels, &QAction::triggered, this, [this] {
         const bool all = FLeftPanel->isVisibleTo(this) && FRightPanel->isVisibleTo(this)
                          && FBottomPanel->isVisibleTo(this) && FButtonsPanel->isVisibleTo(this);
@@ -381,7 +435,8 @@ void TGenTrendWindow::BuildActions()
     auto* recording = FContextMenu->addMenu(tr("Recording"));
     recording->addActions({ FStartAction, FStopAction, FSaveTrendAction, FArchiveSettingsAction, FArchiveSaveListAction });
     auto* panels = FContextMenu->addMenu(tr("Panels"));
-    panels->addActions({ FShowLeftPanelAction, FShowRightPanelAction, allPanels });
+    panels->addActions({ FShowLeftPanelAction, FShowRightPanelAction, FShowBottomPanelAction, FShowButtonsPanelAction,
+                         allPanels });
     panels->addSeparator();
     panels->addActions({ FShowMeasValuesAction, FShowDeviceInfoAction, FShowArchiveSettingsAction, FShowArchiveInfoAction });
     FContextMenu->addAction(diagram);
@@ -405,7 +460,8 @@ int TGenTrendWindow::AddSeriesGraph(const QString& name, const QString& title, T
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     graph->setVisible(active);
     const int index = SeriesCount();
-    TSeriesInfo info { name, title, valueFormat, axisIndex, graph, nullptr };
+    TSeriesInfo info { name, title, valueFormat, axisIndex, graph, nullptr, graph->data(),
+                       std::make_shared<TTrendEnvelope>() };
     info.MenuAction = new QAction(title, this);
     info.MenuAction->setCheckable(true);
     info.MenuAction->setChecked(active);
@@ -476,7 +532,9 @@ void TGenTrendWindow::AddSeriesXY(int seriesIndex, const QString& /*label*/, TDa
     if (!FUsedGraphiconModeOn || seriesIndex < 0 || seriesIndex >= SeriesCount())
         return;
     FSamples.AddPoint(seriesIndex, x, y);
-    FSeries[static_cast<size_t>(seriesIndex)].Graph->addData(Key(x), y);
+    const TSeriesInfo& s = FSeries[static_cast<size_t>(seriesIndex)];
+    s.Points->add(QCPGraphData(Key(x), y));
+    s.Envelope->Add(Key(x), y);
 }
 
 TDateTime TGenTrendWindow::SetLastUpdateTime(TDateTime time)
@@ -514,6 +572,9 @@ void TGenTrendWindow::SetSeriesActive(int index, bool active)
     if (QCPPlottableLegendItem* entry = FChart->legend->itemWithPlottable(s.Graph))
         entry->setTextColor(active ? Qt::black : Qt::gray);
     RelayoutAxes();
+    // A series shown again brings its axis to its samples at once, not at the next sample.
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
     ReplotSoon();
 }
 
@@ -573,6 +634,11 @@ void TGenTrendWindow::EnsureSeriesCreated()
     FSeriesCreated = true;
     CreateExtraAxesAndSeries();
     RelayoutAxes();
+    // The look the settings file keeps comes back now that every axis and series is there.
+    ChartRecordFromPlot();
+    FDiagramSettingsForm->SetChart(&FChartRecord);
+    FDiagramChangedStates = 0;
+    ApplyChartRecord();
 }
 
 // --- samples ---------------------------------------------------------------
@@ -656,16 +722,32 @@ void TGenTrendWindow::EndUpdate()
         return;
     if (FBottomAxisAuto)
         FChart->xAxis->rescale(true);
-    if (FBottomAxisAuto || FValueAxesAuto) {
-        RescaleValueAxis(FChart->yAxis);
-        for (const auto& a : FExtraAxes)
-            if (a.Automatic)
-                RescaleValueAxis(a.Axis);
-    }
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
     SyncScrollBar();
     if (FDiagramSettingsForm->isVisible())
         RebuildChartRecordIfChanged();
     ReplotSoon();
+}
+
+// Each value axis shows its samples, except where the user fixed its scale.
+void TGenTrendWindow::FitValueAxes()
+{
+    FitValueAxis(FChart->yAxis, FChartRecord.LeftAxis);
+    FitValueAxis(FChart->yAxis2, FChartRecord.RightAxis);
+    for (size_t i = 0; i < FRecordCustomAxes.size() && i < FChartRecord.CustomAxes.size(); ++i)
+        FitValueAxis(FRecordCustomAxes[i], FChartRecord.CustomAxes[i]);
+}
+
+void TGenTrendWindow::FitValueAxis(QCPAxis* axis, const TDiagramAxis& look)
+{
+    if (!look.FixedMinimum() || !look.FixedMaximum())
+        RescaleValueAxis(axis);
+    double lower = axis->range().lower;
+    double upper = axis->range().upper;
+    look.ApplyFixedEnds(lower, upper);
+    if (lower < upper)
+        axis->setRange(lower, upper);
 }
 
 // The same range as QCPAxis::rescale(true) gives, but from the ranges the
@@ -698,6 +780,28 @@ void TGenTrendWindow::RescaleValueAxis(QCPAxis* axis)
         range = QCPRange(centre - half, centre + half);
     }
     axis->setRange(range);
+}
+
+// A day of samples is more points than the chart has pixels: over a long time
+// range each series is drawn from the coarsest copy that still has two points
+// per pixel column (the same envelope on the screen), which spares the chart
+// scanning every sample at each replot. The graphs get their own points back
+// after the replot, so everything else works on the full data.
+void TGenTrendWindow::ChooseDrawnPoints()
+{
+    const int pixels = FChart->axisRect()->width();
+    const QCPRange keys = FChart->xAxis->range();
+    for (const auto& s : FSeries)
+        if (QSharedPointer<QCPGraphDataContainer> coarse = s.Envelope->LevelFor(keys.lower, keys.upper, 2 * pixels))
+            s.Graph->setData(coarse);
+    ChooseLineAntialiasing();
+}
+
+void TGenTrendWindow::RestoreSeriesPoints()
+{
+    for (const auto& s : FSeries)
+        if (s.Graph->data() != s.Points)
+            s.Graph->setData(s.Points);
 }
 
 // Antialiasing a line that has more points than pixels across costs most of a
@@ -785,14 +889,7 @@ void TGenTrendWindow::ResetZoom()
     FBottomAxisAuto = true;
     FValueAxesAuto = true;
     FChart->xAxis->rescale(true);
-    FChart->yAxis->rescale(true);
-    FChart->yAxis2->setRange(0, kCurrentAxisMax);
-    for (const auto& a : FExtraAxes) {
-        if (a.Automatic)
-            a.Axis->rescale(true);
-        else if (a.Minimum < a.Maximum)
-            a.Axis->setRange(a.Minimum, a.Maximum);
-    }
+    FitValueAxes();
     SyncScrollBar();
     FChart->setFocus();
     ReplotSoon();
@@ -950,8 +1047,10 @@ void TGenTrendWindow::ClearDiagram()
     if (!FArchive->ClearRecords())
         return;
     FSamples.Clear();
-    for (auto& s : FSeries)
-        s.Graph->data()->clear();
+    for (auto& s : FSeries) {
+        s.Points->clear();
+        s.Envelope->Clear();
+    }
     RefreshArchiveInfo();
     SyncScrollBar();
     ReplotSoon();
@@ -1028,6 +1127,11 @@ void TGenTrendWindow::RefreshArchiveInfo()
 void TGenTrendWindow::SetPanelVisible(QWidget* panel, bool visible)
 {
     panel->setVisible(visible);
+    if (panel == FBottomPanel || panel == FButtonsPanel) {
+        QAction* show = panel == FBottomPanel ? FShowBottomPanelAction : FShowButtonsPanelAction;
+        const QSignalBlocker block(show);
+        show->setChecked(visible);
+    }
     if (panel == FLeftPanel) {
         FShowMeasValuesAction->setEnabled(visible);
         FShowDeviceInfoAction->setEnabled(visible);
@@ -1045,10 +1149,8 @@ void TGenTrendWindow::SetPanelVisible(QWidget* panel, bool visible)
 
 void TGenTrendWindow::SetAllPanelsVisible(bool visible)
 {
-    SetPanelVisible(FLeftPanel, visible);
-    SetPanelVisible(FRightPanel, visible);
-    FBottomPanel->setVisible(visible);
-    FButtonsPanel->setVisible(visible);
+    for (QWidget* panel : { FLeftPanel, FRightPanel, FBottomPanel, FButtonsPanel })
+        SetPanelVisible(panel, visible);
 }
 
 void TGenTrendWindow::GroupActionToggled(QAction* action, QGroupBox* group, const std::vector<QAction*>& category,
@@ -1105,41 +1207,37 @@ void TGenTrendWindow::SetDiagramSettingsFileName(const QString& fileName)
 
 void TGenTrendWindow::ChartRecordFromPlot()
 {
-    TDiagramChart& c = FChartRecord;
-    c.TitleText = tr("Measured values - Trend Diagram");
-    auto axisOf = [](const QCPAxis* axis) {
-        TDiagramAxis a;
-        a.Title = axis->label();
-        a.Visible = axis->visible();
-        a.Minimum = axis->range().lower;
-        a.Maximum = axis->range().upper;
-        a.OtherSide = axis->axisType() == QCPAxis::atRight;
-        return a;
-    };
-    c.BottomAxis = axisOf(FChart->xAxis);
-    c.LeftAxis = axisOf(FChart->yAxis);
-    c.RightAxis = axisOf(FChart->yAxis2);
-    c.RightAxis.Automatic = false;
-    c.CustomAxes.clear();
-    for (int i = 0; QCPAxis* axis = DiagramPlotAxis(*FChart, i); ++i) {
-        TDiagramAxis a = axisOf(axis);
+    const size_t knownAxes = FChartRecord.CustomAxes.size();
+    ReadDiagramLookFromPlot(FChartRecord, *FChart);
+    FRecordCustomAxes.clear();
+    for (size_t i = 0; i < FChartRecord.CustomAxes.size(); ++i) {
+        QCPAxis* axis = DiagramPlotAxis(*FChart, static_cast<int>(i));
+        FRecordCustomAxes.push_back(axis);
+        if (i < knownAxes)
+            continue;
+        // An axis new to the record starts with the scale its model window gave it.
+        TDiagramAxis& a = FChartRecord.CustomAxes[i];
         for (const auto& e : FExtraAxes)
-            if (e.Axis == axis)
-                a.Automatic = e.Automatic;
-        c.CustomAxes.push_back(a);
+            if (e.Axis == axis && !e.Automatic && e.Minimum < e.Maximum) {
+                a.Automatic = a.AutomaticMinimum = a.AutomaticMaximum = false;
+                a.Minimum = e.Minimum;
+                a.Maximum = e.Maximum;
+            }
     }
-    c.Series.clear();
-    for (const auto& s : FSeries) {
-        TDiagramSeries d;
-        d.Title = s.Title;
-        d.Tag = std::max(s.AxisIndex, 0);
+    for (size_t i = 0; i < FSeries.size() && i < FChartRecord.Series.size(); ++i) {
+        TDiagramSeries& d = FChartRecord.Series[i];
+        d.Title = FSeries[i].Title;
+        d.Tag = std::max(FSeries[i].AxisIndex, 0);
         d.Kind = dsk_Line;
-        const QColor col = s.Graph->pen().color();
-        d.Color = static_cast<TColor>(col.red() | (col.green() << 8) | (col.blue() << 16));
-        d.Width = s.Graph->pen().width();
-        d.PointerVisible = s.Graph->scatterStyle().shape() != QCPScatterStyle::ssNone;
-        c.Series.push_back(d);
     }
+}
+
+void TGenTrendWindow::ApplyChartRecord()
+{
+    ApplyDiagramSettingsToPlot(FChartRecord, *FChart);
+    if (FBottomAxisAuto || FValueAxesAuto)
+        FitValueAxes();
+    ReplotSoon();
 }
 
 void TGenTrendWindow::RebuildChartRecordIfChanged()
@@ -1147,14 +1245,18 @@ void TGenTrendWindow::RebuildChartRecordIfChanged()
     if (FDiagramChangedStates == 0 && FDiagramSettingsForm->Chart())
         return;
     ChartRecordFromPlot();
-    FDiagramSettingsForm->SetChart(&FChartRecord);
-    FDiagramSettingsForm->RebuildFromChart();
+    if (FDiagramSettingsForm->Chart() == &FChartRecord)
+        FDiagramSettingsForm->RefreshFromChart();
+    else
+        FDiagramSettingsForm->SetChart(&FChartRecord);
     FDiagramChangedStates = 0;
 }
 
 void TGenTrendWindow::ShowDiagramSettings()
 {
     RebuildChartRecordIfChanged();
+    // The dialog offers what the chart shows now (units in the titles, the ranges of automatic axes).
+    ReadDiagramLookFromPlot(FChartRecord, *FChart);
     MessageService().ExecForm(FDiagramSettingsForm);
 }
 

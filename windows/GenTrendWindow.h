@@ -19,6 +19,7 @@
 #include "windows/DiagramSettings.h"
 #include "windows/TrendArchive.h"
 #include "windows/TrendAxisMath.h"
+#include "windows/TrendEnvelopeView.h"
 #include "windows/TrendSamples.h"
 
 #include <QPointer>
@@ -168,6 +169,9 @@ private:
         int AxisIndex = -1; // added axis, -1 for the chart's own
         QCPGraph* Graph = nullptr;
         QAction* MenuAction = nullptr;
+        // The graph's own points, and coarser copies drawn in their place over long time ranges.
+        QSharedPointer<QCPGraphDataContainer> Points;
+        std::shared_ptr<TTrendEnvelope> Envelope;
     };
     struct TExtraAxis {
         QString Name;
@@ -181,18 +185,24 @@ private:
 
     void BuildControls();
     void BuildActions();
+    QWidget* PanelCaption(const QString& caption, QWidget* panel);
     QAction* NewAction(const QString& text, const QKeySequence& key, void (TGenTrendWindow::*slot)());
     int AddSeriesGraph(const QString& name, const QString& title, TColor colour, int penWidth, bool active,
                        QCPAxis* valueAxis, int axisIndex, const QString& valueFormat, QMenu* menu);
     void RelayoutAxes();
     void RescaleValueAxis(QCPAxis* axis);
+    void FitValueAxes();
+    void FitValueAxis(QCPAxis* axis, const TDiagramAxis& look);
     void ChooseLineAntialiasing();
+    void ChooseDrawnPoints();
+    void RestoreSeriesPoints();
     void SyncScrollBar();
     void RefreshCaptionAndDeviceInfo();
     void RefreshRecordingControls();
     void RefreshSeriesChecks();
     void RebuildChartRecordIfChanged();
     void ChartRecordFromPlot();
+    void ApplyChartRecord();
     void AfterZoom(bool buttons, bool zoomIn);
     void SetBottomRange(const TAxisRange& range);
     TAxisRange BottomRange() const;
@@ -217,12 +227,15 @@ private:
     int FRightManginInPixel = 10;
     int FDiagramChangedStates = 0;
     int FMiddleDragStartX = -1;
+    QPoint FMousePressPos;
     TAxisRange FMiddleDragStartRange;
 
     TTrendSamples FSamples;
     std::vector<TSeriesInfo> FSeries;
     std::vector<TExtraAxis> FExtraAxes;
+    // The chart's look and scales as the settings dialog edits them and the settings file keeps them.
     TDiagramChart FChartRecord;
+    std::vector<QCPAxis*> FRecordCustomAxes; // the plot axis of each custom axis of the record
 
     TArchiveSettingsForm* FArchiveSettingsForm = nullptr;
     TArchiveListSettingsForm* FArchiveListSettings = nullptr;
@@ -271,6 +284,8 @@ private:
     QAction* FClearAction = nullptr;
     QAction* FShowLeftPanelAction = nullptr;
     QAction* FShowRightPanelAction = nullptr;
+    QAction* FShowBottomPanelAction = nullptr;
+    QAction* FShowButtonsPanelAction = nullptr;
     QAction* FShowMeasValuesAction = nullptr;
     QAction* FShowDeviceInfoAction = nullptr;
     QAction* FShowArchiveSettingsAction = nullptr;

@@ -5,7 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kH7FrameMinWidth = 330;
+} // namespace
 
 TH7DevAStatusErrorFrame::TH7DevAStatusErrorFrame(QWidget* parent)
     : QScrollArea(parent), FBody(nullptr),
@@ -13,7 +20,7 @@ TH7DevAStatusErrorFrame::TH7DevAStatusErrorFrame(QWidget* parent)
 {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMinimumSize(330, 320);
+    setMinimumSize(kH7FrameMinWidth, 320);
     FAStatusErrorHolderEventLink->OnEndUpdate = [this](TObject*) { DisplayFields(); };
     SetRollOuts(H7GenericRollOuts());
 }
@@ -47,6 +54,8 @@ void TH7DevAStatusErrorFrame::SetRollOuts(const std::vector<TH7RollOutItem>& ite
                 it->setCheckState(Qt::Unchecked);
             }
             bits->setFixedHeight(int(item.Bits.size()) * bits->sizeHintForRow(0) + 2 * bits->frameWidth() + 2);
+            // Every bit's name whole.
+            bits->setMinimumWidth(static_cast<QAbstractItemView*>(bits)->sizeHintForColumn(0) + 2 * bits->frameWidth() + 4);
             row->addWidget(bits, 1);
         } else {
             row->addStretch();
@@ -59,6 +68,8 @@ void TH7DevAStatusErrorFrame::SetRollOuts(const std::vector<TH7RollOutItem>& ite
     }
     layout->addStretch();
     setWidget(FBody);
+    setMinimumWidth(std::max(kH7FrameMinWidth, FBody->sizeHint().width() + verticalScrollBar()->sizeHint().width()
+                                                 + 2 * frameWidth()));
     DisplayFields();
 }
 

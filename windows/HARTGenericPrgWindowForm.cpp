@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -32,6 +33,8 @@ constexpr int mrNo = 7;
 // Labels carrying this mark show the distance unit.
 constexpr int kDimUnitLabelTag = 666;
 const char* const kTagProperty = "tarvoTag";
+// The page tree is never narrower than this.
+constexpr int kPageTreeMinWidth = 180;
 
 QDoubleSpinBox* FloatEdit(double minimum, double maximum)
 {
@@ -71,8 +74,8 @@ THARTGenericPrgWForm::THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwo
     DevicePrgTreeView->setRootIsDecorated(false);
     DevicePrgTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     DevicePrgTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DevicePrgTreeView->setMinimumWidth(180);
-    DevicePrgTreeView->setMaximumWidth(240);
+    DevicePrgTreeView->setMinimumWidth(kPageTreeMinWidth);
+    DevicePrgTreeView->setMaximumWidth(kPageTreeMinWidth);
     body->addWidget(DevicePrgTreeView);
 
     auto* right = new QVBoxLayout;
@@ -165,8 +168,12 @@ void THARTGenericPrgWForm::CreatePages()
 {
     DeviceInfoTabSheet = new QWidget;
     auto* infoLayout = new QVBoxLayout(DeviceInfoTabSheet);
+    // Descendants fill the group box (the device's identity box); until then it takes no room.
     DeviceInfoGroupBox = new QGroupBox;
-    infoLayout->addWidget(DeviceInfoGroupBox, 1);
+    new QVBoxLayout(DeviceInfoGroupBox);
+    DeviceInfoGroupBox->hide();
+    infoLayout->addWidget(DeviceInfoGroupBox);
+    infoLayout->addStretch(1);
     AddPage(DeviceInfoTabSheet, tr("Device (HART Generic)"));
     AdvancedModeDeviceIdentificationTabSheet = CreateIdentificationPage();
     AddPage(AdvancedModeDeviceIdentificationTabSheet, tr("Device Identification"));
@@ -412,6 +419,21 @@ void THARTGenericPrgWForm::MarkGroup(TDevSettingsGroup group)
 
 // Page tree -----------------------------------------------------------------------------------
 
+void THARTGenericPrgWForm::FitPageTreeWidth()
+{
+    // Every page name whole: the tree is as wide as its widest entry, the
+    // pages of the other mode included, so that a switch of modes does not
+    // widen the window; it never narrows.
+    QTreeWidget* tree = DevicePrgTreeView;
+    int widest = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+    for (const TPrgPage& page : FPages)
+        widest = std::max(widest, tree->fontMetrics().horizontalAdvance(page.Caption) + tree->indentation() + 12);
+    const int width = std::max({ kPageTreeMinWidth, tree->minimumWidth(),
+                                 widest + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() });
+    tree->setMinimumWidth(width);
+    tree->setMaximumWidth(width);
+}
+
 void THARTGenericPrgWForm::BuildPageTree(int activePageIndex)
 {
     FBuildingTree = true;
@@ -439,6 +461,7 @@ void THARTGenericPrgWForm::BuildPageTree(int activePageIndex)
             select = item;
     }
     DevicePrgTreeView->expandAll();
+    FitPageTreeWidth();
     if (activePageIndex >= 0 && activePageIndex < int(FPages.size()))
         DevicePrgPageControl->setCurrentWidget(FPages[size_t(activePageIndex)].Widget);
     FBuildingTree = false;

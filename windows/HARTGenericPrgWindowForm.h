@@ -164,6 +164,8 @@ protected:
     int PageIndexOf(QWidget* page) const;
     std::vector<TPrgPage>& Pages() { return FPages; }
     void BuildPageTree(int activePageIndex);
+    // Widens the page tree to its entries after they changed.
+    void FitPageTreeWidth();
     // The row of buttons under the pages (Send and what descendants add).
     QHBoxLayout* BottomRow() const { return FBottomRow; }
 

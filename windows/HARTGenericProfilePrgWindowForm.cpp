@@ -218,6 +218,7 @@ void THARTGenericProfilePrgWForm::BuildBasicTree(int selectNode)
             select = item;
     }
     DevicePrgTreeView->expandAll();
+    FitPageTreeWidth();
     SetBuildingTree(false);
     if (select) {
         DevicePrgTreeView->setCurrentItem(select);

@@ -4,12 +4,59 @@
 #include "windows/RollOutView.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kBitListMinWidth = 230;
+
+// The roll-outs' column: as tall as its contents until that would leave the
+// screen, then it scrolls. It asks the window to resize whenever a roll-out
+// opens or closes.
+class TStatusRollOutArea final : public QScrollArea {
+public:
+    explicit TStatusRollOutArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        // Room for the window's title bar, its bottom row and margins.
+        constexpr int kReserved = 120;
+        const int room = screen() ? screen()->availableGeometry().height() - kReserved : content.height();
+        if (content.height() <= room)
+            return content;
+        return { content.width() + verticalScrollBar()->sizeHint().width(), std::max(room, 100) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// Wide enough for its longest entry.
+void FitBitListWidth(QListWidget* list, int minimum)
+{
+    const int widest = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
+    list->setMinimumWidth(std::max(minimum, widest + 2 * list->frameWidth() + 4));
+}
 
 QListWidget* MakeBitList(QWidget* parent)
 {
@@ -25,7 +72,7 @@ QListWidget* MakeBitList(QWidget* parent)
         item->setCheckState(Qt::Unchecked);
         item->setForeground(Qt::black);
     }
-    list->setMinimumWidth(230);
+    list->setMinimumWidth(kBitListMinWidth);
     list->setFixedHeight(16 * list->sizeHintForRow(0) + 2 * list->frameWidth() + 2);
     return list;
 }
@@ -42,9 +89,13 @@ TZorGenDeviceStatusANDErrorForm::TZorGenDeviceStatusANDErrorForm(TDev_HartGeneri
     : TGenDeviceStatusANDErrorForm(node, aNodeID, aDeviceID), FItems(items)
 {
     auto* main = new QVBoxLayout(this);
-    FRollOutLayout = new QVBoxLayout;
+    auto* rollOuts = new TStatusRollOutArea(this);
+    auto* column = new QWidget(rollOuts);
+    FRollOutLayout = new QVBoxLayout(column);
+    FRollOutLayout->setContentsMargins(0, 0, 0, 0);
     FRollOutLayout->setSpacing(2);
-    main->addLayout(FRollOutLayout);
+    rollOuts->setWidget(column);
+    main->addWidget(rollOuts);
 
     DeviceStatus_Roll = new TRollOutView(tr("Status"), this);
     Status_CheckListBox = MakeBitList(DeviceStatus_Roll);
@@ -103,6 +154,7 @@ void TZorGenDeviceStatusANDErrorForm::FillList(QListWidget* list, const TStatusR
         const TColor fill = rows[size_t(i)].Fill;
         item->setBackground(fill == TColors::clNone ? own : TColorToQColor(fill));
     }
+    FitBitListWidth(list, kBitListMinWidth);
     ++FRepaintCount;
 }
 

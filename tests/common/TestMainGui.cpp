@@ -1,14 +1,46 @@
 #include "core/EventDispatcherChoice.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The offscreen platform's screen as the program's reference screen,
+// 1366 x 768 at 96 dpi, so that window sizes and places are tested as a
+// field engineer's laptop shows them (the platform's own default is 800 x 600).
+// The platform reads the file while the application starts.
+QString WriteReferenceScreenFile()
+{
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("tarvo2-offscreen-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(R"({"screens":[{"name":"Reference","x":0,"y":0,"width":1366,"height":768,)"
+               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // Widget tests never need a display.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QString screenFile;
+    if (platform.isEmpty() || platform == "offscreen") {
+        screenFile = WriteReferenceScreenFile();
+        qputenv("QT_QPA_PLATFORM", screenFile.isEmpty() ? QByteArrayLiteral("offscreen")
+                                                        : "offscreen:configfile=" + QFile::encodeName(screenFile));
+    }
     UsePlainEventDispatcher();
     QApplication app(argc, argv);
+    if (!screenFile.isEmpty()) {
+        QFile::remove(screenFile);
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // for child processes: the file is gone
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -44,6 +44,23 @@ struct TEntryCase {
     const char* Text;
 };
 
+TEST(FormPozPlacement, WindowsOpenCentredAtTheirDefaultSizeWithinTheScreen)
+{
+    struct Case {
+        QSize wanted;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{1100, 700}, {0, 0, 1366, 768}, {133, 34, 1100, 700}},
+        {{500, 400}, {0, 24, 1366, 720}, {433, 184, 500, 400}},        // below a top panel
+        {{1400, 900}, {0, 0, 1366, 768}, {8, 24, 1350, 720}},           // room left for the frame and title bar
+        {{800, 600}, {1366, 0, 1920, 1080}, {1366 + 560, 240, 800, 600}}, // a second screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultWindowGeometry(c.wanted, c.available), c.expected) << c.wanted.width() << "x" << c.wanted.height();
+}
+
 TEST(DevicePasswordRules, UnlockEntryTable)
 {
     const TEntryCase cases[] = {

@@ -375,6 +375,70 @@ TEST(DiagramAxisLimits, StoredLimitsApplyOnlyWhereMinimumStaysBelowMaximum)
     }
 }
 
+TEST_F(DiagramIniTest, AStoredAxisColourPaintsTheLineOnlyWhenItDiffersFromTheTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(SetText("[TrendDiagram.Left_Axis]\nAxis_Color=255\n"
+                                    "[TrendDiagram.Right_Axis]\nAxis_Color=32768\n"));
+    TDiagramChart back = chart;
+    back.LeftAxis.TitleFontColor = clRed;
+    back.LeftAxis.LinePenColor = back.RightAxis.LinePenColor = clBlack;
+    back.RightAxis.TitleFontColor = clBlue;
+    ReadInto(back);
+    EXPECT_EQ(back.LeftAxis.TitleFontColor, clRed);
+    EXPECT_EQ(back.LeftAxis.LinePenColor, clBlack) << "the colour the title has already: nothing to repaint";
+    EXPECT_EQ(back.RightAxis.TitleFontColor, clGreen);
+    EXPECT_EQ(back.RightAxis.LinePenColor, clGreen);
+}
+
+// An end of an axis is fixed while neither "Automatic" nor its own "Auto" is
+// on; a fixed end shows its limit, an automatic one the data's; a rebuilt
+// record keeps what the user set.
+TEST(DiagramAxisScales, FixedEndsHoldTheirLimitsAndOutliveARebuild)
+{
+    struct Case {
+        const char* name;
+        bool automatic, autoMin, autoMax;
+        double shownMin, shownMax; // for data 1..1000 and limits 0..500
+    };
+    const Case cases[] = {
+        {"automatic", true, false, false, 1, 1000},
+        {"both ends fixed", false, false, false, 0, 500},
+        {"minimum fixed", false, false, true, 0, 1000},
+        {"maximum fixed", false, true, false, 1, 500},
+        {"both Auto boxes on", false, true, true, 1, 1000},
+    };
+    for (const Case& c : cases) {
+        TDiagramAxis a;
+        a.Automatic = c.automatic;
+        a.AutomaticMinimum = c.autoMin;
+        a.AutomaticMaximum = c.autoMax;
+        a.Minimum = 0;
+        a.Maximum = 500;
+        double lower = 1, upper = 1000;
+        a.ApplyFixedEnds(lower, upper);
+        EXPECT_EQ(lower, c.shownMin) << c.name;
+        EXPECT_EQ(upper, c.shownMax) << c.name;
+        a.TakeAutomaticRange(-7, 7);
+        EXPECT_EQ(a.Minimum, a.FixedMinimum() ? 0 : -7) << c.name;
+        EXPECT_EQ(a.Maximum, a.FixedMaximum() ? 500 : 7) << c.name;
+
+        TDiagramChart set;
+        set.LeftAxis = a;
+        set.CustomAxes = {a};
+        TDiagramChart rebuilt;
+        rebuilt.CustomAxes.resize(2);
+        rebuilt.LeftAxis.Minimum = rebuilt.CustomAxes[0].Minimum = 42;
+        KeepAxisScales(rebuilt, set);
+        for (const TDiagramAxis* kept : {&rebuilt.LeftAxis, &rebuilt.CustomAxes[0]}) {
+            EXPECT_EQ(kept->Automatic, c.automatic) << c.name;
+            EXPECT_EQ(kept->AutomaticMinimum, c.autoMin) << c.name;
+            EXPECT_EQ(kept->AutomaticMaximum, c.autoMax) << c.name;
+            EXPECT_EQ(kept->Minimum, a.FixedMinimum() ? 0 : 42) << c.name;
+        }
+        EXPECT_TRUE(rebuilt.CustomAxes[1].Automatic) << "an axis new to the record starts automatic";
+    }
+}
+
 TEST(DiagramChartModel, EditableAxesAndSeriesAndCaptions)
 {
     TDiagramChart c = SampleChart();

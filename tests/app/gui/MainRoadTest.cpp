@@ -471,7 +471,6 @@ void MainRoad::EchoStep()
         echo = mainroad::ShowingEchoWindow();
         return echo && mainroad::EchoMapPoints(echo) > 0 && mainroad::ThresholdLinePoints(echo) > 0 && NetworkIdle();
     }, 120000)) << Asked().toStdString();
-    echo->resize(1100, 720);
 
     const mainroad::TMovedThresholdPoint moved = mainroad::DragMainThresholdPoint(echo, 150);
     ASSERT_TRUE(moved.Moved) << "no main threshold point could be moved";
@@ -519,7 +518,6 @@ void MainRoad::PollingAndTrendStep()
     Node()->Action_TrendWindowOn->trigger();
     auto* trend = dynamic_cast<TGenTrendWindow*>(node->DeviceTrendWin());
     ASSERT_NE(trend, nullptr);
-    trend->resize(1000, 640);
     ASSERT_TRUE(trend->StartRecording()) << Asked().toStdString();
     EXPECT_EQ(trend->ArchivePathEdit()->text(), ArchivePath);
     ASSERT_TRUE(WaitFor([&] { return trend->Archive()->SavedRecordNum() >= kRecords; }, 120000))

@@ -3,6 +3,7 @@
 // with the node window's progress handling and the node's automatic trend
 // updates both switched on. A pass over the device must give the trend one
 // sample, and only a pass that ended (states 12 and 13) with a valid PV.
+#include "common/UserClick.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610MeasWForm.h"
@@ -252,6 +253,60 @@ TEST_F(ModelWindowsLine, PollingRedrawsOnlyWhatChanged)
     EXPECT_GT(counter.Paints.value(meas->PrimaryValue), 0);
     EXPECT_EQ(counter.Paints.value(meas->MeasModeValue), 0) << "an unchanged value is not drawn again";
     models.HideDeviceMeroAblak(0);
+}
+
+// A left click on a legend entry, as the user makes it.
+void ClickLegendEntry(QCustomPlot* plot, QCPAbstractPlottable* series)
+{
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    QCPPlottableLegendItem* entry = plot->legend->itemWithPlottable(series);
+    ASSERT_NE(entry, nullptr);
+    UserClick(plot, QRectF(entry->rect()).center());
+}
+
+// The KR610 trend draws LEV and SV in colours of their own; a click on their
+// legend entries shows them, and each then has its axis scaled to its samples.
+TEST_F(ModelWindowsLine, KR610LegendShowsLevelAndSecondaryValueInTheirOwnColours)
+{
+    TZorHARTNetwork models(nullptr, 5);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::KR610));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceTrendAblak(0);
+    auto* trend = dynamic_cast<THARTZorKR610TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+    ASSERT_NE(trend, nullptr);
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 3; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+
+    QCustomPlot* plot = trend->TrendChart();
+    QCPGraph* level = plot->graph(2);
+    QCPGraph* sv = plot->graph(THARTZorKR610TrendWindow::kSVSeries);
+    EXPECT_NE(level->pen().color(), sv->pen().color());
+    EXPECT_FALSE(trend->SeriesActive(2));
+    ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, level));
+    ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, sv));
+    EXPECT_TRUE(trend->SeriesActive(2)) << "a click on the legend shows the series";
+    EXPECT_TRUE(trend->SeriesActive(THARTZorKR610TrendWindow::kSVSeries));
+    const int last = trend->Samples().SampleCount() - 1;
+    for (int series : { 2, THARTZorKR610TrendWindow::kSVSeries }) {
+        const QCPRange shown = plot->graph(series)->valueAxis()->range();
+        const double value = trend->Samples().Value(series, last);
+        EXPECT_TRUE(shown.contains(value)) << "series " << series << ": " << value << " outside " << shown.lower
+                                           << ".." << shown.upper;
+        EXPECT_NE(plot->graph(series)->valueAxis(), plot->yAxis);
+    }
+    // While polling, each new sample keeps the shown series' axes on their samples.
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    const int before = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= before + 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    const int newest = trend->Samples().SampleCount() - 1;
+    for (int series : { 2, THARTZorKR610TrendWindow::kSVSeries }) {
+        const QCPRange shown = plot->graph(series)->valueAxis()->range();
+        EXPECT_TRUE(shown.contains(trend->Samples().Value(series, newest))) << "series " << series;
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, level));
+    EXPECT_FALSE(trend->SeriesActive(2)) << "a second click hides it again";
 }
 
 // Not a check: shows both P350 windows after a minute of polling for a

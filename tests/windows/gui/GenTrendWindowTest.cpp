@@ -1,19 +1,26 @@
 // The trend window base: series and axes a model window adds, zoom and
 // scroll, recording into the archive, the close rules and the panels.
+#include "common/DiagramSettingsUser.h"
 #include "windows/ArchiveCheckListFrame.h"
 #include "windows/ArchiveSettingsForm.h"
+#include "windows/DiagramSeriesSettingsFrame.h"
 #include "windows/GenTrendWindow.h"
+#include "windows/TrendEnvelopeView.h"
 
+#include "core/IniFile.h"
 #include "core/MessageService.h"
+#include "core/ProgramSettingsFile.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -91,6 +98,14 @@ void PressKeyDown(QWidget* widget, int key)
     QCoreApplication::sendEvent(widget, &press);
 }
 
+QPushButton* ButtonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisibleTo(window))
+            return b;
+    return nullptr;
+}
+
 class GenTrendWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,6 +135,13 @@ protected:
             dialog->ListSeparatorEdit->setText(QStringLiteral(";"));
             return dialog->StoreEdits() ? 1 : 0;
         };
+    }
+    // Shown with every panel; the buttons panel's "Diagram settings".
+    QPushButton* ShowWithAllPanels()
+    {
+        window.SetAllPanelsVisible(true);
+        window.show();
+        return ButtonOf(&window, QStringLiteral("Diagram settings"));
     }
     TAxisRange Bottom() const
     {
@@ -420,6 +442,222 @@ TEST_F(GenTrendWindowTest, ArchiveSettingsRefuseSeparatorsThatBreakTheFile)
     EXPECT_TRUE(form->StoreEdits());
     EXPECT_EQ(form->Settings()->CSV_FileSettings()->ListItemSeparator(), QLatin1Char(';'));
     EXPECT_EQ(form->Settings()->CSV_FileSettings()->DecimalSeparator(), QLatin1Char(','));
+}
+
+// The dialog shows each axis as the chart draws it (title colour, fixed or
+// automatic scale); Ok changes only what the user touched.
+TEST_F(GenTrendWindowTest, DiagramSettingsShowTheChartAsDrawnAndChangeOnlyWhatTheUserTouched)
+{
+    AddSamples(5);
+    QPushButton* settings = ShowWithAllPanels();
+    ASSERT_NE(settings, nullptr);
+    QCustomPlot* plot = window.TrendChart();
+    const std::string before = diagramuser::PlotLook(plot);
+    const std::string beforeButPV = diagramuser::PlotLook(plot, plot->yAxis);
+
+    using namespace diagramuser;
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        auto* pv = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis"));
+        auto* current = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Current Axis"));
+        auto* temperature = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Temperature Axis"));
+        ASSERT_TRUE(pv && current && temperature);
+        EXPECT_EQ(pv->AxisColor(), TColors::clRed) << "the title is drawn red";
+        EXPECT_TRUE(pv->ScalesAutomatic_CheckBox->isChecked());
+        EXPECT_EQ(current->AxisColor(), TColors::clGreen);
+        for (const TDiagramAxisSettingsFrame* fixed : { current, temperature }) {
+            EXPECT_FALSE(fixed->ScalesAutomatic_CheckBox->isChecked());
+            EXPECT_FALSE(fixed->ScalesAutoMinimum_CheckBox->isChecked()) << "a fixed axis has no automatic end";
+            EXPECT_FALSE(fixed->ScalesAutoMaximum_CheckBox->isChecked());
+        }
+        EXPECT_EQ(current->ScalesMaximumValue(), 22);
+        EXPECT_EQ(temperature->ScalesMinimumValue(), -40);
+        EXPECT_EQ(temperature->AxisColor(), TColors::clFuchsia);
+    });
+    Click(settings);
+    ASSERT_EQ(messages.FormsRun.size(), 1u);
+    EXPECT_EQ(diagramuser::PlotLook(plot), before) << "Ok with nothing changed changes nothing";
+
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+    });
+    Click(settings);
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500));
+    EXPECT_EQ(diagramuser::PlotLook(plot, plot->yAxis), beforeButPV) << "the other axes, colours and series stay as they were";
+}
+
+// A scale fixed in the dialog holds through samples and zooms until
+// "Automatic" is ticked again; a model's fixed axis holds likewise.
+TEST_F(GenTrendWindowTest, FixedValueScalesHoldUntilAutomaticIsTickedAgain)
+{
+    AddSamples(5);
+    QPushButton* settings = ShowWithAllPanels();
+    ASSERT_NE(settings, nullptr);
+    QCustomPlot* plot = window.TrendChart();
+    using namespace diagramuser;
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+        SetChecked(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Current Axis"))->ScalesAutomatic_CheckBox,
+                   true);
+    });
+    Click(settings);
+    window.ShowAllSeries(true);
+    const auto sample = [&](double pv, double current, double temperature) {
+        window.Pending.push_back({ T0() + 30 * kSecond, pv, current, 1.0, temperature });
+        window.UpdateMeasValues(12);
+    };
+    sample(1000, 30, 200);
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500)) << "the next sample does not re-fit it";
+    EXPECT_GE(plot->yAxis2->range().upper, 30) << "the current axis was made automatic";
+    EXPECT_EQ(window.ExtraAxis(1)->range(), QCPRange(-40, 85));
+    window.ZoomIn();
+    window.ResetZoom();
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 500)) << "Reset Zoom goes back to the fixed scale";
+
+    messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+        auto* pv = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis"));
+        EXPECT_EQ(pv->ScalesMaximumValue(), 500);
+        SetChecked(pv->ScalesAutomatic_CheckBox, true);
+    });
+    Click(settings);
+    EXPECT_GE(plot->yAxis->range().upper, 1000) << "automatic again: the samples are in view";
+    sample(2000, 12, 20);
+    EXPECT_GE(plot->yAxis->range().upper, 2000);
+}
+
+// The look and scales set in the dialog are kept in the settings file and
+// come back when a trend window opens again.
+TEST(GenTrendWindowSettings, TheDiagramLookComesBackFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    SettingsFileNameWithPath = dir.filePath(QStringLiteral("0A1B2C3D4E5F.ini"));
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TColor levelColour = TColors::clNone;
+    {
+        TTestTrendWindow first;
+        first.EnsureSeriesCreated();
+        first.SetAllPanelsVisible(true);
+        first.show();
+        messages.FormRunner = diagramuser::Runner([&](TGenDiagramSettingsForm* form) {
+            using namespace diagramuser;
+            FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("PV Axis")), 0, 500);
+            auto* level = PageFrame<TDiagramSeriesSettingsFrame>(form, QStringLiteral("Level Series"));
+            ASSERT_NE(level, nullptr);
+            levelColour = StepColour(level->SeriesColor_ColorComboBox);
+        });
+        diagramuser::Click(ButtonOf(&first, QStringLiteral("Diagram settings")));
+        ASSERT_NE(levelColour, TColors::clBlue);
+    }
+    const TIniFile ini(SettingsFileNameWithPath);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("TrendDiagram.Left_Axis"), QStringLiteral("Axis_Automatic"), {}), "0");
+    EXPECT_EQ(ini.ReadFloat(QStringLiteral("TrendDiagram.Left_Axis"), QStringLiteral("Axis_Maximum"), 0), 500);
+
+    TTestTrendWindow second;
+    second.Pending.push_back({ T0(), 1000, 12, 1, 20 });
+    second.UpdateMeasValues(12);
+    EXPECT_EQ(second.TrendChart()->yAxis->range(), QCPRange(0, 500));
+    EXPECT_EQ(second.TrendChart()->graph(2)->pen().color(), TColorToQColor(levelColour));
+    EXPECT_EQ(second.TrendChart()->yAxis->labelColor(), QColor(Qt::red)) << "the untouched title colour stays";
+    SettingsFileNameWithPath.clear();
+}
+
+// Each of the four panels has its show action under "Panels"; a side panel's
+// caption close button hides it.
+TEST_F(GenTrendWindowTest, PanelsHaveShowActionsAndSidePanelsACloseButton)
+{
+    window.resize(1000, 600);
+    window.show();
+    QCustomPlot* plot = window.TrendChart();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, plot->rect().center(), plot->mapToGlobal(plot->rect().center()));
+    QApplication::sendEvent(plot, &rightClick);
+    QMenu* menu = window.ChartContextMenu();
+    ASSERT_TRUE(menu->isVisible()) << "a right click opens the chart's menu";
+    QMenu* panels = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Panels"))
+            panels = a->menu();
+    ASSERT_NE(panels, nullptr);
+    const auto action = [panels](const char* text) -> QAction* {
+        for (QAction* a : panels->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    };
+    menu->hide();
+    auto* left = window.findChild<QWidget*>(QStringLiteral("LeftPanel"));
+    auto* right = window.findChild<QWidget*>(QStringLiteral("RightPanel"));
+    ASSERT_TRUE(left && right);
+    const std::pair<const char*, QWidget*> shows[] = { { "Show Left Panel", left },
+                                                       { "Show Right Panel", right },
+                                                       { "Show Bottom Panel", nullptr },
+                                                       { "Show Buttons Panel", nullptr } };
+    for (const auto& [text, panel] : shows) {
+        QAction* show = action(text);
+        ASSERT_NE(show, nullptr) << text;
+        EXPECT_FALSE(show->isChecked()) << text;
+        show->trigger();
+        EXPECT_TRUE(show->isChecked()) << text;
+        if (panel) {
+            EXPECT_TRUE(panel->isVisible()) << text;
+        }
+    }
+    EXPECT_NE(ButtonOf(&window, QStringLiteral("Reset Zoom")), nullptr) << "the buttons panel is shown";
+    EXPECT_TRUE(window.ArchivePathEdit()->isVisible()) << "the bottom panel is shown";
+    action("Show Buttons Panel")->trigger();
+    EXPECT_EQ(ButtonOf(&window, QStringLiteral("Reset Zoom")), nullptr);
+
+    for (QWidget* panel : { left, right }) {
+        auto* close = panel->findChild<QToolButton*>(panel->objectName() + QStringLiteral("CloseButton"));
+        ASSERT_NE(close, nullptr) << panel->objectName().toStdString();
+        diagramuser::Click(close);
+        EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString();
+    }
+    EXPECT_FALSE(action("Show Left Panel")->isChecked());
+    EXPECT_FALSE(action("Show Right Panel")->isChecked());
+    EXPECT_TRUE(action("Show Bottom Panel")->isChecked());
+}
+
+// A day of samples is drawn from coarser copies: each run of points keeps its
+// smallest and largest value at their own times, the coarsest copy that still
+// has the points asked for is drawn, and a missing value still breaks the line.
+TEST(TrendEnvelope, RunsKeepTheirExtremesInTimeOrderAndTheCoarsestLevelWithEnoughPointsIsChosen)
+{
+    TTrendEnvelope envelope;
+    const auto value = [](int i) { return double((i * 37) % 101); };
+    for (int i = 0; i < 64; ++i)
+        envelope.Add(i, value(i));
+    QSharedPointer<QCPGraphDataContainer> runsOf8 = envelope.LevelFor(0, 63, 16);
+    ASSERT_FALSE(runsOf8.isNull());
+    ASSERT_EQ(runsOf8->size(), 16) << "eight runs of eight, two points each";
+    for (int run = 0; run < 8; ++run) {
+        int low = run * 8, high = run * 8;
+        for (int i = run * 8; i < run * 8 + 8; ++i) {
+            low = value(i) < value(low) ? i : low;
+            high = value(i) > value(high) ? i : high;
+        }
+        const QCPGraphData first = *(runsOf8->constBegin() + 2 * run);
+        const QCPGraphData second = *(runsOf8->constBegin() + 2 * run + 1);
+        EXPECT_EQ(first.key, std::min(low, high)) << "run " << run;
+        EXPECT_EQ(second.key, std::max(low, high)) << "run " << run;
+        EXPECT_EQ(std::min(first.value, second.value), value(low)) << "run " << run;
+        EXPECT_EQ(std::max(first.value, second.value), value(high)) << "run " << run;
+    }
+    // The coarser copies hold one run of all 64 points so far: its two extremes.
+    QSharedPointer<QCPGraphDataContainer> coarsest = envelope.LevelFor(0, 63, 2);
+    ASSERT_FALSE(coarsest.isNull());
+    EXPECT_NE(coarsest, runsOf8) << "the coarsest copy that has enough points";
+    EXPECT_EQ(coarsest->size(), 2);
+    EXPECT_TRUE(envelope.LevelFor(0, 63, 17).isNull()) << "no copy has enough: the full data is drawn";
+    EXPECT_EQ(envelope.LevelFor(0, 7, 2), runsOf8) << "a narrow range takes a finer copy";
+
+    envelope.Add(64, 1000); // opens a run of eight, and widens the open runs of the coarser copies
+    EXPECT_EQ(runsOf8->size(), 17);
+    EXPECT_EQ(coarsest->size(), 2);
+    EXPECT_EQ((coarsest->constEnd() - 1)->value, 1000) << "the open run follows each new point";
+    envelope.Add(65, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan((runsOf8->constEnd() - 1)->value)) << "a gap stays a gap";
+    envelope.Clear();
+    EXPECT_TRUE(envelope.LevelFor(0, 100, 1).isNull());
 }
 
 TEST(ArchiveCheckListFrame, TicksFollowTheMappingBothWays)

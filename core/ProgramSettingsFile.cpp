@@ -1,0 +1,3 @@
+#include "core/ProgramSettingsFile.h"
+
+QString SettingsFileNameWithPath;
