@@ -7,9 +7,7 @@
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/TimeOutMsgForm.h"
 #include "app/ScanningNetworkForm.h"
-#include "app/SystemLogRows.h"
 #include "app/LaunchWindows.h"
-#include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
 #include "core/TextFormat.h"
@@ -617,8 +615,8 @@ void TNodeListForm::ComStateChanged(const QString& text)
 void TNodeListForm::ComMessage(const QString& text)
 {
     SetStatusPanel(0, text);
-    if (SystemLogForm)
-        AddSystemLogRow(SystemLogForm->Log(), QStringLiteral("SYS"), text);
+    if (OnSystemLog)
+        OnSystemLog(QStringLiteral("SYS"), text);
 }
 
 void TNodeListForm::ComStartConnecting()

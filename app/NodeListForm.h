@@ -11,6 +11,7 @@
 #include "app/NodeInPlaceEditing.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodePolling.h"
+#include "app/SystemLogRows.h"
 #include "app/LaunchWindows.h"
 #include "core/MessageService.h"
 #include "hart/HARTNetwork.h"
@@ -90,6 +91,8 @@ public:
     TAddDeviceToNodeEvent OnAddDeviceToNode;
     TEndDeviceDetectEvent OnDeviceDetectEnd;
     TMeasWinCHStateChangeEvent OnDeviceMeasWinChangeCheckedState;
+    // The program's system log: the transport's messages go there too; unset: nowhere.
+    TSystemLogSink OnSystemLog;
     // The program's add-network dialog, run for Node Settings; unset: the action does nothing.
     TNodeSettingsDialogRunner RunNodeSettingsDialog;
 

@@ -5,5 +5,10 @@
 // the panel opens again.
 #include "comm/ComLog.h"
 
+#include <functional>
+
 void AddSystemLogRow(TComLog* log, const QString& tag, const QString& text,
                      TLogClassType type = LogClass_AutoByClassName);
+
+// Where a part writes rows of the system log (tag, text); the main form sets it.
+using TSystemLogSink = std::function<void(const QString& tag, const QString& text)>;

@@ -42,9 +42,6 @@
 
 #include <algorithm>
 
-QPointer<TLogForm> SystemLogForm;
-QPointer<TAddNetworkForm> AddNetworkForm;
-
 namespace {
 constexpr int kStatusPanelWidths[TTarvo2_MainForm::kStatusPanelCount] = {80, 50, 50, 80};
 }
@@ -406,7 +403,6 @@ void TTarvo2_MainForm::DockMainWindows()
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
     auto* systemLog = new TLogForm(this, -1, false);
-    SystemLogForm = systemLog;
     FSystemLogForm = systemLog;
     systemLog->setWindowTitle(tr("System Log window"));
     const int workHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height() : 768;
@@ -685,10 +681,15 @@ void TTarvo2_MainForm::ShowError(const QString& text)
         ShowMessage(isVisible() ? this : nullptr, mk_Warning, text);
 }
 
+TLogForm* TTarvo2_MainForm::SystemLog() const
+{
+    return FSystemLogForm.data();
+}
+
 void TTarvo2_MainForm::AddSystemLog(const QString& tag, const QString& text)
 {
-    if (SystemLogForm)
-        AddSystemLogRow(SystemLogForm->Log(), tag, text);
+    if (FSystemLogForm)
+        AddSystemLogRow(FSystemLogForm->Log(), tag, text);
 }
 
 void TTarvo2_MainForm::RestoreApplication()
@@ -910,7 +911,6 @@ void TTarvo2_MainForm::CreateAddNetworkFormOnce()
         return;
     auto* dialog = new TAddNetworkForm(this);
     FAddNetworkForm = dialog;
-    AddNetworkForm = dialog;
     dialog->SetDefaultNetworkSettings(FDefaultNetworkSettings.get());
     dialog->SetCommunicationPortList(FCommunicationPortsList.get());
     dialog->OnClickMoreModemSettingsGomb = [this](QObject* sender, QString& port, TCommunicationMode mode) {
@@ -1221,6 +1221,7 @@ void TTarvo2_MainForm::WireNodeWindow(TNodeListForm* form)
         AddSystemLog(QStringLiteral("SYS"),
                      QStringLiteral("Node: Node [%1], com port changed: %2 to %3").arg(id, 2, 10, QLatin1Char('0')).arg(oldPort, newPort));
     };
+    form->OnSystemLog = [this](const QString& tag, const QString& text) { AddSystemLog(tag, text); };
     form->OnCloseNodeDeviceForm = [this](QObject*, int id) { FNodeokListForm->UpdateNodeEnabledStateID(id, false); };
     form->OnDeviceDetectEnd = [this](QObject*, int id, int) { FNodeokListForm->DelAllDeviceByNode(id); };
     form->OnAddDeviceToNode = [this](QObject*, int id, int devIndex, const QString& name, const TDevice&, uint8_t count,

@@ -36,12 +36,6 @@ class TNodeokListForm;
 struct TNodeSettingsDialogRequest;
 class THARTNetwork;
 
-// The system log (form ID -1), made by the main form; other parts log into it.
-extern QPointer<TLogForm> SystemLogForm;
-// The one add-network dialog, made by the main form after it was first shown;
-// node windows use it to change their network's settings.
-extern QPointer<TAddNetworkForm> AddNetworkForm;
-
 // One network of the main form: its node window (which owns the network
 // engine and the transport) and the log window's panel and menu entry.
 class TOneNetworksNodeItem : public TPersistent {
@@ -146,7 +140,7 @@ public:
     TNodeokListForm* NodeokListForm() const { return FNodeokListForm; }
     QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }
     QDockWidget* MainLogFormDockPanel() const { return FMainLogFormDockPanel; }
-    TLogForm* SystemLog() const { return FSystemLogForm; }
+    TLogForm* SystemLog() const;
     QLabel* StatusPanel(int index) const;
     TAboutForm* AboutForm() const { return FAboutForm; }
     QMenu* LanguageMenu() const { return FLanguageMenu; }
@@ -325,7 +319,7 @@ private:
 
     QMdiArea* FNodeWindowArea = nullptr;
     TNodeokListForm* FNodeokListForm = nullptr;
-    TLogForm* FSystemLogForm = nullptr;
+    QPointer<TLogForm> FSystemLogForm;
     QDockWidget* FProjectDockPanel = nullptr;
     QDockWidget* FMainLogFormDockPanel = nullptr;
     QLabel* FStatusPanels[kStatusPanelCount] = {};

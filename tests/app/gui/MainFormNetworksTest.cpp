@@ -163,6 +163,12 @@ TEST_F(MainFormNetworks, AddedNetworkDetectsAndListsTheDevicesWithIdentity)
     form->MainFormAction_DetectStartAllNode->trigger();
     ASSERT_TRUE(WaitDevicesListed(NodeWindow(0)));
     ExpectDevicesShown(0, lines[0]);
+    // The node's transport writes its port messages into the program's system log too.
+    QStringList systemRows;
+    for (const TLogRow& r : form->SystemLog()->Log()->ComRows())
+        systemRows << r.Tag + QLatin1Char(' ') + r.Message;
+    EXPECT_TRUE(systemRows.contains(QStringLiteral("SYS ") + lines[0].Port() + QStringLiteral(" Opened.")))
+        << systemRows.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainFormNetworks, DeletedNetworkFreesItsPortForTheNextOne)

@@ -195,7 +195,7 @@ TEST(MainForm, SystemLogRecordsTheStartAlsoWhileHidden)
 {
     {
         TTarvo2_MainForm form({QStringLiteral("LOG_FORM_ON")});
-        ASSERT_EQ(SystemLogForm.data(), form.SystemLog());
+        ASSERT_NE(form.SystemLog(), nullptr);
         EXPECT_EQ(form.SystemLog()->MYFormID(), -1);
         form.show();
         const auto& rows = form.SystemLog()->Log()->ComRows();
@@ -206,7 +206,6 @@ TEST(MainForm, SystemLogRecordsTheStartAlsoWhileHidden)
         EXPECT_FALSE(form.MainFormAction_SystemLog->isChecked());
         EXPECT_FALSE(form.MainLogFormDockPanel()->isVisible());
     }
-    EXPECT_TRUE(SystemLogForm.isNull()) << "the global does not outlive its form";
     TTarvo2_MainForm form;
     form.show();
     ASSERT_FALSE(form.MainLogFormDockPanel()->isVisible());
