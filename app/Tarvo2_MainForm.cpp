@@ -670,7 +670,7 @@ void TTarvo2_MainForm::ProjectWindowShowHide()
 void TTarvo2_MainForm::ShowAbout()
 {
     FAboutForm->SetVersionAndDate(FVerzioStr, FVerzioDatum);
-    FAboutForm->exec();
+    MessageService().ExecForm(FAboutForm);
 }
 
 void TTarvo2_MainForm::ShowError(const QString& text)
@@ -802,7 +802,7 @@ void TTarvo2_MainForm::RunStartUpSplash(int minScreenTimeMs, int maxScreenTimeMs
         else if (FSplashScreen)
             FSplashScreen->CloseWithFadeIfNeed();
     };
-    splash->exec();
+    MessageService().ExecForm(splash);
     FSplashScreen = nullptr;
     delete splash;
 }
@@ -1134,7 +1134,7 @@ bool TTarvo2_MainForm::AddNetwork()
     dialog->RefreshNetworkSettings();
     dialog->SetSelectedComPort(offered);
     dialog->SetNodeID(-1);
-    const int result = dialog->exec();
+    const int result = MessageService().ExecForm(dialog);
     // The dialog may have been freed while its loop ran (program end).
     if (!FAddNetworkForm || result != QDialog::Accepted || FAddNetworkForm->SelectedComPort().isEmpty())
         return false;
@@ -1251,7 +1251,7 @@ int TTarvo2_MainForm::RunNodeSettingsDialog(QWidget*, TNodeSettingsDialogRequest
             request.AfterShow();
         CallNotify(ownerAfterShow, sender);
     };
-    const int result = dialog->exec();
+    const int result = MessageService().ExecForm(dialog);
     if (!FAddNetworkForm)
         return QDialog::Rejected;
     dialog->OnAfterShowForm = ownerAfterShow;

@@ -2,6 +2,7 @@
 // Waiting on the event loop in widget tests: WaitFor by condition; Spin only
 // to let time pass where a test shows that something does not happen.
 #include <QApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <functional>
 
@@ -21,4 +22,12 @@ inline void Spin(int ms)
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs a dialog the program hands the message service in its own modal loop,
+// for tests whose user answers it from inside (its show handler, timers).
+inline int ExecDialogAsShown(QObject* form)
+{
+    auto* dialog = qobject_cast<QDialog*>(form);
+    return dialog ? dialog->exec() : 0;
 }

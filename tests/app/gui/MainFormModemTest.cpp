@@ -52,7 +52,10 @@ protected:
             messages << r.Text;
             return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
-        service.FormRunner = [this](QObject* f) { return modemForm(qobject_cast<QDialog*>(f)); };
+        // The add-network dialog shows and its armed user answers it; the modem forms are scripted.
+        service.FormRunner = [this](QObject* f) {
+            return qobject_cast<TAddNetworkForm*>(f) ? ExecDialogAsShown(f) : modemForm(qobject_cast<QDialog*>(f));
+        };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
         form->CreateAddNetworkFormOnce();
         form->CreateModemMoreSettingsOnce();

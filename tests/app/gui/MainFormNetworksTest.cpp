@@ -71,6 +71,8 @@ protected:
             asked << r.Text;
             return (r.Buttons & mb_Yes) ? mb_Yes : mb_Ok;
         };
+        // The add-network dialog shows; ArmDialog's user answers it.
+        messages.FormRunner = [](QObject* f) { return qobject_cast<TAddNetworkForm*>(f) ? ExecDialogAsShown(f) : 0; };
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
         UseTwoAddressDefaults(*form->DefaultNetworkSettings());
         form->CreateAddNetworkFormOnce();
@@ -537,6 +539,8 @@ protected:
         form->SetDevWindowFactory(&windows);
         // The trend's archive settings, as a user fills them in.
         messages.FormRunner = [this](QObject* window) {
+            if (qobject_cast<TAddNetworkForm*>(window))
+                return ExecDialogAsShown(window);
             auto* dialog = qobject_cast<TArchiveSettingsForm*>(window);
             if (!dialog)
                 return 0;

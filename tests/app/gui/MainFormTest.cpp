@@ -4,6 +4,7 @@
 #include "app/SplashScreenForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
+#include "core/MessageService.h"
 #include "devices/ZorDeviceWindows.h"
 
 #include "GuiWait.h"
@@ -57,6 +58,23 @@ private:
                 statusSeen << splash->StatusText();
         }
     }
+};
+
+// The splash runs through the message service, as every dialog of the main form,
+// and shows for real until the scan closes it.
+struct TSplashShown {
+    TSplashShown()
+    {
+        messages.FormRunner = [this](QObject* f) {
+            splashes += qobject_cast<TFormSplashScreen*>(f) != nullptr;
+            return ExecDialogAsShown(f);
+        };
+    }
+    // The splash is freed once it closed: only what ran is kept.
+    bool RanOnce() const { return messages.FormsRun.size() == 1 && splashes == 1; }
+    TScriptedMessageService messages;
+    TMessageServiceScope scope {messages};
+    int splashes = 0;
 };
 
 QMenu* MenuTitled(QMainWindow& form, const QString& title)
@@ -230,6 +248,7 @@ TEST(MainForm, ProjectActionFollowsThePanel)
 
 TEST(MainForm, SplashFollowsTheScanAndClosesAtItsEnd)
 {
+    TSplashShown shown;
     TTarvo2_MainForm form;
     auto scan = std::make_unique<TScriptedScan>();
     TScriptedScan* s = scan.get();
@@ -237,6 +256,7 @@ TEST(MainForm, SplashFollowsTheScanAndClosesAtItsEnd)
     form.SetPortScanSource(std::move(scan));
     QTimer::singleShot(0, &form, [&] { s->splash = form.SplashScreen(); });
     form.RunStartUpSplash(50, 10000);
+    EXPECT_TRUE(shown.RanOnce());
     EXPECT_EQ(s->starts, 1);
     EXPECT_EQ(s->statusSeen, (QStringList {"/dev/ttyS0", "/dev/ttyUSB0", "Complete."}));
     EXPECT_EQ(form.SplashScreen(), nullptr);
@@ -244,6 +264,7 @@ TEST(MainForm, SplashFollowsTheScanAndClosesAtItsEnd)
 
 TEST(MainForm, SplashFollowsThePortListScan)
 {
+    TSplashShown splashShown;
     TFakeBackends fake;
     fake.System->Ports = {{"\\Device\\Serial0", "ttyS0"}, {"FT232R USB UART", "ttyUSB0"}};
     fake.System->Usb->Nodes = {FtdiNode("ttyUSB0", "TQM719-2 0815")};
@@ -273,6 +294,7 @@ TEST(MainForm, SplashFollowsThePortListScan)
     list->RegisterEventLink(&watch);
 
     form.RunStartUpSplash(50, 10000);
+    EXPECT_TRUE(splashShown.RanOnce());
     EXPECT_EQ(form.SplashScreen(), nullptr);
     EXPECT_FALSE(list->IsRefreshUpdateProgress()) << "closed by the scan's end, not by the time limit";
     ASSERT_FALSE(reported.isEmpty());
@@ -284,11 +306,13 @@ TEST(MainForm, SplashFollowsThePortListScan)
 
 TEST(MainForm, SplashDoesNotHangWhenTheScanNeverEnds)
 {
+    TSplashShown shown;
     TTarvo2_MainForm form;
     auto scan = std::make_unique<TScriptedScan>();
     scan->endsAtAll = false;
     form.SetPortScanSource(std::move(scan));
     form.RunStartUpSplash(10, 300);
+    EXPECT_TRUE(shown.RanOnce());
     EXPECT_EQ(form.SplashScreen(), nullptr);
 }
 
@@ -305,10 +329,20 @@ TEST(MainForm, RestoreComesBackFromMinimisedOrHidden)
 
 TEST(MainForm, AboutBoxTakesVersionAndDate)
 {
+    TScriptedMessageService messages;
+    TMessageServiceScope scope {messages};
     TTarvo2_MainForm form;
     form.show();
-    QTimer::singleShot(0, &form, [&] { form.AboutForm()->accept(); });
+    // The about box runs through the message service, filled before it shows.
+    QString versionShown;
+    messages.FormRunner = [&](QObject* f) {
+        if (f == form.AboutForm())
+            versionShown = form.AboutForm()->VersionText();
+        return int(QDialog::Accepted);
+    };
     form.MainFormAction_About->trigger();
+    ASSERT_EQ(messages.FormsRun.size(), 1u);
+    EXPECT_EQ(versionShown, form.VerzioStr());
     EXPECT_EQ(form.AboutForm()->VersionText(), form.VerzioStr());
     EXPECT_EQ(form.AboutForm()->DateText(), form.VerzioDatum());
 }

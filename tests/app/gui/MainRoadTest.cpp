@@ -185,6 +185,9 @@ protected:
             if (const int edited = modelprobe::AnswerPointEdit(object, pointEdit->first, pointEdit->second); edited >= 0)
                 return edited;
         }
+        // The add-network dialog shows; the step that armed it answers it.
+        if (qobject_cast<TAddNetworkForm*>(object))
+            return ExecDialogAsShown(object);
         if (auto* prg = qobject_cast<THARTZorModelPrgWForm*>(object)) {
             prg->show();
             if (!WaitFor([&] { return prg->NetworkHooked(); }))
