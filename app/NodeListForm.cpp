@@ -82,19 +82,7 @@ TNodeListForm::~TNodeListForm()
         FHartNetworks->HideAllDeviceMeroAblak();
     delete FScanningNetworkForm;
     FScanningNetworkForm = nullptr;
-    if (TComEngine* engine = Transport()) {
-        engine->OnReceived = nullptr;
-        engine->OnStateChanged = nullptr;
-        engine->OnMessage = nullptr;
-        engine->OnError = nullptr;
-        engine->OnErrorByDataSend = nullptr;
-        engine->OnComStateChanged = nullptr;
-        engine->OnComEngineTerminatedError = nullptr;
-        engine->OnStartConnecting = nullptr;
-        engine->OnConnectingEnd = nullptr;
-        engine->OnDisconnected = nullptr;
-        engine->Close();
-    }
+    FTransport.Release();
     if (FHartNetworks) {
         UnwireNetworkEvents();
         FWindows.Release();
@@ -102,7 +90,7 @@ TNodeListForm::~TNodeListForm()
         delete FHartNetworks.data();
     }
     // Nobody else releases the transport once it is detached.
-    delete FComEngine.data();
+    delete FTransport.Engine();
 }
 
 void TNodeListForm::BuildUi()
@@ -362,6 +350,11 @@ void TNodeListForm::WireParts()
     FWindows.OnProgWinClosed = [this](int row) { ProgWinClose(row); };
     FWindows.OnCalWinShown = [this] { UnwireNetworkEvents(); };
     FWindows.OnCalWinClosed = [this](int row) { CalWinClose(row); };
+    FTransport.SetSystemLog([this](const QString& tag, const QString& text) {
+        if (OnSystemLog)
+            OnSystemLog(tag, text);
+    });
+    FBatches.Now = [this] { return CurrentTime(); };
 }
 
 // Properties ----------------------------------------------------------------------------
@@ -385,11 +378,12 @@ void TNodeListForm::SetFormTitleComName(const QString& value)
 void TNodeListForm::SetHartNetwork(TBaseHARTNetwork* network)
 {
     FHartNetworks = network;
-    FComEngine = network ? network->ComEngine() : nullptr;
+    FTransport.SetNetwork(network);
+    FDetection.SetNetwork(network);
+    FBatches.SetNetwork(network);
     FPolling.SetNetwork(network);
     FWindows.SetNetwork(network);
 }
-
 void TNodeListForm::SetLogForm(TLogForm* logForm)
 {
     FLogForm = logForm;
@@ -405,11 +399,8 @@ void TNodeListForm::SetMyNodeNetworkSettings(const TNodeNetworkSettingsHolder* s
 
 TComEngine* TNodeListForm::Transport() const
 {
-    if (FHartNetworks && FHartNetworks->ComEngine())
-        return FHartNetworks->ComEngine();
-    return FComEngine.data();
+    return FTransport.Engine();
 }
-
 bool TNodeListForm::PollingInProgress() const
 {
     return FPolling.InProgress();
@@ -474,37 +465,8 @@ QString TNodeListForm::StatusPanelText(int panel) const
 
 void TNodeListForm::WireTransportEvents()
 {
-    TComEngine* engine = Transport();
-    // Once per transport: a handler replaced while the transport calls it would
-    // free the running call (the network wraps ours the same way).
-    if (!engine || FTransportWiredOn == engine)
-        return;
-    FTransportWiredOn = engine;
-    QPointer<TNodeListForm> self(this);
-    engine->OnStateChanged = [self](TObject*, const QString& text) {
-        if (self)
-            self->ComStateChanged(text);
-    };
-    engine->OnMessage = [self](TObject*, const QString& text) {
-        if (self)
-            self->ComMessage(text);
-    };
-    engine->OnStartConnecting = [self](TObject*) {
-        if (self)
-            self->ComStartConnecting();
-    };
-    engine->OnConnectingEnd = [self](TObject*, bool ok) {
-        if (self)
-            self->ComConnectingEnd(ok);
-    };
-    engine->OnComEngineTerminatedError = [self, engine](TObject*, const QString& text, int32_t code) {
-        if (self)
-            self->ComTerminatedError(text, code);
-        else if (engine)
-            engine->Close();
-    };
+    FTransport.Wire();
 }
-
 void TNodeListForm::WireNetworkEvents()
 {
     WireTransportEvents();
@@ -512,46 +474,10 @@ void TNodeListForm::WireNetworkEvents()
     if (!net)
         return;
     FNetworkEventsWired = true;
-    net->OnDeviceSearchingStart = [this](TObject*, int position, bool special) { DeviceSearchingStart(position, special); };
-    net->OnDeviceSearchingProgress = [this](TObject*, int position, int all, TFoundTypes found, const QString& msg) {
-        DeviceSearchingProgress(position, all, found, msg);
-    };
-    net->OnEndOfDetect = [this](TObject*, uint8_t count) { DetectFinished(count, false); };
-    net->OnDetectCancelByUserEnabled = [](TObject*, uint8_t, bool& enabled) { enabled = true; };
-    net->OnDetectCancelByUser = [this](TObject*, uint8_t count) { DetectFinished(count, true); };
-    net->OnErrorByDeviceDetect = [this](TObject*, uint8_t count, const QString& msg, bool end) {
-        ErrorByDeviceDetect(count, msg, end);
-    };
+    FDetection.Wire();
+    FBatches.Wire();
     net->OnDeviceChanged = [this](TObject*, THART_Generic* device, TSystemStatus) { DeviceChanged(device); };
     net->OnDeviceFrameError = [this](TObject*, THART_Generic* device, TSystemStatus) { DeviceFrameError(device); };
-
-    net->OnDevicesBatchCMDStart = [this](TObject*, uint8_t, int count) { MultiBatchStart(count); };
-    net->OnDevicesBatchCMDProgress = [this](TObject*, bool query, int dev, int count, uint8_t, int sum, uint8_t cmd,
-                                            const QString&) { MultiBatchProgress(query, dev, count, sum, cmd); };
-    net->OnDevicesBatchCMDCancel = [this](TObject*, uint8_t, int, uint8_t, bool& enabled) { BatchCancelQuery(enabled); };
-    net->OnDevicesBatchCMDEnd = [this](TObject*, bool) { BatchEnd(); };
-    net->OnDevicesBatchCMDEndCancel = [this](TObject*, uint8_t, int, uint8_t) { BatchEnd(); };
-    net->OnDevicesBatchCMDError = [this](TObject*, const QString& msg, uint8_t dev, TRetryErrorMode& mode) {
-        MultiBatchError(msg, dev, mode);
-    };
-
-    net->OnOneDeviceCMDStart = [this](TObject*, uint8_t dev, uint8_t count, TSystemStatus status) {
-        SingleBatchStart(dev, count, status);
-    };
-    net->OnOneDeviceCMDProgress = [this](TObject*, bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd,
-                                         const QString&) { SingleBatchProgress(query, dev, count, index, cmd); };
-    net->OnOneDeviceCMDCancel = [this](TObject*, uint8_t, uint8_t, uint8_t, bool& enabled) { BatchCancelQuery(enabled); };
-    net->OnOneDeviceCMDEnd = [this](TObject*, bool endError) {
-        BatchEnd();
-        SingleBatchEnd(endError, false);
-    };
-    net->OnOndeDeviceCMDEndCancel = [this](TObject*, uint8_t, uint8_t, uint8_t) {
-        BatchEnd();
-        SingleBatchEnd(true, true);
-    };
-    net->OnOneDeviceCMDError = [this](TObject*, const QString& msg, uint8_t, TRetryErrorMode& mode) {
-        SingleBatchError(msg, mode);
-    };
 
     net->OnPollingDevicesStart = [this](TObject*, int) { PollingStarted(); };
     net->OnPollingDeviceEnd = [this](TObject*) { PollingEnded(); };
@@ -577,26 +503,10 @@ void TNodeListForm::UnwireNetworkEvents()
     if (!net)
         return;
     FNetworkEventsWired = false;
-    net->OnDeviceSearchingStart = nullptr;
-    net->OnDeviceSearchingProgress = nullptr;
-    net->OnEndOfDetect = nullptr;
-    net->OnDetectCancelByUserEnabled = nullptr;
-    net->OnDetectCancelByUser = nullptr;
-    net->OnErrorByDeviceDetect = nullptr;
+    FDetection.Unwire();
+    FBatches.Unwire();
     net->OnDeviceChanged = nullptr;
     net->OnDeviceFrameError = nullptr;
-    net->OnDevicesBatchCMDStart = nullptr;
-    net->OnDevicesBatchCMDProgress = nullptr;
-    net->OnDevicesBatchCMDCancel = nullptr;
-    net->OnDevicesBatchCMDEnd = nullptr;
-    net->OnDevicesBatchCMDEndCancel = nullptr;
-    net->OnDevicesBatchCMDError = nullptr;
-    net->OnOneDeviceCMDStart = nullptr;
-    net->OnOneDeviceCMDProgress = nullptr;
-    net->OnOneDeviceCMDCancel = nullptr;
-    net->OnOneDeviceCMDEnd = nullptr;
-    net->OnOndeDeviceCMDEndCancel = nullptr;
-    net->OnOneDeviceCMDError = nullptr;
     net->OnPollingDevicesStart = nullptr;
     net->OnPollingDeviceEnd = nullptr;
     net->OnPollingDeviceError = nullptr;
@@ -605,22 +515,16 @@ void TNodeListForm::UnwireNetworkEvents()
     net->OnPollingGlobalMaxTimerProgress = nullptr;
 }
 
-// Transport events -------------------------------------------------------------------------
+// The transport's notices -------------------------------------------------------------------------
 
-void TNodeListForm::ComStateChanged(const QString& text)
+void TNodeListForm::ShowConnecting(bool on)
 {
-    SetStatusPanel(1, text);
-}
-
-void TNodeListForm::ComMessage(const QString& text)
-{
-    SetStatusPanel(0, text);
-    if (OnSystemLog)
-        OnSystemLog(QStringLiteral("SYS"), text);
-}
-
-void TNodeListForm::ComStartConnecting()
-{
+    if (!on) {
+        FWaitConnectDHF->hide();
+        setEnabled(true);
+        FocusList();
+        return;
+    }
     FWaitConnectDHF->SetMessageTitle(QStringLiteral(" "));
     FWaitConnectDHF->SetMessageStr(tr("Open the communication port is in progress..."));
     FWaitConnectDHF->SetCancelAbortGombVisible(false);
@@ -630,93 +534,73 @@ void TNodeListForm::ComStartConnecting()
     setEnabled(false);
 }
 
-void TNodeListForm::ComConnectingEnd(bool ConnectedSuccesfull)
+void TNodeListForm::ShowConnected(bool connected)
 {
-    if (ConnectedSuccesfull) {
-        Action_Connect->setEnabled(false);
-        Action_Disconnect->setEnabled(true);
-    }
-    FWaitConnectDHF->hide();
-    setEnabled(true);
-    FocusList();
+    Action_Connect->setEnabled(!connected);
+    Action_Disconnect->setEnabled(connected);
 }
-
-void TNodeListForm::ComTerminatedError(const QString& ErrorStr, int32_t ErrorCode)
+void TNodeListForm::EndRunningDialogs()
 {
-    if (ErrorCode != -1)
-        return;
-    for (int i = 0; i < 3; ++i)
-        SetStatusPanel(i, QString());
-    // Every running activity ends first, so nothing asks the user about a port that is gone.
     FDeviceHozzaferesForm->OnAbortRequest = nullptr;
     FDeviceHozzaferesForm->hide();
     CloseScanDialog();
-    const bool wasWired = FNetworkEventsWired;
-    UnwireNetworkEvents();
-    if (FHartNetworks) {
-        FHartNetworks->TerminatedInProgressProcess();
-        FHartNetworks->TransportLost(ErrorStr);
-    }
-    if (wasWired)
-        WireNetworkEvents();
-    setEnabled(true);
-    EnterModemError();
-    Error(QString::fromLatin1(kPortDisappearedText));
 }
 
+void TNodeListForm::WithNetworkEventsOff(const std::function<void()>& f)
+{
+    const bool wasWired = FNetworkEventsWired;
+    UnwireNetworkEvents();
+    f();
+    if (wasWired)
+        WireNetworkEvents();
+}
+
+void TNodeListForm::EnableWindow()
+{
+    setEnabled(true);
+}
 // Connection -------------------------------------------------------------------------------
 
 void TNodeListForm::OpenPortIfNeeded()
 {
-    TComEngine* engine = Transport();
-    if (!engine || PollingInProgress() || engine->Connected())
-        return;
-    WireTransportEvents();
-    engine->Open(true);
+    FTransport.OpenIfNeeded();
 }
-
 void TNodeListForm::TryConnectToCommunicationPort()
 {
-    if (FErrorModem)
-        LeaveModemError();
-    OpenPortIfNeeded();
-    TComEngine* engine = Transport();
-    if (engine && engine->Connected()) {
-        Action_Connect->setEnabled(false);
-        Action_Disconnect->setEnabled(true);
-    } else if (engine && !PollingInProgress()) {
-        Warning(QString::fromLatin1(kCouldNotOpenPortText));
-    }
+    FTransport.Connect();
 }
-
 void TNodeListForm::DisconnectFromCommunicationPort()
 {
-    const QString text = tr("You can not disconnect because the polling is progressing now!");
-    if (PollingInProgress() || (FHartNetworks && FHartNetworks->GetSystemStatus() != sys_stat_IDLE)) {
-        Warning(text);
-        return;
-    }
-    if (TComEngine* engine = Transport())
-        engine->Close();
-    Action_Connect->setEnabled(true);
-    Action_Disconnect->setEnabled(false);
-    SetPollingActionEnabled(false);
+    if (FTransport.Disconnect())
+        SetPollingActionEnabled(false);
 }
-
 // Modem-error state -------------------------------------------------------------------------
 
 void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
 {
     if (aFormEnabled)
-        LeaveModemError();
+        FTransport.LeaveModemError();
     else
-        EnterModemError();
+        FTransport.EnterModemError();
 }
 
-void TNodeListForm::EnterModemError()
+void TNodeListForm::ShowModemError(bool on)
 {
+    if (!on) {
+        FToolBarConnect->setVisible(false);
+        // What the rows show is from before the port went: a detection confirms it.
+        for (int row = 0; row < RowCount(); ++row)
+            FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
+        Action_DeviceDetecting->setEnabled(true);
+        Action_DeviceDetectingAll->setEnabled(true);
+        Action_NodeSettings->setEnabled(true);
+        Action_DeviceSettings->setEnabled(RowCount() > 0);
+        FDeviceList->setEnabled(true);
+        FDeviceList->SetModemErrorLook(false);
+        FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
+        return;
+    }
     if (FHartNetworks) {
-        FHartNetworks->TerminatedInProgressProcess();
         FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
             SetRowChecked(row, false);
@@ -731,7 +615,6 @@ void TNodeListForm::EnterModemError()
     // The trend windows were closed with the rest.
     Action_TrendWindowOn->setChecked(false);
     FTrendExists = false;
-    FErrorModem = true;
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
     // Nothing shown may claim an answer or a running poll that the lost port ended.
@@ -740,30 +623,10 @@ void TNodeListForm::EnterModemError()
     SetStatusPanel(2, QString());
     SetStatusPanel(3, QString());
     FWindows.SetReadRequestsEnabled(false);
-    if (TComEngine* engine = Transport())
-        engine->Close();
     Action_NodeSettings->setEnabled(true);
     Action_Connect->setEnabled(true);
     Action_Disconnect->setEnabled(true);
     FToolBarConnect->setVisible(true);
-}
-
-void TNodeListForm::LeaveModemError()
-{
-    if (!FErrorModem)
-        return;
-    FErrorModem = false;
-    FToolBarConnect->setVisible(false);
-    // What the rows show is from before the port went: a detection confirms it.
-    for (int row = 0; row < RowCount(); ++row)
-        FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
-    Action_DeviceDetecting->setEnabled(true);
-    Action_DeviceDetectingAll->setEnabled(true);
-    Action_NodeSettings->setEnabled(true);
-    Action_DeviceSettings->setEnabled(RowCount() > 0);
-    FDeviceList->setEnabled(true);
-    FDeviceList->SetModemErrorLook(false);
-    FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -796,46 +659,20 @@ void TNodeListForm::DeviceDetecting(bool all)
         Warning(QString::fromLatin1(kCouldNotOpenPortText));
         return;
     }
-    const TNodeNetworkSettingsHolder& s = *FMyNodeNetworkSettings;
-    TNetworkStartResult result;
-    if (all)
-        result = FHartNetworks->Detect(s.GetAktMaxSAddressByFullRangeSettings());
-    else if (s.SpecialDetectOn())
-        result = FHartNetworks->SpecialDetect(s.MaxRetryCount(), s.OnlyFirstDetect(), s.SDStartAddress(),
-                                              s.SDEndAddress(), false);
-    else
-        result = FHartNetworks->Detect(s.GetAktMaxSAddressBy());
-    if (result != nsr_Started) {
-        // A refused start raises no end event: put the window back as it was.
-        Action_StopDeviceDetecting->setEnabled(false);
-        CloseScanDialog();
-        setEnabled(true);
-        AfterDetectActions();
-        NodeLog(tr("Detection could not start (the network is busy or the range is wrong)."), LogClass_Warning);
-    }
+    FDetection.Start(all, *FMyNodeNetworkSettings);
 }
 
 void TNodeListForm::StopDeviceDetecting()
 {
-    if (FHartNetworks && FHartNetworks->DetectingIsProgress())
-        FHartNetworks->DetectCancel();
+    FDetection.Stop();
 }
-
-void TNodeListForm::DeviceSearchingStart(int position, bool SpecialDetectModeOn)
+void TNodeListForm::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
 {
-    NodeLog(SpecialDetectModeOn ? tr("Detection process started... (Advanced detection mode...)")
-                                : tr("Detection process started..."));
-    FUnsupportedAddresses.clear();
     FScanningNetworkForm->setWindowTitle(tr("Scanning network...") + QStringLiteral(" (") + NodeText(FMyID, FComNev)
                                          + QStringLiteral(")"));
-    QPointer<TBaseHARTNetwork> net(FHartNetworks);
-    FScanningNetworkForm->OnAbortNetworkScanning = [net](QObject*) {
-        if (net)
-            net->DetectCancel();
-    };
-    FScanningNetworkForm->InitState(FHartNetworks->AktMaxDetectIndex());
-    FScanningNetworkForm->UpdateLabelsAndProgressBar(tr("Detecting...  Short address: ") + QString::number(position),
-                                                     position, 0);
+    FScanningNetworkForm->OnAbortNetworkScanning = [cancel](QObject*) { cancel(); };
+    FScanningNetworkForm->InitState(maximum);
+    FScanningNetworkForm->UpdateLabelsAndProgressBar(text, position, 0);
     FScanningNetworkForm->ShowFormCenterOnOwner();
     FScanningNetworkForm->show();
     FScanningNetworkForm->raise();
@@ -853,32 +690,21 @@ void TNodeListForm::DeviceSearchingStart(int position, bool SpecialDetectModeOn)
     FTrendExists = false;
 }
 
-void TNodeListForm::DeviceSearchingProgress(int position, int, TFoundTypes FoundedDevice, const QString& aProgressMsg)
+void TNodeListForm::UpdateScanDialog(const QString& text, int position, int cell)
 {
-    if (!aProgressMsg.isEmpty()) {
-        FScanningNetworkForm->UpdateLabels(aProgressMsg);
-        return;
-    }
-    QString word;
-    int cell = 0;
-    switch (FoundedDevice) {
-    case f_searching: break;
-    case f_found: word = tr("Device found"); cell = 2; break;
-    case f_notfound: word = tr("Device Not found"); cell = 1; break;
-    case f_notfound_searching_next: word = tr("not found, go to next"); cell = 1; break;
-    case f_found_searching_next: word = tr("found, go to next"); cell = 2; break;
-    case f_found_but_not_supported:
-        word = tr("Device found, not supported");
-        cell = 1;
-        FUnsupportedAddresses.insert(position);
-        break;
-    }
-    FScanningNetworkForm->UpdateLabelsAndProgressBar(
-        tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word, position, cell);
-    if (FEnabledAddNewDevToLVOnFly && FoundedDevice == f_found && FHartNetworks)
-        AddDeviceToList(FHartNetworks->DeviceCount() - 1);
+    FScanningNetworkForm->UpdateLabelsAndProgressBar(text, position, cell);
 }
 
+void TNodeListForm::UpdateScanLabel(const QString& text)
+{
+    FScanningNetworkForm->UpdateLabels(text);
+}
+
+void TNodeListForm::DeviceFound(int index)
+{
+    if (FEnabledAddNewDevToLVOnFly)
+        AddDeviceToList(index);
+}
 void TNodeListForm::CloseScanDialog()
 {
     if (!FScanningNetworkForm)
@@ -889,8 +715,8 @@ void TNodeListForm::CloseScanDialog()
 
 void TNodeListForm::AfterDetectActions()
 {
-    Action_DeviceDetecting->setEnabled(!FErrorModem);
-    Action_DeviceDetectingAll->setEnabled(!FErrorModem);
+    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
+    Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
     Action_NodeSettings->setEnabled(true);
     Action_LogWindowOnOff->setEnabled(FLogForm != nullptr);
     UpdateEmptyListActions();
@@ -898,53 +724,25 @@ void TNodeListForm::AfterDetectActions()
     DeviceListSelectionChanged();
 }
 
-void TNodeListForm::DetectFinished(int count, bool byUser)
+void TNodeListForm::EndScan()
 {
     Action_StopDeviceDetecting->setEnabled(false);
     CloseScanDialog();
     setEnabled(true);
     AfterDetectActions();
+}
+
+void TNodeListForm::DetectionEnded(int count)
+{
     if (OnDeviceDetectEnd)
         OnDeviceDetectEnd(this, FMyID, count);
-    NodeLog(byUser ? Format(tr("Detection aborted by the User, the number of devices found: %d"), {count})
-                   : Format(tr("Detection process is complete, the number of devices found: %d"), {count}));
-    // Devices of other makers or of types without a model answer but are not listed: say so.
-    const int unsupported = int(FUnsupportedAddresses.size());
-    const QString unsupportedText = Format(tr(kUnsupportedDevicesText), {unsupported});
-    if (unsupported > 0)
-        NodeLog(unsupportedText, LogClass_Warning);
-    if (count > 0) {
-        FillDeviceList(count);
-        AfterDetectActions();
-        if (unsupported > 0)
-            SetStatusPanel(0, unsupportedText);
-        if (FAutomatikDeviceTagAndMessageOn && FHartNetworks)
-            FHartNetworks->GetTagsMessage();
-    } else if (!byUser && unsupported > 0) {
-        SetStatusPanel(0, unsupportedText);
-        Ask(mk_Information, tr(kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupportedText, mb_Ok);
-    } else if (!byUser) {
-        // An empty list alone does not tell a new user that the line was asked.
-        SetStatusPanel(0, tr("No device answered."));
-        Ask(mk_Information, tr(kNoDeviceAnsweredText), mb_Ok);
-    }
 }
 
-void TNodeListForm::ErrorByDeviceDetect(int, const QString& ErrorMsg, bool process_end)
+void TNodeListForm::ListDevices(int count)
 {
-    if (!process_end)
-        return;
-    Action_StopDeviceDetecting->setEnabled(false);
-    CloseScanDialog();
-    setEnabled(true);
+    FillDeviceList(count);
     AfterDetectActions();
-    if (OnDeviceDetectEnd)
-        OnDeviceDetectEnd(this, FMyID, FHartNetworks ? FHartNetworks->DeviceCount() : 0);
-    NodeLog(Format(tr("Detection process is aborted! Error while searching: %s"), {ErrorMsg}));
-    Error(ErrorMsg);
-    setEnabled(true);
 }
-
 // The device list ---------------------------------------------------------------------------
 
 bool TNodeListForm::IsUsableRow(int row) const
@@ -1027,7 +825,7 @@ void TNodeListForm::UpdateEmptyListActions()
     const bool rows = RowCount() > 0;
     for (QAction* a : {Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
                        Action_AllTrendWindowOn, Action_AllTrendWindowClose})
-        a->setEnabled(rows && !FErrorModem);
+        a->setEnabled(rows && !FTransport.ModemError());
     Action_ClearAllDeviceCounters->setEnabled(rows && !PollingInProgress());
     if (!rows) {
         Action_DeviceSettings->setEnabled(false);
@@ -1038,7 +836,7 @@ void TNodeListForm::UpdateEmptyListActions()
 void TNodeListForm::DeviceListSelectionChanged()
 {
     const int row = FDeviceList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FErrorModem && isEnabled();
+    const bool usable = IsUsableRow(row) && !FTransport.ModemError() && isEnabled();
     const bool devSettings = usable && !PollingInProgress();
     Action_DeviceSettings->setEnabled(devSettings);
     Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
@@ -1056,7 +854,7 @@ void TNodeListForm::DeviceListSelectionChanged()
 void TNodeListForm::RefreshTrendActions()
 {
     const int row = FDeviceList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FErrorModem;
+    const bool usable = IsUsableRow(row) && !FTransport.ModemError();
     const TDeviceTrendState trend = usable ? FWindows.TrendState(row) : TDeviceTrendState();
     Action_TrendWindowOn->setEnabled(trend.Available);
     Action_TrendWindowOn->setChecked(trend.Visible);
@@ -1170,7 +968,7 @@ void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
 
 void TNodeListForm::SetPollingActionEnabled(bool on)
 {
-    Action_PollingStartStop->setEnabled(on && !FErrorModem);
+    Action_PollingStartStop->setEnabled(on && !FTransport.ModemError());
     if (!on)
         Action_PollingStartStop->setChecked(false);
 }
@@ -1178,7 +976,7 @@ void TNodeListForm::SetPollingActionEnabled(bool on)
 void TNodeListForm::UncheckPolling()
 {
     Action_PollingStartStop->setChecked(false);
-    Action_DeviceDetecting->setEnabled(!FErrorModem);
+    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
     Action_DeviceDetectingAll->setEnabled(Action_DeviceDetecting->isEnabled());
     Action_NodeSettings->setEnabled(true);
 }
@@ -1311,55 +1109,35 @@ void TNodeListForm::DeviceFrameError(THART_Generic* Device)
 
 // Batches ------------------------------------------------------------------------------------
 
-void TNodeListForm::SingleBatchStart(uint8_t, uint8_t dev_batch_count_num, TSystemStatus SystemStatus)
+void TNodeListForm::ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
+                                      std::function<void()> cancel)
 {
     TDeviceHozzaferesForm* d = FDeviceHozzaferesForm;
-    d->SetProgressBarState(dev_batch_count_num, dev_batch_count_num != 0);
+    d->SetProgressBarState(maximum, barVisible);
     d->SetCancelAbortGombVisible(true);
-    d->setWindowTitle(QStringLiteral("Node [%1]").arg(Two(FMyID)));
+    d->setWindowTitle(caption);
+    d->SetMessageTitle(title);
     d->SetMessageStr(QString());
-    QPointer<TBaseHARTNetwork> net(FHartNetworks);
-    d->OnAbortRequest = [net](QObject*) {
-        if (net)
-            net->CancelSingleBatch();
-    };
-    switch (SystemStatus) {
-    case sys_stat_GetDevSTATUS: d->SetMessageTitle(tr("The device status query...")); break;
-    case sys_stat_GETParams:
-    case sys_stat_ReadSettings: d->SetMessageTitle(tr("Device parameters, settings reading...")); break;
-    case sys_stat_SendParams: d->SetMessageTitle(tr("Downloading the device settings...")); break;
-    default: d->SetMessageTitle(QString()); break;
-    }
+    d->OnAbortRequest = [cancel](QObject*) { cancel(); };
     d->FormRepozToOwnerFormPoz(this, fp_Center);
     d->ShowProgress();
     setEnabled(false);
     d->setEnabled(true);
 }
-
-void TNodeListForm::SingleBatchProgress(bool query, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
-                                        uint8_t akt_bacth_index, uint8_t SendedRecivedCMD)
+void TNodeListForm::UpdateBatchProgress(const QString& text, int position, int maximum)
 {
-    if (query) {
-        FDeviceHozzaferesForm->UpdateProgressbarMax(dev_batch_count_num);
-        return;
-    }
-    THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(Dev_index_send_cmd) : nullptr;
-    const QString text = QStringLiteral("Device: %1 [%2], %3")
-                             .arg(Two(Dev_index_send_cmd + 1), Hex6(engine ? engine->DeviceIdentData()->DevID() : 0),
-                                  engine ? engine->GetCommandNameStr(SendedRecivedCMD) : QString());
-    FDeviceHozzaferesForm->UpdateForm(text, akt_bacth_index + 1, dev_batch_count_num);
+    FDeviceHozzaferesForm->UpdateForm(text, position, maximum);
 }
 
-void TNodeListForm::BatchCancelQuery(bool& EnabledCancel)
+void TNodeListForm::UpdateBatchMaximum(int maximum)
 {
-    if (!FDeviceHozzaferesForm->GetCancelAbortGombVisible())
-        return;
-    EnabledCancel = Ask(mk_Question, tr("Are you sure the process terminated?"),
-                        mb_Yes | mb_No, mb_No)
-        == mb_Yes;
+    FDeviceHozzaferesForm->UpdateProgressbarMax(maximum);
 }
-
-void TNodeListForm::BatchEnd()
+bool TNodeListForm::BatchCancelOffered() const
+{
+    return FDeviceHozzaferesForm->GetCancelAbortGombVisible();
+}
+void TNodeListForm::EndBatchProgress()
 {
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortRequest = nullptr;
@@ -1367,134 +1145,33 @@ void TNodeListForm::BatchEnd()
     FocusList();
     DeviceListSelectionChanged();
 }
-
-void TNodeListForm::SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
+void TNodeListForm::LaunchSettingsFile(TDev_HartGeneric& node, bool save)
 {
-    // The transport's own texts start with it already.
-    const QString text = ErrorMsg.startsWith(QLatin1String("Error")) ? ErrorMsg : tr("Error: ") + ErrorMsg;
-    SingleBatchErrorAnswer(ErrorMsg, text, RetryReSendMode);
-    // A save or load waits only for a batch that goes on.
-    if (RetryReSendMode != rt_errMode_Retry && RetryReSendMode != rt_errMode_Next
-        && RetryReSendMode != rt_errMode_RetryIfNotUptoLimitQwery)
-        ClearSaveLoadFlags();
+    if (OnLaunchLoadSaveDeviceSettings)
+        OnLaunchLoadSaveDeviceSettings(this, node, save);
 }
-
-void TNodeListForm::SingleBatchErrorAnswer(const QString& ErrorMsg, const QString& text, TRetryErrorMode& RetryReSendMode)
-{
-    if (RetryReSendMode == rt_errMode_immediately_end_process) {
-        Error(ErrorMsg == QLatin1String("INWRITE PROTECT!")
-                  ? tr("The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!")
-                  : text);
-        return;
-    }
-    if (RetryReSendMode == rt_errMode_Next) {
-        const auto answer = Ask(mk_Error,
-                                text + QStringLiteral("\r\n") + tr("Retry, process Cancel, or jump to the next item (Ignore)?"),
-                                mb_Cancel | mb_Retry | mb_Ignore, mb_Cancel);
-        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
-            : answer == mb_Ignore            ? rt_errMode_Next
-                                                       : rt_errMode_End;
-        return;
-    }
-    const auto answer = Ask(mk_Error, text, mb_Cancel | mb_Retry, mb_Cancel);
-    RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry : rt_errMode_End;
-}
-
-void TNodeListForm::ClearSaveLoadFlags()
-{
-    FSettingsSaveWhenSuccessDWNL = false;
-    FSettingsLoadWhenSuccessDWNL = false;
-}
-
-void TNodeListForm::SingleBatchEnd(bool endError, bool cancelled)
-{
-    if (cancelled || endError) {
-        ClearSaveLoadFlags();
-        return;
-    }
-    if (FSettingsSaveWhenSuccessDWNL) {
-        FSettingsSaveWhenSuccessDWNL = false;
-        const int row = FSettingsSaveDevIndexWhenSuccessDWNL;
-        FLastTimeWhenRefreshSettingsBeforeSave = CurrentTime();
-        FLastRefreshesSettingsIndexID = row;
-        LaunchSettingsFileWhenIdle(row, true, kSettingsFileLaunchTries);
-    }
-    if (FSettingsLoadWhenSuccessDWNL) {
-        FSettingsLoadWhenSuccessDWNL = false;
-        const int row = FSettingsLoadDevIndexWhenSuccessDWNL;
-        if (!FWindows.CanSaveAndLoadSettings(row))
-            return;
-        const QString refusal = FWindows.LoadRefusal(row);
-        if (!refusal.isEmpty())
-            Error(refusal);
-        else
-            LaunchSettingsFileWhenIdle(row, false, kSettingsFileLaunchTries);
-    }
-}
-
-void TNodeListForm::LaunchSettingsFileWhenIdle(int row, bool save, int triesLeft)
-{
-    // The run that ended is still closing (the device may be leaving its
-    // remote mode): the file dialog and the download the editor starts wait
-    // until the network is idle, outside the network's call.
-    const int waitMs = triesLeft == kSettingsFileLaunchTries ? 0 : 50;
-    QTimer::singleShot(waitMs, this, [this, row, save, triesLeft] {
-        TBaseHARTNetwork* net = HartNetwork();
-        if (!net || !FWindows.CanSaveAndLoadSettings(row))
-            return;
-        if (net->ActivityInProgress() || net->GetSystemStatus() != sys_stat_IDLE) {
-            if (triesLeft > 0)
-                LaunchSettingsFileWhenIdle(row, save, triesLeft - 1);
-            else
-                Warning(tr("The network is busy, try again later!"));
-            return;
-        }
-        if (OnLaunchLoadSaveDeviceSettings)
-            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), save);
-    });
-}
-
 void TNodeListForm::SaveDeviceSettingsToFile()
 {
     CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
-    if (!IsUsableRow(row) || !FWindows.CanSaveAndLoadSettings(row))
-        return;
-    FSettingsSaveWhenSuccessDWNL = false;
-    if (!TNodeDeviceWindowsGlue::SaveNeedsReRead(FRefreshSettingsBeforeSave, FLastTimeWhenRefreshSettingsBeforeSave,
-                                                 FLastRefreshesSettingsIndexID, row, CurrentTime())) {
-        if (OnLaunchLoadSaveDeviceSettings)
-            OnLaunchLoadSaveDeviceSettings(this, *FWindows.Node(row), true);
-        return;
-    }
-    // The file gets what the device holds now: read it first, save at the batch's end.
-    FSettingsSaveWhenSuccessDWNL = true;
-    FSettingsSaveDevIndexWhenSuccessDWNL = row;
-    if (!FWindows.StartSettingsReRead(row))
-        FSettingsSaveWhenSuccessDWNL = false;
+    if (IsUsableRow(row))
+        FBatches.SaveSettings(row);
 }
-
 void TNodeListForm::LoadDeviceSettingsFromFile()
 {
     CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
-    if (!IsUsableRow(row) || !FWindows.CanSaveAndLoadSettings(row))
-        return;
-    // The status read tells whether the device takes settings now.
-    FSettingsLoadWhenSuccessDWNL = true;
-    FSettingsLoadDevIndexWhenSuccessDWNL = row;
-    if (!FWindows.StartStatusRead(row))
-        FSettingsLoadWhenSuccessDWNL = false;
+    if (IsUsableRow(row))
+        FBatches.LoadSettings(row);
 }
-
 void TNodeListForm::PopupMenuAboutToShow()
 {
     CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
     const bool polling = PollingInProgress();
-    const bool listRow = FDeviceList->isEnabled() && RowCount() > 0 && IsUsableRow(row) && !FErrorModem;
+    const bool listRow = FDeviceList->isEnabled() && RowCount() > 0 && IsUsableRow(row) && !FTransport.ModemError();
     Action_DeviceSettings->setEnabled(listRow && !polling);
-    Action_SelectInvertMeasWindow->setEnabled(!polling && RowCount() > 0 && !FErrorModem);
+    Action_SelectInvertMeasWindow->setEnabled(!polling && RowCount() > 0 && !FTransport.ModemError());
     if (listRow) {
         RefreshTrendActions();
         Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
@@ -1514,64 +1191,6 @@ void TNodeListForm::PopupMenuAboutToShow()
     Action_ClearAllDeviceCounters->setEnabled(RowCount() > 0 && !polling);
     if (Action_LogWindowOnOff->isVisible())
         Action_LogWindowOnOff->setChecked(IsLogWindowOn());
-}
-
-void TNodeListForm::MultiBatchStart(int dev_batch_count_num)
-{
-    TDeviceHozzaferesForm* d = FDeviceHozzaferesForm;
-    d->SetCancelAbortGombVisible(true);
-    d->FormRepozToOwnerFormPoz(this, fp_Center);
-    QPointer<TBaseHARTNetwork> net(FHartNetworks);
-    d->OnAbortRequest = [net](QObject*) {
-        if (net)
-            net->CancelMultiBatchProgress();
-    };
-    d->setWindowTitle(QStringLiteral("Node [%1]").arg(Two(FMyID)));
-    d->SetMessageTitle(tr("Reading the devices \"Tag\" processing..."));
-    d->SetMessageStr(QString());
-    d->SetProgressBarState(dev_batch_count_num, true);
-    d->ShowProgress();
-    setEnabled(false);
-    d->setEnabled(true);
-}
-
-void TNodeListForm::MultiBatchProgress(bool query, int Dev_index_send_cmd, int dev_batch_count_num, int aktindexsumnum,
-                                       uint8_t SendedRecivedCMD)
-{
-    if (query) {
-        FDeviceHozzaferesForm->UpdateProgressbarMax(dev_batch_count_num);
-        return;
-    }
-    THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(Dev_index_send_cmd) : nullptr;
-    const QString text = QStringLiteral("Device: %1 [%2], %3")
-                             .arg(Two(Dev_index_send_cmd), Hex6(engine ? engine->DeviceIdentData()->DevID() : 0),
-                                  engine ? engine->GetCommandNameStr(SendedRecivedCMD) : QString());
-    FDeviceHozzaferesForm->UpdateForm(text, aktindexsumnum, dev_batch_count_num);
-}
-
-void TNodeListForm::MultiBatchError(const QString& ErrorMsg, uint8_t ErrorDevIndex, TRetryErrorMode& RetryReSendMode)
-{
-    if (FHartNetworks && FHartNetworks->GetDevice(ErrorDevIndex))
-        FDeviceList->SetRowStatusText(ErrorDevIndex, ErrorMsg);
-    if (RetryReSendMode == rt_errMode_immediately_end_process) {
-        Error(tr("Error: ") + ErrorMsg);
-        return;
-    }
-    // Each button does what it says: Abort ends the run, Retry asks again, Ignore goes on with the next item.
-    if (ErrorMsg != QLatin1String("INWRITE PROTECT!")) {
-        const auto answer = Ask(mk_Error, ErrorMsg, mb_Abort | mb_Retry | mb_Ignore,
-                                mb_Abort);
-        RetryReSendMode = answer == mb_Retry ? rt_errMode_Retry
-            : answer == mb_Ignore            ? rt_errMode_Next
-                                                       : rt_errMode_End;
-        return;
-    }
-    // A wrong password does not get right by asking again: OK ends the run, Ignore skips the device.
-    const auto answer = Ask(
-        mk_Error,
-        tr("The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!"),
-        mb_Ok | mb_Ignore, mb_Ok);
-    RetryReSendMode = answer == mb_Ignore ? rt_errMode_Next : rt_errMode_End;
 }
 
 // Device windows -------------------------------------------------------------------------------
@@ -1594,8 +1213,8 @@ void TNodeListForm::ProgWinClose(int DevID)
             FDeviceList->RowAddresses(), QString::number(engine->DeviceIdentData()->ShortAddress()), DevID));
     CheckAddressConflicts();
     WireNetworkEvents();
-    Action_DeviceDetecting->setEnabled(!FErrorModem);
-    Action_DeviceDetectingAll->setEnabled(!FErrorModem);
+    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
+    Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
     Action_NodeSettings->setEnabled(true);
     RefreshPollingEnabled();
     DeviceListSelectionChanged();
@@ -1689,7 +1308,7 @@ void TNodeListForm::NodeSettings()
         Action_Connect->setEnabled(!engine->Connected());
         Action_Disconnect->setEnabled(engine->Connected());
     }
-    LeaveModemError();
+    FTransport.LeaveModemError();
 }
 
 // Log window -------------------------------------------------------------------------------------
@@ -1889,7 +1508,7 @@ void TNodeListForm::OpenDeviceProgWindow()
 
 void TNodeListForm::DeviceListDoubleClicked(int row, int column)
 {
-    if (PollingInProgress() || FErrorModem)
+    if (PollingInProgress() || FTransport.ModemError())
         return;
     if (row < 0 || RowState(row) == drs_InvalidDevID)
         return;

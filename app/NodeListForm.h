@@ -4,13 +4,17 @@
 // batch progress and asks the batch questions. It owns the network (and frees
 // the transport the network carries when it goes); the log window belongs to
 // its creator. Its parts: the device list (TNodeDeviceListView), in-place
-// editing (TNodeInPlaceEditing), polling (TNodePolling) and the device
-// windows (TNodeDeviceWindowsGlue).
+// editing (TNodeInPlaceEditing), polling (TNodePolling), the device windows
+// (TNodeDeviceWindowsGlue), the transport (TNodeTransport), detection
+// (TNodeDetection) and batches (TNodeBatches).
+#include "app/NodeBatches.h"
+#include "app/NodeDetection.h"
 #include "app/NodeDeviceListView.h"
 #include "app/NodeDeviceWindowsGlue.h"
 #include "app/NodeInPlaceEditing.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodePolling.h"
+#include "app/NodeTransport.h"
 #include "app/SystemLogRows.h"
 #include "app/LaunchWindows.h"
 #include "core/MessageService.h"
@@ -61,7 +65,7 @@ struct TNodeSettingsDialogRequest {
 // Returns QDialog::Accepted or QDialog::Rejected.
 using TNodeSettingsDialogRunner = std::function<int(QWidget* parent, TNodeSettingsDialogRequest& request)>;
 
-class TNodeListForm : public QWidget {
+class TNodeListForm : public QWidget, private INodeWindowSide {
 public:
     TNodeListForm(QWidget* AOwner, int FormID);
     ~TNodeListForm() override;
@@ -79,8 +83,8 @@ public:
     void SetLogForm(TLogForm* logForm);
     TNodeNetworkSettingsHolder* MyNodeNetworkSettings() const { return FMyNodeNetworkSettings.get(); }
     void SetMyNodeNetworkSettings(const TNodeNetworkSettingsHolder* settings);
-    bool DownloadAutomatikDeviceInfoTagAndMessage() const { return FAutomatikDeviceTagAndMessageOn; }
-    void SetDownloadAutomatikDeviceInfoTagAndMessage(bool value) { FAutomatikDeviceTagAndMessageOn = value; }
+    bool DownloadAutomatikDeviceInfoTagAndMessage() const { return FDetection.ReadTagsAfterDetect(); }
+    void SetDownloadAutomatikDeviceInfoTagAndMessage(bool value) { FDetection.SetReadTagsAfterDetect(value); }
     bool DownloadDeviceStatusAutomatikATDShowDevicePrgWin() const { return FAutomatikDeviceStatusLekeresOn; }
     void SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(bool value) { FAutomatikDeviceStatusLekeresOn = value; }
     bool EnabledAddNewDevToLVOnFly() const { return FEnabledAddNewDevToLVOnFly; }
@@ -106,7 +110,7 @@ public:
     void NodeDetectStart();
     void MeasWindowOnOFF(int dev_ID, bool on_off);
     void SetEnableDisableFormAtModemError(bool aFormEnabled);
-    bool IsFormDisabledAtModemError() const { return FErrorModem; }
+    bool IsFormDisabledAtModemError() const { return FTransport.ModemError(); }
     bool IsLogWindowEnabled() const;
     bool IsLogWindowOn();
     bool SetLogWindowOnOffState(bool aLogWindowOn);
@@ -155,8 +159,8 @@ public:
     std::function<void(QWidget* parent, TDev_HartGeneric& node, bool save)> OnLaunchLoadSaveDeviceSettings
         = LaunchLoadSaveDeviceSettings;
     // Re-read the device before saving its settings (unless just re-read).
-    bool RefreshSettingsBeforeSave() const { return FRefreshSettingsBeforeSave; }
-    void SetRefreshSettingsBeforeSave(bool value) { FRefreshSettingsBeforeSave = value; }
+    bool RefreshSettingsBeforeSave() const { return FBatches.RefreshSettingsBeforeSave(); }
+    void SetRefreshSettingsBeforeSave(bool value) { FBatches.SetRefreshSettingsBeforeSave(value); }
     // The clock of the save re-read rule; tests move it.
     std::function<QDateTime()> CurrentTime = [] { return QDateTime::currentDateTime(); };
 
@@ -186,16 +190,11 @@ public:
     static int ToolBarWidthHint();
     // The tool bar's Connect, shown only while the port is lost.
     QAction* ToolBarConnectAction() const { return FToolBarConnect; }
-    static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
-    static constexpr const char* kNoDeviceAnsweredText
-        = "No device answered the detection.\r\nCheck the modem, the wiring and the loop power, then detect again.";
-    // Devices answered, but none of a type the program has a model for.
-    static constexpr const char* kNoSupportedDeviceText = "No supported device answered the detection.";
-    static constexpr const char* kUnsupportedDevicesText
-        = "%d device(s) answered but are not supported by this program (another maker's or an unknown type) "
-          "and are not listed.";
-    static constexpr const char* kPortDisappearedText
-        = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
+    static constexpr const char* kCouldNotOpenPortText = TNodeTransport::kCouldNotOpenPortText;
+    static constexpr const char* kNoDeviceAnsweredText = TNodeDetection::kNoDeviceAnsweredText;
+    static constexpr const char* kNoSupportedDeviceText = TNodeDetection::kNoSupportedDeviceText;
+    static constexpr const char* kUnsupportedDevicesText = TNodeDetection::kUnsupportedDevicesText;
+    static constexpr const char* kPortDisappearedText = TNodeTransport::kPortDisappearedText;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -211,21 +210,20 @@ private:
     void RefreshTitle();
     QWidget* Frame();
     void RaiseDockedLog();
-    TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None);
+    TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None) override;
     void Warning(const QString& text);
     void Error(const QString& text);
-    void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName);
+    void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName) override;
     TComEngine* Transport() const;
     bool PollingInProgress() const;
     void OpenPortIfNeeded();
-    void EnterModemError();
-    void LeaveModemError();
     void SetPollingActionEnabled(bool on);
     void UncheckPolling();
     void UpdateEmptyListActions();
     bool IsUsableRow(int row) const;
     void FocusList();
-    void SetStatusPanel(int panel, const QString& text);
+    void SetStatusPanel(int panel, const QString& text) override;
+    void SetRowStatusText(int row, const QString& text) override { FDeviceList->SetRowStatusText(row, text); }
     void DrawLineStatePanel(const QString& text);
 
     // Event wiring.
@@ -233,18 +231,28 @@ private:
     void WireNetworkEvents();
     void UnwireNetworkEvents();
 
-    // Transport events.
-    void ComStateChanged(const QString& text);
-    void ComMessage(const QString& text);
-    void ComTerminatedError(const QString& ErrorStr, int32_t ErrorCode);
-    void ComStartConnecting();
-    void ComConnectingEnd(bool ConnectedSuccesfull);
+    // What the transport, detection and batch parts show (INodeWindowSide).
+    void ShowConnecting(bool on) override;
+    void ShowConnected(bool connected) override;
+    void EndRunningDialogs() override;
+    void WithNetworkEventsOff(const std::function<void()>& f) override;
+    void ShowModemError(bool on) override;
+    void EnableWindow() override;
+    void ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel) override;
+    void UpdateScanDialog(const QString& text, int position, int cell) override;
+    void UpdateScanLabel(const QString& text) override;
+    void EndScan() override;
+    void DeviceFound(int index) override;
+    void DetectionEnded(int count) override;
+    void ListDevices(int count) override;
+    void ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
+                           std::function<void()> cancel) override;
+    void UpdateBatchProgress(const QString& text, int position, int maximum) override;
+    void UpdateBatchMaximum(int maximum) override;
+    bool BatchCancelOffered() const override;
+    void EndBatchProgress() override;
+    void LaunchSettingsFile(TDev_HartGeneric& node, bool save) override;
 
-    // Detection events.
-    void DeviceSearchingStart(int position, bool SpecialDetectModeOn);
-    void DeviceSearchingProgress(int position, int all_number, TFoundTypes FoundedDevice, const QString& aProgressMsg);
-    void DetectFinished(int count, bool byUser);
-    void ErrorByDeviceDetect(int Count, const QString& ErrorMsg, bool process_end);
     void CloseScanDialog();
     void AfterDetectActions();
 
@@ -278,25 +286,6 @@ private:
     TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
     void UpdateFlatParameters(int row, THART_Generic* Device);
 
-    // Batches.
-    void SingleBatchStart(uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num, TSystemStatus SystemStatus);
-    void SingleBatchProgress(bool query, uint8_t Dev_index_send_cmd, uint8_t dev_batch_count_num,
-                             uint8_t akt_bacth_index, uint8_t SendedRecivedCMD);
-    void BatchCancelQuery(bool& EnabledCancel);
-    void BatchEnd();
-    // A single-device batch ended (also by cancel): a save or load waiting for it follows.
-    void SingleBatchEnd(bool endError, bool cancelled);
-    void ClearSaveLoadFlags();
-    // The settings file operation that waited for a batch, once the network is idle.
-    static constexpr int kSettingsFileLaunchTries = 200;
-    void LaunchSettingsFileWhenIdle(int row, bool save, int triesLeft);
-    void SingleBatchError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode);
-    void SingleBatchErrorAnswer(const QString& ErrorMsg, const QString& text, TRetryErrorMode& RetryReSendMode);
-    void MultiBatchStart(int dev_batch_count_num);
-    void MultiBatchProgress(bool query, int Dev_index_send_cmd, int dev_batch_count_num, int aktindexsumnum,
-                            uint8_t SendedRecivedCMD);
-    void MultiBatchError(const QString& ErrorMsg, uint8_t ErrorDevIndex, TRetryErrorMode& RetryReSendMode);
-
     // Polling.
     void PollingStarted();
     void PollingEnded();
@@ -310,17 +299,13 @@ private:
     QString FComNev;
     bool FMyHide = false;
     int FDeviceNum = 0;
-    bool FErrorModem = false;
     QPointer<TBaseHARTNetwork> FHartNetworks;
-    QPointer<TComEngine> FComEngine;
-    const TComEngine* FTransportWiredOn = nullptr; // compared only
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     TScanningNetworkForm* FScanningNetworkForm = nullptr;
     TDeviceHozzaferesForm* FDeviceHozzaferesForm = nullptr;
     TDeviceHozzaferesForm* FWaitConnectDHF = nullptr;
     bool FEnabledAddNewDevToLVOnFly = true;
-    bool FAutomatikDeviceTagAndMessageOn = false;
     bool FAutomatikDeviceStatusLekeresOn = false;
     bool FItemSubItemEditEnabled = true;
     bool FNetworkEventsWired = false;
@@ -329,20 +314,14 @@ private:
     bool FTrendExists = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
-    bool FRefreshSettingsBeforeSave = true;
-    QDateTime FLastTimeWhenRefreshSettingsBeforeSave;
-    int FLastRefreshesSettingsIndexID = -1;
-    bool FSettingsSaveWhenSuccessDWNL = false;
-    int FSettingsSaveDevIndexWhenSuccessDWNL = -1;
-    bool FSettingsLoadWhenSuccessDWNL = false;
-    int FSettingsLoadDevIndexWhenSuccessDWNL = -1;
     QMenu* FDeviceSettingMenu = nullptr;
-    // Addresses where a device answered the running detection but is not supported.
-    QSet<int> FUnsupportedAddresses;
 
     TNodeInPlaceEditing FEditing;
     TNodePolling FPolling;
     TNodeDeviceWindowsGlue FWindows;
+    TNodeTransport FTransport {*this};
+    TNodeDetection FDetection {*this};
+    TNodeBatches FBatches {*this, FWindows, FMyID};
 
     // Whether this node window is the one shown of those in its area.
     bool InFrontOfOtherNodes() const;

@@ -1,0 +1,135 @@
+#include "app/NodeDetection.h"
+
+#include "app/NodeNetworkSettingsHolder.h"
+#include "core/TextFormat.h"
+#include "hart/BaseHARTNetwork.h"
+
+void TNodeDetection::Wire()
+{
+    TBaseHARTNetwork* net = FNetwork.data();
+    if (!net)
+        return;
+    net->OnDeviceSearchingStart = [this](TObject*, int position, bool special) { SearchingStart(position, special); };
+    net->OnDeviceSearchingProgress = [this](TObject*, int position, int, TFoundTypes found, const QString& msg) {
+        SearchingProgress(position, found, msg);
+    };
+    net->OnEndOfDetect = [this](TObject*, uint8_t count) { Finished(count, false); };
+    net->OnDetectCancelByUserEnabled = [](TObject*, uint8_t, bool& enabled) { enabled = true; };
+    net->OnDetectCancelByUser = [this](TObject*, uint8_t count) { Finished(count, true); };
+    net->OnErrorByDeviceDetect = [this](TObject*, uint8_t, const QString& msg, bool end) { Error(msg, end); };
+}
+
+void TNodeDetection::Unwire()
+{
+    TBaseHARTNetwork* net = FNetwork.data();
+    if (!net)
+        return;
+    net->OnDeviceSearchingStart = nullptr;
+    net->OnDeviceSearchingProgress = nullptr;
+    net->OnEndOfDetect = nullptr;
+    net->OnDetectCancelByUserEnabled = nullptr;
+    net->OnDetectCancelByUser = nullptr;
+    net->OnErrorByDeviceDetect = nullptr;
+}
+
+bool TNodeDetection::Start(bool all, const TNodeNetworkSettingsHolder& s)
+{
+    if (!FNetwork)
+        return false;
+    TNetworkStartResult result;
+    if (all)
+        result = FNetwork->Detect(s.GetAktMaxSAddressByFullRangeSettings());
+    else if (s.SpecialDetectOn())
+        result = FNetwork->SpecialDetect(s.MaxRetryCount(), s.OnlyFirstDetect(), s.SDStartAddress(), s.SDEndAddress(), false);
+    else
+        result = FNetwork->Detect(s.GetAktMaxSAddressBy());
+    if (result == nsr_Started)
+        return true;
+    // A refused start raises no end event: put the window back as it was.
+    FWindow.EndScan();
+    FWindow.NodeLog(tr("Detection could not start (the network is busy or the range is wrong)."), LogClass_Warning);
+    return false;
+}
+
+void TNodeDetection::Stop()
+{
+    if (FNetwork && FNetwork->DetectingIsProgress())
+        FNetwork->DetectCancel();
+}
+
+void TNodeDetection::SearchingStart(int position, bool special)
+{
+    FWindow.NodeLog(special ? tr("Detection process started... (Advanced detection mode...)") : tr("Detection process started..."),
+                    LogClass_AutoByClassName);
+    FUnsupportedAddresses.clear();
+    QPointer<TBaseHARTNetwork> net(FNetwork);
+    FWindow.ShowScanDialog(FNetwork ? FNetwork->AktMaxDetectIndex() : 0,
+                           tr("Detecting...  Short address: ") + QString::number(position), position, [net] {
+                               if (net)
+                                   net->DetectCancel();
+                           });
+}
+
+void TNodeDetection::SearchingProgress(int position, TFoundTypes found, const QString& progressMsg)
+{
+    if (!progressMsg.isEmpty()) {
+        FWindow.UpdateScanLabel(progressMsg);
+        return;
+    }
+    QString word;
+    int cell = 0;
+    switch (found) {
+    case f_searching: break;
+    case f_found: word = tr("Device found"); cell = 2; break;
+    case f_notfound: word = tr("Device Not found"); cell = 1; break;
+    case f_notfound_searching_next: word = tr("not found, go to next"); cell = 1; break;
+    case f_found_searching_next: word = tr("found, go to next"); cell = 2; break;
+    case f_found_but_not_supported:
+        word = tr("Device found, not supported");
+        cell = 1;
+        FUnsupportedAddresses.insert(position);
+        break;
+    }
+    FWindow.UpdateScanDialog(tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word,
+                             position, cell);
+    if (found == f_found && FNetwork)
+        FWindow.DeviceFound(FNetwork->DeviceCount() - 1);
+}
+
+void TNodeDetection::Finished(int count, bool byUser)
+{
+    FWindow.EndScan();
+    FWindow.DetectionEnded(count);
+    FWindow.NodeLog(byUser ? Format(tr("Detection aborted by the User, the number of devices found: %d"), {count})
+                           : Format(tr("Detection process is complete, the number of devices found: %d"), {count}),
+                    LogClass_AutoByClassName);
+    // Devices of other makers or of types without a model answer but are not listed: say so.
+    const int unsupported = int(FUnsupportedAddresses.size());
+    const QString unsupportedText = Format(tr(kUnsupportedDevicesText), {unsupported});
+    if (unsupported > 0)
+        FWindow.NodeLog(unsupportedText, LogClass_Warning);
+    if (count > 0) {
+        FWindow.ListDevices(count);
+        if (unsupported > 0)
+            FWindow.SetStatusPanel(0, unsupportedText);
+        if (FReadTags && FNetwork)
+            FNetwork->GetTagsMessage();
+    } else if (!byUser && unsupported > 0) {
+        FWindow.SetStatusPanel(0, unsupportedText);
+        FWindow.Ask(mk_Information, tr(kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupportedText, mb_Ok, mb_None);
+    } else if (!byUser) {
+        // An empty list alone does not tell a new user that the line was asked.
+        FWindow.SetStatusPanel(0, tr("No device answered."));
+        FWindow.Ask(mk_Information, tr(kNoDeviceAnsweredText), mb_Ok, mb_None);
+    }
+}
+
+void TNodeDetection::Error(const QString& errorMsg, bool processEnd)
+{
+    if (!processEnd)
+        return;
+    FWindow.EndScan();
+    FWindow.DetectionEnded(FNetwork ? FNetwork->DeviceCount() : 0);
+    FWindow.NodeLog(Format(tr("Detection process is aborted! Error while searching: %s"), {errorMsg}), LogClass_AutoByClassName);
+    FWindow.Ask(mk_Error, errorMsg, mb_Ok, mb_None);
+}

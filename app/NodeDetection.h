@@ -1,0 +1,56 @@
+#pragma once
+// The node window's device detection: starts it with the node's settings,
+// follows the network's detection events into the window's scan dialog, and
+// tells at the end what was found (and what answered but is not supported).
+// The window keeps the dialog and the list.
+#include "app/NodeWindowSide.h"
+#include "hart/HARTNetworkTyp.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class TBaseHARTNetwork;
+class TNodeNetworkSettingsHolder;
+
+class TNodeDetection {
+    Q_DECLARE_TR_FUNCTIONS(TNodeDetection)
+
+public:
+    static constexpr const char* kNoDeviceAnsweredText
+        = "No device answered the detection.\r\nCheck the modem, the wiring and the loop power, then detect again.";
+    // Devices answered, but none of a type the program has a model for.
+    static constexpr const char* kNoSupportedDeviceText = "No supported device answered the detection.";
+    static constexpr const char* kUnsupportedDevicesText
+        = "%d device(s) answered but are not supported by this program (another maker's or an unknown type) "
+          "and are not listed.";
+
+    explicit TNodeDetection(INodeWindowSide& window) : FWindow(window) {}
+
+    void SetNetwork(TBaseHARTNetwork* network) { FNetwork = network; }
+    // Takes the network's detection events, or lets them go.
+    void Wire();
+    void Unwire();
+    // Read the devices' tag and message once the detection found some.
+    bool ReadTagsAfterDetect() const { return FReadTags; }
+    void SetReadTagsAfterDetect(bool value) { FReadTags = value; }
+
+    // Starts a detection over the range the settings give (`all`: the whole
+    // range); a refused start closes the scan again. True when it started.
+    bool Start(bool all, const TNodeNetworkSettingsHolder& settings);
+    void Stop();
+
+    // The network's events.
+    void SearchingStart(int position, bool special);
+    void SearchingProgress(int position, TFoundTypes found, const QString& progressMsg);
+    void Finished(int count, bool byUser);
+    void Error(const QString& errorMsg, bool processEnd);
+
+private:
+    INodeWindowSide& FWindow;
+    QPointer<TBaseHARTNetwork> FNetwork;
+    bool FReadTags = false;
+    // Addresses where a device answered the running detection but is not supported.
+    QSet<int> FUnsupportedAddresses;
+};

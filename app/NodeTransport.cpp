@@ -1,0 +1,167 @@
+#include "app/NodeTransport.h"
+
+#include "comm/ComEngine.h"
+#include "hart/BaseHARTNetwork.h"
+
+void TNodeTransport::SetNetwork(TBaseHARTNetwork* network)
+{
+    FNetwork = network;
+    FEngine = network ? network->ComEngine() : nullptr;
+}
+
+TComEngine* TNodeTransport::Engine() const
+{
+    if (FNetwork && FNetwork->ComEngine())
+        return FNetwork->ComEngine();
+    return FEngine.data();
+}
+
+bool TNodeTransport::PollingInProgress() const
+{
+    return FNetwork && FNetwork->PollingStateIsProgress();
+}
+
+void TNodeTransport::Wire()
+{
+    TComEngine* engine = Engine();
+    // Once per transport: a handler replaced while the transport calls it would
+    // free the running call (the network wraps ours the same way).
+    if (!engine || FWiredOn == engine)
+        return;
+    FWiredOn = engine;
+    std::weak_ptr<int> alive = FAlive;
+    engine->OnStateChanged = [this, alive](TObject*, const QString& text) {
+        if (!alive.expired())
+            StateChanged(text);
+    };
+    engine->OnMessage = [this, alive](TObject*, const QString& text) {
+        if (!alive.expired())
+            Message(text);
+    };
+    engine->OnStartConnecting = [this, alive](TObject*) {
+        if (!alive.expired())
+            StartConnecting();
+    };
+    engine->OnConnectingEnd = [this, alive](TObject*, bool ok) {
+        if (!alive.expired())
+            ConnectingEnd(ok);
+    };
+    engine->OnComEngineTerminatedError = [this, alive, engine = QPointer<TComEngine>(engine)](TObject*, const QString& text,
+                                                                                            int32_t code) {
+        if (!alive.expired())
+            TerminatedError(text, code);
+        else if (engine)
+            engine->Close();
+    };
+}
+
+void TNodeTransport::Release()
+{
+    TComEngine* engine = Engine();
+    if (!engine)
+        return;
+    engine->OnReceived = nullptr;
+    engine->OnStateChanged = nullptr;
+    engine->OnMessage = nullptr;
+    engine->OnError = nullptr;
+    engine->OnErrorByDataSend = nullptr;
+    engine->OnComStateChanged = nullptr;
+    engine->OnComEngineTerminatedError = nullptr;
+    engine->OnStartConnecting = nullptr;
+    engine->OnConnectingEnd = nullptr;
+    engine->OnDisconnected = nullptr;
+    engine->Close();
+}
+
+void TNodeTransport::OpenIfNeeded()
+{
+    TComEngine* engine = Engine();
+    if (!engine || PollingInProgress() || engine->Connected())
+        return;
+    Wire();
+    engine->Open(true);
+}
+
+void TNodeTransport::Connect()
+{
+    LeaveModemError();
+    OpenIfNeeded();
+    TComEngine* engine = Engine();
+    if (engine && engine->Connected())
+        FWindow.ShowConnected(true);
+    else if (engine && !PollingInProgress())
+        FWindow.Ask(mk_Warning, QString::fromLatin1(kCouldNotOpenPortText), mb_Ok, mb_None);
+}
+
+bool TNodeTransport::Disconnect()
+{
+    if (PollingInProgress() || (FNetwork && FNetwork->GetSystemStatus() != sys_stat_IDLE)) {
+        FWindow.Ask(mk_Warning, tr("You can not disconnect because the polling is progressing now!"), mb_Ok, mb_None);
+        return false;
+    }
+    if (TComEngine* engine = Engine())
+        engine->Close();
+    FWindow.ShowConnected(false);
+    return true;
+}
+
+void TNodeTransport::EnterModemError()
+{
+    if (FNetwork)
+        FNetwork->TerminatedInProgressProcess();
+    FModemError = true;
+    FWindow.ShowModemError(true);
+    if (TComEngine* engine = Engine())
+        engine->Close();
+}
+
+void TNodeTransport::LeaveModemError()
+{
+    if (!FModemError)
+        return;
+    FModemError = false;
+    FWindow.ShowModemError(false);
+}
+
+void TNodeTransport::StateChanged(const QString& text)
+{
+    FWindow.SetStatusPanel(1, text);
+}
+
+void TNodeTransport::Message(const QString& text)
+{
+    FWindow.SetStatusPanel(0, text);
+    if (FSystemLog)
+        FSystemLog(QStringLiteral("SYS"), text);
+}
+
+void TNodeTransport::StartConnecting()
+{
+    FWindow.ShowConnecting(true);
+}
+
+void TNodeTransport::ConnectingEnd(bool connected)
+{
+    if (connected)
+        FWindow.ShowConnected(true);
+    FWindow.ShowConnecting(false);
+}
+
+void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
+{
+    if (code != -1)
+        return;
+    for (int panel = 0; panel < 3; ++panel)
+        FWindow.SetStatusPanel(panel, QString());
+    // Every running activity ends first, so nothing asks the user about a port that is gone.
+    FWindow.EndRunningDialogs();
+    FWindow.WithNetworkEventsOff([this, &errorStr] {
+        if (FNetwork) {
+            FNetwork->TerminatedInProgressProcess();
+            FNetwork->TransportLost(errorStr);
+        }
+    });
+    FWindow.EnableWindow();
+    EnterModemError();
+    FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+}

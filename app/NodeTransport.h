@@ -1,0 +1,70 @@
+#pragma once
+// The node window's transport: opens and closes its port, follows the
+// transport's events into the status bar and the logs, and holds the
+// modem-error state a lost port leaves (the window greys out until the user
+// connects again). The window keeps the wait dialog and the actions.
+#include "app/NodeWindowSide.h"
+#include "app/SystemLogRows.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TBaseHARTNetwork;
+class TComEngine;
+
+class TNodeTransport {
+    Q_DECLARE_TR_FUNCTIONS(TNodeTransport)
+
+public:
+    static constexpr const char* kCouldNotOpenPortText = "Could not open port!\r\nCheck the settings and the port!";
+    static constexpr const char* kPortDisappearedText
+        = "The communication port disappeared or no longer exists!\r\nCheck the Modem and / or the communication port!";
+
+    explicit TNodeTransport(INodeWindowSide& window) : FWindow(window) {}
+
+    // The network and the transport it carries (kept even once detached).
+    void SetNetwork(TBaseHARTNetwork* network);
+    TComEngine* Engine() const;
+    // The program's system log, which gets the transport's messages too.
+    void SetSystemLog(TSystemLogSink sink) { FSystemLog = std::move(sink); }
+    // Takes the transport's events, once per transport.
+    void Wire();
+    // The window is going: the transport's events go and the port closes.
+    void Release();
+
+    // Opens the port unless it is open or polling holds it.
+    void OpenIfNeeded();
+    // The user's Connect: leaves the modem-error state and opens the port;
+    // warns when it stays closed.
+    void Connect();
+    // The user's Disconnect; refused (with a warning) while the network works. True when closed.
+    bool Disconnect();
+
+    bool ModemError() const { return FModemError; }
+    void EnterModemError();
+    void LeaveModemError();
+
+    // The transport's events.
+    void StateChanged(const QString& text);
+    void Message(const QString& text);
+    void StartConnecting();
+    void ConnectingEnd(bool connected);
+    // The port vanished (code -1): every activity ends, the window greys out and says why.
+    void TerminatedError(const QString& errorStr, int32_t code);
+
+private:
+    bool PollingInProgress() const;
+
+    INodeWindowSide& FWindow;
+    QPointer<TBaseHARTNetwork> FNetwork;
+    QPointer<TComEngine> FEngine;
+    const TComEngine* FWiredOn = nullptr; // compared only
+    TSystemLogSink FSystemLog;
+    bool FModemError = false;
+    // The transport's handlers check it: nothing reaches a part that is gone.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};

@@ -1,0 +1,126 @@
+// The node window's detection part on a simulated line: what the scan dialog,
+// the list and the logs are told, and what the user is asked at the end.
+#include "NodeWindowRecorder.h"
+#include "app/NodeDetection.h"
+#include "app/NodeNetworkSettingsHolder.h"
+#include "core/TextFormat.h"
+#include "hart/integration/NetworkLineSupport.h"
+
+using namespace nettest;
+
+namespace {
+
+class NodeDetection : public NetworkLine {
+protected:
+    void SetUpDetection(int endAddress)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        detection.SetNetwork(&net);
+        detection.Wire();
+        settings.SetSpecialDetectOn(true);
+        settings.SetSDStartAddress(0);
+        settings.SetSDEndAddress(uint8_t(endAddress));
+        settings.SetMaxRetryCount(1);
+        settings.SetOnlyFirstDetect(false);
+    }
+    bool WaitEnd()
+    {
+        return RunUntil([&] { return !window.events.filter(QStringLiteral("detection end")).isEmpty(); }, 30000)
+            && RunUntil([&] { return !net.ActivityInProgress(); }, 30000);
+    }
+
+    TNodeWindowRecorder window;
+    TNodeDetection detection {window};
+    TNodeNetworkSettingsHolder settings;
+};
+
+class NodeDetectionTags : public NodeDetection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NodeDetectionTags, TwoDevicesAreFoundListedAndTheirTagsReadWhenAsked)
+{
+    auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
+    hart->AddDevice(sim::DeviceKind::KR610, 1);
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(2));
+    detection.SetReadTagsAfterDetect(GetParam());
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    ASSERT_FALSE(window.events.isEmpty());
+    EXPECT_TRUE(window.events.first().startsWith(QStringLiteral("scan ")));
+    EXPECT_EQ(window.events.mid(1), (QStringList{"found 0", "found 1", "scan end", "detection end 2", "list 2"}));
+    EXPECT_TRUE(window.asked.isEmpty()) << window.asked.join('|').toStdString();
+    EXPECT_TRUE(window.scan.contains(QStringLiteral("Detecting...  Short address: 0, Device found @0 #2")))
+        << window.scan.join('|').toStdString();
+    EXPECT_TRUE(window.log.contains(QStringLiteral("Detection process started... (Advanced detection mode...)")));
+    EXPECT_TRUE(window.log.contains(QStringLiteral("Detection process is complete, the number of devices found: 2")));
+    // The run after the detection reads each device's command 1; the detection itself never does.
+    EXPECT_EQ(SeenCommands().count(QStringLiteral("1")), GetParam() ? 2 : 0) << SeenCommands().join(' ').toStdString();
+    EXPECT_EQ(net.GetDevice(0)->Tag().toStdString(), p350->Tag());
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, NodeDetectionTags, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "On" : "Off");
+                         });
+
+TEST_F(NodeDetection, AnEmptyLineIsSaidInStatusBarAndQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(1));
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeDetection::kNoDeviceAnsweredText)});
+    EXPECT_EQ(window.status[0], QStringLiteral("No device answered."));
+    EXPECT_TRUE(window.events.filter(QStringLiteral("list")).isEmpty());
+}
+
+TEST_F(NodeDetection, DevicesWithoutAModelAreCountedAndSaidToBeUnsupported)
+{
+    hart->AddDevice(sim::DeviceKind::Hart5, 0);
+    hart->AddDevice(sim::DeviceKind::ZorOther, 1);
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(1));
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    const QString unsupported = Format(QString::fromLatin1(TNodeDetection::kUnsupportedDevicesText), {2});
+    EXPECT_EQ(window.asked,
+              QStringList{QString::fromLatin1(TNodeDetection::kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupported});
+    EXPECT_EQ(window.status[0], unsupported);
+    EXPECT_TRUE(window.log.contains(unsupported));
+    EXPECT_TRUE(window.scan.filter(QStringLiteral("Device found, not supported")).size() == 2) << window.scan.join('|').toStdString();
+}
+
+// Stopped by the window's Stop or by the scan dialog's Abort: no question.
+class NodeDetectionStop : public NodeDetection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NodeDetectionStop, AStoppedDetectionEndsByTheUserWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(30));
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(RunUntil([&] { return window.scan.size() > 1; }, 20000));
+    if (GetParam())
+        window.scanCancel();
+    else
+        detection.Stop();
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_TRUE(window.log.contains(QStringLiteral("Detection aborted by the User, the number of devices found: 0")))
+        << window.log.join('|').toStdString();
+    EXPECT_TRUE(window.asked.isEmpty()) << window.asked.join('|').toStdString();
+    EXPECT_TRUE(window.events.contains(QStringLiteral("scan end")));
+}
+
+INSTANTIATE_TEST_SUITE_P(By, NodeDetectionStop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DialogAbort" : "Stop");
+                         });
+
+TEST_F(NodeDetection, ARefusedStartPutsTheWindowBackAndLogsWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(30));
+    // Another detection holds the network.
+    ASSERT_EQ(net.Detect(30), nsr_Started);
+    EXPECT_FALSE(detection.Start(false, settings));
+    EXPECT_TRUE(window.events.contains(QStringLiteral("scan end")));
+    EXPECT_TRUE(window.log.contains(QStringLiteral("Detection could not start (the network is busy or the range is wrong).")));
+    net.DetectCancel();
+    ASSERT_TRUE(RunUntil([&] { return !net.DetectingIsProgress(); }, 20000));
+}
+
+} // namespace

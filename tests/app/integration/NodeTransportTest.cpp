@@ -1,0 +1,106 @@
+// The node window's transport part on a simulated line: connect and
+// disconnect, the transport's messages, and the port that vanishes.
+#include "NodeWindowRecorder.h"
+#include "app/NodeTransport.h"
+#include "hart/integration/NetworkLineSupport.h"
+
+using namespace nettest;
+
+namespace {
+
+class NodeTransport : public NetworkLine {
+protected:
+    void SetUpTransport()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        transport.SetNetwork(&net);
+        transport.SetSystemLog([this](const QString& tag, const QString& text) { systemLog << tag + QLatin1Char(' ') + text; });
+    }
+    void TearDown() override
+    {
+        transport.Release();
+        NetworkLine::TearDown();
+    }
+
+    TNodeWindowRecorder window;
+    TNodeTransport transport {window};
+    QStringList systemLog;
+};
+
+TEST_F(NodeTransport, ConnectOpensThePortAndItsMessagesReachStatusBarAndSystemLog)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    engine.Close();
+    transport.Connect();
+    ASSERT_TRUE(engine.Connected());
+    EXPECT_EQ(window.events, (QStringList{"connecting", "connected", "connecting end", "connected"}));
+    EXPECT_TRUE(window.asked.isEmpty()) << window.asked.join('|').toStdString();
+    const QString opened = engine.Port() + QStringLiteral(" Opened.");
+    EXPECT_EQ(window.status[0], opened);
+    EXPECT_TRUE(systemLog.contains(QStringLiteral("SYS ") + opened)) << systemLog.join('|').toStdString();
+
+    EXPECT_TRUE(transport.Disconnect());
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_EQ(window.events.last(), QStringLiteral("disconnected"));
+    EXPECT_EQ(window.status[0], engine.Port() + QStringLiteral(" Port Closed."));
+}
+
+TEST_F(NodeTransport, APortThatDoesNotOpenIsSaidOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    engine.Close();
+    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
+    transport.Connect();
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText)});
+    EXPECT_FALSE(window.events.contains(QStringLiteral("connected")));
+}
+
+TEST_F(NodeTransport, DisconnectIsRefusedWhileTheNetworkWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    // Nothing answers: the detection keeps the line busy for a while.
+    ASSERT_EQ(net.Detect(20), nsr_Started);
+    EXPECT_FALSE(transport.Disconnect());
+    EXPECT_TRUE(engine.Connected());
+    EXPECT_EQ(window.asked, QStringList{QStringLiteral("You can not disconnect because the polling is progressing now!")});
+    EXPECT_FALSE(window.events.contains(QStringLiteral("disconnected")));
+    net.DetectCancel();
+    ASSERT_TRUE(RunUntil([&] { return !net.DetectingIsProgress(); }, 20000));
+}
+
+TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
+{
+    hart->AddDevice(sim::DeviceKind::P350, 0);
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    ASSERT_TRUE(DetectAndWait(1));
+    transport.Wire();
+    line->CloseMaster();
+    // The next exchange finds the port gone.
+    ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return transport.ModemError(); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    EXPECT_EQ(window.events, (QStringList{"dialogs end", "events off", "events on", "enabled", "modem error"}));
+    EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kPortDisappearedText)});
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+
+    // Connect leaves the modem-error state, whether the port opens or not.
+    transport.Connect();
+    EXPECT_FALSE(transport.ModemError());
+    EXPECT_TRUE(window.events.contains(QStringLiteral("modem error end")));
+}
+
+TEST_F(NodeTransport, TheModemErrorStateClosesThePortAndLeavesOnlyOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    transport.EnterModemError();
+    EXPECT_TRUE(transport.ModemError());
+    EXPECT_FALSE(engine.Connected());
+    transport.LeaveModemError();
+    transport.LeaveModemError();
+    EXPECT_FALSE(transport.ModemError());
+    EXPECT_EQ(window.events, (QStringList{"modem error", "modem error end"}));
+}
+
+} // namespace
