@@ -86,6 +86,23 @@ QString TNodeBatches::ProgressText(int devIndex, int shownNumber, uint8_t cmd) c
              engine ? engine->GetCommandNameStr(cmd) : QString());
 }
 
+void TNodeBatches::ShowRun(const QString& title, int count, bool barVisible, void (TBaseHARTNetwork::*cancel)())
+{
+    QPointer<TBaseHARTNetwork> net(FNetwork);
+    FWindow.ShowBatchProgress(Caption(), title, count, barVisible, [net, cancel] {
+        if (net)
+            (net.data()->*cancel)();
+    });
+}
+
+void TNodeBatches::ShowProgress(bool query, int devIndex, int shownNumber, int position, int count, uint8_t cmd)
+{
+    if (query)
+        FWindow.UpdateBatchMaximum(count);
+    else
+        FWindow.UpdateBatchProgress(ProgressText(devIndex, shownNumber, cmd), position, count);
+}
+
 void TNodeBatches::SingleStart(uint8_t count, TSystemStatus status)
 {
     QString title;
@@ -96,36 +113,23 @@ void TNodeBatches::SingleStart(uint8_t count, TSystemStatus status)
     case sys_stat_SendParams: title = tr("Downloading the device settings..."); break;
     default: break;
     }
-    QPointer<TBaseHARTNetwork> net(FNetwork);
-    FWindow.ShowBatchProgress(Caption(), title, count, count != 0, [net] {
-        if (net)
-            net->CancelSingleBatch();
-    });
+    ShowRun(title, count, count != 0, &TBaseHARTNetwork::CancelSingleBatch);
 }
 
 void TNodeBatches::SingleProgress(bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd)
 {
-    if (query)
-        FWindow.UpdateBatchMaximum(count);
-    else
-        FWindow.UpdateBatchProgress(ProgressText(dev, dev + 1, cmd), index + 1, count);
+    // A run to one device numbers it from one.
+    ShowProgress(query, dev, dev + 1, index + 1, count, cmd);
 }
 
 void TNodeBatches::MultiStart(int count)
 {
-    QPointer<TBaseHARTNetwork> net(FNetwork);
-    FWindow.ShowBatchProgress(Caption(), tr("Reading the devices \"Tag\" processing..."), count, true, [net] {
-        if (net)
-            net->CancelMultiBatchProgress();
-    });
+    ShowRun(tr("Reading the devices \"Tag\" processing..."), count, true, &TBaseHARTNetwork::CancelMultiBatchProgress);
 }
 
 void TNodeBatches::MultiProgress(bool query, int dev, int count, int sum, uint8_t cmd)
 {
-    if (query)
-        FWindow.UpdateBatchMaximum(count);
-    else
-        FWindow.UpdateBatchProgress(ProgressText(dev, dev, cmd), sum, count);
+    ShowProgress(query, dev, dev, sum, count, cmd);
 }
 
 void TNodeBatches::CancelQuery(bool& enabled)

@@ -58,6 +58,8 @@ private:
     void ClearSaveLoadFlags();
     QString ProgressText(int devIndex, int shownNumber, uint8_t cmd) const;
     QString Caption() const;
+    void ShowRun(const QString& title, int count, bool barVisible, void (TBaseHARTNetwork::*cancel)());
+    void ShowProgress(bool query, int devIndex, int shownNumber, int position, int count, uint8_t cmd);
     // The settings file operation that waited for a run, once the network is idle.
     void LaunchSettingsFileWhenIdle(int row, bool save, int triesLeft);
 
