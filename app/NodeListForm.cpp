@@ -1271,19 +1271,9 @@ void TNodeListForm::NodeSettings()
     engine = Transport(); // the dialog may have run an event loop
     if (!engine)
         return;
-    auto restore = [&] {
-        // Cancelled or refused: the network stays as it was, port open again when it was open.
-        if (wasConnected) {
-            WireTransportEvents();
-            engine->Open(true);
-            Action_Connect->setEnabled(!engine->Connected());
-            Action_Disconnect->setEnabled(engine->Connected());
-        }
-    };
-    if (result != QDialog::Accepted || request.SelectedPort.isEmpty()) {
-        restore();
-        return;
-    }
+    // Cancelled or refused: the network stays as it was, port open again when it was open.
+    if (result != QDialog::Accepted || request.SelectedPort.isEmpty())
+        return FTransport.Reopen(wasConnected, false);
     FMyNodeNetworkSettings->Assign(&working);
     const QString oldPort = FComNev;
     const QString newPort = request.SelectedPort;
@@ -1292,22 +1282,8 @@ void TNodeListForm::NodeSettings()
     SetFormTitleComName(newPort);
     if (request.HasPortItem)
         engine->SetDTRChangeDisabled(request.PortItemDTRChangeDisabled);
-    const TCommunicationMode mode = FMyNodeNetworkSettings->SelectedCommunicationMode();
-    engine->SetComMode(mode == tComMode_Bluetooth ? tComM_BluetoothBLE
-                           : mode == tComMode_ModBusOverCHub ? tComM_CentraHUBModBUSOverHART
-                                                             : tComM_SerialPort);
-    engine->SetPort(newPort);
-    engine->SetWaitTimeout(FMyNodeNetworkSettings->CycleTime());
-    engine->SetGapTime(FMyNodeNetworkSettings->GapTime());
-    engine->SetCHModbusSettings(FMyNodeNetworkSettings->ModBusSettings());
-    if (wasConnected) {
-        WireTransportEvents();
-        engine->Open(true);
-        if (!engine->Connected())
-            Ask(mk_Information, tr("Error! Unable to open com port!"), mb_Ok);
-        Action_Connect->setEnabled(!engine->Connected());
-        Action_Disconnect->setEnabled(engine->Connected());
-    }
+    FTransport.ApplySettings(*FMyNodeNetworkSettings, newPort);
+    FTransport.Reopen(wasConnected, true);
     FTransport.LeaveModemError();
 }
 

@@ -1,5 +1,6 @@
 #include "app/NodeTransport.h"
 
+#include "app/NodeNetworkSettingsHolder.h"
 #include "comm/ComEngine.h"
 #include "hart/BaseHARTNetwork.h"
 
@@ -103,6 +104,33 @@ bool TNodeTransport::Disconnect()
         engine->Close();
     FWindow.ShowConnected(false);
     return true;
+}
+
+void TNodeTransport::ApplySettings(const TNodeNetworkSettingsHolder& settings, const QString& port)
+{
+    TComEngine* engine = Engine();
+    if (!engine)
+        return;
+    const TCommunicationMode mode = settings.SelectedCommunicationMode();
+    engine->SetComMode(mode == tComMode_Bluetooth ? tComM_BluetoothBLE
+                           : mode == tComMode_ModBusOverCHub ? tComM_CentraHUBModBUSOverHART
+                                                             : tComM_SerialPort);
+    engine->SetPort(port);
+    engine->SetWaitTimeout(settings.CycleTime());
+    engine->SetGapTime(settings.GapTime());
+    engine->SetCHModbusSettings(settings.ModBusSettings());
+}
+
+void TNodeTransport::Reopen(bool wasConnected, bool sayWhenClosed)
+{
+    TComEngine* engine = Engine();
+    if (!engine || !wasConnected)
+        return;
+    Wire();
+    engine->Open(true);
+    if (sayWhenClosed && !engine->Connected())
+        FWindow.Ask(mk_Information, tr("Error! Unable to open com port!"), mb_Ok, mb_None);
+    FWindow.ShowConnected(engine->Connected());
 }
 
 void TNodeTransport::EnterModemError()

@@ -15,6 +15,7 @@
 
 class TBaseHARTNetwork;
 class TComEngine;
+class TNodeNetworkSettingsHolder;
 
 class TNodeTransport {
     Q_DECLARE_TR_FUNCTIONS(TNodeTransport)
@@ -43,6 +44,12 @@ public:
     void Connect();
     // The user's Disconnect; refused (with a warning) while the network works. True when closed.
     bool Disconnect();
+
+    // The node's settings changed: the transport takes the chosen port, mode and times.
+    void ApplySettings(const TNodeNetworkSettingsHolder& settings, const QString& port);
+    // Opens the port again when it was open before the settings dialog; `sayWhenClosed`:
+    // a port that stays closed is said.
+    void Reopen(bool wasConnected, bool sayWhenClosed);
 
     bool ModemError() const { return FModemError; }
     void EnterModemError();

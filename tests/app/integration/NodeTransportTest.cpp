@@ -1,6 +1,7 @@
 // The node window's transport part on a simulated line: connect and
 // disconnect, the transport's messages, and the port that vanishes.
 #include "NodeWindowRecorder.h"
+#include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodeTransport.h"
 #include "hart/integration/NetworkLineSupport.h"
 
@@ -101,6 +102,43 @@ TEST_F(NodeTransport, TheModemErrorStateClosesThePortAndLeavesOnlyOnce)
     transport.LeaveModemError();
     EXPECT_FALSE(transport.ModemError());
     EXPECT_EQ(window.events, (QStringList{"modem error", "modem error end"}));
+}
+
+// After the node-settings dialog: the transport takes the chosen port and
+// times and opens again when it was open; a port that stays closed is said.
+TEST_F(NodeTransport, NewSettingsReachTheTransportWhichOpensAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    const QString port = engine.Port();
+    TNodeNetworkSettingsHolder settings;
+    settings.SetCycleTime(700);
+    settings.SetGapTime(40);
+    struct Case {
+        QString port;
+        bool opens;
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {port, true, {}},
+        {QStringLiteral("/dev/tarvo-no-such-port"), false, {QStringLiteral("Error! Unable to open com port!")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        window.asked.clear();
+        engine.Close();
+        transport.ApplySettings(settings, c.port);
+        transport.Reopen(true, true);
+        EXPECT_EQ(engine.Port(), c.port);
+        EXPECT_EQ(engine.WaitTimeout(), 700);
+        EXPECT_EQ(engine.GapTime(), 40);
+        EXPECT_EQ(engine.Connected(), c.opens);
+        EXPECT_EQ(window.asked, c.asked);
+        EXPECT_EQ(window.events.last(), QString::fromLatin1(c.opens ? "connected" : "disconnected"));
+    }
+    // A cancelled dialog leaves a port that was closed closed.
+    window.events.clear();
+    transport.Reopen(false, true);
+    EXPECT_TRUE(window.events.isEmpty());
 }
 
 } // namespace
