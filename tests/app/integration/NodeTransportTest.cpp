@@ -86,10 +86,12 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     EXPECT_FALSE(engine.Connected());
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 
-    // Connect leaves the modem-error state, whether the port opens or not.
+    // Connect leaves the modem-error state first, whether the port opens or not
+    // (a port still gone may put it back at once).
+    const qsizetype before = window.events.size();
     transport.Connect();
-    EXPECT_FALSE(transport.ModemError());
-    EXPECT_TRUE(window.events.contains(QStringLiteral("modem error end")));
+    ASSERT_GT(window.events.size(), before);
+    EXPECT_EQ(window.events.at(before), QStringLiteral("modem error end"));
 }
 
 TEST_F(NodeTransport, TheModemErrorStateClosesThePortAndLeavesOnlyOnce)
