@@ -60,7 +60,7 @@ TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
         SCOPED_TRACE(m.Name);
         names.insert(QString::fromLatin1(m.Name));
         codes.insert(m.DevTypeID);
-        EXPECT_EQ(&ZorDeviceModel(m.Model), &m);
+        EXPECT_EQ(&ZorDeviceModel(m.Model), &m) << "by its programming-window model";
         EXPECT_EQ(ZorDeviceModelByType(m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kMakerManufacturerCode, m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kPartnerManufacturerCode, m.DevTypeID), &m);
@@ -104,23 +104,24 @@ TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
             ASSERT_NE(node, nullptr);
             ASSERT_TRUE(node->Setup()) << node->LastSetupError().toStdString();
             EXPECT_EQ(node->TessamountLabel(), tessamount);
-            EXPECT_EQ(node->GetParameterResourceName(), QString::fromLatin1(m.ParameterList));
+            EXPECT_EQ(node->GetParameterResourceName().toStdString(), m.ParameterList);
             EXPECT_GT(node->DeviceParameterHolder()->Parameters()->Count(), 0);
             THART_ZorModelEngine* engine = node->ZorEngine();
             ASSERT_NE(engine, nullptr);
-            EXPECT_EQ(engine->EchoModel(), m.EchoModel);
+            EXPECT_EQ(int(engine->EchoModel()), int(m.EchoModel));
             const TZorDeviceModel* engineModel = ZorDeviceModelByType(engine->DeviceIdentData()->TypeID());
             ASSERT_NE(engineModel, nullptr) << "the engine's own type code is a model's";
             EXPECT_EQ(engineModel->CreateNode, m.CreateNode) << "of the same family";
             EXPECT_TRUE(FamilyWindows(m, tessamount).count(node->ProgWindowKind()));
-            EXPECT_EQ(node->ProgFormClass(), ZorProgWindowClassName(node->ProgWindowKind()));
+            EXPECT_EQ(node->ProgFormClass().toStdString(),
+                      ZorProgWindowClassName(node->ProgWindowKind()).toStdString());
 
             const TZorProgWindowKind kind = m.ProgWindowFor(tessamount);
             std::unique_ptr<THARTZorModelPrgWForm> w =
                 TZorDeviceWindows::CreateModelProgWindow(kind, engine, nullptr, node->DeviceParameterHolder());
             ASSERT_NE(w, nullptr);
-            EXPECT_EQ(QString::fromLatin1(w->metaObject()->className()), ZorProgWindowClassName(kind));
-            EXPECT_EQ(w->Model(), m.Model);
+            EXPECT_EQ(w->metaObject()->className(), ZorProgWindowClassName(kind).toStdString());
+            EXPECT_EQ(int(w->Model()), int(m.Model));
             EXPECT_GT(w->ParameterHolderV3()->Parameters()->Count(), 0) << "its built-in model loaded";
             EXPECT_EQ(w->fDeviceInfoBox->DevicePictureKind(), m.PictureFor(tessamount));
             w->show();
@@ -137,7 +138,7 @@ TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
             auto* node = dynamic_cast<TDev_HartZorModelNode*>(made.get());
             ASSERT_NE(node, nullptr) << factory;
             EXPECT_TRUE(node->TessamountLabel());
-            EXPECT_EQ(node->GetParameterResourceName(), QString::fromLatin1(m.ParameterList));
+            EXPECT_EQ(node->GetParameterResourceName().toStdString(), m.ParameterList);
             EXPECT_TRUE(FamilyWindows(m, true).count(node->ProgWindowKind()));
         }
         EXPECT_EQ(network.NodeFor(kKestromManufacturerCode, m.DevTypeID), nullptr);
