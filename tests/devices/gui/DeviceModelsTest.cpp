@@ -66,8 +66,8 @@ TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
         EXPECT_EQ(ZorDeviceModelOf(kPartnerManufacturerCode, m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kKestromManufacturerCode, m.DevTypeID), nullptr);
         EXPECT_EQ(ZorDeviceModelOf(0x26, m.DevTypeID), nullptr);
-        EXPECT_TRUE(TParameterHolderV3::BuiltInModelNames().contains(QString::fromLatin1(m.Name)))
-            << "its built-in model";
+        TParameterHolderV3 builtIn;
+        EXPECT_GT(builtIn.LoadBuiltInModel(QString::fromLatin1(m.Name)), 0) << "its built-in model";
     }
     EXPECT_EQ(names.size(), int(ZorDeviceModels().size()));
     EXPECT_EQ(codes.size(), ZorDeviceModels().size());
