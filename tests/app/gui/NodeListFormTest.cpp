@@ -824,9 +824,22 @@ TEST_F(NodeWindow, LineStatesRepaintOnlyTheirPanel)
     form->TryConnectToCommunicationPort();
     ASSERT_TRUE(Engine()->Connected());
     form->resize(760, 240);
-    Spin(100);
     auto* panel = form->findChild<TNodeStatusPanel*>(QStringLiteral("NodeStatusPanel1"));
     ASSERT_NE(panel, nullptr);
+    {
+        // Let the resize's own layouts and paints end first (slow on a loaded machine).
+        WidgetEventCounter settling(form.get());
+        int seen = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            Spin(150);
+            int now = settling.Layouts;
+            for (int n : settling.Paints)
+                now += n;
+            const bool quiet = now == seen;
+            seen = now;
+            return quiet;
+        }, 20000));
+    }
     struct Case {
         QString state;
         QColor background;
@@ -842,6 +855,7 @@ TEST_F(NodeWindow, LineStatesRepaintOnlyTheirPanel)
         SCOPED_TRACE(c.state.toStdString());
         const int paintsBefore = counter.Paints.value(panel);
         Engine()->OnStateChanged(Engine(), c.state);
+        ASSERT_TRUE(WaitFor([&] { return counter.Paints.value(panel) > paintsBefore; }, 10000));
         Spin(30);
         EXPECT_EQ(form->StatusPanelText(1), c.state);
         EXPECT_EQ(panel->Background(), c.background);

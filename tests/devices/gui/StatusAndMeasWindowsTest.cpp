@@ -16,6 +16,7 @@
 #include "devices/gui/NodeWindowsLine.h"
 #include "windows/ColorComboBoxView.h"
 #include "windows/H7DevAStatusErrorFrame.h"
+#include "windows/MeasValueFieldView.h"
 #include "windows/RollOutView.h"
 
 #include <QCheckBox>
