@@ -1,0 +1,95 @@
+// The button panel of both table generations' frames follows the same rules:
+// the same cases run over the first- and the second-generation frame.
+#include "files/VMTListFrame.h"
+#include "files/VMTListV3Frame.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct FirstGenFrame {
+    using TFrame = TVMT_Frame;
+    using THolder = TVMTHolder;
+    static void AddPoint(THolder& h, double input, double output)
+    {
+        h.AddNewItem(float(input), float(output), QString());
+    }
+    static std::vector<QPushButton*> Buttons(TFrame& f)
+    {
+        return { f.VMT_LekerGomb, f.VMT_ElkuldGomb, f.VMT_DelAllGomb, f.VMT_BetoltGomb, f.VMT_MentesGomb };
+    }
+};
+
+struct SecondGenFrame {
+    using TFrame = TVMT_FrameV3;
+    using THolder = TVMTableHolder_V3;
+    static void AddPoint(THolder& h, double input, double output) { h.VMTable()->AddNewItem(input, output, QString()); }
+    static std::vector<QPushButton*> Buttons(TFrame& f)
+    {
+        return { f.GetButton(), f.SendButton(), f.DelAllButton(), f.LoadButton(), f.SaveButton() };
+    }
+};
+
+template <class TGen>
+class VMTFrameButtons : public ::testing::Test {
+protected:
+    // Get, Send, Del All, Load, Save, as "1" enabled and "0" disabled.
+    std::string Enabled()
+    {
+        std::string s;
+        for (QPushButton* b : TGen::Buttons(frame))
+            s += b && b->isEnabled() ? '1' : '0';
+        return s;
+    }
+
+    typename TGen::THolder holder;
+    typename TGen::TFrame frame;
+};
+
+using FrameGenerations = ::testing::Types<FirstGenFrame, SecondGenFrame>;
+TYPED_TEST_SUITE(VMTFrameButtons, FrameGenerations);
+
+TYPED_TEST(VMTFrameButtons, ButtonsFollowTheTableItsPointsAndTheDeleteSetting)
+{
+    auto& frame = this->frame;
+    EXPECT_EQ(this->Enabled(), "00000") << "no table";
+    EXPECT_FALSE(frame.ButtonsEnabledState());
+    frame.SetVMT_Holders(&this->holder);
+    EXPECT_EQ(this->Enabled(), "10010") << "an empty table: read or load";
+    EXPECT_TRUE(frame.ButtonsEnabledState());
+    TypeParam::AddPoint(this->holder, 1, 10);
+    TypeParam::AddPoint(this->holder, 2, 20);
+    EXPECT_EQ(this->Enabled(), "11011") << "points to send and save";
+    frame.SetDelAllGombEnabled(true);
+    EXPECT_TRUE(frame.DelAllGombEnabled());
+    EXPECT_EQ(this->Enabled(), "11111");
+    frame.SetDelAllGombEnabled(false);
+    EXPECT_EQ(this->Enabled(), "11011");
+    frame.SetVMT_Holders(nullptr);
+    EXPECT_EQ(this->Enabled(), "00000");
+    EXPECT_FALSE(frame.ButtonsEnabledState());
+}
+
+TYPED_TEST(VMTFrameButtons, ADeleteAskedForALostTableIsForgotten)
+{
+    auto& frame = this->frame;
+    frame.SetVMT_Holders(&this->holder);
+    TypeParam::AddPoint(this->holder, 1, 10);
+    frame.SetDelAllGombEnabled(true);
+    int asked = 0;
+    frame.OnVMTDelAllButton = [&](TObject* sender, bool&) { asked += sender == &frame ? 1 : 100; };
+    TypeParam::Buttons(frame)[2]->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(frame.DeleteAllPending());
+    typename TypeParam::THolder other;
+    frame.SetVMT_Holders(&other);
+    EXPECT_FALSE(frame.DeleteAllPending());
+    frame.DeleteAllVMTFromDeviceEnded(true);
+    TypeParam::AddPoint(other, 3, 30);
+    EXPECT_EQ(this->Enabled(), "11111") << "the new table keeps its point";
+}
+
+} // namespace
