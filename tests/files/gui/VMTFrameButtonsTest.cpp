@@ -1,9 +1,14 @@
 // The button panel of both table generations' frames follows the same rules:
 // the same cases run over the first- and the second-generation frame.
+#include "core/HARTDeviceCodes.h"
+#include "core/MessageService.h"
 #include "files/VMTListFrame.h"
 #include "files/VMTListV3Frame.h"
+#include "hart/DeviceIdentData.h"
 
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,6 +26,14 @@ struct FirstGenFrame {
     {
         return { f.VMT_LekerGomb, f.VMT_ElkuldGomb, f.VMT_DelAllGomb, f.VMT_BetoltGomb, f.VMT_MentesGomb };
     }
+    static std::vector<double> Inputs(const THolder& h)
+    {
+        std::vector<double> v;
+        for (int i = 0; i < h.Count(); ++i)
+            v.push_back(h.Items(i)->InputValue());
+        return v;
+    }
+    static void Clear(THolder& h) { h.DelAllItems(); }
 };
 
 struct SecondGenFrame {
@@ -31,6 +44,14 @@ struct SecondGenFrame {
     {
         return { f.GetButton(), f.SendButton(), f.DelAllButton(), f.LoadButton(), f.SaveButton() };
     }
+    static std::vector<double> Inputs(const THolder& h)
+    {
+        std::vector<double> v;
+        for (int i = 0; i < h.VMTable()->Count(); ++i)
+            v.push_back(h.VMTable()->Items(i)->InputValue());
+        return v;
+    }
+    static void Clear(THolder& h) { h.VMTable()->DelAllItems(); }
 };
 
 template <class TGen>
@@ -90,6 +111,53 @@ TYPED_TEST(VMTFrameButtons, ADeleteAskedForALostTableIsForgotten)
     frame.DeleteAllVMTFromDeviceEnded(true);
     TypeParam::AddPoint(other, 3, 30);
     EXPECT_EQ(this->Enabled(), "11111") << "the new table keeps its point";
+}
+
+TYPED_TEST(VMTFrameButtons, AFileOfAnotherDeviceTypeLoadsOnlyWhenTheUserAgrees)
+{
+    auto& frame = this->frame;
+    TScriptedMessageService service;
+    TMessageServiceScope scope { service };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lin = dir.filePath(QStringLiteral("table.lin"));
+    service.FormRunner = [&](QObject* form) {
+        auto* d = qobject_cast<QFileDialog*>(form);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->selectNameFilter(d->nameFilters().at(0));
+        d->selectFile(lin);
+        return int(QDialog::Accepted);
+    };
+    TDeviceIdentData theirs, ours;
+    for (TDeviceIdentData* d : { &theirs, &ours })
+        d->SetFactoryID(hartcodes::kMakerManufacturerCode);
+    theirs.SetTypeID(hartcodes::kDevTypeP350);
+    ours.SetTypeID(hartcodes::kDevTypeKR610);
+    frame.SetVMT_Holders(&this->holder);
+    frame.SetVMT_DeviceInfo(&theirs);
+    TypeParam::AddPoint(this->holder, 1, 10);
+    TypeParam::AddPoint(this->holder, 2, 20);
+    TypeParam::Buttons(frame)[4]->click();
+    ASSERT_TRUE(QFileInfo::exists(lin));
+
+    frame.SetVMT_DeviceInfo(&ours);
+    TypeParam::Clear(this->holder);
+    TypeParam::AddPoint(this->holder, 9, 90);
+    int changes = 0;
+    frame.OnVMTItemChange = [&](TObject*) { ++changes; };
+    service.Asked.clear();
+    service.Answers = { mb_No };
+    TypeParam::Buttons(frame)[3]->click();
+    ASSERT_EQ(service.Asked.size(), 1u) << service.AskedTexts().toStdString();
+    EXPECT_TRUE(service.Asked[0].Text.contains(QLatin1String("does not match")));
+    EXPECT_EQ(TypeParam::Inputs(this->holder), (std::vector<double> { 9 }));
+    EXPECT_EQ(changes, 0);
+
+    service.Answers = { mb_Yes };
+    TypeParam::Buttons(frame)[3]->click();
+    EXPECT_EQ(TypeParam::Inputs(this->holder), (std::vector<double> { 1, 2 }));
+    EXPECT_GE(changes, 1);
 }
 
 } // namespace
