@@ -48,6 +48,21 @@ void TVMTBaseFrame::DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed)
     RefreshButtonsState();
 }
 
+void TVMTBaseFrame::SetUpTableLoader()
+{
+    TSaveAndLoader* loader = TableLoader();
+    loader->Settings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
+    loader->Settings()->SetDefaultFileExt(QStringLiteral(".lin"));
+    loader->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
+                                                bool& LoadingContinue) {
+        LoadingContinue = AskUser(this, mk_Warning,
+                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
+                                     "continue loading the data from the file?"),
+                                  mb_Yes | mb_No, mb_No)
+            == mb_Yes;
+    };
+}
+
 void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failedText, bool showErrors)
 {
     BindLoader(true);

@@ -61,6 +61,8 @@ protected:
     // A new table: nothing waits for the device any more.
     void ForgetPendingDelete() { FDelAllPending = false; }
 
+    // The loader's file kind, and the question before a file of another device type loads.
+    void SetUpTableLoader();
     // The panel beside the list; its file buttons run load and save.
     void BuildButtonPanel(QBoxLayout* into, const QString& panelName, const QString& groupCaption,
                           const std::function<void()>& load, const std::function<void()>& save);

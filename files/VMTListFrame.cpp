@@ -59,16 +59,7 @@ TVMTList_Frame::TVMTList_Frame(QWidget* parent)
     });
     connect(VMT_TableListView, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedVMTItem(); });
 
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".lin"));
-    FVMTSaveLoaders->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
-                                                         bool& LoadingContinue) {
-        LoadingContinue = AskUser(this, mk_Warning,
-                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
-                                     "continue loading the data from the file?"),
-                                  mb_Yes | mb_No, mb_No)
-            == mb_Yes;
-    };
+    SetUpTableLoader();
     // The table's own notices only redraw the rows and move the buttons.
     FRows->OnRowsChanged = [this] {
         RefreshSendAndSaveButtons();

@@ -56,17 +56,8 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
     m->OnUserEditItem = edit;
     m->OnUserInsertItem = edit;
 
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".lin"));
+    SetUpTableLoader();
     FVMTSaveLoaders->SaveAndLoadSettings()->SetAddDevInfoOn(true);
-    FVMTSaveLoaders->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
-                                                         bool& LoadingContinue) {
-        LoadingContinue = AskUser(this, mk_Warning,
-                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
-                                     "continue loading the data from the file?"),
-                                  mb_Yes | mb_No, mb_No)
-            == mb_Yes;
-    };
 
     FLinkVMTHolder->OnChanged = [this](TObject*) { VMTHolderChanged(); };
     FLinkVMTHolder->OnBeginUpdate = [this](TObject*) { DoVMTHolderBeginUpdate(); };
