@@ -1,8 +1,9 @@
 #include "app/NodeListForm.h"
 
+#include "app/NodeDialogsBehindView.h"
+#include "app/NodeListActionsView.h"
 #include "app/NodeStatusPanelView.h"
 #include "app/NodeTextFormat.h"
-#include "controls/ProgramIconsView.h"
 
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/TimeOutMsgForm.h"
@@ -13,37 +14,22 @@
 #include "core/TextFormat.h"
 #include "hart/DevGeneric.h"
 #include "hart/DeviceIdentData.h"
-#include "hart/HARTZorGeneric.h"
-#include "core/parametercontener.h"
-#include "devices/ZorGenericPrgRules.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-
-namespace {
-
-QString NodeText(int id, const QString& port)
-{
-    return QStringLiteral("Node %1[%2]").arg(Two(id), port);
-}
-
-} // namespace
 
 // Life ----------------------------------------------------------------------------------
 
@@ -63,8 +49,12 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     FWaitConnectDHF->SetCancelAbortGombVisible(false);
     FScanningNetworkForm = new TScanningNetworkForm(this);
     // Dialogs of a node window behind another tab wait until it comes to the front.
-    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF})
-        dialog->installEventFilter(this);
+    FDialogsBehind = new TNodeDialogsBehindView(this, {FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF});
+    FDialogsBehind->StillWanted = [this](QWidget* dialog) {
+        return FHartNetworks
+            && (dialog == FScanningNetworkForm ? FHartNetworks->DetectingIsProgress()
+                                               : dialog == FDeviceHozzaferesForm && FHartNetworks->ActivityInProgress());
+    };
     RefreshTitle();
     resize(800, 200);
 }
@@ -95,36 +85,11 @@ TNodeListForm::~TNodeListForm()
 
 void TNodeListForm::BuildUi()
 {
-    BuildActions();
+    TNodeListActionsView::BuildActions(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FToolBar = new QToolBar(this);
-    FToolBar->setFixedHeight(27);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FToolBar->setIconSize(QSize(16, 16));
-    const std::pair<QAction*, int> buttons[] = {
-        {Action_DeviceDetecting, 80}, {Action_DeviceDetectingAll, 80}, {Action_NodeSettings, 100},
-        {Action_DeviceSettings, 100}, {Action_PollingStartStop, 60}, {Action_TrendWindowOn, 60},
-        {Action_TrendWindowClose, 60}, {Action_ShowDeviceEchoMapWindow, 80}, {Action_DeviceUserCalibration, 80},
-    };
-    for (const auto& [action, width] : buttons) {
-        FToolBar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(action))) {
-            button->setAutoRaise(true);
-            button->setMinimumWidth(width);
-        }
-    }
-    // Buttons that do not fit go behind the tool bar's extension arrow instead of widening the window.
-    FToolBar->setMinimumWidth(0);
-    // The way back after a lost port: the greyed list offers no menu then.
-    auto* connectButton = new QToolButton(FToolBar);
-    connectButton->setDefaultAction(Action_Connect);
-    connectButton->setAutoRaise(true);
-    connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
-    FToolBarConnect->setVisible(false);
-    layout->addWidget(FToolBar);
+    TNodeListActionsView::BuildToolBar(*this, layout);
 
     FDeviceList = new TNodeDeviceListView(this);
     connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
@@ -136,38 +101,7 @@ void TNodeListForm::BuildUi()
     });
     layout->addWidget(FDeviceList, 1);
 
-    FPopupMenu = new QMenu(this);
-    FPopupMenu->addAction(Action_DeviceDetecting);
-    FPopupMenu->addAction(Action_DeviceDetectingAll);
-    FPopupMenu->addAction(Action_StopDeviceDetecting);
-    FPopupMenu->addAction(Action_PollingStartStop);
-    FPopupMenu->addAction(Action_NodeSettings);
-    FPopupMenu->addSeparator();
-    FPopupMenu->addAction(Action_Connect);
-    FPopupMenu->addAction(Action_Disconnect);
-    FPopupMenu->addSeparator();
-    FDeviceSettingMenu = FPopupMenu->addMenu(tr("Device Setting"));
-    FDeviceSettingMenu->addAction(Action_DeviceSettings);
-    FDeviceSettingMenu->addAction(Action_LoadDeviceSettingsFromFile);
-    FDeviceSettingMenu->addAction(Action_SaveDeviceSettingsToFile);
-    FPopupMenu->addAction(Action_DeviceUserCalibration);
-    FPopupMenu->addAction(Action_ClearSelectedDeviceCounters);
-    FPopupMenu->addAction(Action_ClearAllDeviceCounters);
-    FPopupMenu->addAction(Action_ShowDeviceEchoMapWindow);
-    FPopupMenu->addAction(Action_CloseEchoMapWindow);
-    FPopupMenu->addSeparator();
-    FPopupMenu->addAction(Action_AllMeasWindowOn);
-    FPopupMenu->addAction(Action_AllMeasWindowClose);
-    FPopupMenu->addAction(Action_SelectInvertMeasWindow);
-    FPopupMenu->addSeparator();
-    FPopupMenu->addAction(Action_TrendWindowOn);
-    FPopupMenu->addAction(Action_TrendWindowClose);
-    FPopupMenu->addAction(Action_AllTrendWindowOn);
-    FPopupMenu->addAction(Action_AllTrendWindowClose);
-    FPopupMenu->addSeparator();
-    FPopupMenu->addAction(Action_ShowDeviceStatusWindow);
-    FPopupMenu->addAction(Action_LogWindowOnOff);
-    connect(FPopupMenu, &QMenu::aboutToShow, this, [this] { PopupMenuAboutToShow(); });
+    TNodeListActionsView::BuildPopupMenu(*this);
 
     NodeStatusBar = new QStatusBar(this);
     NodeStatusBar->setSizeGripEnabled(false);
@@ -191,147 +125,6 @@ int TNodeListForm::ToolBarWidthHint()
     TNodeListForm probe(nullptr, -1);
     probe.FToolBarConnect->setVisible(true);
     return probe.FToolBar->sizeHint().width();
-}
-
-void TNodeListForm::SetActionIcons()
-{
-    const std::pair<QAction*, const char*> icons[] = {
-        {Action_DeviceDetecting, "detect"},
-        {Action_DeviceDetectingAll, "detect_all"},
-        {Action_StopDeviceDetecting, "stop_detect"},
-        {Action_PollingStartStop, "polling"},
-        {Action_NodeSettings, "node_settings"},
-        {Action_Connect, "connect"},
-        {Action_Disconnect, "disconnect"},
-        {Action_DeviceSettings, "device_settings"},
-        {Action_LoadDeviceSettingsFromFile, "load_settings"},
-        {Action_SaveDeviceSettingsToFile, "save_settings"},
-        {Action_DeviceUserCalibration, "calibration"},
-        {Action_ClearSelectedDeviceCounters, "clear_counters"},
-        {Action_ClearAllDeviceCounters, "clear_all_counters"},
-        {Action_ShowDeviceEchoMapWindow, "echo_diagram"},
-        {Action_CloseEchoMapWindow, "echo_diagram_close"},
-        {Action_AllMeasWindowOn, "meas_window_all_on"},
-        {Action_AllMeasWindowClose, "meas_window_all_close"},
-        {Action_SelectInvertMeasWindow, "select_invert"},
-        {Action_TrendWindowOn, "trend_on"},
-        {Action_TrendWindowClose, "trend_close"},
-        {Action_AllTrendWindowOn, "trend_all_on"},
-        {Action_AllTrendWindowClose, "trend_all_close"},
-        {Action_ShowDeviceStatusWindow, "device_status"},
-        {Action_LogWindowOnOff, "log_window"},
-    };
-    for (const auto& [action, name] : icons)
-        action->setIcon(ProgramIcon(QLatin1String(name)));
-}
-
-void TNodeListForm::BuildActions()
-{
-    auto make = [this](const QString& text, const QString& hint, void (TNodeListForm::*slot)()) {
-        auto* action = new QAction(text, this);
-        if (!hint.isEmpty())
-            action->setToolTip(hint);
-        if (slot)
-            connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-        return action;
-    };
-    Action_DeviceDetecting = new QAction(tr("Detect"), this);
-    Action_DeviceDetecting->setToolTip(tr("Search device"));
-    connect(Action_DeviceDetecting, &QAction::triggered, this, [this] { DeviceDetecting(false); });
-    Action_DeviceDetectingAll = new QAction(tr("Detect All"), this);
-    Action_DeviceDetectingAll->setToolTip(tr("All Device search for the entire address range"));
-    connect(Action_DeviceDetectingAll, &QAction::triggered, this, [this] { DeviceDetecting(true); });
-    Action_StopDeviceDetecting = make(tr("Stop detect"), QString(), &TNodeListForm::StopDeviceDetecting);
-    Action_PollingStartStop = make(tr("Polling"), QString(), &TNodeListForm::PollingStartStop);
-    Action_PollingStartStop->setCheckable(true);
-    Action_NodeSettings = make(tr("Node Settings"), QString(), &TNodeListForm::NodeSettings);
-    Action_Connect = make(tr("Connect"), QString(), &TNodeListForm::TryConnectToCommunicationPort);
-    Action_Disconnect = make(tr("Disconnect"), QString(), &TNodeListForm::DisconnectFromCommunicationPort);
-    Action_DeviceSettings = new QAction(tr("Device Settings"), this);
-    Action_DeviceSettings->setToolTip(tr("Remote Programming"));
-    connect(Action_DeviceSettings, &QAction::triggered, this, [this] { OpenDeviceProgWindow(); });
-    // The menu names it in full, the tool button short.
-    Action_DeviceUserCalibration = new QAction(tr("Device Calibration"), this);
-    Action_DeviceUserCalibration->setIconText(tr("Calibration"));
-    Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
-    connect(Action_DeviceUserCalibration, &QAction::triggered, this, [this] {
-        const int row = FDeviceList->SelectedRow();
-        if (row < 0 || PollingInProgress() || !FHartNetworks)
-            return;
-        const TDeviceRowState state = RowState(row);
-        if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && FWindows.CalibrationEnabled(row))) {
-            FEditing.SetEditedDevice(row);
-            FWindows.ShowCalWindow(row, false);
-        }
-    });
-    Action_LoadDeviceSettingsFromFile = make(tr("Load Settings from file..."), tr("Load Device Settings from file"),
-                                             &TNodeListForm::LoadDeviceSettingsFromFile);
-    Action_SaveDeviceSettingsToFile = make(tr("Save Settings to file..."), tr("Save Device Settings to file"),
-                                           &TNodeListForm::SaveDeviceSettingsToFile);
-    Action_ClearSelectedDeviceCounters = new QAction(tr("Clear Device counters"), this);
-    Action_ClearSelectedDeviceCounters->setToolTip(tr("Clear selected device TX, RX counters"));
-    connect(Action_ClearSelectedDeviceCounters, &QAction::triggered, this, [this] {
-        const int row = FDeviceList->SelectedRow();
-        if (IsUsableRow(row))
-            FWindows.ClearCounters(row);
-    });
-    Action_ClearAllDeviceCounters = new QAction(tr("Clear all device counters"), this);
-    Action_ClearAllDeviceCounters->setToolTip(tr("Clear all Device TX, RX counters"));
-    connect(Action_ClearAllDeviceCounters, &QAction::triggered, this, [this] {
-        for (int row = 0; row < RowCount(); ++row)
-            if (IsUsableRow(row))
-                FWindows.ClearCounters(row);
-    });
-    Action_AllMeasWindowOn = new QAction(tr("All measuring window On"), this);
-    connect(Action_AllMeasWindowOn, &QAction::triggered, this, [this] {
-        for (int row = 0; row < RowCount(); ++row)
-            SetRowChecked(row, true);
-    });
-    Action_AllMeasWindowClose = new QAction(tr("Close all measure window"), this);
-    connect(Action_AllMeasWindowClose, &QAction::triggered, this, [this] {
-        FWindows.HideAllMeasWindows();
-        for (int row = 0; row < RowCount(); ++row)
-            SetRowChecked(row, false);
-    });
-    Action_SelectInvertMeasWindow = new QAction(tr("Select invert"), this);
-    connect(Action_SelectInvertMeasWindow, &QAction::triggered, this, [this] {
-        if (PollingInProgress()) {
-            FPolling.Stop();
-            UncheckPolling();
-        }
-        for (int row = 0; row < RowCount(); ++row)
-            SetRowChecked(row, !RowChecked(row));
-    });
-    Action_ShowDeviceStatusWindow = new QAction(tr("Show Device Status Window"), this);
-    connect(Action_ShowDeviceStatusWindow, &QAction::triggered, this, [this] {
-        const int row = FDeviceList->SelectedRow();
-        if (IsUsableRow(row))
-            FWindows.ShowStatusWindow(row);
-    });
-    Action_LogWindowOnOff = new QAction(tr("Log Window On/Off"), this);
-    Action_LogWindowOnOff->setCheckable(true);
-    connect(Action_LogWindowOnOff, &QAction::triggered, this, [this] { SetLogWindowOnOffState(!IsLogWindowOn()); });
-    Action_LogWindowOnOff->setVisible(false);
-    Action_LogWindowOnOff->setEnabled(false);
-
-    Action_TrendWindowOn = make(tr("Trend On"), tr("Show Device Trend Window"), &TNodeListForm::TrendWindowOn);
-    Action_TrendWindowOn->setCheckable(true);
-    Action_TrendWindowClose = make(tr("Trend Close"), tr("Close Device Trend Window"), &TNodeListForm::TrendWindowClose);
-    Action_AllTrendWindowOn = make(tr("All Trend Window On"), QString(), &TNodeListForm::AllTrendWindowOn);
-    Action_AllTrendWindowClose = make(tr("Close All Trend Window"), QString(), &TNodeListForm::AllTrendWindowClose);
-    Action_ShowDeviceEchoMapWindow
-        = make(tr("Echo Diagram"), tr("Show Echo Diagram window"), &TNodeListForm::ShowDeviceEchoMapWindow);
-    Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"), &TNodeListForm::CloseEchoMapWindow);
-
-    for (QAction* a : {Action_TrendWindowOn, Action_TrendWindowClose, Action_AllTrendWindowOn,
-                       Action_AllTrendWindowClose, Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow,
-                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_PollingStartStop,
-                       Action_StopDeviceDetecting, Action_ClearSelectedDeviceCounters, Action_ClearAllDeviceCounters,
-                       Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
-                       Action_ShowDeviceStatusWindow, Action_LoadDeviceSettingsFromFile, Action_SaveDeviceSettingsToFile})
-        a->setEnabled(false);
-    Action_Disconnect->setEnabled(false);
-    SetActionIcons();
 }
 
 // The parts' notices.
@@ -461,89 +254,12 @@ QString TNodeListForm::StatusPanelText(int panel) const
     return panel >= 0 && panel < 4 ? FStatusPanels[panel]->text() : QString();
 }
 
-// Event wiring ---------------------------------------------------------------------------
-
-void TNodeListForm::WireTransportEvents()
-{
-    FTransport.Wire();
-}
-void TNodeListForm::WireNetworkEvents()
-{
-    WireTransportEvents();
-    TBaseHARTNetwork* net = FHartNetworks.data();
-    if (!net)
-        return;
-    FNetworkEventsWired = true;
-    FDetection.Wire();
-    FBatches.Wire();
-    net->OnDeviceChanged = [this](TObject*, THART_Generic* device, TSystemStatus) { DeviceChanged(device); };
-    net->OnDeviceFrameError = [this](TObject*, THART_Generic* device, TSystemStatus) { DeviceFrameError(device); };
-
-    net->OnPollingDevicesStart = [this](TObject*, int) { PollingStarted(); };
-    net->OnPollingDeviceEnd = [this](TObject*) { PollingEnded(); };
-    net->OnPollingDeviceError = [this](TObject*, const QString& msg, int dev) {
-        if (FPolling.DeviceError(msg, dev))
-            FDeviceList->SetRowStatusText(dev, msg);
-    };
-    net->OnPollingDeviceProgress = [this](TObject*, int dev, int cmd, int state) {
-        SetStatusPanel(2, FPolling.Progress(dev, cmd, state));
-    };
-    net->OnPollingDeviceNoMoreError = [this](TObject*, int dev) { FPolling.DeviceRecovered(dev); };
-    net->OnPollingGlobalMaxTimerProgress = [this](TObject*, uint32_t remaining, bool elapsed) {
-        QString text;
-        if (FPolling.MaxTimerText(remaining, elapsed, true, text))
-            SetStatusPanel(3, text);
-    };
-    FWindows.Wire();
-}
-
-void TNodeListForm::UnwireNetworkEvents()
-{
-    TBaseHARTNetwork* net = FHartNetworks.data();
-    if (!net)
-        return;
-    FNetworkEventsWired = false;
-    FDetection.Unwire();
-    FBatches.Unwire();
-    net->OnDeviceChanged = nullptr;
-    net->OnDeviceFrameError = nullptr;
-    net->OnPollingDevicesStart = nullptr;
-    net->OnPollingDeviceEnd = nullptr;
-    net->OnPollingDeviceError = nullptr;
-    net->OnPollingDeviceProgress = nullptr;
-    net->OnPollingDeviceNoMoreError = nullptr;
-    net->OnPollingGlobalMaxTimerProgress = nullptr;
-}
-
 // The transport's notices -------------------------------------------------------------------------
-
-void TNodeListForm::ShowConnecting(bool on)
-{
-    if (!on) {
-        FWaitConnectDHF->hide();
-        setEnabled(true);
-        FocusList();
-        return;
-    }
-    FWaitConnectDHF->SetMessageTitle(QStringLiteral(" "));
-    FWaitConnectDHF->SetMessageStr(tr("Open the communication port is in progress..."));
-    FWaitConnectDHF->SetCancelAbortGombVisible(false);
-    FWaitConnectDHF->SetProgressBarState(0, false);
-    FWaitConnectDHF->FormRepozToOwnerFormPoz(this, fp_Center);
-    FWaitConnectDHF->ShowProgress();
-    setEnabled(false);
-}
 
 void TNodeListForm::ShowConnected(bool connected)
 {
     Action_Connect->setEnabled(!connected);
     Action_Disconnect->setEnabled(connected);
-}
-void TNodeListForm::EndRunningDialogs()
-{
-    FDeviceHozzaferesForm->OnAbortRequest = nullptr;
-    FDeviceHozzaferesForm->hide();
-    CloseScanDialog();
 }
 
 void TNodeListForm::WithNetworkEventsOff(const std::function<void()>& f)
@@ -666,62 +382,11 @@ void TNodeListForm::StopDeviceDetecting()
 {
     FDetection.Stop();
 }
-void TNodeListForm::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
-{
-    FScanningNetworkForm->setWindowTitle(tr("Scanning network...") + QStringLiteral(" (") + NodeText(FMyID, FComNev)
-                                         + QStringLiteral(")"));
-    FScanningNetworkForm->OnAbortNetworkScanning = [cancel](QObject*) { cancel(); };
-    FScanningNetworkForm->InitState(maximum);
-    FScanningNetworkForm->UpdateLabelsAndProgressBar(text, position, 0);
-    FScanningNetworkForm->ShowFormCenterOnOwner();
-    FScanningNetworkForm->show();
-    FScanningNetworkForm->raise();
-    setEnabled(false);
-    // The dialog is our child: keep it usable while the window is disabled.
-    FScanningNetworkForm->setEnabled(true);
-    for (QAction* a : {Action_NodeSettings, Action_PollingStartStop, Action_LogWindowOnOff, Action_AllMeasWindowOn,
-                       Action_AllMeasWindowClose, Action_SelectInvertMeasWindow, Action_ShowDeviceStatusWindow,
-                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_TrendWindowOn,
-                       Action_TrendWindowClose, Action_AllTrendWindowOn, Action_AllTrendWindowClose,
-                       Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow})
-        a->setEnabled(false);
-    Action_PollingStartStop->setChecked(false);
-    Action_TrendWindowOn->setChecked(false);
-    FTrendExists = false;
-}
-
-void TNodeListForm::UpdateScanDialog(const QString& text, int position, int cell)
-{
-    FScanningNetworkForm->UpdateLabelsAndProgressBar(text, position, cell);
-}
-
-void TNodeListForm::UpdateScanLabel(const QString& text)
-{
-    FScanningNetworkForm->UpdateLabels(text);
-}
 
 void TNodeListForm::DeviceFound(int index)
 {
     if (FEnabledAddNewDevToLVOnFly)
         AddDeviceToList(index);
-}
-void TNodeListForm::CloseScanDialog()
-{
-    if (!FScanningNetworkForm)
-        return;
-    FScanningNetworkForm->hide();
-    FScanningNetworkForm->OnAbortNetworkScanning = nullptr;
-}
-
-void TNodeListForm::AfterDetectActions()
-{
-    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
-    Action_NodeSettings->setEnabled(true);
-    Action_LogWindowOnOff->setEnabled(FLogForm != nullptr);
-    UpdateEmptyListActions();
-    SetPollingActionEnabled(FDeviceList->AnyRowChecked());
-    DeviceListSelectionChanged();
 }
 
 void TNodeListForm::EndScan()
@@ -820,47 +485,7 @@ void TNodeListForm::CheckAddressConflicts()
     FDeviceList->MarkRows(FEditing.ConflictMarks(FDeviceList->RowAddresses()));
 }
 
-void TNodeListForm::UpdateEmptyListActions()
-{
-    const bool rows = RowCount() > 0;
-    for (QAction* a : {Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
-                       Action_AllTrendWindowOn, Action_AllTrendWindowClose})
-        a->setEnabled(rows && !FTransport.ModemError());
-    Action_ClearAllDeviceCounters->setEnabled(rows && !PollingInProgress());
-    if (!rows) {
-        Action_DeviceSettings->setEnabled(false);
-        Action_ShowDeviceStatusWindow->setEnabled(false);
-    }
-}
-
-void TNodeListForm::DeviceListSelectionChanged()
-{
-    const int row = FDeviceList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FTransport.ModemError() && isEnabled();
-    const bool devSettings = usable && !PollingInProgress();
-    Action_DeviceSettings->setEnabled(devSettings);
-    Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
-    Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
-    Action_LoadDeviceSettingsFromFile->setEnabled(devSettings && FWindows.CanSaveAndLoadSettings(row));
-    Action_SaveDeviceSettingsToFile->setEnabled(Action_LoadDeviceSettingsFromFile->isEnabled());
-    Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
-    Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !PollingInProgress());
-    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
-    RefreshTrendActions();
-}
-
 // Device windows of the selected row ----------------------------------------------------------
-
-void TNodeListForm::RefreshTrendActions()
-{
-    const int row = FDeviceList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FTransport.ModemError();
-    const TDeviceTrendState trend = usable ? FWindows.TrendState(row) : TDeviceTrendState();
-    Action_TrendWindowOn->setEnabled(trend.Available);
-    Action_TrendWindowOn->setChecked(trend.Visible);
-    FTrendExists = trend.Exists;
-    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
-}
 
 void TNodeListForm::RefreshPollingEnabled()
 {
@@ -966,21 +591,6 @@ void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
     }
 }
 
-void TNodeListForm::SetPollingActionEnabled(bool on)
-{
-    Action_PollingStartStop->setEnabled(on && !FTransport.ModemError());
-    if (!on)
-        Action_PollingStartStop->setChecked(false);
-}
-
-void TNodeListForm::UncheckPolling()
-{
-    Action_PollingStartStop->setChecked(false);
-    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    Action_DeviceDetectingAll->setEnabled(Action_DeviceDetecting->isEnabled());
-    Action_NodeSettings->setEnabled(true);
-}
-
 void TNodeListForm::PollingStartStop()
 {
     CancelCellEdit();
@@ -1030,121 +640,8 @@ void TNodeListForm::PollingEnded()
     SetStatusPanel(2, QString());
 }
 
-// Device events ------------------------------------------------------------------------------
-
-int TNodeListForm::RowOfEngine(const THART_Generic* engine) const
-{
-    if (!engine || !FHartNetworks)
-        return -1;
-    for (int i = 0; i < FHartNetworks->DeviceCount(); ++i)
-        if (FHartNetworks->GetDevice(i) == engine)
-            return i;
-    return -1;
-}
-
-void TNodeListForm::DeviceChanged(THART_Generic* Device)
-{
-    const int row = RowOfEngine(Device);
-    if (!FDeviceList->topLevelItem(row))
-        return;
-    switch (Device->CmdReceived()) {
-    case 6:
-        FDeviceList->SetCellText(row, dlc_Address, QString::number(Device->DeviceIdentData()->ShortAddress()));
-        CheckAddressConflicts();
-        break;
-    case 12:
-    case 17: FDeviceList->SetCellText(row, dlc_Message, Device->Message()); break;
-    case 131:
-    case 132:
-    case 144: UpdateFlatParameters(row, Device); break;
-    case 13:
-    case 18: FDeviceList->ShowTagDescriptorDate(row, Device); break;
-    default: break;
-    }
-    // A conflict found just now stays readable.
-    if (RowState(row) != drs_AddressConflict)
-        FDeviceList->SetRowStatusText(row, Device->HARTErrorStr());
-}
-
-TParameterItem* TNodeListForm::FlatParameterOf(int row, const THART_Generic* Device) const
-{
-    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
-    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(row) : nullptr;
-    if (!zor || !node || !node->DeviceParameterHolder())
-        return nullptr;
-    return node->DeviceParameterHolder()->Parameters()->GetItemByPID(zor->LastRDWRIndex());
-}
-
-void TNodeListForm::UpdateFlatParameters(int row, THART_Generic* Device)
-{
-    // A read by pages (144) brings ten parameters at once, a single read or write one.
-    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
-    TDev_HartGeneric* node = FHartNetworks ? FHartNetworks->GetDevice_(row) : nullptr;
-    if (!zor || !node || !node->DeviceParameterHolder())
-        return;
-    TParameterItems* items = node->DeviceParameterHolder()->Parameters();
-    for (const int number : ZorParamsOfLastAnswer(zor, true)) {
-        TParameterItem* item = items->GetItemByPID(number);
-        if (!item)
-            continue;
-        item->BeginUpdate();
-        ZorStoreReportedParam(item, zor->GetParam(number));
-        item->EndUpdate();
-    }
-}
-
-void TNodeListForm::DeviceFrameError(THART_Generic* Device)
-{
-    const int row = RowOfEngine(Device);
-    if (row < 0)
-        return;
-    const int cmd = Device->CmdTransmitted() & 0xFF;
-    if (cmd == 131 || cmd == 132)
-        if (TParameterItem* item = FlatParameterOf(row, Device))
-            item->SetStatus(Device->HARTErrorStr() != QLatin1String("OK!") && Device->LastFrameErrorStr() == QLatin1String("OK")
-                                ? Device->HARTErrorStr()
-                                : QStringLiteral("HART: ") + Device->LastFrameErrorStr() + QStringLiteral(" error"));
-    FDeviceList->SetRowStatusText(row, Device->HARTErrorStr());
-}
-
 // Batches ------------------------------------------------------------------------------------
 
-void TNodeListForm::ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
-                                      std::function<void()> cancel)
-{
-    TDeviceHozzaferesForm* d = FDeviceHozzaferesForm;
-    d->SetProgressBarState(maximum, barVisible);
-    d->SetCancelAbortGombVisible(true);
-    d->setWindowTitle(caption);
-    d->SetMessageTitle(title);
-    d->SetMessageStr(QString());
-    d->OnAbortRequest = [cancel](QObject*) { cancel(); };
-    d->FormRepozToOwnerFormPoz(this, fp_Center);
-    d->ShowProgress();
-    setEnabled(false);
-    d->setEnabled(true);
-}
-void TNodeListForm::UpdateBatchProgress(const QString& text, int position, int maximum)
-{
-    FDeviceHozzaferesForm->UpdateForm(text, position, maximum);
-}
-
-void TNodeListForm::UpdateBatchMaximum(int maximum)
-{
-    FDeviceHozzaferesForm->UpdateProgressbarMax(maximum);
-}
-bool TNodeListForm::BatchCancelOffered() const
-{
-    return FDeviceHozzaferesForm->GetCancelAbortGombVisible();
-}
-void TNodeListForm::EndBatchProgress()
-{
-    FDeviceHozzaferesForm->hide();
-    FDeviceHozzaferesForm->OnAbortRequest = nullptr;
-    setEnabled(true);
-    FocusList();
-    DeviceListSelectionChanged();
-}
 void TNodeListForm::LaunchSettingsFile(TDev_HartGeneric& node, bool save)
 {
     if (OnLaunchLoadSaveDeviceSettings)
@@ -1163,34 +660,6 @@ void TNodeListForm::LoadDeviceSettingsFromFile()
     const int row = FDeviceList->SelectedRow();
     if (IsUsableRow(row))
         FBatches.LoadSettings(row);
-}
-void TNodeListForm::PopupMenuAboutToShow()
-{
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    const bool polling = PollingInProgress();
-    const bool listRow = FDeviceList->isEnabled() && RowCount() > 0 && IsUsableRow(row) && !FTransport.ModemError();
-    Action_DeviceSettings->setEnabled(listRow && !polling);
-    Action_SelectInvertMeasWindow->setEnabled(!polling && RowCount() > 0 && !FTransport.ModemError());
-    if (listRow) {
-        RefreshTrendActions();
-        Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
-        // Polling holds the line: the echo map waits until it stops.
-        Action_ShowDeviceEchoMapWindow->setEnabled(FWindows.HasEchoMapWindow(row) && !polling);
-    } else {
-        Action_TrendWindowOn->setEnabled(false);
-        Action_TrendWindowOn->setChecked(false);
-        FTrendExists = false;
-        Action_ShowDeviceStatusWindow->setEnabled(false);
-        Action_ShowDeviceEchoMapWindow->setEnabled(false);
-    }
-    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
-    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
-    FDeviceSettingMenu->setEnabled(Action_DeviceSettings->isEnabled());
-    Action_ClearSelectedDeviceCounters->setEnabled(Action_DeviceSettings->isEnabled());
-    Action_ClearAllDeviceCounters->setEnabled(RowCount() > 0 && !polling);
-    if (Action_LogWindowOnOff->isVisible())
-        Action_LogWindowOnOff->setChecked(IsLogWindowOn());
 }
 
 // Device windows -------------------------------------------------------------------------------
@@ -1224,67 +693,6 @@ void TNodeListForm::CalWinClose(int DevID)
 {
     RefreshDeviceRow(DevID);
     WireNetworkEvents();
-}
-
-// Node settings ---------------------------------------------------------------------------------
-
-void TNodeListForm::NodeSettings()
-{
-    CancelCellEdit();
-    if (PollingInProgress()) {
-        FPolling.Stop();
-        UncheckPolling();
-    }
-    TComEngine* engine = Transport();
-    if (!RunNodeSettingsDialog || !engine)
-        return;
-    TNodeSettingsDialogRequest request;
-    request.NodeID = FMyID;
-    if (engine->CHModbusSettings())
-        FMyNodeNetworkSettings->SetModBusSettings(engine->CHModbusSettings());
-    // The dialog works on a copy: a cancelled dialog leaves the node's settings untouched.
-    TNodeNetworkSettingsHolder working;
-    working.Assign(FMyNodeNetworkSettings.get());
-    request.Settings = &working;
-    request.SelectedPort = engine->Port();
-    if (engine->ComMode() == tComM_BluetoothBLE) {
-        FDeviceHozzaferesForm->SetCancelAbortGombVisible(false);
-        FDeviceHozzaferesForm->SetProgressBarState(0, false);
-        FDeviceHozzaferesForm->SetMessageTitle(QString());
-        FDeviceHozzaferesForm->FormRepozToOwnerFormPoz(this, fp_Center);
-        FDeviceHozzaferesForm->ShowProgress();
-        QPointer<TNodeListForm> self(this);
-        request.AfterShow = [self] {
-            if (!self)
-                return;
-            self->FDeviceHozzaferesForm->hide();
-            self->setEnabled(true);
-        };
-    }
-    const bool wasConnected = engine->Connected();
-    engine->Close();
-    Action_Connect->setEnabled(true);
-    Action_Disconnect->setEnabled(false);
-    const int result = RunNodeSettingsDialog(this, request);
-    FDeviceHozzaferesForm->hide();
-    setEnabled(true);
-    engine = Transport(); // the dialog may have run an event loop
-    if (!engine)
-        return;
-    // Cancelled or refused: the network stays as it was, port open again when it was open.
-    if (result != QDialog::Accepted || request.SelectedPort.isEmpty())
-        return FTransport.Reopen(wasConnected, false);
-    FMyNodeNetworkSettings->Assign(&working);
-    const QString oldPort = FComNev;
-    const QString newPort = request.SelectedPort;
-    if (OnChangeNodeSettings)
-        OnChangeNodeSettings(this, oldPort, newPort, FMyID);
-    SetFormTitleComName(newPort);
-    if (request.HasPortItem)
-        engine->SetDTRChangeDisabled(request.PortItemDTRChangeDisabled);
-    FTransport.ApplySettings(*FMyNodeNetworkSettings, newPort);
-    FTransport.Reopen(wasConnected, true);
-    FTransport.LeaveModemError();
 }
 
 // Log window -------------------------------------------------------------------------------------
@@ -1358,10 +766,7 @@ void TNodeListForm::showEvent(QShowEvent* event)
     RefreshTitle();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
-        if (QMdiArea* area = sub->mdiArea(); area && area != FWatchedArea) {
-            FWatchedArea = area;
-            connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowDialogsWhenInFront(); });
-        }
+        FDialogsBehind->WatchArea(sub);
     }
     QWidget::showEvent(event);
 }
@@ -1395,57 +800,8 @@ void TNodeListForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-bool TNodeListForm::InFrontOfOtherNodes() const
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    const QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
-    return !current || current == sub;
-}
-
-void TNodeListForm::ShowDialogsWhenInFront()
-{
-    const bool inFront = InFrontOfOtherNodes();
-    for (QWidget* dialog : std::initializer_list<QWidget*>{FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF}) {
-        if (!dialog)
-            continue;
-        if (inFront && FDialogsBehind.contains(dialog)) {
-            FDialogsBehind.removeAll(dialog);
-            // A run that ended while the dialog was kept back hid nothing we would see.
-            const bool stillWanted = FHartNetworks
-                && (dialog == FScanningNetworkForm ? FHartNetworks->DetectingIsProgress()
-                                                   : dialog == FDeviceHozzaferesForm && FHartNetworks->ActivityInProgress());
-            if (stillWanted)
-                dialog->show();
-        } else if (!inFront && dialog->isVisible()) {
-            HideDialogBehind(dialog);
-        }
-    }
-}
-
-void TNodeListForm::HideDialogBehind(QWidget* dialog)
-{
-    if (!FDialogsBehind.contains(dialog))
-        FDialogsBehind << dialog;
-    FHidingBehind = true;
-    dialog->hide();
-    FHidingBehind = false;
-}
-
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* dialog = qobject_cast<QWidget*>(watched); dialog && dialog->parentWidget() == this && dialog->isWindow()) {
-        if (event->type() == QEvent::Show && !InFrontOfOtherNodes()) {
-            // Many networks detecting at once would pile their dialogs up.
-            QMetaObject::invokeMethod(this, [this, d = QPointer<QWidget>(dialog)] {
-                if (d && d->isVisible() && !InFrontOfOtherNodes())
-                    HideDialogBehind(d);
-            }, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::Hide && !FHidingBehind) {
-            FDialogsBehind.removeAll(dialog);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();

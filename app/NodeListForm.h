@@ -6,7 +6,9 @@
 // its creator. Its parts: the device list (TNodeDeviceListView), in-place
 // editing (TNodeInPlaceEditing), polling (TNodePolling), the device windows
 // (TNodeDeviceWindowsGlue), the transport (TNodeTransport), detection
-// (TNodeDetection) and batches (TNodeBatches).
+// (TNodeDetection) and batches (TNodeBatches). Its widget code is spread over
+// NodeListActionsView (actions, tool bar, menu and what they offer),
+// NodeDialogsBehindView, NodeListDialogsView and NodeDeviceEventsView.
 #include "app/NodeBatches.h"
 #include "app/NodeDetection.h"
 #include "app/NodeDeviceListView.h"
@@ -35,6 +37,7 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class TDeviceHozzaferesForm;
+class TNodeDialogsBehindView;
 class TLogForm;
 class TNodeStatusPanel;
 class TParameterItem;
@@ -203,9 +206,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TNodeListActionsView;
     void BuildUi();
-    void BuildActions();
-    void SetActionIcons();
     void WireParts();
     void RefreshTitle();
     QWidget* Frame();
@@ -323,13 +325,7 @@ private:
     TNodeDetection FDetection {*this};
     TNodeBatches FBatches {*this, FWindows, FMyID};
 
-    // Whether this node window is the one shown of those in its area.
-    bool InFrontOfOtherNodes() const;
-    void ShowDialogsWhenInFront();
-    void HideDialogBehind(QWidget* dialog);
-    QPointer<QObject> FWatchedArea;
-    QList<QPointer<QWidget>> FDialogsBehind;
-    bool FHidingBehind = false;
+    TNodeDialogsBehindView* FDialogsBehind = nullptr;
     QToolBar* FToolBar = nullptr;
     QAction* FToolBarConnect = nullptr;
     TNodeDeviceListView* FDeviceList = nullptr;
