@@ -105,14 +105,7 @@ void TNodeBatches::ShowProgress(bool query, int devIndex, int shownNumber, int p
 
 void TNodeBatches::SingleStart(uint8_t count, TSystemStatus status)
 {
-    QString title;
-    switch (status) {
-    case sys_stat_GetDevSTATUS: title = tr("The device status query..."); break;
-    case sys_stat_GETParams:
-    case sys_stat_ReadSettings: title = tr("Device parameters, settings reading..."); break;
-    case sys_stat_SendParams: title = tr("Downloading the device settings..."); break;
-    default: break;
-    }
+    const QString title = SingleRunTitle(status);
     ShowRun(title, count, count != 0, &TBaseHARTNetwork::CancelSingleBatch);
 }
 

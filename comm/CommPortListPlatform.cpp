@@ -31,7 +31,7 @@ QString PortAccessDeniedText(const QString& portName)
 
 namespace {
 
-// One entry of the spec: the path and the modem it declares (after the last '=').
+// One entry of the list: the path and the modem it declares (after the last '=').
 void SplitExtraPort(const QString& entry, QString& path, QString& modem)
 {
     const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
@@ -41,10 +41,10 @@ void SplitExtraPort(const QString& entry, QString& path, QString& modem)
 
 } // namespace
 
-QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec)
+QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& list)
 {
     QList<TSerialPortEntry> out;
-    for (const QString& entry : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         QString path, modem;
         SplitExtraPort(entry, path, modem);
         if (!QDir::isAbsolutePath(path) || !QFile::exists(path))
@@ -55,10 +55,10 @@ QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec)
     return out;
 }
 
-QStringList ExtraPortPaths(const QString& spec)
+QStringList ExtraPortPaths(const QString& list)
 {
     QStringList out;
-    for (const QString& entry : spec.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         QString path, modem;
         SplitExtraPort(entry, path, modem);
         if (QDir::isAbsolutePath(path) && !out.contains(path))
@@ -364,9 +364,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& spec, int periodMs)
+std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& list, int periodMs)
 {
-    return std::make_unique<TExtraPortsMonitor>(ExtraPortPaths(spec), periodMs);
+    return std::make_unique<TExtraPortsMonitor>(ExtraPortPaths(list), periodMs);
 }
 
 TCommPortListBackends DefaultCommPortListBackends()

@@ -95,12 +95,12 @@ QString PortAccessDeniedText(const QString& portName);
 // the modem the port stands for (a simulated TQM719: "PATH=tqm719"), since
 // such a port has no USB data to tell it by.
 inline constexpr const char* kExtraPortsVariable = "TARVO2_EXTRA_PORTS";
-QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& spec);
-// The absolute paths the spec names, whether they exist or not.
-QStringList ExtraPortPaths(const QString& spec);
+QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& list);
+// The absolute paths the list names, whether they exist or not.
+QStringList ExtraPortPaths(const QString& list);
 
-// Arrival and removal of the ports the spec names: the system tells nothing
+// Arrival and removal of the ports the list names: the system tells nothing
 // about a pseudo-terminal or a link, so their existence (and what a link
 // points to) is looked at every periodMs. A port whose link now points
 // elsewhere was removed and has arrived.
-std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& spec, int periodMs = 500);
+std::unique_ptr<TDeviceMonitor> CreateExtraPortsMonitor(const QString& list, int periodMs = 500);

@@ -566,14 +566,7 @@ void TDeviceParameterEditorForm::CloseWait()
 void TDeviceParameterEditorForm::DoOneDeviceCMDStart(uint8_t, uint8_t count, TSystemStatus status)
 {
     FLastBatchStatus = status;
-    QString title;
-    switch (status) {
-    case sys_stat_GetDevSTATUS: title = tr("The device status query..."); break;
-    case sys_stat_GETParams:
-    case sys_stat_ReadSettings: title = tr("Device parameters, settings reading..."); break;
-    case sys_stat_SendParams: title = tr("Downloading the device settings..."); break;
-    default: break;
-    }
+    const QString title = SingleRunTitle(status);
     ShowWait(title, count, true);
     QPointer<TBaseHARTNetwork> net(FDevice ? FDevice->Network() : nullptr);
     FWaitProgressForm->OnAbortDevice = [net](QObject*) {

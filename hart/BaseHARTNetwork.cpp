@@ -3,6 +3,7 @@
 #include "hart/HARTNetwork.h"
 #include "core/HARTDeviceCodes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -737,4 +738,15 @@ void TBaseHARTNetwork::ClearDetectAndBacthcmdIndex()
 {
     detectindex = 0;
     batchcmdindex = 0;
+}
+
+QString SingleRunTitle(TSystemStatus status)
+{
+    switch (status) {
+    case sys_stat_GetDevSTATUS: return QCoreApplication::translate("TBaseHARTNetwork", "The device status query...");
+    case sys_stat_GETParams:
+    case sys_stat_ReadSettings: return QCoreApplication::translate("TBaseHARTNetwork", "Device parameters, settings reading...");
+    case sys_stat_SendParams: return QCoreApplication::translate("TBaseHARTNetwork", "Downloading the device settings...");
+    default: return {};
+    }
 }

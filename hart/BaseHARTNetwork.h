@@ -18,6 +18,9 @@ class QTimer;
 class TDev_HartGeneric;
 class IDevWindowFactory;
 
+// The caption of a run to one device, shown while it goes.
+QString SingleRunTitle(TSystemStatus status);
+
 class TBaseHARTNetwork : public TComponent {
 public:
     static constexpr int kDefaultCancelTimeOutMs = 5000;
