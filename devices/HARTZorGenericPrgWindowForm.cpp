@@ -14,6 +14,7 @@
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DeviceInfoBoxFrame.h"
 #include "windows/OpenDevicePasswordForm.h"
+#include "windows/PrgSendPlan.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -662,33 +663,39 @@ void THARTZorGenericPrgWForm::EndDeleteAllTable(bool confirmed)
 
 // Send -------------------------------------------------------------------------------------------
 
-bool THARTZorGenericPrgWForm::PrepareSendChangedSettings()
+void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
 {
-    if (!THARTGenericProfilePrgWForm::PrepareSendChangedSettings())
-        return false;
+    THARTGenericProfilePrgWForm::CollectSendInput(input);
+    // The basic face edits the holder: the list catches up before its parameters are taken.
     if (ProfileModeOn() && BasicAdvancedMode())
         RefreshAdvancedModeFields();
-    TZorSendInput in;
-    in.TableChanged = FVMT_ItemSettingsChanged;
-    in.ParametersChanged = FParameterItemChanged;
-    in.FrameCheckedRows = FrameCheckedRows();
-    in.AdvancedMode = !(ProfileModeOn() && BasicAdvancedMode());
-    in.Parent = this;
-    in.AskPassword = [this](uint16_t& p) { return AskDevicePassword(p); };
-    in.CheckTable = [this](int& code, int& place) {
-        return VMT_FrmV3->isVisibleTo(VMTTabSheet) ? VMT_FrmV3->CheckVMTTable(code, place) : VMT_Frm->CheckVMTTable(code, place);
-    };
-    QPointer<TBaseHARTNetwork> net(Network());
-    if (net)
-        net->BeginHold();
-    const TZorSendResult r = ZorPrepareSendBatches(ZorEngine(), Items(), in);
-    if (net)
-        net->EndHold();
-    if (FVMT_ItemSettingsChanged && !r.TableChanged) {
+    THART_ZorGeneric* e = ZorEngine();
+    input.DeviceLocked = e && e->DeviceIsLocked();
+    input.TableChanged = FVMT_ItemSettingsChanged;
+    if (input.TableChanged) {
+        int place = -1;
+        input.TableCheckPassed = VMT_FrmV3->isVisibleTo(VMTTabSheet) ? VMT_FrmV3->CheckVMTTable(input.TableErrorCode, place)
+                                                                      : VMT_Frm->CheckVMTTable(input.TableErrorCode, place);
+    }
+    input.ParametersChanged = FParameterItemChanged;
+    input.FrameCheckedRows = FrameCheckedRows();
+    input.MarkedParameters = ZorMarkedCount(Items());
+    input.AdvancedMode = !(ProfileModeOn() && BasicAdvancedMode());
+    input.Parameters = ZorSendParams(Items());
+}
+
+bool THARTZorGenericPrgWForm::AskSendPassword(uint16_t& password)
+{
+    return AskDevicePassword(password);
+}
+
+void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
+{
+    PrgSendPlanToEngine(plan, FEngine, Items());
+    if (FVMT_ItemSettingsChanged && plan.TableDropped()) {
         FVMT_ItemSettingsChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
     }
-    return r.Ok;
 }
 
 void THARTZorGenericPrgWForm::FinishParameterTransfer()

@@ -113,7 +113,9 @@ protected:
 
     void DownloadDeviceSettingsATFormShow() override;
     void DevSettingsChanged() override;
-    bool PrepareSendChangedSettings() override;
+    void CollectSendInput(TPrgSendInput& input) override;
+    bool AskSendPassword(uint16_t& password) override;
+    void ApplySendPlan(const TPrgSendPlan& plan) override;
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;

@@ -2,7 +2,6 @@
 
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
-#include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
@@ -30,6 +29,7 @@
 #include "windows/DevErrorMasksHolder.h"
 #include "windows/DeviceInfoBoxFrame.h"
 #include "windows/ErrorMaskCheckBoxView.h"
+#include "windows/PrgSendPlan.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -43,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <set>
 
 using namespace zorframeview;
 
@@ -745,29 +744,11 @@ void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
     THARTZorGenericPrgWForm::keyPressEvent(event);
 }
 
-QStringList THARTZorModelPrgWForm::RefusedLines() const
+void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
 {
-    QStringList lines;
-    std::set<const TBaseParamItem*> named;
-    for (TMyBaseControlWithPHForDTM* line : LinesBelow(this)) {
-        const TBaseParamItem* item = line->GetParameterItem();
-        // Only what the user typed: a device value outside the limits is shown, not refused.
-        if (!item || item->ValueValid() || !item->ValueChanged() || !named.insert(item).second)
-            continue;
-        lines << RefusedValueText(line->CaptionLabel()->text(), item);
-    }
-    return lines;
-}
-
-// Overrides of the maker's window ------------------------------------------------------------
-
-bool THARTZorModelPrgWForm::PrepareSendChangedSettings()
-{
-    if (const QStringList refused = RefusedLines(); !refused.isEmpty()) {
-        ShowHeld(mk_Warning, RefusedValuesSendText(refused));
-        return false;
-    }
-    return THARTZorGenericPrgWForm::PrepareSendChangedSettings();
+    THARTZorGenericPrgWForm::CollectSendInput(input);
+    for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
+        input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItem(int index)

@@ -57,9 +57,6 @@ public:
     QString DistanceUnitText() const { return FDistanceUnit; }
     // The state pictures of the pages' lines.
     const TMyImageList* PHV3ImageList() const { return FPHV3ImageList.get(); }
-    // Every line that holds a value the user typed and its parameter refuses,
-    // with what the parameter takes; Send sends nothing while there is one.
-    QStringList RefusedLines() const;
 
     // Basic pages.
     QWidget* ApplicationTabSheet = nullptr;
@@ -124,7 +121,7 @@ public:
     void EchoRequest(int code);
 
 protected:
-    bool PrepareSendChangedSettings() override;
+    void CollectSendInput(TPrgSendInput& input) override;
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;

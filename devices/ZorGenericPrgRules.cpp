@@ -344,54 +344,35 @@ QString ZorTableFillingWrongText()
         + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table values will be lost!)");
 }
 
-TZorTableSendAction ZorTableSendDecision(QObject* parent, bool checkPassed, int errorCode)
+std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)
 {
-    if (checkPassed) {
-        const TMsgButton answer = AskUser(parent, mk_Warning, ZorTableChangedQuestionText(), mb_Yes | mb_No | mb_Cancel, mb_Yes);
-        if (answer == mb_Yes)
-            return zts_Send;
-        return answer == mb_No ? zts_Drop : zts_Cancel;
+    std::vector<TZorSendParam> params;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (!it || !it->Used())
+            continue;
+        const int n = it->ParameterNumberID();
+        if (n < 0 || n >= kZorParamCount)
+            continue;
+        params.push_back({i, n, double(it->Value()), it->CheckedForDownloadUpload(), it->Checked()});
     }
-    if (errorCode == 255)
-        return zts_Drop;
-    const TMsgButton answer = AskUser(parent, mk_Warning, ZorTableFillingWrongText(), mb_Ok | mb_Ignore, mb_Ok);
-    return answer == mb_Ignore ? zts_Drop : zts_Cancel;
+    return params;
 }
 
-TZorSendResult ZorPrepareSendBatches(THART_ZorGeneric* engine, TParameterItems* items, const TZorSendInput& input)
+int ZorSendParamsToEngine(TParameterItems* items, THART_ZorGeneric* engine, const std::vector<TZorSendParam>& params)
 {
-    TZorSendResult r;
-    r.TableChanged = input.TableChanged;
     if (!engine)
-        return r;
-    if (!ZorPasswordCheck(engine, input.AskPassword)) {
-        engine->ClearBatchList();
-        return r;
+        return 0;
+    engine->ClearParamTableChecked();
+    int count = 0;
+    for (const TZorSendParam& p : params) {
+        if (p.Number < 0 || p.Number >= kZorParamCount)
+            continue;
+        if (TParameterItem* it = items ? items->GetItem(p.Index) : nullptr)
+            it->SetCheckedForDownloadUpload(true);
+        engine->SetParam(p.Number, p.Value);
+        engine->SetParamChecked(p.Number, true);
+        ++count;
     }
-    if (input.TableChanged) {
-        int code = 0;
-        int place = -1;
-        const bool passed = input.CheckTable ? input.CheckTable(code, place) : false;
-        switch (ZorTableSendDecision(input.Parent, passed, code)) {
-        case zts_Send:
-            engine->AddBatchTo_VMTWRBatch();
-            r.TableAdded = true;
-            break;
-        case zts_Drop: r.TableChanged = false; break;
-        case zts_Cancel:
-            // Nothing half-prepared may go out with a later run.
-            engine->ClearBatchList();
-            return r;
-        }
-    }
-    const int marked = items ? items->GetDownloadUploadCheckedNum() : 0;
-    if (input.FrameCheckedRows > 0 || marked > 0 || input.ParametersChanged) {
-        if (input.AdvancedMode)
-            ZorMarkCheckedForDownload(items);
-        r.ParametersAdded = ZorCopyMarkedParametersToEngine(items, engine);
-        if (r.ParametersAdded > 0)
-            engine->AddBatchTo_ParamsWRBatch();
-    }
-    r.Ok = true;
-    return r;
+    return count;
 }

@@ -103,34 +103,22 @@ using TZorPasswordAsker = std::function<bool(uint16_t& password)>;
 bool ZorPasswordCheck(THART_ZorGeneric* engine, const TZorPasswordAsker& ask);
 
 // Linearisation table at Send --------------------------------------------------------------
-enum TZorTableSendAction : uint8_t {
-    zts_Send,   // the table goes into the batch
-    zts_Drop,   // the table is not sent and its change mark goes
-    zts_Cancel, // the whole Send stops
-};
 QString ZorTableChangedQuestionText();
 QString ZorTableFillingWrongText();
-// From the check's result, asking through the message service where the user decides.
-TZorTableSendAction ZorTableSendDecision(QObject* parent, bool checkPassed, int errorCode);
 
-// One Send: the steps after the identity groups, in their order.
-struct TZorSendInput {
-    bool TableChanged = false;
-    bool ParametersChanged = false; // a parameter was changed and not sent
-    int FrameCheckedRows = 0;      // rows the user checked in the parameter list
-    bool AdvancedMode = false;
-    QObject* Parent = nullptr;
-    TZorPasswordAsker AskPassword;
-    // The visible table frame's check.
-    std::function<bool(int& errorCode, int& errorPlace)> CheckTable;
+// Parameters at Send -------------------------------------------------------------------------
+// A used entry of the window's list that is one of the device's parameters.
+struct TZorSendParam {
+    int Index = -1;  // in the list
+    int Number = -1; // the device's parameter number
+    double Value = 0;
+    bool Marked = false;  // marked for download
+    bool Checked = false; // the user's tick in the list
+    bool operator==(const TZorSendParam&) const = default;
 };
-struct TZorSendResult {
-    bool Ok = false;
-    bool TableChanged = false; // what is left of the table's change mark
-    bool TableAdded = false;
-    int ParametersAdded = 0;
-};
-// Adds the table and the marked parameters to the engine's batch list after
-// the password step. On Cancel anywhere the batch list is emptied, so nothing
-// prepared here can be started by a later run.
-TZorSendResult ZorPrepareSendBatches(THART_ZorGeneric* engine, TParameterItems* items, const TZorSendInput& input);
+// The used items whose numbers are entries of the device's table, in list order.
+std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items);
+// The parameters a Send writes: their items are marked for download (their
+// values are accepted when the transfer ends), the engine's checks are
+// replaced by them and their values go into its table. Returns how many.
+int ZorSendParamsToEngine(TParameterItems* items, THART_ZorGeneric* engine, const std::vector<TZorSendParam>& params);

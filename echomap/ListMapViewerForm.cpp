@@ -11,6 +11,7 @@
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
+#include "windows/WindowPlacementView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -457,6 +458,6 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& 
     else if (loaded != 1)
         ShowMessage(parent, mk_Error, TListMapViewerForm::tr("Error loading file") + QStringLiteral("!\r\n") + path);
     form->setWindowModality(Qt::ApplicationModal);
-    form->resize(1000, 700);
+    PlaceWindowAtDefault(form, QSize(1000, 700));
     form->show();
 }

@@ -6,6 +6,7 @@
 #include "hart/HARTGeneric.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/PrgCalNetworkHook.h"
+#include "windows/PrgSendPlan.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -691,10 +692,7 @@ bool THARTGenericPrgWForm::PollingAddressConflictRefused(int address)
 {
     if (!FNetwork || !FNetwork->DevicePollingAddressIsUsed(uint8_t(address), FDeviceSAddressIndex))
         return false;
-    const QString text = tr("The short HART address (%1) is already in use by another device!\r\n"
-                            "Keep the new address (Yes) or change it (No)?")
-                             .arg(address);
-    return AskHeld(mk_Warning, text, mb_Yes | mb_No | mb_Cancel, mb_No) != mb_Yes;
+    return AskHeld(mk_Warning, PrgAddressInUseText(address), mb_Yes | mb_No | mb_Cancel, mb_No) != mb_Yes;
 }
 
 bool THARTGenericPrgWForm::SendOne(const std::function<bool()>& build)
@@ -870,39 +868,58 @@ void THARTGenericPrgWForm::MentesGombClick()
         StartSendSettings();
 }
 
+void THARTGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
+{
+    input.Changes = FChanges;
+    input.PollingAddress = PollingAddress->value();
+    input.PollingAddressInUse = FNetwork && FChanges.IsMarked(dsg_PollingAddress)
+        && FNetwork->DevicePollingAddressIsUsed(uint8_t(input.PollingAddress), FDeviceSAddressIndex);
+    input.FinalAssemblyNumber = uint32_t(DeviceFinalAssemblyNumberSPE->value());
+    input.Tag = TagEdit->text();
+    input.Descriptor = DesctriptorEdit->text();
+    input.Date = DateTimePicker->date();
+    input.LongTag = DeviceLongTagEdit->text();
+    input.Message = MessageEdit->text();
+    input.Revision7 = ProgrammingRevision7();
+}
+
+bool THARTGenericPrgWForm::AskSendPassword(uint16_t&)
+{
+    return false;
+}
+
+void THARTGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
+{
+    PrgSendPlanToEngine(plan, FEngine);
+}
+
 bool THARTGenericPrgWForm::PrepareSendChangedSettings()
 {
     if (!FEngine)
         return false;
-    if (AskHeld(mk_Warning, tr("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!"),
-                mb_Yes | mb_No, mb_No)
-        != mb_Yes)
+    TPrgSendInput input;
+    CollectSendInput(input);
+    TPrgSendPlan plan(input);
+    if (!plan.Refusals().isEmpty()) {
+        ShowHeld(mk_Warning, plan.RefusalMessage());
         return false;
-    FEngine->ClearBatchList();
-    if (FChanges.IsMarked(dsg_PollingAddress)) {
-        if (PollingAddressConflictRefused(PollingAddress->value()))
-            return false;
-        FEngine->DeviceIdentData()->SetShortAddress(uint8_t(PollingAddress->value()));
-        FEngine->PrepareWrSAddressBatch();
     }
-    if (FChanges.IsMarked(dsg_FinalAssemblyNumber)) {
-        FEngine->SetFinalAssemblyNumber(uint32_t(DeviceFinalAssemblyNumberSPE->value()));
-        FEngine->AddBatchTo_WrFinnalAssNBatch();
+    for (TPrgSendQuestion q = plan.Question(); q.Kind != psq_None; q = plan.Question()) {
+        if (q.Kind == psq_Password) {
+            uint16_t password = 0;
+            plan.AnswerPassword(AskSendPassword(password) ? std::optional<uint16_t>(password) : std::nullopt);
+        } else {
+            plan.Answer(AskHeld(q.MsgKind, q.Text, q.Buttons, q.Default));
+        }
     }
-    if (FChanges.IsMarked(dsg_Tag) || FChanges.IsMarked(dsg_Descriptor) || FChanges.IsMarked(dsg_Date)) {
-        FEngine->SetTag(TagEdit->text());
-        FEngine->SetDescriptor(DesctriptorEdit->text());
-        if (PrgDateInRange(DateTimePicker->date()))
-            FEngine->SetDate(DateTimeFromQt(DateTimePicker->date().startOfDay()));
-        FEngine->DeviceIdentData()->SetLongTag(DeviceLongTagEdit->text());
-        FEngine->AddBatchTo_WrTagDescDateBatch();
-        FEngine->AddBatchTo_IfNeedWrLongTagBatch();
-        FChanges.SetLongTagSendPending(ProgrammingRevision7());
+    if (!plan.Go()) {
+        // Nothing half-prepared may go out with a later run.
+        if (plan.Confirmed())
+            FEngine->ClearBatchList();
+        return false;
     }
-    if (FChanges.IsMarked(dsg_Message)) {
-        FEngine->SetMessage(MessageEdit->text());
-        FEngine->AddBatchTo_WrMessageBatch();
-    }
+    ApplySendPlan(plan);
+    FChanges.SetLongTagSendPending(plan.LongTagPending());
     return true;
 }
 

@@ -35,6 +35,8 @@ class TComEngine;
 class TDeviceHozzaferesForm;
 class TParameterHolder;
 class THART_Generic;
+class TPrgSendPlan;
+struct TPrgSendInput;
 
 enum TDownloadSettingFormShow : uint8_t { t_dwnl_status, t_dwnl_pr_settings, t_dwnl_exit_when_not_succesfull };
 
@@ -175,8 +177,14 @@ protected:
     virtual void DevSettingsChanged();
     virtual void SetSendButtonEnabled(bool on);
     void SetSendButtonVisible(bool on);
+    // Send: the window collects what changed, asks what the plan asks and
+    // gives the plan's batches to the engine; descendants add their part.
     virtual bool PrepareSendChangedSettings();
     virtual void StartSendSettings();
+    virtual void CollectSendInput(TPrgSendInput& input);
+    // The device's password when the plan asks for it; false: cancelled.
+    virtual bool AskSendPassword(uint16_t& password);
+    virtual void ApplySendPlan(const TPrgSendPlan& plan);
     // The network's events while hooked.
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;

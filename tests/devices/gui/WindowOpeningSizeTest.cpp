@@ -8,7 +8,9 @@
 #include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/gui/NodeWindowsLine.h"
+#include "echomap/EchoMapViewerLaunch.h"
 #include "echomap/KR610EchoListMapWForm.h"
+#include "echomap/ListMapViewerForm.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-enum class TOpened { Programming, ProgrammingAdvanced, Status, StatusExpanded, Trend, TrendAllPanels, Echo };
+enum class TOpened { Programming, ProgrammingAdvanced, Status, StatusExpanded, Trend, TrendAllPanels, Echo, EchoMapViewer };
 
 struct TOpeningCase {
     const char* Name;
@@ -194,6 +196,15 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         }
         break;
     }
+    case TOpened::EchoMapViewer: {
+        // Opened from the main window's menu, with no file yet.
+        OpenEchoMapFileViewer(nullptr, QString(), QString());
+        auto* viewer = VisibleTopLevel<TListMapViewerForm>();
+        ASSERT_NE(viewer, nullptr);
+        ExpectWholeOnTheScreen(viewer);
+        viewer->close();
+        break;
+    }
     }
 }
 
@@ -208,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TOpeningCase { "P350Trend", sim::DeviceKind::P350, TOpened::Trend },
                       TOpeningCase { "KR610TrendAllPanels", sim::DeviceKind::KR610, TOpened::TrendAllPanels },
                       TOpeningCase { "P350Echo", sim::DeviceKind::P350, TOpened::Echo },
-                      TOpeningCase { "KR610Echo", sim::DeviceKind::KR610, TOpened::Echo }),
+                      TOpeningCase { "KR610Echo", sim::DeviceKind::KR610, TOpened::Echo },
+                      TOpeningCase { "EchoMapViewer", sim::DeviceKind::P350, TOpened::EchoMapViewer }),
     [](const ::testing::TestParamInfo<TOpeningCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -225,6 +225,50 @@ TEST_F(PrgWindowLine, ReadChangeAndSendIdentityOnHart5AndHart7)
     EXPECT_FALSE(net.Held());
 }
 
+// Send asks of an address another device has after the overwrite warning;
+// No there sends nothing of the whole Send, Yes sends the address first.
+TEST_F(PrgWindowLine, SendAsksOfAnAddressInUseAndNoSendsNothing)
+{
+    TMsgButton addressAnswer = mb_No;
+    QStringList questions;
+    Answer = [&](const TMessageRequest& r) {
+        questions << r.Text.section(QLatin1Char('!'), 0, 0);
+        if (r.Text.startsWith(QStringLiteral("The short HART address (1)")))
+            return addressAnswer;
+        return AnswerSendYesCloseNo(r);
+    };
+    bool scenarioRan = false;
+    Scenario = [&](THARTGenericPrgWForm& w) {
+        w.ReadMessageGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        w.PollingAddress->setValue(1); // the HART 7 device's
+        w.MessageEdit->setText(QStringLiteral("NEW ADDRESS"));
+        ASSERT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
+        size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(CommandsFrom(before).empty()) << "nothing of the Send goes out";
+        EXPECT_EQ(questions, (QStringList {QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten"),
+                                           QStringLiteral("The short HART address (1) is already in use by another device")}));
+        EXPECT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
+        EXPECT_TRUE(w.IsGroupChanged(dsg_Message));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+
+        addressAnswer = mb_Yes;
+        before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {6, 17}));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << service.AskedTexts().toStdString();
+        scenarioRan = true;
+    };
+    net.ShowDeviceProgAblak(0);
+    ASSERT_TRUE(scenarioRan);
+    EXPECT_EQ(Trimmed(hart5->Message()), "NEW ADDRESS");
+    for (bool held : heldAtQuestion)
+        EXPECT_TRUE(held) << "every question runs with the network held";
+}
+
 TEST_F(PrgWindowLine, TheNodeWindowsHandlersWorkAgainAfterClose)
 {
     Scenario = [&](THARTGenericPrgWForm& w) {

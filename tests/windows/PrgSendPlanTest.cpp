@@ -1,0 +1,506 @@
+// One Send of a programming window without the window: which typed values
+// stop it, which questions it puts in which order, what each answer does, the
+// ordered batches it gives, and what those put into the engine.
+#include "controls/ParamInputCheck.h"
+#include "core/ParameterHolderV3.h"
+#include "core/parametercontener.h"
+#include "hart/HARTGeneric.h"
+#include "hart/HARTZorGeneric.h"
+#include "hart/ZorTestSupport.h"
+#include "windows/PrgSendPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using SendKinds = std::vector<TPrgSendBatchKind>;
+using SendQuestions = std::vector<TPrgSendQuestionKind>;
+
+// An answer to whatever the plan asks: a button, or a password (nullopt: cancelled).
+struct SendReply {
+    TMsgButton Button = mb_Yes;
+    std::optional<uint16_t> Password;
+};
+SendReply SendButton(TMsgButton b) { return {b, std::nullopt}; }
+SendReply SendPassword(std::optional<uint16_t> p) { return {mb_None, p}; }
+
+// Answers the plan's questions in turn; the kinds it asked.
+SendQuestions AnswerAll(TPrgSendPlan& plan, const std::vector<SendReply>& replies)
+{
+    SendQuestions asked;
+    size_t next = 0;
+    for (TPrgSendQuestion q = plan.Question(); q.Kind != psq_None && asked.size() < 10; q = plan.Question()) {
+        asked.push_back(q.Kind);
+        const SendReply r = next < replies.size() ? replies[next++] : SendButton(mb_Cancel);
+        if (q.Kind == psq_Password)
+            plan.AnswerPassword(r.Password);
+        else
+            plan.Answer(r.Button);
+    }
+    return asked;
+}
+
+SendKinds SendKindsOf(const TPrgSendPlan& plan)
+{
+    SendKinds kinds;
+    for (const TPrgSendBatch& b : plan.Batches())
+        kinds.push_back(b.Kind);
+    return kinds;
+}
+
+TPrgSendInput SendChanged(const std::vector<TDevSettingsGroup>& groups)
+{
+    TPrgSendInput in;
+    for (TDevSettingsGroup g : groups)
+        in.Changes.Mark(g);
+    in.PollingAddress = 5;
+    in.FinalAssemblyNumber = 123456;
+    in.Tag = QStringLiteral("TANK1");
+    in.Descriptor = QStringLiteral("LEVEL");
+    in.Date = QDate(2024, 3, 9);
+    in.LongTag = QStringLiteral("LONG TANK TAG");
+    in.Message = QStringLiteral("HELLO");
+    return in;
+}
+
+TZorSendParam SendParam(int index, int number, double value, bool marked, bool checked)
+{
+    return {index, number, value, marked, checked};
+}
+
+struct SendPlanCase {
+    const char* name;
+    std::function<void(TPrgSendInput&)> setup;
+    std::vector<SendReply> replies;
+    SendQuestions asked;
+    bool go;
+    SendKinds batches;
+};
+
+TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
+{
+    const SendReply yes = SendButton(mb_Yes), no = SendButton(mb_No), cancel = SendButton(mb_Cancel);
+    const auto identity = [](std::vector<TDevSettingsGroup> g, bool rev7) {
+        return [g, rev7](TPrgSendInput& in) {
+            TPrgSendInput c = SendChanged(g);
+            c.Revision7 = rev7;
+            in = c;
+        };
+    };
+    const auto lockedWithTable = [&](TPrgSendInput& in) {
+        identity({dsg_Message}, false)(in);
+        in.DeviceLocked = true;
+        in.TableChanged = true;
+        in.TableCheckPassed = true;
+    };
+    const SendPlanCase cases[] = {
+        {"one change: the message", identity({dsg_Message}, false), {yes}, {psq_Overwrite}, true, {psb_Message}},
+        {"every group of a HART 7 device, in the device's order",
+         identity({dsg_Message, dsg_Date, dsg_Tag, dsg_FinalAssemblyNumber, dsg_PollingAddress}, true),
+         {yes},
+         {psq_Overwrite},
+         true,
+         {psb_PollingAddress, psb_FinalAssemblyNumber, psb_TagDescriptorDate, psb_LongTag, psb_Message}},
+        {"the descriptor alone goes with tag and date; HART 5 has no long tag", identity({dsg_Descriptor}, false), {yes},
+         {psq_Overwrite}, true, {psb_TagDescriptorDate}},
+        {"the date alone, HART 7: the long tag follows", identity({dsg_Date}, true), {yes}, {psq_Overwrite}, true,
+         {psb_TagDescriptorDate, psb_LongTag}},
+        {"No to the overwrite warning sends nothing", identity({dsg_Message}, false), {no}, {psq_Overwrite}, false, {}},
+        {"an address in use: Yes keeps it",
+         [&](TPrgSendInput& in) {
+             identity({dsg_PollingAddress}, false)(in);
+             in.PollingAddressInUse = true;
+         },
+         {yes, yes}, {psq_Overwrite, psq_AddressInUse}, true, {psb_PollingAddress}},
+        {"an address in use: No stops",
+         [&](TPrgSendInput& in) {
+             identity({dsg_PollingAddress, dsg_Message}, false)(in);
+             in.PollingAddressInUse = true;
+         },
+         {yes, no}, {psq_Overwrite, psq_AddressInUse}, false, {}},
+        {"an address in use that was not changed asks nothing",
+         [&](TPrgSendInput& in) {
+             identity({dsg_Message}, false)(in);
+             in.PollingAddressInUse = true;
+         },
+         {yes}, {psq_Overwrite}, true, {psb_Message}},
+        {"a locked device: the password before the table", lockedWithTable, {yes, SendPassword(4321), yes},
+         {psq_Overwrite, psq_Password, psq_TableChanged}, true, {psb_Message, psb_Table}},
+        {"a cancelled password stops", lockedWithTable, {yes, SendPassword(std::nullopt)}, {psq_Overwrite, psq_Password},
+         false, {}},
+        {"table and marked parameters after the identity",
+         [&](TPrgSendInput& in) {
+             identity({dsg_Tag}, false)(in);
+             in.TableChanged = true;
+             in.TableCheckPassed = true;
+             in.MarkedParameters = 1;
+             in.Parameters = {SendParam(0, 10, 5, true, false)};
+         },
+         {yes, yes}, {psq_Overwrite, psq_TableChanged}, true, {psb_TagDescriptorDate, psb_Table, psb_Parameters}},
+        {"only parameters",
+         [](TPrgSendInput& in) {
+             in.ParametersChanged = true;
+             in.Parameters = {SendParam(0, 10, 5, true, false)};
+         },
+         {yes}, {psq_Overwrite}, true, {psb_Parameters}},
+        {"nothing marked: no parameter batch",
+         [](TPrgSendInput& in) {
+             in.ParametersChanged = true;
+             in.Parameters = {SendParam(0, 10, 5, false, true)};
+         },
+         {yes}, {psq_Overwrite}, true, {}},
+        {"cancel at the table question stops everything",
+         [&](TPrgSendInput& in) {
+             identity({dsg_Message}, false)(in);
+             in.TableChanged = true;
+             in.TableCheckPassed = true;
+         },
+         {yes, cancel}, {psq_Overwrite, psq_TableChanged}, false, {}},
+    };
+    for (const SendPlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrgSendInput in;
+        c.setup(in);
+        TPrgSendPlan plan(in);
+        EXPECT_TRUE(plan.Refusals().isEmpty());
+        EXPECT_EQ(AnswerAll(plan, c.replies), c.asked);
+        EXPECT_EQ(plan.Go(), c.go);
+        EXPECT_EQ(plan.Cancelled(), !c.go);
+        EXPECT_EQ(SendKindsOf(plan), c.batches);
+        EXPECT_EQ(plan.LongTagPending(), std::find(c.batches.begin(), c.batches.end(), psb_LongTag) != c.batches.end());
+    }
+}
+
+TEST(PrgSendPlan, BatchesCarryTheEditsValues)
+{
+    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Tag, dsg_Message});
+    in.Revision7 = true;
+    TPrgSendPlan plan(in);
+    AnswerAll(plan, {SendButton(mb_Yes)});
+    ASSERT_EQ(plan.Batches().size(), 5u);
+    EXPECT_EQ(plan.Batches()[0].Number, 5u);
+    EXPECT_EQ(plan.Batches()[1].Number, 123456u);
+    const TPrgSendBatch& tag = plan.Batches()[2];
+    EXPECT_EQ(tag.Tag, "TANK1");
+    EXPECT_EQ(tag.Descriptor, "LEVEL");
+    EXPECT_EQ(tag.Date, QDate(2024, 3, 9));
+    EXPECT_EQ(tag.LongTag, "LONG TANK TAG");
+    EXPECT_EQ(plan.Batches()[3].LongTag, "LONG TANK TAG");
+    EXPECT_EQ(plan.Batches()[4].Message, "HELLO");
+
+    // A date the device cannot hold is not written: the device keeps its own.
+    in.Date = QDate(1899, 12, 31);
+    TPrgSendPlan old(in);
+    AnswerAll(old, {SendButton(mb_Yes)});
+    ASSERT_GE(old.Batches().size(), 3u);
+    EXPECT_FALSE(old.Batches()[2].Date.isValid());
+}
+
+TEST(PrgSendPlan, QuestionTexts)
+{
+    TPrgSendInput in = SendChanged({dsg_PollingAddress});
+    in.PollingAddressInUse = true;
+    TPrgSendPlan plan(in);
+    TPrgSendQuestion q = plan.Question();
+    EXPECT_EQ(q.Kind, psq_Overwrite);
+    EXPECT_EQ(q.MsgKind, mk_Warning);
+    EXPECT_EQ(q.Text, "Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!");
+    EXPECT_EQ(q.Buttons, TMsgButtons(mb_Yes | mb_No));
+    EXPECT_EQ(q.Default, mb_No);
+    plan.Answer(mb_Yes);
+    q = plan.Question();
+    EXPECT_EQ(q.Kind, psq_AddressInUse);
+    EXPECT_EQ(q.Text, PrgAddressInUseText(5));
+    EXPECT_TRUE(q.Text.startsWith("The short HART address (5) is already in use by another device!"));
+    EXPECT_EQ(q.Buttons, TMsgButtons(mb_Yes | mb_No | mb_Cancel));
+    EXPECT_EQ(q.Default, mb_No);
+    plan.Answer(mb_Cancel);
+    EXPECT_TRUE(plan.Cancelled());
+    EXPECT_TRUE(plan.Confirmed()) << "stopped after the user confirmed";
+    EXPECT_EQ(plan.Question().Kind, psq_None);
+}
+
+TEST(PrgSendPlan, TableDecisions)
+{
+    struct Case {
+        const char* name;
+        bool passes;
+        int code;
+        std::vector<SendReply> replies;
+        SendQuestions asked;
+        bool go, dropped;
+        SendKinds batches;
+    };
+    const Case cases[] = {
+        {"yes sends it", true, 0, {SendButton(mb_Yes), SendButton(mb_Yes)}, {psq_Overwrite, psq_TableChanged}, true, false,
+         {psb_Table}},
+        {"no drops it", true, 0, {SendButton(mb_Yes), SendButton(mb_No)}, {psq_Overwrite, psq_TableChanged}, true, true, {}},
+        {"cancel stops", true, 0, {SendButton(mb_Yes), SendButton(mb_Cancel)}, {psq_Overwrite, psq_TableChanged}, false, false, {}},
+        {"an empty table is dropped without a question", false, 255, {SendButton(mb_Yes)}, {psq_Overwrite}, true, true, {}},
+        {"an empty table stays marked when the Send stops", false, 255, {SendButton(mb_No)}, {psq_Overwrite}, false, false, {}},
+        {"wrong filling, Ignore drops it", false, 1, {SendButton(mb_Yes), SendButton(mb_Ignore)}, {psq_Overwrite, psq_TableFilling},
+         true, true, {}},
+        {"wrong filling, OK stops", false, 2, {SendButton(mb_Yes), SendButton(mb_Ok)}, {psq_Overwrite, psq_TableFilling}, false,
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrgSendInput in;
+        in.TableChanged = true;
+        in.TableCheckPassed = c.passes;
+        in.TableErrorCode = c.code;
+        TPrgSendPlan plan(in);
+        EXPECT_EQ(AnswerAll(plan, c.replies), c.asked);
+        EXPECT_EQ(plan.Go(), c.go);
+        EXPECT_EQ(plan.TableDropped(), c.dropped);
+        EXPECT_EQ(SendKindsOf(plan), c.batches);
+    }
+    TPrgSendInput in;
+    in.TableChanged = true;
+    in.TableCheckPassed = true;
+    TPrgSendPlan plan(in);
+    plan.Answer(mb_Yes);
+    const TPrgSendQuestion q = plan.Question();
+    EXPECT_EQ(q.Text, ZorTableChangedQuestionText());
+    EXPECT_EQ(q.Buttons, TMsgButtons(mb_Yes | mb_No | mb_Cancel));
+    EXPECT_EQ(q.Default, mb_Yes);
+    in.TableCheckPassed = false;
+    in.TableErrorCode = 3;
+    TPrgSendPlan wrong(in);
+    wrong.Answer(mb_Yes);
+    EXPECT_EQ(wrong.Question().Text, ZorTableFillingWrongText());
+    EXPECT_TRUE(wrong.Question().Text.contains(QStringLiteral("\"Ignore\"")));
+    EXPECT_EQ(wrong.Question().Buttons, TMsgButtons(mb_Ok | mb_Ignore));
+}
+
+TEST(PrgSendPlan, ParametersTakenByMarksAndInAdvancedModeByTicks)
+{
+    struct Case {
+        const char* name;
+        bool advanced;
+        int frameChecked, marked;
+        bool changed;
+        std::vector<int> numbers;
+    };
+    // Item 0 (P10) marked, item 1 (P20) ticked, item 2 (P30) neither.
+    const Case cases[] = {
+        {"basic mode: the marked one", false, 1, 1, false, {10}},
+        {"advanced mode: marked and ticked, in list order", true, 1, 1, false, {10, 20}},
+        {"a change alone opens the parameter step", true, 0, 0, true, {10, 20}},
+        {"no tick, no mark, no change: no parameter step", true, 0, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrgSendInput in;
+        in.AdvancedMode = c.advanced;
+        in.FrameCheckedRows = c.frameChecked;
+        in.MarkedParameters = c.marked;
+        in.ParametersChanged = c.changed;
+        in.Parameters = {SendParam(0, 10, 1.5, true, false), SendParam(1, 20, 2.5, false, true), SendParam(2, 30, 3.5, false, false)};
+        TPrgSendPlan plan(in);
+        AnswerAll(plan, {SendButton(mb_Yes)});
+        std::vector<int> numbers;
+        for (const TPrgSendBatch& b : plan.Batches())
+            for (const TZorSendParam& p : b.Parameters)
+                numbers.push_back(p.Number);
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+// ---- refused values ----------------------------------------------------------
+
+class PrgSendRefusals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        p07 = Add(7);
+        p08 = Add(8);
+    }
+    TFloatParamItem* Add(int number)
+    {
+        auto* item = static_cast<TFloatParamItem*>(h.Parameters()->Add(number, ptype_Float, pst_NotSegmented, number));
+        item->SetUsed(true);
+        item->SetSecurityLevel(0xC000);
+        auto* l = static_cast<TFloatParamMaxMinLimitItem*>(item->ValueLimits()->Items(1));
+        l->SetMinValue(0);
+        l->SetMaxValue(100);
+        l->SetMinValueCheckOn(true);
+        l->SetMaxValueCheckOn(true);
+        item->SetDisabledWrongValueAssigment(false);
+        item->SetValueUnit(QStringLiteral("m"));
+        return item;
+    }
+    TParameterHolderV3 h;
+    TFloatParamItem* p07 = nullptr;
+    TFloatParamItem* p08 = nullptr;
+};
+
+TEST_F(PrgSendRefusals, ARefusedValueStopsTheSendBeforeAnyQuestion)
+{
+    p07->SetValueInStr(QStringLiteral("150"));
+    ASSERT_FALSE(p07->ValueValid());
+    ASSERT_TRUE(p07->ValueChanged());
+    p08->SetValueInStr(QStringLiteral("20"));
+    TPrgSendInput in = SendChanged({dsg_Message});
+    // The same parameter on two lines (two pages) is named once.
+    in.Lines = {{QStringLiteral("Maximum distance (P07):"), p07},
+                {QStringLiteral("Minimum distance (P08):"), p08},
+                {QStringLiteral("Maximum distance:"), p07},
+                {QStringLiteral("No parameter"), nullptr}};
+    TPrgSendPlan plan(in);
+    const QString line = RefusedValueText(QStringLiteral("Maximum distance (P07):"), p07);
+    EXPECT_EQ(plan.Refusals(), QStringList {line});
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Maximum distance (P07) = 150 m\r\n")));
+    EXPECT_EQ(plan.RefusalMessage(), RefusedValuesSendText({line}));
+    EXPECT_EQ(plan.Question().Kind, psq_None) << "nothing is asked";
+    EXPECT_FALSE(plan.Go());
+    EXPECT_TRUE(plan.Batches().empty());
+}
+
+TEST_F(PrgSendRefusals, ADeviceValueOutsideTheLimitsIsShownNotRefused)
+{
+    p07->SetValueInStr(QStringLiteral("150"));
+    p07->SetValueChangedState(false); // as a value read from the device
+    ASSERT_FALSE(p07->ValueValid());
+    TPrgSendInput in = SendChanged({dsg_Message});
+    in.Lines = {{QStringLiteral("Maximum distance (P07):"), p07}};
+    TPrgSendPlan plan(in);
+    EXPECT_TRUE(plan.Refusals().isEmpty());
+    EXPECT_TRUE(plan.RefusalMessage().isEmpty());
+    EXPECT_EQ(plan.Question().Kind, psq_Overwrite);
+}
+
+// ---- into the engine ---------------------------------------------------------
+
+// The commands of the batch's steps, built one after the other.
+std::vector<int> SendBuiltCommands(THART_Generic& engine)
+{
+    std::vector<int> cmds;
+    for (int i = 0; i < engine.BatchList().Count(); ++i) {
+        const TBatchListItem* item = engine.BatchList().Item(i);
+        if (item && item->QueryFnc && !item->IsControl() && item->QueryFnc())
+            cmds.push_back(zortest::ParseRequest(engine.OutgoingFrame()).Cmd);
+    }
+    return cmds;
+}
+
+TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
+{
+    THART_Generic engine;
+    zortest::Address(engine);
+    engine.AddNewBatchItem([&] { return engine.RdMessage(); }); // left from before
+    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Descriptor, dsg_Message});
+    in.Revision7 = true;
+    TPrgSendPlan plan(in);
+    AnswerAll(plan, {SendButton(mb_Yes)});
+    EXPECT_EQ(PrgSendPlanToEngine(plan, &engine), 5);
+    EXPECT_EQ(SendBuiltCommands(engine), (std::vector<int> {6, 19, 18, 22, 17}));
+    EXPECT_EQ(engine.DeviceIdentData()->ShortAddress(), 5);
+    EXPECT_EQ(engine.DeviceIdentData()->FinalAssemblyNumber(), 123456u);
+    EXPECT_EQ(engine.DeviceIdentData()->Tag(), "TANK1");
+    EXPECT_EQ(engine.DeviceIdentData()->Descriptor(), "LEVEL");
+    EXPECT_EQ(engine.DeviceIdentData()->LongTag(), "LONG TANK TAG");
+    EXPECT_EQ(engine.Message(), "HELLO");
+
+    // A stopped plan leaves nothing that a later run could start.
+    TPrgSendPlan stopped(in);
+    AnswerAll(stopped, {SendButton(mb_No)});
+    EXPECT_EQ(PrgSendPlanToEngine(stopped, &engine), 0);
+    EXPECT_TRUE(engine.IsBatchListEmpty());
+}
+
+class PrgSendPlanZor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zortest::Address(engine);
+        for (int n : {10, 20, 300}) {
+            TParameterItem* it = items.Add();
+            it->SetParameterNumberID(n);
+            it->SetUsed(true);
+            it->SetMaxValue(1000);
+            it->SetValue(float(n) / 2);
+        }
+        items.GetItem(0)->SetCheckedForDownloadUpload(true);
+        items.GetItem(1)->SetChecked(true);
+        items.GetItem(2)->SetChecked(true);
+        TParameterItem* unused = items.Add();
+        unused->SetParameterNumberID(40);
+        unused->SetCheckedForDownloadUpload(true);
+    }
+    void SetLocked(bool locked)
+    {
+        ASSERT_TRUE(engine.EnterRemote());
+        ASSERT_EQ(zortest::Reply(engine, 130, zortest::Pair(0, locked ? 0x0040 : 0)), cerr_OK);
+        ASSERT_EQ(engine.DeviceIsLocked(), locked);
+    }
+    TPrgSendInput Input()
+    {
+        TPrgSendInput in = SendChanged({dsg_Message});
+        in.DeviceLocked = engine.DeviceIsLocked();
+        in.AdvancedMode = true;
+        in.FrameCheckedRows = items.GetParamCheckedNum();
+        in.MarkedParameters = items.GetDownloadUploadCheckedNum();
+        in.Parameters = ZorSendParams(&items);
+        return in;
+    }
+    THART_ZorGeneric engine;
+    TParameterItems items;
+};
+
+TEST_F(PrgSendPlanZor, TheListOffersUsedDeviceParametersOnly)
+{
+    // P300 is beyond the device's table, P40 is not used.
+    EXPECT_EQ(ZorSendParams(&items), (std::vector<TZorSendParam> {SendParam(0, 10, 5, true, false), SendParam(1, 20, 10, false, true)}));
+}
+
+TEST_F(PrgSendPlanZor, PasswordTableAndParametersGoIntoTheEngine)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(true));
+    TPrgSendInput in = Input();
+    in.TableChanged = true;
+    in.TableCheckPassed = true;
+    TPrgSendPlan plan(in);
+    EXPECT_EQ(AnswerAll(plan, {SendButton(mb_Yes), SendPassword(4321), SendButton(mb_Yes)}),
+              (SendQuestions {psq_Overwrite, psq_Password, psq_TableChanged}));
+    ASSERT_TRUE(plan.Go());
+    const int steps = PrgSendPlanToEngine(plan, &engine, &items);
+    EXPECT_GT(steps, 2) << "message, table and parameter steps";
+    EXPECT_EQ(engine.GetPassword(), 4321);
+    EXPECT_DOUBLE_EQ(engine.GetParam(10).Value, 5.0);
+    EXPECT_TRUE(engine.GetParam(10).Checked);
+    EXPECT_DOUBLE_EQ(engine.GetParam(20).Value, 10.0);
+    EXPECT_TRUE(engine.GetParam(20).Checked);
+    EXPECT_EQ(engine.GetParamCheckedNum(), 2);
+    EXPECT_TRUE(items.GetItem(1)->CheckedForDownloadUpload()) << "the ticked row is marked: its value is accepted at the end";
+    EXPECT_FALSE(items.GetItem(2)->CheckedForDownloadUpload()) << "not one of the device's parameters";
+    const TBatchListItem* first = engine.BatchList().Item(0);
+    ASSERT_TRUE(first && first->QueryFnc && first->QueryFnc());
+    EXPECT_EQ(zortest::ParseRequest(engine.OutgoingFrame()).Cmd, 17) << "the identity first";
+}
+
+TEST_F(PrgSendPlanZor, ACancelledPasswordPreparesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(true));
+    engine.SetPassword(1);
+    TPrgSendPlan plan(Input());
+    AnswerAll(plan, {SendButton(mb_Yes), SendPassword(std::nullopt)});
+    EXPECT_TRUE(plan.Cancelled());
+    EXPECT_EQ(PrgSendPlanToEngine(plan, &engine, &items), 0);
+    EXPECT_TRUE(engine.IsBatchListEmpty());
+    EXPECT_EQ(engine.GetPassword(), 1);
+    EXPECT_FALSE(items.GetItem(1)->CheckedForDownloadUpload());
+}
+
+TEST_F(PrgSendPlanZor, AnUnlockedDeviceIsNotAskedItsPassword)
+{
+    ASSERT_NO_FATAL_FAILURE(SetLocked(false));
+    TPrgSendPlan plan(Input());
+    EXPECT_EQ(AnswerAll(plan, {SendButton(mb_Yes)}), SendQuestions {psq_Overwrite});
+    EXPECT_EQ(SendKindsOf(plan), (SendKinds {psb_Message, psb_Parameters}));
+}
+
+} // namespace

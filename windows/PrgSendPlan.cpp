@@ -1,0 +1,245 @@
+#include "windows/PrgSendPlan.h"
+
+#include "controls/ParamInputCheck.h"
+#include "core/BaseParamItem.h"
+#include "core/DelphiTypes.h"
+#include "hart/HARTGeneric.h"
+#include "hart/HARTZorGeneric.h"
+
+#include <QCoreApplication>
+
+#include <set>
+
+namespace {
+
+// The window's own texts keep the window's translation context.
+QString TrPrgSendPlan(const char* text)
+{
+    return QCoreApplication::translate("THARTGenericPrgWForm", text);
+}
+
+TPrgSendBatch PrgSendBatchOf(TPrgSendBatchKind kind)
+{
+    TPrgSendBatch b;
+    b.Kind = kind;
+    return b;
+}
+
+} // namespace
+
+QString PrgAddressInUseText(int address)
+{
+    return TrPrgSendPlan("The short HART address (%1) is already in use by another device!\r\n"
+                         "Keep the new address (Yes) or change it (No)?")
+        .arg(address);
+}
+
+TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
+    : FInput(input)
+{
+    // Only what the user typed: a device value outside the limits is shown, not refused.
+    std::set<const TBaseParamItem*> named;
+    for (const TPrgSendLine& line : FInput.Lines) {
+        const TBaseParamItem* item = line.Item;
+        if (!item || item->ValueValid() || !item->ValueChanged() || !named.insert(item).second)
+            continue;
+        FRefusals << RefusedValueText(line.Caption, item);
+    }
+    if (!FRefusals.isEmpty())
+        return;
+    FQuestions.push_back(psq_Overwrite);
+    if (FInput.Changes.IsMarked(dsg_PollingAddress) && FInput.PollingAddressInUse)
+        FQuestions.push_back(psq_AddressInUse);
+    if (FInput.DeviceLocked)
+        FQuestions.push_back(psq_Password);
+    if (FInput.TableChanged) {
+        if (FInput.TableCheckPassed)
+            FQuestions.push_back(psq_TableChanged);
+        else if (FInput.TableErrorCode == 255)
+            FTableDropped = true; // an empty table has nothing to send
+        else
+            FQuestions.push_back(psq_TableFilling);
+    }
+}
+
+QString TPrgSendPlan::RefusalMessage() const
+{
+    return FRefusals.isEmpty() ? QString() : RefusedValuesSendText(FRefusals);
+}
+
+TPrgSendQuestion TPrgSendPlan::Question() const
+{
+    TPrgSendQuestion q;
+    if (!FRefusals.isEmpty() || FCancelled || FAt >= FQuestions.size())
+        return q;
+    q.Kind = FQuestions[FAt];
+    switch (q.Kind) {
+    case psq_None: break;
+    case psq_Overwrite:
+        q.Text = TrPrgSendPlan("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!");
+        q.Buttons = mb_Yes | mb_No;
+        q.Default = mb_No;
+        break;
+    case psq_AddressInUse:
+        q.Text = PrgAddressInUseText(FInput.PollingAddress);
+        q.Buttons = mb_Yes | mb_No | mb_Cancel;
+        q.Default = mb_No;
+        break;
+    case psq_Password: q.MsgKind = mk_Question; break;
+    case psq_TableChanged:
+        q.Text = ZorTableChangedQuestionText();
+        q.Buttons = mb_Yes | mb_No | mb_Cancel;
+        q.Default = mb_Yes;
+        break;
+    case psq_TableFilling:
+        q.Text = ZorTableFillingWrongText();
+        q.Buttons = mb_Ok | mb_Ignore;
+        q.Default = mb_Ok;
+        break;
+    }
+    return q;
+}
+
+void TPrgSendPlan::Answer(TMsgButton answer)
+{
+    switch (Question().Kind) {
+    case psq_None: return;
+    case psq_Overwrite:
+        FConfirmed = answer == mb_Yes;
+        FCancelled = !FConfirmed;
+        break;
+    case psq_AddressInUse: FCancelled = answer != mb_Yes; break;
+    case psq_Password: FCancelled = true; break; // a password question takes no button
+    case psq_TableChanged:
+        FTableSent = answer == mb_Yes;
+        FTableDropped = answer == mb_No;
+        FCancelled = !FTableSent && !FTableDropped;
+        break;
+    case psq_TableFilling:
+        FTableDropped = answer == mb_Ignore;
+        FCancelled = !FTableDropped;
+        break;
+    }
+    Next();
+}
+
+void TPrgSendPlan::AnswerPassword(std::optional<uint16_t> password)
+{
+    if (Question().Kind != psq_Password)
+        return;
+    FPassword = password;
+    FCancelled = !password;
+    Next();
+}
+
+void TPrgSendPlan::Next()
+{
+    ++FAt;
+    if (!FCancelled && FAt >= FQuestions.size())
+        Decide();
+}
+
+bool TPrgSendPlan::Go() const
+{
+    return FRefusals.isEmpty() && !FCancelled && FAt >= FQuestions.size();
+}
+
+bool TPrgSendPlan::LongTagPending() const
+{
+    for (const TPrgSendBatch& b : FBatches)
+        if (b.Kind == psb_LongTag)
+            return true;
+    return false;
+}
+
+void TPrgSendPlan::Decide()
+{
+    const TPrgSendInput& in = FInput;
+    const TDevSettingsChanges& c = in.Changes;
+    if (c.IsMarked(dsg_PollingAddress)) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_PollingAddress);
+        b.Number = uint32_t(in.PollingAddress);
+        FBatches.push_back(b);
+    }
+    if (c.IsMarked(dsg_FinalAssemblyNumber)) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_FinalAssemblyNumber);
+        b.Number = in.FinalAssemblyNumber;
+        FBatches.push_back(b);
+    }
+    // Tag, descriptor and date go out in one command, whichever of them changed.
+    if (c.IsMarked(dsg_Tag) || c.IsMarked(dsg_Descriptor) || c.IsMarked(dsg_Date)) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_TagDescriptorDate);
+        b.Tag = in.Tag;
+        b.Descriptor = in.Descriptor;
+        if (PrgDateInRange(in.Date))
+            b.Date = in.Date;
+        b.LongTag = in.LongTag;
+        FBatches.push_back(b);
+        if (in.Revision7) {
+            TPrgSendBatch l = PrgSendBatchOf(psb_LongTag);
+            l.LongTag = in.LongTag;
+            FBatches.push_back(l);
+        }
+    }
+    if (c.IsMarked(dsg_Message)) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_Message);
+        b.Message = in.Message;
+        FBatches.push_back(b);
+    }
+    if (FTableSent)
+        FBatches.push_back(PrgSendBatchOf(psb_Table));
+    if (in.FrameCheckedRows > 0 || in.MarkedParameters > 0 || in.ParametersChanged) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_Parameters);
+        for (const TZorSendParam& p : in.Parameters)
+            if (p.Marked || (in.AdvancedMode && p.Checked))
+                b.Parameters.push_back(p);
+        if (!b.Parameters.empty())
+            FBatches.push_back(b);
+    }
+}
+
+int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items)
+{
+    if (!engine)
+        return 0;
+    engine->ClearBatchList();
+    if (!plan.Go())
+        return 0;
+    auto* zor = dynamic_cast<THART_ZorGeneric*>(engine);
+    if (zor && plan.Password())
+        zor->SetPassword(*plan.Password());
+    for (const TPrgSendBatch& b : plan.Batches()) {
+        switch (b.Kind) {
+        case psb_PollingAddress:
+            engine->DeviceIdentData()->SetShortAddress(uint8_t(b.Number));
+            engine->PrepareWrSAddressBatch();
+            break;
+        case psb_FinalAssemblyNumber:
+            engine->SetFinalAssemblyNumber(b.Number);
+            engine->AddBatchTo_WrFinnalAssNBatch();
+            break;
+        case psb_TagDescriptorDate:
+            engine->SetTag(b.Tag);
+            engine->SetDescriptor(b.Descriptor);
+            if (b.Date.isValid())
+                engine->SetDate(DateTimeFromQt(b.Date.startOfDay()));
+            engine->DeviceIdentData()->SetLongTag(b.LongTag);
+            engine->AddBatchTo_WrTagDescDateBatch();
+            break;
+        case psb_LongTag: engine->AddBatchTo_WrLongTagBatch(); break;
+        case psb_Message:
+            engine->SetMessage(b.Message);
+            engine->AddBatchTo_WrMessageBatch();
+            break;
+        case psb_Table:
+            if (zor)
+                zor->AddBatchTo_VMTWRBatch();
+            break;
+        case psb_Parameters:
+            if (zor && ZorSendParamsToEngine(items, zor, b.Parameters) > 0)
+                zor->AddBatchTo_ParamsWRBatch();
+            break;
+        }
+    }
+    return engine->BatchList().Count();
+}

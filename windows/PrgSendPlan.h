@@ -1,0 +1,146 @@
+#pragma once
+// TPrgSendPlan: what one Send of a programming window does with what the user
+// changed. A typed value a parameter refuses stops it before anything is
+// asked; otherwise the plan puts its questions one after the other (the
+// overwrite warning, an address another device answers at, the device's
+// password, the changed linearisation table) and, when every answer lets it
+// go on, gives the ordered batches: polling address, final assembly number,
+// tag with descriptor and date, long tag, message, table, parameters. The
+// window collects the input, asks the questions, shows the refusals and
+// starts the run; PrgSendPlanToEngine puts the batches into the engine.
+#include "core/MessageService.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "windows/HARTGenericPrgRules.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class TBaseParamItem;
+class THART_Generic;
+class TParameterItems;
+
+// A line of the window that shows a parameter the user may type into.
+struct TPrgSendLine {
+    QString Caption;
+    const TBaseParamItem* Item = nullptr;
+};
+
+struct TPrgSendInput {
+    std::vector<TPrgSendLine> Lines;
+
+    // The identity groups the user changed and what their edits hold.
+    TDevSettingsChanges Changes;
+    int PollingAddress = 0;
+    bool PollingAddressInUse = false; // another device of the network has it
+    uint32_t FinalAssemblyNumber = 0;
+    QString Tag;
+    QString Descriptor;
+    QDate Date;
+    QString LongTag;
+    QString Message;
+    bool Revision7 = false; // the device keeps a long tag
+
+    // The maker's devices: password, linearisation table and parameter list.
+    bool DeviceLocked = false;
+    bool TableChanged = false;
+    bool TableCheckPassed = false;
+    int TableErrorCode = 0; // 255: the table is empty
+    bool ParametersChanged = false; // a parameter was changed and not sent
+    int FrameCheckedRows = 0;       // rows the user ticked in the parameter list
+    int MarkedParameters = 0;       // items marked for download
+    bool AdvancedMode = false;      // the ticked rows go too
+    std::vector<TZorSendParam> Parameters;
+};
+
+enum TPrgSendQuestionKind : uint8_t {
+    psq_None,
+    psq_Overwrite,     // Yes goes on
+    psq_AddressInUse,  // Yes keeps the address and goes on
+    psq_Password,      // answered with AnswerPassword
+    psq_TableChanged,  // Yes sends the table, No drops it, Cancel stops
+    psq_TableFilling,  // Ignore drops the table, OK stops
+};
+
+struct TPrgSendQuestion {
+    TPrgSendQuestionKind Kind = psq_None;
+    TMsgKind MsgKind = mk_Warning;
+    QString Text;
+    TMsgButtons Buttons = mb_Ok;
+    TMsgButton Default = mb_Ok;
+};
+
+enum TPrgSendBatchKind : uint8_t {
+    psb_PollingAddress,
+    psb_FinalAssemblyNumber,
+    psb_TagDescriptorDate, // the long tag's edit goes into the identity too
+    psb_LongTag,
+    psb_Message,
+    psb_Table,
+    psb_Parameters,
+};
+
+struct TPrgSendBatch {
+    TPrgSendBatchKind Kind = psb_PollingAddress;
+    uint32_t Number = 0; // polling address, final assembly number
+    QString Tag;
+    QString Descriptor;
+    QDate Date; // invalid: the date is out of the device's range and is not written
+    QString LongTag;
+    QString Message;
+    std::vector<TZorSendParam> Parameters;
+};
+
+class TPrgSendPlan {
+public:
+    explicit TPrgSendPlan(const TPrgSendInput& input);
+
+    // Lines that hold a value their parameter refuses: nothing is sent.
+    const QStringList& Refusals() const { return FRefusals; }
+    QString RefusalMessage() const;
+
+    // The question that waits for an answer; psq_None when the plan is decided.
+    TPrgSendQuestion Question() const;
+    void Answer(TMsgButton answer);
+    void AnswerPassword(std::optional<uint16_t> password);
+
+    // The user said Yes to the overwrite warning.
+    bool Confirmed() const { return FConfirmed; }
+    bool Cancelled() const { return FCancelled; }
+    // Decided, not refused and not cancelled: the batches go to the engine.
+    bool Go() const;
+    const std::vector<TPrgSendBatch>& Batches() const { return FBatches; }
+    std::optional<uint16_t> Password() const { return FPassword; }
+    // The table is not sent and its change mark goes.
+    bool TableDropped() const { return FTableDropped && Go(); }
+    // The tag's group waits for the long tag's answer too.
+    bool LongTagPending() const;
+
+private:
+    void Next();
+    void Decide();
+
+    TPrgSendInput FInput;
+    QStringList FRefusals;
+    std::vector<TPrgSendQuestionKind> FQuestions;
+    size_t FAt = 0;
+    bool FConfirmed = false;
+    bool FCancelled = false;
+    bool FTableSent = false;
+    bool FTableDropped = false;
+    std::optional<uint16_t> FPassword;
+    std::vector<TPrgSendBatch> FBatches;
+};
+
+// The address question (also asked by the window's own address button).
+QString PrgAddressInUseText(int address);
+
+// Empties the engine's batch list and puts the plan's batches into it, with
+// their values in the engine's identity (and, for the maker's engine, the
+// password, the table and the parameters of the list). Returns how many
+// batch steps the engine holds.
+int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items = nullptr);
