@@ -44,8 +44,10 @@ void TNodeStatusPanel::Prepare()
         FShown = it->Shown;
         FFullWidth = it->FullWidth;
         FPrepared = true;
+        FTextCameBack = true;
         return;
     }
+    FTextCameBack = false;
     const QFont f = TextFont();
     FShown.setText(FText);
     FShown.prepare(QTransform(), f);
@@ -105,7 +107,10 @@ void TNodeStatusPanel::paintEvent(QPaintEvent*)
         }
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, Picture());
+    if (FTextCameBack)
+        p.drawPixmap(0, 0, Picture());
+    else
+        Draw(p);
 }
 
 void TNodeStatusPanel::Draw(QPainter& p)

@@ -38,7 +38,8 @@ private:
     // The text as drawn: laid out once per text, size or look, not per paint.
     void Prepare();
     void Draw(QPainter& painter);
-    // The panel as drawn for the current text and look, at the current size.
+    // The panel as drawn for the current text and look, at the current size:
+    // kept only for texts that come back (a countdown's never do).
     const QPixmap& Picture();
 
     struct TPrepared {
@@ -52,6 +53,7 @@ private:
     QHash<QString, TPrepared> FPreparedTexts;
     QHash<QString, QPixmap> FPictures;
     bool FPrepared = false;
+    bool FTextCameBack = false;
     QColor FBackground;
     bool FBold = false;
     int FWidth;
