@@ -10,7 +10,8 @@
 // the quiet time on the line from each reply's last byte to the next request,
 // which the grant time bounds from below (`gaps_under_grant` should be 0).
 #include "BenchSupport.h"
-#include "hart/HARTNetwork.h"
+#include "devices/DeviceModels.h"
+#include "devices/ZorHARTNetwork.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
@@ -42,15 +43,14 @@ public:
     }
 };
 
-class BenchNetwork : public THARTNetwork {
+class BenchNetwork : public TZorHARTNetwork {
 public:
-    BenchNetwork() : THARTNetwork(nullptr, 0) { SetWindowFactory(&FWindows); }
+    BenchNetwork() : TZorHARTNetwork(nullptr, 0) { SetWindowFactory(&FWindows); }
 
 protected:
-    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
+    std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex) override
     {
-        const QString list = model == TDeviceNodeModel::KR610 ? QStringLiteral("DevZorKR610_ParameterList")
-                                                              : QStringLiteral("DevZorP350_ParameterList");
+        const QString list = QString::fromLatin1(model.ParameterList);
         auto node = std::make_unique<TDev_HartBuiltInListNode>(this, deviceIndex, 0, list, QStringLiteral("Bench"));
         return node->Setup() ? std::move(node) : nullptr;
     }

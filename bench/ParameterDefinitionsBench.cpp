@@ -1,6 +1,7 @@
 // Opening a programming window loads its V3 parameter model: the load of each
 // built-in definitions document, with the dependences tied together.
 #include "core/ParameterHolderV3.h"
+#include "devices/DeviceModels.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -9,7 +10,7 @@ namespace {
 
 void BM_LoadBuiltInModel(benchmark::State& state)
 {
-    const QString name = TParameterHolderV3::BuiltInModelNames().at(int(state.range(0)));
+    const QString name = QString::fromLatin1(ZorDeviceModels()[size_t(state.range(0))].Name);
     QFile file(TParameterHolderV3::BuiltInModelPath(name));
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("built-in model missing");
@@ -27,7 +28,7 @@ void BM_LoadBuiltInModel(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
-BENCHMARK(BM_LoadBuiltInModel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBuiltInModel)->DenseRange(0, int(ZorDeviceModels().size()) - 1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveModel(benchmark::State& state)
 {

@@ -139,19 +139,8 @@ QString DevicePicturePath(TDevicePictureKind aKind)
 
 TDevicePictureKind DevicePictureKindFor(uint8_t aManufacturer, uint8_t aDeviceType, bool aTessamountLabel)
 {
-    using namespace hartcodes;
-    if (aManufacturer != kMakerManufacturerCode)
+    if (aManufacturer != hartcodes::kMakerManufacturerCode)
         return dpk_GenericHART;
-    switch (aDeviceType) {
-    case kDevTypeP350:
-        return aTessamountLabel ? dpk_TessamountY45 : dpk_P350;
-    case kDevTypePL350:
-        return aTessamountLabel ? dpk_TessamountY45 : dpk_PL350;
-    case kDevTypePQ450:
-        return aTessamountLabel ? dpk_TessamountY45 : dpk_PQ450;
-    case kDevTypeKR610:
-        return aTessamountLabel ? dpk_TessamountKR610 : dpk_KR610;
-    default:
-        return dpk_ZorGeneric;
-    }
+    const TZorDeviceModel* model = ZorDeviceModelByType(aDeviceType);
+    return model ? model->PictureFor(aTessamountLabel) : dpk_ZorGeneric;
 }

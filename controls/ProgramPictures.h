@@ -4,6 +4,8 @@
 // device pictures of the info boxes. Names only; loading is the windows' job.
 // Kept free of the parameter model's headers: the windows of the older
 // model include this too.
+#include "devices/DeviceModels.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -32,20 +34,8 @@ QString ListStateImagePath(int aIndex);
 // 3 not in the device, 5 refused, 7 read-only, 8 saved); empty for no mark.
 QString ParameterStateImagePath(int aIndex);
 
-enum TDevicePictureKind {
-    dpk_None,
-    dpk_ZorGeneric,
-    dpk_P350,
-    dpk_PL350,
-    dpk_PQ450,
-    dpk_KR610,
-    dpk_TessamountY45,
-    dpk_TessamountKR610,
-    dpk_GenericHART
-};
-
 QString DevicePicturePath(TDevicePictureKind aKind);
-// The picture of a device by its identity: the maker's models by type code
-// (Tessamount-labelled when the window is), other maker devices get the
-// maker's generic picture, anything else the generic HART one.
+// The picture of a device by its identity: the maker's models as their
+// descriptors say (Tessamount-labelled when the window is), other maker
+// devices get the maker's generic picture, anything else the generic HART one.
 TDevicePictureKind DevicePictureKindFor(uint8_t aManufacturer, uint8_t aDeviceType, bool aTessamountLabel);

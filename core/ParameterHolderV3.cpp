@@ -816,11 +816,6 @@ bool TParameterHolderV3::SetParametersData(const QByteArray& aData)
     return true;
 }
 
-QStringList TParameterHolderV3::BuiltInModelNames()
-{
-    return {QStringLiteral("P350"), QStringLiteral("PL350"), QStringLiteral("PQ450"), QStringLiteral("KR610")};
-}
-
 QString TParameterHolderV3::BuiltInModelPath(const QString& aName)
 {
     return QStringLiteral(":/models/%1.xml").arg(aName);

@@ -115,7 +115,6 @@ public:
     bool SetParametersData(const QByteArray& aData);
 
     // Built-in V3 models (":/models/<name>.xml").
-    static QStringList BuiltInModelNames();
     static QString BuiltInModelPath(const QString& aName);
     int LoadBuiltInModel(const QString& aName);
 

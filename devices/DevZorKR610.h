@@ -7,8 +7,8 @@ public:
     using TDev_HartZorModelNode::TDev_HartZorModelNode;
 
     QString GetClassName() const override { return QStringLiteral("ZorKR610_Device"); }
-    QString GetParameterResourceName() const override { return QStringLiteral("DevZorKR610_ParameterList"); }
-    QString ProgFormClass() const override { return QStringLiteral("THARTZorKR610PrgWForm"); }
+    QString GetParameterResourceName() const override;
+    TZorProgWindowKind ProgWindowKind() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorKR610MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorKR610TrendWindow"); }
     QString StatusFormClass() const override { return QStringLiteral("TZorKR610DeviceStatusANDErrorForm"); }

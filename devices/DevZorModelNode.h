@@ -5,6 +5,7 @@
 // operations on the network.
 #include "hart/BaseHARTNetwork.h"
 #include "devices/DevZorGeneric.h"
+#include "devices/DeviceModels.h"
 #include "devices/ZorModelEngine.h"
 
 #include <QString>
@@ -43,7 +44,12 @@ public:
 
     // Form names of this model's windows (the log names them when absent).
     QString WindowName(TDevWindowKind kind) const override;
-    virtual QString ProgFormClass() const = 0;
+    // The programming window of the model the device is (the window factory
+    // makes it by this kind); the class name is what the log names.
+    virtual TZorProgWindowKind ProgWindowKind() const = 0;
+    QString ProgFormClass() const { return ZorProgWindowClassName(ProgWindowKind()); }
+    // The nodes the network creates carry Tessamount's label.
+    virtual bool TessamountLabel() const { return false; }
     virtual QString MeasFormClass() const = 0;
     virtual QString TrendFormClass() const = 0;
     virtual QString StatusFormClass() const = 0;

@@ -1,18 +1,24 @@
 #include "devices/DevZorP350.h"
 
 #include "devices/HARTZorP350.h"
+#include "devices/ZorModelPrgRules.h"
 
 std::unique_ptr<THART_Generic> TDev_HARTZorP350::CreateDeviceEngine()
 {
     return std::make_unique<THART_ZorP350>();
 }
 
-QString TDev_HARTZorP350::ProgFormClass() const
+TZorPrgModel TDev_HARTZorP350::FamilyModel() const
 {
     const THART_Generic* e = DeviceHARTEngine();
     if (dynamic_cast<const THART_ZorP350*>(e) && IsPQ450FeatureSubCode(FirmwareFeatureSubCode()))
-        return ProgFormClassOf(TFamilyForm::PQ450);
-    return ProgFormClassOf(e && e->DeviceIdentData()->SubTypeID() != 0 ? TFamilyForm::P350 : TFamilyForm::PL350);
+        return TZorPrgModel::PQ450;
+    return e && e->DeviceIdentData()->SubTypeID() != 0 ? TZorPrgModel::P350 : TZorPrgModel::PL350;
+}
+
+TZorProgWindowKind TDev_HARTZorP350::ProgWindowKind() const
+{
+    return ZorDeviceModel(FamilyModel()).ProgWindowFor(TessamountLabel());
 }
 
 uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
@@ -21,11 +27,7 @@ uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
     return e ? e->FactoryIDTables()->FWFeatureSubCode() : 0;
 }
 
-QString TDev_HARTZorP350::ProgFormClassOf(TFamilyForm form) const
+QString TDev_HARTZorP350::GetParameterResourceName() const
 {
-    switch (form) {
-    case TFamilyForm::PQ450: return QStringLiteral("THARTZorPQ450PrgWForm");
-    case TFamilyForm::P350: return QStringLiteral("THARTZorP350PrgWForm");
-    default: return QStringLiteral("THARTZorPL350PrgWForm");
-    }
+    return QString::fromLatin1(ZorDeviceModel(TZorPrgModel::P350).ParameterList);
 }

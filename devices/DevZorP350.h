@@ -6,13 +6,12 @@ class TDev_HARTZorP350 : public TDev_HartZorModelNode {
 public:
     using TDev_HartZorModelNode::TDev_HartZorModelNode;
 
-    enum class TFamilyForm { PQ450, P350, PL350 };
-
     QString GetClassName() const override { return QStringLiteral("ZorP350_Device"); }
-    QString GetParameterResourceName() const override { return QStringLiteral("DevZorP350_ParameterList"); }
-    // The family member's form: PQ450 by the firmware feature sub-code, else
-    // P350 when the device reports a sub-type, else PL350.
-    QString ProgFormClass() const override;
+    QString GetParameterResourceName() const override;
+    // The family member: PQ450 by the firmware feature sub-code, else P350
+    // when the device reports a sub-type, else PL350.
+    TZorPrgModel FamilyModel() const;
+    TZorProgWindowKind ProgWindowKind() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorP350MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorP350TrendWindow"); }
     QString StatusFormClass() const override { return QStringLiteral("TZorP350DeviceStatusANDErrorForm"); }
@@ -24,6 +23,4 @@ protected:
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override;
     // The firmware feature sub-code of the factory identity tables; 0 while they are unread.
     uint16_t FirmwareFeatureSubCode() const;
-    // Names of the three family forms; the Tessamount node has its own.
-    virtual QString ProgFormClassOf(TFamilyForm form) const;
 };

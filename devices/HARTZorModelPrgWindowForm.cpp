@@ -10,6 +10,7 @@
 #include "core/ValueConvert.h"
 #include "devices/DevP350FlowMeasFrame.h"
 #include "devices/DevTankSiloFrame.h"
+#include "devices/DeviceModels.h"
 #include "devices/ModelOutputsFrame.h"
 #include "devices/SzimulaciosSettingsFrame.h"
 #include "devices/ZorModelEngine.h"
@@ -70,17 +71,6 @@ QWidget* InScrollArea(QWidget* content, bool wholeWidth = false)
 constexpr int kSimModeParam = 84;
 constexpr int kErrorMaskBits = 16;
 
-QString ModelName(TZorPrgModel model)
-{
-    switch (model) {
-    case TZorPrgModel::P350: return QStringLiteral("P350");
-    case TZorPrgModel::PL350: return QStringLiteral("PL350");
-    case TZorPrgModel::PQ450: return QStringLiteral("PQ450");
-    case TZorPrgModel::KR610: return QStringLiteral("KR610");
-    }
-    return {};
-}
-
 // A page of lines in one group.
 QWidget* LinesPage(const QString& group, std::initializer_list<TMyBaseControlWithPHForDTM*> lines, QWidget*& page)
 {
@@ -112,7 +102,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     // The model: automatic unit conversion over the engine's unit table, the
     // window's converter with the model's manufacturer-specific units.
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    ph->LoadBuiltInModel(ModelName(model));
+    ph->LoadBuiltInModel(QString::fromLatin1(ZorDeviceModel(model).Name));
     if (engine)
         FValueConverter->SetUnitCodeTable(engine->UnitCodeTable());
     FValueConverter->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
@@ -173,7 +163,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             p->Caption = tr("Device (Y45 - Non-Contact Radar)");
         fDeviceInfoBox->SetDeviceName(QStringLiteral("Y45"));
         fDeviceInfoBox->SetDeviceFactoryName(QStringLiteral("Tessamount"));
-        fDeviceInfoBox->SetDevicePictureKind(dpk_TessamountY45);
+        fDeviceInfoBox->SetDevicePictureKind(ZorDeviceModel(model).PictureFor(true));
     } else {
         setWindowTitle(tessamount ? tr("Tessamount - KR610 Kelvaro")
                                   : (model == TZorPrgModel::PL350   ? tr("Zorvane - PL350 Dunmeri")
@@ -184,11 +174,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             p->Caption = tr("Device (%1)").arg(dev);
         fDeviceInfoBox->SetDeviceName(infoName);
         fDeviceInfoBox->SetDeviceFactoryName(tessamount ? QStringLiteral("Tessamount") : QStringLiteral("Zorvane"));
-        fDeviceInfoBox->SetDevicePictureKind(model == TZorPrgModel::P350    ? dpk_P350
-                                             : model == TZorPrgModel::PL350 ? dpk_PL350
-                                             : model == TZorPrgModel::PQ450 ? dpk_PQ450
-                                             : tessamount                   ? dpk_TessamountKR610
-                                                                            : dpk_KR610);
+        fDeviceInfoBox->SetDevicePictureKind(ZorDeviceModel(model).PictureFor(tessamount));
     }
     if (TPrgPage* p = PageOf(VMTTabSheet))
         p->Caption = tr("Output Conversion Table (OCT)");

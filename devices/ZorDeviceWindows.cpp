@@ -19,37 +19,23 @@
 // Each window kind is added here as its window lands; until then, and for
 // every node that is not the maker's, the generic window.
 
-namespace {
-
-// The model window the node names (the family member and its label).
-std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWin(TDev_HartZorModelNode& node)
+std::unique_ptr<THARTZorModelPrgWForm> TZorDeviceWindows::CreateModelProgWindow(TZorProgWindowKind kind,
+                                                                              THART_ZorModelEngine* e,
+                                                                              TBaseHARTNetwork* net,
+                                                                              TParameterHolder* ph)
 {
-    THART_ZorModelEngine* e = node.ZorEngine();
-    if (!e)
-        return nullptr;
-    TBaseHARTNetwork* net = node.Network();
-    TParameterHolder* ph = node.DeviceParameterHolder();
-    const QString form = node.ProgFormClass();
-    if (form == QLatin1String("THARTZorP350PrgWForm"))
-        return std::make_unique<THARTZorP350PrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorPL350PrgWForm"))
-        return std::make_unique<THARTZorPL350PrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorPQ450PrgWForm"))
-        return std::make_unique<THARTZorPQ450PrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorP350TessamountPrgWForm"))
-        return std::make_unique<THARTZorP350TessamountPrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorPL350TessamountPrgWForm"))
-        return std::make_unique<THARTZorPL350TessamountPrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorPQ450TessamountPrgWForm"))
-        return std::make_unique<THARTZorPQ450TessamountPrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorKR610PrgWForm"))
-        return std::make_unique<THARTZorKR610PrgWForm>(e, net, ph);
-    if (form == QLatin1String("THARTZorTessamountKR610PrgWForm"))
-        return std::make_unique<THARTZorTessamountKR610PrgWForm>(e, net, ph);
+    switch (kind) {
+    case TZorProgWindowKind::P350: return std::make_unique<THARTZorP350PrgWForm>(e, net, ph);
+    case TZorProgWindowKind::PL350: return std::make_unique<THARTZorPL350PrgWForm>(e, net, ph);
+    case TZorProgWindowKind::PQ450: return std::make_unique<THARTZorPQ450PrgWForm>(e, net, ph);
+    case TZorProgWindowKind::P350Tessamount: return std::make_unique<THARTZorP350TessamountPrgWForm>(e, net, ph);
+    case TZorProgWindowKind::PL350Tessamount: return std::make_unique<THARTZorPL350TessamountPrgWForm>(e, net, ph);
+    case TZorProgWindowKind::PQ450Tessamount: return std::make_unique<THARTZorPQ450TessamountPrgWForm>(e, net, ph);
+    case TZorProgWindowKind::KR610: return std::make_unique<THARTZorKR610PrgWForm>(e, net, ph);
+    case TZorProgWindowKind::KR610Tessamount: return std::make_unique<THARTZorTessamountKR610PrgWForm>(e, net, ph);
+    }
     return nullptr;
 }
-
-} // namespace
 
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGeneric& node)
 {
@@ -62,8 +48,9 @@ std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGen
 
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateMakerProgWin(TDev_HartGeneric& node)
 {
-    if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node)) {
-        if (auto w = CreateModelProgWin(*model)) {
+    if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node); model && model->ZorEngine()) {
+        if (auto w = CreateModelProgWindow(model->ProgWindowKind(), model->ZorEngine(), node.Network(),
+                                           node.DeviceParameterHolder())) {
             TakeHost(*w);
             w->SetFastPageRWModeEnabled(FastPageRWModeEnabled());
             return w;

@@ -1,10 +1,16 @@
 #pragma once
 // The program's device-window factory: it makes each window of the maker's
-// device nodes by the node's class and model form, from the window layers.
+// device nodes by the node's class and programming-window kind, from the
+// window layers.
 // Nodes it has no window of its own for get the generic windows.
+#include "devices/DeviceModels.h"
 #include "windows/GenericDeviceWindows.h"
 
 #include <QString>
+
+class THARTZorModelPrgWForm;
+class THART_ZorModelEngine;
+class TParameterHolder;
 
 class TZorDeviceWindows final : public TGenericDeviceWindows {
 public:
@@ -21,6 +27,12 @@ public:
     std::unique_ptr<IDevStatusWindow> CreateDevStatusWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin(TDev_HartGeneric& node) override;
+
+    // The window of each programming-window kind the device models name.
+    static std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWindow(TZorProgWindowKind kind,
+                                                                        THART_ZorModelEngine* engine,
+                                                                        TBaseHARTNetwork* network,
+                                                                        TParameterHolder* parameterHolder);
 
 private:
     std::unique_ptr<IDevProgWindow> CreateMakerProgWin(TDev_HartGeneric& node);

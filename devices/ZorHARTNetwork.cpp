@@ -1,15 +1,17 @@
 #include "devices/ZorHARTNetwork.h"
 
-#include "devices/DevZorTessamountKR610.h"
-#include "devices/DevZorTessamountP350.h"
+#include "devices/DevZorModelNode.h"
+#include "devices/DeviceModels.h"
 
-std::unique_ptr<TDev_HartGeneric> TZorHARTNetwork::CreateModelNode(TDeviceNodeModel model, int deviceIndex)
+std::unique_ptr<TDev_HartGeneric> TZorHARTNetwork::CreateDeviceNode(const TDevice& record, int deviceIndex)
 {
-    std::unique_ptr<TDev_HartGeneric> node;
-    if (model == TDeviceNodeModel::KR610)
-        node = std::make_unique<TDev_HARTZorTessamountKR610>(this, deviceIndex, int(MyID()));
-    else
-        node = std::make_unique<TDev_HARTZorTessamountP350>(this, deviceIndex, int(MyID()));
+    const TZorDeviceModel* model = ZorDeviceModelOf(record.DevFactID, record.DevTypeID);
+    return model ? CreateModelNode(*model, deviceIndex) : nullptr;
+}
+
+std::unique_ptr<TDev_HartGeneric> TZorHARTNetwork::CreateModelNode(const TZorDeviceModel& model, int deviceIndex)
+{
+    std::unique_ptr<TDev_HartGeneric> node = model.CreateNode(this, deviceIndex, int(MyID()), true);
     if (!node->Setup())
         return nullptr;
     return node;

@@ -1,13 +1,16 @@
 #pragma once
-// TZorHARTNetwork: the program's network with the model nodes: a
-// P350-family device gets a TDev_HARTZorTessamountP350, a KR610 a
-// TDev_HARTZorTessamountKR610.
+// TZorHARTNetwork: the program's network with the model nodes: a device of
+// one of the models of devices/DeviceModels.h (the maker's or the partner's)
+// gets its model's node, with Tessamount's label.
 #include "hart/HARTNetwork.h"
+
+struct TZorDeviceModel;
 
 class TZorHARTNetwork : public THARTNetwork {
 public:
     using THARTNetwork::THARTNetwork;
 
 protected:
-    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override;
+    std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override;
+    virtual std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex);
 };

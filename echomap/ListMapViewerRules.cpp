@@ -1,8 +1,8 @@
 #include "echomap/ListMapViewerRules.h"
 
-#include "core/HARTDeviceCodes.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
+#include "devices/DeviceModels.h"
 #include "echomap/EchoListMapRules.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
@@ -146,7 +146,7 @@ TListMapViewerDrawKind ListMapViewerDrawKindOf(int devTypeID)
 {
     if (devTypeID == -1)
         return lvdk_None;
-    if (hartcodes::IsP350FamilyType(devTypeID) || devTypeID == hartcodes::kDevTypeKR610)
+    if (const TZorDeviceModel* model = ZorDeviceModelByType(devTypeID); model && model->EchoAmplitudeInADIncrements)
         return lvdk_ADIncrements;
     return lvdk_MicroVolts;
 }

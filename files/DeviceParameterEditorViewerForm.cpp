@@ -2,8 +2,8 @@
 
 #include "core/HARTDeviceCodes.h"
 #include "core/MessageService.h"
-#include "devices/DevZorKR610.h"
-#include "devices/DevZorP350.h"
+#include "devices/DevZorModelNode.h"
+#include "devices/DeviceModels.h"
 #include "files/ParameterEditorLaunch.h"
 #include "hart/DeviceIdentData.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -25,13 +25,9 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
         if (IsZorDeviceTypeID(uint16_t(code), hartcodes::kMakerManufacturerCode))
             DeviceType_ComboBox->addItem(GetDeviceTypeStrByID(uint16_t(code), hartcodes::kMakerManufacturerCode), code);
     // The models this program serves have their own parameter lists.
-    const std::pair<const char*, int> models[] = { { "P350", hartcodes::kDevTypeP350 },
-                                                   { "PL350", hartcodes::kDevTypePL350 },
-                                                   { "PQ450", hartcodes::kDevTypePQ450 },
-                                                   { "KR610", hartcodes::kDevTypeKR610 } };
-    for (const auto& m : models)
-        if (DeviceType_ComboBox->findData(m.second) < 0)
-            DeviceType_ComboBox->addItem(QString::fromLatin1(m.first), m.second);
+    for (const TZorDeviceModel& m : ZorDeviceModels())
+        if (DeviceType_ComboBox->findData(int(m.DevTypeID)) < 0)
+            DeviceType_ComboBox->addItem(QString::fromLatin1(m.Name), int(m.DevTypeID));
     DeviceType_ComboBox->setCurrentIndex(0);
     connect(DeviceType_ComboBox, &QComboBox::currentIndexChanged, this, [this] {
         if (FUserSelectDeviceTypeEnabled)
@@ -50,11 +46,8 @@ std::unique_ptr<TDev_HartGeneric> TDeviceParameterEditorViewerForm::CreateModelN
     if (factoryID != hartcodes::kMakerManufacturerCode)
         return nullptr;
     std::unique_ptr<TDev_HartGeneric> node;
-    // The whole P350 family shares one node and list; the KR610 has its own.
-    if (hartcodes::IsP350FamilyType(typeID))
-        node = std::make_unique<TDev_HARTZorP350>(nullptr, -1, -1);
-    else if (typeID == hartcodes::kDevTypeKR610)
-        node = std::make_unique<TDev_HARTZorKR610>(nullptr, -1, -1);
+    if (const TZorDeviceModel* model = ZorDeviceModelByType(typeID))
+        node = model->CreateNode(nullptr, -1, -1, false);
     else
         node = std::make_unique<TDev_HartZorGeneric>(nullptr, -1, -1);
     if (!node->Setup())
@@ -120,11 +113,12 @@ void TDeviceParameterEditorViewerForm::LoadedDeviceInfo(const TDeviceIdentData* 
 void TDeviceParameterEditorViewerForm::LoadingDeviceInfoMatching(const TDeviceIdentData* selected,
                                                                  const TDeviceIdentData* loaded, bool& match)
 {
-    // A partner-labelled P350 file fits the maker's P350 list and back.
+    // A partner-labelled file of some models fits the maker's list and back.
     if (match || !selected || !loaded)
         return;
+    const TZorDeviceModel* model = ZorDeviceModelByType(selected->TypeID());
     match = hartcodes::IsMakerOrPartner(selected->FactoryID()) && hartcodes::IsMakerOrPartner(loaded->FactoryID())
-        && selected->TypeID() == loaded->TypeID() && selected->TypeID() == hartcodes::kDevTypeP350;
+        && selected->TypeID() == loaded->TypeID() && model && model->PartnerFilesFit;
 }
 
 int TDeviceParameterEditorViewerForm::LoadFromFile(bool, const QString& aFileName)

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 TVMTList_Frame::TVMTList_Frame(QWidget* parent)
-    : QFrame(parent)
+    : TVMTBaseFrame(parent)
     , FRows(new TVMTListRowsModel(this))
     , FVMTSaveLoaders(new TVMTSaveAndLoader(this))
 {
@@ -59,16 +59,7 @@ TVMTList_Frame::TVMTList_Frame(QWidget* parent)
     });
     connect(VMT_TableListView, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedVMTItem(); });
 
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".lin"));
-    FVMTSaveLoaders->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
-                                                         bool& LoadingContinue) {
-        LoadingContinue = AskUser(this, mk_Warning,
-                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
-                                     "continue loading the data from the file?"),
-                                  mb_Yes | mb_No, mb_No)
-            == mb_Yes;
-    };
+    SetUpTableLoader();
     // The table's own notices only redraw the rows and move the buttons.
     FRows->OnRowsChanged = [this] {
         RefreshSendAndSaveButtons();
@@ -140,10 +131,11 @@ void TVMTList_Frame::UpdatePopupMenu()
                         DeleteItemValue1, DeleteItem1, DeleteAllItemValue1, AllEmptyItemsDel1 })
         a->setEnabled(rows);
     EditVMTItem1->setEnabled(rows && SelectedRows().size() == 1);
-    GetVMTitemsfromthedevice1->setEnabled(FGombokEnabled);
-    Loadfromfile1->setEnabled(FGombokEnabled);
-    Delallfromdevice1->setEnabled(FGombokEnabled && FDeleteGombEnabled);
-    if (!FGombokEnabled) {
+    const bool buttons = ButtonsEnabledState();
+    GetVMTitemsfromthedevice1->setEnabled(buttons);
+    Loadfromfile1->setEnabled(buttons);
+    Delallfromdevice1->setEnabled(buttons && DelAllGombEnabled());
+    if (!buttons) {
         SendVMTitemstothedevice1->setEnabled(false);
         Savetofile1->setEnabled(false);
     }
@@ -154,7 +146,7 @@ void TVMTList_Frame::SetVMT_Holders(TVMTHolder* value)
     if (value == FVMTHolder)
         return;
     FVMTHolder = value;
-    FDelAllPending = false;
+    ForgetPendingDelete();
     FRows->SetHolder(value);
     VMT_TableListView->setEnabled(value != nullptr);
     SetButtonsEnabledState(value != nullptr);
@@ -166,12 +158,6 @@ void TVMTList_Frame::SetVMT_DeviceInfo(TDeviceIdentData* value)
         return;
     FDeviceInfo = value;
     FVMTSaveLoaders->SetDeviceInfo(value);
-}
-
-void TVMTList_Frame::SetDelAllGombEnabled(bool value)
-{
-    FDeleteGombEnabled = value;
-    RefreshDelAllButton();
 }
 
 QString TVMTList_Frame::InputDim() const
@@ -203,13 +189,7 @@ void TVMTList_Frame::RefreshSendAndSaveButtons()
 
 void TVMTList_Frame::RefreshDelAllButton()
 {
-    SetDelAllButtonEnabled(FRows->rowCount() > 0 ? FDeleteGombEnabled : false);
-}
-
-void TVMTList_Frame::SetButtonsEnabledState(bool on)
-{
-    FGombokEnabled = on;
-    SetButtonsEnabled(on);
+    SetDelAllButtonEnabled(FRows->rowCount() > 0 ? DelAllGombEnabled() : false);
 }
 
 QList<int> TVMTList_Frame::SelectedRows() const
@@ -234,7 +214,7 @@ void TVMTList_Frame::SelectVMTItem(int item_index)
 
 bool TVMTList_Frame::CheckVMTTable(int& ErrorCode, int& ErrorHely)
 {
-    return ::CheckVMTTable(FVMTHolder.data(), FLehetNullaKetOutElem, ErrorCode, ErrorHely);
+    return ::CheckVMTTable(FVMTHolder.data(), LehetNullaKetOutElem(), ErrorCode, ErrorHely);
 }
 
 bool TVMTList_Frame::eventFilter(QObject* watched, QEvent* event)
@@ -443,25 +423,14 @@ void TVMTList_Frame::SendVMTToDevice()
         CallNotify(OnVMTSendButton, this);
 }
 
-void TVMTList_Frame::DeleteAllVMTFromDevice()
-{
-    bool DelEnabled = true;
-    if (OnVMTDelAllButton)
-        OnVMTDelAllButton(this, DelEnabled);
-    FDelAllPending = DelEnabled && FVMTHolder;
-}
-
-void TVMTList_Frame::DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed)
-{
-    const bool pending = FDelAllPending;
-    FDelAllPending = false;
-    if (pending && aDeviceConfirmed)
-        ClearAllVMTItemValues();
-    RefreshSendAndSaveButtons();
-    RefreshDelAllButton();
-}
-
 // ---- files
+
+void TVMTList_Frame::BindLoader(bool bound)
+{
+    FVMTSaveLoaders->SetSavingVMTHolder(bound ? FVMTHolder.data() : nullptr);
+    if (bound)
+        FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
+}
 
 void TVMTList_Frame::LoadVMTListFromFile()
 {
@@ -474,26 +443,13 @@ void TVMTList_Frame::LoadVMTListFromFile()
         ShowMessage(this, mk_Warning, failed);
         return;
     }
-    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
-    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
-    if (FVMTSaveLoaders->LoadFromFile(name) > 0) {
-        RefreshSendAndSaveButtons();
-        Changed();
-    } else {
-        const int code = FVMTSaveLoaders->LastErrorCodeATLoad();
-        if (code != 0 && code != slerr::DeviceMismatch)
-            ShowMessage(this, mk_Warning, failed);
-    }
-    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+    LoadTableFile(name, failed, true);
 }
 
 void TVMTList_Frame::SaveVMTListToFile()
 {
-    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
-    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
     if (FVMTHolder)
-        SaveVMTTableWithDialog(this, FVMTSaveLoaders, true);
-    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+        SaveTableFile(true);
 }
 
 // ---- the frame with the button panel
@@ -502,46 +458,7 @@ TVMT_Frame::TVMT_Frame(QWidget* parent)
     : TVMTList_Frame(parent)
 {
     setObjectName(QStringLiteral("VMT_Frame"));
-    const TVMTButtonPanel p = NewVMTButtonPanel(this, QStringLiteral("VMTJobb_Panel"), tr("VMT"));
-    VMT_LekerGomb = p.Get;
-    VMT_ElkuldGomb = p.Send;
-    VMT_DelAllGomb = p.DelAll;
-    VMT_BetoltGomb = p.Load;
-    VMT_MentesGomb = p.Save;
-    BodyLayout()->addWidget(p.Panel);
-    connect(VMT_LekerGomb, &QPushButton::clicked, this, [this] { GetVMTFromDevice(); });
-    connect(VMT_ElkuldGomb, &QPushButton::clicked, this, [this] { SendVMTToDevice(); });
-    connect(VMT_DelAllGomb, &QPushButton::clicked, this, [this] { DeleteAllVMTFromDevice(); });
-    connect(VMT_BetoltGomb, &QPushButton::clicked, this, [this] { LoadVMTListFromFile(); });
-    connect(VMT_MentesGomb, &QPushButton::clicked, this, [this] { SaveVMTListToFile(); });
+    BuildButtonPanel(BodyLayout(), QStringLiteral("VMTJobb_Panel"), tr("VMT"), [this] { LoadVMTListFromFile(); },
+                     [this] { SaveVMTListToFile(); });
     SetButtonsEnabled(false);
-}
-
-void TVMT_Frame::SetSendAndSaveButtonsEnabled(bool on)
-{
-    if (!VMT_ElkuldGomb)
-        return;
-    VMT_ElkuldGomb->setEnabled(on);
-    VMT_MentesGomb->setEnabled(on);
-}
-
-void TVMT_Frame::SetDelAllButtonEnabled(bool on)
-{
-    if (VMT_DelAllGomb)
-        VMT_DelAllGomb->setEnabled(on);
-}
-
-void TVMT_Frame::SetButtonsEnabled(bool on)
-{
-    if (!VMT_LekerGomb)
-        return;
-    if (on) {
-        VMT_LekerGomb->setEnabled(true);
-        VMT_BetoltGomb->setEnabled(true);
-        SetDelAllButtonEnabled(DelAllGombEnabled());
-        RefreshSendAndSaveButtons();
-    } else {
-        for (QPushButton* b : { VMT_LekerGomb, VMT_ElkuldGomb, VMT_DelAllGomb, VMT_BetoltGomb, VMT_MentesGomb })
-            b->setEnabled(false);
-    }
 }

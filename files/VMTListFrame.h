@@ -3,24 +3,19 @@
 // points with its popup menu and point editor, the table check, files, and the
 // events by which the host reads, writes and deletes the table in the device
 // (the frame never talks to the device). TVMT_Frame adds the button panel.
-#include "files/VMTFrameFiles.h"
+#include "files/VMTBaseFrame.h"
 #include "files/VMTSaveAndLoader.h"
 #include "tables/VMTContainer.h"
-
-#include <QFrame>
-#include <QPointer>
 
 class QAction;
 class QGroupBox;
 class QHBoxLayout;
 class QMenu;
-class QPushButton;
 class QTableView;
-class TDeviceIdentData;
 class TVMTEditForm;
 class TVMTListRowsModel;
 
-class TVMTList_Frame : public QFrame, public TObject {
+class TVMTList_Frame : public TVMTBaseFrame {
     Q_OBJECT
 public:
     explicit TVMTList_Frame(QWidget* parent = nullptr);
@@ -28,22 +23,11 @@ public:
 
     TVMTHolder* VMT_Holders() const { return FVMTHolder.data(); }
     void SetVMT_Holders(TVMTHolder* value);
-    TDeviceIdentData* VMT_DeviceInfo() const { return FDeviceInfo.data(); }
     void SetVMT_DeviceInfo(TDeviceIdentData* value);
-    bool DelAllGombEnabled() const { return FDeleteGombEnabled; }
-    void SetDelAllGombEnabled(bool value);
-    bool LehetNullaKetOutElem() const { return FLehetNullaKetOutElem; }
-    void SetLehetNullaKetOutElem(bool value) { FLehetNullaKetOutElem = value; }
     QString InputDim() const;
     void SetInputDim(const QString& value);
     QString OutputDim() const;
     void SetOutputDim(const QString& value);
-    bool ButtonsEnabledState() const { return FGombokEnabled; }
-
-    TChangeVMT_Event OnVMTItemChange;
-    TDownloadStart_Event OnVMTGetButton;
-    TUploadStart_Event OnVMTSendButton;
-    TDeleteAll_Event OnVMTDelAllButton;
 
     void SelectVMTItem(int item_index);
     virtual bool CheckVMTTable(int& ErrorCode, int& ErrorHely);
@@ -64,13 +48,8 @@ public:
     void RenumberRows();
     QList<int> SelectedRows() const;
 
-    void GetVMTFromDevice();
-    void SendVMTToDevice();
-    // Asks the host; the points are emptied only when the host reports the
-    // device's confirmation through DeleteAllVMTFromDeviceEnded.
-    void DeleteAllVMTFromDevice();
-    void DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed);
-    bool DeleteAllPending() const { return FDelAllPending; }
+    void GetVMTFromDevice() override;
+    void SendVMTToDevice() override;
     void LoadVMTListFromFile();
     void SaveVMTListToFile();
 
@@ -100,14 +79,13 @@ public:
     TVMTSaveAndLoader* SaveLoader() const { return FVMTSaveLoaders; }
 
 protected:
-    // Without the button panel these do nothing.
-    virtual void SetSendAndSaveButtonsEnabled(bool) {}
-    virtual void SetDelAllButtonEnabled(bool) {}
-    virtual void SetButtonsEnabled(bool) {}
-
-    void RefreshSendAndSaveButtons();
-    void RefreshDelAllButton();
-    void SetButtonsEnabledState(bool on);
+    bool HasTable() const override { return FVMTHolder; }
+    // The device's table is empty: the points stay, their values go.
+    void DeleteAllConfirmed() override { ClearAllVMTItemValues(); }
+    void BindLoader(bool bound) override;
+    TSaveAndLoader* TableLoader() const override { return FVMTSaveLoaders; }
+    void RefreshSendAndSaveButtons() override;
+    void RefreshDelAllButton() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QHBoxLayout* BodyLayout() const { return FBodyLayout; }
@@ -121,11 +99,6 @@ private:
     void ClearAllStatus();
     void Changed() { CallNotify(OnVMTItemChange, this); }
 
-    bool FGombokEnabled = false;
-    bool FDeleteGombEnabled = false;
-    bool FDelAllPending = false;
-    bool FLehetNullaKetOutElem = false;
-    QPointer<TDeviceIdentData> FDeviceInfo;
     QPointer<TVMTHolder> FVMTHolder;
     TVMTListRowsModel* FRows = nullptr;
     TVMTSaveAndLoader* FVMTSaveLoaders = nullptr;
@@ -137,14 +110,9 @@ class TVMT_Frame : public TVMTList_Frame {
 public:
     explicit TVMT_Frame(QWidget* parent = nullptr);
 
-    QPushButton* VMT_LekerGomb = nullptr;
-    QPushButton* VMT_ElkuldGomb = nullptr;
-    QPushButton* VMT_DelAllGomb = nullptr;
-    QPushButton* VMT_BetoltGomb = nullptr;
-    QPushButton* VMT_MentesGomb = nullptr;
-
-protected:
-    void SetSendAndSaveButtonsEnabled(bool on) override;
-    void SetDelAllButtonEnabled(bool on) override;
-    void SetButtonsEnabled(bool on) override;
+    using TVMTList_Frame::VMT_LekerGomb;
+    using TVMTList_Frame::VMT_ElkuldGomb;
+    using TVMTList_Frame::VMT_DelAllGomb;
+    using TVMTList_Frame::VMT_BetoltGomb;
+    using TVMTList_Frame::VMT_MentesGomb;
 };

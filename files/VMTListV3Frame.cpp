@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
-    : QFrame(parent)
+    : TVMTBaseFrame(parent)
     , FLinkVMTHolder(std::make_unique<TBaseTableEventLinks>())
     , FVMTSaveLoaders(new TVMTSaveAndLoaderVMTV3(this))
 {
@@ -56,17 +56,8 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
     m->OnUserEditItem = edit;
     m->OnUserInsertItem = edit;
 
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    FVMTSaveLoaders->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".lin"));
+    SetUpTableLoader();
     FVMTSaveLoaders->SaveAndLoadSettings()->SetAddDevInfoOn(true);
-    FVMTSaveLoaders->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
-                                                         bool& LoadingContinue) {
-        LoadingContinue = AskUser(this, mk_Warning,
-                                  tr("The device type does not match the current one!\r\nAre you sure you want to "
-                                     "continue loading the data from the file?"),
-                                  mb_Yes | mb_No, mb_No)
-            == mb_Yes;
-    };
 
     FLinkVMTHolder->OnChanged = [this](TObject*) { VMTHolderChanged(); };
     FLinkVMTHolder->OnBeginUpdate = [this](TObject*) { DoVMTHolderBeginUpdate(); };
@@ -93,7 +84,7 @@ void TVMTList_FrameV3::SetVMT_Holders(TVMTableHolder_V3* value)
         FVMTHolder->UnRegisterLink(FLinkVMTHolder.get());
     VMTableListView->SetVMTableHolder(nullptr);
     FVMTHolder = value;
-    FDelAllPending = false;
+    ForgetPendingDelete();
     if (value) {
         VMTableListView->SetVMTableHolder(value);
         value->RegisterLink(FLinkVMTHolder.get());
@@ -110,12 +101,6 @@ void TVMTList_FrameV3::SetVMT_DeviceInfo(TDeviceIdentData* value)
 {
     FDeviceInfo = value;
     FVMTSaveLoaders->SetDeviceInfo(value);
-}
-
-void TVMTList_FrameV3::SetDelAllGombEnabled(bool value)
-{
-    FDeleteGombEnabled = value;
-    RefreshDelAllButton();
 }
 
 QString TVMTList_FrameV3::InputDim() const
@@ -152,12 +137,6 @@ bool TVMTList_FrameV3::ListEnabled() const
     return FListEnabledWanted && FVMTHolder;
 }
 
-void TVMTList_FrameV3::RefreshButtonsState()
-{
-    RefreshDelAllButton();
-    RefreshSendAndSaveButtons();
-}
-
 void TVMTList_FrameV3::RefreshSendAndSaveButtons()
 {
     SetSendAndSaveButtonsEnabled(HasPoints() && ListEnabled());
@@ -165,13 +144,7 @@ void TVMTList_FrameV3::RefreshSendAndSaveButtons()
 
 void TVMTList_FrameV3::RefreshDelAllButton()
 {
-    SetDelAllButtonEnabled(HasPoints() && FDeleteGombEnabled && ListEnabled());
-}
-
-void TVMTList_FrameV3::SetButtonsEnabledState(bool on)
-{
-    FGombokEnabled = on;
-    SetButtonsEnabled(on);
+    SetDelAllButtonEnabled(HasPoints() && DelAllGombEnabled() && ListEnabled());
 }
 
 void TVMTList_FrameV3::DoListEnabledChanged(bool)
@@ -205,7 +178,7 @@ void TVMTList_FrameV3::SelectVMTItem(int aItemIndex)
 
 bool TVMTList_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
 {
-    return ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, FLehetNullaKetOutElem, ErrorCode, ErrorHely);
+    return ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, LehetNullaKetOutElem(), ErrorCode, ErrorHely);
 }
 
 bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
@@ -243,23 +216,6 @@ void TVMTList_FrameV3::SendVMTToDevice()
         CallNotify(OnVMTSendButton, this);
 }
 
-void TVMTList_FrameV3::DeleteAllVMTFromDevice()
-{
-    bool DelEnabled = true;
-    if (OnVMTDelAllButton)
-        OnVMTDelAllButton(this, DelEnabled);
-    FDelAllPending = DelEnabled && FVMTHolder;
-}
-
-void TVMTList_FrameV3::DeleteAllVMTFromDeviceEnded(bool aDeviceConfirmed)
-{
-    const bool pending = FDelAllPending;
-    FDelAllPending = false;
-    if (pending && aDeviceConfirmed && FVMTHolder && FVMTHolder->VMTable())
-        FVMTHolder->VMTable()->DelAllItems();
-    RefreshButtonsState();
-}
-
 // ---- files
 
 bool TVMTList_FrameV3::RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex)
@@ -284,72 +240,27 @@ void TVMTList_FrameV3::LoadVMTListFromFile(bool ShowErrors)
         ShowMessage(this, mk_Warning, tr("Loading the table from a \".txt\" file is not supported!"));
         return;
     }
-    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
-    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
-    if (FVMTSaveLoaders->LoadFromFile(name) > 0) {
-        RefreshSendAndSaveButtons();
-        CallNotify(OnVMTItemChange, this);
-    } else {
-        const int code = FVMTSaveLoaders->LastErrorCodeATLoad();
-        if (code != 0 && code != slerr::DeviceMismatch && ShowErrors)
-            ShowMessage(this, mk_Warning, failed);
-    }
-    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+    LoadTableFile(name, failed, ShowErrors);
 }
 
 void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
 {
-    FVMTSaveLoaders->SetSavingVMTHolder(FVMTHolder);
-    FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
-    SaveVMTTableWithDialog(this, FVMTSaveLoaders, ShowErrors);
-    FVMTSaveLoaders->SetSavingVMTHolder(nullptr);
+    SaveTableFile(ShowErrors);
+}
+
+void TVMTList_FrameV3::BindLoader(bool bound)
+{
+    FVMTSaveLoaders->SetSavingVMTHolder(bound ? FVMTHolder.data() : nullptr);
+    if (bound)
+        FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
 }
 
 // ---- the button panel
 
 void TVMTList_FrameV3::BuildButtonPanel(const QString& groupCaption)
 {
-    const TVMTButtonPanel p = NewVMTButtonPanel(this, QStringLiteral("VMTListJobbPanel"), groupCaption);
-    VMT_LekerGomb = p.Get;
-    VMT_ElkuldGomb = p.Send;
-    VMT_DelAllGomb = p.DelAll;
-    VMT_BetoltGomb = p.Load;
-    VMT_MentesGomb = p.Save;
-    BodyLayout()->addWidget(p.Panel);
-    connect(VMT_LekerGomb, &QPushButton::clicked, this, [this] { GetVMTFromDevice(); });
-    connect(VMT_ElkuldGomb, &QPushButton::clicked, this, [this] { SendVMTToDevice(); });
-    connect(VMT_DelAllGomb, &QPushButton::clicked, this, [this] { DeleteAllVMTFromDevice(); });
-    connect(VMT_BetoltGomb, &QPushButton::clicked, this, [this] { LoadVMTListFromFile(true); });
-    connect(VMT_MentesGomb, &QPushButton::clicked, this, [this] { SaveVMTListToFile(true); });
-}
-
-void TVMTList_FrameV3::PanelSetSendAndSaveButtonsEnabled(bool on)
-{
-    if (!VMT_ElkuldGomb)
-        return;
-    VMT_ElkuldGomb->setEnabled(on && ListEnabled());
-    VMT_MentesGomb->setEnabled(on);
-}
-
-void TVMTList_FrameV3::PanelSetDelAllButtonEnabled(bool on)
-{
-    if (VMT_DelAllGomb)
-        VMT_DelAllGomb->setEnabled(on && ListEnabled());
-}
-
-void TVMTList_FrameV3::PanelSetButtonsEnabled(bool on)
-{
-    if (!VMT_LekerGomb)
-        return;
-    if (on) {
-        VMT_LekerGomb->setEnabled(true);
-        VMT_BetoltGomb->setEnabled(true);
-        SetDelAllButtonEnabled(FDeleteGombEnabled);
-        RefreshSendAndSaveButtons();
-    } else {
-        for (QPushButton* b : { VMT_LekerGomb, VMT_ElkuldGomb, VMT_DelAllGomb, VMT_BetoltGomb, VMT_MentesGomb })
-            b->setEnabled(false);
-    }
+    TVMTBaseFrame::BuildButtonPanel(BodyLayout(), QStringLiteral("VMTListJobbPanel"), groupCaption,
+                                    [this] { LoadVMTListFromFile(true); }, [this] { SaveVMTListToFile(true); });
 }
 
 TVMT_FrameV3::TVMT_FrameV3(QWidget* parent)

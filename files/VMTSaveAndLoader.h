@@ -3,11 +3,8 @@
 // block, plain XML and CSV; the older text form is read only. A load fills a
 // scratch table and replaces the shown one only when it is clean.
 #include "core/DevFajlSaveLoadSettings.h"
-#include "files/SaveAndLoader.h"
-#include "files/VMTFileForms.h"
+#include "files/VMTTableSaveAndLoader.h"
 #include "tables/VMTContainer.h"
-
-#include <QPointer>
 
 enum TSaved_VMT_ITEM_TYPE { svmt_All, svmt_Valid };
 
@@ -23,27 +20,41 @@ private:
     TSaved_VMT_ITEM_TYPE FVMTSavedItemTypeSettings = svmt_Valid;
 };
 
-class TVMTSaveAndLoader : public TSaveAndLoader {
+// How the first generation reaches its points: the holder is the list.
+struct TVMTFirstGenTable {
+    using THolder = TVMTHolder;
+    using TList = TVMTHolder;
+    using TItem = TVMTItem;
+    static TList* List(THolder* holder) { return holder; }
+    static QString InputUnit(const TList& list) { return list.InputDimStr(); }
+    static QString OutputUnit(const TList& list) { return list.OutputDimStr(); }
+    static void PrepareScratch(THolder& scratch, const TList& target);
+    static void SetUnits(TList& list, const QString& input, const QString& output)
+    {
+        list.SetInputAndOutputDimUnit(input, output);
+    }
+    // The points are single precision.
+    static TItem* AddTextPoint(TList& list, const TVMTFilePoint& p)
+    {
+        return list.AddNewItem(float(p.input), float(p.output), QString());
+    }
+    static void AfterCommit(THolder&, bool) {}
+};
+
+class TVMTSaveAndLoader : public TVMTTableSaveAndLoader<TVMTFirstGenTable> {
 public:
     explicit TVMTSaveAndLoader(QObject* owner = nullptr);
 
-    TVMTHolder* SavingVMTHolder() const { return FMentendoVMTHolder; }
-    void SetSavingVMTHolder(TVMTHolder* value) { FMentendoVMTHolder = value; }
     TVMTSaveLoadSettingsClass* SaveAndLoadSettings() const { return FVMTSaveLoadSettingsClass; }
     TDeviceFajlSaveLoadSettings* Settings() const override { return FVMTSaveLoadSettingsClass; }
 
 protected:
-    int CountSelection() const override;
+    bool SaveAllPoints() const override { return FVMTSaveLoadSettingsClass->SaveModeSettings() == svmt_All; }
     int WriteForm(int form, QByteArray& bytes, int selected) override;
     int ReadFile(const QString& fileName, const QByteArray& bytes) override;
 
 private:
-    bool IsSelected(const TVMTItem* it) const;
     int ReadXml(const QByteArray& bytes, bool ownForm);
-    int ReadRows(const TVMTTextRead& rows);
-    int Commit(int code, const TVMTHolder& scratch, int taken, bool completion);
-    void PrepareScratch(TVMTHolder& scratch) const;
 
-    QPointer<TVMTHolder> FMentendoVMTHolder;
     TVMTSaveLoadSettingsClass* FVMTSaveLoadSettingsClass = nullptr;
 };

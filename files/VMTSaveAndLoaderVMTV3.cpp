@@ -1,23 +1,10 @@
 #include "files/VMTSaveAndLoaderVMTV3.h"
 
-#include "core/CRC32Generator.h"
-#include "core/XmlHelpers.h"
-
-#include <bit>
-
 namespace {
-
-uint32_t FoldSingle(double value, uint32_t reg)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(float(value));
-    for (int i = 0; i < 4; ++i)
-        reg = TCRC32Core::ReCountCRC(uint8_t(bits >> (8 * i)), reg);
-    return reg;
-}
 
 uint32_t FoldPoint(const TVMTableItem_V3* it, uint32_t reg)
 {
-    return FoldSingle(it->OutputValue(), FoldSingle(it->InputValue(), reg));
+    return FoldVMTPoint(float(it->InputValue()), float(it->OutputValue()), reg);
 }
 
 // The holder writes its numbers with its own separator; the file's is the local settings' one.
@@ -45,8 +32,22 @@ TVMTSLSettings::TVMTSLSettings(QObject* owner)
     SetDefaultFileExt(QStringLiteral(".lin"));
 }
 
+void TVMTSecondGenTable::PrepareScratch(THolder& scratch, const TList& target)
+{
+    scratch.VMTable()->SetTableMaxSize(target.TableMaxSize());
+    scratch.VMTable()->SetUserValueModeUsedOn(target.UserValueModeUsedOn());
+}
+
+TVMTableItem_V3* TVMTSecondGenTable::AddTextPoint(TList& list, const TVMTFilePoint& p)
+{
+    TItem* it = list.AddNewItem(p.input, p.output, QString());
+    if (it)
+        it->CopyDevDataToUserData();
+    return it;
+}
+
 TVMTSaveAndLoaderVMTV3::TVMTSaveAndLoaderVMTV3(QObject* owner)
-    : TSaveAndLoader(owner)
+    : TVMTTableSaveAndLoader(owner)
     , FSaveLoadSettings(new TVMTSLSettings(this))
 {
 }
@@ -58,35 +59,13 @@ int TVMTSaveAndLoaderVMTV3::SaveFormFor(const QString& fileName) const
     return form == 4 ? 0 : form;
 }
 
-bool TVMTSaveAndLoaderVMTV3::IsSelected(const TVMTableItem_V3* it) const
-{
-    return it && (FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All || it->ValueOkValid());
-}
-
-int TVMTSaveAndLoaderVMTV3::CountSelection() const
-{
-    if (!FMentendoVMTHolder || !FMentendoVMTHolder->VMTable())
-        return slerr::NoHolder;
-    const TVMTableItems_V3* list = FMentendoVMTHolder->VMTable();
-    if (list->Count() == 0)
-        return slerr::HolderEmpty;
-    const int n = CountSelectedVMTItems(*list, [this](const TVMTableItem_V3* it) { return IsSelected(it); });
-    return n > 0 ? n : slerr::NothingSelected;
-}
-
 int TVMTSaveAndLoaderVMTV3::WriteForm(int form, QByteArray& bytes, int selected)
 {
     const TVMTableItems_V3* list = FMentendoVMTHolder->VMTable();
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
-    if (form == 3) {
-        const std::vector<TVMTFilePoint> points = SelectedVMTPoints(
-            *list, [this](const TVMTableItem_V3* it) { return IsSelected(it); },
-            [&](int i) { SaveProgress(list->Count(), i); });
-        bytes = WriteVMTCsv(list->InputValueUnitStr(), list->OutputValueUnitStr(), points, dec);
-        FSaveLoadSettings->SetSavedFileType(sft_CSVFile);
-        return int(points.size());
-    }
+    if (form == 3)
+        return WriteCsv(bytes, dec);
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
     const bool userMode = list->UserValueModeUsedOn();
     pugi::xml_document doc;
@@ -117,10 +96,8 @@ int TVMTSaveAndLoaderVMTV3::WriteForm(int form, QByteArray& bytes, int selected)
 
 int TVMTSaveAndLoaderVMTV3::ReadFile(const QString& fileName, const QByteArray& bytes)
 {
-    if (!FMentendoVMTHolder || !FMentendoVMTHolder->VMTable()) {
-        ReportLoadError(slerr::NoHolder);
+    if (LoadTargetMissing())
         return 0;
-    }
     int form = FileFormByName(fileName);
     if (form == 4)
         return 0; // known name without a reader of its own
@@ -138,79 +115,16 @@ int TVMTSaveAndLoaderVMTV3::ReadFile(const QString& fileName, const QByteArray& 
     }
 }
 
-void TVMTSaveAndLoaderVMTV3::PrepareScratch(TVMTableHolder_V3& scratch) const
-{
-    const TVMTableItems_V3* target = FMentendoVMTHolder->VMTable();
-    scratch.VMTable()->SetTableMaxSize(target->TableMaxSize());
-    scratch.VMTable()->SetUserValueModeUsedOn(target->UserValueModeUsedOn());
-}
-
-int TVMTSaveAndLoaderVMTV3::Commit(int code, const TVMTableHolder_V3& scratch, int taken, bool completion,
-                                   bool userValuesLoaded)
-{
-    if (code != 0) {
-        // The shown table stays as it was.
-        ReportLoadError(code);
-        if (completion)
-            LoadCompleted(0);
-        return 0;
-    }
-    FMentendoVMTHolder->Assign(&scratch);
-    FMentendoVMTHolder->SetUserValuesLoadedVolt(userValuesLoaded);
-    SetLoadCode(0);
-    LoadCompleted(taken);
-    return taken;
-}
-
-int TVMTSaveAndLoaderVMTV3::ReadRows(const TVMTTextRead& rows)
-{
-    LoadedFileInfo()->InitValues();
-    TVMTableHolder_V3 scratch;
-    PrepareScratch(scratch);
-    if (rows.code != 0)
-        return Commit(rows.code, scratch, 0, rows.completion, false);
-    // The device keeps its points as singles: a larger number would become infinite there.
-    for (const TVMTFilePoint& p : rows.points)
-        if (!FitsSingle(p.input) || !FitsSingle(p.output))
-            return Commit(slerr::ValueOutOfRange, scratch, 0, true, false);
-    LoadProgress(rows.lines, 0);
-    TVMTableItems_V3* list = scratch.VMTable();
-    int taken = 0;
-    list->BeginUpdate();
-    list->SetInputAndOutputValueUnit(rows.inputUnit, rows.outputUnit);
-    for (size_t i = 0; i < rows.points.size(); ++i) {
-        if (TVMTableItem_V3* it = list->AddNewItem(rows.points[i].input, rows.points[i].output, QString())) {
-            it->CopyDevDataToUserData();
-            it->SetValueOkValid(rows.valid[i]);
-            ++taken;
-        }
-        LoadProgress(rows.lines, int(i) + 1);
-    }
-    list->EndUpdate();
-    return Commit(VMTTextCountCode(rows.accepted, taken), scratch, taken, true, false);
-}
-
 int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
 {
     TVMTableHolder_V3 scratch;
     PrepareScratch(scratch);
     pugi::xml_document doc;
-    if (!ParseXmlFileBytes(doc, bytes))
-        return Commit(slerr::ReadFailed, scratch, 0, false, false);
-    const pugi::xml_node root = FindRoot(doc, kVMTFileRoot, kVMTFileRoot);
-    if (!root)
-        return Commit(slerr::NoRootElement, scratch, 0, true, false);
     TFileHeaderData head;
-    int code = ReadHeader(root, head);
-    if (code == 0 && FSaveLoadSettings->AddDevInfoOn() && !head.hasDeviceBlock)
-        code = slerr::HeaderRefused;
-    if (code != 0)
-        return Commit(code, scratch, 0, false, false);
-    if (!DeviceCheckPasses())
-        return Commit(slerr::DeviceMismatch, scratch, 0, false, false);
-    const pugi::xml_node data = root.child("VMT_Data");
+    const pugi::xml_node data =
+        OpenXmlData(doc, bytes, kVMTFileRoot, FSaveLoadSettings->AddDevInfoOn(), scratch, head);
     if (!data)
-        return Commit(slerr::NoDataElement, scratch, 0, true, false);
+        return 0;
     const bool userValues = bool(data.attribute("UserValueModeOn"));
     LoadProgress(head.recordNumber, 0);
 
@@ -232,7 +146,7 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
                 continue;
             list->EndUpdate();
             return Commit(numbers == TVMTPointNumbers::Unreadable ? slerr::BadRow : slerr::ValueOutOfRange, scratch, 0,
-                          true, false);
+                          true);
         }
         ++read;
         for (TVMTColumn c : { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput })

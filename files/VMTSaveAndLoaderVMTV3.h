@@ -4,11 +4,8 @@
 // form read only. A load fills a scratch table and replaces the shown one only
 // when it is clean.
 #include "core/DevFajlSaveLoadSettings.h"
-#include "files/SaveAndLoader.h"
-#include "files/VMTFileForms.h"
+#include "files/VMTTableSaveAndLoader.h"
 #include "tables/VMTContainerV3.h"
-
-#include <QPointer>
 
 enum TSLVMTMode { tvmtslMode_All, tvmtslMode_Valid };
 
@@ -28,12 +25,29 @@ private:
     bool FAddDevInfoOn = true;
 };
 
-class TVMTSaveAndLoaderVMTV3 : public TSaveAndLoader {
+// How the second generation reaches its points: the holder's table, whose
+// points keep user values beside the device's.
+struct TVMTSecondGenTable {
+    using THolder = TVMTableHolder_V3;
+    using TList = TVMTableItems_V3;
+    using TItem = TVMTableItem_V3;
+    static TList* List(THolder* holder) { return holder->VMTable(); }
+    static QString InputUnit(const TList& list) { return list.InputValueUnitStr(); }
+    static QString OutputUnit(const TList& list) { return list.OutputValueUnitStr(); }
+    static void PrepareScratch(THolder& scratch, const TList& target);
+    static void SetUnits(TList& list, const QString& input, const QString& output)
+    {
+        list.SetInputAndOutputValueUnit(input, output);
+    }
+    // A text form has no user values: they start as the device's.
+    static TItem* AddTextPoint(TList& list, const TVMTFilePoint& p);
+    static void AfterCommit(THolder& holder, bool userValuesLoaded) { holder.SetUserValuesLoadedVolt(userValuesLoaded); }
+};
+
+class TVMTSaveAndLoaderVMTV3 : public TVMTTableSaveAndLoader<TVMTSecondGenTable> {
 public:
     explicit TVMTSaveAndLoaderVMTV3(QObject* owner = nullptr);
 
-    TVMTableHolder_V3* SavingVMTHolder() const { return FMentendoVMTHolder; }
-    void SetSavingVMTHolder(TVMTableHolder_V3* value) { FMentendoVMTHolder = value; }
     TVMTSLSettings* SaveAndLoadSettings() const { return FSaveLoadSettings; }
     TDeviceFajlSaveLoadSettings* Settings() const override { return FSaveLoadSettings; }
 
@@ -41,17 +55,12 @@ protected:
     bool TextFormKnown() const override { return true; }
     int SaveFormFor(const QString& fileName) const override;
     bool CreateMissingFolders() const override { return true; }
-    int CountSelection() const override;
+    bool SaveAllPoints() const override { return FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All; }
     int WriteForm(int form, QByteArray& bytes, int selected) override;
     int ReadFile(const QString& fileName, const QByteArray& bytes) override;
 
 private:
-    bool IsSelected(const TVMTableItem_V3* it) const;
     int ReadXml(const QByteArray& bytes);
-    int ReadRows(const TVMTTextRead& rows);
-    int Commit(int code, const TVMTableHolder_V3& scratch, int taken, bool completion, bool userValuesLoaded);
-    void PrepareScratch(TVMTableHolder_V3& scratch) const;
 
-    QPointer<TVMTableHolder_V3> FMentendoVMTHolder;
     TVMTSLSettings* FSaveLoadSettings = nullptr;
 };

@@ -1,12 +1,10 @@
 #pragma once
-// THARTNetwork: the network the program creates. It only decides which
-// detected devices become nodes: the maker's and the partner's P350 family
-// and KR610. The device-model subsystem replaces CreateModelNode with its own
-// node classes; here each model gets a node with its built-in parameter list.
+// THARTNetwork: the kind of network the program creates (windows and nodes
+// test for it). Which detected devices become nodes, and which node each gets,
+// is the device models' business one layer up (TZorHARTNetwork reads the
+// model table of devices/DeviceModels.h); this layer knows no model.
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
-
-enum class TDeviceNodeModel { P350Family, KR610 };
 
 // A node that loads one built-in parameter list.
 class TDev_HartBuiltInListNode : public TDev_HartGeneric {
@@ -24,10 +22,7 @@ class THARTNetwork : public TBaseHARTNetwork {
 public:
     using TBaseHARTNetwork::TBaseHARTNetwork;
 
-    // The model a device record calls for; false when this program has no node for it.
-    static bool ModelOf(const TDevice& record, TDeviceNodeModel& model);
-
 protected:
+    // No model node at this layer: a detected device is not added.
     std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override;
-    virtual std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex);
 };

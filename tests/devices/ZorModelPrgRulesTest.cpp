@@ -3,6 +3,7 @@
 // conversion, the info box's version texts, the levels, the factory reset
 // offers and questions, and the threshold file's name and save run.
 #include "devices/ZorModelPrgRules.h"
+#include "devices/DeviceModels.h"
 
 #include "core/MSpecUnitCodeTable.h"
 #include "core/MessageService.h"
@@ -74,10 +75,10 @@ TEST(ZorModelPrgRules, Param396FollowsTheMainVersionOnEachModel)
         { "hexadecimal letters cannot be read", 0xABC, 17, 999 },
         { "the sign shifts the digits", -207, 1, 20 },
     };
-    for (const QString& model : TParameterHolderV3::BuiltInModelNames()) {
-        SCOPED_TRACE(model.toStdString());
+    for (const TZorDeviceModel& model : ZorDeviceModels()) {
+        SCOPED_TRACE(model.Name);
         TParameterHolderV3 holder;
-        ASSERT_GT(holder.LoadBuiltInModel(model), 0);
+        ASSERT_GT(holder.LoadBuiltInModel(QString::fromLatin1(model.Name)), 0);
         ASSERT_TRUE(ZorInstallParam396Conversion(&holder));
         TBaseParamItem* source = ItemOf(holder, kZorMainControllerVersionParam);
         TBaseParamItem* target = ItemOf(holder, kZorVersionDigitsParam);

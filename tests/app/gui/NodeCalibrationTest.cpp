@@ -11,6 +11,8 @@
 #include "comm/LogForm.h"
 #include "core/MessageService.h"
 #include "devices/DevZorTessamountP350.h"
+#include "devices/DeviceModels.h"
+#include "devices/ZorEchoPages.h"
 #include "devices/ZorHARTNetwork.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
@@ -42,9 +44,9 @@ public:
     using TZorHARTNetwork::TZorHARTNetwork;
 
 protected:
-    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
+    std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex) override
     {
-        if (model != TDeviceNodeModel::P350Family)
+        if (model.EchoModel != TZorEchoModel::P350)
             return TZorHARTNetwork::CreateModelNode(model, deviceIndex);
         auto node = std::make_unique<CalibratingP350>(this, deviceIndex, int(MyID()));
         if (!node->Setup())

@@ -1,6 +1,7 @@
 // Detection and the device factory against simulated devices on a pty.
 #include "NetworkLineSupport.h"
 #include "core/HARTDeviceCodes.h"
+#include "devices/DeviceModels.h"
 
 using namespace nettest;
 
@@ -283,9 +284,7 @@ TEST(DeviceFactory, ModelByManufacturerAndType)
                     Case { kMakerManufacturerCode, kDevTypePQ450, true }, Case { kMakerManufacturerCode, kDevTypeKR610, true },
                     Case { kPartnerManufacturerCode, kDevTypeP350, true }, Case { kMakerManufacturerCode, kDevTypeZB710, false },
                     Case { kKestromManufacturerCode, kDevTypeP350, false }, Case { 0x26, kDevTypeP350, false } }) {
-        TDevice record { true, 0, 1, c.factory, c.type, 1, 7 };
-        TDeviceNodeModel model;
-        EXPECT_EQ(THARTNetwork::ModelOf(record, model), c.supported) << c.factory << "/" << c.type;
+        EXPECT_EQ(ZorDeviceModelOf(c.factory, c.type) != nullptr, c.supported) << c.factory << "/" << c.type;
     }
 }
 

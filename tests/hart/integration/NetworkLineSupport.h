@@ -3,6 +3,9 @@
 // simulator's devices behind it, and a recorder of the network's events.
 #include "comm/integration/LineTestSupport.h"
 #include "common/TestWindowFactory.h"
+#include "devices/DeviceModels.h"
+#include "devices/ZorHARTNetwork.h"
+#include "devices/ZorModelPrgRules.h"
 #include "hart/HARTNetwork.h"
 #include "sim/HartMultidrop.h"
 
@@ -89,9 +92,9 @@ protected:
 };
 
 // The program's factory, with the nodes above; resource and engine can be swapped.
-class TestNetwork : public THARTNetwork {
+class TestNetwork : public TZorHARTNetwork {
 public:
-    TestNetwork() : THARTNetwork(nullptr, 3)
+    TestNetwork() : TZorHARTNetwork(nullptr, 3)
     {
         Windows.Meas = [](TDev_HartGeneric&) { return std::make_unique<TestMeasWindow>(); };
         Windows.Trend = [](TDev_HartGeneric&) { return std::make_unique<TestTrendWindow>(); };
@@ -107,14 +110,12 @@ protected:
     std::unique_ptr<TDev_HartGeneric> CreateDeviceNode(const TDevice& record, int deviceIndex) override
     {
         if (!AcceptEveryDevice)
-            return THARTNetwork::CreateDeviceNode(record, deviceIndex);
-        return CreateModelNode(TDeviceNodeModel::P350Family, deviceIndex);
+            return TZorHARTNetwork::CreateDeviceNode(record, deviceIndex);
+        return CreateModelNode(ZorDeviceModel(TZorPrgModel::P350), deviceIndex);
     }
-    std::unique_ptr<TDev_HartGeneric> CreateModelNode(TDeviceNodeModel model, int deviceIndex) override
+    std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex) override
     {
-        const QString name = !ResourceOverride.isEmpty() ? ResourceOverride
-            : model == TDeviceNodeModel::KR610          ? QStringLiteral("DevZorKR610_ParameterList")
-                                                        : QStringLiteral("DevZorP350_ParameterList");
+        const QString name = !ResourceOverride.isEmpty() ? ResourceOverride : QString::fromLatin1(model.ParameterList);
         auto node = std::make_unique<TestNode>(this, deviceIndex, int(MyID()), name, QStringLiteral("TestNode"));
         node->EngineFactory = EngineFactory;
         if (!node->Setup())

@@ -1,0 +1,155 @@
+#pragma once
+// What the files of both linearisation-table generations share: the saved
+// selection, the CSV writer, the text-form readers, the opening of an XML
+// table file and the all-or-nothing commit of a scratch table.
+//
+// TTable says how a generation reaches its points:
+//   THolder, TList, TItem; static TList* List(THolder*) (null without points);
+//   static void PrepareScratch(THolder& scratch, const TList& target);
+//   static QString InputUnit(const TList&), OutputUnit(const TList&);
+//   static void SetUnits(TList&, const QString& input, const QString& output);
+//   static TItem* AddTextPoint(TList&, const TVMTFilePoint&);
+//   static void AfterCommit(THolder&, bool userValuesLoaded).
+#include "core/CRC32Generator.h"
+#include "core/XmlHelpers.h"
+#include "files/SaveAndLoader.h"
+#include "files/VMTFileForms.h"
+
+#include <QPointer>
+#include <bit>
+
+// The CRC of a point: its input, then its output, as singles.
+inline uint32_t FoldVMTPoint(float input, float output, uint32_t reg)
+{
+    for (const float value : { input, output }) {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            reg = TCRC32Core::ReCountCRC(uint8_t(bits >> (8 * i)), reg);
+    }
+    return reg;
+}
+
+template <class TTable>
+class TVMTTableSaveAndLoader : public TSaveAndLoader {
+public:
+    using THolder = typename TTable::THolder;
+    using TList = typename TTable::TList;
+    using TItem = typename TTable::TItem;
+
+    using TSaveAndLoader::TSaveAndLoader;
+
+    THolder* SavingVMTHolder() const { return FMentendoVMTHolder; }
+    void SetSavingVMTHolder(THolder* value) { FMentendoVMTHolder = value; }
+
+protected:
+    // Every point, or only the valid ones.
+    virtual bool SaveAllPoints() const = 0;
+
+    int CountSelection() const override
+    {
+        const TList* list = HeldList();
+        if (!list)
+            return slerr::NoHolder;
+        if (list->Count() == 0)
+            return slerr::HolderEmpty;
+        const int n = CountSelectedVMTItems(*list, [this](const TItem* it) { return IsSelected(it); });
+        return n > 0 ? n : slerr::NothingSelected;
+    }
+    bool IsSelected(const TItem* it) const { return it && (SaveAllPoints() || it->ValueOkValid()); }
+    const TList* HeldList() const { return FMentendoVMTHolder ? TTable::List(FMentendoVMTHolder.data()) : nullptr; }
+
+    int WriteCsv(QByteArray& bytes, QChar dec)
+    {
+        const TList* list = HeldList();
+        const std::vector<TVMTFilePoint> points = SelectedVMTPoints(
+            *list, [this](const TItem* it) { return IsSelected(it); }, [&](int i) { SaveProgress(list->Count(), i); });
+        bytes = WriteVMTCsv(TTable::InputUnit(*list), TTable::OutputUnit(*list), points, dec);
+        Settings()->SetSavedFileType(sft_CSVFile);
+        return int(points.size());
+    }
+
+    // Without a holder to load into nothing is read.
+    bool LoadTargetMissing()
+    {
+        if (HeldList())
+            return false;
+        ReportLoadError(slerr::NoHolder);
+        return true;
+    }
+
+    void PrepareScratch(THolder& scratch) const { TTable::PrepareScratch(scratch, *HeldList()); }
+
+    int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)
+    {
+        if (code != 0) {
+            // The shown table stays as it was.
+            ReportLoadError(code);
+            if (completion)
+                LoadCompleted(0);
+            return 0;
+        }
+        FMentendoVMTHolder->Assign(&scratch);
+        TTable::AfterCommit(*FMentendoVMTHolder, userValuesLoaded);
+        SetLoadCode(0);
+        LoadCompleted(taken);
+        return taken;
+    }
+
+    int ReadRows(const TVMTTextRead& rows)
+    {
+        LoadedFileInfo()->InitValues();
+        THolder scratch;
+        PrepareScratch(scratch);
+        if (rows.code != 0)
+            return Commit(rows.code, scratch, 0, rows.completion);
+        // The device keeps its points as singles: a larger number would become infinite there.
+        for (const TVMTFilePoint& p : rows.points)
+            if (!FitsSingle(p.input) || !FitsSingle(p.output))
+                return Commit(slerr::ValueOutOfRange, scratch, 0, true);
+        LoadProgress(rows.lines, 0);
+        TList* list = TTable::List(&scratch);
+        int taken = 0;
+        list->BeginUpdate();
+        TTable::SetUnits(*list, rows.inputUnit, rows.outputUnit);
+        for (size_t i = 0; i < rows.points.size(); ++i) {
+            if (TItem* it = TTable::AddTextPoint(*list, rows.points[i])) {
+                it->SetValueOkValid(rows.valid[i]);
+                ++taken;
+            }
+            LoadProgress(rows.lines, int(i) + 1);
+        }
+        list->EndUpdate();
+        return Commit(VMTTextCountCode(rows.accepted, taken), scratch, taken, true);
+    }
+
+    // The data element of an XML table file whose header and device pass;
+    // else a null node, the refusal already committed.
+    pugi::xml_node OpenXmlData(pugi::xml_document& doc, const QByteArray& bytes, const char* oldRoot,
+                               bool deviceBlockRequired, const THolder& scratch, TFileHeaderData& head)
+    {
+        if (!ParseXmlFileBytes(doc, bytes)) {
+            Commit(slerr::ReadFailed, scratch, 0, false);
+            return {};
+        }
+        const pugi::xml_node root = FindRoot(doc, kVMTFileRoot, oldRoot);
+        if (!root) {
+            Commit(slerr::NoRootElement, scratch, 0, true);
+            return {};
+        }
+        int code = ReadHeader(root, head);
+        if (code == 0 && deviceBlockRequired && !head.hasDeviceBlock)
+            code = slerr::HeaderRefused;
+        if (code == 0 && !DeviceCheckPasses())
+            code = slerr::DeviceMismatch;
+        if (code != 0) {
+            Commit(code, scratch, 0, false);
+            return {};
+        }
+        const pugi::xml_node data = root.child("VMT_Data");
+        if (!data)
+            Commit(slerr::NoDataElement, scratch, 0, true);
+        return data;
+    }
+
+    QPointer<THolder> FMentendoVMTHolder;
+};
