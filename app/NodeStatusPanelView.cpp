@@ -44,8 +44,10 @@ void TNodeStatusPanel::Prepare()
         FShown = it->Shown;
         FFullWidth = it->FullWidth;
         FPrepared = true;
+        FTextCameBack = true;
         return;
     }
+    FTextCameBack = false;
     const QFont f = TextFont();
     FShown.setText(FText);
     FShown.prepare(QTransform(), f);
@@ -105,6 +107,14 @@ void TNodeStatusPanel::paintEvent(QPaintEvent*)
         }
     }
     QPainter p(this);
+    if (FTextCameBack)
+        p.drawPixmap(0, 0, Picture());
+    else
+        Draw(p);
+}
+
+void TNodeStatusPanel::Draw(QPainter& p)
+{
     p.fillRect(rect(), FBackground.isValid() ? QBrush(FBackground) : palette().brush(QPalette::Window));
     p.setFont(TextFont());
     p.setPen(palette().color(QPalette::ButtonText));
@@ -114,9 +124,31 @@ void TNodeStatusPanel::paintEvent(QPaintEvent*)
     p.drawStaticText(QPointF(x, (height() - size.height()) / 2), FShown);
 }
 
+// Copying a drawn panel costs far less than drawing its text again, and the
+// line state comes back to the same few looks with every exchange.
+const QPixmap& TNodeStatusPanel::Picture()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QString key = (FBackground.isValid() ? FBackground.name(QColor::HexArgb) : QStringLiteral("bar"))
+        + (FBold ? QLatin1Char('B') : QLatin1Char('N')) + FText;
+    if (const auto it = FPictures.constFind(key); it != FPictures.constEnd() && it->size() == pixels)
+        return *it;
+    QPixmap picture(pixels);
+    picture.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&picture);
+        Draw(p);
+    }
+    if (FPictures.size() >= 16)
+        FPictures.clear();
+    return *FPictures.insert(key, picture);
+}
+
 void TNodeStatusPanel::resizeEvent(QResizeEvent* event)
 {
     FPrepared = false;
+    FPictures.clear();
     QWidget::resizeEvent(event);
 }
 
@@ -139,6 +171,10 @@ void TNodeStatusPanel::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         FPrepared = false;
         FPreparedTexts.clear();
+        FPictures.clear();
+        update();
+    } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        FPictures.clear();
         update();
     }
     QWidget::changeEvent(event);

@@ -2,9 +2,11 @@
 // One panel of the node window's status bar. A new text repaints the panel
 // alone and is laid out only when drawn: the bar is laid out again only when
 // a panel that follows its text needs more room than it has. The line-state panel changes several times per
-// exchange, so its colours are painted here rather than set as a style.
+// exchange, so its colours are painted here rather than set as a style, and
+// each look it comes back to is drawn once and then only copied.
 #include <QColor>
 #include <QHash>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -35,6 +37,10 @@ private:
     QFont TextFont() const;
     // The text as drawn: laid out once per text, size or look, not per paint.
     void Prepare();
+    void Draw(QPainter& painter);
+    // The panel as drawn for the current text and look, at the current size:
+    // kept only for texts that come back (a countdown's never do).
+    const QPixmap& Picture();
 
     struct TPrepared {
         QStaticText Shown;
@@ -45,7 +51,9 @@ private:
     QStaticText FShown;
     int FFullWidth = 0;
     QHash<QString, TPrepared> FPreparedTexts;
+    QHash<QString, QPixmap> FPictures;
     bool FPrepared = false;
+    bool FTextCameBack = false;
     QColor FBackground;
     bool FBold = false;
     int FWidth;

@@ -350,6 +350,7 @@ void TComEngine::Open(bool aWaitEndConncetionProcess)
 {
     const bool portHadFailed = FTerminatedErrorOn;
     FTerminatedErrorOn = false;
+    FLineDeliversAsItGoes = false;
     FTimer->stop();
     FInTransaction = false;
     FRetryCount = 0;
@@ -632,7 +633,10 @@ void TComEngine::ArmPhaseTimer()
     int32_t interval = 0;
     if (FComState == cst_WAIT) {
         interval = AnswerTimeoutInterval();
-        FWaitDeadline = FClock.elapsed() + interval;
+        FWrittenAt = FClock.elapsed();
+        FWaitDeadline = FWrittenAt + interval;
+        if (HoldWhileWaiting(interval))
+            return;
     } else if (FComState == cst_RX) {
         interval = GapLeft();
     } else {
@@ -648,6 +652,11 @@ void TComEngine::OnPhaseTimer()
     FTimer->stop();
     switch (FComState) {
     case cst_WAIT:
+        if (FWaitHeld) {
+            EndWaitHold();
+            if (FComState != cst_WAIT || FTimer->isActive())
+                break;
+        }
         // Bytes already waiting in the port are an answer arriving, not a time-out.
         if (TCustomComPort* port = ActivePort(); port && port->TakeWaitingInput()
             && (FComState != cst_WAIT || FTimer->isActive()))
@@ -784,6 +793,7 @@ void TComEngine::BytesArriving()
     if (FComState == cst_WAIT) {
         FRxPhase = TRxPhase::Gap;
         FStrayAfterReply = false;
+        FAnswerChunks = 0;
         FLastRx.start();
         SetState(cst_RX);
         ArmPhaseTimer();
@@ -824,6 +834,7 @@ void TComEngine::PortRxChar(int count)
 // reply or say how many more are due.
 void TComEngine::AnswerBytesAdded(bool extendsGap)
 {
+    ++FAnswerChunks;
     // Beyond 300 bytes later chunks no longer extend the answer.
     if (extendsGap && FRxCount <= 300)
         FLastRx.start();
@@ -835,6 +846,8 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
         return;
     } else if (FComMod == tComM_SerialPort && FAnswerEnd.Active() && !FStrayAfterReply) {
         const THARTAnswerEnd::TScan scan = FAnswerEnd.Scan(FRxBuffer.data(), FRxCount);
+        if (FAnswerChunks == 1)
+            JudgeFirstChunk(scan);
         if (scan.Complete) {
             StartGrant();
             return;
@@ -860,9 +873,7 @@ bool TComEngine::StartCollect(int need)
     TCustomComPort* port = FComPort.get();
     if (!port || !port->Connected())
         return false;
-    const double charMs = LineCharMs();
-    const double margin = std::max(kLeastHoldMarginMs, kHoldMarginChars * charMs);
-    const int32_t due = static_cast<int32_t>(std::ceil(need * charMs + margin));
+    const int32_t due = static_cast<int32_t>(std::ceil(need * LineCharMs() + HoldMarginMs()));
     const int32_t hold = std::min<int32_t>(GapLeft(), due);
     if (hold <= 0)
         return false;
@@ -919,8 +930,71 @@ void TComEngine::EchoEnded()
     FTimer->start();
 }
 
+double TComEngine::HoldMarginMs() const
+{
+    return std::max(kLeastHoldMarginMs, kHoldMarginChars * LineCharMs());
+}
+
+// On a line that hands a reply over as it goes, the answer is not read before
+// a prompt reply's header can be in: the first wake then knows how long the
+// reply is, instead of waking once for its first byte and again for its
+// header. Never past the answer time-out; a reply that starts later is read
+// from its first byte on, as on any other line.
+bool TComEngine::HoldWhileWaiting(int32_t timeout)
+{
+    TCustomComPort* port = FComPort.get();
+    if (!FLineDeliversAsItGoes || FComMod != tComM_SerialPort || !FAnswerEnd.Active() || !port
+        || !port->Connected())
+        return false;
+    const auto reach = static_cast<int32_t>(
+        std::ceil((FTxCount + FAnswerEnd.HeaderReach()) * LineCharMs() + HoldMarginMs()));
+    if (reach >= timeout)
+        return false;
+    FTimer->stop();
+    FTimer->setInterval(reach);
+    FTimer->start();
+    port->HoldInput();
+    FWaitHeld = true;
+    return true;
+}
+
+// What came while waiting is read now, through PortRxChar; nothing at all
+// means this device answers late, and from now on answers are read as they come.
+void TComEngine::EndWaitHold()
+{
+    FWaitHeld = false;
+    FReadingHeldWait = true;
+    if (FComPort)
+        FComPort->ReleaseInput();
+    FReadingHeldWait = false;
+    if (FComState != cst_WAIT || FTimer->isActive())
+        return;
+    FLineDeliversAsItGoes = false;
+    const qint64 left = FWaitDeadline - FClock.elapsed();
+    if (left > 0) {
+        FTimer->setInterval(static_cast<int>(left));
+        FTimer->start();
+    }
+}
+
+// The first chunk of an answer tells how the line hands replies over: read
+// at its first byte without the header, byte by byte; read after a hold with
+// more than the line could have carried since the request, whole.
+void TComEngine::JudgeFirstChunk(const THARTAnswerEnd::TScan& scan)
+{
+    if (!FReadingHeldWait) {
+        if (scan.Need > 0 && !scan.Exact)
+            FLineDeliversAsItGoes = true;
+        return;
+    }
+    const double carried = double(FClock.elapsed() - FWrittenAt) / LineCharMs() - FTxCount;
+    if (FRxCount > carried + kReplyStartChars)
+        FLineDeliversAsItGoes = false;
+}
+
 void TComEngine::EndInputHold()
 {
+    FWaitHeld = false;
     FRxPhase = TRxPhase::Gap;
     if (FComPort && FComPort->InputHeld())
         FComPort->CancelInputHold();

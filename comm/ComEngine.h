@@ -123,6 +123,9 @@ public:
     // the first characters of a prompt reply behind it.
     int32_t ReplyStartInterval() const;
     static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
+    // How many times the bytes of the last answer were taken from the port
+    // (since its last echo): each is a wake of the main thread.
+    int AnswerChunks() const { return FAnswerChunks; }
 
     TCustomComPort* ComPort() const { return FComPort.get(); }
     TCustomComPort* ComPortForMBusMode() const { return FComPortForMBusMode.get(); }
@@ -185,6 +188,10 @@ private:
     void EchoEnded();
     double LineCharMs() const;
     void EndInputHold();
+    double HoldMarginMs() const;
+    bool HoldWhileWaiting(int32_t timeout);
+    void EndWaitHold();
+    void JudgeFirstChunk(const THARTAnswerEnd::TScan& scan);
     int32_t GapLeft() const;
     void ArmGapLeft();
     void EndAnswer();
@@ -232,4 +239,12 @@ private:
     qint64 FWaitDeadline = 0; // FClock time the answer time-out runs out
     THARTAnswerEnd FAnswerEnd;
     bool FStrayAfterReply = false;
+    // Learned from the answers: the line hands a reply over as it goes, so
+    // its first bytes are best read once its header can be there.
+    bool FLineDeliversAsItGoes = false;
+    // While waiting, the input is held until a prompt reply's header could be in.
+    bool FWaitHeld = false;
+    bool FReadingHeldWait = false;
+    qint64 FWrittenAt = 0; // FClock time the request went out
+    int FAnswerChunks = 0;
 };

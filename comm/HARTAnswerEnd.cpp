@@ -67,6 +67,11 @@ bool THARTAnswerEnd::Matches(const uint8_t* frame) const
     return frame[HeaderSize(FLong) - 2] == FCommand;
 }
 
+int THARTAnswerEnd::HeaderReach() const
+{
+    return kUsualPreambles + HeaderSize(FLong) + kLeastTail;
+}
+
 THARTAnswerEnd::TScan THARTAnswerEnd::Scan(const uint8_t* data, int count) const
 {
     TScan r;

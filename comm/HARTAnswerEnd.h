@@ -28,6 +28,9 @@ public:
     bool Active() const { return FActive; }
 
     TScan Scan(const uint8_t* data, int count) const;
+    // Bytes of a reply with the usual preambles up to its header and the
+    // least tail: once that many are in, Scan knows how long the reply is.
+    int HeaderReach() const;
 
 private:
     bool Matches(const uint8_t* frame) const;

@@ -177,6 +177,85 @@ TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverAPromptReply)
         GTEST_SKIP() << "the simulated device never answered promptly on this machine";
 }
 
+// A paced reply is taken from the port in two reads once the engine has seen
+// that the line hands replies over byte by byte: one when its header can be
+// in, one when it is whole (not also one for its first byte). Each read is a
+// wake of the program. Only exchanges whose reply, and the one before, came
+// promptly can tell: on a loaded machine the device's thread may be late.
+TEST_F(ComEngineAnswerEnd, APacedReplyIsReadWhenItsHeaderCanBeInAndWhenWhole)
+{
+    engine.SetGapTime(3000);
+    constexpr double kPromptSlackMs = 10.0;
+    const double charMs = 1000.0 * sim::kCharSeconds;
+    int fewest = 1000, judged = 0;
+    bool previousPrompt = false;
+    for (int i = 0; i < 8 && judged < 3; ++i) {
+        line->ClearRecords();
+        received.clear();
+        const Clock::time_point sentAt = Clock::now();
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return !received.empty(); }, 20000)) << i;
+        const std::vector<sim::LineRecord> requests = line->Requests();
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        ASSERT_EQ(requests.size(), 1u) << i;
+        ASSERT_EQ(replies.size(), 1u) << i;
+        EXPECT_EQ(received[0], replies[0].bytes) << i;
+        const double lineMs = double(requests[0].bytes.size() + replies[0].bytes.size()) * charMs;
+        const bool prompt = MsBetween(sentAt, replies[0].end) <= lineMs + kPromptSlackMs;
+        if (prompt && previousPrompt) {
+            ++judged;
+            fewest = std::min(fewest, engine.AnswerChunks());
+        }
+        previousPrompt = prompt;
+        RunFor(2 * engine.GrantInterval());
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    if (judged == 0)
+        GTEST_SKIP() << "the simulated device never answered promptly twice in a row on this machine";
+    EXPECT_EQ(fewest, 2);
+}
+
+// Held or not, the line's rules stay: an unpaced reply is read at once and
+// whole, and a reply that starts later than a prompt one is read as it comes,
+// with no retry and nothing cut.
+struct ReadCase {
+    std::string name;
+    bool pace;
+    int answerDelayMs;
+};
+
+class ComEngineAnswerEndReads : public ComEngineAnswerEnd, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ComEngineAnswerEndReads, EveryReplyIsReadWholeWithNoRetry)
+{
+    const ReadCase& c = GetParam();
+    engine.SetGapTime(3000);
+    engine.SetMaxRetryCount(3);
+    sim::FaultSettings f;
+    f.pace = c.pace;
+    f.answerDelayMs = c.answerDelayMs;
+    line->SetFaults(f);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1; }, 20000)) << i;
+        RunFor(2 * engine.GrantInterval());
+    }
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(requests.size(), 3u) << "no request was repeated";
+    ASSERT_EQ(replies.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(received[i], replies[i].bytes) << i;
+    EXPECT_EQ(Rows({ "RETRY" }), QStringList());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ComEngineAnswerEndReads,
+                         ::testing::Values(ReadCase { "Unpaced", false, 0 },
+                                           ReadCase { "PacedLateDevice", true, 300 },
+                                           ReadCase { "UnpacedLateDevice", false, 300 }),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
 struct GapCase {
     std::string name;
     sim::FaultSettings faults;
