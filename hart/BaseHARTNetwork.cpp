@@ -36,7 +36,7 @@ TBaseHARTNetwork::TBaseHARTNetwork(QObject* owner, uint32_t myNID)
     QObject::connect(FAutoRepeatTimer, &QTimer::timeout, this, [this] { AutoRepeatTick(); });
     FPollingMaxTimeTimer = new QTimer(this);
     FPollingMaxTimeTimer->setInterval(1000);
-    QObject::connect(FPollingMaxTimeTimer, &QTimer::timeout, this, [this] { MaxTimerTick(); });
+    QObject::connect(FPollingMaxTimeTimer, &QTimer::timeout, this, [this] { MaxTimerDue(); });
     SetPollingGlobalMaxTimerMode(true, kPollingGlobalMaxSeconds);
 }
 
@@ -49,6 +49,7 @@ TBaseHARTNetwork::~TBaseHARTNetwork()
 void TBaseHARTNetwork::SetTickIntervalMs(int ms)
 {
     FAutoRepeatTimer->setInterval(ms);
+    FMaxTimerTickMs = ms;
     FPollingMaxTimeTimer->setInterval(ms);
 }
 

@@ -330,6 +330,8 @@ private:
     void MaxTimerStart();
     void MaxTimerStop();
     void MaxTimerTick();
+    void MaxTimerDue();
+    void MaxTimerTickEarly();
 
     // Cancel time-out.
     void StartCancelTimeOut(int ms);
@@ -412,6 +414,8 @@ private:
     TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
     int FPollingTurnsWithoutSend = 0;
     QTimer* FPollingMaxTimeTimer;
+    int FMaxTimerTickMs = 1000;
+    QMetaObject::Connection FMaxTimerEarlyHook;
     int FLasDevProgWinIndex = -1;
     int FHoldCount = 0;
     std::vector<QTimer*> FHeldTimers;

@@ -4,6 +4,7 @@
 
 #include "hart/DevGeneric.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 #include <algorithm>
 
@@ -500,7 +501,34 @@ void TBaseHARTNetwork::MaxTimerStart()
     FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue ? FPollingGlobalMaxTimerValue : kPollingGlobalMaxSeconds;
     if (OnPollingGlobalMaxTimerProgress)
         OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, false);
-    FPollingMaxTimeTimer->start();
+    FPollingMaxTimeTimer->start(FMaxTimerTickMs);
+    if (!FMaxTimerEarlyHook)
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            FMaxTimerEarlyHook = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                                  [this] { MaxTimerTickEarly(); });
+}
+
+void TBaseHARTNetwork::MaxTimerDue()
+{
+    // An early tick stretched the wait up to the next tick's own time.
+    if (FPollingMaxTimeTimer->interval() != FMaxTimerTickMs)
+        FPollingMaxTimeTimer->setInterval(FMaxTimerTickMs);
+    MaxTimerTick();
+}
+
+// The countdown only shows the time left, and a tick of its own would wake
+// the thread once a second while polling: a tick due within a quarter of its
+// interval is taken when the thread is about to sleep anyway. The next tick
+// keeps its own time, so early ticks do not make the count run fast.
+void TBaseHARTNetwork::MaxTimerTickEarly()
+{
+    if (!FPollingMaxTimeTimer->isActive())
+        return;
+    const int left = FPollingMaxTimeTimer->remainingTime();
+    if (left < 0 || left > FMaxTimerTickMs / 4)
+        return;
+    FPollingMaxTimeTimer->start(left + FMaxTimerTickMs);
+    MaxTimerTick();
 }
 
 void TBaseHARTNetwork::MaxTimerTick()
@@ -522,6 +550,8 @@ void TBaseHARTNetwork::MaxTimerTick()
 void TBaseHARTNetwork::MaxTimerStop()
 {
     FPollingMaxTimeTimer->stop();
+    QObject::disconnect(FMaxTimerEarlyHook);
+    FMaxTimerEarlyHook = {};
     if (FPollingGlobalMaxTimerModeEnabled && OnPollingGlobalMaxTimerProgress)
         OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, true);
 }

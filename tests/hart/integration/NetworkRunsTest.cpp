@@ -1,6 +1,9 @@
 // Batch runs and polling of a network against simulated devices on a pty.
 #include "NetworkLineSupport.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 using namespace nettest;
 
 namespace {
@@ -384,6 +387,43 @@ TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
     EXPECT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return ends == 2; }, 20000));
+}
+
+// The countdown's ticks ride on wakes the line brings anyway: they may come
+// up to a quarter of a tick early, but the count never runs fast and no
+// second is skipped.
+TEST_F(Polling, MaxTimerTicksEarlyOnOtherWakesWithoutRunningFast)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
+    const int tickMs = 800;
+    net.SetTickIntervalMs(tickMs);
+    net.SetPollingGlobalMaxTimerMode(false, 0);
+    net.SetPollingGlobalMaxTimerMode(true, 4);
+    QElapsedTimer clock;
+    std::vector<uint32_t> shown;
+    std::vector<qint64> at;
+    net.OnPollingGlobalMaxTimerProgress = [&](TObject*, uint32_t left, bool done) {
+        if (done)
+            return;
+        if (shown.empty())
+            clock.start();
+        shown.push_back(left);
+        at.push_back(clock.elapsed());
+    };
+    // A busy event loop: many wakes, any of which may carry a tick.
+    QTimer waker;
+    QObject::connect(&waker, &QTimer::timeout, [] {});
+    waker.start(10);
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 30000));
+    EXPECT_EQ(shown, (std::vector<uint32_t> { 4, 3, 2, 1, 0 }));
+    ASSERT_EQ(at.size(), 5u);
+    int early = 0;
+    for (size_t k = 1; k < at.size(); ++k) {
+        EXPECT_GE(at[k], qint64(k) * tickMs - tickMs / 4 - 2) << "tick " << k;
+        early += at[k] < qint64(k) * tickMs ? 1 : 0;
+    }
+    EXPECT_GT(early, 0);
 }
 
 TEST_F(Polling, ClosingAllTrendWindowsAsksAndCancelKeepsThem)
