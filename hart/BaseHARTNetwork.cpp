@@ -35,6 +35,8 @@ TBaseHARTNetwork::TBaseHARTNetwork(QObject* owner, uint32_t myNID)
     FAutoRepeatTimer->setInterval(1000);
     QObject::connect(FAutoRepeatTimer, &QTimer::timeout, this, [this] { AutoRepeatTick(); });
     FPollingMaxTimeTimer = new QTimer(this);
+    // Its ticks keep times of their own (see MaxTimerTakeTick), never early by more than they may be.
+    FPollingMaxTimeTimer->setTimerType(Qt::PreciseTimer);
     FPollingMaxTimeTimer->setInterval(1000);
     QObject::connect(FPollingMaxTimeTimer, &QTimer::timeout, this, [this] { MaxTimerDue(); });
     SetPollingGlobalMaxTimerMode(true, kPollingGlobalMaxSeconds);

@@ -9,6 +9,7 @@
 #include "hart/HARTGeneric.h"
 #include "hart/HARTNetworkTyp.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <exception>
 #include <memory>
@@ -332,6 +333,7 @@ private:
     void MaxTimerTick();
     void MaxTimerDue();
     void MaxTimerTickEarly();
+    void MaxTimerTakeTick();
 
     // Cancel time-out.
     void StartCancelTimeOut(int ms);
@@ -415,6 +417,8 @@ private:
     int FPollingTurnsWithoutSend = 0;
     QTimer* FPollingMaxTimeTimer;
     int FMaxTimerTickMs = 1000;
+    QElapsedTimer FMaxTimerClock; // from the countdown's start
+    qint64 FMaxTimerNextMs = 0; // the next tick's time on that clock
     QMetaObject::Connection FMaxTimerEarlyHook;
     int FLasDevProgWinIndex = -1;
     int FHoldCount = 0;

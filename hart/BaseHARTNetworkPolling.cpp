@@ -501,34 +501,40 @@ void TBaseHARTNetwork::MaxTimerStart()
     FAktPollingGlobalMaxTimerValue = FPollingGlobalMaxTimerValue ? FPollingGlobalMaxTimerValue : kPollingGlobalMaxSeconds;
     if (OnPollingGlobalMaxTimerProgress)
         OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, false);
+    FMaxTimerClock.start();
+    FMaxTimerNextMs = FMaxTimerTickMs;
     FPollingMaxTimeTimer->start(FMaxTimerTickMs);
     if (!FMaxTimerEarlyHook)
         if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-            FMaxTimerEarlyHook = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            FMaxTimerEarlyHook = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
                                                   [this] { MaxTimerTickEarly(); });
+}
+
+// Each tick has its own time on the clock from the start, whenever it is
+// taken; a countdown held up past its next tick goes on a tick from now.
+void TBaseHARTNetwork::MaxTimerTakeTick()
+{
+    const qint64 now = FMaxTimerClock.elapsed();
+    FMaxTimerNextMs += FMaxTimerTickMs;
+    if (FMaxTimerNextMs <= now)
+        FMaxTimerNextMs = now + FMaxTimerTickMs;
+    FPollingMaxTimeTimer->start(int(FMaxTimerNextMs - now));
+    MaxTimerTick();
 }
 
 void TBaseHARTNetwork::MaxTimerDue()
 {
-    // An early tick stretched the wait up to the next tick's own time.
-    if (FPollingMaxTimeTimer->interval() != FMaxTimerTickMs)
-        FPollingMaxTimeTimer->setInterval(FMaxTimerTickMs);
-    MaxTimerTick();
+    MaxTimerTakeTick();
 }
 
 // The countdown only shows the time left, and a tick of its own would wake
 // the thread once a second while polling: a tick due within a quarter of its
-// interval is taken when the thread is about to sleep anyway. The next tick
-// keeps its own time, so early ticks do not make the count run fast.
+// interval is taken when the thread wakes for something else, before that
+// wake's windows are redrawn, so they are redrawn once for both.
 void TBaseHARTNetwork::MaxTimerTickEarly()
 {
-    if (!FPollingMaxTimeTimer->isActive())
-        return;
-    const int left = FPollingMaxTimeTimer->remainingTime();
-    if (left < 0 || left > FMaxTimerTickMs / 4)
-        return;
-    FPollingMaxTimeTimer->start(left + FMaxTimerTickMs);
-    MaxTimerTick();
+    if (FPollingMaxTimeTimer->isActive() && FMaxTimerNextMs - FMaxTimerClock.elapsed() <= FMaxTimerTickMs / 4)
+        MaxTimerTakeTick();
 }
 
 void TBaseHARTNetwork::MaxTimerTick()
