@@ -109,12 +109,13 @@ void TNodeListForm::BuildUi()
     // a window wider than its tab is cut at the right, tool bar and all.
     const int panelWidths[4] = {110, 60, 150, 150};
     for (int i = 0; i < 4; ++i) {
-        // The transport's messages widen their panel; the line state and the
-        // polling texts change with every exchange and keep their room.
-        FStatusPanels[i] = new TNodeStatusPanel(NodeStatusBar, panelWidths[i], i == 0,
+        // The transport's messages and the polling countdown widen their
+        // panel, so the time left is never cut off; the line state and the
+        // polling progress change with every exchange and keep their room.
+        FStatusPanels[i] = new TNodeStatusPanel(NodeStatusBar, panelWidths[i], i == 0 || i == 3,
                                                 i == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
         FStatusPanels[i]->setObjectName(QStringLiteral("NodeStatusPanel%1").arg(i));
-        NodeStatusBar->addWidget(FStatusPanels[i], i >= 2 ? 1 : 0);
+        NodeStatusBar->addWidget(FStatusPanels[i], i == 2 ? 1 : 0);
     }
     layout->addWidget(NodeStatusBar);
 }

@@ -22,7 +22,6 @@ TNodeStatusPanel::TNodeStatusPanel(QWidget* parent, int width, bool growsWithTex
     setMinimumWidth(width);
     // Opaque: a new text repaints the panel, not the bar with all its panels.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FShown.setTextFormat(Qt::PlainText);
 }
 
 QFont TNodeStatusPanel::TextFont() const
@@ -37,29 +36,37 @@ QFont TNodeStatusPanel::TextFont() const
 void TNodeStatusPanel::Prepare()
 {
     // The line state and the polling texts come back again and again: each is
-    // laid out once (a handful are kept).
+    // measured once (a handful are kept); new ones are drawn from pieces.
     const int room = width() - 2 * kTextMargin;
     const QString key = (FBold ? QStringLiteral("B") : QStringLiteral("N")) + FText;
     if (const auto it = FPreparedTexts.constFind(key); it != FPreparedTexts.constEnd() && it->Room == room) {
         FShown = it->Shown;
+        FShownWidth = it->ShownWidth;
         FFullWidth = it->FullWidth;
         FPrepared = true;
         FTextCameBack = true;
         return;
     }
     FTextCameBack = false;
-    const QFont f = TextFont();
-    FShown.setText(FText);
-    FShown.prepare(QTransform(), f);
-    FFullWidth = int(std::ceil(FShown.size().width()));
+    TTextPieces& pieces = Pieces();
+    FShown = FText;
+    FFullWidth = int(std::ceil(pieces.Width(FText)));
+    FShownWidth = FFullWidth;
     if (FFullWidth > room) {
-        FShown.setText(QFontMetrics(f).elidedText(FText, Qt::ElideRight, room));
-        FShown.prepare(QTransform(), f);
+        FShown = QFontMetrics(pieces.Font()).elidedText(FText, Qt::ElideRight, room);
+        FShownWidth = int(std::ceil(pieces.Width(FShown)));
     }
     if (FPreparedTexts.size() >= 16)
         FPreparedTexts.clear();
-    FPreparedTexts.insert(key, {FShown, FFullWidth, room});
+    FPreparedTexts.insert(key, {FShown, FShownWidth, FFullWidth, room});
     FPrepared = true;
+}
+
+TTextPieces& TNodeStatusPanel::Pieces()
+{
+    TTextPieces& pieces = FPieces[FBold ? 1 : 0];
+    pieces.SetFont(TextFont());
+    return pieces;
 }
 
 void TNodeStatusPanel::SetText(const QString& text)
@@ -116,12 +123,12 @@ void TNodeStatusPanel::paintEvent(QPaintEvent*)
 void TNodeStatusPanel::Draw(QPainter& p)
 {
     p.fillRect(rect(), FBackground.isValid() ? QBrush(FBackground) : palette().brush(QPalette::Window));
-    p.setFont(TextFont());
+    TTextPieces& pieces = Pieces();
+    p.setFont(pieces.Font());
     p.setPen(palette().color(QPalette::ButtonText));
-    const QSizeF size = FShown.size();
     const int room = width() - 2 * kTextMargin;
-    const int x = (FAlignment & Qt::AlignHCenter) ? kTextMargin + (room - int(size.width())) / 2 : kTextMargin;
-    p.drawStaticText(QPointF(x, (height() - size.height()) / 2), FShown);
+    const int x = (FAlignment & Qt::AlignHCenter) ? kTextMargin + (room - FShownWidth) / 2 : kTextMargin;
+    pieces.Draw(p, QPointF(x, (height() - pieces.Height()) / 2), FShown);
 }
 
 // Copying a drawn panel costs far less than drawing its text again, and the

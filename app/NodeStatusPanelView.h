@@ -4,10 +4,11 @@
 // a panel that follows its text needs more room than it has. The line-state panel changes several times per
 // exchange, so its colours are painted here rather than set as a style, and
 // each look it comes back to is drawn once and then only copied.
+#include "controls/TextPiecesView.h"
+
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
 
 class TNodeStatusPanel : public QWidget {
@@ -35,21 +36,26 @@ protected:
 
 private:
     QFont TextFont() const;
-    // The text as drawn: laid out once per text, size or look, not per paint.
+    // The text as drawn: measured once per text, size or look, not per paint.
     void Prepare();
+    // The pieces of the current look's font.
+    TTextPieces& Pieces();
     void Draw(QPainter& painter);
     // The panel as drawn for the current text and look, at the current size:
     // kept only for texts that come back (a countdown's never do).
     const QPixmap& Picture();
 
     struct TPrepared {
-        QStaticText Shown;
+        QString Shown;
+        int ShownWidth = 0;
         int FullWidth = 0;
         int Room = 0;
     };
     QString FText;
-    QStaticText FShown;
+    QString FShown; // the text, cut to the panel's room
+    int FShownWidth = 0;
     int FFullWidth = 0;
+    TTextPieces FPieces[2]; // plain, bold
     QHash<QString, TPrepared> FPreparedTexts;
     QHash<QString, QPixmap> FPictures;
     bool FPrepared = false;

@@ -17,7 +17,6 @@ TMeasValueField::TMeasValueField(const QString& text, QWidget* parent)
 {
     // Opaque: repainting a value never repaints what lies behind it.
     setAutoFillBackground(true);
-    FStatic.setTextFormat(Qt::PlainText);
     Prepare();
     FHintWidth = NeededWidth();
 }
@@ -32,9 +31,8 @@ QFont TMeasValueField::TextFont() const
 
 void TMeasValueField::Prepare()
 {
-    FStatic.setText(FText);
-    FStatic.prepare(QTransform(), TextFont());
-    FTextWidth = int(std::ceil(FStatic.size().width()));
+    FPieces.SetFont(TextFont());
+    FTextWidth = int(std::ceil(FPieces.Width(FText)));
     FPrepared = true;
 }
 
@@ -74,11 +72,11 @@ void TMeasValueField::paintEvent(QPaintEvent*)
         }
     }
     QPainter p(this);
-    p.setFont(TextFont());
+    p.setFont(FPieces.Font());
     p.setPen(palette().color(foregroundRole()));
-    const int y = (height() - int(std::ceil(FStatic.size().height()))) / 2;
+    const int y = (height() - int(std::ceil(FPieces.Height()))) / 2;
     if (FTextWidth <= width() - 2 * kFieldMargin) {
-        p.drawStaticText(kFieldMargin, y, FStatic);
+        FPieces.Draw(p, QPointF(kFieldMargin, y), FText);
         return;
     }
     const QRect area = rect().adjusted(kFieldMargin, 0, -kFieldMargin, 0);

@@ -1,10 +1,11 @@
 #pragma once
 // One value of a measurement window. Polling changes it every few hundred
 // milliseconds, so a new value repaints the field alone: it paints its own
-// opaque background (the group around it is not drawn again), lays its text
-// out only when it is drawn, and asks for a new layout only when a value needs
+// opaque background (the group around it is not drawn again), draws its text
+// from pieces laid out once, and asks for a new layout only when a value needs
 // more room than any before it.
-#include <QStaticText>
+#include "controls/TextPiecesView.h"
+
 #include <QWidget>
 
 class TMeasValueField : public QWidget {
@@ -27,7 +28,7 @@ private:
     void Prepare();
 
     QString FText;
-    QStaticText FStatic;
+    TTextPieces FPieces;
     int FTextWidth = 0;
     bool FPrepared = false;
     int FHintWidth = 0;

@@ -867,6 +867,32 @@ TEST_F(NodeWindow, LineStatesRepaintOnlyTheirPanel)
         EXPECT_EQ(it.key(), panel) << it.key()->metaObject()->className() << " " << it.key()->objectName().toStdString();
 }
 
+// The polling countdown takes the room its text needs, so the time left is
+// never cut off; the progress panel keeps at least its own least width.
+TEST_F(NodeWindow, PollingCountdownIsShownWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    auto* countdown = form->findChild<TNodeStatusPanel*>(QStringLiteral("NodeStatusPanel3"));
+    auto* progress = form->findChild<TNodeStatusPanel*>(QStringLiteral("NodeStatusPanel2"));
+    ASSERT_NE(countdown, nullptr);
+    ASSERT_NE(progress, nullptr);
+    auto& tick = form->HartNetwork()->OnPollingGlobalMaxTimerProgress;
+    ASSERT_TRUE(tick);
+    const int progressLeast = progress->minimumSizeHint().width();
+    for (const int width : {form->width(), 700}) {
+        SCOPED_TRACE(width);
+        form->resize(width, form->height());
+        tick(form->HartNetwork(), 719 * 3600 + 56 * 60 + 41, false);
+        const QString text = form->StatusPanelText(3);
+        ASSERT_TRUE(text.endsWith(QStringLiteral("719:56:41"))) << text.toStdString();
+        const int needed = countdown->fontMetrics().horizontalAdvance(text);
+        EXPECT_TRUE(WaitFor([&] { return countdown->width() > needed; }, 10000))
+            << countdown->width() << " < " << needed;
+        EXPECT_GE(progress->width(), progressLeast);
+        tick(form->HartNetwork(), 0, true);
+    }
+}
+
 TEST_F(NodeWindow, LogWindowSwitchesFollowTheLogWindow)
 {
     EXPECT_TRUE(form->IsLogWindowEnabled());
