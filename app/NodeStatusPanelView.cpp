@@ -137,8 +137,11 @@ const QPixmap& TNodeStatusPanel::Picture()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // The text's colour is in the key: a panel disabled with its window
+    // (while a network is detected) draws it grey, and must not keep that.
     const QString key = (FBackground.isValid() ? FBackground.name(QColor::HexArgb) : QStringLiteral("bar"))
-        + (FBold ? QLatin1Char('B') : QLatin1Char('N')) + FText;
+        + palette().color(QPalette::ButtonText).name(QColor::HexArgb) + (FBold ? QLatin1Char('B') : QLatin1Char('N'))
+        + FText;
     if (const auto it = FPictures.constFind(key); it != FPictures.constEnd() && it->size() == pixels)
         return *it;
     QPixmap picture(pixels);

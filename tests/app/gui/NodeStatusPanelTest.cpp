@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,56 @@ TEST(NodeStatusPanel, SizeAndPaletteChangesAreShown)
     const QImage wide = panel.grab().toImage();
     ASSERT_EQ(wide.size(), QSize(120, 24));
     EXPECT_EQ(wide.pixel(118, 22), QColor(Qt::yellow).rgb());
+}
+
+} // namespace
+
+namespace {
+
+int DarkestGray(const QImage& image)
+{
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// A look first drawn while the window was disabled (grey text) is shown in
+// the enabled colours once it is enabled again.
+TEST(NodeStatusPanel, ALookDrawnWhileDisabledIsNotKeptGrey)
+{
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(160, 160, 160));
+    window.setPalette(palette);
+    TNodeStatusPanel panel(&window, 60, false, Qt::AlignHCenter);
+    panel.resize(60, 20);
+    window.resize(100, 40);
+    window.show();
+    const QString states[] = { QStringLiteral("RX"), QStringLiteral("TX") };
+    window.setEnabled(false);
+    for (int round = 0; round < 2; ++round)
+        for (const QString& state : states) {
+            QColor background;
+            bool bold = false;
+            LineStateLook(state, background, bold);
+            panel.SetLook(background, bold);
+            panel.SetText(state);
+            panel.grab();
+        }
+    window.setEnabled(true);
+    for (const QString& state : states) {
+        SCOPED_TRACE(state.toStdString());
+        QColor background;
+        bool bold = false;
+        LineStateLook(state, background, bold);
+        panel.SetLook(background, bold);
+        panel.SetText(state);
+        EXPECT_LT(DarkestGray(panel.grab().toImage()), 60);
+    }
 }
 
 } // namespace
