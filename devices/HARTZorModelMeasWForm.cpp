@@ -145,5 +145,7 @@ void THARTZorModelMeasWForm::ApplyBlink()
             BlinkingTimer->stop();
     }
     SimulationLabel->setVisible(FBlink.LabelVisible());
-    SimulationLabel->setToolTip(FBlink.LabelHint());
+    // Each poll comes here: a hint set again would cost the label an event.
+    if (SimulationLabel->toolTip() != FBlink.LabelHint())
+        SimulationLabel->setToolTip(FBlink.LabelHint());
 }
