@@ -178,6 +178,7 @@ void TNodeListForm::SetHartNetwork(TBaseHARTNetwork* network)
     FPolling.SetNetwork(network);
     FWindows.SetNetwork(network);
 }
+
 void TNodeListForm::SetLogForm(TLogForm* logForm)
 {
     FLogForm = logForm;
@@ -195,6 +196,7 @@ TComEngine* TNodeListForm::Transport() const
 {
     return FTransport.Engine();
 }
+
 bool TNodeListForm::PollingInProgress() const
 {
     return FPolling.InProgress();

@@ -35,10 +35,10 @@ TBaseHARTNetwork::TBaseHARTNetwork(QObject* owner, uint32_t myNID)
     FAutoRepeatTimer->setInterval(1000);
     QObject::connect(FAutoRepeatTimer, &QTimer::timeout, this, [this] { AutoRepeatTick(); });
     FPollingMaxTimeTimer = new QTimer(this);
-    // Its ticks keep times of their own (see MaxTimerTakeTick), never early by more than they may be.
+    // Its ticks keep times of their own (see MaxTimerTakeTick), never early by more than they may be;
+    // each start gives the wait to the next one.
     FPollingMaxTimeTimer->setTimerType(Qt::PreciseTimer);
-    FPollingMaxTimeTimer->setInterval(1000);
-    QObject::connect(FPollingMaxTimeTimer, &QTimer::timeout, this, [this] { MaxTimerDue(); });
+    QObject::connect(FPollingMaxTimeTimer, &QTimer::timeout, this, [this] { MaxTimerTakeTick(); });
     SetPollingGlobalMaxTimerMode(true, kPollingGlobalMaxSeconds);
 }
 
@@ -52,7 +52,6 @@ void TBaseHARTNetwork::SetTickIntervalMs(int ms)
 {
     FAutoRepeatTimer->setInterval(ms);
     FMaxTimerTickMs = ms;
-    FPollingMaxTimeTimer->setInterval(ms);
 }
 
 // Devices ------------------------------------------------------------------------------------

@@ -331,7 +331,6 @@ private:
     void MaxTimerStart();
     void MaxTimerStop();
     void MaxTimerTick();
-    void MaxTimerDue();
     void MaxTimerTickEarly();
     void MaxTimerTakeTick();
 

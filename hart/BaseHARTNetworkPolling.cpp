@@ -522,11 +522,6 @@ void TBaseHARTNetwork::MaxTimerTakeTick()
     MaxTimerTick();
 }
 
-void TBaseHARTNetwork::MaxTimerDue()
-{
-    MaxTimerTakeTick();
-}
-
 // The countdown only shows the time left, and a tick of its own would wake
 // the thread once a second while polling: a tick due within a quarter of its
 // interval is taken when the thread wakes for something else, before that
