@@ -9,7 +9,13 @@ export QT_QPA_PLATFORM=offscreen
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Precompiled headers are cacheable only with these; the cache holds several trees.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_MAXSIZE=20G
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_MAXSIZE=10G
+# The two trees take about 4 GB (precompiled headers mostly); a full disk shows up
+# only as a compiler crash, so say it plainly first.
+free_kb=$(df -Pk . | awk 'NR==2 {print $4}')
+if [ "${free_kb:-0}" -lt $((5 * 1024 * 1024)) ]; then
+  echo "warning: only $((free_kb / 1024)) MB free on $(df -P . | awk 'NR==2 {print $6}'); the build needs about 5 GB" >&2
+fi
 jobs=$(nproc)
 cmake --preset default
 cmake --build --preset default -j "$jobs"
