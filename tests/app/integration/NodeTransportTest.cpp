@@ -87,7 +87,10 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 
     // Connect leaves the modem-error state first, whether the port opens or not
-    // (a port still gone may put it back at once).
+    // (a port still gone may put it back at once). The gone terminal's number
+    // may already be another program's line: the port still gone is one that
+    // cannot exist.
+    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     const qsizetype before = window.events.size();
     transport.Connect();
     ASSERT_GT(window.events.size(), before);

@@ -139,7 +139,7 @@ protected:
         engine.SetGapTime(30);
         engine.SetLogForm(&log);
         engine.Open();
-        ASSERT_TRUE(engine.Connected());
+        ASSERT_TRUE(engine.Connected()) << line->SlavePath() << ": " << LogRows(QStringLiteral("ERR")).join(QStringLiteral(" | ")).toStdString();
         net.SetComEngine(&engine);
         net.SetOnlyFirstDetect(false);
         net.SetCancelTimeOutMs(400);
