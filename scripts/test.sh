@@ -10,11 +10,11 @@ export QT_QPA_PLATFORM=offscreen
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 # Precompiled headers are cacheable only with these; the cache holds several trees.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_MAXSIZE=10G
-# The two trees take about 4 GB (precompiled headers mostly); a full disk shows up
-# only as a compiler crash, so say it plainly first.
-free_kb=$(df -Pk . | awk 'NR==2 {print $4}')
+# The two trees and their cache need about 5 GB; a full disk shows up only as
+# a compiler crash, so say it plainly first.
+read -r free_kb mount < <(df -Pk . | awk 'NR==2 {print $4, $6}')
 if [ "${free_kb:-0}" -lt $((5 * 1024 * 1024)) ]; then
-  echo "warning: only $((free_kb / 1024)) MB free on $(df -P . | awk 'NR==2 {print $6}'); the build needs about 5 GB" >&2
+  echo "warning: only $((free_kb / 1024)) MB free on $mount; the build needs about 5 GB" >&2
 fi
 jobs=$(nproc)
 cmake --preset default

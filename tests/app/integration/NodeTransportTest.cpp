@@ -9,6 +9,9 @@ using namespace nettest;
 
 namespace {
 
+// A port that cannot exist: unlike a gone terminal's path, no other program's line can have it.
+const QString kNoSuchPort = QStringLiteral("/dev/tarvo-no-such-port");
+
 class NodeTransport : public NetworkLine {
 protected:
     void SetUpTransport()
@@ -50,7 +53,7 @@ TEST_F(NodeTransport, APortThatDoesNotOpenIsSaidOnce)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpTransport());
     engine.Close();
-    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
+    engine.SetPort(kNoSuchPort);
     transport.Connect();
     EXPECT_FALSE(engine.Connected());
     EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText)});
@@ -87,10 +90,8 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 
     // Connect leaves the modem-error state first, whether the port opens or not
-    // (a port still gone may put it back at once). The gone terminal's number
-    // may already be another program's line: the port still gone is one that
-    // cannot exist.
-    engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
+    // (a port still gone may put it back at once).
+    engine.SetPort(kNoSuchPort);
     const qsizetype before = window.events.size();
     transport.Connect();
     ASSERT_GT(window.events.size(), before);
@@ -125,7 +126,7 @@ TEST_F(NodeTransport, NewSettingsReachTheTransportWhichOpensAgain)
     };
     const Case cases[] = {
         {port, true, {}},
-        {QStringLiteral("/dev/tarvo-no-such-port"), false, {QStringLiteral("Error! Unable to open com port!")}},
+        {kNoSuchPort, false, {QStringLiteral("Error! Unable to open com port!")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port.toStdString());
