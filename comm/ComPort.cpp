@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <termios.h>
 
 namespace {
@@ -267,14 +268,26 @@ int TCustomComPort::Write(const uint8_t* buffer, int count)
         FRtsTimer->stop();
         FRtsRaised = SetRTS(true);
     }
-    const qint64 n = FSerial->write(reinterpret_cast<const char*>(buffer), count);
-    if (n <= 0) {
+    // What the line takes at once goes out now, not on a later pass of the
+    // event loop behind this wake's window redraws. The rest, and any
+    // failure, goes the port's buffered way, which reports errors as before.
+    int direct = 0;
+    if (FSerial->bytesToWrite() == 0) {
+        const ssize_t w = ::write(static_cast<int>(FSerial->handle()), buffer, static_cast<size_t>(count));
+        direct = w > 0 ? static_cast<int>(w) : 0;
+    }
+    if (direct == count) {
+        OnBytesWritten();
+        return count;
+    }
+    const qint64 n = FSerial->write(reinterpret_cast<const char*>(buffer) + direct, count - direct);
+    if (n <= 0 && direct == 0) {
         if (FRtsRaised)
             SetRTS(false);
         FRtsRaised = false;
         return 0;
     }
-    return static_cast<int>(n);
+    return direct + static_cast<int>(std::max<qint64>(n, 0));
 }
 
 double TCustomComPort::CharTimeMs() const
@@ -319,9 +332,9 @@ void TCustomComPort::ReleaseInput()
     if (!FInputHeld)
         return;
     CancelInputHold();
-    if (KernelInputQueue() > 0)
-        FSerial->waitForReadyRead(0); // reads the queue now and signals readyRead
-    else if (FSerial->bytesAvailable() > 0)
+    // Reading the line now tells whether anything waits there; it signals
+    // readyRead with all there is. A time-out here only means nothing came.
+    if (!FSerial->waitForReadyRead(0) && FSerial->bytesAvailable() > 0)
         DoRxChar(InputCount());
 }
 

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,6 +59,21 @@ TEST_F(ComEngineLine, OneExchangeEndToEnd)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0], QStringLiteral("STX:") + TComLog::TXDumpLog(kCommand0.data(), static_cast<int>(kCommand0.size())));
     EXPECT_EQ(rows[1], QStringLiteral("ACK:") + TComLog::RXDumpLog(received[0].data(), static_cast<int>(received[0].size())));
+}
+
+// The request is on the line when Send returns, not on a later pass of the
+// event loop (which would come only after the windows of that wake are drawn).
+TEST_F(ComEngineLine, ARequestIsOnTheLineWhenSendReturns)
+{
+    ASSERT_TRUE(SendCommand0());
+    // The simulator reads the line on its own thread; this one runs no events.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line->Requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(line->Requests().size(), 1u);
+    EXPECT_EQ(WithoutPreambles(line->Requests()[0].bytes), WithoutPreambles(kCommand0));
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(ComEngineLine, SilentDeviceGetsTheRetriesThenNoAnswer)
