@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QToolTip>
 #include <QPainter>
 
@@ -73,10 +74,26 @@ void TNodeStatusPanel::SetText(const QString& text)
 {
     if (text == FText)
         return;
+    const QString before = FText;
+    const bool drawnWhole = FPrepared && FShown == FText && !(FAlignment & Qt::AlignHCenter);
     FText = text;
-    // Laid out when it is drawn: a panel of a hidden window costs nothing.
     FPrepared = false;
-    update();
+    // Laid out when it is drawn: a panel of a hidden window costs nothing.
+    if (!drawnWhole || !isVisible()) {
+        update();
+        return;
+    }
+    Prepare();
+    if (FShown != FText || (FGrowsWithText && std::max(FWidth, FFullWidth + 2 * kTextMargin) != FHintWidth)) {
+        FPrepared = false; // the paint cuts the text or widens the panel
+        update();
+        return;
+    }
+    // A text drawn as the last one was up to its first change (the countdown's
+    // seconds) is repainted from there.
+    TTextPieces& pieces = Pieces();
+    const int from = int(std::floor(kTextMargin + pieces.SameStartWidth(before, FText) - pieces.Overhang()));
+    update(QRect(from, 0, width() - from, height()) & rect());
 }
 
 void TNodeStatusPanel::SetLook(const QColor& background, bool bold)
@@ -100,7 +117,7 @@ QSize TNodeStatusPanel::minimumSizeHint() const
     return {FWidth, fontMetrics().height() + 2};
 }
 
-void TNodeStatusPanel::paintEvent(QPaintEvent*)
+void TNodeStatusPanel::paintEvent(QPaintEvent* event)
 {
     if (!FPrepared) {
         Prepare();
@@ -117,10 +134,10 @@ void TNodeStatusPanel::paintEvent(QPaintEvent*)
     if (FTextCameBack)
         p.drawPixmap(0, 0, Picture());
     else
-        Draw(p);
+        Draw(p, event->rect());
 }
 
-void TNodeStatusPanel::Draw(QPainter& p)
+void TNodeStatusPanel::Draw(QPainter& p, const QRect& dirty)
 {
     p.fillRect(rect(), FBackground.isValid() ? QBrush(FBackground) : palette().brush(QPalette::Window));
     TTextPieces& pieces = Pieces();
@@ -128,7 +145,7 @@ void TNodeStatusPanel::Draw(QPainter& p)
     p.setPen(palette().color(QPalette::ButtonText));
     const int room = width() - 2 * kTextMargin;
     const int x = (FAlignment & Qt::AlignHCenter) ? kTextMargin + (room - FShownWidth) / 2 : kTextMargin;
-    pieces.Draw(p, QPointF(x, (height() - pieces.Height()) / 2), FShown);
+    pieces.Draw(p, QPointF(x, (height() - pieces.Height()) / 2), FShown, dirty);
 }
 
 // Copying a drawn panel costs far less than drawing its text again, and the

@@ -40,7 +40,8 @@ private:
     void Prepare();
     // The pieces of the current look's font.
     TTextPieces& Pieces();
-    void Draw(QPainter& painter);
+    // The panel; pieces of the text that cannot reach into `dirty` (null: all) are left out.
+    void Draw(QPainter& painter, const QRect& dirty = {});
     // The panel as drawn for the current text and look, at the current size:
     // kept only for texts that come back (a countdown's never do).
     const QPixmap& Picture();

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
+#include <QtNumeric>
 
 namespace {
 // Enough for the digits and the words of a few windows' texts; past it the
@@ -18,6 +20,16 @@ bool CutsIntoPieces(const QString& text)
             return false;
     return true;
 }
+
+// Where the piece that starts at `from` ends: a digit alone, or a run of other characters.
+qsizetype PieceEnd(const QString& text, qsizetype from)
+{
+    qsizetype to = from + 1;
+    if (!text.at(from).isDigit())
+        while (to < text.size() && !text.at(to).isDigit())
+            ++to;
+    return to;
+}
 } // namespace
 
 void TTextPieces::SetFont(const QFont& font)
@@ -27,21 +39,38 @@ void TTextPieces::SetFont(const QFont& font)
     FFont = font;
     FFontSet = true;
     FHeight = QFontMetricsF(font).height();
-    FPieces.clear();
+    FTable = SharedTable(font);
+}
+
+std::shared_ptr<TTextPieces::TTable> TTextPieces::SharedTable(const QFont& font)
+{
+    // Held weakly: a font's pieces go with the last text that uses the font,
+    // never after the application's fonts.
+    static QHash<QString, std::weak_ptr<TTable>> tables;
+    std::weak_ptr<TTable>& slot = tables[font.key()];
+    if (std::shared_ptr<TTable> table = slot.lock(); table && table->Font == font)
+        return table;
+    auto table = std::make_shared<TTable>();
+    table->Font = font;
+    slot = table;
+    return table;
 }
 
 const TTextPieces::TPiece& TTextPieces::Piece(const QString& piece)
 {
-    if (const auto it = FPieces.constFind(piece); it != FPieces.constEnd())
+    if (!FTable)
+        FTable = SharedTable(FFont);
+    QHash<QString, TPiece>& pieces = FTable->Pieces;
+    if (const auto it = pieces.constFind(piece); it != pieces.constEnd())
         return *it;
-    if (FPieces.size() >= kMostPieces)
-        FPieces.clear();
+    if (pieces.size() >= kMostPieces)
+        pieces.clear();
     TPiece made;
     made.Text.setTextFormat(Qt::PlainText);
     made.Text.setText(piece);
     made.Text.prepare(QTransform(), FFont);
     made.Advance = QFontMetricsF(FFont).horizontalAdvance(piece);
-    return *FPieces.insert(piece, made);
+    return *pieces.insert(piece, made);
 }
 
 template <typename F>
@@ -51,15 +80,30 @@ void TTextPieces::ForEachPiece(const QString& text, F&& visit)
         visit(Piece(text));
         return;
     }
-    qsizetype from = 0;
-    while (from < text.size()) {
-        qsizetype to = from + 1;
-        if (!text.at(from).isDigit())
-            while (to < text.size() && !text.at(to).isDigit())
-                ++to;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype to = PieceEnd(text, from);
         visit(Piece(text.mid(from, to - from)));
         from = to;
     }
+}
+
+qreal TTextPieces::SameStartWidth(const QString& before, const QString& after)
+{
+    if (!CutsIntoPieces(before) || !CutsIntoPieces(after))
+        return 0;
+    qsizetype same = 0;
+    while (same < before.size() && same < after.size() && before.at(same) == after.at(same))
+        ++same;
+    qreal width = 0;
+    for (qsizetype from = 0; from < after.size();) {
+        const qsizetype to = PieceEnd(after, from);
+        // The piece must end at the same place in both texts, inside what they share.
+        if (to > same || PieceEnd(before, from) != to)
+            break;
+        width += Piece(after.mid(from, to - from)).Advance;
+        from = to;
+    }
+    return width;
 }
 
 qreal TTextPieces::Width(const QString& text)
@@ -69,11 +113,14 @@ qreal TTextPieces::Width(const QString& text)
     return width;
 }
 
-void TTextPieces::Draw(QPainter& painter, const QPointF& at, const QString& text)
+void TTextPieces::Draw(QPainter& painter, const QPointF& at, const QString& text, const QRect& dirty)
 {
+    const qreal left = dirty.isNull() ? -qInf() : dirty.left() - Overhang();
+    const qreal right = dirty.isNull() ? qInf() : dirty.right() + 1 + Overhang();
     QPointF pos = at;
     ForEachPiece(text, [&](const TPiece& piece) {
-        painter.drawStaticText(pos, piece.Text);
+        if (pos.x() + piece.Advance >= left && pos.x() <= right)
+            painter.drawStaticText(pos, piece.Text);
         pos.rx() += piece.Advance;
     });
 }

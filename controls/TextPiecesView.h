@@ -9,12 +9,15 @@
 #include <QStaticText>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QPointF;
+class QRect;
 
 class TTextPieces {
 public:
-    // The font the pieces are laid out in; a different one forgets them.
+    // The font the pieces are laid out in; each font has its own pieces.
     void SetFont(const QFont& font);
     const QFont& Font() const { return FFont; }
     // The text's width as Draw draws it.
@@ -22,14 +25,29 @@ public:
     // The height of a line of text in the font.
     qreal Height() const { return FHeight; }
     // Draws the text with its top left at `at`, in the painter's pen; the
-    // painter's font must be Font().
-    void Draw(QPainter& painter, const QPointF& at, const QString& text);
+    // painter's font must be Font(). Pieces that cannot reach into `dirty`
+    // (painter coordinates; null: everywhere) are not drawn.
+    void Draw(QPainter& painter, const QPointF& at, const QString& text, const QRect& dirty = {});
+    // How far from its start `after` is drawn as `before` was: the width of
+    // the pieces the two share from the start. A new value repaints from there.
+    qreal SameStartWidth(const QString& before, const QString& after);
+    // How far a glyph may reach past its piece's advance; a repaint of part of
+    // a text starts this much before the first changed piece.
+    qreal Overhang() const { return FHeight / 2; }
 
 private:
     struct TPiece {
         QStaticText Text;
         qreal Advance = 0;
     };
+    // The pieces of one font, shared by all texts drawn in it: the digits of
+    // every value of a window are laid out once, not once per value, and
+    // drawing one value keeps them warm for the next.
+    struct TTable {
+        QFont Font;
+        QHash<QString, TPiece> Pieces;
+    };
+    static std::shared_ptr<TTable> SharedTable(const QFont& font);
     const TPiece& Piece(const QString& piece);
     template <typename F>
     void ForEachPiece(const QString& text, F&& visit);
@@ -37,5 +55,5 @@ private:
     QFont FFont;
     qreal FHeight = 0;
     bool FFontSet = false;
-    QHash<QString, TPiece> FPieces;
+    std::shared_ptr<TTable> FTable;
 };

@@ -1,6 +1,7 @@
 #include "windows/MeasValueFieldView.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -45,10 +46,25 @@ void TMeasValueField::setText(const QString& text)
 {
     if (text == FText)
         return;
+    const QString before = FText;
+    const bool drawnWhole = FPrepared && FTextWidth <= width() - 2 * kFieldMargin;
     FText = text;
-    // Laid out when it is drawn: a hidden window's values cost nothing.
     FPrepared = false;
-    update();
+    // Laid out when it is drawn: a hidden window's values cost nothing.
+    if (!drawnWhole || !isVisible()) {
+        update();
+        return;
+    }
+    Prepare();
+    if (NeededWidth() > FHintWidth || FTextWidth > width() - 2 * kFieldMargin) {
+        FPrepared = false; // the paint asks for room or cuts the value
+        update();
+        return;
+    }
+    // A value drawn as the last one was up to its first changed digit is
+    // repainted from there: most polls change only the last digits.
+    const int from = int(std::floor(kFieldMargin + FPieces.SameStartWidth(before, FText) - FPieces.Overhang()));
+    update(QRect(from, 0, width() - from, height()) & rect());
 }
 
 QSize TMeasValueField::sizeHint() const
@@ -61,7 +77,7 @@ QSize TMeasValueField::minimumSizeHint() const
     return sizeHint();
 }
 
-void TMeasValueField::paintEvent(QPaintEvent*)
+void TMeasValueField::paintEvent(QPaintEvent* event)
 {
     if (!FPrepared) {
         Prepare();
@@ -76,7 +92,7 @@ void TMeasValueField::paintEvent(QPaintEvent*)
     p.setPen(palette().color(foregroundRole()));
     const int y = (height() - int(std::ceil(FPieces.Height()))) / 2;
     if (FTextWidth <= width() - 2 * kFieldMargin) {
-        FPieces.Draw(p, QPointF(kFieldMargin, y), FText);
+        FPieces.Draw(p, QPointF(kFieldMargin, y), FText, event->rect());
         return;
     }
     const QRect area = rect().adjusted(kFieldMargin, 0, -kFieldMargin, 0);

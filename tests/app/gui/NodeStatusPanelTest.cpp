@@ -1,6 +1,7 @@
 // A status panel is drawn once per text and look and then copied: what it
 // shows must still follow every change of text, look, size and palette.
 #include "app/NodeStatusPanelView.h"
+#include "common/ShownPixels.h"
 
 #include <QApplication>
 #include <QImage>
@@ -115,6 +116,47 @@ TEST(NodeStatusPanel, ALookDrawnWhileDisabledIsNotKeptGrey)
         panel.SetLook(background, bold);
         panel.SetText(state);
         EXPECT_LT(DarkestGray(panel.grab().toImage()), 60);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A new text is repainted only from where it differs from the last one (the
+// countdown's seconds): what the window then shows must be the new text as if
+// drawn whole, with nothing of the old one left, in every kind of change.
+TEST(NodeStatusPanel, ATextRepaintedInPartIsShownAsIfDrawnWhole)
+{
+    QWidget window;
+    TNodeStatusPanel countdown(&window, 150, true);
+    TNodeStatusPanel progress(&window, 150, false);
+    countdown.setGeometry(0, 0, 360, 20);
+    progress.setGeometry(0, 24, 220, 20);
+    window.resize(380, 50);
+    ASSERT_TRUE(ShowForPixels(window));
+    const QString prefix = QStringLiteral("Polling Max Timer Active! - Remaining time: ");
+    const QString countdownTexts[] = {
+        prefix + QStringLiteral("719:56:41"), prefix + QStringLiteral("719:56:40"), prefix + QStringLiteral("719:56:39"),
+        prefix + QStringLiteral("719:55:59"), prefix + QStringLiteral("9:59:59"),   prefix + QStringLiteral("10:00:00"),
+        prefix + QStringLiteral("0:00:01"),   QString(),                             prefix + QStringLiteral("719:59:59"),
+    };
+    const QString progressTexts[] = {
+        QStringLiteral("Polling progress...  P350, 2"), QStringLiteral("Polling progress...  P350, 1"),
+        QStringLiteral("Polling progress...  KR610, 11"), QStringLiteral("Polling progress...  KR610, 1"),
+        // Cut to the panel's room, and back to a text that fits.
+        QStringLiteral("Polling progress...  P350, wait next cycle time (00:00:12)"),
+        QStringLiteral("Polling progress...  P350, 0"),
+    };
+    for (const QString& text : countdownTexts) {
+        SCOPED_TRACE(text.toStdString());
+        countdown.SetText(text);
+        EXPECT_EQ(ShownPixels(&countdown), DrawnWhole(&countdown));
+    }
+    for (const QString& text : progressTexts) {
+        SCOPED_TRACE(text.toStdString());
+        progress.SetText(text);
+        EXPECT_EQ(ShownPixels(&progress), DrawnWhole(&progress));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +35,17 @@ QImage Blank()
     return image;
 }
 
+// The text drawn by pieces at (4, 4), in black on white; only what reaches into `dirty` when it is set.
+QImage DrawnByPieces(TTextPieces& pieces, const QString& text, const QRect& dirty = {})
+{
+    QImage image = Blank();
+    QPainter p(&image);
+    p.setFont(pieces.Font());
+    p.setPen(Qt::black);
+    pieces.Draw(p, QPointF(4, 4), text, dirty);
+    return image;
+}
+
 TEST(TextPieces, DrawsAsWideAndWhereTheWholeTextIs)
 {
     QFont font = QApplication::font();
@@ -51,13 +64,8 @@ TEST(TextPieces, DrawsAsWideAndWhereTheWholeTextIs)
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_NEAR(pieces.Width(text), metrics.horizontalAdvance(text), 1.0);
-        QImage byPieces = Blank(), whole = Blank();
-        {
-            QPainter p(&byPieces);
-            p.setFont(pieces.Font());
-            p.setPen(Qt::black);
-            pieces.Draw(p, QPointF(4, 4), text);
-        }
+        const QImage byPieces = DrawnByPieces(pieces, text);
+        QImage whole = Blank();
         {
             QPainter p(&whole);
             p.setFont(font);
@@ -95,6 +103,86 @@ TEST(TextPieces, ShapedScriptsAreKeptWhole)
     const QString texts[] = { QStringLiteral(u"\u0645\u0633\u062A\u0648\u0649 12"), QStringLiteral(u"e\u0301 5") };
     for (const QString& text : texts)
         EXPECT_DOUBLE_EQ(pieces.Width(text), QFontMetricsF(font).horizontalAdvance(text));
+}
+
+// A new value is repainted from the first piece it does not share with the
+// last one; the pieces before it are drawn where they were.
+TEST(TextPieces, SameStartIsTheWidthOfTheSharedPieces)
+{
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    TTextPieces pieces;
+    pieces.SetFont(font);
+    struct Case {
+        const char16_t* before;
+        const char16_t* after;
+        const char16_t* shared; // drawn the same, from the start
+    };
+    const Case cases[] = {
+        { u"719:56:41", u"719:56:40", u"719:56:4" },
+        { u"6.832 m", u"6.833 m", u"6.83" },
+        { u"6.832 m", u"6.832 mA", u"6.832" },   // the unit's piece changed
+        { u"Tag P350, 2", u"Tag P3", u"Tag P3" }, // a digit ends where the other text ends
+        { u"abc1", u"ab1", u"" },                 // "ab" is a piece of its own only in one
+        { u"12.5", u"12.5", u"12.5" },
+        { u"9.5", u"10.5", u"" },
+        { u"", u"7", u"" },
+        { u"7", u"", u"" },
+        { u"\u0645\u0633 12", u"\u0645\u0633 13", u"" }, // kept whole: no pieces to share
+    };
+    for (const Case& c : cases) {
+        const QString before = QString::fromUtf16(c.before), after = QString::fromUtf16(c.after);
+        SCOPED_TRACE((before + QStringLiteral(" -> ") + after).toStdString());
+        EXPECT_DOUBLE_EQ(pieces.SameStartWidth(before, after), pieces.Width(QString::fromUtf16(c.shared)));
+    }
+}
+
+// Pieces that cannot reach into the area being repainted are left out; those
+// that can are drawn where the whole text puts them.
+TEST(TextPieces, OnlyPiecesReachingTheDirtyAreaAreDrawn)
+{
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    TTextPieces pieces;
+    pieces.SetFont(font);
+    const QString text = QStringLiteral("Remaining time: 719:56:41");
+    const int from = int(4 + pieces.Width(QStringLiteral("Remaining time: 719:56:")));
+    const QRect dirty(from, 0, 520 - from, 40);
+    const QImage whole = DrawnByPieces(pieces, text), part = DrawnByPieces(pieces, text, dirty);
+    // The words end far left of the area: they are not drawn at all.
+    const int words = int(4 + pieces.Width(QStringLiteral("Remaining time")));
+    ASSERT_LT(words, from - pieces.Overhang());
+    EXPECT_EQ(part.copy(dirty), whole.copy(dirty));
+    EXPECT_EQ(InkColumns(part.copy(0, 0, words, 40)).first, -1);
+    EXPECT_GE(InkColumns(whole.copy(0, 0, words, 40)).first, 0);
+}
+
+// Texts in the same font share their pieces; a text in another font, or one
+// made after all others in its font are gone, still gets its own font's.
+TEST(TextPieces, TextsInOneFontShareNothingWithOtherFonts)
+{
+    QFont plain = QApplication::font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    QFont bold = plain;
+    bold.setBold(true);
+    QFont large = plain;
+    large.setPointSizeF(plain.pointSizeF() * 2);
+    const QString text = QStringLiteral("TOT1: 1234.567; TOT2: 89.012 m3");
+    auto widthIn = [&](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto first = std::make_unique<TTextPieces>(), second = std::make_unique<TTextPieces>();
+        first->SetFont(plain);
+        second->SetFont(plain);
+        EXPECT_NEAR(first->Width(text), widthIn(plain), 1.0);
+        second->SetFont(bold);
+        EXPECT_NEAR(second->Width(text), widthIn(bold), 1.0);
+        EXPECT_NEAR(first->Width(text), widthIn(plain), 1.0);
+        first->SetFont(large);
+        EXPECT_NEAR(first->Width(text), widthIn(large), 1.0);
+        second->SetFont(plain);
+        EXPECT_NEAR(second->Width(text), widthIn(plain), 1.0);
+    }
 }
 
 } // namespace
