@@ -84,16 +84,14 @@ void TNodeStatusPanel::SetText(const QString& text)
         return;
     }
     Prepare();
-    if (FShown != FText || (FGrowsWithText && std::max(FWidth, FFullWidth + 2 * kTextMargin) != FHintWidth)) {
+    if (FShown != FText || (FGrowsWithText && GrownHintWidth() != FHintWidth)) {
         FPrepared = false; // the paint cuts the text or widens the panel
         update();
         return;
     }
     // A text drawn as the last one was up to its first change (the countdown's
     // seconds) is repainted from there.
-    TTextPieces& pieces = Pieces();
-    const int from = int(std::floor(kTextMargin + pieces.SameStartWidth(before, FText) - pieces.Overhang()));
-    update(QRect(from, 0, width() - from, height()) & rect());
+    update(Pieces().ChangedArea(before, FText, kTextMargin, rect()));
 }
 
 void TNodeStatusPanel::SetLook(const QColor& background, bool bold)
@@ -105,6 +103,11 @@ void TNodeStatusPanel::SetLook(const QColor& background, bool bold)
     FBackground = background;
     FBold = bold;
     update();
+}
+
+int TNodeStatusPanel::GrownHintWidth() const
+{
+    return std::max(FWidth, FFullWidth + 2 * kTextMargin);
 }
 
 QSize TNodeStatusPanel::sizeHint() const
@@ -123,7 +126,7 @@ void TNodeStatusPanel::paintEvent(QPaintEvent* event)
         Prepare();
         // A longer message widens its panel (the bar is laid out once for it).
         if (FGrowsWithText) {
-            const int hint = std::max(FWidth, FFullWidth + 2 * kTextMargin);
+            const int hint = GrownHintWidth();
             if (hint != FHintWidth) {
                 FHintWidth = hint;
                 updateGeometry();

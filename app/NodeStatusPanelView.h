@@ -38,6 +38,8 @@ private:
     QFont TextFont() const;
     // The text as drawn: measured once per text, size or look, not per paint.
     void Prepare();
+    // The width a panel that grows with its text asks for the prepared text.
+    int GrownHintWidth() const;
     // The pieces of the current look's font.
     TTextPieces& Pieces();
     // The panel; pieces of the text that cannot reach into `dirty` (null: all) are left out.

@@ -3,8 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
-#include <QRect>
 #include <QtNumeric>
+
+#include <cmath>
 
 namespace {
 // Enough for the digits and the words of a few windows' texts; past it the
@@ -104,6 +105,12 @@ qreal TTextPieces::SameStartWidth(const QString& before, const QString& after)
         from = to;
     }
     return width;
+}
+
+QRect TTextPieces::ChangedArea(const QString& before, const QString& after, qreal left, const QRect& area)
+{
+    const int from = int(std::floor(left + SameStartWidth(before, after) - Overhang()));
+    return QRect(from, area.top(), area.right() + 1 - from, area.height()) & area;
 }
 
 qreal TTextPieces::Width(const QString& text)

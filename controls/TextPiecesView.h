@@ -6,6 +6,7 @@
 // script that needs shaping or marks is laid out whole, as before.
 #include <QFont>
 #include <QHash>
+#include <QRect>
 #include <QStaticText>
 #include <QString>
 
@@ -13,7 +14,6 @@
 
 class QPainter;
 class QPointF;
-class QRect;
 
 class TTextPieces {
 public:
@@ -34,6 +34,9 @@ public:
     // How far a glyph may reach past its piece's advance; a repaint of part of
     // a text starts this much before the first changed piece.
     qreal Overhang() const { return FHeight / 2; }
+    // The part of `area` to repaint when a text drawn from x = `left` changes
+    // from `before` to `after`: from its first changed piece to the right edge.
+    QRect ChangedArea(const QString& before, const QString& after, qreal left, const QRect& area);
 
 private:
     struct TPiece {

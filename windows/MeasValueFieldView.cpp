@@ -42,12 +42,17 @@ int TMeasValueField::NeededWidth() const
     return FTextWidth + 2 * kFieldMargin;
 }
 
+bool TMeasValueField::Fits() const
+{
+    return NeededWidth() <= width();
+}
+
 void TMeasValueField::setText(const QString& text)
 {
     if (text == FText)
         return;
     const QString before = FText;
-    const bool drawnWhole = FPrepared && FTextWidth <= width() - 2 * kFieldMargin;
+    const bool drawnWhole = FPrepared && Fits();
     FText = text;
     FPrepared = false;
     // Laid out when it is drawn: a hidden window's values cost nothing.
@@ -56,15 +61,14 @@ void TMeasValueField::setText(const QString& text)
         return;
     }
     Prepare();
-    if (NeededWidth() > FHintWidth || FTextWidth > width() - 2 * kFieldMargin) {
+    if (NeededWidth() > FHintWidth || !Fits()) {
         FPrepared = false; // the paint asks for room or cuts the value
         update();
         return;
     }
     // A value drawn as the last one was up to its first changed digit is
     // repainted from there: most polls change only the last digits.
-    const int from = int(std::floor(kFieldMargin + FPieces.SameStartWidth(before, FText) - FPieces.Overhang()));
-    update(QRect(from, 0, width() - from, height()) & rect());
+    update(FPieces.ChangedArea(before, FText, kFieldMargin, rect()));
 }
 
 QSize TMeasValueField::sizeHint() const
@@ -91,7 +95,7 @@ void TMeasValueField::paintEvent(QPaintEvent* event)
     p.setFont(FPieces.Font());
     p.setPen(palette().color(foregroundRole()));
     const int y = (height() - int(std::ceil(FPieces.Height()))) / 2;
-    if (FTextWidth <= width() - 2 * kFieldMargin) {
+    if (Fits()) {
         FPieces.Draw(p, QPointF(kFieldMargin, y), FText, event->rect());
         return;
     }

@@ -25,6 +25,8 @@ protected:
 private:
     QFont TextFont() const;
     int NeededWidth() const;
+    // The value as laid out fits the field: it is drawn from its pieces, not cut.
+    bool Fits() const;
     void Prepare();
 
     QString FText;
