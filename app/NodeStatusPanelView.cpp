@@ -157,13 +157,12 @@ const QPixmap& TNodeStatusPanel::Picture()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    // The text's colour is in the key: a panel disabled with its window
+    // The text's colour is in the look: a panel disabled with its window
     // (while a network is detected) draws it grey, and must not keep that.
-    const QString key = (FBackground.isValid() ? FBackground.name(QColor::HexArgb) : QStringLiteral("bar"))
-        + palette().color(QPalette::ButtonText).name(QColor::HexArgb) + (FBold ? QLatin1Char('B') : QLatin1Char('N'))
-        + FText;
-    if (const auto it = FPictures.constFind(key); it != FPictures.constEnd() && it->size() == pixels)
-        return *it;
+    const QRgb textColor = palette().color(QPalette::ButtonText).rgba();
+    if (const auto it = FPictures.constFind(FText); it != FPictures.constEnd() && it->Background == FBackground
+        && it->TextColor == textColor && it->Bold == FBold && it->Pixmap.size() == pixels)
+        return it->Pixmap;
     QPixmap picture(pixels);
     picture.setDevicePixelRatio(ratio);
     {
@@ -172,7 +171,7 @@ const QPixmap& TNodeStatusPanel::Picture()
     }
     if (FPictures.size() >= 16)
         FPictures.clear();
-    return *FPictures.insert(key, picture);
+    return FPictures.insert(FText, {FBackground, textColor, FBold, picture})->Pixmap;
 }
 
 void TNodeStatusPanel::resizeEvent(QResizeEvent* event)

@@ -60,7 +60,14 @@ private:
     int FFullWidth = 0;
     TTextPieces FPieces[2]; // plain, bold
     QHash<QString, TPrepared> FPreparedTexts;
-    QHash<QString, QPixmap> FPictures;
+    // By text: the line state's texts each come with their own look.
+    struct TPicture {
+        QColor Background;
+        QRgb TextColor = 0;
+        bool Bold = false;
+        QPixmap Pixmap;
+    };
+    QHash<QString, TPicture> FPictures;
     bool FPrepared = false;
     bool FTextCameBack = false;
     QColor FBackground;

@@ -1,6 +1,8 @@
 #include "controls/TextPiecesView.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointF>
 #include <QtNumeric>
@@ -16,8 +18,9 @@ constexpr int kMostPieces = 256;
 // cut into pieces; any other text keeps its shaping as one piece.
 bool CutsIntoPieces(const QString& text)
 {
+    // Marks begin at U+0300: the usual Latin text is passed without asking.
     for (const QChar c : text)
-        if (c.unicode() >= 0x0590 || c.isMark())
+        if (c.unicode() >= 0x0300 && (c.unicode() >= 0x0590 || c.isMark()))
             return false;
     return true;
 }
@@ -57,21 +60,70 @@ std::shared_ptr<TTextPieces::TTable> TTextPieces::SharedTable(const QFont& font)
     return table;
 }
 
-const TTextPieces::TPiece& TTextPieces::Piece(const QString& piece)
+TTextPieces::TPiece& TTextPieces::Piece(QStringView piece)
 {
     if (!FTable)
         FTable = SharedTable(FFont);
-    QHash<QString, TPiece>& pieces = FTable->Pieces;
-    if (const auto it = pieces.constFind(piece); it != pieces.constEnd())
-        return *it;
+    auto& pieces = FTable->Pieces;
+    if (const auto it = pieces.find(piece); it != pieces.end())
+        return it->second;
     if (pieces.size() >= kMostPieces)
         pieces.clear();
     TPiece made;
     made.Text.setTextFormat(Qt::PlainText);
-    made.Text.setText(piece);
+    made.Text.setText(piece.toString());
     made.Text.prepare(QTransform(), FFont);
-    made.Advance = QFontMetricsF(FFont).horizontalAdvance(piece);
-    return *pieces.insert(piece, made);
+    made.Advance = QFontMetricsF(FFont).horizontalAdvance(piece.toString());
+    return pieces.emplace(piece.toString(), std::move(made)).first->second;
+}
+
+// Copying a piece's ink costs far less than drawing its glyphs, and since a
+// piece always starts on a whole pixel its glyphs are rendered once, not again
+// for every fraction of a pixel a value's digits happen to land on.
+const TTextPieces::TPicture& TTextPieces::Picture(TPiece& piece, const QColor& color, qreal ratio)
+{
+    for (const TPicture& picture : piece.Pictures)
+        if (picture.Color == color.rgba() && picture.Ratio == ratio)
+            return picture;
+    // A text takes a colour or two (enabled, disabled); more are drawn anew.
+    if (piece.Pictures.size() >= 4)
+        piece.Pictures.erase(piece.Pictures.begin());
+    const int margin = int(std::ceil(Overhang()));
+    const QSizeF logical(std::ceil(piece.Advance) + 2 * margin, std::ceil(FHeight) + 2 * margin);
+    QImage drawn((logical * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setFont(FFont);
+        p.setPen(color);
+        p.drawStaticText(QPointF(margin, margin), piece.Text);
+    }
+    // Only the ink is kept: the rest would be copied for nothing.
+    int left = drawn.width(), right = -1, top = drawn.height(), bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (line[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    TPicture picture;
+    picture.Color = color.rgba();
+    picture.Ratio = ratio;
+    if (right >= 0) {
+        // Whole logical pixels, so the ink lands where the glyphs would.
+        const int x0 = int(std::floor(left / ratio)), y0 = int(std::floor(top / ratio));
+        const int x1 = int(std::ceil((right + 1) / ratio)), y1 = int(std::ceil((bottom + 1) / ratio));
+        picture.Ink = drawn.copy(QRectF(x0 * ratio, y0 * ratio, (x1 - x0) * ratio, (y1 - y0) * ratio).toAlignedRect());
+        picture.Ink.setDevicePixelRatio(ratio);
+        picture.Offset = QPoint(x0 - margin, y0 - margin);
+    }
+    piece.Pictures.push_back(std::move(picture));
+    return piece.Pictures.back();
 }
 
 template <typename F>
@@ -83,7 +135,7 @@ void TTextPieces::ForEachPiece(const QString& text, F&& visit)
     }
     for (qsizetype from = 0; from < text.size();) {
         const qsizetype to = PieceEnd(text, from);
-        visit(Piece(text.mid(from, to - from)));
+        visit(Piece(QStringView(text).mid(from, to - from)));
         from = to;
     }
 }
@@ -101,7 +153,7 @@ qreal TTextPieces::SameStartWidth(const QString& before, const QString& after)
         // The piece must end at the same place in both texts, inside what they share.
         if (to > same || PieceEnd(before, from) != to)
             break;
-        width += Piece(after.mid(from, to - from)).Advance;
+        width += Piece(QStringView(after).mid(from, to - from)).Advance;
         from = to;
     }
     return width;
@@ -116,7 +168,7 @@ QRect TTextPieces::ChangedArea(const QString& before, const QString& after, qrea
 qreal TTextPieces::Width(const QString& text)
 {
     qreal width = 0;
-    ForEachPiece(text, [&width](const TPiece& piece) { width += piece.Advance; });
+    ForEachPiece(text, [&width](TPiece& piece) { width += piece.Advance; });
     return width;
 }
 
@@ -124,10 +176,23 @@ void TTextPieces::Draw(QPainter& painter, const QPointF& at, const QString& text
 {
     const qreal left = dirty.isNull() ? -qInf() : dirty.left() - Overhang();
     const qreal right = dirty.isNull() ? qInf() : dirty.right() + 1 + Overhang();
-    QPointF pos = at;
-    ForEachPiece(text, [&](const TPiece& piece) {
-        if (pos.x() + piece.Advance >= left && pos.x() <= right)
-            painter.drawStaticText(pos, piece.Text);
-        pos.rx() += piece.Advance;
+    // Ink is copied only where it lands on whole device pixels; a scaled
+    // painter (a print, say) draws the glyphs.
+    const QPaintDevice* device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    const bool copies = painter.transform().type() <= QTransform::TxTranslate && ratio == std::round(ratio);
+    const QColor color = painter.pen().color();
+    const qreal y = std::round(at.y());
+    qreal x = at.x();
+    ForEachPiece(text, [&](TPiece& piece) {
+        if (x + piece.Advance >= left && x <= right) {
+            const QPointF start(std::round(x), y);
+            if (!copies) {
+                painter.drawStaticText(start, piece.Text);
+            } else if (const TPicture& picture = Picture(piece, color, ratio); !picture.Ink.isNull()) {
+                painter.drawImage(start + picture.Offset, picture.Ink);
+            }
+        }
+        x += piece.Advance;
     });
 }

@@ -4,13 +4,18 @@
 // each digit alone and each run of other characters. A new value then costs
 // no text layout, only the drawing of pieces already prepared. A text in a
 // script that needs shaping or marks is laid out whole, as before.
+#include <QColor>
 #include <QFont>
-#include <QHash>
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
 class QPointF;
@@ -26,7 +31,8 @@ public:
     qreal Height() const { return FHeight; }
     // Draws the text with its top left at `at`, in the painter's pen; the
     // painter's font must be Font(). Pieces that cannot reach into `dirty`
-    // (painter coordinates; null: everywhere) are not drawn.
+    // (painter coordinates; null: everywhere) are not drawn. Each piece
+    // starts on a whole pixel.
     void Draw(QPainter& painter, const QPointF& at, const QString& text, const QRect& dirty = {});
     // How far from its start `after` is drawn as `before` was: the width of
     // the pieces the two share from the start. A new value repaints from there.
@@ -39,19 +45,38 @@ public:
     QRect ChangedArea(const QString& before, const QString& after, qreal left, const QRect& area);
 
 private:
+    // A piece as drawn in one colour at one pixel ratio: its ink only, and
+    // where that lies from the piece's start.
+    struct TPicture {
+        QRgb Color = 0;
+        qreal Ratio = 1;
+        QPoint Offset;
+        QImage Ink;
+    };
     struct TPiece {
         QStaticText Text;
         qreal Advance = 0;
+        std::vector<TPicture> Pictures;
+    };
+    struct TViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    struct TViewEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
     };
     // The pieces of one font, shared by all texts drawn in it: the digits of
     // every value of a window are laid out once, not once per value, and
     // drawing one value keeps them warm for the next.
     struct TTable {
         QFont Font;
-        QHash<QString, TPiece> Pieces;
+        // Looked up by a view of the text: finding a piece allocates nothing.
+        std::unordered_map<QString, TPiece, TViewHash, TViewEqual> Pieces;
     };
     static std::shared_ptr<TTable> SharedTable(const QFont& font);
-    const TPiece& Piece(const QString& piece);
+    TPiece& Piece(QStringView piece);
+    const TPicture& Picture(TPiece& piece, const QColor& color, qreal ratio);
     template <typename F>
     void ForEachPiece(const QString& text, F&& visit);
 

@@ -16,8 +16,9 @@ TMeasValueField::TMeasValueField(const QString& text, QWidget* parent)
     : QWidget(parent)
     , FText(text)
 {
-    // Opaque: repainting a value never repaints what lies behind it.
-    setAutoFillBackground(true);
+    // Opaque, and filled by its own paint (one painter per repaint, not two):
+    // repainting a value never repaints what lies behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Prepare();
     FHintWidth = NeededWidth();
 }
@@ -92,6 +93,7 @@ void TMeasValueField::paintEvent(QPaintEvent* event)
         }
     }
     QPainter p(this);
+    p.fillRect(event->rect(), palette().brush(backgroundRole()));
     p.setFont(FPieces.Font());
     p.setPen(palette().color(foregroundRole()));
     const int y = (height() - int(std::ceil(FPieces.Height()))) / 2;

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -35,15 +37,27 @@ QImage Blank()
     return image;
 }
 
-// The text drawn by pieces at (4, 4), in black on white; only what reaches into `dirty` when it is set.
-QImage DrawnByPieces(TTextPieces& pieces, const QString& text, const QRect& dirty = {})
+// The text drawn by pieces at `at` (the top left), in `color` on white; only
+// what reaches into `dirty` when it is set.
+QImage DrawnByPieces(TTextPieces& pieces, const QString& text, const QRect& dirty = {}, const QPointF& at = {4, 4},
+    const QColor& color = Qt::black)
 {
     QImage image = Blank();
     QPainter p(&image);
     p.setFont(pieces.Font());
-    p.setPen(Qt::black);
-    pieces.Draw(p, QPointF(4, 4), text, dirty);
+    p.setPen(color);
+    pieces.Draw(p, at, text, dirty);
     return image;
+}
+
+// Pieces of the application's font, as the windows lay their values out.
+TTextPieces UnshapedPieces()
+{
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    TTextPieces pieces;
+    pieces.SetFont(font);
+    return pieces;
 }
 
 TEST(TextPieces, DrawsAsWideAndWhereTheWholeTextIs)
@@ -155,6 +169,86 @@ TEST(TextPieces, OnlyPiecesReachingTheDirtyAreaAreDrawn)
     EXPECT_EQ(part.copy(dirty), whole.copy(dirty));
     EXPECT_EQ(InkColumns(part.copy(0, 0, words, 40)).first, -1);
     EXPECT_GE(InkColumns(whole.copy(0, 0, words, 40)).first, 0);
+}
+
+// Pieces start on whole pixels: a piece drawn a fraction of a pixel further
+// right looks the same, so its glyphs are rendered once and then copied.
+TEST(TextPieces, AFractionOfAPixelDoesNotChangeAPiece)
+{
+    TTextPieces pieces = UnshapedPieces();
+    for (const QString& piece : { QStringLiteral("7"), QStringLiteral(" m"), QStringLiteral("Remaining time: ") }) {
+        SCOPED_TRACE(piece.toStdString());
+        auto drawnAt = [&](qreal x) { return DrawnByPieces(pieces, piece, {}, QPointF(x, 4)); };
+        const QImage whole = drawnAt(4);
+        EXPECT_GE(InkColumns(whole).first, 0);
+        EXPECT_EQ(drawnAt(4.25), whole);
+        EXPECT_EQ(drawnAt(3.75), whole);
+        EXPECT_NE(drawnAt(5), whole);
+    }
+}
+
+// Each colour is drawn in its own colour, whichever was drawn first.
+TEST(TextPieces, EachColourIsDrawnInItself)
+{
+    TTextPieces pieces = UnshapedPieces();
+    // The reddest and the darkest pixel of the text drawn in `color`.
+    auto extremes = [&](const QColor& color) {
+        const QImage image = DrawnByPieces(pieces, QStringLiteral("12.5 mA"), {}, QPointF(4, 4), color);
+        int red = 0, dark = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                red = std::max(red, qRed(px) - qGreen(px));
+                dark = std::min(dark, qGray(px));
+            }
+        return std::pair { red, dark };
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto [redInRed, darkInRed] = extremes(Qt::red);
+        const auto [redInBlack, darkInBlack] = extremes(Qt::black);
+        EXPECT_GT(redInRed, 128);
+        EXPECT_EQ(redInBlack, 0);
+        EXPECT_LT(darkInBlack, 64);
+        EXPECT_GT(darkInRed, darkInBlack);
+    }
+}
+
+// On a screen with two device pixels to a point, the glyphs are rendered at
+// that resolution, not drawn at one and enlarged.
+TEST(TextPieces, AtTwoDevicePixelsAPointTheGlyphsAreSharp)
+{
+    TTextPieces pieces = UnshapedPieces();
+    const QString text = QStringLiteral("719:56:41");
+    auto drawn2x = [&](bool byPieces) {
+        QImage image(1040, 80, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(pieces.Font());
+        p.setPen(Qt::black);
+        if (byPieces)
+            pieces.Draw(p, QPointF(4, 4), text);
+        else
+            p.drawText(QPointF(4, 4 + QFontMetricsF(pieces.Font()).ascent()), text);
+        return image;
+    };
+    // Grey pixels: an enlarged drawing has about twice as many edges' worth.
+    auto greys = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const int g = qGray(image.pixel(x, y)); g > 40 && g < 215)
+                    ++n;
+        return n;
+    };
+    const QImage byPieces = drawn2x(true), direct = drawn2x(false);
+    const auto [pieceFirst, pieceLast] = InkColumns(byPieces);
+    const auto [directFirst, directLast] = InkColumns(direct);
+    ASSERT_GE(directFirst, 0);
+    EXPECT_NEAR(pieceFirst, directFirst, 2);
+    EXPECT_NEAR(pieceLast, directLast, 2);
+    EXPECT_LT(greys(byPieces), greys(direct) * 3 / 2);
 }
 
 // Texts in the same font share their pieces; a text in another font, or one
