@@ -2,8 +2,8 @@
 // Short texts that change with every poll (measured values, the polling
 // countdown, progress and line-state texts) drawn from pieces laid out once:
 // each digit alone and each run of other characters. A new value then costs
-// no text layout, only the drawing of pieces already prepared. A text in a
-// script that needs shaping or marks is laid out whole, as before.
+// no text layout and no glyph drawing, only copies of pieces already drawn.
+// A text in a script that needs shaping or marks is laid out whole.
 #include <QColor>
 #include <QFont>
 #include <QImage>
