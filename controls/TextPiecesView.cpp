@@ -69,12 +69,13 @@ TTextPieces::TPiece& TTextPieces::Piece(QStringView piece)
         return it->second;
     if (pieces.size() >= kMostPieces)
         pieces.clear();
+    const QString text = piece.toString();
     TPiece made;
     made.Text.setTextFormat(Qt::PlainText);
-    made.Text.setText(piece.toString());
+    made.Text.setText(text);
     made.Text.prepare(QTransform(), FFont);
-    made.Advance = QFontMetricsF(FFont).horizontalAdvance(piece.toString());
-    return pieces.emplace(piece.toString(), std::move(made)).first->second;
+    made.Advance = QFontMetricsF(FFont).horizontalAdvance(text);
+    return pieces.emplace(text, std::move(made)).first->second;
 }
 
 // Copying a piece's ink costs far less than drawing its glyphs, and since a
