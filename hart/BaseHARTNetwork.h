@@ -333,6 +333,7 @@ private:
     void MaxTimerTick();
     void MaxTimerTickEarly();
     void MaxTimerTakeTick();
+    int MaxTimerLeewayMs() const;
 
     // Cancel time-out.
     void StartCancelTimeOut(int ms);
@@ -418,7 +419,7 @@ private:
     int FMaxTimerTickMs = 1000;
     QElapsedTimer FMaxTimerClock; // from the countdown's start
     qint64 FMaxTimerNextMs = 0; // the next tick's time on that clock
-    QMetaObject::Connection FMaxTimerEarlyHook;
+    qint64 FMaxTimerTakenMs = 0; // when the last tick was taken
     int FLasDevProgWinIndex = -1;
     int FHoldCount = 0;
     std::vector<QTimer*> FHeldTimers;

@@ -4,7 +4,6 @@
 
 #include "hart/DevGeneric.h"
 
-#include <QAbstractEventDispatcher>
 #include <QTimer>
 #include <algorithm>
 
@@ -368,6 +367,8 @@ void TBaseHARTNetwork::PollingComStateChanged(TComState state)
 {
     if (!FPollingInProgress)
         return;
+    if (state == cst_WAIT || state == cst_RX)
+        MaxTimerTickEarly();
     if (state == cst_WAIT)
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
     else if (state == cst_RX)
@@ -503,32 +504,40 @@ void TBaseHARTNetwork::MaxTimerStart()
         OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, false);
     FMaxTimerClock.start();
     FMaxTimerNextMs = FMaxTimerTickMs;
-    FPollingMaxTimeTimer->start(FMaxTimerTickMs);
-    if (!FMaxTimerEarlyHook)
-        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-            FMaxTimerEarlyHook = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
-                                                  [this] { MaxTimerTickEarly(); });
-}
-
-// Each tick has its own time on the clock from the start, whenever it is
-// taken; a countdown held up past its next tick goes on a tick from now.
-void TBaseHARTNetwork::MaxTimerTakeTick()
-{
-    const qint64 now = FMaxTimerClock.elapsed();
-    FMaxTimerNextMs += FMaxTimerTickMs;
-    if (FMaxTimerNextMs <= now)
-        FMaxTimerNextMs = now + FMaxTimerTickMs;
-    FPollingMaxTimeTimer->start(int(FMaxTimerNextMs - now));
-    MaxTimerTick();
+    FMaxTimerTakenMs = 0;
+    FPollingMaxTimeTimer->start(FMaxTimerTickMs + MaxTimerLeewayMs());
 }
 
 // The countdown only shows the time left, and a tick of its own would wake
-// the thread once a second while polling: a tick due within a quarter of its
-// interval is taken when the thread wakes for something else, before that
-// wake's windows are redrawn, so they are redrawn once for both.
+// the thread and redraw the node window once a second while polling. A tick
+// is taken instead when a request goes out or an answer starts, which redraw
+// that window anyway, up to half a tick before or after its time; its own
+// timer takes it half a tick late when the line gives no such moment.
+int TBaseHARTNetwork::MaxTimerLeewayMs() const
+{
+    return FMaxTimerTickMs / 2;
+}
+
+// Each tick has its own time on the clock from the start, whenever it is
+// taken; a countdown held up past its next tick's leeway goes on a tick from now.
+void TBaseHARTNetwork::MaxTimerTakeTick()
+{
+    const qint64 now = FMaxTimerClock.elapsed();
+    FMaxTimerTakenMs = now;
+    FMaxTimerNextMs += FMaxTimerTickMs;
+    if (FMaxTimerNextMs + MaxTimerLeewayMs() <= now)
+        FMaxTimerNextMs = now + FMaxTimerTickMs;
+    FPollingMaxTimeTimer->start(int(FMaxTimerNextMs + MaxTimerLeewayMs() - now));
+    MaxTimerTick();
+}
+
+// Two ticks are never taken closer than the leeway, so the count never runs fast.
 void TBaseHARTNetwork::MaxTimerTickEarly()
 {
-    if (FPollingMaxTimeTimer->isActive() && FMaxTimerNextMs - FMaxTimerClock.elapsed() <= FMaxTimerTickMs / 4)
+    if (!FPollingMaxTimeTimer->isActive())
+        return;
+    const qint64 now = FMaxTimerClock.elapsed();
+    if (now >= FMaxTimerNextMs - MaxTimerLeewayMs() && now - FMaxTimerTakenMs >= MaxTimerLeewayMs())
         MaxTimerTakeTick();
 }
 
@@ -551,8 +560,6 @@ void TBaseHARTNetwork::MaxTimerTick()
 void TBaseHARTNetwork::MaxTimerStop()
 {
     FPollingMaxTimeTimer->stop();
-    QObject::disconnect(FMaxTimerEarlyHook);
-    FMaxTimerEarlyHook = {};
     if (FPollingGlobalMaxTimerModeEnabled && OnPollingGlobalMaxTimerProgress)
         OnPollingGlobalMaxTimerProgress(this, FAktPollingGlobalMaxTimerValue, true);
 }

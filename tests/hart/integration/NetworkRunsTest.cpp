@@ -389,10 +389,11 @@ TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
     ASSERT_TRUE(RunUntil([&] { return ends == 2; }, 20000));
 }
 
-// The countdown's ticks ride on wakes the line brings anyway: they may come
-// up to a quarter of a tick early, but the count never runs fast and no
-// second is skipped.
-TEST_F(Polling, MaxTimerTicksEarlyOnOtherWakesWithoutRunningFast)
+// The countdown's ticks ride on the line's requests and answers, which redraw
+// the node window anyway: a tick may come up to half a tick early, but two
+// never come closer than that, the count never runs fast and no second is
+// skipped.
+TEST_F(Polling, MaxTimerTicksRideOnTheLineWithoutRunningFast)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
     const int tickMs = 800;
@@ -410,17 +411,14 @@ TEST_F(Polling, MaxTimerTicksEarlyOnOtherWakesWithoutRunningFast)
         shown.push_back(left);
         at.push_back(clock.elapsed());
     };
-    // A busy event loop: many wakes, any of which may carry a tick.
-    QTimer waker;
-    QObject::connect(&waker, &QTimer::timeout, [] {});
-    waker.start(10);
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
     ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 30000));
     EXPECT_EQ(shown, (std::vector<uint32_t> { 4, 3, 2, 1, 0 }));
     ASSERT_EQ(at.size(), 5u);
     int early = 0;
     for (size_t k = 1; k < at.size(); ++k) {
-        EXPECT_GE(at[k], qint64(k) * tickMs - tickMs / 4 - 2) << "tick " << k;
+        EXPECT_GE(at[k], qint64(k) * tickMs - tickMs / 2 - 2) << "tick " << k;
+        EXPECT_GE(at[k] - at[k - 1], tickMs / 4) << "tick " << k;
         early += at[k] < qint64(k) * tickMs ? 1 : 0;
     }
     EXPECT_GT(early, 0);
