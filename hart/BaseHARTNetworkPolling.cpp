@@ -369,7 +369,8 @@ void TBaseHARTNetwork::PollingComStateChanged(TComState state)
         return;
     if (state == cst_WAIT || state == cst_RX)
         MaxTimerTickEarly();
-    if (state == cst_WAIT)
+    // A request just sent has been reported as such: once is enough.
+    if (state == cst_WAIT && FLastPollingState != 1)
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
     else if (state == cst_RX)
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 2);
