@@ -752,6 +752,13 @@ QString FloatToStr(double value, QChar decimalSeparator)
     return FloatToStrGeneral(value, 15, 0, decimalSeparator);
 }
 
+QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = decimalSeparator;
+    return FixedText(value, std::clamp(decimals, 0, 18), false, fs);
+}
+
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)
 {
     if (!std::isfinite(value))

@@ -35,6 +35,10 @@ QString FloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
 // significant digits and minimum exponent digits.
 QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator = QLatin1Char('.'));
 
+// Delphi FloatToStrF(ffFixed): what Format's "%0.<decimals>f" writes, without
+// parsing a format (a value shown on every poll).
+QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator = QLatin1Char('.'));
+
 // Delphi FormatFloat: '0' '#' '.' ',' "E+" "E-" 'quoted' "quoted" and up to three
 // ';' sections (positive; negative; zero). An empty pattern gives FloatToStr.
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs = {});

@@ -17,17 +17,18 @@ QString TrZorModelWinRules(const char* text)
 
 QString ValueWithUnit(double value, const QString& unit, int decimals)
 {
-    return Format(decimals == 4 ? QStringLiteral("%0.4f %s") : QStringLiteral("%0.3f %s"), { value, unit });
+    return FloatToStrFixed(value, decimals == 4 ? 4 : 3) + QLatin1Char(' ') + unit;
 }
 
 QString CurrentText(double milliAmpere)
 {
-    return Format(QStringLiteral("%f mA"), { milliAmpere });
+    return FloatToStrFixed(milliAmpere, 2) + QStringLiteral(" mA");
 }
 
 QString TotalisersText(double tot1, double tot2, const QString& unit)
 {
-    return Format(QStringLiteral("TOT1: %0.3f; TOT2: %0.3f %s"), { tot1, tot2, unit });
+    return QStringLiteral("TOT1: ") + FloatToStrFixed(tot1, 3) + QStringLiteral("; TOT2: ") + FloatToStrFixed(tot2, 3)
+        + QLatin1Char(' ') + unit;
 }
 
 QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode)

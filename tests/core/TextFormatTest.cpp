@@ -145,6 +145,24 @@ struct PatternCase {
     const char* text;
 };
 
+// The fixed form without a format writes what the format would, rounding,
+// signs, huge values and separators included.
+TEST(TextFormat, FloatToStrFixedWritesWhatFormatWrites)
+{
+    const double values[] = { 0.0, -0.0, 7.5185, -7.5185, 0.0005, -0.0004, 2.675, 999.9995, 1234567.891, 1E18, 1E19, 1E20,
+                              -3.25E-9, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    TFormatSettings comma;
+    comma.DecimalSeparator = QLatin1Char(',');
+    for (const double v : values)
+        for (const int decimals : { 0, 2, 3, 4, 18 }) {
+            const QString fmt = QStringLiteral("%0.") + QString::number(decimals) + QLatin1Char('f');
+            EXPECT_EQ(FloatToStrFixed(v, decimals), Format(fmt, { v })) << v << " " << decimals;
+            EXPECT_EQ(FloatToStrFixed(v, decimals, QLatin1Char(',')), Format(fmt, { v }, comma)) << v << " " << decimals;
+        }
+    EXPECT_EQ(FloatToStrFixed(7.51849, 3), QStringLiteral("7.518"));
+    EXPECT_EQ(FloatToStrFixed(-0.5, 0), Format(QStringLiteral("%0.0f"), { -0.5 }));
+}
+
 TEST(TextFormat, FormatFloatPatterns)
 {
     const PatternCase cases[] = {
