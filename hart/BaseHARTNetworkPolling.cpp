@@ -367,15 +367,20 @@ void TBaseHARTNetwork::PollingComStateChanged(TComState state)
 {
     if (!FPollingInProgress)
         return;
-    if (state == cst_WAIT || state == cst_RX)
+    switch (state) {
+    case cst_WAIT:
         MaxTimerTickEarly();
-    // A request just sent has been reported as such: once is enough.
-    if (state == cst_WAIT && FLastPollingState != 1)
-        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
-    else if (state == cst_RX)
+        // A request just sent has been reported as such: once is enough.
+        if (FLastPollingState != 1)
+            PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
+        break;
+    case cst_RX:
+        MaxTimerTickEarly();
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 2);
-    else if (state == cst_TIMEDOUT)
-        PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 5);
+        break;
+    case cst_TIMEDOUT: PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 5); break;
+    default: break;
+    }
 }
 
 void TBaseHARTNetwork::PollingEnd()
