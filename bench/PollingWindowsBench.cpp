@@ -4,7 +4,9 @@
 // per request on the line, where all protocol and window work runs; the
 // target is under 1 ms, paced (1200-baud 8O1 line, the program's default
 // times) and unpaced. `wakes_per_exchange` counts how often the thread slept
-// and was woken.
+// and was woken. Beside it, the same wakes and redraws with nothing drawn but
+// plain rectangles and no line at all: the part of the figure that is the
+// machine's and the toolkit's, whatever the program does.
 #include "BenchSupport.h"
 #include "app/NodeListForm.h"
 #include "comm/ComEngine.h"
@@ -16,6 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QPainter>
+#include <QWidget>
+
+#include <array>
 #include <memory>
 
 namespace {
@@ -134,5 +140,115 @@ BENCHMARK(BM_PollingWithMeasuringWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// A filled rectangle that repaints itself alone, as the windows' lamps,
+// panels and value fields do.
+class TPlainField : public QWidget {
+public:
+    TPlainField(QWidget* parent, int x, int y, int w)
+        : QWidget(parent)
+    {
+        setGeometry(x, y, w, 16);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void SetColor(const QColor& color)
+    {
+        FColor = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), FColor);
+    }
+
+private:
+    QColor FColor = Qt::white;
+};
+
+// The wakes and window redraws of the paced exchanges above, as counted in
+// the program, with plain rectangles for what the windows draw and no line
+// or protocol work: the node window redrawn twice per exchange (4.8 panels in
+// all), the measuring windows 2.5 times (5.5 values and lamps), 3.5 wakes
+// (grant end, reply header, reply end, and one more in a long reply every
+// other exchange). What those alone cost the main thread on this machine.
+void BM_PacedExchangeWakesAndRedrawsAlone(benchmark::State& state)
+{
+    const int exchanges = int(state.range(0));
+    QWidget node, meas[2];
+    node.resize(770, 480);
+    std::array<TPlainField*, 3> panels {};
+    for (int i = 0; i < 3; ++i)
+        panels[i] = new TPlainField(&node, 10 + 100 * i, 450, 90);
+    std::array<std::array<TPlainField*, 3>, 2> values {};
+    std::array<TPlainField*, 2> lamps {};
+    for (int w = 0; w < 2; ++w) {
+        meas[w].resize(420, 460);
+        for (int i = 0; i < 3; ++i)
+            values[w][i] = new TPlainField(&meas[w], 10, 30 + 25 * i, 240);
+        lamps[w] = new TPlainField(&meas[w], 300, 30, 14);
+    }
+    node.show();
+    meas[0].show();
+    meas[1].show();
+
+    int n = 0, phase = 0, shade = 0;
+    auto next = [&](int i) { return QColor::fromHsv((shade * 37 + i * 11) % 360, 200, 200); };
+    QTimer step;
+    step.setSingleShot(true);
+    step.setTimerType(Qt::PreciseTimer);
+    ThreadCpu cpu0, cpu;
+    const int settle = 4;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        const int w = n % 2;
+        const bool longReply = w == 0;
+        ++shade;
+        switch (phase) {
+        case 0: // grant end: the answer's values, the next request
+            for (int i = 0; i < (n % 6 == 0 ? 2 : 3); ++i)
+                panels[i]->SetColor(next(i));
+            for (TPlainField* v : values[w])
+                v->SetColor(next(3));
+            lamps[w]->SetColor(next(4));
+            if (longReply)
+                lamps[1 - w]->SetColor(next(5));
+            if (++n == settle)
+                cpu0 = ThreadCpuNow();
+            else if (n == settle + exchanges)
+                cpu = ThreadCpuNow() - cpu0;
+            phase = 1;
+            step.start(280);
+            break;
+        case 1: // the reply's header: RX
+            panels[0]->SetColor(next(6));
+            panels[1]->SetColor(next(7));
+            lamps[w]->SetColor(next(8));
+            phase = longReply ? 2 : 3;
+            step.start(longReply ? 400 : 207);
+            break;
+        case 2: // a long reply's middle
+            phase = 3;
+            step.start(400);
+            break;
+        default: // the reply's end
+            phase = 0;
+            step.start(74);
+            break;
+        }
+    });
+    step.start(10);
+    for (auto _ : state) {
+        if (!RunEventsUntil([&] { return n >= settle + exchanges; }, 600000)) {
+            state.SkipWithError("the exchanges did not end");
+            break;
+        }
+    }
+    step.stop();
+    state.counters["cpu_ms_per_exchange"] = cpu.TotalMs() / exchanges;
+    state.counters["wakes_per_exchange"] = cpu.wakes / exchanges;
+}
+BENCHMARK(BM_PacedExchangeWakesAndRedrawsAlone)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
