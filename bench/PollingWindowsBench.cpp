@@ -195,6 +195,7 @@ void BM_PacedExchangeWakesAndRedrawsAlone(benchmark::State& state)
     meas[1].show();
 
     int n = 0, phase = 0, shade = 0;
+    int w = 0; // the measuring window of this exchange's device
     auto next = [&](int i) { return QColor::fromHsv((shade * 37 + i * 11) % 360, 200, 200); };
     QTimer step;
     step.setSingleShot(true);
@@ -202,7 +203,8 @@ void BM_PacedExchangeWakesAndRedrawsAlone(benchmark::State& state)
     ThreadCpu cpu0, cpu;
     const int settle = 4;
     QObject::connect(&step, &QTimer::timeout, [&] {
-        const int w = n % 2;
+        if (phase == 0)
+            w = n % 2;
         const bool longReply = w == 0;
         ++shade;
         switch (phase) {
