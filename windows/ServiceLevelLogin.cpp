@@ -368,6 +368,11 @@ std::optional<int> RunCommand(const QStringList& arguments, const QString& setti
         return 1;
     }
     TSetServiceLevelPasswordResult result;
+    if (clear && !TServiceLevelPasswords::ReadFromFile(settingsFile).IsConfigured(user)) {
+        // Nothing to remove: say so and leave the file as it is.
+        out << TrServiceLevelLogin("Level %1 has no password; nothing was changed.").arg(ServiceLevelOf(user)) << '\n';
+        return 0;
+    }
     if (clear) {
         result = ClearServiceLevelPassword(settingsFile, user);
     } else {

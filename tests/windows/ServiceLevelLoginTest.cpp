@@ -162,8 +162,14 @@ TEST_F(ServiceLevelPasswordFile, SetByCommandLineThenLogIn)
     EXPECT_FALSE(passwords.IsConfigured(slu_SuperUser));
     EXPECT_EQ(CheckServiceLevelPassword(QStringLiteral("Cal-Pass-24680"), {true, true, false}, passwords), kCalUserLevel);
 
-    EXPECT_EQ(Run({QStringLiteral("--clear-level-password=CalibrationUser")}, QString()), 0);
+    EXPECT_EQ(Run({QStringLiteral("--clear-level-password=CalibrationUser")}, QString(), &out), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("is removed"))) << qPrintable(out);
     EXPECT_FALSE(TServiceLevelPasswords::ReadFromFile(FFile).IsConfigured(slu_CalUser));
+
+    // A second clear finds nothing to remove and says so.
+    EXPECT_EQ(Run({QStringLiteral("--clear-level-password=CalibrationUser")}, QString(), &out), 0);
+    EXPECT_FALSE(out.contains(QStringLiteral("is removed"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("has no password"))) << qPrintable(out);
 }
 
 TEST_F(ServiceLevelPasswordFile, RefusedInputsLeaveTheFileAlone)
