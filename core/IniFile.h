@@ -57,7 +57,7 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& ident);
 
-    // Writes through QSaveFile; the old file stays whole when anything fails.
+    // Writes through SaveFileSafely; the old file stays whole when anything fails.
     bool UpdateFile();
 
 private:

@@ -4,14 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -20,9 +23,15 @@ thread_local long gLinkOwner = -1;
 
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMaxLinks = 40;
-// QSaveFile names its temporary file <name>.XXXXXX; one that nobody touched
-// for this long belongs to a save that was killed.
+// A temporary file that nobody touched for this long belongs to a save that
+// was killed.
 constexpr int kStaleTemporarySeconds = 60;
+// Our temporary files are ".<name>.tarvo2-save-XXXXXX": hidden, and with a
+// marker no user puts in a name, so the cleanup never takes a user's file.
+constexpr char kTemporaryMarker[] = ".tarvo2-save-";
+constexpr int kTemporaryRandomChars = 6;
+// The longest name a folder entry may have (NAME_MAX of the usual file systems).
+constexpr qsizetype kMaxNameBytes = 255;
 
 QString TrSafeFileSave(const char* s)
 {
@@ -59,14 +68,58 @@ QString ReadLink(const QString& path)
     return n > 0 && n < buf.size() ? QFile::decodeName(buf.left(n)) : QString();
 }
 
+// ".<base>.tarvo2-save-", the base cut (on a character) so that the whole
+// temporary name still fits in a folder entry.
+QString TemporaryPrefixFor(const QString& base)
+{
+    const QString marker = QLatin1String(kTemporaryMarker);
+    QString cut = base;
+    while (!cut.isEmpty()
+           && QFile::encodeName(cut).size() + 1 + marker.size() + kTemporaryRandomChars > kMaxNameBytes)
+        cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+    return QLatin1Char('.') + cut + marker;
+}
+
+bool IsRandomChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 bool IsTemporaryNameOf(const QString& entry, const QString& base)
 {
-    if (entry.size() != base.size() + 7 || !entry.startsWith(base) || entry.at(base.size()) != QLatin1Char('.'))
+    const QString prefix = TemporaryPrefixFor(base);
+    if (entry.size() != prefix.size() + kTemporaryRandomChars || !entry.startsWith(prefix))
         return false;
-    for (qsizetype i = base.size() + 1; i < entry.size(); ++i) {
-        const char16_t c = entry.at(i).unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+    return std::all_of(entry.begin() + prefix.size(), entry.end(), [](QChar c) { return IsRandomChar(c.unicode()); });
+}
+
+QString RandomChars()
+{
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < kTemporaryRandomChars; ++i)
+        s += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
+    return s;
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes all bytes, retrying short writes and interrupted calls.
+bool WriteAll(int fd, const QByteArray& bytes, int& error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
             return false;
+        }
+        done += n;
     }
     return true;
 }
@@ -78,8 +131,74 @@ bool Injected(TSafeSaveStage stage)
 
 QString InjectedText()
 {
-    return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return ErrnoText(ENOSPC);
 }
+
+// The temporary file beside the target: created new (never an existing name,
+// never through a link), in the folder held open, removed again unless the
+// rename took it.
+class TTemporaryFile {
+public:
+    TTemporaryFile(int folder, const QString& base)
+        : FFolder(folder)
+        , FPrefix(TemporaryPrefixFor(base))
+    {
+    }
+    ~TTemporaryFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        if (!FName.isEmpty())
+            ::unlinkat(FFolder, FName.constData(), 0);
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    bool Create(mode_t mode, int& error)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = QFile::encodeName(FPrefix + RandomChars());
+            const int fd = ::openat(FFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                FFd = fd;
+                FName = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                error = errno;
+                return false;
+            }
+        }
+        error = EEXIST;
+        return false;
+    }
+    int Fd() const { return FFd; }
+    bool Close(int& error)
+    {
+        const int fd = std::exchange(FFd, -1);
+        if (::close(fd) != 0 && errno != EINTR) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+    // Renamed over target (in the same folder): the temporary file is gone.
+    bool RenameTo(const QByteArray& target, int& error)
+    {
+        if (::renameat(FFolder, FName.constData(), FFolder, target.constData()) != 0) {
+            error = errno;
+            return false;
+        }
+        FName.clear();
+        return true;
+    }
+
+private:
+    int FFolder;
+    QString FPrefix;
+    int FFd = -1;
+    QByteArray FName;
+};
 
 } // namespace
 
@@ -198,50 +317,57 @@ QStringList StaleSaveTemporaries(const QString& fileName)
 
 bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* error, TSafeSaveAccess access)
 {
-    auto fail = [&](QSaveFile* f, const QString& text) {
-        if (f && f->isOpen())
-            f->cancelWriting(); // the temporary file is removed, the target never touched
+    auto fail = [&](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
     if (fileName.isEmpty())
-        return fail(nullptr, QStringLiteral("No file name"));
+        return fail(QStringLiteral("No file name"));
     QString why;
     if (SaveTargetRefused(fileName, &why))
-        return fail(nullptr, why);
-    // The links are followed here, by the rule above, not again by QSaveFile.
-    const QString target = ResolveSaveTarget(fileName).Target;
-    for (const QString& stale : StaleSaveTemporaries(target))
+        return fail(why);
+    // The links are followed here, by the rule above, and nowhere below: the
+    // folder is held open and the rename replaces the name itself.
+    const QFileInfo target(ResolveSaveTarget(fileName).Target);
+    const QByteArray base = QFile::encodeName(target.fileName());
+    for (const QString& stale : StaleSaveTemporaries(target.filePath()))
         QFile::remove(stale);
-    QSaveFile f(target);
     if (Injected(TSafeSaveStage::Open))
-        return fail(nullptr, InjectedText());
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(&f, f.errorString());
-    // A link planted since the check above would be followed by the commit.
-    if (struct stat st {}; LStat(target, st) && S_ISLNK(st.st_mode) && SaveTargetRefused(target, &why))
-        return fail(&f, why);
-    if (access == TSafeSaveAccess::OwnerOnly && ::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0)
-        return fail(&f, QString::fromLocal8Bit(std::strerror(errno)));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = Injected(TSafeSaveStage::Write) ? -1 : f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return fail(&f, n < 0 && !Injected(TSafeSaveStage::Write) ? f.errorString() : InjectedText());
-        done += n;
-    }
+        return fail(InjectedText());
+    const int folder = ::open(QFile::encodeName(target.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return fail(ErrnoText(errno));
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    // A new file gets the usual mode (the umask applies); an existing one keeps its own.
+    struct stat old {};
+    const bool exists = ::fstatat(folder, base.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    const bool ownMode = exists || access == TSafeSaveAccess::OwnerOnly;
+    const mode_t mode = access == TSafeSaveAccess::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR) : mode_t(old.st_mode & 0777);
+    TTemporaryFile temporary(folder, target.fileName());
+    int err = 0;
+    // Created for the owner alone and opened up only once it has its mode.
+    if (!temporary.Create(ownMode ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666), err))
+        return fail(ErrnoText(err));
+    if (ownMode && ::fchmod(temporary.Fd(), mode) != 0)
+        return fail(ErrnoText(errno));
+    if (Injected(TSafeSaveStage::Write))
+        return fail(InjectedText());
+    if (!WriteAll(temporary.Fd(), bytes, err))
+        return fail(ErrnoText(err));
     if (Injected(TSafeSaveStage::Flush))
-        return fail(&f, InjectedText());
-    if (!f.flush() || f.error() != QFileDevice::NoError)
-        return fail(&f, f.errorString());
+        return fail(InjectedText());
     if (Injected(TSafeSaveStage::Sync))
-        return fail(&f, InjectedText());
-    if (::fsync(f.handle()) != 0)
-        return fail(&f, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(InjectedText());
+    if (::fsync(temporary.Fd()) != 0)
+        return fail(ErrnoText(errno));
+    // A full disk may show only here (network file systems).
+    if (!temporary.Close(err))
+        return fail(ErrnoText(err));
     if (Injected(TSafeSaveStage::Commit))
-        return fail(&f, InjectedText());
-    if (!f.commit())
-        return fail(nullptr, f.errorString());
+        return fail(InjectedText());
+    if (!temporary.RenameTo(base, err))
+        return fail(ErrnoText(err));
+    ::fsync(folder); // the new name itself survives a power cut
     return true;
 }

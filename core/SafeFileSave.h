@@ -1,9 +1,8 @@
 #pragma once
-// The one way our files are replaced. The bytes go to a temporary file beside
-// the target; every write, the final flush and fsync must succeed before the
-// temporary file is renamed over the target. A full disk often shows only at
-// the flush of a small file, and QSaveFile's commit alone would still rename
-// the short file over the old one.
+// The one way our files are replaced. The bytes go to a new temporary file
+// beside the target (".<name>.tarvo2-save-XXXXXX"); every write, fsync and the
+// close must succeed before it is renamed over the target, so a full disk
+// never leaves a short file in the old one's place.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,8 +40,10 @@ bool SaveTargetExists(const QString& fileName);
 // the file that would really be replaced.
 QString OverwriteQuestionText(const QString& question, const QString& fileName);
 
-// Temporary files of an interrupted save (<name>.XXXXXX beside the target,
-// ours, untouched for a minute) that a save of fileName removes first.
+// Temporary files of an interrupted save (".<name>.tarvo2-save-XXXXXX" beside
+// the target, ours, untouched for a minute) that a save of fileName removes
+// first. Only that marker counts: "<name>.backup" or "<name>.151225" are the
+// user's own files.
 QStringList StaleSaveTemporaries(const QString& fileName);
 
 // Test seam: while a scope lives, saves on this thread fail at the given stage

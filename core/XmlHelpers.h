@@ -25,7 +25,7 @@ bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* erro
 // read(n) allocates n bytes first).
 bool ReadDeviceUpTo(QIODevice* device, qint64 limit, QByteArray& bytes);
 QByteArray XmlToBytes(const pugi::xml_document& doc);
-// Through QSaveFile: the old file stays whole when anything fails.
+// Through SaveFileSafely: the old file stays whole when anything fails.
 bool SaveXmlFile(const pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);
 
 QString XmlString(const pugi::char_t* text);

@@ -2,7 +2,7 @@
 // Base of the parameter and linearisation-table file savers: result codes,
 // events, the device check, the choice of file form and the common XML header.
 //
-// Saving builds the whole file in memory and commits it through QSaveFile, so
+// Saving builds the whole file in memory and commits it through SaveFileSafely, so
 // a save that writes nothing or fails never touches an existing file.
 // Loading reads into scratch data; descendants apply only a load whose codes
 // are all clear.

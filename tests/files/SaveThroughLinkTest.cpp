@@ -196,7 +196,9 @@ TEST_F(SharedFolder, TheOverwriteQuestionNamesALinksRealTarget)
     EXPECT_TRUE(OverwriteQuestionText(question, dangling).contains(home + QStringLiteral("/new.par")));
 }
 
-// What a save killed between writing and renaming leaves: <name>.XXXXXX.
+// What a save killed between writing and renaming leaves:
+// .<name>.tarvo2-save-XXXXXX. Files the user named beside it stay, whatever
+// their suffix (QSaveFile's <name>.XXXXXX was once taken for ours).
 TEST(StaleSaveTemporaries, TheNextSaveOfAFileRemovesOnlyItsOwnStaleTemporaries)
 {
     QTemporaryDir dir;
@@ -216,13 +218,18 @@ TEST(StaleSaveTemporaries, TheNextSaveOfAFileRemovesOnlyItsOwnStaleTemporaries)
     for (const TSaverCase& c : world.Cases()) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.fileName);
-        const QStringList stale { make(name + QStringLiteral(".aBcD12"), true), make(name + QStringLiteral(".XyZwvU"), true) };
+        const QString ours = QLatin1Char('.') + name + QStringLiteral(".tarvo2-save-");
+        const QStringList stale { make(ours + QStringLiteral("aBcD12"), true), make(ours + QStringLiteral("XyZwvU"), true) };
         const QStringList kept {
-            make(name + QStringLiteral(".QrStUv"), false),   // a save running now
-            make(name + QStringLiteral(".bak"), true),       // not our naming
-            make(name + QStringLiteral(".aBcD123"), true),
-            make(name + QStringLiteral(".aB-D12"), true),
-            make(QStringLiteral("x") + name + QStringLiteral(".aBcD12"), true),
+            make(name + QStringLiteral(".backup"), true), // the user's own files
+            make(name + QStringLiteral(".151225"), true),
+            make(name + QStringLiteral(".ABCDEF"), true),
+            make(name + QStringLiteral(".aBcD12"), true),
+            make(name + QStringLiteral(".bak"), true),
+            make(ours + QStringLiteral("QrStUv"), false), // a save running now
+            make(ours + QStringLiteral("aBcD123"), true),
+            make(ours + QStringLiteral("aB-D12"), true),
+            make(QStringLiteral(".x") + name + QStringLiteral(".tarvo2-save-aBcD12"), true), // another file's
         };
         EXPECT_TRUE(c.Save(dir.filePath(name)));
         for (const QString& p : stale)
@@ -230,6 +237,26 @@ TEST(StaleSaveTemporaries, TheNextSaveOfAFileRemovesOnlyItsOwnStaleTemporaries)
         for (const QString& p : kept)
             EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
     }
+}
+
+// A name near the longest a folder takes: the temporary file's name is cut to
+// fit, and the save still finds its own stale ones.
+TEST(StaleSaveTemporaries, ALongNameSavesAndItsStaleTemporaryIsFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QString(250, QLatin1Char('n')) + QStringLiteral(".par"));
+    ASSERT_TRUE(SaveFileSafely(target, "first"));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList { QFileInfo(target).fileName() }) << "no temporary file stays";
+    const QString stale = dir.filePath(QLatin1Char('.') + QString(235, QLatin1Char('n')) + QStringLiteral(".tarvo2-save-aBcD12"));
+    WriteBytes(stale, "partial");
+    const utimbuf old { ::time(nullptr) - 3600, ::time(nullptr) - 3600 };
+    ASSERT_EQ(::utime(QFile::encodeName(stale).constData(), &old), 0);
+    EXPECT_EQ(StaleSaveTemporaries(target), QStringList { stale });
+    ASSERT_TRUE(SaveFileSafely(target, "second"));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(FileBytes(target), QByteArray("second"));
 }
 
 // Never a link, a folder or another user's file, even under our naming.
@@ -240,13 +267,14 @@ TEST(StaleSaveTemporaries, OnlyOurOwnPlainFilesCount)
     const QString target = dir.filePath(QStringLiteral("report.par"));
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     WriteBytes(elsewhere, "keep");
-    const QString link = target + QStringLiteral(".LnKaaa");
+    const QString ours = dir.filePath(QStringLiteral(".report.par.tarvo2-save-"));
+    const QString link = ours + QStringLiteral("LnKaaa");
     ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(link).constData()), 0);
-    ASSERT_TRUE(QDir().mkdir(target + QStringLiteral(".DiRaaa")));
-    const QString foreign = target + QStringLiteral(".OtHeRs");
+    ASSERT_TRUE(QDir().mkdir(ours + QStringLiteral("DiRaaa")));
+    const QString foreign = ours + QStringLiteral("OtHeRs");
     WriteBytes(foreign, "theirs");
     const utimbuf old { ::time(nullptr) - 3600, ::time(nullptr) - 3600 };
-    for (const QString& p : { elsewhere, foreign, target + QStringLiteral(".DiRaaa") })
+    for (const QString& p : { elsewhere, foreign, ours + QStringLiteral("DiRaaa") })
         ASSERT_EQ(::utime(QFile::encodeName(p).constData(), &old), 0);
     if (Root()) {
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), kOtherUser, gid_t(-1)), 0);
@@ -254,7 +282,7 @@ TEST(StaleSaveTemporaries, OnlyOurOwnPlainFilesCount)
     ASSERT_TRUE(SaveFileSafely(target, "new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(FileBytes(elsewhere), QByteArray("keep"));
-    EXPECT_TRUE(QFileInfo(target + QStringLiteral(".DiRaaa")).isDir());
+    EXPECT_TRUE(QFileInfo(ours + QStringLiteral("DiRaaa")).isDir());
     EXPECT_EQ(QFileInfo::exists(foreign), Root()) << "another user's file stays; ours (as non-root) is stale";
 }
 
