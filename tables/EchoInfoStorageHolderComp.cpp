@@ -256,6 +256,11 @@ int32_t TEchoInfoStorageHolder::LoadOnlyThresholdDescriptorSettingsValuesFromFil
     return result;
 }
 
+QString TEchoInfoStorageHolder::ThresholdLoadErrorText() const
+{
+    return FThresholdCurveDescriptorSettings ? FThresholdCurveDescriptorSettings->LastLoadError() : QString();
+}
+
 bool TEchoInfoStorageHolder::Assign(const TPersistent* Source)
 {
     const auto* src = dynamic_cast<const TEchoInfoStorageHolder*>(Source);

@@ -120,6 +120,9 @@ public:
     int32_t SaveToFileOnlyUserThresholdDescriptorSettings(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite,
                                                           bool aDataEncode);
     int32_t LoadOnlyThresholdDescriptorSettingsValuesFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad);
+    // Why the last threshold file was refused when one of its values was bad
+    // (the set, the point and the value), else empty.
+    QString ThresholdLoadErrorText() const;
 
     bool Assign(const TPersistent* Source) override;
     bool CopyOnlyValuesTo(TEchoInfoStorageHolder* aTarget) const;

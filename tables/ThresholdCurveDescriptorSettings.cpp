@@ -7,7 +7,11 @@
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
+#include "tables/ThresholdXmlRead.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -304,35 +308,9 @@ int CountSets(TSetTypes s)
     return n;
 }
 
-template <class T, class FSet>
-void ReadWithFallback(pugi::xml_node n, const char* name, T fallback, FSet set)
+QString TrThresholdCurveDescriptorSettings(const char* s)
 {
-    if (!n.attribute(name))
-        return;
-    T v = fallback;
-    if constexpr (std::is_same_v<T, uint16_t>) {
-        int wide = 0;
-        v = ReadAttr(n, name, wide) && wide >= 0 && wide <= 0xFFFF ? uint16_t(wide) : fallback;
-    } else {
-        if (!ReadAttr(n, name, v))
-            v = fallback;
-    }
-    set(v);
-}
-
-// A present attribute that converts goes through the setter; others are skipped.
-template <class T, class FSet>
-void ReadIfGood(pugi::xml_node n, const char* name, int lo, int hi, FSet set)
-{
-    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool>) {
-        T v{};
-        if (n.attribute(name) && ReadAttr(n, name, v))
-            set(v);
-    } else {
-        int v = 0;
-        if (n.attribute(name) && ReadAttr(n, name, v) && v >= lo && v <= hi)
-            set(T(v));
-    }
+    return QCoreApplication::translate("ThresholdCurveDescriptorSettings", s);
 }
 
 } // namespace
@@ -363,8 +341,19 @@ bool TBaseThresholdCurveDescriptorSettings::AddTHSettingsSetToXMLNode(pugi::xml_
 bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xml_node e, TTHSettingsType* aSet,
                                                                         bool aCopyDataToDirect)
 {
+    return GetTHSettingsSetFromXMLNode(e, aSet, aCopyDataToDirect, nullptr);
+}
+
+bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xml_node e, TTHSettingsType* aSet,
+                                                                        bool aCopyDataToDirect, QString* aWhy)
+{
     if (!e || !aSet)
         return false;
+    auto refused = [&](const QString& problem) {
+        if (aWhy)
+            *aWhy = TrThresholdCurveDescriptorSettings("set \"%1\": %2").arg(QLatin1String(e.name()), problem);
+        return false;
+    };
     std::unique_ptr<TTHSettingsType> scratch;
     if (!aCopyDataToDirect) {
         scratch = std::make_unique<TTHSettingsType>();
@@ -373,17 +362,21 @@ bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xm
     }
     TTHSettingsType* t = scratch ? scratch.get() : aSet;
     t->BeginUpdate();
-    ReadWithFallback<bool>(e, "Valid", false, [&](bool v) { t->SetValid(v); });
-    ReadWithFallback<QString>(e, "CaptionName", QString(), [&](const QString& v) { t->SetCaptionName(v); });
-    ReadWithFallback<int>(e, "THGroupID", -1, [&](int v) { t->SetTHGroupID(v); });
-    ReadWithFallback<bool>(e, "Enabled", false, [&](bool v) { t->SetEnabled(v); });
+    const auto endUpdate = qScopeGuard([t] { t->EndUpdate(); });
+    thresholdxml::TStrictReader r(e);
+    r.Read<bool>("Valid", [&](bool v) { t->SetValid(v); });
+    r.Read<QString>("CaptionName", [&](const QString& v) { t->SetCaptionName(v); });
+    r.Read<int32_t>("THGroupID", [&](int32_t v) { t->SetTHGroupID(v); });
+    r.Read<bool>("Enabled", [&](bool v) { t->SetEnabled(v); });
     static const char* const kGain[4] = { "GainMultipliers1", "GainMultipliers2", "GainMultipliers3", "GainMultipliers4" };
     for (int i = 0; i < 4; ++i)
-        ReadWithFallback<double>(e, kGain[i], 0.0, [&](double v) { t->SetGainMultiplier(i, v); });
-    ReadWithFallback<uint16_t>(e, "Aut_width_rel", 0, [&](uint16_t v) { t->SetAut_width_rel(v); });
-    ReadWithFallback<uint16_t>(e, "Aut_height_rel", 0, [&](uint16_t v) { t->SetAut_height_rel(v); });
-    ReadWithFallback<double>(e, "Aut_width_abs", 0.0, [&](double v) { t->SetAut_width_abs(v); });
-    ReadWithFallback<uint16_t>(e, "Aut_height_abs", 0, [&](uint16_t v) { t->SetAut_height_abs(v); });
+        r.Read<double>(kGain[i], [&](double v) { t->SetGainMultiplier(i, v); });
+    r.Read<uint16_t>("Aut_width_rel", [&](uint16_t v) { t->SetAut_width_rel(v); });
+    r.Read<uint16_t>("Aut_height_rel", [&](uint16_t v) { t->SetAut_height_rel(v); });
+    r.Read<double>("Aut_width_abs", [&](double v) { t->SetAut_width_abs(v); });
+    r.Read<uint16_t>("Aut_height_abs", [&](uint16_t v) { t->SetAut_height_abs(v); });
+    if (r.Failed())
+        return refused(r.Problem());
     bool result = false;
     bool anyBlock = false;
     bool failed = false;
@@ -396,6 +389,8 @@ bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xm
         result = settings->LoadThresholdSettingsItemsValuesFromXmlNode(block, settings->ThresholdSettingsItems(),
                                                                        aCopyDataToDirect);
         failed = !result;
+        if (failed && !settings->LastLoadError().isEmpty())
+            return refused(QStringLiteral("%1, %2").arg(QLatin1String(name), settings->LastLoadError()));
     }
     result = anyBlock && result;
     if (result && scratch) {
@@ -403,7 +398,6 @@ bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xm
         aSet->Assign(scratch.get());
         aSet->EndUpdate();
     }
-    t->EndUpdate();
     return result;
 }
 
@@ -435,19 +429,23 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
         scratch = std::make_unique<TBaseThresholdCurveDescriptorSettings>();
     TBaseThresholdCurveDescriptorSettings* t = scratch ? scratch.get() : this;
     t->BeginUpdate();
-    ReadIfGood<uint8_t>(e, "DistUnitCode", 0, 255, [&](uint8_t v) { t->SetDistanceUnitCode(v); });
-    ReadIfGood<bool>(e, "Valid", 0, 0, [&](bool v) { t->SetValid(v); });
-    ReadIfGood<uint16_t>(e, "InitedValue", 0, 0xFFFF, [&](uint16_t v) { t->SetInitedValue(v); });
-    ReadIfGood<uint16_t>(e, "TxPkAmplitude", 0, 0xFFFF, [&](uint16_t v) { t->SetTxPkAmplitude(v); });
-    ReadIfGood<uint16_t>(e, "Gain", 0, 0xFFFF, [&](uint16_t v) { t->SetGain(v); });
-    ReadIfGood<uint16_t>(e, "Fix", 0, 0xFFFF, [&](uint16_t v) { t->SetFix(v); });
-    ReadIfGood<double>(e, "ThresholdOffset", 0, 0, [&](double v) { t->SetThresholdOffsetValue(v); });
+    FLastLoadError.clear();
+    thresholdxml::TStrictReader r(e);
+    r.Read<uint8_t>("DistUnitCode", [&](uint8_t v) { t->SetDistanceUnitCode(v); });
+    r.Read<bool>("Valid", [&](bool v) { t->SetValid(v); });
+    r.Read<uint16_t>("InitedValue", [&](uint16_t v) { t->SetInitedValue(v); });
+    r.Read<uint16_t>("TxPkAmplitude", [&](uint16_t v) { t->SetTxPkAmplitude(v); });
+    r.Read<uint16_t>("Gain", [&](uint16_t v) { t->SetGain(v); });
+    r.Read<uint16_t>("Fix", [&](uint16_t v) { t->SetFix(v); });
+    r.Read<double>("ThresholdOffset", [&](double v) { t->SetThresholdOffsetValue(v); });
     bool result = false;
+    if (r.Failed())
+        FLastLoadError = QStringLiteral("%1: %2").arg(QLatin1String(e.name()), r.Problem());
     for (TSetType st : kSetOrder) {
         pugi::xml_node s = e.child(kSetElementName[st]);
-        if (!s)
+        if (!s || r.Failed())
             continue;
-        result = GetTHSettingsSetFromXMLNode(s, t->FSets[st].get(), aCopyDataToDirect);
+        result = GetTHSettingsSetFromXMLNode(s, t->FSets[st].get(), aCopyDataToDirect, &FLastLoadError);
         if (!result)
             break;
     }
@@ -492,6 +490,7 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
         aLoadTCDSettings->BeginUpdate();
         ok = aLoadTCDSettings->LoadThresholdCurveDescriptorSettingsFromXmlNode(data, aCopyDataToDirect);
         aLoadTCDSettings->EndUpdate();
+        FLastLoadError = aLoadTCDSettings->FLastLoadError;
     } else {
         ok = count == 0;
     }
@@ -547,6 +546,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
                                                              bool aCopyDataToDirect)
 {
     FLastLoadedCRCIsError = false;
+    FLastLoadError.clear();
     pugi::xml_document doc;
     if (!ParseXml(doc, bytes))
         return 0;
@@ -579,6 +579,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
         && scratch.LoadThresholdCurveDescriptorSettingsFromXmlNode(data, &scratch, aCopyDataToDirect);
     if (!ok) {
         FLastLoadedModuleVersion = {};
+        FLastLoadError = scratch.FLastLoadError;
         return 0;
     }
     BeginUpdate();

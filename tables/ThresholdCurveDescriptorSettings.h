@@ -40,7 +40,7 @@ pugi::xml_node DecodeItemsData(pugi::xml_node aElement, pugi::xml_document& aInt
 // The finished file: fills aCrcElement with the CRC of the document as a
 // parser will return it (line breaks as LF), then gives the bytes to write.
 QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement);
-// Writes bytes through QSaveFile: an existing file stays whole when anything fails.
+// Writes bytes through SaveFileSafely: an existing file stays whole when anything fails.
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
 bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes);
 // "yyyy.mm.dd" and "h:mm:ss" of now.
@@ -152,6 +152,12 @@ public:
                                                          bool aCopyDataToDirect);
     static bool AddTHSettingsSetToXMLNode(pugi::xml_node aElement, const TTHSettingsType* aSet);
     static bool GetTHSettingsSetFromXMLNode(pugi::xml_node aElement, TTHSettingsType* aSet, bool aCopyDataToDirect);
+    static bool GetTHSettingsSetFromXMLNode(pugi::xml_node aElement, TTHSettingsType* aSet, bool aCopyDataToDirect,
+                                            QString* aWhy);
+    // Why the last load was refused, when a value of the file was no number of
+    // its kind or outside its point's limits (it names the set, the point and
+    // the value); empty otherwise.
+    const QString& LastLoadError() const { return FLastLoadError; }
 
     // The descriptor file. Results: sets written or read, 0 on failure. An
     // empty set selection means all four. Saving never truncates an existing
@@ -183,6 +189,7 @@ private:
     bool FLastLoadedCRCIsError = false;
     int32_t FLastLoadedItemCount = 0;
     int32_t FLastSavedItemCount = 0;
+    QString FLastLoadError;
 };
 
 class TThresholdCurveDescriptorSettings : public TBaseThresholdCurveDescriptorSettings {

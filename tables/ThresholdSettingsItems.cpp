@@ -1,7 +1,9 @@
 #include "tables/ThresholdSettingsItems.h"
 
 #include "core/XmlHelpers.h"
+#include "tables/ThresholdXmlRead.h"
 
+#include <QCoreApplication>
 #include <array>
 
 // ---------------------------------------------------------------- point
@@ -587,46 +589,58 @@ void WriteLimit(pugi::xml_node n, const char* name, const TThresholdLimit<T>& l,
     WriteAttr(n, ("Min_" + s + "CheckOn").c_str(), l.MinCheckOn);
 }
 
-// Present and convertible, or the guarded pass stops.
+// One limit pair in the writer's order. A missing attribute ends the pass
+// and keeps what was read before it (an older file); a bad one refuses it.
 template <class T>
-bool ReadRequired(pugi::xml_node n, const std::string& name, T& v)
-{
-    if (!n.attribute(name.c_str()))
-        return false;
-    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool>) {
-        return ReadAttr(n, name.c_str(), v);
-    } else {
-        qint64 wide = 0;
-        if (!ReadAttr(n, name.c_str(), wide) || wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max())
-            return false;
-        v = T(wide);
-        return true;
-    }
-}
-
-template <class T>
-bool ReadLimit(pugi::xml_node n, const char* name, TThresholdLimit<T>& l, bool checkFirst)
+bool ReadLimit(thresholdxml::TStrictReader& r, pugi::xml_node n, const char* name, TThresholdLimit<T>& l, bool checkFirst)
 {
     const std::string s = name;
-    const bool max = checkFirst ? ReadRequired(n, "Max_" + s + "CheckOn", l.MaxCheckOn) && ReadRequired(n, "Max_" + s, l.Max)
-                                : ReadRequired(n, "Max_" + s, l.Max) && ReadRequired(n, "Max_" + s + "CheckOn", l.MaxCheckOn);
-    return max && ReadRequired(n, "Min_" + s, l.Min) && ReadRequired(n, "Min_" + s + "CheckOn", l.MinCheckOn);
+    auto one = [&](const std::string& attr, auto& field) {
+        if (!n.attribute(attr.c_str()))
+            return false;
+        r.Read<std::remove_reference_t<decltype(field)>>(attr.c_str(), [&](auto v) { field = v; });
+        return !r.Failed();
+    };
+    const bool max = checkFirst ? one("Max_" + s + "CheckOn", l.MaxCheckOn) && one("Max_" + s, l.Max)
+                                : one("Max_" + s, l.Max) && one("Max_" + s + "CheckOn", l.MaxCheckOn);
+    return max && one("Min_" + s, l.Min) && one("Min_" + s + "CheckOn", l.MinCheckOn);
 }
 
-// Present attribute: converted, or the fallback when it does not convert.
-template <class T, class FSet>
-void ReadOptional(pugi::xml_node n, const char* name, T fallback, FSet set)
+QString TrThresholdSettingsItems(const char* s)
 {
-    if (!n.attribute(name))
+    return QCoreApplication::translate("ThresholdSettingsItems", s);
+}
+
+template <class T>
+QString NumberText(T v)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return FloatToStr(double(v));
+    else
+        return QString::number(v);
+}
+
+// A value its own limits refuse: the file says one thing, the point another.
+template <class T>
+void CheckWithin(thresholdxml::TStrictReader& r, const char* name, T value, const TThresholdLimit<T>& limit)
+{
+    T v = value;
+    if (r.Failed() || limit.Test(v, false))
         return;
-    T v{};
-    bool ok;
-    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, QString>) {
-        ok = ReadAttr(n, name, v);
-    } else {
-        ok = ReadRequired(n, name, v);
-    }
-    set(ok ? v : fallback);
+    const QString bound = limit.MaxCheckOn && value > limit.Max
+        ? TrThresholdSettingsItems("above the point's maximum %1").arg(NumberText(limit.Max))
+        : TrThresholdSettingsItems("below the point's minimum %1").arg(NumberText(limit.Min));
+    r.Refuse(TrThresholdSettingsItems("%1=%2 lies %3").arg(QLatin1String(name), NumberText(value), bound));
+}
+
+// The point as the user knows it, from the file's own texts.
+QString PointName(pugi::xml_node n)
+{
+    QString caption = QString::fromUtf8(n.attribute("CaptionName").value()).left(60);
+    const QString id = QString::fromUtf8(n.attribute("TSItemID").value()).left(20);
+    if (caption.isEmpty())
+        return TrThresholdSettingsItems("point with ID %1").arg(id);
+    return TrThresholdSettingsItems("point \"%1\" (ID %2)").arg(caption, id);
 }
 
 } // namespace
@@ -673,35 +687,50 @@ bool TThresholdSettings::AddThresholdSettingsItemToXMLNode(const TThresholdSetti
 
 bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, TThresholdSettingsItem* aTarget)
 {
+    return GetThresholdSettingsItemFromXMLNode(n, aTarget, nullptr);
+}
+
+bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, TThresholdSettingsItem* aTarget,
+                                                             QString* aWhy)
+{
     if (!n || !aTarget || std::string_view(n.name()) != "Item")
         return false;
+    thresholdxml::TStrictReader r(n);
+    auto refused = [&](const QString& problem) {
+        if (aWhy)
+            *aWhy = PointName(n) + QStringLiteral(": ") + problem;
+        return false;
+    };
     int id = 0;
     if (!n.attribute("ID") || !ReadAttr(n, "ID", id))
-        return false;
+        return refused(n.attribute("ID") ? thresholdxml::QuotedAttribute(n, "ID") + TrThresholdSettingsItems(" is no item number")
+                                         : TrThresholdSettingsItems("the item number \"ID\" is missing"));
     TThresholdSettingsItems scratchList;
     TThresholdSettingsItem* t = scratchList.Add();
-    ReadOptional<int32_t>(n, "Tag", -1, [&](int32_t v) { t->SetTag(v); });
-    ReadOptional<int32_t>(n, "TSItemID", -1, [&](int32_t v) { t->SetTSItemID(v); });
-    ReadOptional<int32_t>(n, "ThGroupID", -1, [&](int32_t v) { t->SetThGroupID(v); });
-    ReadOptional<bool>(n, "Enabled", false, [&](bool v) { t->SetEnabled(v); });
-    ReadOptional<QString>(n, "CaptionName", QString(), [&](const QString& v) { t->SetCaptionName(v); });
-    ReadOptional<bool>(n, "Modified", t->Modified(), [&](bool v) { t->SetModified(v); });
-    ReadOptional<bool>(n, "DownloadedOk", t->DownloadedOk(), [&](bool v) { t->SetDownloadedOk(v); });
-    ReadOptional<bool>(n, "Selected", t->Selected(), [&](bool v) { t->SetSelected(v); });
-    ReadOptional<uint16_t>(n, "ADCValue", t->ADCValue(), [&](uint16_t v) { t->SetADCValue(v); });
-    ReadOptional<uint16_t>(n, "DevADCValue", t->DevADCValue(), [&](uint16_t v) { t->SetDevADCValue(v); });
-    ReadOptional<double>(n, "AmplValue", t->AmplValue(), [&](double v) { t->SetAmplValue(v); });
-    ReadOptional<uint8_t>(n, "AmplValueUnitCode", t->AmplValueUnitCode(), [&](uint8_t v) { t->SetAmplValueUnitCode(v); });
-    ReadOptional<QString>(n, "AmplValueUnit", t->AmplValueUnitStr(), [&](const QString& v) { t->SetAmplValueUnitStr(v); });
-    ReadOptional<uint16_t>(n, "DistCoarseValue", t->DistCoarse(), [&](uint16_t v) { t->SetDistCoarse(v); });
-    ReadOptional<uint16_t>(n, "WidthCoarseValue", t->WidthCoarse(), [&](uint16_t v) { t->SetWidthCoarse(v); });
-    ReadOptional<double>(n, "DistValue", t->DistValue(), [&](double v) { t->SetDistValue(v); });
-    ReadOptional<uint8_t>(n, "DistValueUnitCode", t->DistValueUnitCode(), [&](uint8_t v) { t->SetDistValueUnitCode(v); });
-    ReadOptional<QString>(n, "DistValueUnit", t->DistValueUnitStr(), [&](const QString& v) { t->SetDistValueUnitStr(v); });
-    ReadOptional<double>(n, "DistWidthValue", t->DistWidthValue(), [&](double v) { t->SetDistWidthValue(v); });
-    ReadOptional<bool>(n, "ValueOkValid", false, [&](bool v) { t->SetValueOkValidProp(v); });
-    ReadOptional<bool>(n, "Locked", false, [&](bool v) { t->SetLocked(v); });
-    ReadOptional<int32_t>(n, "AdcOffset", t->ADCOffset(), [&](int32_t v) { t->SetADCOffset(v); });
+    r.Read<int32_t>("Tag", [&](int32_t v) { t->SetTag(v); });
+    r.Read<int32_t>("TSItemID", [&](int32_t v) { t->SetTSItemID(v); });
+    r.Read<int32_t>("ThGroupID", [&](int32_t v) { t->SetThGroupID(v); });
+    r.Read<bool>("Enabled", [&](bool v) { t->SetEnabled(v); });
+    r.Read<QString>("CaptionName", [&](const QString& v) { t->SetCaptionName(v); });
+    r.Read<bool>("Modified", [&](bool v) { t->SetModified(v); });
+    r.Read<bool>("DownloadedOk", [&](bool v) { t->SetDownloadedOk(v); });
+    r.Read<bool>("Selected", [&](bool v) { t->SetSelected(v); });
+    r.Read<uint16_t>("ADCValue", [&](uint16_t v) { t->SetADCValue(v); });
+    r.Read<uint16_t>("DevADCValue", [&](uint16_t v) { t->SetDevADCValue(v); });
+    r.Read<double>("AmplValue", [&](double v) { t->SetAmplValue(v); });
+    r.Read<uint8_t>("AmplValueUnitCode", [&](uint8_t v) { t->SetAmplValueUnitCode(v); });
+    r.Read<QString>("AmplValueUnit", [&](const QString& v) { t->SetAmplValueUnitStr(v); });
+    r.Read<uint16_t>("DistCoarseValue", [&](uint16_t v) { t->SetDistCoarse(v); });
+    r.Read<uint16_t>("WidthCoarseValue", [&](uint16_t v) { t->SetWidthCoarse(v); });
+    r.Read<double>("DistValue", [&](double v) { t->SetDistValue(v); });
+    r.Read<uint8_t>("DistValueUnitCode", [&](uint8_t v) { t->SetDistValueUnitCode(v); });
+    r.Read<QString>("DistValueUnit", [&](const QString& v) { t->SetDistValueUnitStr(v); });
+    r.Read<double>("DistWidthValue", [&](double v) { t->SetDistWidthValue(v); });
+    r.Read<bool>("ValueOkValid", [&](bool v) { t->SetValueOkValidProp(v); });
+    r.Read<bool>("Locked", [&](bool v) { t->SetLocked(v); });
+    r.Read<int32_t>("AdcOffset", [&](int32_t v) { t->SetADCOffset(v); });
+    if (r.Failed())
+        return refused(r.Problem());
 
     auto adc = t->Limit_ADC_Value();
     auto devAdc = t->Limit_DevADC_Value();
@@ -712,12 +741,25 @@ bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, T
     auto dist = t->Limit_DistValue();
     auto distWidth = t->Limit_DistWidthValue();
     if (pugi::xml_node l = n.child("LimitSettings")) {
-        // One guarded pass: the first bad attribute keeps what was read before it.
-        (void)(ReadLimit(l, "ADC_Value", adc, true) && ReadLimit(l, "DevADC_Value", devAdc, false)
-            && ReadLimit(l, "ADC_OffsetValue", offset, false) && ReadLimit(l, "AmplValue", ampl, false)
-            && ReadLimit(l, "DistCoarseValue", distCoarse, false) && ReadLimit(l, "WidthCoarseValue", widthCoarse, false)
-            && ReadLimit(l, "DistValue", dist, false) && ReadLimit(l, "DistWidthValue", distWidth, false));
+        thresholdxml::TStrictReader lr(l);
+        (void)(ReadLimit(lr, l, "ADC_Value", adc, true) && ReadLimit(lr, l, "DevADC_Value", devAdc, false)
+            && ReadLimit(lr, l, "ADC_OffsetValue", offset, false) && ReadLimit(lr, l, "AmplValue", ampl, false)
+            && ReadLimit(lr, l, "DistCoarseValue", distCoarse, false)
+            && ReadLimit(lr, l, "WidthCoarseValue", widthCoarse, false) && ReadLimit(lr, l, "DistValue", dist, false)
+            && ReadLimit(lr, l, "DistWidthValue", distWidth, false));
+        if (lr.Failed())
+            return refused(lr.Problem());
     }
+    CheckWithin(r, "ADCValue", t->ADCValue(), adc);
+    CheckWithin(r, "DevADCValue", t->DevADCValue(), devAdc);
+    CheckWithin(r, "AdcOffset", t->ADCOffset(), offset);
+    CheckWithin(r, "AmplValue", t->AmplValue(), ampl);
+    CheckWithin(r, "DistCoarseValue", t->DistCoarse(), distCoarse);
+    CheckWithin(r, "WidthCoarseValue", t->WidthCoarse(), widthCoarse);
+    CheckWithin(r, "DistValue", t->DistValue(), dist);
+    CheckWithin(r, "DistWidthValue", t->DistWidthValue(), distWidth);
+    if (r.Failed())
+        return refused(r.Problem());
 
     // Values first, tested against the target's limits as they were; then the limits.
     TThresholdSettingsItem* d = aTarget;
@@ -783,14 +825,22 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
     if (!aXmlRootItem || !aLoadItems)
         return false;
     FAktLoadedItemCount = -1;
+    FLastLoadError.clear();
     int recordNumber = 0;
     bool valid = false;
     int maxAmpl = 4096;
     int minAmpl = 0;
-    if (!aXmlRootItem.attribute("RecordNumber") || !ReadAttr(aXmlRootItem, "RecordNumber", recordNumber)
-        || !ReadAttr(aXmlRootItem, "Valid", valid) || !ReadAttr(aXmlRootItem, "MaxADAmplValue", maxAmpl)
-        || !ReadAttr(aXmlRootItem, "MinADAmplValue", minAmpl))
+    thresholdxml::TStrictReader r(aXmlRootItem);
+    if (!aXmlRootItem.attribute("RecordNumber"))
+        r.Refuse(TrThresholdSettingsItems("the point count \"RecordNumber\" is missing"));
+    r.Read<int32_t>("RecordNumber", [&](int32_t v) { recordNumber = v; });
+    r.Read<bool>("Valid", [&](bool v) { valid = v; });
+    r.Read<int32_t>("MaxADAmplValue", [&](int32_t v) { maxAmpl = v; });
+    r.Read<int32_t>("MinADAmplValue", [&](int32_t v) { minAmpl = v; });
+    if (r.Failed()) {
+        FLastLoadError = r.Problem();
         return false;
+    }
     pugi::xml_node data = aXmlRootItem.child("ItemsData");
     if (!data)
         return false;
@@ -805,7 +855,7 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
         // judged by the limits of the point read before it.
         scratchList.Clear();
         TThresholdSettingsItem* scratch = scratchList.Add();
-        if (!GetThresholdSettingsItemFromXMLNode(item, scratch)) {
+        if (!GetThresholdSettingsItemFromXMLNode(item, scratch, &FLastLoadError)) {
             error = true;
             break;
         }

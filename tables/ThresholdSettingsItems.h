@@ -286,6 +286,12 @@ public:
                                                      bool aCopyDataToDirect);
     static bool AddThresholdSettingsItemToXMLNode(const TThresholdSettingsItem* aItem, pugi::xml_node aParent);
     static bool GetThresholdSettingsItemFromXMLNode(pugi::xml_node aNode, TThresholdSettingsItem* aTarget);
+    // The same, refusing a point with a value that is no number of its kind or
+    // that the point's own limits refuse; aWhy names the point and the value.
+    static bool GetThresholdSettingsItemFromXMLNode(pugi::xml_node aNode, TThresholdSettingsItem* aTarget,
+                                                    QString* aWhy);
+    // Why the last block read failed, when a value of the file was refused.
+    const QString& LastLoadError() const { return FLastLoadError; }
 
 private:
     void DoChangeNotice();
@@ -298,4 +304,5 @@ private:
     int32_t FMinADAmplValue = 0;
     int32_t FMaxADAmplValue = 4096;
     int32_t FAktLoadedItemCount = 0;
+    QString FLastLoadError;
 };

@@ -88,6 +88,79 @@ TEST(ThresholdCurveDescriptor, TamperedOrForeignFilesChangeNothing)
     EXPECT_EQ(other.LoadFromBytes("<not xml", false, true), 0);
 }
 
+// A file whose checksum is fine but whose numbers are not (rewritten by a
+// tool, or saved by a faulty program): refused whole, with the point and the
+// value named, and the descriptor keeps what it held. No bad number becomes
+// a default that would then be sent to the device.
+TEST(ThresholdCurveDescriptor, BadNumbersRefuseTheWholeFileAndNameTheValue)
+{
+    TThresholdCurveDescriptorSettings saved;
+    Fill(saved);
+    const QByteArray bytes = saved.SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    ASSERT_TRUE(bytes.contains("ADCValue=\"1234\""));
+    const QByteArray longNumber(10000, '7');
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        const char* named; // in the reason besides the value
+    } cases[] = {
+        { "NaN", "ADCValue=\"1234\"", "ADCValue=\"NaN\"", "Main threshold - Mid Point" },
+        { "Inf", "ADCValue=\"1234\"", "ADCValue=\"Inf\"", "Main threshold - Mid Point" },
+        { "1e999", "ADCValue=\"1234\"", "ADCValue=\"1e999\"", "Main threshold - Mid Point" },
+        { "1e308", "ADCValue=\"1234\"", "ADCValue=\"1e308\"", "Main threshold - Mid Point" },
+        { "3.5e38", "ADCValue=\"1234\"", "ADCValue=\"3.5e38\"", "Main threshold - Mid Point" },
+        { "empty", "ADCValue=\"1234\"", "ADCValue=\"\"", "Main threshold - Mid Point" },
+        { "-5", "ADCValue=\"1234\"", "ADCValue=\"-5\"", "Main threshold - Mid Point" },
+        { "99999", "ADCValue=\"1234\"", "ADCValue=\"99999\"", "Main threshold - Mid Point" },
+        { "10,000 digits", "ADCValue=\"1234\"", "ADCValue=\"" + longNumber + "\"", "Main threshold - Mid Point" },
+        { "hexadecimal", "ADCValue=\"1234\"", "ADCValue=\"0x10\"", "Main threshold - Mid Point" },
+        { "above the point's limit", "ADCValue=\"1234\"", "ADCValue=\"4096\"", "Main threshold - Mid Point" },
+        { "a bad limit", "Max_ADC_Value=\"4095\"", "Max_ADC_Value=\"4e3\"", "Main threshold - Start Point" },
+        { "a bad gain multiplier", "GainMultipliers3=\"1.75\"", "GainMultipliers3=\"NaN\"", "UserSettingsSet" },
+        { "a bad device word", "Gain=\"2\"", "Gain=\"0x2\"", "ThCDSettingsData" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bad = bytes;
+        const qsizetype at = bad.indexOf(c.from);
+        ASSERT_GE(at, 0);
+        bad.replace(at, c.from.size(), c.to);
+        TThresholdCurveDescriptorSettings target;
+        TThresholdSettingsItem* mid = target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1);
+        mid->SetADCValue(777);
+        target.SetGain(3);
+        EXPECT_EQ(target.LoadFromBytes(bad, false, true), 0);
+        EXPECT_EQ(mid->ADCValue(), 777);
+        EXPECT_EQ(target.Gain(), 3);
+        EXPECT_DOUBLE_EQ(target.UserSettingsSet()->GainMultiplier(2), 0.0);
+        const QString why = target.LastLoadError();
+        const QString value = QString::fromLatin1(c.to.mid(c.to.indexOf('"') + 1).chopped(1)).left(40);
+        EXPECT_TRUE(why.contains(QLatin1String(c.named)) && why.contains(value)) << why.toStdString();
+        EXPECT_LT(why.size(), 400) << "a long value is cut";
+    }
+    // The same file with good numbers loads, and the reason is gone.
+    TThresholdCurveDescriptorSettings target;
+    QByteArray good = bytes;
+    good.replace("ADCValue=\"1234\"", "ADCValue=\"17\"");
+    EXPECT_EQ(target.LoadFromBytes(good, false, true), 1);
+    EXPECT_EQ(target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1)->ADCValue(), 17);
+    EXPECT_TRUE(target.LastLoadError().isEmpty());
+
+    // The echo storage says the same for a ".ths" file, as the windows show it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("bad.ths")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes).replace("ADCValue=\"1234\"", "ADCValue=\"NaN\""));
+    file.close();
+    TEchoInfoStorageHolder holder;
+    holder.SetThresholdCurveDescriptorSettings(&target);
+    EXPECT_EQ(holder.LoadOnlyThresholdDescriptorSettingsValuesFromFile(file.fileName(), false), 0);
+    EXPECT_TRUE(holder.ThresholdLoadErrorText().contains(QStringLiteral("ADCValue=\"NaN\"")))
+        << holder.ThresholdLoadErrorText().toStdString();
+    EXPECT_EQ(target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1)->ADCValue(), 17);
+}
+
 TEST(ThresholdCurveDescriptor, FailedSaveKeepsExistingFile)
 {
     QTemporaryDir dir;
