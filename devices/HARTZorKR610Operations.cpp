@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -224,15 +225,48 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
         report.Result = TEchoCsvLoadResult::ecl_NoEchoStorage;
         return report;
     }
-    // Read all first: a file that cannot be read changes nothing.
-    QStringList lines;
-    if (!kr610csv::ReadLines(aFileNameWithPath, lines, report.ErrorText)) {
-        report.Result = TEchoCsvLoadResult::ecl_FileNotReadable;
+    // Read and parsed whole first: a file that cannot be read, or that holds
+    // more than an echo, changes nothing. The lines stay views into the bytes.
+    QByteArray data;
+    bool tooLarge = false;
+    if (!kr610csv::ReadFile(aFileNameWithPath, data, report.ErrorText, &tooLarge)) {
+        report.Result = tooLarge ? TEchoCsvLoadResult::ecl_FileTooLarge : TEchoCsvLoadResult::ecl_FileNotReadable;
         return report;
     }
-    if (lines.isEmpty()) {
+    if (data.isEmpty()) {
         report.Result = TEchoCsvLoadResult::ecl_FileEmpty;
         report.ErrorText = QStringLiteral("The file is empty");
+        return report;
+    }
+    struct TSampleLine {
+        QByteArrayView Line;
+        int64_t Index = 0;
+        int64_t AD = -1; // -1: no usable AD value
+    };
+    QByteArrayView header;
+    std::vector<TSampleLine> samples;
+    bool first = true;
+    kr610csv::ForEachLine(data, [&](QByteArrayView line) {
+        if (std::exchange(first, false)) {
+            header = line;
+            return true;
+        }
+        const QStringList fields = kr610csv::SplitFields(QString::fromUtf8(line));
+        TSampleLine s { line };
+        if (fields.isEmpty() || !kr610csv::TruncToRange(fields[0], INT32_MAX, s.Index))
+            return true;
+        if (fields.size() < 2 || !kr610csv::TruncToRange(fields[1], UINT16_MAX, s.AD))
+            s.AD = -1;
+        if (samples.size() >= size_t(kr610csv::kMaxSampleLines)) {
+            tooLarge = true;
+            return false;
+        }
+        samples.push_back(s);
+        return true;
+    });
+    if (tooLarge) {
+        report.Result = TEchoCsvLoadResult::ecl_FileTooLarge;
+        report.ErrorText = kr610csv::TooManySamplesText();
         return report;
     }
 
@@ -254,27 +288,29 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
     TEchoMapItems* map = storage->LFEchoMap();
     const uint8_t distUnit = storage->EchoList()->DistUnitCode();
     const QChar separator = SystemDecimalSeparator();
-    QStringList output { lines.first() + QStringLiteral(";CalcDist") };
+    kr610csv::TNewFileWriter output;
+    QString outputError;
+    const bool outputOpen = output.Create(aFileNameWithPath, outputError);
+    if (outputOpen)
+        output.WriteLine(header.toByteArray() + ";CalcDist");
     map->BeginUpdate();
     map->Clear();
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = kr610csv::SplitFields(lines[i]);
-        int64_t index = 0, ad = 0;
-        if (fields.isEmpty() || !kr610csv::TruncToRange(fields[0], INT32_MAX, index))
-            continue;
-        const double d = SampleIndexToDistance(int(index), map->OneSampleDistanceValueUnitCode(), distUnit,
+    for (const TSampleLine& s : samples) {
+        const double d = SampleIndexToDistance(int(s.Index), map->OneSampleDistanceValueUnitCode(), distUnit,
                                                map->OneSampleDistanceValue());
-        output << lines[i] + QLatin1Char(';') + FloatToStr(d, separator);
-        if (fields.size() > 1 && kr610csv::TruncToRange(fields[1], UINT16_MAX, ad)) {
-            map->AddNewItem(uint16_t(ad), d, 0.0);
+        if (outputOpen)
+            output.WriteLine(s.Line.toByteArray() + ';' + FloatToStr(d, separator).toUtf8());
+        if (s.AD >= 0) {
+            map->AddNewItem(uint16_t(s.AD), d, 0.0);
             ++report.SampleCount;
         }
     }
     map->EndUpdate();
 
-    report.Result = kr610csv::WriteToNewFile(aFileNameWithPath, output, report.OutputFileName, report.ErrorText)
-        ? TEchoCsvLoadResult::ecl_Ok
-        : TEchoCsvLoadResult::ecl_OutputNotWritten;
+    report.Result = outputOpen && output.Finish(report.OutputFileName, outputError) ? TEchoCsvLoadResult::ecl_Ok
+                                                                                      : TEchoCsvLoadResult::ecl_OutputNotWritten;
+    if (report.Result != TEchoCsvLoadResult::ecl_Ok)
+        report.ErrorText = outputError;
     DoChange();
     return report;
 }

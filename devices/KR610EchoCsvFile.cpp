@@ -1,8 +1,9 @@
 #include "devices/KR610EchoCsvFile.h"
 
 #include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
@@ -11,30 +12,56 @@ namespace kr610csv {
 
 namespace {
 constexpr int kMaxNameAttempts = 1000;
-}
 
-bool ReadLines(const QString& fileName, QStringList& lines, QString& error)
+QString TrKR610EchoCsvFile(const char* s)
 {
+    return QCoreApplication::translate("KR610EchoCsvFile", s);
+}
+} // namespace
+
+bool ReadFile(const QString& fileName, QByteArray& data, QString& error, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    const qint64 limitMB = kMaxFileBytes / (1024 * 1024);
+    const QString tooLargeText = TrKR610EchoCsvFile("The file is larger than %1 MB, far more than an echo holds: it was "
+                                                    "not read.")
+                                     .arg(limitMB);
+    // Refused before a byte is read; ReadDeviceUpTo also stops a file that grows.
+    if (file.size() > kMaxFileBytes || !ReadDeviceUpTo(&file, kMaxFileBytes, data)) {
+        const bool large = file.error() == QFileDevice::NoError;
+        if (tooLarge)
+            *tooLarge = large;
+        error = large ? tooLargeText : file.errorString();
+        data.clear();
         return false;
     }
-    QString text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    // A final line break ends the last line; it does not start another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    return true;
+}
+
+QString TooManySamplesText()
+{
+    return TrKR610EchoCsvFile("The file holds more than %1 sample lines, more than an echo holds: it was not loaded.")
+        .arg(kMaxSampleLines);
+}
+
+bool ReadLines(const QString& fileName, QStringList& lines, QString& error)
+{
+    QByteArray data;
+    if (!ReadFile(fileName, data, error))
+        return false;
+    lines.clear();
+    ForEachLine(data, [&](QByteArrayView line) {
+        lines << QString::fromUtf8(line);
+        return true;
+    });
     return true;
 }
 
@@ -64,32 +91,41 @@ QString OutputFileNameFor(const QString& fileName, int attempt)
     return info.dir().filePath(QStringLiteral("new_") + info.fileName() + suffix + QStringLiteral(".csv"));
 }
 
-bool WriteToNewFile(const QString& fileName, const QStringList& lines, QString& writtenName, QString& error)
+bool TNewFileWriter::Create(const QString& fileName, QString& error)
 {
-    const QByteArray data = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const QString name = OutputFileNameFor(fileName, attempt);
-        QFile file(name);
+        FFile.setFileName(name);
         // NewOnly: created here or refused, so an existing file is never touched.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(name))
-                continue;
-            error = file.errorString();
-            return false;
-        }
-        const bool ok = file.write(data) == data.size() && file.flush();
-        if (!ok) {
-            error = file.errorString();
-            file.close();
-            file.remove();
-            return false;
-        }
-        file.close();
-        writtenName = name;
-        return true;
+        if (FFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+            continue;
+        error = FFile.errorString();
+        return false;
     }
     error = QStringLiteral("No free file name for the output file");
     return false;
+}
+
+void TNewFileWriter::WriteLine(QByteArrayView line)
+{
+    if (FFailed)
+        return;
+    FFailed = FFile.write(line.data(), line.size()) != line.size() || FFile.write("\r\n", 2) != 2;
+}
+
+bool TNewFileWriter::Finish(QString& writtenName, QString& error)
+{
+    if (FFailed || !FFile.flush()) {
+        error = FFile.errorString();
+        FFile.close();
+        FFile.remove();
+        return false;
+    }
+    FFile.close();
+    writtenName = FFile.fileName();
+    return true;
 }
 
 } // namespace kr610csv

@@ -3,6 +3,9 @@
 // header line, separated by ';'. Reading is done whole before anything is
 // changed; the copy with the computed distances goes to a new file that never
 // replaces an existing one.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,6 +18,9 @@ enum class TEchoCsvLoadResult {
     ecl_FileEmpty,
     // The map was loaded; the copy with distances could not be written.
     ecl_OutputNotWritten,
+    // Larger than any echo could be (kr610csv::kMaxFileBytes or
+    // kMaxSampleLines): nothing changed.
+    ecl_FileTooLarge,
 };
 
 struct TEchoCsvLoadReport {
@@ -27,7 +33,36 @@ struct TEchoCsvLoadReport {
 
 namespace kr610csv {
 
-// The whole file as lines (UTF-8, CR LF or LF). False with a text when it cannot be read.
+// The largest file read, as the other file readers allow.
+constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
+// A device's echo map counts its samples in 16 bits: a file with more sample
+// lines is no echo of ours, and each would cost a map sample's memory.
+constexpr int kMaxSampleLines = 65535;
+QString TooManySamplesText();
+
+// The whole file (UTF-8 byte-order mark removed). False with a text when it
+// cannot be read; tooLarge is set when it holds more than kMaxFileBytes.
+bool ReadFile(const QString& fileName, QByteArray& data, QString& error, bool* tooLarge = nullptr);
+// Each line of data without its CR LF or LF, until line returns false; a
+// final line break ends the last line, it does not start another.
+template <class F>
+void ForEachLine(QByteArrayView data, F line)
+{
+    qsizetype from = 0;
+    while (from < data.size()) {
+        qsizetype end = data.indexOf('\n', from);
+        const qsizetype next = end < 0 ? data.size() : end + 1;
+        if (end < 0)
+            end = data.size();
+        QByteArrayView text = data.sliced(from, end - from);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (!line(text))
+            return;
+        from = next;
+    }
+}
+// ReadFile and ForEachLine into a list.
 bool ReadLines(const QString& fileName, QStringList& lines, QString& error);
 // Field 0 before the first ';', field k between the k-th and the next; no ';': no fields.
 QStringList SplitFields(const QString& line);
@@ -35,7 +70,20 @@ QStringList SplitFields(const QString& line);
 bool TruncToRange(const QString& text, int64_t max, int64_t& value);
 // "new_" + the file name + ".csv" in the same folder; when taken, "_2", "_3", ... before ".csv".
 QString OutputFileNameFor(const QString& fileName, int attempt);
-// Writes the lines (CR LF) to a name that does not exist yet; the chosen name comes back.
-bool WriteToNewFile(const QString& fileName, const QStringList& lines, QString& writtenName, QString& error);
+
+// The copy with distances, written line by line to a name that did not exist.
+class TNewFileWriter {
+public:
+    // Creates the first free output name for fileName; false with a text.
+    bool Create(const QString& fileName, QString& error);
+    // Appends the line and CR LF; a failed write is kept for Finish.
+    void WriteLine(QByteArrayView line);
+    // Flushed and closed: true with the name written; else the file is removed.
+    bool Finish(QString& writtenName, QString& error);
+
+private:
+    QFile FFile;
+    bool FFailed = false;
+};
 
 } // namespace kr610csv

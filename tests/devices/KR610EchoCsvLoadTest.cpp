@@ -2,6 +2,7 @@
 // copied with its distance, and that a failed load or an existing output
 // file loses nothing.
 #include "devices/HARTZorKR610.h"
+#include "devices/KR610EchoCsvFile.h"
 #include "core/TextFormat.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
@@ -102,14 +103,52 @@ TEST_F(EchoCsvLoad, FailedLoadLeavesTheMapAsItWas)
         QString File;
         TEchoCsvLoadResult Expected;
     };
+    // Larger than the readers allow: a sparse file, refused before it is read.
+    const QString huge = Copy(QStringLiteral("kr610_echo.csv"), QStringLiteral("huge.csv"));
+    ASSERT_TRUE(QFile(huge).resize(kr610csv::kMaxFileBytes + 1));
     for (const Case& c : { Case { "missing", dir.filePath(QStringLiteral("absent.csv")), TEchoCsvLoadResult::ecl_FileNotReadable },
                            Case { "folder", dir.path(), TEchoCsvLoadResult::ecl_FileNotReadable },
                            Case { "empty", Copy(QStringLiteral("kr610_empty.csv")), TEchoCsvLoadResult::ecl_FileEmpty },
+                           Case { "larger than 64 MB", huge, TEchoCsvLoadResult::ecl_FileTooLarge },
                            Case { "no name", QString(), TEchoCsvLoadResult::ecl_NoFileName } }) {
         const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(c.File, 20, 0.01, 0.5);
         EXPECT_EQ(r.Result, c.Expected) << c.Name;
         EXPECT_FALSE(r.MapLoaded()) << c.Name;
         EXPECT_EQ(Samples(), before) << c.Name;
+        if (c.Expected == TEchoCsvLoadResult::ecl_FileTooLarge) {
+            EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("64 MB"))) << r.ErrorText.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
+}
+
+// A device's echo holds at most 65535 samples: one sample line more is no echo,
+// refused before the map changes (each line would cost a map sample).
+TEST_F(EchoCsvLoad, AFullDeviceEchoLoadsAndOneSampleLineMoreIsRefused)
+{
+    for (const int lines : { kr610csv::kMaxSampleLines, kr610csv::kMaxSampleLines + 1 }) {
+        SCOPED_TRACE(lines);
+        const QString file = dir.filePath(QStringLiteral("echo%1.csv").arg(lines));
+        QByteArray text = "Index;AD\r\n";
+        for (int i = 0; i < lines; ++i)
+            text += QByteArray::number(i) + ";5\r\n";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        if (lines == kr610csv::kMaxSampleLines) {
+            EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
+            EXPECT_EQ(map->Count(), lines);
+            map->Clear();
+            ASSERT_TRUE(QFile::remove(r.OutputFileName));
+            for (const MapSample& s : before)
+                map->AddNewItem(s.AD, s.Dist, 0.0);
+        } else {
+            EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_FileTooLarge);
+            EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("65535"))) << r.ErrorText.toStdString();
+            EXPECT_EQ(Samples(), before);
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
 }
