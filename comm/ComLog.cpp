@@ -1,6 +1,9 @@
 #include "comm/ComLog.h"
+#include "core/InPlaceFile.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
+
+#include <QFileInfo>
 
 
 #include <algorithm>
@@ -214,30 +217,35 @@ bool TComLog::SaveComLogToFile(const QString& aFileName)
     return SaveFileSafely(aFileName, data);
 }
 
-bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite)
+bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why)
 {
     CloseAutoAppendFile();
     FAutoAppendToFileFileNameWithPath = fileName;
     FAutoAppendFileOverWriteOn = overwrite;
-    // Opened in place, so the link rule of our saves is kept here by hand.
-    if (SaveTargetRefused(fileName))
+    auto failed = [why](const QString& text) {
+        if (why)
+            *why = text;
         return false;
-    auto file = std::make_unique<QFile>(fileName);
-    if (overwrite || !file->exists()) {
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
+    };
+    const bool existed = QFileInfo::exists(fileName);
+    auto file = std::make_unique<QFile>();
+    QString text;
+    // Unbuffered: every row reaches the file whole or not at all (AppendWhole).
+    if (OpenInPlace(*file, fileName, QIODevice::ReadWrite | QIODevice::Unbuffered, &text) != TInPlaceOpen::Opened)
+        return failed(text);
+    if (overwrite || !existed) {
+        if (!file->resize(0))
+            return failed(file->errorString());
         QByteArray data = EncodedLine(kFileHeader);
         for (const TLogRow& row : FComRows)
             data += EncodedLine(FileLine(row));
-        if (file->write(data) != data.size() || !file->flush())
-            return false;
+        if (!AppendWhole(*file, data, &text))
+            return failed(text);
     } else {
-        if (!file->open(QIODevice::ReadWrite))
-            return false;
         // Only a file of ours is continued, never an unrelated text file.
         const QByteArray head = file->read(1024);
-        if (!head.contains(kFileHeader.toUtf8()) || !file->seek(file->size()))
-            return false;
+        if (!head.contains(kFileHeader.toUtf8()))
+            return failed(QString());
     }
     FAutoAppendFileStream = std::move(file);
     FAutoAppendToFileModeOn = true;
@@ -256,9 +264,12 @@ void TComLog::AppendToFile(const TLogRow& row)
 {
     if (!FAutoAppendToFileModeOn || !FAutoAppendFileStream)
         return;
-    const QByteArray line = EncodedLine(FileLine(row));
     // A file that stops taking rows (disk full, removed medium) ends appending
-    // instead of failing on every row.
-    if (FAutoAppendFileStream->write(line) != line.size() || !FAutoAppendFileStream->flush())
-        CloseAutoAppendFile();
+    // instead of failing on every row; it keeps every whole row before.
+    QString why;
+    if (AppendWhole(*FAutoAppendFileStream, EncodedLine(FileLine(row)), &why))
+        return;
+    CloseAutoAppendFile();
+    if (OnAutoAppendStopped)
+        OnAutoAppendStopped(FAutoAppendToFileFileNameWithPath, why);
 }

@@ -97,7 +97,8 @@ public:
 
     // Appending as rows arrive. OpenAutoAppendFile creates (or overwrites) the file
     // with the header and the rows held, or continues one that starts with the header.
-    bool OpenAutoAppendFile(const QString& fileName, bool overwrite);
+    // A file is opened in place under the rules of InPlaceFile.h; why says what failed.
+    bool OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why = nullptr);
     void CloseAutoAppendFile();
     bool AutoAppendToFileModeOn() const { return FAutoAppendToFileModeOn; }
     QString AutoAppendToFileFileNameWithPath() const { return FAutoAppendToFileFileNameWithPath; }
@@ -106,6 +107,10 @@ public:
 
     // Observers of both lists (the form's views): called before and after each change.
     std::function<void(TLogList list, TLogChange change, int index)> OnListChange;
+    // Appending stopped because a row could not be written (a full disk, a
+    // removed medium): the file ends with the last whole row; why is the
+    // system's text.
+    std::function<void(const QString& fileName, const QString& why)> OnAutoAppendStopped;
 
 private:
     void Notify(TLogList list, TLogChange change, int index);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -88,6 +89,8 @@ namespace {
 
 const QString kFileExists = QStringLiteral("The file already exists!\r\nOverwrite?");
 const QString kAppendFailed = QStringLiteral("Error!\r\nCreate or open the specified file failed!");
+const QString kAppendStopped = QStringLiteral("Error!\r\nAuto append to file stopped: a row could not be written to\r\n"
+                                              "%1\r\n(%2).\r\nThe file keeps every whole row written before.");
 
 QTableView* MakeList(QWidget* parent, QAbstractItemModel* model, int firstWidth, int secondWidth)
 {
@@ -155,6 +158,14 @@ TLogForm::TLogForm(QWidget* AOwner, int ID, bool StartIsVisible)
     BuildMenus();
 
     FLog->OnListChange = [this](TLogList list, TLogChange change, int index) { ListChanged(list, change, index); };
+    FLog->OnAutoAppendStopped = [this](const QString& fileName, const QString& why) {
+        FAutoAppendAction->setChecked(false);
+        // Said once the row's writer is done: a message box would run its own
+        // event loop inside whatever was logging.
+        QTimer::singleShot(0, this, [this, fileName, why] {
+            ShowMessage(this, mk_Error, kAppendStopped.arg(QDir::toNativeSeparators(fileName), why));
+        });
+    };
     SetAddFormTitle(ID == -1 ? QString() : Format(QStringLiteral(" - Node [%0.2d]"), { ID }));
     if (StartIsVisible)
         show();
@@ -163,6 +174,7 @@ TLogForm::TLogForm(QWidget* AOwner, int ID, bool StartIsVisible)
 TLogForm::~TLogForm()
 {
     FLog->OnListChange = nullptr;
+    FLog->OnAutoAppendStopped = nullptr;
     FLog->CloseAutoAppendFile();
 }
 
@@ -387,13 +399,14 @@ void TLogForm::ToggleAutoAppend()
 
 bool TLogForm::OpenAppendFile(const QString& fileName, bool overwrite)
 {
-    if (FLog->OpenAutoAppendFile(fileName, overwrite)) {
+    QString why;
+    if (FLog->OpenAutoAppendFile(fileName, overwrite, &why)) {
         FAutoAppendAction->setChecked(true);
         return true;
     }
     FLog->SetAutoAppendToFileFileNameWithPath(QString());
     FAutoAppendAction->setChecked(false);
-    ShowMessage(this, mk_Error, kAppendFailed);
+    ShowMessage(this, mk_Error, why.isEmpty() ? kAppendFailed : kAppendFailed + QStringLiteral("\r\n") + why);
     return false;
 }
 

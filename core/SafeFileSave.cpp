@@ -51,14 +51,7 @@ uid_t LinkOwner(const struct stat& link)
 // The kernel's protected_symlinks rule for a link found in folder.
 bool MayFollowLink(const struct stat& link, const QString& folder)
 {
-    struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
-        return false;
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    if ((dir.st_mode & kShared) != kShared)
-        return true;
-    const uid_t owner = LinkOwner(link);
-    return owner == ::geteuid() || owner == dir.st_uid;
+    return SharedFolderTrusts(folder, LinkOwner(link));
 }
 
 QString ReadLink(const QString& path)
@@ -202,6 +195,11 @@ private:
 
 } // namespace
 
+bool SaveFailureInjected(TSafeSaveStage stage)
+{
+    return Injected(stage);
+}
+
 TSafeSaveFailureScope::TSafeSaveFailureScope(TSafeSaveStage stage)
     : FPrevious(gFailAt)
 {
@@ -222,6 +220,17 @@ TSaveLinkOwnerScope::TSaveLinkOwnerScope(unsigned linkOwner)
 TSaveLinkOwnerScope::~TSaveLinkOwnerScope()
 {
     gLinkOwner = FPrevious;
+}
+
+bool SharedFolderTrusts(const QString& folder, unsigned entryOwner)
+{
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return false;
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if ((dir.st_mode & kShared) != kShared)
+        return true;
+    return entryOwner == ::geteuid() || entryOwner == dir.st_uid;
 }
 
 TSaveTarget ResolveSaveTarget(const QString& fileName)

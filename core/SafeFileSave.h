@@ -34,6 +34,11 @@ TSaveTarget ResolveSaveTarget(const QString& fileName);
 // turns our save into an overwrite of any file we may write. True with the
 // reason (a user text) when a save of fileName is refused.
 bool SaveTargetRefused(const QString& fileName, QString* why = nullptr);
+// The rule behind it for any entry of a folder: in a shared folder (world-
+// writable and sticky, like /tmp) an entry is trusted only when it belongs to
+// us or to the folder's owner; in any other folder every entry is. False
+// also when the folder cannot be read.
+bool SharedFolderTrusts(const QString& folder, unsigned entryOwner);
 // The name exists, also as a dangling link (a save would create its target).
 bool SaveTargetExists(const QString& fileName);
 // The overwrite question for fileName; when the name is a link it also names
@@ -47,8 +52,11 @@ QString OverwriteQuestionText(const QString& question, const QString& fileName);
 QStringList StaleSaveTemporaries(const QString& fileName);
 
 // Test seam: while a scope lives, saves on this thread fail at the given stage
-// as they would on a full disk (the bytes written so far are dropped).
+// as they would on a full disk (the bytes written so far are dropped). Write
+// also fails appends to files written in place (InPlaceFile.h) after half of
+// their bytes.
 enum class TSafeSaveStage { None, Open, Write, Flush, Sync, Commit };
+bool SaveFailureInjected(TSafeSaveStage stage);
 
 class TSafeSaveFailureScope {
 public:

@@ -1,7 +1,7 @@
 #include "windows/TrendArchive.h"
 
 #include "core/MessageService.h"
-#include "core/SafeFileSave.h"
+#include "core/InPlaceFile.h"
 #include "core/TextFormat.h"
 
 #include <QCoreApplication>
@@ -187,13 +187,16 @@ int TTrendArchive::OpenArchiveFile()
     }
 
     FAktHeaderStr.clear();
-    // Opened in place, so the link rule of our saves is kept here by hand.
-    if (SaveTargetRefused(FAktFilePath))
-        return arc_LinkRefused;
-    auto file = std::make_unique<QFile>(FAktFilePath);
+    // Opened in place under the rules of our saves: no planted link, no other
+    // user's file in a shared folder.
+    auto file = std::make_unique<QFile>();
     const bool exists = !FAktFilePath.isEmpty() && QFileInfo(FAktFilePath).isFile();
-    if (FAktFilePath.isEmpty() || !file->open(QIODevice::ReadWrite))
-        return exists ? arc_OpenFailed : arc_CreateFailed;
+    switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite)) {
+    case TInPlaceOpen::Opened: break;
+    case TInPlaceOpen::LinkRefused: return arc_LinkRefused;
+    case TInPlaceOpen::ForeignFileRefused: return arc_ForeignFileRefused;
+    case TInPlaceOpen::Failed: return exists ? arc_OpenFailed : arc_CreateFailed;
+    }
     // One writer per file: another window (or program) archiving here is refused.
     if (::flock(file->handle(), LOCK_EX | LOCK_NB) != 0)
         return arc_FileInUse;
@@ -461,6 +464,9 @@ QString TTrendArchive::GetArchiveErrorText(int code)
     case arc_LinkRefused:
         return TrTrendArchive("Error! The selected file is a link that another user made in a shared folder; writing "
                   "through it is refused! Please select another file for archiving!");
+    case arc_ForeignFileRefused:
+        return TrTrendArchive("Error! The selected file belongs to another user of a shared folder, who could read "
+                  "the archive; writing into it is refused! Please select another file for archiving!");
     default: return QString();
     }
 }

@@ -23,6 +23,7 @@ enum TArchiveResult : int {
     arc_ReadFailed = -5,
     arc_FileInUse = -6, // another trend window (or program) archives into the file
     arc_LinkRefused = -7, // a link another user planted in a shared folder
+    arc_ForeignFileRefused = -8, // another user's file in a shared folder
 };
 // Results of WriteArchiveRecord.
 constexpr int kRecordNoFile = 251;

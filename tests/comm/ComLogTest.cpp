@@ -1,4 +1,5 @@
 #include "comm/ComLog.h"
+#include "core/SafeFileSave.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -262,6 +263,33 @@ TEST(ComLog, ContinuesOnlyItsOwnFiles)
     EXPECT_FALSE(fresh.contains("old"));
     EXPECT_TRUE(fresh.contains("\tSYS\theld\r\n"));
     EXPECT_TRUE(log.AutoAppendFileOverWriteOn());
+}
+
+// The disk fills while rows are appended: the row that does not fit is cut
+// off whole, appending stops and says so once; later rows stay out.
+TEST(ComLog, AFullDiskStopsAppendingAtTheLastWholeRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("append.txt"));
+    TComLog log;
+    QStringList stopped;
+    log.OnAutoAppendStopped = [&](const QString& name, const QString& why) { stopped << name << why; };
+    ASSERT_TRUE(log.OpenAutoAppendFile(path, true));
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("whole"), LogClass_AutoByClassName);
+    const QByteArray before = ReadAll(path);
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        log.Add_Log(QStringLiteral("SYS"), QString(5000, QLatin1Char('x')), LogClass_AutoByClassName);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(before.endsWith("\tSYS\twhole\r\n"));
+    EXPECT_FALSE(log.AutoAppendToFileModeOn());
+    ASSERT_EQ(stopped.size(), 2);
+    EXPECT_EQ(stopped[0], path);
+    EXPECT_FALSE(stopped[1].isEmpty());
+    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("later"), LogClass_AutoByClassName);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(stopped.size(), 2);
 }
 
 TEST(ComLog, ReportsEachListChangeBeforeAndAfter)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -142,6 +143,26 @@ TEST_F(SmallFullFileSystem, EverySaverFailsAndKeepsTheOldFile)
         EXPECT_FALSE(c.Save(path));
         EXPECT_EQ(FileBytes(path), kOldBytes);
     }
+}
+
+// The log appended to as rows arrive: once the disk is full the file ends
+// with the last whole row (CR LF), appending stops and the log says so.
+TEST_F(SmallFullFileSystem, TheLogAppendStopsAtTheLastWholeRow)
+{
+    const QString path = QDir(mountPoint).filePath(QStringLiteral("att.log"));
+    TComLog log;
+    QString why;
+    log.OnAutoAppendStopped = [&](const QString&, const QString& text) { why = text; };
+    ASSERT_TRUE(log.OpenAutoAppendFile(path, true));
+    ASSERT_NO_FATAL_FAILURE(FillUp());
+    const QString row = QString(300, QLatin1Char('r'));
+    for (int i = 0; i < 100000 && log.AutoAppendToFileModeOn(); ++i)
+        log.Add_Log(QStringLiteral("SYS"), row, LogClass_AutoByClassName);
+    EXPECT_FALSE(log.AutoAppendToFileModeOn());
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    const QByteArray data = FileBytes(path);
+    EXPECT_TRUE(data.endsWith("\r\n"));
+    EXPECT_EQ(data.count("\r\n"), data.count(row.toLatin1()) + 1) << "the header and whole rows only";
 }
 
 } // namespace

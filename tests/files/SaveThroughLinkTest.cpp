@@ -4,6 +4,7 @@
 // leaves a temporary file beside its target; the next save of that file
 // removes it.
 #include "comm/ComLog.h"
+#include "core/InPlaceFile.h"
 #include "core/SafeFileSave.h"
 #include "windows/TrendArchive.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -30,6 +32,27 @@ const QByteArray kVictimBytes = QByteArrayLiteral("export PATH=$HOME/bin:$PATH\n
 bool Root()
 {
     return ::geteuid() == 0;
+}
+
+// Who owns a link or file in a folder of the given mode, and whether our
+// writing through or into it is refused.
+struct TOwnerCase {
+    const char* name;
+    mode_t folderMode;
+    uid_t owner;
+    bool refused;
+    bool needsRoot;
+};
+
+std::vector<TOwnerCase> OwnerCases()
+{
+    return {
+        { "another user's, in a shared folder", 01777, kOtherUser, true, false },
+        { "our own, in a shared folder", 01777, ::geteuid(), false, false },
+        { "the folder owner's", 01777, kFolderOwner, false, true },
+        { "another user's, in a folder that is not sticky", 0777, kOtherUser, false, false },
+        { "another user's, in a sticky folder only its group may write", 01775, kOtherUser, false, false },
+    };
 }
 
 // A shared folder (mode 1777 unless told, owned by kFolderOwner where we may
@@ -71,28 +94,15 @@ protected:
 // The kernel's rule, case by case, through the one save every file goes through.
 TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelsRuleAllowsIt)
 {
-    struct Case {
-        const char* name;
-        mode_t folderMode;
-        uid_t linkOwner;
-        bool refused;
-        bool needsRoot;
-    } cases[] = {
-        { "another user's link in a shared folder", 01777, kOtherUser, true, false },
-        { "our own link in a shared folder", 01777, ::geteuid(), false, false },
-        { "the folder owner's link", 01777, kFolderOwner, false, true },
-        { "a folder that is not sticky", 0777, kOtherUser, false, false },
-        { "a sticky folder only its group may write", 01775, kOtherUser, false, false },
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const TOwnerCase& c : OwnerCases()) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && !Root())
             continue;
         ASSERT_NO_FATAL_FAILURE(SetFolderMode(c.folderMode));
         ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
         const QString link = QDir(shared).filePath(QStringLiteral("report%1.par").arg(++n));
-        const auto owner = PlantLink(link, victim, c.linkOwner);
+        const auto owner = PlantLink(link, victim, c.owner);
         QString error;
         EXPECT_EQ(SaveFileSafely(link, "<Parameter_Settings_File/>", &error), !c.refused) << error.toStdString();
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -140,41 +150,96 @@ TEST_F(SharedFolder, EverySaverRefusesAnotherUsersLink)
     EXPECT_TRUE(ini.ErrorString().contains(victim)) << ini.ErrorString().toStdString();
 }
 
-// Files written in place rather than replaced keep the same rule: the log's
-// append file and the trend archive.
+// The files written in place rather than replaced: the log's append file
+// (overwritten or continued) and the trend archive. Each opens a name and
+// says why when it does not; existing is what such a file may hold before.
+struct TInPlaceWriters {
+    struct TWriter {
+        const char* name;
+        QByteArray existing;
+        std::function<bool(const QString& path, QString& why)> open;
+    };
+    TInPlaceWriters()
+    {
+        log.Add_Log(QStringLiteral("SYS"), QStringLiteral("our row"), LogClass_AutoByClassName);
+        settings.SetFileSaveMode(sfMode_CSV);
+        settings.SetIncludeDateFieldHeader(false);
+    }
+    std::vector<TWriter> All()
+    {
+        const QByteArray logFile = "System Time\tClass\tMessage\r\ntheir secret\r\n";
+        return {
+            { "log append file, overwritten", logFile,
+              [this](const QString& p, QString& why) { return Closed(log.OpenAutoAppendFile(p, true, &why)); } },
+            { "log append file, continued", logFile,
+              [this](const QString& p, QString& why) { return Closed(log.OpenAutoAppendFile(p, false, &why)); } },
+            { "trend archive", QByteArray(),
+              [this](const QString& p, QString& why) {
+                  TTrendArchive archive(&settings, &samples);
+                  archive.SetAktFilePath(p);
+                  const int opened = archive.OpenArchiveFile();
+                  why = TTrendArchive::GetArchiveErrorText(opened);
+                  return opened == arc_Ok;
+              } },
+        };
+    }
+    bool Closed(bool opened)
+    {
+        log.CloseAutoAppendFile();
+        return opened;
+    }
+    TComLog log;
+    TArchiveSettings settings;
+    TTrendSamples samples;
+};
+
+// Files written in place keep the link rule of our saves.
 TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersLink)
 {
-    TComLog log;
-    log.Add_Log(QStringLiteral("SYS"), QStringLiteral("row"), LogClass_AutoByClassName);
-    TArchiveSettings settings;
-    settings.SetFileSaveMode(sfMode_CSV);
-    settings.SetIncludeDateFieldHeader(false);
-    TTrendSamples samples;
-    const struct {
-        const char* name;
-        std::function<bool(const QString&)> open;
-    } cases[] = {
-        { "log append file, new", [&](const QString& p) { return log.OpenAutoAppendFile(p, true); } },
-        { "log append file, continued", [&](const QString& p) { return log.OpenAutoAppendFile(p, false); } },
-        { "trend archive",
-          [&](const QString& p) {
-              TTrendArchive archive(&settings, &samples);
-              archive.SetAktFilePath(p);
-              const int opened = archive.OpenArchiveFile();
-              EXPECT_TRUE(opened == arc_Ok || opened == arc_LinkRefused) << opened;
-              EXPECT_FALSE(opened == arc_LinkRefused && TTrendArchive::GetArchiveErrorText(opened).isEmpty());
-              return opened == arc_Ok;
-          } },
-    };
+    TInPlaceWriters writers;
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& w : writers.All()) {
+        SCOPED_TRACE(w.name);
         ASSERT_NO_FATAL_FAILURE(WriteBytes(victim, kVictimBytes));
         const QString link = QDir(shared).filePath(QStringLiteral("append%1.txt").arg(++n));
         const auto owner = PlantLink(link, victim, kOtherUser);
-        EXPECT_FALSE(c.open(link));
-        log.CloseAutoAppendFile();
+        QString why;
+        EXPECT_FALSE(w.open(link, why));
+        EXPECT_FALSE(why.isEmpty());
         EXPECT_EQ(FileBytes(victim), kVictimBytes);
+    }
+}
+
+// Another local user makes "att.log" (mode 0666) in the shared folder before
+// us: writing our log or archive into it would let that user read them, so
+// it is refused with the reason, as the kernel's protected_regular rule would
+// refuse it. Our own file, the folder owner's, and any in a folder that is not
+// shared are written.
+TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersFile)
+{
+    TInPlaceWriters writers;
+    int n = 0;
+    for (const TOwnerCase& o : OwnerCases()) {
+        if (o.needsRoot && !Root())
+            continue;
+        ASSERT_NO_FATAL_FAILURE(SetFolderMode(o.folderMode));
+        for (const auto& w : writers.All()) {
+            SCOPED_TRACE(testing::Message() << o.name << ", " << w.name);
+            const QString path = QDir(shared).filePath(QStringLiteral("att%1.log").arg(++n));
+            ASSERT_NO_FATAL_FAILURE(WriteBytes(path, w.existing));
+            ASSERT_EQ(::chmod(Native(path), 0666), 0);
+            std::unique_ptr<TInPlaceOwnerScope> seam;
+            if (Root())
+                ASSERT_EQ(::chown(Native(path), o.owner, gid_t(-1)), 0);
+            else if (o.owner != ::geteuid())
+                seam = std::make_unique<TInPlaceOwnerScope>(o.owner);
+            QString why;
+            EXPECT_EQ(w.open(path, why), !o.refused) << why.toStdString();
+            if (o.refused) {
+                EXPECT_EQ(FileBytes(path), w.existing);
+                EXPECT_TRUE(why.contains(QStringLiteral("another user"))) << why.toStdString();
+            }
+        }
     }
 }
 

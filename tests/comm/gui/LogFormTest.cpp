@@ -1,5 +1,6 @@
 #include "comm/LogForm.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,6 +237,30 @@ TEST(LogForm, AppendingToAForeignTextFileFails)
     EXPECT_FALSE(form.AutoAppendAction()->isChecked());
     EXPECT_TRUE(form.Log()->AutoAppendToFileFileNameWithPath().isEmpty());
     EXPECT_EQ(ReadAll(path), QByteArray("my notes\r\n"));
+}
+
+// A full disk while appending: the menu item is unticked at once, the user is
+// told which file stopped and why, and the file ends with its last whole row.
+TEST(LogForm, AFullDiskUnticksAutoAppendAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    TLogForm form(nullptr, 2, true);
+    ScriptedPrompts p(form);
+    p.names = { path };
+    form.ToggleAutoAppend();
+    ASSERT_TRUE(form.AutoAppendAction()->isChecked());
+    form.Add_Log(QStringLiteral("SYS"), QStringLiteral("kept"), LogClass_AutoByClassName);
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        form.Add_Log(QStringLiteral("ERR"), QStringLiteral("does not fit"), LogClass_AutoByClassName);
+    }
+    EXPECT_FALSE(form.AutoAppendAction()->isChecked());
+    QApplication::processEvents();
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].startsWith(QStringLiteral("error:Error!\r\nAuto append to file stopped")));
+    EXPECT_TRUE(p.shown[0].contains(path)) << p.shown[0].toStdString();
+    EXPECT_TRUE(ReadAll(path).endsWith("\tSYS\tkept\r\n"));
 }
 
 TEST(LogForm, ClosingHidesAndTellsTheOwner)
