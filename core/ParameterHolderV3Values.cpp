@@ -240,7 +240,7 @@ int TParameterHolderV3::SaveToStreamOld(QByteArray* aStream, int aTypeCode, cons
         pugi::xml_node e = data.append_child("Item");
         WriteInt(e, "ID", real->ParameterNumberID());
         WriteInt(e, "Type", type);
-        WriteText(e, "Value", type == 3 ? real->ValueInStr() : FloatToStr(real->Value(), sep));
+        WriteText(e, "Value", type == 3 ? real->ValueInStr() : StoredFloatToStr(real->Value(), sep));
         ++written;
         Progress(OnSaveProgress, reals->Count(), i);
     }

@@ -723,13 +723,11 @@ QString Format(const QString& fmt, const QList<QVariant>& args, const TFormatSet
     return FormatRun(fmt, args, fs).Run();
 }
 
-QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator)
+namespace {
+
+// The general form of d, laid out for precision significant digits.
+QString GeneralText(const Decimal& d, int precision, int expDigits, QChar decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFinite(value);
-    precision = std::clamp(precision, 1, 18);
-    Decimal d = ToDecimal(value);
-    RoundAt(d, precision);
     if (d.digits.empty())
         return QStringLiteral("0");
     QString s = SignOf(d);
@@ -745,6 +743,48 @@ QString FloatToStrGeneral(double value, int precision, int expDigits, QChar deci
     if (count > d.exponent)
         s += decimalSeparator + FractionPart(d, count - d.exponent);
     return s;
+}
+
+} // namespace
+
+QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    precision = std::clamp(precision, 1, 18);
+    Decimal d = ToDecimal(value);
+    RoundAt(d, precision);
+    return GeneralText(d, precision, expDigits, decimalSeparator);
+}
+
+bool IsStoredFloat(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return false;
+    if (double(float(value)) != value)
+        return false;
+    return !(std::trunc(value) == value && std::fabs(value) < 1e15);
+}
+
+QString StoredFloatToStr(double value, QChar decimalSeparator)
+{
+    if (!IsStoredFloat(value))
+        return FloatToStr(value, decimalSeparator);
+    // The shortest digits that read back to the same float.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(float(value)), std::chars_format::scientific);
+    Decimal d;
+    d.negative = std::signbit(value);
+    const char* p = buf;
+    for (; p != r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits.push_back(*p);
+    int e = 0;
+    if (p != r.ptr)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, e);
+    d.exponent = e + 1;
+    StripZeros(d);
+    return GeneralText(d, 15, 0, decimalSeparator);
 }
 
 QString FloatToStr(double value, QChar decimalSeparator)

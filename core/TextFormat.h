@@ -31,6 +31,16 @@ QString Format(const QString& fmt, const QList<QVariant>& args, const TFormatSet
 // Delphi FloatToStr: general form with 15 significant digits (see TextFormat.cpp).
 QString FloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
 
+// Values the device holds as 4-byte floats reach us widened to double; written
+// with FloatToStr's 15 digits they carry the float's noise (0.3 becomes
+// 0.300000011920929). IsStoredFloat: value is exactly a float's value, other
+// than a whole number below 1e15 (which keeps every digit anyway).
+bool IsStoredFloat(double value);
+// For files: FloatToStr's form, but a stored float with the fewest digits that
+// read back to the same float ("0.3"). Any other value - a double typed by the
+// user, a whole number - is written as FloatToStr writes it.
+QString StoredFloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
+
 // Delphi FloatToStrF(ffGeneral, precision, expDigits): the general form with the given
 // significant digits and minimum exponent digits.
 QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator = QLatin1Char('.'));

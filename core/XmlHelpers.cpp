@@ -212,7 +212,7 @@ void WriteAttr(pugi::xml_node node, const char* name, const char* value)
 
 void WriteAttr(pugi::xml_node node, const char* name, double value)
 {
-    WriteAttrText(node, name, FloatToStr(value).toStdString());
+    WriteAttrText(node, name, StoredFloatToStr(value).toStdString());
 }
 
 void WriteAttr(pugi::xml_node node, const char* name, bool value)

@@ -43,7 +43,8 @@ bool ReadAttr(const pugi::xml_node& node, const char* name, QString& value);
 // Sets an existing attribute in place or appends a new one.
 void WriteAttr(pugi::xml_node node, const char* name, const QString& value);
 void WriteAttr(pugi::xml_node node, const char* name, const char* value);
-void WriteAttr(pugi::xml_node node, const char* name, double value); // general float text, '.'
+// General float text with '.'; a device's float in its shortest form (StoredFloatToStr).
+void WriteAttr(pugi::xml_node node, const char* name, double value);
 void WriteAttr(pugi::xml_node node, const char* name, bool value);   // "true"/"false"
 void WriteAttrText(pugi::xml_node node, const char* name, const std::string& text);
 template <std::integral T>

@@ -23,10 +23,11 @@ const char* const kGroupNames[] = { "", "Normal", "Information", "Calibration", 
 
 constexpr double kMaxFixedValue = 9.2e14; // value * 10000 must stay inside 64 bits
 
-// The documents write comma decimals; either separator reads back.
-QString FloatText(double v, QChar sep)
+// The documents write comma decimals; either separator reads back. Every
+// number here is held as a 4-byte float: written in its shortest form.
+QString FloatText(float v, QChar sep)
 {
-    return FloatToStr(v, sep);
+    return StoredFloatToStr(double(v), sep);
 }
 
 bool TextToFloat(const char* text, double& value)

@@ -556,7 +556,7 @@ bool FitsSingle(double value)
 
 QString FileFloatText(double value, QChar decimalSeparator)
 {
-    return FloatToStr(value, decimalSeparator);
+    return StoredFloatToStr(value, decimalSeparator);
 }
 
 QString FileFixed2Text(double value, QChar decimalSeparator)

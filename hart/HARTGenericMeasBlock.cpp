@@ -119,10 +119,11 @@ struct TXmlValue {
     int ClassCode = 0;
 };
 
-// Delphi's general float text with '.'; a ',' written by older files reads too.
+// Delphi's general float text with '.', in the float's shortest form; a ','
+// written by older files reads too.
 std::string FloatText(float v)
 {
-    return FloatToStr(double(v)).toStdString();
+    return StoredFloatToStr(double(v)).toStdString();
 }
 
 bool ParseFloat(const char* text, float& out)

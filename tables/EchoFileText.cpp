@@ -1,6 +1,7 @@
 #include "tables/EchoFileText.h"
 
 #include "core/CRC32Generator.h"
+#include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 
 #include <charconv>
@@ -57,7 +58,13 @@ int FormatFloat(double value, char* out)
     char digits[24];
     int count = 0, exponent = 0;
     const double a = std::fabs(value);
-    if (a != 0) {
+    if (IsStoredFloat(a)) {
+        // A device's 4-byte float: the fewest digits that read back to it.
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, float(a), std::chars_format::scientific);
+        SplitScientific(buf, r.ptr, digits, count, exponent);
+        StripZeros(digits, count);
+    } else if (a != 0) {
         char buf[48];
         // The shortest text that reads back: with 15 digits or fewer it is
         // what rounding the 17-digit form to 15 digits gives as well.

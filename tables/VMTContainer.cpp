@@ -801,8 +801,8 @@ bool TVMTHolder::GetValuesInXmlNode(pugi::xml_node aXmlRootItem, QChar aDecimalS
         pugi::xml_node node = aXmlRootItem.append_child("Item");
         if (node) {
             WriteAttr(node, "ID", item->NoIndex());
-            WriteAttr(node, "InputValue", FloatToStr(double(item->InputValue()), aDecimalSeparator));
-            WriteAttr(node, "OutputValue", FloatToStr(double(item->OutputValue()), aDecimalSeparator));
+            WriteAttr(node, "InputValue", StoredFloatToStr(double(item->InputValue()), aDecimalSeparator));
+            WriteAttr(node, "OutputValue", StoredFloatToStr(double(item->OutputValue()), aDecimalSeparator));
             ++written;
         }
         if (OnSaveProgress)

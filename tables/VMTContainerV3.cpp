@@ -813,7 +813,7 @@ std::string Name(const char* stem, const char* suffix)
 
 void WriteColumn(pugi::xml_node node, const char* stem, double value, const TVMTUnit& unit, bool aShowUnit, QChar sep)
 {
-    WriteAttr(node, Name(stem, "Value").c_str(), FloatToStr(value, sep));
+    WriteAttr(node, Name(stem, "Value").c_str(), StoredFloatToStr(value, sep));
     if (!aShowUnit)
         return;
     WriteAttr(node, Name(stem, "Unit").c_str(), unit.Str);
@@ -1138,9 +1138,9 @@ bool TVMTableHolder_V3::BuildOldDocument(pugi::xml_document& doc, int aTypeID, c
         const TVMTableItem_V3* item = list->Items(i);
         pugi::xml_node n = data.append_child("Item");
         WriteAttr(n, "ID", i);
-        WriteAttr(n, "InputValue", FloatToStr(item->InputValue(), sep));
+        WriteAttr(n, "InputValue", StoredFloatToStr(item->InputValue(), sep));
         WriteAttr(n, "InputUnitCode", int(item->InputUnitCode()));
-        WriteAttr(n, "OutputValue", FloatToStr(item->OutputValue(), sep));
+        WriteAttr(n, "OutputValue", StoredFloatToStr(item->OutputValue(), sep));
         WriteAttr(n, "OutputUnitCode", int(item->OutputUnitCode()));
         ++written;
         DoSaveProgress(list->Count(), written);

@@ -153,7 +153,7 @@ TEST_F(FlatModel, DocumentRoundTripAndAllOrNothing)
     buf.open(QIODevice::ReadWrite);
     ASSERT_EQ(holder.SaveToStream(&buf), 3);
     const QByteArray text = buf.data();
-    EXPECT_TRUE(text.contains("Value=\"3,79999995231628\""));
+    EXPECT_TRUE(text.contains("Value=\"3,8\"")); // the float 3.8f, without its noise
     EXPECT_TRUE(text.contains("<Record_Number>3</Record_Number>"));
 
     TParameterHolder back;

@@ -327,6 +327,30 @@ TEST_F(ValuesFixture, RoundTripChangesNothing)
     EXPECT_EQ(h.GetParameterValuesInXmlStr(), text);
 }
 
+// A value read from the device is a float widened to double: written in the
+// float's shortest form. A value the user typed stays as typed. Both in the
+// values document and in the older one.
+TEST_F(ValuesFixture, DeviceFloatsAreWrittenShortAndTypedValuesAsTyped)
+{
+    const struct {
+        double value;
+        const char* values;
+        const char* olderDocument;
+    } cases[] = {
+        { double(0.3f), "Value=\"0.3\"", "ID=\"4\" Type=\"0\" Value=\"0,3\"" },
+        { 0.1, "Value=\"0.1\"", "ID=\"4\" Type=\"0\" Value=\"0,1\"" },
+        { 0.123456789012, "Value=\"0.123456789012\"", "ID=\"4\" Type=\"0\" Value=\"0,123456789012\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        h.Parameters()->SetParamValueByParamNumberID(4, pdst_NotSegmented, c.value);
+        EXPECT_TRUE(h.GetParameterValuesInXmlStr().contains(QLatin1String(c.values)));
+        QByteArray bytes;
+        ASSERT_GT(h.SaveToStreamOld(&bytes, 0xA1, QStringLiteral("P350")), 0);
+        EXPECT_TRUE(bytes.contains(c.olderDocument)) << bytes.toStdString();
+    }
+}
+
 TEST_F(ValuesFixture, UnknownNumberRefusedUnlessSkipping)
 {
     QString text = h.GetParameterValuesInXmlStr();

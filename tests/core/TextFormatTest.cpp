@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -53,6 +54,48 @@ TEST(TextFormat, FloatToStrReadsBack)
         double back = 0;
         ASSERT_TRUE(TryTextToFloat(FloatToStr(v), back, QLatin1Char('.')));
         EXPECT_NEAR(back, v, std::fabs(v) * 1E-14);
+    }
+}
+
+// Values the device holds as 4-byte floats come to us widened to double; in a
+// file they are written with the fewest digits that read back to the same
+// float. A double that is no float's value (typed by the user) and a whole
+// number keep FloatToStr's form.
+TEST(TextFormat, StoredFloatsAreWrittenInTheirShortestForm)
+{
+    const FloatCase cases[] = {
+        {static_cast<double>(0.3f), "0.3"},
+        {static_cast<double>(0.2f), "0.2"},
+        {static_cast<double>(0.1f), "0.1"},
+        {static_cast<double>(1.0f / 3.0f), "0.33333334"},
+        {static_cast<double>(-12.7f), "-12.7"},
+        {static_cast<double>(123456.79f), "123456.79"},
+        {static_cast<double>(1E-5f), "1E-5"},
+        {static_cast<double>(1E20f), "1E20"},
+        {static_cast<double>(std::numeric_limits<float>::max()), "3.4028235E38"},
+        {0.1, "0.1"},                       // typed: not a float's value
+        {0.123456789012, "0.123456789012"}, // typed, more digits than a float holds
+        {1.5, "1.5"},
+        {33554432.0, "33554432"},           // whole: every digit stays
+        {100.0, "100"},
+        {0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredFloatToStr(c.value).toStdString(), c.text) << c.value;
+    EXPECT_EQ(StoredFloatToStr(static_cast<double>(0.3f), QLatin1Char(',')), QStringLiteral("0,3"));
+
+    // Every float reads back as itself, over the whole range of exponents.
+    uint32_t bits = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f))
+            continue;
+        double back = 0;
+        ASSERT_TRUE(TryTextToFloat(StoredFloatToStr(f), back, QLatin1Char('.'))) << f;
+        ASSERT_EQ(static_cast<float>(back), f) << StoredFloatToStr(f).toStdString();
     }
 }
 

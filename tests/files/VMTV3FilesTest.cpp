@@ -125,6 +125,34 @@ TEST_F(VMTV3Files, XmlAttributesByModeReadByPythonAndLoadedBack)
     }
 }
 
+// Device columns hold the device's 4-byte floats (widened): written in their
+// shortest form; user columns hold what was typed: written as typed. In the
+// table file and in the older table document alike.
+TEST_F(VMTV3Files, DeviceFloatsAreWrittenShortAndTypedValuesAsTyped)
+{
+    List()->AddNewItemWithUserData(double(0.3f), double(0.2f), 0.1, 0.123456789012, QString());
+    holder.SetUserValueModeUsedOn(true);
+    saver.SaveAndLoadSettings()->SetSaveModeSettings(tvmtslMode_All);
+    ASSERT_GT(saver.SaveToFile(Path("f.lin"), true), 0);
+    ASSERT_GT(holder.SaveVMTToFileOld(QStringLiteral("old.xml"), dir.path(), 0xA1, QStringLiteral("P350"), true), 0);
+    const struct {
+        const char* file;
+        QStringList forms;
+    } cases[] = {
+        { "f.lin", { QStringLiteral("InputValue=\"0,3\""), QStringLiteral("OutputValue=\"0,2\""),
+                     QStringLiteral("UserInputValue=\"0,1\""), QStringLiteral("UserOutputValue=\"0,123456789012\"") } },
+        { "old.xml", { QStringLiteral("InputValue=\"0,3\""), QStringLiteral("OutputValue=\"0,2\"") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString text = QString::fromUtf8(FileBytes(Path(c.file)));
+        for (const QString& form : c.forms)
+            EXPECT_TRUE(text.contains(form)) << form.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("00000001192")) || text.contains(QStringLiteral("00000000298")))
+            << text.toStdString();
+    }
+}
+
 TEST_F(VMTV3Files, DeviceBlockFollowsAddDevInfoOn)
 {
     saver.SaveAndLoadSettings()->SetAddDevInfoOn(false);

@@ -18,7 +18,8 @@ std::string Fast(double v)
     return std::string(buf, size_t(echotext::FormatFloat(v, buf)));
 }
 
-// The number texts of the file writer are FloatToStr's, digit for digit.
+// The number texts of the file writer are those of StoredFloatToStr, digit for
+// digit: FloatToStr's, and for a device's float widened its shortest form.
 TEST(EchoFileText, FloatTextIsFloatToStr)
 {
     std::vector<double> values = { 0.0, -0.0, 1.0, -1.0, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1e15, 1e16, 1e-3,
@@ -38,10 +39,16 @@ TEST(EchoFileText, FloatTextIsFloatToStr)
         values.push_back(double(rng.bounded(1000000)) / std::pow(10.0, rng.bounded(12)));
         values.push_back(rng.bounded(4096) * (0.01 + 0.001 * rng.bounded(5)));
         values.push_back(double(rng.bounded(1, 100000)) / double(rng.bounded(1, 100000)));
+        // A device's floats, widened.
+        float f;
+        const quint32 fbits = rng.generate();
+        std::memcpy(&f, &fbits, sizeof f);
+        values.push_back(double(f));
+        values.push_back(double(float(double(rng.bounded(100000)) / 1000.0)));
     }
     int mismatches = 0;
     for (double v : values) {
-        const std::string expected = FloatToStr(v).toStdString();
+        const std::string expected = StoredFloatToStr(v).toStdString();
         if (Fast(v) != expected && ++mismatches < 10)
             ADD_FAILURE() << expected << " written as " << Fast(v);
     }

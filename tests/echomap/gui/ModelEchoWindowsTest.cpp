@@ -9,6 +9,7 @@
 #include "controls/EchoListListView.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
 #include "devices/ZorThresholdMapBuilder.h"
@@ -694,10 +695,20 @@ TViewerView ViewOf(const TListMapViewerForm& v)
     return view;
 }
 
+// What an echo file keeps of a number: a device's 4-byte float as that very
+// float (in its shortest text), any other number to 15 digits.
+::testing::AssertionResult KeptByFile(double read, double saved)
+{
+    const bool same = IsStoredFloat(saved) ? float(read) == float(saved) : std::abs(read - saved) <= 1e-9;
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FloatToStr(read).toStdString() << " read for " << FloatToStr(saved).toStdString();
+}
+
 // Echo data saved from the echo window through its pop-up menu opens in the
 // offline viewer (through the viewer's pop-up menu) with the same echo map,
-// echo list, threshold line and info parameters (to the 15 digits a file
-// keeps); a truncated copy is refused and the viewer keeps all it showed.
+// echo list, threshold line and info parameters (as the file keeps them); a
+// truncated copy is refused and the viewer keeps all it showed.
 TYPED_TEST(ModelEchoWindow, SavedEchoDataOpensInTheOfflineViewer)
 {
     auto& w = this->window;
@@ -734,25 +745,25 @@ TYPED_TEST(ModelEchoWindow, SavedEchoDataOpensInTheOfflineViewer)
     ASSERT_EQ(shown->EchoMap()->Count(), device->EchoMap()->Count());
     for (int i = 0; i < device->EchoMap()->Count(); ++i) {
         ASSERT_EQ(shown->EchoMap()->GetItem(i)->ADValue(), device->EchoMap()->GetItem(i)->ADValue()) << i;
-        ASSERT_NEAR(shown->EchoMap()->GetItem(i)->DistValue(), device->EchoMap()->GetItem(i)->DistValue(), 1e-9) << i;
+        ASSERT_TRUE(KeptByFile(shown->EchoMap()->GetItem(i)->DistValue(), device->EchoMap()->GetItem(i)->DistValue())) << i;
     }
     ASSERT_EQ(shown->EchoList()->Count(), device->EchoList()->Count());
     for (int i = 0; i < device->EchoList()->Count(); ++i) {
-        EXPECT_NEAR(shown->EchoList()->GetItem(i)->DistValue(), device->EchoList()->GetItem(i)->DistValue(), 1e-9) << i;
-        EXPECT_NEAR(shown->EchoList()->GetItem(i)->AmplValue(), device->EchoList()->GetItem(i)->AmplValue(), 1e-9) << i;
+        EXPECT_TRUE(KeptByFile(shown->EchoList()->GetItem(i)->DistValue(), device->EchoList()->GetItem(i)->DistValue())) << i;
+        EXPECT_TRUE(KeptByFile(shown->EchoList()->GetItem(i)->AmplValue(), device->EchoList()->GetItem(i)->AmplValue())) << i;
         EXPECT_EQ(shown->EchoList()->GetItem(i)->IsSelectedPeak(), device->EchoList()->GetItem(i)->IsSelectedPeak()) << i;
     }
     ASSERT_EQ(shown->ThresholdMap()->Count(), device->ThresholdMap()->Count());
     for (int i = 0; i < device->ThresholdMap()->Count(); ++i) {
-        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->DistValue(), device->ThresholdMap()->GetItem(i)->DistValue(), 1e-9) << i;
-        EXPECT_NEAR(shown->ThresholdMap()->GetItem(i)->AmplValue(), device->ThresholdMap()->GetItem(i)->AmplValue(), 1e-9) << i;
+        EXPECT_TRUE(KeptByFile(shown->ThresholdMap()->GetItem(i)->DistValue(), device->ThresholdMap()->GetItem(i)->DistValue())) << i;
+        EXPECT_TRUE(KeptByFile(shown->ThresholdMap()->GetItem(i)->AmplValue(), device->ThresholdMap()->GetItem(i)->AmplValue())) << i;
     }
     const TEchoMapInfoParamItems* deviceInfo = device->EchoInfoParameters();
     const TEchoMapInfoParamItems* shownInfo = shown->EchoInfoParameters();
     ASSERT_EQ(shownInfo->Count(), deviceInfo->Count());
     for (int i = 0; i < deviceInfo->Count(); ++i) {
         EXPECT_EQ(shownInfo->GetItem(i)->ItemNumberID(), deviceInfo->GetItem(i)->ItemNumberID()) << i;
-        EXPECT_NEAR(shownInfo->GetItem(i)->Value(), deviceInfo->GetItem(i)->Value(), 1e-9) << i;
+        EXPECT_TRUE(KeptByFile(shownInfo->GetItem(i)->Value(), deviceInfo->GetItem(i)->Value())) << i;
         EXPECT_EQ(shownInfo->GetItem(i)->ValueUnit(), deviceInfo->GetItem(i)->ValueUnit()) << i;
     }
     // Drawn as the device's window draws it: AD increments, the same markers.
@@ -763,7 +774,7 @@ TYPED_TEST(ModelEchoWindow, SavedEchoDataOpensInTheOfflineViewer)
     for (double x : Markers(w).keys()) {
         bool found = false;
         for (double at : Markers(viewer).keys())
-            found = found || std::abs(at - x) < 1e-9;
+            found = found || KeptByFile(at, x);
         EXPECT_TRUE(found) << x;
     }
 
