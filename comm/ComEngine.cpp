@@ -35,6 +35,9 @@ constexpr double kLeastHoldMarginMs = 2.0;
 // A device's reply begins this many characters after the request's last one
 // at the earliest: its first character and two of turn-around.
 constexpr int kReplyStartChars = 3;
+// HART's slave time-out: a device begins its reply at most this many
+// characters after the request's last one.
+constexpr int kSlaveTimeOutChars = 28;
 // The HART link's grant time in characters, and 1200-baud 8O1 characters when
 // the port has no line time.
 constexpr int kGrantChars = 8;
@@ -304,7 +307,7 @@ int32_t TComEngine::AnswerTimeoutInterval() const
 {
     switch (FComMod) {
     case tComM_SerialPort:
-        return std::max(SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount), ReplyStartInterval());
+        return std::max(SerialAnswerTimeout(FTxCount, FWaitTimeout, FRetryCount), SlaveTimeOutInterval());
     case tComM_BluetoothBLE: return FBLELink ? FBLELink->TimeOutTimeInMiliSec() : 1000;
     case tComM_CentraHUBModBUSOverHART: return FCHModbusSettings->TimeOutTimeInMiliSec();
     }
@@ -321,9 +324,14 @@ int32_t TComEngine::GrantInterval() const
     return static_cast<int32_t>(std::ceil(kGrantChars * LineCharMs()));
 }
 
-int32_t TComEngine::ReplyStartInterval() const
+int32_t TComEngine::LeastAnswerTimeout(int txCount, double charMs)
 {
-    return static_cast<int32_t>(std::ceil((FTxCount + kReplyStartChars) * LineCharMs()));
+    return static_cast<int32_t>(std::ceil((txCount + kSlaveTimeOutChars) * charMs));
+}
+
+int32_t TComEngine::SlaveTimeOutInterval() const
+{
+    return LeastAnswerTimeout(FTxCount, LineCharMs());
 }
 
 int32_t TComEngine::GapInterval() const

@@ -120,8 +120,11 @@ public:
     // mode): 8 character times of the modem port, so another master gets its turn.
     int32_t GrantInterval() const;
     // The least answer time-out in serial mode: the request's own line time and
-    // the first characters of a prompt reply behind it.
-    int32_t ReplyStartInterval() const;
+    // HART's slave time-out behind it, however short the time-out is set. A
+    // device may begin its reply that late; a request repeated sooner runs
+    // into that reply.
+    int32_t SlaveTimeOutInterval() const;
+    static int32_t LeastAnswerTimeout(int txCount, double charMs);
     static int32_t SerialAnswerTimeout(int txCount, int32_t waitTimeout, int retryCount);
     // How many times the bytes of the last answer were taken from the port
     // (since its last echo): each is a wake of the main thread.

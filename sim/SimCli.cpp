@@ -75,6 +75,11 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         return hasValue && ParseInt(value, 0, 60000, f.answerDelayMs);
     if (name == "stall")
         return hasValue && ParseInt(value, 1, 60000, f.stallMs);
+    if (name == "late") {
+        const auto colon = value.find(':');
+        return hasValue && colon != std::string_view::npos && ParseInt(value.substr(0, colon), 0, 100, f.latePercent)
+            && ParseInt(value.substr(colon + 1), 1, 60000, f.lateMs);
+    }
     if (name == "pace")
         return !hasValue && (f.pace = true);
     if (name == "echo")
@@ -208,6 +213,8 @@ Options:
 Faults (N: how many times; without it, every time):
   delay=MS               wait MS milliseconds before each reply
   stall=MS               each reply stops MS milliseconds before its last byte
+  late=PERCENT:MS        each chunk of a reply (a byte on a paced line) is handed
+                         over MS milliseconds late with this chance, as by a slow adapter
   pace                   the same as --pace
   silent[=N]             no reply to the next N requests
   bad-check[=N]          a wrong check byte in the next N replies

@@ -501,6 +501,19 @@ void SimLine::BytesWritten(size_t n, Clock::time_point now)
     }
 }
 
+// A slow adapter holds a chunk back now and then; the line waits with it.
+bool SimLine::HeldBackLate(Clock::time_point now)
+{
+    if (m_chunkJudged)
+        return false;
+    m_chunkJudged = true;
+    if (m_faults.lateMs <= 0 || !Chance(m_faults.latePercent))
+        return false;
+    ++m_tally.late;
+    m_resumeAt = now + std::chrono::milliseconds(m_faults.lateMs);
+    return true;
+}
+
 bool SimLine::WriteOut(Clock::time_point now)
 {
     if (m_out.empty() || m_master < 0)
@@ -509,19 +522,23 @@ bool SimLine::WriteOut(Clock::time_point now)
     if (allowed == 0)
         return false;
     if (m_faults.pace) {
-        if (m_nextPacedByte > now)
+        if (m_nextPacedByte > now || HeldBackLate(now))
             return false;
         if (::write(m_master, m_out.data(), 1) != 1)
             return false;
         BytesWritten(1, now);
+        m_chunkJudged = false;
         // A late wake-up may catch up one character, never start a burst.
         m_nextPacedByte = m_nextPacedByte + CharTime() < now ? now + CharTime() : m_nextPacedByte + CharTime();
         return true;
     }
+    if (HeldBackLate(now))
+        return false;
     const ssize_t n = ::write(m_master, m_out.data(), allowed);
     if (n <= 0)
         return false;
     BytesWritten(static_cast<size_t>(n), now);
+    m_chunkJudged = false;
     return true;
 }
 

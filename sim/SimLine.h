@@ -92,6 +92,7 @@ private:
     void FlushDue(Clock::time_point now);
     size_t WritableNow(Clock::time_point now);
     void BytesWritten(size_t n, Clock::time_point now);
+    bool HeldBackLate(Clock::time_point now);
     bool WriteOut(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
 
@@ -118,6 +119,7 @@ private:
     uint64_t m_nextSerial = 0;
     std::vector<uint64_t> m_replySerials; // beside m_replies
     Clock::time_point m_resumeAt{};       // a stalled reply goes on from here
+    bool m_chunkJudged = false;           // the next chunk's lateness is decided
     Clock::time_point m_nextPacedByte{};
     Clock::time_point m_lastInput{};
     std::multimap<Clock::time_point, std::function<void()>> m_actions;

@@ -25,6 +25,8 @@ struct FaultSettings {
     int damagePercent = 0;    // chance (0-100) that a reply is damaged (check byte or a byte inside)
     int dropPercent = 0;      // chance (0-100) that an answer is not sent at all
     int stallMs = 0;          // each reply stops this long before its last byte, as on a loaded line
+    int latePercent = 0;      // chance (0-100) that a chunk of a reply is handed over late, as by a slow adapter
+    int lateMs = 0;           // how late such a chunk comes
 };
 
 // What the random faults did since the line started (or the tally was cleared).
@@ -32,6 +34,7 @@ struct FaultTally {
     int damaged = 0;
     int dropped = 0;
     int cutShort = 0; // unfinished requests dropped after the inter-byte time-out
+    int late = 0;     // reply chunks handed over late
 };
 
 // One request frame the line received, or one reply it sent.

@@ -72,6 +72,24 @@ TEST(ComEngine, SerialAnswerTimeoutCoversTheFrameLineTime)
         EXPECT_EQ(TComEngine::SerialAnswerTimeout(c.bytes, c.wait, c.retry), c.expected) << c.bytes << "/" << c.retry;
 }
 
+// However short the time-out is set, a request is not repeated before HART's
+// slave time-out (28 characters) has passed behind its own line time.
+TEST(ComEngine, LeastAnswerTimeoutLeavesTheSlaveTimeOutBehindTheRequest)
+{
+    const double charMs = 11000.0 / 1200.0;
+    struct Case {
+        int bytes, expected;
+    };
+    for (const Case& c : { Case { 16, 404 }, Case { 0, 257 }, Case { 100, 1174 } }) {
+        EXPECT_EQ(TComEngine::LeastAnswerTimeout(c.bytes, charMs), c.expected) << c.bytes;
+        EXPECT_GE(TComEngine::LeastAnswerTimeout(c.bytes, charMs), (c.bytes + 28) * charMs) << c.bytes;
+    }
+    TComEngine e;
+    e.SetComMode(tComM_SerialPort);
+    e.SetWaitTimeout(1);
+    EXPECT_EQ(e.AnswerTimeoutInterval(), 257) << "nothing sent yet: the slave time-out alone";
+}
+
 TEST(ComEngine, ModeIntervalsComeFromTheirSettings)
 {
     TComEngine e;

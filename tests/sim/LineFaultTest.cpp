@@ -212,6 +212,26 @@ TEST_F(LineFaultTest, StallHoldsBackEachReplysLastByte)
     }
 }
 
+// Every chunk late: on a paced line each byte of the reply comes that much
+// later than the line alone would carry it.
+TEST_F(LineFaultTest, LateChunksComeLaterThanTheLineCarriesThem)
+{
+    const auto kChar = std::chrono::duration<double>(sim::kCharSeconds);
+    sim::FaultSettings f;
+    f.pace = true;
+    f.latePercent = 100;
+    f.lateMs = 20;
+    line.SetFaults(f);
+    line.ClearRecords();
+    const Reply r = port->Transact(Cmd1(first), 5000);
+    ASSERT_TRUE(r.found);
+    ASSERT_EQ(line.Replies().size(), 1u);
+    const sim::LineRecord rec = line.Replies()[0];
+    ASSERT_NE(rec.end, sim::Clock::time_point{});
+    EXPECT_GE(rec.end - rec.time, (std::chrono::milliseconds(20) + kChar) * double(rec.bytes.size() - 1));
+    EXPECT_EQ(line.Tally().late, int(rec.bytes.size()));
+}
+
 TEST_F(LineFaultTest, DeviceAnswersEveryNthRequestAndBusyReplies)
 {
     first->SetAnswerEvery(3);

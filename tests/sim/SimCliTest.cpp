@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "appear=0:1.5", "--fault", "disappear=0:4", "--device", "pq450@0"}, true},
                       ArgsCase{{"--fault", "damage=5", "--fault", "drop=100", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "stall=40", "--fault", "echo", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "late=10:50", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "late=10", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "late=101:50", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "stall", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "stall=0", "--device", "p350@0"}, false},
                       ArgsCase{{"--help"}, true},
@@ -58,11 +61,14 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     sim::CliOptions o;
     std::string error;
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "echo", "--fault",
-                                       "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--device", "hart5@0",
+                                       "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
+                                       "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
     EXPECT_EQ(o.faults.silentCount, 2);
     EXPECT_EQ(o.faults.stallMs, 25);
+    EXPECT_EQ(o.faults.latePercent, 10);
+    EXPECT_EQ(o.faults.lateMs, 50);
     EXPECT_EQ(o.faults.badCheckCount, -1);
     EXPECT_TRUE(o.faults.echoRequest);
     EXPECT_EQ(o.faults.noiseBytes, 3);
@@ -77,7 +83,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "noise", "echo", "stall=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

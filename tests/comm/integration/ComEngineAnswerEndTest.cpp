@@ -177,6 +177,34 @@ TEST_F(ComEngineAnswerEnd, ShortestTimeoutNeverRepeatsARequestOverAPromptReply)
         GTEST_SKIP() << "the simulated device never answered promptly on this machine";
 }
 
+// A slow adapter hands a reply over later than the line carried it. At the
+// shortest time-out the engine still waits HART's slave time-out behind the
+// request before it repeats it: a reply starting 100 ms late is taken, not
+// run into by a second request (whose reply would merge with it).
+TEST_F(ComEngineAnswerEnd, ShortestTimeoutWaitsTheSlaveTimeOutForALateReply)
+{
+    engine.SetWaitTimeout(1);
+    engine.SetMaxRetryCount(3);
+    engine.SetGapTime(1500);
+    sim::FaultSettings f;
+    f.pace = true;
+    f.answerDelayMs = 100;
+    line->SetFaults(f);
+    constexpr size_t kExchanges = 3;
+    for (size_t i = 0; i < kExchanges; ++i) {
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return received.size() == i + 1 || !errors.isEmpty(); }, 20000)) << i;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(Rows({ "RETRY" }), QStringList());
+    const std::vector<sim::LineRecord> requests = line->Requests();
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(requests.size(), kExchanges) << "no request was sent twice";
+    ASSERT_EQ(replies.size(), kExchanges);
+    for (size_t i = 0; i < kExchanges; ++i)
+        EXPECT_EQ(received[i], replies[i].bytes) << "exchange " << i << ": one whole reply, nothing merged";
+}
+
 // A paced reply is taken from the port in two reads once the engine has seen
 // that the line hands replies over byte by byte: one when its header can be
 // in, one when it is whole (not also one for its first byte). Each read is a

@@ -23,6 +23,9 @@ const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03,
 constexpr int kAnswerMs = 1000;
 // For a silent line or an answer held back well beyond it.
 constexpr int kShortAnswerMs = 120;
+// Later than any answer time-out: the engine waits at least HART's slave
+// time-out (28 characters, 257 ms) behind the request's own line time.
+constexpr int kHeldBackMs = 700;
 
 class ComEngineLine : public LineFixture {
 protected:
@@ -117,7 +120,7 @@ TEST_F(ComEngineLine, ResendOnRequestStartsItsOwnCount)
 TEST_F(ComEngineLine, LateAnswerIsLoggedOnceAsStrayBytes)
 {
     sim::FaultSettings f;
-    f.answerDelayMs = 300;
+    f.answerDelayMs = kHeldBackMs;
     line->SetFaults(f);
     engine.SetWaitTimeout(kShortAnswerMs);
     engine.SetMaxRetryCount(0);
@@ -171,7 +174,7 @@ TEST_F(ComEngineLine, EchoedRequestIsNoAnswer)
 TEST_F(ComEngineLine, StrayBytesBeyondTheShadowBufferAreLoggedInParts)
 {
     sim::FaultSettings f;
-    f.answerDelayMs = 250;
+    f.answerDelayMs = kHeldBackMs;
     f.noiseBytes = 1100;
     line->SetFaults(f);
     engine.SetWaitTimeout(kShortAnswerMs);
