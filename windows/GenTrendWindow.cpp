@@ -86,6 +86,7 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     FArchive->PVModeText = [this] {
         return FShowPVModeEnabled ? TrendAxisMath::AxisTitleMode(FChart->yAxis->label()) : QString();
     };
+    FArchive->OnMessage = [this](TMsgKind kind, const QString& text) { Tell(kind, text); };
     FArchive->OnRefreshSeriesUnits = [this] { RefreshSeriesUnits(); };
     FArchive->OnArchiveInfoChanged = [this] { RefreshArchiveInfo(); };
     FArchive->OnProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -1116,10 +1117,22 @@ void TGenTrendWindow::RefreshArchiveInfo()
         FDiskWarningShown = true;
         const QString text = tr("The available free disk space is running out, please free up some space on the disk!");
         FDiskFreeLabel->setToolTip(text);
-        ShowMessage(this, mk_Warning, text);
+        Tell(mk_Warning, text);
     }
     if (FSaveTrendAction)
         RefreshRecordingControls();
+}
+
+// A sample comes from the network's reply handler: a message box opened there
+// would hold every device's polling (and every other window's recording)
+// until it is closed. What a sample's record reports is shown after it.
+void TGenTrendWindow::Tell(TMsgKind kind, const QString& text)
+{
+    if (FUpdateCount == 0) {
+        ShowMessage(this, kind, text);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, kind, text] { ShowMessage(this, kind, text); }, Qt::QueuedConnection);
 }
 
 // --- panels, identity, diagram settings ----------------------------------

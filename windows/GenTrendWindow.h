@@ -183,6 +183,8 @@ private:
         bool OtherSide = false;
     };
 
+    // Shows a message now, or after the sample being taken.
+    void Tell(TMsgKind kind, const QString& text);
     void BuildControls();
     void BuildActions();
     QWidget* PanelCaption(const QString& caption, QWidget* panel);

@@ -74,23 +74,72 @@ QString TTrendArchive::BuildArchiveHeader()
     return header;
 }
 
-QString TTrendArchive::BuildArchiveHeader(const QString& timeStampText) const
+std::vector<TTrendArchive::THeaderColumn> TTrendArchive::WantedColumns() const
 {
-    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
-    const QChar sep = csv->ListItemSeparator();
-    QString header = timeStampText + QStringLiteral(" [%1 %2]").arg(csv->DateFormat(), csv->TimeFormat());
+    std::vector<THeaderColumn> columns;
     const TDataFieldsMapping* map = FSettings->DataFieldsMap();
     const QString mode = PVModeText ? PVModeText() : QString();
     for (int i = 0; i < map->Count(); ++i) {
         const TMappingDataFieldsItem* item = map->GetItem(i);
         if (!item->Active())
             continue;
-        header += sep + item->FieldValue();
-        if (FSettings->AttachUnitToDataFieldHeader() && !item->MeasureUnit().isEmpty())
-            header += QStringLiteral(" [") + item->MeasureUnit() + QLatin1Char(']');
-        if (!mode.isEmpty() && !PVSeriesName.isEmpty() && item->SeriesName() == PVSeriesName)
-            header += QStringLiteral(" - (") + mode + QLatin1Char(')');
+        THeaderColumn c { item->FieldValue(), {}, {} };
+        if (FSettings->AttachUnitToDataFieldHeader())
+            c.Unit = item->MeasureUnit();
+        if (!PVSeriesName.isEmpty() && item->SeriesName() == PVSeriesName)
+            c.Mode = mode;
+        columns.push_back(c);
     }
+    return columns;
+}
+
+namespace {
+
+QString ColumnText(const TTrendArchive::THeaderColumn& c)
+{
+    QString text = c.Name;
+    if (!c.Unit.isEmpty())
+        text += QStringLiteral(" [") + c.Unit + QLatin1Char(']');
+    if (!c.Mode.isEmpty())
+        text += QStringLiteral(" - (") + c.Mode + QLatin1Char(')');
+    return text;
+}
+
+// A header cell as the writer makes it for the field `name`; false for anything else.
+bool ParseColumnText(const QString& cell, const QString& name, TTrendArchive::THeaderColumn& column)
+{
+    if (!cell.startsWith(name))
+        return false;
+    column = { name, {}, {} };
+    QString rest = cell.mid(name.size());
+    if (rest.startsWith(QStringLiteral(" ["))) {
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return false;
+        column.Unit = rest.mid(2, close - 2);
+        rest = rest.mid(close + 1);
+    }
+    if (rest.startsWith(QStringLiteral(" - (")) && rest.endsWith(QLatin1Char(')'))) {
+        column.Mode = rest.mid(4, rest.size() - 5);
+        rest.clear();
+    }
+    return rest.isEmpty();
+}
+
+bool TextsAgree(const QString& had, const QString& now)
+{
+    return had.isEmpty() || now.isEmpty() || had == now;
+}
+
+} // namespace
+
+QString TTrendArchive::BuildArchiveHeader(const QString& timeStampText) const
+{
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const QChar sep = csv->ListItemSeparator();
+    QString header = timeStampText + QStringLiteral(" [%1 %2]").arg(csv->DateFormat(), csv->TimeFormat());
+    for (const THeaderColumn& c : WantedColumns())
+        header += sep + ColumnText(c);
     return header + kCrLf;
 }
 
@@ -138,10 +187,48 @@ QString WithoutCaption(const QString& line)
 }
 } // namespace
 
-bool TTrendArchive::HeaderMatches(const QString& line)
+bool TTrendArchive::ColumnsAccept(const std::vector<THeaderColumn>& had, std::vector<THeaderColumn>& merged) const
 {
-    const QString header = BuildArchiveHeader();
-    return line == header || WithoutCaption(line) == WithoutCaption(header);
+    const std::vector<THeaderColumn> wanted = WantedColumns();
+    if (had.size() != wanted.size())
+        return false;
+    merged = had;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (had[i].Name != wanted[i].Name || !TextsAgree(had[i].Unit, wanted[i].Unit)
+            || !TextsAgree(had[i].Mode, wanted[i].Mode))
+            return false;
+        if (merged[i].Unit.isEmpty())
+            merged[i].Unit = wanted[i].Unit;
+        if (merged[i].Mode.isEmpty())
+            merged[i].Mode = wanted[i].Mode;
+    }
+    return true;
+}
+
+// The caption of the time-stamp column may be of any language; its formats must be the settings'.
+bool TTrendArchive::TimeCellAccepts(const QString& line) const
+{
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const QString cell = line.section(csv->ListItemSeparator(), 0, 0);
+    return WithoutCaption(cell) == QStringLiteral(" [%1 %2]").arg(csv->DateFormat(), csv->TimeFormat());
+}
+
+bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& merged) const
+{
+    QString text = line;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
+    if (!TimeCellAccepts(cells.first()))
+        return false;
+    const std::vector<THeaderColumn> wanted = WantedColumns();
+    if (cells.size() - 1 != qsizetype(wanted.size()))
+        return false;
+    std::vector<THeaderColumn> had(wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (!ParseColumnText(cells[qsizetype(i) + 1], wanted[i].Name, had[i]))
+            return false;
+    return ColumnsAccept(had, merged);
 }
 
 bool TTrendArchive::LooksLikeHeader(const QString& line) const
@@ -160,9 +247,15 @@ int TTrendArchive::OpenArchiveFile()
     const bool headerOn = FSettings->IncludeDateFieldHeader();
     if (FSaveFileStream) {
         // The settings may have changed since the file was opened.
-        const bool changed = headerOn ? !HeaderMatches(FAktHeaderStr) : !FAktHeaderStr.isEmpty();
-        if (!changed)
+        std::vector<THeaderColumn> merged;
+        const bool keeps = headerOn ? !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr)
+                                          && ColumnsAccept(FAktHeaderColumns, merged)
+                                    : FAktHeaderStr.isEmpty();
+        if (keeps) {
+            // Units and modes that came with the samples are held to from now on.
+            FAktHeaderColumns = merged;
             return arc_Ok;
+        }
         if (FSaveFileStream->size() != FAktHeaderStr.toUtf8().size()) {
             CloseArchiveFile();
             return arc_UnsuitableFormat;
@@ -174,12 +267,14 @@ int TTrendArchive::OpenArchiveFile()
                 return arc_WriteFailed;
             }
             FAktHeaderStr = BuildArchiveHeader();
+            FAktHeaderColumns = WantedColumns();
         } else {
             if (!FSaveFileStream->resize(0) || !FSaveFileStream->seek(0)) {
                 CloseArchiveFile();
                 return arc_WriteFailed;
             }
             FAktHeaderStr.clear();
+            FAktHeaderColumns.clear();
         }
         FSaveFileStreamOpenStartPoz = FSaveFileStream->pos();
         RefreshFileSize();
@@ -187,6 +282,7 @@ int TTrendArchive::OpenArchiveFile()
     }
 
     FAktHeaderStr.clear();
+    FAktHeaderColumns.clear();
     // Opened in place under the rules of our saves: no planted link, no other
     // user's file in a shared folder.
     auto file = std::make_unique<QFile>();
@@ -206,9 +302,11 @@ int TTrendArchive::OpenArchiveFile()
         if (!ReadArchiveFirstLine(file.get(), line))
             return arc_ReadFailed;
         if (headerOn) {
-            if (!HeaderMatches(line))
+            std::vector<THeaderColumn> merged;
+            if (!HeaderLineAccepts(line, merged))
                 return arc_UnsuitableFormat;
             FAktHeaderStr = line;
+            FAktHeaderColumns = merged;
         } else if (LooksLikeHeader(line)) {
             return arc_UnsuitableFormat;
         }
@@ -220,6 +318,7 @@ int TTrendArchive::OpenArchiveFile()
             if (WriteArchiveHeader(file.get()) != arc_Ok)
                 return arc_WriteFailed;
             FAktHeaderStr = BuildArchiveHeader();
+            FAktHeaderColumns = WantedColumns();
         }
         FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
         FSaveFileStreamOpenStartPoz = file->pos();
@@ -268,11 +367,19 @@ bool TTrendArchive::FlushToDisk()
     return FSaveFileStream && FSaveFileStream->flush() && ::fsync(FSaveFileStream->handle()) == 0;
 }
 
+void TTrendArchive::Tell(TMsgKind kind, const QString& text) const
+{
+    if (OnMessage)
+        OnMessage(kind, text);
+    else
+        ShowMessage(MessageParent, kind, text);
+}
+
 void TTrendArchive::FailRecording(const QString& text)
 {
     FRecordingOn = false;
     CloseArchiveFile();
-    ShowMessage(MessageParent, mk_Error, text);
+    Tell(mk_Error, text);
 }
 
 bool TTrendArchive::AppendLastRecord(bool starting)
@@ -299,7 +406,7 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
         FRecordingOn = false;
-        ShowMessage(MessageParent, mk_Error,
+        Tell(mk_Error,
                     starting ? TrTrendArchive("Starting the recording mode is not possible!") + kCrLf + GetArchiveErrorText(opened)
                              : GetArchiveErrorText(opened));
         InfoChanged();
@@ -330,7 +437,7 @@ bool TTrendArchive::SaveAllRecords()
         return false;
     QString why;
     if (!FSettings->CSV_FileSettings()->SeparatorsAreConsistent(&why)) {
-        ShowMessage(MessageParent, mk_Error, why);
+        Tell(mk_Error, why);
         return false;
     }
     const qint64 needed = static_cast<qint64>(GetEstimatedRecordSize())
@@ -338,7 +445,7 @@ bool TTrendArchive::SaveAllRecords()
                           + FAktHeaderLength;
     const qint64 free = RefreshFreeSpace();
     if (free < 0 || free < needed) {
-        ShowMessage(MessageParent, mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!"));
+        Tell(mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!"));
         return false;
     }
     const int opened = OpenArchiveFile();
@@ -354,7 +461,7 @@ bool TTrendArchive::SaveAllRecords()
             // Live recording wrote some of these samples: write this window's records again from their start.
             if (!FSaveFileStream->seek(FSaveFileStreamOpenStartPoz)) {
                 CloseArchiveFile();
-                ShowMessage(MessageParent, mk_Error,
+                Tell(mk_Error,
                             TrTrendArchive("Positioning error in the file!\r\nThe archiving process was stopped!"));
                 return false;
             }
@@ -384,7 +491,7 @@ bool TTrendArchive::SaveAllRecords()
             OnSaveProgress(false, last, last);
         if (failed) {
             CloseArchiveFile();
-            ShowMessage(MessageParent, mk_Error,
+            Tell(mk_Error,
                         TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
                            "available free disk space!\r\nThe archiving process was stopped!"));
             return false;
@@ -392,7 +499,7 @@ bool TTrendArchive::SaveAllRecords()
         RefreshFileSize();
     }
     if (written > 0)
-        ShowMessage(MessageParent, mk_Information, TrTrendArchive("Trend saved successfully."));
+        Tell(mk_Information, TrTrendArchive("Trend saved successfully."));
     return true;
 }
 
@@ -474,7 +581,7 @@ QString TTrendArchive::GetArchiveErrorText(int code)
 void TTrendArchive::ShowArchiveError(int code) const
 {
     if (code != arc_Ok)
-        ShowMessage(MessageParent, mk_Error, GetArchiveErrorText(code));
+        Tell(mk_Error, GetArchiveErrorText(code));
 }
 
 int TTrendArchive::GetEstimatedRecordSize() const

@@ -4,6 +4,7 @@
 // of an existing file's header, free space, and every failure with its text.
 // It knows no widgets: the window feeds it samples and settings and shows what
 // it reports through the hooks below.
+#include "core/MessageService.h"
 #include "windows/ArchiveSettings.h"
 #include "windows/TrendSamples.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Result codes of the archive operations (0 = success).
 enum TArchiveResult : int {
@@ -92,10 +94,33 @@ public:
     // Free bytes available to the user in a folder, -1 when unknown; QStorageInfo by default.
     std::function<qint64(const QString& folder)> FreeSpaceSource;
     QObject* MessageParent = nullptr;
+    // Shows a message; the installed message service directly when unset. A
+    // window sets it to show what a sample's record reports after the sample
+    // (the network's reply handler must not wait on a message box).
+    std::function<void(TMsgKind kind, const QString& text)> OnMessage;
+
+    // One column of the header: the field's caption, its unit and mode texts
+    // (empty while not known, or not written).
+    struct THeaderColumn {
+        QString Name;
+        QString Unit;
+        QString Mode;
+    };
 
 private:
     void InfoChanged() const;
-    bool HeaderMatches(const QString& line);
+    std::vector<THeaderColumn> WantedColumns() const;
+    // Whether a file's header line (or the open file's remembered columns) suits
+    // the header the settings build now: same time stamp formats, the same
+    // fields in the same order, and no unit or mode text that contradicts one
+    // already there. A unit or mode the header lacks (not known yet when the
+    // file was started) contradicts nothing: what the file was started with
+    // stays, and a value that came with a later sample is remembered, so a
+    // later change of it is caught. `merged` gets the columns with both.
+    bool HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& merged) const;
+    bool TimeCellAccepts(const QString& line) const;
+    bool ColumnsAccept(const std::vector<THeaderColumn>& had, std::vector<THeaderColumn>& merged) const;
+    void Tell(TMsgKind kind, const QString& text) const;
     bool LooksLikeHeader(const QString& line) const;
     bool ModeWritesFiles() const;
     bool FlushToDisk();
@@ -107,6 +132,7 @@ private:
     std::unique_ptr<QFile> FSaveFileStream;
     qint64 FSaveFileStreamOpenStartPoz = 0;
     QString FAktHeaderStr;
+    std::vector<THeaderColumn> FAktHeaderColumns; // of the open file's header, with what samples added
     int FAktHeaderLength = 0;
     int FSavedRecordNum = -1;
     int FLastSavedRecordINum = -1;

@@ -178,6 +178,59 @@ TEST_F(TrendArchiveTest, ExistingArchiveWithSameHeaderIsAppendedOtherHeadersAreR
     EXPECT_FALSE(archive.IsFileOpen());
 }
 
+// Units and the PV mode come with the samples: a series shown after Start
+// (its parameter polled from then on), a totaliser unit read later. They never
+// stop a recording, and the header keeps what the file was started with; a
+// unit that then changes to another would mix units in one column and stops it.
+TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
+{
+    TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
+    current->SetMeasureUnit(QString());
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n";
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    current->SetMeasureUnit(QStringLiteral("mA"));
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 5.0));
+    EXPECT_TRUE(archive.RecordingOn());
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), header + "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n");
+
+    // Stopped and started again on the same open file, and reopened after a restart.
+    archive.StopRecording();
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    archive.CloseArchiveFile();
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    current->SetMeasureUnit(QString());
+    archive.PVModeText = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 6.0)) << "not known yet after a restart";
+    current->SetMeasureUnit(QStringLiteral("mA"));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 3 * kSecond, 4.0, 7.0));
+    EXPECT_TRUE(ReadAll(Path()).startsWith(header));
+
+    // The same column in another unit: the file's records would mix them.
+    current->SetMeasureUnit(QStringLiteral("A"));
+    Sample(T0() + 4 * kSecond, 5.0, 0.008);
+    EXPECT_FALSE(archive.AppendLastRecord(false));
+    EXPECT_FALSE(archive.RecordingOn());
+    EXPECT_EQ(messages.AskedTexts(), TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat));
+    EXPECT_FALSE(ReadAll(Path()).contains("0,0080"));
+
+    // A file started with a unit is refused for another one, and for another PV mode.
+    archive.CloseArchiveFile();
+    current->SetMeasureUnit(QStringLiteral("mA"));
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("units.csv")),
+                          "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\nx;1;2\r\n"));
+    archive.SetAktFilePath(Path(QStringLiteral("units.csv")));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_Ok) << "mode not known yet";
+    archive.CloseArchiveFile();
+    archive.PVModeText = [] { return QStringLiteral("Distance"); };
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+}
+
 struct HeaderCase {
     const char* name;
     QByteArray content;
@@ -200,6 +253,13 @@ TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
         { "another language's header, none wanted", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m]\r\n", false,
           arc_UnsuitableFormat },
         { "other columns", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m]\r\n", true, arc_UnsuitableFormat },
+        { "columns in another order", "Time stamp [yyyy.mm.dd hh:mm:ss];Current [mA];PV [m]\r\n", true,
+          arc_UnsuitableFormat },
+        { "a field of another name", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Currents [mA]\r\n", true,
+          arc_UnsuitableFormat },
+        { "started before the units were known", "Time stamp [yyyy.mm.dd hh:mm:ss];PV;Current\r\nx;1;2\r\n", true,
+          arc_Ok },
+        { "another unit", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n", true, arc_UnsuitableFormat },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -392,6 +392,24 @@ TEST_F(GenTrendWindowTest, RecordingWritesEachSampleAndSaveTrendCompletesTheFile
     EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("04"));
 }
 
+// A sample comes from the network's reply handler: a message box opened there
+// would hold the polling of every device (and every other window's recording)
+// until it is closed. What a sample's record reports is said after it.
+TEST_F(GenTrendWindowTest, ARecordThatFailsDuringASampleIsSaidAfterTheSample)
+{
+    SetArchivePath(dir.filePath(QStringLiteral("late.csv")));
+    ASSERT_TRUE(window.StartRecording()) << messages.AskedTexts().toStdString();
+    AddSamples(1);
+    ASSERT_EQ(window.Archive()->SavedRecordNum(), 1);
+    window.Archive()->FreeSpaceSource = [](const QString&) { return qint64(10); };
+    AddSamples(1, T0() + 5 * kSecond);
+    EXPECT_FALSE(window.Archive()->RecordingOn());
+    EXPECT_TRUE(messages.Asked.empty()) << "asked inside the sample: " << messages.AskedTexts().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("not enough free disk space to continue the recording")))
+        << messages.AskedTexts().toStdString();
+}
+
 TEST_F(GenTrendWindowTest, ClosingWhileRecordingHidesOrAsks)
 {
     SetArchivePath(dir.filePath(QStringLiteral("t.csv")));
