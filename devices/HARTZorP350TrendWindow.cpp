@@ -100,9 +100,11 @@ bool THARTZorP350TrendWindow::AddNewMeasValues()
     AddSeriesXY(0, {}, t, block->PV());
     AddSeriesXY(1, {}, t, block->Current());
     AddSeriesXY(2, {}, t, block->LEV());
-    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber); p && FTOT1Series >= 0)
+    // Only what this polling pass read: a value from before (another window's
+    // read, or none yet after a start) is no sample of it.
+    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber); p && p->ValidValue() && FTOT1Series >= 0)
         AddSeriesXY(FTOT1Series, {}, t, p->Value());
-    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber); p && FAmplSeries >= 0)
+    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber); p && p->ValidValue() && FAmplSeries >= 0)
         AddSeriesXY(FAmplSeries, {}, t, p->Value());
     RefreshSeriesUnits();
     return true;

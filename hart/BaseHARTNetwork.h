@@ -318,7 +318,8 @@ private:
     void PollingNextCommand(bool advance);
     void PollingNextDevice();
     // Applies control, separator and index items at the current command; true when it is to be sent.
-    bool PollingEvaluateCurrent();
+    // indexFirst: the polling stays on the item it sent last, whose IndexFnc decides first.
+    bool PollingEvaluateCurrent(bool indexFirst);
     void PollingSendCurrent();
     void PollingAfterAnswer(bool advance);
     void PollingThreshold(const QString& text);
@@ -403,6 +404,7 @@ private:
     int FPaused_DevIndex = -1;
     int FPaused_PollingIndex = -1;
     int FPaused_PollingCmdIndex = -1;
+    bool FPaused_Advance = false; // the paused answer's item was done: resume at the next one
     int FPollingErrorNumThreshold = 3;
     int FPollingErrorDevThreshold = 1;
     int FLastPollingState = 0;

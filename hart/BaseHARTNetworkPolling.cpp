@@ -78,12 +78,16 @@ bool TBaseHARTNetwork::PollingStart()
                                    .arg(SecToHMSStr(FPollingGlobalMaxTimerValue ? FPollingGlobalMaxTimerValue : kPollingGlobalMaxSeconds)));
     RaisePlain(&THARTNetworkEventLinks::OnPollingStart, OnPollingDevicesStart, int(FPollingList.size()));
     MaxTimerStart();
-    if (PollingEvaluateCurrent())
+    if (PollingEvaluateCurrent(false))
         PollingSendCurrent();
     return FPollingInProgress;
 }
 
-bool TBaseHARTNetwork::PollingEvaluateCurrent()
+// An item with an IndexFnc is sent as it stands when the polling reaches it
+// (its batch's gate has set it to its first index), and asks its IndexFnc
+// before each further send, as single runs do: asking before the first send
+// would pass over the first polled parameter, and a lone one for ever.
+bool TBaseHARTNetwork::PollingEvaluateCurrent(bool indexFirst)
 {
     THART_Generic* e = GetDevice(FPollingDeviceIndex);
     if (!e) {
@@ -112,18 +116,22 @@ bool TBaseHARTNetwork::PollingEvaluateCurrent()
                 return false;
             }
             FPollingCmdIndex = next;
+            indexFirst = false;
             continue;
         }
         if (item->IsSeparator()) {
             TControlAndAnswerFnc separator = item->SeparatorCFnc;
             separator();
             ++FPollingCmdIndex;
+            // Entered behind a separator, an IndexFnc decides before the first send.
+            indexFirst = true;
             continue;
         }
-        if (item->IndexFnc) {
+        if (item->IndexFnc && indexFirst) {
             TIndexFnc index = item->IndexFnc;
             if (index() == kBatchIndexDone) {
                 ++FPollingCmdIndex;
+                indexFirst = false;
                 continue;
             }
         }
@@ -160,7 +168,7 @@ void TBaseHARTNetwork::PollingNextCommand(bool advance)
         PollingNextDevice();
         return;
     }
-    if (PollingEvaluateCurrent())
+    if (PollingEvaluateCurrent(!advance))
         PollingSendCurrent();
 }
 
@@ -195,7 +203,7 @@ void TBaseHARTNetwork::PollingNextDevice()
     FPollingDeviceIndex = FPollingList[size_t(next)]->Dev_Index;
     if (FPollingDeviceIndex != previous)
         PollingProgress(previous, 0, 0);
-    if (PollingEvaluateCurrent())
+    if (PollingEvaluateCurrent(false))
         PollingSendCurrent();
 }
 
@@ -284,10 +292,11 @@ void TBaseHARTNetwork::PollingAfterAnswer(bool advance)
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 7);
         FPaused_DevIndex = FPollingDeviceIndex;
         FPaused_PollingIndex = FLastPollingIndex;
-        FPaused_PollingCmdIndex = FPollingCmdIndex + (advance ? 1 : 0);
+        FPaused_PollingCmdIndex = FPollingCmdIndex;
+        FPaused_Advance = advance;
         FPollingIsPaused = true;
         if (OnPollingPaused)
-            OnPollingPaused(this, FPaused_DevIndex, FPaused_PollingCmdIndex);
+            OnPollingPaused(this, FPaused_DevIndex, FPaused_PollingCmdIndex + (advance ? 1 : 0));
         return;
     }
     if (FPollingCancelRequest) {
@@ -306,14 +315,16 @@ void TBaseHARTNetwork::PollingResume()
     FPollingDeviceIndex = FPaused_DevIndex;
     FLastPollingIndex = FPaused_PollingIndex;
     FPollingCmdIndex = FPaused_PollingCmdIndex;
+    const bool advance = FPaused_Advance;
     FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+    FPaused_Advance = false;
     if (OnPollingResumed)
-        OnPollingResumed(this, FPollingDeviceIndex, FPollingCmdIndex);
+        OnPollingResumed(this, FPollingDeviceIndex, FPollingCmdIndex + (advance ? 1 : 0));
     if (FPollingCancelRequest) {
         PollingEnd();
         return;
     }
-    PollingNextCommand(false);
+    PollingNextCommand(advance);
 }
 
 void TBaseHARTNetwork::PollingThreshold(const QString& text)
@@ -403,6 +414,7 @@ void TBaseHARTNetwork::PollingEnd()
     FPollingInProgress = FPollingCancelRequest = FPollingPauseRequest = FPollingIsPaused = false;
     FPollingSkipRestOfDevice = false;
     FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
+    FPaused_Advance = false;
     Log(QStringLiteral("SYS"), FPollingEndByMaxTimer ? QStringLiteral("End polling by MaxTime timer. (by System max. timer)")
                                                      : QStringLiteral("End polling by User."));
     FPollingEndByMaxTimer = false;

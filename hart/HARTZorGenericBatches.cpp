@@ -363,12 +363,16 @@ uint8_t THART_ZorGeneric::CheckPollingParametersForBatch()
     if (!FPollingParameterHolder)
         return kZorPastSeparator;
     ClearParamTableChecked();
-    const TPollingParamItems* items = FPollingParameterHolder->PollingParameterTable();
+    TPollingParamItems* items = FPollingParameterHolder->PollingParameterTable();
+    // A value counts for this polling pass only once this pass has read it.
+    items->BeginUpdate();
     for (int i = 0; i < items->Count(); ++i) {
-        const TPollingParamItem* item = items->GetItem(i);
+        TPollingParamItem* item = items->GetItem(i);
+        item->SetValidValue(false);
         if (item->UplDwnl())
             SetParamChecked(item->NumberID(), item->Checked());
     }
+    items->EndUpdate();
     return GetParamCheckedNum() > 0 ? batchstep::kGoOn : kZorPastSeparator;
 }
 
@@ -382,7 +386,7 @@ uint8_t THART_ZorGeneric::CopyParamsToPollingParameters()
         TPollingParamItem* item = items->GetItem(i);
         item->SetValidValue(false);
         const int n = item->NumberID();
-        if (!item->UplDwnl() || n < 0 || n >= kZorParamCount)
+        if (!item->UplDwnl() || !item->Checked() || n < 0 || n >= kZorParamCount)
             continue;
         const THART_ZorGenericParamItem& entry = FParamTable[size_t(n)];
         item->SetValue(ZorParamNumber(entry));

@@ -309,6 +309,43 @@ TEST_F(ModelWindowsLine, KR610LegendShowsLevelAndSecondaryValueInTheirOwnColours
     EXPECT_FALSE(trend->SeriesActive(2)) << "a second click hides it again";
 }
 
+// TOT1 and the echo amplitude, ticked in the legend while polling runs: each
+// sample takes what its own polling pass read (the totaliser as the device
+// counts it), and a series not read in a pass gets no point, never a stale
+// or never-read value (0 after a start).
+TEST_F(ModelWindowsLine, P350TrendTakesTheTotaliserAndAmplitudeEachPassReads)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    models.ShowDeviceTrendAblak(0);
+    auto* trend = dynamic_cast<THARTZorP350TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+    ASSERT_NE(trend, nullptr);
+    trend->show();
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    for (int i = 0; i < trend->Samples().SampleCount(); ++i)
+        EXPECT_FALSE(trend->Samples().HasValue(tot, i)) << "not ticked yet: no point, sample " << i;
+
+    QCustomPlot* plot = trend->TrendChart();
+    ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, plot->graph(tot)));
+    int from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 3; }, 60000));
+    int last = trend->Samples().SampleCount() - 1;
+    ASSERT_TRUE(trend->Samples().HasValue(tot, last));
+    EXPECT_NEAR(trend->Samples().Value(tot, last), device->Totaliser(1), 0.05) << "the device's count, not 0";
+
+    ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, plot->graph(ampl)));
+    from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 3; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    last = trend->Samples().SampleCount() - 1;
+    ASSERT_TRUE(trend->Samples().HasValue(ampl, last));
+    EXPECT_GT(trend->Samples().Value(ampl, last), 10.0) << "the echo amplitude in dB";
+    EXPECT_NEAR(trend->Samples().Value(tot, last), device->Totaliser(1), 0.05);
+}
+
 // Not a check: shows both P350 windows after a minute of polling for a
 // screenshot (TARVO_SHOWCASE_SECONDS keeps them on screen that long).
 TEST_F(ModelWindowsLine, P350WindowsShowcase)

@@ -1,6 +1,7 @@
 // The model nodes on a simulated line: a P350 and a KR610 are detected, get
 // their node classes and engines, are polled through a measuring window a
 // window library would supply, and the KR610's own commands are read.
+#include "core/PollingParameterHolder.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610.h"
@@ -8,6 +9,8 @@
 #include "devices/ZorHARTNetwork.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/MakerDevice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +111,66 @@ TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
     EXPECT_LE(kb->LEV(), 10.0f);
     EXPECT_EQ(kb->SensorTemperatureUnitCode(), 32);
     EXPECT_NE(kb->SensorTemperature(), 0.0f);
+}
+
+// The parameter numbers that command-131 reads on the line asked for, in order.
+std::vector<int> ParametersRead(const std::vector<sim::LineRecord>& requests)
+{
+    std::vector<int> read;
+    for (const sim::LineRecord& r : requests) {
+        size_t i = 0;
+        while (i < r.bytes.size() && r.bytes[i] == 0xFF)
+            ++i;
+        // Long frame: delimiter, five address bytes, command, byte count, data.
+        if (i + 8 < r.bytes.size() && r.bytes[i] == 0x82 && r.bytes[i + 6] == 131)
+            read.push_back(r.bytes[i + 8]);
+    }
+    return read;
+}
+
+// The trend's polled parameters (the totaliser P77, the echo amplitude P72)
+// are read in every polling pass, the first ticked one too, and a value
+// counts for a pass only once that pass read it.
+TEST_F(ModelNodesLine, PollingReadsEveryTickedParameterInEveryPass)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::P350 }));
+    factory.Meas = [](TDev_HartGeneric&) { return std::make_unique<TestMeasWindow>(); };
+    models.GetDevice_(0)->SetWindowFactory(&factory);
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    auto* engine = dynamic_cast<THART_ZorP350*>(models.GetDevice(0));
+    ASSERT_NE(engine, nullptr);
+    TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
+    int passes = 0;
+    models.OnPollingDeviceProgress = [&](TObject*, int, int, int state) { passes += state == 12; };
+    const auto pollPasses = [&](int n) {
+        passes = 0;
+        line->ClearRecords();
+        ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+        ASSERT_TRUE(RunUntil([&] { return passes >= n; }, 30000));
+        models.DevicesPollingStop();
+        ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress(); }, 5000));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(pollPasses(2));
+    EXPECT_TRUE(ParametersRead(line->Requests()).empty()) << "nothing ticked, nothing read";
+    EXPECT_FALSE(polled->FoundItem(77)->ValidValue());
+
+    polled->FoundItem(77)->SetChecked(true);
+    ASSERT_NO_FATAL_FAILURE(pollPasses(3));
+    std::vector<int> read = ParametersRead(line->Requests());
+    EXPECT_GE(std::count(read.begin(), read.end(), 77), 3) << "a lone ticked parameter, every pass";
+    EXPECT_TRUE(polled->FoundItem(77)->ValidValue());
+    EXPECT_NEAR(polled->FoundItem(77)->Value(), devices[0]->Totaliser(1), 0.05);
+    EXPECT_FALSE(polled->FoundItem(72)->ValidValue()) << "not ticked: no value of this pass";
+
+    polled->FoundItem(72)->SetChecked(true);
+    ASSERT_NO_FATAL_FAILURE(pollPasses(3));
+    read = ParametersRead(line->Requests());
+    EXPECT_GE(std::count(read.begin(), read.end(), 72), 3);
+    EXPECT_GE(std::count(read.begin(), read.end(), 77), 3);
+    EXPECT_TRUE(polled->FoundItem(72)->ValidValue());
+    EXPECT_GT(polled->FoundItem(72)->Value(), 0.0) << "the echo amplitude in dB";
+    models.HideDeviceMeroAblak(0);
 }
 
 TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)
