@@ -223,7 +223,7 @@ bool THART_ZorKR610::Process_ReadDeviceVariablesExtCmd141()
         block->SetPVValidStateNonNAN(!IsNaNSwapFloat(d + 9));
         block->SetSVValidStateNonNAN(!IsNaNSwapFloat(d + 14));
     }
-    zor141::StoreWarnings(h.WarningBits(), AdditionalTransmitterStatusAndError());
+    zor141::StoreStatusWords(h.ErrorAndStatusBits(), h.WarningBits(), AdditionalTransmitterStatusAndError());
     DoChange();
     return true;
 }

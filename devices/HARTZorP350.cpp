@@ -125,7 +125,7 @@ bool THART_ZorP350::Process_ReadDeviceVariablesExtCmd141()
     h.EndUpdate();
     if (THART_ZorGenericMeasBlock* block = ZorMeasBlock())
         block->SetPVValidStateNonNAN(!IsNaNSwapFloat(d + 9));
-    zor141::StoreWarnings(h.WarningBits(), AdditionalTransmitterStatusAndError());
+    zor141::StoreStatusWords(h.ErrorAndStatusBits(), h.WarningBits(), AdditionalTransmitterStatusAndError());
     DoChange();
     return true;
 }

@@ -116,13 +116,18 @@ void StorePairInBlock(const uint8_t* d, THART_ZorGenericMeasBlock* block)
     block->EndUpdate();
 }
 
-void StoreWarnings(uint16_t warnings, TBaseStatusAndErrorHolder* status)
+void StoreStatusWords(THART_ERRSTAT pair, uint16_t warnings, TBaseStatusAndErrorHolder* status)
 {
     if (!status)
         return;
+    const uint8_t bytes[kStatusWordBytes] = { uint8_t(pair.error >> 8), uint8_t(pair.error & 0xFF),
+                                              uint8_t(pair.status >> 8), uint8_t(pair.status & 0xFF),
+                                              uint8_t(warnings >> 8), uint8_t(warnings & 0xFF) };
     status->BeginUpdate();
-    status->SetValue(4, uint8_t(warnings >> 8));
-    status->SetValue(5, uint8_t(warnings & 0xFF));
+    for (int i = 0; i < kStatusWordBytes; ++i)
+        status->SetValue(i, bytes[i]);
+    if (status->UsedByteNum() < kStatusWordBytes)
+        status->SetUsedByteNum(kStatusWordBytes);
     status->SetUsedOn(true);
     status->EndUpdate();
 }

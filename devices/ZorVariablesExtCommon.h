@@ -107,6 +107,10 @@ using TDimFunc = std::function<QString(uint8_t)>;
 void DecodeCommon(const uint8_t* d, TZorVariablesExtHolderBase& h, const TDimFunc& dim);
 // The error/status pair into the measurement block.
 void StorePairInBlock(const uint8_t* d, THART_ZorGenericMeasBlock* block);
-// The warning word as additional status bytes 4 and 5.
-void StoreWarnings(uint16_t warnings, TBaseStatusAndErrorHolder* status);
+// The device-specific bytes 0 to 5 of the additional status (command 48) are
+// the error word, the status word and the warning word, high bytes first: the
+// reply carries all three, so they follow every polling pass, also while a
+// status window is open (command 48 is read only on request, when idle).
+constexpr int kStatusWordBytes = 6;
+void StoreStatusWords(THART_ERRSTAT pair, uint16_t warnings, TBaseStatusAndErrorHolder* status);
 } // namespace zor141

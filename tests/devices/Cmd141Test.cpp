@@ -166,6 +166,27 @@ TEST_F(P350Cmd141Test, FullReplyFillsHolderBlockAndStatus)
     EXPECT_EQ(status->GetByteValue(5), 0x34);
 }
 
+// The error, status and warning words are the device-specific bytes 0 to 5 of
+// command 48, high bytes first: every reply brings them up to date.
+TEST_F(P350Cmd141Test, ErrorStatusAndWarningWordsAreTheAdditionalStatusBytes0To5)
+{
+    Common c;
+    c.Error = 0x0203;
+    c.Status = 0x4101;
+    c.Warnings = 0x0004;
+    ASSERT_EQ(Answer141(engine, P350Reply(c, 0, 0)), cerr_OK);
+    TBaseStatusAndErrorHolder* status = engine.AdditionalTransmitterStatusAndError();
+    ASSERT_NE(status, nullptr);
+    const uint8_t expected[] = { 0x02, 0x03, 0x41, 0x01, 0x00, 0x04 };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(status->GetByteValue(i), expected[i]) << "byte " << i;
+    EXPECT_GE(status->UsedByteNum(), 6) << "the six bytes are in use";
+    c.Error = 0;
+    ASSERT_EQ(Answer141(engine, P350Reply(c, 0, 0)), cerr_OK);
+    EXPECT_EQ(status->GetByteValue(0), 0x00);
+    EXPECT_EQ(status->GetByteValue(1), 0x00);
+}
+
 TEST_F(P350Cmd141Test, TotalisersConvertFromMillilitresWithoutSignErrors)
 {
     Common cubic;

@@ -23,19 +23,35 @@ bool BitChecked(const TH7DevAStatusErrorFrame* frame, int byte, int bit)
     return bits && bit < bits->count() && bits->item(bit)->checkState() == Qt::Checked;
 }
 
+struct TKR610Windows {
+    TDev_HARTZorTessamountKR610* Node = nullptr;
+    THARTZorKR610MeasWForm* Meas = nullptr;
+};
+
+// The KR610's measuring window shown; its node refreshes the status window after replies.
+TKR610Windows ShowMeasuringWindow(TZorHARTNetwork& models)
+{
+    TKR610Windows w;
+    w.Node = dynamic_cast<TDev_HARTZorTessamountKR610*>(models.GetDevice_(0));
+    if (!w.Node)
+        return w;
+    w.Node->SetUpdateSettingOptions({ uAutoUpdateStatusWinFields, uAutoUpdateMeasWinFields });
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    w.Meas = dynamic_cast<THARTZorKR610MeasWForm*>(w.Node->DeviceMeasWin());
+    if (w.Meas)
+        w.Meas->show();
+    return w;
+}
+
 TEST_F(NodeWindowsLine, KR610StatusWindowShowsTheCommand48BytesOnShowingRefreshAndWhilePolling)
 {
     TZorHARTNetwork models(nullptr, 4);
     ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::KR610));
-    auto* node = dynamic_cast<TDev_HARTZorTessamountKR610*>(models.GetDevice_(0));
-    ASSERT_NE(node, nullptr);
-    node->SetUpdateSettingOptions({ uAutoUpdateStatusWinFields, uAutoUpdateMeasWinFields });
     device->SetExtraErrorBits(0x0200); // "Echo in near blocking range": bit 1 of byte 0
-
-    models.ShowDeviceMeroAblak(0, 0, 0);
-    auto* meas = dynamic_cast<THARTZorKR610MeasWForm*>(node->DeviceMeasWin());
+    const TKR610Windows windows = ShowMeasuringWindow(models);
+    auto* node = windows.Node;
+    auto* meas = windows.Meas;
     ASSERT_NE(meas, nullptr);
-    meas->show();
     line->ClearRecords();
     UserClick(meas->ShowDeviceStatusCheckBox);
     auto* status = dynamic_cast<TZorKR610DeviceStatusANDErrorForm*>(node->DeviceStatusWin());
@@ -65,6 +81,45 @@ TEST_F(NodeWindowsLine, KR610StatusWindowShowsTheCommand48BytesOnShowingRefreshA
     EXPECT_EQ(frame->HexText(0), QStringLiteral("00"));
     EXPECT_TRUE(BitChecked(frame, 1, 1));
     EXPECT_EQ(frame->HexText(5), QStringLiteral("04"));
+    models.HideDeviceMeroAblak(0);
+}
+
+// Opened while polling runs, the window cannot ask for command 48 (only an
+// idle network reads it); every pass's command 141 carries the error, status
+// and warning words, which are its bytes 0 to 5, so they follow the device.
+TEST_F(NodeWindowsLine, KR610StatusWindowOpenedWhilePollingFollowsTheDevice)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::KR610));
+    const TKR610Windows windows = ShowMeasuringWindow(models);
+    auto* node = windows.Node;
+    auto* meas = windows.Meas;
+    ASSERT_NE(meas, nullptr);
+    line->ClearRecords();
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return Sent(141) >= 1; }, 20000));
+    UserClick(meas->ShowDeviceStatusCheckBox);
+    auto* status = dynamic_cast<TZorKR610DeviceStatusANDErrorForm*>(node->DeviceStatusWin());
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->RefreshGomb->isEnabled()) << "no Refresh while polling";
+    const TH7DevAStatusErrorFrame* frame = status->HARTV7AdditionalStatusErrorFrm;
+
+    ASSERT_TRUE(RunUntil([&] { return frame->HexText(2) == QStringLiteral("40"); }, 20000))
+        << "Status 2: " << frame->HexText(2).toStdString();
+    EXPECT_FALSE(status->AdditionalDevStatusRoll->isHidden());
+    EXPECT_TRUE(BitChecked(frame, 2, 6)) << "Meas Valid";
+    EXPECT_EQ(frame->HexText(3), QStringLiteral("01")) << "Status 3: the level mode";
+    EXPECT_TRUE(BitChecked(frame, 3, 0)) << "Calc. Mode 0";
+
+    device->SetExtraErrorBits(0x0200); // "Echo in near blocking range": bit 1 of byte 0
+    device->SetUserLock(true);         // "User Locked": bit 0 of byte 2
+    ASSERT_TRUE(RunUntil([&] { return frame->HexText(0) == QStringLiteral("02"); }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return BitChecked(frame, 2, 0); }, 20000)) << "User Locked";
+    device->SetExtraErrorBits(0);
+    ASSERT_TRUE(RunUntil([&] { return frame->HexText(0) == QStringLiteral("00") && !BitChecked(frame, 0, 1); }, 20000));
+    models.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress() && !models.ActivityInProgress(); }, 10000));
+    EXPECT_EQ(Sent(48), 0) << "polling reads what it always reads";
     models.HideDeviceMeroAblak(0);
 }
 
