@@ -30,6 +30,7 @@ void TNodeDeviceWindowsGlue::Release()
     FNetwork->OnDeviceCalWinShow = nullptr;
     FNetwork->OnDeviceCalWinClose = nullptr;
     FNetwork->OnTrendCloseQuestion = nullptr;
+    FNetwork->OnOpenTransportForRequest = nullptr;
 }
 
 void TNodeDeviceWindowsGlue::Wire()
@@ -59,6 +60,7 @@ void TNodeDeviceWindowsGlue::Wire()
         default: return tca_Cancel;
         }
     };
+    FNetwork->OnOpenTransportForRequest = [this] { return !OnOpenPortForRequest || OnOpenPortForRequest(); };
     FNetwork->OnDeviceCalWinClose = [this](TObject*, int, int dev) {
         // The calibration window's exchanges are not the list's to count.
         if (THART_Generic* engine = FNetwork ? FNetwork->GetDevice(dev) : nullptr)

@@ -78,6 +78,9 @@ public:
     std::function<void()> OnCalWinShown;
     // After the device's counters were cleared.
     std::function<void(int row)> OnCalWinClosed;
+    // A device window's own read (a status or echo window's Refresh) needs the
+    // port: true when it is open (or was opened now).
+    std::function<bool()> OnOpenPortForRequest;
 
 private:
     QPointer<TBaseHARTNetwork> FNetwork;

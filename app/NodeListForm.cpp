@@ -144,6 +144,7 @@ void TNodeListForm::WireParts()
     FWindows.OnProgWinClosed = [this](int row) { ProgWinClose(row); };
     FWindows.OnCalWinShown = [this] { UnwireNetworkEvents(); };
     FWindows.OnCalWinClosed = [this](int row) { CalWinClose(row); };
+    FWindows.OnOpenPortForRequest = [this] { return OpenPortForDeviceWindow(); };
     FTransport.SetSystemLog([this](const QString& tag, const QString& text) {
         if (OnSystemLog)
             OnSystemLog(tag, text);
@@ -284,6 +285,21 @@ void TNodeListForm::OpenPortIfNeeded()
 {
     FTransport.OpenIfNeeded();
 }
+// As polling and detection do: the port opens for a device window's read;
+// a port that stays closed is said, and nothing is sent.
+bool TNodeListForm::OpenPortForDeviceWindow()
+{
+    TComEngine* engine = Transport();
+    if (!engine || FTransport.ModemError())
+        return false;
+    if (!engine->Connected())
+        OpenPortIfNeeded();
+    if (engine->Connected())
+        return true;
+    Warning(QString::fromLatin1(kCouldNotOpenPortText));
+    return false;
+}
+
 void TNodeListForm::TryConnectToCommunicationPort()
 {
     FTransport.Connect();

@@ -219,6 +219,7 @@ private:
     TComEngine* Transport() const;
     bool PollingInProgress() const;
     void OpenPortIfNeeded();
+    bool OpenPortForDeviceWindow();
     void SetPollingActionEnabled(bool on);
     void UncheckPolling();
     void UpdateEmptyListActions();

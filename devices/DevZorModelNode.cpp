@@ -33,7 +33,8 @@ bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorMode
 {
     TBaseHARTNetwork* net = Network();
     THART_ZorModelEngine* e = ZorEngine();
-    if (!dynamic_cast<THARTNetwork*>(net) || !e || net->GetSystemStatus() != sys_stat_IDLE)
+    if (!dynamic_cast<THARTNetwork*>(net) || !e || net->GetSystemStatus() != sys_stat_IDLE
+        || !net->OpenTransportForRequest())
         return false;
     if (!prepare(*e))
         return false;

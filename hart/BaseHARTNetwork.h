@@ -196,6 +196,12 @@ public:
     // Asked before a trend window holding data is freed ("to all" answers only
     // when several windows are closed). Unassigned: the window is hidden, never freed.
     std::function<TTrendCloseAnswer(const QString& connectedID, bool toAllOffered)> OnTrendCloseQuestion;
+    // A device window asks for a read of its own (a status or echo window's
+    // Refresh): the port is opened as the node window's own runs open it (after
+    // a replug or a Disconnect). False when it stays closed; the handler has
+    // said so. Unassigned: the read goes ahead as it is.
+    std::function<bool()> OnOpenTransportForRequest;
+    bool OpenTransportForRequest() { return !OnOpenTransportForRequest || OnOpenTransportForRequest(); }
 
 protected:
     // The device factory: a node owned by the network, or none when the device

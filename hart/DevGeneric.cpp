@@ -146,7 +146,8 @@ bool TDev_HartGeneric::IsDeviceShowingFactoryCalWindow() const
 
 void TDev_HartGeneric::RequestDeviceStatus()
 {
-    if (!FNetwork || !FDeviceHARTEngine || FNetwork->GetSystemStatus() != sys_stat_IDLE)
+    if (!FNetwork || !FDeviceHARTEngine || FNetwork->GetSystemStatus() != sys_stat_IDLE
+        || !FNetwork->OpenTransportForRequest())
         return;
     FDeviceHARTEngine->PrepareGetDeviceStatusBatch();
     FNetwork->StartSingleBatchCommandList(FDeviceHARTEngine->Index(), sys_stat_GetDevSTATUS);

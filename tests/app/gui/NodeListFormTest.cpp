@@ -497,6 +497,89 @@ TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsT
     }
 }
 
+// A status window as the node sees it: its Refresh asks the node to read the status.
+class RefreshingStatusWindow : public IDevStatusWindow {
+public:
+    void Show() override { FShowing = true; }
+    void Close() override { FShowing = false; }
+    bool Showing() const override { return FShowing; }
+    void SetRefreshEnabled(bool on) override { RefreshEnabled = on; }
+    bool SetAdditionalStatusHolder(TBaseStatusAndErrorHolder*) override { return false; }
+    void Refresh()
+    {
+        if (RefreshEnabled && OnRefreshEvent)
+            OnRefreshEvent(nullptr, NodeID, DevID);
+    }
+    bool RefreshEnabled = false;
+    int NodeID = 0, DevID = 0;
+
+private:
+    bool FShowing = false;
+};
+
+// The port is gone and back (replugged), or the user disconnected it: a status
+// window's Refresh opens it as polling and detection do, and reads the status.
+TEST_F(NodeWindow, StatusRefreshOpensAPortThatCameBackOrWasDisconnected)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    auto* network = dynamic_cast<nettest::TestNetwork*>(form->HartNetwork());
+    ASSERT_NE(network, nullptr);
+    RefreshingStatusWindow* status = nullptr;
+    network->Windows.Status = [&](TDev_HartGeneric&) {
+        auto w = std::make_unique<RefreshingStatusWindow>();
+        status = w.get();
+        return w;
+    };
+    TDev_HartGeneric* node = network->GetDevice_(1);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->ShowDevStatusWin(true));
+    ASSERT_NE(status, nullptr);
+    status->NodeID = node->MyNodeID();
+    status->DevID = node->MyDevID();
+    const auto sent48 = [&] {
+        int n = 0;
+        for (const sim::LineRecord& r : line->Requests())
+            n += nettest::ParseRequest(r.bytes).command == 48;
+        return n;
+    };
+
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    EXPECT_FALSE(status->RefreshEnabled) << "no Refresh while the port is lost";
+    // Replugged: the main form reports the port back; nobody has opened it yet.
+    line->Stop();
+    line = std::make_unique<sim::SimLine>(hart);
+    std::string error;
+    ASSERT_TRUE(line->Start(&error)) << error;
+    Engine()->SetPort(QString::fromStdString(line->SlavePath()));
+    form->SetEnableDisableFormAtModemError(true);
+    ASSERT_FALSE(Engine()->Connected());
+    ASSERT_TRUE(status->RefreshEnabled);
+    asked.clear();
+    status->Refresh();
+    ASSERT_TRUE(WaitFor([&] { return sent48() == 1 && Idle(); }, 20000)) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Engine()->Connected());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+
+    form->DisconnectFromCommunicationPort();
+    ASSERT_FALSE(Engine()->Connected());
+    status->Refresh();
+    ASSERT_TRUE(WaitFor([&] { return sent48() == 2 && Idle(); }, 20000)) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Engine()->Connected());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+
+    // A port that cannot be opened is said, and nothing is sent.
+    form->DisconnectFromCommunicationPort();
+    Engine()->SetPort(QStringLiteral("/nonexistent/tty"));
+    status->Refresh();
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(asked.contains(QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText)))
+        << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sent48(), 2);
+    node->CloseDevStatusWin();
+}
+
 TEST_F(NodeWindow, CancelledNodeSettingsLeaveTheNetworkAsItWas)
 {
     form->TryConnectToCommunicationPort();
