@@ -35,7 +35,10 @@ void THARTZorKR610TrendWindow::CreateExtraAxesAndSeries()
     const int sv = AddNewAxis(QStringLiteral("SV_Axis"), tr("SV"), true, 0, 0, 0.001, true, TColors::clBlue, -110,
                               false);
     const QString format = QStringLiteral("#.###");
-    AddNewSeries(QStringLiteral("Series_Level"), tr("LEV"), TColors::clBlue, 1, false, level, format);
+    const int levelSeries = AddNewSeries(QStringLiteral("Series_Level"), tr("LEV"), TColors::clBlue, 1, false, level,
+                                         format);
+    // In level mode the PV is the level: the dashed level line lets the PV's show through.
+    SetSeriesPenStyle(levelSeries, Qt::DashLine);
     AddNewSeries(QStringLiteral("Series_SV"), tr("SV"), TColors::clNavy, 1, false, sv, format);
 }
 

@@ -50,7 +50,10 @@ void THARTZorP350TrendWindow::CreateExtraAxesAndSeries()
     const int ampl = AddNewAxis(QStringLiteral("Ampl_Axis"), tr("Echo-Amplitude"), true, 0, 0, 0.1, true,
                                 TColors::clBlue, -55, true);
     const QString format = QStringLiteral("#.###");
-    AddNewSeries(QStringLiteral("Series_Level"), tr("LEV"), TColors::clBlue, 1, false, level, format);
+    const int levelSeries = AddNewSeries(QStringLiteral("Series_Level"), tr("LEV"), TColors::clBlue, 1, false, level,
+                                         format);
+    // In level mode the PV is the level: the dashed level line lets the PV's show through.
+    SetSeriesPenStyle(levelSeries, Qt::DashLine);
     if (TPollingParamItem* p = PolledParam(kTOT1ParamNumber))
         FTOT1Series = AddNewSeries(QStringLiteral("Series_TOT1"), tr("TOT1"), TColors::clNavy, 1, p->Checked(), tot,
                                    format);

@@ -59,6 +59,7 @@ void TGenDeviceStatusANDErrorForm::Show()
         FPlaced = true;
         adjustSize();
         PlaceWindowAtDefault(this, size());
+        CascadeOverOthersOfItsKind(this, "TGenDeviceStatusANDErrorForm");
     }
     show();
     raise();

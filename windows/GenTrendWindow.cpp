@@ -538,6 +538,16 @@ void TGenTrendWindow::AddSeriesXY(int seriesIndex, const QString& /*label*/, TDa
     s.Envelope->Add(Key(x), y);
 }
 
+void TGenTrendWindow::SetSeriesPenStyle(int seriesIndex, Qt::PenStyle style)
+{
+    if (seriesIndex < 0 || seriesIndex >= SeriesCount())
+        return;
+    QCPGraph* graph = FSeries[static_cast<size_t>(seriesIndex)].Graph;
+    QPen pen = graph->pen();
+    pen.setStyle(style);
+    graph->setPen(pen);
+}
+
 TDateTime TGenTrendWindow::SetLastUpdateTime(TDateTime time)
 {
     // The milliseconds stay in the time stamp: two samples within one second
@@ -1278,6 +1288,11 @@ void TGenTrendWindow::ShowDiagramSettings()
 void TGenTrendWindow::Show()
 {
     EnsureSeriesCreated();
+    if (!FCascaded) {
+        // The first showing: not over another device's trend.
+        FCascaded = true;
+        CascadeOverOthersOfItsKind(this, "TGenTrendWindow");
+    }
     if (isMinimized())
         showNormal();
     else

@@ -150,6 +150,8 @@ protected:
     int AddNewSeries(const QString& name, const QString& title, TColor colour, int penWidth, bool active,
                      int axisIndex, const QString& valueFormat, QMenu* menu = nullptr);
     void AddSeriesXY(int seriesIndex, const QString& label, TDateTime x, double y);
+    // A dashed line lets a series drawn over another with the same course show it.
+    void SetSeriesPenStyle(int seriesIndex, Qt::PenStyle style);
     void SetSeriesMeasureUnit(const QString& unit, int seriesIndex);
     // Shows "hh:nn:ss" and returns the time stamp for this sample's points.
     TDateTime SetLastUpdateTime(TDateTime time);
@@ -216,6 +218,7 @@ private:
     TMyDeviceConnectID FMyConnetID;
     int FUpdateCount = 0;
     bool FSeriesCreated = false;
+    bool FCascaded = false;
     bool FCloseFolyamatban = false;
     bool FAutoScrollHorizOn = false;
     bool FUsedGraphiconModeOn = true;

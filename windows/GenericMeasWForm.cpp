@@ -1,5 +1,7 @@
 #include "windows/GenericMeasWForm.h"
 
+#include "windows/WindowPlacementView.h"
+
 TGenericMeasWForm::TGenericMeasWForm(THART_Generic* engine, int MyNodeID, int MyDevID, int mwLeft, int mwTop, int,
                                      int)
     : QWidget(nullptr, Qt::Window), FEngine(engine), FLeft(mwLeft), FTop(mwTop)
@@ -16,6 +18,7 @@ void TGenericMeasWForm::Init()
     DeviceStatusStatPanelRefresh(false);
     FError.SetModeAndMessage(false, QString());
     move(x() + FLeft, FTop);
+    CascadeOverOthersOfItsKind(this, "TGenericMeasWForm");
     // Created visible: the node window's polling opens it and expects to see it.
     show();
 }

@@ -16,3 +16,20 @@ void PlaceWindowAtDefault(QWidget* window, const QSize& defaultSize)
     window->resize(place.size());
     window->move(place.topLeft());
 }
+
+void CascadeOverOthersOfItsKind(QWidget* window, const char* kindClassName)
+{
+    std::vector<QPoint> others;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->inherits(kindClassName))
+            others.push_back(w->pos());
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (others.empty() || !screen)
+        return;
+    // One title bar further down and as far right: every caption stays readable.
+    constexpr int kStep = 32;
+    const QRect place(window->pos(), window->frameGeometry().size());
+    const QRect to = CascadedWindowGeometry(place, others, screen->availableGeometry(), QPoint(kStep, kStep));
+    if (to.topLeft() != window->pos())
+        window->move(to.topLeft());
+}

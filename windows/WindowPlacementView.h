@@ -7,3 +7,8 @@ class QWidget;
 // centres it on the screen the program's active window is on, the primary
 // screen before there is one.
 void PlaceWindowAtDefault(QWidget* window, const QSize& defaultSize);
+
+// Moves a top-level window off the windows of its kind that stand open (the
+// trend, measuring or status windows of other devices), so that none opens
+// exactly over another. kindClassName: the class all windows of the kind share.
+void CascadeOverOthersOfItsKind(QWidget* window, const char* kindClassName);

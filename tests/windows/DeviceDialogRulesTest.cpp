@@ -36,6 +36,29 @@ TEST(FormPozPlacement, LargerDialogAndNegativeHalvesTruncateTowardZero)
     EXPECT_EQ(FormPozTopLeft(d, d, fp_Center), d.topLeft());
 }
 
+// Windows of one kind (two devices' trend windows) never open exactly over
+// each other: the next one steps right and down, and starts again at the
+// screen's top-left corner when it would leave the screen.
+TEST(FormPozPlacement, CascadedWindowsStepOffThoseStandingOpen)
+{
+    const QRect available(0, 0, 1366, 740);
+    const QRect place(233, 70, 900, 600);
+    const QPoint step(32, 32);
+    EXPECT_EQ(CascadedWindowGeometry(place, {}, available, step), place) << "alone: where it was placed";
+    EXPECT_EQ(CascadedWindowGeometry(place, { { 10, 10 } }, available, step), place) << "nothing there";
+    EXPECT_EQ(CascadedWindowGeometry(place, { place.topLeft() }, available, step).topLeft(), QPoint(265, 102));
+    EXPECT_EQ(CascadedWindowGeometry(place, { place.topLeft() + QPoint(3, -2), { 265, 102 } }, available, step).topLeft(),
+              QPoint(297, 134))
+        << "a few pixels off still counts as the same place";
+    // No room further down: again from the top-left corner, a step further right each round.
+    const QRect low(233, 130, 900, 600);
+    EXPECT_EQ(CascadedWindowGeometry(low, { low.topLeft() }, available, step).topLeft(), QPoint(32, 0));
+    EXPECT_EQ(CascadedWindowGeometry(low, { low.topLeft(), { 32, 0 } }, available, step).topLeft(), QPoint(64, 32));
+    // Wider than the screen: it stays where it was placed.
+    const QRect wide(0, 0, 1400, 600);
+    EXPECT_EQ(CascadedWindowGeometry(wide, { wide.topLeft() }, available, step), wide);
+}
+
 struct TEntryCase {
     const char* Entry;
     bool NumberMode;

@@ -282,6 +282,11 @@ TEST_F(ModelWindowsLine, KR610LegendShowsLevelAndSecondaryValueInTheirOwnColours
     QCPGraph* level = plot->graph(2);
     QCPGraph* sv = plot->graph(THARTZorKR610TrendWindow::kSVSeries);
     EXPECT_NE(level->pen().color(), sv->pen().color());
+    // In level mode PV and LEV take the same course: the level line is dashed
+    // so that the PV's shows through it, and the SV's solid line is another.
+    EXPECT_EQ(level->pen().style(), Qt::DashLine);
+    EXPECT_EQ(plot->graph(0)->pen().style(), Qt::SolidLine);
+    EXPECT_EQ(sv->pen().style(), Qt::SolidLine);
     EXPECT_FALSE(trend->SeriesActive(2));
     ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, level));
     ASSERT_NO_FATAL_FAILURE(ClickLegendEntry(plot, sv));

@@ -410,6 +410,18 @@ TEST_F(GenTrendWindowTest, ARecordThatFailsDuringASampleIsSaidAfterTheSample)
         << messages.AskedTexts().toStdString();
 }
 
+// The trend windows of two devices do not open over each other.
+TEST_F(GenTrendWindowTest, ASecondTrendWindowOpensBesideTheFirst)
+{
+    window.Show();
+    TTestTrendWindow second;
+    second.Show();
+    const QPoint a = window.pos(), b = second.pos();
+    EXPECT_TRUE(std::abs(a.x() - b.x()) >= 16 || std::abs(a.y() - b.y()) >= 16)
+        << a.x() << "," << a.y() << " and " << b.x() << "," << b.y();
+    second.hide();
+}
+
 TEST_F(GenTrendWindowTest, ClosingWhileRecordingHidesOrAsks)
 {
     SetArchivePath(dir.filePath(QStringLiteral("t.csv")));
