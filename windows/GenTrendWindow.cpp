@@ -40,6 +40,8 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int kSeriesMenuTagBase = 100;
 constexpr double kCurrentAxisMax = 22;
+// Room the legend keeps at each side of the chart.
+constexpr int kLegendOuterMargin = 6;
 
 // Chart keys are seconds; shown as the local time they were taken at.
 double Key(TDateTime t)
@@ -61,6 +63,22 @@ QString SizeOrDash(qint64 value)
 {
     return value > 0 ? TTrendArchive::FormatByteSize(value) : QStringLiteral("-");
 }
+
+// The chart's date-time ticks, thinned where its whole-second (minute, ...)
+// steps would still set two labels closer than a label is wide.
+class TTrendTimeTicker : public QCPAxisTickerDateTime {
+public:
+    double MinLabelDistance = 0; // in axis units
+
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        const QVector<double> all = QCPAxisTickerDateTime::createTickVector(tickStep, range);
+        const std::vector<double> kept
+            = TrendAxisMath::ThinTimeTicks(std::vector<double>(all.begin(), all.end()), tickStep, MinLabelDistance);
+        return QVector<double>(kept.begin(), kept.end());
+    }
+};
 
 } // namespace
 
@@ -202,7 +220,7 @@ void TGenTrendWindow::BuildControls()
     FChart->setFocusPolicy(Qt::StrongFocus);
     FChart->plotLayout()->insertRow(0);
     FChart->plotLayout()->addElement(0, 0, new QCPTextElement(FChart, tr("Measured values - Trend Diagram")));
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = QSharedPointer<TTrendTimeTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("yyyy.MM.dd\nh:mm:ss"));
     ticker->setDateTimeSpec(Qt::UTC);
     FChart->xAxis->setTicker(ticker);
@@ -798,8 +816,37 @@ void TGenTrendWindow::RescaleValueAxis(QCPAxis* axis)
 // per pixel column (the same envelope on the screen), which spares the chart
 // scanning every sample at each replot. The graphs get their own points back
 // after the replot, so everything else works on the full data.
+// The legend wraps into as many columns as its entries' whole texts fit side
+// by side, and the time axis asks for as many labels as fit without
+// overlapping: a narrow chart (side panels shown) cuts or overprints neither.
+void TGenTrendWindow::FitLegendAndTimeLabels()
+{
+    QCPLegend* legend = FChart->legend;
+    std::vector<int> widths;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (QCPAbstractLegendItem* item = legend->item(i))
+            widths.push_back(item->minimumOuterSizeHint().width());
+    const QMargins m = legend->margins();
+    const int room = FChart->viewport().width() - m.left() - m.right() - 2 * kLegendOuterMargin;
+    const int columns = TrendAxisMath::LegendColumnsThatFit(widths, room, legend->columnSpacing());
+    if (columns != legend->wrap()) {
+        legend->setWrap(columns);
+        legend->setFillOrder(legend->fillOrder(), true);
+    }
+    const QFontMetrics metrics(FChart->xAxis->tickLabelFont());
+    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("0000.00.00")) + metrics.averageCharWidth() * 2;
+    // From the viewport: a resize lays the chart out only after this.
+    const QMargins axisMargins = FChart->axisRect()->margins();
+    const int axisWidth = FChart->viewport().width() - axisMargins.left() - axisMargins.right();
+    if (auto* ticker = dynamic_cast<TTrendTimeTicker*>(FChart->xAxis->ticker().data())) {
+        ticker->setTickCount(TrendAxisMath::TimeTickCount(axisWidth, labelWidth));
+        ticker->MinLabelDistance = axisWidth > 0 ? FChart->xAxis->range().size() * labelWidth / axisWidth : 0;
+    }
+}
+
 void TGenTrendWindow::ChooseDrawnPoints()
 {
+    FitLegendAndTimeLabels();
     const int pixels = FChart->axisRect()->width();
     const QCPRange keys = FChart->xAxis->range();
     for (const auto& s : FSeries)

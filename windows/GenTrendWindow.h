@@ -198,6 +198,7 @@ private:
     void FitValueAxes();
     void FitValueAxis(QCPAxis* axis, const TDiagramAxis& look);
     void ChooseLineAntialiasing();
+    void FitLegendAndTimeLabels();
     void ChooseDrawnPoints();
     void RestoreSeriesPoints();
     void SyncScrollBar();

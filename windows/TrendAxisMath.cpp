@@ -196,4 +196,40 @@ TAxisLayout LayoutAxes(const std::vector<TLayoutSeries>& series, const std::vect
     return layout;
 }
 
+int LegendColumnsThatFit(const std::vector<int>& entryWidths, int width, int spacing)
+{
+    const int entries = static_cast<int>(entryWidths.size());
+    for (int columns = entries; columns > 1; --columns) {
+        int total = spacing * (columns - 1);
+        for (int c = 0; c < columns; ++c) {
+            int widest = 0;
+            for (int i = c; i < entries; i += columns)
+                widest = std::max(widest, entryWidths[static_cast<size_t>(i)]);
+            total += widest;
+        }
+        if (total <= width)
+            return columns;
+    }
+    return 1;
+}
+
+std::vector<double> ThinTimeTicks(const std::vector<double>& ticks, double step, double minDistance)
+{
+    if (step <= 0 || minDistance <= step)
+        return ticks;
+    const auto every = static_cast<long long>(std::ceil(minDistance / step));
+    std::vector<double> kept;
+    for (double t : ticks)
+        if (std::llround(t / step) % every == 0)
+            kept.push_back(t);
+    return kept;
+}
+
+int TimeTickCount(int axisWidth, int labelWidth)
+{
+    if (labelWidth <= 0)
+        return 1;
+    return std::max(1, axisWidth / (2 * labelWidth));
+}
+
 } // namespace TrendAxisMath

@@ -51,6 +51,19 @@ QString SetAxisModeInTitle(const QString& title, const QString& mode);
 // "Shift+0".."Shift+9" for series 0-9, "Shift+A".."Shift+Z" for 10-35, empty after.
 QString SeriesShortcutText(int seriesIndex);
 
+// How many legend entries stand side by side in `width` pixels: entries fill
+// a row left to right and wrap, each column as wide as its widest entry, with
+// `spacing` between columns. At least 1 (one entry a row), at most every entry.
+int LegendColumnsThatFit(const std::vector<int>& entryWidths, int width, int spacing);
+// How many time labels the time axis asks for: the chart rounds the step to a
+// whole second, minute, ... and may draw up to twice as many, so each asked
+// label gets two label widths and none overlaps. At least 1.
+int TimeTickCount(int axisWidth, int labelWidth);
+// The time ticks kept when the steps the chart chose still set labels closer
+// than minDistance (both in axis units): only every k-th one, at whole
+// multiples of k steps, so the labels stay put while the axis scrolls.
+std::vector<double> ThinTimeTicks(const std::vector<double>& ticks, double step, double minDistance);
+
 // Layout of the vertical axes added at run time.
 struct TLayoutSeries {
     bool Active = false;

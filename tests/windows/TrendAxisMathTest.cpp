@@ -226,4 +226,29 @@ TEST(TrendSamples, ValueRangeEqualsAScanOfTheSamples)
     EXPECT_FALSE(s.ValueRange(3, lo, hi)) << "a series that does not exist";
 }
 
+// A narrow chart (the side panels shown) wraps the legend rather than cut its
+// texts, and asks for fewer time labels rather than overprint them.
+TEST(TrendAxisMath, LegendColumnsAndTimeLabelsFitTheChartWidth)
+{
+    const std::vector<int> entries { 40, 70, 45, 50, 120 }; // PV, Current, LEV, TOT1, Echo-Amplitude
+    struct Case {
+        int width, columns;
+    };
+    for (const Case& c : { Case { 1000, 5 }, Case { 345, 5 }, Case { 344, 4 }, Case { 270, 3 }, Case { 200, 2 },
+                           Case { 100, 1 }, Case { 0, 1 } })
+        EXPECT_EQ(TrendAxisMath::LegendColumnsThatFit(entries, c.width, 5), c.columns) << c.width;
+    EXPECT_EQ(TrendAxisMath::LegendColumnsThatFit({}, 500, 5), 1);
+
+    // Ticks every 10 s, labels needing 25 s: every third one stays, at multiples of 30 s.
+    const std::vector<double> ticks { 1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090 };
+    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 10, 25), (std::vector<double> { 1020, 1050, 1080 }));
+    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 10, 10), ticks) << "far enough apart already";
+    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 0, 25), ticks);
+
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(800, 80), 5);
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(400, 80), 2);
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(100, 80), 1);
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(400, 0), 1);
+}
+
 } // namespace

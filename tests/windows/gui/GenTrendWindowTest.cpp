@@ -422,6 +422,49 @@ TEST_F(GenTrendWindowTest, ASecondTrendWindowOpensBesideTheFirst)
     second.hide();
 }
 
+// With every panel shown the chart is narrow: the legend wraps rather than cut
+// its texts, and the time axis asks for fewer labels rather than overprint them.
+TEST_F(GenTrendWindowTest, NarrowChartShowsWholeLegendTextsAndTimeLabelsApart)
+{
+    AddSamples(40);
+    window.ShowAllSeries(true);
+    window.SetAllPanelsVisible(true);
+    QCustomPlot* plot = window.TrendChart();
+    for (const int width : { 700, 900, 1300 }) {
+        window.resize(width, 600);
+        window.show();
+        QCoreApplication::processEvents();
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        for (int i = 0; i < plot->legend->itemCount(); ++i) {
+            QCPAbstractLegendItem* item = plot->legend->item(i);
+            EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width())
+                << "width " << width << ": legend entry " << i << " is cut";
+            EXPECT_LE(item->outerRect().right(), plot->viewport().right()) << "width " << width << ", entry " << i;
+        }
+        QVector<double> ticks;
+        QVector<QString> labels;
+        plot->xAxis->ticker()->generate(plot->xAxis->range(), plot->locale(), QLatin1Char('g'), 6, ticks, nullptr,
+                                        &labels);
+        const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+        int widest = 0;
+        for (const QString& label : labels)
+            for (const QString& part : label.split(QLatin1Char('\n')))
+                widest = std::max(widest, metrics.horizontalAdvance(part));
+        int shown = 0;
+        for (int i = 0; i < ticks.size(); ++i) {
+            if (!plot->xAxis->range().contains(ticks[i]))
+                continue;
+            ++shown;
+            if (i == 0 || !plot->xAxis->range().contains(ticks[i - 1]))
+                continue;
+            const double apart = plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]);
+            EXPECT_GT(apart, widest) << "width " << width << ": time labels " << i - 1 << " and " << i << " overlap";
+        }
+        EXPECT_GE(shown, 1) << "width " << width;
+    }
+}
+
 TEST_F(GenTrendWindowTest, ClosingWhileRecordingHidesOrAsks)
 {
     SetArchivePath(dir.filePath(QStringLiteral("t.csv")));
