@@ -71,6 +71,16 @@ bool TEchoInfoParamListModel::RowWriteable(int row) const
     return !SecurityCheckActive() || ParamAt(row)->IsWriteableMe(FHolder->ActualUserSecurityLevel());
 }
 
+bool TEchoInfoParamListModel::ValueNotGiven(const TEchoMapInfoParamItem& item)
+{
+    return !item.ParamItem() && !item.ValueValid() && item.Value() == -1.0 && item.ValueInStr().isEmpty();
+}
+
+QString TEchoInfoParamListModel::NotGivenText()
+{
+    return tr("not given");
+}
+
 // ---------------------------------------------------------------- rows
 
 int TEchoInfoParamListModel::RowCount() const
@@ -88,6 +98,8 @@ QString TEchoInfoParamListModel::CellText(int row, int tag) const
     case eipTag_Name:
         return Format(QStringLiteral("P%0.2d - %s"), { item->ItemNumberID(), item->Caption() });
     case eipTag_Value:
+        if (ValueNotGiven(*item))
+            return NotGivenText();
         if (item->ValueValid() || FValueValid.ShowNotValidValue())
             return FormatValue(FormatString(), item->Value());
         return FValueValid.NotValidValueReplacmentText();
@@ -103,6 +115,9 @@ int TEchoInfoParamListModel::ImageIndex(int row) const
     if (!RowReadable(row))
         return -1;
     const TEchoMapInfoParamItem* item = ParamAt(row);
+    // Nothing is wrong with a value nobody has given: the row has no mark.
+    if (ValueNotGiven(*item))
+        return -1;
     bool wrong = !item->ValueValid();
     // A bound item also counts as wrong while its parameter holds an insecure value.
     if (auto* adapter = dynamic_cast<const TEchoMapParamItemAdapter*>(item->ParamItem()); adapter && adapter->Item())

@@ -27,6 +27,11 @@ public:
     // The security check is active: switched on here and in the holder.
     bool SecurityCheckActive() const;
     bool RowReadable(int row) const;
+    // An own value that nothing has given yet: not valid and still at the
+    // unread value -1 (a model that never asks for the parameter, a page not
+    // read). The row says so instead of showing -1 as a wrong value.
+    static bool ValueNotGiven(const TEchoMapInfoParamItem& item);
+    static QString NotGivenText();
     bool RowWriteable(int row) const;
     TCustomBaseTLVShowValueValidSettings* ValueValidVisibilitySettings() { return &FValueValid; }
 

@@ -56,8 +56,7 @@ bool THART_ZorEchoModelCmds::ReadSweepControl_Cmd202()
 {
     if (!THART_ZorGenWithRWTableCmds::ReadSweepControl_Cmd202())
         return false;
-    // The calibration counts as unknown until its reply arrives.
-    EchoInfoStorageHolder()->EchoInfoParameters()->SetValueValidStateAll(3, false);
+    EchoPages().MarkCmd202ValuesUnknown();
     return true;
 }
 

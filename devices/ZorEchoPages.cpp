@@ -114,6 +114,16 @@ int TZorEchoPages::MinCmd202ReplyBytes(TZorEchoModel model)
     return model == TZorEchoModel::P350 ? kCmd202ReplyBytesP350 : kCmd202ReplyBytesKR610;
 }
 
+void TZorEchoPages::MarkCmd202ValuesUnknown() const
+{
+    TEchoMapInfoParamItems* items = FStorage.EchoMapParamInfos()->EchoMapInfoParameters();
+    items->BeginUpdate();
+    for (int number : { kTxRise, kSampleDistance, kSecondCorrection, kDistanceOffset, kDisplayMultiplier })
+        if (TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(number); item && item->UsedOn())
+            item->SetValueValid(false);
+    items->EndUpdate();
+}
+
 bool TZorEchoPages::DecodeCmd202(const uint8_t* d, int n) const
 {
     if (n < MinCmd202ReplyBytes(FModel))

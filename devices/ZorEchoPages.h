@@ -60,6 +60,10 @@ public:
     // d: reply data from the response code on, n bytes. The error/status pair
     // is the engine's business. False (nothing stored) for a short reply.
     bool DecodeCmd202(const uint8_t* d, int n) const;
+    // The values a command 202 reply brings count as unknown until it comes;
+    // the other calibration-group entries (the threshold descriptor's
+    // mirror) keep what their own reads gave.
+    void MarkCmd202ValuesUnknown() const;
     // One page of echo map 0. aPageCount is set on the first page only.
     bool DecodeLFEchoMapPage(const uint8_t* d, int n, const TZorUnitText& dim, int& aPageCount) const;
     void RecalcOneSampleDistance() const;

@@ -55,6 +55,43 @@ TEST_F(InfoModelFixture, RowTextsOfReadableRows)
     EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("12.500000"));
 }
 
+// A parameter the device was never asked for (or whose page was not read)
+// still holds the unread -1: the row says "not given" without the wrong
+// mark, whether not-valid values are shown or replaced. A value the device
+// gave and that is not valid now keeps its mark and value.
+TEST_F(InfoModelFixture, ValueNobodyGaveShowsNotGivenWithoutTheWrongMark)
+{
+    const struct {
+        double Value;
+        bool Valid;
+        bool ShowNotValid;
+        const char* Text;
+        int Image;
+    } cases[] = {
+        { -1.0, false, true, "not given", -1 },
+        { -1.0, false, false, "not given", -1 },
+        { -1.0, true, true, "-1.000", 1 },
+        { 6.5, false, true, "6.500", 2 },
+        { 6.5, false, false, "-", 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Value << (c.Valid ? " valid" : " not valid")
+                                        << (c.ShowNotValid ? " shown" : " replaced"));
+        model.ValueValidVisibilitySettings()->SetShowNotValidValue(c.ShowNotValid);
+        Item(0)->SetValue(c.Value);
+        Item(0)->SetValueValid(c.Valid);
+        Item(0)->SetValueChanged(false);
+        EXPECT_EQ(model.CellText(0, eipTag_Value), QString::fromUtf8(c.Text));
+        EXPECT_EQ(model.ImageIndex(0), c.Image);
+        EXPECT_EQ(model.CellText(0, eipTag_Unit), QStringLiteral("m"));
+    }
+    // The default entry that the models switch off, untouched since its creation.
+    TEchoMapInfoParameters fresh;
+    const TEchoMapInfoParamItem* farBlock = fresh.BlockingValue2();
+    ASSERT_EQ(farBlock->ItemNumberID(), 6);
+    EXPECT_TRUE(TEchoInfoParamListModel::ValueNotGiven(*farBlock));
+}
+
 TEST_F(InfoModelFixture, UnreadableRowsStayEmptyAndCannotBeTakenOut)
 {
     ASSERT_EQ(model.rowCount(), 4) << "the row count stays";

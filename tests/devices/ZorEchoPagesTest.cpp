@@ -162,9 +162,17 @@ TEST_F(P350Echo, Cmd202StoresTheCalibrationAndItsConversions)
 TEST_F(P350Echo, Cmd202MarksTheCalibrationUnknownUntilItsReply)
 {
     ASSERT_EQ(Answer202(engine, Reply202({})), cerr_OK);
+    // The descriptor's mirror shares the group but has its own read: what it gave stays valid.
+    auto* mirrored = const_cast<TEchoMapInfoParamItem*>(Info(engine, 3001));
+    mirrored->SetValue(3500);
+    mirrored->SetValueValid(true);
     ASSERT_TRUE(engine.ReadSweepControl_Cmd202());
-    EXPECT_FALSE(Info(engine, 2027)->ValueValid());
-    EXPECT_FALSE(Info(engine, 3000)->ValueValid());
+    for (int number : { 2026, 2027, 2028, 2029, 2030 })
+        EXPECT_FALSE(Info(engine, number)->ValueValid()) << number;
+    EXPECT_TRUE(Info(engine, 3001)->ValueValid());
+    ASSERT_EQ(Reply(engine, 202, Reply202({})), cerr_OK);
+    EXPECT_TRUE(Info(engine, 2027)->ValueValid());
+    EXPECT_TRUE(Info(engine, 3001)->ValueValid());
 }
 
 TEST(ZorCmd202, ReplyLengthsPerModel)

@@ -113,6 +113,33 @@ TYPED_TEST(ZorEchoLine, EchoListAndMapWithTheirCalibration)
     }
 }
 
+// The read the echo windows start: every info parameter the device gave
+// keeps its value valid, the descriptor's mirror included; what the model
+// never asks for stays at the unread value.
+TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
+{
+    auto& e = this->engine;
+    e.SetFastTableByPageReadWriteModeEnabled(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first read" : "second read");
+        ASSERT_TRUE(e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, true, false, true));
+        const RunResult r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        const TEchoMapInfoParamItems* items = this->Storage()->EchoInfoParameters();
+        for (int number : { 4, 5, 34, 72, 2026, 2027, 2029, 3000, 3001, 3002, 3003, 3021, 3022 }) {
+            const TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(number);
+            ASSERT_NE(item, nullptr) << number;
+            EXPECT_TRUE(item->ValueValid()) << number;
+        }
+        EXPECT_EQ(items->FindItemByParamNumberID(3001)->Value(), 3500.0);
+        for (int unread : { 6, 31 }) {
+            const TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(unread);
+            EXPECT_FALSE(item->UsedOn()) << unread;
+            EXPECT_EQ(item->Value(), -1.0) << unread;
+        }
+    }
+}
+
 TYPED_TEST(ZorEchoLine, DescriptorGoesBackAsTheDeviceSentIt)
 {
     auto& e = this->engine;
