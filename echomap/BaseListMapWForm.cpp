@@ -1638,7 +1638,9 @@ void TBaseListMapWForm::ReplotChart()
                 }
             }
         }
-        if (anyKey && keys.upper > keys.lower)
+        if (FHasDistanceAxisRange)
+            plot->xAxis->setRange(FDistanceAxisRange.Min, FDistanceAxisRange.Max);
+        else if (anyKey && keys.upper > keys.lower)
             plot->xAxis->setRange(keys);
         double lower = plot->yAxis->range().lower;
         double upper = plot->yAxis->range().upper;
@@ -1656,6 +1658,27 @@ void TBaseListMapWForm::ReplotChart()
         FSettingRanges = false;
     }
     plot->replot();
+}
+
+void TBaseListMapWForm::SetDistanceAxisRange(double lower, double upper)
+{
+    if (!(lower < upper))
+        return ClearDistanceAxisRange();
+    FHasDistanceAxisRange = true;
+    FDistanceAxisRange = { lower, upper };
+    if (!FZoomed)
+        EchoListMapChart->xAxis->setRange(lower, upper);
+}
+
+void TBaseListMapWForm::ClearDistanceAxisRange()
+{
+    FHasDistanceAxisRange = false;
+}
+
+QChar TBaseListMapWForm::ChartDecimalSeparator() const
+{
+    const QString point = EchoListMapChart->locale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
 }
 
 // ---- diagram settings -------------------------------------------------------

@@ -182,6 +182,13 @@ public:
 
     // Redraws the chart (automatic axes follow the data first).
     void ReplotChart();
+    // The distance range a descendant's drawing gives the bottom axis (and
+    // the marker axes); it holds instead of the fit to the data until zoomed
+    // or cleared.
+    void SetDistanceAxisRange(double lower, double upper);
+    void ClearDistanceAxisRange();
+    // The decimal separator of the chart's axes, for the labels drawn on it.
+    QChar ChartDecimalSeparator() const;
 
     QCustomPlot* EchoListMapChart = nullptr;
     QWidget* BalPanel = nullptr;
@@ -308,6 +315,8 @@ private:
     bool FSettingRanges = false;
     bool FZoomed = false;
     bool FLeftAxisRoundedMaximum = false;
+    bool FHasDistanceAxisRange = false;
+    TChartRange FDistanceAxisRange;
     bool FShowNoiseSeries = true;
     QAction* FNoiseSeriesPopupMenuItem = nullptr;
     TEchoChartZoomDirection FZoomDirection = ezd_Both;

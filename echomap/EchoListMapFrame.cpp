@@ -299,8 +299,8 @@ void TEchoListMapFrame::ShowEchoMapDiagram()
 {
     if (!FEchoListMapDiagramForm) {
         TTimeOutMsgForm wait(this);
-        wait.Show(tr("Loading progress... please wait!"), tr("Loading progress... please wait!"),
-                  tr("Loading progress... please wait!"), 5);
+        const QString loading = tr("Loading progress... please wait!");
+        wait.Show(QString(), loading, loading, 5);
         QApplication::processEvents();
         FEchoListMapDiagramForm.reset(CreateEchoListMapDiagramForm());
         if (FEchoListMapDiagramForm) {

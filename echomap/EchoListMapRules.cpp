@@ -13,6 +13,13 @@
 namespace {
 QString TrEchoListMapRules(const char* s) { return QCoreApplication::translate("EchoListMapRules", s); }
 
+TFormatSettings EchoRulesFormat(QChar decimalSeparator)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = decimalSeparator;
+    return fs;
+}
+
 bool IsType(const std::vector<TThresholdLinePoint>& line, int index, int type)
 {
     return index >= 0 && index < int(line.size()) && line[size_t(index)].TypeID == type;
@@ -62,18 +69,26 @@ double RoundDistanceForUnit(double distance, uint8_t distUnitCode)
 double BottomAxisIncrementForUnit(uint8_t distUnitCode) { return distUnitCode == kDistUnitCodeMM ? 1.0 : 0.001; }
 
 QString EchoPointLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
-                       uint8_t distUnitCode)
+                       uint8_t distUnitCode, QChar decimalSeparator)
 {
     const QString fmt = distUnitCode == kDistUnitCodeMM ? QStringLiteral("%0.0f %s\r%0.2f %s")
                                                         : QStringLiteral("%0.3f %s\r%0.2f %s");
-    return Format(fmt, { distance, distUnit, amplitude, amplUnit });
+    return Format(fmt, { distance, distUnit, amplitude, amplUnit }, EchoRulesFormat(decimalSeparator));
 }
 
 QString SelectedPeakLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
-                          uint8_t distUnitCode)
+                          uint8_t distUnitCode, QChar decimalSeparator)
 {
-    return EchoPointLabel(distance, distUnit, amplitude, amplUnit, distUnitCode) + QStringLiteral("\r")
-        + TrEchoListMapRules("Selected peak");
+    return EchoPointLabel(distance, distUnit, amplitude, amplUnit, distUnitCode, decimalSeparator)
+        + QStringLiteral("\r") + TrEchoListMapRules("Selected peak");
+}
+
+bool EchoDistanceAxisRange(bool mapHasSamples, double mapMin, double mapMax, double listMax, double& lower,
+                           double& upper)
+{
+    lower = mapHasSamples ? 1.05 * mapMin : 0.0;
+    upper = 1.2 * (mapHasSamples ? mapMax : listMax);
+    return std::isfinite(lower) && std::isfinite(upper) && lower < upper;
 }
 
 bool ThresholdClickNearPoint(double pointY, double cursorY)
@@ -158,14 +173,16 @@ double MarkerDistanceOnAxis(double value, uint8_t valueUnitCode, uint8_t axisUni
     return onAxis;
 }
 
-QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit)
+QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit, QChar decimalSeparator)
 {
-    return Format(TrEchoListMapRules("Zero-level Distance (P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrEchoListMapRules("Zero-level Distance (P%0.2d=%0.3f%s)"), { paramNumber, value, unit },
+                  EchoRulesFormat(decimalSeparator));
 }
 
-QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit)
+QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit, QChar decimalSeparator)
 {
-    return Format(TrEchoListMapRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrEchoListMapRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit },
+                  EchoRulesFormat(decimalSeparator));
 }
 
 QString GainStageText(bool used, double value)

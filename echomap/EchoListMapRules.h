@@ -39,11 +39,19 @@ double RoundDistanceForUnit(double distance, uint8_t distUnitCode);
 double BottomAxisIncrementForUnit(uint8_t distUnitCode);
 
 // "12 mm\r1500.00 ADInc." or "1.234 m\r...": a threshold or echo-list point.
+// The numbers take the decimal separator of the axis they stand over.
 QString EchoPointLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
-                       uint8_t distUnitCode);
+                       uint8_t distUnitCode, QChar decimalSeparator = QLatin1Char('.'));
 // The selected peak's label ends in a line "Selected peak".
 QString SelectedPeakLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
-                          uint8_t distUnitCode);
+                          uint8_t distUnitCode, QChar decimalSeparator = QLatin1Char('.'));
+
+// The distance axis of the model echo windows: from 1.05 times the smallest
+// to 1.2 times the largest distance of echo map 0's samples (room beyond the
+// map for the zero-level marker); without samples from 0 to 1.2 times the
+// largest echo-list distance. False when that gives no range.
+bool EchoDistanceAxisRange(bool mapHasSamples, double mapMin, double mapMax, double listMax, double& lower,
+                           double& upper);
 
 // Threshold-map point types.
 enum TThresholdPointType : int {
@@ -94,8 +102,10 @@ bool ApplyThresholdRelease(TThresholdSettingsItem& item, const TThresholdRelease
 // axis' length unit (the value as it is when either code is no length unit).
 double MarkerDistanceOnAxis(double value, uint8_t valueUnitCode, uint8_t axisUnitCode);
 // Marker labels on the 2nd bottom axis.
-QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit);
-QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit);
+QString ZeroLevelMarkerText(int paramNumber, double value, const QString& unit,
+                            QChar decimalSeparator = QLatin1Char('.'));
+QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit,
+                           QChar decimalSeparator = QLatin1Char('.'));
 // KR610: the gain stage of info parameter 3002; empty when it is to be hidden.
 QString GainStageText(bool used, double value);
 inline constexpr int kGainStageParamNumber = 3002;

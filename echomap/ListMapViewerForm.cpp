@@ -383,9 +383,12 @@ void TListMapViewerForm::DrawDiagramSeries()
         return;
     TEchoInfoStorageHolder* holder = EchoInfoStorageHolder();
     const TListMapViewerDrawKind kind = ListMapViewerDrawKindOf(FLoadedDevDevTypeID);
-    if (!holder || kind == lvdk_None)
+    if (!holder || kind == lvdk_None) {
+        ClearDistanceAxisRange();
         return;
+    }
     const bool withAD = ADSeriesPresent();
+    FSettings.DecimalSeparator = ChartDecimalSeparator();
     FPlot = BuildListMapViewerPlot(*holder, kind, FSettings, withAD, FValueUnitConverter.get());
     SetSeriesData(esi_EchoMap, FPlot.EchoMapX, FPlot.EchoMapY);
     PushLabelledPoints(esi_EchoListTriangle, FPlot.EchoList);
@@ -397,11 +400,10 @@ void TListMapViewerForm::DrawDiagramSeries()
     for (int s : { int(esi_EchoListTriangle), int(esi_EchoMap), int(esi_Threshold) })
         SetSeriesAxisUnit(FPlot.AmplitudeUnit, s, true);
     RefreshNoiseSeries();
-    if (FPlot.HasAxisRange) {
-        for (QCPAxis* a : { EchoListMapChart->xAxis, Bottom2Axes(), Bottom3Axes() })
-            if (a)
-                a->setRange(FPlot.AxisMin, FPlot.AxisMax);
-    }
+    if (FPlot.HasAxisRange)
+        SetDistanceAxisRange(FPlot.AxisMin, FPlot.AxisMax);
+    else
+        ClearDistanceAxisRange();
     PushMarkersAndThreshold();
 }
 

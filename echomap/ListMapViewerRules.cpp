@@ -78,12 +78,19 @@ double MinOf(const QVector<double>& v)
     return v.isEmpty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
+TFormatSettings ViewerLabelFormat(QChar decimalSeparator)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = decimalSeparator;
+    return fs;
+}
+
 QString PointLabelFormat(uint8_t code)
 {
     return ViewerDistanceDecimals(code) == 0 ? QStringLiteral("%0.0f %s\r%0.2f %s") : QStringLiteral("%0.3f %s\r%0.2f %s");
 }
 
-void AddThresholdMapPoints(const TEchoInfoStorageHolder& holder, bool withAD, TListMapViewerPlot& plot)
+void AddThresholdMapPoints(const TEchoInfoStorageHolder& holder, bool withAD, QChar sep, TListMapViewerPlot& plot)
 {
     const TThresholdMapItems* th = holder.ThresholdMap();
     for (int i = 0; th && i < th->Count(); ++i) {
@@ -91,7 +98,7 @@ void AddThresholdMapPoints(const TEchoInfoStorageHolder& holder, bool withAD, TL
         if (!t->Visible())
             continue;
         const QString label = ViewerEchoPointLabel(t->DistValue(), t->DistUnitStr(), t->AmplValue(), t->AmplUnitStr(),
-                                                   t->DistUnitCode());
+                                                   t->DistUnitCode(), false, QString(), sep);
         plot.Threshold.append({ t->DistValue(), t->AmplValue(), label, false });
         if (withAD)
             plot.ADThreshold.append({ t->DistValue(), double(t->ADValue()), label, false });
@@ -122,18 +129,19 @@ void FindEchoPeaks(TEchoInfoStorageHolder& holder, const TEchoMapItems& map, uin
     list->EndUpdate();
 }
 
-void AddEchoListPoints(const TEchoInfoStorageHolder& holder, bool microVolts, bool withAD, TListMapViewerPlot& plot)
+void AddEchoListPoints(const TEchoInfoStorageHolder& holder, bool microVolts, bool withAD, QChar sep,
+                       TListMapViewerPlot& plot)
 {
     const TEchoListItems* list = holder.EchoList();
     const QString measured = microVolts && holder.MDistValueValid()
-        ? ViewerMeasuredDistanceSuffix(holder.MDistValue(), holder.MDistValueUnitStr(), holder.MDistValueUnitCode())
+        ? ViewerMeasuredDistanceSuffix(holder.MDistValue(), holder.MDistValueUnitStr(), holder.MDistValueUnitCode(), sep)
         : QString();
     for (int k = 0; k < list->Count(); ++k) {
         const TEchoListItem* e = list->GetItem(k);
         const bool selected = e->IsSelectedPeak();
         const double x = ViewerRoundDistance(e->DistValue(), e->DistUnitCode());
         const QString label = ViewerEchoPointLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(),
-                                                   e->DistUnitCode(), selected, selected ? measured : QString());
+                                                   e->DistUnitCode(), selected, selected ? measured : QString(), sep);
         plot.EchoList.append({ x, microVolts ? e->ExtraValue() : double(e->AmplADValue()), label, selected });
         if (withAD)
             plot.ADEchoList.append({ x, double(e->AmplADValue()), label, selected });
@@ -189,30 +197,34 @@ double ViewerRoundDistance(double value, uint8_t distUnitCode)
 }
 
 QString ViewerEchoPointLabel(double dist, const QString& distUnit, double ampl, const QString& amplUnit,
-                             uint8_t distUnitCode, bool selectedPeak, const QString& measuredSuffix)
+                             uint8_t distUnitCode, bool selectedPeak, const QString& measuredSuffix,
+                             QChar decimalSeparator)
 {
-    QString label = Format(PointLabelFormat(distUnitCode), { dist, distUnit, ampl, amplUnit });
+    QString label = Format(PointLabelFormat(distUnitCode), { dist, distUnit, ampl, amplUnit },
+                           ViewerLabelFormat(decimalSeparator));
     if (selectedPeak)
         label += QStringLiteral("\r") + TrListMapViewerRules("Selected peak");
     return label + measuredSuffix;
 }
 
-QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t distUnitCode)
+QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t distUnitCode, QChar decimalSeparator)
 {
     return Format(ViewerDistanceDecimals(distUnitCode) == 0 ? QStringLiteral("\r(%0.0f %s)")
                                                             : QStringLiteral("\r(%0.3f %s)"),
-                  { dist, unit });
+                  { dist, unit }, ViewerLabelFormat(decimalSeparator));
 }
 
-QString ViewerMaxDistanceLabel(bool microVolts, int paramNumber, double value, const QString& unit)
+QString ViewerMaxDistanceLabel(bool microVolts, int paramNumber, double value, const QString& unit,
+                               QChar decimalSeparator)
 {
     const QString fmt = microVolts ? TrListMapViewerRules("Max. Distance (P%0.2d=%0.3f%s)") : TrListMapViewerRules("Zero-level Distance (P%0.2d=%0.3f%s)");
-    return Format(fmt, { paramNumber, value, unit });
+    return Format(fmt, { paramNumber, value, unit }, ViewerLabelFormat(decimalSeparator));
 }
 
-QString ViewerDeadZoneLabel(int paramNumber, double value, const QString& unit)
+QString ViewerDeadZoneLabel(int paramNumber, double value, const QString& unit, QChar decimalSeparator)
 {
-    return Format(TrListMapViewerRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit });
+    return Format(TrListMapViewerRules("Dead zone\r(Min. Distance, P%0.2d=%0.3f%s)"), { paramNumber, value, unit },
+                  ViewerLabelFormat(decimalSeparator));
 }
 
 QString ViewerProximityText()
@@ -348,9 +360,10 @@ void BuildListMapViewerMarkers(const TEchoInfoStorageHolder& holder, const TView
         return MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
     };
     if (const TEchoMapInfoParamItem* p = Used(info->MaxDistance()))
-        plot.Markers.append({ at(p), ViewerMaxDistanceLabel(microVolts, p->ItemNumberID(), p->Value(), p->ValueUnit()) });
+        plot.Markers.append({ at(p), ViewerMaxDistanceLabel(microVolts, p->ItemNumberID(), p->Value(), p->ValueUnit(),
+                                                            s.DecimalSeparator) });
     if (const TEchoMapInfoParamItem* p = Used(info->BlockingValue1()))
-        plot.Markers.append({ at(p), ViewerDeadZoneLabel(p->ItemNumberID(), p->Value(), p->ValueUnit()) });
+        plot.Markers.append({ at(p), ViewerDeadZoneLabel(p->ItemNumberID(), p->Value(), p->ValueUnit(), s.DecimalSeparator) });
     if (!microVolts)
         return;
 
@@ -409,7 +422,7 @@ TListMapViewerPlot BuildListMapViewerPlot(TEchoInfoStorageHolder& holder, TListM
             plot.ADEchoMapX.append(x);
             plot.ADEchoMapY.append(p->ADValue());
             if (microVolts)
-                plot.ADEchoMapLabels.append(ViewerADSampleLabel(x, i));
+                plot.ADEchoMapLabels.append(ViewerADSampleLabel(x, i, s.DecimalSeparator));
         }
         if (!microVolts) {
             if (s.ShowAdoJel || i > map->IndexOfSampleAtZeroDistance()) {
@@ -422,10 +435,10 @@ TListMapViewerPlot BuildListMapViewerPlot(TEchoInfoStorageHolder& holder, TListM
         }
     }
     if (!microVolts)
-        AddThresholdMapPoints(holder, withADSeries, plot);
+        AddThresholdMapPoints(holder, withADSeries, s.DecimalSeparator, plot);
     else
         FindEchoPeaks(holder, *map, refMin, sensor, s, converter);
-    AddEchoListPoints(holder, microVolts, withADSeries, plot);
+    AddEchoListPoints(holder, microVolts, withADSeries, s.DecimalSeparator, plot);
 
     if (!plot.EchoMapX.isEmpty()) {
         plot.HasAxisRange = true;
@@ -436,9 +449,9 @@ TListMapViewerPlot BuildListMapViewerPlot(TEchoInfoStorageHolder& holder, TListM
     return plot;
 }
 
-QString ViewerADSampleLabel(double dist, int index)
+QString ViewerADSampleLabel(double dist, int index, QChar decimalSeparator)
 {
-    return Format(QStringLiteral("%0.3f, %d"), { dist, index });
+    return Format(QStringLiteral("%0.3f, %d"), { dist, index }, ViewerLabelFormat(decimalSeparator));
 }
 
 QString ViewerCsvFileName(const QString& chosen)

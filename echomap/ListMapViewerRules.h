@@ -39,15 +39,20 @@ double ViewerAxisIncrement(uint8_t distUnitCode);
 double ViewerRoundDistance(double value, uint8_t distUnitCode);
 // "%0.0f %s\r%0.2f %s" (or "%0.3f ..."), with "\rSelected peak" for the
 // selected echo and "\r(<measured> <unit>)" when a measured distance is given.
+// Numbers in labels take the decimal separator of the chart's axes.
 QString ViewerEchoPointLabel(double dist, const QString& distUnit, double ampl, const QString& amplUnit,
-                             uint8_t distUnitCode, bool selectedPeak = false, const QString& measuredSuffix = QString());
+                             uint8_t distUnitCode, bool selectedPeak = false, const QString& measuredSuffix = QString(),
+                             QChar decimalSeparator = QLatin1Char('.'));
 // The label of sample `index` of the AD-increment echo map: "%0.3f, %d".
-QString ViewerADSampleLabel(double dist, int index);
+QString ViewerADSampleLabel(double dist, int index, QChar decimalSeparator = QLatin1Char('.'));
 // "\r(%0.0f %s)" or "\r(%0.3f %s)" of the measured distance.
-QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t distUnitCode);
+QString ViewerMeasuredDistanceSuffix(double dist, const QString& unit, uint8_t distUnitCode,
+                                     QChar decimalSeparator = QLatin1Char('.'));
 // The distance markers of the info parameters (P%0.2d = number).
-QString ViewerMaxDistanceLabel(bool microVolts, int paramNumber, double value, const QString& unit);
-QString ViewerDeadZoneLabel(int paramNumber, double value, const QString& unit);
+QString ViewerMaxDistanceLabel(bool microVolts, int paramNumber, double value, const QString& unit,
+                               QChar decimalSeparator = QLatin1Char('.'));
+QString ViewerDeadZoneLabel(int paramNumber, double value, const QString& unit,
+                            QChar decimalSeparator = QLatin1Char('.'));
 QString ViewerProximityText();
 
 // The threshold code's steps. Levels are raw AD levels.
@@ -78,6 +83,7 @@ struct TViewerMicroVoltSettings {
     double UVoltDiv = 1.0;
     double DistanceFactor = 1.0;
     double DistanceOffset = 0.0;
+    QChar DecimalSeparator = QLatin1Char('.'); // of the labels
 };
 
 // The sensor code (parameter 98) used for the AD offset of a sample, when known.

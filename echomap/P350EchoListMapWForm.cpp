@@ -557,7 +557,8 @@ void TP350EchoListMapWForm::RefreshEnabledChanged()
 
 QString TP350EchoListMapWForm::LabelOf(const TThresholdMapItem& p) const
 {
-    return EchoPointLabel(p.DistValue(), p.DistUnitStr(), p.AmplValue(), p.AmplUnitStr(), p.DistUnitCode());
+    return EchoPointLabel(p.DistValue(), p.DistUnitStr(), p.AmplValue(), p.AmplUnitStr(), p.DistUnitCode(),
+                          ChartDecimalSeparator());
 }
 
 QColor TP350EchoListMapWForm::ThresholdPointColor(const TThresholdMapItem& p) const
@@ -601,35 +602,30 @@ void TP350EchoListMapWForm::DrawDiagramSeries()
             continue;
         const double x = RoundDistanceForUnit(e->DistValue(), e->DistUnitCode());
         const QString label = e->IsSelectedPeak()
-            ? SelectedPeakLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode())
-            : EchoPointLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode());
+            ? SelectedPeakLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode(),
+                                ChartDecimalSeparator())
+            : EchoPointLabel(e->DistValue(), e->DistUnitStr(), e->AmplValue(), e->AmplUnitStr(), e->DistUnitCode(),
+                             ChartDecimalSeparator());
         AddXYToSeries(esi_EchoListTriangle, x, e->AmplADValue(), label,
                       e->IsSelectedPeak() ? SelectedEchoColor() : QColor());
     }
     RefreshNoiseSeries();
 
-    double lo = 0, hi = 0;
-    bool any = false;
-    if (map->Count() > 0) {
-        const QCPGraph* g = EchoListMapChart->graph(0);
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-            lo = any ? std::min(lo, it->key) : it->key;
-            hi = any ? std::max(hi, it->key) : it->key;
-            any = true;
-        }
-        lo *= 1.05;
-    } else if (list->Count() > 0) {
-        for (int i = 0; i < list->Count(); ++i)
-            hi = std::max(hi, list->GetItem(i)->DistValue());
-        any = true;
+    double mapMin = 0, mapMax = 0, listMax = 0;
+    bool samples = false;
+    const QCPGraph* g = EchoListMapChart->graph(0);
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+        mapMin = samples ? std::min(mapMin, it->key) : it->key;
+        mapMax = samples ? std::max(mapMax, it->key) : it->key;
+        samples = true;
     }
-    if (any && hi * 1.2 > lo) {
-        EchoListMapChart->xAxis->setRange(lo, hi * 1.2);
-        if (Bottom2Axes())
-            Bottom2Axes()->setRange(lo, hi * 1.2);
-        if (Bottom3Axes())
-            Bottom3Axes()->setRange(lo, hi * 1.2);
-    }
+    for (int i = 0; i < list->Count(); ++i)
+        listMax = std::max(listMax, list->GetItem(i)->DistValue());
+    double lower = 0, upper = 0;
+    if (EchoDistanceAxisRange(samples, mapMin, mapMax, listMax, lower, upper))
+        SetDistanceAxisRange(lower, upper);
+    else
+        ClearDistanceAxisRange();
     DrawInfoParamMarkers();
     if (FEnabledSelfFileSaveLoadMethods && !FEchoListMapSaveLoadSettingsIntf)
         Action_SaveDataToFile->setEnabled(FEnabledSelfFileSave && EchoStorageHasData(h));
@@ -673,7 +669,8 @@ void TP350EchoListMapWForm::ShowThresholdLine()
     for (size_t n = 0; n < FLine.size(); ++n) {
         const TThresholdMapItem* p = h ? h->ThresholdMap()->GetItem(FLineMapIndex[n]) : nullptr;
         AddXYToSeries(esi_Threshold, FLine[n].X, FLine[n].Y,
-                      p ? EchoPointLabel(FLine[n].X, p->DistUnitStr(), FLine[n].Y, p->AmplUnitStr(), p->DistUnitCode())
+                      p ? EchoPointLabel(FLine[n].X, p->DistUnitStr(), FLine[n].Y, p->AmplUnitStr(), p->DistUnitCode(),
+                                         ChartDecimalSeparator())
                         : QString(),
                       p ? ThresholdPointColor(*p) : QColor());
     }
@@ -690,11 +687,11 @@ void TP350EchoListMapWForm::DrawInfoParamMarkers()
     const uint8_t axisUnit = h->EchoMap()->DistUnitCode();
     if (const TEchoMapInfoParamItem* p = info->MaxDistance(); p && p->UsedOn()) {
         at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
-        texts << ZeroLevelMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
+        texts << ZeroLevelMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit(), ChartDecimalSeparator());
     }
     if (const TEchoMapInfoParamItem* p = info->BlockingValue1(); p && p->UsedOn()) {
         at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
-        texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit());
+        texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit(), ChartDecimalSeparator());
     }
     ShowDistanceMarkers(at, texts);
 }

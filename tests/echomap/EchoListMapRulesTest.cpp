@@ -61,6 +61,45 @@ TEST(EchoLabelTest, MillimetresGetWholeNumbersOtherUnitsThreeDecimals)
     }
 }
 
+// Under a comma locale the labels write their numbers as the chart's axes do.
+TEST(EchoLabelTest, LabelsTakeTheAxisDecimalSeparator)
+{
+    const QChar comma(',');
+    EXPECT_EQ(EchoPointLabel(1.23456, "m", 812.345, "ADInc.", 45, comma), "1,235 m\r812,35 ADInc.");
+    EXPECT_EQ(EchoPointLabel(1234.56, "mm", 1500.0, "ADInc.", 49, comma), "1235 mm\r1500,00 ADInc.");
+    EXPECT_EQ(SelectedPeakLabel(3.636, "m", 17.15, "dB", 45, comma), "3,636 m\r17,15 dB\rSelected peak");
+    EXPECT_EQ(ZeroLevelMarkerText(4, 10.0, "m", comma), "Zero-level Distance (P04=10,000m)");
+    EXPECT_EQ(DeadZoneMarkerText(5, 0.3, "m", comma), "Dead zone\r(Min. Distance, P05=0,300m)");
+}
+
+// 1.05 times the first and 1.2 times the last distance of the map's samples;
+// without samples 0 to 1.2 times the farthest echo; no range from nothing.
+TEST(EchoLabelTest, DistanceAxisRange)
+{
+    const struct {
+        bool Samples;
+        double MapMin, MapMax, ListMax;
+        bool Has;
+        double Lower, Upper;
+    } cases[] = {
+        { true, -0.2, 11.79, 5.0, true, -0.21, 14.148 },
+        { true, 0.5, 10.0, 0.0, true, 0.525, 12.0 },
+        { false, 0.0, 0.0, 6.0, true, 0.0, 7.2 },
+        { false, 0.0, 0.0, 0.0, false, 0.0, 0.0 },
+        { true, 2.0, 2.0, 0.0, true, 2.1, 2.4 },
+        { true, 0.0, 0.0, 4.0, false, 0.0, 0.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.MapMin << ".." << c.MapMax << " list " << c.ListMax);
+        double lower = 0, upper = 0;
+        ASSERT_EQ(EchoDistanceAxisRange(c.Samples, c.MapMin, c.MapMax, c.ListMax, lower, upper), c.Has);
+        if (c.Has) {
+            EXPECT_NEAR(lower, c.Lower, 1e-9);
+            EXPECT_NEAR(upper, c.Upper, 1e-9);
+        }
+    }
+}
+
 TEST(EchoLabelTest, MarkerAndGainTexts)
 {
     EXPECT_EQ(ZeroLevelMarkerText(4, 6.5, "m"), "Zero-level Distance (P04=6.500m)");

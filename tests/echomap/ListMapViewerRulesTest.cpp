@@ -125,6 +125,14 @@ TEST(ListMapViewerRules, LabelsForMillimetresAndOtherUnits)
     EXPECT_EQ(ViewerMaxDistanceLabel(false, 4, 6.0, "m"), "Zero-level Distance (P04=6.000m)");
     EXPECT_EQ(ViewerMaxDistanceLabel(true, 4, 6.0, "m"), "Max. Distance (P04=6.000m)");
     EXPECT_EQ(ViewerDeadZoneLabel(5, 0.3, "m"), "Dead zone\r(Min. Distance, P05=0.300m)");
+    // Under a comma locale as the axes.
+    const QChar comma(',');
+    EXPECT_EQ(ViewerEchoPointLabel(1.2346, "m", 40.5, "dB", 45, true, ViewerMeasuredDistanceSuffix(1.25, "m", 45, comma),
+                                   comma),
+              "1,235 m\r40,50 dB\rSelected peak\r(1,250 m)");
+    EXPECT_EQ(ViewerMaxDistanceLabel(true, 4, 6.0, "m", comma), "Max. Distance (P04=6,000m)");
+    EXPECT_EQ(ViewerDeadZoneLabel(5, 0.3, "m", comma), "Dead zone\r(Min. Distance, P05=0,300m)");
+    EXPECT_EQ(ViewerADSampleLabel(1.5, 7, comma), "1,500, 7");
     EXPECT_EQ(ViewerAxisIncrement(49), 1.0);
     EXPECT_EQ(ViewerAxisIncrement(45), 0.001);
     EXPECT_EQ(ViewerRoundDistance(1.23456, 45), 1.235);

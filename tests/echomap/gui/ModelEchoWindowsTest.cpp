@@ -21,8 +21,10 @@
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/TimeOutMsgForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <qcustomplot.h>
 #include <QCheckBox>
@@ -548,6 +550,54 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     w.EchoListMapChart->replot();
     EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
     check("P04 in millimetres");
+}
+
+// The distance axis runs from 1.05 times the echo map's first distance to 1.2
+// times its last, whatever else the chart holds (the threshold line goes on
+// past the map), so a zero level beyond the map stays in view; it keeps that
+// range after a zoom is reset. Under a comma locale the point and marker
+// labels write their numbers as the axis does.
+TYPED_TEST(ModelEchoWindow, DistanceAxisLeavesRoomBeyondTheMapAndLabelsFollowItsLocale)
+{
+    auto& w = this->window;
+    w.EchoListMapChart->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TEchoInfoStorageHolder* h = this->engine.EchoInfoStorageHolder();
+    const TEchoMapItems* map = h->EchoMap();
+    ASSERT_GT(map->Count(), 1);
+    const double first = map->GetItem(0)->DistValue(), last = map->GetItem(map->Count() - 1)->DistValue();
+    ASSERT_LT(first, 0) << "the transmit part before zero distance";
+    TEchoMapInfoParamItem* p04 = h->EchoMapParamInfos()->MaxDistance();
+    const double zero = 14.0;
+    ASSERT_GT(zero, last);
+    ASSERT_LT(zero, 1.2 * last);
+    p04->SetValue(zero);
+    h->SetRefreshFlag();
+    h->ClearRefreshFlag();
+    const auto check = [&](const char* step) {
+        w.EchoListMapChart->replot();
+        const QCPRange r = w.EchoListMapChart->xAxis->range();
+        EXPECT_NEAR(r.lower, 1.05 * first, 1e-6) << step;
+        EXPECT_NEAR(r.upper, 1.2 * last, 1e-6) << step;
+        const QList<QCPItemText*> labels = w.DistanceMarkerLabels();
+        ASSERT_FALSE(labels.isEmpty()) << step;
+        EXPECT_TRUE(labels[0]->visible()) << step << " the zero-level marker at 14 m";
+    };
+    check("after a read");
+    w.Action_ZoomIn->trigger();
+    w.Action_ResetZoom->trigger();
+    check("zoom reset");
+
+    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=14,000m)"));
+    ASSERT_GT(w.SeriesLabelCount(esi_EchoListTriangle), 0);
+    for (int i = 0; i < w.SeriesLabelCount(esi_EchoListTriangle); ++i) {
+        const QString label = w.SeriesPointLabel(esi_EchoListTriangle, i);
+        EXPECT_TRUE(label.contains(',') && !label.contains('.')) << label.toStdString();
+    }
+    ASSERT_GT(w.SeriesLabelCount(esi_Threshold), 0);
+    EXPECT_TRUE(w.SeriesPointLabel(esi_Threshold, 0).contains(',')) << w.SeriesPointLabel(esi_Threshold, 0).toStdString();
 }
 
 // The info-parameter list shows the values read from the device, to six
