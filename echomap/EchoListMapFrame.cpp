@@ -313,6 +313,9 @@ void TEchoListMapFrame::ShowEchoMapDiagram()
             FEchoListMapDiagramForm->SetShowNoiseSeries(FDiagramShowNoiseSeriesOnInDiagram);
             FEchoListMapDiagramForm->SetRefreshVisible(true);
             FEchoListMapDiagramForm->SetRefreshEnabled(FDiagramRefreshEnabled);
+            // Zoom, the diagram settings, Refresh and threshold editing are
+            // on the buttons panel, as in the device node's echo window.
+            FEchoListMapDiagramForm->ShowButtonsPanel(true);
         }
         wait.close();
     }

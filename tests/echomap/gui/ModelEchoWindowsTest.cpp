@@ -600,6 +600,36 @@ TYPED_TEST(ModelEchoWindow, DistanceAxisLeavesRoomBeyondTheMapAndLabelsFollowIts
     EXPECT_TRUE(w.SeriesPointLabel(esi_Threshold, 0).contains(',')) << w.SeriesPointLabel(esi_Threshold, 0).toStdString();
 }
 
+// The diagram of the programming window's echo page opens with the buttons
+// panel the device node's echo window has ("Show Buttons Panel" ticked), after
+// a loading notice whose form caption is empty.
+TYPED_TEST(ModelEchoWindow, TheEchoPagesDiagramOpensWithItsButtonsPanel)
+{
+    auto* page = new typename ModelOf<TypeParam>::Frame;
+    std::unique_ptr<QWidget> owner(page);
+    page->SetEchoInfoStorageHolder(this->engine.EchoInfoStorageHolder());
+    page->SetEchoMapPossibleUseEnabled(true);
+    QStringList notices;
+    QTimer::singleShot(0, page, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<TTimeOutMsgForm*>(top); notice && notice->isVisible())
+                notices << notice->windowTitle() + '|' + notice->MessageTitleText();
+    });
+    page->Action_ShowDiagram->trigger();
+    EXPECT_EQ(notices, QStringList { QStringLiteral("|Loading progress... please wait!") });
+    TBaseListMapWForm* diagram = page->EchoListMapDiagramForm();
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(diagram));
+    EXPECT_TRUE(diagram->RightClientPanelBottomGombokPanel->isVisible());
+    QAction* show = nullptr;
+    for (QAction* a : diagram->PanelsMenu->actions())
+        if (a->text() == QStringLiteral("Show Buttons Panel"))
+            show = a;
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_TRUE(diagram->Action_DiagramSettings->isEnabled());
+}
+
 // The info-parameter list shows the values read from the device, to six
 // decimals, as valid; a value not valid still shows what it holds.
 TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
