@@ -95,7 +95,9 @@ TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsF
     JobbPanel->layout()->addWidget(EchoInfoParamLV);
     ShowRightPanel(true);
 
-    // The echo list as labelled points on the left axis; no bars.
+    // The echo list as labelled points on the left axis; no bars, neither
+    // drawn nor offered in the diagram settings (they share the points' title).
+    SetSeriesShowInEditor(esi_EchoListBar, false);
     SetSeriesActive(esi_EchoListBar, false);
     EchoListMapChart->plottable(esi_EchoListBar)->removeFromLegend();
     EchoListMapChart->plottable(esi_EchoListTriangle)->setValueAxis(EchoListMapChart->yAxis);

@@ -407,6 +407,38 @@ void TDiagramSettingsIni::Read(const TIniFile& ini, const QString& s, TDiagramCh
     Take(Color(ini, SelectedItemSection(s), kSelectedItemColor, clRed), selectedItemColor);
 }
 
+void TDiagramSettingsIni::WriteChanges(TIniFile& ini, const TIniFile& before, const TIniFile& after)
+{
+    const QStringList scaleKeys { kAxisAutomatic, kAxisAutoMinimum, kAxisMinimum, kAxisAutoMaximum, kAxisMaximum };
+    const auto differs = [&](const QString& section, const QString& key) {
+        return before.ValueExists(section, key) != after.ValueExists(section, key)
+            || before.ReadString(section, key, QString()) != after.ReadString(section, key, QString());
+    };
+    const auto put = [&](const QString& section, const QString& key) {
+        if (after.ValueExists(section, key))
+            ini.WriteString(section, key, after.ReadString(section, key, QString()));
+        else
+            ini.DeleteKey(section, key);
+    };
+    for (const QString& section : after.ReadSections()) {
+        const QStringList keys = after.ReadSection(section);
+        const bool scaled = keys.contains(kAxisAutomatic, Qt::CaseInsensitive);
+        bool scaleChanged = false;
+        for (const QString& key : keys) {
+            if (scaled && scaleKeys.contains(key, Qt::CaseInsensitive)) {
+                scaleChanged = scaleChanged || differs(section, key);
+                continue;
+            }
+            // A key the file lacks gets this window's value: nobody's choice is lost by it.
+            if (differs(section, key) || !ini.ValueExists(section, key))
+                put(section, key);
+        }
+        if (scaled && (scaleChanged || !ini.ValueExists(section, kAxisAutomatic)))
+            for (const QString& key : scaleKeys)
+                put(section, key);
+    }
+}
+
 bool TDiagramSettingsIni::UpdateFile(const QString& fileName, const std::function<bool(TIniFile&)>& write)
 {
     if (fileName.isEmpty())

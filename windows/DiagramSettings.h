@@ -174,6 +174,14 @@ public:
     static void WriteColor(TIniFile& ini, const QString& section, const QString& key, TColor color);
     static bool HasSelectedItemColor(const TIniFile& ini, const QString& section);
 
+    // Brings into `ini` what changed from the look `before` to the look `after`
+    // (both as Write gives them, with any additional keys): keys whose value
+    // differs, or that the file lacks, are written, keys `after` dropped are
+    // deleted, the rest of the file stays. Windows sharing one section so keep what the
+    // others' users set. An axis's scale keys go together (the reader takes a
+    // missing one as fixed at 0), so a section written holds them whole.
+    static void WriteChanges(TIniFile& ini, const TIniFile& before, const TIniFile& after);
+
     // Opens the file, lets `write` fill it and saves only when a value changed.
     // False without a name, when the file exists but cannot be read (it is then
     // left alone), when the save fails or when `write` says so.

@@ -16,6 +16,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -410,6 +412,23 @@ void TGenDiagramSettingsForm::RefreshFromFile()
     }
     setEnabled(true);
     ClearSettingsChanged();
+    TakeLookBaseline();
+}
+
+QByteArray TGenDiagramSettingsForm::LookImage()
+{
+    TIniFile image;
+    if (FMyChart && !FSaveLoadSettingsSectionName.isEmpty()) {
+        TDiagramSettingsIni::Write(image, FSaveLoadSettingsSectionName, *FMyChart, AxisItemIDs(), SeriesItemIDs(),
+                                   FSelectedItemOn, FSelectedItemColor);
+        SaveAdditionalSettingsToIniFile(&image, FSaveLoadSettingsSectionName);
+    }
+    return image.Text();
+}
+
+void TGenDiagramSettingsForm::TakeLookBaseline()
+{
+    FLookBaseline = LookImage();
 }
 
 void TGenDiagramSettingsForm::SaveSettingsToFile()
@@ -418,11 +437,16 @@ void TGenDiagramSettingsForm::SaveSettingsToFile()
     if (!FMyChart || FSaveLoadSettingsMode != sls_INI || FSaveLoadSettingsSectionName.isEmpty()
         || FSaveLoadSettingsFileName.isEmpty())
         return;
-    const bool saved = TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [this](TIniFile& ini) {
-        TDiagramSettingsIni::Write(ini, FSaveLoadSettingsSectionName, *FMyChart, AxisItemIDs(), SeriesItemIDs(),
-                                   FSelectedItemOn, FSelectedItemColor);
-        return SaveAdditionalSettingsToIniFile(&ini, FSaveLoadSettingsSectionName);
+    // Other windows keep their looks in the same section: only what this
+    // window's user changed goes into the file.
+    TIniFile before, after;
+    before.SetText(FLookBaseline);
+    after.SetText(LookImage());
+    const bool saved = TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [&](TIniFile& ini) {
+        TDiagramSettingsIni::WriteChanges(ini, before, after);
+        return true;
     });
+    FLookBaseline = after.Text();
     // The chart has its new look already; the user is not troubled, the log says it.
     if (!saved)
         qWarning() << "Diagram settings could not be saved to" << FSaveLoadSettingsFileName;
@@ -545,6 +569,25 @@ void TGenDiagramSettingsForm::RebuildFromChart()
         AddSeriesItem(index);
     ClearSettingsChanged();
     DiagramSettingsTreeView->expandAll();
+    FitTreeToEntries();
+    TakeLookBaseline();
+}
+
+void TGenDiagramSettingsForm::FitTreeToEntries()
+{
+    QTreeWidget* tree = DiagramSettingsTreeView;
+    const QFontMetrics fm(tree->font());
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 1; // the root's decoration
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        widest = std::max(widest, depth * tree->indentation() + fm.horizontalAdvance((*it)->text(0)));
+    }
+    // Item margins, the frame and room for a vertical scroll bar.
+    const int extra = 4 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 8
+        + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    tree->setMinimumWidth(std::max(150, widest + extra));
 }
 
 void TGenDiagramSettingsForm::RefreshControlsFromChart()
@@ -561,6 +604,7 @@ void TGenDiagramSettingsForm::RefreshControlsFromChart()
         item->RefreshFromChartSeries();
     ClearSettingsChanged();
     DiagramSettingsTreeView->expandAll();
+    TakeLookBaseline();
 }
 
 void TGenDiagramSettingsForm::GlobalSeriesChanged(TSeriesChangedType kind)

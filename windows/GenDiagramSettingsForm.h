@@ -163,6 +163,13 @@ private:
     void GlobalSeriesChanged(TSeriesChangedType kind);
     void RefreshGlobalSeriesFrame();
     void SaveSettingsToFile();
+    // The section as this editor would write the chart's look now (standard
+    // and additional keys), and the copy taken when the editor last agreed
+    // with the chart: a save writes only what differs from it.
+    QByteArray LookImage();
+    void TakeLookBaseline();
+    // The settings tree wide enough for its longest entry.
+    void FitTreeToEntries();
     std::vector<int> AxisItemIDs() const;
     std::vector<int> SeriesItemIDs() const;
 
@@ -180,4 +187,5 @@ private:
     TColor FSelectedItemColor = TColors::clNone;
     bool FSettingsChanged = false;
     TDiagramChart* FMyChart = nullptr;
+    QByteArray FLookBaseline;
 };

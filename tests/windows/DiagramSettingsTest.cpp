@@ -245,6 +245,77 @@ TEST_F(DiagramIniTest, NothingIsWrittenWhenNothingChanged)
     EXPECT_NE(QFileInfo(path).lastModified().toUTC(), old);
 }
 
+// Two windows share the section: the second window's save, from the look it
+// had when its dialog opened, writes only what its user changed; an axis's
+// scale goes in whole; keys the file lacks get the window's values.
+TEST_F(DiagramIniTest, WriteChangesKeepsWhatAnotherWindowSet)
+{
+    const QString left = S + QStringLiteral(".Left_Axis");
+    const auto image = [&](const TDiagramChart& c, QByteArray& text) {
+        TIniFile ini;
+        TDiagramSettingsIni::Write(ini, S, c, c.EditableAxisIDs(), c.EditableSeriesIndexes(), true, clFuchsia);
+        text = ini.Text();
+    };
+    // The first window painted the left axis lime.
+    chart.LeftAxis.TitleFontColor = clLime;
+    ASSERT_NO_FATAL_FAILURE(WriteSample());
+    // The second window, black, fixes only its left axis's maximum and its title.
+    TDiagramChart second = SampleChart();
+    second.LeftAxis.TitleFontColor = clBlack;
+    QByteArray beforeText, afterText;
+    image(second, beforeText);
+    second.LeftAxis.Automatic = false;
+    second.LeftAxis.AutomaticMaximum = false;
+    second.LeftAxis.Maximum = 500;
+    second.TitleText = QStringLiteral("Second");
+    image(second, afterText);
+    {
+        // A key nobody wrote yet.
+        TIniFile ini(path);
+        ini.DeleteKey(S, QStringLiteral("Legends_Visible"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile before, after;
+    before.SetText(beforeText);
+    after.SetText(afterText);
+    ASSERT_TRUE(TDiagramSettingsIni::UpdateFile(path, [&](TIniFile& ini) {
+        TDiagramSettingsIni::WriteChanges(ini, before, after);
+        return true;
+    }));
+
+    const TIniFile ini(path);
+    const struct {
+        QString Section;
+        const char* Key;
+        QString Value;
+    } expected[] = {
+        { left, "Axis_Color", QString::number(clLime) },
+        { S, "Title_Name", QStringLiteral("Second") },
+        { left, "Axis_Automatic", QStringLiteral("0") },
+        { left, "Axis_AutomaticMaximum", QStringLiteral("0") },
+        { left, "Axis_Maximum", QStringLiteral("500") },
+        { left, "Axis_AutomaticMinimum", after.ReadString(left, QStringLiteral("Axis_AutomaticMinimum"), {}) },
+        { S, "Legends_Visible", after.ReadString(S, QStringLiteral("Legends_Visible"), {}) },
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(ini.ReadString(e.Section, QLatin1String(e.Key), QStringLiteral("<none>")), e.Value)
+            << e.Section.toStdString() << " " << e.Key;
+
+    // Back to automatic: the fixed values go, the colour still stays.
+    before.SetText(afterText);
+    second.LeftAxis.Automatic = second.LeftAxis.AutomaticMaximum = second.LeftAxis.AutomaticMinimum = true;
+    image(second, afterText);
+    after.SetText(afterText);
+    ASSERT_TRUE(TDiagramSettingsIni::UpdateFile(path, [&](TIniFile& file) {
+        TDiagramSettingsIni::WriteChanges(file, before, after);
+        return true;
+    }));
+    const TIniFile again(path);
+    EXPECT_FALSE(again.ValueExists(left, QStringLiteral("Axis_Maximum")));
+    EXPECT_EQ(again.ReadString(left, QStringLiteral("Axis_Automatic"), {}), QStringLiteral("1"));
+    EXPECT_EQ(again.ReadInteger(left, QStringLiteral("Axis_Color"), 0), int(clLime));
+}
+
 TEST_F(DiagramIniTest, SavesFailWithoutANameOrAReadableFile)
 {
     int writes = 0;

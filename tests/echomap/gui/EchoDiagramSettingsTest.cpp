@@ -9,6 +9,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramSettingsFile.h"
 #include "echomap/KR610EchoListMapWForm.h"
+#include "echomap/ListMapViewerForm.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/EchoMapDiagramSettingsForm.h"
@@ -16,6 +17,7 @@
 
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -135,6 +137,86 @@ TYPED_TEST(EchoDiagramSettings, FixedScaleOneEntryPerSeriesAndTheLookKeptInTheSe
     });
     Click(DiagramSettingsButton(second.get()));
     EXPECT_GT(second->EchoListMapChart->yAxis->range().upper, 2900) << "automatic again: it follows the echo map";
+}
+
+// Every entry of the settings tree is shown whole ("Interface threshold
+// Series" of the KR610 window was cut) in the dialog as it opens.
+TYPED_TEST(EchoDiagramSettings, EveryTreeEntryIsShownWhole)
+{
+    using namespace diagramuser;
+    auto w = this->Open();
+    int entries = 0;
+    this->messages.FormRunner = Runner([&](TGenDiagramSettingsForm* form) {
+        QTreeWidget* tree = form->DiagramSettingsTreeView;
+        const QFontMetrics fm(tree->font());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            ++entries;
+            const QRect rect = tree->visualItemRect(*it);
+            EXPECT_LE(rect.left() + fm.horizontalAdvance((*it)->text(0)) + 6, tree->viewport()->width())
+                << (*it)->text(0).toStdString();
+        }
+    });
+    Click(DiagramSettingsButton(w.get()));
+    EXPECT_GT(entries, 12);
+}
+
+// The echo windows and the viewer keep their looks in one section. A window
+// writes what its user changed there and leaves the rest as the others set
+// it: the P350 window, open since before the viewer's user painted the
+// amplitude axis lime, fixes only its scale, and the lime stays, also after
+// a restart. The viewer lists the echo list once (its bars are not offered).
+TEST(EchoDiagramSettingsShared, EachWindowWritesOnlyWhatItsUserChanged)
+{
+    using namespace diagramuser;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SettingsFileNameWithPath = dir.filePath(QStringLiteral("0A1B2C3D4E5F.ini"));
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TEchoInfoStorageHolder holder;
+    FillEchoMap(holder);
+    const QString leftAxis = QStringLiteral("EchoListMapDiagram.Left_Axis");
+    const QString colourKey = QStringLiteral("Axis_Color");
+    TColor lime = TColors::clNone;
+    {
+        TP350EchoListMapWForm echo;
+        echo.SetEchoInfoStorageHolder(&holder);
+        echo.ShowButtonsPanel(true);
+        echo.resize(1100, 700);
+        echo.show();
+        {
+            TListMapViewerForm viewer;
+            viewer.resize(1100, 700);
+            viewer.show();
+            messages.FormRunner = Runner([&](TGenDiagramSettingsForm* form) {
+                EXPECT_EQ(EntryCount(form->DiagramSettingsTreeView, QStringLiteral("Echo list Series")), 1);
+                auto* amplitude = PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Amplitude Axis"));
+                ASSERT_NE(amplitude, nullptr);
+                amplitude->AxisColor_ColorComboBox->setCurrentIndex(
+                    amplitude->AxisColor_ColorComboBox->findText(TColorComboBoxView::ColorCaption(TColors::clLime)));
+                emit amplitude->AxisColor_ColorComboBox->activated(amplitude->AxisColor_ColorComboBox->currentIndex());
+                lime = amplitude->AxisColor();
+            });
+            Click(DiagramSettingsButton(&viewer));
+            ASSERT_EQ(lime, TColors::clLime);
+        }
+        ASSERT_EQ(TIniFile(SettingsFileNameWithPath).ReadInteger(leftAxis, colourKey, 0), int(TColors::clLime));
+
+        messages.FormRunner = Runner([](TGenDiagramSettingsForm* form) {
+            FixScale(PageFrame<TDiagramAxisSettingsFrame>(form, QStringLiteral("Amplitude Axis")), 0, 500);
+        });
+        Click(DiagramSettingsButton(&echo));
+        EXPECT_EQ(echo.EchoListMapChart->yAxis->range(), QCPRange(0, 500));
+    }
+    const TIniFile ini(SettingsFileNameWithPath);
+    EXPECT_EQ(ini.ReadInteger(leftAxis, colourKey, 0), int(TColors::clLime)) << "the viewer's colour stays";
+    EXPECT_EQ(ini.ReadString(leftAxis, QStringLiteral("Axis_Automatic"), {}), "0") << "the echo window's scale is in";
+    EXPECT_EQ(ini.ReadString(leftAxis, QStringLiteral("Axis_Maximum"), {}), "500");
+
+    // After a restart both come back.
+    TListMapViewerForm viewer;
+    EXPECT_EQ(viewer.EchoListMapChart->yAxis->labelColor(), TColorToQColor(TColors::clLime));
+    SettingsFileNameWithPath.clear();
 }
 
 } // namespace
