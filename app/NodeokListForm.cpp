@@ -7,9 +7,14 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -213,7 +218,61 @@ QTreeWidgetItem* TNodeokListForm::NewTreeItem(QTreeWidgetItem* parent, const QSt
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     FHandlersAttached = wasAttached;
+    FitToCaptionsSoon();
     return item;
+}
+
+int TNodeokListForm::CaptionsWidth() const
+{
+    // A plain delegate measures the whole caption (ours would elide it to its room).
+    QStyledItemDelegate plain;
+    QStyleOptionViewItem option;
+    option.initFrom(FTreeView->viewport());
+    option.widget = FTreeView;
+    option.font = FTreeView->font();
+    option.fontMetrics = FTreeView->fontMetrics();
+    const int icon = FTreeView->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, FTreeView);
+    option.decorationSize = FTreeView->iconSize().isValid() ? FTreeView->iconSize() : QSize(icon, icon);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(FTreeView); *it; ++it) {
+        int depth = FTreeView->rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        const int width = plain.sizeHint(option, FTreeView->indexFromItem(*it)).width();
+        widest = std::max(widest, depth * FTreeView->indentation() + width);
+    }
+    return widest;
+}
+
+void TNodeokListForm::FitToCaptionsSoon()
+{
+    if (FFitPending)
+        return;
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] { FitToCaptions(); });
+}
+
+void TNodeokListForm::FitToCaptions()
+{
+    FFitPending = false;
+    auto* dock = qobject_cast<QDockWidget*>(parentWidget());
+    auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!main || dock->isFloating() || !dock->isVisible())
+        return;
+    int missing = CaptionsWidth() - FTreeView->viewport()->width();
+    // Only room the node windows do not need: their tool bars stay whole.
+    if (auto* area = qobject_cast<QMdiArea*>(main->centralWidget())) {
+        int needed = 0;
+        for (const QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible())
+                needed = std::max(needed, sub->sizeHint().width());
+        missing = std::min(missing, area->viewport()->width() - needed);
+    }
+    if (missing <= 0)
+        return;
+    const int wanted = std::min(dock->width() + missing, main->width() * 2 / 5);
+    if (wanted > dock->width())
+        main->resizeDocks({ dock }, { wanted }, Qt::Horizontal);
 }
 
 void TNodeokListForm::SetItemChecked(QTreeWidgetItem* item, bool checked)
@@ -324,6 +383,7 @@ void TNodeokListForm::UpdateNodePortNevID(int ID, const QString& new_pnev)
     if (record->tv_item_id) {
         record->tv_item_id->setText(0, record->node->NodeCaption);
         record->tv_item_id->setToolTip(0, record->node->NodeCaption);
+        FitToCaptionsSoon();
     }
 }
 
@@ -603,6 +663,7 @@ void TNodeokListForm::showEvent(QShowEvent* event)
     FGroupBox->setTitle(titled ? QString() : tr("Network list"));
     RebuildTree();
     QWidget::showEvent(event);
+    FitToCaptionsSoon();
 }
 
 void TNodeokListForm::closeEvent(QCloseEvent* event)

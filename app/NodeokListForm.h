@@ -126,6 +126,14 @@ public:
     // Clears the tree and builds it again from the records.
     void RebuildTree();
 
+    // The width the tree's entries need to be read whole.
+    int CaptionsWidth() const;
+    // Widens the panel the list is docked in until every entry shows whole,
+    // with room the node windows do not need, up to two fifths of the main
+    // window; never narrows it. A narrower panel keeps each caption's head
+    // and end (TNetworkListCaptionDelegate).
+    void FitToCaptions();
+
     std::function<void(QObject* Sender, int ChangeID, bool NewCheckedState)> OnNodesListFormOnChangeNodeCheckedState;
     std::function<void(QObject* Sender, int ChangeNodeID, int ChangeDevId, bool NewCheckedState)>
         OnNodesListFormOnChangeDeviceCheckedState;
@@ -172,6 +180,8 @@ private:
     int Level1_NoChItemNum = 0;
     bool FKulsoParancsJott = false;
     bool FHandlersAttached = false;
+    bool FFitPending = false;
+    void FitToCaptionsSoon();
     QGroupBox* FGroupBox = nullptr;
     QTreeWidget* FTreeView = nullptr;
     QMenu* FPopupMenu = nullptr;

@@ -252,6 +252,19 @@ TEST_F(MainFormExtraPorts, UntickingEveryRowEndsPollingAndDisablesIt)
 // At the main window's opening size the node window's tool bar shows every
 // caption whole and the network list the network's number; the network just
 // added comes to the front.
+// The caption the network list draws for an entry in the room it has.
+QString ShownCaption(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    auto* captions = dynamic_cast<TNetworkListCaptionDelegate*>(tree->itemDelegate());
+    if (!captions)
+        return QStringLiteral("<no caption delegate>");
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.rect = tree->visualItemRect(item);
+    return captions->ShownText(option, tree->indexFromItem(item));
+}
+
 TEST_F(MainFormExtraPorts, AtTheOpeningSizeCaptionsAndTheNetworkNumberShowWhole)
 {
     ASSERT_NO_FATAL_FAILURE(Plug(hart));
@@ -284,17 +297,39 @@ TEST_F(MainFormExtraPorts, AtTheOpeningSizeCaptionsAndTheNetworkNumberShowWhole)
     ASSERT_NE(tree, nullptr);
     QTreeWidgetItem* item = form->NodeokListForm()->NodeItem(form->GetNodeItem(0)->NodeID());
     ASSERT_NE(item, nullptr);
-    auto* captions = dynamic_cast<TNetworkListCaptionDelegate*>(tree->itemDelegate());
-    ASSERT_NE(captions, nullptr);
-    QStyleOptionViewItem option;
-    option.initFrom(tree->viewport());
-    option.widget = tree;
-    option.rect = tree->visualItemRect(item);
-    const QString shown = captions->ShownText(option, tree->indexFromItem(item));
-    EXPECT_LT(tree->fontMetrics().horizontalAdvance(shown), option.rect.width());
+    const QString shown = ShownCaption(tree, item);
+    EXPECT_LT(tree->fontMetrics().horizontalAdvance(shown), tree->visualItemRect(item).width());
     EXPECT_NE(shown, item->text(0)) << "the caption is longer than its room";
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Network 00 ["))) << shown.toStdString();
     EXPECT_EQ(shown.right(3), item->text(0).right(3)) << "the port's end is kept: " << shown.toStdString();
+}
+
+// With room beside the node window, the network list's panel grows until the
+// network's caption shows whole (the port's path, not "/t…e"); the node
+// window's tool bar keeps every button whole.
+TEST_F(MainFormExtraPorts, TheNetworkListGrowsToShowItsCaptionsWithRoomToSpare)
+{
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link));
+    const QSize opening = form->OpeningSize(QRect(0, 0, 1366, 768));
+    form->resize(opening.width() + 200, opening.height());
+    ASSERT_TRUE(AddNetwork());
+    Spin(200);
+    TNodeokListForm* list = form->NodeokListForm();
+    QTreeWidget* tree = list->TreeView();
+    QTreeWidgetItem* item = list->NodeItem(form->GetNodeItem(0)->NodeID());
+    ASSERT_NE(item, nullptr);
+    ASSERT_GT(list->CaptionsWidth(), 240 - 30) << "the caption is longer than the panel's first width";
+    EXPECT_GE(tree->viewport()->width(), list->CaptionsWidth());
+    EXPECT_EQ(ShownCaption(tree, item), item->text(0));
+    auto* toolBar = Node()->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QAction* action : toolBar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        if (button) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << action->text().toStdString();
+        }
+    }
 }
 
 // A port that declares the TQM719 it stands for: the add-network dialog's
