@@ -93,6 +93,16 @@ QRect TMyListViewItemDelegate::CheckBoxRect(const QRect& cell) const
     return { cell.left() + kTextMargin, cell.top() + (cell.height() - size) / 2, size, size };
 }
 
+int TMyListViewItemDelegate::CellWidth(const QModelIndex& index) const
+{
+    int width = 2 * kTextMargin + 1;
+    if (index.data(Qt::CheckStateRole).isValid())
+        width += FView->style()->pixelMetric(QStyle::PM_IndicatorWidth) + kTextMargin;
+    if (index.column() == 0 && index.data(lmr_ImageIndex).isValid())
+        width += kStateImageSize + kTextMargin;
+    return width + QFontMetrics(FView->font()).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+}
+
 bool TMyListViewItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                           const QStyleOptionViewItem& option, const QModelIndex& index)
 {
@@ -505,6 +515,16 @@ QString TMyCustomListViewV2::SelectedRowsText() const
             lines << texts.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+int TMyCustomListViewV2::ColumnContentWidth(int column) const
+{
+    const auto* delegate = static_cast<const TMyListViewItemDelegate*>(itemDelegate());
+    const QString caption = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int width = header()->fontMetrics().horizontalAdvance(caption) + 4 * kTextMargin;
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        width = std::max(width, delegate->CellWidth(FModel->index(row, column)));
+    return width;
 }
 
 void TMyCustomListViewV2::ApplyRowSelection(const std::function<bool(int, bool)>& wanted)

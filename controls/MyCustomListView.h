@@ -105,6 +105,8 @@ public:
     TListSelection CurrentSelection() const;
     // The selected rows' texts, tab-separated, one line each (hidden rows give nothing).
     QString SelectedRowsText() const;
+    // The width column `column` needs for every row's text and its caption to show whole.
+    int ColumnContentWidth(int column) const;
 
     // Called before a cell's text is drawn; descendants change the colours.
     virtual void DrawCellHook(const QModelIndex& /*index*/, bool /*highlighted*/, TListCellColors& /*colors*/) const {}
@@ -154,6 +156,8 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     QRect CheckBoxRect(const QRect& cell) const;
+    // The width a cell needs to draw its text whole (check box and state image included).
+    int CellWidth(const QModelIndex& index) const;
 
 private:
     TMyCustomListViewV2* FView;

@@ -51,6 +51,9 @@ struct TBaseListMapWForm::TSeriesEntry {
 
 namespace {
 
+// The half width of a point label's text, kept with the label.
+constexpr const char* kMarkHalfWidth = "echoMarkHalfWidth";
+
 // A graph whose points may each have a colour of their own: they are drawn
 // over the graph with its point shape (a disc where it shows none). They live
 // in the graph, so the chart's plottables stay one per series.
@@ -220,6 +223,7 @@ void TBaseListMapWForm::BuildLayout()
     FVertSplitter->setStretchFactor(0, 1);
     // The chart never collapses to nothing behind a panel.
     FHorizSplitter->setCollapsible(1, false);
+    FHorizSplitter->installEventFilter(this);
     FVertSplitter->setCollapsible(0, false);
     for (QWidget* w : { BalPanel, JobbPanel, BottomPanel })
         new QVBoxLayout(w);
@@ -336,6 +340,8 @@ void TBaseListMapWForm::BuildChart()
     // A right press is for the pop-up menu only (see eventFilter).
     plot->installEventFilter(this);
     connect(plot, &QCustomPlot::afterLayout, this, [this] { PlaceDistanceMarkerLabels(); });
+    // A point near an edge keeps its whole label in view, at every zoom and scroll.
+    connect(plot, &QCustomPlot::beforeReplot, this, [this] { KeepMarksInside(); });
     // The chart stops mouse events from reaching its parents, so its right
     // click would never open the window's pop-up menu: it asks for it instead.
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -668,6 +674,43 @@ void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
     UpdatePanelActions();
 }
 
+void TBaseListMapWForm::GiveSidePanelsTheirRoom()
+{
+    const auto wanted = [](const QWidget* panel) {
+        return panel->isHidden() ? 0 : std::max(panel->minimumWidth(), panel->sizeHint().width());
+    };
+    SetPanelSizes(wanted(BalPanel), wanted(JobbPanel));
+}
+
+void TBaseListMapWForm::KeepChartRoom()
+{
+    const QList<int> sizes = FHorizSplitter->sizes();
+    if (sizes.size() == 3)
+        SetPanelSizes(sizes[0], sizes[2]);
+}
+
+void TBaseListMapWForm::SetPanelSizes(int leftWant, int rightWant)
+{
+    const QList<int> sizes = FHorizSplitter->sizes();
+    if (sizes.size() != 3)
+        return;
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    if (total <= 0)
+        return;
+    const auto least = [](const QWidget* panel) { return panel->isHidden() ? 0 : panel->minimumWidth(); };
+    const TEchoPanelSizes s
+        = EchoPanelSizes(total, BalPanel->isHidden() ? 0 : leftWant, least(BalPanel), JobbPanel->isHidden() ? 0 : rightWant,
+                         least(JobbPanel), EchoChartLeastWidth(total, RightClientPanel->minimumSizeHint().width()));
+    const QList<int> wanted { s.Left, s.Chart, s.Right };
+    if (wanted == sizes)
+        return;
+    FHorizSplitter->setSizes(wanted);
+    if (s.Left > 0)
+        FPanelOldSize[pnl_Left] = s.Left;
+    if (s.Right > 0)
+        FPanelOldSize[pnl_Right] = s.Right;
+}
+
 void TBaseListMapWForm::UpdatePanelActions()
 {
     bool all = true;
@@ -777,6 +820,9 @@ void TBaseListMapWForm::contextMenuEvent(QContextMenuEvent* event)
 
 bool TBaseListMapWForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // A narrower window takes from the side panels too, not only from the chart.
+    if (watched == FHorizSplitter && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { KeepChartRoom(); }, Qt::QueuedConnection);
     // The chart would start its zoom rectangle on any button; a right press
     // opens the pop-up menu instead, and no rectangle may follow the mouse after it.
     if (watched == EchoListMapChart && event->type() == QEvent::MouseButtonPress
@@ -985,9 +1031,26 @@ void TBaseListMapWForm::PlaceMark(TSeriesEntry& s, int i)
     mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
     mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
     mark->setText(ChartLines(s.MarkText[i]));
+    const int textWidth = QFontMetrics(mark->font()).boundingRect(QRect(), Qt::AlignCenter, mark->text()).width();
+    mark->setProperty(kMarkHalfWidth, textWidth / 2 + 2);
     const QColor color = s.MarkColor.value(i);
     mark->setColor(color.isValid() ? color : QColor(Qt::black));
     mark->setVisible(s.MarksVisible && s.Plottable->visible());
+}
+
+void TBaseListMapWForm::KeepMarksInside()
+{
+    const QRect rect = EchoListMapChart->axisRect()->rect();
+    for (const auto& s : FSeries) {
+        for (QCPItemText* mark : s->Marks) {
+            if (!mark->visible())
+                continue;
+            const Qt::Alignment h = EchoMarkHorizontalAlignment(mark->position->pixelPosition().x(),
+                                                                mark->property(kMarkHalfWidth).toDouble(), rect.left(),
+                                                                rect.right());
+            mark->setPositionAlignment(Qt::AlignBottom | h);
+        }
+    }
 }
 
 bool TBaseListMapWForm::SetSeriesCustomAxis(int series, int customAxis)
@@ -1200,13 +1263,10 @@ TChartAxisWName* TBaseListMapWForm::AddExtraAxis(const QString& name, const QStr
     axis->grid()->setVisible(false);
     if (!automatic && maximum > minimum)
         axis->setRange(minimum, maximum);
-    if (increment > 0) {
-        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-        ticker->setTickStep(increment);
-        axis->setTicker(ticker);
-    }
+    // The increment is the smallest label step: 0..4096 by 1 would write 4096 labels over each other.
+    if (increment > 0)
+        axis->setTicker(QSharedPointer<TEchoAxisTicker>::create(increment, 0));
     axis->setProperty("automatic", automatic);
-    axis->setOffset(-positionInPixel);
     axis->setVisible(visible);
     const int index = FAxisLayout.AddAxis(name, positionInPixel, otherSide);
     FCustomAxes.push_back(axis);
@@ -1356,15 +1416,15 @@ void TBaseListMapWForm::ArrangeExtraAxes(bool force)
     if (!arrangement)
         return;
     QCPAxisRect* rect = EchoListMapChart->axisRect();
-    // Our margins hold the extra axes; the chart's own axis labels get their room on top.
+    // The margins are at least the arranged ones (the chart's own axis labels
+    // get their room on top); the chart stacks the shown extra axes outside
+    // its own axis on their side and widens a margin they need more of, so
+    // no axis draws over another's labels or into the plot.
     const int leftAxisRoom = EchoListMapChart->yAxis->visible() ? kLeftAxisFreeOffset : 0;
-    rect->setAutoMargins(QCP::msTop | QCP::msBottom);
-    rect->setMargins(QMargins(arrangement->LeftMargin + leftAxisRoom, 0, arrangement->RightMargin, 0));
-    for (int i = 2; i < static_cast<int>(FCustomAxes.size()); ++i) {
-        if (arrangement->Positions[i])
-            FCustomAxes[i]->setOffset(-*arrangement->Positions[i]);
+    rect->setAutoMargins(QCP::msAll);
+    rect->setMinimumMargins(QMargins(arrangement->LeftMargin + leftAxisRoom, 0, arrangement->RightMargin, 0));
+    for (int i = 2; i < static_cast<int>(FCustomAxes.size()); ++i)
         FCustomAxes[i]->setVisible(arrangement->VerticalAxesVisible);
-    }
     EchoListMapChart->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -244,6 +244,13 @@ protected:
     virtual void CreateExtraAxesAndSeries() {}
     virtual void RefreshNoiseSeries();
 
+    // Gives the shown side panels the width their contents ask for, taken from
+    // the chart (never below what its buttons need); a window calls it once,
+    // when it is first laid out.
+    void GiveSidePanelsTheirRoom();
+    // The chart keeps its share when the window narrows (EchoPanelSizes).
+    void KeepChartRoom();
+
     // The creation steps that call the overridable operations; runs once.
     void CompleteCreation();
     // A graph of this chart whose points AddXYToSeries may colour one by one.
@@ -290,6 +297,8 @@ private:
     void DiagramSettingsOk();
     void PlaceMarks(int series);
     void PlaceMark(TSeriesEntry& s, int labelIndex);
+    void KeepMarksInside();
+    void SetPanelSizes(int leftWant, int rightWant);
     void AddColouredPoint(TSeriesEntry& s, double x, double y, const QColor& color);
     QCPAxis* SeriesValueAxis(int series) const;
     int AddExtraSeries(bool points, const QString& name, const QString& title, const QColor& color, int penWidth,

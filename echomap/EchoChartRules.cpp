@@ -1,5 +1,6 @@
 #include "echomap/EchoChartRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -43,6 +44,37 @@ TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t level)
     if (level <= 126)
         return uALev_NUser;
     return uALev_ServiceUser;
+}
+
+Qt::Alignment EchoMarkHorizontalAlignment(double pointX, double halfWidth, double left, double right)
+{
+    if (pointX + halfWidth > right && pointX - halfWidth >= left)
+        return Qt::AlignRight;
+    if (pointX - halfWidth < left && pointX + halfWidth <= right)
+        return Qt::AlignLeft;
+    return Qt::AlignHCenter;
+}
+
+TEchoPanelSizes EchoPanelSizes(int total, int leftWant, int leftLeast, int rightWant, int rightLeast, int chartLeast)
+{
+    TEchoPanelSizes s;
+    s.Left = std::max(leftLeast, leftWant);
+    s.Right = std::max(rightLeast, rightWant);
+    int missing = chartLeast - (total - s.Left - s.Right);
+    const auto give = [&missing](int& width, int least) {
+        const int given = std::clamp(missing, 0, std::max(0, width - least));
+        width -= given;
+        missing -= given;
+    };
+    give(s.Left, leftLeast);
+    give(s.Right, rightLeast);
+    s.Chart = std::max(0, total - s.Left - s.Right);
+    return s;
+}
+
+int EchoChartLeastWidth(int total, int chartMinimum)
+{
+    return std::max(chartMinimum, total * 2 / 5);
 }
 
 QString NoEchoMapDataText()

@@ -97,7 +97,18 @@ QSize TP350EchoListMapWForm::DefaultWindowSize() const
     const int column = std::max({ kChartWidth, RightClientPanelBottomGombokPanel->sizeHint().width(),
                                   ThresholdSettingsItemEditFrm->WidestRowWidth(HasInterfaceThreshold()) });
     const int splitters = 2 * style()->pixelMetric(QStyle::PM_SplitterWidth);
-    return { BalPanel->minimumWidth() + JobbPanel->minimumWidth() + column + splitters + 8, kHeight };
+    // The info list asks for the room its names and values take.
+    const int right = std::max(JobbPanel->minimumWidth(), JobbPanel->sizeHint().width());
+    return { BalPanel->minimumWidth() + right + column + splitters + 8, kHeight };
+}
+
+void TP350EchoListMapWForm::showEvent(QShowEvent* event)
+{
+    const bool first = !FShownOnce;
+    FShownOnce = true;
+    TBaseListMapWForm::showEvent(event);
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { GiveSidePanelsTheirRoom(); }, Qt::QueuedConnection);
 }
 
 TP350EchoListMapWForm::~TP350EchoListMapWForm()
@@ -131,6 +142,7 @@ void TP350EchoListMapWForm::BuildWindow()
     BalPanel->setMinimumWidth(260);
 
     auto* right = static_cast<QVBoxLayout*>(JobbPanel->layout());
+    right->setContentsMargins(2, 2, 2, 2);
     EchoInfoParamLV = new TEchoInfoParamListView(JobbPanel);
     EchoInfoParamLV->setObjectName(QStringLiteral("EchoInfoParamLV"));
     // The device's values to six decimals; a value not (yet) valid still shows what it holds.
@@ -503,6 +515,9 @@ void TP350EchoListMapWForm::EchoInfoStorageHolderChanged()
     MaskThresholdSettingsLV->SetThresholdSettingsHolder(user ? user->MaskThresholdSettings() : nullptr);
     ThresholdSettingsItemEditFrm->SetEchoInfoStorageHolder(h);
     UpdateFileActions();
+    // A device's info list sets the room the window opens with.
+    if (!FShownOnce && FCreationDone)
+        PlaceWindowAtDefault(this, DefaultWindowSize());
 }
 
 void TP350EchoListMapWForm::UserSecurityLevelChanged(uint8_t level)

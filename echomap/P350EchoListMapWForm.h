@@ -137,6 +137,7 @@ protected:
     void DrawDiagramSeries() override;
     void DrawInfoParamMarkers() override;
     void CreateExtraAxesAndSeries() override {}
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -197,4 +198,5 @@ private:
     bool FEnabledSeflFileLoad = true;
     bool FVisibleSelfFileLoad = false;
     bool FCreationDone = false;
+    bool FShownOnce = false; // from then on the window keeps the size the user gave it
 };

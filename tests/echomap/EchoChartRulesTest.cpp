@@ -189,3 +189,42 @@ TEST_F(ObserverFixture, FirstStartRefreshesOnceWhenAskedAndEmpty)
 }
 
 } // namespace
+
+// A point's label moves beside its point only where centring it would cut it.
+TEST(EchoChartRules, MarkLabelsStayInsideThePlotArea)
+{
+    const struct {
+        double X, Half;
+        Qt::Alignment Expected;
+    } cases[] = {
+        { 500, 40, Qt::AlignHCenter }, { 980, 40, Qt::AlignRight }, { 960, 40, Qt::AlignHCenter },
+        { 20, 40, Qt::AlignLeft },     { 60, 40, Qt::AlignHCenter }, { 500, 600, Qt::AlignHCenter },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EchoMarkHorizontalAlignment(c.X, c.Half, 10, 1000), c.Expected) << c.X << " " << c.Half;
+}
+
+// The side panels take what they want while the chart keeps its least; the
+// left panel gives first, then the right one, never below their own least.
+TEST(EchoChartRules, PanelSizesLeaveTheChartItsRoom)
+{
+    const struct {
+        int Total, LeftWant, LeftLeast, RightWant, RightLeast, ChartLeast;
+        TEchoPanelSizes Expected;
+    } cases[] = {
+        { 1300, 270, 260, 470, 220, 560, { 270, 560, 470 } },
+        { 1200, 270, 260, 470, 220, 560, { 260, 560, 380 } },
+        { 1000, 270, 260, 470, 220, 560, { 260, 520, 220 } },
+        { 1400, 270, 260, 470, 220, 560, { 270, 660, 470 } },
+        { 1000, 0, 0, 470, 220, 400, { 0, 530, 470 } },
+        { 600, 270, 260, 470, 220, 400, { 260, 120, 220 } },
+    };
+    for (const auto& c : cases) {
+        const TEchoPanelSizes s = EchoPanelSizes(c.Total, c.LeftWant, c.LeftLeast, c.RightWant, c.RightLeast, c.ChartLeast);
+        EXPECT_EQ(s.Left, c.Expected.Left) << c.Total;
+        EXPECT_EQ(s.Chart, c.Expected.Chart) << c.Total;
+        EXPECT_EQ(s.Right, c.Expected.Right) << c.Total;
+    }
+    EXPECT_EQ(EchoChartLeastWidth(1350, 590), 590);
+    EXPECT_EQ(EchoChartLeastWidth(2000, 590), 800);
+}

@@ -120,17 +120,29 @@ TEST_F(FormFixture, ExtraAxesStopAtFiveAndDeletedPositionsAreReused)
     EXPECT_EQ(poz[4], (TAxisPozVektType { -70, "e" }));
 }
 
+// The margins give each extra axis in use its 55 px beside the chart's own
+// axis (the arranged margins are the least); the chart stacks the extra axis
+// outside the left axis, so neither draws over the other's labels.
 TEST_F(FormFixture, MarginsFollowTheAxesInUse)
 {
+    form.resize(900, 600);
+    form.show();
     form.AddExtraAxis("a", "A", true, 0, 10, 1, false, Qt::red, -50, false);
     const int s = form.AddExtraLineSeries("sa", "SA", Qt::red, 1, true, nullptr, 2);
     ASSERT_EQ(s, 6);
-    const QMargins m = form.EchoListMapChart->axisRect()->margins();
-    EXPECT_EQ(m.right(), 10);
-    EXPECT_EQ(m.left(), 10 + 55 + 50);
-    EXPECT_EQ(form.CustomAxis(2)->offset(), 50);
+    form.EchoListMapChart->replot();
+    QCPAxisRect* rect = form.EchoListMapChart->axisRect();
+    EXPECT_EQ(rect->minimumMargins().right(), 10);
+    EXPECT_EQ(rect->minimumMargins().left(), 10 + 55 + 50);
+    EXPECT_GE(rect->margins().left(), 10 + 55 + 50);
+    EXPECT_GE(rect->margins().right(), 10);
+    QCPAxis* extra = form.CustomAxis(2);
+    EXPECT_GT(extra->offset(), 20) << "outside the left axis's labels";
+    EXPECT_LE(extra->offset(), rect->margins().left());
     form.SetLeftManginInPixel(30);
-    EXPECT_EQ(form.EchoListMapChart->axisRect()->margins().left(), 30 + 55 + 50);
+    form.EchoListMapChart->replot();
+    EXPECT_EQ(rect->minimumMargins().left(), 30 + 55 + 50);
+    EXPECT_GE(rect->margins().left(), 30 + 55 + 50);
 }
 
 TEST_F(FormFixture, ZoomOutNeedsTheBottomAxisAboveZeroAndZoomInNarrows)

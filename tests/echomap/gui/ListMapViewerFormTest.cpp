@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <qcustomplot.h>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -427,3 +428,28 @@ TEST(EchoMapViewerLaunch, ViewerShowcase)
 }
 
 } // namespace
+// Above the normal user's level the AD-increment axis stands outside the
+// plot, left of the amplitude axis, with labels that can be read: no trace
+// of thousands of labels over each other, none over the plot, with or
+// without a file.
+TEST_F(ViewerFixture, ADIncrementAxisStandsBesideTheAmplitudeAxisWithReadableLabels)
+{
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SetUserSecurityLevel(51);
+    const auto check = [&](const char* step) {
+        form.ReplotChart();
+        QCPAxis* ad = form.CustomAxis(2);
+        ASSERT_NE(ad, nullptr) << step;
+        EXPECT_TRUE(ad->visible()) << step;
+        EXPECT_LE(ad->tickVector().size(), 20) << step;
+        EXPECT_GE(ad->tickVector().size(), 3) << step;
+        // Outside the plot area, beyond the amplitude axis's own labels.
+        EXPECT_GE(ad->offset(), 40) << step;
+        EXPECT_GE(ad->axisRect()->left() - ad->offset(), 0) << step;
+    };
+    check("no file");
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p350.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    check("a P350 file");
+}

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QAbstractScrollArea>
 #include <QFileDialog>
 #include <QScrollBar>
@@ -600,6 +601,51 @@ TYPED_TEST(ModelEchoWindow, DistanceAxisLeavesRoomBeyondTheMapAndLabelsFollowIts
     EXPECT_TRUE(w.SeriesPointLabel(esi_Threshold, 0).contains(',')) << w.SeriesPointLabel(esi_Threshold, 0).toStdString();
 }
 
+// A point near an edge of the zoomed chart keeps its whole label in view:
+// the selected peak's label ends at its point at the right edge and starts
+// there at the left edge, and is centred over it elsewhere.
+TYPED_TEST(ModelEchoWindow, SelectedPeakLabelStaysWholeAtTheChartsEdges)
+{
+    auto& w = this->window;
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    double peak = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetItem(i)->IsSelectedPeak())
+            peak = list->GetItem(i)->DistValue();
+    ASSERT_GE(peak, 0) << "the simulator reports a selected peak";
+    QCustomPlot* plot = w.EchoListMapChart;
+    const auto selectedMark = [&]() -> QCPItemText* {
+        for (int i = 0; i < plot->itemCount(); ++i)
+            if (auto* mark = qobject_cast<QCPItemText*>(plot->item(i)); mark && mark->visible()
+                && mark->text().endsWith(QStringLiteral("Selected peak")))
+                return mark;
+        return nullptr;
+    };
+    const struct {
+        double At; // where the peak stands in the shown range, 0..1
+        const char* Where;
+    } cases[] = { { 0.995, "right edge" }, { 0.005, "left edge" }, { 0.5, "middle" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        w.Action_ZoomIn->trigger();
+        const double span = 1.0;
+        plot->xAxis->setRange(peak - c.At * span, peak + (1 - c.At) * span);
+        plot->replot();
+        QCPItemText* mark = selectedMark();
+        ASSERT_NE(mark, nullptr);
+        const QRect area = plot->axisRect()->rect();
+        const double left = mark->topLeft->pixelPosition().x(), right = mark->bottomRight->pixelPosition().x();
+        EXPECT_GE(left, area.left());
+        EXPECT_LE(right, area.right() + 1);
+        const double at = plot->xAxis->coordToPixel(peak);
+        EXPECT_TRUE(left <= at + 1 && at - 1 <= right) << "the label stands at its point";
+        w.Action_ResetZoom->trigger();
+    }
+}
+
 // The diagram of the programming window's echo page opens with the buttons
 // panel the device node's echo window has ("Show Buttons Panel" ticked), after
 // a loading notice whose form caption is empty.
@@ -652,6 +698,30 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
     const int row = items->IndexOf(p04);
     EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
+}
+
+// Every name, value and unit of the info list shows whole: the columns grow
+// to their texts (six-decimal values, long names), also when a read brings
+// a longer value, and the right panel asks for the room the list takes.
+TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
+{
+    auto& w = this->window;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TEchoInfoParamListView* list = w.EchoInfoParamLV;
+    const auto check = [&](const char* step) {
+        QCoreApplication::processEvents();
+        for (int column = 0; column < 3; ++column)
+            EXPECT_LE(list->ColumnContentWidth(column), list->header()->sectionSize(column)) << step << " " << column;
+        EXPECT_GE(w.JobbPanel->sizeHint().width(), list->sizeHint().width()) << step;
+    };
+    check("opened");
+    EXPECT_GT(list->header()->sectionSize(0), 150) << "the long names take more than the default width";
+    TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
+    p04->SetValue(123456.5);
+    check("a longer value");
+    EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
+              QStringLiteral("123456.500000"));
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with
