@@ -2,8 +2,10 @@
 // The rows of the node window's device list: their columns and states, and
 // a row as the address rules see it.
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
+#include <iterator>
 
 enum TDeviceRowState : uint8_t {
     drs_None = 0,
@@ -13,7 +15,7 @@ enum TDeviceRowState : uint8_t {
     drs_AddressConflict = 4,
 };
 
-// Columns of the device list.
+// Columns of the device list. Each has its row in kDeviceListColumns below.
 enum TDeviceListColumn : int {
     dlc_No,
     dlc_Address,
@@ -27,6 +29,48 @@ enum TDeviceListColumn : int {
     dlc_DeviceID,
     dlc_Count,
 };
+
+// What the list shows of a column. Captions are translated in the context
+// "TNodeDeviceListView".
+struct TDeviceListColumnInfo {
+    TDeviceListColumn Column;
+    const char* Caption;
+    int MinWidth;
+    int Width;
+    // Widens to the longest text it holds (never below Width).
+    bool FitsText;
+    // Red, not silver, in a row without a valid device ID.
+    bool RedWhenInvalid;
+};
+
+// The columns in their order, one row each.
+inline constexpr TDeviceListColumnInfo kDeviceListColumns[] = {
+    {dlc_No, QT_TRANSLATE_NOOP("TNodeDeviceListView", "No."), 40, 40, false, false},
+    {dlc_Address, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Address"), 60, 60, true, false},
+    {dlc_Tag, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Tag"), 30, 70, true, false},
+    {dlc_Descriptor, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Descriptor"), 70, 70, true, false},
+    {dlc_Date, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Date"), 50, 80, true, false},
+    {dlc_Message, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Message"), 80, 80, true, false},
+    // Its texts are long and change: it keeps its width.
+    {dlc_Status, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Status"), 50, 160, false, true},
+    {dlc_Factory, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Factory"), 60, 60, true, false},
+    {dlc_DeviceTypeID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device type ID"), 80, 90, true, false},
+    {dlc_DeviceID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device ID"), 60, 70, true, true},
+};
+
+// A column of the enum without its row, out of order, or without a caption
+// or a width does not build.
+constexpr bool DeviceListColumnsComplete()
+{
+    for (int c = 0; c < dlc_Count; ++c) {
+        const TDeviceListColumnInfo& info = kDeviceListColumns[c];
+        if (info.Column != c || !info.Caption || !info.Caption[0] || info.MinWidth <= 0 || info.Width < info.MinWidth)
+            return false;
+    }
+    return true;
+}
+static_assert(std::size(kDeviceListColumns) == dlc_Count, "every column of TDeviceListColumn needs its row");
+static_assert(DeviceListColumnsComplete(), "a column row is out of order or lacks its caption or width");
 
 inline constexpr const char* kDeviceRowInvalidDevIDText = "WARNING: Invalid DeviceID!";
 // Rows of a network whose port is lost.

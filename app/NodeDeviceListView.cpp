@@ -5,6 +5,7 @@
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,8 +26,6 @@ QString DateText(TDateTime value)
     const QDate date = DateTimeToQt(value).date();
     return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
-
-const int kColumnWidths[dlc_Count] = {40, 60, 70, 70, 80, 80, 160, 60, 90, 70};
 
 // The list's grid: a line at each cell's right and bottom edge.
 class TGridLineDelegate : public QStyledItemDelegate {
@@ -83,11 +82,21 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
     setItemDelegate(new TGridLineDelegate(this));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
-    setHeaderLabels({tr("No."), tr("Address"), tr("Tag"), tr("Descriptor"), tr("Date"), tr("Message"), tr("Status"),
-                     tr("Factory"), tr("Device type ID"), tr("Device ID")});
-    for (int c = 0; c < dlc_Count; ++c)
-        setColumnWidth(c, kColumnWidths[c]);
-    header()->setMinimumSectionSize(30);
+    QStringList captions;
+    int narrowest = kDeviceListColumns[0].MinWidth;
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
+        captions << QCoreApplication::translate("TNodeDeviceListView", info.Caption);
+        narrowest = std::min(narrowest, info.MinWidth);
+    }
+    setHeaderLabels(captions);
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns)
+        setColumnWidth(info.Column, info.Width);
+    // The header knows one minimum for all: each column's own is kept here.
+    header()->setMinimumSectionSize(narrowest);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column >= 0 && column < dlc_Count && size < kDeviceListColumns[column].MinWidth)
+            header()->resizeSection(column, kDeviceListColumns[column].MinWidth);
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { ItemChanged(item, column); });
     FEdit = new QLineEdit(viewport());
@@ -264,18 +273,16 @@ void TNodeDeviceListView::ShowTagDescriptorDate(int row, const THART_Generic* en
 
 void TNodeDeviceListView::FitColumns()
 {
-    for (int c = dlc_Address; c < dlc_Count; ++c)
-        FitColumn(TDeviceListColumn(c));
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns)
+        FitColumn(info.Column);
 }
 
 void TNodeDeviceListView::FitColumn(TDeviceListColumn column)
 {
-    // The identity columns widen to what they hold (never below their usual
-    // width); the status keeps its width, its texts are long and change.
-    if (column == dlc_No || column == dlc_Status)
+    if (!kDeviceListColumns[column].FitsText)
         return;
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
-    int width = std::max(kColumnWidths[column], header()->sectionSizeHint(column));
+    int width = std::max(kDeviceListColumns[column].Width, header()->sectionSizeHint(column));
     for (int row = 0; row < RowCount(); ++row)
         width = std::max(width, fontMetrics().horizontalAdvance(topLevelItem(row)->text(column)) + padding);
     if (columnWidth(column) < width)
@@ -311,7 +318,7 @@ void TNodeDeviceListView::RepaintRow(int row)
         if (FModemErrorLook) {
             background = palette().base();
         } else if (state == drs_InvalidDevID || state == drs_ZeroDevIDAllowed) {
-            background = (c == dlc_Status || c == dlc_DeviceID) ? QBrush(Qt::red) : QBrush(QColor(0xC0, 0xC0, 0xC0));
+            background = kDeviceListColumns[c].RedWhenInvalid ? QBrush(Qt::red) : QBrush(QColor(0xC0, 0xC0, 0xC0));
             foreground = QBrush(Qt::black);
         } else if (state == drs_AddressConflict) {
             background = QBrush(Qt::yellow);
