@@ -89,8 +89,9 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
         narrowest = std::min(narrowest, info.MinWidth);
     }
     setHeaderLabels(captions);
+    // A caption wider than its column at this font is shown whole.
     for (const TDeviceListColumnInfo& info : kDeviceListColumns)
-        setColumnWidth(info.Column, info.Width);
+        setColumnWidth(info.Column, std::max(info.Width, header()->sectionSizeHint(info.Column)));
     // The header knows one minimum for all: each column's own is kept here.
     header()->setMinimumSectionSize(narrowest);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {

@@ -50,7 +50,7 @@ TEST_F(DeviceListColumns, EveryColumnShowsUnderItsOwnCaption)
         EXPECT_FALSE(header->isSectionHidden(c));
         EXPECT_EQ(caption, QCoreApplication::translate("TNodeDeviceListView", kDeviceListColumns[c].Caption));
         EXPECT_GE(header->sectionSize(c), kDeviceListColumns[c].MinWidth);
-        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) / 2) << caption.toStdString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString() << " is cut";
     }
     EXPECT_EQ(captions.size(), qsizetype(dlc_Count)) << "two columns share a caption";
 }
