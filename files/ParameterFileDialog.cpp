@@ -23,7 +23,7 @@ bool RunParameterFileDialog(QWidget* parent, bool save, bool withAllSupported, c
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("par"));
+    dialog.setDefaultSuffix(ParameterFileExtension());
     dialog.setNameFilter(save ? ParameterSaveDialogFilter() : ParameterOpenDialogFilter(withAllSupported));
     if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

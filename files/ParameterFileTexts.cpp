@@ -1,9 +1,8 @@
 #include "files/ParameterFileTexts.h"
 
-#include "files/SaveAndLoader.h"
+#include "files/ParameterSaveAndLoader.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 QString TrParameterFileTexts(const char* s)
@@ -14,26 +13,26 @@ QString TrParameterFileTexts(const char* s)
 
 QString ParameterSaveDialogFilter()
 {
-    return TrParameterFileTexts("Parameters list file (*.par);;Parameters text list file (*.txt);;*.csv file (*.csv)");
+    return FileFormFilters(TParameterSaveAndLoader::Forms(), "ParameterFileTexts").join(QStringLiteral(";;"));
 }
 
 QString ParameterOpenDialogFilter(bool withAllSupported)
 {
-    QString f = TrParameterFileTexts("Parameters list file (*.par);;Parameters text list file (*.txt);;*.csv file (*.csv)");
+    QStringList f = FileFormFilters(TParameterSaveAndLoader::Forms(), "ParameterFileTexts");
     if (withAllSupported)
-        f += TrParameterFileTexts(";;All supported file (*.par *.txt *.csv)");
-    return f + TrParameterFileTexts(";;Any file (*)");
+        f << TrParameterFileTexts("All supported file") + QLatin1Char(' ') + FileFormPatterns(TParameterSaveAndLoader::Forms());
+    f << TrParameterFileTexts("Any file (*)");
+    return f.join(QStringLiteral(";;"));
 }
 
 QString ParameterSaveFileNameByFilter(const QString& fileName, int filterIndex)
 {
-    const QString ext = filterIndex == 2 ? QStringLiteral(".txt")
-        : filterIndex == 3               ? QStringLiteral(".csv")
-                                         : QStringLiteral(".par");
-    const QFileInfo info(fileName);
-    if (info.suffix().isEmpty())
-        return info.fileName().endsWith(QLatin1Char('.')) ? fileName.chopped(1) + ext : fileName + ext;
-    return fileName.chopped(int(info.suffix().size()) + 1) + ext;
+    return FileNameWithExtension(fileName, FileFormOfFilter(TParameterSaveAndLoader::Forms(), filterIndex).Extension);
+}
+
+QString ParameterFileExtension()
+{
+    return QLatin1String(FileFormRowOf(TParameterSaveAndLoader::Forms(), ff_SysDef)->Extension);
 }
 
 QString ParameterLoadErrorText(int code)
@@ -81,6 +80,7 @@ QString ParameterSaveErrorText(int code)
     case slerr::LinkRefused:
         return TrParameterFileTexts("The name is a link that another user made in a shared folder: saving through it "
                                     "was refused.");
+    case slerr::UnknownForm: return TrParameterFileTexts("Parameters cannot be written in the file form of this name.");
     default: return TrParameterFileTexts("Unknown error.");
     }
 }

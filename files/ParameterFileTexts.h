@@ -3,12 +3,15 @@
 // filters, the name a save writes, and a clear message for every result code.
 #include <QString>
 
+// The filters offer the forms of TParameterSaveAndLoader::Forms() in its order.
 QString ParameterSaveDialogFilter();
 // With "All supported file" (editor) or without it (parameters frame).
 QString ParameterOpenDialogFilter(bool withAllSupported);
-// Filter 1 ".par", 2 ".txt", 3 ".csv", any other ".par"; the extension is
-// replaced, or appended when the name has none.
+// The name with the extension of the chosen (1-based) filter's form, any other
+// index the own form's; the extension is replaced, or appended when the name has none.
 QString ParameterSaveFileNameByFilter(const QString& fileName, int filterIndex);
+// The own form's extension, without the dot.
+QString ParameterFileExtension();
 
 // Why a load failed (code of the saver); empty for 0.
 QString ParameterLoadErrorText(int code);

@@ -66,7 +66,7 @@ TParamSaveLoadSettingsClass::TParamSaveLoadSettingsClass(QObject* owner)
     : TDeviceFajlSaveLoadSettings(owner)
 {
     SetTitle(QStringLiteral("TARVO - parameter list"));
-    SetDefaultFileExt(QStringLiteral(".par"));
+    SetDefaultFileExt(QLatin1Char('.') + QLatin1String(FileFormRowOf(TParameterSaveAndLoader::Forms(), ff_SysDef)->Extension));
 }
 
 bool TParamSaveLoadSettingsClass::AssignTo(TPersistent* dest) const
@@ -141,13 +141,19 @@ QString TParameterSaveAndLoader::ValueText(const TParameterItem* it, bool fixed2
     }
 }
 
-int TParameterSaveAndLoader::WriteForm(int form, QByteArray& bytes, int selected)
+TFileFormTable TParameterSaveAndLoader::Forms()
 {
-    switch (form) {
-    case 3: return WriteCsv(bytes);
-    case 4: return WriteText(bytes, selected);
-    default: return WriteXml(form == 1, bytes, selected);
-    }
+    using S = TParameterSaveAndLoader;
+    static constexpr TFileFormRow forms[] = {
+        { ff_SysDef, "par", QT_TRANSLATE_NOOP("ParameterFileTexts", "Parameters list file"), FormWriter<&S::WriteOwnXml>,
+          FormReader<&S::ReadOwnXml> },
+        { ff_Text, "txt", QT_TRANSLATE_NOOP("ParameterFileTexts", "Parameters text list file"), FormWriter<&S::WriteText>,
+          FormReader<&S::ReadText> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("ParameterFileTexts", "*.csv file"), FormWriter<&S::WriteCsv>,
+          FormReader<&S::ReadCsv> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, FormReader<&S::ReadPlainXml> },
+    };
+    return forms;
 }
 
 int TParameterSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selected)
@@ -188,7 +194,7 @@ int TParameterSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selec
     return written;
 }
 
-int TParameterSaveAndLoader::WriteCsv(QByteArray& bytes)
+int TParameterSaveAndLoader::WriteCsv(QByteArray& bytes, int)
 {
     const TParameterItems* items = FMentendoParametersHolder->Parameters();
     const QChar L = LocalSettings()->ListItemSeparator();
@@ -235,29 +241,23 @@ int TParameterSaveAndLoader::WriteText(QByteArray& bytes, int selected)
 
 // ---------------------------------------------------------------- readers
 
-int TParameterSaveAndLoader::SniffForm(const QString& head)
+TFileForm TParameterSaveAndLoader::SniffForm(const QString& head)
 {
     if (head.contains(QLatin1String(kParamFileRoot)) || head.contains(QLatin1String(kOldParamFileRoot)))
-        return head.contains(QLatin1String("DeviceDatas")) ? 1 : 2;
+        return head.contains(QLatin1String("DeviceDatas")) ? ff_SysDef : ff_Xml;
     if (head.contains(kCsvCol1))
-        return 3;
+        return ff_Csv;
     if (head.contains(QLatin1Char('[')) && head.contains(QLatin1Char(']')) && head.contains(QLatin1String("TAG=")))
-        return 4;
-    return 0;
+        return ff_Text;
+    return ff_None;
 }
 
 int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray& bytes)
 {
-    int form = FileFormByName(fileName);
-    if (form == 0)
+    TFileForm form = FileFormByName(fileName);
+    if (form == ff_None)
         form = SniffForm(SniffText(bytes));
-    switch (form) {
-    case 1: return ReadXml(bytes, true);
-    case 2: return ReadXml(bytes, false);
-    case 3: return ReadCsv(bytes);
-    case 4: return ReadText(bytes);
-    default: ReportLoadError(slerr::UnknownForm); return 0;
-    }
+    return ReadForm(form, bytes);
 }
 
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,

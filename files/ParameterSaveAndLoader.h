@@ -107,23 +107,30 @@ public:
     // now; a file refused on reading never raises it.
     TNotifyEvent OnFileReadWhole;
 
-    // Form of a file's head by its markers: 1 own XML, 2 plain XML, 3 CSV, 4 text, 0 none.
-    static int SniffForm(const QString& head);
+    // Form of a file's head by its markers.
+    static TFileForm SniffForm(const QString& head);
+
+    // The forms of parameter files: own ".par" XML, ".txt" text, ".csv" and
+    // plain ".xml", in the order of the file dialogs.
+    static TFileFormTable Forms();
+    TFileFormTable FileForms() const override { return Forms(); }
 
 protected:
-    bool TextFormKnown() const override { return true; }
     int CountSelection() const override;
-    int WriteForm(int form, QByteArray& bytes, int selected) override;
     int ReadFile(const QString& fileName, const QByteArray& bytes) override;
 
 private:
     bool IsSelected(const TParameterItem* it) const;
     int WriteXml(bool ownForm, QByteArray& bytes, int selected);
-    int WriteCsv(QByteArray& bytes);
+    int WriteOwnXml(QByteArray& bytes, int selected) { return WriteXml(true, bytes, selected); }
+    int WritePlainXml(QByteArray& bytes, int selected) { return WriteXml(false, bytes, selected); }
+    int WriteCsv(QByteArray& bytes, int selected);
     int WriteText(QByteArray& bytes, int selected);
     QString ValueText(const TParameterItem* it, bool fixed2) const;
 
     int ReadXml(const QByteArray& bytes, bool ownForm);
+    int ReadOwnXml(const QByteArray& bytes) { return ReadXml(bytes, true); }
+    int ReadPlainXml(const QByteArray& bytes) { return ReadXml(bytes, false); }
     int ReadCsv(const QByteArray& bytes);
     int ReadText(const QByteArray& bytes);
     // Ends a reader: a clean load is handed over, any other code applies nothing.

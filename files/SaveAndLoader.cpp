@@ -204,36 +204,53 @@ void TSaveAndLoader::LoadCompleted(int count)
         OnLoadCompleted(this, count, FLastErrCode_AT_Load);
 }
 
-int TSaveAndLoader::FileFormByName(const QString& fileName) const
+TFileForm TSaveAndLoader::FileFormByName(const QString& fileName) const
 {
-    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    const QString ext = QFileInfo(fileName).suffix();
     if (ext.isEmpty())
-        return 0;
-    QString own = Settings() ? Settings()->DefaultFileExt().toUpper() : QString();
+        return ff_None;
+    QString own = Settings() ? Settings()->DefaultFileExt() : QString();
     if (own.startsWith(QLatin1Char('.')))
         own.remove(0, 1);
-    if (ext == own)
-        return 1;
-    if (ext == QLatin1String("XML"))
-        return 2;
-    if (ext == QLatin1String("CSV"))
-        return 3;
-    if (ext == QLatin1String("TXT") && TextFormKnown())
-        return 4;
-    return 0;
+    if (ext.compare(own, Qt::CaseInsensitive) == 0)
+        return ff_SysDef;
+    for (const TFileFormRow& row : FileForms())
+        if (row.Form != ff_SysDef && row.Extension && ext.compare(QLatin1String(row.Extension), Qt::CaseInsensitive) == 0)
+            return row.Form;
+    return ff_None;
 }
 
-int TSaveAndLoader::SaveFormFor(const QString& fileName) const
+TFileForm TSaveAndLoader::SaveFormFor(const QString& fileName) const
 {
     switch (Settings()->DefaultSaveFileType()) {
-    case dsft_SysDefFile: return 1;
-    case dsft_XMLFile: return 2;
-    case dsft_CSVFile: return 3;
-    case dsft_TEXTFile: return TextFormKnown() ? 4 : 0;
+    case dsft_SysDefFile: return ff_SysDef;
+    case dsft_XMLFile: return ff_Xml;
+    case dsft_CSVFile: return ff_Csv;
+    case dsft_TEXTFile: return ff_Text;
     case dsft_AutoByExt: break;
     }
-    const int byName = FileFormByName(fileName);
-    return byName == 0 ? 1 : byName;
+    const TFileForm byName = FileFormByName(fileName);
+    return byName == ff_None ? ff_SysDef : byName;
+}
+
+int TSaveAndLoader::WriteForm(TFileForm form, QByteArray& bytes, int selected)
+{
+    const TFileFormRow* row = FileFormRow(form);
+    if (!row || !row->Write) {
+        ReportSaveError(slerr::UnknownForm);
+        return 0;
+    }
+    return row->Write(*this, bytes, selected);
+}
+
+int TSaveAndLoader::ReadForm(TFileForm form, const QByteArray& bytes)
+{
+    const TFileFormRow* row = FileFormRow(form);
+    if (!row || !row->Read) {
+        ReportLoadError(slerr::UnknownForm);
+        return 0;
+    }
+    return row->Read(*this, bytes);
 }
 
 int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
@@ -256,8 +273,14 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
         return 0;
     }
     Settings()->SetSavedFileType(sft_NotDefined);
-    const int form = SaveFormFor(fileName);
-    if (form == 0) {
+    const TFileForm form = SaveFormFor(fileName);
+    const TFileFormRow* row = FileFormRow(form);
+    if (!row) {
+        ReportSaveError(slerr::UnknownForm);
+        return 0;
+    }
+    if (!row->Write) {
+        // A name the saver knows but never writes (a table's ".txt").
         SetSaveCode(0);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "core/DevFajlSaveLoadSettings.h"
 #include "core/DelphiTypes.h"
 #include "core/MyBaseComp.h"
+#include "files/FileForms.h"
 #include "hart/DeviceIdentData.h"
 #include "files/MyLocalSettingsInfo.h"
 
@@ -163,8 +164,12 @@ public:
 
     void Loaded();
 
-    // Form code of a name: 0 none/other, 1 own extension, 2 .xml, 3 .csv, 4 .txt (when known).
-    int FileFormByName(const QString& fileName) const;
+    // The forms this saver knows (TFileFormRow).
+    virtual TFileFormTable FileForms() const = 0;
+    const TFileFormRow* FileFormRow(TFileForm form) const { return FileFormRowOf(FileForms(), form); }
+    // The form of a name: the own extension (the settings' DefaultFileExt), then
+    // the extensions of the table; ff_None for none or another.
+    TFileForm FileFormByName(const QString& fileName) const;
 
     bool CheckLoadedDeviceInfo(const TDeviceIdentData* loaded);
 
@@ -180,16 +185,32 @@ public:
 
 protected:
     // --- hooks of the descendants
-    virtual bool TextFormKnown() const { return false; }
     // Items the selection will write: -1 no holder, 0 empty holder, else the selection (may be 0).
     virtual int CountSelection() const = 0;
-    // Writer form of a save (1 own XML, 2 plain XML, 3 CSV, 4 text), or 0 for none.
-    virtual int SaveFormFor(const QString& fileName) const;
-    // Writes the form into bytes and returns the items written.
-    virtual int WriteForm(int form, QByteArray& bytes, int selected) = 0;
     // Reads a whole file's bytes; returns items taken over.
     virtual int ReadFile(const QString& fileName, const QByteArray& bytes) = 0;
     virtual bool CreateMissingFolders() const { return false; }
+
+    // The form a save writes: the settings' DefaultSaveFileType, or by the name
+    // (another or no extension: the own form).
+    TFileForm SaveFormFor(const QString& fileName) const;
+    // The form's writer into bytes; returns the items written. A form without
+    // a writer writes nothing and reports -201.
+    int WriteForm(TFileForm form, QByteArray& bytes, int selected);
+    // The form's reader; a form without one reports -201.
+    int ReadForm(TFileForm form, const QByteArray& bytes);
+
+    // Row entries for a descendant's member writer and reader.
+    template <auto Member>
+    static int FormWriter(TSaveAndLoader& saver, QByteArray& bytes, int selected)
+    {
+        return (static_cast<TFormMemberClass<decltype(Member)>&>(saver).*Member)(bytes, selected);
+    }
+    template <auto Member>
+    static int FormReader(TSaveAndLoader& saver, const QByteArray& bytes)
+    {
+        return (static_cast<TFormMemberClass<decltype(Member)>&>(saver).*Member)(bytes);
+    }
 
     // --- services
     void ReportSaveError(int code);
@@ -223,6 +244,15 @@ protected:
                        uint32_t crcRegister = 0) const;
 
 private:
+    template <class>
+    struct TFormMember;
+    template <class TSaver, class... TArgs>
+    struct TFormMember<int (TSaver::*)(TArgs...)> {
+        using Type = TSaver;
+    };
+    template <class TMember>
+    using TFormMemberClass = typename TFormMember<TMember>::Type;
+
     TOwnedOrReferenced<TDeviceIdentData> FDeviceInfo;
     TOwnedOrReferenced<TMyLocalSettingsInfo> FLocalSettingsInfo;
     bool FCheckDeviceInfoEgyezes = true;

@@ -16,15 +16,15 @@ QString Between(const QString& line, const QString& start, const QString& end)
 
 } // namespace
 
-int SniffVMTForm(const QString& head)
+TFileForm SniffVMTForm(const QString& head)
 {
     if (head.contains(QLatin1String("VMT_Settings_File")))
-        return head.contains(QLatin1String("DeviceDatas")) ? 1 : 2;
+        return head.contains(QLatin1String("DeviceDatas")) ? ff_SysDef : ff_Xml;
     if (head.contains(QLatin1String("Source")) && head.contains(QLatin1String("Output")))
-        return 3;
+        return ff_Csv;
     if (head.contains(QLatin1String(";Tarvo Linarisation table")))
-        return 4;
-    return 0;
+        return ff_Text;
+    return ff_None;
 }
 
 QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, const std::vector<TVMTFilePoint>& points,

@@ -1,6 +1,8 @@
 #pragma once
 // The CSV and older text forms of linearisation-table files, shared by both
 // table generations, and the sniffing of a table file's head.
+#include "files/FileForms.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -24,8 +26,8 @@ struct TVMTTextRead {
     std::vector<bool> valid; // older form: both values 0 is not valid
 };
 
-// 1 own XML, 2 plain XML, 3 CSV, 4 older text, 0 none.
-int SniffVMTForm(const QString& head);
+// The form of a table file's head; ff_Text is the older text form.
+TFileForm SniffVMTForm(const QString& head);
 QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, const std::vector<TVMTFilePoint>& points,
                        QChar decimalSeparator);
 // Field separator and decimal mark are taken from the file itself.

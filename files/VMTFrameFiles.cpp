@@ -1,5 +1,8 @@
 #include "files/VMTFrameFiles.h"
 
+#include "files/VMTSaveAndLoader.h"
+#include "files/VMTSaveAndLoaderVMTV3.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -10,28 +13,27 @@ QString TrVMTFrameFiles(const char* s)
 }
 } // namespace
 
+// Both table generations offer the same forms in their dialogs (a test holds them to it).
 QString VMTSaveDialogFilter()
 {
-    return TrVMTFrameFiles("VMT table file (*.lin);;*.csv file (*.csv)");
+    return FileFormFilters(TVMTSaveAndLoader::Forms(), "VMTFrameFiles").join(QStringLiteral(";;"));
 }
 
 QString VMTOpenDialogFilter()
 {
-    return TrVMTFrameFiles("VMT table file (*.lin);;*.csv file (*.csv);;All Supported file (*.lin *.csv);;Any file (*)");
+    QStringList f = FileFormFilters(TVMTSaveAndLoader::Forms(), "VMTFrameFiles");
+    f << TrVMTFrameFiles("All Supported file") + QLatin1Char(' ') + FileFormPatterns(TVMTSaveAndLoader::Forms());
+    f << TrVMTFrameFiles("Any file (*)");
+    return f.join(QStringLiteral(";;"));
 }
 
 QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex)
 {
-    const QString ext = filterIndex == 2 ? QStringLiteral(".csv") : QStringLiteral(".lin");
-    const QFileInfo fi(fileName);
-    const QString suffix = fi.suffix();
-    // "a.b." has an empty suffix but a trailing dot: the extension is that dot.
-    if (suffix.isEmpty() && !fi.fileName().endsWith(QLatin1Char('.')))
-        return fileName + ext;
-    return fileName.left(fileName.size() - suffix.size() - 1) + ext;
+    return FileNameWithExtension(fileName, FileFormOfFilter(TVMTSaveAndLoader::Forms(), filterIndex).Extension);
 }
 
 bool VMTFileIsTextForm(const QString& fileName)
 {
-    return QFileInfo(fileName).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    const TFileFormRow* text = FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_Text);
+    return QFileInfo(fileName).suffix().compare(QLatin1String(text->Extension), Qt::CaseInsensitive) == 0;
 }

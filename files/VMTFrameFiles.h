@@ -12,11 +12,11 @@ using TChangeVMT_Event = TNotifyEvent;
 // DelEnabled comes in true; the host sets it false when it does not delete.
 using TDeleteAll_Event = std::function<void(TObject* Sender, bool& DelEnabled)>;
 
-// File dialog filters, in the dialogs' order.
+// File dialog filters: the forms TVMTSaveAndLoader::Forms() offers, in its order.
 QString VMTSaveDialogFilter();
 QString VMTOpenDialogFilter();
-// The name a save writes: filter 1 (1-based) ".lin", 2 ".csv", any other ".lin";
-// the extension is replaced, or appended when the name has none.
+// The name a save writes: the extension of the chosen (1-based) filter's form,
+// any other index the own form's; replaced, or appended when the name has none.
 QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex);
 // The text form: it has no writer and the second-generation reader skips it.
 bool VMTFileIsTextForm(const QString& fileName);

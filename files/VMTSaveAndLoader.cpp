@@ -32,7 +32,7 @@ TVMTSaveLoadSettingsClass::TVMTSaveLoadSettingsClass(QObject* owner)
     : TDeviceFajlSaveLoadSettings(owner)
 {
     SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    SetDefaultFileExt(QStringLiteral(".lin"));
+    SetDefaultFileExt(QLatin1Char('.') + QLatin1String(FileFormRowOf(TVMTSaveAndLoader::Forms(), ff_SysDef)->Extension));
 }
 
 void TVMTFirstGenTable::PrepareScratch(THolder& scratch, const TList& target)
@@ -47,14 +47,25 @@ TVMTSaveAndLoader::TVMTSaveAndLoader(QObject* owner)
 {
 }
 
-int TVMTSaveAndLoader::WriteForm(int form, QByteArray& bytes, int selected)
+TFileFormTable TVMTSaveAndLoader::Forms()
+{
+    using S = TVMTSaveAndLoader;
+    static constexpr TFileFormRow forms[] = {
+        { ff_SysDef, "lin", QT_TRANSLATE_NOOP("VMTFrameFiles", "VMT table file"), FormWriter<&S::WriteOwnXml>,
+          FormReader<&S::ReadOwnXml> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>,
+          FormReader<&S::ReadCsv> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, FormReader<&S::ReadPlainXml> },
+        { ff_Text, nullptr, nullptr, nullptr, FormReader<&S::ReadOldText> },
+    };
+    return forms;
+}
+
+int TVMTSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selected)
 {
     const TVMTHolder* table = FMentendoVMTHolder;
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
-    if (form == 3)
-        return WriteCsv(bytes, dec);
-    const bool ownForm = form != 2;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("2.0.0.0"), ownForm, false, selected);
@@ -86,19 +97,7 @@ int TVMTSaveAndLoader::ReadFile(const QString& fileName, const QByteArray& bytes
 {
     if (LoadTargetMissing())
         return 0;
-    int form = FileFormByName(fileName);
-    const int sniffed = SniffVMTForm(SniffText(bytes));
-    if (form == 1)
-        form = sniffed == 4 ? 4 : 1;
-    else if (form == 0)
-        form = sniffed;
-    switch (form) {
-    case 1: return ReadXml(bytes, true);
-    case 2: return ReadXml(bytes, false);
-    case 3: return ReadRows(ReadVMTCsv(bytes));
-    case 4: return ReadRows(ReadVMTOldText(bytes));
-    default: ReportLoadError(slerr::UnknownForm); return 0;
-    }
+    return ReadForm(TableReadForm(fileName, bytes), bytes);
 }
 
 int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)

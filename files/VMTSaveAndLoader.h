@@ -48,13 +48,22 @@ public:
     TVMTSaveLoadSettingsClass* SaveAndLoadSettings() const { return FVMTSaveLoadSettingsClass; }
     TDeviceFajlSaveLoadSettings* Settings() const override { return FVMTSaveLoadSettingsClass; }
 
+    // Own ".lin" XML, ".csv", plain ".xml", and the older text form, read only
+    // and known by its content only.
+    static TFileFormTable Forms();
+    TFileFormTable FileForms() const override { return Forms(); }
+
 protected:
     bool SaveAllPoints() const override { return FVMTSaveLoadSettingsClass->SaveModeSettings() == svmt_All; }
-    int WriteForm(int form, QByteArray& bytes, int selected) override;
     int ReadFile(const QString& fileName, const QByteArray& bytes) override;
 
 private:
+    int WriteXml(bool ownForm, QByteArray& bytes, int selected);
+    int WriteOwnXml(QByteArray& bytes, int selected) { return WriteXml(true, bytes, selected); }
+    int WritePlainXml(QByteArray& bytes, int selected) { return WriteXml(false, bytes, selected); }
     int ReadXml(const QByteArray& bytes, bool ownForm);
+    int ReadOwnXml(const QByteArray& bytes) { return ReadXml(bytes, true); }
+    int ReadPlainXml(const QByteArray& bytes) { return ReadXml(bytes, false); }
 
     TVMTSaveLoadSettingsClass* FVMTSaveLoadSettingsClass = nullptr;
 };

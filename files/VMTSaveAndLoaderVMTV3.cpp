@@ -29,7 +29,7 @@ TVMTSLSettings::TVMTSLSettings(QObject* owner)
     : TDeviceFajlSaveLoadSettings(owner)
 {
     SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    SetDefaultFileExt(QStringLiteral(".lin"));
+    SetDefaultFileExt(QLatin1Char('.') + QLatin1String(FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_SysDef)->Extension));
 }
 
 void TVMTSecondGenTable::PrepareScratch(THolder& scratch, const TList& target)
@@ -52,20 +52,25 @@ TVMTSaveAndLoaderVMTV3::TVMTSaveAndLoaderVMTV3(QObject* owner)
 {
 }
 
-int TVMTSaveAndLoaderVMTV3::SaveFormFor(const QString& fileName) const
+TFileFormTable TVMTSaveAndLoaderVMTV3::Forms()
 {
-    // A .txt name is known but has no writer.
-    const int form = TSaveAndLoader::SaveFormFor(fileName);
-    return form == 4 ? 0 : form;
+    using S = TVMTSaveAndLoaderVMTV3;
+    static constexpr TFileFormRow forms[] = {
+        { ff_SysDef, "lin", QT_TRANSLATE_NOOP("VMTFrameFiles", "VMT table file"), FormWriter<&S::WriteXml>,
+          FormReader<&S::ReadXml> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>,
+          FormReader<&S::ReadCsv> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WriteXml>, FormReader<&S::ReadXml> },
+        { ff_Text, "txt", nullptr, nullptr, FormReader<&S::ReadOldText> },
+    };
+    return forms;
 }
 
-int TVMTSaveAndLoaderVMTV3::WriteForm(int form, QByteArray& bytes, int selected)
+int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
 {
     const TVMTableItems_V3* list = FMentendoVMTHolder->VMTable();
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
-    if (form == 3)
-        return WriteCsv(bytes, dec);
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
     const bool userMode = list->UserValueModeUsedOn();
     pugi::xml_document doc;
@@ -98,21 +103,9 @@ int TVMTSaveAndLoaderVMTV3::ReadFile(const QString& fileName, const QByteArray& 
 {
     if (LoadTargetMissing())
         return 0;
-    int form = FileFormByName(fileName);
-    if (form == 4)
-        return 0; // known name without a reader of its own
-    const int sniffed = SniffVMTForm(SniffText(bytes));
-    if (form == 1)
-        form = sniffed == 4 ? 4 : 2;
-    else if (form == 0)
-        form = sniffed;
-    switch (form) {
-    case 1:
-    case 2: return ReadXml(bytes);
-    case 3: return ReadRows(ReadVMTCsv(bytes));
-    case 4: return ReadRows(ReadVMTOldText(bytes));
-    default: ReportLoadError(slerr::UnknownForm); return 0;
-    }
+    if (FileFormByName(fileName) == ff_Text)
+        return 0; // a ".txt" name is left alone; the older text form is read by its content only
+    return ReadForm(TableReadForm(fileName, bytes), bytes);
 }
 
 int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)

@@ -51,15 +51,19 @@ public:
     TVMTSLSettings* SaveAndLoadSettings() const { return FSaveLoadSettings; }
     TDeviceFajlSaveLoadSettings* Settings() const override { return FSaveLoadSettings; }
 
+    // ".lin" and plain ".xml" (one XML form; the device block follows
+    // AddDevInfoOn), ".csv", and the older text form, read only by its content:
+    // a ".txt" name is known but neither written nor read.
+    static TFileFormTable Forms();
+    TFileFormTable FileForms() const override { return Forms(); }
+
 protected:
-    bool TextFormKnown() const override { return true; }
-    int SaveFormFor(const QString& fileName) const override;
     bool CreateMissingFolders() const override { return true; }
     bool SaveAllPoints() const override { return FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All; }
-    int WriteForm(int form, QByteArray& bytes, int selected) override;
     int ReadFile(const QString& fileName, const QByteArray& bytes) override;
 
 private:
+    int WriteXml(QByteArray& bytes, int selected);
     int ReadXml(const QByteArray& bytes);
 
     TVMTSLSettings* FSaveLoadSettings = nullptr;

@@ -58,14 +58,29 @@ protected:
     bool IsSelected(const TItem* it) const { return it && (SaveAllPoints() || it->ValueOkValid()); }
     const TList* HeldList() const { return FMentendoVMTHolder ? TTable::List(FMentendoVMTHolder.data()) : nullptr; }
 
-    int WriteCsv(QByteArray& bytes, QChar dec)
+    int WriteCsv(QByteArray& bytes, int)
     {
         const TList* list = HeldList();
         const std::vector<TVMTFilePoint> points = SelectedVMTPoints(
             *list, [this](const TItem* it) { return IsSelected(it); }, [&](int i) { SaveProgress(list->Count(), i); });
-        bytes = WriteVMTCsv(TTable::InputUnit(*list), TTable::OutputUnit(*list), points, dec);
+        bytes = WriteVMTCsv(TTable::InputUnit(*list), TTable::OutputUnit(*list), points,
+                            LocalSettings()->DecimalSeparator());
         Settings()->SetSavedFileType(sft_CSVFile);
         return int(points.size());
+    }
+
+    int ReadCsv(const QByteArray& bytes) { return ReadRows(ReadVMTCsv(bytes)); }
+    int ReadOldText(const QByteArray& bytes) { return ReadRows(ReadVMTOldText(bytes)); }
+
+    // The form a table file is read in: by its name, else by its content; a
+    // file under the own extension may also hold the older text form.
+    TFileForm TableReadForm(const QString& fileName, const QByteArray& bytes) const
+    {
+        const TFileForm form = FileFormByName(fileName);
+        const TFileForm sniffed = SniffVMTForm(SniffText(bytes));
+        if (form == ff_SysDef)
+            return sniffed == ff_Text ? ff_Text : ff_SysDef;
+        return form == ff_None ? sniffed : form;
     }
 
     // Without a holder to load into nothing is read.

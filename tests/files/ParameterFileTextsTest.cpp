@@ -41,7 +41,8 @@ TEST(ParameterFileTexts, EveryLoadCodeHasItsOwnReason)
 TEST(ParameterFileTexts, EverySaveCodeHasItsOwnReason)
 {
     const int codes[] = { slerr::NoFileName,   slerr::NoHolder,    slerr::HolderEmpty, slerr::NothingSelected,
-                          slerr::FewerWritten, slerr::MoreWritten, slerr::FileExists,  slerr::WriteFailed };
+                          slerr::FewerWritten, slerr::MoreWritten, slerr::FileExists,  slerr::WriteFailed,
+                          slerr::UnknownForm };
     QSet<QString> reasons;
     for (int code : codes) {
         reasons.insert(ParameterSaveErrorText(code));
