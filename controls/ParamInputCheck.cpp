@@ -94,6 +94,9 @@ QString RefusedValueText(const QString& aCaption, const TBaseParamItem* aItem)
     QString caption = aCaption.trimmed();
     if (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
+    // Two pages' lines may share a caption ("Value:"): the parameter tells them apart.
+    if (const int number = aItem->ParameterNumberID(); number >= 0 && !caption.contains(QStringLiteral("(P")))
+        caption += QStringLiteral(" (P%1)").arg(number, 2, 10, QLatin1Char('0'));
     QString value = aItem->ValueInStr();
     if (aItem->ValueUnitVisible() && !aItem->ValueUnit().isEmpty())
         value += QLatin1Char(' ') + aItem->ValueUnit();

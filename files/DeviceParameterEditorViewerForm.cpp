@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owner)
     : TDeviceParameterEditorForm(owner, nullptr)
 {
@@ -29,6 +31,10 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
         if (DeviceType_ComboBox->findData(int(m.DevTypeID)) < 0)
             DeviceType_ComboBox->addItem(QString::fromLatin1(m.Name), int(m.DevTypeID));
     DeviceType_ComboBox->setCurrentIndex(0);
+    // Every choice shows whole ("Automatic device model selection"); the window widens for it.
+    DeviceType_ComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    DeviceType_ComboBox->setMinimumWidth(DeviceType_ComboBox->sizeHint().width());
+    resize(std::max(width(), minimumSizeHint().width()), height());
     connect(DeviceType_ComboBox, &QComboBox::currentIndexChanged, this, [this] {
         if (FUserSelectDeviceTypeEnabled)
             ApplyGomb->setEnabled(true);

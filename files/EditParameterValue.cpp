@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 
@@ -84,6 +85,9 @@ QString EditParameterRefusalText(const TParameterItem& item, double value)
 
 QString EditParameterNotAcceptedText(const TParameterItem& item)
 {
+    // The parameter is named: the message stands alone once the dialog is gone.
+    const QString name = QStringList {item.NumStr(), item.Name()}.join(QLatin1Char(' ')).trimmed();
     const QString limits = EditParameterLimitText(item);
-    return limits.isEmpty() ? EditParameterNotAcceptedText() : EditParameterNotAcceptedText() + QStringLiteral("\r\n") + limits;
+    const QString line = name.isEmpty() || limits.isEmpty() ? name + limits : name + QStringLiteral(": ") + limits;
+    return line.isEmpty() ? EditParameterNotAcceptedText() : EditParameterNotAcceptedText() + QStringLiteral("\r\n") + line;
 }

@@ -22,7 +22,6 @@ TParameterList_Frame::TParameterList_Frame(QWidget* parent)
     auto* box = new QGroupBox(tr("Parameters list"), this);
     auto* boxLayout = new QVBoxLayout(box);
     FParameterListView = new TParameterRowsView(FRows.get(), box);
-    FParameterListView->setColumnWidth(TParameterRowsModel::colUnit, 80);
     FParameterListView->SetShowStatesImages(true);
     boxLayout->addWidget(FParameterListView);
     layout->addWidget(box);

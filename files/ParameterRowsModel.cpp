@@ -3,6 +3,7 @@
 #include "files/ParameterSaveAndLoader.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,9 +33,14 @@ TParameterRowsModel::TParameterRowsModel(TParameterRowsStyle style, QObject* par
 
 QString TParameterRowsModel::ValueText(const TParameterItem& item)
 {
-    if (item.ValueType() == t_pvalue_integer)
+    if (item.ValueType() != t_pvalue_integer)
+        return item.ValueInStr();
+    // Only a digit-coded value keeps its four digits ("0341": digits D to A);
+    // a plain number reads as the pages show it (70, not "0070").
+    if (item.DigitSegmentedType() >= pdst_digit_A)
         return FourDigits(item.Value());
-    return item.ValueInStr();
+    const double t = std::trunc(double(item.Value()));
+    return std::isfinite(t) ? QString::number(qint64(std::clamp(t, -9.0e18, 9.0e18))) : QStringLiteral("0");
 }
 
 QString TParameterRowsModel::ReportedValueText(const TParameterItem& item)

@@ -62,8 +62,10 @@ TParameterRowsView::TParameterRowsView(TParameterRowsModel* rows, QWidget* paren
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setStretchLastSection(true);
     header()->setSectionsClickable(false);
-    setColumnWidth(TParameterRowsModel::colCaption, 150);
-    setColumnWidth(TParameterRowsModel::colValue, 60);
+    // Caption, value and unit show whole ("P04 Maximum measuring distance",
+    // "CuMtr"); the status takes the room left.
+    for (int c : {TParameterRowsModel::colCaption, TParameterRowsModel::colValue, TParameterRowsModel::colUnit})
+        header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     connect(rows, &QAbstractItemModel::modelReset, this, &TParameterRowsView::SpanHeadings);
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (FRows->RowAt(index.row()) >= 0 && OnEditRequest)

@@ -36,7 +36,6 @@ TParameters_Frame::TParameters_Frame(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FParameterListView = new TParameterRowsView(FRows.get(), this);
-    FParameterListView->setColumnWidth(TParameterRowsModel::colUnit, 40);
     FParameterListView->OnEditRequest = [this] { EditSelectedParameter(); };
     FParameterListView->OnPopupRequest = [this](const QPoint& pos) {
         RefreshPopupCommands();

@@ -198,6 +198,10 @@ TEST_F(InputCheck, ARefusedValueIsNamedWithWhatTheItemTakes)
     EXPECT_TRUE(RefusedValuesSendText({line, line}).endsWith(line + QStringLiteral("\r\n\r\n") + line));
     item->SetValueInStr(QStringLiteral("50"));
     EXPECT_TRUE(RefusedValueText(QStringLiteral("Maximum distance (P07):"), item).isEmpty()) << "a valid value is no refusal";
+    // A caption two pages share ("Value:") gets the parameter's number.
+    item->SetValueInStr(QStringLiteral("150"));
+    EXPECT_TRUE(RefusedValueText(QStringLiteral("Value:"), item).startsWith(QStringLiteral("Value (P07) = 150 m\r\n")))
+        << RefusedValueText(QStringLiteral("Value:"), item).toStdString();
 }
 
 TEST_F(InputCheck, AccessLevelFirmwareAndReadOnly)

@@ -67,18 +67,18 @@ TEST_F(EditParameterValue, NumberOutsideCheckedLimitIsRefusedAndKept)
     EXPECT_EQ(ApplyEditedNumber(*it, std::numeric_limits<double>::infinity()), epr_NotAccepted);
     EXPECT_EQ(EditParameterNotAcceptedText(), QStringLiteral("The entered parameter value is not correct!"));
 
-    // The refusal says which values the parameter takes.
+    // The refusal names the parameter and says which values it takes.
     it->SetValueUnitDim(QStringLiteral("m"));
     EXPECT_EQ(EditParameterNotAcceptedText(*it),
-              QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [less than 10 m]"));
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [less than 10 m]"));
     it->SetMinValueCheck(true);
     EXPECT_EQ(EditParameterRefusalText(*it, 12),
-              QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [1 m..10 m]"));
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [1 m..10 m]"));
     EXPECT_TRUE(EditParameterRefusalText(*it, 5).isEmpty());
     it->SetMaxValueCheck(false);
     EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values is: [greater than 1 m]"));
     it->SetMinValueCheck(false);
-    EXPECT_EQ(EditParameterNotAcceptedText(*it), QStringLiteral("The entered parameter value is not correct!"));
+    EXPECT_EQ(EditParameterNotAcceptedText(*it), QStringLiteral("The entered parameter value is not correct!\r\nP05 Range"));
 }
 
 TEST_F(EditParameterValue, TextKeepsStatusUnlessChanged)

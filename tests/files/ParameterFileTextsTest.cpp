@@ -74,12 +74,18 @@ TEST(ParameterRows, TextsOfOneItem)
     TParameterItem* it = table.Parameters()->AddUsed();
     it->SetParameterNumberID(5);
     it->SetValueType(t_pvalue_integer);
+    // A plain whole number as the pages show it; a digit-coded one with its four digits.
+    it->SetValue(7.9f);
+    EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("7"));
+    it->SetValue(-12.f);
+    EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("-12"));
+    it->SetDigitSegmentedType(pdst_digit4);
+    EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("-0012"));
     it->SetValue(7.9f);
     EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("0007"));
-    it->SetValue(-12.f);
-    EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("-0012"));
     it->SetValue(123456.f);
     EXPECT_EQ(TParameterRowsModel::ValueText(*it), QStringLiteral("123456"));
+    it->SetDigitSegmentedType(pdst_single_not_segmented);
     EXPECT_EQ(TParameterRowsModel::CaptionOf(*it), QStringLiteral("P05"));
     it->SetName(QStringLiteral("Level"));
     EXPECT_EQ(TParameterRowsModel::CaptionOf(*it), QStringLiteral("P05 Level"));

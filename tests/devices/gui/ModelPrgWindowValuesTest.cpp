@@ -4,6 +4,7 @@
 // device), with their decimals and units.
 #include "ModelPrgWindowOnLine.h"
 #include "files/ParameterRowsModel.h"
+#include "files/gui/ParameterRowsFit.h"
 #include "files/ParametersFrame.h"
 
 #include <QRegularExpression>
@@ -96,10 +97,10 @@ TEST_F(ModelWindowValues, KR610IntegerParameterShowsAndWritesItsDecimalNumber)
         ASSERT_NE(p35, nullptr);
         EXPECT_EQ(modelprobe::SpinValue(p35), 100.0) << "the basic page";
         ASSERT_NE(Row(w, 35), nullptr);
-        EXPECT_EQ(Row(w, 35)->Value, QStringLiteral("0100")) << "the Parameters page";
+        EXPECT_EQ(Row(w, 35)->Value, QStringLiteral("100")) << "the Parameters page shows what the basic page shows";
 
         const size_t before = line->Requests().size();
-        TypeSendAndReadBack(w, { { 35, "70", 70.0, "0070", "" } });
+        TypeSendAndReadBack(w, { { 35, "70", 70.0, "70", "" } });
         float sent = 0;
         int writes = 0;
         for (size_t i = before; i < line->Requests().size(); ++i) {
@@ -113,6 +114,24 @@ TEST_F(ModelWindowValues, KR610IntegerParameterShowsAndWritesItsDecimalNumber)
         EXPECT_EQ(writes, 1);
         EXPECT_EQ(sent, 70.0f) << "the typed number, as a single";
         EXPECT_EQ(device->Param(35).value, 70.0);
+    });
+}
+
+// The Parameters page shows every caption, value and unit whole while its
+// list has room ("P04 Maximum measuring distance", P47's "CuMtr"), and a plain
+// whole number as the basic pages show it (P16 "0", not "0000").
+TEST_F(ModelWindowValues, KR610ParametersPageShowsEveryCellWhole)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.ParamtetersTabSheet);
+        QApplication::processEvents();
+        TParameterRowsView* view = w.Parameters_Frm->ParameterListView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(Row(w, 16), nullptr);
+        EXPECT_EQ(Row(w, 16)->Value, QStringLiteral("0"));
+        EXPECT_EQ(Row(w, 40)->Value.size(), 4) << "a digit-coded value keeps its four digits";
+        EXPECT_TRUE(CutParameterCells(view).isEmpty()) << CutParameterCells(view).join(QStringLiteral(" | ")).toStdString();
     });
 }
 

@@ -317,8 +317,9 @@ TEST_F(ZorGenericPrgWindow, AValueOutsideTheParameterLimitsKeepsTheEditDialogOpe
         EXPECT_TRUE(stayedOpen) << "a refused number keeps the dialog open";
         EXPECT_TRUE(typedStays.startsWith(QStringLiteral("7"))) << typedStays.toStdString();
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [%1 m..%2 m]")
-                                .arg(FloatToStr(p5->MinValue()), FloatToStr(p5->MaxValue())));
+        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\n%1: The possible values is: [%2 m..%3 m]")
+                                .arg(TParameterRowsModel::CaptionOf(*p5), FloatToStr(p5->MinValue()), FloatToStr(p5->MaxValue())))
+            << "the refusal names its parameter";
         EXPECT_FLOAT_EQ(p5->Value(), 1.5f) << "the good number is taken";
         EXPECT_TRUE(w.ParameterItemChanged());
         ran = true;

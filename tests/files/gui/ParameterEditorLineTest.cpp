@@ -11,6 +11,7 @@
 #include "devices/ZorHARTNetwork.h"
 #include "files/DeviceParameterEditorForm.h"
 #include "files/DeviceParameterEditorViewerForm.h"
+#include "files/gui/ParameterRowsFit.h"
 #include "files/FilesTestSupport.h"
 #include "files/ParameterDownload.h"
 #include "files/ParameterEditorLaunch.h"
@@ -371,6 +372,24 @@ TEST_F(ParameterViewer, EveryModelChoiceShowsItsFile)
     viewer.SetUserSelectDeviceTypeEnabled(false);
     EXPECT_TRUE(viewer.AutomaticSelection());
     EXPECT_EQ(viewer.MyDevice(), nullptr);
+}
+
+// As it opens, the viewer shows its model choice whole, and after a load
+// every caption, value and unit of its list whole too.
+TEST_F(ParameterViewer, ChoicesAndColumnsShowWhole)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    viewer.show();
+    QApplication::processEvents();
+    QComboBox* models = viewer.DeviceTypeComboBox();
+    EXPECT_EQ(models->currentText(), QStringLiteral("Automatic device model selection"));
+    EXPECT_GE(models->width(), models->sizeHint().width()) << "the choice is cut";
+    const QString path = Write(QStringLiteral("w.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeKR610);
+    ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+    QApplication::processEvents();
+    auto* view = viewer.findChild<TParameterRowsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(CutParameterCells(view).isEmpty()) << CutParameterCells(view).join(QStringLiteral(" | ")).toStdString();
 }
 
 // The damping has tenths of a second: a file's 17.5 must not show as 18 in

@@ -50,7 +50,7 @@ TEST_F(ParameterListFrameTest, HiddenAndInvisibleParametersHaveNoRow)
     EXPECT_EQ(frame.AktParameterNum(), 4);
     EXPECT_EQ(Row(3), -1); // hidden group
     EXPECT_EQ(Row(4), -1); // seen only from the calibration level on
-    EXPECT_EQ(frame.Rows()->Row(Row(1)).Value, QStringLiteral("0007"));
+    EXPECT_EQ(frame.Rows()->Row(Row(1)).Value, QStringLiteral("7"));
     frame.SetUserSecurityLevel(127);
     EXPECT_EQ(frame.AktParameterNum(), 5);
     EXPECT_GE(Row(4), 0);

@@ -109,7 +109,7 @@ TEST_F(ParametersFrameTest, RowsShowVisibleItemsInGroups)
 {
     EXPECT_EQ(frame.ParametersNum(), 6); // P06 is seen only at the service level
     EXPECT_EQ(Row(6), -1);
-    EXPECT_EQ(RowOf(2).Value, QStringLiteral("0007"));
+    EXPECT_EQ(RowOf(2).Value, QStringLiteral("7")) << "a whole number as the pages show it";
     EXPECT_EQ(RowOf(1).Caption, QStringLiteral("P01 Name1"));
     EXPECT_EQ(RowOf(3).Access, QStringLiteral("RDO"));
     EXPECT_EQ(RowOf(5).Access, QStringLiteral("RDO")); // not editable at level 17
@@ -163,7 +163,7 @@ TEST_F(ParametersFrameTest, EditingTheSameValueChangesNothingAndANewOneMarksTheR
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(Item(1)->Value(), 12.25f);
-    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nThe possible values is: [0 m..100 m]")))
+    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nP01 Name1: The possible values is: [0 m..100 m]")))
         << service.AskedTexts().toStdString();
 }
 
@@ -181,7 +181,7 @@ TEST_F(ParametersFrameTest, IntegerValuesEditInHexadecimal)
         f.OkButton()->click();
     });
     EXPECT_FLOAT_EQ(Item(2)->Value(), 42.f);
-    EXPECT_EQ(RowOf(2).Value, QStringLiteral("0042"));
+    EXPECT_EQ(RowOf(2).Value, QStringLiteral("42"));
     // A floating parameter has no hexadecimal mode.
     EditWith(1, [](TParameterEditForm& f) {
         EXPECT_FALSE(f.HexadecimalCheckBox()->isVisibleTo(&f));
