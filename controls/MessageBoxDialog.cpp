@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 static_assert(uint32_t(mb_Ok) == uint32_t(QMessageBox::Ok));
 static_assert(uint32_t(mb_Yes) == uint32_t(QMessageBox::Yes));
@@ -27,11 +28,24 @@ QMessageBox::Icon IconOf(TMsgKind kind)
     return QMessageBox::Information;
 }
 
+// The window a question stands over: the asker when it shows, else the
+// nearest ancestor that shows (a helper window made for the work and never
+// shown would put the question at the screen's corner), else the active window.
+QWidget* ShownAsker(QWidget* asker)
+{
+    QWidget* w = asker;
+    while (w && !w->isVisible())
+        w = w->parentWidget();
+    if (!w && asker)
+        w = QApplication::activeWindow();
+    return w ? w : asker;
+}
+
 } // namespace
 
 TMsgButton TMessageBoxService::Ask(const TMessageRequest& request)
 {
-    auto* parent = qobject_cast<QWidget*>(request.Parent);
+    QWidget* parent = ShownAsker(qobject_cast<QWidget*>(request.Parent));
     QMessageBox box(IconOf(request.Kind), QApplication::applicationName(), request.Text,
                     QMessageBox::StandardButtons(int(request.Buttons)), parent);
     if (request.DefaultButton != mb_None)
@@ -43,6 +57,18 @@ TMsgButton TMessageBoxService::Ask(const TMessageRequest& request)
 
 int TMessageBoxService::ExecForm(QObject* form)
 {
-    auto* dialog = qobject_cast<QDialog*>(form);
-    return dialog ? dialog->exec() : 0;
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(form);
+    if (!dialog)
+        return 0;
+    // A dialog of a window that does not show stands over the one that does
+    // while it runs; its owner gets it back afterwards.
+    QPointer<QWidget> owner = dialog->parentWidget();
+    QWidget* over = ShownAsker(owner);
+    const bool lent = owner && over && over != owner && !dialog->isVisible();
+    if (lent)
+        dialog->setParent(over, dialog->windowFlags());
+    const int result = dialog->exec();
+    if (lent && dialog && owner)
+        dialog->setParent(owner, dialog->windowFlags());
+    return result;
 }

@@ -7,6 +7,7 @@
 #include "app/LaunchWindows.h"
 #include "app/NodeListForm.h"
 #include "comm/LogForm.h"
+#include "controls/MessageBoxDialog.h"
 #include "common/TestWindowFactory.h"
 #include "core/MessageService.h"
 #include "core/parametercontener.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -455,6 +457,45 @@ TEST_P(NodeMakerDeviceOperations, ASettingsFileSavedFromTheDeviceLoadsBackIntoIt
     for (size_t i = requests; i < line->Requests().size(); ++i)
         writes += nettest::ParseRequest(line->Requests()[i].bytes).command == 132 ? 1 : 0;
     EXPECT_GT(writes, 1) << "the parameters went out one by one";
+}
+
+// "Save Settings to file..." and "Load Settings from file..." open their
+// file dialog over the node window, centred on it, not at the screen's corner
+// over a helper window that never shows.
+TEST_P(NodeMakerDeviceOperations, SettingsFileDialogsStandOverTheNodeWindow)
+{
+    TMessageBoxService boxes;
+    TMessageServiceScope realBoxes(boxes);
+    form->OnLaunchLoadSaveDeviceSettings = LaunchLoadSaveDeviceSettings;
+    form->setGeometry(300, 200, 700, 420);
+    struct TSeen {
+        QString Over;
+        QPoint Centre;
+    };
+    QList<TSeen> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        seen << TSeen {owner ? owner->windowTitle() + (owner == form.get() ? QStringLiteral(" (node)") : QString()) : QStringLiteral("none"),
+                       dialog->frameGeometry().center()};
+        dialog->reject();
+    });
+    poll.start(20);
+    Select(0);
+    form->SetRefreshSettingsBeforeSave(false);
+    form->Action_SaveDeviceSettingsToFile->trigger();
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == 1 && Idle(); }, 30000));
+    form->Action_LoadDeviceSettingsFromFile->trigger();
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == 2 && Idle(); }, 30000));
+    poll.stop();
+    for (const TSeen& s : seen) {
+        EXPECT_TRUE(s.Over.endsWith(QStringLiteral(" (node)"))) << "the dialog stands over " << s.Over.toStdString();
+        EXPECT_NEAR(s.Centre.x(), form->frameGeometry().center().x(), 40) << "centred on the node window";
+        EXPECT_NEAR(s.Centre.y(), form->frameGeometry().center().y(), 40);
+    }
 }
 
 // An echo window that only counts what the node asks of it.
