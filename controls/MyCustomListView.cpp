@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -252,6 +253,11 @@ TMyCustomListViewV2::TMyCustomListViewV2(TMyCustomListModel* model, QWidget* par
             header()->resizeSection(section, min);
     });
 
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ScheduleColumnsFit(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { ScheduleColumnsFit(); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { ScheduleColumnsFit(); });
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { ScheduleColumnsFit(); });
+
     ApplyColumns();
     ApplyBackground();
     ApplyEditMode(FModel->EditModeOn());
@@ -341,6 +347,61 @@ void TMyCustomListViewV2::ApplyColumns()
         const int extra = (i == 0 && FModel->HasStateImages()) ? kStateImageSize + kTextMargin : 0;
         if (!autoSize)
             h->resizeSection(i, FModel->headerData(i, Qt::Horizontal, lmr_Width).toInt() + extra);
+    }
+    FSyncingColumns = false;
+    ScheduleColumnsFit();
+}
+
+void TMyCustomListViewV2::SetColumnsFitContents(bool on)
+{
+    FFitColumns = on;
+    ScheduleColumnsFit();
+}
+
+void TMyCustomListViewV2::ScheduleColumnsFit()
+{
+    // Many notices of one change come together: one fit after them.
+    if (!FFitColumns || FFitPending)
+        return;
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFitPending = false;
+        FitColumnsToContents();
+    });
+}
+
+void TMyCustomListViewV2::FitColumnsToContents()
+{
+    if (!FFitColumns)
+        return;
+    // Changed rows are drawn bold: measure as bold so they fit too.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // A very long list is measured by its first rows; their texts are alike.
+    constexpr int kMeasuredRows = 2000;
+    const int rows = std::min(FModel->rowCount(), kMeasuredRows);
+    QHeaderView* h = header();
+    FSyncingColumns = true;
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        if (isColumnHidden(c) || h->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        const QString caption = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        int wanted = h->fontMetrics().horizontalAdvance(caption) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h)
+            + 2 * kTextMargin;
+        for (int r = 0; r < rows; ++r) {
+            if (FModel->RowHidden(r))
+                continue;
+            const QModelIndex index = FModel->index(r, c);
+            int w = 2 * kTextMargin + fm.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+            if (index.data(Qt::CheckStateRole).isValid())
+                w += style()->pixelMetric(QStyle::PM_IndicatorWidth) + kTextMargin;
+            if (c == 0 && index.data(lmr_ImageIndex).isValid())
+                w += kStateImageSize + kTextMargin;
+            wanted = std::max(wanted, w);
+        }
+        if (wanted > h->sectionSize(c))
+            h->resizeSection(c, wanted);
     }
     FSyncingColumns = false;
 }

@@ -93,6 +93,12 @@ public:
     // Enabled state that respects a view following a missing table.
     void SetEnabled(bool on);
 
+    // Columns widen to show their caption and every row's text whole (never
+    // narrower than the model's width); the fit follows the rows.
+    bool ColumnsFitContents() const { return FFitColumns; }
+    void SetColumnsFitContents(bool on);
+    void FitColumnsToContents();
+
     void SelectAll();
     void DeSelectAll();
     void SelectInvert();
@@ -128,6 +134,7 @@ private:
     void SyncActions();
     void RefreshPopup();
     void ApplyColumns();
+    void ScheduleColumnsFit();
     void ApplyBackground();
     void ApplyEditMode(bool on);
     void ApplyRowSelection(const std::function<bool(int row, bool selected)>& wanted);
@@ -144,6 +151,8 @@ private:
     std::map<int, QAction*> FActions;
     int FCurrentBeforeReset = -1;
     bool FSyncingColumns = false;
+    bool FFitColumns = false;
+    bool FFitPending = false;
 };
 
 // Draws one cell of a TMyCustomListViewV2.

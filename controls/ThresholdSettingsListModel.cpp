@@ -145,12 +145,15 @@ QString TThresholdSettingsListModel::CellText(int row, int tag) const
     const TThresholdSettingsItem* p = PointAt(row);
     if (!p || !RowsShown())
         return {};
+    if (tag == tsTag_Name)
+        return Format(QStringLiteral("No.: %0.2d - %s"), { row + 1, p->CaptionName() });
+    // A point never read holds no value of the device's: nothing to show.
+    if (!PointValuesKnown())
+        return {};
     const bool values = p->ValueOkValid() || FValueValid.ShowNotValidValue();
     auto value = [&](const QString& text) { return values ? text : FValueValid.NotValidValueReplacmentText(); };
     const QString dash = QStringLiteral("-");
     switch (tag) {
-    case tsTag_Name:
-        return Format(QStringLiteral("No.: %0.2d - %s"), { row + 1, p->CaptionName() });
     case tsTag_Enabled:
         return p->Enabled() ? FEnabledValueStr : FDisabledValueStr;
     case tsTag_ADCValue:
@@ -181,7 +184,7 @@ QString TThresholdSettingsListModel::CellText(int row, int tag) const
 int TThresholdSettingsListModel::ImageIndex(int row) const
 {
     const TThresholdSettingsItem* p = PointAt(row);
-    if (!p || !RowsShown())
+    if (!p || !RowsShown() || !PointValuesKnown())
         return -1;
     if (!p->ValueOkValid())
         return ImageIndex_ItemValueWrong;

@@ -60,6 +60,13 @@ public:
     bool RowChecked(int row) const override;
     void SetRowChecked(int row, bool checked) override;
 
+    // Whether the points hold values read from the device or a file; while
+    // it says no, a row shows its name only: no value, no mark. Unset: known.
+    std::function<bool()> ValuesKnown;
+    bool PointValuesKnown() const { return !ValuesKnown || ValuesKnown(); }
+    // The answer of ValuesKnown may have changed: the rows are drawn again.
+    void ValuesKnownChanged() { RepaintAll(); }
+
     TThresholdSettingsLVItemModifyEvent OnUserEditItem;
     TThresholdSettingsLVItemModifyEvent OnUserAddItem;
     TThresholdSettingsLVItemModifyEvent OnUserInsertItem;

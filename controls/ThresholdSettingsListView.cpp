@@ -3,4 +3,5 @@
 TThresholdSettingsListView::TThresholdSettingsListView(QWidget* parent)
     : TMyCustomListViewV2(new TThresholdSettingsListModel, parent)
 {
+    SetColumnsFitContents(true);
 }

@@ -462,10 +462,17 @@ QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
         if (ok && storage)
             storage->StartReCalcThresholdMaps();
     };
+    // Until the device's curve (or a file's) arrives the points hold no values of its.
+    const auto known = [this] {
+        THART_ZorModelEngine* e = ModelEngine();
+        TEchoInfoStorageHolder* storage = e ? e->EchoInfoStorageHolder() : nullptr;
+        return storage && storage->ThresholdCurveDescriptorSettings() && storage->ThresholdCurveDescriptorSettings()->Valid();
+    };
     for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
         list->Model()->SetUpForWindow(mask);
         list->Model()->SetEditModeOn(true);
         list->Model()->OnUserEditItem = edit;
+        list->Model()->ValuesKnown = known;
     }
     return page;
 }
@@ -906,6 +913,8 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint
 void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
+    MainThresholdSettingsLV->Model()->ValuesKnownChanged();
+    MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
     EchoListMapFrm->SetRefreshEnabled(true);
     if (EchoListMapFrm->IsEchoMapDiagramShowing())
         EchoListMapFrm->ShowEchoMapDiagram();
@@ -1038,6 +1047,8 @@ void THARTZorModelPrgWForm::LoadThresholdSettingsFromFileClick()
         return;
     if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(dialog.selectedFiles().first(), false) <= 0)
         ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText());
+    MainThresholdSettingsLV->Model()->ValuesKnownChanged();
+    MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
 }
 
 void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()

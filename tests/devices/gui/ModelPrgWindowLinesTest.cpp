@@ -7,6 +7,7 @@
 // simulator's devices, through the windows' own keys and mouse.
 #include "ModelPrgWindowLine.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/MyCustomListModel.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "echomap/EchoChartRules.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
@@ -477,6 +478,45 @@ TEST_P(ModelThresholdLists, ThePointEditorShowsTheLevelTheDeviceWillHoldAndRefus
         ASSERT_TRUE(WaitIdle(w));
         mid = w.MainThresholdSettingsLV->ThresholdSettingsHolder()->ThresholdSettingsItems()->GetItem(1);
         EXPECT_EQ(int(mid->ADCValue()), promised) << "the device holds what the editor showed";
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// Before "Refresh Threshold settings" the lists show the points' names only:
+// no value and no OK mark of a curve never read; the read brings both.
+TEST_P(ModelThresholdLists, PointsNeverReadShowNoValueAndNoMark)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Threshold settings")));
+        const auto shown = [](QTreeView* view, bool& anyValue, bool& anyMark) {
+            anyValue = anyMark = false;
+            QAbstractItemModel* m = view->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                anyMark = anyMark || m->data(m->index(r, 0), lmr_ImageIndex).toInt() >= 0;
+                for (int c = 1; c < m->columnCount(); ++c)
+                    anyValue = anyValue || !m->data(m->index(r, c)).toString().isEmpty();
+            }
+            return m->rowCount();
+        };
+        for (QTreeView* view : {static_cast<QTreeView*>(w.MainThresholdSettingsLV), static_cast<QTreeView*>(w.MaskThresholdSettingsLV)}) {
+            bool value = false, mark = false;
+            ASSERT_GT(shown(view, value, mark), 0);
+            EXPECT_FALSE(value) << "a point never read shows no value";
+            EXPECT_FALSE(mark) << "a point never read has no OK mark";
+            EXPECT_TRUE(view->model()->data(view->model()->index(0, 0)).toString().startsWith(QStringLiteral("No.: 01")));
+        }
+        Click(w.RefreshThresholdSettingsGomb);
+        ASSERT_TRUE(WaitIdle(w));
+        for (QTreeView* view : {static_cast<QTreeView*>(w.MainThresholdSettingsLV), static_cast<QTreeView*>(w.MaskThresholdSettingsLV)}) {
+            bool value = false, mark = false;
+            shown(view, value, mark);
+            EXPECT_TRUE(value) << "the device's values arrived";
+            EXPECT_TRUE(mark);
+        }
         ran = true;
     };
     Open();
