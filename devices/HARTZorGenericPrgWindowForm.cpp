@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -69,9 +71,9 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
         VMT_FrmV3->SetVMT_DeviceInfo(engine->DeviceIdentData());
     }
     auto wire = [this](auto* f) {
-        f->OnVMTItemChange = [this](TObject*) { VMTItemChanged(); };
+        f->OnVMTItemChange = [this](TObject* from) { VMTItemChanged(from); };
         f->OnVMTGetButton = [this](TObject*) { VMTGetClick(); };
-        f->OnVMTSendButton = [this](TObject*) { VMTSendClick(); };
+        f->OnVMTSendButton = [this](TObject* from) { VMTSendClick(from); };
         f->OnVMTDelAllButton = [this](TObject*, bool& DelEnabled) { VMTDelAllClick(DelEnabled); };
     };
     wire(VMT_Frm);
@@ -157,8 +159,21 @@ QWidget* THARTZorGenericPrgWForm::CreateVMTPage()
 
 QWidget* THARTZorGenericPrgWForm::CreateSpecialPage()
 {
+    // The page's groups grow with the user level (simulation, factory reset):
+    // they scroll up and down rather than make the window taller than the screen.
     auto* page = new QWidget;
-    auto* l = new QVBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("SpecialScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* l = new QVBoxLayout(content);
+    FSpecialLayout = l;
     // A group of buttons in a row.
     auto group = [l](const QString& caption, std::initializer_list<QPushButton*> buttons) {
         auto* box = new QGroupBox(caption);
@@ -267,17 +282,25 @@ void THARTZorGenericPrgWForm::DevSettingsChanged()
     THARTGenericProfilePrgWForm::DevSettingsChanged();
 }
 
-void THARTZorGenericPrgWForm::VMTItemChanged()
+void THARTZorGenericPrgWForm::VMTItemChanged(TObject* from)
 {
-    // What a table read brings is the device's own table: nothing to send.
-    if (Network() && Network()->GetSystemStatus() == sys_stat_GETVMT)
+    // What a table read brings is the device's own table, and a column unit the
+    // device's parameters give is the device's too: nothing to send.
+    if (FFirstSettingsDownloadATFormShow || FSettingVMTDim
+        || (Network() && Network()->GetSystemStatus() == sys_stat_GETVMT))
         return;
+    // The check at Send speaks of the values as they were typed in this frame.
+    if (auto* frame = dynamic_cast<TVMTList_FrameV3*>(from))
+        FTableEditFrame = frame;
     FVMT_ItemSettingsChanged = true;
     DevSettingsChanged();
 }
 
 void THARTZorGenericPrgWForm::ParametersChanged()
 {
+    // Values arriving with the opening read are the device's.
+    if (FFirstSettingsDownloadATFormShow)
+        return;
     FParameterItemChanged = true;
     DevSettingsChanged();
 }
@@ -317,6 +340,7 @@ void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& givenUnit, ui
     QString unit = givenUnit;
     uint8_t code = givenCode;
     VMTColumnUnitOrDevicesOwn(input, unit, code);
+    const QScopedValueRollback<bool> own(FSettingVMTDim, true);
     if (e->NewVMTTableModeOn()) {
         TVMTableItems_V3* t = e->NewVMT_Table() ? e->NewVMT_Table()->VMTable() : nullptr;
         if (!t)
@@ -597,22 +621,37 @@ void THARTZorGenericPrgWForm::UserSecurityLevelChanged(uint8_t level)
 
 // Table ------------------------------------------------------------------------------------------
 
+TVMTList_FrameV3* THARTZorGenericPrgWForm::TableEditFrame() const
+{
+    return qobject_cast<TVMTList_FrameV3*>(FTableEditFrame.data());
+}
+
+TVMTList_FrameV3* THARTZorGenericPrgWForm::TableCheckFrame() const
+{
+    if (!VMT_FrmV3->isVisibleTo(VMTTabSheet))
+        return nullptr;
+    return TableEditFrame() ? TableEditFrame() : VMT_FrmV3;
+}
+
 bool THARTZorGenericPrgWForm::CheckVMTTableAndShowError()
 {
     int code = 0;
     int place = -1;
-    const bool v3 = VMT_FrmV3->isVisibleTo(VMTTabSheet);
-    const bool passed = v3 ? VMT_FrmV3->CheckVMTTable(code, place) : VMT_Frm->CheckVMTTable(code, place);
+    TVMTList_FrameV3* v3 = TableCheckFrame();
+    const bool passed = v3 ? v3->CheckVMTTable(code, place) : VMT_Frm->CheckVMTTable(code, place);
     if (passed)
         return true;
-    const QString text = VMTCheckErrorText(code, place);
+    QString text = VMTCheckErrorText(code, place);
+    // What the check found, in the values the user typed.
+    if (!text.isEmpty() && v3 && !v3->CheckVMTTableDetail().isEmpty())
+        text += QStringLiteral("\r\n\r\n") + v3->CheckVMTTableDetail();
     if (!text.isEmpty())
         ShowHeld(mk_Warning, text);
     if (code != vmtcheck::Empty && place > 0) {
         if (v3)
-            VMT_FrmV3->SelectVMTItem(place - 1);
+            v3->SelectVMTItem(place);
         else
-            VMT_Frm->SelectVMTItem(place - 1);
+            VMT_Frm->SelectVMTItem(place);
     }
     return false;
 }
@@ -626,8 +665,10 @@ void THARTZorGenericPrgWForm::VMTGetClick()
     StartBatch(sys_stat_GETVMT);
 }
 
-void THARTZorGenericPrgWForm::VMTSendClick()
+void THARTZorGenericPrgWForm::VMTSendClick(TObject* from)
 {
+    if (auto* frame = dynamic_cast<TVMTList_FrameV3*>(from))
+        FTableEditFrame = frame;
     THART_ZorGeneric* e = ZorEngine();
     if (!e || !CheckVMTTableAndShowError() || !PasswordCheck())
         return;
@@ -674,8 +715,14 @@ void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.TableChanged = FVMT_ItemSettingsChanged;
     if (input.TableChanged) {
         int place = -1;
-        input.TableCheckPassed = VMT_FrmV3->isVisibleTo(VMTTabSheet) ? VMT_FrmV3->CheckVMTTable(input.TableErrorCode, place)
-                                                                      : VMT_Frm->CheckVMTTable(input.TableErrorCode, place);
+        TVMTList_FrameV3* v3 = TableCheckFrame();
+        input.TableCheckPassed = v3 ? v3->CheckVMTTable(input.TableErrorCode, place)
+                                    : VMT_Frm->CheckVMTTable(input.TableErrorCode, place);
+        if (!input.TableCheckPassed) {
+            input.TableCheckDetail = VMTCheckErrorText(input.TableErrorCode, place);
+            if (v3 && !v3->CheckVMTTableDetail().isEmpty())
+                input.TableCheckDetail += QStringLiteral("\r\n") + v3->CheckVMTTableDetail();
+        }
     }
     input.ParametersChanged = FParameterItemChanged;
     input.FrameCheckedRows = FrameCheckedRows();
@@ -696,6 +743,13 @@ void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
         FVMT_ItemSettingsChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
     }
+}
+
+void THARTZorGenericPrgWForm::NothingLeftToSend()
+{
+    FParameterItemChanged = false;
+    FVMT_ItemSettingsChanged = false;
+    THARTGenericProfilePrgWForm::NothingLeftToSend();
 }
 
 void THARTZorGenericPrgWForm::FinishParameterTransfer()
@@ -807,6 +861,11 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     case sys_stat_GETParams:
         RefreshBasicModeFields();
         FinishParameterTransfer();
+        // What the read brought back is the device's: a change it overwrote is no change.
+        if (FParameterItemChanged && !ZorAnyValueUnsettled(items)) {
+            FParameterItemChanged = false;
+            ClearChangedDevSettingsIfNoneLeft();
+        }
         break;
     case sys_stat_SendParams:
         FParameterItemChanged = false;
@@ -947,8 +1006,11 @@ void THARTZorGenericPrgWForm::SaveSettingsToFile()
     const QString name = Parameters_Frm->ShowSaveDialogAndGetSaveFileName();
     if (name.isEmpty())
         return;
+    // The file takes its own choice of parameters; the user's marks for Send stay as they were.
+    const std::vector<bool> marks = ZorMarksOf(Items());
     ZorMarkSettingsFileParameters(Items(), SaveAllParametersCheckBox->isChecked());
     Parameters_Frm->SaveParamToFileExecute(name);
+    ZorRestoreMarks(Items(), marks);
 }
 
 void THARTZorGenericPrgWForm::LoadSettingsFromFile()

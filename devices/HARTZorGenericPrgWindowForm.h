@@ -7,10 +7,13 @@
 // goes through the message service; the window owns its password dialogs.
 #include "windows/HARTGenericProfilePrgWindowForm.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <set>
 
 class QGroupBox;
+class QVBoxLayout;
 class TParameterItem;
 class TParameterItems;
 class TZorParamValueWatch;
@@ -21,6 +24,7 @@ struct THART_ZorGenericParamItem;
 class TParameters_Frame;
 class TVMT_Frame;
 class TVMT_FrameV3;
+class TVMTList_FrameV3;
 
 // Posted to itself for the model windows: what to accept (2 the values just
 // transferred, 1 all values, 0 nothing) and 3 to clear their marks too.
@@ -69,8 +73,8 @@ public:
     void VMTColumnUnitOrDevicesOwn(bool input, QString& unit, uint8_t& code) const;
     // The status panel's text as the device reported it last.
     const QString& ZorStatusPanelText() const { return FStatusPanelText; }
-    // Marks the table changed, as the table frames do on an edit.
-    void VMTItemChanged();
+    // Marks the table changed, as the table frames do on an edit (from: the frame).
+    void VMTItemChanged(TObject* from = nullptr);
     // The parameter list was changed in the window.
     void ParametersChanged();
 
@@ -98,7 +102,7 @@ public:
     void LoadDefaultParametersClick();
     void WriteDeviceIDClick();
     void VMTGetClick();
-    void VMTSendClick();
+    void VMTSendClick(TObject* from = nullptr);
     void VMTDelAllClick(bool& DelEnabled);
     void ParametersGetClick();
     void ParametersSendClick();
@@ -116,6 +120,7 @@ protected:
     void CollectSendInput(TPrgSendInput& input) override;
     bool AskSendPassword(uint16_t& password) override;
     void ApplySendPlan(const TPrgSendPlan& plan) override;
+    void NothingLeftToSend() override;
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;
@@ -130,8 +135,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     bool PasswordCheck();
+    // The second-generation table frame whose check decides a Send of the
+    // table; null when the window shows the first generation's.
+    virtual TVMTList_FrameV3* TableCheckFrame() const;
+    // The second-generation frame the table was last edited or sent from.
+    TVMTList_FrameV3* TableEditFrame() const;
     // Runs a batch the engine prepared; false when it did not start.
     bool StartBatch(TSystemStatus status);
+    // The Special page's column of groups (it ends with a stretch).
+    QVBoxLayout* SpecialLayout() const { return FSpecialLayout; }
+
+    // Set while the window itself relabels (and converts) a table column by
+    // the device's parameters: no change of the user's.
+    bool FSettingVMTDim = false;
 
 private:
     QWidget* CreateParametersPage();
@@ -161,6 +177,8 @@ private:
     bool FVMT_LinearizalasOn = false;
     bool FFirstSettingsDownloadATFormShow = false;
     bool FTableDeleteRunning = false;
+    QPointer<QObject> FTableEditFrame; // a TVMTList_FrameV3
+    QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -69,6 +70,7 @@ QWidget* InScrollArea(QWidget* content, bool wholeWidth = false)
 }
 
 constexpr int kSimModeParam = 84;
+constexpr int kSimLastParam = 88; // overall time
 constexpr int kErrorMaskBits = 16;
 
 // A page of lines in one group.
@@ -390,15 +392,23 @@ QWidget* THARTZorModelPrgWForm::CreateOCTablePage()
     f->SetLehetNullaKetOutElem(true);
     f->SetDelAllGombEnabled(true);
     f->SetMsgLabelVisible(false);
-    if (THART_ZorGeneric* e = ZorEngine()) {
+    if (THART_ZorModelEngine* e = ModelEngine()) {
+        // The table's unit texts follow its unit codes through the engine's
+        // unit table: one text for a unit, whoever set the code.
+        if (TVMTableHolder_V3* t = e->NewVMT_Table()) {
+            t->SetUnitCodeTableComp(e->UnitCodeTable());
+            if (t->VMTable())
+                t->VMTable()->SetAutoUnitDimByUnitCode(true);
+        }
         f->SetVMT_Holders(e->NewVMT_Table());
         f->SetVMT_DeviceInfo(e->DeviceIdentData());
     }
     f->SetParameterHolder(FParameterHolderV3.get());
     f->SetValueConverter(FValueConverter.get());
-    f->OnVMTItemChange = [this](TObject*) { VMTItemChanged(); };
+    f->OnVMTItemChange = [this](TObject* from) { VMTItemChanged(from); };
     f->OnVMTGetButton = [this](TObject*) { VMTGetClick(); };
-    f->OnVMTSendButton = [this](TObject*) { VMTSendClick(); };
+    f->OnVMTSendButton = [this](TObject* from) { VMTSendClick(from); };
+    f->DeviceUnitOrigin = [this](int column) { return ZorVMTDeviceUnitOrigin(column == vmtcOutput, *FParameterHolderV3); };
     f->OnVMTDelAllButton = [this](TObject*, bool& DelEnabled) { VMTDelAllClick(DelEnabled); };
     layout->addWidget(f, 1);
     return page;
@@ -561,7 +571,7 @@ QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
 
 void THARTZorModelPrgWForm::AddSpecialGroups()
 {
-    auto* l = static_cast<QVBoxLayout*>(SpecialTabSheet->layout());
+    QVBoxLayout* l = SpecialLayout();
     const int at = l->count() - 1; // before the closing stretch
     DeviceReset_GroupBox->setVisible(FModel != TZorPrgModel::KR610);
 
@@ -679,6 +689,7 @@ void THARTZorModelPrgWForm::SetVMTDimConverted(bool input, const QString& givenU
     QString unit = givenUnit;
     uint8_t code = givenCode;
     VMTColumnUnitOrDevicesOwn(input, unit, code);
+    const QScopedValueRollback<bool> own(FSettingVMTDim, true);
     THART_ZorGeneric* e = ZorEngine();
     TVMTHolder* t = e && !e->NewVMTTableModeOn() ? e->VMT_Table() : nullptr;
     const bool convert = FEnabledAutoValueConvertByUnitCodeVMT && t;
@@ -742,6 +753,12 @@ void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
     THARTZorGenericPrgWForm::CollectSendInput(input);
     for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
         input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
+}
+
+TVMTList_FrameV3* THARTZorModelPrgWForm::TableCheckFrame() const
+{
+    // The basic face's table speaks in the user's units unless the table was edited elsewhere last.
+    return TableEditFrame() ? TableEditFrame() : VMT_OnOffWitRPanelListWTP_Frm;
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItem(int index)
@@ -861,6 +878,9 @@ void THARTZorModelPrgWForm::AddExtraBatchesATFormShow()
 void THARTZorModelPrgWForm::AddExtraBatchesATReadAllParameters()
 {
     AddExtraBatchesATFormShow();
+    // The simulation parameters come back with the others: the read's end takes them as the device's.
+    if (!SimulationSettingsGroupBox->isHidden())
+        ZorMarkForTransfer(Items(), kSimModeParam, kSimLastParam);
 }
 
 void THARTZorModelPrgWForm::DoBeginLoadFileUpdate()

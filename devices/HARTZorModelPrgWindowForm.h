@@ -122,6 +122,7 @@ public:
 
 protected:
     void CollectSendInput(TPrgSendInput& input) override;
+    TVMTList_FrameV3* TableCheckFrame() const override;
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;

@@ -118,6 +118,13 @@ void ZorFinishParameterTransfer(TParameterItems* items)
     items->EndUpdate();
 }
 
+void ZorMarkForTransfer(TParameterItems* items, int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        if (TParameterItem* it = ZorItemByNumber(items, n))
+            it->SetCheckedForDownloadUpload(true);
+}
+
 int ZorMarkCheckedForDownload(TParameterItems* items)
 {
     if (!items)
@@ -151,6 +158,34 @@ int ZorMarkSettingsFileParameters(TParameterItems* items, bool allShown)
         ++marked;
     }
     return marked;
+}
+
+std::vector<bool> ZorMarksOf(const TParameterItems* items)
+{
+    std::vector<bool> marks;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        marks.push_back(it && it->CheckedForDownloadUpload());
+    }
+    return marks;
+}
+
+void ZorRestoreMarks(TParameterItems* items, const std::vector<bool>& marks)
+{
+    for (int i = 0; items && i < items->Count(); ++i)
+        if (TParameterItem* it = items->GetItem(i))
+            it->SetCheckedForDownloadUpload(size_t(i) < marks.size() && marks[size_t(i)]);
+}
+
+bool ZorAnyValueUnsettled(const TParameterItems* items)
+{
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (it && it->Used() && it->ValueChanged() && it->ParameterNumberID() >= 0
+            && it->ParameterNumberID() < kZorParamCount)
+            return true;
+    }
+    return false;
 }
 
 std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool describedOnly)

@@ -47,12 +47,21 @@ int ZorMarkWholeReadParameters(TParameterItems* items, THART_ZorGeneric* engine)
 int ZorCopyMarkedParametersToEngine(const TParameterItems* items, THART_ZorGeneric* engine);
 // Marked items accept their values and lose their checks; then no item keeps a mark.
 void ZorFinishParameterTransfer(TParameterItems* items);
+// Marks the items of these numbers for the transfer that reads or writes them.
+void ZorMarkForTransfer(TParameterItems* items, int first, int last);
 // Marks every used item the user checked for download.
 int ZorMarkCheckedForDownload(TParameterItems* items);
 // What a settings file of the window holds: with allShown every parameter that
 // has a row in the parameters list, otherwise the used, writable normal and
 // info parameters. The old marks go; returns how many are marked for the save.
 int ZorMarkSettingsFileParameters(TParameterItems* items, bool allShown);
+// The download/upload marks of every item, in list order: a settings file save
+// uses the marks for its own choice and gives the user's back afterwards.
+std::vector<bool> ZorMarksOf(const TParameterItems* items);
+void ZorRestoreMarks(TParameterItems* items, const std::vector<bool>& marks);
+// A used item of the device's table holds a value the device has not taken
+// (changed and neither sent nor read back since).
+bool ZorAnyValueUnsettled(const TParameterItems* items);
 // The parameters the engine's last answer brought: the one of a parameter read
 // or write (131, 132), or the ten of a parameter-table page (144); with
 // describedOnly only the page's entries the device describes (an attribute).

@@ -300,3 +300,26 @@ QString ZorVMTAutoConvertToggleText(bool newState)
 {
     return newState ? TrZorModelPrgRules("VMT Auto value convert enabled!") : TrZorModelPrgRules("VMT Auto value convert disabled!");
 }
+
+QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ZorModelPrgRules", text); };
+    TParameterItemsPHV3* items = model.Parameters();
+    const auto unitOf = [items](int number) {
+        TBaseParamItem* item = items ? items->GetItemByParamNumberID(number) : nullptr;
+        return item ? item->ValueUnit() : QString();
+    };
+    if (!output)
+        return tr("The table's source unit is that of the maximum measuring distance (P04), %1.").arg(unitOf(kZorDistanceUnitParam));
+    // The primary value's name as the Application page shows it.
+    QString mode;
+    if (TBaseParamItem* p01 = items ? items->GetItemByParamNumberID(1) : nullptr) {
+        double value = 0;
+        TValueNameList* names = p01->SelectedValueNameList();
+        TValueNameListItem* name = names && p01->GetValueAsFloat(value) ? names->GetItemByValue(value) : nullptr;
+        mode = name ? name->Caption() : p01->ValueInStr();
+    }
+    return tr("The table's output unit is that of the primary value (P10), %1, which P01 Operating mode chooses (now "
+              "\"%2\"). For a table of volumes set P01 to Volume, send it and press Refresh; then calculate again.")
+        .arg(unitOf(kZorOutputUnitParam), mode);
+}

@@ -146,3 +146,8 @@ int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choos
 // Keys -------------------------------------------------------------------------------------
 // Ctrl+Shift+Alt+V: the message after the switch changed to newState.
 QString ZorVMTAutoConvertToggleText(bool newState);
+// Where a device column of the OC table takes its unit from and what changes
+// it, for a reason that names the column: the source column has the unit of
+// the maximum distance (P04), the output column that of the primary value
+// (P10), which P01 chooses.
+QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model);

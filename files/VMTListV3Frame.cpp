@@ -178,7 +178,15 @@ void TVMTList_FrameV3::SelectVMTItem(int aItemIndex)
 
 bool TVMTList_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
 {
-    return ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, LehetNullaKetOutElem(), ErrorCode, ErrorHely);
+    const bool passed
+        = ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, LehetNullaKetOutElem(), ErrorCode, ErrorHely);
+    FCheckDetail = passed ? QString() : CheckDetail(ErrorCode, ErrorHely);
+    return passed;
+}
+
+QString TVMTList_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const
+{
+    return VMTCheckDetailText(FVMTHolder ? FVMTHolder->VMTable() : nullptr, ErrorCode, ErrorHely, false);
 }
 
 bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
@@ -187,7 +195,10 @@ bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
     form->SetVMTDataMode(FVMTDataMode);
     form->SetEditItem(item);
     const bool ok = MessageService().ExecForm(form) == QDialog::Accepted;
+    const TVMTDataMode editedIn = form->VMTDataMode();
     delete form;
+    if (ok)
+        PointEdited(item, editedIn);
     return ok;
 }
 

@@ -32,6 +32,8 @@ public:
 
     void SelectVMTItem(int aItemIndex);
     virtual bool CheckVMTTable(int& ErrorCode, int& ErrorHely);
+    // What the last failed check found, in the values the user typed; empty when none.
+    const QString& CheckVMTTableDetail() const { return FCheckDetail; }
     void SetListEnabled(bool on);
     bool ListEnabled() const override;
 
@@ -57,9 +59,14 @@ protected:
     void RefreshSendAndSaveButtons() override;
     void RefreshDelAllButton() override;
     bool HasPoints() const;
+    // The detail of a failed check: the blamed point as the user typed it.
+    virtual QString CheckDetail(int ErrorCode, int ErrorHely) const;
+    QString FCheckDetail;
     // The chosen file and the 1-based filter; false when cancelled.
     bool RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex);
     bool EditPoint(TVMTableItem_V3* item);
+    // A point the editor took, in the data it ended in.
+    virtual void PointEdited(TVMTableItem_V3* /*item*/, TVMTDataMode /*editedIn*/) {}
 
     // Rows: the unit panel on top, then the list with the right-hand panel.
     QVBoxLayout* TopLayout() const { return FTopLayout; }

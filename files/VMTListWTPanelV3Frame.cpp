@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
+#include "files/VMTTableCheck.h"
 #include "files/VMTUserDataConvert.h"
 
 #include <QCheckBox>
@@ -124,6 +125,10 @@ void TVMTListWTPanel_FrameV3::SetParameterHolder(TParameterHolderV3* value)
     if (value == FParameterHolder)
         return;
     FParameterHolder = value;
+    // The panel shows the units the table's user columns have; binding it
+    // must not relabel the table with a fresh model's defaults.
+    if (TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr; t && value)
+        ResetVMTPanelParamsFromTable(value, t);
     for (TVMTPanelParamSettings* s : { FInputValSetParamSettings, FOutputValSetParamSettings,
                                        FInputValueUnitParamSettings, FOutputVolumeValueUnitParamSettings,
                                        FMaxDistValueParamSettings, FTotalVolumeValueParamSettings })
@@ -161,10 +166,15 @@ bool TVMTListWTPanel_FrameV3::CalcDevDataFromUserData(bool StopOnError)
 {
     TVMTUnitPanelValues v;
     TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
-    if (!t || !ReadVMTUnitPanelValues(FParameterHolder, v))
+    FLastCalc = {};
+    if (!t)
         return false;
+    if (!ReadVMTUnitPanelValues(FParameterHolder, v)) {
+        FLastCalc.Reason = tr("The unit panel's parameters (P700 to P703, P04 and P47) are not all known.");
+        return false;
+    }
     FBelsoCalcProcessing = true;
-    const bool ok = CalcVMTDevDataFromUserData(t, v, FValueConverter, StopOnError);
+    const bool ok = CalcVMTDevDataFromUserData(t, v, FValueConverter, StopOnError, &FLastCalc);
     FBelsoCalcProcessing = false;
     return ok;
 }
@@ -183,12 +193,80 @@ bool TVMTListWTPanel_FrameV3::CalcUserDataFromDevData(bool StopOnError)
 
 void TVMTListWTPanel_FrameV3::CalcTableValues()
 {
-    if (CalcDevDataFromUserData(true))
-        ShowMessage(this, mk_Information, tr("The conversion of the table values has been completed successfully."));
-    else
-        ShowMessage(this, mk_Error,
-                    tr("The table values could not be calculated based on the specified parameters!\r\nPlease check "
-                       "the parameter data you provided!"));
+    const bool ok = CalcDevDataFromUserData(true);
+    const QString reason = ReasonText(FLastCalc);
+    if (ok) {
+        // A point beyond the span is marked on its row; the message names the first.
+        QString text = tr("The conversion of the table values has been completed successfully.");
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + reason;
+        ShowMessage(this, mk_Information, text);
+        return;
+    }
+    QString text = tr("The table values could not be calculated based on the specified parameters!\r\nPlease check "
+                      "the parameter data you provided!");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reason;
+    ShowMessage(this, mk_Error, text);
+    if (FLastCalc.Point > 0)
+        SelectVMTItem(FLastCalc.Point);
+}
+
+QString TVMTListWTPanel_FrameV3::ReasonText(const TVMTCalcOutcome& why) const
+{
+    QString text = why.Reason;
+    if (!text.isEmpty() && DeviceUnitOrigin && (why.Column == vmtcInput || why.Column == vmtcOutput))
+        if (const QString origin = DeviceUnitOrigin(why.Column); !origin.isEmpty())
+            text += QStringLiteral("\r\n") + origin;
+    return text;
+}
+
+bool TVMTListWTPanel_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
+{
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    TVMTUnitPanelValues v;
+    if (!t || t->Count() == 0 || !FEnabledUserDataEditMode || VMTDataMode() != tvmtd_UserData || !FValueConverter
+        || !ReadVMTUnitPanelValues(FParameterHolder, v))
+        return TVMTList_FrameV3::CheckVMTTable(ErrorCode, ErrorHely);
+    // What goes to the device are the device values: they must be those of the values typed.
+    std::vector<TVMTDevPair> device;
+    const TVMTCalcOutcome why = VMTDevValuesOfUserValues(t, v, FValueConverter, device);
+    const auto refuse = [&](int place, const QString& detail) {
+        ErrorCode = vmtcheck::NotCalculated;
+        ErrorHely = place;
+        FCheckDetail = detail;
+        return false;
+    };
+    if (!why.Ok)
+        return refuse(why.Point, ReasonText(why));
+    for (int i = 0; i < t->Count(); ++i) {
+        const TVMTableItem_V3* p = t->Items(i);
+        if (p->ValueOkValid() && !VMTDevPairMatches(device[size_t(i)], p->Value(vmtcInput), p->Value(vmtcOutput)))
+            return refuse(i + 1, tr("The device values of point %1 are not those of its values typed: press \"Calc. "
+                                    "table values\" first.")
+                                     .arg(i + 1));
+    }
+    return TVMTList_FrameV3::CheckVMTTable(ErrorCode, ErrorHely);
+}
+
+QString TVMTListWTPanel_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const
+{
+    TVMTUnitPanelValues v;
+    const bool user = FEnabledUserDataEditMode && VMTDataMode() == tvmtd_UserData;
+    if (!user || !ReadVMTUnitPanelValues(FParameterHolder, v))
+        return TVMTList_FrameV3::CheckDetail(ErrorCode, ErrorHely);
+    return VMTCheckDetailText(VMT_Holders() ? VMT_Holders()->VMTable() : nullptr, ErrorCode, ErrorHely, true,
+                              v.SourceKind, v.OutputKind);
+}
+
+void TVMTListWTPanel_FrameV3::PointEdited(TVMTableItem_V3* item, TVMTDataMode editedIn)
+{
+    // A point typed in device values gets the user values they stand for, so
+    // the columns the list shows and the check compares agree.
+    TVMTUnitPanelValues v;
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (editedIn == tvmtd_DevData && VMTDataMode() == tvmtd_UserData && t && ReadVMTUnitPanelValues(FParameterHolder, v))
+        CalcVMTPointUserData(t, item, v, FValueConverter);
 }
 
 void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
@@ -199,6 +277,13 @@ void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
     ResetVMTPanelParamsFromTable(FParameterHolder, t);
     if (!t->UserValuesCalculatedEndOk())
         t->SetUserValuesCalculatedEndOk(CalcUserDataFromDevData(true));
+    // Just read: every point the user values could be worked out for is as
+    // the device holds it, whatever working them out touched.
+    t->BeginUpdate();
+    for (int i = 0; i < t->Count(); ++i)
+        if (TVMTableItem_V3* p = t->Items(i); p->ItemState() != BTItemS_ItemValueWrong)
+            p->SetItemOkDownloaded();
+    t->EndUpdate();
 }
 
 void TVMTListWTPanel_FrameV3::DoListEnabledChanged(bool on)
@@ -219,6 +304,9 @@ void TVMTListWTPanel_FrameV3::UserColumnUnitChanged(bool source)
     TBaseParamItem* item = s->ParameterItem();
     double code = -1;
     if (!t || !FEnabledUserDataEditMode || !item || !item->ValueValid() || !item->GetValueAsFloat(code) || code < 0)
+        return;
+    // The box shows the unit the column has (a refresh, not a pick): nothing to do.
+    if (t->ColumnUnit(source ? vmtcUserInput : vmtcUserOutput).Code == int(code))
         return;
     FSelfUpdatingProgressing = true;
     const QCheckBox* autoConv = source ? AutoConvertByUnitCodeSourceUnitCheckBox : AutoConvertByUnitCodeOutputUnitCheckBox;

@@ -8,6 +8,7 @@
 // device and file buttons.
 #include "core/CompPHSettings.h"
 #include "files/VMTListV3Frame.h"
+#include "files/VMTUserDataConvert.h"
 
 #include <QPointer>
 
@@ -53,9 +54,16 @@ public:
 
     virtual bool CalcDevDataFromUserData(bool StopOnError);
     virtual bool CalcUserDataFromDevData(bool StopOnError);
-    // "Calc. table values": the conversion with its message.
+    // "Calc. table values": the conversion with its message, which says what
+    // stood in the way when it failed.
     void CalcTableValues();
     void BindPanelControls();
+    // With the unit panel, the check also asks whether the device values are
+    // those of the values typed, and speaks of the values typed.
+    bool CheckVMTTable(int& ErrorCode, int& ErrorHely) override;
+    // The host says where a device column's unit comes from and what changes
+    // it (a TVMTColumn; vmtcInput or vmtcOutput): added to a reason that names it.
+    std::function<QString(int column)> DeviceUnitOrigin;
 
     QWidget* TopVMTPanel = nullptr;
     QPushButton* VMTCalcGomb = nullptr;
@@ -73,16 +81,21 @@ protected:
     virtual void ParameterHolderChanged() { BindPanelControls(); }
     void DoVMTHolderEndDownload() override;
     void DoListEnabledChanged(bool on) override;
+    QString CheckDetail(int ErrorCode, int ErrorHely) const override;
+    void PointEdited(TVMTableItem_V3* item, TVMTDataMode editedIn) override;
     void UserColumnUnitChanged(bool source);
 
 private:
     TVMTPanelParamSettings* MakeSettings(int number, int index);
+    // A calculation's reason with the host's word on the device column it names.
+    QString ReasonText(const TVMTCalcOutcome& why) const;
 
     QPointer<TParameterHolderV3> FParameterHolder;
     QPointer<THARTValueConverter> FValueConverter;
     bool FEnabledUserDataEditMode = false;
     bool FBelsoCalcProcessing = false;
     bool FSelfUpdatingProgressing = false;
+    TVMTCalcOutcome FLastCalc;
     TVMTPanelParamSettings* FInputValSetParamSettings = nullptr;
     TVMTPanelParamSettings* FOutputValSetParamSettings = nullptr;
     TVMTPanelParamSettings* FInputValueUnitParamSettings = nullptr;

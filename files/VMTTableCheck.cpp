@@ -96,10 +96,80 @@ QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
     case vmtcheck::OutputNotRising:
         return Format(tr("The table values are not strictly monotone increasing! [%d/%d] \r\nPlease check your values!"),
                       { ErrorHely, ErrorCode });
+    case vmtcheck::NotCalculated:
+        return tr("The table is not sent: its device values are not calculated from the values typed!");
     case vmtcheck::PointWrong:
         return Format(tr("The values of point %d could not be converted!\r\nThe table is not sent; please check the "
                          "point and the unit settings."),
                       { ErrorHely });
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+QString TrVMTCheckDetail(const char* s)
+{
+    return QCoreApplication::translate("VMTTableCheck", s);
+}
+
+QString CellText(const TVMTableItem_V3* p, TVMTColumn c)
+{
+    const QString value = QString::number(p->Value(c), 'f', 3);
+    const QString unit = p->Unit(c).Str;
+    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+}
+
+} // namespace
+
+QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int ErrorHely, bool userValues, int sourceKind,
+                           int outputKind)
+{
+    if (!table || ErrorHely < 1 || ErrorHely > table->Count())
+        return {};
+    const TVMTColumn in = userValues ? vmtcUserInput : vmtcInput;
+    const TVMTColumn out = userValues ? vmtcUserOutput : vmtcOutput;
+    const TVMTableItem_V3* p = table->Items(ErrorHely - 1);
+    // The point the blamed one follows: the filled one before it.
+    const TVMTableItem_V3* before = nullptr;
+    int beforeNumber = 0;
+    for (int i = ErrorHely - 2; i >= 0 && !before; --i)
+        if (table->Items(i)->ValueOkValid()) {
+            before = table->Items(i);
+            beforeNumber = i + 1;
+        }
+    switch (ErrorCode) {
+    case vmtcheck::OnlyZero:
+        return TrVMTCheckDetail("Point %1: source %2, output %3: a table of one point needs both above zero.")
+            .arg(ErrorHely)
+            .arg(CellText(p, in), CellText(p, out));
+    case vmtcheck::SourceNotRising:
+    case vmtcheck::OutputNotRising: {
+        if (!before)
+            return {};
+        const bool source = ErrorCode == vmtcheck::SourceNotRising;
+        const TVMTColumn c = source ? in : out;
+        // The device's values rise; a distance or a free volume typed by the user falls.
+        const bool falls = userValues && (source ? sourceKind == 1 : outputKind == 2);
+        if (source)
+            return (falls ? TrVMTCheckDetail("Point %1: source %2 is not below point %3's %4: the distances must fall.")
+                          : TrVMTCheckDetail("Point %1: source %2 is not above point %3's %4: the sources must rise."))
+                .arg(ErrorHely)
+                .arg(CellText(p, c))
+                .arg(beforeNumber)
+                .arg(CellText(before, c));
+        return (falls ? TrVMTCheckDetail("Point %1: output %2 is not below point %3's %4: the free volumes must fall.")
+                      : TrVMTCheckDetail("Point %1: output %2 is not above point %3's %4: the outputs must rise."))
+            .arg(ErrorHely)
+            .arg(CellText(p, c))
+            .arg(beforeNumber)
+            .arg(CellText(before, c));
+    }
+    case vmtcheck::PointWrong:
+        return TrVMTCheckDetail("Point %1 (source %2, output %3): %4")
+            .arg(ErrorHely)
+            .arg(CellText(p, in), CellText(p, out), p->Status());
     default:
         return {};
     }

@@ -14,6 +14,7 @@ constexpr int OnlyZero = -1;        // a single point with a zero value
 constexpr int SourceNotRising = 1;
 constexpr int OutputNotRising = 2;
 constexpr int PointWrong = 3;       // a point whose values could not be converted
+constexpr int NotCalculated = 4;    // the device values do not stand for the values typed
 } // namespace vmtcheck
 
 struct TVMTCheckPoint {
@@ -33,3 +34,11 @@ bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int
 
 // The host's message for a failed check; empty for a pass and for an empty table.
 QString VMTCheckErrorText(int ErrorCode, int ErrorHely);
+
+// The blamed point and the one before it as the user sees them: the values
+// of the device columns or, with userValues, of the user columns, with their
+// units, and which way they must go. A source kind 1 (distance from the top)
+// and an output kind 2 (free volume) fall where the device's values rise.
+// Empty for a pass and for an empty table.
+QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int ErrorHely, bool userValues,
+                           int sourceKind = 2, int outputKind = 1);

@@ -6,6 +6,8 @@
 #include "core/ParameterItemsPHV3.h"
 #include "tables/VMTContainerV3.h"
 
+#include <vector>
+
 class TParameterHolderV3;
 class THARTValueConverter;
 
@@ -31,9 +33,21 @@ struct TVMTUnitPanelValues {
     int TotalVolumeUnitCode = 0;
 };
 
+// A status text the conversions give a point they could not convert.
+bool IsVMTConversionStatus(const QString& status);
+
 // P700 to P703 as whole numbers and P4, P47 as floats with their units; false
 // when one of them is missing or of another type.
 bool ReadVMTUnitPanelValues(const TParameterHolderV3* holder, TVMTUnitPanelValues& out);
+
+// Why a calculation failed, for the user: the reason, the 1-based point it
+// names (-1 none) and the column whose unit stood in the way (-1 none).
+struct TVMTCalcOutcome {
+    bool Ok = false;
+    QString Reason;
+    int Point = -1;
+    int Column = -1; // a TVMTColumn
+};
 
 // Each point's device values from its user values. A point whose value cannot
 // be converted, or whose result is negative or whose kind is unknown, gets a
@@ -41,10 +55,24 @@ bool ReadVMTUnitPanelValues(const TParameterHolderV3* holder, TVMTUnitPanelValue
 // could not be converted, a kind is unknown or nothing could be done; with
 // StopOnError the run ends after the first point that could not be converted.
 bool CalcVMTDevDataFromUserData(TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
-                                THARTValueConverter* converter, bool StopOnError);
+                                THARTValueConverter* converter, bool StopOnError, TVMTCalcOutcome* why = nullptr);
 // The mirror: each point's user values from its device values.
 bool CalcVMTUserDataFromDevData(TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
                                 THARTValueConverter* converter, bool StopOnError);
+
+// The device values the user values of every point stand for, the table left
+// as it is; not Ok (with the reason) when a point cannot be calculated.
+struct TVMTDevPair {
+    double In = 0, Out = 0;
+};
+TVMTCalcOutcome VMTDevValuesOfUserValues(const TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
+                                         THARTValueConverter* converter, std::vector<TVMTDevPair>& out);
+// One point's user values from its device values (a point typed in device
+// values); false, and the point untouched, when they cannot be calculated.
+bool CalcVMTPointUserData(const TVMTableItems_V3* table, TVMTableItem_V3* point, const TVMTUnitPanelValues& values,
+                          THARTValueConverter* converter);
+// A point's device values are those its user values stand for.
+bool VMTDevPairMatches(const TVMTDevPair& a, double in, double out);
 
 // After a read of the table: the user's kinds (P700, P701) stay as chosen, only
 // a kind outside 1 and 2 gets its default (source 2, output 1); the unit

@@ -904,6 +904,11 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
         ShowHeld(mk_Warning, plan.RefusalMessage());
         return false;
     }
+    if (plan.NothingToSend()) {
+        // The marks stood for nothing the device lacks: the window is clean again.
+        NothingLeftToSend();
+        return false;
+    }
     for (TPrgSendQuestion q = plan.Question(); q.Kind != psq_None; q = plan.Question()) {
         if (q.Kind == psq_Password) {
             uint16_t password = 0;
@@ -942,10 +947,17 @@ void THARTGenericPrgWForm::ClearChangedDevSettings()
     SetSendButtonEnabled(false);
 }
 
+void THARTGenericPrgWForm::NothingLeftToSend()
+{
+    ClearChangedDevSettings();
+}
+
 void THARTGenericPrgWForm::ClearChangedDevSettingsIfNoneLeft()
 {
     if (!FChanges.IsAny())
         ClearChangedDevSettings();
+    // A descendant's own change (a table, parameters) keeps Send as long as it is left.
+    SetSendButtonEnabled(IsAnyDevSettingsChanged());
 }
 
 // Network events ------------------------------------------------------------------------------

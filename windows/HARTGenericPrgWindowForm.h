@@ -212,6 +212,8 @@ protected:
     bool SendOne(const std::function<bool()>& build);
     void ClearChangedDevSettings();
     void ClearChangedDevSettingsIfNoneLeft();
+    // Send found that no mark stands for anything to send: every mark goes.
+    virtual void NothingLeftToSend();
     bool AskSendChangedSettingsAtClose();
 
     void HookNetworkEvents();

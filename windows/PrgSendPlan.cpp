@@ -47,6 +47,10 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
     }
     if (!FRefusals.isEmpty())
         return;
+    FNothingToSend = !FInput.Changes.IsAny() && !(FInput.TableChanged && FInput.TableErrorCode != 255)
+        && ParametersToSend().empty();
+    if (FNothingToSend)
+        return;
     FQuestions.push_back(psq_Overwrite);
     if (FInput.Changes.IsMarked(dsg_PollingAddress) && FInput.PollingAddressInUse)
         FQuestions.push_back(psq_AddressInUse);
@@ -93,6 +97,8 @@ TPrgSendQuestion TPrgSendPlan::Question() const
         break;
     case psq_TableFilling:
         q.Text = ZorTableFillingWrongText();
+        if (!FInput.TableCheckDetail.isEmpty())
+            q.Text += QStringLiteral("\r\n\r\n") + FInput.TableCheckDetail;
         q.Buttons = mb_Ok | mb_Ignore;
         q.Default = mb_Ok;
         break;
@@ -141,7 +147,18 @@ void TPrgSendPlan::Next()
 
 bool TPrgSendPlan::Go() const
 {
-    return FRefusals.isEmpty() && !FCancelled && FAt >= FQuestions.size();
+    return FRefusals.isEmpty() && !FNothingToSend && !FCancelled && FAt >= FQuestions.size();
+}
+
+std::vector<TZorSendParam> TPrgSendPlan::ParametersToSend() const
+{
+    const TPrgSendInput& in = FInput;
+    std::vector<TZorSendParam> params;
+    if (in.FrameCheckedRows > 0 || in.MarkedParameters > 0 || in.ParametersChanged)
+        for (const TZorSendParam& p : in.Parameters)
+            if (p.Marked || (in.AdvancedMode && p.Checked))
+                params.push_back(p);
+    return params;
 }
 
 bool TPrgSendPlan::LongTagPending() const
@@ -188,13 +205,10 @@ void TPrgSendPlan::Decide()
     }
     if (FTableSent)
         FBatches.push_back(PrgSendBatchOf(psb_Table));
-    if (in.FrameCheckedRows > 0 || in.MarkedParameters > 0 || in.ParametersChanged) {
+    if (std::vector<TZorSendParam> params = ParametersToSend(); !params.empty()) {
         TPrgSendBatch b = PrgSendBatchOf(psb_Parameters);
-        for (const TZorSendParam& p : in.Parameters)
-            if (p.Marked || (in.AdvancedMode && p.Checked))
-                b.Parameters.push_back(p);
-        if (!b.Parameters.empty())
-            FBatches.push_back(b);
+        b.Parameters = std::move(params);
+        FBatches.push_back(b);
     }
 }
 

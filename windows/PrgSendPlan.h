@@ -50,6 +50,7 @@ struct TPrgSendInput {
     bool TableChanged = false;
     bool TableCheckPassed = false;
     int TableErrorCode = 0; // 255: the table is empty
+    QString TableCheckDetail; // what the failed check found, for the question
     bool ParametersChanged = false; // a parameter was changed and not sent
     int FrameCheckedRows = 0;       // rows the user ticked in the parameter list
     int MarkedParameters = 0;       // items marked for download
@@ -101,6 +102,9 @@ public:
 
     // Lines that hold a value their parameter refuses: nothing is sent.
     const QStringList& Refusals() const { return FRefusals; }
+    // None of the marks stands for anything the device would get (a change a
+    // read overwrote, an empty table): nothing is asked and nothing is sent.
+    bool NothingToSend() const { return FNothingToSend; }
     QString RefusalMessage() const;
 
     // The question that waits for an answer; psq_None when the plan is decided.
@@ -123,6 +127,7 @@ public:
 private:
     void Next();
     void Decide();
+    std::vector<TZorSendParam> ParametersToSend() const;
 
     TPrgSendInput FInput;
     QStringList FRefusals;
@@ -130,6 +135,7 @@ private:
     size_t FAt = 0;
     bool FConfirmed = false;
     bool FCancelled = false;
+    bool FNothingToSend = false;
     bool FTableSent = false;
     bool FTableDropped = false;
     std::optional<uint16_t> FPassword;

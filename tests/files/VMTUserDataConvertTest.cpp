@@ -49,6 +49,19 @@ TVMTUnitPanelValues Panel(const ConvCase& c)
     return v;
 }
 
+TVMTUnitPanelValues PanelOf(int sourceKind, int outputKind, double maxDist, uint8_t distUnit, double volume,
+                            uint8_t volumeUnit)
+{
+    TVMTUnitPanelValues v;
+    v.SourceKind = sourceKind;
+    v.OutputKind = outputKind;
+    v.MaxDist = maxDist;
+    v.MaxDistUnitCode = distUnit;
+    v.TotalVolume = volume;
+    v.TotalVolumeUnitCode = volumeUnit;
+    return v;
+}
+
 // Points with the case's values on its column, the other column 1 to 1.
 void Fill(TVMTableItems_V3& t, const ConvCase& c, bool userSide)
 {
@@ -158,13 +171,7 @@ TEST(VMTUserDataConvert, StopOnErrorLeavesTheLaterPointsAlone)
 TEST(VMTUserDataConvert, NothingWithoutPointsConverterOrSpanUnits)
 {
     THARTValueConverter conv;
-    TVMTUnitPanelValues v;
-    v.SourceKind = 2;
-    v.OutputKind = 1;
-    v.MaxDist = 10;
-    v.MaxDistUnitCode = kM;
-    v.TotalVolume = 10;
-    v.TotalVolumeUnitCode = kL;
+    TVMTUnitPanelValues v = PanelOf(2, 1, 10, kM, 10, kL);
     TVMTableItems_V3 empty;
     EXPECT_FALSE(CalcVMTDevDataFromUserData(&empty, v, &conv, true));
     EXPECT_FALSE(CalcVMTDevDataFromUserData(nullptr, v, &conv, true));
@@ -174,9 +181,108 @@ TEST(VMTUserDataConvert, NothingWithoutPointsConverterOrSpanUnits)
     t.Items(0)->SetUserInputValueUnit(QString(), kM);
     t.Items(0)->SetUserOutputValueUnit(QString(), kL);
     EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, v, nullptr, true));
-    // A maximum distance in litres cannot become the source column's metres.
+    // A maximum distance in litres cannot become the source column's metres:
+    // that stops distances (kind 1), not levels, which do not use it.
     v.MaxDistUnitCode = kL;
+    EXPECT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
+    v.SourceKind = 1;
     EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
+}
+
+// "Calc. table values" says what stands in the way: which parameter or unit,
+// which point.
+TEST(VMTUserDataConvert, ACalculationSaysWhyItFails)
+{
+    struct Case {
+        const char* name;
+        int sourceKind, outputKind;
+        uint8_t devOutUnit, userOutUnit, volumeUnit;
+        std::vector<std::pair<double, double>> userPoints; // level m, output in userOutUnit
+        bool ok;
+        int point, column;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no points", 2, 1, kM3, kM3, kM3, {}, false, -1, -1, QStringLiteral("The table has no points to calculate.")},
+        {"a volume typed for a table whose output is a level", 2, 1, kM, kM3, kM3, {{1, 0.2}, {5, 1.0}}, false, 1,
+         vmtcOutput, QStringLiteral("Point 1: its output value 0.200 CuMt cannot be converted into the table's output unit m.")},
+        {"a free volume needs the total volume in the table's unit", 2, 2, kM, kM3, kM3, {{1, 0.2}}, false, -1, vmtcOutput,
+         QStringLiteral("The total tank volume (P47), 2.000 CuMt, cannot be converted into the table's output unit m.")},
+        {"an unknown kind", 3, 1, kM3, kM3, kM3, {{1, 0.2}}, false, -1, -1,
+         QStringLiteral("The kind of the source values is 3: only Distance (1) and Level (2) can be calculated.")},
+        {"a distance beyond the maximum is marked and named, the rest calculated", 1, 1, kM3, kM3, kM3,
+         {{1, 0.2}, {12, 1.0}}, true, 2, vmtcInput,
+         QStringLiteral("Point 2: its source value 12.000 m lies beyond the maximum measuring distance (P04).")},
+        {"all well", 2, 1, kM3, kM3, kM3, {{1, 0.2}, {5, 1.0}}, true, -1, -1, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVMTableItems_V3 t;
+        for (auto [in, out] : c.userPoints) {
+            TVMTableItem_V3* it = t.AddNewItem(t.Count() + 1, 0.0, QStringLiteral("m"), kM, 0.0, QStringLiteral("m"), c.devOutUnit, QString());
+            it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+            it->SetUserOutputValueUnit(QStringLiteral("CuMt"), c.userOutUnit);
+            it->SetUserInputValue(in);
+            it->SetUserOutputValue(out);
+        }
+        const TVMTUnitPanelValues v = PanelOf(c.sourceKind, c.outputKind, 10, kM, 2, c.volumeUnit);
+        THARTValueConverter conv;
+        TVMTCalcOutcome why;
+        EXPECT_EQ(CalcVMTDevDataFromUserData(&t, v, &conv, true, &why), c.ok);
+        EXPECT_EQ(why.Ok, c.ok);
+        EXPECT_EQ(why.Reason, c.reason);
+        EXPECT_EQ(why.Point, c.point);
+        EXPECT_EQ(why.Column, c.column);
+    }
+}
+
+// The device values the typed values stand for, without touching the table:
+// what the check at Send compares the table's device values with.
+TEST(VMTUserDataConvert, DeviceValuesOfTheTypedValuesLeaveTheTableAlone)
+{
+    TVMTableItems_V3 t;
+    TVMTableItem_V3* it = t.AddNewItem(1, 0.0, QStringLiteral("m"), kM, 0.0, QString(), kL, QString());
+    it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+    it->SetUserOutputValueUnit(QString(), kM3);
+    it->SetUserInputValue(2.0);
+    it->SetUserOutputValue(1.5);
+    TVMTUnitPanelValues v = PanelOf(1, 1, 10, kM, 2, kM3);
+    THARTValueConverter conv;
+    std::vector<TVMTDevPair> dev;
+    ASSERT_TRUE(VMTDevValuesOfUserValues(&t, v, &conv, dev).Ok);
+    ASSERT_EQ(dev.size(), 1u);
+    EXPECT_DOUBLE_EQ(dev[0].In, 8.0);
+    EXPECT_DOUBLE_EQ(dev[0].Out, 1500.0);
+    EXPECT_EQ(it->InputValue(), 0.0) << "the table keeps its device values";
+    EXPECT_FALSE(VMTDevPairMatches(dev[0], it->InputValue(), it->OutputValue()));
+    // The device keeps single precision: its value read back still matches.
+    EXPECT_TRUE(VMTDevPairMatches(dev[0], double(float(8.0 + 1e-7)), double(float(1500.0))));
+}
+
+// After a read the user values are computed from the device's: each point
+// keeps the device's "OK!" and its downloaded mark; a calculation that gives
+// new device values clears them, one that gives the same keeps them.
+TEST(VMTUserDataConvert, APointKeepsWhatTheDeviceSaidOfIt)
+{
+    TVMTableItems_V3 t;
+    TVMTableItem_V3* it = t.AddNewItem(1, 4.0, QStringLiteral("m"), kM, 500.0, QString(), kL, QString());
+    it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+    it->SetUserOutputValueUnit(QString(), kM3);
+    it->SetStatus(QStringLiteral("OK!"));
+    it->SetItemOkDownloaded();
+    TVMTUnitPanelValues v = PanelOf(2, 1, 10, kM, 2, kM3);
+    THARTValueConverter conv;
+    ASSERT_TRUE(CalcVMTUserDataFromDevData(&t, v, &conv, true));
+    EXPECT_DOUBLE_EQ(it->UserOutputValue(), 0.5);
+    EXPECT_EQ(it->Status(), QStringLiteral("OK!"));
+    EXPECT_EQ(it->ItemState(), BTItemS_ItemValueDownloadedOk);
+    ASSERT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
+    EXPECT_EQ(it->Status(), QStringLiteral("OK!")) << "the same device values";
+    it->SetUserOutputValue(0.75);
+    ASSERT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
+    EXPECT_DOUBLE_EQ(it->OutputValue(), 750.0);
+    EXPECT_TRUE(it->Status().isEmpty()) << "new device values are not what the device said OK to";
+    EXPECT_EQ(it->ItemState(), BTItemS_ItemValueOk);
 }
 
 TEST(VMTUserDataConvert, ColumnUnitChangeConvertsOnlyWhenAsked)

@@ -146,12 +146,12 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
              in.Parameters = {SendParam(0, 10, 5, true, false)};
          },
          {yes}, {psq_Overwrite}, true, {psb_Parameters}},
-        {"nothing marked: no parameter batch",
+        {"a change no mark stands for any more: nothing is asked",
          [](TPrgSendInput& in) {
              in.ParametersChanged = true;
              in.Parameters = {SendParam(0, 10, 5, false, true)};
          },
-         {yes}, {psq_Overwrite}, true, {}},
+         {}, {}, false, {}},
         {"cancel at the table question stops everything",
          [&](TPrgSendInput& in) {
              identity({dsg_Message}, false)(in);
@@ -168,7 +168,7 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
         EXPECT_TRUE(plan.Refusals().isEmpty());
         EXPECT_EQ(AnswerAll(plan, c.replies), c.asked);
         EXPECT_EQ(plan.Go(), c.go);
-        EXPECT_EQ(plan.Cancelled(), !c.go);
+        EXPECT_EQ(plan.Cancelled(), !c.go && !plan.NothingToSend());
         EXPECT_EQ(SendKindsOf(plan), c.batches);
         EXPECT_EQ(plan.LongTagPending(), std::find(c.batches.begin(), c.batches.end(), psb_LongTag) != c.batches.end());
     }
@@ -239,8 +239,7 @@ TEST(PrgSendPlan, TableDecisions)
          {psb_Table}},
         {"no drops it", true, 0, {SendButton(mb_Yes), SendButton(mb_No)}, {psq_Overwrite, psq_TableChanged}, true, true, {}},
         {"cancel stops", true, 0, {SendButton(mb_Yes), SendButton(mb_Cancel)}, {psq_Overwrite, psq_TableChanged}, false, false, {}},
-        {"an empty table is dropped without a question", false, 255, {SendButton(mb_Yes)}, {psq_Overwrite}, true, true, {}},
-        {"an empty table stays marked when the Send stops", false, 255, {SendButton(mb_No)}, {psq_Overwrite}, false, false, {}},
+        {"an empty table alone: nothing to send, nothing asked", false, 255, {}, {}, false, false, {}},
         {"wrong filling, Ignore drops it", false, 1, {SendButton(mb_Yes), SendButton(mb_Ignore)}, {psq_Overwrite, psq_TableFilling},
          true, true, {}},
         {"wrong filling, OK stops", false, 2, {SendButton(mb_Yes), SendButton(mb_Ok)}, {psq_Overwrite, psq_TableFilling}, false,
@@ -274,6 +273,57 @@ TEST(PrgSendPlan, TableDecisions)
     EXPECT_EQ(wrong.Question().Text, ZorTableFillingWrongText());
     EXPECT_TRUE(wrong.Question().Text.contains(QStringLiteral("\"Ignore\"")));
     EXPECT_EQ(wrong.Question().Buttons, TMsgButtons(mb_Ok | mb_Ignore));
+}
+
+// Marks that stand for nothing the device would get (a change a read
+// overwrote, an empty table): no question, no batch, and the window knows it.
+TEST(PrgSendPlan, NothingToSendAsksNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TPrgSendInput&)> setup;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"no mark at all", [](TPrgSendInput&) {}, true},
+        {"a parameter change whose mark a read took", [](TPrgSendInput& in) {
+             in.ParametersChanged = true;
+             in.Parameters = {SendParam(0, 10, 5, false, false)};
+         }, true},
+        {"an empty table", [](TPrgSendInput& in) {
+             in.TableChanged = true;
+             in.TableErrorCode = 255;
+         }, true},
+        {"an empty table and a marked parameter", [](TPrgSendInput& in) {
+             in.TableChanged = true;
+             in.TableErrorCode = 255;
+             in.MarkedParameters = 1;
+             in.Parameters = {SendParam(0, 10, 5, true, false)};
+         }, false},
+        {"a wrongly filled table asks", [](TPrgSendInput& in) {
+             in.TableChanged = true;
+             in.TableErrorCode = 1;
+         }, false},
+        {"a ticked row in advanced mode", [](TPrgSendInput& in) {
+             in.AdvancedMode = true;
+             in.FrameCheckedRows = 1;
+             in.Parameters = {SendParam(0, 10, 5, false, true)};
+         }, false},
+        {"an identity group", [](TPrgSendInput& in) { in = SendChanged({dsg_Message}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrgSendInput in;
+        c.setup(in);
+        TPrgSendPlan plan(in);
+        EXPECT_EQ(plan.NothingToSend(), c.nothing);
+        EXPECT_EQ(plan.Question().Kind == psq_None, c.nothing);
+        if (c.nothing) {
+            EXPECT_FALSE(plan.Go());
+            EXPECT_FALSE(plan.TableDropped());
+            EXPECT_TRUE(plan.Batches().empty());
+        }
+    }
 }
 
 TEST(PrgSendPlan, ParametersTakenByMarksAndInAdvancedModeByTicks)

@@ -81,6 +81,8 @@ protected:
         form->done(0);
         return form->result();
     }
+    // Requests of a command on the line from the request index on.
+    int SentSince(size_t from, int command) const { return nettest::CommandsSince(line->Requests(), from, command); }
     bool WaitIdle(THARTZorModelPrgWForm& w)
     {
         return WaitFor([&] { return !models.ActivityInProgress() && !w.AblakTiltva(); }, 30000);

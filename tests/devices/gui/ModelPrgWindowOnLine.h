@@ -75,13 +75,7 @@ protected:
         return WaitFor([&] { return !models.ActivityInProgress() && !w.AblakTiltva(); }, 30000);
     }
     // Requests of a command on the line from the request index on.
-    int SentSince(size_t from, int command) const
-    {
-        int n = 0;
-        for (size_t i = from; i < line->Requests().size(); ++i)
-            n += nettest::ParseRequest(line->Requests()[i].bytes).command == command;
-        return n;
-    }
+    int SentSince(size_t from, int command) const { return nettest::CommandsSince(line->Requests(), from, command); }
     // The page's bound spin edit of a parameter, its page brought to the front.
     static TMyPHSpinEditCustom* ShownSpin(THARTZorModelPrgWForm& w, int number)
     {

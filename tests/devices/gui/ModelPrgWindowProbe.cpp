@@ -218,6 +218,12 @@ bool TablePointWrong(THARTZorModelPrgWForm& w, int row)
     return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueWrong;
 }
 
+bool TablePointDownloaded(THARTZorModelPrgWForm& w, int row)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueDownloadedOk;
+}
+
 int TableOutputUnitCode(THARTZorModelPrgWForm& w)
 {
     TVMTableItems_V3* t = Table(w);

@@ -418,10 +418,12 @@ TEST_F(ZorGenericPrgWindow, BasicModeSendBringsTheRowsUpToTheHolderFirst)
         TParameters_Frame* f = w.Parameters_Frm;
         const int r6 = f->Rows()->RowOfNumber(6);
         ASSERT_GE(r6, 0);
-        // A basic page edits the holder behind the list's back.
+        // A basic page edits the holder behind the list's back (checked and
+        // marked for download, as a page's edit leaves it).
         TParameterItem* damping = w.Items()->GetItemByPID(6);
         ASSERT_TRUE(damping->SetValue(27.0f));
         damping->SetChecked(true);
+        damping->SetCheckedForDownloadUpload(true);
         w.ParametersChanged();
         ASSERT_FALSE(f->Rows()->Row(r6).Checked);
         w.MentesGomb->click();

@@ -41,6 +41,15 @@ inline SeenRequest ParseRequest(const Bytes& raw)
     return r;
 }
 
+// How many requests of a command the line saw from the request index on.
+inline int CommandsSince(const std::vector<sim::LineRecord>& requests, size_t from, int command)
+{
+    int n = 0;
+    for (size_t i = from; i < requests.size(); ++i)
+        n += ParseRequest(requests[i].bytes).command == command;
+    return n;
+}
+
 // A window of the measuring kind as a later subsystem would supply it.
 class TestMeasWindow : public IDevMeasWindow {
 public:

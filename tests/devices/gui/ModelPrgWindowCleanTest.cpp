@@ -1,0 +1,185 @@
+// When a model programming window has something to send, and what: a table
+// only read equals the device and keeps its rows' statuses, a Refresh leaves
+// the window clean, and Send writes only what changed. All on the simulator's
+// devices, through the windows' own buttons and keys.
+#include "ModelPrgWindowLine.h"
+#include "controls/VMTableListView.h"
+#include "files/VMTListWTPanelV3Frame.h"
+#include "tables/VMTContainerV3.h"
+#include "windows/ErrorMaskCheckBoxView.h"
+
+#include <QAbstractItemModel>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTest>
+
+namespace {
+
+// Lets posted work (deferred notices, queued refreshes) run as the event loop would.
+void Settle()
+{
+    WaitFor([] { return false; }, 300);
+}
+
+class ModelPrgClean : public ModelPrgWindowLine, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam())); }
+    // Escape closes the window without a question: nothing is left to send.
+    void ExpectClosingAsksNothing(THARTZorModelPrgWForm& w)
+    {
+        asked.clear();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_TRUE(asked.isEmpty()) << "closing asks nothing: " << asked.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The bound spin edit of a parameter, its page brought to the front.
+    static TMyPHSpinEditCustom* ShownSpin(THARTZorModelPrgWForm& w, int number)
+    {
+        for (QWidget* page : {w.ApplicationTabSheet, w.OutputsTabSheet, w.TankSiloParamtersTabSheet})
+            if (TMyPHSpinEditCustom* spin = page ? SpinOf(page, number) : nullptr) {
+                w.DevicePrgPageControl->setCurrentWidget(page);
+                return spin;
+            }
+        return nullptr;
+    }
+    // Typed as the user does: all selected, the text, Enter.
+    static void TypeInto(TMyPHSpinEditCustom* spin, const QString& text)
+    {
+        auto* edit = dynamic_cast<QAbstractSpinBox*>(spin);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+};
+
+// "Get" on the OC-Table page of a device that holds a table, in a window
+// opened afresh after an earlier one read it: the list shows the device's
+// points with their "OK!", every unit whole, and the window has nothing to
+// send nor to ask when it closes.
+TEST_P(ModelPrgClean, ATableOnlyReadIsNoChange)
+{
+    device->SetLinearisation({{1.0f, 0.2f}, {5.0f, 1.0f}, {9.0f, 1.8f}});
+    ASSERT_TRUE(device->SetParam(40, 1000 + int(device->Param(40).value) % 1000));
+    const auto get = [&](THARTZorModelPrgWForm& w) {
+        for (QTreeWidgetItemIterator it(w.DevicePrgTreeView); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("OC-Table"))
+                w.DevicePrgTreeView->setCurrentItem(*it);
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        ASSERT_EQ(TableCount(w), 3) << asked.join(QStringLiteral(" | ")).toStdString();
+    };
+    Scenario = [&](THARTZorModelPrgWForm& w) { get(w); };
+    Open();
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "the table kept from the last window is the device's";
+        ASSERT_NO_FATAL_FAILURE(get(w));
+        const TTableButtons b = OCTableButtons(w);
+        EXPECT_TRUE(b.send && b.delAll && b.save) << "the table's own buttons offer the read table";
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "a table only read is nothing to send";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(TablePointStatus(w, row), QStringLiteral("OK!")) << "row " << row;
+            EXPECT_TRUE(TablePointDownloaded(w, row)) << "row " << row << " shows as the device holds it";
+        }
+
+        // Every cell's text fits its column: nothing is cut to "C...".
+        TVMTableListView* view = w.VMT_OnOffWitRPanelListWTP_Frm->VMTableListView;
+        QAbstractItemModel* m = view->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (view->isColumnHidden(c))
+                continue;
+            const QString caption = m->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(view->header()->fontMetrics().horizontalAdvance(caption), view->columnWidth(c))
+                << "caption \"" << caption.toStdString() << "\" is cut";
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString text = m->data(m->index(r, c)).toString();
+                EXPECT_LE(view->fontMetrics().horizontalAdvance(text), view->columnWidth(c))
+                    << "column " << c << " cuts \"" << text.toStdString() << "\"";
+            }
+        }
+
+        ExpectClosingAsksNothing(w);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// Values typed on the Application page and a ticked error-mask box, then
+// Refresh: the fields show the device's values and the window is clean, so
+// Send has nothing to offer and closing asks nothing.
+TEST_P(ModelPrgClean, RefreshWithoutSendLeavesTheWindowClean)
+{
+    const double p04 = device->Param(4).value;
+    const double p06 = device->Param(6).value;
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        for (auto [number, text] : {std::pair {4, "12"}, std::pair {5, "0.5"}, std::pair {6, "20"}}) {
+            TMyPHSpinEditCustom* spin = ShownSpin(w, number);
+            ASSERT_NE(spin, nullptr) << "P" << number;
+            TypeInto(spin, QString::fromLatin1(text));
+        }
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        const size_t before = line->Requests().size();
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, 4)), p04, 1e-4) << "the device's value is shown";
+        EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, 6)), p06, 1e-4);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "a Refresh leaves nothing to send";
+
+        // The Error Mask page: a ticked box, then Refresh.
+        w.SetBasicAdvancedMode(false);
+        TMyErrorMasksCheckBox* box = w.ErrorMaskP39GroupBox->findChildren<TMyErrorMasksCheckBox*>().value(0);
+        ASSERT_NE(box, nullptr);
+        const bool was = box->isChecked();
+        box->click();
+        Settle();
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        EXPECT_EQ(box->isChecked(), was) << "the box shows the device's mask again";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_EQ(SentSince(before, 132), 0) << "nothing was written";
+
+        ExpectClosingAsksNothing(w);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// A settings file saved from the window, then one change (the calculation
+// mode) and Send: only that parameter goes to the device.
+TEST_P(ModelPrgClean, SendAfterASettingsFileWritesOnlyWhatChanged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        FileAnswer = dir.filePath(QStringLiteral("settings.par"));
+        w.SaveDeviceSettingsToFileGomb->click();
+        ASSERT_TRUE(QFileInfo::exists(FileAnswer)) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "a file save is no change";
+        ASSERT_TRUE(UseTable(w));
+        const size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(SentSince(before, 132), 1) << "P40 alone is written";
+        EXPECT_EQ(int(device->Param(40).value) / 1000, 1);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelPrgClean, ::testing::Values(sim::DeviceKind::KR610, sim::DeviceKind::PL350),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+} // namespace

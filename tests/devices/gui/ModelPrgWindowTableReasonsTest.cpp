@@ -1,0 +1,104 @@
+// What the OC-Table page says when a table typed in the user's units cannot
+// be calculated or sent: the Part's text and the reason (the parameter or
+// unit in the way, the point), and a monotony refusal that speaks of the
+// values as they were typed. On the simulator's KR610 and PL350, whose
+// primary value is the level when they are fresh.
+#include "ModelPrgWindowLine.h"
+#include "controls/MyPHComboBoxView.h"
+#include "files/VMTListWTPanelV3Frame.h"
+
+#include <QPushButton>
+
+namespace {
+
+class ModelTableReasons : public ModelPrgWindowLine, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+        device->SetLinearisation({});
+        ASSERT_EQ(int(device->Param(1).value), 1) << "a fresh device measures the level";
+    }
+    // The points typed as the user does, in metres and cubic metres.
+    void Type(THARTZorModelPrgWForm& w, std::initializer_list<std::pair<double, double>> points)
+    {
+        for (auto [level, volume] : points) {
+            editSource = level;
+            editOutput = volume;
+            ASSERT_TRUE(AddTablePoint(w));
+        }
+    }
+    QString AskedBy(const std::function<void()>& action)
+    {
+        asked.clear();
+        action();
+        return asked.join(QStringLiteral(" | "));
+    }
+};
+
+TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
+{
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_TRUE(UseTable(w));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        // "Calc. table values" on an empty table.
+        QString said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
+        EXPECT_TRUE(said.contains(QStringLiteral("The table has no points to calculate."))) << said.toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(Type(w, {{1, 0.2}, {5, 1.0}, {9, 1.8}}));
+        said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The table values could not be calculated based on the specified "
+                                                   "parameters!\r\nPlease check the parameter data you provided!")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt")) && said.contains(QStringLiteral(
+                        "cannot be converted into the table's output unit m.")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("P01 Operating mode chooses (now \"Level\")"))) << said.toStdString();
+
+        // The table's Send says the same, not that the typed values do not rise.
+        const size_t before = line->Requests().size();
+        said = AskedBy([&] { f->SendButton()->click(); });
+        EXPECT_FALSE(said.contains(QStringLiteral("monotone"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("not calculated from the values typed"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt"))) << said.toStdString();
+        EXPECT_EQ(SentSince(before, 134), 0) << "nothing of the table was written";
+
+        // As the reason says: P01 to Volume, sent, read back; then it calculates and goes.
+        TPHCustomComboBox* mode = nullptr;
+        for (QWidget* c : w.ApplicationTabSheet->findChildren<QWidget*>())
+            if (auto* box = dynamic_cast<TPHCustomComboBox*>(c);
+                box && box->CPHSettings()->ParameterNumberID() == 1 && !mode)
+                mode = box;
+        ASSERT_NE(mode, nullptr);
+        ASSERT_TRUE(Pick(mode, 2));
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
+        EXPECT_TRUE(said.contains(QStringLiteral("completed successfully"))) << said.toStdString();
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(device->Linearisation().size(), 3u) << asked.join(QStringLiteral(" | ")).toStdString();
+
+        // A typed source that does not rise is named as it was typed.
+        editSource = 4;
+        editOutput = 2.0;
+        ASSERT_TRUE(AddTablePoint(w));
+        ASSERT_TRUE(CalcTableValues(w));
+        said = AskedBy([&] { f->SendButton()->click(); });
+        EXPECT_TRUE(said.contains(QStringLiteral("[4/1]"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Point 4: source 4.000 m is not above point 3's 9.000 m"))) << said.toStdString();
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelTableReasons, ::testing::Values(sim::DeviceKind::KR610, sim::DeviceKind::PL350),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+} // namespace
