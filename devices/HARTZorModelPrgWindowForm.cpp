@@ -1066,7 +1066,7 @@ void THARTZorModelPrgWForm::LoadThresholdSettingsFromFileClick()
     if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(dialog.selectedFiles().first(), false) <= 0)
-        ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText());
+        ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText(h->ThresholdLoadErrorText()));
     MainThresholdSettingsLV->Model()->ValuesKnownChanged();
     MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
 }

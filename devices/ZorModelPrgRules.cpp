@@ -252,9 +252,10 @@ QString ZorThresholdSettingsSaveTitle()
     return TrZorModelPrgRules("Save Threshold settings to file...");
 }
 
-QString ZorThresholdSettingsLoadFailedText()
+QString ZorThresholdSettingsLoadFailedText(const QString& reason)
 {
-    return TrZorModelPrgRules("Loading the \"threshold\" setting data from a file failed!");
+    const QString text = TrZorModelPrgRules("Loading the \"threshold\" setting data from a file failed!");
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
 QString ZorThresholdSettingsSaveFailedText()

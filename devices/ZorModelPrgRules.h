@@ -132,7 +132,8 @@ QString ZorThresholdSettingsFileName(const QString& chosenName);
 QString ZorThresholdSettingsFileFilter();
 QString ZorThresholdSettingsOpenTitle();
 QString ZorThresholdSettingsSaveTitle();
-QString ZorThresholdSettingsLoadFailedText();
+// The failure, with the reader's reason (the point and the value it refused) when it gave one.
+QString ZorThresholdSettingsLoadFailedText(const QString& reason = QString());
 QString ZorThresholdSettingsSaveFailedText();
 // The save dialog: false when cancelled, else the chosen name.
 using TZorChooseFileName = std::function<bool(QString& fileName)>;

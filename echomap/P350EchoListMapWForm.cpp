@@ -486,7 +486,10 @@ int TP350EchoListMapWForm::LoadThresholdSettingsFromFile(const QString& fileName
     if (name.isEmpty())
         return -1;
     if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(name, false) <= 0) {
-        ShowMessage(this, mk_Warning, tr("Loading the \"threshold\" setting data from a file failed!"));
+        QString text = tr("Loading the \"threshold\" setting data from a file failed!");
+        if (const QString why = h->ThresholdLoadErrorText(); !why.isEmpty())
+            text += QLatin1Char('\n') + why;
+        ShowMessage(this, mk_Warning, text);
         return 0;
     }
     h->StartReCalcThresholdMaps();

@@ -9,6 +9,7 @@
 #include "core/MessageService.h"
 #include "devices/DevTankSiloFrame.h"
 #include "devices/DevZorP350.h"
+#include "devices/HARTZorEchoModelCmds.h"
 #include "devices/HARTZorKR610PrgWindowForm.h"
 #include "devices/HARTZorP350PrgWindowForm.h"
 #include "devices/ModelOutputsFrame.h"
@@ -374,7 +375,11 @@ TEST_F(P350PrgWindow, ThresholdSettingsAreReadSentAndKeptInThsFiles)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("curve.ths")))) << asked.join(QLatin1Char('|')).toStdString();
         FileAnswer = dir.filePath(QStringLiteral("curve.ths"));
         w.LoadThresholdSettingsFromFileGomb->click();
-        EXPECT_FALSE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        const auto failed = [this] {
+            return std::any_of(asked.begin(), asked.end(),
+                               [](const QString& a) { return a.startsWith(ZorThresholdSettingsLoadFailedText()); });
+        };
+        EXPECT_FALSE(failed());
         // A file that is no threshold file: the failure is reported.
         QFile bad(dir.filePath(QStringLiteral("bad.ths")));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -382,7 +387,21 @@ TEST_F(P350PrgWindow, ThresholdSettingsAreReadSentAndKeptInThsFiles)
         bad.close();
         FileAnswer = bad.fileName();
         w.LoadThresholdSettingsFromFileGomb->click();
-        EXPECT_TRUE(asked.contains(ZorThresholdSettingsLoadFailedText()));
+        EXPECT_TRUE(failed());
+        // A threshold file with a number that is none: the failure names it.
+        QByteArray text = w.ModelEngine()->ThresholdCurveDescriptorSettings()->SaveToBytes(SetTypeBit(tSType_UserSet), false);
+        const qsizetype at = text.indexOf("ADCValue=\"");
+        ASSERT_GE(at, 0);
+        text.replace(at, text.indexOf('"', at + 10) + 1 - at, "ADCValue=\"NaN\"");
+        QFile nan(dir.filePath(QStringLiteral("nan.ths")));
+        ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
+        nan.write(text);
+        nan.close();
+        FileAnswer = nan.fileName();
+        asked.clear();
+        w.LoadThresholdSettingsFromFileGomb->click();
+        ASSERT_TRUE(failed()) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked.last().contains(QStringLiteral("ADCValue=\"NaN\""))) << asked.last().toStdString();
         EXPECT_EQ(line->Requests().size(), before) << "files never reach the device";
         FileAnswer.clear();
         ran = true;

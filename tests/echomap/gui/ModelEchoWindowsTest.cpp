@@ -314,6 +314,19 @@ TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
     bad.close();
     EXPECT_EQ(w.LoadThresholdSettingsFromFile(bad.fileName()), 0);
     EXPECT_TRUE(this->messages.AskedTexts().contains("failed"));
+    // A number that is none: the message names the value, the point keeps its own.
+    QByteArray text = this->engine.ThresholdCurveDescriptorSettings()->SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    const qsizetype at = text.indexOf("ADCValue=\"");
+    ASSERT_GE(at, 0);
+    text.replace(at, text.indexOf('"', at + 10) + 1 - at, "ADCValue=\"NaN\"");
+    QFile nan(dir.filePath("nan.ths"));
+    ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
+    nan.write(text);
+    nan.close();
+    start()->SetADCValue(uint16_t(level + 40));
+    EXPECT_EQ(w.LoadThresholdSettingsFromFile(nan.fileName()), 0);
+    EXPECT_TRUE(this->messages.AskedTexts().contains("ADCValue=\"NaN\"")) << this->messages.AskedTexts().toStdString();
+    EXPECT_EQ(start()->ADCValue(), level + 40);
 }
 
 // Series index of the first drawn point of a type at or after a distance, -1 when none.
