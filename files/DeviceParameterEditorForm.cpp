@@ -102,7 +102,6 @@ TDeviceParameterEditorForm::TDeviceParameterEditorForm(QWidget* owner, TDev_Hart
 
     FParameterSaveAndLoader = new TParameterSaveAndLoader(this);
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetTitle(QStringLiteral("parameter list"));
-    FParameterSaveAndLoader->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".par"));
     FParameterSaveAndLoader->SetUserSecurityLevel(FUserSecurityLevel);
     FOwnParameterHolder = std::make_unique<TParameterHolder>();
     FOwnDeviceInfo = std::make_unique<TDeviceIdentData>();

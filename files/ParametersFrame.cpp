@@ -90,7 +90,6 @@ TParameters_Frame::TParameters_Frame(QWidget* parent)
 
     FParameterSaveAndLoader = new TParameterSaveAndLoader(this);
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetTitle(QStringLiteral("parameter list"));
-    FParameterSaveAndLoader->SaveAndLoadSettings()->SetDefaultFileExt(QStringLiteral(".par"));
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetSavedModeSettings(SL_DownloadUploadSelected_param);
     FParameterSaveAndLoader->OnLoadedDeviceInfoMismatch
         = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*, bool& LoadingContinue) {

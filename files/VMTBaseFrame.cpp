@@ -52,7 +52,6 @@ void TVMTBaseFrame::SetUpTableLoader()
 {
     TSaveAndLoader* loader = TableLoader();
     loader->Settings()->SetTitle(QStringLiteral("VMT (Linarisation table)"));
-    loader->Settings()->SetDefaultFileExt(QStringLiteral(".lin"));
     loader->OnLoadedDeviceInfoMismatch = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*,
                                                 bool& LoadingContinue) {
         LoadingContinue = AskUser(this, mk_Warning,
