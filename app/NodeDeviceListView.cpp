@@ -2,6 +2,7 @@
 
 #include "app/NodeTextFormat.h"
 #include "core/DelphiTypes.h"
+#include "hart/BaseHARTNetwork.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 
@@ -129,6 +130,13 @@ TDeviceRowState TNodeDeviceListView::RowState(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? TDeviceRowState(item->data(dlc_No, kRowStateRole).toInt()) : drs_None;
+}
+
+bool TNodeDeviceListView::IsUsableRow(int row, const TBaseHARTNetwork* network) const
+{
+    const TDeviceRowState state = RowState(row);
+    return row >= 0 && row < RowCount() && (state == drs_Valid || state == drs_ZeroDevIDAllowed) && network
+        && network->GetDevice(row);
 }
 
 void TNodeDeviceListView::SetRowState(int row, TDeviceRowState state)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLineEdit;
+class TBaseHARTNetwork;
 class THART_Generic;
 struct TDevice;
 
@@ -25,6 +26,9 @@ public:
     void SetCellText(int row, TDeviceListColumn column, const QString& text);
     TDeviceRowState RowState(int row) const;
     void SetRowState(int row, TDeviceRowState state);
+    // A row the actions may work on: its device answered with a usable ID and
+    // the network still holds it.
+    bool IsUsableRow(int row, const TBaseHARTNetwork* network) const;
     // A state with what goes with it: Valid clears a conflict's status text,
     // a conflict clears the tick and says so in the status.
     void MarkRow(int row, TDeviceRowState state);

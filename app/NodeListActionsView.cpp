@@ -1,318 +1,507 @@
 #include "app/NodeListActionsView.h"
 
-#include "app/NodeListForm.h"
-#include "comm/LogForm.h"
+#include "app/NodeDeviceListView.h"
+#include "app/NodeDeviceWindowsGlue.h"
+#include "app/NodePolling.h"
+#include "app/NodeTransport.h"
 #include "controls/ProgramIconsView.h"
+#include "hart/BaseHARTNetwork.h"
+#include "windows/TimeOutMsgForm.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
-void TNodeListActionsView::BuildActions(TNodeListForm& f)
+namespace {
+
+// The actions speak as the node window does.
+QString TrNodeListActions(const char* text)
 {
-    auto tr = [](const char* text) { return TNodeListForm::tr(text); };
-    auto make = [&f](const QString& text, const QString& hint, void (TNodeListForm::*slot)()) {
-        auto* action = new QAction(text, &f);
-        if (!hint.isEmpty())
-            action->setToolTip(hint);
-        if (slot)
-            QObject::connect(action, &QAction::triggered, &f, [&f, slot] { (f.*slot)(); });
-        return action;
-    };
-    f.Action_DeviceDetecting = new QAction(tr("Detect"), &f);
-    f.Action_DeviceDetecting->setToolTip(tr("Search device"));
-    QObject::connect(f.Action_DeviceDetecting, &QAction::triggered, &f, [&f] { f.DeviceDetecting(false); });
-    f.Action_DeviceDetectingAll = new QAction(tr("Detect All"), &f);
-    f.Action_DeviceDetectingAll->setToolTip(tr("All Device search for the entire address range"));
-    QObject::connect(f.Action_DeviceDetectingAll, &QAction::triggered, &f, [&f] { f.DeviceDetecting(true); });
-    f.Action_StopDeviceDetecting = make(tr("Stop detect"), QString(), &TNodeListForm::StopDeviceDetecting);
-    f.Action_PollingStartStop = make(tr("Polling"), QString(), &TNodeListForm::PollingStartStop);
-    f.Action_PollingStartStop->setCheckable(true);
-    f.Action_NodeSettings = make(tr("Node Settings"), QString(), &TNodeListForm::NodeSettings);
-    f.Action_Connect = make(tr("Connect"), QString(), &TNodeListForm::TryConnectToCommunicationPort);
-    f.Action_Disconnect = make(tr("Disconnect"), QString(), &TNodeListForm::DisconnectFromCommunicationPort);
-    f.Action_DeviceSettings = new QAction(tr("Device Settings"), &f);
-    f.Action_DeviceSettings->setToolTip(tr("Remote Programming"));
-    QObject::connect(f.Action_DeviceSettings, &QAction::triggered, &f, [&f] { f.OpenDeviceProgWindow(); });
-    // The menu names it in full, the tool button short.
-    f.Action_DeviceUserCalibration = new QAction(tr("Device Calibration"), &f);
-    f.Action_DeviceUserCalibration->setIconText(tr("Calibration"));
-    f.Action_DeviceUserCalibration->setToolTip(tr("Remote Calibration"));
-    QObject::connect(f.Action_DeviceUserCalibration, &QAction::triggered, &f, [&f] {
-        const int row = f.FDeviceList->SelectedRow();
-        if (row < 0 || f.PollingInProgress() || !f.FHartNetworks)
-            return;
-        const TDeviceRowState state = f.RowState(row);
-        if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && f.FWindows.CalibrationEnabled(row))) {
-            f.FEditing.SetEditedDevice(row);
-            f.FWindows.ShowCalWindow(row, false);
-        }
-    });
-    f.Action_LoadDeviceSettingsFromFile = make(tr("Load Settings from file..."), tr("Load Device Settings from file"),
-                                             &TNodeListForm::LoadDeviceSettingsFromFile);
-    f.Action_SaveDeviceSettingsToFile = make(tr("Save Settings to file..."), tr("Save Device Settings to file"),
-                                           &TNodeListForm::SaveDeviceSettingsToFile);
-    f.Action_ClearSelectedDeviceCounters = new QAction(tr("Clear Device counters"), &f);
-    f.Action_ClearSelectedDeviceCounters->setToolTip(tr("Clear selected device TX, RX counters"));
-    QObject::connect(f.Action_ClearSelectedDeviceCounters, &QAction::triggered, &f, [&f] {
-        const int row = f.FDeviceList->SelectedRow();
-        if (f.IsUsableRow(row))
-            f.FWindows.ClearCounters(row);
-    });
-    f.Action_ClearAllDeviceCounters = new QAction(tr("Clear all device counters"), &f);
-    f.Action_ClearAllDeviceCounters->setToolTip(tr("Clear all Device TX, RX counters"));
-    QObject::connect(f.Action_ClearAllDeviceCounters, &QAction::triggered, &f, [&f] {
-        for (int row = 0; row < f.RowCount(); ++row)
-            if (f.IsUsableRow(row))
-                f.FWindows.ClearCounters(row);
-    });
-    f.Action_AllMeasWindowOn = new QAction(tr("All measuring window On"), &f);
-    QObject::connect(f.Action_AllMeasWindowOn, &QAction::triggered, &f, [&f] {
-        for (int row = 0; row < f.RowCount(); ++row)
-            f.SetRowChecked(row, true);
-    });
-    f.Action_AllMeasWindowClose = new QAction(tr("Close all measure window"), &f);
-    QObject::connect(f.Action_AllMeasWindowClose, &QAction::triggered, &f, [&f] {
-        f.FWindows.HideAllMeasWindows();
-        for (int row = 0; row < f.RowCount(); ++row)
-            f.SetRowChecked(row, false);
-    });
-    f.Action_SelectInvertMeasWindow = new QAction(tr("Select invert"), &f);
-    QObject::connect(f.Action_SelectInvertMeasWindow, &QAction::triggered, &f, [&f] {
-        if (f.PollingInProgress()) {
-            f.FPolling.Stop();
-            f.UncheckPolling();
-        }
-        for (int row = 0; row < f.RowCount(); ++row)
-            f.SetRowChecked(row, !f.RowChecked(row));
-    });
-    f.Action_ShowDeviceStatusWindow = new QAction(tr("Show Device Status Window"), &f);
-    QObject::connect(f.Action_ShowDeviceStatusWindow, &QAction::triggered, &f, [&f] {
-        const int row = f.FDeviceList->SelectedRow();
-        if (f.IsUsableRow(row))
-            f.FWindows.ShowStatusWindow(row);
-    });
-    f.Action_LogWindowOnOff = new QAction(tr("Log Window On/Off"), &f);
-    f.Action_LogWindowOnOff->setCheckable(true);
-    QObject::connect(f.Action_LogWindowOnOff, &QAction::triggered, &f, [&f] { f.SetLogWindowOnOffState(!f.IsLogWindowOn()); });
-    f.Action_LogWindowOnOff->setVisible(false);
-    f.Action_LogWindowOnOff->setEnabled(false);
-
-    f.Action_TrendWindowOn = make(tr("Trend On"), tr("Show Device Trend Window"), &TNodeListForm::TrendWindowOn);
-    f.Action_TrendWindowOn->setCheckable(true);
-    f.Action_TrendWindowClose = make(tr("Trend Close"), tr("Close Device Trend Window"), &TNodeListForm::TrendWindowClose);
-    f.Action_AllTrendWindowOn = make(tr("All Trend Window On"), QString(), &TNodeListForm::AllTrendWindowOn);
-    f.Action_AllTrendWindowClose = make(tr("Close All Trend Window"), QString(), &TNodeListForm::AllTrendWindowClose);
-    f.Action_ShowDeviceEchoMapWindow
-        = make(tr("Echo Diagram"), tr("Show Echo Diagram window"), &TNodeListForm::ShowDeviceEchoMapWindow);
-    f.Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"), &TNodeListForm::CloseEchoMapWindow);
-
-    for (QAction* a : {f.Action_TrendWindowOn, f.Action_TrendWindowClose, f.Action_AllTrendWindowOn,
-                       f.Action_AllTrendWindowClose, f.Action_ShowDeviceEchoMapWindow, f.Action_CloseEchoMapWindow,
-                       f.Action_DeviceSettings, f.Action_DeviceUserCalibration, f.Action_PollingStartStop,
-                       f.Action_StopDeviceDetecting, f.Action_ClearSelectedDeviceCounters,
-                       f.Action_ClearAllDeviceCounters, f.Action_AllMeasWindowOn, f.Action_AllMeasWindowClose,
-                       f.Action_SelectInvertMeasWindow, f.Action_ShowDeviceStatusWindow,
-                       f.Action_LoadDeviceSettingsFromFile, f.Action_SaveDeviceSettingsToFile})
-        a->setEnabled(false);
-    f.Action_Disconnect->setEnabled(false);
-    SetActionIcons(f);
+    return QCoreApplication::translate("TNodeListForm", text);
 }
 
-void TNodeListActionsView::SetActionIcons(TNodeListForm& f)
+} // namespace
+
+TNodeListActionsView::TNodeListActionsView(QWidget& window, TNodeListActions& actions, TNodeDeviceListView* const& list,
+                                           TNodeDeviceWindowsGlue& windows, TNodePolling& polling,
+                                           const TNodeTransport& transport, const QPointer<TBaseHARTNetwork>& network)
+    : FWindow(window)
+    , A(actions)
+    , FList(list)
+    , FWindows(windows)
+    , FPolling(polling)
+    , FTransport(transport)
+    , FNetwork(network)
+{
+    BuildActions();
+    BuildToolBar();
+    WireRowActions();
+}
+
+void TNodeListActionsView::BuildActions()
+{
+    const auto tr = TrNodeListActions;
+    auto make = [this](const QString& text, const QString& hint) {
+        auto* action = new QAction(text, &FWindow);
+        if (!hint.isEmpty())
+            action->setToolTip(hint);
+        return action;
+    };
+    A.Action_DeviceDetecting = make(tr("Detect"), tr("Search device"));
+    A.Action_DeviceDetectingAll = make(tr("Detect All"), tr("All Device search for the entire address range"));
+    A.Action_StopDeviceDetecting = make(tr("Stop detect"), QString());
+    A.Action_PollingStartStop = make(tr("Polling"), QString());
+    A.Action_PollingStartStop->setCheckable(true);
+    A.Action_NodeSettings = make(tr("Node Settings"), QString());
+    A.Action_Connect = make(tr("Connect"), QString());
+    A.Action_Disconnect = make(tr("Disconnect"), QString());
+    A.Action_DeviceSettings = make(tr("Device Settings"), tr("Remote Programming"));
+    // The menu names it in full, the tool button short.
+    A.Action_DeviceUserCalibration = make(tr("Device Calibration"), tr("Remote Calibration"));
+    A.Action_DeviceUserCalibration->setIconText(tr("Calibration"));
+    A.Action_LoadDeviceSettingsFromFile = make(tr("Load Settings from file..."), tr("Load Device Settings from file"));
+    A.Action_SaveDeviceSettingsToFile = make(tr("Save Settings to file..."), tr("Save Device Settings to file"));
+    A.Action_ClearSelectedDeviceCounters = make(tr("Clear Device counters"), tr("Clear selected device TX, RX counters"));
+    A.Action_ClearAllDeviceCounters = make(tr("Clear all device counters"), tr("Clear all Device TX, RX counters"));
+    A.Action_AllMeasWindowOn = make(tr("All measuring window On"), QString());
+    A.Action_AllMeasWindowClose = make(tr("Close all measure window"), QString());
+    A.Action_SelectInvertMeasWindow = make(tr("Select invert"), QString());
+    A.Action_ShowDeviceStatusWindow = make(tr("Show Device Status Window"), QString());
+    A.Action_LogWindowOnOff = make(tr("Log Window On/Off"), QString());
+    A.Action_LogWindowOnOff->setCheckable(true);
+    A.Action_LogWindowOnOff->setVisible(false);
+    A.Action_LogWindowOnOff->setEnabled(false);
+
+    A.Action_TrendWindowOn = make(tr("Trend On"), tr("Show Device Trend Window"));
+    A.Action_TrendWindowOn->setCheckable(true);
+    A.Action_TrendWindowClose = make(tr("Trend Close"), tr("Close Device Trend Window"));
+    A.Action_AllTrendWindowOn = make(tr("All Trend Window On"), QString());
+    A.Action_AllTrendWindowClose = make(tr("Close All Trend Window"), QString());
+    A.Action_ShowDeviceEchoMapWindow = make(tr("Echo Diagram"), tr("Show Echo Diagram window"));
+    A.Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"));
+
+    for (QAction* a : {A.Action_TrendWindowOn, A.Action_TrendWindowClose, A.Action_AllTrendWindowOn,
+                       A.Action_AllTrendWindowClose, A.Action_ShowDeviceEchoMapWindow, A.Action_CloseEchoMapWindow,
+                       A.Action_DeviceSettings, A.Action_DeviceUserCalibration, A.Action_PollingStartStop,
+                       A.Action_StopDeviceDetecting, A.Action_ClearSelectedDeviceCounters,
+                       A.Action_ClearAllDeviceCounters, A.Action_AllMeasWindowOn, A.Action_AllMeasWindowClose,
+                       A.Action_SelectInvertMeasWindow, A.Action_ShowDeviceStatusWindow,
+                       A.Action_LoadDeviceSettingsFromFile, A.Action_SaveDeviceSettingsToFile})
+        a->setEnabled(false);
+    A.Action_Disconnect->setEnabled(false);
+    SetActionIcons();
+}
+
+void TNodeListActionsView::SetActionIcons()
 {
     const std::pair<QAction*, const char*> icons[] = {
-        {f.Action_DeviceDetecting, "detect"},
-        {f.Action_DeviceDetectingAll, "detect_all"},
-        {f.Action_StopDeviceDetecting, "stop_detect"},
-        {f.Action_PollingStartStop, "polling"},
-        {f.Action_NodeSettings, "node_settings"},
-        {f.Action_Connect, "connect"},
-        {f.Action_Disconnect, "disconnect"},
-        {f.Action_DeviceSettings, "device_settings"},
-        {f.Action_LoadDeviceSettingsFromFile, "load_settings"},
-        {f.Action_SaveDeviceSettingsToFile, "save_settings"},
-        {f.Action_DeviceUserCalibration, "calibration"},
-        {f.Action_ClearSelectedDeviceCounters, "clear_counters"},
-        {f.Action_ClearAllDeviceCounters, "clear_all_counters"},
-        {f.Action_ShowDeviceEchoMapWindow, "echo_diagram"},
-        {f.Action_CloseEchoMapWindow, "echo_diagram_close"},
-        {f.Action_AllMeasWindowOn, "meas_window_all_on"},
-        {f.Action_AllMeasWindowClose, "meas_window_all_close"},
-        {f.Action_SelectInvertMeasWindow, "select_invert"},
-        {f.Action_TrendWindowOn, "trend_on"},
-        {f.Action_TrendWindowClose, "trend_close"},
-        {f.Action_AllTrendWindowOn, "trend_all_on"},
-        {f.Action_AllTrendWindowClose, "trend_all_close"},
-        {f.Action_ShowDeviceStatusWindow, "device_status"},
-        {f.Action_LogWindowOnOff, "log_window"},
+        {A.Action_DeviceDetecting, "detect"},
+        {A.Action_DeviceDetectingAll, "detect_all"},
+        {A.Action_StopDeviceDetecting, "stop_detect"},
+        {A.Action_PollingStartStop, "polling"},
+        {A.Action_NodeSettings, "node_settings"},
+        {A.Action_Connect, "connect"},
+        {A.Action_Disconnect, "disconnect"},
+        {A.Action_DeviceSettings, "device_settings"},
+        {A.Action_LoadDeviceSettingsFromFile, "load_settings"},
+        {A.Action_SaveDeviceSettingsToFile, "save_settings"},
+        {A.Action_DeviceUserCalibration, "calibration"},
+        {A.Action_ClearSelectedDeviceCounters, "clear_counters"},
+        {A.Action_ClearAllDeviceCounters, "clear_all_counters"},
+        {A.Action_ShowDeviceEchoMapWindow, "echo_diagram"},
+        {A.Action_CloseEchoMapWindow, "echo_diagram_close"},
+        {A.Action_AllMeasWindowOn, "meas_window_all_on"},
+        {A.Action_AllMeasWindowClose, "meas_window_all_close"},
+        {A.Action_SelectInvertMeasWindow, "select_invert"},
+        {A.Action_TrendWindowOn, "trend_on"},
+        {A.Action_TrendWindowClose, "trend_close"},
+        {A.Action_AllTrendWindowOn, "trend_all_on"},
+        {A.Action_AllTrendWindowClose, "trend_all_close"},
+        {A.Action_ShowDeviceStatusWindow, "device_status"},
+        {A.Action_LogWindowOnOff, "log_window"},
     };
     for (const auto& [action, name] : icons)
         action->setIcon(ProgramIcon(QLatin1String(name)));
 }
 
-void TNodeListActionsView::BuildToolBar(TNodeListForm& f, QBoxLayout* layout)
+void TNodeListActionsView::BuildToolBar()
 {
-    f.FToolBar = new QToolBar(&f);
-    f.FToolBar->setFixedHeight(27);
-    f.FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    f.FToolBar->setIconSize(QSize(16, 16));
+    FToolBar = new QToolBar(&FWindow);
+    FToolBar->setFixedHeight(27);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FToolBar->setIconSize(QSize(16, 16));
     const std::pair<QAction*, int> buttons[] = {
-        {f.Action_DeviceDetecting, 80}, {f.Action_DeviceDetectingAll, 80}, {f.Action_NodeSettings, 100},
-        {f.Action_DeviceSettings, 100}, {f.Action_PollingStartStop, 60}, {f.Action_TrendWindowOn, 60},
-        {f.Action_TrendWindowClose, 60}, {f.Action_ShowDeviceEchoMapWindow, 80}, {f.Action_DeviceUserCalibration, 80},
+        {A.Action_DeviceDetecting, 80}, {A.Action_DeviceDetectingAll, 80}, {A.Action_NodeSettings, 100},
+        {A.Action_DeviceSettings, 100}, {A.Action_PollingStartStop, 60}, {A.Action_TrendWindowOn, 60},
+        {A.Action_TrendWindowClose, 60}, {A.Action_ShowDeviceEchoMapWindow, 80}, {A.Action_DeviceUserCalibration, 80},
     };
     for (const auto& [action, width] : buttons) {
-        f.FToolBar->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(f.FToolBar->widgetForAction(action))) {
+        FToolBar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(action))) {
             button->setAutoRaise(true);
             button->setMinimumWidth(width);
         }
     }
     // Buttons that do not fit go behind the tool bar's extension arrow instead of widening the window.
-    f.FToolBar->setMinimumWidth(0);
+    FToolBar->setMinimumWidth(0);
     // The way back after a lost port: the greyed list offers no menu then.
-    auto* connectButton = new QToolButton(f.FToolBar);
-    connectButton->setDefaultAction(f.Action_Connect);
+    auto* connectButton = new QToolButton(FToolBar);
+    connectButton->setDefaultAction(A.Action_Connect);
     connectButton->setAutoRaise(true);
     connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    f.FToolBarConnect = f.FToolBar->insertWidget(f.FToolBar->actions().value(0), connectButton);
-    f.FToolBarConnect->setVisible(false);
-    layout->addWidget(f.FToolBar);
+    FToolBarConnect = FToolBar->insertWidget(FToolBar->actions().value(0), connectButton);
+    FToolBarConnect->setVisible(false);
 }
 
-void TNodeListActionsView::BuildPopupMenu(TNodeListForm& f)
+void TNodeListActionsView::BuildPopupMenu()
 {
-    auto tr = [](const char* text) { return TNodeListForm::tr(text); };
-    f.FPopupMenu = new QMenu(&f);
-    f.FPopupMenu->addAction(f.Action_DeviceDetecting);
-    f.FPopupMenu->addAction(f.Action_DeviceDetectingAll);
-    f.FPopupMenu->addAction(f.Action_StopDeviceDetecting);
-    f.FPopupMenu->addAction(f.Action_PollingStartStop);
-    f.FPopupMenu->addAction(f.Action_NodeSettings);
-    f.FPopupMenu->addSeparator();
-    f.FPopupMenu->addAction(f.Action_Connect);
-    f.FPopupMenu->addAction(f.Action_Disconnect);
-    f.FPopupMenu->addSeparator();
-    f.FDeviceSettingMenu = f.FPopupMenu->addMenu(tr("Device Setting"));
-    f.FDeviceSettingMenu->addAction(f.Action_DeviceSettings);
-    f.FDeviceSettingMenu->addAction(f.Action_LoadDeviceSettingsFromFile);
-    f.FDeviceSettingMenu->addAction(f.Action_SaveDeviceSettingsToFile);
-    f.FPopupMenu->addAction(f.Action_DeviceUserCalibration);
-    f.FPopupMenu->addAction(f.Action_ClearSelectedDeviceCounters);
-    f.FPopupMenu->addAction(f.Action_ClearAllDeviceCounters);
-    f.FPopupMenu->addAction(f.Action_ShowDeviceEchoMapWindow);
-    f.FPopupMenu->addAction(f.Action_CloseEchoMapWindow);
-    f.FPopupMenu->addSeparator();
-    f.FPopupMenu->addAction(f.Action_AllMeasWindowOn);
-    f.FPopupMenu->addAction(f.Action_AllMeasWindowClose);
-    f.FPopupMenu->addAction(f.Action_SelectInvertMeasWindow);
-    f.FPopupMenu->addSeparator();
-    f.FPopupMenu->addAction(f.Action_TrendWindowOn);
-    f.FPopupMenu->addAction(f.Action_TrendWindowClose);
-    f.FPopupMenu->addAction(f.Action_AllTrendWindowOn);
-    f.FPopupMenu->addAction(f.Action_AllTrendWindowClose);
-    f.FPopupMenu->addSeparator();
-    f.FPopupMenu->addAction(f.Action_ShowDeviceStatusWindow);
-    f.FPopupMenu->addAction(f.Action_LogWindowOnOff);
-    QObject::connect(f.FPopupMenu, &QMenu::aboutToShow, &f, [&f] { f.PopupMenuAboutToShow(); });
+    FPopupMenu = new QMenu(&FWindow);
+    FPopupMenu->addAction(A.Action_DeviceDetecting);
+    FPopupMenu->addAction(A.Action_DeviceDetectingAll);
+    FPopupMenu->addAction(A.Action_StopDeviceDetecting);
+    FPopupMenu->addAction(A.Action_PollingStartStop);
+    FPopupMenu->addAction(A.Action_NodeSettings);
+    FPopupMenu->addSeparator();
+    FPopupMenu->addAction(A.Action_Connect);
+    FPopupMenu->addAction(A.Action_Disconnect);
+    FPopupMenu->addSeparator();
+    FDeviceSettingMenu = FPopupMenu->addMenu(TrNodeListActions("Device Setting"));
+    FDeviceSettingMenu->addAction(A.Action_DeviceSettings);
+    FDeviceSettingMenu->addAction(A.Action_LoadDeviceSettingsFromFile);
+    FDeviceSettingMenu->addAction(A.Action_SaveDeviceSettingsToFile);
+    FPopupMenu->addAction(A.Action_DeviceUserCalibration);
+    FPopupMenu->addAction(A.Action_ClearSelectedDeviceCounters);
+    FPopupMenu->addAction(A.Action_ClearAllDeviceCounters);
+    FPopupMenu->addAction(A.Action_ShowDeviceEchoMapWindow);
+    FPopupMenu->addAction(A.Action_CloseEchoMapWindow);
+    FPopupMenu->addSeparator();
+    FPopupMenu->addAction(A.Action_AllMeasWindowOn);
+    FPopupMenu->addAction(A.Action_AllMeasWindowClose);
+    FPopupMenu->addAction(A.Action_SelectInvertMeasWindow);
+    FPopupMenu->addSeparator();
+    FPopupMenu->addAction(A.Action_TrendWindowOn);
+    FPopupMenu->addAction(A.Action_TrendWindowClose);
+    FPopupMenu->addAction(A.Action_AllTrendWindowOn);
+    FPopupMenu->addAction(A.Action_AllTrendWindowClose);
+    FPopupMenu->addSeparator();
+    FPopupMenu->addAction(A.Action_ShowDeviceStatusWindow);
+    FPopupMenu->addAction(A.Action_LogWindowOnOff);
+    QObject::connect(FPopupMenu, &QMenu::aboutToShow, &FWindow, [this] { PopupMenuAboutToShow(); });
+}
+
+// The actions of the selected row's device windows ------------------------------------------
+
+void TNodeListActionsView::WireRowActions()
+{
+    auto wire = [this](QAction* action, void (TNodeListActionsView::*slot)()) {
+        QObject::connect(action, &QAction::triggered, &FWindow, [this, slot] { (this->*slot)(); });
+    };
+    wire(A.Action_TrendWindowOn, &TNodeListActionsView::TrendWindowOn);
+    wire(A.Action_TrendWindowClose, &TNodeListActionsView::TrendWindowClose);
+    wire(A.Action_AllTrendWindowOn, &TNodeListActionsView::AllTrendWindowOn);
+    wire(A.Action_AllTrendWindowClose, &TNodeListActionsView::AllTrendWindowClose);
+    wire(A.Action_ShowDeviceEchoMapWindow, &TNodeListActionsView::ShowDeviceEchoMapWindow);
+    wire(A.Action_CloseEchoMapWindow, &TNodeListActionsView::CloseEchoMapWindow);
+    wire(A.Action_SelectInvertMeasWindow, &TNodeListActionsView::InvertMeasWindows);
+    QObject::connect(A.Action_ClearSelectedDeviceCounters, &QAction::triggered, &FWindow, [this] {
+        const int row = FList->SelectedRow();
+        if (IsUsableRow(row))
+            FWindows.ClearCounters(row);
+    });
+    QObject::connect(A.Action_ClearAllDeviceCounters, &QAction::triggered, &FWindow, [this] {
+        for (int row = 0; row < FList->RowCount(); ++row)
+            if (IsUsableRow(row))
+                FWindows.ClearCounters(row);
+    });
+    QObject::connect(A.Action_AllMeasWindowOn, &QAction::triggered, &FWindow, [this] {
+        for (int row = 0; row < FList->RowCount(); ++row)
+            FList->SetRowChecked(row, true);
+    });
+    QObject::connect(A.Action_AllMeasWindowClose, &QAction::triggered, &FWindow, [this] {
+        FWindows.HideAllMeasWindows();
+        for (int row = 0; row < FList->RowCount(); ++row)
+            FList->SetRowChecked(row, false);
+    });
+    QObject::connect(A.Action_ShowDeviceStatusWindow, &QAction::triggered, &FWindow, [this] {
+        const int row = FList->SelectedRow();
+        if (IsUsableRow(row))
+            FWindows.ShowStatusWindow(row);
+    });
+}
+
+bool TNodeListActionsView::IsUsableRow(int row) const
+{
+    return FList->IsUsableRow(row, FNetwork.data());
+}
+
+int TNodeListActionsView::UsableSelectedRow()
+{
+    if (BeforeRowAction)
+        BeforeRowAction();
+    const int row = FList->SelectedRow();
+    return IsUsableRow(row) ? row : -1;
+}
+
+void TNodeListActionsView::TrendWindowOn()
+{
+    if (const int row = UsableSelectedRow(); row >= 0)
+        FWindows.ShowTrendWindow(row);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListActionsView::TrendWindowClose()
+{
+    if (const int row = UsableSelectedRow(); row >= 0)
+        FWindows.CloseTrendWindow(row);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListActionsView::AllTrendWindowOn()
+{
+    if (BeforeRowAction)
+        BeforeRowAction();
+    for (int row = 0; row < FList->RowCount(); ++row)
+        if (IsUsableRow(row))
+            FWindows.ShowTrendWindow(row);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListActionsView::AllTrendWindowClose()
+{
+    if (BeforeRowAction)
+        BeforeRowAction();
+    FWindows.CloseAllTrendWindows(true);
+    RefreshPollingEnabled();
+    RefreshTrendActions();
+}
+
+void TNodeListActionsView::ShowDeviceEchoMapWindow()
+{
+    const int row = UsableSelectedRow();
+    if (row < 0)
+        return;
+    if (!FWindows.EchoMapSupported(row)) {
+        if (Warn)
+            Warn(TrNodeListActions("Attention! The echo diagram reading and drawing function is not supported on this unit!\r\n"
+                                   "Please upgrade your device to use this feature!"));
+        return;
+    }
+    if (FWindows.EchoMapCreated(row)) {
+        FWindows.ShowEchoMapWindow(row);
+        return;
+    }
+    // Making the echo window takes a while: a notice over the main window says so meanwhile.
+    const QString loading = TrNodeListActions("Loading progress... please wait!");
+    TTimeOutMsgForm notice(FWindow.window());
+    notice.Show(QString(), loading, loading, 5);
+    QCoreApplication::processEvents();
+    FWindows.ShowEchoMapWindow(row);
+    notice.close();
+}
+
+void TNodeListActionsView::CloseEchoMapWindow()
+{
+    if (const int row = UsableSelectedRow(); row >= 0)
+        FWindows.CloseEchoMapWindow(row);
+}
+
+void TNodeListActionsView::InvertMeasWindows()
+{
+    if (FPolling.InProgress()) {
+        FPolling.Stop();
+        UncheckPolling();
+    }
+    for (int row = 0; row < FList->RowCount(); ++row)
+        FList->SetRowChecked(row, !FList->RowChecked(row));
 }
 
 // What the actions offer, by the list, the port and polling ----------------------------------
 
-void TNodeListForm::UpdateEmptyListActions()
+void TNodeListActionsView::ListChanged()
 {
-    const bool rows = RowCount() > 0;
-    for (QAction* a : {Action_AllMeasWindowOn, Action_AllMeasWindowClose, Action_SelectInvertMeasWindow,
-                       Action_AllTrendWindowOn, Action_AllTrendWindowClose})
+    const bool rows = FList->RowCount() > 0;
+    for (QAction* a : {A.Action_AllMeasWindowOn, A.Action_AllMeasWindowClose, A.Action_SelectInvertMeasWindow,
+                       A.Action_AllTrendWindowOn, A.Action_AllTrendWindowClose})
         a->setEnabled(rows && !FTransport.ModemError());
-    Action_ClearAllDeviceCounters->setEnabled(rows && !PollingInProgress());
+    A.Action_ClearAllDeviceCounters->setEnabled(rows && !FPolling.InProgress());
     if (!rows) {
-        Action_DeviceSettings->setEnabled(false);
-        Action_ShowDeviceStatusWindow->setEnabled(false);
+        A.Action_DeviceSettings->setEnabled(false);
+        A.Action_ShowDeviceStatusWindow->setEnabled(false);
     }
 }
 
-void TNodeListForm::DeviceListSelectionChanged()
+void TNodeListActionsView::SelectionChanged()
 {
-    const int row = FDeviceList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FTransport.ModemError() && isEnabled();
-    const bool devSettings = usable && !PollingInProgress();
-    Action_DeviceSettings->setEnabled(devSettings);
-    Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
-    Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
-    Action_LoadDeviceSettingsFromFile->setEnabled(devSettings && FWindows.CanSaveAndLoadSettings(row));
-    Action_SaveDeviceSettingsToFile->setEnabled(Action_LoadDeviceSettingsFromFile->isEnabled());
-    Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
-    Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !PollingInProgress());
-    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
+    const int row = FList->SelectedRow();
+    const bool polling = FPolling.InProgress();
+    const bool usable = IsUsableRow(row) && !FTransport.ModemError() && FWindow.isEnabled();
+    const bool devSettings = usable && !polling;
+    A.Action_DeviceSettings->setEnabled(devSettings);
+    A.Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
+    A.Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
+    A.Action_LoadDeviceSettingsFromFile->setEnabled(devSettings && FWindows.CanSaveAndLoadSettings(row));
+    A.Action_SaveDeviceSettingsToFile->setEnabled(A.Action_LoadDeviceSettingsFromFile->isEnabled());
+    A.Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
+    A.Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !polling);
+    A.Action_CloseEchoMapWindow->setEnabled(A.Action_ShowDeviceEchoMapWindow->isEnabled());
     RefreshTrendActions();
 }
 
-void TNodeListForm::RefreshTrendActions()
+void TNodeListActionsView::RefreshTrendActions()
 {
-    const int row = FDeviceList->SelectedRow();
+    const int row = FList->SelectedRow();
     const bool usable = IsUsableRow(row) && !FTransport.ModemError();
     const TDeviceTrendState trend = usable ? FWindows.TrendState(row) : TDeviceTrendState();
-    Action_TrendWindowOn->setEnabled(trend.Available);
-    Action_TrendWindowOn->setChecked(trend.Visible);
+    A.Action_TrendWindowOn->setEnabled(trend.Available);
+    A.Action_TrendWindowOn->setChecked(trend.Visible);
     FTrendExists = trend.Exists;
-    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
+    A.Action_TrendWindowClose->setEnabled(A.Action_TrendWindowOn->isEnabled() && FTrendExists);
 }
 
-void TNodeListForm::SetPollingActionEnabled(bool on)
+void TNodeListActionsView::RefreshPollingEnabled()
 {
-    Action_PollingStartStop->setEnabled(on && !FTransport.ModemError());
+    SetPollingActionEnabled(FPolling.HasWork(FList->AnyRowChecked()));
+}
+
+void TNodeListActionsView::SetPollingActionEnabled(bool on)
+{
+    A.Action_PollingStartStop->setEnabled(on && !FTransport.ModemError());
     if (!on)
-        Action_PollingStartStop->setChecked(false);
+        A.Action_PollingStartStop->setChecked(false);
 }
 
-void TNodeListForm::UncheckPolling()
+void TNodeListActionsView::UncheckPolling()
 {
-    Action_PollingStartStop->setChecked(false);
-    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    Action_DeviceDetectingAll->setEnabled(Action_DeviceDetecting->isEnabled());
-    Action_NodeSettings->setEnabled(true);
+    A.Action_PollingStartStop->setChecked(false);
+    A.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
+    A.Action_DeviceDetectingAll->setEnabled(A.Action_DeviceDetecting->isEnabled());
+    A.Action_NodeSettings->setEnabled(true);
 }
 
-void TNodeListForm::AfterDetectActions()
+void TNodeListActionsView::AfterDetection(bool logWindow)
 {
-    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
-    Action_NodeSettings->setEnabled(true);
-    Action_LogWindowOnOff->setEnabled(FLogForm != nullptr);
-    UpdateEmptyListActions();
-    SetPollingActionEnabled(FDeviceList->AnyRowChecked());
-    DeviceListSelectionChanged();
+    A.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
+    A.Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
+    A.Action_NodeSettings->setEnabled(true);
+    A.Action_LogWindowOnOff->setEnabled(logWindow);
+    ListChanged();
+    SetPollingActionEnabled(FList->AnyRowChecked());
+    SelectionChanged();
 }
 
-void TNodeListForm::PopupMenuAboutToShow()
+void TNodeListActionsView::ScanStarted()
 {
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    const bool polling = PollingInProgress();
-    const bool listRow = FDeviceList->isEnabled() && RowCount() > 0 && IsUsableRow(row) && !FTransport.ModemError();
-    Action_DeviceSettings->setEnabled(listRow && !polling);
-    Action_SelectInvertMeasWindow->setEnabled(!polling && RowCount() > 0 && !FTransport.ModemError());
+    for (QAction* a : {A.Action_NodeSettings, A.Action_PollingStartStop, A.Action_LogWindowOnOff,
+                       A.Action_AllMeasWindowOn, A.Action_AllMeasWindowClose, A.Action_SelectInvertMeasWindow,
+                       A.Action_ShowDeviceStatusWindow, A.Action_DeviceSettings, A.Action_DeviceUserCalibration,
+                       A.Action_TrendWindowOn, A.Action_TrendWindowClose, A.Action_AllTrendWindowOn,
+                       A.Action_AllTrendWindowClose, A.Action_ShowDeviceEchoMapWindow, A.Action_CloseEchoMapWindow})
+        a->setEnabled(false);
+    A.Action_PollingStartStop->setChecked(false);
+    A.Action_TrendWindowOn->setChecked(false);
+    FTrendExists = false;
+}
+
+void TNodeListActionsView::PollingStarted()
+{
+    if (!A.Action_PollingStartStop->isChecked())
+        A.Action_PollingStartStop->setChecked(true);
+    for (QAction* a : {A.Action_DeviceDetecting, A.Action_DeviceDetectingAll, A.Action_DeviceSettings,
+                       A.Action_DeviceUserCalibration, A.Action_NodeSettings, A.Action_ShowDeviceEchoMapWindow,
+                       A.Action_CloseEchoMapWindow})
+        a->setEnabled(false);
+}
+
+void TNodeListActionsView::PollingEnded()
+{
+    A.Action_PollingStartStop->setChecked(false);
+    RefreshPollingEnabled();
+    UncheckPolling();
+    SelectionChanged();
+}
+
+void TNodeListActionsView::ProgWindowShown()
+{
+    for (QAction* a : {A.Action_DeviceDetecting, A.Action_DeviceDetectingAll, A.Action_NodeSettings,
+                       A.Action_DeviceSettings, A.Action_DeviceUserCalibration, A.Action_TrendWindowOn,
+                       A.Action_TrendWindowClose, A.Action_ShowDeviceEchoMapWindow, A.Action_CloseEchoMapWindow})
+        a->setEnabled(false);
+    SetPollingActionEnabled(false);
+}
+
+void TNodeListActionsView::ProgWindowClosed()
+{
+    A.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
+    A.Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
+    A.Action_NodeSettings->setEnabled(true);
+    RefreshPollingEnabled();
+    SelectionChanged();
+}
+
+void TNodeListActionsView::ShowConnected(bool connected)
+{
+    A.Action_Connect->setEnabled(!connected);
+    A.Action_Disconnect->setEnabled(connected);
+}
+
+void TNodeListActionsView::ShowModemError(bool on)
+{
+    if (!on) {
+        FToolBarConnect->setVisible(false);
+        A.Action_DeviceDetecting->setEnabled(true);
+        A.Action_DeviceDetectingAll->setEnabled(true);
+        A.Action_NodeSettings->setEnabled(true);
+        A.Action_DeviceSettings->setEnabled(FList->RowCount() > 0);
+        return;
+    }
+    for (QAction* a : {A.Action_DeviceDetecting, A.Action_DeviceDetectingAll, A.Action_PollingStartStop,
+                       A.Action_DeviceSettings, A.Action_DeviceUserCalibration, A.Action_TrendWindowOn,
+                       A.Action_TrendWindowClose, A.Action_AllTrendWindowOn, A.Action_AllTrendWindowClose,
+                       A.Action_ShowDeviceEchoMapWindow})
+        a->setEnabled(false);
+    A.Action_PollingStartStop->setChecked(false);
+    // The trend windows were closed with the rest.
+    A.Action_TrendWindowOn->setChecked(false);
+    FTrendExists = false;
+    A.Action_NodeSettings->setEnabled(true);
+    A.Action_Connect->setEnabled(true);
+    A.Action_Disconnect->setEnabled(true);
+    FToolBarConnect->setVisible(true);
+}
+
+void TNodeListActionsView::PopupMenuAboutToShow()
+{
+    if (BeforeRowAction)
+        BeforeRowAction();
+    const int row = FList->SelectedRow();
+    const bool polling = FPolling.InProgress();
+    const int rows = FList->RowCount();
+    const bool listRow = FList->isEnabled() && rows > 0 && IsUsableRow(row) && !FTransport.ModemError();
+    A.Action_DeviceSettings->setEnabled(listRow && !polling);
+    A.Action_SelectInvertMeasWindow->setEnabled(!polling && rows > 0 && !FTransport.ModemError());
     if (listRow) {
         RefreshTrendActions();
-        Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
+        A.Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
         // Polling holds the line: the echo map waits until it stops.
-        Action_ShowDeviceEchoMapWindow->setEnabled(FWindows.HasEchoMapWindow(row) && !polling);
+        A.Action_ShowDeviceEchoMapWindow->setEnabled(FWindows.HasEchoMapWindow(row) && !polling);
     } else {
-        Action_TrendWindowOn->setEnabled(false);
-        Action_TrendWindowOn->setChecked(false);
+        A.Action_TrendWindowOn->setEnabled(false);
+        A.Action_TrendWindowOn->setChecked(false);
         FTrendExists = false;
-        Action_ShowDeviceStatusWindow->setEnabled(false);
-        Action_ShowDeviceEchoMapWindow->setEnabled(false);
+        A.Action_ShowDeviceStatusWindow->setEnabled(false);
+        A.Action_ShowDeviceEchoMapWindow->setEnabled(false);
     }
-    Action_TrendWindowClose->setEnabled(Action_TrendWindowOn->isEnabled() && FTrendExists);
-    Action_CloseEchoMapWindow->setEnabled(Action_ShowDeviceEchoMapWindow->isEnabled());
-    FDeviceSettingMenu->setEnabled(Action_DeviceSettings->isEnabled());
-    Action_ClearSelectedDeviceCounters->setEnabled(Action_DeviceSettings->isEnabled());
-    Action_ClearAllDeviceCounters->setEnabled(RowCount() > 0 && !polling);
-    if (Action_LogWindowOnOff->isVisible())
-        Action_LogWindowOnOff->setChecked(IsLogWindowOn());
+    A.Action_TrendWindowClose->setEnabled(A.Action_TrendWindowOn->isEnabled() && FTrendExists);
+    A.Action_CloseEchoMapWindow->setEnabled(A.Action_ShowDeviceEchoMapWindow->isEnabled());
+    FDeviceSettingMenu->setEnabled(A.Action_DeviceSettings->isEnabled());
+    A.Action_ClearSelectedDeviceCounters->setEnabled(A.Action_DeviceSettings->isEnabled());
+    A.Action_ClearAllDeviceCounters->setEnabled(rows > 0 && !polling);
+    if (OnMenuOpens)
+        OnMenuOpens();
 }

@@ -1,17 +1,126 @@
 #pragma once
-// The node window's actions, its tool bar and the device list's pop-up menu,
-// built onto the window (which keeps them in its Action_* members).
+// The node window's actions, its tool bar and the device list's pop-up menu:
+// the window keeps the actions (TNodeListActions) and wires those that reach
+// its port, detection, polling, batches and editing; this view builds them,
+// keeps what they offer by the list, the port and polling, and runs the
+// actions that only touch the selected row's device windows.
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAction;
 class QBoxLayout;
-class TNodeListForm;
+class QMenu;
+class QToolBar;
+class QWidget;
+class TBaseHARTNetwork;
+class TNodeDeviceListView;
+class TNodeDeviceWindowsGlue;
+class TNodePolling;
+class TNodeTransport;
+
+// The node window's actions (tool bar and the list's pop-up menu).
+struct TNodeListActions {
+    QAction* Action_DeviceDetecting = nullptr;
+    QAction* Action_DeviceDetectingAll = nullptr;
+    QAction* Action_StopDeviceDetecting = nullptr;
+    QAction* Action_PollingStartStop = nullptr;
+    QAction* Action_NodeSettings = nullptr;
+    QAction* Action_Connect = nullptr;
+    QAction* Action_Disconnect = nullptr;
+    QAction* Action_DeviceSettings = nullptr;
+    QAction* Action_LoadDeviceSettingsFromFile = nullptr;
+    QAction* Action_SaveDeviceSettingsToFile = nullptr;
+    QAction* Action_DeviceUserCalibration = nullptr;
+    QAction* Action_ClearSelectedDeviceCounters = nullptr;
+    QAction* Action_ClearAllDeviceCounters = nullptr;
+    QAction* Action_AllMeasWindowOn = nullptr;
+    QAction* Action_AllMeasWindowClose = nullptr;
+    QAction* Action_SelectInvertMeasWindow = nullptr;
+    QAction* Action_ShowDeviceStatusWindow = nullptr;
+    QAction* Action_LogWindowOnOff = nullptr;
+    QAction* Action_TrendWindowOn = nullptr;
+    QAction* Action_TrendWindowClose = nullptr;
+    QAction* Action_AllTrendWindowOn = nullptr;
+    QAction* Action_AllTrendWindowClose = nullptr;
+    QAction* Action_ShowDeviceEchoMapWindow = nullptr;
+    QAction* Action_CloseEchoMapWindow = nullptr;
+};
 
 class TNodeListActionsView {
 public:
-    // The actions, with their icons, in their starting enabled state.
-    static void BuildActions(TNodeListForm& f);
-    // The tool bar, Connect hidden, added to the layout.
-    static void BuildToolBar(TNodeListForm& f, QBoxLayout* layout);
-    static void BuildPopupMenu(TNodeListForm& f);
+    // Builds the actions (children of `window`, with their icons, in their
+    // starting enabled state) and the tool bar (Connect hidden). `list` and
+    // `network` are the window's own, read when used.
+    TNodeListActionsView(QWidget& window, TNodeListActions& actions, TNodeDeviceListView* const& list,
+                         TNodeDeviceWindowsGlue& windows, TNodePolling& polling, const TNodeTransport& transport,
+                         const QPointer<TBaseHARTNetwork>& network);
+    // The list's pop-up menu, once the list is there.
+    void BuildPopupMenu();
+
+    QToolBar* ToolBar() const { return FToolBar; }
+    // The tool bar's Connect, shown only while the port is lost.
+    QAction* ToolBarConnectAction() const { return FToolBarConnect; }
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    QMenu* DeviceSettingMenu() const { return FDeviceSettingMenu; }
+
+    // Before an action of the selected row runs and when the menu opens (an open cell edit ends).
+    std::function<void()> BeforeRowAction;
+    // A refusal the user must read.
+    std::function<void(const QString& text)> Warn;
+    // The menu opens: what only the window knows (the log window's tick).
+    std::function<void()> OnMenuOpens;
+
+    // What the list's pop-up menu enables, from the selected row (also run when it opens).
+    void PopupMenuAboutToShow();
+    // What the actions offer as the list, its selection, the port or polling changed.
+    void ListChanged();
+    void SelectionChanged();
+    void RefreshTrendActions();
+    void RefreshPollingEnabled();
+    void SetPollingActionEnabled(bool on);
+    void UncheckPolling();
+    // After a detection or a listing: `logWindow`, the network has a log window.
+    void AfterDetection(bool logWindow);
+    void ScanStarted();
+    void PollingStarted();
+    void PollingEnded();
+    void ProgWindowShown();
+    void ProgWindowClosed();
+    void ShowConnected(bool connected);
+    void ShowModemError(bool on);
 
 private:
-    static void SetActionIcons(TNodeListForm& f);
+    void BuildActions();
+    void SetActionIcons();
+    void BuildToolBar();
+    void WireRowActions();
+    bool IsUsableRow(int row) const;
+    // The selected row when it is usable (an open cell edit ended first), else -1.
+    int UsableSelectedRow();
+
+    // The actions of the selected row's device windows.
+    void TrendWindowOn();
+    void TrendWindowClose();
+    void AllTrendWindowOn();
+    void AllTrendWindowClose();
+    void ShowDeviceEchoMapWindow();
+    void CloseEchoMapWindow();
+    void InvertMeasWindows();
+
+    QWidget& FWindow;
+    TNodeListActions& A;
+    TNodeDeviceListView* const& FList;
+    TNodeDeviceWindowsGlue& FWindows;
+    TNodePolling& FPolling;
+    const TNodeTransport& FTransport;
+    const QPointer<TBaseHARTNetwork>& FNetwork;
+
+    QToolBar* FToolBar = nullptr;
+    QAction* FToolBarConnect = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QMenu* FDeviceSettingMenu = nullptr;
+    // The selected row's trend window exists (Trend Close offered).
+    bool FTrendExists = false;
 };

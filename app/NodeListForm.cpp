@@ -1,13 +1,8 @@
 #include "app/NodeListForm.h"
 
-#include "app/NodeDialogsBehindView.h"
-#include "app/NodeListActionsView.h"
 #include "app/NodeStatusPanelView.h"
 #include "app/NodeTextFormat.h"
 
-#include "windows/DeviceHozzaferesForm.h"
-#include "windows/TimeOutMsgForm.h"
-#include "app/ScanningNetworkForm.h"
 #include "app/LaunchWindows.h"
 #include "comm/LogForm.h"
 #include "core/DelphiTypes.h"
@@ -18,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,20 +37,9 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     setObjectName(QStringLiteral("NodeListForm%1").arg(FormID));
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildUi();
+    WireActions();
     WireParts();
-    FDeviceHozzaferesForm = new TDeviceHozzaferesForm(this);
-    FWaitConnectDHF = new TDeviceHozzaferesForm(this);
-    FWaitConnectDHF->SetMessageTitle(QStringLiteral(" "));
-    FWaitConnectDHF->SetMessageStr(tr("Open the communication port is in progress..."));
-    FWaitConnectDHF->SetCancelAbortGombVisible(false);
-    FScanningNetworkForm = new TScanningNetworkForm(this);
-    // Dialogs of a node window behind another tab wait until it comes to the front.
-    FDialogsBehind = new TNodeDialogsBehindView(this, {FScanningNetworkForm, FDeviceHozzaferesForm, FWaitConnectDHF});
-    FDialogsBehind->StillWanted = [this](QWidget* dialog) {
-        return FHartNetworks
-            && (dialog == FScanningNetworkForm ? FHartNetworks->DetectingIsProgress()
-                                               : dialog == FDeviceHozzaferesForm && FHartNetworks->ActivityInProgress());
-    };
+    FDialogs = std::make_unique<TNodeListDialogsView>(*this, FHartNetworks);
     RefreshTitle();
     resize(800, 200);
 }
@@ -68,10 +53,12 @@ TNodeListForm::~TNodeListForm()
     FDeviceList->OnEditCommit = nullptr;
     FDeviceList->OnEditCancel = nullptr;
     FDeviceList->OnEditFocusLost = nullptr;
+    // Nor do the list and the menu reach the views once they are gone.
+    FDeviceList->disconnect(this);
+    FActions->PopupMenu()->disconnect(this);
     if (FHartNetworks)
         FHartNetworks->HideAllDeviceMeroAblak();
-    delete FScanningNetworkForm;
-    FScanningNetworkForm = nullptr;
+    FDialogs->Release();
     FTransport.Release();
     if (FHartNetworks) {
         UnwireNetworkEvents();
@@ -85,23 +72,24 @@ TNodeListForm::~TNodeListForm()
 
 void TNodeListForm::BuildUi()
 {
-    TNodeListActionsView::BuildActions(*this);
+    FActions = std::make_unique<TNodeListActionsView>(*this, *this, FDeviceList, FWindows, FPolling, FTransport,
+                                                      FHartNetworks);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    TNodeListActionsView::BuildToolBar(*this, layout);
+    layout->addWidget(FActions->ToolBar());
 
     FDeviceList = new TNodeDeviceListView(this);
-    connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { DeviceListSelectionChanged(); });
+    connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { FActions->SelectionChanged(); });
     connect(FDeviceList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
         DeviceListDoubleClicked(FDeviceList->indexOfTopLevelItem(item), column);
     });
     connect(FDeviceList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        FPopupMenu->popup(FDeviceList->viewport()->mapToGlobal(pos));
+        FActions->PopupMenu()->popup(FDeviceList->viewport()->mapToGlobal(pos));
     });
     layout->addWidget(FDeviceList, 1);
 
-    TNodeListActionsView::BuildPopupMenu(*this);
+    FActions->BuildPopupMenu();
 
     NodeStatusBar = new QStatusBar(this);
     NodeStatusBar->setSizeGripEnabled(false);
@@ -124,14 +112,41 @@ int TNodeListForm::ToolBarWidthHint()
 {
     // A window of its own, never shown: its tool bar as the networks' will be, Connect included.
     TNodeListForm probe(nullptr, -1);
-    probe.FToolBarConnect->setVisible(true);
-    return probe.FToolBar->sizeHint().width();
+    probe.FActions->ToolBarConnectAction()->setVisible(true);
+    return probe.FActions->ToolBar()->sizeHint().width();
+}
+
+// The actions that reach the port, detection, polling, batches and editing; the
+// view runs those of the selected row's device windows itself.
+void TNodeListForm::WireActions()
+{
+    auto wire = [this](QAction* action, void (TNodeListForm::*slot)()) {
+        connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    };
+    connect(Action_DeviceDetecting, &QAction::triggered, this, [this] { DeviceDetecting(false); });
+    connect(Action_DeviceDetectingAll, &QAction::triggered, this, [this] { DeviceDetecting(true); });
+    wire(Action_StopDeviceDetecting, &TNodeListForm::StopDeviceDetecting);
+    wire(Action_PollingStartStop, &TNodeListForm::PollingStartStop);
+    wire(Action_NodeSettings, &TNodeListForm::NodeSettings);
+    wire(Action_Connect, &TNodeListForm::TryConnectToCommunicationPort);
+    wire(Action_Disconnect, &TNodeListForm::DisconnectFromCommunicationPort);
+    wire(Action_DeviceSettings, &TNodeListForm::OpenDeviceProgWindow);
+    wire(Action_DeviceUserCalibration, &TNodeListForm::OpenDeviceCalWindow);
+    wire(Action_LoadDeviceSettingsFromFile, &TNodeListForm::LoadDeviceSettingsFromFile);
+    wire(Action_SaveDeviceSettingsToFile, &TNodeListForm::SaveDeviceSettingsToFile);
+    connect(Action_LogWindowOnOff, &QAction::triggered, this, [this] { SetLogWindowOnOffState(!IsLogWindowOn()); });
+    FActions->BeforeRowAction = [this] { CancelCellEdit(); };
+    FActions->Warn = [this](const QString& text) { Warning(text); };
+    FActions->OnMenuOpens = [this] {
+        if (Action_LogWindowOnOff->isVisible())
+            Action_LogWindowOnOff->setChecked(IsLogWindowOn());
+    };
 }
 
 // The parts' notices.
 void TNodeListForm::WireParts()
 {
-    FDeviceList->CanTickRow = [this](int row) { return IsUsableRow(row); };
+    FDeviceList->CanTickRow = [this](int row) { return FDeviceList->IsUsableRow(row, FHartNetworks); };
     FDeviceList->OnRowTicked = [this](int row, bool ticked) { SetMeasWindowState(row, ticked); };
     FDeviceList->OnEditCommit = [this] { CommitCellEdit(); };
     FDeviceList->OnEditCancel = [this] { CancelCellEdit(); };
@@ -140,16 +155,29 @@ void TNodeListForm::WireParts()
         if (!FCommittingEdit)
             CancelCellEdit();
     };
-    FWindows.OnProgWinShown = [this] { ProgWinShow(); };
+    FWindows.OnProgWinShown = [this] {
+        UnwireNetworkEvents();
+        FActions->ProgWindowShown();
+    };
     FWindows.OnProgWinClosed = [this](int row) { ProgWinClose(row); };
     FWindows.OnCalWinShown = [this] { UnwireNetworkEvents(); };
-    FWindows.OnCalWinClosed = [this](int row) { CalWinClose(row); };
+    FWindows.OnCalWinClosed = [this](int row) {
+        RefreshDeviceRow(row);
+        WireNetworkEvents();
+    };
     FWindows.OnOpenPortForRequest = [this] { return OpenPortForDeviceWindow(); };
     FTransport.SetSystemLog([this](const QString& tag, const QString& text) {
         if (OnSystemLog)
             OnSystemLog(tag, text);
     });
     FBatches.Now = [this] { return CurrentTime(); };
+    FDeviceEvents.OnAddressChanged = [this] { CheckAddressConflicts(); };
+    FDeviceEvents.OnPollingStarted = [this] { FActions->PollingStarted(); };
+    FDeviceEvents.OnPollingEnded = [this] {
+        FActions->PollingEnded();
+        SetStatusPanel(2, QString());
+    };
+    FDeviceEvents.ShowStatus = [this](int panel, const QString& text) { SetStatusPanel(panel, text); };
 }
 
 // Properties ----------------------------------------------------------------------------
@@ -221,11 +249,6 @@ void TNodeListForm::Warning(const QString& text)
     Ask(mk_Warning, text, mb_Ok);
 }
 
-void TNodeListForm::Error(const QString& text)
-{
-    Ask(mk_Error, text, mb_Ok);
-}
-
 void TNodeListForm::NodeLog(const QString& text, TLogClassType type)
 {
     if (FLogForm)
@@ -260,10 +283,21 @@ QString TNodeListForm::StatusPanelText(int panel) const
 
 // The transport's notices -------------------------------------------------------------------------
 
+void TNodeListForm::ShowConnecting(bool on)
+{
+    FDialogs->ShowConnecting(on);
+    if (!on)
+        FocusList();
+}
+
 void TNodeListForm::ShowConnected(bool connected)
 {
-    Action_Connect->setEnabled(!connected);
-    Action_Disconnect->setEnabled(connected);
+    FActions->ShowConnected(connected);
+}
+
+void TNodeListForm::EndRunningDialogs()
+{
+    FDialogs->EndRunningDialogs();
 }
 
 void TNodeListForm::WithNetworkEventsOff(const std::function<void()>& f)
@@ -307,7 +341,7 @@ void TNodeListForm::TryConnectToCommunicationPort()
 void TNodeListForm::DisconnectFromCommunicationPort()
 {
     if (FTransport.Disconnect())
-        SetPollingActionEnabled(false);
+        FActions->SetPollingActionEnabled(false);
 }
 // Modem-error state -------------------------------------------------------------------------
 
@@ -322,14 +356,10 @@ void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
 void TNodeListForm::ShowModemError(bool on)
 {
     if (!on) {
-        FToolBarConnect->setVisible(false);
+        FActions->ShowModemError(false);
         // What the rows show is from before the port went: a detection confirms it.
         for (int row = 0; row < RowCount(); ++row)
             FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
-        Action_DeviceDetecting->setEnabled(true);
-        Action_DeviceDetectingAll->setEnabled(true);
-        Action_NodeSettings->setEnabled(true);
-        Action_DeviceSettings->setEnabled(RowCount() > 0);
         FDeviceList->setEnabled(true);
         FDeviceList->SetModemErrorLook(false);
         FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
@@ -341,15 +371,7 @@ void TNodeListForm::ShowModemError(bool on)
             SetRowChecked(row, false);
         FWindows.CloseAllTrendWindows(false);
     }
-    for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_PollingStartStop,
-                       Action_DeviceSettings, Action_DeviceUserCalibration, Action_TrendWindowOn,
-                       Action_TrendWindowClose, Action_AllTrendWindowOn, Action_AllTrendWindowClose,
-                       Action_ShowDeviceEchoMapWindow})
-        a->setEnabled(false);
-    Action_PollingStartStop->setChecked(false);
-    // The trend windows were closed with the rest.
-    Action_TrendWindowOn->setChecked(false);
-    FTrendExists = false;
+    FActions->ShowModemError(true);
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
     // Nothing shown may claim an answer or a running poll that the lost port ended.
@@ -358,10 +380,129 @@ void TNodeListForm::ShowModemError(bool on)
     SetStatusPanel(2, QString());
     SetStatusPanel(3, QString());
     FWindows.SetReadRequestsEnabled(false);
-    Action_NodeSettings->setEnabled(true);
-    Action_Connect->setEnabled(true);
-    Action_Disconnect->setEnabled(true);
-    FToolBarConnect->setVisible(true);
+}
+
+// Dialogs -----------------------------------------------------------------------------------
+
+void TNodeListForm::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
+{
+    FDialogs->ShowScanDialog(FMyID, FComNev, maximum, text, position, std::move(cancel));
+    FActions->ScanStarted();
+}
+
+void TNodeListForm::UpdateScanDialog(const QString& text, int position, int cell)
+{
+    FDialogs->UpdateScanDialog(text, position, cell);
+}
+
+void TNodeListForm::UpdateScanLabel(const QString& text)
+{
+    FDialogs->UpdateScanLabel(text);
+}
+
+void TNodeListForm::ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
+                                      std::function<void()> cancel)
+{
+    FDialogs->ShowBatchProgress(caption, title, maximum, barVisible, std::move(cancel));
+}
+
+void TNodeListForm::UpdateBatchProgress(const QString& text, int position, int maximum)
+{
+    FDialogs->UpdateBatchProgress(text, position, maximum);
+}
+
+void TNodeListForm::UpdateBatchMaximum(int maximum)
+{
+    FDialogs->UpdateBatchMaximum(maximum);
+}
+
+bool TNodeListForm::BatchCancelOffered() const
+{
+    return FDialogs->BatchCancelOffered();
+}
+
+void TNodeListForm::EndBatchProgress()
+{
+    FDialogs->EndBatchProgress();
+    FocusList();
+    FActions->SelectionChanged();
+}
+
+void TNodeListForm::NodeSettings()
+{
+    CancelCellEdit();
+    if (PollingInProgress()) {
+        FPolling.Stop();
+        FActions->UncheckPolling();
+    }
+    TComEngine* engine = Transport();
+    if (!RunNodeSettingsDialog || !engine)
+        return;
+    TNodeSettingsDialogRequest request;
+    request.NodeID = FMyID;
+    if (engine->CHModbusSettings())
+        FMyNodeNetworkSettings->SetModBusSettings(engine->CHModbusSettings());
+    // The dialog works on a copy: a cancelled dialog leaves the node's settings untouched.
+    TNodeNetworkSettingsHolder working;
+    working.Assign(FMyNodeNetworkSettings.get());
+    request.Settings = &working;
+    request.SelectedPort = engine->Port();
+    if (engine->ComMode() == tComM_BluetoothBLE) {
+        FDialogs->ShowNodeSettingsWait();
+        QPointer<TNodeListForm> self(this);
+        request.AfterShow = [self] {
+            if (self)
+                self->FDialogs->EndNodeSettingsWait();
+        };
+    }
+    const bool wasConnected = engine->Connected();
+    engine->Close();
+    FActions->ShowConnected(false);
+    const int result = RunNodeSettingsDialog(this, request);
+    FDialogs->EndNodeSettingsWait();
+    engine = Transport(); // the dialog may have run an event loop
+    if (!engine)
+        return;
+    // Cancelled or refused: the network stays as it was, port open again when it was open.
+    if (result != QDialog::Accepted || request.SelectedPort.isEmpty())
+        return FTransport.Reopen(wasConnected, false);
+    FMyNodeNetworkSettings->Assign(&working);
+    const QString oldPort = FComNev;
+    const QString newPort = request.SelectedPort;
+    if (OnChangeNodeSettings)
+        OnChangeNodeSettings(this, oldPort, newPort, FMyID);
+    SetFormTitleComName(newPort);
+    if (request.HasPortItem)
+        engine->SetDTRChangeDisabled(request.PortItemDTRChangeDisabled);
+    FTransport.ApplySettings(*FMyNodeNetworkSettings, newPort);
+    FTransport.Reopen(wasConnected, true);
+    FTransport.LeaveModemError();
+}
+
+// Network events ----------------------------------------------------------------------------
+
+void TNodeListForm::WireNetworkEvents()
+{
+    FTransport.Wire();
+    TBaseHARTNetwork* net = FHartNetworks.data();
+    if (!net)
+        return;
+    FNetworkEventsWired = true;
+    FDetection.Wire();
+    FBatches.Wire();
+    FDeviceEvents.Wire(*net);
+    FWindows.Wire();
+}
+
+void TNodeListForm::UnwireNetworkEvents()
+{
+    TBaseHARTNetwork* net = FHartNetworks.data();
+    if (!net)
+        return;
+    FNetworkEventsWired = false;
+    FDetection.Unwire();
+    FBatches.Unwire();
+    TNodeDeviceEventsView::Unwire(*net);
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -382,7 +523,7 @@ void TNodeListForm::DeviceDetecting(bool all)
     if (!FHartNetworks)
         return;
     FWindows.HideAllMeasWindows();
-    SetPollingActionEnabled(false);
+    FActions->SetPollingActionEnabled(false);
     ClearDeviceList();
     WireNetworkEvents();
     Action_StopDeviceDetecting->setEnabled(true);
@@ -411,9 +552,9 @@ void TNodeListForm::DeviceFound(int index)
 void TNodeListForm::EndScan()
 {
     Action_StopDeviceDetecting->setEnabled(false);
-    CloseScanDialog();
+    FDialogs->CloseScanDialog();
     setEnabled(true);
-    AfterDetectActions();
+    FActions->AfterDetection(FLogForm != nullptr);
 }
 
 void TNodeListForm::DetectionEnded(int count)
@@ -425,16 +566,9 @@ void TNodeListForm::DetectionEnded(int count)
 void TNodeListForm::ListDevices(int count)
 {
     FillDeviceList(count);
-    AfterDetectActions();
+    FActions->AfterDetection(FLogForm != nullptr);
 }
 // The device list ---------------------------------------------------------------------------
-
-bool TNodeListForm::IsUsableRow(int row) const
-{
-    const TDeviceRowState state = RowState(row);
-    return row >= 0 && row < RowCount() && (state == drs_Valid || state == drs_ZeroDevIDAllowed) && FHartNetworks
-        && FHartNetworks->GetDevice(row);
-}
 
 void TNodeListForm::FocusList()
 {
@@ -446,7 +580,7 @@ void TNodeListForm::ClearDeviceList()
 {
     FDeviceList->ClearRows();
     FDeviceNum = 0;
-    UpdateEmptyListActions();
+    FActions->ListChanged();
 }
 
 void TNodeListForm::FillDeviceList(int count)
@@ -480,7 +614,7 @@ void TNodeListForm::AddDeviceToList(int index)
         NodeLog(text);
     else
         NodeLog(text + QStringLiteral(" --> ") + QString::fromLatin1(kInvalidDevIDText), LogClass_Warning);
-    UpdateEmptyListActions();
+    FActions->ListChanged();
     if (OnAddDeviceToNode)
         OnAddDeviceToNode(this, FMyID, index, engine->Tag(), dev, uint8_t(FHartNetworks->DeviceCount()), QString());
 }
@@ -506,81 +640,6 @@ void TNodeListForm::CheckAddressConflicts()
 
 // Device windows of the selected row ----------------------------------------------------------
 
-void TNodeListForm::RefreshPollingEnabled()
-{
-    SetPollingActionEnabled(FPolling.HasWork(FDeviceList->AnyRowChecked()));
-}
-
-void TNodeListForm::TrendWindowOn()
-{
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    if (IsUsableRow(row))
-        FWindows.ShowTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
-}
-
-void TNodeListForm::TrendWindowClose()
-{
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    if (IsUsableRow(row))
-        FWindows.CloseTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
-}
-
-void TNodeListForm::AllTrendWindowOn()
-{
-    CancelCellEdit();
-    for (int row = 0; row < RowCount(); ++row)
-        if (IsUsableRow(row))
-            FWindows.ShowTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
-}
-
-void TNodeListForm::AllTrendWindowClose()
-{
-    CancelCellEdit();
-    FWindows.CloseAllTrendWindows(true);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
-}
-
-void TNodeListForm::ShowDeviceEchoMapWindow()
-{
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    if (!IsUsableRow(row))
-        return;
-    if (!FWindows.EchoMapSupported(row)) {
-        Warning(tr("Attention! The echo diagram reading and drawing function is not supported on this unit!\r\n"
-                   "Please upgrade your device to use this feature!"));
-        return;
-    }
-    if (FWindows.EchoMapCreated(row)) {
-        FWindows.ShowEchoMapWindow(row);
-        return;
-    }
-    // Making the echo window takes a while: a notice over the main window says so meanwhile.
-    const QString loading = tr("Loading progress... please wait!");
-    TTimeOutMsgForm notice(window());
-    notice.Show(QString(), loading, loading, 5);
-    QCoreApplication::processEvents();
-    FWindows.ShowEchoMapWindow(row);
-    notice.close();
-}
-
-void TNodeListForm::CloseEchoMapWindow()
-{
-    CancelCellEdit();
-    const int row = FDeviceList->SelectedRow();
-    if (IsUsableRow(row))
-        FWindows.CloseEchoMapWindow(row);
-}
-
 // Measuring windows and polling --------------------------------------------------------------
 
 QPoint TNodeListForm::MeasWindowPosition() const
@@ -597,7 +656,7 @@ void TNodeListForm::SetMeasWindowState(int index, bool on)
         if (OnDeviceMeasWinChangeCheckedState)
             OnDeviceMeasWinChangeCheckedState(this, FMyID, index, on);
     }
-    SetPollingActionEnabled(FDeviceList->AnyRowChecked() || FPolling.HasVisibleTrends());
+    FActions->SetPollingActionEnabled(FDeviceList->AnyRowChecked() || FPolling.HasVisibleTrends());
 }
 
 void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
@@ -606,7 +665,7 @@ void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
         SetRowChecked(dev_ID, on_off);
     if (!FDeviceList->AnyRowChecked() && FHartNetworks) {
         FPolling.EndWithoutTickedRows();
-        SetPollingActionEnabled(false);
+        FActions->SetPollingActionEnabled(false);
     }
 }
 
@@ -626,37 +685,15 @@ void TNodeListForm::PollingStartStop()
     }
     if (PollingInProgress()) {
         FPolling.Stop();
-        UncheckPolling();
-        DeviceListSelectionChanged();
+        FActions->UncheckPolling();
+        FActions->SelectionChanged();
         return;
     }
     WireNetworkEvents();
     const bool started = FPolling.Start(FDeviceList->CheckedRows(), MeasWindowPosition());
     Action_PollingStartStop->setChecked(started);
     if (started)
-        for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_DeviceSettings,
-                           Action_DeviceUserCalibration, Action_NodeSettings, Action_ShowDeviceEchoMapWindow,
-                           Action_CloseEchoMapWindow})
-            a->setEnabled(false);
-}
-
-void TNodeListForm::PollingStarted()
-{
-    if (!Action_PollingStartStop->isChecked())
-        Action_PollingStartStop->setChecked(true);
-    for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_DeviceSettings,
-                       Action_DeviceUserCalibration, Action_NodeSettings, Action_ShowDeviceEchoMapWindow,
-                       Action_CloseEchoMapWindow})
-        a->setEnabled(false);
-}
-
-void TNodeListForm::PollingEnded()
-{
-    Action_PollingStartStop->setChecked(false);
-    RefreshPollingEnabled();
-    UncheckPolling();
-    DeviceListSelectionChanged();
-    SetStatusPanel(2, QString());
+        FActions->PollingStarted();
 }
 
 // Batches ------------------------------------------------------------------------------------
@@ -670,28 +707,18 @@ void TNodeListForm::SaveDeviceSettingsToFile()
 {
     CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
-    if (IsUsableRow(row))
+    if (FDeviceList->IsUsableRow(row, FHartNetworks))
         FBatches.SaveSettings(row);
 }
 void TNodeListForm::LoadDeviceSettingsFromFile()
 {
     CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
-    if (IsUsableRow(row))
+    if (FDeviceList->IsUsableRow(row, FHartNetworks))
         FBatches.LoadSettings(row);
 }
 
 // Device windows -------------------------------------------------------------------------------
-
-void TNodeListForm::ProgWinShow()
-{
-    UnwireNetworkEvents();
-    for (QAction* a : {Action_DeviceDetecting, Action_DeviceDetectingAll, Action_NodeSettings, Action_DeviceSettings,
-                       Action_DeviceUserCalibration, Action_TrendWindowOn, Action_TrendWindowClose,
-                       Action_ShowDeviceEchoMapWindow, Action_CloseEchoMapWindow})
-        a->setEnabled(false);
-    SetPollingActionEnabled(false);
-}
 
 void TNodeListForm::ProgWinClose(int DevID)
 {
@@ -701,17 +728,7 @@ void TNodeListForm::ProgWinClose(int DevID)
             FDeviceList->RowAddresses(), QString::number(engine->DeviceIdentData()->ShortAddress()), DevID));
     CheckAddressConflicts();
     WireNetworkEvents();
-    Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
-    Action_NodeSettings->setEnabled(true);
-    RefreshPollingEnabled();
-    DeviceListSelectionChanged();
-}
-
-void TNodeListForm::CalWinClose(int DevID)
-{
-    RefreshDeviceRow(DevID);
-    WireNetworkEvents();
+    FActions->ProgWindowClosed();
 }
 
 // Log window -------------------------------------------------------------------------------------
@@ -785,7 +802,7 @@ void TNodeListForm::showEvent(QShowEvent* event)
     RefreshTitle();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->installEventFilter(this);
-        FDialogsBehind->WatchArea(sub);
+        FDialogs->WatchArea(sub);
     }
     QWidget::showEvent(event);
 }
@@ -851,9 +868,21 @@ void TNodeListForm::OpenDeviceProgWindow()
     if (row < 0 || PollingInProgress() || !FHartNetworks)
         return;
     OpenPortIfNeeded();
-    if (IsUsableRow(row)) {
+    if (FDeviceList->IsUsableRow(row, FHartNetworks)) {
         FEditing.SetEditedDevice(row);
         FWindows.ShowProgWindow(row);
+    }
+}
+
+void TNodeListForm::OpenDeviceCalWindow()
+{
+    const int row = FDeviceList->SelectedRow();
+    if (row < 0 || PollingInProgress() || !FHartNetworks)
+        return;
+    const TDeviceRowState state = RowState(row);
+    if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && FWindows.CalibrationEnabled(row))) {
+        FEditing.SetEditedDevice(row);
+        FWindows.ShowCalWindow(row, false);
     }
 }
 

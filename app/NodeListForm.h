@@ -6,14 +6,18 @@
 // its creator. Its parts: the device list (TNodeDeviceListView), in-place
 // editing (TNodeInPlaceEditing), polling (TNodePolling), the device windows
 // (TNodeDeviceWindowsGlue), the transport (TNodeTransport), detection
-// (TNodeDetection) and batches (TNodeBatches). Its widget code is spread over
-// NodeListActionsView (actions, tool bar, menu and what they offer),
-// NodeDialogsBehindView, NodeListDialogsView and NodeDeviceEventsView.
+// (TNodeDetection) and batches (TNodeBatches). It keeps the widgets and wires
+// its views: the actions with their tool bar and menu (TNodeListActionsView),
+// the dialogs (TNodeListDialogsView) and the network's device and polling
+// events (TNodeDeviceEventsView).
 #include "app/NodeBatches.h"
+#include "app/NodeDeviceEventsView.h"
 #include "app/NodeDetection.h"
 #include "app/NodeDeviceListView.h"
 #include "app/NodeDeviceWindowsGlue.h"
 #include "app/NodeInPlaceEditing.h"
+#include "app/NodeListActionsView.h"
+#include "app/NodeListDialogsView.h"
 #include "app/NodeNetworkSettingsHolder.h"
 #include "app/NodePolling.h"
 #include "app/NodeTransport.h"
@@ -31,17 +35,10 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QStatusBar;
-class QToolBar;
-class TDeviceHozzaferesForm;
-class TNodeDialogsBehindView;
 class TLogForm;
 class TNodeStatusPanel;
-class TParameterItem;
-class TScanningNetworkForm;
 
 using TChangeNodeSettingsEvent
     = std::function<void(QObject* Sender, const QString& oldComportNev, const QString& NewComportNev, int ID)>;
@@ -68,7 +65,8 @@ struct TNodeSettingsDialogRequest {
 // Returns QDialog::Accepted or QDialog::Rejected.
 using TNodeSettingsDialogRunner = std::function<int(QWidget* parent, TNodeSettingsDialogRequest& request)>;
 
-class TNodeListForm : public QWidget, private INodeWindowSide {
+// The actions (Action_*) are the window's own: its views and its creator use them.
+class TNodeListForm : public QWidget, public TNodeListActions, private INodeWindowSide {
 public:
     TNodeListForm(QWidget* AOwner, int FormID);
     ~TNodeListForm() override;
@@ -120,32 +118,6 @@ public:
     void FormElrejt();
     void FormMutat();
 
-    // Actions (tool bar and the list's pop-up menu).
-    QAction* Action_DeviceDetecting = nullptr;
-    QAction* Action_DeviceDetectingAll = nullptr;
-    QAction* Action_StopDeviceDetecting = nullptr;
-    QAction* Action_PollingStartStop = nullptr;
-    QAction* Action_NodeSettings = nullptr;
-    QAction* Action_Connect = nullptr;
-    QAction* Action_Disconnect = nullptr;
-    QAction* Action_DeviceSettings = nullptr;
-    QAction* Action_LoadDeviceSettingsFromFile = nullptr;
-    QAction* Action_SaveDeviceSettingsToFile = nullptr;
-    QAction* Action_DeviceUserCalibration = nullptr;
-    QAction* Action_ClearSelectedDeviceCounters = nullptr;
-    QAction* Action_ClearAllDeviceCounters = nullptr;
-    QAction* Action_AllMeasWindowOn = nullptr;
-    QAction* Action_AllMeasWindowClose = nullptr;
-    QAction* Action_SelectInvertMeasWindow = nullptr;
-    QAction* Action_ShowDeviceStatusWindow = nullptr;
-    QAction* Action_LogWindowOnOff = nullptr;
-    QAction* Action_TrendWindowOn = nullptr;
-    QAction* Action_TrendWindowClose = nullptr;
-    QAction* Action_AllTrendWindowOn = nullptr;
-    QAction* Action_AllTrendWindowClose = nullptr;
-    QAction* Action_ShowDeviceEchoMapWindow = nullptr;
-    QAction* Action_CloseEchoMapWindow = nullptr;
-
     // Action bodies, callable directly.
     void DeviceDetecting(bool all);
     void StopDeviceDetecting();
@@ -153,10 +125,9 @@ public:
     void NodeSettings();
     void SaveDeviceSettingsToFile();
     void LoadDeviceSettingsFromFile();
-    // What the list's pop-up menu enables, from the selected row (also run when it opens).
-    void PopupMenuAboutToShow();
-    QMenu* PopupMenu() const { return FPopupMenu; }
-    QMenu* DeviceSettingMenu() const { return FDeviceSettingMenu; }
+    // The views: the actions with their tool bar and pop-up menu, the dialogs.
+    TNodeListActionsView& ActionsView() const { return *FActions; }
+    TNodeListDialogsView& DialogsView() const { return *FDialogs; }
 
     // The device-settings file operations (the file dialog and the parameter editor).
     std::function<void(QWidget* parent, TDev_HartGeneric& node, bool save)> OnLaunchLoadSaveDeviceSettings
@@ -183,16 +154,11 @@ public:
     void SetRowChecked(int row, bool checked) { FDeviceList->SetRowChecked(row, checked); }
     int DeviceNum() const { return FDeviceNum; }
     QString StatusPanelText(int panel) const;
-    TScanningNetworkForm* ScanningNetworkForm() const { return FScanningNetworkForm; }
-    TDeviceHozzaferesForm* DeviceHozzaferesForm() const { return FDeviceHozzaferesForm; }
-    TDeviceHozzaferesForm* WaitConnectForm() const { return FWaitConnectDHF; }
 
     static constexpr const char* kInvalidDevIDText = kDeviceRowInvalidDevIDText;
     // The width a node window's tool bar needs to show every caption whole
     // (its Connect too); the main window opens wide enough for it.
     static int ToolBarWidthHint();
-    // The tool bar's Connect, shown only while the port is lost.
-    QAction* ToolBarConnectAction() const { return FToolBarConnect; }
     static constexpr const char* kCouldNotOpenPortText = TNodeTransport::kCouldNotOpenPortText;
     static constexpr const char* kNoDeviceAnsweredText = TNodeDetection::kNoDeviceAnsweredText;
     static constexpr const char* kNoSupportedDeviceText = TNodeDetection::kNoSupportedDeviceText;
@@ -206,31 +172,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TNodeListActionsView;
     void BuildUi();
+    void WireActions();
     void WireParts();
     void RefreshTitle();
     QWidget* Frame();
     void RaiseDockedLog();
     TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None) override;
     void Warning(const QString& text);
-    void Error(const QString& text);
     void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName) override;
     TComEngine* Transport() const;
     bool PollingInProgress() const;
     void OpenPortIfNeeded();
     bool OpenPortForDeviceWindow();
-    void SetPollingActionEnabled(bool on);
-    void UncheckPolling();
-    void UpdateEmptyListActions();
-    bool IsUsableRow(int row) const;
     void FocusList();
     void SetStatusPanel(int panel, const QString& text) override;
     void SetRowStatusText(int row, const QString& text) override { FDeviceList->SetRowStatusText(row, text); }
     void DrawLineStatePanel(const QString& text);
 
     // Event wiring.
-    void WireTransportEvents();
     void WireNetworkEvents();
     void UnwireNetworkEvents();
 
@@ -256,9 +216,6 @@ private:
     void EndBatchProgress() override;
     void LaunchSettingsFile(TDev_HartGeneric& node, bool save) override;
 
-    void CloseScanDialog();
-    void AfterDetectActions();
-
     // The device list.
     void ClearDeviceList();
     void FillDeviceList(int count);
@@ -266,37 +223,14 @@ private:
     void RefreshDeviceRow(int index);
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
-    void DeviceListSelectionChanged();
-    // Trend actions from the selected row; Polling by what still needs it.
-    void RefreshTrendActions();
-    void RefreshPollingEnabled();
-    void TrendWindowOn();
-    void TrendWindowClose();
-    void AllTrendWindowOn();
-    void AllTrendWindowClose();
-    void ShowDeviceEchoMapWindow();
-    void CloseEchoMapWindow();
     void OpenDeviceProgWindow();
+    void OpenDeviceCalWindow();
     void DeviceListDoubleClicked(int row, int column);
     void SendEditedValue(int row);
     void CheckAddressConflicts();
 
-    // Device events.
-    void DeviceChanged(THART_Generic* Device);
-    void DeviceFrameError(THART_Generic* Device);
-    int RowOfEngine(const THART_Generic* engine) const;
-    // The item of the device's flat parameter table that the last 131/132 exchange named.
-    TParameterItem* FlatParameterOf(int row, const THART_Generic* Device) const;
-    void UpdateFlatParameters(int row, THART_Generic* Device);
-
-    // Polling.
-    void PollingStarted();
-    void PollingEnded();
-
     // Device windows.
-    void ProgWinShow();
     void ProgWinClose(int DevID);
-    void CalWinClose(int DevID);
 
     int FMyID;
     QString FComNev;
@@ -305,19 +239,14 @@ private:
     QPointer<TBaseHARTNetwork> FHartNetworks;
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
-    TScanningNetworkForm* FScanningNetworkForm = nullptr;
-    TDeviceHozzaferesForm* FDeviceHozzaferesForm = nullptr;
-    TDeviceHozzaferesForm* FWaitConnectDHF = nullptr;
     bool FEnabledAddNewDevToLVOnFly = true;
     bool FAutomatikDeviceStatusLekeresOn = false;
     bool FItemSubItemEditEnabled = true;
     bool FNetworkEventsWired = false;
     bool FCommittingEdit = false;
     bool FHidePending = false;
-    bool FTrendExists = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
-    QMenu* FDeviceSettingMenu = nullptr;
 
     TNodeInPlaceEditing FEditing;
     TNodePolling FPolling;
@@ -326,11 +255,10 @@ private:
     TNodeDetection FDetection {*this};
     TNodeBatches FBatches {*this, FWindows, FMyID};
 
-    TNodeDialogsBehindView* FDialogsBehind = nullptr;
-    QToolBar* FToolBar = nullptr;
-    QAction* FToolBarConnect = nullptr;
     TNodeDeviceListView* FDeviceList = nullptr;
-    QMenu* FPopupMenu = nullptr;
+    TNodeDeviceEventsView FDeviceEvents {FDeviceList, FPolling, FHartNetworks};
+    std::unique_ptr<TNodeListActionsView> FActions;
+    std::unique_ptr<TNodeListDialogsView> FDialogs;
     QStatusBar* NodeStatusBar = nullptr;
     TNodeStatusPanel* FStatusPanels[4] = {};
 };

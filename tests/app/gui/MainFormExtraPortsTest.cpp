@@ -203,12 +203,12 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     EXPECT_FALSE(node->Action_TrendWindowClose->isEnabled());
     EXPECT_FALSE(node->Action_PollingStartStop->isEnabled());
     EXPECT_FALSE(node->Action_PollingStartStop->isChecked());
-    EXPECT_TRUE(node->ToolBarConnectAction()->isVisible());
+    EXPECT_TRUE(node->ActionsView().ToolBarConnectAction()->isVisible());
 
     // The simulator starts again on the same link: the node window is released.
     ASSERT_NO_FATAL_FAILURE(Plug(hart));
     ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
-    EXPECT_FALSE(node->ToolBarConnectAction()->isVisible());
+    EXPECT_FALSE(node->ActionsView().ToolBarConnectAction()->isVisible());
     EXPECT_TRUE(node->DeviceListView()->isEnabled());
     EXPECT_TRUE(node->Action_DeviceDetecting->isEnabled());
     EXPECT_TRUE(status->RefreshEnabled());

@@ -475,7 +475,7 @@ TEST_F(MainFormNetworks, DetectingNetworksShowOnlyTheScanDialogOfTheNetworkInFro
     QMdiArea* area = form->NodeWindowArea();
     area->setActiveSubWindow(area->subWindowList().at(1));
     form->MainFormAction_DetectStartAllNode->trigger();
-    auto scanShown = [&](int index) { return NodeWindow(index)->ScanningNetworkForm()->isVisible(); };
+    auto scanShown = [&](int index) { return NodeWindow(index)->DialogsView().ScanningNetworkForm()->isVisible(); };
     auto detecting = [&] {
         return NodeWindow(0)->HartNetwork()->DetectingIsProgress() && NodeWindow(1)->HartNetwork()->DetectingIsProgress();
     };

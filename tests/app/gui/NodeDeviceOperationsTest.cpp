@@ -106,14 +106,14 @@ TEST(NodeWindowActions, CaptionsHintsToolBarAndInitialState)
     }
 
     // The device's settings, its file operations in the submenu "Device Setting".
-    ASSERT_NE(form.DeviceSettingMenu(), nullptr);
-    EXPECT_EQ(form.DeviceSettingMenu()->title(), QStringLiteral("Device Setting"));
-    EXPECT_EQ(form.DeviceSettingMenu()->actions(),
+    ASSERT_NE(form.ActionsView().DeviceSettingMenu(), nullptr);
+    EXPECT_EQ(form.ActionsView().DeviceSettingMenu()->title(), QStringLiteral("Device Setting"));
+    EXPECT_EQ(form.ActionsView().DeviceSettingMenu()->actions(),
               (QList<QAction*> {form.Action_DeviceSettings, form.Action_LoadDeviceSettingsFromFile,
                                 form.Action_SaveDeviceSettingsToFile}));
     // Without rows nothing of a device can be chosen from the pop-up menu.
-    form.PopupMenuAboutToShow();
-    EXPECT_FALSE(form.DeviceSettingMenu()->isEnabled());
+    form.ActionsView().PopupMenuAboutToShow();
+    EXPECT_FALSE(form.ActionsView().DeviceSettingMenu()->isEnabled());
     EXPECT_FALSE(form.Action_ClearSelectedDeviceCounters->isEnabled());
     EXPECT_FALSE(form.Action_ClearAllDeviceCounters->isEnabled());
     EXPECT_FALSE(form.Action_TrendWindowOn->isEnabled());
@@ -214,9 +214,9 @@ TEST_P(NodeDeviceOperations, EachActionFollowsTheRowAndOpensItsWindowOfTheRowsNo
         EXPECT_TRUE(form->Action_TrendWindowOn->isEnabled());
         EXPECT_FALSE(form->Action_TrendWindowClose->isEnabled()) << "no trend window yet";
 
-        form->PopupMenuAboutToShow();
+        form->ActionsView().PopupMenuAboutToShow();
         EXPECT_EQ(form->Action_ShowDeviceStatusWindow->isEnabled(), node->IsDeviceHasStatusWindow());
-        EXPECT_TRUE(form->DeviceSettingMenu()->isEnabled());
+        EXPECT_TRUE(form->ActionsView().DeviceSettingMenu()->isEnabled());
 
         form->Action_DeviceSettings->trigger();
         EXPECT_EQ(LastRequest(), node->WindowName(TDevWindowKind::Programming));
@@ -258,7 +258,7 @@ TEST_P(NodeDeviceOperations, CountersClearForTheSelectedRowOrAll)
     EXPECT_EQ(Network()->GetDevice(1)->TxCount(), 0);
     EXPECT_EQ(Network()->GetDevice(1)->RxCount(), 0);
     EXPECT_GT(Network()->GetDevice(0)->TxCount(), 0);
-    form->PopupMenuAboutToShow();
+    form->ActionsView().PopupMenuAboutToShow();
     ASSERT_TRUE(form->Action_ClearAllDeviceCounters->isEnabled());
     form->Action_ClearAllDeviceCounters->trigger();
     EXPECT_EQ(Network()->GetDevice(0)->TxCount(), 0);

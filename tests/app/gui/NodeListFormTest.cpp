@@ -148,8 +148,8 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     EXPECT_TRUE(form->Action_Disconnect->isEnabled());
     EXPECT_EQ(detectEnds, QList<int>{2});
     EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
-    EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+    EXPECT_FALSE(form->DialogsView().ScanningNetworkForm()->isVisible());
+    EXPECT_FALSE(form->DialogsView().DeviceHozzaferesForm()->isVisible());
 
     ASSERT_EQ(form->RowCount(), 2);
     const std::shared_ptr<sim::SimDevice> devices[] = {p350, kr610};
@@ -282,7 +282,7 @@ TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
     EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("No device answered."));
     EXPECT_EQ(form->RowCount(), 0);
     EXPECT_EQ(list.NodeItem(4)->childCount(), 0);
-    EXPECT_FALSE(form->ScanningNetworkForm()->isVisible());
+    EXPECT_FALSE(form->DialogsView().ScanningNetworkForm()->isVisible());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
 }
 
@@ -294,7 +294,7 @@ TEST_F(NodeWindow, TheScanDialogShowsTheAddressesAndItsAbortStopsTheDetection)
     line->SetFaults(faults);
     form->TryConnectToCommunicationPort();
     form->NodeDetectStart();
-    TScanningNetworkForm* scan = form->ScanningNetworkForm();
+    TScanningNetworkForm* scan = form->DialogsView().ScanningNetworkForm();
     ASSERT_TRUE(WaitFor([&] { return scan->FoundDeviceStr().startsWith(QStringLiteral("00 ")); }, 10000));
     EXPECT_TRUE(scan->isVisible());
     EXPECT_TRUE(scan->isEnabled());
@@ -383,7 +383,7 @@ TEST_F(NodeWindow, BatchErrorButtonsDoWhatTheySay)
         ASSERT_EQ(clicker.Texts.size(), c.questions) << clicker.Texts.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(clicker.Buttons.front(), QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
         EXPECT_EQ(RequestsTo(*line, before, kr610->DeviceId()) > 0, c.secondDeviceRead);
-        EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+        EXPECT_FALSE(form->DialogsView().DeviceHozzaferesForm()->isVisible());
         EXPECT_TRUE(form->isEnabled());
         p350->SetPresent(true);
     }
@@ -445,7 +445,7 @@ TEST_F(NodeWindow, ALostPortPutsTheWindowIntoTheModemErrorState)
     EXPECT_TRUE(form->Action_Connect->isEnabled());
     EXPECT_TRUE(form->Action_Disconnect->isEnabled());
     EXPECT_FALSE(Engine()->Connected());
-    EXPECT_FALSE(form->DeviceHozzaferesForm()->isVisible());
+    EXPECT_FALSE(form->DialogsView().DeviceHozzaferesForm()->isVisible());
 
     // The main form reports the modem back.
     form->SetEnableDisableFormAtModemError(true);
@@ -458,12 +458,12 @@ TEST_F(NodeWindow, ALostPortPutsTheWindowIntoTheModemErrorState)
 TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsTheRows)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    EXPECT_FALSE(form->ToolBarConnectAction()->isVisible());
+    EXPECT_FALSE(form->ActionsView().ToolBarConnectAction()->isVisible());
     line->CloseMaster();
     form->HartNetwork()->GetTagsMessage();
     ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
     // The greyed list has no menu: the tool bar offers Connect.
-    QAction* connect = form->ToolBarConnectAction();
+    QAction* connect = form->ActionsView().ToolBarConnectAction();
     EXPECT_TRUE(connect->isVisible());
     auto* button = qobject_cast<QToolButton*>(form->findChild<QToolBar*>()->widgetForAction(connect));
     ASSERT_NE(button, nullptr);
