@@ -135,7 +135,7 @@ void TNodeListForm::WireActions()
     wire(Action_LoadDeviceSettingsFromFile, &TNodeListForm::LoadDeviceSettingsFromFile);
     wire(Action_SaveDeviceSettingsToFile, &TNodeListForm::SaveDeviceSettingsToFile);
     connect(Action_LogWindowOnOff, &QAction::triggered, this, [this] { SetLogWindowOnOffState(!IsLogWindowOn()); });
-    FActions->BeforeRowAction = [this] { CancelCellEdit(); };
+    FActions->BeforeRowAction = [this] { FInPlaceEditing.CancelCellEdit(); };
     FActions->Warn = [this](const QString& text) { Warning(text); };
     FActions->OnMenuOpens = [this] {
         if (Action_LogWindowOnOff->isVisible())
@@ -148,12 +148,17 @@ void TNodeListForm::WireParts()
 {
     FDeviceList->CanTickRow = [this](int row) { return FDeviceList->IsUsableRow(row, FHartNetworks); };
     FDeviceList->OnRowTicked = [this](int row, bool ticked) { SetMeasWindowState(row, ticked); };
-    FDeviceList->OnEditCommit = [this] { CommitCellEdit(); };
-    FDeviceList->OnEditCancel = [this] { CancelCellEdit(); };
-    FDeviceList->OnEditFocusLost = [this] {
-        // A message box takes the focus while an edit is committed: that is no cancel.
-        if (!FCommittingEdit)
-            CancelCellEdit();
+    FDeviceList->OnEditCommit = [this] { FInPlaceEditing.CommitCellEdit(); };
+    FDeviceList->OnEditCancel = [this] { FInPlaceEditing.CancelCellEdit(); };
+    FDeviceList->OnEditFocusLost = [this] { FInPlaceEditing.EditFocusLost(); };
+    FInPlaceEditing.Ask = [this](TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton) {
+        return Ask(kind, text, buttons, defaultButton);
+    };
+    FInPlaceEditing.OnEditEnded = [this] { FocusList(); };
+    FInPlaceEditing.SendEdited = [this](int row) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->SendOneCmd(row);
     };
     FWindows.OnProgWinShown = [this] {
         UnwireNetworkEvents();
@@ -171,7 +176,7 @@ void TNodeListForm::WireParts()
             OnSystemLog(tag, text);
     });
     FBatches.Now = [this] { return CurrentTime(); };
-    FDeviceEvents.OnAddressChanged = [this] { CheckAddressConflicts(); };
+    FDeviceEvents.OnAddressChanged = [this] { FInPlaceEditing.CheckAddressConflicts(); };
     FDeviceEvents.OnPollingStarted = [this] { FActions->PollingStarted(); };
     FDeviceEvents.OnPollingEnded = [this] {
         FActions->PollingEnded();
@@ -430,7 +435,7 @@ void TNodeListForm::EndBatchProgress()
 
 void TNodeListForm::NodeSettings()
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     if (PollingInProgress()) {
         FPolling.Stop();
         FActions->UncheckPolling();
@@ -519,7 +524,7 @@ void TNodeListForm::NodeDetectStart()
 
 void TNodeListForm::DeviceDetecting(bool all)
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     if (!FHartNetworks)
         return;
     FWindows.HideAllMeasWindows();
@@ -633,10 +638,6 @@ void TNodeListForm::RefreshDeviceRow(int index)
     FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
 }
 
-void TNodeListForm::CheckAddressConflicts()
-{
-    FDeviceList->MarkRows(FEditing.ConflictMarks(FDeviceList->RowAddresses()));
-}
 
 // Device windows of the selected row ----------------------------------------------------------
 
@@ -671,7 +672,7 @@ void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
 
 void TNodeListForm::PollingStartStop()
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     if (!FHartNetworks)
         return;
     TComEngine* engine = Transport();
@@ -705,14 +706,14 @@ void TNodeListForm::LaunchSettingsFile(TDev_HartGeneric& node, bool save)
 }
 void TNodeListForm::SaveDeviceSettingsToFile()
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
     if (FDeviceList->IsUsableRow(row, FHartNetworks))
         FBatches.SaveSettings(row);
 }
 void TNodeListForm::LoadDeviceSettingsFromFile()
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
     if (FDeviceList->IsUsableRow(row, FHartNetworks))
         FBatches.LoadSettings(row);
@@ -723,10 +724,7 @@ void TNodeListForm::LoadDeviceSettingsFromFile()
 void TNodeListForm::ProgWinClose(int DevID)
 {
     RefreshDeviceRow(DevID);
-    if (THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(DevID) : nullptr)
-        FEditing.SetOtherDevice(FEditing.FindRowWithAddress(
-            FDeviceList->RowAddresses(), QString::number(engine->DeviceIdentData()->ShortAddress()), DevID));
-    CheckAddressConflicts();
+    FInPlaceEditing.ProgWindowClosed(DevID);
     WireNetworkEvents();
     FActions->ProgWindowClosed();
 }
@@ -859,17 +857,17 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// In-place editing -------------------------------------------------------------------------------
+// Opening a row -------------------------------------------------------------------------------
 
 void TNodeListForm::OpenDeviceProgWindow()
 {
-    CancelCellEdit();
+    FInPlaceEditing.CancelCellEdit();
     const int row = FDeviceList->SelectedRow();
     if (row < 0 || PollingInProgress() || !FHartNetworks)
         return;
     OpenPortIfNeeded();
     if (FDeviceList->IsUsableRow(row, FHartNetworks)) {
-        FEditing.SetEditedDevice(row);
+        FInPlaceEditing.SetEditedDevice(row);
         FWindows.ShowProgWindow(row);
     }
 }
@@ -881,7 +879,7 @@ void TNodeListForm::OpenDeviceCalWindow()
         return;
     const TDeviceRowState state = RowState(row);
     if (state == drs_Valid || (state == drs_ZeroDevIDAllowed && FWindows.CalibrationEnabled(row))) {
-        FEditing.SetEditedDevice(row);
+        FInPlaceEditing.SetEditedDevice(row);
         FWindows.ShowCalWindow(row, false);
     }
 }
@@ -892,78 +890,6 @@ void TNodeListForm::DeviceListDoubleClicked(int row, int column)
         return;
     if (row < 0 || RowState(row) == drs_InvalidDevID)
         return;
-    if (!StartCellEdit(row, TDeviceListColumn(column)))
+    if (!FInPlaceEditing.StartCellEdit(row, TDeviceListColumn(column)))
         OpenDeviceProgWindow();
-}
-
-bool TNodeListForm::StartCellEdit(int row, TDeviceListColumn column)
-{
-    if (!FItemSubItemEditEnabled || !FDeviceList->topLevelItem(row) || !TNodeInPlaceEditing::CanEdit(column, RowState(row)))
-        return false;
-    FEditing.Begin(row, column, CellText(row, column));
-    FDeviceList->ShowEditField(row, column);
-    return true;
-}
-
-void TNodeListForm::CancelCellEdit()
-{
-    if (FEditing.Row() < 0 && !CellEditField()->isVisible())
-        return;
-    FDeviceList->HideEditField();
-    FEditing.End();
-    FocusList();
-}
-
-void TNodeListForm::CommitCellEdit()
-{
-    const int row = FEditing.Row();
-    const TDeviceListColumn column = FEditing.Column();
-    THART_Generic* engine = FHartNetworks && row >= 0 ? FHartNetworks->GetDevice(row) : nullptr;
-    const TCellEditCheck check = FEditing.Check(CellEditField()->text(), engine, FDeviceList->RowAddresses());
-    if (check.Verdict == cev_Cancel) {
-        CancelCellEdit();
-        return;
-    }
-    // A message box takes the focus: that is no cancel.
-    FCommittingEdit = true;
-    auto keepEditing = [this] {
-        FCommittingEdit = false;
-        CellEditField()->setFocus();
-    };
-    if (check.Verdict == cev_Invalid) {
-        Warning(check.Text);
-        return keepEditing();
-    }
-    if (check.Verdict == cev_AskConflict) {
-        const TMsgButton answer = Ask(mk_Warning, check.Text, mb_Yes | mb_No | mb_Cancel, mb_No);
-        if (answer == mb_No)
-            return keepEditing();
-        if (answer != mb_Yes) {
-            FCommittingEdit = false;
-            CancelCellEdit();
-            return;
-        }
-    }
-    // A HART 5 device may change its loop current with its address: ask first.
-    if (column == dlc_Address
-        && Ask(mk_Question, TNodeInPlaceEditing::AddressWriteQuestion(check.Address, engine), mb_Yes | mb_No, mb_No)
-               != mb_Yes) {
-        FCommittingEdit = false;
-        CancelCellEdit();
-        return;
-    }
-    FCommittingEdit = false;
-    FDeviceList->EditField()->hide();
-    const bool built = column == dlc_Address ? FEditing.WriteAddress(engine, row, check.Address, check.OtherRow)
-                                             : FEditing.WriteText(engine, column, CellEditField()->text());
-    // The engine builds the request; the network sends what was built.
-    if (built)
-        SendEditedValue(row);
-}
-
-void TNodeListForm::SendEditedValue(int row)
-{
-    WireNetworkEvents();
-    OpenPortIfNeeded();
-    FHartNetworks->SendOneCmd(row);
 }

@@ -3,19 +3,19 @@
 // detects devices, follows every event of its transport and network, shows
 // batch progress and asks the batch questions. It owns the network (and frees
 // the transport the network carries when it goes); the log window belongs to
-// its creator. Its parts: the device list (TNodeDeviceListView), in-place
-// editing (TNodeInPlaceEditing), polling (TNodePolling), the device windows
-// (TNodeDeviceWindowsGlue), the transport (TNodeTransport), detection
-// (TNodeDetection) and batches (TNodeBatches). It keeps the widgets and wires
-// its views: the actions with their tool bar and menu (TNodeListActionsView),
-// the dialogs (TNodeListDialogsView) and the network's device and polling
-// events (TNodeDeviceEventsView).
+// its creator. Its parts: the device list (TNodeDeviceListView), polling
+// (TNodePolling), the device windows (TNodeDeviceWindowsGlue), the transport
+// (TNodeTransport), detection (TNodeDetection) and batches (TNodeBatches). It
+// keeps the widgets and wires its views: the actions with their tool bar and
+// menu (TNodeListActionsView), the dialogs (TNodeListDialogsView), the
+// network's device and polling events (TNodeDeviceEventsView) and in-place
+// editing (TNodeInPlaceEditingView).
 #include "app/NodeBatches.h"
 #include "app/NodeDeviceEventsView.h"
 #include "app/NodeDetection.h"
 #include "app/NodeDeviceListView.h"
 #include "app/NodeDeviceWindowsGlue.h"
-#include "app/NodeInPlaceEditing.h"
+#include "app/NodeInPlaceEditingView.h"
 #include "app/NodeListActionsView.h"
 #include "app/NodeListDialogsView.h"
 #include "app/NodeNetworkSettingsHolder.h"
@@ -139,11 +139,7 @@ public:
     std::function<QDateTime()> CurrentTime = [] { return QDateTime::currentDateTime(); };
 
     // In-place editing of the Address, Tag, Descriptor and Message cells.
-    bool StartCellEdit(int row, TDeviceListColumn column);
-    // Enter in the edit field: checks the text and writes it to the device.
-    void CommitCellEdit();
-    void CancelCellEdit();
-    QLineEdit* CellEditField() const { return FDeviceList->EditField(); }
+    TNodeInPlaceEditingView& InPlaceEditingView() { return FInPlaceEditing; }
 
     // The device list and what it shows.
     TNodeDeviceListView* DeviceListView() const { return FDeviceList; }
@@ -226,8 +222,6 @@ private:
     void OpenDeviceProgWindow();
     void OpenDeviceCalWindow();
     void DeviceListDoubleClicked(int row, int column);
-    void SendEditedValue(int row);
-    void CheckAddressConflicts();
 
     // Device windows.
     void ProgWinClose(int DevID);
@@ -241,14 +235,11 @@ private:
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     bool FEnabledAddNewDevToLVOnFly = true;
     bool FAutomatikDeviceStatusLekeresOn = false;
-    bool FItemSubItemEditEnabled = true;
     bool FNetworkEventsWired = false;
-    bool FCommittingEdit = false;
     bool FHidePending = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
 
-    TNodeInPlaceEditing FEditing;
     TNodePolling FPolling;
     TNodeDeviceWindowsGlue FWindows;
     TNodeTransport FTransport {*this};
@@ -257,6 +248,7 @@ private:
 
     TNodeDeviceListView* FDeviceList = nullptr;
     TNodeDeviceEventsView FDeviceEvents {FDeviceList, FPolling, FHartNetworks};
+    TNodeInPlaceEditingView FInPlaceEditing {FDeviceList, FHartNetworks};
     std::unique_ptr<TNodeListActionsView> FActions;
     std::unique_ptr<TNodeListDialogsView> FDialogs;
     QStatusBar* NodeStatusBar = nullptr;

@@ -238,9 +238,9 @@ TEST_F(NodeWindow, TheSelectedRowStaysReadableAfterAnEdit)
     QTreeWidget* view = form->DeviceListView();
     view->setCurrentItem(view->topLevelItem(0));
     ASSERT_EQ(form->DeviceListView()->selectedItems().size(), 1);
-    ASSERT_TRUE(form->StartCellEdit(0, dlc_Tag));
-    form->CellEditField()->setText(QStringLiteral("EDITED"));
-    form->CommitCellEdit();
+    ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, dlc_Tag));
+    form->InPlaceEditingView().CellEditField()->setText(QStringLiteral("EDITED"));
+    form->InPlaceEditingView().CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(0, dlc_Tag) == QLatin1String("EDITED"); }, 20000));
     Spin(50);
     for (int column : {int(dlc_Address), int(dlc_Tag), int(dlc_DeviceID)})
@@ -640,14 +640,14 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         asked.clear();
-        ASSERT_TRUE(form->StartCellEdit(0, c.column));
-        form->CellEditField()->setText(c.text);
-        form->CommitCellEdit();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, c.column));
+        form->InPlaceEditingView().CellEditField()->setText(c.text);
+        form->InPlaceEditingView().CommitCellEdit();
         EXPECT_EQ(asked, QStringList{c.warning});
         // The field stays for another try.
-        EXPECT_TRUE(form->CellEditField()->isVisible());
-        form->CancelCellEdit();
-        EXPECT_FALSE(form->CellEditField()->isVisible());
+        EXPECT_TRUE(form->InPlaceEditingView().CellEditField()->isVisible());
+        form->InPlaceEditingView().CancelCellEdit();
+        EXPECT_FALSE(form->InPlaceEditingView().CellEditField()->isVisible());
     }
     EXPECT_EQ(line->Requests().size(), before);
 
@@ -659,8 +659,8 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
     for (const auto& [column, length] : limits) {
         SCOPED_TRACE(length);
         asked.clear();
-        ASSERT_TRUE(form->StartCellEdit(0, column));
-        QLineEdit* field = form->CellEditField();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, column));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
         field->clear();
         Type(field, QString(length + 1, QLatin1Char('X')));
         EXPECT_EQ(field->text(), QString(length + 1, QLatin1Char('X')));
@@ -668,20 +668,20 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         EXPECT_EQ(asked, QStringList{QStringLiteral("Too long, max length is: %1").arg(length)});
         EXPECT_TRUE(field->isVisible());
         EXPECT_TRUE(field->hasFocus());
-        form->CancelCellEdit();
+        form->InPlaceEditingView().CancelCellEdit();
     }
     EXPECT_EQ(line->Requests().size(), before);
     // Columns that are never edited.
-    EXPECT_FALSE(form->StartCellEdit(0, dlc_DeviceID));
-    EXPECT_FALSE(form->StartCellEdit(0, dlc_Status));
+    EXPECT_FALSE(form->InPlaceEditingView().StartCellEdit(0, dlc_DeviceID));
+    EXPECT_FALSE(form->InPlaceEditingView().StartCellEdit(0, dlc_Status));
 }
 
 TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    ASSERT_TRUE(form->StartCellEdit(0, dlc_Tag));
-    form->CellEditField()->setText(QStringLiteral("LEVEL-07"));
-    form->CommitCellEdit();
+    ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, dlc_Tag));
+    form->InPlaceEditingView().CellEditField()->setText(QStringLiteral("LEVEL-07"));
+    form->InPlaceEditingView().CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && p350->Tag() == "LEVEL-07"; }, 20000));
     EXPECT_EQ(form->CellText(0, dlc_Tag), QStringLiteral("LEVEL-07"));
 
@@ -691,9 +691,9 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
         asked << r.Text;
         return mb_Yes;
     };
-    ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
-    form->CellEditField()->setText(QStringLiteral("0"));
-    form->CommitCellEdit();
+    ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Address));
+    form->InPlaceEditingView().CellEditField()->setText(QStringLiteral("0"));
+    form->InPlaceEditingView().CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("0"); }, 20000));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked.front().startsWith(QStringLiteral("Error! Address conflict! The specified address (0) is already in use!")));
@@ -712,9 +712,9 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     }
 
     // Moving it away again turns the other row back to normal.
-    ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
-    form->CellEditField()->setText(QStringLiteral("5"));
-    form->CommitCellEdit();
+    ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Address));
+    form->InPlaceEditingView().CellEditField()->setText(QStringLiteral("5"));
+    form->InPlaceEditingView().CommitCellEdit();
     ASSERT_TRUE(WaitFor([&] { return Idle() && form->CellText(1, dlc_Address) == QLatin1String("5"); }, 20000));
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
@@ -733,16 +733,16 @@ TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
             return answer;
         };
         const size_t before = line->Requests().size();
-        ASSERT_TRUE(form->StartCellEdit(1, dlc_Address));
-        form->CellEditField()->setText(QStringLiteral("7"));
-        form->CommitCellEdit();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Address));
+        form->InPlaceEditingView().CellEditField()->setText(QStringLiteral("7"));
+        form->InPlaceEditingView().CommitCellEdit();
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].Buttons, mb_Yes | mb_No);
         EXPECT_EQ(questions[0].DefaultButton, mb_No);
         // The loop-current warning where the device's revision calls for it.
         EXPECT_EQ(questions[0].Text, TNodeInPlaceEditing::AddressWriteQuestion(7, form->HartNetwork()->GetDevice(1)));
         EXPECT_TRUE(questions[0].Text.startsWith(QStringLiteral("Write the polling address 7 to the device?")));
-        EXPECT_FALSE(form->CellEditField()->isVisible());
+        EXPECT_FALSE(form->InPlaceEditingView().CellEditField()->isVisible());
         if (answer == mb_No) {
             // Refused before the engine built a request.
             EXPECT_EQ(form->HartNetwork()->GetDevice(1)->DeviceIdentData()->ShortAddress(), 1);
