@@ -110,7 +110,7 @@ private:
     void InvertMeasWindows();
 
     QWidget& FWindow;
-    TNodeListActions& A;
+    TNodeListActions& FActions;
     TNodeDeviceListView* const& FList;
     TNodeDeviceWindowsGlue& FWindows;
     TNodePolling& FPolling;

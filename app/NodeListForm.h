@@ -34,8 +34,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QLineEdit;
 class QStatusBar;
 class TLogForm;
 class TNodeStatusPanel;
