@@ -38,14 +38,14 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
                      bool fullDiagnosticChecked, const TAskFileName& askName)
 {
     if (!holder)
-        return -1003;
+        return echofile::NoStorage;
     const TEchoMapItems* map3 = holder->EchoMapAt(kFullDiagnosticMap);
     if (fullDiagnosticChecked && map3 && map3->UplDwlChecked() && map3->Enabled() && map3->Count() == 0) {
         if (interactive)
             ShowMessage(parent, mk_Warning,
                         TrEchoDataFileOps("You must read the data again to save the extended data!\r\nPlease read the data again and "
                            "press the save button again!"));
-        return -2;
+        return echofile::NotRead;
     }
     QString name = fileName;
     for (;;) {
@@ -55,7 +55,7 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
                 name = FileNameWithExtension(chosen, QStringLiteral("dat"));
         }
         if (name.isEmpty())
-            return -1;
+            return echofile::Cancelled;
         bool overwrite = false;
         if (SaveTargetExists(name)) {
             const TMsgButton answer = interactive
@@ -63,11 +63,11 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
                           mb_Yes | mb_No | mb_Cancel, mb_No)
                 : mb_No;
             if (answer == mb_No)
-                return -3;
+                return echofile::NotOverwritten;
             if (answer != mb_Yes) {
                 name.clear();
                 if (!interactive || !askName)
-                    return -1;
+                    return echofile::Cancelled;
                 continue;
             }
             overwrite = true;
@@ -85,25 +85,25 @@ int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
                      const TAskFileName& askName)
 {
     if (!holder)
-        return -1003;
+        return echofile::NoStorage;
     QString name = fileName;
     if (name.isEmpty() && askName)
         name = askName();
     if (name.isEmpty())
-        return -1;
+        return echofile::Cancelled;
     const int loaded = holder->LoadOnlyValuesFromFile(name, true);
     if (holder->LastLoadedCRCIsError()) {
         if (interactive)
             ShowMessage(parent, mk_Error,
                         TrEchoDataFileOps("Error loading file") + QStringLiteral(" :") + TrEchoDataFileOps("incorrect checksum") + QStringLiteral("!")
                             + QStringLiteral("\r\n") + TrEchoDataFileOps("Loading failed!"));
-        return -2;
+        return echofile::CrcError;
     }
     if (loaded <= 0) {
         if (interactive)
             ShowMessage(parent, mk_Error,
                         TrEchoDataFileOps("Error loading file") + QStringLiteral("!") + QStringLiteral("\r\n") + TrEchoDataFileOps("Loading failed!"));
-        return -3;
+        return echofile::LoadFailed;
     }
     if (interactive)
         ShowMessage(parent, mk_Information, TrEchoDataFileOps("Load successful!"));

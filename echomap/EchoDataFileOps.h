@@ -12,11 +12,22 @@ class TEchoInfoStorageHolder;
 
 using TAskFileName = std::function<QString()>;
 
-// 1 saved, 0 the write failed, -1 cancelled, -2 full diagnostic wanted but echo
-// map 3 was not read, -3 the file exists and was not overwritten, -1003 no holder.
+// Result codes of the echo files' save and load (1 done, 0 the write or read
+// failed), shared by the echo page, the echo windows and the offline viewer.
+namespace echofile {
+constexpr int Cancelled = -1;      // no file name (dialog cancelled); threshold settings files: also no storage
+constexpr int NotRead = -2;        // save: the data to save was not read
+constexpr int CrcError = -2;       // load: incorrect checksum
+constexpr int NotOverwritten = -3; // save: the file exists and was kept
+constexpr int LoadFailed = -3;     // load: any other failure
+constexpr int NoStorage = -1003;   // no echo storage
+} // namespace echofile
+
+// 1 saved, 0 the write failed, else Cancelled, NotRead (full diagnostic wanted
+// but echo map 3 was not read), NotOverwritten or NoStorage.
 int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,
                      bool fullDiagnosticChecked, const TAskFileName& askName);
-// 1 loaded, -1 no file chosen, -2 checksum error, -3 load failed, -1003 no holder.
+// 1 loaded, else Cancelled, CrcError, LoadFailed or NoStorage.
 int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,
                      const TAskFileName& askName);
 // Echo list rows or echo-map samples to save.

@@ -16,7 +16,7 @@ protected:
 
 class IEchoListMapSaveLoadSettingsIntf {
 public:
-    // Results: 1 done, -1 cancelled, -2/-3 refused or failed, -1003 no echo storage, 0 write/read failed.
+    // Results: 1 done, 0 write/read failed, else an echofile code (EchoDataFileOps.h).
     virtual int SaveEchoDataToFile(const QString& fileName, bool interactive) = 0;
     virtual int LoadEchoDataFromFile(const QString& fileName, bool interactive) = 0;
     virtual void SetSaveLoadEventIntf(IEchoListMapSaveLoadEventIntf* intf) = 0;

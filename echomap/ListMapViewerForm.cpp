@@ -1,5 +1,6 @@
 #include "echomap/ListMapViewerForm.h"
 
+#include "echomap/EchoDataFileOps.h"
 #include "echomap/EchoMapViewerLaunch.h"
 
 #include "controls/EchoInfoParamListView.h"
@@ -161,12 +162,12 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
 {
     TEchoInfoStorageHolder* holder = EchoInfoStorageHolder();
     if (!holder)
-        return -1003;
+        return echofile::NoStorage;
     QString name = fileName;
     if (name.isEmpty()) {
         name = RunFileDialog(this, false, tr("Device Echo map data file (*.dat)"));
         if (name.isEmpty())
-            return -1;
+            return echofile::Cancelled;
     }
     // A file that cannot be read leaves the storage's checksum flag of the
     // load before: only a read that ran may report a checksum error.
@@ -185,12 +186,12 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
             ShowMessage(this, mk_Error,
                         tr("Error loading file") + QStringLiteral(" :") + tr("incorrect checksum") + QStringLiteral("!\r\n")
                             + tr("Loading failed!"));
-        return -2;
+        return echofile::CrcError;
     }
     if (loaded <= 0) {
         if (interactive)
             ShowMessage(this, mk_Error, tr("Error loading file") + QStringLiteral("!\r\n") + tr("Loading failed!"));
-        return -3;
+        return echofile::LoadFailed;
     }
     if (interactive)
         ShowMessage(this, mk_Information, tr("Load successful!"));
@@ -201,20 +202,20 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
 {
     TEchoInfoStorageHolder* holder = EchoInfoStorageHolder();
     if (!holder)
-        return -1003;
+        return echofile::NoStorage;
     if (!holder->EchoMap() || holder->EchoMap()->Count() == 0) {
         if (interactive)
             ShowMessage(this, mk_Warning,
                         tr("You must read the data file to save the data!\r\nPlease read the data file again and press "
                            "the save button again!"));
-        return -2;
+        return echofile::NotRead;
     }
     QString name = fileName;
     for (;;) {
         if (name.isEmpty()) {
             name = ViewerCsvFileName(RunFileDialog(this, true, tr("Device Echo map data file csv (*.csv)")));
             if (name.isEmpty())
-                return -1;
+                return echofile::Cancelled;
         }
         if (!SaveTargetExists(name))
             break;
@@ -224,7 +225,7 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
                       mb_Yes | mb_No | mb_Cancel)
             : mb_No;
         if (answer == mb_No)
-            return -3;
+            return echofile::NotOverwritten;
         if (answer == mb_Yes) {
             if (holder->SaveToCSVFile(name, true) < 1)
                 return 0;
@@ -233,7 +234,7 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
             return 1;
         }
         if (!interactive)
-            return -3;
+            return echofile::NotOverwritten;
         name.clear(); // Cancel: choose again
     }
     if (holder->SaveToCSVFile(name, false) <= 0)
@@ -455,7 +456,7 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& 
     notice.close();
     // A file named on the command line that does not load says why, and the
     // viewer still opens, empty, so another file can be chosen.
-    if (loaded == -2)
+    if (loaded == echofile::CrcError)
         ShowMessage(parent, mk_Error,
                     TListMapViewerForm::tr("Error loading file") + QStringLiteral(" :")
                         + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);

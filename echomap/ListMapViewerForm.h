@@ -22,11 +22,11 @@ public:
     explicit TListMapViewerForm(QWidget* parent = nullptr, const QString& settingsFileName = QString());
     ~TListMapViewerForm() override;
 
-    // 1 loaded; -1 no file name (dialog cancelled); -2 checksum error; -3 any
-    // other failure; -1003 no storage. An empty name runs the open dialog.
+    // 1 loaded, else an echofile code: Cancelled, CrcError, LoadFailed (any
+    // other failure) or NoStorage. An empty name runs the open dialog.
     int LoadEchoMapDataFile(const QString& fileName, bool interactive);
-    // 1 saved; 0 the export failed; -1 no name; -2 echo map 0 empty; -3 the
-    // user refused to overwrite; -1003 no storage.
+    // 1 saved; 0 the export failed; else Cancelled (no name), NotRead (echo
+    // map 0 empty), NotOverwritten or NoStorage.
     int SaveEchoMapDataToCSVFile(const QString& fileName, bool interactive);
 
     TEchoInfoStorageHolder* MyEchoInfoStorageHolder() const { return FMyEchoInfoStorageHolder.get(); }

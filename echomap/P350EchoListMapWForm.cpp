@@ -444,14 +444,14 @@ int TP350EchoListMapWForm::SaveThresholdSettingsToFile(const QString& fileName)
 {
     TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
     if (!h)
-        return -1;
+        return echofile::Cancelled;
     QString name = fileName;
     bool overwrite = false;
     for (;;) {
         if (name.isEmpty()) {
             name = AskFileName(true, true);
             if (name.isEmpty())
-                return -1;
+                return echofile::Cancelled;
         }
         // Whatever filter was chosen, the file gets the default extension.
         name = FileNameWithExtension(name, QStringLiteral("ths"));
@@ -468,7 +468,7 @@ int TP350EchoListMapWForm::SaveThresholdSettingsToFile(const QString& fileName)
         }
         name.clear();
         if (!fileName.isEmpty())
-            return -1;
+            return echofile::Cancelled;
     }
     if (h->SaveToFileOnlyUserThresholdDescriptorSettings(name, overwrite, true) <= 0) {
         ShowMessage(this, mk_Warning, tr("Saving the \"threshold\" setting data to a file failed!"));
@@ -481,10 +481,10 @@ int TP350EchoListMapWForm::LoadThresholdSettingsFromFile(const QString& fileName
 {
     TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
     if (!h)
-        return -1;
+        return echofile::Cancelled;
     const QString name = fileName.isEmpty() ? AskFileName(false, true) : fileName;
     if (name.isEmpty())
-        return -1;
+        return echofile::Cancelled;
     if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(name, false) <= 0) {
         QString text = tr("Loading the \"threshold\" setting data from a file failed!");
         if (const QString why = h->ThresholdLoadErrorText(); !why.isEmpty())

@@ -70,7 +70,7 @@ public:
     int SaveEchoDataToFile(const QString& fileName, bool interactive);
     int LoadEchoDataFromFile(const QString& fileName, bool interactive);
     // Threshold settings files; an empty name asks with the dialog. Results:
-    // 1 done, 0 failed, -1 cancelled or no holder.
+    // 1 done, 0 failed, echofile::Cancelled when cancelled or without a holder.
     int SaveThresholdSettingsToFile(const QString& fileName);
     int LoadThresholdSettingsFromFile(const QString& fileName);
 

@@ -316,8 +316,8 @@ struct EchoFileFixture : ::testing::Test {
 
 TEST_F(EchoFileFixture, SaveResultCodes)
 {
-    EXPECT_EQ(SaveEchoDataFile(nullptr, nullptr, Path("a.dat"), false, false, {}), -1003);
-    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, QString(), false, false, {}), -1); // no name, no dialog
+    EXPECT_EQ(SaveEchoDataFile(nullptr, nullptr, Path("a.dat"), false, false, {}), echofile::NoStorage);
+    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, QString(), false, false, {}), echofile::Cancelled); // no name, no dialog
     EXPECT_FALSE(EchoStorageHasData(&holder));
     AddEcho();
     EXPECT_TRUE(EchoStorageHasData(&holder));
@@ -330,7 +330,7 @@ TEST_F(EchoFileFixture, SaveResultCodes)
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("x");
     f.close();
-    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, Path("first.dat"), false, false, {}), -3);
+    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, Path("first.dat"), false, false, {}), echofile::NotOverwritten);
     EXPECT_EQ(QFileInfo(Path("first.dat")).size(), size + 1);
     // Interactively Yes overwrites and says so.
     messages.Answers = { mb_Yes, mb_Ok };
@@ -344,7 +344,7 @@ TEST_F(EchoFileFixture, FullDiagnosticWithoutMapThreeIsRefused)
     AddEcho();
     SetFullDiagnosticMark(&holder, false, true);
     ASSERT_TRUE(holder.EchoMapAt(2)->UplDwlChecked());
-    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, Path("full.dat"), true, true, {}), -2);
+    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, Path("full.dat"), true, true, {}), echofile::NotRead);
     EXPECT_TRUE(messages.AskedTexts().contains("read the data again"));
     EXPECT_FALSE(QFile::exists(Path("full.dat")));
     SetFullDiagnosticMark(&holder, true, true); // "Only Echo list" clears the mark
@@ -353,15 +353,15 @@ TEST_F(EchoFileFixture, FullDiagnosticWithoutMapThreeIsRefused)
 
 TEST_F(EchoFileFixture, LoadResultCodesKeepTheDataOnFailure)
 {
-    EXPECT_EQ(LoadEchoDataFile(nullptr, nullptr, Path("x.dat"), false, {}), -1003);
-    EXPECT_EQ(LoadEchoDataFile(nullptr, &holder, QString(), false, [] { return QString(); }), -1);
+    EXPECT_EQ(LoadEchoDataFile(nullptr, nullptr, Path("x.dat"), false, {}), echofile::NoStorage);
+    EXPECT_EQ(LoadEchoDataFile(nullptr, &holder, QString(), false, [] { return QString(); }), echofile::Cancelled);
     AddEcho();
     ASSERT_EQ(SaveEchoDataFile(nullptr, &holder, Path("good.dat"), false, false, {}), 1);
     QFile bad(Path("bad.dat"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<not an echo file/>");
     bad.close();
-    EXPECT_EQ(LoadEchoDataFile(nullptr, &holder, Path("bad.dat"), true, {}), -3);
+    EXPECT_EQ(LoadEchoDataFile(nullptr, &holder, Path("bad.dat"), true, {}), echofile::LoadFailed);
     EXPECT_TRUE(messages.AskedTexts().contains("Loading failed!"));
     EXPECT_EQ(holder.EchoList()->Count(), 1);
     holder.EchoList()->DelAllItems();

@@ -1,3 +1,4 @@
+#include "echomap/EchoDataFileOps.h"
 #include "echomap/EchoMapViewerLaunch.h"
 #include "echomap/ListMapViewerForm.h"
 #include "PressKey.h"
@@ -103,7 +104,7 @@ TEST_F(ViewerFixture, DrawingFollowsTheDeviceTypeOfEachFile)
 TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
 {
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
-    EXPECT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("bad.dat"), QStringLiteral("abc")), true), -3);
+    EXPECT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("bad.dat"), QStringLiteral("abc")), true), echofile::LoadFailed);
     EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_EQ(messages.Asked[0].Text, "Error loading file!\r\nLoading failed!");
@@ -134,7 +135,7 @@ TEST_F(ViewerFixture, AFileRefusedAfterItsHeaderLeavesTheViewAsItWas)
     crc.text().set(sum.constData());
     ASSERT_TRUE(doc.save_file(bad.toUtf8().constData()));
 
-    EXPECT_EQ(form.LoadEchoMapDataFile(bad, false), -3);
+    EXPECT_EQ(form.LoadEchoMapDataFile(bad, false), echofile::LoadFailed);
     EXPECT_FALSE(form.MyEchoInfoStorageHolder()->LastLoadedCRCIsError()) << "refused for its block, not its checksum";
     EXPECT_EQ(form.LoadedDevDevTypeID(), hartcodes::kDevTypeP350);
     EXPECT_EQ(form.LoadedDevDevID(), 4711);
@@ -193,18 +194,18 @@ TEST_F(ViewerFixture, DamagedChecksumAndMissingFileReportTheirCodes)
     f.seek(0);
     f.write(bytes);
     f.close();
-    EXPECT_EQ(form.LoadEchoMapDataFile(file, true), -2);
+    EXPECT_EQ(form.LoadEchoMapDataFile(file, true), echofile::CrcError);
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_EQ(messages.Asked[0].Text, "Error loading file :incorrect checksum!\r\nLoading failed!");
-    EXPECT_EQ(form.LoadEchoMapDataFile(Path("none.dat"), false), -3);
+    EXPECT_EQ(form.LoadEchoMapDataFile(Path("none.dat"), false), echofile::LoadFailed);
     // No name: the open dialog runs; cancelled gives -1.
-    EXPECT_EQ(form.LoadEchoMapDataFile(QString(), true), -1);
+    EXPECT_EQ(form.LoadEchoMapDataFile(QString(), true), echofile::Cancelled);
     EXPECT_EQ(messages.FormsRun.size(), 1u);
 }
 
 TEST_F(ViewerFixture, CsvExportReadBackIndependently)
 {
-    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(Path("empty.csv"), true), -2);
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(Path("empty.csv"), true), echofile::NotRead);
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_TRUE(messages.Asked[0].Text.startsWith("You must read the data file to save the data!"));
 
@@ -234,10 +235,10 @@ print(len(rows) - 1, rows[13][0], rows[13][3], rows[1][5], rows[1][6], rows[1][7
         << py.err.toStdString();
 
     // An existing file: silent mode refuses, No refuses, Yes overwrites.
-    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, false), -3);
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, false), echofile::NotOverwritten);
     messages.Asked.clear();
     messages.Answers = { mb_No };
-    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), -3);
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), echofile::NotOverwritten);
     messages.Answers = { mb_Yes };
     EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), 1);
     ASSERT_EQ(messages.Asked.size(), 3u);
@@ -245,7 +246,7 @@ print(len(rows) - 1, rows[13][0], rows[13][3], rows[1][5], rows[1][6], rows[1][7
     EXPECT_EQ(messages.Asked[2].Text, "Save successful!");
     // Cancel shows the save dialog again; cancelling that gives -1.
     messages.Answers = { mb_Cancel };
-    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), -1);
+    EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), echofile::Cancelled);
     EXPECT_EQ(messages.FormsRun.size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
 #include "devices/ZorThresholdMapBuilder.h"
+#include "echomap/EchoDataFileOps.h"
 #include "echomap/EchoMapDevWindow.h"
 #include "echomap/KR610EchoListMapFrame.h"
 #include "echomap/KR610EchoListMapWForm.h"
@@ -295,7 +296,7 @@ TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
     EXPECT_FALSE(QFileInfo::exists(name));
     // Cancel at the overwrite question saves nothing.
     this->messages.Answers = { mb_Cancel };
-    EXPECT_EQ(w.SaveThresholdSettingsToFile(name), -1);
+    EXPECT_EQ(w.SaveThresholdSettingsToFile(name), echofile::Cancelled);
     // The load may replace the items: the start point is looked up again after it.
     const auto start = [this] {
         return this->engine.ThresholdCurveDescriptorSettings()
@@ -1087,7 +1088,7 @@ TEST(EchoListMapFrameTest, GetSendsRequestCodes)
     frame.SetEchoMapPossibleUseEnabled(false);
     EXPECT_TRUE(frame.OnlyEchoListCheckBox->isChecked());
     EXPECT_FALSE(frame.Action_ShowDiagram->isEnabled());
-    EXPECT_EQ(frame.SaveEchoDataToFile(QString(), false), -1003);
+    EXPECT_EQ(frame.SaveEchoDataToFile(QString(), false), echofile::NoStorage);
 }
 
 } // namespace
