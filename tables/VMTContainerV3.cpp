@@ -1221,17 +1221,17 @@ int TVMTableHolder_V3::LoadValuesFromXmlNodeOld(const pugi::xml_node& aXmlRootIt
         return 0;
     const pugi::xml_node header = aXmlRootItem.child("Header");
     if (!header)
-        return -1;
+        return vmtold::NoHeader;
     int recordNumber = 0;
     const pugi::xml_node countNode = header.child("Record_Number");
     if (!countNode || !TryTextToInt(XmlString(countNode.text().get()), recordNumber) || recordNumber < 0)
-        return -4;
+        return vmtold::BadRecordNumber;
     const pugi::xml_node firstItem = aXmlRootItem.child("VMT_Data").child("Item");
     std::array<TVMTUnit, 4> units {};
     if (firstItem
         && (!ReadOldColumnUnit(firstItem, "Input", list->UnitCodeTableComp(), units[vmtcInput])
             || !ReadOldColumnUnit(firstItem, "Output", list->UnitCodeTableComp(), units[vmtcOutput])))
-        return -200;
+        return vmtold::Refused;
     std::vector<std::unique_ptr<TVMTableItem_V3>> points;
     const QChar sep = ReadSeparator();
     const bool read = ForEachElement(firstItem, [&](const pugi::xml_node& n) {
@@ -1249,7 +1249,7 @@ int TVMTableHolder_V3::LoadValuesFromXmlNodeOld(const pugi::xml_node& aXmlRootIt
     const int n = static_cast<int>(points.size());
     // All or nothing: a short, broken or oversized list leaves the table as it was.
     if (!read || n != recordNumber || (list->TableMaxSize() >= 0 && n > list->TableMaxSize()))
-        return -200;
+        return vmtold::Refused;
     ReplaceItems(points, units, 0, recordNumber);
     return list->Count();
 }

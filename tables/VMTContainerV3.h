@@ -419,6 +419,13 @@ private:
 // What a strict read of a point element found in its numbers.
 enum class TVMTPointNumbers { Ok, Unreadable, BeyondSingle };
 
+// Result codes of the older file form's reader (0: no element or no table).
+namespace vmtold {
+constexpr int NoHeader = -1;
+constexpr int BadRecordNumber = -4; // "Record_Number" missing, negative or no number
+constexpr int Refused = -200;       // a unit or point unreadable, a count not the one announced, too many points
+} // namespace vmtold
+
 class TVMTableHolder_V3 : public TCustomBaseTableHolder {
 public:
     explicit TVMTableHolder_V3(QObject* owner = nullptr);
@@ -462,7 +469,7 @@ public:
     bool GetValuesInXmlNode(pugi::xml_node aXmlRootItem, bool aOnlyValidOkItem, bool aAddSavedValues,
                             bool aAddUserValues);
     bool LoadValuesFromXmlNode(const pugi::xml_node& aXmlRootItem);
-    // ---- older file form; results are point counts, 0 or negative on failure
+    // ---- older file form; results are point counts, 0 or a vmtold code on failure
     int SaveVMTToFileOld(const QString& aFileName, const QString& AFilePath, int aTypeID, const QString& aTypeName,
                          bool aIfFileExitOwerWrite);
     int SaveVMTToStreamOld(QIODevice* aStream, int aTypeID, const QString& aTypeName);

@@ -266,18 +266,19 @@ TEST_F(VMTV3Xml, OldReaderResults)
         const char* inputUnit;
     };
     const Case cases[] = {
-        { R"(<VMT_Settings_File/>)", -1, "m" },
-        { R"(<VMT_Settings_File><Header/></VMT_Settings_File>)", -4, "m" },
-        { R"(<VMT_Settings_File><Header><Record_Number>x</Record_Number></Header></VMT_Settings_File>)", -4, "m" },
+        { R"(<VMT_Settings_File/>)", vmtold::NoHeader, "m" },
+        { R"(<VMT_Settings_File><Header/></VMT_Settings_File>)", vmtold::BadRecordNumber, "m" },
+        { R"(<VMT_Settings_File><Header><Record_Number>x</Record_Number></Header></VMT_Settings_File>)",
+          vmtold::BadRecordNumber, "m" },
         { R"(<VMT_Settings_File><Header><Record_Number>2</Record_Number></Header><VMT_Data>
               <Item ID="0" InputValue="1" InputUnitCode="44" OutputValue="2" OutputUnitCode="41"/></VMT_Data></VMT_Settings_File>)",
-          -200, "m" },
+          vmtold::Refused, "m" },
         { R"(<VMT_Settings_File><Header><Record_Number>2</Record_Number></Header><VMT_Data>
               <Item ID="0" InputValue="1" InputUnitCode="44"/><Bad/></VMT_Data></VMT_Settings_File>)",
-          -200, "m" },
+          vmtold::Refused, "m" },
         { R"(<VMT_Settings_File><Header><Record_Number>1</Record_Number></Header><VMT_Data>
               <Item ID="0" InputValue="1" InputUnitCode="999"/></VMT_Data></VMT_Settings_File>)",
-          -200, "m" },
+          vmtold::Refused, "m" },
         // The newer writers' form: texts on the first item.
         { R"(<VMT_Settings_File><Header><Record_Number>2</Record_Number></Header><VMT_Data>
               <Item ID="0" InputValue="1" InputUnit="feet" InputUnitCode="44" OutputValue="2" OutputUnit="l" OutputUnitCode="41"/>
