@@ -1402,13 +1402,17 @@ int32_t TEchoInfoStorageHolder::Fail(TEchoInfoSHLoadError e)
 
 namespace {
 
-// The device type a file names in its extended header, -1 when it names none.
+constexpr int kNoFileDeviceType = -1;
+constexpr int kUnreadableFileDeviceType = -2;
+
+// The device type a file names in its extended header, kNoFileDeviceType when
+// it names none, kUnreadableFileDeviceType when it is no number.
 int FileDeviceType(pugi::xml_node header)
 {
-    int type = -1;
+    int type = kNoFileDeviceType;
     const pugi::xml_node t = header.child("ExtendedHeaderData").child("DeviceIdentifyInfo").child("DevTypeID");
     if (t && !TryTextToInt(QString::fromUtf8(t.text().get()).trimmed(), type))
-        return -2;
+        return kUnreadableFileDeviceType;
     return type;
 }
 
@@ -1465,7 +1469,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
                 return failed(TEchoInfoSHLoadError::HeaderRefused);
         // A device's own holder takes no file of another device type.
         const int fileType = FileDeviceType(header);
-        if (FDeviceTypeID >= 0 && fileType != -1 && fileType != FDeviceTypeID)
+        if (FDeviceTypeID >= 0 && fileType != kNoFileDeviceType && fileType != FDeviceTypeID)
             return failed(TEchoInfoSHLoadError::DeviceTypeMismatch);
         TFileReader r(temp);
         bool ok = r.EchoList(root.child("EchoListData"), *temp.EchoList());
