@@ -952,7 +952,7 @@ bool TCustomComportTQM719::ExecuteStep(int index)
             }
             return false;
         }
-        return item->ExecuteEndFnc() != -2000;
+        return item->ExecuteEndFnc() != kNoEndFnc;
     }
     return false;
 }
@@ -1086,7 +1086,7 @@ void TCustomComportTQM719::SendSwitchToBTSerialCommModeWithBTPortPTest(const QSt
             return 0;
         Log(QStringLiteral("Err"), kNotCompatibleText);
         ReportError(csErr_NotCompatibleDevice);
-        return -1;
+        return kStepStop;
     });
     FSimpleCmdItemsList.AddNewControlItem(0, [this] {
         return FCommandEngine->ConfigSettings()->BluetoothModuleMode() == tqmBTMode_On ? 1 : 0;
@@ -1125,7 +1125,7 @@ bool TCustomComportTQM719::SendFindBTModulCmdToModem(const QString& aBTPortName)
     };
     FSimpleCmdItemsList.AddNewCmdItem(1, -1);
     FSimpleCmdItemsList.AddNewCmdItem(2, -1);
-    FSimpleCmdItemsList.AddNewControlItem(0, [this] { return IsBluetoothModulPresent() ? 0 : -1; });
+    FSimpleCmdItemsList.AddNewControlItem(0, [this] { return IsBluetoothModulPresent() ? 0 : kStepStop; });
     FSimpleCmdItemsList.AddNewControlItem(0, [this] {
         FTempTQMBeforeBTOnState = FCommandEngine->ConfigSettings()->BluetoothModuleMode() == tqmBTMode_On;
         return FTempTQMBeforeBTOnState ? 1 : 0;

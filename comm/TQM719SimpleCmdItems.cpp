@@ -9,13 +9,13 @@ bool TSimpleCmdItem::ExecuteQueryFnc()
 int32_t TSimpleCmdItem::ExecuteControlFnc()
 {
     FExecuted = true;
-    return FControlFnc ? FControlFnc() : -1000;
+    return FControlFnc ? FControlFnc() : kNoControlFnc;
 }
 
 int32_t TSimpleCmdItem::ExecuteEndFnc()
 {
     FExecuted = true;
-    return FEndFnc ? FEndFnc() : -2000;
+    return FEndFnc ? FEndFnc() : kNoEndFnc;
 }
 
 TSimpleCmdItem* TSimpleCmdItems::Items(int index)

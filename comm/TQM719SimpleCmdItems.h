@@ -12,6 +12,12 @@ using TQFunctionType = std::function<bool()>;
 using TControlFunctionType = std::function<int32_t()>;
 using TEndFunctionType = std::function<int32_t()>;
 
+// A decision step's result: 0 go on, 1 skip the next step, anything else
+// (kStepStop) ends the list. The kNo... codes stand for a missing function.
+constexpr int32_t kStepStop = -1;
+constexpr int32_t kNoControlFnc = -1000;
+constexpr int32_t kNoEndFnc = -2000;
+
 class TSimpleCmdItem {
 public:
     TSimpleCmdItemType ItemType() const { return FItemType; }
