@@ -369,7 +369,7 @@ void TTQM719AdditionalModemSettingsForm::SubTypeLookUp(const QString& name)
     if (!FEnabledAutoCheckAndSetDevSubTypeID || !FTQM719ComPort || !FCommunicationPortList)
         return;
     const int32_t id = FCommunicationPortList->GetSubTypeIDByComportName(name.isEmpty() ? FTQM719ComPort->Port() : name);
-    if (id != -2)
+    if (id != TCommunicationPortList::kPortNotListed)
         FTQM719ComPort->SetDevSubTypeID(id);
 }
 

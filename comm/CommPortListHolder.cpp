@@ -903,7 +903,7 @@ QString TCommunicationPortList::GetFirstUnUsedZorvaneBLEModemComportName() const
 int32_t TCommunicationPortList::GetSubTypeIDByComportName(const QString& aComportName) const
 {
     const TCommunicationPortListItem* i = FCommPortListItems->FoundItemByComportNev(aComportName);
-    return i ? i->SubTypeID() : -2;
+    return i ? i->SubTypeID() : kPortNotListed;
 }
 
 void TCommunicationPortList::SetDTRBlinking(const QString& aPortName, bool aBlinkDTROnOffState)

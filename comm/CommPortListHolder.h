@@ -355,7 +355,8 @@ public:
     QString GetFirstUnUsedComportName() const;
     QString GetFirstUnUsedZorvaneModemComportName() const;
     QString GetFirstUnUsedZorvaneBLEModemComportName() const;
-    // -2 when the port is not listed.
+    // kPortNotListed when the port is not listed (-1 is a listed port's "no sub type").
+    static constexpr int32_t kPortNotListed = -2;
     int32_t GetSubTypeIDByComportName(const QString& aComportName) const;
     void SetDTRBlinking(const QString& aPortName, bool aBlinkDTROnOffState);
 

@@ -335,7 +335,7 @@ TEST_F(CommPortListTest, ProposalsAndSubTypes)
 
     EXPECT_EQ(List->GetSubTypeIDByComportName("ttyUSB0"), 2);
     EXPECT_EQ(List->GetSubTypeIDByComportName("ttyS0"), -1);
-    EXPECT_EQ(List->GetSubTypeIDByComportName("ttyUSB9"), -2);
+    EXPECT_EQ(List->GetSubTypeIDByComportName("ttyUSB9"), TCommunicationPortList::kPortNotListed);
     EXPECT_TRUE(List->GetFirstUnUsedZorvaneBLEModemComportName().isEmpty());
 }
 
