@@ -177,7 +177,7 @@ void TNodeTransport::ConnectingEnd(bool connected)
 
 void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
 {
-    if (code != -1)
+    if (code != TComEngine::kPortTerminatedCode)
         return;
     for (int panel = 0; panel < 3; ++panel)
         FWindow.SetStatusPanel(panel, QString());

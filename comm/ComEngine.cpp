@@ -1137,7 +1137,7 @@ void TComEngine::PortException(TComPortFailure failure, const QString& msg, int3
         return;
     FTerminatedErrorOn = true;
     if (OnComEngineTerminatedError)
-        OnComEngineTerminatedError(this, kPortTerminatedText, -1);
+        OnComEngineTerminatedError(this, kPortTerminatedText, kPortTerminatedCode);
     // A lost port would keep reporting errors from the event loop: close it once
     // this notification has returned.
     QPointer<TComEngine> self(this);

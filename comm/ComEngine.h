@@ -62,6 +62,8 @@ public:
 class TComEngine : public TComponent {
 public:
     static inline const QString kPortTerminatedText = QStringLiteral("A kommunikációs port megszünt!");
+    // OnComEngineTerminatedError's code for a port that is gone.
+    static constexpr int32_t kPortTerminatedCode = -1;
 
     explicit TComEngine(QObject* owner = nullptr);
     ~TComEngine() override;

@@ -189,7 +189,7 @@ TEST_F(FaultyPolling, PortThatVanishesEndsThisNetworkOnlyAndCleanly)
     QStringList terminated;
     engine.OnComEngineTerminatedError = [&](TObject*, const QString& text, int32_t code) {
         terminated << QStringLiteral("%1 (%2)").arg(text).arg(code);
-        if (code == -1)
+        if (code == TComEngine::kPortTerminatedCode)
             net.TerminatedInProgressProcess();
     };
     ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
