@@ -172,8 +172,8 @@ public:
 
 protected:
     int DecodeReply(uint16_t cmd) override;
-    // Commands only one model decodes; -1 for none.
-    virtual int DecodeModelReply(uint16_t /*cmd*/) { return -1; }
+    // Commands only one model decodes; kNoDecoder for none.
+    virtual int DecodeModelReply(uint16_t /*cmd*/) { return kNoDecoder; }
     // The last choices of the factory read (sensor serial, program version, flash ID, labelled name).
     virtual bool FactoryIDReadCodeForRest(TFactoryIDTableTypes selection, uint8_t& code) const = 0;
     // Text tables the model writes with 171, in write order.

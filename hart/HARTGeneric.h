@@ -329,7 +329,9 @@ protected:
     // constructor so that its classes are used.
     void CreateOwnedParts();
 
-    // Decoder dispatch by command number: -1 when the command has no decoder.
+    // Decoder dispatch by command number: 1 decoded, 0 the reply was refused,
+    // kNoDecoder when the command has no decoder.
+    static constexpr int kNoDecoder = -1;
     virtual int DecodeReply(uint16_t cmd);
     // A reply with at least minData data bytes: DoChange, true.
     bool Accept(int minData);

@@ -84,7 +84,7 @@ int THART_Generic::DecodeReply(uint16_t cmd)
     case 53: return Process_WRTRANSMITTERVARUNITS();
     case 54: return Process_RDTRANSMITTERVARINFO();
     case 59: return Process_WRNUMBEROFRESPONSEPREMABLES();
-    default: return -1;
+    default: return kNoDecoder;
     }
 }
 

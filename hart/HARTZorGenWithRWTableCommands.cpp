@@ -265,14 +265,14 @@ int THART_ZorGenWithRWTableCmds::DecodeReply(uint16_t cmd)
         return inherited;
     switch (cmd) {
     case 136: return Process_RdEchoListPairCmd136();
-    case 141: return Process_ReadDeviceVariablesExtCmd141() ? 1 : -1;
+    case 141: return Process_ReadDeviceVariablesExtCmd141() ? 1 : kNoDecoder;
     case 144: return Process_ReadTableByPageCmd144();
     case 145: return Process_WriteTableByPageCmd145();
     case 201: return Process_StartSweep_Cmd201();
     case 202: return Process_ReadSweepControl_Cmd202();
     case 203: return Process_WriteSweepControl_Cmd203();
     case 206: return Process_SetFeatureFlags_Cmd206();
-    default: return -1;
+    default: return kNoDecoder;
     }
 }
 

@@ -322,13 +322,13 @@ int THART_ZorGeneric::DecodeReply(uint16_t cmd)
     case 134: return Process_WRVMTPAIR();
     case 135: return Process_LDDEFAULT();
     case 139: return Process_WRITEPASSWORD();
-    case 140: return DeviceIsSupportedWriteDevIDCmd140() ? int(Process_WRITEZORDEVID()) : -1;
+    case 140: return DeviceIsSupportedWriteDevIDCmd140() ? int(Process_WRITEZORDEVID()) : kNoDecoder;
     case 150: return Process_RDSENSCALTABLE();
     case 151: return Process_WRSENSCALTABLE();
     case 152: return Process_DELSENSCALTABLE();
     case 153: return Process_CLEARSENSORINFO();
     case 191: return Process_FACTORYRESET();
-    default: return -1;
+    default: return kNoDecoder;
     }
 }
 
