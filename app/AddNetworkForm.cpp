@@ -765,21 +765,21 @@ void TAddNetworkForm::MoreModemSettingsClick()
     const int result = OnClickMoreModemSettingsGomb(this, port, WorkingMode());
     FMoreModemSettingsActive = false;
     switch (result) {
-    case 0:
-    case 1:
+    case mmsa_SelectOrFreeModem:
+    case mmsa_SelectOrFreeModemAndOk:
         SelectPortOrFirstFreeModem(port);
         break;
-    case 2:
-    case 3:
+    case mmsa_Select:
+    case mmsa_SelectAndOk:
         SetSelectedComPort(port);
         break;
-    case -2:
+    case mmsa_Cancel:
         CancelClick();
         return;
     default:
         return;
     }
-    if (result == 1 || result == 3)
+    if (result == mmsa_SelectOrFreeModemAndOk || result == mmsa_SelectAndOk)
         OkClick();
 }
 

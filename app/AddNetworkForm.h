@@ -31,9 +31,16 @@ enum TStartRefreshMode {
     tSRefM_FirstShow,
 };
 
-// "Further modem settings...": returns what to do with aSelectedPortName
-// (0 select it or the first free modem, 1 the same and OK, 2 select it,
-// 3 the same and OK, -2 Cancel, anything else nothing).
+// "Further modem settings...": returns what to do with aSelectedPortName, a
+// TMoreModemSettingsAnswer (a value not listed does nothing).
+enum TMoreModemSettingsAnswer : int {
+    mmsa_Cancel = -2,                // the dialog's Cancel
+    mmsa_Nothing = -1,
+    mmsa_SelectOrFreeModem = 0,      // select it or the first free modem
+    mmsa_SelectOrFreeModemAndOk = 1, // the same and OK
+    mmsa_Select = 2,
+    mmsa_SelectAndOk = 3,
+};
 using TMoreModemSettingsEvent
     = std::function<int(QObject* Sender, QString& aSelectedPortName, TCommunicationMode aSelectedCommunicationMode)>;
 using TMoreModemSettingsSendCmdEvent = std::function<bool(QObject* Sender, const QString& aSelectedPortName,

@@ -988,17 +988,17 @@ int TTarvo2_MainForm::ShowModemMoreSettings(QObject* sender, QString& port, TCom
 {
     TTQM719AdditionalModemSettingsForm* modem = PrepareModemDialog(sender, port, mode);
     if (!modem)
-        return -1;
+        return mmsa_Nothing;
     const int result = MessageService().ExecForm(modem);
-    int answer = -1;
+    int answer = mmsa_Nothing;
     if (FModemMoreSettings && result == QDialog::Accepted) {
         const QString switched = modem->GetSwitchedToUsbSerialPortName();
         if (!switched.isEmpty()) {
             port = switched;
-            answer = 2;
+            answer = mmsa_Select;
         } else {
             port = modem->ComPortName();
-            answer = 0;
+            answer = mmsa_SelectOrFreeModem;
         }
     }
     if (FModemMoreSettings)
@@ -1026,13 +1026,13 @@ void TTarvo2_MainForm::FollowModemLink(const TTQM719AdditionalModemSettingsForm:
         // (the modem dialog may offer it as "switched to"); the dialog takes a free modem.
         if (port == link.BLEIdentifier) {
             port.clear();
-            answer = 0;
+            answer = mmsa_SelectOrFreeModem;
         }
         return;
     }
-    if (answer == 0) {
+    if (answer == mmsa_SelectOrFreeModem) {
         port = link.BLEIdentifier;
-        answer = 2;
+        answer = mmsa_Select;
     }
 }
 
