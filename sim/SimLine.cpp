@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -97,6 +101,7 @@ bool SimLine::Start(std::string* error)
         CloseFd(m_slaveHold);
         CloseFd(m_wake[0]);
         CloseFd(m_wake[1]);
+        CloseFd(m_closeWatch);
         return false;
     };
     if (m_running)
@@ -113,6 +118,11 @@ bool SimLine::Start(std::string* error)
         ::cfsetospeed(&tio, B1200);
         ::tcsetattr(m_slaveHold, TCSANOW, &tio);
     }
+    ::tcgetattr(m_slaveHold, &m_lineSettings);
+    // Without the watch a killed program's port settings stay; the line works on.
+    m_closeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_closeWatch >= 0 && ::inotify_add_watch(m_closeWatch, m_slavePath.c_str(), IN_CLOSE) < 0)
+        CloseFd(m_closeWatch);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     if (::pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0)
         return fail(ErrnoText("pipe2"));
@@ -178,6 +188,7 @@ void SimLine::Stop()
     CloseFd(m_slaveHold);
     CloseFd(m_wake[0]);
     CloseFd(m_wake[1]);
+    CloseFd(m_closeWatch);
     std::lock_guard lock(m_mutex);
     m_running = false;
 }
@@ -199,6 +210,7 @@ void SimLine::CloseMaster()
     CloseFd(m_master);
     // The slave we held would keep the line alive; an unplugged adapter has none.
     CloseFd(m_slaveHold);
+    CloseFd(m_closeWatch);
 }
 
 void SimLine::SetFaults(const FaultSettings& faults)
@@ -272,6 +284,12 @@ bool SimLine::WaitUntilIdle(int timeoutMs) const
                               [&] { return m_pending.empty() && m_out.empty(); });
 }
 
+size_t SimLine::PortCloseChecks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_portCloseChecks;
+}
+
 void SimLine::ScheduleAfter(std::chrono::milliseconds delay, std::function<void()> action)
 {
     {
@@ -322,9 +340,10 @@ void SimLine::Run()
             timeout = PollTimeoutMs(now);
             wantWrite = !m_out.empty() && m_resumeAt <= now && (!m_faults.pace || m_nextPacedByte <= now);
         }
-        pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                         {m_wake[0], POLLIN, 0}};
-        const int r = ::poll(fds, 2, timeout);
+        pollfd fds[3] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+                         {m_wake[0], POLLIN, 0},
+                         {m_closeWatch, POLLIN, 0}};
+        const int r = ::poll(fds, m_closeWatch >= 0 ? 3 : 2, timeout);
         if (r < 0 && errno != EINTR)
             break;
         if (fds[1].revents & POLLIN) {
@@ -332,6 +351,8 @@ void SimLine::Run()
             while (::read(m_wake[0], drain, sizeof drain) > 0) {
             }
         }
+        if (m_closeWatch >= 0 && (fds[2].revents & POLLIN))
+            PortClosed();
         const auto now = Clock::now();
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -357,6 +378,66 @@ void SimLine::Run()
         WriteOut(now);
         m_changed.notify_all();
     }
+}
+
+// A program that opened the port may leave it exclusive, with its own settings
+// and with unread bytes, above all when it was killed. A real port forgets all
+// that with its last close, and the device's own line settings never depended
+// on the program: once nobody but the line holds the slave, it is so again.
+// (Closes of the same kind come as one notice, so the users are looked up, not
+// counted.) A program that opens the port in the moment between the look-up
+// and the reset gets the line's settings first and sets its own after them.
+void SimLine::PortClosed()
+{
+    alignas(inotify_event) char events[4096];
+    while (::read(m_closeWatch, events, sizeof events) > 0) {
+    }
+    if (!SlaveOpenElsewhere()) {
+        ::ioctl(m_slaveHold, TIOCNXCL);
+        ::tcflush(m_slaveHold, TCIOFLUSH);
+        ::tcsetattr(m_slaveHold, TCSANOW, &m_lineSettings);
+    }
+    std::lock_guard lock(m_mutex);
+    ++m_portCloseChecks;
+    m_changed.notify_all();
+}
+
+// Every process's open files show in /proc/<pid>/fd as links to their paths;
+// a process whose files we may not see counts as not holding the slave. A
+// process being killed has left its table before its files' close notices.
+bool SimLine::SlaveOpenElsewhere() const
+{
+    DIR* procs = ::opendir("/proc");
+    if (!procs)
+        return true; // unknown: the port stays as it is
+    const std::string self = std::to_string(::getpid());
+    bool found = false;
+    while (!found) {
+        const dirent* p = ::readdir(procs);
+        if (!p)
+            break;
+        if (p->d_name[0] < '0' || p->d_name[0] > '9')
+            continue;
+        DIR* fds = ::opendir((std::string("/proc/") + p->d_name + "/fd").c_str());
+        if (!fds)
+            continue;
+        const bool ownProcess = self == p->d_name;
+        while (const dirent* f = ::readdir(fds)) {
+            if (f->d_name[0] < '0' || f->d_name[0] > '9')
+                continue;
+            if (ownProcess && std::atoi(f->d_name) == m_slaveHold)
+                continue;
+            char target[256];
+            const ssize_t n = ::readlinkat(::dirfd(fds), f->d_name, target, sizeof target);
+            if (n > 0 && std::string_view(target, static_cast<size_t>(n)) == m_slavePath) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(procs);
+    return found;
 }
 
 void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point now)

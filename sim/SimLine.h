@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <termios.h>
 #include <thread>
 
 namespace sim {
@@ -61,6 +62,11 @@ public:
     // reads and writes fail from now on. The line thread stops.
     void CloseMaster();
 
+    // How often the line looked for other users of its port after one closed
+    // it. Once none is left, the port is as a real one after its last close:
+    // exclusive mode off, queues empty, the line's own settings back.
+    size_t PortCloseChecks() const;
+
     // Runs `action` on the line thread after `delay`.
     void ScheduleAfter(std::chrono::milliseconds delay, std::function<void()> action);
 
@@ -95,11 +101,15 @@ private:
     bool HeldBackLate(Clock::time_point now);
     bool WriteOut(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
+    void PortClosed();
+    bool SlaveOpenElsewhere() const;
 
     std::shared_ptr<LinePeer> m_peer;
     int m_master = -1;
     int m_slaveHold = -1; // keeps the slave open so the master never sees a hang-up
     int m_wake[2] = {-1, -1};
+    int m_closeWatch = -1; // inotify: a file on the slave was closed
+    termios m_lineSettings{};
     std::string m_slavePath;
     std::thread m_thread;
     bool m_stop = false;
@@ -125,6 +135,7 @@ private:
     std::multimap<Clock::time_point, std::function<void()>> m_actions;
     std::mt19937 m_random{12345};
     FaultTally m_tally;
+    size_t m_portCloseChecks = 0;
 };
 
 } // namespace sim

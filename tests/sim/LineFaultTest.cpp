@@ -10,18 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Checks pred every few milliseconds until it holds; false after the bound.
-bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds bound = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 class LineFaultTest : public LineFixture {
 protected:
     void SetUp() override

@@ -10,8 +10,10 @@
 #include <bit>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +21,18 @@
 namespace simtest {
 
 using Bytes = std::vector<uint8_t>;
+
+// Checks pred every few milliseconds until it holds; false after the bound.
+inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 struct Reply {
     bool found = false;
