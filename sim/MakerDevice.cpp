@@ -12,6 +12,16 @@ namespace {
 constexpr uint8_t kOk = 0, kInvalidSelection = 2, kTooLarge = 3, kTooSmall = 4, kTooFewData = 5,
                   kAccessRestricted = 16;
 
+// The list index of the level echo, as echo list replies carry it; a
+// value no echo has when the echo is lost.
+uint8_t SelectedPeakIndex(const std::vector<EchoItem>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].level)
+            return static_cast<uint8_t>(i);
+    return 0xFF;
+}
+
 uint8_t ModelCode(DeviceKind kind)
 {
     switch (kind) {
@@ -535,12 +545,8 @@ uint8_t MakerDevice::EchoPairCommand(const Bytes& data, ByteWriter& w, Clock::ti
     const size_t n = data[0];
     if (n > list.size())
         return kInvalidSelection;
-    size_t selected = 0;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].level)
-            selected = i + 1;
     const EchoItem e = n >= 1 ? list[n - 1] : EchoItem{};
-    w.U8(static_cast<unsigned>(list.size())).U8(static_cast<unsigned>(n)).U8(static_cast<unsigned>(selected));
+    w.U8(static_cast<unsigned>(list.size())).U8(static_cast<unsigned>(n)).U8(SelectedPeakIndex(list));
     w.U8(units::kMetre).F32(e.distance).F32(e.amplitudeDb);
     return kOk;
 }
@@ -583,11 +589,7 @@ uint8_t MakerDevice::ReadPage(const Bytes& data, ByteWriter& w, Clock::time_poin
         const auto list = m_echo.List(distance, m_echoLost);
         if (page > 0 && page * 10 >= list.size())
             return kInvalidSelection;
-        size_t selected = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].level)
-                selected = i + 1;
-        w.U8(static_cast<unsigned>(list.size())).U8(static_cast<unsigned>(selected)).U8(units::kMetre);
+        w.U8(static_cast<unsigned>(list.size())).U8(SelectedPeakIndex(list)).U8(units::kMetre);
         for (size_t i = page * 10; i < page * 10 + 10; ++i) {
             const EchoItem e = i < list.size() ? list[i] : EchoItem{};
             w.F32(e.distance).F32(e.amplitudeDb);

@@ -160,11 +160,14 @@ TEST_P(MakerDeviceTest, EchoListAndMapShowTheSurface)
     const Reply size = Cmd(136, {0});
     ASSERT_EQ(size.responseCode, 0);
     const int echoes = size.data[4];
-    const int selected = size.data[6];
+    const int selected = size.data[6]; // a list index; the pair command counts echoes from 1
     ASSERT_GE(echoes, 2);
-    ASSERT_GE(selected, 1);
-    const Reply level = Cmd(136, {static_cast<uint8_t>(selected)});
+    ASSERT_LT(selected, echoes);
+    const Reply level = Cmd(136, {static_cast<uint8_t>(selected + 1)});
     EXPECT_NEAR(level.F32(8), 4.0f, 1e-5);
+    EXPECT_EQ(level.data[6], selected);
+    const Reply page = Cmd(144, {3, 0});
+    EXPECT_EQ(page.data[7], selected) << "the page and the pair name the same echo";
 
     // Page-wise map 1: locate the highest sample beyond the transmit ringing.
     const Reply cal = Cmd(202);

@@ -213,3 +213,41 @@ TYPED_TEST(ZorEchoLine, DescriptorBatchesOnTheWire)
     ASSERT_EQ(seen[1].Data.size(), 97u);
     EXPECT_EQ(seen[1].Data[0], 12);
 }
+
+// The selected peak is the surface echo wherever it lies in the list (first,
+// between the pipe and the multiple echo, last), read by pages and by pairs;
+// with the echo lost no echo is the selected peak.
+TYPED_TEST(ZorEchoLine, SelectedPeakIsTheSurfaceEcho)
+{
+    struct Case {
+        double Level; // m in the 10 m tank; < 0: echo lost
+        bool Pages;
+    };
+    const Case cases[] = { { 8.0, true }, { 5.0, true }, { 3.0, true }, { -1.0, true },
+                           { 8.0, false }, { 5.0, false }, { 3.0, false }, { -1.0, false } };
+    auto& e = this->engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.Level << (c.Pages ? ", pages" : ", pairs"));
+        this->line.Device->SetEchoLost(c.Level < 0);
+        if (c.Level >= 0)
+            this->line.Device->SetLevel(c.Level);
+        e.SetFastTableByPageReadWriteModeEnabled(c.Pages);
+        if (c.Pages)
+            e.PrepareEchoListOnlyReadBatchWFTPg();
+        else
+            e.PrepareEchoListOnlyReadBatchSimpleCmds();
+        const RunResult r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        const TEchoListItems* list = this->Storage()->EchoList();
+        ASSERT_GE(list->Count(), 1);
+        const TEchoListItem* peak = list->SelectedPeakItem();
+        if (c.Level < 0) {
+            EXPECT_EQ(peak, nullptr);
+            continue;
+        }
+        EXPECT_NE(peak, nullptr);
+        if (peak) {
+            EXPECT_NEAR(peak->DistValue(), 10.0 - c.Level, 1e-4);
+        }
+    }
+}
