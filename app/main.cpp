@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
 #include "core/EventDispatcherChoice.h"
+#include "core/StopSignals.h"
 #include "controls/MessageBoxDialog.h"
 #include "devices/ZorDeviceWindows.h"
 #include "windows/ServiceLevelLogin.h"
@@ -54,5 +55,17 @@ int main(int argc, char** argv)
     instance.OnActivateRequest = [&form] { form.RestoreApplication(); };
     form.RunStartUpSplash();
     form.show();
-    return app.exec();
+    // A logout, Ctrl+C or kill ends the program as its own close does: every
+    // event loop stops first (a question open then gets no answer), then the
+    // form closes, saving the settings and giving the ports back as it found
+    // them (exclusive mode off, their old line settings).
+    int stopSignal = 0;
+    InstallStopSignals([&stopSignal](int signal) {
+        stopSignal = signal;
+        QCoreApplication::quit();
+    });
+    const int result = app.exec();
+    if (stopSignal != 0)
+        form.close();
+    return result;
 }
