@@ -4,6 +4,33 @@
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 
+#include <QTimer>
+
+TNodeDetection::TNodeDetection(INodeWindowSide& window)
+    : FWindow(window)
+    , FLinks(std::make_unique<THARTNetworkEventLinks>())
+{
+    FLinks->OnSystemStatusChanged = [this](TObject*, int status) { StatusChanged(status); };
+}
+
+TNodeDetection::~TNodeDetection()
+{
+    if (FNetwork)
+        FNetwork->UnRegisterLink(FLinks.get());
+}
+
+void TNodeDetection::SetNetwork(TBaseHARTNetwork* network)
+{
+    if (FNetwork == network)
+        return;
+    if (FNetwork)
+        FNetwork->UnRegisterLink(FLinks.get());
+    FWaiting = nullptr;
+    FNetwork = network;
+    if (FNetwork)
+        FNetwork->RegisterLink(FLinks.get());
+}
+
 void TNodeDetection::Wire()
 {
     TBaseHARTNetwork* net = FNetwork.data();
@@ -36,23 +63,71 @@ bool TNodeDetection::Start(bool all, const TNodeNetworkSettingsHolder& s)
 {
     if (!FNetwork)
         return false;
-    TNetworkStartResult result;
-    if (all)
-        result = FNetwork->Detect(s.GetAktMaxSAddressByFullRangeSettings());
-    else if (s.SpecialDetectOn())
-        result = FNetwork->SpecialDetect(s.MaxRetryCount(), s.OnlyFirstDetect(), s.SDStartAddress(), s.SDEndAddress(), false);
-    else
-        result = FNetwork->Detect(s.GetAktMaxSAddressBy());
+    // The range as the settings give it now, for a start now or once the network is idle.
+    QPointer<TBaseHARTNetwork> net(FNetwork);
+    std::function<TNetworkStartResult()> start;
+    if (all) {
+        start = [net, max = s.GetAktMaxSAddressByFullRangeSettings()] { return net ? net->Detect(max) : nsr_NoTransport; };
+    } else if (s.SpecialDetectOn()) {
+        start = [net, retries = s.MaxRetryCount(), first = s.OnlyFirstDetect(), from = s.SDStartAddress(),
+                 to = s.SDEndAddress()] { return net ? net->SpecialDetect(retries, first, from, to, false) : nsr_NoTransport; };
+    } else {
+        start = [net, max = s.GetAktMaxSAddressBy()] { return net ? net->Detect(max) : nsr_NoTransport; };
+    }
+    FWaiting = nullptr;
+    const TNetworkStartResult result = start();
     if (result == nsr_Started)
         return true;
+    // A device window's read (never a detection, polling or recording, which
+    // the user ends himself) is over in moments: the detection follows it.
+    const TSystemStatus status = FNetwork->GetSystemStatus();
+    if (result == nsr_Busy && !FNetwork->DetectingIsProgress() && status != sys_stat_NetworkPolling
+        && status != sys_stat_NetworkPollingIsPaused && status != sys_stat_RecordingNormalMode
+        && status != sys_stat_RecordingSilentMode) {
+        FWaiting = std::move(start);
+        FWindow.NodeLog(tr(kDetectionWaitsText), LogClass_AutoByClassName);
+        return true;
+    }
+    return Refused();
+}
+
+bool TNodeDetection::Refused()
+{
     // A refused start raises no end event: put the window back as it was.
     FWindow.EndScan();
     FWindow.NodeLog(tr("Detection could not start (the network is busy or the range is wrong)."), LogClass_Warning);
     return false;
 }
 
+void TNodeDetection::StatusChanged(int status)
+{
+    if (!FWaiting || status != sys_stat_IDLE)
+        return;
+    // Not inside the notice: the run that ended is still on the stack, and
+    // other windows may take the idle network first; then this waits on.
+    QTimer::singleShot(0, &FLater, [this, net = FNetwork] {
+        if (net && net == FNetwork)
+            StartWaiting();
+    });
+}
+
+void TNodeDetection::StartWaiting()
+{
+    if (!FWaiting || !FNetwork || FNetwork->GetSystemStatus() != sys_stat_IDLE)
+        return;
+    const auto start = std::move(FWaiting);
+    FWaiting = nullptr;
+    if (start() != nsr_Started)
+        Refused();
+}
+
 void TNodeDetection::Stop()
 {
+    if (FWaiting) {
+        FWaiting = nullptr;
+        FWindow.EndScan();
+        return;
+    }
     if (FNetwork && FNetwork->DetectingIsProgress())
         FNetwork->DetectCancel();
 }

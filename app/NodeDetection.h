@@ -7,9 +7,13 @@
 #include "hart/HARTNetworkTyp.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class TBaseHARTNetwork;
 class TNodeNetworkSettingsHolder;
@@ -26,9 +30,14 @@ public:
         = "%d device(s) answered but are not supported by this program (another maker's or an unknown type) "
           "and are not listed.";
 
-    explicit TNodeDetection(INodeWindowSide& window) : FWindow(window) {}
+    static constexpr const char* kDetectionWaitsText = "Detection starts as soon as the running device read ends...";
 
-    void SetNetwork(TBaseHARTNetwork* network) { FNetwork = network; }
+    explicit TNodeDetection(INodeWindowSide& window);
+    ~TNodeDetection();
+    TNodeDetection(const TNodeDetection&) = delete;
+    TNodeDetection& operator=(const TNodeDetection&) = delete;
+
+    void SetNetwork(TBaseHARTNetwork* network);
     // Takes the network's detection events, or lets them go.
     void Wire();
     void Unwire();
@@ -37,8 +46,11 @@ public:
     void SetReadTagsAfterDetect(bool value) { FReadTags = value; }
 
     // Starts a detection over the range the settings give (`all`: the whole
-    // range); a refused start closes the scan again. True when it started.
+    // range); a refused start closes the scan again. True when it started or
+    // waits: while a device window's read runs (an echo window's, say) the
+    // detection starts once the network is idle again.
     bool Start(bool all, const TNodeNetworkSettingsHolder& settings);
+    bool Waiting() const { return static_cast<bool>(FWaiting); }
     void Stop();
 
     // The network's events.
@@ -48,7 +60,15 @@ public:
     void Error(const QString& errorMsg, bool processEnd);
 
 private:
+    void StatusChanged(int status);
+    void StartWaiting();
+    bool Refused();
+
     INodeWindowSide& FWindow;
+    std::unique_ptr<THARTNetworkEventLinks> FLinks;
+    // The detection asked for while the network was busy with a device's run.
+    std::function<TNetworkStartResult()> FWaiting;
+    QObject FLater; // queued starts go with this object
     QPointer<TBaseHARTNetwork> FNetwork;
     bool FReadTags = false;
     // Addresses where a device answered the running detection but is not supported.

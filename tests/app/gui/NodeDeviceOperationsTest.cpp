@@ -12,6 +12,7 @@
 #include "core/MessageService.h"
 #include "core/parametercontener.h"
 #include "devices/ZorDeviceWindows.h"
+#include "echomap/BaseListMapWForm.h"
 #include "devices/ZorHARTNetwork.h"
 #include "hart/HARTZorGeneric.h"
 #include "hart/integration/NetworkLineSupport.h"
@@ -578,6 +579,26 @@ TEST_P(NodeMakerDeviceOperations, FirstEchoWindowShowsOnlyTheNodeWindowsNotice)
         }
     }
     form->Action_CloseEchoMapWindow->trigger();
+}
+
+// Detect All while the P350's echo window reads (its first read, right after
+// it opened) waits for that read and then finds both devices; it was refused
+// and left the device list empty.
+TEST_P(NodeMakerDeviceOperations, DetectAllWhileTheEchoWindowReadsFindsEveryDevice)
+{
+    TZorDeviceWindows models;
+    windows.EchoMap = [&](TDev_HartGeneric& n) { return models.CreateDevEchoMapWin(n); };
+    Select(0);
+    ASSERT_TRUE(form->Action_ShowDeviceEchoMapWindow->isEnabled());
+    form->Action_ShowDeviceEchoMapWindow->trigger();
+    ASSERT_NE(Network()->GetSystemStatus(), sys_stat_IDLE) << "the echo window reads";
+    detectEnds.clear();
+    ASSERT_TRUE(form->Action_DeviceDetectingAll->isEnabled());
+    form->Action_DeviceDetectingAll->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty(); }, 120000));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 30000));
+    EXPECT_EQ(detectEnds, QList<int>{2});
+    EXPECT_EQ(form->RowCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, NodeMakerDeviceOperations,
