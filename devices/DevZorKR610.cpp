@@ -8,9 +8,9 @@ std::unique_ptr<THART_Generic> TDev_HARTZorKR610::CreateDeviceEngine()
     return std::make_unique<THART_ZorKR610>();
 }
 
-TZorProgWindowKind TDev_HARTZorKR610::ProgWindowKind() const
+const TZorDeviceModel& TDev_HARTZorKR610::DeviceModel() const
 {
-    return ZorDeviceModel(TZorPrgModel::KR610).ProgWindowFor(TessamountLabel());
+    return ZorDeviceModel(TZorPrgModel::KR610);
 }
 
 QString TDev_HARTZorKR610::GetParameterResourceName() const

@@ -8,7 +8,7 @@ public:
 
     QString GetClassName() const override { return QStringLiteral("ZorKR610_Device"); }
     QString GetParameterResourceName() const override;
-    TZorProgWindowKind ProgWindowKind() const override;
+    const TZorDeviceModel& DeviceModel() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorKR610MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorKR610TrendWindow"); }
     QString StatusFormClass() const override { return QStringLiteral("TZorKR610DeviceStatusANDErrorForm"); }

@@ -44,9 +44,11 @@ public:
 
     // Form names of this model's windows (the log names them when absent).
     QString WindowName(TDevWindowKind kind) const override;
-    // The programming window of the model the device is (the window factory
-    // makes it by this kind); the class name is what the log names.
-    virtual TZorProgWindowKind ProgWindowKind() const = 0;
+    // The row of the model the device is (in a family, the member its answers name).
+    virtual const TZorDeviceModel& DeviceModel() const = 0;
+    // The programming window of that model (the window factory makes it by
+    // this kind); the class name is what the log names.
+    TZorProgWindowKind ProgWindowKind() const { return DeviceModel().ProgWindowFor(TessamountLabel()); }
     QString ProgFormClass() const { return ZorProgWindowClassName(ProgWindowKind()); }
     // The nodes the network creates carry Tessamount's label.
     virtual bool TessamountLabel() const { return false; }

@@ -8,17 +8,15 @@ std::unique_ptr<THART_Generic> TDev_HARTZorP350::CreateDeviceEngine()
     return std::make_unique<THART_ZorP350>();
 }
 
-TZorPrgModel TDev_HARTZorP350::FamilyModel() const
+const TZorDeviceModel& TDev_HARTZorP350::DeviceModel() const
 {
-    const THART_Generic* e = DeviceHARTEngine();
-    if (dynamic_cast<const THART_ZorP350*>(e) && IsPQ450FeatureSubCode(FirmwareFeatureSubCode()))
-        return TZorPrgModel::PQ450;
-    return e && e->DeviceIdentData()->SubTypeID() != 0 ? TZorPrgModel::P350 : TZorPrgModel::PL350;
-}
-
-TZorProgWindowKind TDev_HARTZorP350::ProgWindowKind() const
-{
-    return ZorDeviceModel(FamilyModel()).ProgWindowFor(TessamountLabel());
+    TZorFamilyAnswers answers;
+    if (const THART_Generic* e = DeviceHARTEngine()) {
+        answers.SubTypeID = e->DeviceIdentData()->SubTypeID();
+        if (dynamic_cast<const THART_ZorP350*>(e))
+            answers.FeatureSubCode = FirmwareFeatureSubCode();
+    }
+    return ZorFamilyMember(ZorDeviceModels(), ZorDeviceModel(TZorPrgModel::P350), answers);
 }
 
 uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const

@@ -8,10 +8,9 @@ public:
 
     QString GetClassName() const override { return QStringLiteral("ZorP350_Device"); }
     QString GetParameterResourceName() const override;
-    // The family member: PQ450 by the firmware feature sub-code, else P350
-    // when the device reports a sub-type, else PL350.
-    TZorPrgModel FamilyModel() const;
-    TZorProgWindowKind ProgWindowKind() const override;
+    // The family member the device's sub-type and firmware feature sub-code
+    // name (each member's row says which answers are its own).
+    const TZorDeviceModel& DeviceModel() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorP350MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorP350TrendWindow"); }
     QString StatusFormClass() const override { return QStringLiteral("TZorP350DeviceStatusANDErrorForm"); }

@@ -1,10 +1,13 @@
 #pragma once
-// One descriptor per model of the maker that this program serves (type code,
-// name, built-in parameter list and model, pictures, programming windows,
-// node factory, echo rules). Everything that depends on the model reads it:
-// the network's node choice, the window factory, the offline parameter
-// viewer, the device pictures and the echo viewer. A new model is a row here
-// plus its windows. Kept light: the pictures' header includes it.
+// One descriptor per model of the maker that this program serves: everything
+// that differs between models (type code, names and captions, identity name,
+// built-in parameter list and model, pictures, programming windows, family
+// member, node factory, echo rules, what its windows do differently).
+// Everything that depends on the model reads it: the network's node choice,
+// the family node's member, the window factory, the programming windows, the
+// offline parameter viewer, the device pictures and the echo windows. A new
+// model is a row here plus its windows. Kept light: the pictures' header
+// includes it.
 #include <QString>
 
 #include <cstdint>
@@ -41,7 +44,49 @@ enum class TZorProgWindowKind : uint8_t {
     KR610,
     KR610Tessamount
 };
-constexpr int kZorProgWindowKindCount = int(TZorProgWindowKind::KR610Tessamount) + 1;
+
+// What a device of a family answers that tells its member.
+struct TZorFamilyAnswers {
+    // The identity's device sub-type (0 while no engine has read it).
+    uint16_t SubTypeID = 0;
+    // The firmware feature sub-code of the factory identity tables (0 while unread).
+    uint16_t FeatureSubCode = 0;
+};
+
+// What a model's windows do differently; the KR610's ways are flags here,
+// never a compare with its name.
+struct TZorModelFlags {
+    // The old-generation table's values follow its unit changes from the start.
+    bool AutoVMTConvertAtStart = false;
+    // The V3 change and the old-to-V3 mirroring wait while a file load runs.
+    bool LoadFileGuard = false;
+    bool HasFlowMeasurementPage = false;
+    bool HasTotalizer = false;
+    bool HasSecondMeasConfigPage = false;
+    bool HasSecondOutputsPage = false;
+    bool HasFactoryIdentityControls = false;
+    // The regional calculation systems beside metric and imperial.
+    bool RegionalCalculationSystems = false;
+    // Digits of the info box's hardware version and of the relay test.
+    bool HexHardwareCode = false;
+    // The relay box also shows for hardware-code digit 7.
+    bool RelayDigit7 = false;
+    // The KR610's frames: outputs, tank/silo (with its message label), echo
+    // list and map, error-mask captions.
+    bool KR610Frames = false;
+    // The interface threshold offset (P35) on the optimisation page.
+    bool InterfaceThreshold = false;
+    // The user unit 249 is tied to metres by parameter 7 (else the P350
+    // family's m/h and ft/h pair).
+    bool UserUnitPerMeter = false;
+    // The simulation group follows the user level and the device's simulation
+    // state; without it the overall-time line shows.
+    bool SimulationGroupByLevel = false;
+    // The device-reset group of the special page.
+    bool DeviceResetGroup = false;
+    // The factory-reset button sends the factory reset, not the selected command.
+    bool FactoryResetOnly = false;
+};
 
 struct TZorDeviceModel {
     TZorPrgModel Model;
@@ -61,6 +106,22 @@ struct TZorDeviceModel {
     TDevicePictureKind TessamountPicture;
     TZorProgWindowKind ProgWindow;
     TZorProgWindowKind TessamountProgWindow;
+    // The programming window's title, the device page's name ("Device (…)")
+    // and the info box's device name, under the maker's and Tessamount's
+    // label (the texts are translated in the window's context).
+    const char* ProgWindowTitle;
+    const char* TessamountProgWindowTitle;
+    const char* DevicePageName;
+    const char* TessamountDevicePageName;
+    const char* InfoName;
+    const char* TessamountInfoName;
+    // The name the identity record gives its type code once identified
+    // (hart/DeviceIdentData.cpp); empty where it names none.
+    const char* IdentityName;
+    // Whether a device of the family answering so is this member; null in a
+    // family of one. The members' rules of a family exclude each other.
+    bool (*IsFamilyMember)(const TZorFamilyAnswers& answers);
+    TZorModelFlags Flags;
     // The node of its family, not set up yet; the Tessamount label is the one
     // the network's nodes carry.
     std::unique_ptr<TDev_HartZorModelNode> (*CreateNode)(TBaseHARTNetwork* owner, int devID, int nodeID,
@@ -68,6 +129,9 @@ struct TZorDeviceModel {
 
     TDevicePictureKind PictureFor(bool tessamount) const { return tessamount ? TessamountPicture : Picture; }
     TZorProgWindowKind ProgWindowFor(bool tessamount) const { return tessamount ? TessamountProgWindow : ProgWindow; }
+    const char* ProgWindowTitleFor(bool tessamount) const { return tessamount ? TessamountProgWindowTitle : ProgWindowTitle; }
+    const char* DevicePageNameFor(bool tessamount) const { return tessamount ? TessamountDevicePageName : DevicePageName; }
+    const char* InfoNameFor(bool tessamount) const { return tessamount ? TessamountInfoName : InfoName; }
 };
 
 // Every model, in the order the viewer offers them.
@@ -78,5 +142,12 @@ const TZorDeviceModel* ZorDeviceModelByType(int devTypeID);
 // The model a detected device calls for: the maker's or the partner's device
 // of a model's type code; null for anything else.
 const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID);
+// The member of the row's family (rows with its node factory) a device
+// answering so is, out of these rows: the first whose rule takes the answers;
+// the row itself in a family of one.
+const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
+                                       const TZorFamilyAnswers& answers);
+// How many programming-window kinds the rows use (two per row).
+int ZorProgWindowKindCount();
 // The window class a kind stands for, as the log and the node name it.
 QString ZorProgWindowClassName(TZorProgWindowKind kind);

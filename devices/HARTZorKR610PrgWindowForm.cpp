@@ -8,7 +8,7 @@ THARTZorKR610PrgWForm::THARTZorKR610PrgWForm(THART_ZorModelEngine* engine, TBase
 
 THARTZorKR610PrgWForm::THARTZorKR610PrgWForm(bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorModelPrgWForm(TZorPrgModel::KR610, tessamount, engine, network, aParameterHolder, parent)
+    : THARTZorModelPrgWForm(ZorDeviceModel(TZorPrgModel::KR610), tessamount, engine, network, aParameterHolder, parent)
 {
 }
 

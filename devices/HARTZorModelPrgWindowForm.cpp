@@ -32,6 +32,7 @@
 #include "windows/ErrorMaskCheckBoxView.h"
 #include "windows/PrgSendPlan.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,12 +92,13 @@ QWidget* LinesPage(const QString& group, std::initializer_list<TMyBaseControlWit
 
 } // namespace
 
-THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount, THART_ZorModelEngine* engine,
+THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool tessamount, THART_ZorModelEngine* engine,
                                              TBaseHARTNetwork* network, TParameterHolder* aParameterHolder,
                                              QWidget* parent)
     : THARTZorGenericPrgWForm(engine, network, aParameterHolder, parent)
-    , FModel(model)
-    , FTraits(ZorPrgModelTraits(model))
+    , FRow(row)
+    , FModel(row.Model)
+    , FTraits(ZorPrgModelTraits(row))
     , FParameterHolderV3(std::make_unique<TParameterHolderV3>())
     , FPHV3ImageList(std::make_unique<TMyImageList>())
     , FValueConverter(std::make_unique<TZorHARTValueConverter>())
@@ -104,11 +106,11 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     // The model: automatic unit conversion over the engine's unit table, the
     // window's converter with the model's manufacturer-specific units.
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    ph->LoadBuiltInModel(QString::fromLatin1(ZorDeviceModel(model).Name));
+    ph->LoadBuiltInModel(QString::fromLatin1(row.Name));
     if (engine)
         FValueConverter->SetUnitCodeTable(engine->UnitCodeTable());
     FValueConverter->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
-        model, engine ? engine->UnitCodeTable() : nullptr,
+        row, engine ? engine->UnitCodeTable() : nullptr,
         [ph] { return ZorV3ParamValue(ph, kZorKR610UnitsPerMeterParam); });
     if (engine)
         ph->SetUnitCodeTableComp(engine->UnitCodeTable());
@@ -150,34 +152,13 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             RefreshErrorMaskGroups();
     };
 
-    // Captions.
-    const QString dev = model == TZorPrgModel::P350    ? QStringLiteral("RX527 - Dunmeri")
-                        : model == TZorPrgModel::PL350 ? QStringLiteral("PL350 - Dunmeri")
-                        : model == TZorPrgModel::PQ450 ? QStringLiteral("RZ538 - Dunmeri")
-                                                       : QStringLiteral("KR610 - Kelvaro");
-    const QString infoName = model == TZorPrgModel::P350    ? QStringLiteral("RX-527")
-                             : model == TZorPrgModel::PL350 ? QStringLiteral("PL-350")
-                             : model == TZorPrgModel::PQ450 ? QStringLiteral("RZ-538")
-                                                            : QStringLiteral("KR610 - Kelvaro");
-    if (tessamount && model != TZorPrgModel::KR610) {
-        setWindowTitle(tr("Tessamount - Y45 Non-Contact Radar"));
-        if (TPrgPage* p = PageOf(DeviceInfoTabSheet))
-            p->Caption = tr("Device (Y45 - Non-Contact Radar)");
-        fDeviceInfoBox->SetDeviceName(QStringLiteral("Y45"));
-        fDeviceInfoBox->SetDeviceFactoryName(QStringLiteral("Tessamount"));
-        fDeviceInfoBox->SetDevicePictureKind(ZorDeviceModel(model).PictureFor(true));
-    } else {
-        setWindowTitle(tessamount ? tr("Tessamount - KR610 Kelvaro")
-                                  : (model == TZorPrgModel::PL350   ? tr("Zorvane - PL350 Dunmeri")
-                                     : model == TZorPrgModel::PQ450 ? tr("Zorvane - RZ538 Dunmeri")
-                                     : model == TZorPrgModel::KR610 ? tr("Zorvane - KR610 Kelvaro")
-                                                                    : tr("Zorvane - RX527 Dunmeri")));
-        if (TPrgPage* p = PageOf(DeviceInfoTabSheet))
-            p->Caption = tr("Device (%1)").arg(dev);
-        fDeviceInfoBox->SetDeviceName(infoName);
-        fDeviceInfoBox->SetDeviceFactoryName(tessamount ? QStringLiteral("Tessamount") : QStringLiteral("Zorvane"));
-        fDeviceInfoBox->SetDevicePictureKind(ZorDeviceModel(model).PictureFor(tessamount));
-    }
+    // Captions: the row's names under the node's label.
+    setWindowTitle(QCoreApplication::translate("THARTZorModelPrgWForm", row.ProgWindowTitleFor(tessamount)));
+    if (TPrgPage* p = PageOf(DeviceInfoTabSheet))
+        p->Caption = tr("Device (%1)").arg(QString::fromLatin1(row.DevicePageNameFor(tessamount)));
+    fDeviceInfoBox->SetDeviceName(QString::fromLatin1(row.InfoNameFor(tessamount)));
+    fDeviceInfoBox->SetDeviceFactoryName(tessamount ? QStringLiteral("Tessamount") : QStringLiteral("Zorvane"));
+    fDeviceInfoBox->SetDevicePictureKind(row.PictureFor(tessamount));
     if (TPrgPage* p = PageOf(VMTTabSheet))
         p->Caption = tr("Output Conversion Table (OCT)");
 
@@ -227,11 +208,11 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
     VMT_FrmV3->SetLehetNullaKetOutElem(true);
     VMT_Frm->SetDelAllGombEnabled(true);
     VMT_FrmV3->SetDelAllGombEnabled(true);
-    if (TankSiloFrm && model != TZorPrgModel::KR610)
+    if (TankSiloFrm && !FTraits.KR610Frames)
         TankSiloFrm->SetMsgLabelVisible(false);
 
     // 6-8.
-    if (model != TZorPrgModel::KR610)
+    if (!FTraits.SimulationGroupByLevel)
         SzimulaciosSettingsFrm->SetOverAllTimeEditVisible(true);
     if (engine) {
         if (TEchoInfoStorageHolder* h = engine->EchoInfoStorageHolder();
@@ -241,7 +222,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount
             MaskThresholdSettingsLV->SetThresholdSettingsHolder(user->MaskThresholdSettings());
         }
     }
-    if (model == TZorPrgModel::KR610)
+    if (FTraits.SimulationGroupByLevel)
         SetSimulationGroupVisible(engine && engine->SimulationIsActive());
 
     // 9.
@@ -324,7 +305,7 @@ QWidget* THARTZorModelPrgWForm::CreateOutputsPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    if (FModel == TZorPrgModel::KR610)
+    if (FTraits.KR610Frames)
         OutputsFrm = new TOutputsFrameKR610(page);
     else
         OutputsFrm = new TOutputsFrameP350(page);
@@ -353,7 +334,7 @@ QWidget* THARTZorModelPrgWForm::CreateMeasurementOptimizationPage()
     TParameterHolderV3* ph = FParameterHolderV3.get();
     auto* offset = NewSpinLine(nullptr, tr("Threshold offset (P34):"), 34, 0);
     TMyPHSpinEditForDTM* interface = nullptr;
-    if (FModel == TZorPrgModel::KR610)
+    if (FTraits.InterfaceThreshold)
         interface = NewSpinLine(nullptr, tr("Interface threshold offset (P35):"), 35, 0);
     QWidget* page = nullptr;
     LinesPage(tr("Measurement optimization"), {offset, interface}, page);
@@ -367,7 +348,7 @@ QWidget* THARTZorModelPrgWForm::CreateTankSiloPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    if (FModel == TZorPrgModel::KR610)
+    if (FTraits.KR610Frames)
         TankSiloFrm = new TDevTankSiloFrame(page);
     else
         TankSiloFrm = new TP350DevTankSiloFrame(page);
@@ -492,7 +473,7 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (FModel == TZorPrgModel::KR610)
+    if (FTraits.KR610Frames)
         EchoListMapFrm = new TKR610EchoListMapFrame(page);
     else
         EchoListMapFrm = new TP350EchoListMapFrame(page);
@@ -548,7 +529,7 @@ QWidget* THARTZorModelPrgWForm::CreateErrorMaskPage()
     DevErMH_P38 = new TZx710ProDevErrorMasksHolder(this);
     DevErMH_P39->SetDefaultErrorMasksValue(65535);
     DevErMH_P38->SetDefaultErrorMasksValue(1);
-    if (FModel == TZorPrgModel::KR610) {
+    if (FTraits.KR610Frames) {
         UseKR610ErrorMaskCaptions(DevErMH_P39->ErrorMasksBits());
         UseKR610ErrorMaskCaptions(DevErMH_P38->ErrorMasksBits());
     }
@@ -573,7 +554,7 @@ void THARTZorModelPrgWForm::AddSpecialGroups()
 {
     QVBoxLayout* l = SpecialLayout();
     const int at = l->count() - 1; // before the closing stretch
-    DeviceReset_GroupBox->setVisible(FModel != TZorPrgModel::KR610);
+    DeviceReset_GroupBox->setVisible(FTraits.DeviceResetGroup);
 
     Totalizer_GroupBox = new QGroupBox(tr("Totalizer"), SpecialTabSheet);
     auto* tot = new QHBoxLayout(Totalizer_GroupBox);
@@ -609,7 +590,7 @@ void THARTZorModelPrgWForm::AddSpecialGroups()
     auto* reset = new QHBoxLayout(FactoryResetSettingsGroupBox);
     FactoryResetModeValasztoComboBox = new TMyBaseComboBox(FactoryResetSettingsGroupBox);
     FactoryResetModeValasztoComboBox->SetCaptionValueMode(true);
-    SendFactoryResetGomb = new QPushButton(ZorFactoryResetButtonText(FModel), FactoryResetSettingsGroupBox);
+    SendFactoryResetGomb = new QPushButton(ZorFactoryResetButtonText(FRow), FactoryResetSettingsGroupBox);
     reset->addWidget(FactoryResetModeValasztoComboBox, 1);
     reset->addWidget(SendFactoryResetGomb);
     FactoryResetSettingsGroupBox->setVisible(false);
@@ -813,12 +794,12 @@ void THARTZorModelPrgWForm::HwCodeParameterChanged(TParameterItem* item)
         return;
     bool visible = false;
     if (item) {
-        if (ZorRelayBoxVisibleByHwCode(FModel, item, visible))
+        if (ZorRelayBoxVisibleByHwCode(FRow, item, visible))
             OutputsFrm->SetRelayBoxVisible(visible);
         return;
     }
     TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(kZorHwCodeParam);
-    if (real && ZorRelayBoxVisibleByHwCode(FModel, real->Value(), real->Attribute(), visible))
+    if (real && ZorRelayBoxVisibleByHwCode(FRow, real->Value(), real->Attribute(), visible))
         OutputsFrm->SetRelayBoxVisible(visible);
 }
 
@@ -838,7 +819,7 @@ void THARTZorModelPrgWForm::RefreshAdvancedModeFields()
     FMirror->SetOldToModelEnabled(true);
     SimulationFieldsFromOldModel();
     RefreshErrorMaskGroups();
-    if (FModel == TZorPrgModel::KR610) {
+    if (FTraits.SimulationGroupByLevel) {
         THART_ZorGeneric* e = ZorEngine();
         SetSimulationGroupVisible(ZorKR610SimGroupVisibleAtAdvancedRefresh(UserSecurityLevel(), e && e->SimulationIsActive()));
     }
@@ -849,7 +830,7 @@ void THARTZorModelPrgWForm::UserSecurityLevelChanged(uint8_t level)
     THARTZorGenericPrgWForm::UserSecurityLevelChanged(level);
     EchoListMapFrm->SetUserSecurityLevel(level);
     THART_ZorGeneric* e = ZorEngine();
-    if (FModel == TZorPrgModel::KR610)
+    if (FTraits.SimulationGroupByLevel)
         SetSimulationGroupVisible(ZorKR610SimGroupVisibleAtLevelChange(level, e && e->SimulationIsActive()));
     if (!SimulationSettingsGroupBox->isHidden()) {
         SimulationFieldsFromEngine();

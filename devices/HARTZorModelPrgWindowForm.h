@@ -35,7 +35,7 @@ class TMyErrorMasksCheckBox;
 class THARTZorModelPrgWForm : public THARTZorGenericPrgWForm {
     Q_OBJECT
 public:
-    THARTZorModelPrgWForm(TZorPrgModel model, bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+    THARTZorModelPrgWForm(const TZorDeviceModel& row, bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                           TParameterHolder* aParameterHolder, QWidget* parent = nullptr);
     ~THARTZorModelPrgWForm() override;
 
@@ -170,6 +170,8 @@ private:
     bool StartModelBatch(TSystemStatus status);
     void SetVMTDimConverted(bool input, const QString& unit, uint8_t code);
 
+    // The model's row; it outlives the window (the table's rows are static).
+    const TZorDeviceModel& FRow;
     const TZorPrgModel FModel;
     const TZorPrgModelTraits FTraits;
     std::unique_ptr<TParameterHolderV3> FParameterHolderV3;

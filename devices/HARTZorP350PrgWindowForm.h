@@ -11,7 +11,8 @@ public:
                          QWidget* parent = nullptr);
 
 protected:
-    THARTZorP350PrgWForm(TZorPrgModel model, bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+    // A family member's window from its row.
+    THARTZorP350PrgWForm(const TZorDeviceModel& row, bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                          TParameterHolder* aParameterHolder, QWidget* parent);
 };
 

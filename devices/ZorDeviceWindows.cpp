@@ -112,7 +112,7 @@ std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartG
     if (!model)
         return TGenericDeviceWindows::CreateDevEchoMapWin(node);
     TModelEchoWindowOps ops;
-    ops.KR610 = dynamic_cast<TDev_HARTZorKR610*>(&node) != nullptr;
+    ops.KR610 = model->DeviceModel().Flags.KR610Frames;
     ops.UserSecurityLevel = node.UserSecurityLevel();
     ops.Holder = [model]() -> TEchoInfoStorageHolder* {
         THART_ZorModelEngine* e = model->ZorEngine();

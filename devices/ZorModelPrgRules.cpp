@@ -28,20 +28,12 @@ const QString kBracketOpen = QStringLiteral(" (");
 
 } // namespace
 
-TZorPrgModelTraits ZorPrgModelTraits(TZorPrgModel model)
+TZorPrgModelTraits ZorPrgModelTraits(const TZorDeviceModel& model)
 {
     TZorPrgModelTraits t;
-    const bool kr610 = model == TZorPrgModel::KR610;
-    t.AutoVMTConvertAtStart = model == TZorPrgModel::PL350 || model == TZorPrgModel::PQ450;
-    t.LoadFileGuard = model == TZorPrgModel::P350 || kr610;
-    t.HasFlowMeasurementPage = !kr610;
-    t.HasTotalizer = !kr610;
-    t.HasSecondMeasConfigPage = !kr610;
-    t.HasSecondOutputsPage = kr610;
-    t.HasFactoryIdentityControls = model == TZorPrgModel::P350;
-    t.HexHardwareCode = kr610;
+    static_cast<TZorModelFlags&>(t) = model.Flags;
     t.CalculationSystems = {TrZorModelPrgRules("Metric (EU)"), TrZorModelPrgRules("Imperial (US)")};
-    if (model == TZorPrgModel::P350)
+    if (model.Flags.RegionalCalculationSystems)
         t.CalculationSystems << TrZorModelPrgRules("Regio 2 / SI") << TrZorModelPrgRules("Regio 2 / Imperial") << TrZorModelPrgRules("Regio 3 / SI")
                              << TrZorModelPrgRules("Regio 4 / SI");
     return t;
@@ -69,11 +61,11 @@ std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int numb
 
 // Manufacturer-specific unit conversion -----------------------------------------------------
 
-TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(TZorPrgModel model,
+TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(const TZorDeviceModel& model,
                                                                  TCustomUnitCodeTableComp* aUnitCodeTable,
                                                                  std::function<std::optional<double>()> aUnitsPerMeter)
 {
-    if (model != TZorPrgModel::KR610)
+    if (!model.Flags.UserUnitPerMeter)
         return MakeZorP350ManufacturerSpecificValueConvert(aUnitCodeTable);
     QPointer<TCustomUnitCodeTableComp> tablePtr(aUnitCodeTable);
     return [tablePtr, aUnitsPerMeter](TObject* sender, double aOValue, uint16_t aFrom, uint16_t aTo,
@@ -209,9 +201,9 @@ QStringList ZorFactoryResetComboItems(int userLevel)
     return items;
 }
 
-QString ZorFactoryResetButtonText(TZorPrgModel model)
+QString ZorFactoryResetButtonText(const TZorDeviceModel& model)
 {
-    return model == TZorPrgModel::KR610 ? TrZorModelPrgRules("Send factory Reset") : TrZorModelPrgRules("Send selected Reset command");
+    return model.Flags.FactoryResetOnly ? TrZorModelPrgRules("Send factory Reset") : TrZorModelPrgRules("Send selected Reset command");
 }
 
 QString ZorFactoryResetQuestion(uint8_t mode)

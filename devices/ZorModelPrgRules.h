@@ -7,6 +7,7 @@
 // questions, the threshold-settings file name and save run, and the texts of
 // the window's keys.
 #include "core/ValueConvert.h"
+#include "devices/DeviceModels.h"
 
 #include <QList>
 #include <QString>
@@ -23,23 +24,11 @@ struct TDevInfoFwVersionType;
 
 enum class TZorPrgModel : uint8_t { P350, PL350, PQ450, KR610 };
 
-// What the model windows do differently.
-struct TZorPrgModelTraits {
-    // The old-generation table's values follow its unit changes from the start.
-    bool AutoVMTConvertAtStart = false;
-    // The V3 change and the old-to-V3 mirroring wait while a file load runs,
-    // and the copy after a good load runs inside a load-file update.
-    bool LoadFileGuard = false;
-    bool HasFlowMeasurementPage = false;
-    bool HasTotalizer = false;
-    bool HasSecondMeasConfigPage = false;
-    bool HasSecondOutputsPage = false; // "Outputs - SV"
-    bool HasFactoryIdentityControls = false;
-    // Digits of the info box's hardware version and of the relay test.
-    bool HexHardwareCode = false;
+// What the model windows do differently: the row's flags and the texts they call for.
+struct TZorPrgModelTraits : TZorModelFlags {
     QStringList CalculationSystems;
 };
-TZorPrgModelTraits ZorPrgModelTraits(TZorPrgModel model);
+TZorPrgModelTraits ZorPrgModelTraits(const TZorDeviceModel& model);
 
 // Parameters -------------------------------------------------------------------------------
 inline constexpr int kZorDistanceUnitParam = 4;
@@ -65,10 +54,10 @@ std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int numb
 // The handler of the window converter's manufacturer-specific event. All
 // models: 245 (million litres) and 246 (million gallons) through litres and
 // gallons x 1,000,000. P350 family: 120 "m/h" and 243 "ft/h" between each
-// other. KR610: unit 249 is tied to metres by aUnitsPerMeter (the model's
+// other. A model whose user unit is per metre (KR610): unit 249 is tied to metres by aUnitsPerMeter (the model's
 // parameter 7: one metre is that many units); without that value, or with 0,
 // nothing converts from or to 249.
-TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(TZorPrgModel model,
+TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(const TZorDeviceModel& model,
                                                                  TCustomUnitCodeTableComp* aUnitCodeTable,
                                                                  std::function<std::optional<double>()> aUnitsPerMeter);
 
@@ -88,11 +77,11 @@ bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text);
 // Digit 2 (second from the right) of the hardware code.
 bool ZorHwCodeRelayDigit(double hwCode, int32_t attribute, int& digit);
 // The relay box shows for digit 1, 3, 5 (and 7 on the KR610).
-bool ZorRelayBoxVisibleByDigit(TZorPrgModel model, int digit);
+bool ZorRelayBoxVisibleByDigit(const TZorDeviceModel& model, int digit);
 // From the old-model item; false when its digits cannot be read (the box stays as it is).
-bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, const TParameterItem* item, bool& visible);
+bool ZorRelayBoxVisibleByHwCode(const TZorDeviceModel& model, const TParameterItem* item, bool& visible);
 // From a value and its attribute (the model's item when there is no old-model one).
-bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, double hwCode, int32_t attribute, bool& visible);
+bool ZorRelayBoxVisibleByHwCode(const TZorDeviceModel& model, double hwCode, int32_t attribute, bool& visible);
 
 // Levels -----------------------------------------------------------------------------------
 // The parameter model's user type (a TUserTypeAccessLevel): 0 below 51, 1 for
@@ -119,7 +108,7 @@ bool ZorFactoryResetGroupVisible(int userLevel);
 QList<TZorFactoryResetMode> ZorFactoryResetModesForLevel(int userLevel);
 // "Caption=value" items for a value-text combo box.
 QStringList ZorFactoryResetComboItems(int userLevel);
-QString ZorFactoryResetButtonText(TZorPrgModel model);
+QString ZorFactoryResetButtonText(const TZorDeviceModel& model);
 // The question naming what the mode erases; empty for an unknown mode.
 QString ZorFactoryResetQuestion(uint8_t mode);
 // Asks through the message service; false when the mode is not offered at the

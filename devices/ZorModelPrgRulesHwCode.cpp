@@ -7,12 +7,12 @@ namespace {
 constexpr int kRelayDigit = 2;
 } // namespace
 
-bool ZorRelayBoxVisibleByDigit(TZorPrgModel model, int digit)
+bool ZorRelayBoxVisibleByDigit(const TZorDeviceModel& model, int digit)
 {
-    return digit == 1 || digit == 3 || digit == 5 || (model == TZorPrgModel::KR610 && digit == 7);
+    return digit == 1 || digit == 3 || digit == 5 || (model.Flags.RelayDigit7 && digit == 7);
 }
 
-bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, const TParameterItem* item, bool& visible)
+bool ZorRelayBoxVisibleByHwCode(const TZorDeviceModel& model, const TParameterItem* item, bool& visible)
 {
     int digit = -1;
     if (!item || !item->GetValueATDigit(kRelayDigit, digit))
@@ -28,7 +28,7 @@ bool ZorHwCodeRelayDigit(double hwCode, int32_t attribute, int& digit)
     return item.SetValue(static_cast<float>(hwCode)) && item.GetValueATDigit(kRelayDigit, digit);
 }
 
-bool ZorRelayBoxVisibleByHwCode(TZorPrgModel model, double hwCode, int32_t attribute, bool& visible)
+bool ZorRelayBoxVisibleByHwCode(const TZorDeviceModel& model, double hwCode, int32_t attribute, bool& visible)
 {
     int digit = -1;
     if (!ZorHwCodeRelayDigit(hwCode, attribute, digit))

@@ -36,7 +36,7 @@ TEST(ZorModelPrgRules, ModelDifferences)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Model));
-        const TZorPrgModelTraits t = ZorPrgModelTraits(c.Model);
+        const TZorPrgModelTraits t = ZorPrgModelTraits(ZorDeviceModel(c.Model));
         EXPECT_EQ(t.AutoVMTConvertAtStart, c.AutoVMT);
         EXPECT_EQ(t.LoadFileGuard, c.Guard);
         EXPECT_EQ(t.HasFlowMeasurementPage, c.Flow);
@@ -49,7 +49,7 @@ TEST(ZorModelPrgRules, ModelDifferences)
         EXPECT_EQ(t.CalculationSystems.first(), QStringLiteral("Metric (EU)"));
         EXPECT_EQ(t.CalculationSystems.at(1), QStringLiteral("Imperial (US)"));
     }
-    EXPECT_EQ(ZorPrgModelTraits(TZorPrgModel::P350).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
+    EXPECT_EQ(ZorPrgModelTraits(ZorDeviceModel(TZorPrgModel::P350)).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
 }
 
 // Parameter 396 -------------------------------------------------------------------------------
@@ -138,7 +138,7 @@ protected:
     void Use(TZorPrgModel model)
     {
         conv.OnManufacturerSpecificValueConvert
-            = ZorPrgManufacturerSpecificValueConvert(model, &table, [this] { return unitsPerMeter; });
+            = ZorPrgManufacturerSpecificValueConvert(ZorDeviceModel(model), &table, [this] { return unitsPerMeter; });
     }
     void Expect(std::initializer_list<ConvCase> cases)
     {
@@ -341,8 +341,8 @@ TEST(ZorModelPrgRules, FactoryResetModesBelongToTheServiceLevel)
         EXPECT_EQ(ZorFactoryResetComboItems(c.Level), c.Offered ? all : QStringList());
         EXPECT_EQ(ZorFactoryResetModesForLevel(c.Level).size(), c.Offered ? all.size() : 0);
     }
-    EXPECT_EQ(ZorFactoryResetButtonText(TZorPrgModel::P350), QStringLiteral("Send selected Reset command"));
-    EXPECT_EQ(ZorFactoryResetButtonText(TZorPrgModel::KR610), QStringLiteral("Send factory Reset"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(TZorPrgModel::P350)), QStringLiteral("Send selected Reset command"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(TZorPrgModel::KR610)), QStringLiteral("Send factory Reset"));
 }
 
 TEST(ZorModelPrgRules, EachFactoryResetAsksNamingWhatItErases)
