@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBaseHARTNetwork* network,
                                                  TParameterHolder* aParameterHolder, QWidget* parent)
     : THARTGenericProfilePrgWForm(engine, network, aParameterHolder, parent)
@@ -790,8 +792,12 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
-    for (int n : ZorParamsOfLastAnswer(e, true))
+    const bool settingsRead = Network() && Network()->GetSystemStatus() == sys_stat_ReadSettings;
+    for (int n : ZorParamsOfLastAnswer(e, true)) {
         UpdateParameterItem(n);
+        if (settingsRead)
+            FSettingsReadAnswered.push_back(n);
+    }
 }
 
 void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
@@ -832,6 +838,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     THART_ZorGeneric* e = ZorEngine();
     TParameterItems* items = Items();
     const bool manualMenu = e && e->DeviceIsManualMode();
+    const std::vector<int> answered = std::exchange(FSettingsReadAnswered, {});
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(!ProgressEnd_EndError);
     if (ProgressEnd_EndError) {
@@ -886,10 +893,19 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         break;
     case sys_stat_ReadSettings:
         RefreshBasicModeFields();
-        ZorAcceptAllValues(items);
-        ClearChangedDevSettings();
-        FFirstSettingsDownloadATFormShow = false;
-        PostParamsAccepted(1, 3);
+        if (FFirstSettingsDownloadATFormShow) {
+            ZorAcceptAllValues(items);
+            ClearChangedDevSettings();
+            FFirstSettingsDownloadATFormShow = false;
+            PostParamsAccepted(1, 3);
+            break;
+        }
+        // A read of a part (the threshold curve, the simulation values) settles only what it
+        // brought back: values typed elsewhere and not sent stay marked for Send.
+        ZorAcceptValuesOf(items, answered);
+        if (FParameterItemChanged && !ZorAnyValueUnsettled(items))
+            FParameterItemChanged = false;
+        ClearChangedDevSettingsIfNoneLeft();
         break;
     default: break;
     }
@@ -902,6 +918,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel()
     THARTGenericProfilePrgWForm::DoOneDeviceCMDEndCancel();
     TParameterItems* items = Items();
     FFormShowReadRunning = false;
+    FSettingsReadAnswered.clear();
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(false);
     if (status == sys_stat_GETParams) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 class QGroupBox;
 class QVBoxLayout;
@@ -180,6 +181,7 @@ private:
     QPointer<QObject> FTableEditFrame; // a TVMTList_FrameV3
     QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
+    std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
     std::pair<int, int> FLastParamsAccepted {-1, -1};

@@ -297,6 +297,15 @@ void ZorAcceptAllValues(TParameterItems* items)
     items->EndUpdate();
 }
 
+void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers)
+{
+    for (int number : numbers)
+        if (TParameterItem* it = ZorItemByNumber(items, number)) {
+            it->ValueChangeOKAndClearCheckedState();
+            it->SetCheckedForDownloadUpload(false);
+        }
+}
+
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text)
 {
     if (TParameterItem* it = ZorItemByNumber(items, number))

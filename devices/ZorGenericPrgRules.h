@@ -84,6 +84,9 @@ int ZorCheckedCount(const TParameterItems* items);
 void ZorClearMarks(TParameterItems* items);
 // The values read are the saved ones now, and nothing stays marked.
 void ZorAcceptAllValues(TParameterItems* items);
+// Only these parameters hold what the device has now: their values are the
+// saved ones and they lose their marks; every other item keeps its own.
+void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers);
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text);
 // Checks in the engine the marked items (a read of what the user marked). Returns how many.
 int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine);

@@ -154,6 +154,73 @@ TEST_P(ModelPrgClean, RefreshWithoutSendLeavesTheWindowClean)
     EXPECT_TRUE(ran);
 }
 
+// Reads that bring back only a part of the settings ("Refresh Threshold
+// settings", the simulation's "Read parameters") leave values typed on
+// other pages as they were: still marked, sent by Send, and asked about at
+// closing.
+TEST_P(ModelPrgClean, APartialReadKeepsValuesTypedElsewhere)
+{
+    struct TCase {
+        const char* name;
+        QString page;
+        std::function<QAbstractButton*(THARTZorModelPrgWForm&)> button;
+    };
+    const std::vector<TCase> cases {
+        {"threshold refresh", QStringLiteral("Threshold settings"),
+         [](THARTZorModelPrgWForm& w) { return w.RefreshThresholdSettingsGomb; }},
+        {"simulation read", QStringLiteral("Special"),
+         [](THARTZorModelPrgWForm& w) { return w.SimModeRefreshParamValuesFromDevGomb; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double p06 = device->Param(6).value;
+        const double typed = p06 + 1.5;
+        bool ran = false;
+        Scenario = [&](THARTZorModelPrgWForm& w) {
+            w.SetUserSecurityLevel(51);
+            TMyPHSpinEditCustom* spin = ShownSpin(w, 6);
+            ASSERT_NE(spin, nullptr);
+            TypeInto(spin, QString::number(typed, 'f', 1));
+            ASSERT_TRUE(w.MentesGomb->isEnabled());
+            w.SetBasicAdvancedMode(false);
+            ASSERT_TRUE(ShowPage(w, c.page));
+            ASSERT_TRUE(WaitIdle(w));
+            const size_t before = line->Requests().size();
+            QAbstractButton* read = c.button(w);
+            ASSERT_TRUE(read->isVisibleTo(&w));
+            QTest::mouseClick(read, Qt::LeftButton);
+            ASSERT_TRUE(WaitIdle(w));
+            Settle();
+            ASSERT_GT(line->Requests().size(), before) << "the read ran";
+            EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "the typed value is still to send";
+            EXPECT_TRUE(w.MentesGomb->isEnabled());
+            EXPECT_NEAR(modelprobe::ModelValue(w, 6), typed, 1e-4) << "the typed value is still shown";
+
+            // Escape asks about the unsent value; Cancel keeps the window.
+            const auto answerer = service.Answerer;
+            service.Answerer = [&](const TMessageRequest& r) {
+                asked << r.Text;
+                return (r.Buttons & mb_Cancel) ? mb_Cancel : answerer(r);
+            };
+            asked.clear();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            service.Answerer = answerer;
+            EXPECT_EQ(asked.size(), 1) << "closing asks about the unsent value";
+            ASSERT_TRUE(w.isVisible());
+
+            const size_t sendFrom = line->Requests().size();
+            QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+            ASSERT_TRUE(WaitIdle(w));
+            EXPECT_EQ(SentSince(sendFrom, 132), 1) << "Send writes the typed value";
+            EXPECT_NEAR(device->Param(6).value, typed, 1e-4);
+            EXPECT_FALSE(w.MentesGomb->isEnabled());
+            ran = true;
+        };
+        Open();
+        EXPECT_TRUE(ran);
+    }
+}
+
 // A settings file saved from the window, then one change (the calculation
 // mode) and Send: only that parameter goes to the device.
 TEST_P(ModelPrgClean, SendAfterASettingsFileWritesOnlyWhatChanged)

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace modelprobe;
@@ -99,6 +100,22 @@ protected:
         return out;
     }
     void Open() { models.ShowDeviceProgAblak(0); }
+    // The page with this caption, shown by a click on it in the page tree.
+    static bool ShowPage(THARTZorModelPrgWForm& w, const QString& caption)
+    {
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w))
+            return false;
+        for (QTreeWidgetItemIterator it(w.DevicePrgTreeView); *it; ++it) {
+            if ((*it)->text(0) != caption)
+                continue;
+            w.DevicePrgTreeView->scrollToItem(*it);
+            QTest::mouseClick(w.DevicePrgTreeView->viewport(), Qt::LeftButton, {},
+                              w.DevicePrgTreeView->visualItemRect(*it).center());
+            return w.DevicePrgTreeView->currentItem() == *it;
+        }
+        return false;
+    }
     static void CtrlShiftAlt(QWidget* w, int key)
     {
         const Qt::KeyboardModifiers mods = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;

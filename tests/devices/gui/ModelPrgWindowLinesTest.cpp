@@ -56,23 +56,6 @@ TMyBaseControlWithPHForDTM* LineOfEdit(QWidget* edit)
     return edit ? dynamic_cast<TMyBaseControlWithPHForDTM*>(edit->parentWidget()) : nullptr;
 }
 
-// The page with this caption, shown by a click on it in the page tree.
-bool ShowPage(THARTZorModelPrgWForm& w, const QString& caption)
-{
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
-        return false;
-    for (QTreeWidgetItemIterator it(w.DevicePrgTreeView); *it; ++it) {
-        if ((*it)->text(0) != caption)
-            continue;
-        w.DevicePrgTreeView->scrollToItem(*it);
-        QTest::mouseClick(w.DevicePrgTreeView->viewport(), Qt::LeftButton, {},
-                          w.DevicePrgTreeView->visualItemRect(*it).center());
-        return w.DevicePrgTreeView->currentItem() == *it;
-    }
-    return false;
-}
-
 // A value typed as the user does: a click into the edit, all selected, the text, Enter.
 void TypeValue(QAbstractSpinBox* edit, const QString& text)
 {
