@@ -1,6 +1,7 @@
 #include "devices/ZorModelParamMirror.h"
 
 #include "core/BaseParamItem.h"
+#include "core/HARTUnitCodeTable.h"
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorOldModelAccess.h"
 #include "hart/HARTZorGeneric.h"
@@ -23,6 +24,18 @@ private:
     bool& FFlag;
     bool FWas;
 };
+
+// The newer model names a unit as its own unit table does, the names its unit
+// boxes offer, so a page never shows one unit under two names; a code that
+// table does not know keeps the device's text.
+QString ModelUnitText(const TParameterHolderV3* model, uint8_t code, const QString& deviceText)
+{
+    QString text;
+    TCustomUnitCodeTableComp* table = model ? model->UnitCodeTableComp() : nullptr;
+    if (code != 0 && table && table->GetUnitStrByUnitCode(code, text) && !text.isEmpty())
+        return text;
+    return deviceText;
+}
 
 } // namespace
 
@@ -89,7 +102,7 @@ void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real, bool as
     if (!ZorReadOldItem(FOldItems, number, old))
         return;
     real->BeginUpdate();
-    real->SetValueUnit(old.Unit);
+    real->SetValueUnit(ModelUnitText(FModel, old.UnitCode, old.Unit));
     real->SetValueUnitCode(old.UnitCode);
     real->SetAttribute(old.Attrib);
     if (old.TextItem)
@@ -126,7 +139,7 @@ void TZorModelParamMirror::CopyReadValue(int number, double value, int attrib, c
     real->BeginUpdate();
     real->SetStatusStr(status);
     if (twin) {
-        real->SetValueUnit(old.Unit);
+        real->SetValueUnit(ModelUnitText(FModel, old.UnitCode, old.Unit));
         real->SetValueUnitCode(old.UnitCode);
     }
     double shown = value;

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QHeaderView>
+#include <QSet>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -102,6 +105,55 @@ TEST_P(ModelPrgClean, ATableOnlyReadIsNoChange)
         }
 
         ExpectClosingAsksNothing(w);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
+}
+
+// The OC-Table page names a unit the same way wherever it shows it: in the
+// unit panel's boxes, in every unit column of the table list and on the
+// total tank volume's line.
+TEST_P(ModelPrgClean, TheOCTablePageNamesEachUnitOneWay)
+{
+    device->SetLinearisation({{1.0f, 0.2f}, {5.0f, 1.0f}, {9.0f, 1.8f}});
+    ASSERT_TRUE(device->SetParam(40, 1000 + int(device->Param(40).value) % 1000));
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("OC-Table")));
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        ASSERT_EQ(TableCount(w), 3);
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        TVMTableItems_V3* table = f->VMT_Holders()->VMTable();
+        std::map<int, QSet<QString>> names; // unit code -> texts shown for it
+        for (int row = 0; row < table->Count(); ++row)
+            for (TVMTColumn c : {vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput}) {
+                const TVMTUnit unit = table->Items(row)->Unit(c);
+                names[unit.Code] << unit.Str;
+            }
+        names[table->ColumnUnit(vmtcUserInput).Code] << f->SourceUnitPHComboBox->currentText();
+        names[table->ColumnUnit(vmtcUserOutput).Code] << f->OutputUnitPHComboBox->currentText();
+        TRealParamItem* volume = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(47);
+        ASSERT_NE(volume, nullptr);
+        names[volume->ValueUnitCode()] << volume->ValueUnit();
+        const QString volumeText = dynamic_cast<QAbstractSpinBox*>(f->TotalTankVolumeSPE)->text();
+        EXPECT_TRUE(volumeText.endsWith(QLatin1Char(' ') + volume->ValueUnit())) << volumeText.toStdString();
+        // The list shows the points' texts.
+        QAbstractItemModel* m = f->VMTableListView->model();
+        QSet<QString> listed;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Unit"))
+                for (int r = 0; r < m->rowCount(); ++r)
+                    listed << m->data(m->index(r, c)).toString();
+        QSet<QString> all;
+        for (const auto& [code, texts] : names) {
+            EXPECT_EQ(texts.size(), 1) << "unit " << code << ": " << QStringList(texts.values()).join(QStringLiteral(", ")).toStdString();
+            all += texts;
+        }
+        EXPECT_TRUE(all.contains(listed)) << "every unit text of the list is one the page names";
+        EXPECT_TRUE(names.count(43) == 1 && names[43].contains(QStringLiteral("CuMt"))) << "cubic metres, as the unit box says";
         ran = true;
     };
     Open();
