@@ -52,10 +52,7 @@ void TEchoInfoParamListView::FitColumnsToContents()
 
 QSize TEchoInfoParamListView::sizeHint() const
 {
-    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    for (int column = 0; column < header()->count(); ++column)
-        width += header()->sectionSize(column);
-    return { width, TMyCustomListViewV2::sizeHint().height() };
+    return { ShownColumnsWidth(), TMyCustomListViewV2::sizeHint().height() };
 }
 
 void TEchoInfoParamListView::changeEvent(QEvent* event)

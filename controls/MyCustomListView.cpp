@@ -578,6 +578,15 @@ QString TMyCustomListViewV2::SelectedRowsText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+int TMyCustomListViewV2::ShownColumnsWidth() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int column = 0; column < header()->count(); ++column)
+        if (!isColumnHidden(column))
+            width += header()->sectionSize(column);
+    return width;
+}
+
 int TMyCustomListViewV2::ColumnContentWidth(int column) const
 {
     const auto* delegate = static_cast<const TMyListViewItemDelegate*>(itemDelegate());

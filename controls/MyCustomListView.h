@@ -113,6 +113,9 @@ public:
     QString SelectedRowsText() const;
     // The width column `column` needs for every row's text and its caption to show whole.
     int ColumnContentWidth(int column) const;
+    // The shown columns' widths with the frame and a vertical scroll bar: the
+    // width that shows every column whole.
+    int ShownColumnsWidth() const;
 
     // Called before a cell's text is drawn; descendants change the colours.
     virtual void DrawCellHook(const QModelIndex& /*index*/, bool /*highlighted*/, TListCellColors& /*colors*/) const {}

@@ -1,5 +1,7 @@
 #pragma once
-// The list view of one threshold curve's setting points.
+// The list view of one threshold curve's setting points. Its columns fit
+// their texts, and it asks for the room they take, so a window can show the
+// points' names whole.
 #include "controls/MyCustomListView.h"
 #include "controls/ThresholdSettingsListModel.h"
 
@@ -11,4 +13,9 @@ public:
     TThresholdSettingsListModel* Model() const { return static_cast<TThresholdSettingsListModel*>(ListModel()); }
     TThresholdSettings* ThresholdSettingsHolder() const { return Model()->ThresholdSettingsHolder(); }
     void SetThresholdSettingsHolder(TThresholdSettings* holder) { Model()->SetThresholdSettingsHolder(holder); }
+
+    // The shown columns' widths with the frame and a vertical scroll bar.
+    QSize sizeHint() const override;
+    // The least width that shows the points' names whole.
+    QSize minimumSizeHint() const override;
 };

@@ -457,7 +457,7 @@ QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
     const auto known = [this] {
         THART_ZorModelEngine* e = ModelEngine();
         TEchoInfoStorageHolder* storage = e ? e->EchoInfoStorageHolder() : nullptr;
-        return storage && storage->ThresholdCurveDescriptorSettings() && storage->ThresholdCurveDescriptorSettings()->Valid();
+        return storage && storage->ThresholdCurveKnown();
     };
     for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
         list->Model()->SetUpForWindow(mask);

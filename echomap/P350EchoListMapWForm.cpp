@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +32,7 @@
 
 namespace {
 constexpr double kHitRadiusPx = 8.0;
+constexpr int kThresholdPanelLeastWidth = 260;
 const char* const kADIncUnit = "ADInc.";
 } // namespace
 
@@ -107,8 +109,21 @@ void TP350EchoListMapWForm::showEvent(QShowEvent* event)
     const bool first = !FShownOnce;
     FShownOnce = true;
     TBaseListMapWForm::showEvent(event);
+    KeepThresholdNamesWhole(true);
     if (first)
         QMetaObject::invokeMethod(this, [this] { GiveSidePanelsTheirRoom(); }, Qt::QueuedConnection);
+}
+
+void TP350EchoListMapWForm::KeepThresholdNamesWhole(bool fitFirst)
+{
+    for (TThresholdSettingsListView* list : {MainThresholdSettingsLV, MaskThresholdSettingsLV}) {
+        if (fitFirst)
+            list->FitColumnsToContents();
+        // The panel's layout asks its boxes again, not what they said before the fit.
+        for (QWidget* w = list; w && w != BalPanel; w = w->parentWidget())
+            w->updateGeometry();
+    }
+    BalPanel->setMinimumWidth(std::max(kThresholdPanelLeastWidth, BalPanel->layout()->minimumSize().width()));
 }
 
 TP350EchoListMapWForm::~TP350EchoListMapWForm()
@@ -139,7 +154,7 @@ void TP350EchoListMapWForm::BuildWindow()
     MaskThresholdSettingsLV = new TThresholdSettingsListView(maskGroup);
     maskLayout->addWidget(MaskThresholdSettingsLV);
     left->addWidget(maskGroup, 1);
-    BalPanel->setMinimumWidth(260);
+    BalPanel->setMinimumWidth(kThresholdPanelLeastWidth);
 
     auto* right = static_cast<QVBoxLayout*>(JobbPanel->layout());
     right->setContentsMargins(2, 2, 2, 2);
@@ -160,9 +175,19 @@ void TP350EchoListMapWForm::BuildWindow()
     const auto editRequest = [this](TObject*, TThresholdSettingsItem* item, bool& ok, TShowColumnsSettings) {
         ok = EditThresholdItem(item);
     };
+    // Until the device's curve (or a file's) arrives the points hold no values of its.
+    const auto known = [this] {
+        const TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
+        return h && h->ThresholdCurveKnown();
+    };
     for (auto [list, mask] : {std::pair {MainThresholdSettingsLV, false}, std::pair {MaskThresholdSettingsLV, true}}) {
         list->Model()->SetUpForWindow(mask);
         list->Model()->OnUserEditItem = editRequest;
+        list->Model()->ValuesKnown = known;
+        connect(list->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (column == 0)
+                KeepThresholdNamesWhole(false);
+        });
     }
 }
 
@@ -652,6 +677,9 @@ void TP350EchoListMapWForm::DrawDiagramSeries()
 void TP350EchoListMapWForm::DrawThresholdLine()
 {
     UpdateAddActions();
+    // A curve read or loaded redraws the line: the lists may show its values now.
+    MainThresholdSettingsLV->Model()->ValuesKnownChanged();
+    MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
     TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
     if (!h || !h->ThresholdCurveDescriptorSettings())
         return;

@@ -152,6 +152,8 @@ protected:
     bool ThresholdEditingActive() const;
 
 private:
+    // The left panel never gets narrower than the threshold points' names.
+    void KeepThresholdNamesWhole(bool fitFirst);
     void BuildWindow();
     void BuildActions();
     void UpdateAddActions();

@@ -86,6 +86,9 @@ public:
     // Not owned and not watched: whoever frees the descriptor clears this link first.
     TBaseThresholdCurveDescriptorSettings* ThresholdCurveDescriptorSettings() const { return FThresholdCurveDescriptorSettings; }
     void SetThresholdCurveDescriptorSettings(TBaseThresholdCurveDescriptorSettings* v) { FThresholdCurveDescriptorSettings = v; }
+    // Whether the descriptor holds a curve the device or a file gave: until
+    // then its points hold no values of the device's.
+    bool ThresholdCurveKnown() const { return FThresholdCurveDescriptorSettings && FThresholdCurveDescriptorSettings->Valid(); }
     // The device type code of the device this holder belongs to; -1 for a
     // holder of no device (the offline viewer). A file of another device type
     // is refused before it can overwrite the device's descriptor.

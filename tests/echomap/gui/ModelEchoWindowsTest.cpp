@@ -163,6 +163,67 @@ TYPED_TEST(ModelEchoWindow, DrawsEchoMapEchoListAndThresholdLine)
     ShowForAWhile(w);
 }
 
+// The threshold lists show a point's values and its OK mark only once the
+// device's curve has arrived; before that, the points' names alone. Every
+// name shows whole.
+TYPED_TEST(ModelEchoWindow, ThresholdListsShowValuesOnlyOnceTheCurveIsRead)
+{
+    const auto look = [](TThresholdSettingsListView* view, bool& anyValue, bool& anyMark, QString& cut) {
+        anyValue = anyMark = false;
+        cut.clear();
+        QAbstractItemModel* m = view->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            anyMark = anyMark || m->data(m->index(r, 0), lmr_ImageIndex).toInt() >= 0;
+            for (int c = 1; c < m->columnCount(); ++c)
+                anyValue = anyValue || !m->data(m->index(r, c)).toString().isEmpty();
+            // Whole: the name column holds it and the list shows the whole column.
+            const QString name = m->data(m->index(r, 0)).toString();
+            if (view->fontMetrics().horizontalAdvance(name) > view->columnWidth(0)
+                || view->columnViewportPosition(0) + view->columnWidth(0) > view->viewport()->width())
+                cut = name;
+        }
+        return m->rowCount();
+    };
+    TypeParam unread; // an engine that has read nothing of the device
+    typename ModelOf<TypeParam>::Window fresh;
+    fresh.SetEchoInfoStorageHolder(unread.EchoInfoStorageHolder());
+    typename ModelOf<TypeParam>::Window& read = this->window;
+    // Both open at the size they choose.
+    for (auto* w : {&fresh, &read}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    // The lists fit their columns after the notices of a change have run.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    for (auto [w, known] : {std::pair {&fresh, false}, std::pair {&read, true}})
+        for (TThresholdSettingsListView* view : {w->MainThresholdSettingsLV, w->MaskThresholdSettingsLV}) {
+            SCOPED_TRACE(known ? "curve read" : "nothing read");
+            bool value = false, mark = false;
+            QString cut;
+            ASSERT_GT(look(view, value, mark, cut), 0);
+            EXPECT_EQ(value, known) << "values of a curve never read are not shown";
+            EXPECT_EQ(mark, known) << "a point never read has no OK mark";
+            EXPECT_TRUE(cut.isEmpty()) << "\"" << cut.toStdString() << "\" is cut";
+            EXPECT_TRUE(view->model()->data(view->model()->index(0, 0)).toString().startsWith(QStringLiteral("No.: 01")));
+        }
+
+    // The curve read while the window is open: its values and marks appear.
+    ASSERT_TRUE(this->line.Identify(unread));
+    ASSERT_TRUE(unread.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->line.Run(unread).Ok);
+    unread.EchoInfoStorageHolder()->StartReCalcThresholdMaps();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    for (TThresholdSettingsListView* view : {fresh.MainThresholdSettingsLV, fresh.MaskThresholdSettingsLV}) {
+        bool value = false, mark = false;
+        QString cut;
+        look(view, value, mark, cut);
+        EXPECT_TRUE(value && mark) << "the curve just read shows";
+        EXPECT_TRUE(cut.isEmpty()) << "\"" << cut.toStdString() << "\" is cut";
+    }
+}
+
 // Editable threshold points are red while editing is on; the selected peak's
 // point and label take the selected-echo colour.
 TYPED_TEST(ModelEchoWindow, EditablePointsAndTheSelectedPeakHaveTheirColours)
