@@ -498,6 +498,7 @@ bool TTarvo2_MainForm::LoadMainSettings(const QString& fileName)
     FSavedMaximized = ini.ReadBool(kMainFormSection, QStringLiteral("Maximized"), false);
     FSavedDockLayout = QByteArray::fromBase64(ini.ReadString(kMainFormSection, QStringLiteral("Dock_Layout"), QString()).toLatin1());
     ReadNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
+    FGuardCodes = TZorGuardCodes::ReadFrom(ini);
     return true;
 }
 
@@ -1116,7 +1117,9 @@ void TTarvo2_MainForm::AddNetworkFormClosed()
 
 THARTNetwork* TTarvo2_MainForm::CreateNetworkEngine(int nodeID)
 {
-    return new TZorHARTNetwork(nullptr, uint32_t(nodeID));
+    auto* network = new TZorHARTNetwork(nullptr, uint32_t(nodeID));
+    network->SetGuardCodes(FGuardCodes);
+    return network;
 }
 
 bool TTarvo2_MainForm::AddNetwork()

@@ -9,6 +9,7 @@
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/LaunchWindows.h"
 #include "comm/CommPortListHolder.h"
+#include "hart/ZorGuardCodes.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -174,6 +175,9 @@ public:
     bool SaveMainSettings(const QString& fileName);
     // The text of the last failed load or save; empty after success.
     QString SettingsErrorText() const { return FSettingsErrorText; }
+    // The devices' guard codes as the settings file gives them; every network
+    // created from then on passes them to its nodes.
+    const TZorGuardCodes& GuardCodes() const { return FGuardCodes; }
     // Builds a panel for a window and places it by the saved layout (record
     // and !noSavedLayout) or at the default site with the default visibility.
     QDockWidget* CreateDockPanelForLogForm(TLogForm* window, Qt::DockWidgetArea defaultSite, const TOneDockedSettingsPersistent* record,
@@ -299,6 +303,7 @@ private:
     bool FRefreshActive = false;
     bool FEnding = false;
     QString FSettingsErrorText;
+    TZorGuardCodes FGuardCodes;
     QRect FSavedGeometry;
     bool FSavedMaximized = false;
     QByteArray FSavedDockLayout;

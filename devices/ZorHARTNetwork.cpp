@@ -2,6 +2,7 @@
 
 #include "devices/DevZorModelNode.h"
 #include "devices/DeviceModels.h"
+#include "hart/HARTZorGeneric.h"
 
 std::unique_ptr<TDev_HartGeneric> TZorHARTNetwork::CreateDeviceNode(const TDevice& record, int deviceIndex)
 {
@@ -14,5 +15,7 @@ std::unique_ptr<TDev_HartGeneric> TZorHARTNetwork::CreateModelNode(const TZorDev
     std::unique_ptr<TDev_HartGeneric> node = model.CreateNode(this, deviceIndex, int(MyID()), true);
     if (!node->Setup())
         return nullptr;
+    if (auto* engine = dynamic_cast<THART_ZorGeneric*>(node->DeviceHARTEngine()))
+        engine->SetGuardCodes(FGuardCodes);
     return node;
 }

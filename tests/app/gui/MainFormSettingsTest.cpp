@@ -4,6 +4,7 @@
 #include "app/SettingsFilePath.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -224,6 +225,23 @@ TEST_F(MainFormSettingsTest, NodeLogLayoutsOfNetworksAreWrittenUnderEscapedPortN
     const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
     EXPECT_EQ(file.value(QStringLiteral("NodeLogForms")).toObject().value(QStringLiteral("/dev/ttyUSB0")).toString(), QStringLiteral("1"));
     EXPECT_EQ(file.value(QStringLiteral("NodeLogForms./dev/ttyUSB0")).toObject().value(QStringLiteral("Height")).toString(), QStringLiteral("140"));
+}
+
+// The devices' guard codes come from the settings file; a value out of range
+// keeps the built-in code, and without the section every code is built in.
+TEST_F(MainFormSettingsTest, GuardCodesAreReadFromTheFile)
+{
+    {
+        const TZorGuardCodes codes = NewForm()->GuardCodes();
+        EXPECT_EQ(codes.FactoryResetCode, hartcodes::kFactoryResetCode);
+        EXPECT_EQ(codes.DeviceIdWriteCode, hartcodes::kDeviceIdWriteCode);
+    }
+    WriteSettings("[DeviceGuardCodes]\r\nFactoryResetCode=4660\r\nDeviceIdWriteCode=70000\r\nFeatureFlagsWriteCode=17\r\n");
+    const TZorGuardCodes codes = NewForm()->GuardCodes();
+    EXPECT_EQ(codes.FactoryResetCode, 4660);
+    EXPECT_EQ(codes.DeviceIdWriteCode, hartcodes::kDeviceIdWriteCode) << "70000 is no 16-bit code";
+    EXPECT_EQ(codes.FeatureFlagsWriteCode, 17);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(MainFormSettingsTest, UnreadableFileIsReportedAndNeverOverwritten)

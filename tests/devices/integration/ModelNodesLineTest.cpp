@@ -9,6 +9,12 @@
 #include "devices/ZorHARTNetwork.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/MakerDevice.h"
+#include "core/HARTDeviceCodes.h"
+#include "core/IniFile.h"
+#include "hart/HARTZorGeneric.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -61,6 +67,45 @@ protected:
     TestWindowFactory factory; // outlives the network's nodes
     TZorHARTNetwork models { nullptr, 4 };
 };
+
+// The guard codes a settings file gives reach the engines of the nodes the
+// network creates: a factory reset carries the file's code, not the built-in
+// one (the simulated device, which knows only its own, refuses it).
+TEST_F(ModelNodesLine, GuardCodesOfTheSettingsFileGoOutWithAProtectedCommand)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[DeviceGuardCodes]\r\nFactoryResetCode=4660\r\n");
+    file.close();
+    const TIniFile ini(path);
+    ASSERT_TRUE(ini.LoadOk());
+    ASSERT_NE(hartcodes::kFactoryResetCode, 4660);
+    models.SetGuardCodes(TZorGuardCodes::ReadFrom(ini));
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::P350 }));
+
+    auto* e = dynamic_cast<THART_ZorGeneric*>(models.GetDevice(0));
+    ASSERT_NE(e, nullptr);
+    const size_t from = line->Requests().size();
+    ASSERT_TRUE(e->PreapreFactoryResetWithOnlyMode(0));
+    RunBatch(0);
+    const auto requests = line->Requests();
+    QStringList seen;
+    int resets = 0;
+    for (size_t i = from; i < requests.size(); ++i) {
+        const Bytes& raw = requests[i].bytes;
+        seen << QString::number(nettest::ParseRequest(raw).command);
+        if (nettest::ParseRequest(raw).command != 191 || raw.size() < 4)
+            continue;
+        ++resets;
+        // The code is the two data bytes before the check byte, high byte first.
+        const int code = (int(raw[raw.size() - 3]) << 8) | int(raw[raw.size() - 2]);
+        EXPECT_EQ(code, 4660);
+    }
+    EXPECT_GT(resets, 0) << "the factory reset went out: " << seen.join(QLatin1Char(' ')).toStdString() << " | " << runErrors.join(QStringLiteral(" | ")).toStdString();
+}
 
 TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
 {
