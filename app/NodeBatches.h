@@ -36,7 +36,6 @@ public:
     void SaveSettings(int row);
     void LoadSettings(int row);
     // Re-read the device before saving its settings (unless just re-read).
-    bool RefreshSettingsBeforeSave() const { return FRefreshSettingsBeforeSave; }
     void SetRefreshSettingsBeforeSave(bool value) { FRefreshSettingsBeforeSave = value; }
     // The clock of the save re-read rule.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

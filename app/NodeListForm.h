@@ -86,8 +86,6 @@ public:
     void SetDownloadAutomatikDeviceInfoTagAndMessage(bool value) { FDetection.SetReadTagsAfterDetect(value); }
     bool DownloadDeviceStatusAutomatikATDShowDevicePrgWin() const { return FAutomatikDeviceStatusLekeresOn; }
     void SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(bool value) { FAutomatikDeviceStatusLekeresOn = value; }
-    bool EnabledAddNewDevToLVOnFly() const { return FEnabledAddNewDevToLVOnFly; }
-    void SetEnabledAddNewDevToLVOnFly(bool value) { FEnabledAddNewDevToLVOnFly = value; }
 
     TChangeNodeSettingsEvent OnChangeNodeSettings;
     TCloseNodeDeviceListFormEvent OnCloseNodeDeviceForm;
@@ -131,7 +129,6 @@ public:
     std::function<void(QWidget* parent, TDev_HartGeneric& node, bool save)> OnLaunchLoadSaveDeviceSettings
         = LaunchLoadSaveDeviceSettings;
     // Re-read the device before saving its settings (unless just re-read).
-    bool RefreshSettingsBeforeSave() const { return FBatches.RefreshSettingsBeforeSave(); }
     void SetRefreshSettingsBeforeSave(bool value) { FBatches.SetRefreshSettingsBeforeSave(value); }
     // The clock of the save re-read rule; tests move it.
     std::function<QDateTime()> CurrentTime = [] { return QDateTime::currentDateTime(); };

@@ -47,11 +47,6 @@ constexpr uint8_t kDevTypeZDR710 = 0x24;
 // The model whose "busy" answer means its local menu holds the remote mode.
 constexpr uint8_t kDevTypeBusyMeansMenuLock = kDevTypeKR610;
 
-constexpr bool IsP350FamilyType(int code)
-{
-    return code == kDevTypeP350 || code == kDevTypePL350 || code == kDevTypePQ450;
-}
-
 constexpr bool IsMakerOrPartner(int manufacturer)
 {
     return manufacturer == kMakerManufacturerCode || manufacturer == kPartnerManufacturerCode;

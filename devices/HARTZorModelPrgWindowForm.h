@@ -43,7 +43,6 @@ public:
     const TZorPrgModelTraits& Traits() const { return FTraits; }
     THART_ZorModelEngine* ModelEngine() const;
     TParameterHolderV3* ParameterHolderV3() const { return FParameterHolderV3.get(); }
-    TZorModelParamMirror* Mirror() const { return FMirror.get(); }
     TZorHARTValueConverter* NHValueConverter() const { return FValueConverter.get(); }
     bool EnabledAutoValueConvertByUnitCodeVMT() const { return FEnabledAutoValueConvertByUnitCodeVMT; }
     // Ctrl+Shift+Alt+V.

@@ -17,7 +17,6 @@ public:
     // The settings file whose service-level digests every programming window
     // it makes checks its login against.
     void SetServiceLevelSettingsFile(const QString& settingsFile) { FServiceLevelSettingsFile = settingsFile; }
-    const QString& ServiceLevelSettingsFile() const { return FServiceLevelSettingsFile; }
 
     std::unique_ptr<IDevProgWindow> CreateDevProgWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevMeasWindow> CreateDevMeasWin(TDev_HartGeneric& node, int left, int top, int width,

@@ -97,9 +97,4 @@ bool IsSimModeOn(int mode)
     return mode > 0;
 }
 
-bool VMTOnChecked(int digitD, bool p350Family)
-{
-    return p350Family ? digitD == 1 : digitD == 1 || digitD == 2;
-}
-
 } // namespace zorframes

@@ -29,7 +29,4 @@ QStringList SimulationModeItems();
 QString SimulationModeItemFor(int mode);
 bool IsSimModeOn(int mode);
 
-// The VMT check box of the tank frame from P40 digit D.
-bool VMTOnChecked(int digitD, bool p350Family);
-
 } // namespace zorframes

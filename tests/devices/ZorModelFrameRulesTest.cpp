@@ -106,12 +106,4 @@ TEST(ZorFrameSimulation, ModesWithoutTextShowTheirNumber)
     EXPECT_TRUE(IsSimModeOn(4));
 }
 
-TEST(ZorFrameVMT, P350ChecksOnlyForOne)
-{
-    for (int d : { 0, 1, 2, 3 }) {
-        EXPECT_EQ(VMTOnChecked(d, true), d == 1) << d;
-        EXPECT_EQ(VMTOnChecked(d, false), d == 1 || d == 2) << d;
-    }
-}
-
 } // namespace

@@ -356,7 +356,8 @@ TEST_F(ParameterViewer, EveryModelChoiceShowsItsFile)
         EXPECT_EQ(viewer.LoadFromFile(false, path), 1) << models->itemText(i).toStdString();
         ASSERT_NE(viewer.MyDevice(), nullptr) << i;
         const QString cls = viewer.MyDevice()->GetClassName();
-        if (hartcodes::IsP350FamilyType(fileType))
+        if (fileType == hartcodes::kDevTypeP350 || fileType == hartcodes::kDevTypePL350
+            || fileType == hartcodes::kDevTypePQ450)
             EXPECT_EQ(cls, QStringLiteral("ZorP350_Device")) << i;
         else if (fileType == hartcodes::kDevTypeKR610)
             EXPECT_EQ(cls, QStringLiteral("ZorKR610_Device")) << i;
