@@ -91,7 +91,6 @@ public:
     void StartPortListRefresh(TStartRefreshMode mode);
 
     bool SelfRefreshProgress() const { return FSelfRefreshProgress; }
-    TStartRefreshMode RefreshModeState() const { return FRefreshModeState; }
     bool BfStateLP() const { return FBfStateLP; }
     bool BfStateRS() const { return FBfStateRS; }
 
@@ -117,7 +116,6 @@ public:
     // Controls, for the owner's tests.
     TMyBaseComboBox* ComModeComboBox() const { return FComModeCombo; }
     TMyBaseComboBox* PortComboBox() const { return FPortCombo; }
-    QToolButton* RefreshButton() const { return FRefreshButton; }
     QSpinBox* TimeoutSpinEdit() const { return FTimeoutSpin; }
     QSpinBox* CycleTimeSpinEdit() const { return FCycleTimeSpin; }
     QGroupBox* SpecialDetectGroup() const { return FSpecialDetectGroup; }
@@ -127,15 +125,11 @@ public:
     QCheckBox* OnlyFirstDetectCheckBox() const { return FOnlyFirstCheck; }
     QCheckBox* SaveAsDefaultCheckBox() const { return FSaveAsDefaultCheck; }
     QCheckBox* FullRangeCheckBox() const { return FFullRangeCheck; }
-    QCheckBox* AutoUpdateCheckBox() const { return FAutoUpdateCheck; }
-    QCheckBox* ShowOnlyCompatibleCheckBox() const { return FShowOnlyCompatibleCheck; }
     QWidget* MoreSettingsPanel() const { return FMorePanel; }
     QPushButton* MoreModemSettingsButton() const { return FMoreModemButton; }
     QPushButton* LPButton() const { return FLPButton; }
     QPushButton* RSButton() const { return FRSButton; }
     QPushButton* MoreLessButton() const { return FMoreLessButton; }
-    QPushButton* OkButton() const { return FOkButton; }
-    QPushButton* CancelButton() const { return FCancelButton; }
 
     void done(int result) override;
 

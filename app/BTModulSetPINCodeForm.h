@@ -23,8 +23,6 @@ public:
     uint16_t PINCode() const { return FPasswordNum; }
     // The accepted PIN as the module gets it: always four digits.
     QString PINCodeInStr() const { return FPINText; }
-    // The check result of the last OK.
-    TTQM719PINSyntaxErr SyntaxErrCode() const { return FSyntaxErrCode; }
 
     QGroupBox* SetPINCodesGroupBox;
     QLabel* PINCodeCaptionLabel;

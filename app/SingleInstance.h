@@ -47,7 +47,6 @@ public:
     // handOverTimeoutMs bounds the wait for the first copy's answer.
     TStartInstanceResult Start(int handOverTimeoutMs = 2000);
     bool IsListening() const;
-    QString ServerName() const { return FServerName; }
     QString LastErrorText() const { return FLastErrorText; }
 
     // Raised in the first copy when a later copy asks it to come to the front.

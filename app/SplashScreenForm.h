@@ -31,7 +31,6 @@ public:
     void SetDelayMinScreenTime(int value) { FMinScreenTime = value; }
     // Upper bound of the time on screen: then the splash closes even when
     // nobody asked (a scan that never ends must not hang the start). 0: none.
-    int DelayMaxScreenTime() const { return FMaxScreenTime; }
     void SetDelayMaxScreenTime(int value) { FMaxScreenTime = value; }
     bool FadeCloseMode() const { return FCloseFadeMode; }
     void SetFadeCloseMode(bool value) { FCloseFadeMode = value; }

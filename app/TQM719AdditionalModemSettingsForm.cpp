@@ -491,11 +491,6 @@ bool TTQM719AdditionalModemSettingsForm::CheckName(const QString& name)
     return false;
 }
 
-QString TTQM719AdditionalModemSettingsForm::WaitMessage() const
-{
-    return FWaitConnectDHF->isVisible() ? FWaitLabel->text() : QString();
-}
-
 void TTQM719AdditionalModemSettingsForm::ShowWait(const QString& message)
 {
     FWaitLabel->setText(message);

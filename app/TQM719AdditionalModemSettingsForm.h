@@ -127,9 +127,6 @@ public:
     QPushButton* SendSwitchModemToSleepModeGomb;
     QCheckBox* AutoSendCmdImmediatelyCheckBox;
     QCheckBox* SaveOrigSettingsEnabledCheckBox;
-    // The wait window shown while the port opens or a command runs.
-    QDialog* WaitConnectDHF() const { return FWaitConnectDHF; }
-    QString WaitMessage() const;
 
     void done(int r) override;
     void reject() override;

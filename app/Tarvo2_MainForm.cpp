@@ -896,11 +896,6 @@ TComEngine* TOneNetworksNodeItem::Transport() const
     return network ? network->ComEngine() : nullptr;
 }
 
-QWidget* TTarvo2_MainForm::NetworkListWindow() const
-{
-    return FNodeokListForm;
-}
-
 TAddNetworkForm* TTarvo2_MainForm::AddNetworkDialog() const
 {
     return FAddNetworkForm.data();

@@ -98,7 +98,6 @@ public:
     // after this call (not owned; outlives the form's networks).
     // Also tells the factory's windows of this window and of the fast page mode.
     void SetDevWindowFactory(IDevWindowFactory* factory);
-    IDevWindowFactory* DevWindowFactory() const { return FDevWindowFactory; }
 
     // The program's one port list.
     TCommunicationPortList* CommunicationPortsList() const { return FCommunicationPortsList.get(); }
@@ -124,11 +123,9 @@ public:
 
     QString VerzioStr() const { return FVerzioStr; }
     QString VerzioDatum() const { return FVerzioDatum; }
-    QString SaveLoadSettingsFileNameWithPath() const { return FSaveLoadSettingsFileNameWithPath; }
     const TCommandLineOptions& CommandLineOptions() const { return FCommandLine; }
     bool DevIDPossibleZeroModeOn() const { return FDevIDPossibleZeroModeOn; }
     bool VisibleOnMainLogForm() const { return FVisibleOnMainLogForm; }
-    bool VisibleOnProjectForm() const { return FVisibleOnProjectForm; }
     bool VisibleOnNodeLogForm() const { return FVisibleOnNodeLogForm; }
     int NodeLogFormDefaultDocked() const { return FNodeLogFormDefaultDocked; }
     TNodeNetworkSettingsHolder* DefaultNetworkSettings() const { return FDefaultNetworkSettings.get(); }
@@ -137,7 +134,6 @@ public:
     QMdiArea* NodeWindowArea() const { return FNodeWindowArea; }
     void SetNodeTabsVisible(bool visible);
     void KeepNodeWindowsInTabs();
-    QWidget* NetworkListWindow() const;
     TNodeokListForm* NodeokListForm() const { return FNodeokListForm; }
     QDockWidget* ProjectDockPanel() const { return FProjectDockPanel; }
     QDockWidget* MainLogFormDockPanel() const { return FMainLogFormDockPanel; }
@@ -163,7 +159,6 @@ public:
     QAction* MainFormAction_About = nullptr;
     QAction* MainFormAction_ParameterFileViewer = nullptr; // Tools
     QAction* MainFormAction_EchoMapFileViewer = nullptr;   // Tools
-    QMenu* ToolsMenu() const { return FToolsMenu; }
 
     // The offline viewers, opened by the Tools menu (empty path) and by a file
     // named on the command line (after the form was first shown).
