@@ -67,14 +67,9 @@ public:
     void DoChanged();
 
     int OutgoingFrameActualSize() const { return FOutgoingIndex; }
-    bool FrameAssembledComplete() const { return FFrameAssmebledComplete; }
     const TCommandEngineErrStatus& ErrorAndStatus() const { return FErrStat; }
     TCommandEngineFrameError LastFrameError() const { return FLastFrameError; }
     TCommandEngineCommError LastCommError() const { return FLastCommError; }
-    uint16_t LastReceivedCRC() const { return FLastReceivedCRC; }
-    uint16_t LastCalcCRC() const { return FLastCalcCRC; }
-    const uint8_t* InboundFrame() const { return FInboundFrame.data(); }
-    int InboundCount() const { return FInboundIndex; }
 
     static QString FrameErrorText(TCommandEngineFrameError e, uint16_t calcCRC, uint16_t receivedCRC);
 

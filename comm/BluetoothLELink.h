@@ -56,11 +56,9 @@ public:
     bool SendDataBytesAfterConnectOn() const { return FSendDataBytesAfterConnectOn; }
     // Marks a held frame (the transport's transmit buffer) for sending after connecting.
     void SetSendDataBytesAfterConnectOn(bool value) { FSendDataBytesAfterConnectOn = value; }
-    QByteArray PendingFrame() const { return FPendingFrame; }
 
     bool DiscoveringIsProgress() const { return FDiscoveringIsProgress; }
     bool ConnectiongProgressAfterDiscovery() const { return FConnectiongProgressAfterDiscovery; }
-    bool BLEDeviceIsConnected() const { return FBLEDeviceIsConnected; }
     TBLEDiscoveryState DiscoveryTimerState() const { return FDiscoveryTimerState; }
     QString SelectedDevice() const { return FSelectedDev.value_or(QString()); }
 

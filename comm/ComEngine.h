@@ -113,8 +113,6 @@ public:
     bool DTRChangeDisabled() const { return FDTRChangeDisabled; }
     void SetDTRChangeDisabled(bool value) { FDTRChangeDisabled = value; }
     bool TerminatedErrorOn() const { return FTerminatedErrorOn; }
-    bool ErrorFlagByErrorSend() const { return FErrorFlagByErrorSend; }
-    int32_t CountBySendedByte() const { return Fcount_by_sended_byte; }
     // The answer time-out and end-of-answer gap that arming would use now.
     int32_t AnswerTimeoutInterval() const;
     int32_t GapInterval() const;
@@ -136,9 +134,7 @@ public:
     TCustomComPort* ComPortForMBusMode() const { return FComPortForMBusMode.get(); }
     TMyCHModbusSettings* CHModbusSettings() const { return FCHModbusSettings.get(); }
     void SetCHModbusSettings(const TMyCHModbusSettings* settings);
-    TVRD330CommandEngine* VRDMBUSCommandEngine() const { return FVRDMBUSCommandEngine.get(); }
     void SetBLELink(std::unique_ptr<IComEngineBLELink> link);
-    IComEngineBLELink* BLELink() const { return FBLELink.get(); }
     // Entry of received bytes for links that do not come through a port (Bluetooth LE).
     void LinkBytesReceived(const uint8_t* data, int count);
     // Writes the frame held for a reconnecting Bluetooth LE link, now connected.
@@ -174,7 +170,6 @@ private:
     void OnPhaseTimer();
     void OnShadowTimer();
     void TimeOutStep();
-    void AnswerComplete();
     void ProcessModbusAnswer();
     void Deliver();
     void EndWithError(const QString& text);

@@ -19,7 +19,6 @@ public:
     int32_t GapTimeInMiliSec() const override { return FLink.BluetoothBLSettings()->GapTimeInMiliSec(); }
     bool ReconnectForFrame() override;
 
-    TBluetoothLELink& Link() { return FLink; }
     TMyBluetoothBLSettings* BluetoothBLSettings() const { return FLink.BluetoothBLSettings(); }
 
 private:

@@ -67,7 +67,6 @@ public:
     bool LogIsFull() const { return FLogIsFull; }
     const std::deque<TLogRow>& ComRows() const { return FComRows; }
     const std::deque<TLogRow>& ErrorRows() const { return FErrorRows; }
-    const TLogClassTypeSets& ErrorInLogTypesList() const { return FErrorInLogTypesList; }
 
     // The class a tag stands for, LogClass_None when none matches (case-insensitive).
     static TLogClassType ClassByTag(const QString& tag);

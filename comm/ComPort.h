@@ -49,7 +49,6 @@ public:
     TParityBits Parity() const { return FParity; }
     void SetParity(TParityBits value);
     // RTS high while transmitting, low otherwise.
-    bool RtsToggle() const { return FRtsToggle; }
     void SetRtsToggle(bool value) { FRtsToggle = value; }
 
     // Line settings reach an open port once, at the outermost EndUpdate.

@@ -325,7 +325,6 @@ class TCPLThread : public QThread {
 public:
     TCPLThread(TCommunicationPortList* list, std::unique_ptr<TCPLScanJob> job, TCPLThreadModeState mode);
     ~TCPLThread() override;
-    TCPLThreadModeState ThreadModeState() const { return FThreadModeState; }
     std::unique_ptr<TCPLScanJob> TakeJob();
 
 protected:
@@ -369,11 +368,9 @@ public:
     TTQM719BTPortListItems* TQM719BTPortListItems() const { return FTQM719BTPortListItems.get(); }
     TCommunicationPortListItems* BLECommPortListItems() const { return FBLECommPortListItems.get(); }
     TMyBluetoothBLSettings* BluetoothBLSettings() const { return FBluetoothBLSettings.get(); }
-    TBluetoothLEBackend* BluetoothLE() const { return FBluetoothLE.get(); }
     bool IsRefreshUpdateProgress() const { return FRefreshUpdateProgress; }
     bool ListCreateOk() const { return FListCreateOk; }
     TCommUpdateProgressStates ProgressState() const { return FProgressState; }
-    QString LastProgressMessage() const { return FLastProgressMessage; }
     bool BLEDiscoveringIsProgress() const { return FDiscoveringIsProgress; }
 
     bool AutoSelectZorvaneModem() const { return FAutoSelectZorModem; }
@@ -390,7 +387,6 @@ public:
     void SetAutoBTPairSearchEnabled(bool v) { FAutoBTPairSearchEnabled = v; }
     bool EnabledAutoRefreshBLEList() const { return FEnabledRefreshBLEListATCompList; }
     void SetEnabledAutoRefreshBLEList(bool v) { FEnabledRefreshBLEListATCompList = v; }
-    QString LastArrivedDevPortName() const { return FLastArrivedDevPortName; }
     QString LastRemovedDevPortName() const { return FLastRemovedDevPortName; }
 
     TNotifyEvent OnStartUpdateCommList;

@@ -167,7 +167,6 @@ public:
     void FlashingDTR(const QString& aPortName, int32_t aCount, int32_t aFlashingDelayTimeInMSec);
     void FlashingDTROn(const QString& aPortName, int32_t aFlashingDelayTimeInMSec) { FlashingDTR(aPortName, -1, aFlashingDelayTimeInMSec); }
     void FlashingDTROff() { FlashingDTR(0, 0); }
-    bool FlashingEnabled() const { return FFlashingEnabled; }
 
     void SetPort(const QString& name) override;
 
@@ -206,7 +205,6 @@ public:
     void SetCommandMaxRetryCount(int32_t n) { if (n >= 0 && n <= 10) FMaxRetryCount = n; }
     const TCommandSendSettings& CommandSendSettings() const { return FCommandSendSettings; }
     void SetCommandSendSettings(const TCommandSendSettings& s) { FCommandSendSettings = s; }
-    const TTQM719FixedWaits& FixedWaits() const { return FFixedWaits; }
     void SetFixedWaits(const TTQM719FixedWaits& w) { FFixedWaits = w; }
     QString FWVersionInStr() const;
     TTQM719FWVersion FWVersion() const { return FCommandEngine->FWVersion(); }
@@ -219,9 +217,7 @@ public:
     bool DTRChangeDisabled() const { return FDTRChangeDisabled; }
     void SetDTRChangeDisabled(bool value) { FDTRChangeDisabled = value; }
     bool CommandModeActive() const { return FCommandModeActiveProgress; }
-    TSimpleCmdItems& SimpleCmdItemsList() { return FSimpleCmdItemsList; }
     bool SimpleCmdListProcessing() const { return FSimpleCmdListProcessing; }
-    TTempTQMPortState TempTQMPortState() const { return FTempTQMPortState; }
     TTQM719ComPort* TempTQMPort() const { return FTempTQMPort.get(); }
     void SetOnException(decltype(TCustomComPort::OnException) handler) { OnException = std::move(handler); }
 

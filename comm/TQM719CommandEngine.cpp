@@ -44,11 +44,6 @@ QString TQM719MaskedDump(const uint8_t* data, int count, int secretFrom, bool up
     return s;
 }
 
-QString TQM719MaskedText(const QString& secret)
-{
-    return QString(secret.size(), QLatin1Char('*'));
-}
-
 // ---------------------------------------------------------------- settings records
 
 void TTQM719SettingsRecord::MarkChanged()
@@ -138,11 +133,6 @@ uint8_t TTQM719CmdEConfigSettings::EncodeConfigByte(TTQM719ModemMode mode, TTQM7
         b |= 0x10;
     b |= static_cast<uint8_t>((static_cast<int>(baud) & 0x07) << 5);
     return b;
-}
-
-uint8_t TTQM719CmdEConfigSettings::ConfigByte() const
-{
-    return EncodeConfigByte(FOperatingMode, FSerIntfBaudSettings, FLPRSSettings, FBluetoothModulMode);
 }
 
 // ---------------------------------------------------------------- module settings

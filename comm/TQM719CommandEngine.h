@@ -51,8 +51,6 @@ bool SetTQM719DefaultModulePIN(const QString& pin);
 // Bytes as "%0.2x " (or upper case "XX ") with the bytes from secretFrom on
 // shown as "**": PINs and module names never reach a log in the clear.
 QString TQM719MaskedDump(const uint8_t* data, int count, int secretFrom, bool upperCase);
-// A PIN or module name as it may be shown: its length in '*'.
-QString TQM719MaskedText(const QString& secret);
 
 class TTQM719CommandEngine;
 
@@ -95,8 +93,6 @@ public:
     bool IsEqual(const TTQM719CmdEConfigSettings* aEConfigSettings) const;
     bool Assign(const TPersistent* source) override;
 
-    // The configuration byte of these values.
-    uint8_t ConfigByte() const;
     static uint8_t EncodeConfigByte(TTQM719ModemMode mode, TTQM719SerIntfBaud baud, TTQM719LPRSMode lprs,
                                     TTQM719BluetoothModulMode bt);
 

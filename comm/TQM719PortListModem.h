@@ -34,9 +34,7 @@ public:
     bool TestBTModemState(const QString& portName, int32_t subTypeID);
     bool FindBTModuleOfModem(const QString& usbPort, int32_t subTypeID, const QString& btPort);
 
-    int32_t StateTestTimeOutMs() const { return FStateTestTimeOutMs; }
     void SetStateTestTimeOutMs(int32_t ms) { if (ms > 0) FStateTestTimeOutMs = ms; }
-    int32_t TwinSearchTimeOutMs() const { return FTwinSearchTimeOutMs; }
     void SetTwinSearchTimeOutMs(int32_t ms) { if (ms > 0) FTwinSearchTimeOutMs = ms; }
     // The auxiliary port (command times and fixed waits can be tuned on it).
     TTQM719ComPort* Port() const { return FPort.get(); }
