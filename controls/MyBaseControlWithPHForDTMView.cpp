@@ -64,12 +64,6 @@ void TMyBoundLabelCustom::SetLabelWidth(int aWidth)
     DoSettingsChanged();
 }
 
-void TMyBoundLabelCustom::SetLabelHeight(int aHeight)
-{
-    resize(width(), aHeight);
-    DoSettingsChanged();
-}
-
 void TMyBoundLabelCustom::SetCaption(const QString& aText)
 {
     setText(aText);
@@ -112,21 +106,6 @@ void TCaptionLabel::SetCaption(const QString& aText)
 {
     if (!FUsedParamItemCaption)
         TMyBoundLabelCustom::SetCaption(aText);
-}
-
-void TCaptionLabel::SetFloatPos(int aLeft, int aTop)
-{
-    FFloatLeft = aLeft;
-    FFloatTop = aTop;
-    DoSettingsChanged();
-}
-
-void TCaptionLabel::SetForcedEnabled(bool aOn, bool aState)
-{
-    FForcedEnabledPropertyOn = aOn;
-    FForcedEnabledState = aState;
-    ApplyForcedEnabled();
-    DoSettingsChanged();
 }
 
 void TCaptionLabel::ApplyForcedEnabled()

@@ -43,7 +43,6 @@ public:
     int Space() const { return FSpace; }
     void SetSpace(int aSpace);
     void SetLabelWidth(int aWidth);
-    void SetLabelHeight(int aHeight);
     void SetCaption(const QString& aText);
 
 protected:
@@ -66,11 +65,8 @@ public:
     void SetItemCaption(const QString& aText) { TMyBoundLabelCustom::SetCaption(aText); }
     int FloatLeft() const { return FPosition == blpFloat ? FFloatLeft : x(); }
     int FloatTop() const { return FPosition == blpFloat ? FFloatTop : y(); }
-    void SetFloatPos(int aLeft, int aTop);
     bool ForcedEnabledPropertyOn() const { return FForcedEnabledPropertyOn; }
     bool ForcedEnabledState() const { return FForcedEnabledState; }
-    // Keeps the caption looking enabled (or not) whatever the composite is.
-    void SetForcedEnabled(bool aOn, bool aState);
     void ApplyForcedEnabled();
 
 private:

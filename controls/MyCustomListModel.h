@@ -147,7 +147,6 @@ public:
     // A row the view may not show, select or hand out.
     virtual bool RowHidden(int /*row*/) const { return false; }
     // Row check boxes (off unless a view asks for them).
-    bool CheckBoxes() const { return FCheckBoxes; }
     void SetCheckBoxes(bool on);
     virtual bool RowChecked(int /*row*/) const { return false; }
     virtual void SetRowChecked(int /*row*/, bool /*checked*/) {}
@@ -162,7 +161,6 @@ public:
     int DecimalNum() const { return FDecimalNum; }
     virtual void SetDecimalNum(int n);
     const QString& FormatString() const { return FFormat; }
-    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
     void SetFormatSettings(const TFormatSettings& fs);
     QString FormatValue(const QString& format, double value) const;
 
@@ -226,7 +224,6 @@ protected:
     void ReloadRows(bool newTable);
     void RowChangedAt(int row);
     void RepaintAll();
-    void SetItemMoveEnabledFlag(bool on) { FItemMoveEnabled = on; }
     virtual void ApplyEditModeOnAccessSettings(TEditModeOnAccessSettings set);
     // Enabling rule of views that stand directly on the base (threshold and
     // info-parameter lists): count of rows, selection.

@@ -299,12 +299,6 @@ void TMyCustomListViewV2::SetOriginalSelectMode(bool on)
     viewport()->update();
 }
 
-void TMyCustomListViewV2::SetHideSelection(bool on)
-{
-    FHideSelection = on;
-    viewport()->update();
-}
-
 TListCellColors TMyCustomListViewV2::CellColors(const QModelIndex&, bool selected, bool current) const
 {
     const TBaseStyleColorSettings* base = isEnabled() ? FEnabledStyle.get() : FDisabledStyle.get();

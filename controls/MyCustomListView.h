@@ -35,7 +35,6 @@ public:
     // Bold, italic, underline, strike out: the parts of a font style.
     QFont ApplyTextStyle(QFont font) const;
     void SetTextStyle(bool bold, bool italic, bool underline, bool strikeOut);
-    bool Bold() const { return FBold; }
 
     TBaseStyleChangedEvent OnChanged;
 
@@ -77,8 +76,6 @@ public:
     TBaseStyleColorSettings* StyleNotFocused() const { return FNotFocusedStyle.get(); }
     bool OriginalSelectMode() const { return FOrigSelectFocusMode; }
     void SetOriginalSelectMode(bool on);
-    bool HideSelection() const { return FHideSelection; }
-    void SetHideSelection(bool on);
     bool EditModeOn() const { return FModel->EditModeOn(); }
     void SetEditModeOn(bool on) { FModel->SetEditModeOn(on); }
     bool DbClickEditItemEnabled() const { return FDbClickEditItemOn; }
@@ -93,9 +90,6 @@ public:
     // Enabled state that respects a view following a missing table.
     void SetEnabled(bool on);
 
-    // Columns widen to show their caption and every row's text whole (never
-    // narrower than the model's width); the fit follows the rows.
-    bool ColumnsFitContents() const { return FFitColumns; }
     void SetColumnsFitContents(bool on);
     void FitColumnsToContents();
 

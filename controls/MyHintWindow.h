@@ -23,7 +23,6 @@ public:
     int MaxWidth() const { return FMaxWidth; }
     // Takes effect at the next showing.
     void SetMaxWidth(int aWidth) { FMaxWidth = aWidth; }
-    TAlignment AlignToOwner() const { return FAlignToOwner; }
     void SetAlignToOwner(TAlignment aAlign) { FAlignToOwner = aAlign; }
     void SetHintColor(TColor aColor);
 
@@ -46,7 +45,6 @@ public:
 
     TBaseParamItem* GetParameterItem() const { return FParameterItem; }
     void SetParameterItem(TBaseParamItem* aItem);
-    bool ShowUnitStr() const { return FShowUnitStr; }
     bool ShowUnitInParamItemUnit() const { return FShowUnitInParamItemUnit; }
     // The hint look of the settings: colour, font, width, alignment, units.
     void ApplySettings(const TBaseNotValidHintSettings& aSettings);

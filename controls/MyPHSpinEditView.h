@@ -14,8 +14,6 @@ public:
     int Decimal() const { return decimals(); }
     void SetDecimal(int aDecimals);
     double Value() const { return value(); }
-    // Display format ("%0.3f"); empty for the plain number.
-    QString DisplayFormat() const { return FDisplayFormat; }
 
     void RefreshFromParameterItem() override;
     void WriteValueToParameterItem();

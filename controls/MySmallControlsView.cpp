@@ -96,11 +96,6 @@ void TMyCustomComboBox::UserSelected(int aIndex)
         FParameters->Parameters()->SetPValueATDigit(FParameterNum, FParameterDigit, float(FParamValue));
 }
 
-QStringList TMyCustomComboBox::Lines() const
-{
-    return FLines;
-}
-
 void TMyCustomComboBox::SetLines(const QStringList& aLines)
 {
     FLines = aLines;

@@ -37,10 +37,8 @@ public:
     void SetCaptionValueSeparator(QChar aSeparator);
     // The value the control last took from the table or the user (-1 at first).
     int ParamValue() const { return FParamValue; }
-    bool EventTilt() const { return FEventTilt; }
     void SetEventTilt(bool aOn) { FEventTilt = aOn; }
 
-    QStringList Lines() const;
     void SetLines(const QStringList& aLines);
     // Selecting by program only shows the entry; it never writes into the table.
     void SetItemIndex(int aIndex) { setCurrentIndex(aIndex); }

@@ -52,10 +52,7 @@ public:
     bool UseExternalCPHSettings() const { return FBinding.UseExternalCPHSettings(); }
     void SetUseExternalCPHSettings(bool aExternal) { FBinding.SetUseExternalCPHSettings(aExternal); }
     TMyParamItemHintWindow* HintWindow() const { return FHintWindow; }
-    // The reason of the last refused write; empty after an accepted one.
-    QString LastRefusalReason() const { return FLastRefusalReason; }
 
-    void BeginLoading() { FBinding.SetLoading(true); }
     void Loaded() { FBinding.Loaded(); }
 
     virtual void RefreshFromParameterItem() = 0;

@@ -50,7 +50,6 @@ public:
 
     TVMTShowValueTypes ShowValuesSettings() const { return FShowValuesSettings; }
     void SetShowValuesSettings(TVMTShowValueTypes set);
-    TVMTEditValueType VMTEditValueSettings() const { return FVMTEditValueSettings; }
     TVMTLVShowValueValidSettings* VMTValueValidSettings() const
     {
         return static_cast<TVMTLVShowValueValidSettings*>(ValueValidVisibilitySettings());
@@ -58,7 +57,6 @@ public:
 
     // Common decimals; the four per-column ones follow unless per-column formats are on.
     void SetDecimalNum(int n) override;
-    int ColumnDecimalNum(TVMTColumn c) const { return FColumnDecimals[c]; }
     void SetColumnDecimalNum(TVMTColumn c, int n);
     int DecimalNumSource() const { return FColumnDecimals[vmtcInput]; }
     void SetDecimalNumSource(int n) { SetColumnDecimalNum(vmtcInput, n); }
@@ -72,7 +70,6 @@ public:
     void SetDifferentFormatSettings(bool on);
     // Wanted positions of the eight value and unit columns (1 to 8 at start).
     int ColumnItemIndex(int tag) const { return FColumnPositions[size_t(tag - vmtTag_Source)]; }
-    void SetColumnItemIndex(int tag, int index) { FColumnPositions[size_t(tag - vmtTag_Source)] = index; }
 
     QString CellText(int row, int tag) const override;
     // The row's texts in the order of the shown groups (number first).
