@@ -476,7 +476,6 @@ public:
     void SetDefaultValue(const QString& value) { SetField(FDefValue, value); }
     QString SavedValue() const { return FSavedValue; }
     void SetSavedValue(const QString& value);
-    QString BeforeLastValue() const { return FBeforeLastValue; }
     // Keeps only the characters the limits admit (when any check is on).
     bool SetValueWithCheck(const QString& new_value);
 

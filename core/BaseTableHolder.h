@@ -227,7 +227,6 @@ public:
     TCustomUnitCodeTableComp* UnitCodeTableComp() const { return FUnitCodeToUnitStrConverter; }
     void SetUnitCodeTableComp(TCustomUnitCodeTableComp* value);
     TBaseTableAutoTableCheckSettings* AutoTableCheckSettings() const { return FAutoTableCheckSettings.get(); }
-    bool TableCheckIsOkATAutoTableChecking() const { return FTableCheckIsOkATAutoTableChecking; }
     TBaseTableModificationStates ModificationStates() const;
 
     bool TableCheckIsOk(bool SelectFirstWrongItem);

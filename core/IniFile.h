@@ -28,7 +28,6 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    const QString& FileName() const { return fileName_; }
     // False when the file exists but could not be read (content then empty).
     bool LoadOk() const { return loadOk_; }
     const QString& ErrorString() const { return error_; }

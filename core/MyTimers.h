@@ -57,7 +57,6 @@ public:
     // Runs fn on the owner's thread and waits; false when cancelled by termination.
     bool SynchronizeCall(const std::function<void()>& fn);
     bool IsTimerThread() const { return QThread::currentThread() == FThread.get(); }
-    const QString& LastHandlerError() const { return FException; }
 
 private:
     friend class TMyTimerCustom;
@@ -95,7 +94,6 @@ public:
     const TNotifyEvent& OnTimer() const { return FOnTimer; }
     void SetOnTimer(TNotifyEvent handler);
 
-    bool InTimerEvent() const { return FInTimerEvent; }
     // Runs method on the main thread while the timer thread runs (the caller waits).
     void Synchronize(const std::function<void()>& method);
     const QString& LastError() const { return FLastError; }

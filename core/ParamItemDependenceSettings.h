@@ -239,8 +239,6 @@ public:
     void EvaluateDependence() override;
     bool WriteToXMLNode(pugi::xml_node aNode) const override;
     bool ReadFromXMLNode(pugi::xml_node aNode) override;
-    // The item the parameter-ID mode listens to besides the source.
-    TBaseParamItem* AnyOtherParamItem() const { return FAnyOtherParamItem; }
 
 protected:
     void BindLinkEvents() override;

@@ -48,7 +48,6 @@ public:
     void SetMaxValueCheckOn(bool value) { SetField(FMaxValueCheckOn, value); }
     bool MinValueCheckOn() const { return FMinValueCheckOn; }
     void SetMinValueCheckOn(bool value) { SetField(FMinValueCheckOn, value); }
-    bool IsValueCheckOkAtLast() const { return FIsValueCheckOkAtLast; }
 
     int NoIndex() const { return FNoIndex; }
     void SetNoIndex(int value) { FNoIndex = value; }

@@ -28,7 +28,6 @@ public:
     void SetMaxValueCheckOn(bool value) { SetField(FMaxValueCheckOn, value); }
     bool MinValueCheckOn() const { return FMinValueCheckOn; }
     void SetMinValueCheckOn(bool value) { SetField(FMinValueCheckOn, value); }
-    bool IsValueCheckOkAtLast() const { return FIsValueCheckOkAtLast; }
 
     virtual bool DoIsValueInLimit(uint32_t aValue);
     bool IsValueInLimitUseable(uint32_t aValue) { return DoIsValueInLimit(aValue) && FVisibleOnUseable; }

@@ -808,14 +808,6 @@ QByteArray TParameterHolderV3::ParametersData()
     return bytes;
 }
 
-bool TParameterHolderV3::SetParametersData(const QByteArray& aData)
-{
-    if (LoadFromStream(&aData) <= 0)
-        return false;
-    Loaded();
-    return true;
-}
-
 QString TParameterHolderV3::BuiltInModelPath(const QString& aName)
 {
     return QStringLiteral(":/models/%1.xml").arg(aName);

@@ -49,7 +49,6 @@ public:
 
     static TPHVersionType PHModuleVersion() { return {4, 7, 0, 0}; }
     QString PHModuleVersionStr() const { return PHVersionToStr(PHModuleVersion()); }
-    TPHVersionType LastLoadedPHModuleVersion() const { return FLastLoadedPHModuleVersion; }
     QString LastLoadedPHModuleVersionStr() const { return PHVersionToStr(FLastLoadedPHModuleVersion); }
 
     TParameterItemsPHV3* Parameters() const { return FParameters.get(); }
@@ -112,7 +111,6 @@ public:
     int LoadFromFile(const QString& aFileName);
     // The "ParametersData" property of a programming window: the document's bytes.
     QByteArray ParametersData();
-    bool SetParametersData(const QByteArray& aData);
 
     // Built-in V3 models (":/models/<name>.xml").
     static QString BuiltInModelPath(const QString& aName);
@@ -138,10 +136,6 @@ public:
     // unknown, read-only, not editable at the user's level or refused by
     // their version limits.
     QList<int32_t> LastSkippedValueParams() const { return FLastSkippedValueParams; }
-    // The maker's manufacturer code the older document names (set by the
-    // device layer; -1 writes it empty).
-    int OldDocFactoryID() const { return FOldDocFactoryID; }
-    void SetOldDocFactoryID(int value) { FOldDocFactoryID = value; }
 
     TNotifyEvent OnLoadStart;
     TNotifyEvent OnSaveStart;

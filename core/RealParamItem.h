@@ -43,7 +43,6 @@ public:
     TRealParamUploadDownloadState UploadDownloadState() const { return FUploadDownloadState; }
     void SetUploadDownloadState(TRealParamUploadDownloadState aValue) { SetField(FUploadDownloadState, aValue); }
     bool ValueChangeingProgress() const { return FValueChangeingProgress; }
-    uint8_t SegmentedSize() const { return FSegmentedSize; }
 
     // Folded over the assigned segment items.
     bool Used() const;

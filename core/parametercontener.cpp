@@ -152,12 +152,6 @@ TParamDigitSegmentedSet DigitSegmentedTypeUsedFreeOf(TParamDigitSegmentedType t)
     return (i >= 0 && i < kParamDigitSegmentedTypeCount) ? table[i] : 0;
 }
 
-QString ParamGroupName(TParamItemBesorolasType g)
-{
-    const int i = static_cast<int>(g);
-    return (i >= 1 && i <= 8) ? QString::fromLatin1(kGroupNames[i]) : QString();
-}
-
 bool ParamGroupFromText(const QString& text, TParamItemBesorolasType& group)
 {
     bool ok = false;

@@ -66,8 +66,6 @@ using TParamDigitSegmentedSet = uint8_t;
 constexpr TParamDigitSegmentedSet kAllDigits = 0x0F;
 TParamDigitSegmentedSet DigitSegmentedTypeUsedFreeOf(TParamDigitSegmentedType t);
 
-// Group names of the documents for the groups 1 to 8.
-QString ParamGroupName(TParamItemBesorolasType g);
 // Ordinal or name; false for anything else.
 bool ParamGroupFromText(const QString& text, TParamItemBesorolasType& group);
 
@@ -179,7 +177,6 @@ public:
     void SetLastChangedExcludedOn(bool value) { FExcludedOnLastChangedTimeStamp = value; }
     float OldValue() const { return FPOldval; }
     float LastValue() const { return FPLastValue; }
-    float BeforeLastValue() const { return FPBeforeLastValue; }
 
     uint8_t GetParamUserVisibilityLevel() const { return FPSecurityLevel & 0x0F; }
     uint8_t GetParamUserEditLevel() const { return (FPSecurityLevel >> 3) & 0x07; }
@@ -206,7 +203,6 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
-    bool UpdateModeOn() const { return FUpdateModeOn; }
     void RegisterLink(TParamEventsLink* link) { FParamEventsLinks.Add(link); }
     void UnRegisterLink(TParamEventsLink* link) { FParamEventsLinks.Remove(link); }
 
