@@ -65,8 +65,3 @@ QString THARTZorGenericMeasWForm::ValueText(int row) const
 {
     return row >= 0 && row < int(FValues.size()) ? FValues[size_t(row)]->text() : QString();
 }
-
-QString THARTZorGenericMeasWForm::StatusText() const
-{
-    return FStatus->text();
-}

@@ -17,7 +17,6 @@ public:
 
     // Row texts as shown: PV, SV, TV, QV, current, percent.
     QString ValueText(int row) const;
-    QString StatusText() const;
 
 protected:
     void MeasValueUpdate() override;

@@ -254,14 +254,6 @@ void THARTZorGenericPrgWForm::showEvent(QShowEvent* event)
 
 // Hardware-code parameter ------------------------------------------------------------------------
 
-void THARTZorGenericPrgWForm::SetHwCodeParameterIDNum(int number)
-{
-    if (number == FHwCodeParameterIDNum)
-        return;
-    FHwCodeParameterIDNum = number;
-    BindHwCodeLink();
-}
-
 void THARTZorGenericPrgWForm::BindHwCodeLink()
 {
     if (!FHwCodeParameterLink)

@@ -43,13 +43,9 @@ public:
 
     const std::set<TDownloadSettingFormShow>& DownloadSettingATFormShow() const { return FDownloadSettingATFormShow; }
     void SetDownloadSettingATFormShow(const std::set<TDownloadSettingFormShow>& value) { FDownloadSettingATFormShow = value; }
-    bool FirstSettingsDownloadATFormShow() const { return FFirstSettingsDownloadATFormShow; }
     bool ParameterItemChanged() const { return FParameterItemChanged; }
     bool VMTItemSettingsChanged() const { return FVMT_ItemSettingsChanged; }
-    bool EnabledDevIDEdit() const { return FEnabledDevIDEdit; }
     void SetEnabledDevIDEdit(bool on);
-    int HwCodeParameterIDNum() const { return FHwCodeParameterIDNum; }
-    void SetHwCodeParameterIDNum(int number);
     // The last (accept, clear) pair posted for the model windows.
     std::pair<int, int> LastParamsAcceptedMessage() const { return FLastParamsAccepted; }
 

@@ -29,11 +29,6 @@ public:
     {
         return dynamic_cast<TAdditionalDevStatusAndErrorKR610*>(AdditionalTransmitterStatusAndError());
     }
-    TZorDefHMSUnitCodeTableOneDevice* HMSUnitCodeTableOneDevice() const { return FHMSUnitCodeTableOneDevice.get(); }
-    bool IsNeedReadFWInfoParamsSuccessfull() const { return FIsNeedReadFWInfoParamsSuccessfull; }
-    void SetIsNeedReadFWInfoParamsSuccessfull(bool v) { FIsNeedReadFWInfoParamsSuccessfull = v; }
-    float FixedCurrentModeValueSV() const { return FFixedCurrentModeValueSV; }
-    void SetFixedCurrentModeValueSV(float v) { FFixedCurrentModeValueSV = v; }
 
     // Factory identity tables and the second current output came with main controller firmware 3.16.
     bool FactoryIDTablesSupported() const;

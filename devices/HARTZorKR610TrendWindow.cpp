@@ -79,23 +79,3 @@ bool THARTZorKR610TrendWindow::AddNewMeasValues()
         AddSeriesXY(kSVSeries, {}, t, block->SV());
     return true;
 }
-
-QString THARTZorKR610TrendWindow::PrimaryText() const
-{
-    return FPrimary->text();
-}
-
-QString THARTZorKR610TrendWindow::SecondaryText() const
-{
-    return FSecondary->text();
-}
-
-QString THARTZorKR610TrendWindow::CurrentText() const
-{
-    return FCurrent->text();
-}
-
-QString THARTZorKR610TrendWindow::LevelText() const
-{
-    return FLevel->text();
-}

@@ -14,11 +14,6 @@ public:
     THARTZorKR610TrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDevID, QWidget* parent = nullptr);
     ~THARTZorKR610TrendWindow() override;
 
-    QString PrimaryText() const;
-    QString SecondaryText() const;
-    QString CurrentText() const;
-    QString LevelText() const;
-
 protected:
     bool AddNewMeasValues() override;
     void CreateExtraAxesAndSeries() override;

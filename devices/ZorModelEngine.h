@@ -52,31 +52,19 @@ public:
     // Owned records ---------------------------------------------------------------------------
     TDeviceFactoryIDTablesDataHolder* FactoryIDTables() const { return FDevFactoryIDTablesDataHolder.get(); }
     bool DevFactoryIDTablesReadedOk() const { return FDevFactoryIDTablesReadedOk; }
-    bool EnabledWriteFactoryIDTablesATFactParam() const { return FEnabledWriteFactoryIDTablesATFactParam; }
-    void SetEnabledWriteFactoryIDTablesATFactParam(bool v) { FEnabledWriteFactoryIDTablesATFactParam = v; }
-    uint8_t LastFactoryIDTableCode() const { return FLastFactoryIDTableCode; }
 
     // Calibration polling and fixed current ---------------------------------------------------
-    bool DeviceCalUzemModOn() const { return FDeviceCalUzemModOn; }
     void SetDeviceCalUzemMod(bool on);
     float FixCurrentValueAtCalMode() const { return FFixCurrentValueAtCalMode; }
     void SetFixCurrentValueAtCalMode(float v) { FFixCurrentValueAtCalMode = v; }
     bool FixCurrentModeOnAtCalMode() const { return FFixCurrentModeOnAtCalMode; }
     // Fixed current always goes through command 40.
     bool UseCMD040AtFixCurrentMode() const { return true; }
-    bool LoadDefaultAtEnterCalMode() const { return FLoadDefaultAtEnterCalMode; }
     void SetEnabledLoadDefaultAtEnterCalMode(bool v) { FLoadDefaultAtEnterCalMode = v; }
-    bool ReadOnCmd003AtCalPolling() const { return FReadOnCmd003AtCalPolling; }
     void SetEnabledCmd003ReadAtPolling(bool v) { FReadOnCmd003AtCalPolling = v; }
-    bool EnabledEnterFactCalModeAtDevMeasPolling() const { return FEnabledEnterFactCalModeAtDevMeasPolling; }
     void SetEnabledEnterFactCalModeAtDevMeasPolling(bool v) { FEnabledEnterFactCalModeAtDevMeasPolling = v; }
-    bool ReadEnabledEchoMapAtDevMeasPolling() const { return FReadEnabledEchoMapAtDevMeasPolling; }
-    int EchomapReadEndIndex() const { return FEchomapReadEndIndex; }
     // endIndex: -1 all pairs, -2 only the selected peak; the index is -1 while disabled.
     void SetEnabledReadEchomapAtPolling(bool enabled, int endIndex);
-    int EchomapAktSPIndex() const { return FEchomapAktSPIndex; }
-    bool WriteParameterEnabledAtDevMeasPolling() const { return FWriteParameterEnabledAtDevMeasPolling; }
-    void SetWriteParameterEnabledAtDevMeasPolling(bool v) { FWriteParameterEnabledAtDevMeasPolling = v; }
 
     // Status and support ---------------------------------------------------------------------
     bool DeviceIsLocked() const override;
@@ -188,9 +176,6 @@ protected:
     // A factory reset that restores threshold curves, then the descriptor read.
     bool PrepareThresholdFactoryReset(uint8_t mode);
 
-    // The selected peak of the last echo-list pair reply; -1 for an empty list.
-    void SetEchomapAktSPIndex(int index) { FEchomapAktSPIndex = index; }
-
     bool FDevFactoryIDTablesReadedOk = false;
 
 private:
@@ -204,15 +189,12 @@ private:
     uint8_t FLastFactoryIDTableCode = 0;
     uint8_t FLastTestSignalMode = 0;
     uint8_t FLastRelayTestMode = 0;
-    bool FEnabledWriteFactoryIDTablesATFactParam = true;
     bool FDeviceCalUzemModOn = false;
-    bool FWriteParameterEnabledAtDevMeasPolling = false;
     bool FFixCurrentModeOnAtCalMode = false;
     float FFixCurrentValueAtCalMode = 0;
     bool FReadOnCmd003AtCalPolling = false;
     bool FLoadDefaultAtEnterCalMode = true;
     bool FReadEnabledEchoMapAtDevMeasPolling = false;
     int FEchomapReadEndIndex = -2;
-    int FEchomapAktSPIndex = -1;
     bool FEnabledEnterFactCalModeAtDevMeasPolling = false;
 };

@@ -21,7 +21,6 @@ public:
 protected:
     // Not owned; the engine sets it after creating the holder and clears it before freeing it.
     void SetHolder(TZorVariablesExtHolderBase* holder);
-    TZorVariablesExtHolderBase* Holder() const { return FHolder; }
     // The model's part of the copy, inside the block's bracket after the common values.
     virtual void CopyModelValues() = 0;
 

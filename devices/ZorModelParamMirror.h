@@ -32,10 +32,8 @@ public:
     std::function<void(const QString& name)> OnUserUnitNameChanged;
 
     // Flat-list edits reach the newer model only in advanced mode.
-    bool OldToModelEnabled() const { return FOldToModelEnabled; }
     void SetOldToModelEnabled(bool on) { FOldToModelEnabled = on; }
     // Whether both directions rest while a settings file is loaded.
-    bool SkipDuringLoadFile() const { return FSkipDuringLoadFile; }
     void SetSkipDuringLoadFile(bool on) { FSkipDuringLoadFile = on; }
     void BeginLoadFile() { ++FLoadFileCount; }
     void EndLoadFile();

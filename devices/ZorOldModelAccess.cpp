@@ -30,12 +30,6 @@ bool ZorSetOldItemText(TParameterItems* items, int number, const QString& text)
     return true;
 }
 
-int ZorOldItemNumber(const TParameterItems* items, int index)
-{
-    const TParameterItem* it = items && index >= 0 && index < items->Count() ? items->GetItem(index) : nullptr;
-    return it ? it->ParameterNumberID() : -1;
-}
-
 struct TZorOldItemsWatch::TImpl {
     TParameterHolderEventLinks Link;
     TParameterItems* Items = nullptr;

@@ -26,8 +26,6 @@ bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& 
 // A text item's value; true only when the text really changed (the item is
 // then checked and marked for download, as a digit edit would mark it).
 bool ZorSetOldItemText(TParameterItems* items, int number, const QString& text);
-// The number of the item at an index of the list; -1 when there is none.
-int ZorOldItemNumber(const TParameterItems* items, int index);
 
 // Calls back with the parameter number on every item change of a list.
 class TZorOldItemsWatch {
