@@ -1456,12 +1456,6 @@ void TBaseListMapWForm::EndUpdate()
 
 // ---- zoom and scroll ------------------------------------------------------
 
-void TBaseListMapWForm::SetZoomDirection(TEchoChartZoomDirection d)
-{
-    FZoomDirection = d;
-    UpdateZoomAxes();
-}
-
 void TBaseListMapWForm::UpdateZoomAxes()
 {
     QCustomPlot* plot = EchoListMapChart;

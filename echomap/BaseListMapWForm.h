@@ -92,8 +92,6 @@ public:
     double LeftAxisTickStep() const;
     int RightManginInPixel() const { return FAxisLayout.RightManginInPixel(); }
     void SetRightManginInPixel(int value);
-    TEchoChartZoomDirection ZoomDirection() const { return FZoomDirection; }
-    void SetZoomDirection(TEchoChartZoomDirection d);
 
     TBaseListMapWEvent OnRefreshStart;
     TBaseListMapWEvent OnWinShowEvent;
@@ -116,7 +114,6 @@ public:
 
     // Series and axes by index; out-of-range indexes do nothing (0 / false).
     int SeriesCount() const { return static_cast<int>(FSeries.size()); }
-    int FixedSeriesCount() const { return FFixedSeriesCount; }
     bool AddXYToSeries(int series, double x, double y, const QString& label = QString(), const QColor& color = QColor());
     // Replaces a series' data in one go (the fast path for whole echo maps).
     bool SetSeriesData(int series, const QVector<double>& x, const QVector<double>& y);

@@ -92,7 +92,6 @@ public:
 protected:
     virtual TBaseListMapWForm* CreateEchoListMapDiagramForm();
     virtual void UserSecurityLevelChanged(uint8_t) {}
-    IEchoListMapSaveLoadEventIntf* SaveLoadEventIntf() const { return FEchoListMapSLSettingsEventIntf; }
 
 private:
     void BuildControls();

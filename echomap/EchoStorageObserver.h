@@ -52,7 +52,6 @@ public:
     // start a device read (refresh at first start on, holder set, map empty).
     bool EnabledRefreshAtFirstStart() const { return FEnabledRefreshAtFirstStart; }
     void SetEnabledRefreshAtFirstStart(bool on) { FEnabledRefreshAtFirstStart = on; }
-    bool FirstStartPending() const { return FFirstStart; }
     bool TakeFirstStart(bool& refresh);
 
 private:

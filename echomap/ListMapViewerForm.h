@@ -38,18 +38,11 @@ public:
     void SetEnabledAutoOpenAtStart(bool on) { FEnabledAutoOpenAtStart = on; }
     bool EnableShowADIncremensSerieses() const { return FEnableShowADIncremensSeries; }
     void SetEnableShowADIncremensSerieses(bool value);
-    bool DistGainModeOn() const { return FSettings.DistGainModeOn; }
     void SetDistGainModeOn(bool on);
-    bool ShowAdoJel() const { return FSettings.ShowAdoJel; }
     void SetShowAdoJel(bool on);
-    double NotShowAdoJelOffszetDist() const { return FSettings.NotShowAdoJelOffszetDist; }
     void SetNotShowAdoJelOffszetDist(double value);
-    uint8_t ThresholdLineLogOrLinMode() const { return FSettings.ThresholdLineLogOrLinMode; }
     void SetThresholdLineLogOrLinMode(uint8_t mode);
-    double UVoltDivValue() const { return FSettings.UVoltDiv; }
 
-    // The digests the service-level dialog checks (read from the settings file when one is named).
-    void SetServiceLevelPasswords(const TServiceLevelPasswords& passwords) { FPasswords = passwords; }
     void ShowServiceLevelDialog();
 
     // What the chart shows since the last drawing.

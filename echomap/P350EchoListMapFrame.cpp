@@ -7,11 +7,6 @@ TP350EchoListMapFrame::TP350EchoListMapFrame(QWidget* parent)
 {
 }
 
-TP350EchoListMapWForm* TP350EchoListMapFrame::ModelWindow() const
-{
-    return dynamic_cast<TP350EchoListMapWForm*>(EchoListMapDiagramForm());
-}
-
 TP350EchoListMapWForm* TP350EchoListMapFrame::NewModelWindow() { return new TP350EchoListMapWForm(nullptr); }
 
 TBaseListMapWForm* TP350EchoListMapFrame::CreateEchoListMapDiagramForm()

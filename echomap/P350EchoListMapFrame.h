@@ -16,8 +16,6 @@ public:
     TEchoFrameNotifyEvent OnResetThresholdSettingsFromDevice;
     TEchoFrameNotifyEvent OnWriteEchoInfoParamsToDevice;
 
-    TP350EchoListMapWForm* ModelWindow() const;
-
 protected:
     TBaseListMapWForm* CreateEchoListMapDiagramForm() override;
     void UserSecurityLevelChanged(uint8_t level) override;

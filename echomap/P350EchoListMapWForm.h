@@ -58,8 +58,6 @@ public:
     void SetEnabledSeflFileLoad(bool on);
     bool VisibleSelfFileLoad() const { return FVisibleSelfFileLoad; }
     void SetVisibleSelfFileLoad(bool on);
-    bool ShowAdoJel() const { return FShowAdoJel; }
-    int ThresholdLineLogOrLinMode() const { return FThresholdLineLogOrLinMode; }
 
     // IEchoListMapSaveLoadEventIntf
     void SetSaveFullDiagnosticChecked(bool value) override;
