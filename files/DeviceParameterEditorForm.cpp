@@ -699,11 +699,6 @@ void TDeviceParameterEditorForm::SetStatusPanel(int panel, const QString& text)
     label->setPalette(p);
 }
 
-QString TDeviceParameterEditorForm::StatusPanelText(int panel) const
-{
-    return panel >= 0 && panel < 4 ? FStatusPanels[panel]->text() : QString();
-}
-
 void TDeviceParameterEditorForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -49,16 +49,11 @@ public:
     virtual bool DownloadParametersToDevice();
     bool ApplyLoadedParameters();
 
-    bool DownloadModeEnabled() const { return FDownloadModeEnabled; }
     void SetDownloadModeEnabled(bool value);
     uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
     void SetUserSecurityLevel(uint8_t value);
     void SetExitOnApplyComplete(bool value) { FExitOnApplyComplete = value; }
-    bool ShowFormATFoundError() const { return FShowFormATFoundError; }
-    void SetShowFormATFoundError(bool value) { FShowFormATFoundError = value; }
-    bool NewParamHolderLoadedOk() const { return FNewParamHolderLoadedOk; }
     bool AnyError() const { return FAnyError; }
-    bool QuickMode() const { return FQuickMode; }
     bool ConnectedHARTNetwork() const { return FConnectedHARTNetwork; }
     // The file the next load reads instead of asking.
     void SetFileToLoad(const QString& name) { FLoadFilename = name; }
@@ -76,13 +71,9 @@ public:
     TParameterList_Frame* ParameterListFrame() const { return FParameterList_Frm; }
     QComboBox* DeviceTypeComboBox() const { return DeviceType_ComboBox; }
     QLabel* LoadedDeviceTypeText() const { return LoadedDeviceType_StaticText; }
-    QPushButton* ApplyButton() const { return ApplyGomb; }
-    QPushButton* SaveToFileButton() const { return SaveToFileGomb; }
     QPushButton* LoadFromFileButton() const { return LoadFromFileGomb; }
     QPushButton* DownloadButton() const { return DownloadToDeviceGomb; }
     QPushButton* ApplyAllButton() const { return ApplyAllGomb; }
-    QString StatusPanelText(int panel) const;
-    TDeviceHozzaferesForm* WaitForm() const { return FWaitProgressForm; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -34,7 +34,6 @@ public:
     QPushButton* OkButton() const { return OkGomb; }
     QAction* SetToDefaultAction() const { return FSetDefaultAction; }
     QAction* SetToLastAction() const { return FSetLastAction; }
-    float ParamOldValue() const { return FParamOldVal; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -196,19 +196,6 @@ int TParameterRowsModel::AddRow(const TParameterRow& row)
     return Count() - 1;
 }
 
-void TParameterRowsModel::DeleteRow(int i)
-{
-    if (i < 0 || i >= Count())
-        return;
-    if (!FRebuilding)
-        beginResetModel();
-    FRows.erase(FRows.begin() + i);
-    if (!FRebuilding) {
-        Relayout();
-        endResetModel();
-    }
-}
-
 void TParameterRowsModel::SetRow(int i, const TParameterRow& row)
 {
     if (i < 0 || i >= Count())

@@ -72,7 +72,6 @@ public:
     // Changes a row's texts; the view is told.
     void SetRow(int i, const TParameterRow& row);
     int AddRow(const TParameterRow& row);
-    void DeleteRow(int i);
     int RowOfItem(const TParameterItem* item) const;
     int RowOfNumber(int number) const;
     void SetRowChecked(int i, bool on);
@@ -85,7 +84,6 @@ public:
     void BeginRebuild();
     void EndRebuild();
 
-    bool GroupView() const { return FGroupView; }
     void SetGroupView(bool on);
     // The model row of a parameter row and back (-1: a heading row or none).
     int ModelRowOf(int row) const;

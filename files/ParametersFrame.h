@@ -90,14 +90,11 @@ public:
     TParameterRowsView* ParameterListView() const { return FParameterListView; }
     QPushButton* GetButton() const { return ParameterekLekerGomb; }
     QPushButton* SendButton() const { return ParameterekKuldesGomb; }
-    QPushButton* DefaultButton() const { return ParameterekDefaultraGomb; }
     QPushButton* LoadButton() const { return LoadParameterersFromFileGomb; }
     QPushButton* SaveButton() const { return SaveParamterersToFileGomb; }
     QMenu* PopupMenu() const { return ParameterPopupMenu; }
     QAction* EditAction() const { return FEditAction; }
     QAction* SetDefaultAction() const { return FSetDefaultAction; }
-    QAction* SetLastAction() const { return FSetLastAction; }
-    QList<QAction*> CheckActions() const { return FCheckActions; }
     TParameterSaveAndLoader* SaveAndLoader() const { return FParameterSaveAndLoader; }
 
 private:

@@ -76,7 +76,6 @@ public:
     QAction* Delallfromdevice1 = nullptr;
     QAction* Loadfromfile1 = nullptr;
     QAction* Savetofile1 = nullptr;
-    TVMTSaveAndLoader* SaveLoader() const { return FVMTSaveLoaders; }
 
 protected:
     bool HasTable() const override { return FVMTHolder; }

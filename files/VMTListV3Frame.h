@@ -44,7 +44,6 @@ public:
 
     TVMTableListView* VMTableListView = nullptr;
     QGroupBox* VMTList_GroupBox = nullptr;
-    TVMTSaveAndLoaderVMTV3* SaveLoader() const { return FVMTSaveLoaders; }
 
 protected:
     bool HasTable() const override { return FVMTHolder && FVMTHolder->VMTable(); }
