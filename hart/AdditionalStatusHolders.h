@@ -191,14 +191,9 @@ public:
     void SetDeviceAnalogChannelSaturated(uint8_t value) { WriteByteValue(10, value); }
     uint8_t DeviceAnalogChannelFixed() const { return At(13); }
     void SetDeviceAnalogChannelFixed(uint8_t value) { WriteByteValue(13, value); }
-    bool UseEnabledDeviceExtendedStatus() const { return Used(6); }
-    bool UseEnabledDeviceOperatingMode() const { return Used(7); }
-    bool UseEnabledDeviceAnalogChannelSaturated() const { return Used(10); }
-    bool UseEnabledDeviceAnalogChannelFixed() const { return Used(13); }
 
     TDevAddST_ExtendedDevStatus ExtendedStatus() const { return Bits<TDevAddST_ExtendedDevStatus>(6); }
     TDevAddST_StandardizedStatus0 StandardizedStatus0() const { return Bits<TDevAddST_StandardizedStatus0>(8); }
-    TDevAddST_StandardizedStatus1 StandardizedStatus1() const { return Bits<TDevAddST_StandardizedStatus1>(9); }
     TDevAddST_StandardizedStatus2 StandardizedStatus2() const { return Bits<TDevAddST_StandardizedStatus2>(11); }
     TDevAddST_StandardizedStatus3 StandardizedStatus3() const { return Bits<TDevAddST_StandardizedStatus3>(12); }
     TDevAddST_AnalogChannelSaturated AnalogChannelSaturated() const { return Bits<TDevAddST_AnalogChannelSaturated>(10); }

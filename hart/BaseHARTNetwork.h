@@ -33,7 +33,6 @@ public:
     uint32_t MyID() const { return FMyID; }
     // The factory of the windows of the nodes this network adds (not owned;
     // outlives the network). Nodes added before a change keep theirs.
-    IDevWindowFactory* WindowFactory() const { return FWindowFactory; }
     void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
     // The node of a maker's device without a model node of its own comes from
     // the layer that has that class; without a maker the base's device
@@ -101,7 +100,6 @@ public:
     TNetworkStartResult GetTagsMessage();
     void CancelMultiBatchProgress();
     int GetNextMultiBatchDevIndex(int last_dev_index) const;
-    bool OneDeviceCmdInProgress() const { return FOneDeviceCmdInProgress; }
     bool BatchInProgress() const { return FBatchInProgress; }
     // Items the device refused ("INVALID SELECTION!") and the run skipped.
     int LastRunRefusedItemCount() const { return FRunRefusedCount; }
@@ -120,11 +118,9 @@ public:
     bool PollingSystemMaxTimerActive() const { return FPollingGlobalMaxTimerModeEnabled; }
     bool PollingUserMaxTimerActive() const { return false; }
     void SetPollingGlobalMaxTimerMode(bool on, uint32_t seconds);
-    uint32_t AktPollingGlobalMaxTimerValue() const { return FAktPollingGlobalMaxTimerValue; }
     bool PollingGlobalMaxTimerElapsedOnce() const { return FPollingGlobalMaxTimerMarLejartEgyszer; }
     const std::vector<std::unique_ptr<TPollingListItem>>& PollingList() const { return FPollingList; }
     int PollingErrorNumThreshold() const { return FPollingErrorNumThreshold; }
-    void SetPollingErrorNumThreshold(int value) { FPollingErrorNumThreshold = value; }
 
     // Window operations by device index ---------------------------------------------------
     void ShowDeviceMeroAblak(int dev_index, int left, int top);
@@ -311,7 +307,6 @@ private:
     void MultiIdentStep(bool advance);
     void MultiIdentSendCurrent();
     void MultiIdentErrorReport(const QString& text, TRetryErrorMode mode);
-    void MultiIdentNextDevice();
     void MultiIdentEnd(bool ProgressEnd_EndError, bool cancelled);
     void ReportMultiProgress(bool answerState);
 

@@ -47,7 +47,6 @@ public:
     uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
     void SetUserSecurityLevel(uint8_t value);
     // The factory of this node's windows (not owned; outlives the node). Null: no windows.
-    IDevWindowFactory* WindowFactory() const { return FWindowFactory; }
     void SetWindowFactory(IDevWindowFactory* factory) { FWindowFactory = factory; }
     // The window's form name, for the log when a window is not there.
     virtual QString WindowName(TDevWindowKind kind) const;

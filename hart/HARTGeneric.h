@@ -68,10 +68,8 @@ public:
     uint8_t ByteCountReceived() const { return FByteCountReceived; }
     uint8_t PreamableCount() const { return FPreamableCount; }
     void SetPreamableCount(uint8_t value) { FPreamableCount = value > kMaxPreambles ? kMaxPreambles : value; }
-    uint8_t DevNeedMinPreamblesNum() const { return FDevNeedMinPreamblesNum; }
     THART_FRAMERROR GetLastFrameError() const { return FFerror; }
     QString LastFrameErrorStr() const { return FrameErrorStr(FFerror); }
-    bool LastFrameCRCError() const { return FLastFrameCRCError; }
     TComError LastComError() const { return ComError; }
     QString HARTErrorStr() const { return FHARTErrorStr; }
     const THART_ResponsesCode_ErrorStatus& LastResponseCodes() const { return FHART_ErrorStatus; }
@@ -103,7 +101,6 @@ public:
     THART_FRAMERROR FrameAnalize(uint8_t saddress, const THART_Laddress& laddress);
     // Data bytes of the last checked reply (response code and status included).
     int DataBytesReceived() const { return FDataCount; }
-    const uint8_t* InboundData() const { return FInboundFrame.data(); }
 
     // Statistics ---------------------------------------------------------------------
     void IncTxCount();
@@ -135,15 +132,11 @@ public:
     void SetFinalAssemblyNumber(uint32_t v) { FDeviceIdentificationData->SetFinalAssemblyNumber(v); }
 
     // Command-0 data.
-    uint8_t DevRevisionLevel() const { return FDevRevisionLevel; }
     uint8_t DevSWRevisionLevel() const { return FDevSWRevisionLevel; }
     uint8_t DevHWRevLevelOfElectronics() const { return FDevHWRevLevelOfElectronics; }
     uint8_t DevPhysicalSignalingCode() const { return FDevPhysicalSignalingCode; }
-    uint8_t DevFlags() const { return FDevFlags; }
-    uint8_t DevMinPreamblesNumFromSlave() const { return FDevMinPreamblesNumFromSlave; }
     uint8_t DevMaxVariablesNum() const { return FDevMaxVariablesNum; }
     uint16_t DevConfigurationChangedCounter() const { return FDevConfigurationChangedCounter; }
-    uint8_t DevExtendedFieldDeviceStatus() const { return FDevExtendedFieldDeviceStatus; }
     uint8_t DevProfileCode() const { return FDevProfileCode; }
 
     // Command records.

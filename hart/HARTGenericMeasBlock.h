@@ -49,8 +49,6 @@ public:
     uint8_t TVUnitCode() const { return FTVUnitCode; }
     uint8_t QPVUnitCode() const { return FQVUnitCode; }
     uint8_t PVClass() const { return FPVClass; }
-    uint8_t SVClass() const { return FSVClass; }
-    uint8_t TVClass() const { return FTVClass; }
     uint8_t QVClass() const { return FQVClass; }
 
     virtual void SetPV(float value);

@@ -14,7 +14,6 @@ public:
     THART_ERRSTAT es() const { return Fes; }
     float LEV() const { return FLEV; }
     QString LEVunit() const { return FLEVUnit; }
-    uint8_t LEVUnitCode() const { return FLEVUnitCode; }
     float LEVpercent() const { return FLEVPercent; }
     QString LEVpercentUnit() const { return FLEVPercentUnit; }
     float DIST() const { return FDIST; }

@@ -83,7 +83,6 @@ public:
     TDevFeatureFlagsHolder* DevFeatureFlagsHolder() const { return FFeatureFlagsSettingsHolder.get(); }
     TZorHARTValueConverter* ValueUnitConverter() const { return FValueUnitConverter.get(); }
     THARTUnitCodeTableComp* UnitCodeTable() const { return FUnitCodeTable.get(); }
-    TReadWritePageListItems* ParamPageList() const { return FReadWritePageItemsListForParams.get(); }
     TTableRWIndexMode LastTableMode() const { return TTableRWIndexMode(FLastTableIndex); }
     uint8_t LastTableRWPageIndex() const { return FLastTableRWPageIndex; }
     int32_t LastTableSuccessRWPageIndex() const { return FLastTableSuccessRWPageIndex; }
@@ -95,11 +94,7 @@ public:
     bool UserFastTableByPageReadWriteModeEnabled() const { return FFastTableByPageRWModeEnabledUser; }
     void SetUserFastTableByPageReadWriteModeEnabled(bool v) { FFastTableByPageRWModeEnabledUser = v; }
     bool FastTableByPageRWModePossibleUseTested() const { return FFastTableByPageRWModePossibleUseTested; }
-    bool EchoListMapOnlyInfoParamAutoTimerRepeatRefreshModeOn() const { return FEchoListMapOnlyInfoParamAutoTimerRepeatRefreshModeOn; }
     void SetEchoListMapOnlyInfoParamAutoTimerRepeatRefreshModeOn(bool v);
-    uint8_t StartSweepRemainingCycleCount() const { return FStartSweepRemainingCycleCount; }
-    TUSwChangedTypes SweepControlAktCmdList() const { return FSweepControlAktCmdList; }
-    TUSwChangedTypes SweepControlSuccessedCmdList() const { return FSweepControlSuccessedCmdList; }
 
     // Support -----------------------------------------------------------------------------
     virtual TFastPageTableSupportedModes GetSupportedPageReadTablesSet() const

@@ -108,7 +108,6 @@ public:
     void SetNewPassword(uint16_t v) { FNewPassword = v; }
     uint16_t GetNewPassword() const { return FNewPassword; }
     uint8_t GetAktRemoteModeIndex() const { return FRemoteModeIndex; }
-    uint8_t RemoteModeIndexLast() const { return FRemoteModeIndexLast; }
     TRemoteModeEnTypes UserRemoteModeSettings() const { return FUserRemoteModeSettings; }
     void SetUserRemoteModeSettings(TRemoteModeEnTypes v) { FUserRemoteModeSettings = v; }
     void SetUserRemoteModeSettingsToDefault() { FUserRemoteModeSettings = RemoteModeBit(tRemMEnT_NormalMode); }
@@ -116,7 +115,6 @@ public:
     {
         return RemoteModeBit(tRemMEnT_NormalMode) | RemoteModeBit(tRemMEnT_FactCalMode);
     }
-    uint32_t NewDeviceDevID() const { return FNewDeviceDevID; }
     int32_t FactoryResetSecurityLevel() const { return FFactoryReset_SecurityLevel; }
     uint8_t GetFactoryResetState() const { return FFactoryReset_SecurityLevel < 0 ? 255 : uint8_t(FFactoryReset_SecurityLevel); }
     uint8_t LastRDWRNewIndex() const { return FLastRDWRNewIndex; }
@@ -126,7 +124,6 @@ public:
     // Sensor-calibration table.
     void SetSensorCalibItem(int index, float uncal, float output);
     THART_ZorGenSENSItem GetSensorCalibItem(int index, uint8_t& total) const;
-    const TZOR_SENSOR_Block& SensorTable() const { return FSensorTable; }
     void SetSensorCalibAutoExitOn(bool v) { FSensorCalibAutoExitOn = v; }
 
     // Parameter table -------------------------------------------------------------------
@@ -142,9 +139,7 @@ public:
     void ClearParamTableChecked();
     uint8_t GetFirstCheckedParam() const { return GetNextCheckedParam(-1); }
     uint8_t GetNextCheckedParam(int last) const;
-    int32_t P00NumberID() const { return FP00NumberID; }
     void SetP00NumberID(int32_t v) { FP00NumberID = v; }
-    const THART_ZorGenericParamItem& SpecP00ParamItem() const { return FSpecP00ParamItem; }
     TPollingParameterHolder* PollingParameterHolder() const { return FPollingParameterHolder.get(); }
     bool EnabledReadPollingParametersAtPolling() const { return FEnabledReadPollingParametersAtPolling; }
     void SetEnabledReadPollingParametersAtPolling(bool v) { FEnabledReadPollingParametersAtPolling = v; }
@@ -288,7 +283,6 @@ protected:
     QString FLastBuildRefusal;
 
 private:
-    bool PutSensorPoint(uint8_t cmd, uint8_t index, uint8_t indexByte);
     uint8_t NextSensorPointForBatch();
     void AddBatchTo_EnterCalIfNeeded();
     void AddBatchTo_ExitCalIfAuto();
