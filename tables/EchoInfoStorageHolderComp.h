@@ -92,7 +92,6 @@ public:
     // The device type code of the device this holder belongs to; -1 for a
     // holder of no device (the offline viewer). A file of another device type
     // is refused before it can overwrite the device's descriptor.
-    int32_t DeviceTypeID() const { return FDeviceTypeID; }
     void SetDeviceTypeID(int32_t v) { FDeviceTypeID = v; }
 
     double MDistValue() const { return FMDistValue; }

@@ -44,7 +44,6 @@ public:
     explicit TEchoMapHolderParamSource(TParameterHolderV3* aHolder = nullptr);
     ~TEchoMapHolderParamSource() override;
 
-    TParameterHolderV3* Holder() const { return FHolder; }
     void SetHolder(TParameterHolderV3* aHolder);
     TEchoMapBoundParam* GetItemByParamNumberIDAndParamDigitSType(int32_t aNID, TParamDigitSType aDigit) const override;
 

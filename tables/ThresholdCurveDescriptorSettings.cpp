@@ -243,12 +243,6 @@ TBaseThresholdCurveDescriptorSettings::TBaseThresholdCurveDescriptorSettings(QOb
 
 TBaseThresholdCurveDescriptorSettings::~TBaseThresholdCurveDescriptorSettings() = default;
 
-void TBaseThresholdCurveDescriptorSettings::SetSet(TSetType t, const TTHSettingsType* value)
-{
-    if (value && value != FSets[t].get())
-        FSets[t]->Assign(value);
-}
-
 double TBaseThresholdCurveDescriptorSettings::GainOf(const TTHSettingsType* s) const
 {
     if (!s || FGain > 3)

@@ -108,7 +108,6 @@ public:
     TTHSettingsType* CalSettingsSet() const { return FSets[tSType_CalSet].get(); }
     TTHSettingsType* UserSettingsSet() const { return FSets[tSType_UserSet].get(); }
     TTHSettingsType* Set(TSetType t) const { return FSets[t].get(); }
-    void SetSet(TSetType t, const TTHSettingsType* value);
     bool Valid() const { return FValid; }
     void SetValid(bool v) { SetField(FValid, v); }
     uint16_t InitedValue() const { return FInitedValue; }

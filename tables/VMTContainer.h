@@ -69,7 +69,6 @@ public:
     bool AutoUnitByUnitCodeOn() const { return FAutoUnitByUnitCodeOn; }
     void SetAutoUnitByUnitCodeOn(bool value);
 
-    TVMTHolder* Holder() const { return FVMTHolder; }
     // Position in the table, -1 without one; setting it moves the point.
     int Index() const;
     void SetIndex(int value);
@@ -169,8 +168,6 @@ public:
     void ReNumbering();
     void MoveItemUp(TVMTItem* WhichItem, int StepUp);
     void MoveItemDown(TVMTItem* WhichItem, int StepDown);
-    void MoveItemUpByNoIndex(int ItemNoIndex, int StepUp) { MoveItemUp(FoundItem(ItemNoIndex), StepUp); }
-    void MoveItemDownByNoIndex(int ItemNoIndex, int StepDown) { MoveItemDown(FoundItem(ItemNoIndex), StepDown); }
     TVMTItem* FoundItem(int ItemNoIndex) const;
     void SelectAll();
     void DeSelectAll();

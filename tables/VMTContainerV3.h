@@ -270,8 +270,6 @@ public:
     bool SetColumnUnitCode(TVMTColumn c, uint8_t value);
     bool SetColumnUnit(TVMTColumn c, const QString& str, uint8_t code);
     bool SetColumnUnitToAndConvertValuesByUnitCode(TVMTColumn c, const QString& str, uint8_t code);
-    void SetSavedColumnUnitStr(TVMTColumn c, const QString& value);
-    void SetSavedColumnUnitCode(TVMTColumn c, uint8_t value);
 
     QString InputValueUnitStr() const { return ColumnUnit(vmtcInput).Str; }
     uint8_t InputValueUnitCode() const { return ColumnUnit(vmtcInput).Code; }
@@ -305,10 +303,6 @@ public:
     bool SetInputValueUnitToAndConvertValuesByUnitCode(const QString& aNewDimStr, uint8_t aNewDimCode)
     {
         return SetColumnUnitToAndConvertValuesByUnitCode(vmtcInput, aNewDimStr, aNewDimCode);
-    }
-    bool SetOutputValueUnitToAndConvertValuesByUnitCode(const QString& aNewDimStr, uint8_t aNewDimCode)
-    {
-        return SetColumnUnitToAndConvertValuesByUnitCode(vmtcOutput, aNewDimStr, aNewDimCode);
     }
     bool SetUserInputValueUnitToAndConvertValuesByUnitCode(const QString& aNewDimStr, uint8_t aNewDimCode)
     {
@@ -350,9 +344,7 @@ public:
     // ---- parameter binding
     IVMTParamModel* ParameterHolder() const { return FParameterHolder; }
     void SetParameterHolder(IVMTParamModel* value);
-    int ColumnUnitParamID(TVMTColumn c) const { return FBinding[c].ParamID; }
     void SetColumnUnitParamID(TVMTColumn c, int value);
-    TParamDigitSType ColumnUnitParamDigit(TVMTColumn c) const { return FBinding[c].Digit; }
     void SetColumnUnitParamDigit(TVMTColumn c, TParamDigitSType value);
     IVMTParamItem* ColumnUnitParamItem(TVMTColumn c) const { return FBinding[c].Item; }
     TCompPHSEnabledUsedMode* EnabledUsedModeSettings() const { return FEnabledUsedModeSettings; }
@@ -388,7 +380,6 @@ private:
     // Either unit part may be left out (nil).
     bool SetPairUnit(TVMTColumn in, TVMTColumn out, const QString* inStr, const uint8_t* inCode,
                      const QString* outStr, const uint8_t* outCode);
-    bool ConvertPointsToCode(TVMTColumn c, uint8_t code);
     bool CalcValues(bool toDevice, bool aAbortConvertingAtError, TVMTConvMode aConvMode);
     void BindColumn(TVMTColumn c, IVMTParamItem* item);
     void LookupColumn(TVMTColumn c);

@@ -116,24 +116,6 @@ bool TVMTableItems_V3::SetColumnUnitToAndConvertValuesByUnitCode(TVMTColumn c, c
     return ok;
 }
 
-void TVMTableItems_V3::SetSavedColumnUnitStr(TVMTColumn c, const QString& value)
-{
-    if (AutoUnitDimByUnitCode())
-        return;
-    BeginUpdate();
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->SetSavedUnitStr(c, value);
-    EndUpdate();
-}
-
-void TVMTableItems_V3::SetSavedColumnUnitCode(TVMTColumn c, uint8_t value)
-{
-    BeginUpdate();
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->SetSavedUnitCode(c, value);
-    EndUpdate();
-}
-
 bool TVMTableItems_V3::SetPairUnit(TVMTColumn in, TVMTColumn out, const QString* inStr, const uint8_t* inCode,
                                    const QString* outStr, const uint8_t* outCode)
 {

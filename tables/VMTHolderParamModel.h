@@ -33,7 +33,6 @@ public:
     explicit TVMTHolderParamModel(TParameterHolderV3* aHolder);
     ~TVMTHolderParamModel() override;
 
-    TParameterHolderV3* Holder() const { return FHolder; }
     IVMTParamItem* GetItemByParamNumberIDAndParamDigitSType(int aParamNumberID, TParamDigitSType aDigit) override;
     bool GetVersionEditable(const IVMTParamItem* aItem) const override;
     bool GetVersionUseable(const IVMTParamItem* aItem) const override;
