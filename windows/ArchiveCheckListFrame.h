@@ -18,7 +18,6 @@ public:
     explicit TArchiveCheckListFrame(QWidget* parent = nullptr);
     ~TArchiveCheckListFrame() override;
 
-    TDataFieldsMapping* Mapping() const { return FMapping; }
     // Unregisters from the old mapping, registers with the new one and refills.
     void SetMapping(TDataFieldsMapping* mapping);
     // Titles and visibility of the chart's series, for "Select Visible Series".
@@ -31,7 +30,6 @@ public:
     void SelectVisibleSeries();
 
     QListWidget* List() const { return FList; }
-    QMenu* ContextMenu() const { return FMenu; }
     QAction* SelectVisibleSeriesAction() const { return FSelectVisible; }
 
 private:

@@ -54,7 +54,6 @@ public:
 
     void RegisterLink(TBaseDevErrorMasksEventLink* aEventLink) { FEventLinks.Add(aEventLink); }
     void UnRegisterLink(TBaseDevErrorMasksEventLink* aEventLink) { FEventLinks.Remove(aEventLink); }
-    int LinkCount() const { return FEventLinks.Count(); }
 
     bool Valid() const { return FValid; }
     bool UsedOn() const { return FUsedOn; }
@@ -351,7 +350,6 @@ private:
     enum class TMaskText { Value, Default, Saved };
     uint32_t ReadMask(TMaskText aWhich, uint32_t aStored) const;
     void WriteMaskText(TMaskText aWhich, uint32_t aValue);
-    void ApplyParameterHolder();
     void BindErrorMasksParamItem();
     void BindEnabledModeParamItem();
     void UnbindItems();

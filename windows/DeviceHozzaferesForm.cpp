@@ -177,11 +177,6 @@ void TDeviceHozzaferesForm::AbortClick()
     OnAbortDevice(this);
 }
 
-bool TDeviceHozzaferesForm::ProgressBarVisible() const
-{
-    return FProgressVisible;
-}
-
 int TDeviceHozzaferesForm::ProgressPosition() const
 {
     return ProgressBar->value();

@@ -54,7 +54,6 @@ public:
     // Cancel, and Escape while Cancel is shown: with a handler, tells it.
     void AbortClick();
 
-    bool ProgressBarVisible() const;
     int ProgressPosition() const;
     int ProgressMaximum() const;
     QPushButton* CancelButton() const { return CancelGomb; }

@@ -140,17 +140,6 @@ bool TDiagramAxisSettingsFrame::EnabledScalesInvertedSettings() const
     return ScalesInverted_CheckBox->isEnabled();
 }
 
-void TDiagramAxisSettingsFrame::SetEnabledScalesInvertedSettings(bool value)
-{
-    ScalesInverted_CheckBox->setEnabled(value);
-}
-
-void TDiagramAxisSettingsFrame::SetVisibleScalesInvertedSettings(bool value)
-{
-    FInvertedVisible = value;
-    ScalesInverted_CheckBox->setVisible(value);
-}
-
 bool TDiagramAxisSettingsFrame::ScalesInverted() const
 {
     return ScalesInverted_CheckBox->isChecked();
@@ -164,14 +153,6 @@ void TDiagramAxisSettingsFrame::SetScalesInverted(bool value)
 int TDiagramAxisSettingsFrame::ScalesDecimalNum() const
 {
     return ScalesMinimum_SpinEdit->decimals();
-}
-
-void TDiagramAxisSettingsFrame::SetScalesDecimalNum(int value)
-{
-    const QSignalBlocker blockMinimum(ScalesMinimum_SpinEdit);
-    const QSignalBlocker blockMaximum(ScalesMaximum_SpinEdit);
-    ScalesMinimum_SpinEdit->setDecimals(value);
-    ScalesMaximum_SpinEdit->setDecimals(value);
 }
 
 bool TDiagramAxisSettingsFrame::ScalesMinimumAuto() const

@@ -27,14 +27,11 @@ public:
     void SetScalesAutomatic(bool value);
 
     bool EnabledScalesInvertedSettings() const;
-    void SetEnabledScalesInvertedSettings(bool value);
     bool VisibleScalesInvertedSettings() const { return FInvertedVisible; }
-    void SetVisibleScalesInvertedSettings(bool value);
     bool ScalesInverted() const;
     void SetScalesInverted(bool value);
 
     int ScalesDecimalNum() const;
-    void SetScalesDecimalNum(int value);
 
     bool ScalesMinimumAuto() const;
     void SetScalesMinimumAuto(bool value);

@@ -20,10 +20,6 @@ public:
     QGroupBox* SelectedEchoFormatSettings_GroupBox = nullptr;
     TColorComboBoxView* SelectedEchoColor_ColorComboBox = nullptr;
 
-protected:
-    // The last entry of the tree, so descendants add their pages after it.
-    QTreeWidgetItem* SelectedEchoTreeItem() const { return FSelectedEchoItem; }
-
 private:
     void SelectedEchoColorFromChart();
 

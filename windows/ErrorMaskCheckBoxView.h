@@ -27,13 +27,7 @@ public:
     // Copies the given settings into the own ones.
     void SetCEMHSettings(const TCompErrorMasksSettingsWOnlyBitsItem* aSettings);
 
-    // While the form is being built nothing refreshes on binding.
-    bool Loading() const { return FLoading; }
-    void SetLoading(bool aLoading) { FLoading = aLoading; }
     void Loaded();
-    // While a form is designed the caption and hint come from the item.
-    bool Designing() const { return FDesigning; }
-    void SetDesigning(bool aDesigning) { FDesigning = aDesigning; }
 
     // Ignored for a read-only item.
     void SetChecked(bool aChecked);

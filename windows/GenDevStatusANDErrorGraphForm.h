@@ -24,8 +24,6 @@ public:
     // Fires OnRefreshEvent while refresh is enabled.
     void RequestRefresh();
     int MyNodeID() const { return FMyNodeID; }
-    int MyDeviceID() const { return FMyDeviceID; }
-    THART_ERRSTAT DeviceStatusAndErrors() const { return FDeviceStatusAndErrors; }
 
     void Show() override;
     void Close() override;

@@ -1270,11 +1270,6 @@ void TGenTrendWindow::RefreshCaptionAndDeviceInfo()
     FDescriptorLabel->setText(id->Descriptor());
 }
 
-void TGenTrendWindow::SetDiagramSettingsFileName(const QString& fileName)
-{
-    FDiagramSettingsForm->SetSaveLoadSettingsFileName(fileName);
-}
-
 void TGenTrendWindow::ChartRecordFromPlot()
 {
     const size_t knownAxes = FChartRecord.CustomAxes.size();

@@ -83,8 +83,6 @@ public:
     void SetLeftManginInPixel(int value);
     int RightManginInPixel() const { return FRightManginInPixel; }
     void SetRightManginInPixel(int value);
-    // Where the chart look is kept (the program's settings file).
-    void SetDiagramSettingsFileName(const QString& fileName);
 
     TNotifyEvent OnTrendWinAfterShow;
 
@@ -117,7 +115,6 @@ public:
     QScrollBar* HorizScrollBar() const { return FScrollBar; }
     TTrendArchive* Archive() const { return FArchive.get(); }
     TArchiveSettingsForm* ArchiveSettingsForm() const { return FArchiveSettingsForm; }
-    TGenDiagramSettingsForm* DiagramSettingsForm() const { return FDiagramSettingsForm; }
     const TTrendSamples& Samples() const { return FSamples; }
     int SeriesCount() const { return static_cast<int>(FSeries.size()); }
     int ExtraAxisCount() const { return static_cast<int>(FExtraAxes.size()); }
@@ -130,7 +127,6 @@ public:
     QFormLayout* LastValuesLayout() const { return FLastValuesLayout; }
     QLabel* SavedRecordsLabel() const { return FSavedRecordsLabel; }
     QLabel* TrendSizeLabel() const { return FTrendSizeLabel; }
-    QLabel* DiskFreeLabel() const { return FDiskFreeLabel; }
     QLineEdit* ArchivePathEdit() const { return FArchivePathEdit; }
     void SetAllPanelsVisible(bool visible);
     void RefreshArchiveInfo();

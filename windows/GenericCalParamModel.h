@@ -29,7 +29,6 @@ public:
     // Lists the items again (after a read, a send or a level change).
     void Refresh();
     void SetUserLevel(uint8_t level);
-    uint8_t UserLevel() const { return FUserLevel; }
     TParameterItem* ItemAt(int row) const;
     int RowOfNumber(int number) const;
     // Listed items the user changed and not yet sent.

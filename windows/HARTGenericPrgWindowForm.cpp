@@ -157,14 +157,6 @@ THARTGenericPrgWForm::TPrgPage* THARTGenericPrgWForm::PageOf(QWidget* page)
     return nullptr;
 }
 
-int THARTGenericPrgWForm::PageIndexOf(QWidget* page) const
-{
-    for (size_t i = 0; i < FPages.size(); ++i)
-        if (FPages[i].Widget == page)
-            return int(i);
-    return -1;
-}
-
 void THARTGenericPrgWForm::CreatePages()
 {
     DeviceInfoTabSheet = new QWidget;

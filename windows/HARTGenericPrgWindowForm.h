@@ -84,7 +84,6 @@ public:
     // Minimising this window minimises it.
     void SetProgramWindow(QWidget* window) { FProgramWindow = window; }
     QWidget* ProgramWindow() const { return FProgramWindow.data(); }
-    TDeviceHozzaferesForm* WaitDialog() const { return FDeviceHozzaferesForm; }
     // Sets the caption of every label marked as a distance-unit label.
     void SetDimUnitLabelsCaption(const QString& text);
 
@@ -163,7 +162,6 @@ protected:
     };
     int AddPage(QWidget* page, const QString& caption, int tag = 0, const QString& hint = QString());
     TPrgPage* PageOf(QWidget* page);
-    int PageIndexOf(QWidget* page) const;
     std::vector<TPrgPage>& Pages() { return FPages; }
     void BuildPageTree(int activePageIndex);
     // Widens the page tree to its entries after they changed.
@@ -201,7 +199,6 @@ protected:
     // Shows the page the tree node stands for.
     virtual void ShowPageOfNode(QTreeWidgetItem* item);
     void SetTitleOfPage(const TPrgPage& page);
-    bool BuildingTree() const { return FBuildingTree; }
     void SetBuildingTree(bool on) { FBuildingTree = on; }
 
     // Asks through the message service with the network held still.

@@ -34,11 +34,8 @@ public:
     void SetShowProfileModeStateInCaption(bool on);
     bool EnabledUserSecurityLevelChange() const { return FEnabledUserSecurityLevelChange; }
     void SetEnabledUserSecurityLevelChange(bool on) { FEnabledUserSecurityLevelChange = on; }
-    bool SuperUserSecurityLevelPossible() const { return FPossible.SuperUser; }
     void SetSuperUserSecurityLevelPossible(bool on) { FPossible.SuperUser = on; }
-    bool CalUserSecurityLevelPossible() const { return FPossible.CalUser; }
     void SetCalUserSecurityLevelPossible(bool on) { FPossible.CalUser = on; }
-    bool ServiceUserSecurityLevelPossible() const { return FPossible.ServiceUser; }
     void SetServiceUserSecurityLevelPossible(bool on) { FPossible.ServiceUser = on; }
     // The digests the login checks against (the program reads them from its settings file).
     void SetServiceLevelPasswords(const TServiceLevelPasswords& passwords) { FPasswords = passwords; }

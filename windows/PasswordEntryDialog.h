@@ -32,8 +32,6 @@ public:
 
     QLineEdit* PasswordEntry(int index = 0) const { return FEntries.value(index); }
     QPushButton* OkButton() const { return OkGomb; }
-    QPushButton* CancelButton() const { return CancelGomb; }
-    QCheckBox* HidePasswordBox() const { return HidePass; }
 
 protected:
     TPasswordEntryDialog(QWidget* owner, const QString& okCaption);

@@ -67,11 +67,6 @@ TPrgCalNetworkHook::~TPrgCalNetworkHook()
     FHook.Unhook();
 }
 
-TBaseHARTNetwork* TPrgCalNetworkHook::Network() const
-{
-    return FHook.Network();
-}
-
 TMsgButton AskUserNetworkHeld(QObject* parent, TBaseHARTNetwork* network, TMsgKind kind, const QString& text,
                               TMsgButtons buttons, TMsgButton defaultButton)
 {

@@ -21,8 +21,6 @@ public:
     TPrgCalNetworkHook(const TPrgCalNetworkHook&) = delete;
     TPrgCalNetworkHook& operator=(const TPrgCalNetworkHook&) = delete;
 
-    TBaseHARTNetwork* Network() const;
-
     // One answer of a device: taken, or refused by the device.
     std::function<void(uint8_t deviceIndex)> OnDeviceChanged;
     std::function<void(uint8_t deviceIndex)> OnDeviceError;

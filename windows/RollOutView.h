@@ -19,7 +19,6 @@ public:
     void SetCollapsed(bool value);
     void SetButtonColor(const QColor& color);
     QColor ButtonColor() const { return FButtonColor; }
-    QToolButton* Button() const { return FButton; }
 
     std::function<void(bool collapsed)> OnCollapsedChanged;
 

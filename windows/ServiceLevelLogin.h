@@ -108,7 +108,6 @@ public:
 
     // Reads the kept state from the file (none: the run's own state only).
     void SetSettingsFile(const QString& settingsFile);
-    const QString& SettingsFile() const { return FSettingsFile; }
     // Takes the state of the file again: another window or copy may have counted.
     void Reload();
 

@@ -72,12 +72,9 @@ public:
 
     bool IsFileOpen() const { return FSaveFileStream != nullptr; }
     qint64 StreamOpenStartPoz() const { return FSaveFileStreamOpenStartPoz; }
-    const QString& AktHeaderStr() const { return FAktHeaderStr; }
     int AktHeaderLength() const { return FAktHeaderLength; }
     int MeasuredRecordNum() const;
     int SavedRecordNum() const { return FSavedRecordNum; }
-    int LastSavedRecordINum() const { return FLastSavedRecordINum; }
-    int LastSavedTrendRecordINum() const { return FLastSavedTrendRecordINum; }
     qint64 AktualFileSize() const { return FAktualFileSize; }
     qint64 AktualFreeSpaceSize() const { return FAktualFreeSpaceSize; }
     // Measures the free space of the archive's folder (the program's without a path); -1 when unknown.

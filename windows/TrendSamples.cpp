@@ -91,10 +91,3 @@ void TTrendSamples::Clear()
     std::fill(FLargestValues.begin(), FLargestValues.end(), kNone);
     FNewSamplePending = false;
 }
-
-void TTrendSamples::Reserve(int samples)
-{
-    FTimes.reserve(static_cast<size_t>(samples));
-    for (auto& c : FValues)
-        c.reserve(static_cast<size_t>(samples));
-}

@@ -33,7 +33,6 @@ public:
     bool TimeRange(TDateTime& smallest, TDateTime& largest) const;
 
     void Clear();
-    void Reserve(int samples);
 
 private:
     std::vector<TDateTime> FTimes;
