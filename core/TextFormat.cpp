@@ -987,8 +987,3 @@ bool TryTextToInt64(const QString& text, qint64& value)
 {
     return ParseInteger(text, 64, value);
 }
-
-QString IntToHexBits(quint64 bits, int digits)
-{
-    return QString::number(bits, 16).toUpper().rightJustified(std::clamp(digits, 0, 32), QLatin1Char('0'));
-}

@@ -8,9 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <concepts>
 #include <cstdint>
-#include <type_traits>
 
 struct TFormatSettings {
     QChar DecimalSeparator = QLatin1Char('.');
@@ -74,12 +72,3 @@ bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator = 
 // hexadecimal text of all 8 (16) digits wraps like Delphi ("$FFFFFFFF" = -1).
 bool TryTextToInt(const QString& text, int& value);
 bool TryTextToInt64(const QString& text, qint64& value);
-
-// Upper-case hexadecimal of the value's own width (two's complement for negative
-// values), zero-padded to at least digits.
-QString IntToHexBits(quint64 bits, int digits);
-template <std::integral T>
-QString IntToHex(T value, int digits)
-{
-    return IntToHexBits(static_cast<quint64>(static_cast<std::make_unsigned_t<T>>(value)), digits);
-}

@@ -371,15 +371,4 @@ TEST(TextFormat, TextToInt)
     EXPECT_FALSE(TryTextToInt64(QStringLiteral("9223372036854775808"), v));
 }
 
-TEST(TextFormat, IntToHex)
-{
-    EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
-    EXPECT_EQ(IntToHex(0x1234ABCD, 2), QStringLiteral("1234ABCD"));
-    EXPECT_EQ(IntToHex(-1, 2), QStringLiteral("FFFFFFFF"));
-    EXPECT_EQ(IntToHex(qint64(-1), 0), QStringLiteral("FFFFFFFFFFFFFFFF"));
-    EXPECT_EQ(IntToHex(uint8_t(0xAB), 0), QStringLiteral("AB"));
-    EXPECT_EQ(IntToHex(int8_t(-1), 0), QStringLiteral("FF"));
-    EXPECT_EQ(IntToHex(0u, 0), QStringLiteral("0"));
-}
-
 } // namespace
