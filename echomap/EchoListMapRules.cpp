@@ -66,8 +66,6 @@ double RoundDistanceForUnit(double distance, uint8_t distUnitCode)
     return std::nearbyint(distance * 1000.0) / 1000.0;
 }
 
-double BottomAxisIncrementForUnit(uint8_t distUnitCode) { return distUnitCode == kDistUnitCodeMM ? 1.0 : 0.001; }
-
 QString EchoPointLabel(double distance, const QString& distUnit, double amplitude, const QString& amplUnit,
                        uint8_t distUnitCode, QChar decimalSeparator)
 {
@@ -190,16 +188,6 @@ QString GainStageText(bool used, double value)
     if (!used || value < 0)
         return QString();
     return Format(TrEchoListMapRules("Gain: %0.0f stage"), { value + 1 });
-}
-
-bool ThresholdCodeDigits(double value, int (&digits)[4])
-{
-    if (!std::isfinite(value) || value < 0 || value >= 1e9)
-        return false;
-    const QString text = Format(QStringLiteral("%0.4d"), { qint64(std::trunc(value)) });
-    for (int i = 0; i < 4; ++i)
-        digits[i] = text.at(i).digitValue();
-    return true;
 }
 
 QString EchoRequestRefusalText(TEchoRequestRefusal why)

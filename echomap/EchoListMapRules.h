@@ -36,7 +36,6 @@ TEchoGetStep EchoGetStep(bool autoRefresh, bool buttonDown, bool onlyEchoList);
 // Distance unit code of millimetres: whole-number distances and labels.
 inline constexpr uint8_t kDistUnitCodeMM = 49;
 double RoundDistanceForUnit(double distance, uint8_t distUnitCode);
-double BottomAxisIncrementForUnit(uint8_t distUnitCode);
 
 // "12 mm\r1500.00 ADInc." or "1.234 m\r...": a threshold or echo-list point.
 // The numbers take the decimal separator of the axis they stand over.
@@ -110,12 +109,6 @@ QString DeadZoneMarkerText(int paramNumber, double value, const QString& unit,
 QString GainStageText(bool used, double value);
 inline constexpr int kGainStageParamNumber = 3002;
 
-
-// The viewer's threshold code (info parameter "Treshold"): its whole value
-// written with at least four digits, leading zeros included, so a code
-// whose first digit is 0 still gives d0..d3. False for a negative or
-// non-finite value.
-bool ThresholdCodeDigits(double value, int (&digits)[4]);
 
 // The user's answer to an echo-window request that did not start.
 enum class TEchoRequestRefusal { None, NetworkBusy, NoConnection, NothingToSend, Refused };

@@ -44,12 +44,12 @@ TEST(EchoLabelTest, MillimetresGetWholeNumbersOtherUnitsThreeDecimals)
         double dist, ampl;
         const char* unit;
         const char* label;
-        double rounded, increment;
+        double rounded;
     };
     const Case cases[] = {
-        { 49, 1234.56, 1500.0, "mm", "1235 mm\r1500.00 ADInc.", 1235.0, 1.0 },
-        { 45, 1.23456, 812.345, "m", "1.235 m\r812.35 ADInc.", 1.235, 0.001 },
-        { 44, 4.0, 12.5, "ft", "4.000 ft\r12.50 ADInc.", 4.0, 0.001 },
+        { 49, 1234.56, 1500.0, "mm", "1235 mm\r1500.00 ADInc.", 1235.0 },
+        { 45, 1.23456, 812.345, "m", "1.235 m\r812.35 ADInc.", 1.235 },
+        { 44, 4.0, 12.5, "ft", "4.000 ft\r12.50 ADInc.", 4.0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -57,7 +57,6 @@ TEST(EchoLabelTest, MillimetresGetWholeNumbersOtherUnitsThreeDecimals)
         EXPECT_EQ(SelectedPeakLabel(c.dist, c.unit, c.ampl, "ADInc.", c.code),
                   QString::fromLatin1(c.label) + "\rSelected peak");
         EXPECT_DOUBLE_EQ(RoundDistanceForUnit(c.dist, c.code), c.rounded);
-        EXPECT_DOUBLE_EQ(BottomAxisIncrementForUnit(c.code), c.increment);
     }
 }
 
@@ -137,22 +136,6 @@ TEST(EchoFileNameTest, ExtensionIsReplacedOrAdded)
     EXPECT_EQ(FileNameWithExtension("/tmp/a.b/abc", "dat"), "/tmp/a.b/abc.dat");
     EXPECT_EQ(FileNameWithExtension("/tmp/abc.DAT", "dat"), "/tmp/abc.dat");
     EXPECT_EQ(FileNameWithExtension("", "dat"), "");
-}
-
-TEST(ThresholdCodeTest, FourDigitsWithLeadingZeros)
-{
-    int d[4] = {};
-    ASSERT_TRUE(ThresholdCodeDigits(1234, d));
-    EXPECT_EQ((std::vector<int> { d[0], d[1], d[2], d[3] }), (std::vector<int> { 1, 2, 3, 4 }));
-    // A code whose first digit is 0 still draws.
-    ASSERT_TRUE(ThresholdCodeDigits(234, d));
-    EXPECT_EQ((std::vector<int> { d[0], d[1], d[2], d[3] }), (std::vector<int> { 0, 2, 3, 4 }));
-    ASSERT_TRUE(ThresholdCodeDigits(7.9, d));
-    EXPECT_EQ((std::vector<int> { d[0], d[1], d[2], d[3] }), (std::vector<int> { 0, 0, 0, 7 }));
-    ASSERT_TRUE(ThresholdCodeDigits(98765, d));
-    EXPECT_EQ((std::vector<int> { d[0], d[1], d[2], d[3] }), (std::vector<int> { 9, 8, 7, 6 }));
-    EXPECT_FALSE(ThresholdCodeDigits(-1, d));
-    EXPECT_FALSE(ThresholdCodeDigits(std::nan(""), d));
 }
 
 TEST(ThresholdDragTest, ClickToleranceIs200AndAHalf)
