@@ -70,14 +70,6 @@ Qt::BrushStyle PatternToBrushStyle(int pattern)
     }
 }
 
-int BrushStyleToPattern(Qt::BrushStyle style)
-{
-    for (int p = 0; p < kDiagramPatternCount; ++p)
-        if (PatternToBrushStyle(p) == style)
-            return p;
-    return dp_Solid;
-}
-
 TDiagramAxis* TDiagramChart::AxisByID(int id)
 {
     return const_cast<TDiagramAxis*>(std::as_const(*this).AxisByID(id));

@@ -67,7 +67,6 @@ enum TDiagramSeriesKind { dsk_Line, dsk_Bar, dsk_Point, dsk_Shape };
 enum TDiagramPattern { dp_Solid, dp_Clear, dp_Horizontal, dp_Vertical, dp_FDiagonal, dp_BDiagonal, dp_Cross, dp_DiagCross };
 constexpr int kDiagramPatternCount = 8;
 Qt::BrushStyle PatternToBrushStyle(int pattern); // out of range: solid
-int BrushStyleToPattern(Qt::BrushStyle style);   // styles without a pattern: solid
 
 struct TDiagramSeries {
     QString Title;

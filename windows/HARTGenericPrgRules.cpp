@@ -53,14 +53,6 @@ void TDevSettingsChanges::ClearAll()
     FLongTagSendPending = false;
 }
 
-bool TDevSettingsChanges::ClearIfNoneLeft()
-{
-    if (IsAny())
-        return false;
-    ClearAll();
-    return true;
-}
-
 void TDevSettingsChanges::ClearAnsweredBy(uint16_t cmd)
 {
     switch (cmd) {

@@ -51,8 +51,6 @@ public:
     bool IsMarked(TDevSettingsGroup group) const { return FMarks[group]; }
     bool IsAny() const;
     void ClearAll();
-    // Clears everything when no group is marked any more; true when it did.
-    bool ClearIfNoneLeft();
 
     bool Disabled() const { return FDisabled; }
     void SetDisabled(bool value) { FDisabled = value; }

@@ -80,15 +80,6 @@ const TColorTableEntry* TColorTable::Find(TColor color)
     return nullptr;
 }
 
-const TColorTableEntry* TColorTable::FindByName(const QString& name)
-{
-    for (const auto* list : {&kStandard, &kSystem})
-        for (const TColorTableEntry& e : *list)
-            if (name.compare(QLatin1String(e.Name), Qt::CaseInsensitive) == 0)
-                return &e;
-    return nullptr;
-}
-
 TColorRgb TColorTable::ToRgb(TColor color)
 {
     return {static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
@@ -105,24 +96,4 @@ QString TColorTable::ColorToString(TColor color)
     if (const TColorTableEntry* e = Find(color))
         return QLatin1String(e->Name);
     return QStringLiteral("$%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
-}
-
-bool TColorTable::StringToColor(const QString& text, TColor& color)
-{
-    const QString t = text.trimmed();
-    if (const TColorTableEntry* e = FindByName(t)) {
-        color = e->Color;
-        return true;
-    }
-    bool ok = false;
-    if (t.startsWith(QLatin1Char('$'))) {
-        const uint v = t.mid(1).toUInt(&ok, 16);
-        if (ok && t.size() > 1 && t.size() <= 9)
-            color = v;
-        return ok && t.size() > 1 && t.size() <= 9;
-    }
-    const int v = t.toInt(&ok, 10);
-    if (ok)
-        color = FromIniValue(v);
-    return ok;
 }

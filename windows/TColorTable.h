@@ -114,7 +114,6 @@ public:
     static bool IsSystemColor(TColor color);
     // The row of a named (standard or system) colour; null for any other value.
     static const TColorTableEntry* Find(TColor color);
-    static const TColorTableEntry* FindByName(const QString& name);
 
     // Plain colours only; the byte above blue is ignored as the drawing code did.
     static TColorRgb ToRgb(TColor color);
@@ -123,8 +122,6 @@ public:
 
     // "clRed" for a named colour, else "$00BBGGRR".
     static QString ColorToString(TColor color);
-    // A name of the table, "$hex" or a decimal integer; false for anything else.
-    static bool StringToColor(const QString& text, TColor& color);
 
     // The settings file keeps colours as signed 32-bit integers (system colours negative).
     static int32_t ToIniValue(TColor color) { return static_cast<int32_t>(color); }

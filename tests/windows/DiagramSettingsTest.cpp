@@ -557,17 +557,15 @@ TEST(DiagramSeriesLook, AllSeriesChangesCopyOnlyTheirKind)
     }
 }
 
-TEST(DiagramPatterns, MapToBrushStylesAndBack)
+TEST(DiagramPatterns, MapToBrushStyles)
 {
     const Qt::BrushStyle styles[] = {Qt::SolidPattern,  Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
                                      Qt::FDiagPattern,  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     for (int p = 0; p < kDiagramPatternCount; ++p) {
         EXPECT_EQ(PatternToBrushStyle(p), styles[p]) << p;
-        EXPECT_EQ(BrushStyleToPattern(styles[p]), p) << p;
     }
     EXPECT_EQ(PatternToBrushStyle(8), Qt::SolidPattern);
     EXPECT_EQ(PatternToBrushStyle(-1), Qt::SolidPattern);
-    EXPECT_EQ(BrushStyleToPattern(Qt::Dense3Pattern), dp_Solid);
 }
 
 } // namespace

@@ -14,9 +14,6 @@ TEST(DevSettingsChanges, MarksOnceAndNotWhileTheWindowFillsTheEdits)
     EXPECT_FALSE(c.IsMarked(dsg_Tag));
     c.SetDisabled(false);
     EXPECT_TRUE(c.IsAny());
-    EXPECT_FALSE(c.ClearIfNoneLeft());
-    c.Clear(dsg_Message);
-    EXPECT_TRUE(c.ClearIfNoneLeft());
 }
 
 TEST(DevSettingsChanges, AGoodAnswerClearsOnlyItsOwnGroups)

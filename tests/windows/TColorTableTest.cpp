@@ -10,7 +10,7 @@ namespace {
 
 using namespace TColors;
 
-TEST(ColorTable, EveryNamedColourRoundTripsByNameAndThroughTheSettingsFile)
+TEST(ColorTable, EveryNamedColourHasItsNameAndRoundTripsThroughTheSettingsFile)
 {
     std::set<QString> names;
     std::set<TColor> values;
@@ -21,9 +21,6 @@ TEST(ColorTable, EveryNamedColourRoundTripsByNameAndThroughTheSettingsFile)
             EXPECT_TRUE(names.insert(name).second) << e.Name;
             EXPECT_TRUE(values.insert(e.Color).second) << e.Name;
             EXPECT_EQ(TColorTable::ColorToString(e.Color), name);
-            TColor back = 0;
-            ASSERT_TRUE(TColorTable::StringToColor(name.toLower(), back)) << e.Name;
-            EXPECT_EQ(back, e.Color) << e.Name;
             ini.WriteInteger(QStringLiteral("S"), name, TColorTable::ToIniValue(e.Color));
         }
     }
@@ -65,7 +62,7 @@ TEST(ColorTable, SystemColoursAreNegativeInTheFileAndNamePaletteRoles)
     }
 }
 
-TEST(ColorTable, PlainColoursKeepTheirBytesAndUnknownTextIsRefused)
+TEST(ColorTable, PlainColoursKeepTheirBytes)
 {
     EXPECT_EQ(TColorTable::ToRgb(clRed), (TColorRgb{255, 0, 0}));
     EXPECT_EQ(TColorTable::ToRgb(clBlue), (TColorRgb{0, 0, 255}));
@@ -74,15 +71,6 @@ TEST(ColorTable, PlainColoursKeepTheirBytesAndUnknownTextIsRefused)
     EXPECT_EQ(TColorTable::FromRgb(TColorTable::ToRgb(0x00ABCDEF)), 0x00ABCDEFu);
 
     EXPECT_EQ(TColorTable::ColorToString(0x00563412), QStringLiteral("$00563412"));
-    TColor c = 0;
-    ASSERT_TRUE(TColorTable::StringToColor(QStringLiteral("$00563412"), c));
-    EXPECT_EQ(c, 0x563412u);
-    ASSERT_TRUE(TColorTable::StringToColor(QStringLiteral("-16777201"), c));
-    EXPECT_EQ(c, clBtnFace);
-    c = 7;
-    for (const char* bad : {"", "$", "$123456789", "clNoSuchColour", "12x"})
-        EXPECT_FALSE(TColorTable::StringToColor(QLatin1String(bad), c)) << bad;
-    EXPECT_EQ(c, 7u);
 }
 
 } // namespace
