@@ -62,7 +62,9 @@ int main(int argc, char** argv)
     int stopSignal = 0;
     InstallStopSignals([&stopSignal](int signal) {
         stopSignal = signal;
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() asks the windows first, and an open device
+        // window that keeps its close would keep the program running.
+        QCoreApplication::exit(0);
     });
     const int result = app.exec();
     if (stopSignal != 0)
