@@ -15,12 +15,20 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <initializer_list>
+
 namespace {
 
 // The actions speak as the node window does.
 QString TrNodeListActions(const char* text)
 {
     return QCoreApplication::translate("TNodeListForm", text);
+}
+
+void DisableActions(std::initializer_list<QAction*> actions)
+{
+    for (QAction* a : actions)
+        a->setEnabled(false);
 }
 
 } // namespace
@@ -86,16 +94,15 @@ void TNodeListActionsView::BuildActions()
     FActions.Action_ShowDeviceEchoMapWindow = make(tr("Echo Diagram"), tr("Show Echo Diagram window"));
     FActions.Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"));
 
-    for (QAction* a : {FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
-                       FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
-                       FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow,
-                       FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                       FActions.Action_PollingStartStop, FActions.Action_StopDeviceDetecting,
-                       FActions.Action_ClearSelectedDeviceCounters, FActions.Action_ClearAllDeviceCounters,
-                       FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
-                       FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
-                       FActions.Action_LoadDeviceSettingsFromFile, FActions.Action_SaveDeviceSettingsToFile})
-        a->setEnabled(false);
+    DisableActions({FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
+                   FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
+                   FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow,
+                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
+                   FActions.Action_PollingStartStop, FActions.Action_StopDeviceDetecting,
+                   FActions.Action_ClearSelectedDeviceCounters, FActions.Action_ClearAllDeviceCounters,
+                   FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
+                   FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
+                   FActions.Action_LoadDeviceSettingsFromFile, FActions.Action_SaveDeviceSettingsToFile});
     FActions.Action_Disconnect->setEnabled(false);
     SetActionIcons();
 }
@@ -410,14 +417,13 @@ void TNodeListActionsView::AfterDetection(bool logWindow)
 
 void TNodeListActionsView::ScanStarted()
 {
-    for (QAction* a : {FActions.Action_NodeSettings, FActions.Action_PollingStartStop, FActions.Action_LogWindowOnOff,
-                       FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
-                       FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
-                       FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                       FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
-                       FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
-                       FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow})
-        a->setEnabled(false);
+    DisableActions({FActions.Action_NodeSettings, FActions.Action_PollingStartStop, FActions.Action_LogWindowOnOff,
+                   FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
+                   FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
+                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
+                   FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
+                   FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
+                   FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow});
     FActions.Action_PollingStartStop->setChecked(false);
     FActions.Action_TrendWindowOn->setChecked(false);
     FTrendExists = false;
@@ -427,11 +433,10 @@ void TNodeListActionsView::PollingStarted()
 {
     if (!FActions.Action_PollingStartStop->isChecked())
         FActions.Action_PollingStartStop->setChecked(true);
-    for (QAction* a : {FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                       FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                       FActions.Action_NodeSettings, FActions.Action_ShowDeviceEchoMapWindow,
-                       FActions.Action_CloseEchoMapWindow})
-        a->setEnabled(false);
+    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
+                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
+                   FActions.Action_NodeSettings, FActions.Action_ShowDeviceEchoMapWindow,
+                   FActions.Action_CloseEchoMapWindow});
 }
 
 void TNodeListActionsView::PollingEnded()
@@ -444,12 +449,11 @@ void TNodeListActionsView::PollingEnded()
 
 void TNodeListActionsView::ProgWindowShown()
 {
-    for (QAction* a : {FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                       FActions.Action_NodeSettings, FActions.Action_DeviceSettings,
-                       FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
-                       FActions.Action_TrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow,
-                       FActions.Action_CloseEchoMapWindow})
-        a->setEnabled(false);
+    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
+                   FActions.Action_NodeSettings, FActions.Action_DeviceSettings,
+                   FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
+                   FActions.Action_TrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow,
+                   FActions.Action_CloseEchoMapWindow});
     SetPollingActionEnabled(false);
 }
 
@@ -478,12 +482,11 @@ void TNodeListActionsView::ShowModemError(bool on)
         FActions.Action_DeviceSettings->setEnabled(FList->RowCount() > 0);
         return;
     }
-    for (QAction* a : {FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                       FActions.Action_PollingStartStop, FActions.Action_DeviceSettings,
-                       FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
-                       FActions.Action_TrendWindowClose, FActions.Action_AllTrendWindowOn,
-                       FActions.Action_AllTrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow})
-        a->setEnabled(false);
+    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
+                   FActions.Action_PollingStartStop, FActions.Action_DeviceSettings,
+                   FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
+                   FActions.Action_TrendWindowClose, FActions.Action_AllTrendWindowOn,
+                   FActions.Action_AllTrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow});
     FActions.Action_PollingStartStop->setChecked(false);
     // The trend windows were closed with the rest.
     FActions.Action_TrendWindowOn->setChecked(false);

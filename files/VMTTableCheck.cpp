@@ -152,19 +152,12 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
         const TVMTColumn c = source ? in : out;
         // The device's values rise; a distance or a free volume typed by the user falls.
         const bool falls = userValues && (source ? sourceKind == 1 : outputKind == 2);
-        if (source)
-            return (falls ? TrVMTCheckDetail("Point %1: source %2 is not below point %3's %4: the distances must fall.")
-                          : TrVMTCheckDetail("Point %1: source %2 is not above point %3's %4: the sources must rise."))
-                .arg(ErrorHely)
-                .arg(CellText(p, c))
-                .arg(beforeNumber)
-                .arg(CellText(before, c));
-        return (falls ? TrVMTCheckDetail("Point %1: output %2 is not below point %3's %4: the free volumes must fall.")
-                      : TrVMTCheckDetail("Point %1: output %2 is not above point %3's %4: the outputs must rise."))
-            .arg(ErrorHely)
-            .arg(CellText(p, c))
-            .arg(beforeNumber)
-            .arg(CellText(before, c));
+        const QString text =
+            source ? (falls ? TrVMTCheckDetail("Point %1: source %2 is not below point %3's %4: the distances must fall.")
+                            : TrVMTCheckDetail("Point %1: source %2 is not above point %3's %4: the sources must rise."))
+                   : (falls ? TrVMTCheckDetail("Point %1: output %2 is not below point %3's %4: the free volumes must fall.")
+                            : TrVMTCheckDetail("Point %1: output %2 is not above point %3's %4: the outputs must rise."));
+        return text.arg(ErrorHely).arg(CellText(p, c)).arg(beforeNumber).arg(CellText(before, c));
     }
     case vmtcheck::PointWrong:
         return TrVMTCheckDetail("Point %1 (source %2, output %3): %4")
