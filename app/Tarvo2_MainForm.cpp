@@ -519,11 +519,10 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     ini.WriteInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
     if (FProjectDockPanel)
         ini.WriteBool(kMainFormSection, QStringLiteral("Project_Form_Visible"), FProjectDockPanel->isVisibleTo(this));
-    // Otherwise a system log the user opened is closed again at every start.
-    if (FMainLogFormDockPanel)
-        ini.WriteBool(kMainFormSection, QStringLiteral("Main_Log_Visible"), FMainLogFormDockPanel->isVisibleTo(this));
     else
         ini.DeleteKey(kMainFormSection, QStringLiteral("Project_Form_Visible"));
+    // Main_Log_Visible is only ever written by hand: storing it here would make
+    // LOG_FORM_ON useless after the first close with the log hidden.
     const QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
     ini.WriteInteger(kMainFormSection, QStringLiteral("Left"), placement.left());
     ini.WriteInteger(kMainFormSection, QStringLiteral("Top"), placement.top());

@@ -656,8 +656,9 @@ TEST_P(MainFormExit, EndsTheProgramWithEverythingStoppedAndSettingsSavedOnce)
     TIniFile ini(SettingsFileNameWithPath);
     ASSERT_TRUE(ini.LoadOk()) << ini.ErrorString().toStdString();
     for (const char* key : {"Program_Version", "Left", "Top", "Width", "Height", "Maximized", "Dock_Layout",
-                            "Project_Form_Visible", "Main_Log_Visible"})
+                            "Project_Form_Visible"})
         EXPECT_TRUE(ini.ValueExists(mainsettings::kMainFormSection, QLatin1String(key))) << key;
+    EXPECT_FALSE(ini.ValueExists(mainsettings::kMainFormSection, QStringLiteral("Main_Log_Visible")));
     EXPECT_FALSE(ini.ReadString(mainsettings::kMainFormSection, QStringLiteral("Dock_Layout"), QString()).isEmpty());
     TOneDockedSettingsPersistent record;
     ASSERT_TRUE(ReadSavedNodeLogLayout(SettingsFileNameWithPath, mainsettings::kNodeLogFormsSection, &record, lines[0].Port()));

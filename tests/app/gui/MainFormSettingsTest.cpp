@@ -100,7 +100,7 @@ TEST_F(MainFormSettingsTest, StateLayoutAndDefaultsRoundTrip)
     EXPECT_EQ(main.value(QStringLiteral("Node_Log_Visible")).toString(), QStringLiteral("0"));
     EXPECT_EQ(main.value(QStringLiteral("Node_Log_Default_Docked_State_Index")).toString(), QStringLiteral("3"));
     EXPECT_EQ(main.value(QStringLiteral("Project_Form_Visible")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(main.value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("1")) << "the log shown through LOG_FORM_ON";
+    EXPECT_FALSE(main.contains(QStringLiteral("Main_Log_Visible"))) << "only ever written by hand";
     EXPECT_FALSE(main.contains(QStringLiteral("Only_be_start_once")));
     EXPECT_EQ(main.value(QStringLiteral("Width")).toString(), QStringLiteral("700"));
     EXPECT_FALSE(main.value(QStringLiteral("Dock_Layout")).toString().isEmpty());
@@ -122,7 +122,7 @@ TEST_F(MainFormSettingsTest, StateLayoutAndDefaultsRoundTrip)
     EXPECT_EQ(form->geometry(), QRect(40, 30, 700, 500));
     EXPECT_TRUE(form->ProjectDockPanel()->isFloating());
     EXPECT_EQ(form->ProjectDockPanel()->geometry(), floatAt);
-    EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "the system log comes back as it was left";
+    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "LOG_FORM_ON holds for its own start only";
     EXPECT_EQ(form->DefaultNetworkSettings()->SelectedComPort(), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), 1100);
     EXPECT_EQ(form->DefaultNetworkSettings()->GapTime(), 260);
@@ -151,7 +151,7 @@ TEST_F(MainFormSettingsTest, ClosedPanelComesBackHiddenAndUnchangedDefaultsAreNo
     EXPECT_FALSE(form->MainFormAction_ProjectWindowShowHide->isChecked());
 }
 
-TEST_F(MainFormSettingsTest, SystemLogShownFromTheMenuIsRestoredAndKeepsRowsLoggedWhileHidden)
+TEST_F(MainFormSettingsTest, SystemLogKeepsRowsLoggedWhileHiddenAndLogFormOnShowsItAfterAnyClose)
 {
     {
         auto form = NewForm();
@@ -167,24 +167,23 @@ TEST_F(MainFormSettingsTest, SystemLogShownFromTheMenuIsRestoredAndKeepsRowsLogg
         EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
         const auto& rows = form->SystemLog()->Log()->ComRows();
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const TLogRow& r) { return r.Message == QStringLiteral("Program started."); }));
-        form->close();
-    }
-    EXPECT_EQ(ReadWithConfigParser(SettingsFileNameWithPath).value(QStringLiteral("MainForm")).toObject()
-                  .value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("1"));
-    {
-        auto form = NewForm();
-        form->show();
-        EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "read back from the settings file";
-        EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
         form->MainLogFormDockPanel()->close();
         EXPECT_FALSE(form->MainFormAction_SystemLog->isChecked());
         form->close();
     }
-    EXPECT_EQ(ReadWithConfigParser(SettingsFileNameWithPath).value(QStringLiteral("MainForm")).toObject()
-                  .value(QStringLiteral("Main_Log_Visible")).toString(), QStringLiteral("0"));
+    EXPECT_FALSE(ReadWithConfigParser(SettingsFileNameWithPath).value(QStringLiteral("MainForm")).toObject()
+                     .contains(QStringLiteral("Main_Log_Visible")));
+    {
+        auto form = NewForm();
+        form->show();
+        EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible());
+        form->close();
+    }
+    // Closed with the log hidden, twice: the command line still shows it.
     auto form = NewForm({QStringLiteral("LOG_FORM_ON")});
     form->show();
-    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "the stored key overrides LOG_FORM_ON";
+    EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible());
+    EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
 }
 
 TEST_F(MainFormSettingsTest, HandWrittenKeysAndOtherSectionsAreRespected)

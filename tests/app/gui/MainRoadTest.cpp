@@ -574,8 +574,8 @@ void MainRoad::RestartStep()
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(form->geometry(), geometry);
     EXPECT_EQ(form->geometry(), mainGeometry);
-    EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible()) << "the system log panel as it was left";
-    EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
+    EXPECT_FALSE(form->MainLogFormDockPanel()->isVisible()) << "the system log starts hidden without LOG_FORM_ON";
+    EXPECT_FALSE(form->MainFormAction_SystemLog->isChecked());
     EXPECT_TRUE(form->ProjectDockPanel()->isVisible());
     EXPECT_EQ(form->dockWidgetArea(form->ProjectDockPanel()), Qt::LeftDockWidgetArea);
     const TNodeNetworkSettingsHolder* defaults = form->DefaultNetworkSettings();
