@@ -1131,7 +1131,7 @@ void TComEngine::PortException(TComPortFailure failure, const QString& msg, int3
     DropShadow();
     FTimer->stop();
     SetState(cst_FAILED);
-    Log(kTagErr, Format(QStringLiteral("ComEngineError:  ComportMsg: %s, WinErrorCode: %d, WinMsg: %s"), { msg, code, text }));
+    Log(kTagErr, QStringLiteral("ComEngineError: ") + PortFailureText(msg, code, text));
     // Reported once; the flag blocks sending until the next Open whether or not anyone listens.
     if (FTerminatedErrorOn)
         return;

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <termios.h>
@@ -13,6 +15,16 @@
 namespace {
 
 constexpr int kRtsMaxWaitTicks = 50;
+
+// The serial library words errno as the system does but keeps only its own
+// error kind; the number is taken while errno still holds it, and kept only
+// when its text is the one the library gave.
+int32_t SystemErrorBehind(int savedErrno, const QString& errorText)
+{
+    if (savedErrno <= 0)
+        return 0;
+    return QString::fromLocal8Bit(std::strerror(savedErrno)) == errorText ? savedErrno : 0;
+}
 
 QSerialPort::DataBits ToQt(TDataBits v)
 {
@@ -169,9 +181,11 @@ bool TCustomComPort::Open()
     FSerial->setPortName(FPort);
     ApplySettings();
     if (!FSerial->open(QIODevice::ReadWrite)) {
+        const int savedErrno = errno;
         const QSerialPort::SerialPortError e = FSerial->error();
         TComPortFailure failure = TComPortFailure::OpenFailed;
         FLastOpenErrorText = FSerial->errorString();
+        const int32_t systemError = SystemErrorBehind(savedErrno, FLastOpenErrorText);
         if (e == QSerialPort::PermissionError) {
             failure = TComPortFailure::Permission;
             FLastOpenErrorText += QStringLiteral(" - the port is in use or the user may not open it"
@@ -180,7 +194,7 @@ bool TCustomComPort::Open()
             failure = TComPortFailure::NotFound;
         }
         FSerial->clearError();
-        DoException(failure, QStringLiteral("Open failed"), static_cast<int32_t>(e), FLastOpenErrorText);
+        DoException(failure, QStringLiteral("Open failed"), systemError, FLastOpenErrorText);
         return false;
     }
     DoAfterOpen();
@@ -403,6 +417,7 @@ void TCustomComPort::OnRtsTimer()
 
 void TCustomComPort::OnSerialError(int error)
 {
+    const int savedErrno = errno;
     const auto e = static_cast<QSerialPort::SerialPortError>(error);
     // A time-out is no port failure: ReleaseInput may ask for bytes and find none.
     if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || FInModemControlCall)
@@ -427,7 +442,17 @@ void TCustomComPort::OnSerialError(int error)
     }
     const QString text = FSerial->errorString();
     FSerial->clearError();
-    DoException(failure, msg, error, text);
+    DoException(failure, msg, SystemErrorBehind(savedErrno, text), text);
+}
+
+QString PortFailureText(const QString& comportMsg, int32_t systemError, const QString& errorText)
+{
+    QString text = comportMsg;
+    if (!errorText.isEmpty())
+        text += QStringLiteral(": ") + errorText;
+    if (systemError > 0)
+        text += QStringLiteral(" (system error %1)").arg(systemError);
+    return text;
 }
 
 void TCustomComPort::DoRxChar(int count)

@@ -29,6 +29,10 @@ enum TParityBits { prNone, prOdd, prEven, prMark, prSpace };
 // broken (an unplugged adapter); the others concern one call.
 enum class TComPortFailure { None, OpenFailed, Permission, NotFound, Lost, Read, Write, Other };
 
+// "Read failed: Input/output error (system error 5)": what the port library
+// said, with the system's error number when it is known (0: not known).
+QString PortFailureText(const QString& comportMsg, int32_t systemError, const QString& errorText);
+
 int32_t BaudRateToInt(TBaudRate rate, int32_t customBaudRate);
 
 class TCustomComPort : public TComponent {
@@ -91,7 +95,8 @@ public:
     TNotifyEvent OnAfterOpen;
     TNotifyEvent OnBeforeClose;
     TNotifyEvent OnAfterClose;
-    std::function<void(TObject* Sender, TComPortFailure failure, const QString& ComportMsg, int32_t ErrorCode,
+    // SystemError is the system's error number behind ErrorText, 0 when not known.
+    std::function<void(TObject* Sender, TComPortFailure failure, const QString& ComportMsg, int32_t SystemError,
                        const QString& ErrorText)>
         OnException;
     TOnLogMsgEvent OnLogMsg;

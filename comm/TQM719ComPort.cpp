@@ -787,8 +787,7 @@ void TCustomComportTQM719::DoException(TComPortFailure failure, const QString& m
         return;
     }
     SetState(cmest_Failed);
-    Log(QStringLiteral("Err"), Format(QStringLiteral("Exception Error: ComportMsg: %s, WinErrorCode: %d, WinMsg: %s"),
-                                      { msg, code, text }));
+    Log(QStringLiteral("Err"), QStringLiteral("Modem port error: ") + PortFailureText(msg, code, text));
     if (FImTryOpenPortProgress) {
         FErrorAtImTryOpenPort = true;
         SetState(cmest_Idle);
@@ -1170,9 +1169,7 @@ TTQM719ComPort* TCustomComportTQM719::MakeTempPort()
         FTempTQMPort = std::make_unique<TTQM719ComPort>();
     FTempTQMPort->OnLogMsg = OnLogMsg;
     FTempTQMPort->OnException = [this](TObject*, TComPortFailure, const QString& msg, int32_t code, const QString& text) {
-        Log(QStringLiteral("Err"),
-            Format(QStringLiteral("Error \"Temporary\" port. Exception Error: ComportMsg: %s, WinErrorCode: %d, WinMsg: %s"),
-                   { msg, code, text }));
+        Log(QStringLiteral("Err"), QStringLiteral("Error \"Temporary\" port: ") + PortFailureText(msg, code, text));
     };
     return FTempTQMPort.get();
 }

@@ -7,7 +7,10 @@
 
 #include <QLockFile>
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <functional>
@@ -230,7 +233,12 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     EXPECT_FALSE(engine.Connected()) << "the dead port is closed";
     const QStringList errRows = Rows({ "ERR" });
     ASSERT_FALSE(errRows.isEmpty());
-    EXPECT_TRUE(errRows[0].startsWith("ERR:ComEngineError:  ComportMsg: ")) << errRows[0].toStdString();
+    // In the system's own words: its error number and the text that goes with it.
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^ERR:ComEngineError: \\w[\\w ]*: (.+) \\(system error (\\d+)\\)$"))
+                                          .match(errRows[0]);
+    ASSERT_TRUE(m.hasMatch()) << errRows[0].toStdString();
+    EXPECT_EQ(m.captured(1), QString::fromLocal8Bit(std::strerror(m.captured(2).toInt()))) << errRows[0].toStdString();
+    EXPECT_FALSE(errRows[0].contains(QStringLiteral("Win")));
 
     EXPECT_FALSE(SendCommand0());
     EXPECT_FALSE(engine.ReSendLastFrame());
