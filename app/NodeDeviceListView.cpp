@@ -80,6 +80,12 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
         colours.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     setPalette(colours);
+    // The style draws the current row of a focused list much like a selected
+    // one; a row that looks chosen must be the one the actions work on.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (selectedItems().isEmpty() && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    });
     setItemDelegate(new TGridLineDelegate(this));
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
@@ -223,6 +229,14 @@ std::vector<int> TNodeDeviceListView::CheckedRows() const
         if (RowChecked(row))
             rows.push_back(row);
     return rows;
+}
+
+void TNodeDeviceListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    // Focus from the keyboard or the program makes the first row current: select it too.
+    if (QTreeWidgetItem* item = currentItem(); item && selectedItems().isEmpty())
+        item->setSelected(true);
 }
 
 int TNodeDeviceListView::SelectedRow() const

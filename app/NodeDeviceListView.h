@@ -72,6 +72,7 @@ public:
     std::function<void()> OnEditFocusLost;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

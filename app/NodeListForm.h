@@ -138,6 +138,8 @@ public:
 
     // The device list and what it shows.
     TNodeDeviceListView* DeviceListView() const { return FDeviceList; }
+    // The device list takes the focus when the window can take it.
+    void FocusList();
     int RowCount() const { return FDeviceList->RowCount(); }
     QString CellText(int row, TDeviceListColumn column) const { return FDeviceList->CellText(row, column); }
     TDeviceRowState RowState(int row) const { return FDeviceList->RowState(row); }
@@ -176,7 +178,6 @@ private:
     bool PollingInProgress() const;
     void OpenPortIfNeeded();
     bool OpenPortForDeviceWindow();
-    void FocusList();
     void SetStatusPanel(int panel, const QString& text) override;
     void SetRowStatusText(int row, const QString& text) override { FDeviceList->SetRowStatusText(row, text); }
     void DrawLineStatePanel(const QString& text);

@@ -1199,6 +1199,10 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     frame->show();
     // The network just added is the one the user works with next: its tab comes to the front.
     FNodeWindowArea->setActiveSubWindow(frame);
+    // And keeps it when the main window is active again after the dialog: the
+    // window gives the focus back to its last focus widget, whose tab would
+    // otherwise come to the front again.
+    form->FocusList();
 
     FNodeokListForm->AddNode(nodeID, port, true, 0, QString());
     AddSystemLog(QStringLiteral("SYS"), QStringLiteral("Hálózat (Network) hozzáadva: Node [%1], com port: %2").arg(nodeID, 2, 10, QLatin1Char('0')).arg(port));

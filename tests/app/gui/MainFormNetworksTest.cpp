@@ -1,4 +1,5 @@
 #include "app/AddNetworkForm.h"
+#include "app/NodeDeviceListView.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/ScanningNetworkForm.h"
@@ -171,6 +172,43 @@ TEST_F(MainFormNetworks, AddedNetworkDetectsAndListsTheDevicesWithIdentity)
         systemRows << r.Tag + QLatin1Char(' ') + r.Message;
     EXPECT_TRUE(systemRows.contains(QStringLiteral("SYS ") + lines[0].Port() + QStringLiteral(" Opened.")))
         << systemRows.join(QLatin1Char('|')).toStdString();
+}
+
+// The window system gives the main window back its last focus widget once the
+// dialog has gone: that widget must be in the network just added, or its tab
+// leaves the front again and the next Detect scans the old line. After the
+// detection the row drawn as chosen is the selected one.
+TEST_F(MainFormNetworks, AddedNetworkStaysInFrontAndADetectedRowLookingChosenIsSelected)
+{
+    form->show();
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    TNodeListForm* first = NodeWindow(0);
+    first->Action_DeviceDetecting->trigger();
+    ASSERT_TRUE(WaitDevicesListed(first));
+    // The scan and progress dialogs had the focus; the window system hands it back.
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(WaitFor([first] { return first->Action_DeviceSettings->isEnabled(); }, 20000))
+        << "the first row is drawn chosen after the detection, so it is the selection";
+    TNodeDeviceListView* list = first->DeviceListView();
+    EXPECT_EQ(list->SelectedRow(), 0);
+    EXPECT_TRUE(first->isAncestorOf(QApplication::focusWidget()));
+
+    ASSERT_TRUE(AddNetwork(lines[1].Port()));
+    // The dialog had the window system's focus; now the main window has it back.
+    QApplication::setActiveWindow(form->AddNetworkDialog());
+    QApplication::setActiveWindow(form.get());
+    Spin(50);
+    EXPECT_EQ(form->NodeWindowArea()->activeSubWindow(), NodeWindow(1)->parentWidget());
+    form->MainFormAction_DetectStartAllNode->setEnabled(false);
+    NodeWindow(1)->Action_DeviceDetecting->trigger();
+    ASSERT_TRUE(WaitDevicesListed(NodeWindow(1)));
+    EXPECT_EQ(first->RowCount(), 2) << "the first network was not scanned again";
+
+    // No selection, no row drawn as chosen.
+    list->clearSelection();
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_FALSE(first->Action_DeviceSettings->isEnabled());
+    form->hide();
 }
 
 TEST_F(MainFormNetworks, DeletedNetworkFreesItsPortForTheNextOne)
