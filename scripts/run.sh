@@ -4,15 +4,37 @@
 # add a network on the port it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+demo=0
+if [ "${1:-}" = "--demo" ]; then
+  demo=1
+  shift
+fi
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target tarvo2
-if [ "${1:-}" = "--demo" ] && cmake --build --preset default --target tarvo2-sim >/dev/null 2>&1; then
-  shift
+if [ ! -x build/app/tarvo2 ]; then
+  echo "First build: the program and the simulator take about 15 minutes of processor time (some 8 minutes on 2 cores, 3 on 8); later builds redo only what changed." >&2
+fi
+targets=(tarvo2)
+[ "$demo" = 1 ] && targets+=(tarvo2-sim)
+if ! cmake --build --preset default -j "$(nproc)" --target "${targets[@]}"; then
+  echo "error: the build of ${targets[*]} failed (see the compiler's messages above); nothing was started." >&2
+  exit 1
+fi
+if [ "$demo" = 1 ]; then
   port="${XDG_RUNTIME_DIR:-/tmp}/tarvo2-demo-line"
   ./build/sim/tarvo2-sim --link "$port" --device p350@0 --device kr610@1 >/dev/null &
   sim_pid=$!
   trap 'kill $sim_pid 2>/dev/null' EXIT
+  # The simulator makes its line at once; without it the demo has nothing to show.
+  for _ in $(seq 50); do
+    [ -e "$port" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -e "$port" ]; then
+    echo "error: the simulated line did not start (tarvo2-sim made no $port); the program was not started." >&2
+    exit 1
+  fi
   export TARVO2_EXTRA_PORTS="$port${TARVO2_EXTRA_PORTS:+:$TARVO2_EXTRA_PORTS}"
   echo "Simulated HART line on $port (a P350 at address 0, a KR610 at address 1): choose it in \"Add Network\"."
 fi
