@@ -304,6 +304,7 @@ bool THARTValueConverter::CallEvent(const TCustomValueConvertEvent& event, doubl
 
 bool THARTValueConverter::ConvertRaw(double aOValue, uint16_t aOValueUnitCode, uint16_t aNewUnitCode, double& aValue)
 {
+    FLastRefusal.clear();
     if (OnCustomValueConvert)
         return CallEvent(OnCustomValueConvert, aOValue, aOValueUnitCode, aNewUnitCode, aValue);
     TCustomUnitCodeTableComp* table = UnitCodeTable();
@@ -380,7 +381,6 @@ namespace {
 
 constexpr uint16_t kLiter = 41, kGallon = 40, kMLiters = 245, kMGallons = 246;
 constexpr uint16_t kMeterPerHour = 120, kFeetPerHour = 243;
-constexpr uint16_t kMeter = 45, kKR610Unit = 249;
 constexpr double kMillion = 1000000;
 
 } // namespace
@@ -420,33 +420,6 @@ TCustomValueConvertEvent MakeZorP350ManufacturerSpecificValueConvert(TCustomUnit
             return;
         }
         if (ConvertZorMillionVolumeUnits(tablePtr.data(), aOValue, aFrom, aTo, aResult))
-            aOk = true;
-    };
-}
-
-TCustomValueConvertEvent MakeZorKR610ManufacturerSpecificValueConvert(TCustomUnitCodeTableComp* aUnitCodeTable,
-                                                                     std::function<double()> aParam7Value)
-{
-    QPointer<TCustomUnitCodeTableComp> tablePtr(aUnitCodeTable);
-    return [tablePtr, aParam7Value](TObject*, double aOValue, uint16_t aFrom, uint16_t aTo, double& aResult,
-                                    bool& aOk) {
-        if (!tablePtr || !aParam7Value || (aFrom == kKR610Unit) == (aTo == kKR610Unit))
-            return;
-        const uint16_t other = aFrom == kKR610Unit ? aTo : aFrom;
-        if (tablePtr->GetUnitClassTypeByUnitCode(other) != hvucType_Length)
-            return;
-        const double unitsPerMeter = aParam7Value();
-        double meters = 0;
-        if (aTo == kKR610Unit) {
-            if (!ConvertByHARTUnitTables(hvucType_Length, other, kMeter, aOValue, meters))
-                return;
-            aResult = meters * unitsPerMeter;
-            aOk = true;
-            return;
-        }
-        if (unitsPerMeter == 0)
-            return;
-        if (ConvertByHARTUnitTables(hvucType_Length, kMeter, other, aOValue / unitsPerMeter, aResult))
             aOk = true;
     };
 }

@@ -65,6 +65,11 @@ public:
     QChar DecimalSeparator() const { return FDecimalSeparator; }
     void SetDecimalSeparator(QChar value) { FDecimalSeparator = value; }
     double LastConvertedRAWValue() const { return FLastConvertedRAWValue; }
+    // Why the last conversion was refused, when its handler said so (a
+    // manufacturer-specific unit whose factor is missing or 0); else empty.
+    const QString& LastRefusal() const { return FLastRefusal; }
+    // For a conversion handler: the reason of the refusal it is giving.
+    void SetLastRefusal(const QString& why) { FLastRefusal = why; }
 
     // aDecimalNum: -2 rounds by the converter's settings, 0 or more to that
     // many decimals, other negatives not at all.
@@ -88,6 +93,7 @@ private:
                    uint16_t aNewUnitCode, double& aValue);
 
     double FLastConvertedRAWValue = 0;
+    QString FLastRefusal;
     QChar FDecimalSeparator = QLatin1Char('.');
 };
 
@@ -111,7 +117,3 @@ bool ConvertZorMillionVolumeUnits(TCustomUnitCodeTableComp* aUnitCodeTable, doub
 // 120 "m/h" <-> 243 "ft/h" by their own factors. aUnitCodeTable is the window's table.
 TCustomValueConvertEvent MakeZorP350ManufacturerSpecificValueConvert(TCustomUnitCodeTableComp* aUnitCodeTable);
 
-// Manufacturer-specific conversion of the KR610: 249 "unit" and a length code
-// through metres; one metre is aParam7Value() units (the device's parameter 7).
-TCustomValueConvertEvent MakeZorKR610ManufacturerSpecificValueConvert(TCustomUnitCodeTableComp* aUnitCodeTable,
-                                                                     std::function<double()> aParam7Value);

@@ -5,6 +5,7 @@
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 #include "core/HARTDeviceCodes.h"
+#include "devices/ZorModelPrgRules.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
 
@@ -40,8 +41,15 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
     units->SetDevTypeID(hartcodes::kDevTypeKR610);
     units->TableItems()->AddNew(kUnitCodeKR610Unit, QStringLiteral("unit"), QString(), QString());
     UnitCodeTable()->SetManufacturerSpecificUnitCodeTable(FHMSUnitCodeTableOneDevice.get());
-    ValueUnitConverter()->OnManufacturerSpecificValueConvert =
-        MakeZorKR610ManufacturerSpecificValueConvert(UnitCodeTable(), [this] { return GetParam(7).Value; });
+    // The window's rule for the user unit, with the device's own parameter 7
+    // (not known while it was never read).
+    ValueUnitConverter()->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
+        ZorDeviceModel(TZorPrgModel::KR610), UnitCodeTable(), [this]() -> std::optional<double> {
+            const THART_ZorGenericParamItem p7 = GetParam(kZorKR610UnitsPerMeterParam);
+            if (p7.Attrib == 0 && p7.Value == 0)
+                return std::nullopt;
+            return p7.Value;
+        });
 }
 
 THART_ZorKR610::~THART_ZorKR610()

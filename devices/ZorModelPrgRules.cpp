@@ -61,6 +61,32 @@ std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int numb
 
 // Manufacturer-specific unit conversion -----------------------------------------------------
 
+bool ZorConvertUserUnitPerMeter(double aValue, uint16_t aFrom, uint16_t aTo, std::optional<double> aUnitsPerMeter,
+                                double& aResult, QString* aWhy)
+{
+    const auto refuse = [aWhy](const QString& why) {
+        if (aWhy)
+            *aWhy = why;
+        return false;
+    };
+    if ((aFrom == kZorUserUnitCode) == (aTo == kZorUserUnitCode))
+        return refuse(TrZorModelPrgRules("The user unit converts only to and from a length."));
+    if (!aUnitsPerMeter || !std::isfinite(*aUnitsPerMeter))
+        return refuse(TrZorModelPrgRules("The user unit cannot be converted: the user units per metre (P07) are not known."));
+    const double unitsPerMeter = *aUnitsPerMeter;
+    if (unitsPerMeter == 0)
+        return refuse(TrZorModelPrgRules("The user unit cannot be converted: the user units per metre (P07) are 0."));
+    const uint16_t other = aFrom == kZorUserUnitCode ? aTo : aFrom;
+    double converted = 0;
+    const bool ok = aTo == kZorUserUnitCode
+        ? ConvertByHARTUnitTables(hvucType_Length, other, kUnitMetre, aValue, converted)
+        : ConvertByHARTUnitTables(hvucType_Length, kUnitMetre, other, aValue / unitsPerMeter, converted);
+    if (!ok)
+        return refuse(TrZorModelPrgRules("The user unit converts only to and from a length."));
+    aResult = aTo == kZorUserUnitCode ? converted * unitsPerMeter : converted;
+    return true;
+}
+
 TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(const TZorDeviceModel& model,
                                                                  TCustomUnitCodeTableComp* aUnitCodeTable,
                                                                  std::function<std::optional<double>()> aUnitsPerMeter)
@@ -71,13 +97,11 @@ TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(const TZorDevice
     return [tablePtr, aUnitsPerMeter](TObject* sender, double aOValue, uint16_t aFrom, uint16_t aTo,
                                       double& aResult, bool& aOk) {
         if (aFrom == kZorUserUnitCode || aTo == kZorUserUnitCode) {
-            const std::optional<double> factor = aUnitsPerMeter ? aUnitsPerMeter() : std::nullopt;
-            // Without the factor a value in (or into) the user unit would be a wrong number.
-            if (!factor || *factor == 0 || !std::isfinite(*factor))
-                return;
-            const double unitsPerMeter = *factor;
-            MakeZorKR610ManufacturerSpecificValueConvert(tablePtr.data(), [unitsPerMeter] { return unitsPerMeter; })(
-                sender, aOValue, aFrom, aTo, aResult, aOk);
+            QString why;
+            aOk = ZorConvertUserUnitPerMeter(aOValue, aFrom, aTo, aUnitsPerMeter ? aUnitsPerMeter() : std::nullopt,
+                                             aResult, &why);
+            if (auto* converter = dynamic_cast<THARTValueConverter*>(sender); converter && !aOk)
+                converter->SetLastRefusal(why);
             return;
         }
         if (ConvertZorMillionVolumeUnits(tablePtr.data(), aOValue, aFrom, aTo, aResult))

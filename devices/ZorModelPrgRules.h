@@ -54,12 +54,20 @@ std::optional<double> ZorV3ParamValue(const TParameterHolderV3* holder, int numb
 // The handler of the window converter's manufacturer-specific event. All
 // models: 245 (million litres) and 246 (million gallons) through litres and
 // gallons x 1,000,000. P350 family: 120 "m/h" and 243 "ft/h" between each
-// other. A model whose user unit is per metre (KR610): unit 249 is tied to metres by aUnitsPerMeter (the model's
-// parameter 7: one metre is that many units); without that value, or with 0,
-// nothing converts from or to 249.
+// other. A model whose user unit is per metre (KR610): unit 249 as
+// ZorConvertUserUnitPerMeter converts it, a refusal's reason left in the
+// converter (THARTValueConverter::LastRefusal). The programming window and the
+// KR610 engine use this one handler.
 TCustomValueConvertEvent ZorPrgManufacturerSpecificValueConvert(const TZorDeviceModel& model,
                                                                  TCustomUnitCodeTableComp* aUnitCodeTable,
                                                                  std::function<std::optional<double>()> aUnitsPerMeter);
+// The user unit 249 tied to metres: one metre is aUnitsPerMeter units (the
+// KR610's parameter 7); the other code must be a length. A value into 249 is
+// multiplied by the factor, one out of it divided by it. Refused, with the
+// reason in aWhy, without the factor or with 0 (or no number): either way the
+// result would be no number of the device's.
+bool ZorConvertUserUnitPerMeter(double aValue, uint16_t aFrom, uint16_t aTo, std::optional<double> aUnitsPerMeter,
+                                double& aResult, QString* aWhy = nullptr);
 
 // Info box versions ------------------------------------------------------------------------
 // Parameter 95 (first sub-controller): its two leading digits "c1.c2" in the

@@ -54,9 +54,16 @@ bool SameValue(double a, double b)
 struct TSide {
     double Value = 0;
     QString Status;
+    QString Refusal; // the converter's reason when it refused
     bool Converted = false;
     bool KindUnknown = false;
 };
+
+// A reason the converter gave for a refusal, after the text that names the value.
+QString WithRefusal(const QString& text, const THARTValueConverter* converter)
+{
+    return converter && !converter->LastRefusal().isEmpty() ? text + QLatin1Char(' ') + converter->LastRefusal() : text;
+}
 
 TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, int toCode, int kind, int spanKind,
                   double span, const char* negativeText)
@@ -65,6 +72,7 @@ TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, in
     double x = 0;
     if (!converter->ConvertValueByUnitCode(value, uint16_t(fromCode), uint16_t(toCode), x)) {
         s.Status = TrVMTUserDataConvert("Error @ Value Converting...");
+        s.Refusal = converter->LastRefusal();
         return s;
     }
     s.Converted = true;
@@ -125,20 +133,22 @@ bool Spans(const TVMTableItems_V3* table, const TVMTUnitPanelValues& v, THARTVal
     const TVMTUnit inUnit = table->ColumnUnit(d.ToIn);
     const TVMTUnit outUnit = table->ColumnUnit(d.ToOut);
     if (v.SourceKind == 1 && !converter->ConvertValueByUnitCode(v.MaxDist, uint16_t(v.MaxDistUnitCode), inUnit.Code, D)) {
-        why.Reason = TrVMTUserDataConvert("The maximum measuring distance (P04), %1, cannot be converted into the "
-                                          "table's source unit %2.")
-                         .arg(ValueWithUnit(v.MaxDist, {HARTUnitTextByCode(uint16_t(v.MaxDistUnitCode)), uint8_t(v.MaxDistUnitCode)}),
-                              UnitName(inUnit));
+        why.Reason = WithRefusal(TrVMTUserDataConvert("The maximum measuring distance (P04), %1, cannot be converted into the "
+                                                      "table's source unit %2.")
+                                     .arg(ValueWithUnit(v.MaxDist, {HARTUnitTextByCode(uint16_t(v.MaxDistUnitCode)), uint8_t(v.MaxDistUnitCode)}),
+                                          UnitName(inUnit)),
+                                 converter);
         why.Column = d.ToIn;
         return false;
     }
     if (v.OutputKind == 2
         && !converter->ConvertValueByUnitCode(v.TotalVolume, uint16_t(v.TotalVolumeUnitCode), outUnit.Code, V)) {
-        why.Reason = TrVMTUserDataConvert("The total tank volume (P47), %1, cannot be converted into the table's "
-                                          "output unit %2.")
-                         .arg(ValueWithUnit(v.TotalVolume,
-                                            {HARTUnitTextByCode(uint16_t(v.TotalVolumeUnitCode)), uint8_t(v.TotalVolumeUnitCode)}),
-                              UnitName(outUnit));
+        why.Reason = WithRefusal(TrVMTUserDataConvert("The total tank volume (P47), %1, cannot be converted into the table's "
+                                                      "output unit %2.")
+                                     .arg(ValueWithUnit(v.TotalVolume,
+                                                        {HARTUnitTextByCode(uint16_t(v.TotalVolumeUnitCode)), uint8_t(v.TotalVolumeUnitCode)}),
+                                          UnitName(outUnit)),
+                                 converter);
         why.Column = d.ToOut;
         return false;
     }
@@ -162,11 +172,13 @@ QString SideReason(const TVMTableItem_V3* p, int number, bool source, const TSid
     const TVMTColumn from = source ? d.FromIn : d.FromOut;
     const TVMTColumn to = source ? d.ToIn : d.ToOut;
     const QString value = ValueWithUnit(p->Value(from), p->Unit(from));
-    if (!side.Converted)
-        return source ? TrVMTUserDataConvert("Point %1: its source value %2 cannot be converted into the table's source "
-                                             "unit %3.").arg(number).arg(value, UnitName(p->Unit(to)))
-                      : TrVMTUserDataConvert("Point %1: its output value %2 cannot be converted into the table's output "
-                                             "unit %3.").arg(number).arg(value, UnitName(p->Unit(to)));
+    if (!side.Converted) {
+        const QString text = source ? TrVMTUserDataConvert("Point %1: its source value %2 cannot be converted into the table's source "
+                                                           "unit %3.").arg(number).arg(value, UnitName(p->Unit(to)))
+                                    : TrVMTUserDataConvert("Point %1: its output value %2 cannot be converted into the table's output "
+                                                           "unit %3.").arg(number).arg(value, UnitName(p->Unit(to)));
+        return side.Refusal.isEmpty() ? text : text + QLatin1Char(' ') + side.Refusal;
+    }
     return source ? TrVMTUserDataConvert("Point %1: its source value %2 lies beyond the maximum measuring distance "
                                          "(P04).").arg(number).arg(value)
                   : TrVMTUserDataConvert("Point %1: its output value %2 is more than the total tank volume (P47).")

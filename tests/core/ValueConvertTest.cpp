@@ -160,14 +160,4 @@ TEST_F(ZorConvertTest, P350VolumesAndSpeeds)
     });
 }
 
-TEST_F(ZorConvertTest, KR610UnitThroughParameter7)
-{
-    double p7 = 4;
-    conv.OnManufacturerSpecificValueConvert = MakeZorKR610ManufacturerSpecificValueConvert(&table, [&] { return p7; });
-    ExpectCases(conv, {{45, 249, 2, true, 8}, {249, 45, 8, true, 2}, {49, 249, 1000, true, 4}, {249, 51, 1, false, 0},
-                       {41, 249, 1, false, 0}});
-    p7 = 0;
-    ExpectCases(conv, {{249, 45, 8, false, 0}, {45, 249, 2, true, 0}});
-}
-
 } // namespace

@@ -264,8 +264,13 @@ TEST_F(KR610Cmd141Test, Unit249ConvertsThroughParameter7)
     ASSERT_TRUE(conv.ConvertValueByUnitCode(100.0, 49, kUnit, v)); // millimetres
     EXPECT_DOUBLE_EQ(v, 0.4);
 
+    // A factor of 0 refuses both directions, as the programming window does.
     engine.SetParam(7, 0.0);
     EXPECT_FALSE(conv.ConvertValueByUnitCode(8.0, kUnit, 45, v));
+    v = -1;
+    EXPECT_FALSE(conv.ConvertValueByUnitCode(2.0, 45, kUnit, v));
+    EXPECT_EQ(v, -1);
+    EXPECT_FALSE(conv.LastRefusal().isEmpty());
 }
 
 } // namespace

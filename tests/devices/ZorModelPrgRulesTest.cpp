@@ -205,6 +205,61 @@ TEST_F(ZorPrgConvert, KR610WithoutFactorConvertsNothingWithUnit249)
     }
 }
 
+// One rule for the user unit 249 per metre, as the window's converter and the
+// KR610 engine's use it: every refusal carries its reason, and a factor of 0
+// refuses both directions (multiplying by it would give 0 as a success).
+TEST(ZorModelPrgRules, UserUnitPerMeterConvertsOrSaysWhyNot)
+{
+    const std::optional<double> none;
+    const struct {
+        uint16_t From, To;
+        double Value;
+        std::optional<double> Factor;
+        bool Ok;
+        double Expected;
+        const char* Why; // a word of the reason
+    } cases[] = {
+        { 45, 249, 2, 4.0, true, 8, "" },
+        { 249, 45, 8, 4.0, true, 2, "" },
+        { 49, 249, 1000, 4.0, true, 4, "" },      // millimetres
+        { 249, 44, 8, 4.0, true, 6.56167979, "" }, // feet
+        { 45, 249, 2, 0.0, false, 0, "are 0" },
+        { 249, 45, 8, 0.0, false, 0, "are 0" },
+        { 45, 249, 2, none, false, 0, "not known" },
+        { 249, 45, 8, std::numeric_limits<double>::quiet_NaN(), false, 0, "not known" },
+        { 249, 51, 1, 4.0, false, 0, "length" },  // seconds
+        { 41, 249, 1, 4.0, false, 0, "length" },  // litres
+        { 45, 44, 1, 4.0, false, 0, "length" },   // no user unit at all
+        { 249, 249, 1, 4.0, false, 0, "length" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << "->" << c.To << " factor " << (c.Factor ? *c.Factor : -1));
+        double out = -12345;
+        QString why;
+        EXPECT_EQ(ZorConvertUserUnitPerMeter(c.Value, c.From, c.To, c.Factor, out, &why), c.Ok);
+        if (c.Ok) {
+            EXPECT_NEAR(out, c.Expected, 1e-6);
+            EXPECT_TRUE(why.isEmpty());
+        } else {
+            EXPECT_EQ(out, -12345) << "a refusal writes nothing";
+            EXPECT_TRUE(why.contains(QLatin1String(c.Why))) << why.toStdString();
+        }
+    }
+}
+
+// The window's converter leaves the reason of a refused user-unit conversion
+// where its users find it, and clears it with the next conversion.
+TEST_F(ZorPrgConvert, KR610RefusalLeavesItsReasonInTheConverter)
+{
+    Use(TZorPrgModel::KR610);
+    unitsPerMeter = 0.0;
+    double out = 0;
+    EXPECT_FALSE(conv.ConvertValueByUnitCode(2, 45, 249, out));
+    EXPECT_TRUE(conv.LastRefusal().contains(QLatin1String("P07"))) << conv.LastRefusal().toStdString();
+    EXPECT_TRUE(conv.ConvertValueByUnitCode(1, 245, 41, out));
+    EXPECT_TRUE(conv.LastRefusal().isEmpty());
+}
+
 // Info box --------------------------------------------------------------------------------------
 
 TEST(ZorModelPrgRules, SubControllerVersionInBrackets)

@@ -3,6 +3,7 @@
 // directions, their failures, and what a read of the table does to the panel's
 // parameters.
 #include "files/VMTUserDataConvert.h"
+#include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
 
@@ -234,6 +235,31 @@ TEST(VMTUserDataConvert, ACalculationSaysWhyItFails)
         EXPECT_EQ(why.Point, c.point);
         EXPECT_EQ(why.Column, c.column);
     }
+}
+
+// A converter that refuses for a reason of its own (the KR610's user unit 249
+// while its units per metre, P07, are 0) has that reason in the calculation's.
+TEST(VMTUserDataConvert, AConverterRefusalKeepsItsReason)
+{
+    TVMTableItems_V3 t;
+    TVMTableItem_V3* it = t.AddNewItem(1, 0.0, QStringLiteral("bbl"), 249, 0.0, QStringLiteral("CuMt"), kM3, QString());
+    it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+    it->SetUserOutputValueUnit(QStringLiteral("CuMt"), kM3);
+    it->SetUserInputValue(1);
+    it->SetUserOutputValue(0.2);
+    TZorDefHMSUnitCodeTableOneDevice mspec; // the programming window's table: it knows 249
+    mspec.LoadProgrammingWindowTable(0);
+    THARTUnitCodeTableComp table;
+    table.SetManufacturerSpecificUnitCodeTable(&mspec);
+    THARTValueConverter conv;
+    conv.SetUnitCodeTable(&table);
+    conv.OnManufacturerSpecificValueConvert = [](TObject* sender, double, uint16_t, uint16_t, double&, bool&) {
+        static_cast<THARTValueConverter*>(sender)->SetLastRefusal(QStringLiteral("The user units per metre (P07) are 0."));
+    };
+    TVMTCalcOutcome why;
+    EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, PanelOf(2, 1, 10, kM, 2, kM3), &conv, true, &why));
+    EXPECT_EQ(why.Reason.toStdString(), std::string("Point 1: its source value 1.000 m cannot be converted into the table's "
+                                                    "source unit bbl. The user units per metre (P07) are 0."));
 }
 
 // The device values the typed values stand for, without touching the table:
