@@ -1,11 +1,13 @@
 #include "devices/ZorEchoPages.h"
 
 #include "core/ValueConvert.h"
+#include "devices/DeviceModels.h"
 #include "devices/ZorThresholdDescriptorPage.h"
 #include "hart/HARTTypes.h"
 #include "hart/HARTZorGenWithRWTableCommands.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -298,4 +300,30 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
     items->DwnlUplCheckedAll();
     items->SetAllSelectedToDownloadStateTo(-1, false);
     params.EndUpdate();
+}
+
+std::span<const int> ZorEchoInfoIntegerParams(TZorEchoModel model)
+{
+    // The counters, window numbers, gain step and hardware code of the list;
+    // the KR610 adds its interface threshold offset.
+    static constexpr int kP350[] = { 70, 71, 74, 78, 79, 98 };
+    static constexpr int kKR610[] = { 35, 70, 71, 74, 78, 79, 98 };
+    if (model == TZorEchoModel::KR610)
+        return kKR610;
+    return kP350;
+}
+
+double ZorEchoInfoValueOfOlderFile(TZorEchoModel model, int number, double stored)
+{
+    const std::span<const int> integers = ZorEchoInfoIntegerParams(model);
+    if (std::find(integers.begin(), integers.end(), number) == integers.end())
+        return stored;
+    double decimal = stored;
+    return ZorHexDigitsAsDecimal(stored, decimal) ? decimal : stored;
+}
+
+double ZorEchoInfoValueOfOlderFile(int devTypeID, int number, double stored)
+{
+    const TZorDeviceModel* model = ZorDeviceModelByType(devTypeID);
+    return model ? ZorEchoInfoValueOfOlderFile(model->EchoModel, number, stored) : stored;
 }

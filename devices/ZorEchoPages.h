@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class TEchoInfoStorageHolder;
 class TEchoMapInfoParameters;
@@ -90,3 +91,15 @@ private:
 
 // The info-parameter list of a model engine, configured once at creation.
 void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel model);
+
+// The device parameters of a model's info list that the device holds as
+// integers (attribute 17: their decimal digits go on the wire as hexadecimal
+// digits), in ascending order.
+std::span<const int> ZorEchoInfoIntegerParams(TZorEchoModel model);
+// An info value from an echo-map file written before the files held integer
+// parameters as the device means them: such a parameter of the model still
+// holds its wire form there (100 stored as 256) and is read as the device's
+// number; every other value, and a wire form with a digit a to f, stays as stored.
+double ZorEchoInfoValueOfOlderFile(TZorEchoModel model, int number, double stored);
+// The same by the device type a file names; a type of no model keeps the value.
+double ZorEchoInfoValueOfOlderFile(int devTypeID, int number, double stored);

@@ -681,7 +681,9 @@ void THART_ZorGenWithRWTableCmds::CopyParamsToEchoInfoParams()
             continue;
         const THART_ZorGenericParamItem& entry = FParamTable[size_t(n)];
         item->BeginUpdate();
-        item->SetValue(entry.Value);
+        // The number the device means, as the programming window shows it: an
+        // integer's wire form carries its decimal digits as hexadecimal digits.
+        item->SetValue(ZorParamNumber(entry));
         item->SetValueUnit(entry.Dim);
         item->SetValueUnitCode(entry.DimCode);
         // A value the device has given is valid; one it never gave (attribute 0) is not.

@@ -18,6 +18,10 @@ namespace {
 
 const char kRootName[] = "EchoInfoStorageHolderSettingsDataBlock";
 const char* const kMapBlockNames[4] = { "LFEchoMapData", "SFEchoMapData", "LWEchoMapData", "SWEchoMapData" };
+// The info block of a file that holds every integer parameter as the number
+// the device means says so; an older file, without it, holds their wire form.
+const char kIntegerFormAttr[] = "IntegerParamForm";
+const char kIntegerFormDecimal[] = "decimal";
 
 } // namespace
 
@@ -607,6 +611,7 @@ public:
         const TEchoMapInfoParamItems& l = *H.EchoInfoParameters();
         W.Open(1, "EchoInfoParamData");
         W.Attr("RecordNumber", l.Count());
+        W.Attr(kIntegerFormAttr, QString::fromLatin1(kIntegerFormDecimal));
         W.CloseStart();
         Items(l, [](echotext::TXmlTextWriter& w, const TEchoMapInfoParamItem* p) {
             w.Attr("PID", p->ItemNumberID());
@@ -1330,9 +1335,12 @@ public:
         return ok;
     }
 
-    bool Info(pugi::xml_node b, TEchoMapInfoParameters& params)
+    // aOlderFileValue: the value an older file's info parameter stands for.
+    bool Info(pugi::xml_node b, TEchoMapInfoParameters& params,
+              const std::function<double(int number, double stored)>& aOlderFileValue)
     {
         TEchoMapInfoParamItems& l = *params.EchoMapInfoParameters();
+        const bool older = !b.attribute(kIntegerFormAttr);
         params.BeginUpdate();
         const bool ok = Block(
             b, l, [] { return true; },
@@ -1353,6 +1361,8 @@ public:
                     digit = 0;
                 Opt(n, "Caption", caption, QString());
                 Opt(n, "Value", value, -1.0);
+                if (older && aOlderFileValue && n.attribute("Value"))
+                    value = aOlderFileValue(pid, value);
                 Opt(n, "ValueInStr", valueStr, QString());
                 Opt(n, "ValueUnit", unit, QString());
                 if (HasValue(n, "ValueUnitCode"))
@@ -1481,7 +1491,10 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         pugi::xml_node ith = th ? th.next_sibling("ThresholdMapData") : pugi::xml_node();
         if (ok && ith)
             ok = r.Threshold(ith, *temp.InterfaceThresholdMap());
-        ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos());
+        const auto olderFileValue = [this, fileType](int number, double stored) {
+            return OnOlderFileInfoValue ? OnOlderFileInfoValue(this, std::max(fileType, -1), number, stored) : stored;
+        };
+        ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos(), olderFileValue);
         if (!ok)
             return failed(TEchoInfoSHLoadError::BadBlock);
         if (pugi::xml_node md = root.child("MeasuredDistance")) {

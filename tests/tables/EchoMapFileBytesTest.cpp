@@ -143,14 +143,15 @@ TEST(EchoMapFileBytes, SmallFileKeepsItsBytesPlainAndEncoded)
 }
 
 // The goldens of the full file were written by the pugixml document writer
-// this file format was first saved with; they pin every byte of 4 x 4096
-// samples (masked as above).
+// this file format was first saved with (then given the info block's
+// IntegerParamForm="decimal", which older readers pass over); they pin every
+// byte of 4 x 4096 samples (masked as above).
 TEST(EchoMapFileBytes, FullFileKeepsItsBytesAndRoundTrips)
 {
     struct Case {
         bool encode;
         const char* sha1;
-    } const cases[] = { { false, "8ec2ac4d8bf2a6fd42fede2d89c3877412e1ba5d" }, { true, "24bbcb238408b9466a27616a75686631b39f55aa" } };
+    } const cases[] = { { false, "0e3d93b7ba31eac7258f7b02476d5e2bee0dc083" }, { true, "2ee0195878b0aead525f864632b61f44691f93ca" } };
     TEchoInfoStorageHolder src;
     FillFullMaps(src);
     for (const Case& c : cases) {

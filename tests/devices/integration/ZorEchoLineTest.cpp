@@ -5,9 +5,12 @@
 
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
+#include "devices/ZorEchoPages.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 using namespace zortest;
 
@@ -138,6 +141,72 @@ TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
             EXPECT_EQ(item->Value(), -1.0) << unread;
         }
     }
+}
+
+// Every integer parameter of the echo info list shows the number the device
+// holds (and the programming window shows), not its wire form: the device
+// sends an integer's decimal digits as hexadecimal digits (100 as 0x100).
+// Written back, the device keeps the number it had.
+TYPED_TEST(ZorEchoLine, IntegerInfoParametersAreTheNumbersTheDeviceHolds)
+{
+    struct Planted {
+        int Number;
+        double Value; // its wire form reads as another number
+    };
+    const std::vector<Planted> planted = this->IsKR610()
+        ? std::vector<Planted> { { 35, 100 }, { 70, 1234 }, { 71, 12 }, { 74, 99 }, { 78, 4321 }, { 79, 17 }, { 98, 51 } }
+        : std::vector<Planted> { { 70, 1234 }, { 71, 12 }, { 74, 99 }, { 78, 4321 }, { 79, 17 }, { 98, 31 } };
+    for (const Planted& p : planted)
+        ASSERT_TRUE(this->line.Device->SetParam(p.Number, p.Value)) << p.Number;
+    auto& e = this->engine;
+    e.SetFastTableByPageReadWriteModeEnabled(true);
+    ASSERT_TRUE(e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, true, false, true));
+    const RunResult r = this->Run();
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+
+    // The table holds every used info parameter the device keeps as an
+    // integer, and the model knows the same set (older files need it).
+    TEchoMapInfoParamItems* items = this->Storage()->EchoInfoParameters();
+    std::set<int> integers;
+    for (int i = 0; i < items->Count(); ++i) {
+        const int n = items->GetItem(i)->ItemNumberID();
+        if (items->GetItem(i)->UsedOn() && n >= 0 && n < sim::kParamCount
+            && this->line.Device->Param(n).attrib == sim::kAttribInteger)
+            integers.insert(n);
+    }
+    std::set<int> table;
+    for (const Planted& p : planted)
+        table.insert(p.Number);
+    EXPECT_EQ(integers, table);
+    const std::span<const int> known = ZorEchoInfoIntegerParams(this->IsKR610() ? TZorEchoModel::KR610 : TZorEchoModel::P350);
+    EXPECT_EQ(std::set<int>(known.begin(), known.end()), table);
+    for (const Planted& p : planted) {
+        const TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(p.Number);
+        ASSERT_NE(item, nullptr) << p.Number;
+        EXPECT_TRUE(item->ValueValid()) << p.Number;
+        EXPECT_EQ(item->Value(), this->line.Device->Param(p.Number).value) << "P" << p.Number;
+    }
+    if (!this->IsKR610())
+        return;
+
+    // The interface threshold offset written back from the list: the device
+    // gets the number it showed, not the wire form's reading (256).
+    TEchoMapInfoParamItem* offset = items->FindItemByParamNumberID(35);
+    offset->SetSelectedToDownload(true);
+    this->line.Line().ClearRecords();
+    ASSERT_TRUE(e.PrepareWriteEchoInfoAllSelectedToDownloadParam());
+    ASSERT_TRUE(this->Run().Ok);
+    const auto seen = SeenOnLine(this->line.Line());
+    const auto write = std::find_if(seen.begin(), seen.end(), [](const LineRequest& q) { return q.Cmd == 132; });
+    ASSERT_NE(write, seen.end());
+    ASSERT_EQ(write->Data.size(), 5u);
+    EXPECT_EQ(write->Data[0], 35);
+    const uint32_t bits = uint32_t(write->Data[1]) << 24 | uint32_t(write->Data[2]) << 16 | uint32_t(write->Data[3]) << 8 | write->Data[4];
+    float sent = 0;
+    std::memcpy(&sent, &bits, 4);
+    EXPECT_EQ(sent, 100.0f);
+    EXPECT_EQ(this->line.Device->Param(35).value, 100.0);
+    EXPECT_EQ(offset->Value(), 100.0);
 }
 
 TYPED_TEST(ZorEchoLine, DescriptorGoesBackAsTheDeviceSentIt)

@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
+#include "devices/ZorEchoPages.h"
 #include "devices/ZorThresholdMapBuilder.h"
 #include "echomap/EchoDataFileOps.h"
 #include "echomap/EchoMapDevWindow.h"
@@ -773,6 +774,24 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
     const int row = items->IndexOf(p04);
     EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
+}
+
+// The integer parameters of the info list show the numbers the device holds
+// (its P98 31 or 51, the KR610's P35 100), not their wire form (the decimal
+// digits sent as hexadecimal digits) read as a binary number (49, 81, 256).
+TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
+{
+    auto& w = this->window;
+    const TEchoInfoParamListModel* model = w.EchoInfoParamLV->Model();
+    const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    const bool kr = ModelOf<TypeParam>::Kind == sim::DeviceKind::KR610;
+    for (int n : ZorEchoInfoIntegerParams(kr ? TZorEchoModel::KR610 : TZorEchoModel::P350)) {
+        const int row = items->IndexOf(items->FindItemByParamNumberID(n));
+        ASSERT_GE(row, 0) << n;
+        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(this->line.Device->Param(n).value, 'f', 6)) << "P" << n;
+    }
+    EXPECT_EQ(model->CellText(items->IndexOf(items->FindItemByParamNumberID(98)), eipTag_Value),
+              kr ? QStringLiteral("51.000000") : QStringLiteral("31.000000"));
 }
 
 // Every name, value and unit of the info list shows whole: the columns grow
