@@ -43,8 +43,15 @@ bool TDev_HartZorModelNode::StartWhenIdle(const std::function<bool(THART_ZorMode
 
 bool TDev_HartZorModelNode::ApplyThresholdSettingsToDevice()
 {
-    return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareWriteTresholdCurveDescriptorInfo(); },
-                         sys_stat_SendSettings);
+    FThresholdApplyRefusal.clear();
+    return StartWhenIdle(
+        [this](THART_ZorModelEngine& e) {
+            if (e.PrepareWriteTresholdCurveDescriptorInfo())
+                return true;
+            FThresholdApplyRefusal = e.LastDescriptorWriteCheck().Text();
+            return false;
+        },
+        sys_stat_SendSettings);
 }
 
 bool TDev_HartZorModelNode::ReadThresholdSettingsFromDevice()

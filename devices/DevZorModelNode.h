@@ -30,6 +30,9 @@ public:
     // Handlers of the echo window's events. Each starts its batch only on an
     // idle network; true when a batch was started.
     bool ApplyThresholdSettingsToDevice();
+    // Why the last Apply sent nothing when the engine refused the curve (a
+    // point the device cannot take); empty when it was not refused so.
+    const QString& ThresholdApplyRefusal() const { return FThresholdApplyRefusal; }
     bool ReadThresholdSettingsFromDevice();
     bool ResetThresholdSettingsFromDevice();
     bool WriteEchoInfoParamsToDevice();
@@ -60,4 +63,6 @@ public:
 private:
     // The engine's batch on an idle network, when prepare says there is one.
     bool StartWhenIdle(const std::function<bool(THART_ZorModelEngine&)>& prepare, TSystemStatus status);
+
+    QString FThresholdApplyRefusal;
 };

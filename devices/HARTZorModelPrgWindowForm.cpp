@@ -986,8 +986,13 @@ void THARTZorModelPrgWForm::RefreshThresholdSettingsClick()
 
 void THARTZorModelPrgWForm::SendThresholdSettingsClick()
 {
-    if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteTresholdCurveDescriptorInfo())
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e)
+        return;
+    if (e->PrepareWriteTresholdCurveDescriptorInfo())
         StartModelBatch(sys_stat_SendSettings);
+    else // a Send that sends nothing says why
+        ShowHeld(mk_Warning, ZorThresholdSettingsNotSentText(e->LastDescriptorWriteCheck().Text()));
 }
 
 void THARTZorModelPrgWForm::ResetThresholdSettingsClick()
@@ -1046,8 +1051,9 @@ void THARTZorModelPrgWForm::LoadThresholdSettingsFromFileClick()
     dialog.setDefaultSuffix(QStringLiteral("ths"));
     if (MessageService().ExecForm(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(dialog.selectedFiles().first(), false) <= 0)
-        ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText(h->ThresholdLoadErrorText()));
+    const QString name = dialog.selectedFiles().first();
+    if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(name, false) <= 0)
+        ShowHeld(mk_Error, ZorThresholdSettingsLoadFailedText(name, h->ThresholdLoadErrorText()));
     MainThresholdSettingsLV->Model()->ValuesKnownChanged();
     MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
 }

@@ -125,6 +125,7 @@ std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartG
         return net->GetSystemStatus() == sys_stat_IDLE ? TEchoRequestRefusal::None : TEchoRequestRefusal::NetworkBusy;
     };
     ops.Apply = [model] { return model->ApplyThresholdSettingsToDevice(); };
+    ops.ApplyRefusal = [model] { return model->ThresholdApplyRefusal(); };
     ops.Read = [model] { return model->ReadThresholdSettingsFromDevice(); };
     ops.Reset = [model] { return model->ResetThresholdSettingsFromDevice(); };
     ops.WriteInfo = [model] { return model->WriteEchoInfoParamsToDevice(); };

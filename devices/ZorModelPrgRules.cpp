@@ -10,6 +10,7 @@
 #include "hart/DeviceIdentData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -268,9 +269,19 @@ QString ZorThresholdSettingsSaveTitle()
     return TrZorModelPrgRules("Save Threshold settings to file...");
 }
 
-QString ZorThresholdSettingsLoadFailedText(const QString& reason)
+QString ZorThresholdSettingsLoadFailedText(const QString& fileName, const QString& reason)
 {
-    const QString text = TrZorModelPrgRules("Loading the \"threshold\" setting data from a file failed!");
+    QString text = TrZorModelPrgRules("Loading the \"threshold\" setting data from a file failed!");
+    if (!fileName.isEmpty())
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(fileName);
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
+
+QString ZorThresholdSettingsNotSentText(const QString& reason)
+{
+    const QString text = TrZorModelPrgRules("The threshold settings were not sent to the device.");
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 

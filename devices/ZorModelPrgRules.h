@@ -129,8 +129,11 @@ QString ZorThresholdSettingsFileName(const QString& chosenName);
 QString ZorThresholdSettingsFileFilter();
 QString ZorThresholdSettingsOpenTitle();
 QString ZorThresholdSettingsSaveTitle();
-// The failure, with the reader's reason (the point and the value it refused) when it gave one.
-QString ZorThresholdSettingsLoadFailedText(const QString& reason = QString());
+// The refusal of a threshold settings file: the file and the reader's reason
+// (the point and the value it refused), each line only when given.
+QString ZorThresholdSettingsLoadFailedText(const QString& fileName = QString(), const QString& reason = QString());
+// A Send of the threshold settings that sends nothing, and why.
+QString ZorThresholdSettingsNotSentText(const QString& reason);
 QString ZorThresholdSettingsSaveFailedText();
 // The save dialog: false when cancelled, else the chosen name.
 using TZorChooseFileName = std::function<bool(QString& fileName)>;

@@ -118,11 +118,12 @@ void TEchoMapDevWindow::WaitForTheNetwork()
     FWindow->NoEchoSignalMsgInfoLabel->show();
 }
 
-void TEchoMapDevWindow::ReportRequest(bool started, TEchoRequestRefusal whyNot)
+void TEchoMapDevWindow::ReportRequest(bool started, TEchoRequestRefusal whyNot, const QString& aDetail)
 {
     if (started || whyNot == TEchoRequestRefusal::None)
         return;
-    ShowMessage(FWindow.get(), mk_Warning, EchoRequestRefusalText(whyNot));
+    const QString text = EchoRequestRefusalText(whyNot);
+    ShowMessage(FWindow.get(), mk_Warning, aDetail.isEmpty() ? text : text + QStringLiteral("\r\n") + aDetail);
 }
 
 std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops)
@@ -149,16 +150,19 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     TEchoMapDevWindow* devWindow = dev.get();
     // Each operation first hands the window the engine's echo storage; one that
     // cannot start is told to the user, never dropped silently.
-    const auto bind = [&ops, window, devWindow](const std::function<bool()>& op, TEchoRequestRefusal idleRefusal) {
-        return [holder = ops.Holder, state = ops.NetworkState, op, window, devWindow, idleRefusal](QObject*) {
+    const auto bind = [&ops, window, devWindow](const std::function<bool()>& op, TEchoRequestRefusal idleRefusal,
+                                                const std::function<QString()>& detail = {}) {
+        return [holder = ops.Holder, state = ops.NetworkState, op, window, devWindow, idleRefusal, detail](QObject*) {
             if (holder)
                 window->SetEchoInfoStorageHolder(holder());
             const TEchoRequestRefusal before = state ? state() : TEchoRequestRefusal::None;
             const bool started = op && op();
-            devWindow->ReportRequest(started, before != TEchoRequestRefusal::None ? before : idleRefusal);
+            const bool idle = before == TEchoRequestRefusal::None;
+            devWindow->ReportRequest(started, idle ? idleRefusal : before,
+                                     idle && !started && detail ? detail() : QString());
         };
     };
-    window->OnApplyThresholdSettingsToDevice = bind(ops.Apply, TEchoRequestRefusal::Refused);
+    window->OnApplyThresholdSettingsToDevice = bind(ops.Apply, TEchoRequestRefusal::Refused, ops.ApplyRefusal);
     window->OnReadThresholdSettingsFromDevice = bind(ops.Read, TEchoRequestRefusal::Refused);
     window->OnResetThresholdSettingsFromDevice = bind(ops.Reset, TEchoRequestRefusal::Refused);
     window->OnWriteEchoInfoParamsToDevice = bind(ops.WriteInfo, TEchoRequestRefusal::NothingToSend);

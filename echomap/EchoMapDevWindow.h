@@ -21,6 +21,9 @@ struct TModelEchoWindowOps {
     std::function<TEchoInfoStorageHolder*()> Holder;       // the engine's echo storage, null without engine
     std::function<TEchoRequestRefusal()> NetworkState;     // None when a batch could start now
     std::function<bool()> Apply, Read, Reset, WriteInfo;   // true when the batch started
+    // Why the last Apply sent nothing although the network was free (the
+    // curve holds a point the device cannot take); empty when not so.
+    std::function<QString()> ApplyRefusal;
     // Run once, right after the window first shows (before its first read).
     std::function<bool()> ReadFirmware;
 };
@@ -49,7 +52,8 @@ public:
     TP350EchoListMapWForm* Window() const { return FWindow.get(); }
     bool RefreshPending() const { return FRefreshPending; }
     // The device operation's result as the user sees it: a refused request is told.
-    void ReportRequest(bool started, TEchoRequestRefusal whyNot);
+    // aDetail: what the device side said besides (the point it refused).
+    void ReportRequest(bool started, TEchoRequestRefusal whyNot, const QString& aDetail = QString());
     // Passes a user level on to the window while it exists (safe to keep after the window went).
     std::function<void(uint8_t)> UserSecurityLevelSink() const;
 

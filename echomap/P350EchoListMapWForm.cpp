@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -511,7 +512,9 @@ int TP350EchoListMapWForm::LoadThresholdSettingsFromFile(const QString& fileName
     if (name.isEmpty())
         return echofile::Cancelled;
     if (h->LoadOnlyThresholdDescriptorSettingsValuesFromFile(name, false) <= 0) {
+        // The file and why, so that the user knows which file to mend.
         QString text = tr("Loading the \"threshold\" setting data from a file failed!");
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(name);
         if (const QString why = h->ThresholdLoadErrorText(); !why.isEmpty())
             text += QLatin1Char('\n') + why;
         ShowMessage(this, mk_Warning, text);

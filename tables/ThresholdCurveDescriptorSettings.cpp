@@ -386,7 +386,10 @@ bool TBaseThresholdCurveDescriptorSettings::GetTHSettingsSetFromXMLNode(pugi::xm
         if (failed && !settings->LastLoadError().isEmpty())
             return refused(QStringLiteral("%1, %2").arg(QLatin1String(name), settings->LastLoadError()));
     }
-    result = anyBlock && result;
+    if (!anyBlock)
+        return refused(TrThresholdCurveDescriptorSettings("it holds no threshold points"));
+    if (!result)
+        return refused(TrThresholdCurveDescriptorSettings("its threshold points could not be read"));
     if (result && scratch) {
         aSet->BeginUpdate();
         aSet->Assign(scratch.get());
@@ -435,14 +438,20 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
     bool result = false;
     if (r.Failed())
         FLastLoadError = QStringLiteral("%1: %2").arg(QLatin1String(e.name()), r.Problem());
+    bool anySet = false;
     for (TSetType st : kSetOrder) {
         pugi::xml_node s = e.child(kSetElementName[st]);
         if (!s || r.Failed())
             continue;
+        anySet = true;
         result = GetTHSettingsSetFromXMLNode(s, t->FSets[st].get(), aCopyDataToDirect, &FLastLoadError);
         if (!result)
             break;
     }
+    if (!r.Failed() && !anySet)
+        FLastLoadError = TrThresholdCurveDescriptorSettings("it holds no threshold settings set");
+    else if (!result && FLastLoadError.isEmpty())
+        FLastLoadError = TrThresholdCurveDescriptorSettings("a threshold settings set could not be read");
     if (result && scratch) {
         BeginUpdate();
         Assign(scratch.get());
@@ -477,8 +486,15 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
         return false;
     pugi::xml_node wrap = aXmlRootItem.child("ThresholdCurveDescriptorSettings");
     int count = 0;
-    if (!wrap || !wrap.attribute("DataCount") || !ReadAttr(wrap, "DataCount", count))
+    if (!wrap) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("its threshold settings (\"ThresholdCurveDescriptorSettings\") are missing");
         return false;
+    }
+    if (!wrap.attribute("DataCount") || !ReadAttr(wrap, "DataCount", count)) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("its set count %1 is no number")
+                             .arg(thresholdxml::QuotedAttribute(wrap, "DataCount"));
+        return false;
+    }
     bool ok;
     if (pugi::xml_node data = wrap.child("ThCDSettingsData")) {
         aLoadTCDSettings->BeginUpdate();
@@ -487,6 +503,9 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
         FLastLoadError = aLoadTCDSettings->FLastLoadError;
     } else {
         ok = count == 0;
+        if (!ok)
+            FLastLoadError = TrThresholdCurveDescriptorSettings("its set count %1 announces sets, but it holds none")
+                                 .arg(thresholdxml::QuotedAttribute(wrap, "DataCount"));
     }
     if (ok)
         FLastLoadedItemCount = count;
@@ -542,12 +561,17 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
     FLastLoadedCRCIsError = false;
     FLastLoadError.clear();
     pugi::xml_document doc;
-    if (!ParseXml(doc, bytes))
+    QString parseError;
+    if (!ParseXml(doc, bytes, &parseError)) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("it is no XML document (%1)").arg(parseError);
         return 0;
+    }
     pugi::xml_node root = doc.child("ThresholdCurveDSettingsDataBlock");
     pugi::xml_node header = root.child("Header");
-    if (!root || !header)
+    if (!root || !header) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("it is no threshold settings file");
         return 0;
+    }
     TTCDSHVersionType version;
     if (!StrToModuleVersion(QString::fromUtf8(header.child("VersionInfo").text().get()), version))
         version = {};
@@ -562,6 +586,7 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
     if (aCheckCRCAtLoad && (crcText.isEmpty() || !echoxml::XmlCRC32Matches(doc, stored))) {
         FLastLoadedCRCIsError = true;
         FLastLoadedModuleVersion = {};
+        FLastLoadError = TrThresholdCurveDescriptorSettings("its checksum (CRC) does not match its contents");
         return 0;
     }
     // All or nothing: read into a scratch copy, take it over only when whole.
@@ -569,11 +594,17 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromBytes(const QByteArray& b
     if (aCopyDataToDirect)
         scratch.Assign(this);
     pugi::xml_node data = root.child("THCDSRoot");
-    const bool ok = data && (!encoded || echoxml::DecodeItemsDataNode(data))
-        && scratch.LoadThresholdCurveDescriptorSettingsFromXmlNode(data, &scratch, aCopyDataToDirect);
-    if (!ok) {
+    QString why;
+    if (!data)
+        why = TrThresholdCurveDescriptorSettings("its threshold data (\"THCDSRoot\") are missing");
+    else if (encoded && !echoxml::DecodeItemsDataNode(data))
+        why = TrThresholdCurveDescriptorSettings("its encoded threshold data cannot be decoded");
+    else if (!scratch.LoadThresholdCurveDescriptorSettingsFromXmlNode(data, &scratch, aCopyDataToDirect))
+        why = scratch.FLastLoadError.isEmpty() ? TrThresholdCurveDescriptorSettings("its threshold data cannot be read")
+                                               : scratch.FLastLoadError;
+    if (!why.isEmpty()) {
         FLastLoadedModuleVersion = {};
-        FLastLoadError = scratch.FLastLoadError;
+        FLastLoadError = why;
         return 0;
     }
     BeginUpdate();
@@ -587,17 +618,24 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromStream(QIODevice* aStream
                                                               bool aCopyDataToDirect)
 {
     QByteArray bytes;
-    if (!echoxml::ReadWholeDevice(aStream, bytes))
+    if (!echoxml::ReadWholeDevice(aStream, bytes)) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("it cannot be read whole (unreadable, or larger than 256 MB)");
         return 0;
+    }
     return LoadFromBytes(bytes, aCheckCRCAtLoad, aCopyDataToDirect);
 }
 
 int32_t TBaseThresholdCurveDescriptorSettings::LoadFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)
 {
-    if (aFileNameWithPath.isEmpty() || !QFile::exists(aFileNameWithPath))
+    FLastLoadError.clear();
+    if (aFileNameWithPath.isEmpty() || !QFile::exists(aFileNameWithPath)) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("the file does not exist");
         return 0;
+    }
     QFile f(aFileNameWithPath);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        FLastLoadError = TrThresholdCurveDescriptorSettings("the file cannot be opened (%1)").arg(f.errorString());
         return 0;
+    }
     return LoadFromStream(&f, aCheckCRCAtLoad, true);
 }

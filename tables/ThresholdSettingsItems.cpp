@@ -620,17 +620,51 @@ QString NumberText(T v)
         return QString::number(v);
 }
 
-// A value its own limits refuse: the file says one thing, the point another.
+// A value the limits refuse: the file's own (the file says one thing, the
+// point another) or the device's, which the point in the program holds.
 template <class T>
-void CheckWithin(thresholdxml::TStrictReader& r, const char* name, T value, const TThresholdLimit<T>& limit)
+void CheckWithin(thresholdxml::TStrictReader& r, const char* name, T value, const TThresholdLimit<T>& limit,
+                 bool deviceLimit = false)
 {
     T v = value;
     if (r.Failed() || limit.Test(v, false))
         return;
-    const QString bound = limit.MaxCheckOn && value > limit.Max
-        ? TrThresholdSettingsItems("above the point's maximum %1").arg(NumberText(limit.Max))
-        : TrThresholdSettingsItems("below the point's minimum %1").arg(NumberText(limit.Min));
+    const bool above = limit.MaxCheckOn && value > limit.Max;
+    QString bound;
+    if (deviceLimit)
+        bound = above ? TrThresholdSettingsItems("above the device's maximum %1").arg(NumberText(limit.Max))
+                      : TrThresholdSettingsItems("below the device's minimum %1").arg(NumberText(limit.Min));
+    else
+        bound = above ? TrThresholdSettingsItems("above the point's maximum %1").arg(NumberText(limit.Max))
+                      : TrThresholdSettingsItems("below the point's minimum %1").arg(NumberText(limit.Min));
     r.Refuse(TrThresholdSettingsItems("%1=%2 lies %3").arg(QLatin1String(name), NumberText(value), bound));
+}
+
+template <class T>
+bool AnyCheck(const TThresholdLimit<T>& l)
+{
+    return l.MaxCheckOn || l.MinCheckOn;
+}
+
+// Whether a point holds limits of its own (the device's or the model's, given
+// when its threshold was made); a fresh scratch point holds none.
+bool HasOwnLimits(const TThresholdSettingsItem& p)
+{
+    return AnyCheck(p.Limit_ADC_Value()) || AnyCheck(p.Limit_DevADC_Value()) || AnyCheck(p.Limit_ADC_OffsetValue())
+        || AnyCheck(p.Limit_AmplValue()) || AnyCheck(p.Limit_DistCoarseValue()) || AnyCheck(p.Limit_WidthCoarseValue())
+        || AnyCheck(p.Limit_DistValue()) || AnyCheck(p.Limit_DistWidthValue());
+}
+
+void CopyLimits(const TThresholdSettingsItem& from, TThresholdSettingsItem& to)
+{
+    to.SetLimit_ADC_Value(from.Limit_ADC_Value());
+    to.SetLimit_DevADC_Value(from.Limit_DevADC_Value());
+    to.SetLimit_ADC_OffsetValue(from.Limit_ADC_OffsetValue());
+    to.SetLimit_AmplValue(from.Limit_AmplValue());
+    to.SetLimit_DistCoarseValue(from.Limit_DistCoarseValue());
+    to.SetLimit_WidthCoarseValue(from.Limit_WidthCoarseValue());
+    to.SetLimit_DistValue(from.Limit_DistValue());
+    to.SetLimit_DistWidthValue(from.Limit_DistWidthValue());
 }
 
 // The point as the user knows it, from the file's own texts.
@@ -758,6 +792,28 @@ bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, T
     CheckWithin(r, "WidthCoarseValue", t->WidthCoarse(), widthCoarse);
     CheckWithin(r, "DistValue", t->DistValue(), dist);
     CheckWithin(r, "DistWidthValue", t->DistWidthValue(), distWidth);
+    // A target with limits of its own is judged by them, and keeps them: a
+    // file cannot widen what the device takes (Max_ADC_Value="65535" would
+    // let a level of 9000 through that Send could never write).
+    if (HasOwnLimits(*aTarget)) {
+        const TThresholdSettingsItem& own = *aTarget;
+        CheckWithin(r, "ADCValue", t->ADCValue(), own.Limit_ADC_Value(), true);
+        CheckWithin(r, "DevADCValue", t->DevADCValue(), own.Limit_DevADC_Value(), true);
+        CheckWithin(r, "AdcOffset", t->ADCOffset(), own.Limit_ADC_OffsetValue(), true);
+        CheckWithin(r, "AmplValue", t->AmplValue(), own.Limit_AmplValue(), true);
+        CheckWithin(r, "DistCoarseValue", t->DistCoarse(), own.Limit_DistCoarseValue(), true);
+        CheckWithin(r, "WidthCoarseValue", t->WidthCoarse(), own.Limit_WidthCoarseValue(), true);
+        CheckWithin(r, "DistValue", t->DistValue(), own.Limit_DistValue(), true);
+        CheckWithin(r, "DistWidthValue", t->DistWidthValue(), own.Limit_DistWidthValue(), true);
+        adc = own.Limit_ADC_Value();
+        devAdc = own.Limit_DevADC_Value();
+        offset = own.Limit_ADC_OffsetValue();
+        ampl = own.Limit_AmplValue();
+        distCoarse = own.Limit_DistCoarseValue();
+        widthCoarse = own.Limit_WidthCoarseValue();
+        dist = own.Limit_DistValue();
+        distWidth = own.Limit_DistWidthValue();
+    }
     if (r.Failed())
         return refused(r.Problem());
 
@@ -837,13 +893,24 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
     r.Read<bool>("Valid", [&](bool v) { valid = v; });
     r.Read<int32_t>("MaxADAmplValue", [&](int32_t v) { maxAmpl = v; });
     r.Read<int32_t>("MinADAmplValue", [&](int32_t v) { minAmpl = v; });
+    if (!r.Failed() && recordNumber < 0)
+        r.Refuse(TrThresholdSettingsItems("the point count %1 is no count")
+                     .arg(thresholdxml::QuotedAttribute(aXmlRootItem, "RecordNumber")));
     if (r.Failed()) {
         FLastLoadError = r.Problem();
         return false;
     }
     pugi::xml_node data = aXmlRootItem.child("ItemsData");
-    if (!data)
+    if (!data) {
+        FLastLoadError = TrThresholdSettingsItems("the points (\"ItemsData\") are missing");
         return false;
+    }
+    // The limits a file point is judged by: those of the list's own point of
+    // its ID, else of the list's first point (the device's or the model's,
+    // which every point of a threshold shares); never the file's own.
+    TThresholdSettingsItems ownLimits;
+    for (int i = 0; i < aLoadItems->Count(); ++i)
+        ownLimits.AddFromOtherItem(aLoadItems->GetItem(i));
     bool error = false;
     int loaded = 0;
     TThresholdSettingsItems scratchList;
@@ -855,11 +922,23 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
         // judged by the limits of the point read before it.
         scratchList.Clear();
         TThresholdSettingsItem* scratch = scratchList.Add();
+        int id = -1;
+        if (item.attribute("TSItemID"))
+            ReadAttr(item, "TSItemID", id);
+        const TThresholdSettingsItem* own = ownLimits.FoundItemByTSItemID(id);
+        if (!own)
+            own = ownLimits.FirstItem();
+        if (own)
+            CopyLimits(*own, *scratch);
         if (!GetThresholdSettingsItemFromXMLNode(item, scratch, &FLastLoadError)) {
             error = true;
             break;
         }
         const bool ok = aCopyDataToDirect ? aLoadItems->CopyFromOtherItem(scratch) : aLoadItems->AddFromOtherItem(scratch);
+        if (!ok && FLastLoadError.isEmpty())
+            FLastLoadError = aCopyDataToDirect
+                ? TrThresholdSettingsItems("%1 is no point of this threshold").arg(PointName(item))
+                : TrThresholdSettingsItems("%1 is one point more than this threshold holds").arg(PointName(item));
         loaded += ok ? 1 : 0;
     }
     aLoadItems->EndUpdate();
@@ -867,5 +946,9 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
     FMaxADAmplValue = maxAmpl;
     FValid = valid;
     FAktLoadedItemCount = loaded;
+    if (!error && loaded != recordNumber && FLastLoadError.isEmpty())
+        FLastLoadError = TrThresholdSettingsItems("the point count %1 does not match the %2 points read")
+                             .arg(thresholdxml::QuotedAttribute(aXmlRootItem, "RecordNumber"))
+                             .arg(loaded);
     return !error && loaded == recordNumber;
 }

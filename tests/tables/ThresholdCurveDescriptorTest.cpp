@@ -161,6 +161,97 @@ TEST(ThresholdCurveDescriptor, BadNumbersRefuseTheWholeFileAndNameTheValue)
     EXPECT_EQ(target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1)->ADCValue(), 17);
 }
 
+// A point is checked against the limits the descriptor holds for it (the
+// device's: levels 0 to 4095), never against limits the file brings: a file
+// that widens them is refused, naming the value and the device's limit, read
+// directly or through a scratch copy; one that narrows them loads, and the
+// points keep the device's limits.
+TEST(ThresholdCurveDescriptor, AFileCannotWidenThePointsLimits)
+{
+    TThresholdCurveDescriptorSettings saved;
+    Fill(saved);
+    const QByteArray bytes = saved.SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    const struct {
+        const char* what;
+        QByteArray from, to;
+    } cases[] = {
+        { "a wider maximum", "Max_ADC_Value=\"4095\"", "Max_ADC_Value=\"65535\"" },
+        { "the maximum off", "Max_ADC_ValueCheckOn=\"true\"", "Max_ADC_ValueCheckOn=\"false\"" },
+    };
+    for (const auto& c : cases) {
+        for (const bool direct : { true, false }) {
+            SCOPED_TRACE(testing::Message() << c.what << (direct ? ", direct" : ", through a copy"));
+            QByteArray wide = bytes;
+            wide.replace(c.from, c.to);
+            wide.replace("ADCValue=\"1234\"", "ADCValue=\"9000\"");
+            TThresholdCurveDescriptorSettings target;
+            TThresholdSettingsItem* mid = target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1);
+            mid->SetADCValue(777);
+            EXPECT_EQ(target.LoadFromBytes(wide, false, direct), 0);
+            EXPECT_EQ(mid->ADCValue(), 777);
+            EXPECT_EQ(mid->Limit_ADC_Value().Max, 4095);
+            EXPECT_TRUE(mid->Limit_ADC_Value().MaxCheckOn);
+            const QString why = target.LastLoadError();
+            EXPECT_TRUE(why.contains(QLatin1String("ADCValue=9000")) && why.contains(QLatin1String("4095"))
+                        && why.contains(QLatin1String("Main threshold - Mid Point")))
+                << why.toStdString();
+        }
+    }
+    QByteArray narrow = bytes;
+    narrow.replace("Max_ADC_Value=\"4095\"", "Max_ADC_Value=\"2000\"");
+    TThresholdCurveDescriptorSettings target;
+    ASSERT_EQ(target.LoadFromBytes(narrow, false, true), 1) << target.LastLoadError().toStdString();
+    const TThresholdSettingsItem* mid = target.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(1);
+    EXPECT_EQ(mid->ADCValue(), 1234);
+    EXPECT_EQ(mid->Limit_ADC_Value().Max, 4095);
+}
+
+// Every refusal of a threshold settings file says why, in words a user can
+// act on; the descriptor keeps what it held.
+TEST(ThresholdCurveDescriptor, EveryRefusalSaysWhy)
+{
+    TThresholdCurveDescriptorSettings saved;
+    Fill(saved);
+    const QByteArray bytes = saved.SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    const auto edit = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray b = bytes;
+        const qsizetype at = b.indexOf(from);
+        EXPECT_GE(at, 0) << from.toStdString();
+        return at < 0 ? b : b.replace(at, from.size(), to);
+    };
+    const auto rename = [&](const QByteArray& from, const QByteArray& to) { return QByteArray(bytes).replace(from, to); };
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool checkCrc;
+        const char* said; // part of the reason
+    } cases[] = {
+        { "more points announced", edit("RecordNumber=\"3\"", "RecordNumber=\"99999\""), false, "RecordNumber=\"99999\"" },
+        { "a negative count", edit("RecordNumber=\"3\"", "RecordNumber=\"-1\""), false, "RecordNumber=\"-1\"" },
+        { "fewer points announced", edit("RecordNumber=\"3\"", "RecordNumber=\"2\""), false, "RecordNumber=\"2\"" },
+        { "no count", edit("RecordNumber=\"3\"", "RecordNumbr=\"3\""), false, "RecordNumber" },
+        { "no points", rename("ItemsData", "ItemData"), false, "ItemsData" },
+        { "no set", rename("UserSettingsSet", "UserSettingSet"), false, "no threshold settings set" },
+        { "no set count", edit("DataCount=\"1\"", "DataCount=\"x\""), false, "DataCount" },
+        { "no data", rename("THCDSRoot", "THCDSRot"), false, "THCDSRoot" },
+        { "a changed number", edit("Gain=\"2\"", "Gain=\"3\""), true, "CRC" },
+        { "another root", rename("ThresholdCurveDSettingsDataBlock", "Something"), false, "no threshold settings file" },
+        { "no XML", "not a threshold file", false, "XML" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TThresholdCurveDescriptorSettings target;
+        target.SetGain(3);
+        EXPECT_EQ(target.LoadFromBytes(c.file, c.checkCrc, true), 0);
+        EXPECT_EQ(target.Gain(), 3);
+        EXPECT_TRUE(target.LastLoadError().contains(QLatin1String(c.said))) << target.LastLoadError().toStdString();
+    }
+    TThresholdCurveDescriptorSettings target;
+    QTemporaryDir dir;
+    EXPECT_EQ(target.LoadFromFile(dir.filePath(QStringLiteral("missing.ths")), false), 0);
+    EXPECT_FALSE(target.LastLoadError().isEmpty());
+}
+
 TEST(ThresholdCurveDescriptor, FailedSaveKeepsExistingFile)
 {
     QTemporaryDir dir;

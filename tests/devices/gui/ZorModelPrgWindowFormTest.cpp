@@ -402,8 +402,43 @@ TEST_F(P350PrgWindow, ThresholdSettingsAreReadSentAndKeptInThsFiles)
         w.LoadThresholdSettingsFromFileGomb->click();
         ASSERT_TRUE(failed()) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(asked.last().contains(QStringLiteral("ADCValue=\"NaN\""))) << asked.last().toStdString();
+        EXPECT_TRUE(asked.last().contains(QStringLiteral("nan.ths"))) << "the message names the file";
+        // A file with a good checksum whose point widens its own limits to
+        // carry a level the device cannot take: refused, naming the file and
+        // the device's limit; the point keeps its level.
+        TThresholdCurveDescriptorSettings wide;
+        wide.Assign(w.ModelEngine()->ThresholdCurveDescriptorSettings());
+        TThresholdSettingsItem* start = wide.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->StartPoint();
+        start->SetLimit_ADC_Value({ 65535, true, 0, true });
+        start->SetADCValue(9000);
+        ASSERT_EQ(start->ADCValue(), 9000);
+        const QString widened = dir.filePath(QStringLiteral("widened.ths"));
+        ASSERT_GT(wide.SaveToFile(widened, SetTypeBit(tSType_UserSet), true, false), 0);
+        const TThresholdSettingsItem* own = w.ModelEngine()->ThresholdCurveDescriptorSettings()
+                                                ->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->StartPoint();
+        const uint16_t level = own->ADCValue();
+        FileAnswer = widened;
+        asked.clear();
+        w.LoadThresholdSettingsFromFileGomb->click();
+        ASSERT_TRUE(failed()) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(asked.last().contains(QStringLiteral("widened.ths")) && asked.last().contains(QStringLiteral("ADCValue=9000"))
+                    && asked.last().contains(QStringLiteral("4095")))
+            << asked.last().toStdString();
+        EXPECT_EQ(own->ADCValue(), level);
         EXPECT_EQ(line->Requests().size(), before) << "files never reach the device";
         FileAnswer.clear();
+        // A Send that cannot send (a point beyond the device's 250 m) says so
+        // and why, and nothing goes on the line.
+        TThresholdSettingsItem* far = w.ModelEngine()->ThresholdCurveDescriptorSettings()
+                                          ->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->EndPoint();
+        far->SetDistValue(300);
+        asked.clear();
+        w.SendThresholdSettingsGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().contains(QStringLiteral("not sent")) && asked.last().contains(QStringLiteral("point 3")))
+            << asked.last().toStdString();
+        EXPECT_EQ(line->Requests().size(), before) << "a refused Send sends nothing";
         ran = true;
     };
     Open();

@@ -389,7 +389,22 @@ TYPED_TEST(ModelEchoWindow, ThresholdSettingsFileRoundTrip)
     start()->SetADCValue(uint16_t(level + 40));
     EXPECT_EQ(w.LoadThresholdSettingsFromFile(nan.fileName()), 0);
     EXPECT_TRUE(this->messages.AskedTexts().contains("ADCValue=\"NaN\"")) << this->messages.AskedTexts().toStdString();
+    EXPECT_TRUE(this->messages.AskedTexts().contains("nan.ths")) << "the message names the file";
     EXPECT_EQ(start()->ADCValue(), level + 40);
+    // A file with a good checksum whose point widens its own limits to carry a
+    // level the device cannot take: refused, naming the file and the limit.
+    TThresholdCurveDescriptorSettings wide;
+    wide.Assign(this->engine.ThresholdCurveDescriptorSettings());
+    TThresholdSettingsItem* far = wide.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->StartPoint();
+    far->SetLimit_ADC_Value({ 65535, true, 0, true });
+    far->SetADCValue(9000);
+    const QString widened = dir.filePath("widened.ths");
+    ASSERT_GT(wide.SaveToFile(widened, SetTypeBit(tSType_UserSet), true, false), 0);
+    EXPECT_EQ(w.LoadThresholdSettingsFromFile(widened), 0);
+    const QString said = this->messages.AskedTexts();
+    EXPECT_TRUE(said.contains("widened.ths") && said.contains("ADCValue=9000") && said.contains("4095")) << said.toStdString();
+    EXPECT_EQ(start()->ADCValue(), level + 40);
+    EXPECT_EQ(start()->Limit_ADC_Value().Max, 4095);
 }
 
 // Series index of the first drawn point of a type at or after a distance, -1 when none.
@@ -1145,6 +1160,24 @@ TEST(EchoMapDevWindowTest, RequestsWhileTheNetworkIsBusyWaitOrAreRefused)
     w->OnWriteEchoInfoParamsToDevice(w);
     ASSERT_EQ(messages.Asked.size(), 2u);
     EXPECT_TRUE(messages.Asked[1].Text.contains("nothing to send"));
+}
+
+// An Apply the device side refuses (a point the device cannot take) says why.
+TEST(EchoMapDevWindowTest, ARefusedApplySaysWhy)
+{
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TEchoInfoStorageHolder holder;
+    TModelEchoWindowOps ops;
+    ops.Holder = [&] { return &holder; };
+    ops.NetworkState = [] { return TEchoRequestRefusal::None; };
+    ops.Apply = [] { return false; };
+    ops.ApplyRefusal = [] { return QStringLiteral("The level of threshold point 2 is out of the device's range"); };
+    std::unique_ptr<IDevAuxWindow> dev = CreateModelEchoMapDevWindow(ops);
+    TP350EchoListMapWForm* w = static_cast<TEchoMapDevWindow*>(dev.get())->Window();
+    w->OnApplyThresholdSettingsToDevice(w);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_TRUE(messages.Asked[0].Text.contains("threshold point 2")) << messages.Asked[0].Text.toStdString();
 }
 
 TEST(EchoListMapFrameTest, GetSendsRequestCodes)
