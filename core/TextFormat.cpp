@@ -787,6 +787,20 @@ QString StoredFloatToStr(double value, QChar decimalSeparator)
     return GeneralText(d, 15, 0, decimalSeparator);
 }
 
+double DeviceSingle(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return value;
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return value;
+    return double(float(value));
+}
+
+QString DeviceSingleToStr(double value, QChar decimalSeparator)
+{
+    return StoredFloatToStr(DeviceSingle(value), decimalSeparator);
+}
+
 QString FloatToStr(double value, QChar decimalSeparator)
 {
     return FloatToStrGeneral(value, 15, 0, decimalSeparator);

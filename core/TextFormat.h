@@ -38,6 +38,13 @@ bool IsStoredFloat(double value);
 // read back to the same float ("0.3"). Any other value - a double typed by the
 // user, a whole number - is written as FloatToStr writes it.
 QString StoredFloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
+// A value the device holds as a 4-byte float, whatever text it was read from
+// (an older file's "0.300000011920929"): rounded to that float, so that
+// StoredFloatToStr writes its shortest form. Whole numbers below 1e15 and
+// values beyond a float stay as they are.
+double DeviceSingle(double value);
+// StoredFloatToStr of DeviceSingle.
+QString DeviceSingleToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
 
 // Delphi FloatToStrF(ffGeneral, precision, expDigits): the general form with the given
 // significant digits and minimum exponent digits.

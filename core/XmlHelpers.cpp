@@ -215,6 +215,11 @@ void WriteAttr(pugi::xml_node node, const char* name, double value)
     WriteAttrText(node, name, StoredFloatToStr(value).toStdString());
 }
 
+void WriteSingleAttr(pugi::xml_node node, const char* name, double value)
+{
+    WriteAttrText(node, name, DeviceSingleToStr(value).toStdString());
+}
+
 void WriteAttr(pugi::xml_node node, const char* name, bool value)
 {
     WriteAttrText(node, name, value ? "true" : "false");

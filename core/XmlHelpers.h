@@ -45,6 +45,9 @@ void WriteAttr(pugi::xml_node node, const char* name, const QString& value);
 void WriteAttr(pugi::xml_node node, const char* name, const char* value);
 // General float text with '.'; a device's float in its shortest form (StoredFloatToStr).
 void WriteAttr(pugi::xml_node node, const char* name, double value);
+// A value the device holds as a 4-byte float: its shortest form, whatever text
+// it was read from (DeviceSingleToStr).
+void WriteSingleAttr(pugi::xml_node node, const char* name, double value);
 void WriteAttr(pugi::xml_node node, const char* name, bool value);   // "true"/"false"
 void WriteAttrText(pugi::xml_node node, const char* name, const std::string& text);
 template <std::integral T>

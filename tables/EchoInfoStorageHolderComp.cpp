@@ -515,8 +515,9 @@ public:
         W.CloseStart();
         Items(l, [](echotext::TXmlTextWriter& w, const TEchoListItem* e) {
             w.Attr("ID", e->NoIndex());
-            w.Attr("DistanceValue", e->DistValue());
-            w.Attr("AmplitudeValue", e->AmplValue());
+            // The device gives both as 4-byte floats.
+            w.Attr("DistanceValue", DeviceSingle(e->DistValue()));
+            w.Attr("AmplitudeValue", DeviceSingle(e->AmplValue()));
             w.Attr("ExtraValue", e->ExtraValue());
             w.Attr("ExtraValue2", e->ExtraValue2());
             w.Attr("AmplADValue", e->AmplADValue());
@@ -618,7 +619,7 @@ public:
             w.Attr("UsedOn", p->UsedOn());
             w.Attr("ParamDigitSType", int(p->ItemDigit()));
             w.Attr("Caption", p->Caption());
-            w.Attr("Value", p->Value());
+            w.Attr("Value", DeviceSingle(p->Value())); // the device's 4-byte floats (or whole numbers)
             w.Attr("ValueInStr", p->ValueInStr());
             w.Attr("ValueUnit", p->ValueUnit());
             w.Attr("ValueUnitCode", p->ValueUnitCode());
@@ -642,7 +643,7 @@ public:
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child(kRootName);
         pugi::xml_node md = root.append_child("MeasuredDistance");
-        WriteAttr(md, "Value", H.MDistValue());
+        WriteSingleAttr(md, "Value", H.MDistValue());
         WriteAttr(md, "Unit", H.MDistValueUnitStr());
         WriteAttr(md, "UnitCode", H.MDistValueUnitCode());
         WriteAttr(md, "ValueValid", H.MDistValueValid());

@@ -313,17 +313,20 @@ bool TBaseThresholdCurveDescriptorSettings::AddTHSettingsSetToXMLNode(pugi::xml_
 {
     if (!e || !s)
         return false;
+    // The multipliers, the absolute width, the offset and the points'
+    // distances are 4-byte floats in the device: written in their shortest
+    // form whatever text they were read from.
     WriteAttr(e, "Valid", s->Valid());
     WriteAttr(e, "CaptionName", s->CaptionName());
     WriteAttr(e, "THGroupID", s->THGroupID());
     WriteAttr(e, "Enabled", s->Enabled());
-    WriteAttr(e, "GainMultipliers1", s->GainMultiplier(0));
-    WriteAttr(e, "GainMultipliers2", s->GainMultiplier(1));
-    WriteAttr(e, "GainMultipliers3", s->GainMultiplier(2));
-    WriteAttr(e, "GainMultipliers4", s->GainMultiplier(3));
+    WriteSingleAttr(e, "GainMultipliers1", s->GainMultiplier(0));
+    WriteSingleAttr(e, "GainMultipliers2", s->GainMultiplier(1));
+    WriteSingleAttr(e, "GainMultipliers3", s->GainMultiplier(2));
+    WriteSingleAttr(e, "GainMultipliers4", s->GainMultiplier(3));
     WriteAttr(e, "Aut_width_rel", s->Aut_width_rel());
     WriteAttr(e, "Aut_height_rel", s->Aut_height_rel());
-    WriteAttr(e, "Aut_width_abs", s->Aut_width_abs());
+    WriteSingleAttr(e, "Aut_width_abs", s->Aut_width_abs());
     WriteAttr(e, "Aut_height_abs", s->Aut_height_abs());
     const TThresholdSettings* main = s->MainThresholdSettings();
     if (!main->GetThresholdSettingsItemsValuesInXmlNode(e.append_child("MainThresholdSettings"), main->ThresholdSettingsItems()))
@@ -407,7 +410,7 @@ bool TBaseThresholdCurveDescriptorSettings::GetThresholdCurveDescriptorSettingsI
     WriteAttr(e, "TxPkAmplitude", FTxPkAmplitude);
     WriteAttr(e, "Gain", FGain);
     WriteAttr(e, "Fix", FFix);
-    WriteAttr(e, "ThresholdOffset", FThresholdOffsetValue);
+    WriteSingleAttr(e, "ThresholdOffset", FThresholdOffsetValue);
     WriteAttr(e, "Valid", FValid);
     WriteAttr(e, "DistUnitCode", FDistanceUnitCode);
     for (TSetType t : kSetOrder)

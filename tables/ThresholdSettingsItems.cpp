@@ -699,10 +699,10 @@ bool TThresholdSettings::AddThresholdSettingsItemToXMLNode(const TThresholdSetti
     WriteAttr(n, "AmplValueUnit", p->AmplValueUnitStr());
     WriteAttr(n, "DistCoarseValue", p->DistCoarse());
     WriteAttr(n, "WidthCoarseValue", p->WidthCoarse());
-    WriteAttr(n, "DistValue", p->DistValue());
+    WriteSingleAttr(n, "DistValue", p->DistValue());
     WriteAttr(n, "DistValueUnitCode", p->DistValueUnitCode());
     WriteAttr(n, "DistValueUnit", p->DistValueUnitStr());
-    WriteAttr(n, "DistWidthValue", p->DistWidthValue());
+    WriteSingleAttr(n, "DistWidthValue", p->DistWidthValue());
     WriteAttr(n, "ValueOkValid", p->ValueOkValid());
     WriteAttr(n, "Locked", p->Locked());
     WriteAttr(n, "Tag", p->Tag());

@@ -4,6 +4,8 @@
 #include "FilesTestSupport.h"
 #include "SaverWorld.h"
 
+#include "tables/EchoInfoStorageHolderComp.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -48,6 +50,63 @@ TEST(SavedFloatText, FloatValuesAreWrittenInTheirShortestForm)
         EXPECT_FALSE(text.contains(QStringLiteral("00000001192")) || text.contains(QStringLiteral("00000000298")))
             << text.toStdString();
     }
+}
+
+// A file read back from an older program carries the float's noise in its
+// text ("2.11100006103516"). What the device holds as a 4-byte float is written
+// again in its shortest form whatever text it was read from: the threshold
+// file, the echo-map file and the parameter file, each loaded from noisy text
+// and saved again.
+TEST(SavedFloatText, FloatNoiseReadFromAnOlderFileIsNotWrittenAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto noisy = [](QByteArray text) {
+        return text.replace("=\"2.111\"", "=\"2.11100006103516\"")
+            .replace("=\"0.3\"", "=\"0.300000011920929\"")
+            .replace("=\"0,3\"", "=\"0,300000011920929\"");
+    };
+    const auto clean = [](const QByteArray& text) {
+        return !text.contains("0000610351") && !text.contains("000001192");
+    };
+
+    TThresholdCurveDescriptorSettings th;
+    th.UserSettingsSet()->SetGainMultiplier(1, double(2.111f));
+    th.SetThresholdOffsetValue(double(0.3f));
+    th.UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems()->GetItem(0)->SetDistValue(double(0.3f));
+    th.UserSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems()->GetItem(0)->SetDistWidthValue(double(0.3f));
+    th.UserSettingsSet()->SetAut_width_abs(double(0.3f));
+    const QByteArray thOld = noisy(th.SaveToBytes(SetTypeBit(tSType_UserSet), false));
+    ASSERT_FALSE(clean(thOld));
+    TThresholdCurveDescriptorSettings thBack;
+    ASSERT_EQ(thBack.LoadFromBytes(thOld, false, true), 1) << thBack.LastLoadError().toStdString();
+    const QByteArray thNew = thBack.SaveToBytes(SetTypeBit(tSType_UserSet), false);
+    EXPECT_TRUE(clean(thNew)) << thNew.toStdString();
+    for (const char* form : { "GainMultipliers2=\"2.111\"", "ThresholdOffset=\"0.3\"", "DistValue=\"0.3\"",
+                              "DistWidthValue=\"0.3\"", "Aut_width_abs=\"0.3\"" })
+        EXPECT_TRUE(thNew.contains(form)) << form;
+
+    TEchoInfoStorageHolder echo;
+    echo.EchoInfoParameters()->FindItemByParamNumberID(4)->SetValue(double(0.3f));
+    echo.EchoList()->AddNewItem(double(0.3f), double(2.111f), QString());
+    echo.SetMDistValue(double(0.3f));
+    const QByteArray datOld = noisy(echo.SaveToBytes(false));
+    ASSERT_FALSE(clean(datOld));
+    TEchoInfoStorageHolder echoBack;
+    ASSERT_GT(echoBack.LoadFromBytes(datOld, false, false), 0);
+    const QByteArray datNew = echoBack.SaveToBytes(false);
+    EXPECT_TRUE(clean(datNew)) << datNew.toStdString();
+
+    // The parameter file's values are held as floats already.
+    TSaverWorld world;
+    world.params.Parameters()->GetItem(0)->SetValue(0.3f);
+    const QString par = dir.filePath(QStringLiteral("p.par"));
+    ASSERT_GT(world.paramSaver.SaveToFile(par, true), 0);
+    const QByteArray parOld = noisy(FileBytes(par));
+    ASSERT_FALSE(clean(parOld));
+    ASSERT_GT(world.paramSaver.LoadFromBytes(parOld, par), 0);
+    ASSERT_GT(world.paramSaver.SaveToFile(par, true), 0);
+    EXPECT_TRUE(clean(FileBytes(par))) << FileBytes(par).toStdString();
 }
 
 } // namespace

@@ -64,6 +64,7 @@ struct SmallFile {
         list->SetDistValueUnit(QStringLiteral("m"), 45);
         list->AddNewItem(1.25, 40.5, QString());
         list->AddNewItem(0.1 + 0.2, -0.0, QString());
+        // An echo's values are the device's 4-byte floats: written as that float.
         list->AddNewItem(1e-7, 123456789012345.67, QString());
         list->GetItem(1)->SetSelectedPeak(true);
         TEchoMapItems* lf = holder.LFEchoMap();
