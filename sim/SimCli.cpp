@@ -1,5 +1,6 @@
 #include "sim/SimCli.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -149,6 +150,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
                 error = "unknown modem: " + options.modem + " (only tqm719)";
                 return false;
             }
+        } else if (a == "--twin-link") {
+            if (!next(options.twinLink))
+                return false;
+        } else if (a == "--modem-firmware") {
+            if (!next(value))
+                return false;
+            // As the modem dialog shows it: one digit each for major and minor.
+            if (value.size() != 3 || value[1] != '.' || !std::isdigit(static_cast<unsigned char>(value[0]))
+                || !std::isdigit(static_cast<unsigned char>(value[2]))) {
+                error = "bad modem firmware: " + value + " (MAJOR.MINOR, such as 7.0)";
+                return false;
+            }
+            options.modemFirmware = (value[0] - '0') * 10 + (value[2] - '0');
         } else if (a == "--fault") {
             if (!next(value))
                 return false;
@@ -176,6 +190,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             return false;
         }
     }
+    if (options.modem.empty() && (!options.twinLink.empty() || options.modemFirmware >= 0)) {
+        error = "--twin-link and --modem-firmware need --modem tqm719";
+        return false;
+    }
     if (!options.help && options.devices.empty()) {
         error = "no device given (--device KIND@ADDRESS)";
         return false;
@@ -194,7 +212,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
 
 std::string HelpText()
 {
-    return R"(Usage: tarvo2-sim [--link PATH] [--pace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
+    return R"(Usage: tarvo2-sim [--link PATH] [--modem tqm719 [--twin-link PATH] [--modem-firmware M.N]] [--pace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
 
 Opens a pseudo-terminal, prints its path alone on the first line and answers
 on it as a HART multidrop line until SIGINT or SIGTERM.
@@ -206,6 +224,9 @@ Options:
   --modem tqm719         the devices sit behind a TQM719 modem; its classic
                          Bluetooth twin port is a second pty, printed on the
                          second line
+  --twin-link PATH       also make PATH a symbolic link to the twin pty
+  --modem-firmware M.N   the modem's firmware (default 7.2); 7.0 and below:
+                         a classic Bluetooth module, which the twin port serves
   --pace                 send replies at the speed of a 1200-baud 8O1 line
   --fault NAME[=VALUE]   a line or device fault (repeatable), below
   --help                 this text

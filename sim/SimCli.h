@@ -24,6 +24,9 @@ struct CliOptions {
     bool help = false;
     // "tqm719": the devices sit behind a TQM719 modem (with its twin port).
     std::string modem;
+    // A link to the modem's twin port; its firmware (72 = 7.2), -1: the default.
+    std::string twinLink;
+    int modemFirmware = -1;
     FaultSettings faults;
     std::vector<DeviceConfig> devices;
     std::vector<DeviceFault> deviceFaults;

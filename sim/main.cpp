@@ -8,6 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A symbolic link to a pty; an existing file that is no link is left alone.
+bool MakeLink(const std::string& link, const std::string& target)
+{
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::cerr << "tarvo2-sim: " << link << " exists and is not a symbolic link\n";
+            return false;
+        }
+        ::unlink(link.c_str());
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) {
+        std::perror("tarvo2-sim: symlink");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     sim::CliOptions options;
@@ -33,6 +55,11 @@ int main(int argc, char** argv)
     std::shared_ptr<sim::TQM719Modem> modem;
     if (options.modem == "tqm719") {
         modem = std::make_shared<sim::TQM719Modem>(hart);
+        if (options.modemFirmware >= 0) {
+            sim::TQM719ModemState state = modem->State();
+            state.firmware = static_cast<uint8_t>(options.modemFirmware);
+            modem->SetState(state);
+        }
         if (!modem->StartTwin(&error)) {
             std::cerr << "tarvo2-sim: " << error << '\n';
             return 1;
@@ -44,19 +71,12 @@ int main(int argc, char** argv)
         std::cerr << "tarvo2-sim: " << error << '\n';
         return 1;
     }
-    if (!options.link.empty()) {
-        struct stat st {};
-        if (::lstat(options.link.c_str(), &st) == 0) {
-            if (!S_ISLNK(st.st_mode)) {
-                std::cerr << "tarvo2-sim: " << options.link << " exists and is not a symbolic link\n";
-                return 1;
-            }
+    if (!options.link.empty() && !MakeLink(options.link, line.SlavePath()))
+        return 1;
+    if (modem && !options.twinLink.empty() && !MakeLink(options.twinLink, modem->TwinPath())) {
+        if (!options.link.empty())
             ::unlink(options.link.c_str());
-        }
-        if (::symlink(line.SlavePath().c_str(), options.link.c_str()) != 0) {
-            std::perror("tarvo2-sim: symlink");
-            return 1;
-        }
+        return 1;
     }
     std::cout << line.SlavePath() << std::endl;
     if (modem)
@@ -65,7 +85,8 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     line.Stop();
-    if (!options.link.empty())
-        ::unlink(options.link.c_str());
+    for (const std::string& link : {options.link, options.twinLink})
+        if (!link.empty())
+            ::unlink(link.c_str());
     return 0;
 }

@@ -54,7 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "drop=101", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "appear=3:1", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "appear=0:x", "--device", "p350@0"}, false},
-                      ArgsCase{{"--device"}, false}));
+                      ArgsCase{{"--device"}, false},
+                      ArgsCase{{"--modem", "tqm719", "--twin-link", "/tmp/y", "--modem-firmware", "7.0", "--device", "p350@0"}, true},
+                      ArgsCase{{"--twin-link", "/tmp/y", "--device", "p350@0"}, false},
+                      ArgsCase{{"--modem-firmware", "7.0", "--device", "p350@0"}, false},
+                      ArgsCase{{"--modem", "tqm719", "--modem-firmware", "70", "--device", "p350@0"}, false},
+                      ArgsCase{{"--modem", "tqm719", "--modem-firmware", "7.10", "--device", "p350@0"}, false},
+                      ArgsCase{{"--modem", "tqm719", "--twin-link", "--device", "p350@0"}, false}));
 
 TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
 {
@@ -82,38 +88,88 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
 TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
-    for (const char* word : {"--link", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
+    for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
                              "damage-byte", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 #ifdef TARVO_SIM_EXE
+// tarvo2-sim as a child process, its standard output read line by line.
+class SimProcess {
+public:
+    explicit SimProcess(const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<char*> argv { const_cast<char*>(TARVO_SIM_EXE) };
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TARVO_SIM_EXE, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~SimProcess()
+    {
+        if (m_pid > 0)
+            Stop();
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    bool Started() const { return m_pid > 0 && m_out >= 0; }
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        while (::read(m_out, &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        return line;
+    }
+    // SIGTERM; the exit status, -1 when it did not exit by itself.
+    int Stop()
+    {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        const bool reaped = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+std::string LinkTarget(const std::string& link)
+{
+    char target[256] = {};
+    return ::readlink(link.c_str(), target, sizeof target - 1) > 0 ? std::string(target) : std::string();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The program prints its pty, answers on it, and removes its link on SIGTERM.
 TEST(SimProgramTest, RunsOnALinkAndStopsCleanly)
 {
     const std::string link = std::string(::testing::TempDir()) + "tarvo2-sim-test-link";
     std::remove(link.c_str());
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(TARVO_SIM_EXE, TARVO_SIM_EXE, "--link", link.c_str(), "--device", "hart7@2", nullptr);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string path;
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n')
-        path.push_back(c);
-    ::close(out[0]);
+    SimProcess sim({"--link", link, "--device", "hart7@2"});
+    ASSERT_TRUE(sim.Started());
+    const std::string path = sim.ReadLine();
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
-    char target[256] = {};
-    ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
-    EXPECT_EQ(path, target);
+    EXPECT_EQ(path, LinkTarget(link));
     {
         Port port(link);
         ASSERT_TRUE(port.Ok());
@@ -121,13 +177,34 @@ TEST(SimProgramTest, RunsOnALinkAndStopsCleanly)
         ASSERT_TRUE(r.found);
         EXPECT_EQ(r.data[4], 7);
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    struct stat st {};
-    EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link is removed on exit";
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(Exists(link)) << "the link is removed on exit";
+}
+
+// With the modem, the twin pty is the second line and has its link too; the
+// modem answers with the firmware it was given.
+TEST(SimProgramTest, ModemTwinLinkAndFirmware)
+{
+    const std::string dir = std::string(::testing::TempDir());
+    const std::string link = dir + "tarvo2-sim-test-usb", twinLink = dir + "tarvo2-sim-test-bt";
+    std::remove(link.c_str());
+    std::remove(twinLink.c_str());
+    SimProcess sim({"--link", link, "--modem", "tqm719", "--modem-firmware", "7.0", "--twin-link", twinLink, "--device", "hart7@2"});
+    ASSERT_TRUE(sim.Started());
+    const std::string usb = sim.ReadLine(), twin = sim.ReadLine();
+    EXPECT_EQ(usb, LinkTarget(link));
+    EXPECT_EQ(twin, LinkTarget(twinLink));
+    EXPECT_NE(usb, twin);
+    {
+        Port port(link);
+        ASSERT_TRUE(port.Ok());
+        port.Write({0x07, 0x07});
+        const Bytes reply = port.ReadUntil(3000, [](const Bytes& got) { return got.size() >= 3; });
+        ASSERT_EQ(reply.size(), 3u);
+        EXPECT_EQ(reply[0], 70);
+    }
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(Exists(twinLink)) << "the twin's link is removed on exit";
 }
 #endif
 
