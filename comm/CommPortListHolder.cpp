@@ -251,6 +251,12 @@ private:
             Aborted = true;
             return false;
         }
+        DeclaredBTPorts.clear();
+        for (const TSerialPortEntry& e : std::as_const(entries)) {
+            QString name;
+            if (DeclaredClassicBTPairing(e.DeclaredModem, name))
+                DeclaredBTPorts.append({ name, e.PortName });
+        }
         return true;
     }
 
@@ -263,8 +269,11 @@ private:
         // A port with no USB data to tell the modem by may say what it stands for.
         if (!e.DeclaredModem.isEmpty()) {
             const int row = DeclaredModemTableRow(e.DeclaredModem);
+            QString btName;
             if (row >= 0)
                 FillUSBItem(item, ZorModemTable[size_t(row)], BTPairs);
+            else if (DeclaredClassicBTPairing(e.DeclaredModem, btName))
+                item->SetBluetoothModem(true); // as an rfcomm port: never opened just to test it
             else
                 qWarning().noquote() << QStringLiteral("%1: unknown modem \"%2\" (known: %3)")
                                             .arg(e.PortName, e.DeclaredModem, DeclarableModemNames().join(QStringLiteral(", ")));
@@ -352,9 +361,10 @@ private:
             Progress(prst_USBMODEMFound);
             for (int i = 0; i < Ftdi.Count() && !Interrupted(); ++i)
                 UpdateUSBItem(*Ftdi.GetItem(i));
-            if (AutoBTPairSearchEnabled)
-                TwinSearch();
         }
+        // Also without an FTDI device: a declared modem has none.
+        if (AutoBTPairSearchEnabled)
+            TwinSearch();
         Progress(prst_END);
     }
 
@@ -392,12 +402,20 @@ private:
         BTPairs.Clear();
         QList<TBTPairing> pairings;
         QList<TRfcommPort> ports;
-        if (!Pairings || !Pairings->Pairings(pairings) || !Pairings->RfcommPorts(ports))
-            return;
+        // Without BlueZ the system has no pairings; declared ports still have theirs.
+        if (!Pairings || !Pairings->Pairings(pairings) || !Pairings->RfcommPorts(ports)) {
+            pairings.clear();
+            ports.clear();
+        }
         for (const TZorModemTableRow& row : ZorModemTable) {
             if (row.ChipTypeOrMarker != ZorMarkerClassicBT)
                 continue;
-            if (SearchBTPairings(BTPairs, pairings, ports, ZorRowNamePrefix(row), false) <= 0)
+            const QString prefix = ZorRowNamePrefix(row);
+            SearchBTPairings(BTPairs, pairings, ports, prefix, false);
+            for (const TDeclaredBTPort& d : std::as_const(DeclaredBTPorts))
+                if (d.PairingName.contains(prefix) && !BTPairs.FindItemByBTComportName(d.PortName))
+                    BTPairs.AddNewItem(d.PairingName, QString(), d.PortName);
+            if (BTPairs.Count() <= 0)
                 continue;
             Items.BeginUpdate();
             for (int i = 0; i < BTPairs.Count(); ++i) {
@@ -506,6 +524,12 @@ private:
     }
 
     bool FForcedTwinSearch = false;
+    // Ports that declare themselves a modem's classic Bluetooth port, with the pairing's name.
+    struct TDeclaredBTPort {
+        QString PairingName;
+        QString PortName;
+    };
+    QList<TDeclaredBTPort> DeclaredBTPorts;
 };
 
 // ---- TCPLThread

@@ -181,6 +181,11 @@ QString ZorRowNamePrefix(const TZorModemTableRow& row);
 // name ("tqm719-2", "zepla-1"), or "tqm719" for the TQM-719 with Bluetooth
 // module and loop power (TQM719-2, the simulator's modem); -1 when unknown.
 int DeclaredModemTableRow(const QString& name);
+// A port declared as the classic Bluetooth serial port of a TQM-719-BT (a
+// simulator's twin pty standing for a pairing): "tqm719-bt", or
+// "tqm719-bt@NAME" with the pairing's name, which must hold "TQM719-BT"
+// (default "TQM719-BT"). False for any other declaration.
+bool DeclaredClassicBTPairing(const QString& declared, QString& pairingName);
 // The names a port may declare, in the table's order.
 QStringList DeclarableModemNames();
 QString ZorTemplateWithoutPlaceholders(const QString& tmpl);

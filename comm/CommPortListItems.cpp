@@ -290,9 +290,29 @@ QStringList DeclarableModemNames()
 {
     QStringList names { QStringLiteral("tqm719") };
     for (const TZorModemTableRow& r : ZorModemTable)
-        if (DeclarableRow(r))
+        if (DeclarableRow(r) || r.ChipTypeOrMarker == ZorMarkerClassicBT)
             names << ZorRowNamePrefix(r).toLower();
     return names;
+}
+
+bool DeclaredClassicBTPairing(const QString& declared, QString& pairingName)
+{
+    pairingName.clear();
+    const QString text = declared.trimmed();
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    const QString kind = at < 0 ? text : text.left(at);
+    for (const TZorModemTableRow& r : ZorModemTable) {
+        const QString prefix = ZorRowNamePrefix(r);
+        if (r.ChipTypeOrMarker != ZorMarkerClassicBT || kind.compare(prefix, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = at < 0 ? prefix : text.mid(at + 1).trimmed();
+        // The row knows its modems by this part of the pairing's name.
+        if (!name.contains(prefix))
+            return false;
+        pairingName = name;
+        return true;
+    }
+    return false;
 }
 
 int DeclaredModemTableRow(const QString& name)

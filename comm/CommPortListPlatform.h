@@ -93,7 +93,8 @@ QString PortAccessDeniedText(const QString& portName);
 // user names in the environment variable TARVO2_EXTRA_PORTS, separated by ':';
 // only absolute paths that exist are taken, each once. "PATH=MODEM" declares
 // the modem the port stands for (a simulated TQM719: "PATH=tqm719"), since
-// such a port has no USB data to tell it by.
+// such a port has no USB data to tell it by, or the modem's classic Bluetooth
+// port it stands for ("PATH=tqm719-bt", a pairing BlueZ would give).
 inline constexpr const char* kExtraPortsVariable = "TARVO2_EXTRA_PORTS";
 QList<TSerialPortEntry> ExtraSerialPortEntries(const QString& list);
 // The absolute paths the list names, whether they exist or not.

@@ -179,6 +179,12 @@ void TTQM719PortListModem::PreparePort(const QString& portName, int32_t subTypeI
     if (FPort->Connected())
         FPort->Close();
     FPort->SetDevSubTypeID(subTypeID);
+    // Each question may reach another modem: nothing the last one said (its
+    // firmware, its Bluetooth serial mode) may refuse this one. A classic
+    // Bluetooth port takes the modem's text commands, a USB port its binary ones.
+    TTQM719CommandEngine* engine = FPort->CommandEngine();
+    engine->ResetFrames();
+    engine->SetCommunicationModeState(subTypeID == 2000 ? tqmCommMode_BTSerialPort : tqmCommMode_USBSerialPort);
     FPort->SetPort(portName);
     FPort->CommandEngineComPortSettings().Port = portName;
     FPort->CommandEngineBTComPortSettings().Port = portName;

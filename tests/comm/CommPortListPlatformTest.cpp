@@ -62,14 +62,20 @@ TEST(CommPortListPlatform, AnExtraPortMayDeclareTheModemItStandsFor)
 
     struct Case {
         const char* name;
-        const char* row; // the row's name, empty: none
+        const char* row;    // the USB row's name, empty: none
+        const char* btName; // the declared Bluetooth pairing's name, empty: none
     };
     const Case cases[] = {
-        {"tqm719", "TQM719-2"}, {"TQM719", "TQM719-2"}, {"tqm719-0", "TQM719-0"}, {"Tqm719-4", "TQM719-4"},
-        {"zepla-1", "ZEPLA-1"}, {"tqm719-bt", ""}, {"qmd-118", ""}, {"", ""}, {"modem", ""},
+        {"tqm719", "TQM719-2", ""}, {"TQM719", "TQM719-2", ""}, {"tqm719-0", "TQM719-0", ""}, {"Tqm719-4", "TQM719-4", ""},
+        {"zepla-1", "ZEPLA-1", ""}, {"tqm719-bt", "", "TQM719-BT"}, {"TQM719-BT@TQM719-BT Lab 2", "", "TQM719-BT Lab 2"},
+        {"tqm719-bt@Headset", "", ""}, {"tqm719-bt@", "", ""}, {"tqm719-btx", "", ""}, {"qmd-118", "", ""}, {"", "", ""},
+        {"modem", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QString btName;
+        EXPECT_EQ(DeclaredClassicBTPairing(QString::fromLatin1(c.name), btName), *c.btName != '\0');
+        EXPECT_EQ(btName, QString::fromLatin1(c.btName));
         const int row = DeclaredModemTableRow(QString::fromLatin1(c.name));
         if (*c.row == '\0') {
             EXPECT_EQ(row, -1);
@@ -79,6 +85,7 @@ TEST(CommPortListPlatform, AnExtraPortMayDeclareTheModemItStandsFor)
         EXPECT_EQ(ZorRowNamePrefix(ZorModemTable[size_t(row)]), QString::fromLatin1(c.row));
         EXPECT_TRUE(ZorModemTable[size_t(row)].ZorUSBModem);
     }
+    EXPECT_TRUE(DeclarableModemNames().contains(QStringLiteral("tqm719-bt")));
     EXPECT_TRUE(DeclarableModemNames().contains(QStringLiteral("tqm719-2")));
 }
 

@@ -401,6 +401,39 @@ TEST_F(CommPortListTest, TwinSearchAsksTheModemThroughTheSeam)
     EXPECT_EQ(Item("ttyUSB0")->SiblingComportNev(), "rfcomm0");
 }
 
+// Ports the system does not list may declare a TQM719 and the classic
+// Bluetooth port of one (a simulator's two ptys); without BlueZ and without
+// any FTDI device the Bluetooth one is still tested (never by an open test)
+// and the pair is searched.
+TEST_F(CommPortListTest, DeclaredModemPortsWithoutBlueZOrFTDIDevice)
+{
+    Sys().PairingsReadable = false;
+    Sys().Usb->Nodes.clear();
+    Sys().Ports = { { "\\Device\\BthModem0", "rfcomm0" }, { "/tmp/modem-line", "/tmp/modem-line", "tqm719" },
+        { "/tmp/modem-bt", "/tmp/modem-bt", "tqm719-bt@TQM719-BT Lab" } };
+    MakeList();
+    QStringList asked;
+    List->TestBTModemState = [&](const QString& port, int32_t sub) {
+        asked << QStringLiteral("state %1/%2").arg(port).arg(sub);
+        return true;
+    };
+    List->FindBTModuleOfModem = [&](const QString& usb, int32_t sub, const QString& bt) {
+        asked << QStringLiteral("twin %1/%2/%3").arg(usb).arg(sub).arg(bt);
+        return true;
+    };
+    ASSERT_TRUE(List->CreateComportListAndRefreshUSBModemToList());
+    EXPECT_EQ(asked, (QStringList { "state /tmp/modem-bt/2000", "twin /tmp/modem-line/2//tmp/modem-bt" }));
+    EXPECT_FALSE(Item("rfcomm0")->ZorBTModem()) << "no BlueZ: no pairing";
+    const TCommunicationPortListItem* bt = Item("/tmp/modem-bt");
+    ASSERT_TRUE(bt);
+    EXPECT_TRUE(bt->ZorBTModem());
+    EXPECT_EQ(bt->Caption(), "/tmp/modem-bt [Zorvane TQM-719-BT (TQM719-BT Lab) HART-Bluetooth MODEM]");
+    EXPECT_TRUE(bt->EnabledMoreModemSettings());
+    EXPECT_FALSE(Sys().OpenTested.contains("/tmp/modem-bt"));
+    EXPECT_EQ(Item("/tmp/modem-line")->SiblingComportNev(), "/tmp/modem-bt");
+    EXPECT_EQ(bt->SiblingComportNev(), "/tmp/modem-line");
+}
+
 TEST_F(CommPortListTest, ModemStateTestEnablesBluetoothModemSettingsOnce)
 {
     MakeList();

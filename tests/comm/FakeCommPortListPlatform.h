@@ -16,6 +16,7 @@ struct TFakeSystem {
     QList<TSerialPortEntry> Ports;
     QMap<QString, TPortOpenTestResult> OpenResults; // missing: free
     QStringList OpenTested;
+    bool PairingsReadable = true; // false: no BlueZ
     QList<TBTPairing> Pairings;
     QList<TRfcommPort> Rfcomm;
     std::shared_ptr<TFakeUsbSerialSource::TState> Usb = std::make_shared<TFakeUsbSerialSource::TState>();
@@ -52,7 +53,7 @@ public:
     {
         QMutexLocker l(&S->Lock);
         out = S->Pairings;
-        return true;
+        return S->PairingsReadable;
     }
     bool RfcommPorts(QList<TRfcommPort>& out) const override
     {

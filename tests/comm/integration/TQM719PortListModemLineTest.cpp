@@ -1,6 +1,7 @@
 // The port list's modem questions against the simulated TQM719 modem: the
 // status test of a modem and the search for the Bluetooth twin port, asked on
-// the main thread and, as the port list's scan does, from a worker thread.
+// the main thread and, as the port list's scan does, from a worker thread;
+// and the port list's scans over the modem's USB and Bluetooth ports.
 #include "comm/TQM719PortListModem.h"
 #include "comm/CommPortListHolder.h"
 #include "sim/HartMultidrop.h"
@@ -8,6 +9,7 @@
 #include "sim/TQM719Modem.h"
 
 #include "LineTestSupport.h"
+#include "../FakeCommPortListPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,114 @@ TEST_F(PortListModemLine, InstalledSeamsAskThisModemAndRefuseOnceItIsGone)
     owned.reset();
     EXPECT_FALSE(list.TestBTModemState(UsbPath(), 2));
     EXPECT_FALSE(list.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
+}
+
+// One auxiliary port asks every modem: what it learnt in the last question
+// (the Bluetooth serial mode of a Bluetooth port, a newer module's firmware)
+// must not refuse the next one.
+TEST_F(PortListModemLine, EachQuestionStartsFromWhatItsOwnModemSays)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::TQM719ModemState&)> first;
+        std::function<bool()> askFirst;
+        bool firstExpected;
+    };
+    const Case cases[] = {
+        { "the Bluetooth port's state test before",
+            [](auto& s) {
+                s.firmware = 70;
+                s.btSerialMode = true;
+            },
+            [&] { return asker.TestBTModemState(TwinPath(), 2000); }, true },
+        { "a Bluetooth LE module's twin search before",
+            [](auto& s) { s.firmware = 72; },
+            [&] { return asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetModem(c.first);
+        EXPECT_EQ(c.askFirst(), c.firstExpected);
+        ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }, 5000));
+        // The user switched the modem back to USB serial mode, or plugged in another one.
+        SetModem([](auto& s) {
+            s.firmware = 70;
+            s.btSerialMode = false;
+            s.moduleOn = false;
+        });
+        EXPECT_TRUE(asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
+        EXPECT_FALSE(modem->State().moduleOn) << "the module is switched off again";
+    }
+}
+
+// The port list on the modem's two ports as TARVO2_EXTRA_PORTS declares them
+// (the USB pty a TQM719, the twin pty its classic Bluetooth port), asking the
+// modem through the auxiliary port as the program does, with no FTDI device
+// attached: the Bluetooth port's state test decides whether its settings may
+// be edited, and the twin search pairs the two ports.
+TEST_F(PortListModemLine, DeclaredTwinPortsAreTestedAndPaired)
+{
+    struct Case {
+        const char* name;
+        bool btSerialMode;
+        bool twinAnswersSearch;
+        bool turnedOff;
+        bool btEnabled;
+        bool paired;
+    };
+    const Case cases[] = {
+        { "modem in Bluetooth serial mode", true, true, false, true, true },
+        { "modem in USB serial mode: its Bluetooth port is silent", false, true, false, false, true },
+        { "twin port never greets the search", false, false, false, false, false },
+        { "modem silent beyond the time limits", false, true, true, false, false },
+    };
+    // The port gives up on a silent modem before these limits.
+    asker.SetStateTestTimeOutMs(8000);
+    asker.SetTwinSearchTimeOutMs(8000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetModem([&](auto& s) {
+            s.firmware = 70;
+            s.moduleOn = false;
+            s.btSerialMode = c.btSerialMode;
+            s.twinAnswersSearch = c.twinAnswersSearch;
+            s.turnedOff = c.turnedOff;
+        });
+        if (c.turnedOff) {
+            // Only the limits end these questions: the port itself waits longer.
+            asker.Port()->SetCommandTimeoutTime(3000);
+            asker.Port()->SetCommandMaxRetryCount(0);
+            asker.SetStateTestTimeOutMs(300);
+            asker.SetTwinSearchTimeOutMs(300);
+        }
+        TFakeBackends fake;
+        fake.System->Ports = ExtraSerialPortEntries(UsbPath() + QStringLiteral("=tqm719:") + TwinPath() + QStringLiteral("=tqm719-bt"));
+        TCommunicationPortList list(nullptr, fake.Make());
+        asker.Install(&list);
+        QList<TCommUpdateProgressStates> progress;
+        list.OnUpdateProgressCommList = [&](TObject*, const QString&, TCommUpdateProgressStates s) { progress << s; };
+        ASSERT_TRUE(list.CreateComportListAndRefreshUSBModemToListWithThread());
+        ASSERT_TRUE(RunUntil([&] { return !list.IsRefreshUpdateProgress(); }, 30000));
+
+        const TCommunicationPortListItem* usb = list.ComportListItems()->FoundItemByComportNev(UsbPath());
+        const TCommunicationPortListItem* bt = list.ComportListItems()->FoundItemByComportNev(TwinPath());
+        ASSERT_TRUE(usb && bt);
+        EXPECT_TRUE(usb->ZorUSBModem());
+        EXPECT_TRUE(bt->ZorBTModem());
+        EXPECT_TRUE(bt->BluetoothModem());
+        EXPECT_EQ(bt->TypeID(), 101);
+        EXPECT_EQ(bt->SubTypeID(), 2000);
+        EXPECT_TRUE(bt->HasMoreModemSettings());
+        EXPECT_EQ(bt->Caption(), TwinPath() + QStringLiteral(" [Zorvane TQM-719-BT (TQM719-BT) HART-Bluetooth MODEM]"));
+        EXPECT_TRUE(bt->TestRefreshCompleted());
+        EXPECT_EQ(bt->EnabledMoreModemSettings(), c.btEnabled);
+        EXPECT_TRUE(progress.contains(c.btEnabled ? prst_ZorvaneModemFound : prst_ZorvaneModemNotFound));
+        EXPECT_EQ(usb->SiblingComportNev(), c.paired ? TwinPath() : QString());
+        EXPECT_EQ(bt->SiblingComportNev(), c.paired ? UsbPath() : QString());
+        EXPECT_EQ(progress.contains(prst_USBAndBTPairOkFound), c.paired);
+        ASSERT_TRUE(RunUntil([&] { return !asker.QuestionRunning() && !asker.Port()->IsDeviceBusy(); }, 30000));
+        EXPECT_FALSE(asker.Port()->Connected());
+    }
 }
 
 } // namespace
