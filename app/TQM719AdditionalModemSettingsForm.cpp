@@ -708,12 +708,14 @@ void TTQM719AdditionalModemSettingsForm::showEvent(QShowEvent* e)
 {
     ModemSettingsPageControll->setCurrentWidget(ModemSettingsTabSheet);
     FCloseAsked = false;
+    // The USB port an earlier use switched back to is no answer of this one,
+    // also when the port is still busy and the first read does not start.
+    FSwitchToUsbSerialPortName.clear();
     RefreshDisplays();
     QDialog::showEvent(e);
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || !FTQM719ComPort || FTQM719ComPort->IsDeviceBusy())
             return;
-        FSwitchToUsbSerialPortName.clear();
         FFirstReadSettings = true;
         StartRefresh();
     });

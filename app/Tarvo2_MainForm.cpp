@@ -12,6 +12,7 @@
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "comm/ComEngineBLELink.h"
 #include "comm/LogForm.h"
+#include "comm/TQM719PortListModem.h"
 #include "controls/ProgramIconsView.h"
 #include "core/DelphiTypes.h"
 #include "core/IniFile.h"
@@ -71,6 +72,9 @@ TTarvo2_MainForm::TTarvo2_MainForm(const QStringList& arguments, TLocalizer* loc
 
     FCommunicationPortsList = std::make_unique<TCommunicationPortList>(
         nullptr, portBackends.SerialPorts ? std::move(portBackends) : DefaultCommPortListBackends());
+    // The scans test classic Bluetooth modems and search USB/Bluetooth twins through it.
+    FPortListModem = std::make_unique<TTQM719PortListModem>();
+    FPortListModem->Install(FCommunicationPortsList.get());
     SetPortScanSource(std::make_unique<TCommPortListScanSource>(FCommunicationPortsList.get()));
     FAboutForm = new TAboutForm(this);
 
@@ -117,6 +121,7 @@ TTarvo2_MainForm::~TTarvo2_MainForm()
     // The scan thread ends here, before the windows its reports reach go.
     FPortScanSource.reset();
     FCommunicationPortsList.reset();
+    FPortListModem.reset();
 }
 
 void TTarvo2_MainForm::CreateActions()

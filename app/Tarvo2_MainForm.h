@@ -39,6 +39,8 @@ class THARTNetwork;
 
 // One network of the main form: its node window (which owns the network
 // engine and the transport) and the log window's panel and menu entry.
+class TTQM719PortListModem;
+
 class TOneNetworksNodeItem : public TPersistent {
 public:
     int NodeID() const { return FNodeID; }
@@ -101,6 +103,8 @@ public:
 
     // The program's one port list.
     TCommunicationPortList* CommunicationPortsList() const { return FCommunicationPortsList.get(); }
+    // What the port list's scans ask the TQM719 modems through (time limits, the port's times).
+    TTQM719PortListModem* PortListModem() const { return FPortListModem.get(); }
     // The port scan at start: the port list's unless replaced before
     // RunStartUpSplash.
     void SetPortScanSource(std::unique_ptr<IPortScanSource> source);
@@ -305,6 +309,7 @@ private:
 
     std::unique_ptr<TNodeNetworkSettingsHolder> FDefaultNetworkSettings;
     std::unique_ptr<TCommunicationPortList> FCommunicationPortsList;
+    std::unique_ptr<TTQM719PortListModem> FPortListModem;
     std::unique_ptr<IPortScanSource> FPortScanSource;
     TLocalizer* FLocalizer = nullptr;
     QPointer<TFormSplashScreen> FSplashScreen;

@@ -2,14 +2,17 @@
 // engineer's simulator give them: a link to the simulator's pseudo-terminal.
 // Unplugging is stopping the simulator (which removes its link), plugging in
 // again is starting it on the same link. A port may declare the modem it
-// stands for ("PATH=tqm719"); then the modem's buttons and dialogs work
-// through the main form as on the maker's USB modem.
+// stands for ("PATH=tqm719"), or the classic Bluetooth port of one
+// ("PATH=tqm719-bt"); then the modem's buttons and dialogs work through the
+// main form as on the maker's USB and Bluetooth modems.
 #include "app/AddNetworkForm.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
+#include "app/TQM719SelectedBTPortForm.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/TQM719ComPort.h"
+#include "comm/TQM719PortListModem.h"
 #include "core/MessageService.h"
 #include "devices/ZorDeviceWindows.h"
 #include "hart/DevGeneric.h"
@@ -76,7 +79,8 @@ protected:
 
     // The main form with the system's port list, udev and extra-port watch
     // (Bluetooth stays scripted: the test machine's is none of our business).
-    void MakeForm(const QString& extraPorts)
+    // beforeScan tunes the form before its first port scan.
+    void MakeForm(const QString& extraPorts, const std::function<void(TTarvo2_MainForm&)>& beforeScan = {})
     {
         qputenv(kExtraPortsVariable, extraPorts.toLocal8Bit());
         TCommPortListBackends backends = fake.Make();
@@ -95,6 +99,8 @@ protected:
         service.FormRunner = [this](QObject* f) {
             return qobject_cast<TAddNetworkForm*>(f) ? ExecDialogAsShown(f) : modemForm(qobject_cast<QDialog*>(f));
         };
+        if (beforeScan)
+            beforeScan(*form);
         ASSERT_TRUE(form->CommunicationPortsList()->CreateComportListAndRefreshUSBModemToList());
         UseTwoAddressDefaults(*form->DefaultNetworkSettings());
         form->CreateAddNetworkFormOnce();
@@ -405,6 +411,108 @@ TEST_F(MainFormExtraPorts, ADeclaredModemPortRunsTheModemDialogsThroughTheMainFo
     EXPECT_EQ(answer, int(QDialog::Rejected));
     for (const QString& m : messages)
         EXPECT_FALSE(m.contains(QStringLiteral("Are you sure"))) << m.toStdString();
+}
+
+// The simulator's modem on its two ptys, the USB one declared a TQM719 and the
+// twin its classic Bluetooth port. The modem is in Bluetooth serial mode: the
+// program's scan tests the Bluetooth port (its settings may be edited) and
+// pairs the two ports, so switching to USB serial mode and to Bluetooth serial
+// mode lands on the right port each time, asking nothing.
+TEST_F(MainFormExtraPorts, ADeclaredBluetoothTwinIsTestedPairedAndSwitchedBothWays)
+{
+    auto modemHart = std::make_shared<sim::HartMultidrop>();
+    modemHart->AddDevice(sim::DeviceKind::Hart5, 0);
+    auto modem = std::make_shared<sim::TQM719Modem>(modemHart);
+    sim::TQM719ModemState s = modem->State();
+    s.firmware = 70; // a classic Bluetooth module
+    s.btSerialMode = true;
+    s.moduleOn = true;
+    modem->SetState(s);
+    std::string error;
+    ASSERT_TRUE(modem->StartTwin(&error)) << error;
+    const QString twinLink = dir.filePath(QStringLiteral("tarvo2-demo-bt"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(modem->TwinPath()), twinLink));
+    ASSERT_NO_FATAL_FAILURE(Plug(modem));
+    // Answer times a loaded machine keeps, on the scans' port and the modem dialog's.
+    auto tune = [](TTQM719ComPort* port) {
+        port->SetCommandTimeoutTime(1000);
+        port->SetCommandGapTime(50);
+        TTQM719FixedWaits waits;
+        waits.SearchCmd = 1500;
+        waits.SwitchToBT = 1500; // the twin port's answer must come within it
+        port->SetFixedWaits(waits);
+    };
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link + QStringLiteral("=tqm719:") + twinLink + QStringLiteral("=tqm719-bt"),
+                                     [&](TTarvo2_MainForm& f) { tune(f.PortListModem()->Port()); }));
+    form->ModemMoreSettings()->OnOwnPortCreated = tune;
+    const auto twinCommands = modem->TwinCommands();
+    EXPECT_NE(std::find(twinCommands.begin(), twinCommands.end(), sim::Bytes {'A', 'T', '+', 'S', '?'}), twinCommands.end())
+        << "the Bluetooth port's state test went over the twin";
+    const TCommunicationPortListItems* items = form->CommunicationPortsList()->ComportListItems();
+    const TCommunicationPortListItem* bt = items->FoundItemByComportNev(twinLink);
+    ASSERT_NE(bt, nullptr);
+    EXPECT_TRUE(bt->ZorBTModem());
+    EXPECT_TRUE(bt->EnabledMoreModemSettings());
+    EXPECT_EQ(bt->SiblingComportNev(), link);
+    EXPECT_EQ(items->FoundItemByComportNev(link)->SiblingComportNev(), twinLink);
+
+    dialog->SetNodeID(-1);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !form->CommunicationPortsList()->IsRefreshUpdateProgress(); },
+                        kExtraPortsDeadlineMs));
+    dialog->SetSelectedComPort(twinLink);
+    ASSERT_TRUE(WaitFor([&] { return !form->ModemMoreSettings()->ComPortTQM719(); }, kExtraPortsDeadlineMs)) << Log();
+    ASSERT_TRUE(dialog->MoreModemSettingsButton()->isEnabled()) << "the Bluetooth port offers its modem settings";
+
+    // The modem dialog switches; the Bluetooth port choice, when it comes, takes what it offers.
+    QStringList offered;
+    QString shownMode;
+    bool toBluetooth = false;
+    modemForm = [&](QDialog* d) {
+        if (auto* choice = dynamic_cast<TTQM719SelectedBTPortForm*>(d)) {
+            offered = choice->ComPortItemsList();
+            choice->show();
+            choice->OkGomb->click();
+            return choice->result();
+        }
+        auto* m = static_cast<TTQM719AdditionalModemSettingsForm*>(d);
+        // Its first read: the firmware and the status, over the port the dialog was given.
+        const size_t seen = modem->Commands().size() + modem->TwinCommands().size();
+        m->show();
+        EXPECT_TRUE(WaitFor([&] { return modem->Commands().size() + modem->TwinCommands().size() >= seen + 2 && !m->RefreshingProgress()
+                                         && !m->ComPortTQM719()->IsDeviceBusy(); },
+                            kExtraPortsDeadlineMs))
+            << Log();
+        shownMode = m->SerialCommModeValueLabel->text();
+        (toBluetooth ? m->SwitchBTSerialModeGomb : m->SwitchUSBSerialModeGomb)->click();
+        EXPECT_TRUE(WaitFor([&] { return !m->isVisible(); }, kExtraPortsDeadlineMs)) << Log();
+        return m->result();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        toBluetooth = false;
+        dialog->MoreModemSettingsButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !form->ModemMoreSettings()->ComPortTQM719(); }, kExtraPortsDeadlineMs)) << Log();
+        EXPECT_EQ(shownMode, QStringLiteral("BT-serial"));
+        EXPECT_FALSE(modem->State().btSerialMode);
+        EXPECT_EQ(dialog->SelectedComPort(), link) << "back on the modem's USB port";
+
+        toBluetooth = true;
+        offered.clear();
+        ASSERT_TRUE(WaitFor([&] { return dialog->MoreModemSettingsButton()->isEnabled() && !form->ModemMoreSettings()->ComPortTQM719(); },
+                            kExtraPortsDeadlineMs));
+        dialog->MoreModemSettingsButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !form->ModemMoreSettings()->ComPortTQM719(); }, kExtraPortsDeadlineMs)) << Log();
+        EXPECT_EQ(shownMode, QStringLiteral("USB-serial"));
+        EXPECT_EQ(offered.size(), 1) << "only the twin is offered";
+        EXPECT_TRUE(modem->State().btSerialMode);
+        EXPECT_EQ(dialog->SelectedComPort(), twinLink) << "on the modem's Bluetooth port";
+        ASSERT_TRUE(WaitFor([&] { return dialog->MoreModemSettingsButton()->isEnabled() && !form->ModemMoreSettings()->ComPortTQM719(); },
+                            kExtraPortsDeadlineMs));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << Log();
+    dialog->CancelClick();
+    modem->StopTwin();
 }
 
 } // namespace

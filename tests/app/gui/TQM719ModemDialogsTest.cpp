@@ -650,6 +650,20 @@ TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
     EXPECT_FALSE(modem->State().btSerialMode);
     EXPECT_EQ(dialog->GetSwitchedToUsbSerialPortName(), usbPath);
     EXPECT_FALSE(bt->EnabledMoreModemSettings());
+
+    // Shown again while the port is still busy (no first read starts): the
+    // USB port of the last use is no answer of this one.
+    port->SetPort(usbPath);
+    dialog->SetComPortTQM719(port.get());
+    dialog->SetCommunicationPortList(&list);
+    port->SendReadStatusCmdToModem();
+    ASSERT_TRUE(port->IsDeviceBusy());
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, kDialogDeadlineMs)) << Log();
+    EXPECT_TRUE(dialog->GetSwitchedToUsbSerialPortName().isEmpty());
+    dialog->OkGomb->click();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, kDialogDeadlineMs)) << Log();
+    EXPECT_TRUE(dialog->GetSwitchedToUsbSerialPortName().isEmpty());
     modem->StopTwin();
 }
 
