@@ -66,6 +66,7 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
 {
     BindLoader(true);
     if (TableLoader()->LoadFromFile(fileName) > 0) {
+        TableLoaded();
         RefreshSendAndSaveButtons();
         CallNotify(OnVMTItemChange, this);
     } else {

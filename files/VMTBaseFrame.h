@@ -69,6 +69,8 @@ protected:
     // A load through the bound loader; a failure other than a refused device
     // is told with failedText when showErrors.
     void LoadTableFile(const QString& fileName, const QString& failedText, bool showErrors);
+    // A file's points are in the table now, before the change is announced.
+    virtual void TableLoaded() {}
     void SaveTableFile(bool showErrors);
 
     QPushButton* VMT_LekerGomb = nullptr;

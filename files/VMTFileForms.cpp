@@ -1,6 +1,9 @@
 #include "files/VMTFileForms.h"
 
+#include "core/HARTUnitCodeTable.h"
 #include "files/SaveAndLoader.h"
+#include "hart/HARTGenericUnits.h"
+#include "tables/VMTContainer.h"
 
 namespace {
 
@@ -15,6 +18,26 @@ QString Between(const QString& line, const QString& start, const QString& end)
 }
 
 } // namespace
+
+TVMTFileUnit VMTFileUnitOfText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return { text, 0 };
+    for (Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+        const auto same = [&](const QString& name) { return !name.isEmpty() && name.compare(t, cs) == 0; };
+        for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
+            if (row.UnitCode <= 255 && same(QString::fromUtf8(row.UnitStr)))
+                return { text, uint8_t(row.UnitCode) };
+        for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
+            if (row.Code >= 0 && row.Code <= 255 && same(QString::fromUtf8(row.Text)))
+                return { text, uint8_t(row.Code) };
+        for (int code = 1; code <= 255; ++code)
+            if (same(VMTUnitTextByUnitCode(code)))
+                return { text, uint8_t(code) };
+    }
+    return { text, 0 };
+}
 
 TFileForm SniffVMTForm(const QString& head)
 {
@@ -60,6 +83,7 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
     if (first.startsWith(QLatin1String("Source [")))
         r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
+    r.hasUnits = true;
     r.completion = true;
     // Our files put a semicolon between the fields; other tools may use a comma.
     const QChar sep = first.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');

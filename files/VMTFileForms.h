@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 // The root element of both generations' XML table files.
@@ -15,9 +16,20 @@ struct TVMTFilePoint {
     double output = 0;
 };
 
+// A column's unit as a file names it.
+struct TVMTFileUnit {
+    QString text;
+    uint8_t code = 0;
+};
+// The unit a file's unit text names: the program's text of a HART unit code,
+// the engine's or the first table generation's (case does not count); code 0
+// with the text as it stands when none matches.
+TVMTFileUnit VMTFileUnitOfText(const QString& text);
+
 struct TVMTTextRead {
     int code = 0;            // 0 or the load code of the form's checks
     bool completion = false; // whether the completion event is due
+    bool hasUnits = false;   // the form names its columns' units (CSV), else none (older text form)
     QString inputUnit;
     QString outputUnit;
     int lines = 0;           // lines of the file

@@ -269,14 +269,31 @@ void TVMTListWTPanel_FrameV3::PointEdited(TVMTableItem_V3* item, TVMTDataMode ed
         CalcVMTPointUserData(t, item, v, FValueConverter);
 }
 
+void TVMTListWTPanel_FrameV3::TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown)
+{
+    ResetVMTPanelParamsFromTable(FParameterHolder, t);
+    if (!userValuesKnown)
+        t->SetUserValuesCalculatedEndOk(CalcUserDataFromDevData(true));
+}
+
 void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
 {
     TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
     if (!t || FBelsoCalcProcessing || FSelfUpdatingProgressing)
         return;
-    ResetVMTPanelParamsFromTable(FParameterHolder, t);
-    if (!t->UserValuesCalculatedEndOk())
-        t->SetUserValuesCalculatedEndOk(CalcUserDataFromDevData(true));
+    TVMTUnitPanelValues v;
+    if (t->Count() == 0) {
+        // The device has no points: its column units say nothing of the
+        // user's, which keep the units the panel shows for the points typed next.
+        if (ReadVMTUnitPanelValues(FParameterHolder, v)) {
+            FSelfUpdatingProgressing = true;
+            ChangeVMTUserColumnUnit(t, vmtcUserInput, v.SourceUnitCode, false);
+            ChangeVMTUserColumnUnit(t, vmtcUserOutput, v.OutputUnitCode, false);
+            FSelfUpdatingProgressing = false;
+        }
+        return;
+    }
+    TakeTableIntoPanel(t, t->UserValuesCalculatedEndOk());
     // Just read: every point the user values could be worked out for is as
     // the device holds it, whatever working them out touched.
     t->BeginUpdate();
@@ -284,6 +301,14 @@ void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
         if (TVMTableItem_V3* p = t->Items(i); p->ItemState() != BTItemS_ItemValueWrong)
             p->SetItemOkDownloaded();
     t->EndUpdate();
+}
+
+void TVMTListWTPanel_FrameV3::TableLoaded()
+{
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (!t || t->Count() == 0)
+        return;
+    TakeTableIntoPanel(t, VMT_Holders()->UserValuesLoadedVolt());
 }
 
 void TVMTListWTPanel_FrameV3::DoListEnabledChanged(bool on)

@@ -80,6 +80,10 @@ public:
 protected:
     virtual void ParameterHolderChanged() { BindPanelControls(); }
     void DoVMTHolderEndDownload() override;
+    // A file's points are read as the device's are: the panel shows the
+    // table's user units, and user values the file did not carry are worked
+    // out from the device values.
+    void TableLoaded() override;
     void DoListEnabledChanged(bool on) override;
     QString CheckDetail(int ErrorCode, int ErrorHely) const override;
     void PointEdited(TVMTableItem_V3* item, TVMTDataMode editedIn) override;
@@ -89,6 +93,9 @@ private:
     TVMTPanelParamSettings* MakeSettings(int number, int index);
     // A calculation's reason with the host's word on the device column it names.
     QString ReasonText(const TVMTCalcOutcome& why) const;
+    // The panel reset from the table and, unless user values are known, the
+    // user values worked out from the device values.
+    void TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown);
 
     QPointer<TParameterHolderV3> FParameterHolder;
     QPointer<THARTValueConverter> FValueConverter;

@@ -26,6 +26,11 @@ bool ReadVMTItemValuesFromXMLNode(const pugi::xml_node& n, QChar dec, TVMTItemVa
     return true;
 }
 
+bool UnitCodeFits(int code)
+{
+    return code >= 0 && code <= 255;
+}
+
 } // namespace
 
 TVMTSaveLoadSettingsClass::TVMTSaveLoadSettingsClass(QObject* owner)
@@ -121,9 +126,16 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
             scratch.EndUpdate();
             return Commit(slerr::ValueOutOfRange, scratch, 0, true);
         }
+        if (!UnitCodeFits(v.inputCode) || !UnitCodeFits(v.outputCode)) {
+            scratch.EndUpdate();
+            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
+        }
         ++read;
-        scratch.SetInputAndOutputDimUnit(v.inputUnit, v.outputUnit);
-        if (const TVMTItem* it = scratch.AddNewItem(float(v.input), float(v.output), QString())) {
+        // Each point with its own number and units, as the file holds them.
+        if (TVMTItem* it = scratch.Add()) {
+            scratch.UpdateItem(scratch.Count() - 1, float(v.input), v.inputUnit, uint8_t(v.inputCode),
+                               float(v.output), v.outputUnit, uint8_t(v.outputCode), QString());
+            it->SetNoIndex(v.id);
             ++taken;
             reg = FoldVMTPoint(it->InputValue(), it->OutputValue(), reg);
         }

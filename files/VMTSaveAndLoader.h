@@ -29,10 +29,17 @@ struct TVMTFirstGenTable {
     static QString InputUnit(const TList& list) { return list.InputDimStr(); }
     static QString OutputUnit(const TList& list) { return list.OutputDimStr(); }
     static void PrepareScratch(THolder& scratch, const TList& target);
-    static void SetUnits(TList& list, const QString& input, const QString& output)
+    static TVMTFileUnit Unit(const TList& list, bool output)
     {
-        list.SetInputAndOutputDimUnit(input, output);
+        return output ? TVMTFileUnit { list.OutputDimStr(), list.OutputDimCode() }
+                      : TVMTFileUnit { list.InputDimStr(), list.InputDimCode() };
     }
+    static void SetUnits(TList& list, const TVMTFileUnit& input, const TVMTFileUnit& output)
+    {
+        list.SetInputAndOutputDimUnit(input.text, input.code, output.text, output.code);
+    }
+    // The scratch table was made with the shown one's limit and follow-codes flag.
+    static void TakePoints(THolder& target, const THolder& scratch) { target.Assign(&scratch); }
     // The points are single precision.
     static TItem* AddTextPoint(TList& list, const TVMTFilePoint& p)
     {

@@ -142,8 +142,8 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
                           true);
         }
         ++read;
-        for (TVMTColumn c : { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput })
-            list->SetColumnUnit(c, point->Unit(c).Str, point->Unit(c).Code);
+        // Each point keeps the units the file gives it: setting a column's unit
+        // here would relabel the points read before it.
         if (TVMTableItem_V3* it = list->Add()) {
             it->Assign(point);
             if (!userValues)

@@ -35,10 +35,16 @@ struct TVMTSecondGenTable {
     static QString InputUnit(const TList& list) { return list.InputValueUnitStr(); }
     static QString OutputUnit(const TList& list) { return list.OutputValueUnitStr(); }
     static void PrepareScratch(THolder& scratch, const TList& target);
-    static void SetUnits(TList& list, const QString& input, const QString& output)
+    static TVMTFileUnit Unit(const TList& list, bool output)
     {
-        list.SetInputAndOutputValueUnit(input, output);
+        const TVMTUnit u = list.ColumnUnit(output ? vmtcOutput : vmtcInput);
+        return { u.Str, u.Code };
     }
+    static void SetUnits(TList& list, const TVMTFileUnit& input, const TVMTFileUnit& output)
+    {
+        list.SetInputAndOutputValueUnit(input.text, input.code, output.text, output.code);
+    }
+    static void TakePoints(THolder& target, const THolder& scratch) { target.VMTable()->TakePointsOf(*scratch.VMTable()); }
     // A text form has no user values: they start as the device's.
     static TItem* AddTextPoint(TList& list, const TVMTFilePoint& p);
     static void AfterCommit(THolder& holder, bool userValuesLoaded) { holder.SetUserValuesLoadedVolt(userValuesLoaded); }

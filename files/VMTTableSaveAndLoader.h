@@ -7,8 +7,10 @@
 //   THolder, TList, TItem; static TList* List(THolder*) (null without points);
 //   static void PrepareScratch(THolder& scratch, const TList& target);
 //   static QString InputUnit(const TList&), OutputUnit(const TList&);
-//   static void SetUnits(TList&, const QString& input, const QString& output);
+//   static TVMTFileUnit Unit(const TList&, bool output); static void SetUnits(TList&, in, out);
 //   static TItem* AddTextPoint(TList&, const TVMTFilePoint&);
+//   static void TakePoints(THolder& target, const THolder& scratch): the read
+//     points into the shown table, whose own settings stay;
 //   static void AfterCommit(THolder&, bool userValuesLoaded).
 #include "core/CRC32Generator.h"
 #include "core/XmlHelpers.h"
@@ -103,7 +105,7 @@ protected:
                 LoadCompleted(0);
             return 0;
         }
-        FMentendoVMTHolder->Assign(&scratch);
+        TTable::TakePoints(*FMentendoVMTHolder, scratch);
         TTable::AfterCommit(*FMentendoVMTHolder, userValuesLoaded);
         SetLoadCode(0);
         LoadCompleted(taken);
@@ -125,7 +127,11 @@ protected:
         TList* list = TTable::List(&scratch);
         int taken = 0;
         list->BeginUpdate();
-        TTable::SetUnits(*list, rows.inputUnit, rows.outputUnit);
+        // A form without units holds values in the table's own units; a unit
+        // named in the file brings its code, so the points can be converted.
+        const TList& shown = *HeldList();
+        TTable::SetUnits(*list, rows.hasUnits ? VMTFileUnitOfText(rows.inputUnit) : TTable::Unit(shown, false),
+                         rows.hasUnits ? VMTFileUnitOfText(rows.outputUnit) : TTable::Unit(shown, true));
         for (size_t i = 0; i < rows.points.size(); ++i) {
             if (TItem* it = TTable::AddTextPoint(*list, rows.points[i])) {
                 it->SetValueOkValid(rows.valid[i]);

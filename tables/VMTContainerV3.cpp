@@ -695,6 +695,33 @@ bool TVMTableItems_V3::Copy(const TVMTableItems_V3* Source)
     return Count() == Source->Count();
 }
 
+bool TVMTableItems_V3::TakePointsOf(const TVMTableItems_V3& Source)
+{
+    if (&Source == this)
+        return true;
+    bool ok = true;
+    BeginUpdate();
+    Clear();
+    for (int i = 0; i < Source.Count(); ++i) {
+        TVMTableItem_V3* point = Add();
+        if (!point) {
+            ok = false;
+            break;
+        }
+        point->Assign(Source.Items(i));
+        point->SetUserValueModeUsedOn(FUserValueModeUsedOn);
+        // The copy brought the source's flag; the point follows this list.
+        point->SetAutoUnitStrByUnitCodeOn(false);
+        point->SetAutoUnitStrByUnitCodeOn(AutoUnitDimByUnitCode());
+    }
+    for (TVMTColumn c : kVMTColumns)
+        FColumnUnits[c] = Source.ColumnUnit(c);
+    FUserValuesCalculatedEndOk = false;
+    SetModified(true);
+    EndUpdate();
+    return ok;
+}
+
 // ---------------------------------------------------------------- holder
 
 TVMTableHolder_V3::TVMTableHolder_V3(QObject* owner)

@@ -247,6 +247,12 @@ public:
     void ClearAllItemStatusStr();
     bool Assign(const TPersistent* Source) override;
     bool Copy(const TVMTableItems_V3* Source);
+    // The points of another list in place of this one's, each with its own
+    // values and units, inside one bracket; the list's own settings (limits,
+    // unit binding, conversion, follow-codes, enabled state) stay. Where the
+    // list follows codes a point's unit text is the table's text for its code.
+    // False when the list could not take them all.
+    bool TakePointsOf(const TVMTableItems_V3& Source);
     using TBaseTableItems::TablesCompareIsOk;
     bool TablesCompareIsOk(const TBaseTableItems* aATableItems, const TBaseTableItems* aBTableItems) const override;
     bool GetTableItemsValidState() const override;

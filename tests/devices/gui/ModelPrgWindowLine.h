@@ -61,6 +61,8 @@ protected:
         if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
             if (FileAnswer.isEmpty())
                 return QDialog::Rejected;
+            if (FilterAnswer > 0)
+                dialog->selectNameFilter(dialog->nameFilters().value(FilterAnswer - 1));
             dialog->selectFile(FileAnswer);
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
             return dialog->result();
@@ -82,6 +84,8 @@ protected:
         form->done(0);
         return form->result();
     }
+    // A list of texts as a failure shows it.
+    static std::string Shown(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
     // Requests of a command on the line from the request index on.
     int SentSince(size_t from, int command) const { return nettest::CommandsSince(line->Requests(), from, command); }
     bool WaitIdle(THARTZorModelPrgWForm& w)
@@ -135,6 +139,7 @@ protected:
     std::function<int(QObject*)> OtherForm;
     QStringList asked;
     QString FileAnswer; // the name a file dialog answers; empty cancels
+    int FilterAnswer = 0; // the file dialog's filter the user picks (1-based); 0 leaves the first
     double editSource = 0, editOutput = 0; // what the user types into the point editor
     QPointer<THARTZorModelPrgWForm> opened;
 };
