@@ -641,13 +641,18 @@ bool THARTZorGenericPrgWForm::CheckVMTTableAndShowError()
         text += QStringLiteral("\r\n\r\n") + v3->CheckVMTTableDetail();
     if (!text.isEmpty())
         ShowHeld(mk_Warning, text);
-    if (code != vmtcheck::Empty && place > 0) {
-        if (v3)
-            v3->SelectVMTItem(place);
-        else
-            VMT_Frm->SelectVMTItem(place);
-    }
+    SelectBlamedTablePoint(v3, code, place);
     return false;
+}
+
+void THARTZorGenericPrgWForm::SelectBlamedTablePoint(TVMTList_FrameV3* v3, int code, int place)
+{
+    if (code == vmtcheck::Empty || place <= 0)
+        return;
+    if (v3)
+        v3->SelectVMTItem(place);
+    else
+        VMT_Frm->SelectVMTItem(place);
 }
 
 void THARTZorGenericPrgWForm::VMTGetClick()
@@ -707,12 +712,15 @@ void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     THART_ZorGeneric* e = ZorEngine();
     input.DeviceLocked = e && e->DeviceIsLocked();
     input.TableChanged = FVMT_ItemSettingsChanged;
+    FSendTableCheckPlace = -1;
+    FSendTableCheckCode = 0;
     if (input.TableChanged) {
-        int place = -1;
+        int& place = FSendTableCheckPlace;
         TVMTList_FrameV3* v3 = TableCheckFrame();
         input.TableCheckPassed = v3 ? v3->CheckVMTTable(input.TableErrorCode, place)
                                     : VMT_Frm->CheckVMTTable(input.TableErrorCode, place);
         if (!input.TableCheckPassed) {
+            FSendTableCheckCode = input.TableErrorCode;
             input.TableCheckDetail = VMTCheckErrorText(input.TableErrorCode, place);
             if (v3 && !v3->CheckVMTTableDetail().isEmpty())
                 input.TableCheckDetail += QStringLiteral("\r\n") + v3->CheckVMTTableDetail();
@@ -728,6 +736,13 @@ void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
 bool THARTZorGenericPrgWForm::AskSendPassword(uint16_t& password)
 {
     return AskDevicePassword(password);
+}
+
+void THARTZorGenericPrgWForm::SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer)
+{
+    // The table stays to be mended: show the point the check blamed, as the table's own Send does.
+    if (question.Kind == psq_TableFilling && answer != mb_Ignore)
+        SelectBlamedTablePoint(TableCheckFrame(), FSendTableCheckCode, FSendTableCheckPlace);
 }
 
 void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
@@ -870,6 +885,13 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         FParameterItemChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
         FinishParameterTransfer();
+        break;
+    case sys_stat_GETVMT:
+        // The list shows the device's table now: no table change is left to send.
+        if (FVMT_ItemSettingsChanged) {
+            FVMT_ItemSettingsChanged = false;
+            ClearChangedDevSettingsIfNoneLeft();
+        }
         break;
     case sys_stat_SendVMT:
         FVMT_ItemSettingsChanged = false;

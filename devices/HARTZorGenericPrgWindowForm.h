@@ -58,6 +58,8 @@ public:
     virtual void ReadAllDeviceParameters();
     virtual void ReadCheckedDeviceParameters();
     virtual bool CheckVMTTableAndShowError();
+    // Selects the point a failed table check blamed (none for an empty table).
+    void SelectBlamedTablePoint(TVMTList_FrameV3* v3, int code, int place);
     virtual void SetDevIDEditEnabled(bool flag);
     virtual void UpdateParameterItem(int index);
     virtual void UpdateParameterItemsATError(int index, const QString& text);
@@ -117,6 +119,7 @@ protected:
     void CollectSendInput(TPrgSendInput& input) override;
     bool AskSendPassword(uint16_t& password) override;
     void ApplySendPlan(const TPrgSendPlan& plan) override;
+    void SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer) override;
     void NothingLeftToSend() override;
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
@@ -175,6 +178,8 @@ private:
     bool FFirstSettingsDownloadATFormShow = false;
     bool FTableDeleteRunning = false;
     QPointer<QObject> FTableEditFrame; // a TVMTList_FrameV3
+    int FSendTableCheckPlace = -1;     // the point the last Send's table check blamed (1-based)
+    int FSendTableCheckCode = 0;       // and its code
     QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far

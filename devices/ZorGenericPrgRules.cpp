@@ -254,6 +254,10 @@ bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, 
     TParameterItem* it = items->GetItemByPID(number);
     if (!it)
         return false;
+    // The list already holds the value: an assignment would still mark it as
+    // changed (the list's rule), and an untouched parameter would show as edited.
+    if (digit == 0 && it->Value() == value)
+        return false;
     if (!items->SetPValueATDigit(number, digit, value) || !it->ValueChangedAtLastAssign())
         return false;
     items->SetPCheckedState(number, true);
@@ -385,7 +389,8 @@ QString ZorTableFillingWrongText()
               "Please fix it and try again!\r\n"
               "Or is ignored and continue the process without downloading the table?\r\n"
               "If yes, then click the ")
-        + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table values will be lost!)");
+        + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table is not sent: its values stay in the list, "
+                                                                "but no longer count as a change to send.)");
 }
 
 std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)

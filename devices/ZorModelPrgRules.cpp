@@ -341,13 +341,27 @@ QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model)
         return tr("The table's source unit is that of the maximum measuring distance (P04), %1.").arg(unitOf(kZorDistanceUnitParam));
     // The primary value's name as the Application page shows it.
     QString mode;
-    if (TBaseParamItem* p01 = items ? items->GetItemByParamNumberID(1) : nullptr) {
-        double value = 0;
+    double value = -1;
+    bool sent = true;
+    if (TBaseParamItem* p01 = items ? items->GetItemByParamNumberID(kZorOperatingModeParam) : nullptr) {
         TValueNameList* names = p01->SelectedValueNameList();
-        TValueNameListItem* name = names && p01->GetValueAsFloat(value) ? names->GetItemByValue(value) : nullptr;
+        const bool known = p01->GetValueAsFloat(value);
+        TValueNameListItem* name = names && known ? names->GetItemByValue(value) : nullptr;
         mode = name ? name->Caption() : p01->ValueInStr();
+        sent = !p01->ValueChanged();
     }
-    return tr("The table's output unit is that of the primary value (P10), %1, which P01 Operating mode chooses (now "
-              "\"%2\"). For a table of volumes set P01 to Volume, send it and press Refresh; then calculate again.")
-        .arg(unitOf(kZorOutputUnitParam), mode);
+    const QString origin = tr("The table's output unit is that of the primary value (P10), %1, which P01 Operating mode "
+                              "chooses (now \"%2\").")
+                               .arg(unitOf(kZorOutputUnitParam), mode);
+    // The advice follows what stands in the window: a Volume not sent yet, a
+    // Volume the device has but whose unit was not read back, or another mode.
+    if (value == kZorOperatingModeVolume && !sent)
+        return origin + QLatin1Char(' ')
+            + tr("P01 is Volume here but not sent yet: send it and press Refresh; then calculate again.");
+    if (value == kZorOperatingModeVolume)
+        return origin + QLatin1Char(' ')
+            + tr("P01 is Volume already: press Refresh to read the primary value's unit from the device; then "
+                 "calculate again.");
+    return origin + QLatin1Char(' ')
+        + tr("For a table of volumes set P01 to Volume, send it and press Refresh; then calculate again.");
 }

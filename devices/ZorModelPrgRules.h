@@ -31,6 +31,8 @@ struct TZorPrgModelTraits : TZorModelFlags {
 TZorPrgModelTraits ZorPrgModelTraits(const TZorDeviceModel& model);
 
 // Parameters -------------------------------------------------------------------------------
+inline constexpr int kZorOperatingModeParam = 1;
+inline constexpr int kZorOperatingModeVolume = 2; // P01's value for a volume as the primary value
 inline constexpr int kZorDistanceUnitParam = 4;
 inline constexpr int kZorKR610UnitsPerMeterParam = 7;
 inline constexpr int kZorOutputUnitParam = 10;

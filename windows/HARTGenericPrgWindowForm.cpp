@@ -906,7 +906,9 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
             uint16_t password = 0;
             plan.AnswerPassword(AskSendPassword(password) ? std::optional<uint16_t>(password) : std::nullopt);
         } else {
-            plan.Answer(AskHeld(q.MsgKind, q.Text, q.Buttons, q.Default));
+            const TMsgButton answer = AskHeld(q.MsgKind, q.Text, q.Buttons, q.Default);
+            plan.Answer(answer);
+            SendQuestionAnswered(q, answer);
         }
     }
     if (!plan.Go()) {

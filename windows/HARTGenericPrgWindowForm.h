@@ -37,6 +37,7 @@ class TParameterHolder;
 class THART_Generic;
 class TPrgSendPlan;
 struct TPrgSendInput;
+struct TPrgSendQuestion;
 
 enum TDownloadSettingFormShow : uint8_t { t_dwnl_status, t_dwnl_pr_settings, t_dwnl_exit_when_not_succesfull };
 
@@ -183,6 +184,8 @@ protected:
     // The device's password when the plan asks for it; false: cancelled.
     virtual bool AskSendPassword(uint16_t& password);
     virtual void ApplySendPlan(const TPrgSendPlan& plan);
+    // The user's answer to one of the plan's questions (the password's aside).
+    virtual void SendQuestionAnswered(const TPrgSendQuestion& /*question*/, TMsgButton /*answer*/) {}
     // The network's events while hooked.
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;

@@ -200,6 +200,7 @@ TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
     EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 1, -1, 9.0f));
     EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 1, 0, 1234.0f)) << "the same value is no change";
     EXPECT_FALSE(Item(1)->CheckedForDownloadUpload());
+    EXPECT_FALSE(Item(1)->ValueChanged()) << "and no edit the parameters page marks";
     EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 77, 0, 1.0f)) << "no such parameter";
     ASSERT_TRUE(ZorSetParameterValueATDigit(&items, 1, 1, 7.0f));
     EXPECT_FLOAT_EQ(Item(1)->Value(), 1237.0f);
