@@ -638,14 +638,20 @@ QString THART_ZorGenWithRWTableCmds::GetCommandNameStr(uint16_t cmd) const
         QT_TRANSLATE_NOOP("THART_ZorGenWithRWTableCmds", "Write VMT page (%0.2d)"),
     };
     const auto pageName = [this](const char* many, const char* one) {
-        if (FAllReadableWriteablePageCount != 0)
-            return Format(TrHARTZorGenWithRWTableBatches(many), { int(FAllReadableWriteablePageCount), int(FLastTableRWPageIndex) });
+        if (FAllReadableWriteablePageCount != 0) {
+            // Pages done of the pages to go: the parameter pages are those of
+            // their list, the others are numbered from 0 on the device.
+            const TReadWritePageListItems* list = FReadWritePageItemsListForParams.get();
+            const bool listed = FLastTableIndex == tTRWIMode_ParamTable && list->LastSelectedItem();
+            const int done = listed ? list->LastSelectedItemIndex() + 1 : FLastTableRWPageIndex + 1;
+            return Format(TrHARTZorGenWithRWTableBatches(many), { done, int(FAllReadableWriteablePageCount) });
+        }
         return Format(TrHARTZorGenWithRWTableBatches(one), { int(FLastTableRWPageIndex) });
     };
     switch (cmd) {
     case 136:
         return Format(TrHARTZorGenWithRWTableBatches("Read single data pair from Echo list (%0.2d/%0.2d)"),
-                      { EchoInfoStorageHolder()->EchoList()->Count(), int(FLastRDWRIndex) });
+                      { int(FLastRDWRIndex), EchoInfoStorageHolder()->EchoList()->Count() });
     case 141: return TrHARTZorGenWithRWTableBatches("Read Device variables (EXT)");
     case 144:
         if (FLastTableIndex < 8 && kPageRead[FLastTableIndex])

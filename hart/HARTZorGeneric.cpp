@@ -739,10 +739,10 @@ QString THART_ZorGeneric::GetCommandNameStr(uint16_t cmd) const
     case 132: return Format(TrHARTZorGeneric("Write Parameter (P%0.2d)"), { idx });
     case 133:
         return idx == 0 ? TrHARTZorGeneric("Read single data pair from VM table, read table size...")
-                        : Format(TrHARTZorGeneric("Read single data pair from VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
+                        : Format(TrHARTZorGeneric("Read single data pair from VM table (%0.2d/%0.2d)"), { idx, VMTPointCount() });
     case 134:
         return idx > VMTPointCount() ? TrHARTZorGeneric("Write single data pair to VM table (Closing item)")
-                                     : Format(TrHARTZorGeneric("Write single data pair to VM table (%0.2d/%0.2d)"), { VMTPointCount(), idx });
+                                     : Format(TrHARTZorGeneric("Write single data pair to VM table (%0.2d/%0.2d)"), { idx, VMTPointCount() });
     case 150: return Format(TrHARTZorGeneric("Read Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
     case 151: return Format(TrHARTZorGeneric("Write Sensor Calibration Table (%0.2d/%0.2d)"), { int(FSensorTable.Total), idx + 1 });
     case 171: return QString();

@@ -136,6 +136,8 @@ public:
                 res.Message = QStringLiteral("command %1 failed").arg(engine.CmdTransmitted());
                 return res;
             }
+            if (OnAnswered)
+                OnAnswered(engine);
             if (item.IndexFnc && item.IndexFnc() != kBatchIndexDone)
                 continue;
             index = list.NextBatchIndex(index);
@@ -146,6 +148,8 @@ public:
 
     sim::SimLine& Line() { return FLine; }
     std::shared_ptr<sim::MakerDevice> Device;
+    // After each answered request, where the network tells its progress.
+    std::function<void(THART_ZorGeneric&)> OnAnswered;
 
 private:
     Bytes ReadFrame(int timeoutMs)
