@@ -107,7 +107,8 @@ TEST_F(VMTFiles, PythonFixturesAndTheirCodes)
         { "point.xml", 0, 1, { 0.5f }, "l" },
         { "nodevice.lin", slerr::HeaderRefused, 0, {} },
         { "count.lin", slerr::FewerThanAnnounced, 0, {} },
-        { "old.lin", 0, 3, { 0, 1.5f, 3 }, "" },
+        // The older text form names no unit: its values are in the table's own ("l").
+        { "old.lin", 0, 3, { 0, 1.5f, 3 }, "l" },
         { "comma.csv", 0, 2, { 0.5f, 2.5f }, "m3" },
         { "semi.csv", slerr::BadRow, 0, {} }, // "bad;line" is no point: nothing is taken
         { "latin1.csv", 0, 1, { 1 }, "Größe" },
