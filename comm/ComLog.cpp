@@ -207,14 +207,14 @@ QString TComLog::RXDumpLog(const uint8_t* Buffer, int Count)
     return s;
 }
 
-bool TComLog::SaveComLogToFile(const QString& aFileName)
+bool TComLog::SaveComLogToFile(const QString& aFileName, QString* why)
 {
     if (FComRows.empty())
         return false;
     QByteArray data = EncodedLine(kFileHeader);
     for (const TLogRow& row : FComRows)
         data += EncodedLine(FileLine(row));
-    return SaveFileSafely(aFileName, data);
+    return SaveFileSafely(aFileName, data, why);
 }
 
 bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why)

@@ -91,8 +91,9 @@ public:
     // One file line without its CR LF.
     static QString FileLine(const TLogRow& row);
 
-    // Replaces aFileName with the header and every row; false with no rows or on a write error.
-    bool SaveComLogToFile(const QString& aFileName);
+    // Replaces aFileName with the header and every row; false with no rows or
+    // on a write error, which why words (the file and the system's reason).
+    bool SaveComLogToFile(const QString& aFileName, QString* why = nullptr);
 
     // Appending as rows arrive. OpenAutoAppendFile creates (or overwrites) the file
     // with the header and the rows held, or continues one that starts with the header.

@@ -1,48 +1,34 @@
 #include "core/InPlaceFile.h"
 
 #include "core/SafeFileSave.h"
+#include "core/SaveTargetWalk.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-thread_local long gInPlaceOwner = -1;
-
 QString TrInPlaceFile(const char* s)
 {
     return QCoreApplication::translate("InPlaceFile", s);
 }
 
-QString SystemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Another user's file in a shared folder: the kernel's protected_regular rule.
-bool ForeignFileInSharedFolder(const struct stat& file, const QString& folder)
-{
-    return !SharedFolderTrusts(folder, gInPlaceOwner >= 0 ? unsigned(gInPlaceOwner) : unsigned(file.st_uid));
-}
-
 } // namespace
 
 TInPlaceOwnerScope::TInPlaceOwnerScope(unsigned owner)
-    : FPrevious(gInPlaceOwner)
+    : FPrevious(savewalk::FileOwnerSeam())
 {
-    gInPlaceOwner = long(owner);
+    savewalk::SetFileOwnerSeam(long(owner));
 }
 
 TInPlaceOwnerScope::~TInPlaceOwnerScope()
 {
-    gInPlaceOwner = FPrevious;
+    savewalk::SetFileOwnerSeam(FPrevious);
 }
 
 TInPlaceOpen OpenInPlace(QFile& file, const QString& fileName, QIODevice::OpenMode mode, QString* why)
@@ -54,54 +40,87 @@ TInPlaceOpen OpenInPlace(QFile& file, const QString& fileName, QIODevice::OpenMo
     };
     if (fileName.isEmpty())
         return refused(TInPlaceOpen::Failed, TrInPlaceFile("No file name was given."));
-    QString text;
-    if (SaveTargetRefused(fileName, &text))
-        return refused(TInPlaceOpen::LinkRefused, text);
-    // Links were followed above, by that rule; a link planted since is not.
-    const QString target = ResolveSaveTarget(fileName).Target;
-    const QByteArray path = QFile::encodeName(target);
-    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 2; ++attempt) {
-        // Created only when missing, so that an existing file is judged before
-        // anything is written into it.
-        fd = ::open(path.constData(), kFlags);
-        if (fd < 0 && errno == ENOENT)
-            fd = ::open(path.constData(), kFlags | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    const QString shown = QDir::toNativeSeparators(fileName);
+    // Never blocks on a named pipe, never takes a terminal as ours; the file
+    // is checked before it is written.
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    savewalk::TFd fd;
+    for (int attempt = 0; !fd.Valid(); ++attempt) {
+        // Walked by descriptors, as our saves are.
+        savewalk::TWalkedTarget target;
+        QString text;
+        switch (savewalk::WalkToTarget(fileName, target, &text)) {
+        case savewalk::TWalkStatus::Ok: break;
+        case savewalk::TWalkStatus::LinkRefused: return refused(TInPlaceOpen::LinkRefused, text);
+        case savewalk::TWalkStatus::Failed: return refused(TInPlaceOpen::Failed, text);
+        }
+        switch (savewalk::RefusalOf(target, savewalk::TTargetUse::WriteInPlace, &text)) {
+        case savewalk::TTargetRefusal::None: break;
+        case savewalk::TTargetRefusal::ForeignInSharedFolder: return refused(TInPlaceOpen::ForeignFileRefused, text);
+        default: return refused(TInPlaceOpen::Failed, text);
+        }
+        if (target.Exists) {
+            fd.Reset(::openat(target.Folder.Get(), target.Name.constData(), kFlags));
+            struct stat st {};
+            if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || st.st_dev != target.Stat.st_dev
+                               || st.st_ino != target.Stat.st_ino)) {
+                fd.Reset(); // another file there since it was checked: looked at again
+                errno = EEXIST;
+            }
+        } else {
+            // Created only when missing, so that an existing file is judged
+            // before anything is written into it.
+            fd.Reset(::openat(target.Folder.Get(), target.Name.constData(), kFlags | O_CREAT | O_EXCL, 0666));
+        }
+        if (!fd.Valid() && ((errno != EEXIST && errno != ENOENT && errno != ELOOP) || attempt >= 2)) {
+            const QString text = target.Exists ? TrInPlaceFile("\"%1\" could not be opened: %2.")
+                                               : TrInPlaceFile("\"%1\" could not be created: %2.");
+            return refused(TInPlaceOpen::Failed, text.arg(shown, SystemErrorText(errno)));
+        }
     }
-    if (fd < 0)
-        return refused(TInPlaceOpen::Failed, QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(fileName),
-                                                                               SystemText(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refused(TInPlaceOpen::Failed,
-                       TrInPlaceFile("\"%1\" is not a plain file.").arg(QDir::toNativeSeparators(fileName)));
-    }
-    const QString folder = QFileInfo(target).path();
-    if (ForeignFileInSharedFolder(st, folder)) {
-        ::close(fd);
-        return refused(TInPlaceOpen::ForeignFileRefused,
-                       TrInPlaceFile("\"%1\" belongs to another user of the shared folder \"%2\", who can read what "
-                                     "is written into it.\r\nWriting into it is refused: choose another name.")
-                           .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(folder)));
-    }
+    // Blocking again for the writes: a plain file never waits anyway.
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     file.close();
     file.setFileName(fileName);
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refused(TInPlaceOpen::Failed, file.errorString());
-    }
+    if (!file.open(fd.Get(), mode, QFileDevice::AutoCloseHandle))
+        return refused(TInPlaceOpen::Failed,
+                       TrInPlaceFile("\"%1\" could not be opened: %2.").arg(shown, file.errorString()));
+    fd.Release();
     return TInPlaceOpen::Opened;
+}
+
+bool OpenPlainFileToRead(QFile& file, const QString& fileName, QString* why)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    savewalk::TFd fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        if (why)
+            *why = TrInPlaceFile("\"%1\" could not be opened: %2.").arg(shown, SystemErrorText(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (why)
+            *why = TrInPlaceFile("\"%1\" is not a plain file.").arg(shown);
+        return false;
+    }
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    file.close();
+    file.setFileName(fileName);
+    if (!file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (why)
+            *why = TrInPlaceFile("\"%1\" could not be opened: %2.").arg(shown, file.errorString());
+        return false;
+    }
+    fd.Release();
+    return true;
 }
 
 bool AppendWhole(QFile& file, const QByteArray& bytes, QString* why)
 {
     auto fail = [why](int error) {
         if (why)
-            *why = SystemText(error);
+            *why = SystemErrorText(error);
         return false;
     };
     if (!file.isOpen())

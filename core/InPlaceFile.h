@@ -1,11 +1,14 @@
 #pragma once
 // Files written in place rather than replaced: a log appended to as rows
 // arrive, a trend archive. They keep the rules of our saves (SafeFileSave.h):
-// a link on the way is followed only where SaveTargetRefused allows it, and
-// an existing file in a shared folder (world-writable and sticky, like /tmp)
-// that belongs to another user - neither us nor the folder's owner - is
-// refused, as the kernel's protected_regular rule refuses it where it is on:
-// that user made the file, can read what we write and could have planted it.
+// the path is walked by descriptors and a link on the way is followed only
+// by the kernel's protected_symlinks rule; an existing file in a shared folder
+// (sticky, and world- or group-writable, like /tmp) that belongs to another
+// user - neither us nor the folder's owner - is refused, as the kernel's
+// protected_regular rule refuses it where it is on: that user made the file,
+// can read what we write and could have planted it. A read-only file (also
+// for root) and anything but a plain file (a named pipe, a device) are
+// refused without being opened for writing.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -14,7 +17,7 @@ enum class TInPlaceOpen {
     Opened,
     LinkRefused,        // a link another user planted in a shared folder
     ForeignFileRefused, // another user's file in a shared folder
-    Failed,             // missing folder, no right, not a plain file, ...
+    Failed,             // missing folder, read-only, not a plain file, ...
 };
 
 // Opens fileName for reading and writing, created when missing (never
@@ -22,6 +25,11 @@ enum class TInPlaceOpen {
 // Unbuffered). file keeps the name given. Anything but Opened comes with why,
 // a user text naming the file.
 TInPlaceOpen OpenInPlace(QFile& file, const QString& fileName, QIODevice::OpenMode mode, QString* why = nullptr);
+
+// Opens fileName for reading, only when it is a plain file: a named pipe or a
+// device is never waited on (opened without blocking, then refused). False
+// with why, a user text naming the file.
+bool OpenPlainFileToRead(QFile& file, const QString& fileName, QString* why = nullptr);
 
 // Appends bytes at the end of file as one piece: when the disk is full or a
 // write fails, the file is cut back to its size before, so it never ends in a

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "core/InPlaceFile.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
@@ -119,12 +120,17 @@ TIniFile::~TIniFile()
 
 void TIniFile::Load()
 {
-    QFile f(fileName_);
-    if (!f.exists())
+    QFile f;
+    if (!QFile::exists(fileName_))
         return;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxIniSize) {
+    // Never waits on a named pipe put in the settings file's place.
+    if (!OpenPlainFileToRead(f, fileName_, &error_)) {
         loadOk_ = false;
-        error_ = f.isOpen() ? QStringLiteral("File too large") : f.errorString();
+        return;
+    }
+    if (f.size() > kMaxIniSize) {
+        loadOk_ = false;
+        error_ = QStringLiteral("File too large");
         return;
     }
     const QByteArray bytes = f.readAll();

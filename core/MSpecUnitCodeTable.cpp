@@ -333,14 +333,14 @@ QString THMSUnitCodeTableItem::GetDisplayName() const
 
 // ---- THMSBaseUnitCodeTable
 
-int THMSBaseUnitCodeTable::SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite)
+int THMSBaseUnitCodeTable::SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite, QString* why)
 {
     if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const int result = SaveToStream(&buffer);
-    if (result == 0 || !SaveFileSafely(aFileNameWithPath, buffer.data()))
+    if (result == 0 || !SaveFileSafely(aFileNameWithPath, buffer.data(), why))
         return 0;
     return result;
 }

@@ -139,8 +139,9 @@ public:
                                           QChar aCaptionValueSeparator, bool aClearItemsBeforeFill) const = 0;
     virtual bool GetAndFillUnitCodeListTo(QStringList* aStrings) const = 0;
 
-    // Saved through a temporary file, so a failed save never damages an existing file.
-    int SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite);
+    // Saved through a temporary file, so a failed save never damages an existing
+    // file; why: a failed write's file and reason.
+    int SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite, QString* why = nullptr);
     int LoadFromFile(const QString& aFileNameWithPath);
 };
 

@@ -777,7 +777,7 @@ int TParameterHolderV3::LoadFromStream(const QByteArray* aStream)
     return result;
 }
 
-int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite)
+int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite, QString* why)
 {
     if (aFileName.isEmpty() || (QFileInfo::exists(aFileName) && !aOverwrite))
         return 0;
@@ -785,7 +785,7 @@ int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite)
     const int written = SaveToStream(&bytes);
     if (written <= 0)
         return 0;
-    if (!SaveFileSafely(aFileName, bytes))
+    if (!SaveFileSafely(aFileName, bytes, why))
         return 0;
     return written;
 }

@@ -106,8 +106,9 @@ public:
     int SaveToStream(QByteArray* aStream);
     int LoadFromStream(const QByteArray* aStream);
     // 0 for an empty name, or an existing file without overwrite; the file is
-    // written only when the document holds items, and replaced atomically.
-    int SaveToFile(const QString& aFileName, bool aOverwrite);
+    // written only when the document holds items, and replaced atomically; why:
+    // a failed write's file and reason.
+    int SaveToFile(const QString& aFileName, bool aOverwrite, QString* why = nullptr);
     int LoadFromFile(const QString& aFileName);
     // The "ParametersData" property of a programming window: the document's bytes.
     QByteArray ParametersData();
@@ -128,7 +129,7 @@ public:
     // Older values document ("Parameter_Settings_File").
     int SaveToStreamOld(QByteArray* aStream, int aTypeCode, const QString& aTypeName);
     int SaveToFileOld(const QString& aFileName, const QString& aDir, bool aOverwrite, const QString& aTypeName,
-                      int aTypeCode);
+                      int aTypeCode, QString* why = nullptr);
     int LoadFromStreamOld(const QByteArray* aStream, int aTypeCode, const QString& aTypeName);
     int LoadFromFileOld(const QString& aFileName, const QString& aDir, const QString& aTypeName, int aTypeCode);
 

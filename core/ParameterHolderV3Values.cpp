@@ -251,9 +251,11 @@ int TParameterHolderV3::SaveToStreamOld(QByteArray* aStream, int aTypeCode, cons
 }
 
 int TParameterHolderV3::SaveToFileOld(const QString& aFileName, const QString& aDir, bool aOverwrite,
-                                      const QString& aTypeName, int aTypeCode)
+                                      const QString& aTypeName, int aTypeCode, QString* why)
 {
-    if (aFileName.isEmpty() || (!aDir.isEmpty() && !QDir().mkpath(aDir)))
+    if (aFileName.isEmpty())
+        return 0;
+    if (!aDir.isEmpty() && !MakeFolderPath(aDir, why))
         return 0;
     const QString path = aDir.isEmpty() ? aFileName : QDir(aDir).filePath(aFileName);
     if (QFileInfo::exists(path) && !aOverwrite)
@@ -262,7 +264,7 @@ int TParameterHolderV3::SaveToFileOld(const QString& aFileName, const QString& a
     const int written = SaveToStreamOld(&bytes, aTypeCode, aTypeName);
     if (written <= 0)
         return 0;
-    if (!SaveFileSafely(path, bytes))
+    if (!SaveFileSafely(path, bytes, why))
         return 0;
     return written;
 }

@@ -1,5 +1,7 @@
 #include "core/SafeFileSave.h"
 
+#include "core/SaveTargetWalk.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,17 +11,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
+using savewalk::TFd;
+using savewalk::TWalkedTarget;
+
 thread_local TSafeSaveStage gFailAt = TSafeSaveStage::None;
-thread_local long gLinkOwner = -1;
 
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMaxLinks = 40;
@@ -43,15 +50,14 @@ bool LStat(const QString& path, struct stat& st)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-uid_t LinkOwner(const struct stat& link)
-{
-    return gLinkOwner >= 0 ? uid_t(gLinkOwner) : link.st_uid;
-}
-
 // The kernel's protected_symlinks rule for a link found in folder.
 bool MayFollowLink(const struct stat& link, const QString& folder)
 {
-    return SharedFolderTrusts(folder, LinkOwner(link));
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return false;
+    const long seam = savewalk::LinkOwnerSeam();
+    return !savewalk::SharedForLinks(dir) || savewalk::FolderTrusts(dir, seam >= 0 ? unsigned(seam) : link.st_uid);
 }
 
 QString ReadLink(const QString& path)
@@ -95,11 +101,6 @@ QString RandomChars()
     return s;
 }
 
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Writes all bytes, retrying short writes and interrupted calls.
 bool WriteAll(int fd, const QByteArray& bytes, int& error)
 {
@@ -122,9 +123,117 @@ bool Injected(TSafeSaveStage stage)
     return gFailAt == stage;
 }
 
-QString InjectedText()
+// The name as the user gave it, with the reason.
+QString SaveFailedText(const QString& fileName, int error, bool existed)
 {
-    return ErrnoText(ENOSPC);
+    const QString text = TrSafeFileSave("\"%1\" could not be saved: %2.")
+                             .arg(QDir::toNativeSeparators(fileName), SystemErrorText(error));
+    return existed ? text + QLatin1Char(' ') + TrSafeFileSave("The file there is unchanged.") : text;
+}
+
+// Names of our stale temporaries of base in the folder (a folder we cannot
+// list has none we could find).
+QList<QByteArray> StaleTemporaryNames(int folder, const QString& base)
+{
+    QList<QByteArray> stale;
+    if (base.isEmpty())
+        return stale;
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return stale;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return stale;
+    }
+    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTemporaryNameOf(QFile::decodeName(e->d_name), base))
+            continue;
+        struct stat st {};
+        // Only our own plain files: never a link, never another user's file.
+        if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && st.st_mtime < before)
+            stale << QByteArray(e->d_name);
+    }
+    ::closedir(dir);
+    return stale;
+}
+
+constexpr char kAccessAclName[] = "system.posix_acl_access";
+
+// The access control list of the walked file: empty when it has none (or its
+// file system knows none). False with the errno when it cannot be read.
+bool ReadAccessAcl(const TWalkedTarget& t, QByteArray& acl, int& error)
+{
+    acl.clear();
+    // Opened for its attributes only: never blocks (it is a plain file, and
+    // O_NONBLOCK besides), is checked to be the file walked to.
+    TFd fd(::openat(t.Folder.Get(), t.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    const bool same = fd.Valid() && ::fstat(fd.Get(), &st) == 0 && st.st_dev == t.Stat.st_dev && st.st_ino == t.Stat.st_ino;
+    // A file we may write but not read: its attributes through the walk's own descriptor.
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(t.Entry.Get());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = same ? ::fgetxattr(fd.Get(), kAccessAclName, nullptr, 0)
+                                  : ::getxattr(procPath.constData(), kAccessAclName, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA || errno == ENOTSUP)
+                return true;
+            error = errno;
+            return false;
+        }
+        acl.resize(size);
+        const ssize_t got = same ? ::fgetxattr(fd.Get(), kAccessAclName, acl.data(), size_t(acl.size()))
+                                 : ::getxattr(procPath.constData(), kAccessAclName, acl.data(), size_t(acl.size()));
+        if (got >= 0) {
+            acl.resize(got);
+            return true;
+        }
+        if (errno != ERANGE) { // ERANGE: it grew meanwhile
+            error = errno;
+            return false;
+        }
+    }
+    error = ERANGE;
+    return false;
+}
+
+// The new file takes the old one's owner, group, mode and access control
+// list, before anyone else may open it. An empty text when all was kept.
+QString KeepOwnership(int fd, const TWalkedTarget& t, TSafeSaveAccess access)
+{
+    const QString path = QDir::toNativeSeparators(t.Path);
+    const struct stat& old = t.Stat;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return TrSafeFileSave("\"%1\" could not be saved: %2.").arg(path, SystemErrorText(errno));
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        // Only root may give a file away; others were refused another user's file before.
+        const uid_t owner = now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid;
+        if (::fchown(fd, owner, old.st_gid) != 0)
+            return TrSafeFileSave("The owner and group of \"%1\" (%2, %3) could not be kept: %4. It is left as it is.")
+                .arg(path, savewalk::UserName(old.st_uid), savewalk::GroupName(old.st_gid), SystemErrorText(errno));
+    }
+    const mode_t mode = access == TSafeSaveAccess::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR) : mode_t(old.st_mode & 0777);
+    if (::fchmod(fd, mode) != 0)
+        return TrSafeFileSave("\"%1\" could not be saved: %2.").arg(path, SystemErrorText(errno));
+    // Owner-only files (the settings file) drop any list that grants others.
+    QByteArray acl;
+    int error = 0;
+    if (access != TSafeSaveAccess::OwnerOnly && !ReadAccessAcl(t, acl, error))
+        return TrSafeFileSave("The access list of \"%1\" could not be read: %2. It is left as it is.")
+            .arg(path, SystemErrorText(error));
+    if (!acl.isEmpty()) {
+        if (::fsetxattr(fd, kAccessAclName, acl.constData(), size_t(acl.size()), 0) != 0)
+            return TrSafeFileSave("The access list of \"%1\" could not be kept: %2. It is left as it is.")
+                .arg(path, SystemErrorText(errno));
+    } else if (::fremovexattr(fd, kAccessAclName) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        // One the folder's default list gave the new file that the old one had not.
+        return TrSafeFileSave("The access list of \"%1\" could not be kept: %2. It is left as it is.")
+            .arg(path, SystemErrorText(errno));
+    }
+    return QString();
 }
 
 // The temporary file beside the target: created new (never an existing name,
@@ -212,25 +321,74 @@ TSafeSaveFailureScope::~TSafeSaveFailureScope()
 }
 
 TSaveLinkOwnerScope::TSaveLinkOwnerScope(unsigned linkOwner)
-    : FPrevious(gLinkOwner)
+    : FPrevious(savewalk::LinkOwnerSeam())
 {
-    gLinkOwner = long(linkOwner);
+    savewalk::SetLinkOwnerSeam(long(linkOwner));
 }
 
 TSaveLinkOwnerScope::~TSaveLinkOwnerScope()
 {
-    gLinkOwner = FPrevious;
+    savewalk::SetLinkOwnerSeam(FPrevious);
 }
 
-bool SharedFolderTrusts(const QString& folder, unsigned entryOwner)
+TSaveWalkHookScope::TSaveWalkHookScope(std::function<void(const QString& folder)> hook)
+    : FPrevious(savewalk::WalkHook())
 {
-    struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
-        return false;
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    if ((dir.st_mode & kShared) != kShared)
+    savewalk::SetWalkHook(std::move(hook));
+}
+
+TSaveWalkHookScope::~TSaveWalkHookScope()
+{
+    savewalk::SetWalkHook(std::move(FPrevious));
+}
+
+QString SystemErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC: return TrSafeFileSave("the disk is full");
+    case EDQUOT: return TrSafeFileSave("your disk quota is used up");
+    case EFBIG: return TrSafeFileSave("the file would grow beyond the largest file size allowed (ulimit -f)");
+    case EROFS: return TrSafeFileSave("the disk is read-only");
+    case EACCES:
+    case EPERM: return TrSafeFileSave("you have no permission for it");
+    case ENOENT: return TrSafeFileSave("there is no such file or folder");
+    case ENOTDIR: return TrSafeFileSave("a part of the path is not a folder");
+    case EISDIR: return TrSafeFileSave("it is a folder");
+    case ELOOP: return TrSafeFileSave("too many links on the way");
+    case ENAMETOOLONG: return TrSafeFileSave("the name is too long");
+    case EIO: return TrSafeFileSave("the disk reported an input/output error");
+    case ETXTBSY: return TrSafeFileSave("a running program uses the file");
+    case EBUSY: return TrSafeFileSave("the file or folder is in use");
+    case EMFILE:
+    case ENFILE: return TrSafeFileSave("too many files are open");
+    case ENOMEM: return TrSafeFileSave("out of memory");
+    case ENXIO:
+    case ENODEV: return TrSafeFileSave("the device is not there");
+    case ENOTSUP: return TrSafeFileSave("the file system does not support it");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+bool MakeFolderPath(const QString& path, QString* why)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
         return true;
-    return entryOwner == ::geteuid() || entryOwner == dir.st_uid;
+    const QString absolute = info.absoluteFilePath();
+    const QString parent = QFileInfo(absolute).path();
+    if (parent != absolute && !MakeFolderPath(parent, why))
+        return false;
+    if (::mkdir(QFile::encodeName(absolute).constData(), 0777) == 0 || (errno == EEXIST && QFileInfo(absolute).isDir()))
+        return true;
+    if (why)
+        *why = TrSafeFileSave("The folder \"%1\" could not be created: %2.")
+                   .arg(QDir::toNativeSeparators(absolute), SystemErrorText(errno));
+    return false;
+}
+
+void IgnoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 TSaveTarget ResolveSaveTarget(const QString& fileName)
@@ -274,17 +432,29 @@ TSaveTarget ResolveSaveTarget(const QString& fileName)
     return result;
 }
 
+TSaveRefusal SaveTargetRefusal(const QString& fileName, QString* why)
+{
+    TWalkedTarget target;
+    switch (savewalk::WalkToTarget(fileName, target, why)) {
+    case savewalk::TWalkStatus::Ok: break;
+    case savewalk::TWalkStatus::LinkRefused: return TSaveRefusal::Link;
+    case savewalk::TWalkStatus::Failed: return TSaveRefusal::None; // the save says why
+    }
+    switch (savewalk::RefusalOf(target, savewalk::TTargetUse::Replace, why)) {
+    case savewalk::TTargetRefusal::None: return TSaveRefusal::None;
+    case savewalk::TTargetRefusal::NotPlainFile: return TSaveRefusal::NotPlainFile;
+    case savewalk::TTargetRefusal::ForeignInSharedFolder: return TSaveRefusal::ForeignFile;
+    case savewalk::TTargetRefusal::ReadOnly: return TSaveRefusal::ReadOnly;
+    case savewalk::TTargetRefusal::OtherOwner: return TSaveRefusal::OtherOwner;
+    case savewalk::TTargetRefusal::GroupNotKept: return TSaveRefusal::GroupNotKept;
+    case savewalk::TTargetRefusal::HardLinked: return TSaveRefusal::HardLinked;
+    }
+    return TSaveRefusal::None;
+}
+
 bool SaveTargetRefused(const QString& fileName, QString* why)
 {
-    const TSaveTarget t = ResolveSaveTarget(fileName);
-    if (t.RefusedLink.isEmpty())
-        return false;
-    if (why)
-        *why = TrSafeFileSave("\"%1\" is a link in the shared folder \"%2\" that neither you nor the folder's owner "
-                              "made; it points to \"%3\".\r\nSaving through it is refused: choose another name.")
-                   .arg(QDir::toNativeSeparators(t.RefusedLink), QDir::toNativeSeparators(t.LinkFolder),
-                        QDir::toNativeSeparators(t.Target));
-    return true;
+    return SaveTargetRefusal(fileName, why) != TSaveRefusal::None;
 }
 
 bool SaveTargetExists(const QString& fileName)
@@ -304,23 +474,13 @@ QString OverwriteQuestionText(const QString& question, const QString& fileName)
 
 QStringList StaleSaveTemporaries(const QString& fileName)
 {
-    const QFileInfo target(ResolveSaveTarget(fileName).Target);
-    const QString base = target.fileName();
     QStringList stale;
-    if (base.isEmpty())
+    TWalkedTarget target;
+    if (savewalk::WalkToTarget(fileName, target) != savewalk::TWalkStatus::Ok)
         return stale;
-    const QDir dir = target.dir();
-    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (!IsTemporaryNameOf(entry, base))
-            continue;
-        const QString path = dir.filePath(entry);
-        struct stat st {};
-        // Only our own plain files: never a link, never another user's file.
-        if (LStat(path, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < before)
-            stale << path;
-    }
+    const QString folder = QFileInfo(target.Path).path();
+    for (const QByteArray& name : StaleTemporaryNames(target.Folder.Get(), QFile::decodeName(target.Name)))
+        stale << QDir(folder).filePath(QFile::decodeName(name));
     return stale;
 }
 
@@ -332,51 +492,57 @@ bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* e
         return false;
     };
     if (fileName.isEmpty())
-        return fail(QStringLiteral("No file name"));
+        return fail(TrSafeFileSave("No file name was given."));
+    // Walked by descriptors: the folder found is the folder written to, and
+    // the rename below replaces the name itself, never through a link.
+    TWalkedTarget target;
     QString why;
-    if (SaveTargetRefused(fileName, &why))
+    if (savewalk::WalkToTarget(fileName, target, &why) != savewalk::TWalkStatus::Ok)
         return fail(why);
-    // The links are followed here, by the rule above, and nowhere below: the
-    // folder is held open and the rename replaces the name itself.
-    const QFileInfo target(ResolveSaveTarget(fileName).Target);
-    const QByteArray base = QFile::encodeName(target.fileName());
-    for (const QString& stale : StaleSaveTemporaries(target.filePath()))
-        QFile::remove(stale);
+    if (savewalk::RefusalOf(target, savewalk::TTargetUse::Replace, &why) != savewalk::TTargetRefusal::None)
+        return fail(why);
+    const int folder = target.Folder.Get();
+    const bool exists = target.Exists;
+    const QString base = QFile::decodeName(target.Name);
+    for (const QByteArray& stale : StaleTemporaryNames(folder, base))
+        ::unlinkat(folder, stale.constData(), 0);
     if (Injected(TSafeSaveStage::Open))
-        return fail(InjectedText());
-    const int folder = ::open(QFile::encodeName(target.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return fail(ErrnoText(errno));
-    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
-    // A new file gets the usual mode (the umask applies); an existing one keeps its own.
-    struct stat old {};
-    const bool exists = ::fstatat(folder, base.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-    const bool ownMode = exists || access == TSafeSaveAccess::OwnerOnly;
-    const mode_t mode = access == TSafeSaveAccess::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR) : mode_t(old.st_mode & 0777);
-    TTemporaryFile temporary(folder, target.fileName());
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
+    TTemporaryFile temporary(folder, base);
     int err = 0;
-    // Created for the owner alone and opened up only once it has its mode.
+    // Created for the owner alone and opened up only once it has its owner,
+    // mode and access list; a new file gets the usual mode (the umask applies).
+    const bool ownMode = exists || access == TSafeSaveAccess::OwnerOnly;
     if (!temporary.Create(ownMode ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666), err))
-        return fail(ErrnoText(err));
-    if (ownMode && ::fchmod(temporary.Fd(), mode) != 0)
-        return fail(ErrnoText(errno));
+        return fail(SaveFailedText(fileName, err, exists));
+    if (exists) {
+        if (const QString kept = KeepOwnership(temporary.Fd(), target, access); !kept.isEmpty())
+            return fail(kept);
+    } else if (access == TSafeSaveAccess::OwnerOnly) {
+        if (::fchmod(temporary.Fd(), S_IRUSR | S_IWUSR) != 0)
+            return fail(SaveFailedText(fileName, errno, exists));
+        // The owner's alone: no list the folder's default gave it.
+        ::fremovexattr(temporary.Fd(), kAccessAclName);
+    }
     if (Injected(TSafeSaveStage::Write))
-        return fail(InjectedText());
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
     if (!WriteAll(temporary.Fd(), bytes, err))
-        return fail(ErrnoText(err));
+        return fail(SaveFailedText(fileName, err, exists));
     if (Injected(TSafeSaveStage::Flush))
-        return fail(InjectedText());
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
     if (Injected(TSafeSaveStage::Sync))
-        return fail(InjectedText());
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
     if (::fsync(temporary.Fd()) != 0)
-        return fail(ErrnoText(errno));
+        return fail(SaveFailedText(fileName, errno, exists));
     // A full disk may show only here (network file systems).
     if (!temporary.Close(err))
-        return fail(ErrnoText(err));
+        return fail(SaveFailedText(fileName, err, exists));
     if (Injected(TSafeSaveStage::Commit))
-        return fail(InjectedText());
-    if (!temporary.RenameTo(base, err))
-        return fail(ErrnoText(err));
-    ::fsync(folder); // the new name itself survives a power cut
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
+    if (!temporary.RenameTo(target.Name, err))
+        return fail(SaveFailedText(fileName, err, exists));
+    // The new name itself survives a power cut.
+    if (const TFd sync(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); sync.Valid())
+        ::fsync(sync.Get());
     return true;
 }

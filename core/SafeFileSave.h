@@ -7,20 +7,36 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TSafeSaveAccess {
     Default,   // a new file gets the usual mode; an existing one keeps its own
     OwnerOnly, // read and write for the owner only (0600), also when it existed
 };
 
 // True when fileName now holds exactly bytes; otherwise the old file (if any)
-// is byte-identical and error says why. A save never follows a link that
-// SaveTargetRefused refuses, and it first removes stale temporary files that
-// an interrupted save of the same file left beside it.
+// is byte-identical and error says why: a user text naming the file and the
+// system's reason. The path is walked by descriptors (SaveTargetWalk.h): a
+// link is followed only by the kernel's protected_symlinks rule, also where
+// the kernel has it off, and a folder swapped for a link meanwhile is caught.
+// An existing file is replaced only where SaveTargetRefusal lets it, and the
+// new one keeps its mode, its owner and group and its access control list.
+// Stale temporary files that an interrupted save of the same file left
+// beside it are removed first.
 bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* error = nullptr,
                     TSafeSaveAccess access = TSafeSaveAccess::Default);
 
+// The system's reason (an errno value) in the program's words, to follow a
+// colon: "the disk is full".
+QString SystemErrorText(int error);
+
+// Creates the missing folders of path, the outermost first. False with why
+// (the folder and the system's reason).
+bool MakeFolderPath(const QString& path, QString* why = nullptr);
+
 // Where a save of fileName writes: symbolic links followed as the kernel
-// follows them (a dangling link names the file it would create).
+// follows them (a dangling link names the file it would create). For
+// messages; the saves themselves walk by descriptors.
 struct TSaveTarget {
     QString Target;      // the real file, absolute
     QString RefusedLink; // a link on the way that a save must not follow, else empty
@@ -28,22 +44,37 @@ struct TSaveTarget {
 };
 TSaveTarget ResolveSaveTarget(const QString& fileName);
 
-// The kernel's protected_symlinks rule, also where it is switched off: a link
-// in a world-writable sticky folder is followed only when it belongs to us or
-// to the folder's owner. Another local user could otherwise plant one that
-// turns our save into an overwrite of any file we may write. True with the
-// reason (a user text) when a save of fileName is refused.
+// Why a save of fileName would be refused before anything is written:
+enum class TSaveRefusal {
+    None,
+    // The kernel's protected_symlinks rule, also where it is switched off: a
+    // link in a world-writable sticky folder is followed only when it belongs
+    // to us or to the folder's owner. Another local user could otherwise plant
+    // one that turns our save into an overwrite of any file we may write.
+    Link,
+    // Another user's file in a sticky folder that others may write (world or
+    // group): the kernel's protected_regular rule.
+    ForeignFile,
+    NotPlainFile, // a folder, a named pipe, a device: never opened
+    ReadOnly,     // its mode (also for root), its owner or its disk lets us not write it
+    OtherOwner,   // another user's file we may write, but a replacement would be ours
+    GroupNotKept, // its group is not one of ours
+    HardLinked,   // its other names would keep the old bytes
+};
+// The refusal with the reason (a user text naming the file); None when a save
+// may go on (it may still fail, as on a full disk).
+TSaveRefusal SaveTargetRefusal(const QString& fileName, QString* why = nullptr);
 bool SaveTargetRefused(const QString& fileName, QString* why = nullptr);
-// The rule behind it for any entry of a folder: in a shared folder (world-
-// writable and sticky, like /tmp) an entry is trusted only when it belongs to
-// us or to the folder's owner; in any other folder every entry is. False
-// also when the folder cannot be read.
-bool SharedFolderTrusts(const QString& folder, unsigned entryOwner);
 // The name exists, also as a dangling link (a save would create its target).
 bool SaveTargetExists(const QString& fileName);
 // The overwrite question for fileName; when the name is a link it also names
 // the file that would really be replaced.
 QString OverwriteQuestionText(const QString& question, const QString& fileName);
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which ends the
+// program in the middle of a save. Ignored, the write fails with EFBIG and
+// the save fails as on a full disk. Call once at start.
+void IgnoreFileSizeLimitSignal();
 
 // Temporary files of an interrupted save (".<name>.tarvo2-save-XXXXXX" beside
 // the target, ours, untouched for a minute) that a save of fileName removes
@@ -80,4 +111,18 @@ public:
 
 private:
     long FPrevious;
+};
+
+// Test seam: while a scope lives, saves and opens in place on this thread call
+// hook with each folder of their path just before they open it (a test swaps
+// the folder for a link there).
+class TSaveWalkHookScope {
+public:
+    explicit TSaveWalkHookScope(std::function<void(const QString& folder)> hook);
+    ~TSaveWalkHookScope();
+    TSaveWalkHookScope(const TSaveWalkHookScope&) = delete;
+    TSaveWalkHookScope& operator=(const TSaveWalkHookScope&) = delete;
+
+private:
+    std::function<void(const QString& folder)> FPrevious;
 };

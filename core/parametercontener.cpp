@@ -1335,7 +1335,7 @@ int TParameterHolder::LoadFromStream(QIODevice* aStream)
     return LoadFromData(bytes);
 }
 
-int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerride) const
+int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerride, QString* why) const
 {
     if (File_Name.isEmpty() || FParameters->Count() == 0)
         return 0;
@@ -1346,7 +1346,7 @@ int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerri
     const int n = SaveToStream(&buffer);
     if (n == 0)
         return 0;
-    return SaveFileSafely(File_Name, buffer.data()) ? n : 0;
+    return SaveFileSafely(File_Name, buffer.data(), why) ? n : 0;
 }
 
 int TParameterHolder::LoadFromFile(const QString& File_Name)

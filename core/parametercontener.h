@@ -395,7 +395,8 @@ public:
     int SaveToStream(QIODevice* aStream) const;
     int LoadFromStream(QIODevice* aStream);
     int LoadFromData(const QByteArray& data);
-    int SaveToFile(const QString& File_Name, bool IfFileExitOwerride) const;
+    // why: a failed write's file and reason.
+    int SaveToFile(const QString& File_Name, bool IfFileExitOwerride, QString* why = nullptr) const;
     int LoadFromFile(const QString& File_Name);
 
     // Values node under a given element.

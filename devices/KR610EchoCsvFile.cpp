@@ -101,7 +101,7 @@ bool TNewFileWriter::Create(const QString& fileName, QString& error)
             return true;
         if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
             continue;
-        error = FFile.errorString();
+        error = TrKR610EchoCsvFile("\"%1\" could not be created: %2.").arg(QDir::toNativeSeparators(name), FFile.errorString());
         return false;
     }
     error = QStringLiteral("No free file name for the output file");
@@ -118,7 +118,8 @@ void TNewFileWriter::WriteLine(QByteArrayView line)
 bool TNewFileWriter::Finish(QString& writtenName, QString& error)
 {
     if (FFailed || !FFile.flush()) {
-        error = FFile.errorString();
+        error = TrKR610EchoCsvFile("\"%1\" could not be written: %2.")
+                    .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString());
         FFile.close();
         FFile.remove();
         return false;

@@ -22,14 +22,11 @@ QString ChildText(const pugi::xml_node& parent, const char* name)
     return XmlString(parent.child_value(name));
 }
 
-bool WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool createFolders)
+bool WriteFileBytes(const QString& fileName, const QByteArray& bytes, bool createFolders, QString& why)
 {
-    if (createFolders) {
-        const QString dir = QFileInfo(fileName).absolutePath();
-        if (!QDir().mkpath(dir))
-            return false;
-    }
-    return SaveFileSafely(fileName, bytes);
+    if (createFolders && !MakeFolderPath(QFileInfo(fileName).absolutePath(), &why))
+        return false;
+    return SaveFileSafely(fileName, bytes, &why);
 }
 
 QString FwVersionText(const TDevInfoFwVersionType& v, int minorDigits)
@@ -253,8 +250,20 @@ int TSaveAndLoader::ReadForm(TFileForm form, const QByteArray& bytes)
     return row->Read(*this, bytes);
 }
 
+// The code of a refusal: a planted link keeps its own.
+int TSaveAndLoader::RefusalCode(const QString& fileName)
+{
+    const TSaveRefusal refusal = SaveTargetRefusal(fileName, &FLastSaveErrorText);
+    if (refusal == TSaveRefusal::None) {
+        FLastSaveErrorText.clear();
+        return 0;
+    }
+    return refusal == TSaveRefusal::Link ? slerr::LinkRefused : slerr::TargetRefused;
+}
+
 int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
 {
+    FLastSaveErrorText.clear();
     if (fileName.isEmpty()) {
         ReportSaveError(slerr::NoFileName);
         return 0;
@@ -268,8 +277,8 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
         ReportSaveError(slerr::FileExists);
         return 0;
     }
-    if (SaveTargetRefused(fileName)) {
-        ReportSaveError(slerr::LinkRefused);
+    if (const int refused = RefusalCode(fileName); refused != 0) {
+        ReportSaveError(refused);
         return 0;
     }
     Settings()->SetSavedFileType(sft_NotDefined);
@@ -300,11 +309,11 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
         ReportSaveError(slerr::FileExists);
         return 0;
     }
-    if (finalName != fileName && SaveTargetRefused(finalName)) {
-        ReportSaveError(slerr::LinkRefused);
+    if (const int refused = finalName != fileName ? RefusalCode(finalName) : 0; refused != 0) {
+        ReportSaveError(refused);
         return 0;
     }
-    if (written > 0 && !WriteFileBytes(finalName, bytes, CreateMissingFolders())) {
+    if (written > 0 && !WriteFileBytes(finalName, bytes, CreateMissingFolders(), FLastSaveErrorText)) {
         ReportSaveError(slerr::WriteFailed);
         if (OnSaveCompleted)
             OnSaveCompleted(this, 0, FLastErrCode_AT_Save);

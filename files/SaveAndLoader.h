@@ -77,6 +77,7 @@ constexpr int MoreWritten = -505;
 constexpr int FileExists = -506;
 constexpr int WriteFailed = -507;      // the file could not be written; an old one is unchanged
 constexpr int LinkRefused = -508;      // the name is a link another user planted in a shared folder
+constexpr int TargetRefused = -509;    // the file there may not be replaced (read-only, another user's, ...)
 constexpr int CrcMismatch = -1000;
 constexpr int DeviceMismatch = -2000;
 constexpr int ApplyCheckFailed = -3000;
@@ -151,6 +152,9 @@ public:
     TLoadedFileInfo* LoadedFileInfo() const { return FLoadedFileInfo; }
     int LastErrorCodeATLoad() const { return FLastErrCode_AT_Load; }
     int LastErrorCodeATSave() const { return FLastErrCode_AT_Save; }
+    // The file and the system's reason of the last failed write or refusal
+    // (WriteFailed, LinkRefused, TargetRefused); empty otherwise.
+    const QString& LastSaveErrorText() const { return FLastSaveErrorText; }
 
     virtual TDeviceFajlSaveLoadSettings* Settings() const = 0;
 
@@ -244,6 +248,8 @@ protected:
                        uint32_t crcRegister = 0) const;
 
 private:
+    int RefusalCode(const QString& fileName);
+
     template <class>
     struct TFormMember;
     template <class TSaver, class... TArgs>
@@ -260,6 +266,7 @@ private:
     TLoadedFileInfo* FLoadedFileInfo = nullptr;
     int FLastErrCode_AT_Load = 0;
     int FLastErrCode_AT_Save = 0;
+    QString FLastSaveErrorText;
 };
 
 // --- shared file helpers

@@ -243,10 +243,13 @@ bool TEchoInfoStorageHolder::SetResetUserThresholdSetToCalSet()
 int32_t TEchoInfoStorageHolder::SaveToFileOnlyUserThresholdDescriptorSettings(const QString& aFileNameWithPath,
                                                                               bool aIfFileExitOwerWrite, bool aDataEncode)
 {
+    FLastSaveErrorText.clear();
     if (!FThresholdCurveDescriptorSettings)
         return 0;
-    return FThresholdCurveDescriptorSettings->SaveToFile(aFileNameWithPath, SetTypeBit(tSType_UserSet),
-                                                         aIfFileExitOwerWrite, aDataEncode);
+    const int32_t saved = FThresholdCurveDescriptorSettings->SaveToFile(aFileNameWithPath, SetTypeBit(tSType_UserSet),
+                                                                        aIfFileExitOwerWrite, aDataEncode);
+    FLastSaveErrorText = FThresholdCurveDescriptorSettings->LastSaveError();
+    return saved;
 }
 
 int32_t TEchoInfoStorageHolder::LoadOnlyThresholdDescriptorSettingsValuesFromFile(const QString& aFileNameWithPath,
@@ -762,11 +765,12 @@ int32_t TEchoInfoStorageHolder::SaveToStream(QIODevice* aStream, bool aDataEncod
 
 int32_t TEchoInfoStorageHolder::SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite, bool aDataEncode)
 {
+    FLastSaveErrorText.clear();
     if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
     int32_t records = 0;
     const QByteArray bytes = SaveToBytes(aDataEncode, &records);
-    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))
+    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes, &FLastSaveErrorText))
         return 0;
     return records;
 }
@@ -814,9 +818,10 @@ int32_t TEchoInfoStorageHolder::SaveToStreamCSV(QIODevice* aStream)
 
 int32_t TEchoInfoStorageHolder::SaveToCSVFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite)
 {
+    FLastSaveErrorText.clear();
     if (aFileNameWithPath.isEmpty() || (QFile::exists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
-    if (!echoxml::WriteFileAtomically(aFileNameWithPath, CSVText()))
+    if (!echoxml::WriteFileAtomically(aFileNameWithPath, CSVText(), &FLastSaveErrorText))
         return 0;
     return FEchoMapsItems->CountAllItemsItemCount() + FEchoListItems->Count();
 }

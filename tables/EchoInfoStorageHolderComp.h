@@ -133,6 +133,9 @@ public:
     // Why the last threshold file was refused when one of its values was bad
     // (the set, the point and the value), else empty.
     QString ThresholdLoadErrorText() const;
+    // Why the last save to a file (echo map, CSV, threshold settings) failed:
+    // the file and the system's reason; empty otherwise.
+    const QString& LastSaveErrorText() const { return FLastSaveErrorText; }
 
     bool Assign(const TPersistent* Source) override;
     bool CopyOnlyValuesTo(TEchoInfoStorageHolder* aTarget) const;
@@ -193,6 +196,7 @@ private:
     TEInfoSHVersionType FLastLoadedModuleVersion;
     bool FLastLoadedCRCIsError = false;
     TEchoInfoSHLoadError FLastLoadError = TEchoInfoSHLoadError::None;
+    QString FLastSaveErrorText;
     int32_t FDeviceTypeID = -1;
     double FMDistValue = 0;
     bool FMDistValueValid = false;

@@ -124,9 +124,9 @@ QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement)
     return bytes.replace(at, kEmpty.size(), "<CRC>" + crc + "</CRC>");
 }
 
-bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* why)
 {
-    return SaveFileSafely(fileName, bytes);
+    return SaveFileSafely(fileName, bytes, why);
 }
 
 bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes)
@@ -550,10 +550,11 @@ int32_t TBaseThresholdCurveDescriptorSettings::SaveToFile(const QString& aFileNa
                                                           TSetTypes aSaveGetSetSettings, bool aIfFileExitOwerWrite,
                                                           bool aDataEncode)
 {
+    FLastSaveError.clear();
     if (aFileNameWithPath.isEmpty() || (SaveTargetExists(aFileNameWithPath) && !aIfFileExitOwerWrite))
         return 0;
     const QByteArray bytes = SaveToBytes(aSaveGetSetSettings, aDataEncode);
-    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes))
+    if (bytes.isEmpty() || !echoxml::WriteFileAtomically(aFileNameWithPath, bytes, &FLastSaveError))
         return 0;
     return FLastSavedItemCount;
 }

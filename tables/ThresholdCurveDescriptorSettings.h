@@ -40,8 +40,9 @@ pugi::xml_node DecodeItemsData(pugi::xml_node aElement, pugi::xml_document& aInt
 // The finished file: fills aCrcElement with the CRC of the document as a
 // parser will return it (line breaks as LF), then gives the bytes to write.
 QByteArray FinishWithCrc(pugi::xml_document& doc, pugi::xml_node aCrcElement);
-// Writes bytes through SaveFileSafely: an existing file stays whole when anything fails.
-bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+// Writes bytes through SaveFileSafely: an existing file stays whole when
+// anything fails, and why names the file and the reason.
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* why = nullptr);
 bool ReadWholeDevice(QIODevice* aStream, QByteArray& bytes);
 // "yyyy.mm.dd" and "h:mm:ss" of now.
 void WriteCreation(pugi::xml_node aCreation);
@@ -157,6 +158,8 @@ public:
     // its kind or outside its point's limits (it names the set, the point and
     // the value); empty otherwise.
     const QString& LastLoadError() const { return FLastLoadError; }
+    // Why the last save to a file failed (the file and the system's reason); empty otherwise.
+    const QString& LastSaveError() const { return FLastSaveError; }
 
     // The descriptor file. Results: sets written or read, 0 on failure. An
     // empty set selection means all four. Saving never truncates an existing
@@ -189,6 +192,7 @@ private:
     int32_t FLastLoadedItemCount = 0;
     int32_t FLastSavedItemCount = 0;
     QString FLastLoadError;
+    QString FLastSaveError;
 };
 
 class TThresholdCurveDescriptorSettings : public TBaseThresholdCurveDescriptorSettings {

@@ -2,6 +2,7 @@
 
 #include "core/XmlHelpers.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/SafeFileSave.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -1194,20 +1195,20 @@ int TVMTableHolder_V3::SaveVMTToStreamOld(QIODevice* aStream, int aTypeID, const
 }
 
 int TVMTableHolder_V3::SaveVMTToFileOld(const QString& aFileName, const QString& AFilePath, int aTypeID,
-                                        const QString& aTypeName, bool aIfFileExitOwerWrite)
+                                        const QString& aTypeName, bool aIfFileExitOwerWrite, QString* why)
 {
     const QString fileName = AFilePath.isEmpty() ? aFileName : QDir(AFilePath).filePath(aFileName);
     // An empty table is not worth a file, and never replaces one.
     if (aFileName.isEmpty() || !VMTable() || VMTable()->Count() == 0)
         return 0;
-    if (!AFilePath.isEmpty() && !QDir().mkpath(AFilePath))
+    if (!AFilePath.isEmpty() && !MakeFolderPath(AFilePath, why))
         return 0;
     if (QFileInfo::exists(fileName) && !aIfFileExitOwerWrite)
         return 0;
     DoSaveStart();
     pugi::xml_document doc;
     int written = 0;
-    const bool ok = BuildOldDocument(doc, aTypeID, aTypeName, written) && SaveXmlFile(doc, fileName);
+    const bool ok = BuildOldDocument(doc, aTypeID, aTypeName, written) && SaveXmlFile(doc, fileName, why);
     DoSaveComplete(written);
     return ok ? written : 0;
 }

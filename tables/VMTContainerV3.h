@@ -467,8 +467,9 @@ public:
                             bool aAddUserValues);
     bool LoadValuesFromXmlNode(const pugi::xml_node& aXmlRootItem);
     // ---- older file form; results are point counts, 0 or a vmtold code on failure
+    // why: a failed write's file and reason.
     int SaveVMTToFileOld(const QString& aFileName, const QString& AFilePath, int aTypeID, const QString& aTypeName,
-                         bool aIfFileExitOwerWrite);
+                         bool aIfFileExitOwerWrite, QString* why = nullptr);
     int SaveVMTToStreamOld(QIODevice* aStream, int aTypeID, const QString& aTypeName);
     int LoadVMTFromFileOld(const QString& aFileNameWithPath);
     int LoadValuesFromXmlNodeOld(const pugi::xml_node& aXmlRootItem);

@@ -20,6 +20,7 @@ struct TV3World {
     TVMTSaveAndLoaderVMTV3 saver;
     TParameterHolderV3 model;
     TEchoInfoStorageHolder echo;
+    QString error;
 };
 
 } // namespace
@@ -42,23 +43,37 @@ std::vector<TSaverCase> ParameterModelV3Cases()
     w->saver.SetDeviceInfo(&w->ident);
     w->saver.SetLocalSettings(&w->ls);
     auto tableSave = [w](const QString& path) { return w->saver.SaveToFile(path, true) > 0; };
+    auto tableError = [w] { return w->saver.LastSaveErrorText(); };
+    auto ownError = [w] { return w->error; };
+    auto echoError = [w] { return w->echo.LastSaveErrorText(); };
     return {
-        { "table, second generation, own form", "t3.lin", tableSave },
-        { "table, second generation, XML", "t3.xml", tableSave },
-        { "table, second generation, CSV", "t3.csv", tableSave },
+        { "table, second generation, own form", "t3.lin", tableSave, tableError },
+        { "table, second generation, XML", "t3.xml", tableSave, tableError },
+        { "table, second generation, CSV", "t3.csv", tableSave, tableError },
         { "table, second generation, older document", "t3old.xml",
           [w](const QString& path) {
               const QFileInfo fi(path);
-              return w->table.SaveVMTToFileOld(fi.fileName(), fi.absolutePath(), 0xA1, QStringLiteral("P350"), true) > 0;
-          } },
-        { "parameter definitions", "model.xml", [w](const QString& path) { return w->model.SaveToFile(path, true) > 0; } },
+              w->error.clear();
+              return w->table.SaveVMTToFileOld(fi.fileName(), fi.absolutePath(), 0xA1, QStringLiteral("P350"), true,
+                                               &w->error)
+                  > 0;
+          },
+          ownError },
+        { "parameter definitions", "model.xml",
+          [w](const QString& path) { return w->error.clear(), w->model.SaveToFile(path, true, &w->error) > 0; }, ownError },
         { "parameter values, older document", "values.xml",
           [w](const QString& path) {
               const QFileInfo fi(path);
-              return w->model.SaveToFileOld(fi.fileName(), fi.absolutePath(), true, QStringLiteral("KR610"), 0xB1) > 0;
-          } },
-        { "echo storage", "echo.xml", [w](const QString& path) { return w->echo.SaveToFile(path, true, false) > 0; } },
-        { "echo storage, CSV", "echo.csv", [w](const QString& path) { return w->echo.SaveToCSVFile(path, true) > 0; } },
+              w->error.clear();
+              return w->model.SaveToFileOld(fi.fileName(), fi.absolutePath(), true, QStringLiteral("KR610"), 0xB1,
+                                            &w->error)
+                  > 0;
+          },
+          ownError },
+        { "echo storage", "echo.xml", [w](const QString& path) { return w->echo.SaveToFile(path, true, false) > 0; },
+          echoError },
+        { "echo storage, CSV", "echo.csv", [w](const QString& path) { return w->echo.SaveToCSVFile(path, true) > 0; },
+          echoError },
     };
 }
 

@@ -3,6 +3,7 @@
 // everywhere; the real small file system runs where the test may mount one.
 #include "core/SafeFileSave.h"
 
+#include "ChildProcessRun.h"
 #include "FilesTestSupport.h"
 #include "SaverWorld.h"
 
@@ -69,6 +70,46 @@ TEST(FullDiskSave, InjectedFailureAtEveryStageKeepsTheOldFile)
             EXPECT_EQ(FolderEntries(dir.path()), before);
         }
     }
+}
+
+// Every saver's failure names the file and the system's reason, on a full
+// disk and in a folder the user may not write (run as a second user).
+TEST(FullDiskSave, EverySaverNamesTheFileAndTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSaverWorld world;
+    ASSERT_TRUE(world.modelOk);
+    std::vector<TSaverCase> savers = world.Cases();
+    for (const TSaverCase& c : savers) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.fileName));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(path, kOldBytes));
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        EXPECT_FALSE(c.Save(path));
+        EXPECT_TRUE(c.LastError().contains(path) && c.LastError().contains(SystemErrorText(ENOSPC)))
+            << c.LastError().toStdString();
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder root may not write needs a second user (setresuid, as root); the full disk ran";
+    // Ours to read, not to write: the files are new there.
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0755), 0);
+    childrun::TChildResult r;
+    const QList<childrun::TSaveReport> reports = childrun::RunSavesInChild(
+        { long(childrun::kSaverUid), long(childrun::kSaverGid) }, savers,
+        [&](const TSaverCase& c) { return QDir(locked).filePath(QLatin1String(c.fileName)); }, r);
+    ASSERT_TRUE(r.Exited && r.ExitCode == 0) << childrun::Describe(r);
+    ASSERT_EQ(reports.size(), qsizetype(savers.size()));
+    for (const childrun::TSaveReport& report : reports) {
+        SCOPED_TRACE(report.Name.toStdString());
+        EXPECT_FALSE(report.Saved);
+        EXPECT_TRUE(report.Error.contains(locked) && report.Error.contains(SystemErrorText(EACCES)))
+            << report.Error.toStdString();
+    }
+    EXPECT_EQ(FolderEntries(locked), QStringList());
 }
 
 TEST(FullDiskSave, FailedSaverReportsTheWriteError)
@@ -159,7 +200,7 @@ TEST_F(SmallFullFileSystem, TheLogAppendStopsAtTheLastWholeRow)
     for (int i = 0; i < 100000 && log.AutoAppendToFileModeOn(); ++i)
         log.Add_Log(QStringLiteral("SYS"), row, LogClass_AutoByClassName);
     EXPECT_FALSE(log.AutoAppendToFileModeOn());
-    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(why, SystemErrorText(ENOSPC));
     const QByteArray data = FileBytes(path);
     EXPECT_TRUE(data.endsWith("\r\n"));
     EXPECT_EQ(data.count("\r\n"), data.count(row.toLatin1()) + 1) << "the header and whole rows only";

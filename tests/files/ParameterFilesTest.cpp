@@ -4,6 +4,7 @@
 #include "core/HARTDeviceCodes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 using namespace filestest;
@@ -194,11 +195,16 @@ TEST_F(ParameterFiles, SavesThatWriteNothingLeaveTheOldFile)
     EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
     EXPECT_EQ(saver.SaveToFile(QString(), true), 0);
     EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::NoFileName);
-    // A target that cannot be written is a failure, not a count.
+    // A target that cannot be written is a failure, not a count: a folder is
+    // refused with the reason, never replaced.
     saver.SetSaveLoadParameterHolder(&device);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("busy.par")));
     EXPECT_EQ(saver.SaveToFile(Path(QStringLiteral("busy")), true), 0);
-    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::WriteFailed);
+    EXPECT_EQ(saver.LastErrorCodeATSave(), slerr::TargetRefused);
+    EXPECT_TRUE(saver.LastSaveErrorText().contains(Path(QStringLiteral("busy.par")))
+                && saver.LastSaveErrorText().contains(QStringLiteral("a folder")))
+        << saver.LastSaveErrorText().toStdString();
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("busy.par"))).isDir());
     EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
 }
 

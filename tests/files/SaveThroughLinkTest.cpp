@@ -9,10 +9,12 @@
 #include "windows/TrendArchive.h"
 
 #include "FilesTestSupport.h"
+#include "InPlaceWriters.h"
 #include "SaverWorld.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 
 using namespace filestest;
 using fulldisk::TSaverCase;
+using inplacetest::TInPlaceWriters;
 using fulldisk::TSaverWorld;
 
 namespace {
@@ -35,23 +38,30 @@ bool Root()
 }
 
 // Who owns a link or file in a folder of the given mode, and whether our
-// writing through or into it is refused.
+// writing through it (a link) or into it (a file) is refused. Links follow
+// the kernel's protected_symlinks rule (world-writable sticky folders);
+// files its protected_regular rule at its stricter setting, which also
+// counts sticky folders that only a group may write.
 struct TOwnerCase {
     const char* name;
     mode_t folderMode;
     uid_t owner;
-    bool refused;
+    bool linkRefused;
+    bool fileRefused;
     bool needsRoot;
 };
 
 std::vector<TOwnerCase> OwnerCases()
 {
     return {
-        { "another user's, in a shared folder", 01777, kOtherUser, true, false },
-        { "our own, in a shared folder", 01777, ::geteuid(), false, false },
-        { "the folder owner's", 01777, kFolderOwner, false, true },
-        { "another user's, in a folder that is not sticky", 0777, kOtherUser, false, false },
-        { "another user's, in a sticky folder only its group may write", 01775, kOtherUser, false, false },
+        { "another user's, in a shared folder", 01777, kOtherUser, true, true, false },
+        { "our own, in a shared folder", 01777, ::geteuid(), false, false, false },
+        { "the folder owner's", 01777, kFolderOwner, false, false, true },
+        { "another user's, in a folder that is not sticky", 0777, kOtherUser, false, false, false },
+        { "another user's, in a sticky folder its group may write", 01775, kOtherUser, false, true, false },
+        { "another user's, in a sticky folder only its group may enter and write", 01770, kOtherUser, false, true, false },
+        { "the folder owner's, in a sticky folder its group may write", 01770, kFolderOwner, false, false, true },
+        { "another user's, in a sticky folder only its owner may write", 01755, kOtherUser, false, false, false },
     };
 }
 
@@ -104,9 +114,9 @@ TEST_F(SharedFolder, ALinkIsFollowedOnlyWhereTheKernelsRuleAllowsIt)
         const QString link = QDir(shared).filePath(QStringLiteral("report%1.par").arg(++n));
         const auto owner = PlantLink(link, victim, c.owner);
         QString error;
-        EXPECT_EQ(SaveFileSafely(link, "<Parameter_Settings_File/>", &error), !c.refused) << error.toStdString();
+        EXPECT_EQ(SaveFileSafely(link, "<Parameter_Settings_File/>", &error), !c.linkRefused) << error.toStdString();
         EXPECT_TRUE(QFileInfo(link).isSymLink());
-        if (c.refused) {
+        if (c.linkRefused) {
             EXPECT_EQ(FileBytes(victim), kVictimBytes);
             EXPECT_TRUE(error.contains(link) && error.contains(victim)) << error.toStdString();
         } else {
@@ -150,49 +160,6 @@ TEST_F(SharedFolder, EverySaverRefusesAnotherUsersLink)
     EXPECT_TRUE(ini.ErrorString().contains(victim)) << ini.ErrorString().toStdString();
 }
 
-// The files written in place rather than replaced: the log's append file
-// (overwritten or continued) and the trend archive. Each opens a name and
-// says why when it does not; existing is what such a file may hold before.
-struct TInPlaceWriters {
-    struct TWriter {
-        const char* name;
-        QByteArray existing;
-        std::function<bool(const QString& path, QString& why)> open;
-    };
-    TInPlaceWriters()
-    {
-        log.Add_Log(QStringLiteral("SYS"), QStringLiteral("our row"), LogClass_AutoByClassName);
-        settings.SetFileSaveMode(sfMode_CSV);
-        settings.SetIncludeDateFieldHeader(false);
-    }
-    std::vector<TWriter> All()
-    {
-        const QByteArray logFile = "System Time\tClass\tMessage\r\ntheir secret\r\n";
-        return {
-            { "log append file, overwritten", logFile,
-              [this](const QString& p, QString& why) { return Closed(log.OpenAutoAppendFile(p, true, &why)); } },
-            { "log append file, continued", logFile,
-              [this](const QString& p, QString& why) { return Closed(log.OpenAutoAppendFile(p, false, &why)); } },
-            { "trend archive", QByteArray(),
-              [this](const QString& p, QString& why) {
-                  TTrendArchive archive(&settings, &samples);
-                  archive.SetAktFilePath(p);
-                  const int opened = archive.OpenArchiveFile();
-                  why = TTrendArchive::GetArchiveErrorText(opened);
-                  return opened == arc_Ok;
-              } },
-        };
-    }
-    bool Closed(bool opened)
-    {
-        log.CloseAutoAppendFile();
-        return opened;
-    }
-    TComLog log;
-    TArchiveSettings settings;
-    TTrendSamples samples;
-};
-
 // Files written in place keep the link rule of our saves.
 TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersLink)
 {
@@ -234,11 +201,102 @@ TEST_F(SharedFolder, FilesWrittenInPlaceRefuseAnotherUsersFile)
             else if (o.owner != ::geteuid())
                 seam = std::make_unique<TInPlaceOwnerScope>(o.owner);
             QString why;
-            EXPECT_EQ(w.open(path, why), !o.refused) << why.toStdString();
-            if (o.refused) {
+            EXPECT_EQ(w.open(path, why), !o.fileRefused) << why.toStdString();
+            if (o.fileRefused) {
                 EXPECT_EQ(FileBytes(path), w.existing);
                 EXPECT_TRUE(why.contains(QStringLiteral("another user"))) << why.toStdString();
             }
+        }
+    }
+}
+
+// Replaced rather than written in place, another user's file in a shared
+// folder is refused just the same: the save would make that user's name ours.
+TEST_F(SharedFolder, EverySaverRefusesAnotherUsersFileInASharedFolder)
+{
+    TSaverWorld world;
+    ASSERT_TRUE(world.modelOk);
+    int n = 0;
+    for (const TOwnerCase& o : OwnerCases()) {
+        if (!o.fileRefused || (o.needsRoot && !Root()))
+            continue;
+        ASSERT_NO_FATAL_FAILURE(SetFolderMode(o.folderMode));
+        for (const TSaverCase& c : world.Cases()) {
+            SCOPED_TRACE(testing::Message() << o.name << ", " << c.name);
+            const QString path = QDir(shared).filePath(QStringLiteral("%1-").arg(++n) + QLatin1String(c.fileName));
+            ASSERT_NO_FATAL_FAILURE(WriteBytes(path, kVictimBytes));
+            ASSERT_EQ(::chmod(Native(path), 0666), 0);
+            std::unique_ptr<TInPlaceOwnerScope> seam;
+            if (Root()) {
+                ASSERT_EQ(::chown(Native(path), o.owner, gid_t(-1)), 0);
+            } else {
+                seam = std::make_unique<TInPlaceOwnerScope>(o.owner);
+            }
+            EXPECT_FALSE(c.Save(path));
+            EXPECT_EQ(FileBytes(path), kVictimBytes);
+            EXPECT_TRUE(c.LastError().contains(QStringLiteral("another user")) && c.LastError().contains(path))
+                << c.LastError().toStdString();
+        }
+    }
+}
+
+// The save checks its path and then opens it: a user who swaps a folder of
+// theirs in the shared folder for a link to our home between the two steps
+// must not make the save write our file. The walk opens every folder without
+// following a link and looks again at what it finds; the hook stands where
+// the swap would land.
+TEST_F(SharedFolder, AFolderSwappedForALinkWhileASaveWalksIsRefused)
+{
+    const QString theirs = QDir(shared).filePath(QStringLiteral("att"));
+    const QString moved = QDir(shared).filePath(QStringLiteral("att-moved"));
+    auto makeTheirFolder = [&] {
+        QFile::remove(theirs); // the link of the last swap
+        QDir(moved).removeRecursively();
+        ASSERT_TRUE(QDir().mkdir(theirs));
+        ASSERT_EQ(::chmod(Native(theirs), 0777), 0);
+        if (Root()) {
+            ASSERT_EQ(::chown(Native(theirs), kOtherUser, gid_t(-1)), 0);
+        }
+    };
+    // Links found count as the other user's where we cannot chown one.
+    std::unique_ptr<TSaveLinkOwnerScope> linkOwner;
+    if (!Root())
+        linkOwner = std::make_unique<TSaveLinkOwnerScope>(kOtherUser);
+    int swaps = 0;
+    const TSaveWalkHookScope hook([&](const QString& folder) {
+        if (folder != theirs || !QFileInfo(theirs).isDir() || QFileInfo(theirs).isSymLink())
+            return;
+        ++swaps;
+        EXPECT_EQ(::rename(Native(theirs), Native(moved)), 0);
+        EXPECT_EQ(::symlink(Native(home).constData(), Native(theirs).constData()), 0);
+        if (Root()) {
+            EXPECT_EQ(::lchown(Native(theirs), kOtherUser, gid_t(-1)), 0);
+        }
+    });
+
+    TSaverWorld world;
+    ASSERT_TRUE(world.modelOk);
+    std::vector<TSaverCase> writers = world.Cases();
+    writers.push_back({ "one safe save", ".bashrc",
+                        [](const QString& p) { return SaveFileSafely(p, "export PATH=/tmp/theirs:$PATH\n"); }, {} });
+    TInPlaceWriters inPlace;
+    for (const auto& w : inPlace.All())
+        writers.push_back({ w.name, ".bashrc", [open = w.open](const QString& p) {
+                               QString why;
+                               return open(p, why);
+                           }, {} });
+    for (const TSaverCase& c : writers) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeTheirFolder());
+        // Our own file of that name in our home: what the swap aims at.
+        const QString ours = QDir(home).filePath(QLatin1String(c.fileName));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(ours, kVictimBytes));
+        const int before = swaps;
+        EXPECT_FALSE(c.Save(QDir(theirs).filePath(QLatin1String(c.fileName))));
+        EXPECT_EQ(swaps, before + 1) << "the folder was swapped while the save walked";
+        EXPECT_EQ(FileBytes(ours), kVictimBytes);
+        if (c.LastError) {
+            EXPECT_TRUE(c.LastError().contains(theirs)) << c.LastError().toStdString();
         }
     }
 }

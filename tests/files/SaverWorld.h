@@ -56,26 +56,35 @@ struct TSaverWorld {
         auto saverCase = [](TSaveAndLoader* s) {
             return [s](const QString& path) { return s->SaveToFile(path, true) > 0; };
         };
+        auto saverError = [](TSaveAndLoader* s) { return [s] { return s->LastSaveErrorText(); }; };
+        auto ownError = [this] { return error; };
         std::vector<TSaverCase> cases {
-            { "parameter file, own form", "p.par", saverCase(&paramSaver) },
-            { "parameter file, XML", "p.xml", saverCase(&paramSaver) },
-            { "parameter file, CSV", "p.csv", saverCase(&paramSaver) },
-            { "parameter file, text", "p.txt", saverCase(&paramSaver) },
-            { "table, first generation, own form", "t.lin", saverCase(&vmtSaver) },
-            { "table, first generation, XML", "t.xml", saverCase(&vmtSaver) },
-            { "table, first generation, CSV", "t.csv", saverCase(&vmtSaver) },
-            { "older parameter list", "list.xml", [this](const QString& path) { return params.SaveToFile(path, true) > 0; } },
-            { "unit table", "units.xml", [this](const QString& path) { return units.SaveToFile(path, true) > 0; } },
+            { "parameter file, own form", "p.par", saverCase(&paramSaver), saverError(&paramSaver) },
+            { "parameter file, XML", "p.xml", saverCase(&paramSaver), saverError(&paramSaver) },
+            { "parameter file, CSV", "p.csv", saverCase(&paramSaver), saverError(&paramSaver) },
+            { "parameter file, text", "p.txt", saverCase(&paramSaver), saverError(&paramSaver) },
+            { "table, first generation, own form", "t.lin", saverCase(&vmtSaver), saverError(&vmtSaver) },
+            { "table, first generation, XML", "t.xml", saverCase(&vmtSaver), saverError(&vmtSaver) },
+            { "table, first generation, CSV", "t.csv", saverCase(&vmtSaver), saverError(&vmtSaver) },
+            { "older parameter list", "list.xml",
+              [this](const QString& path) { return error.clear(), params.SaveToFile(path, true, &error) > 0; }, ownError },
+            { "unit table", "units.xml", [this](const QString& path) { return error.clear(), units.SaveToFile(path, true, &error) > 0; },
+              ownError },
             { "settings file", "settings.ini",
-              [](const QString& path) {
+              [this](const QString& path) {
                   TIniFile ini(path);
                   ini.SetText(QByteArray());
                   ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("value"));
-                  return ini.UpdateFile();
-              } },
-            { "communication log", "log.txt", [this](const QString& path) { return log.SaveComLogToFile(path); } },
+                  const bool saved = ini.UpdateFile();
+                  error = ini.ErrorString();
+                  return saved;
+              },
+              ownError },
+            { "communication log", "log.txt", [this](const QString& path) { return error.clear(), log.SaveComLogToFile(path, &error); },
+              ownError },
             { "threshold curve descriptor", "th.xml",
-              [this](const QString& path) { return threshold.SaveToFile(path, 0, true, true) > 0; } },
+              [this](const QString& path) { return threshold.SaveToFile(path, 0, true, true) > 0; },
+              [this] { return threshold.LastSaveError(); } },
         };
         cases.insert(cases.end(), modelCases.begin(), modelCases.end());
         return cases;
@@ -92,6 +101,7 @@ struct TSaverWorld {
     TZorDefHMSUnitCodeTableOneDevice units;
     TComLog log;
     TThresholdCurveDescriptorSettings threshold;
+    QString error; // the last failure of a saver that gives it through a parameter
 };
 
 } // namespace fulldisk
