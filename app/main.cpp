@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/Tarvo2_MainForm.h"
 #include "core/EventDispatcherChoice.h"
+#include "core/SafeFileSave.h"
 #include "core/StopSignals.h"
 #include "controls/MessageBoxDialog.h"
 #include "devices/ZorDeviceWindows.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // Under a file-size limit (ulimit -f) a save then fails with its reason
+    // instead of the program dying in the middle of it.
+    IgnoreFileSizeLimitSignal();
     UsePlainEventDispatcher();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo2"));

@@ -1,10 +1,13 @@
 #include "core/EventDispatcherChoice.h"
+#include "core/SafeFileSave.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // As the program: a write past a file-size limit fails instead of ending the tests.
+    IgnoreFileSizeLimitSignal();
     UsePlainEventDispatcher();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

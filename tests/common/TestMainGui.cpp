@@ -1,4 +1,5 @@
 #include "core/EventDispatcherChoice.h"
+#include "core/SafeFileSave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", screenFile.isEmpty() ? QByteArrayLiteral("offscreen")
                                                         : "offscreen:configfile=" + QFile::encodeName(screenFile));
     }
+    // As the program: a write past a file-size limit fails instead of ending the tests.
+    IgnoreFileSizeLimitSignal();
     UsePlainEventDispatcher();
     QApplication app(argc, argv);
     if (!screenFile.isEmpty()) {
