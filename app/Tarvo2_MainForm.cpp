@@ -541,7 +541,8 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     if (FDefaultNetworkSettings->ChangedSettings())
         WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
     if (!ini.UpdateFile()) {
-        FSettingsErrorText = tr("The settings could not be saved to \"%1\": %2").arg(fileName, ini.ErrorString());
+        // The error names the file and the system's reason.
+        FSettingsErrorText = tr("The settings could not be saved.\n%1").arg(ini.ErrorString());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "comm/LogForm.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
 #include <QAbstractTableModel>
@@ -333,6 +334,11 @@ void TLogForm::SaveToFile()
         if (name.isEmpty())
             return;
         name = WithTxtExtension(name);
+        // Refused before the overwrite question: a read-only file, another user's, ...
+        if (QString why; SaveTargetRefused(name, &why)) {
+            ShowMessage(this, mk_Warning, why);
+            continue;
+        }
         if (!QFileInfo::exists(name))
             break;
         const TMsgButton answer = AskYesNoCancel(kFileExists);
@@ -341,8 +347,8 @@ void TLogForm::SaveToFile()
         if (answer != mb_No)
             return;
     }
-    if (!FLog->SaveComLogToFile(name)) {
-        ShowMessage(this, mk_Error, QStringLiteral("Error!\r\nSaving the file failed!"));
+    if (QString why; !FLog->SaveComLogToFile(name, &why)) {
+        ShowMessage(this, mk_Error, QStringLiteral("Error!\r\nSaving the file failed!\r\n") + why);
         return;
     }
     if (!FLog->AutoAppendToFileModeOn())

@@ -1078,7 +1078,7 @@ void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()
     const auto save = [h](const QString& name, bool overwrite) {
         return int(h->SaveToFileOnlyUserThresholdDescriptorSettings(name, overwrite, true));
     };
-    ZorSaveThresholdSettingsRun(this, choose, save);
+    ZorSaveThresholdSettingsRun(this, choose, save, [h] { return h->LastSaveErrorText(); });
 }
 
 void THARTZorModelPrgWForm::EchoRequest(int code)

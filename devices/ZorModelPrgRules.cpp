@@ -285,12 +285,14 @@ QString ZorThresholdSettingsNotSentText(const QString& reason)
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
-QString ZorThresholdSettingsSaveFailedText()
+QString ZorThresholdSettingsSaveFailedText(const QString& reason)
 {
-    return TrZorModelPrgRules("Saving the \"threshold\" setting data to a file failed!");
+    const QString text = TrZorModelPrgRules("Saving the \"threshold\" setting data to a file failed!");
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
-int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save)
+int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save,
+                                const std::function<QString()>& saveError)
 {
     if (!choose || !save)
         return 0;
@@ -315,7 +317,7 @@ int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choos
         }
         const int result = save(name, overwrite);
         if (result <= 0) {
-            ShowMessage(parent, mk_Warning, ZorThresholdSettingsSaveFailedText());
+            ShowMessage(parent, mk_Warning, ZorThresholdSettingsSaveFailedText(saveError ? saveError() : QString()));
             return 0;
         }
         return result;

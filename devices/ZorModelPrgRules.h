@@ -136,15 +136,19 @@ QString ZorThresholdSettingsSaveTitle();
 QString ZorThresholdSettingsLoadFailedText(const QString& fileName = QString(), const QString& reason = QString());
 // A Send of the threshold settings that sends nothing, and why.
 QString ZorThresholdSettingsNotSentText(const QString& reason);
-QString ZorThresholdSettingsSaveFailedText();
+// The failure, with the file and the system's reason when the storage gave them.
+QString ZorThresholdSettingsSaveFailedText(const QString& reason = QString());
 // The save dialog: false when cancelled, else the chosen name.
 using TZorChooseFileName = std::function<bool(QString& fileName)>;
 // Saves (name, overwrite): the storage's result, 0 or less on failure.
 using TZorSaveThresholdFile = std::function<int(const QString& fileName, bool overwrite)>;
 // The save run: the dialog repeats until cancelled or a name is confirmed
 // (an existing file asks to overwrite; Cancel shows the dialog again); a
-// failed save is reported. Returns the storage's result, 0 when nothing was saved.
-int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save);
+// failed save is reported, with saveError's text (the storage's
+// LastSaveErrorText) when given. Returns the storage's result, 0 when nothing
+// was saved.
+int ZorSaveThresholdSettingsRun(QObject* parent, const TZorChooseFileName& choose, const TZorSaveThresholdFile& save,
+                                const std::function<QString()>& saveError = {});
 
 // Keys -------------------------------------------------------------------------------------
 // Ctrl+Shift+Alt+V: the message after the switch changed to newState.

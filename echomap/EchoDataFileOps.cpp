@@ -56,6 +56,15 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
         }
         if (name.isEmpty())
             return echofile::Cancelled;
+        // Refused before the overwrite question: a read-only file, another user's, ...
+        if (QString why; SaveTargetRefused(name, &why)) {
+            if (interactive)
+                ShowMessage(parent, mk_Warning, why);
+            name.clear();
+            if (!interactive || !askName)
+                return 0;
+            continue;
+        }
         bool overwrite = false;
         if (SaveTargetExists(name)) {
             const TMsgButton answer = interactive
@@ -77,8 +86,16 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
                 ShowMessage(parent, mk_Information, TrEchoDataFileOps("Save successful!"));
             return 1;
         }
+        if (interactive)
+            ShowMessage(parent, mk_Error, EchoSaveFailedText(holder->LastSaveErrorText()));
         return 0;
     }
+}
+
+QString EchoSaveFailedText(const QString& reason)
+{
+    const QString text = TrEchoDataFileOps("Error saving file") + QStringLiteral("!");
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
 }
 
 int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,

@@ -30,6 +30,9 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
 // 1 loaded, else Cancelled, CrcError, LoadFailed or NoStorage.
 int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QString& fileName, bool interactive,
                      const TAskFileName& askName);
+// The message of a failed save: the storage's LastSaveErrorText says which
+// file and why.
+QString EchoSaveFailedText(const QString& reason);
 // Echo list rows or echo-map samples to save.
 bool EchoStorageHasData(const TEchoInfoStorageHolder* holder);
 // Echo map 3's read-and-save mark follows full diagnostic ("Only Echo list" off, map enabled).

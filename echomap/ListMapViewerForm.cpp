@@ -221,6 +221,13 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
             if (name.isEmpty())
                 return echofile::Cancelled;
         }
+        if (QString why; SaveTargetRefused(name, &why)) {
+            if (!interactive)
+                return 0;
+            ShowMessage(this, mk_Warning, why);
+            name.clear();
+            continue;
+        }
         if (!SaveTargetExists(name))
             break;
         // Silent mode counts as No.
@@ -231,8 +238,11 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
         if (answer == mb_No)
             return echofile::NotOverwritten;
         if (answer == mb_Yes) {
-            if (holder->SaveToCSVFile(name, true) < 1)
+            if (holder->SaveToCSVFile(name, true) < 1) {
+                if (interactive)
+                    ShowMessage(this, mk_Error, EchoSaveFailedText(holder->LastSaveErrorText()));
                 return 0;
+            }
             if (interactive)
                 ShowMessage(this, mk_Information, tr("Save successful!"));
             return 1;
@@ -241,8 +251,11 @@ int TListMapViewerForm::SaveEchoMapDataToCSVFile(const QString& fileName, bool i
             return echofile::NotOverwritten;
         name.clear(); // Cancel: choose again
     }
-    if (holder->SaveToCSVFile(name, false) <= 0)
+    if (holder->SaveToCSVFile(name, false) <= 0) {
+        if (interactive)
+            ShowMessage(this, mk_Error, EchoSaveFailedText(holder->LastSaveErrorText()));
         return 0;
+    }
     if (interactive)
         ShowMessage(this, mk_Information, tr("Save successful!"));
     return 1;

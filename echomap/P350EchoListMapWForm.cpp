@@ -497,7 +497,9 @@ int TP350EchoListMapWForm::SaveThresholdSettingsToFile(const QString& fileName)
             return echofile::Cancelled;
     }
     if (h->SaveToFileOnlyUserThresholdDescriptorSettings(name, overwrite, true) <= 0) {
-        ShowMessage(this, mk_Warning, tr("Saving the \"threshold\" setting data to a file failed!"));
+        const QString reason = h->LastSaveErrorText();
+        const QString text = tr("Saving the \"threshold\" setting data to a file failed!");
+        ShowMessage(this, mk_Warning, reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
         return 0;
     }
     return 1;

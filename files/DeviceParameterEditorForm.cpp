@@ -432,7 +432,7 @@ int TDeviceParameterEditorForm::SaveToChosenFile(TParameterHolder* table)
     FParameterSaveAndLoader->SetSaveLoadParameterHolder(previous);
     const int code = FParameterSaveAndLoader->LastErrorCodeATSave();
     if (code != 0 || saved <= 0)
-        ShowMessage(this, mk_Error, ParameterSaveFailedMessage(code, saved));
+        ShowMessage(this, mk_Error, ParameterSaveFailedMessage(code, saved, FParameterSaveAndLoader->LastSaveErrorText()));
     else
         ShowMessage(this, mk_Information, ParameterSavedMessage(saved));
     return code == 0 ? saved : 0;

@@ -80,6 +80,7 @@ QString ParameterSaveErrorText(int code)
     case slerr::LinkRefused:
         return TrParameterFileTexts("The name is a link that another user made in a shared folder: saving through it "
                                     "was refused.");
+    case slerr::TargetRefused: return TrParameterFileTexts("The file there may not be replaced; it is unchanged.");
     case slerr::UnknownForm: return TrParameterFileTexts("Parameters cannot be written in the file form of this name.");
     default: return TrParameterFileTexts("Unknown error.");
     }
@@ -92,11 +93,12 @@ QString ParameterLoadFailedMessage(int code)
     return TrParameterFileTexts("File load error (%1)!\r\n%2").arg(code).arg(ParameterLoadErrorText(code));
 }
 
-QString ParameterSaveFailedMessage(int code, int saved)
+QString ParameterSaveFailedMessage(int code, int saved, const QString& detail)
 {
-    return TrParameterFileTexts("Error while save parameters! (Saved num: %1)\r\n%2")
-        .arg(saved, 2, 10, QLatin1Char('0'))
-        .arg(ParameterSaveErrorText(code));
+    const QString text = TrParameterFileTexts("Error while save parameters! (Saved num: %1)\r\n%2")
+                             .arg(saved, 2, 10, QLatin1Char('0'))
+                             .arg(ParameterSaveErrorText(code));
+    return detail.isEmpty() ? text : text + QStringLiteral("\r\n") + detail;
 }
 
 QString ParameterSavedMessage(int saved)

@@ -19,5 +19,6 @@ QString ParameterLoadErrorText(int code);
 QString ParameterSaveErrorText(int code);
 // "File load error" line with the code and its reason, for any failed load.
 QString ParameterLoadFailedMessage(int code);
-QString ParameterSaveFailedMessage(int code, int saved);
+// detail: the saver's LastSaveErrorText (the file and the system's reason).
+QString ParameterSaveFailedMessage(int code, int saved, const QString& detail = QString());
 QString ParameterSavedMessage(int saved);

@@ -556,7 +556,7 @@ void TParameters_Frame::SaveParamToFileExecute(const QString& aFileName)
         const int saved = FParameterSaveAndLoader->SaveToFile(aFileName, true);
         const int code = FParameterSaveAndLoader->LastErrorCodeATSave();
         if (code != 0 || saved <= 0)
-            ShowMessage(this, mk_Error, ParameterSaveFailedMessage(code, saved));
+            ShowMessage(this, mk_Error, ParameterSaveFailedMessage(code, saved, FParameterSaveAndLoader->LastSaveErrorText()));
         else
             ShowMessage(this, mk_Information, ParameterSavedMessage(saved));
     }

@@ -61,7 +61,11 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
             ShowMessage(parent, mk_Information,
                         TrVMTFileChooserDialog("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
         else if (ShowErrors)
-            ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("The file saving failed!"));
+            ShowMessage(parent, mk_Warning,
+                        saver->LastSaveErrorText().isEmpty()
+                            ? TrVMTFileChooserDialog("The file saving failed!")
+                            : TrVMTFileChooserDialog("The file saving failed!") + QStringLiteral("\r\n")
+                                  + saver->LastSaveErrorText());
         return written > 0 ? written : 0;
     }
 }

@@ -431,18 +431,24 @@ void TDiagramSettingsIni::WriteChanges(TIniFile& ini, const TIniFile& before, co
     }
 }
 
-bool TDiagramSettingsIni::UpdateFile(const QString& fileName, const std::function<bool(TIniFile&)>& write)
+bool TDiagramSettingsIni::UpdateFile(const QString& fileName, const std::function<bool(TIniFile&)>& write, QString* why)
 {
     if (fileName.isEmpty())
         return false;
     TIniFile ini(fileName);
     // A settings file we could not read is never overwritten with a part of it.
-    if (!ini.LoadOk())
+    if (!ini.LoadOk()) {
+        if (why)
+            *why = ini.ErrorString();
         return false;
+    }
     const bool ok = write(ini);
     // Unchanged values leave the file untouched.
-    if (ini.Modified() && !ini.UpdateFile())
+    if (ini.Modified() && !ini.UpdateFile()) {
+        if (why)
+            *why = ini.ErrorString();
         return false;
+    }
     return ok;
 }
 

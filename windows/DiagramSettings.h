@@ -184,7 +184,8 @@ public:
     // Opens the file, lets `write` fill it and saves only when a value changed.
     // False without a name, when the file exists but cannot be read (it is then
     // left alone), when the save fails or when `write` says so.
-    static bool UpdateFile(const QString& fileName, const std::function<bool(TIniFile&)>& write);
+    // why: a failed write's file and reason.
+    static bool UpdateFile(const QString& fileName, const std::function<bool(TIniFile&)>& write, QString* why = nullptr);
     // False without a name or file, or when it cannot be read; else `read`'s result.
     static bool ReadFile(const QString& fileName, const std::function<bool(const TIniFile&)>& read);
 };

@@ -442,14 +442,15 @@ void TGenDiagramSettingsForm::SaveSettingsToFile()
     TIniFile before, after;
     before.SetText(FLookBaseline);
     after.SetText(LookImage());
+    QString why;
     const bool saved = TDiagramSettingsIni::UpdateFile(FSaveLoadSettingsFileName, [&](TIniFile& ini) {
         TDiagramSettingsIni::WriteChanges(ini, before, after);
         return true;
-    });
+    }, &why);
     FLookBaseline = after.Text();
     // The chart has its new look already; the user is not troubled, the log says it.
     if (!saved)
-        qWarning() << "Diagram settings could not be saved to" << FSaveLoadSettingsFileName;
+        qWarning() << "Diagram settings could not be saved to" << FSaveLoadSettingsFileName << ":" << why;
 }
 
 bool TGenDiagramSettingsForm::SaveAdditionalSettingsToIniFile(TIniFile* ini, const QString&)

@@ -182,7 +182,8 @@ bool AnyServiceLevelUnlockable(const TServiceLevelPossible& possible, const TSer
 
 namespace {
 
-TSetServiceLevelPasswordResult WriteLevelDigest(const QString& settingsFile, TServiceLevelUser user, const QString& digest)
+TSetServiceLevelPasswordResult WriteLevelDigest(const QString& settingsFile, TServiceLevelUser user, const QString& digest,
+                                                QString* why)
 {
     TIniFile ini(settingsFile);
     if (!ini.LoadOk())
@@ -191,13 +192,17 @@ TSetServiceLevelPasswordResult WriteLevelDigest(const QString& settingsFile, TSe
         ini.DeleteKey(ServiceLevelPasswordSection(), ServiceLevelPasswordKey(user));
     else if (!ini.WriteString(ServiceLevelPasswordSection(), ServiceLevelPasswordKey(user), digest))
         return sslp_WriteFailed;
-    return ini.UpdateFile() ? sslp_Ok : sslp_WriteFailed;
+    if (ini.UpdateFile())
+        return sslp_Ok;
+    if (why)
+        *why = ini.ErrorString();
+    return sslp_WriteFailed;
 }
 
 } // namespace
 
 TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user,
-                                                       const QString& password, int iterations)
+                                                       const QString& password, int iterations, QString* why)
 {
     if (password.isEmpty())
         return sslp_Empty;
@@ -208,15 +213,15 @@ TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFi
     const QString digest = MakePasswordDigest(password, iterations);
     if (digest.isEmpty())
         return sslp_WriteFailed;
-    return WriteLevelDigest(settingsFile, user, digest);
+    return WriteLevelDigest(settingsFile, user, digest, why);
 }
 
-TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user)
+TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user, QString* why)
 {
-    return WriteLevelDigest(settingsFile, user, QString());
+    return WriteLevelDigest(settingsFile, user, QString(), why);
 }
 
-QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user)
+QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user, const QString& why)
 {
     switch (result) {
     case sslp_Ok: return TrServiceLevelLogin("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user));
@@ -227,7 +232,8 @@ QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result,
     case sslp_FileUnreadable: return TrServiceLevelLogin("The settings file exists but can not be read; it was left unchanged.");
     case sslp_WriteFailed: break;
     }
-    return TrServiceLevelLogin("The settings file could not be written.");
+    const QString text = TrServiceLevelLogin("The settings file could not be written.");
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
 QString ServiceLevelLoginSection()
@@ -368,13 +374,14 @@ std::optional<int> RunCommand(const QStringList& arguments, const QString& setti
         return 1;
     }
     TSetServiceLevelPasswordResult result;
+    QString why;
     if (clear && !TServiceLevelPasswords::ReadFromFile(settingsFile).IsConfigured(user)) {
         // Nothing to remove: say so and leave the file as it is.
         out << TrServiceLevelLogin("Level %1 has no password; nothing was changed.").arg(ServiceLevelOf(user)) << '\n';
         return 0;
     }
     if (clear) {
-        result = ClearServiceLevelPassword(settingsFile, user);
+        result = ClearServiceLevelPassword(settingsFile, user, &why);
     } else {
         out << TrServiceLevelLogin("Settings file: %1").arg(settingsFile) << '\n';
         const QString first = ReadSecretLine(in, out, TrServiceLevelLogin("New password of level %1: ").arg(ServiceLevelOf(user)), echoOff);
@@ -383,10 +390,10 @@ std::optional<int> RunCommand(const QStringList& arguments, const QString& setti
             out << TrServiceLevelLogin("The two passwords do not match; nothing was stored.") << '\n';
             return 1;
         }
-        result = SetServiceLevelPassword(settingsFile, user, first, iterations);
+        result = SetServiceLevelPassword(settingsFile, user, first, iterations, &why);
     }
     out << (clear && result == sslp_Ok ? TrServiceLevelLogin("The password of level %1 is removed.").arg(ServiceLevelOf(user))
-                                       : SetServiceLevelPasswordResultText(result, user))
+                                       : SetServiceLevelPasswordResultText(result, user, why))
         << '\n';
     return result == sslp_Ok ? 0 : 1;
 }

@@ -84,12 +84,17 @@ enum TSetServiceLevelPasswordResult {
 };
 
 // Writes the level's new salted digest into the settings file (other keys
-// stay as they are). An empty password clears the level.
+// stay as they are). An empty password clears the level. A failed write
+// gives why: the file and the system's reason.
 TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user,
                                                        const QString& password,
-                                                       int iterations = kPasswordDigestIterations);
-TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user);
-QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user);
+                                                       int iterations = kPasswordDigestIterations,
+                                                       QString* why = nullptr);
+TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user,
+                                                         QString* why = nullptr);
+// why: the write's reason, added to sslp_WriteFailed's text.
+QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user,
+                                          const QString& why = QString());
 
 // Consecutive wrong service logins. From the fourth on, each one locks the
 // login: 30 s, doubled for every further one, at most 15 minutes. A granted

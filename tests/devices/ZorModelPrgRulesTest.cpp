@@ -520,6 +520,13 @@ TEST_F(ThresholdSaveRun, CancelSavesNothingAndFailureIsReported)
     EXPECT_EQ(ZorSaveThresholdSettingsRun(nullptr, Dialog({ Path("curve") }), Saver(0)), 0);
     ASSERT_EQ(messages.Asked.size(), 1u);
     EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Saving the \"threshold\" setting data to a file failed!"));
+
+    // With the storage's reason: the file and why.
+    messages.Asked.clear();
+    const QString reason = QStringLiteral("\"%1\" could not be saved: the disk is full.").arg(Path("curve.ths"));
+    EXPECT_EQ(ZorSaveThresholdSettingsRun(nullptr, Dialog({ Path("curve") }), Saver(0), [&] { return reason; }), 0);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Saving the \"threshold\" setting data to a file failed!\n") + reason);
 }
 
 TEST(ZorModelPrgRules, VMTAutoConvertKeyTexts)

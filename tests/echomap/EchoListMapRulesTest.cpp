@@ -2,10 +2,13 @@
 #include "echomap/EchoListMapRules.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdSettingsItems.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -320,6 +323,36 @@ TEST_F(EchoFileFixture, SaveResultCodes)
     EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, Path("first.dat"), true, false, {}), 1);
     EXPECT_EQ(QFileInfo(Path("first.dat")).size(), size);
     EXPECT_TRUE(messages.AskedTexts().contains("Save successful!"));
+}
+
+// A save that fails says which file and why; a file the user may not
+// replace is refused before the overwrite question.
+TEST_F(EchoFileFixture, AFailedSaveNamesTheFileAndTheReason)
+{
+    AddEcho();
+    const QString path = Path("full.dat");
+    ASSERT_EQ(SaveEchoDataFile(nullptr, &holder, path, false, false, {}), 1);
+    const QByteArray before = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    messages.Answers = { mb_Yes, mb_Ok };
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, path, true, false, {}), 0);
+    }
+    ASSERT_FALSE(messages.Asked.empty());
+    EXPECT_EQ(messages.Asked.back().Kind, mk_Error);
+    EXPECT_TRUE(messages.Asked.back().Text.startsWith(QStringLiteral("Error saving file!\r\n")));
+    EXPECT_TRUE(messages.Asked.back().Text.contains(path) && messages.Asked.back().Text.contains(SystemErrorText(ENOSPC)))
+        << messages.Asked.back().Text.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+
+    messages.Asked.clear();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    EXPECT_EQ(SaveEchoDataFile(nullptr, &holder, path, true, false, {}), 0);
+    ASSERT_EQ(messages.Asked.size(), 1u) << "no overwrite question";
+    EXPECT_TRUE(messages.Asked[0].Text.contains(path) && messages.Asked[0].Text.contains(QStringLiteral("read-only")))
+        << messages.Asked[0].Text.toStdString();
 }
 
 TEST_F(EchoFileFixture, FullDiagnosticWithoutMapThreeIsRefused)

@@ -42,7 +42,7 @@ TEST(ParameterFileTexts, EverySaveCodeHasItsOwnReason)
 {
     const int codes[] = { slerr::NoFileName,   slerr::NoHolder,    slerr::HolderEmpty, slerr::NothingSelected,
                           slerr::FewerWritten, slerr::MoreWritten, slerr::FileExists,  slerr::WriteFailed,
-                          slerr::UnknownForm };
+                          slerr::LinkRefused,  slerr::TargetRefused, slerr::UnknownForm };
     QSet<QString> reasons;
     for (int code : codes) {
         reasons.insert(ParameterSaveErrorText(code));
@@ -50,6 +50,9 @@ TEST(ParameterFileTexts, EverySaveCodeHasItsOwnReason)
         EXPECT_TRUE(ParameterSaveFailedMessage(code, 3).startsWith(QStringLiteral("Error while save parameters! (Saved num: 03)")));
     }
     EXPECT_EQ(reasons.size(), qsizetype(std::size(codes)));
+    // The saver's own words (the file and the system's reason) come last.
+    const QString detail = QStringLiteral("\"/media/stick/p.par\" could not be saved: the disk is full.");
+    EXPECT_TRUE(ParameterSaveFailedMessage(slerr::WriteFailed, 0, detail).endsWith(QStringLiteral("\r\n") + detail));
     EXPECT_EQ(ParameterSavedMessage(7), QStringLiteral("The parameters saved successfully done! (Saved num: 07)"));
 }
 

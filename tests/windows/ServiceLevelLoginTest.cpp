@@ -4,6 +4,7 @@
 #include "core/SafeFileSave.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -188,6 +189,19 @@ TEST_F(ServiceLevelPasswordFile, RefusedInputsLeaveTheFileAlone)
     EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelPasswordSection()));
     EXPECT_EQ(SetServiceLevelPassword(FFile, slu_ServiceUser, longest, kTestRounds), sslp_Ok);
     EXPECT_EQ(Run({QStringLiteral("other.par")}, QString()), -100); // not our option: the program goes on
+}
+
+// A settings file that cannot be written: the command says which and why.
+TEST_F(ServiceLevelPasswordFile, AFailedWriteNamesTheFileAndTheReason)
+{
+    QString out;
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        EXPECT_EQ(Run({QStringLiteral("--set-level-password=119")}, QStringLiteral("Cal-Pass-24680\nCal-Pass-24680\n"), &out), 1);
+    }
+    EXPECT_TRUE(out.contains(QStringLiteral("The settings file could not be written.\n"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(FFile) && out.contains(SystemErrorText(ENOSPC))) << qPrintable(out);
+    EXPECT_FALSE(TIniFile(FFile).SectionExists(ServiceLevelPasswordSection()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/SafeFileSave.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -48,6 +50,11 @@ protected:
         auto form = std::make_unique<TTarvo2_MainForm>(args);
         form->OnShowError = [this](const QString& text) { errors << text; };
         return form;
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void WriteSettings(const QByteArray& text)
     {
@@ -256,6 +263,42 @@ TEST_F(MainFormSettingsTest, UnreadableFileIsReportedAndNeverOverwritten)
     form->close();
     ASSERT_EQ(errors.size(), 1) << "the failed save is reported";
     EXPECT_TRUE(QFileInfo(SettingsFileNameWithPath).isDir());
+}
+
+// File > Exit saves the settings: a save that fails says which file and why,
+// and leaves the file as it was, with no temporary file beside it.
+TEST_F(MainFormSettingsTest, AFailedSaveAtExitNamesTheFileAndTheReason)
+{
+    const QByteArray before = "[Main_Form]\nLeft=10\n";
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(before));
+    auto leftovers = [this] {
+        return QDir(dir.path()).entryList({ QStringLiteral("*.tarvo2-save-*") }, QDir::Files | QDir::Hidden);
+    };
+    {
+        auto form = NewForm();
+        form->show();
+        errors.clear();
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        form->MainFormAction_Exit->trigger();
+        ASSERT_EQ(errors.size(), 1) << "the failed save is reported";
+        EXPECT_TRUE(errors[0].contains(SettingsFileNameWithPath) && errors[0].contains(SystemErrorText(ENOSPC)))
+            << errors[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(SettingsFileNameWithPath), before);
+    EXPECT_EQ(leftovers(), QStringList());
+    // A settings file made read-only is refused, not replaced.
+    ASSERT_TRUE(QFile::setPermissions(SettingsFileNameWithPath, QFile::ReadOwner));
+    {
+        auto form = NewForm();
+        form->show();
+        errors.clear();
+        form->MainFormAction_Exit->trigger();
+        ASSERT_EQ(errors.size(), 1) << "the refused save is reported";
+        EXPECT_TRUE(errors[0].contains(SettingsFileNameWithPath) && errors[0].contains(QStringLiteral("read-only")))
+            << errors[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(SettingsFileNameWithPath), before);
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 namespace {
@@ -186,10 +187,35 @@ TEST(LogForm, SaveAsksBeforeOverwritingAndRemembersTheFile)
     EXPECT_TRUE(ReadAll(existing).isEmpty());
     EXPECT_EQ(form.Log()->AutoAppendToFileFileNameWithPath(), saved);
 
+    // A failure names the file and the system's reason.
     p.shown.clear();
-    p.names = { dir.filePath(QStringLiteral("missing/x.txt")) };
+    const QString missing = dir.filePath(QStringLiteral("missing/x.txt"));
+    p.names = { missing };
     form.SaveToFile();
-    EXPECT_EQ(p.shown, QStringList { "error:Error!\r\nSaving the file failed!" });
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].startsWith(QStringLiteral("error:Error!\r\nSaving the file failed!\r\n")));
+    EXPECT_TRUE(p.shown[0].contains(missing) && p.shown[0].contains(SystemErrorText(ENOENT))) << p.shown[0].toStdString();
+
+    p.shown.clear();
+    p.names = { saved };
+    p.answers = { mb_Yes };
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        form.SaveToFile();
+    }
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].contains(saved) && p.shown[0].contains(SystemErrorText(ENOSPC))) << p.shown[0].toStdString();
+    EXPECT_TRUE(ReadAll(saved).endsWith("\tSYS\trow\r\n")) << "the file saved before stays";
+
+    // A read-only file is refused before the overwrite question, with the reason.
+    p.shown.clear();
+    p.questions.clear();
+    ASSERT_TRUE(QFile::setPermissions(saved, QFile::ReadOwner | QFile::ReadGroup));
+    p.names = { saved };
+    form.SaveToFile();
+    EXPECT_TRUE(p.questions.isEmpty());
+    ASSERT_EQ(p.shown.size(), 1);
+    EXPECT_TRUE(p.shown[0].contains(saved) && p.shown[0].contains(QStringLiteral("read-only"))) << p.shown[0].toStdString();
 }
 
 TEST(LogForm, AutoAppendStartsStopsAndContinuesTheLastFile)

@@ -7,6 +7,7 @@
 #include "core/CRC32Generator.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -248,6 +250,18 @@ print(len(rows) - 1, rows[13][0], rows[13][3], rows[1][5], rows[1][6], rows[1][7
     messages.Answers = { mb_Cancel };
     EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), echofile::Cancelled);
     EXPECT_EQ(messages.FormsRun.size(), 1u);
+
+    // A failed export names the file and the reason.
+    messages.Asked.clear();
+    messages.Answers = { mb_Yes, mb_Ok };
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        EXPECT_EQ(form.SaveEchoMapDataToCSVFile(csv, true), 0);
+    }
+    ASSERT_EQ(messages.Asked.size(), 2u);
+    EXPECT_EQ(messages.Asked[1].Kind, mk_Error);
+    EXPECT_TRUE(messages.Asked[1].Text.contains(csv) && messages.Asked[1].Text.contains(SystemErrorText(ENOSPC)))
+        << messages.Asked[1].Text.toStdString();
 }
 
 TEST_F(ViewerFixture, SecurityLevelAddsAndRemovesTheADIncrementSeries)

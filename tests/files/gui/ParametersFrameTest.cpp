@@ -3,6 +3,7 @@
 // the marks Get, Send and Save leave for the host, value reports, and the
 // byte-wide parameter numbers of the device's commands.
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "files/ParameterEditForm.h"
 #include "files/ParameterRowsModel.h"
 #include "files/ParameterSaveAndLoader.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -366,6 +368,38 @@ TEST_F(ParametersFrameTest, SaveWritesTheCheckedRowsInTheFilterForm)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("set1.par"))));
     ASSERT_FALSE(service.Asked.empty());
     EXPECT_EQ(service.Asked.back().Text, QStringLiteral("The parameters saved successfully done! (Saved num: 02)"));
+}
+
+TEST_F(ParametersFrameTest, ASaveThatFailsNamesTheFileAndTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    frame.Rows()->SetRowChecked(Row(1), true);
+    const QString path = dir.filePath(QStringLiteral("set1.par"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    service.FormRunner = [&](QObject* f) -> int {
+        auto* d = qobject_cast<QFileDialog*>(f);
+        if (!d)
+            return 0;
+        d->selectFile(path);
+        return QDialog::Accepted;
+    };
+    service.Answers = { mb_Yes }; // overwrite
+    {
+        const TSafeSaveFailureScope full(TSafeSaveStage::Write);
+        frame.SaveButton()->click();
+    }
+    ASSERT_FALSE(service.Asked.empty());
+    const QString text = service.Asked.back().Text;
+    EXPECT_EQ(service.Asked.back().Kind, mk_Error);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error while save parameters!"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(path) && text.contains(SystemErrorText(ENOSPC))) << text.toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 TEST_F(ParametersFrameTest, LoadFailureIsOneClearErrorAndASuccessSaysSo)

@@ -283,12 +283,14 @@ TEST_F(VMTFrameLine, SaveReportsItsResultAndLoadReadsItBack)
     ASSERT_EQ(service.Asked.size(), 1u);
     EXPECT_TRUE(service.Asked[0].Text.contains(QLatin1String("Overwrite?")));
 
-    // A save that cannot write says so.
+    // A save that cannot write says so, naming the file and the reason.
     service.Asked.clear();
-    files = { { dir.filePath(QStringLiteral("no/such/dir/t.lin")), 1 } };
+    const QString unreachable = dir.filePath(QStringLiteral("no/such/dir/t.lin"));
+    files = { { unreachable, 1 } };
     frame.VMT_MentesGomb->click();
     ASSERT_EQ(service.Asked.size(), 1u);
-    EXPECT_EQ(service.Asked[0].Text, QStringLiteral("The file saving failed!"));
+    EXPECT_TRUE(service.Asked[0].Text.startsWith(QStringLiteral("The file saving failed!\r\n")));
+    EXPECT_TRUE(service.Asked[0].Text.contains(unreachable)) << service.Asked[0].Text.toStdString();
 
     Table()->DelAllItems();
     int changes = 0;
