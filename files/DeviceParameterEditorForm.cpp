@@ -359,7 +359,7 @@ bool TDeviceParameterEditorForm::LoadParametersFromFile()
     }
     // The user refused the other device type: nothing more to say.
     if (code != 0 && code != slerr::DeviceMismatch)
-        ShowMessage(this, mk_Error, ParameterLoadFailedMessage(code));
+        ShowMessage(this, mk_Error, ParameterLoadFailedMessage(code, FParameterSaveAndLoader->LastLoadErrorDetail()));
     return loaded > 0 && code == 0;
 }
 

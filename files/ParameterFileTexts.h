@@ -17,8 +17,9 @@ QString ParameterFileExtension();
 QString ParameterLoadErrorText(int code);
 // Why a save failed; empty for 0.
 QString ParameterSaveErrorText(int code);
-// "File load error" line with the code and its reason, for any failed load.
-QString ParameterLoadFailedMessage(int code);
+// "File load error" line with the code and its reason, for any failed load;
+// the detail (the file, the line and why) follows on a line of its own.
+QString ParameterLoadFailedMessage(int code, const QString& detail = QString());
 // detail: the saver's LastSaveErrorText (the file and the system's reason).
 QString ParameterSaveFailedMessage(int code, int saved, const QString& detail = QString());
 QString ParameterSavedMessage(int saved);

@@ -5,6 +5,8 @@
 #include "core/XmlHelpers.h"
 #include "core/HARTDeviceCodes.h"
 
+#include <QCoreApplication>
+
 #include <bit>
 #include <cmath>
 
@@ -45,12 +47,9 @@ QString OneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-int NonBlankLines(const QStringList& lines, int from)
+QString TrParameterSaveAndLoader(const char* s)
 {
-    int n = 0;
-    for (int i = from; i < lines.size(); ++i)
-        n += lines[i].trimmed().isEmpty() ? 0 : 1;
-    return n;
+    return QCoreApplication::translate("ParameterSaveAndLoader", s);
 }
 
 void SetIfPresent(pugi::xml_node n, const char* name, const QString& value)
@@ -357,34 +356,41 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
 
 int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
 {
-    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
-    if (lines.isEmpty()) {
+    const TTextLines lines(bytes, kFileTextLineRules);
+    if (LinesRefused(lines))
+        return 0;
+    if (lines.Count() == 0) {
         ReportLoadError(slerr::FileMissing);
         return 0;
     }
     // The list separator is the one the file was written with.
-    const QString& first = lines.first();
+    const QString first = lines.FirstLines(1).first();
     const QChar L = first.size() > kCsvCol1.size() ? first.at(kCsvCol1.size()) : QChar();
     if (!TMyLocalSettingsInfo::CheckListItemSeparatorIsOk(L) || first != kCsvCol1 + L + kCsvCol2 + L + kCsvCol3) {
         ReportLoadError(slerr::BadTextHeader);
         return 0;
     }
-    if (!StartLoadedItems(NonBlankLines(lines, 1)))
+    if (!StartLoadedItems(lines.NonBlankCount() - 1))
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
-    LoadProgress(lines.size(), 0);
+    LoadProgress(lines.Count(), 0);
     int accepted = 0, taken = 0;
     temp->BeginUpdate();
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList f = lines[i].split(L);
-        if (f.size() >= 3) {
-            const QString valueText = f.mid(2).join(L);
-            const QString pField = f[0].trimmed();
+    for (const TTextLines::TLine& line : lines) {
+        if (line.Number == 1)
+            continue;
+        // Fields 1 and 2 end at the first two separators; the value runs to the end of the line.
+        const QString l = lines.Decode(line.Bytes);
+        const qsizetype s1 = l.indexOf(L);
+        const qsizetype s2 = s1 < 0 ? -1 : l.indexOf(L, s1 + 1);
+        if (s2 >= 0) {
+            const QString valueText = l.mid(s2 + 1);
+            const QString pField = l.left(s1).trimmed();
             int number = -1, type = 0;
             const qsizetype p = pField.indexOf(QLatin1Char('P'));
             if (p >= 0 && TryTextToInt(pField.mid(p + 1), number) && !valueText.isEmpty()) {
                 ++accepted;
-                if (!TryTextToInt(f[1].trimmed(), type))
+                if (!TryTextToInt(l.mid(s1 + 1, s2 - s1 - 1).trimmed(), type))
                     type = 0;
                 double value = 0;
                 const bool numeric = type == t_pvalue_single || type == t_pvalue_integer;
@@ -394,7 +400,7 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
                     ++taken;
             }
         }
-        LoadProgress(lines.size(), i);
+        LoadProgress(lines.Count(), line.Number - 1);
     }
     temp->EndUpdate();
     int code = 0;
@@ -409,16 +415,20 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
 
 int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
 {
-    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
-    if (lines.isEmpty()) {
+    const TTextLines lines(bytes, kFileTextLineRules);
+    if (LinesRefused(lines))
+        return 0;
+    if (lines.Count() == 0) {
         ReportLoadError(slerr::FileMissing);
         return 0;
     }
-    if (lines.size() < 5) {
+    if (lines.Count() < 5) {
         ReportLoadError(slerr::BadTextHeader);
         return 0;
     }
-    const QString& l1 = lines.first();
+    // Line 1 and the header keys of lines 2 to 6.
+    const QStringList head = lines.FirstLines(6);
+    const QString& l1 = head.first();
     const qsizetype open = l1.indexOf(QLatin1Char('['));
     const qsizetype close = l1.indexOf(QLatin1Char(']'));
     const bool brackets = open >= 0 && close > open;
@@ -426,8 +436,8 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     QString tag, descriptor, message;
     int announced = -1;
     bool found = false;
-    for (int i = 1; i <= 5 && i < lines.size(); ++i) {
-        const QString& l = lines[i];
+    for (int i = 1; i < head.size(); ++i) {
+        const QString& l = head[i];
         auto after = [&](const QString& key) { return l.mid(l.indexOf(key) + key.size()); };
         if (l.contains(QLatin1String("TAG="))) {
             tag = after(QStringLiteral("TAG="));
@@ -468,16 +478,23 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         LoadCompleted(0);
         return 0;
     }
-    if (!StartLoadedItems(NonBlankLines(lines, 5)))
+    // Parameter lines are the lines from line 6 on.
+    int items = 0;
+    for (const TTextLines::TLine& line : lines)
+        items += line.Number > 5 && !TTextLines::IsBlank(line.Bytes) ? 1 : 0;
+    if (!StartLoadedItems(items))
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(announced, 0);
     const QHash<int, TParameterItem*> device
         = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
-    int read = 0, taken = 0, refused = 0;
+    int read = 0, taken = 0, refused = 0, refusedLine = 0;
+    QString why;
     temp->BeginUpdate();
-    for (int i = 5; i < lines.size() && refused == 0; ++i) {
-        const QString& l = lines[i];
+    for (const TTextLines::TLine& line : lines) {
+        if (line.Number <= 5)
+            continue;
+        const QString l = lines.Decode(line.Bytes);
         const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
         const qsizetype p = l.indexOf(QLatin1Char('P'));
         const qsizetype eq = l.indexOf(QLatin1Char('='));
@@ -494,18 +511,29 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
             type = dev->ValueType();
         else if (TryFileTextToFloat(text, value))
             type = t_pvalue_single;
-        else if (dev)
-            refused = slerr::BadRow; // a number parameter of the device without a number: never 0, never skipped
-        else
+        else if (dev) {
+            // A number parameter of the device without a number: never 0, never skipped.
+            refused = slerr::BadRow;
+            why = TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
+                      .arg(number)
+                      .arg(LineExcerpt(text));
+        } else
             type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
-        if (refused == 0 && type == t_pvalue_single && !FitsSingle(value))
+        if (refused == 0 && type == t_pvalue_single && !FitsSingle(value)) {
             refused = slerr::ValueOutOfRange;
-        if (refused == 0 && AddLoaded(number, pt_NotDefined, 0, type, value, text))
+            why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
+                      .arg(number);
+        }
+        if (refused != 0) {
+            refusedLine = line.Number;
+            break;
+        }
+        if (AddLoaded(number, pt_NotDefined, 0, type, value, text))
             ++taken;
         LoadProgress(announced, read);
     }
     temp->EndUpdate();
-    return FinishRead(refused != 0 ? refused : CountCheckCode(read, announced, taken));
+    return FinishRead(refused != 0 ? refused : CountCheckCode(read, announced, taken), refusedLine, why);
 }
 
 bool TParameterSaveAndLoader::StartLoadedItems(int items)
@@ -523,14 +551,16 @@ bool TParameterSaveAndLoader::StartLoadedItems(int items)
     return true;
 }
 
-int TParameterSaveAndLoader::FinishRead(int code)
+int TParameterSaveAndLoader::FinishRead(int code, int line, const QString& why)
 {
     FLoadedNumbers.clear();
-    if (FRepeatedNumber)
+    if (FRepeatedNumber && code != slerr::RepeatedItem) {
         code = slerr::RepeatedItem;
+        line = 0;
+    }
     if (code != 0) {
         // A load that does not add up applies nothing.
-        ReportLoadError(code);
+        ReportLoadError(code, line, why);
         TemporaryParameterHolder()->Parameters()->Clear();
         LoadCompleted(0);
         return 0;

@@ -133,8 +133,9 @@ private:
     int ReadPlainXml(const QByteArray& bytes) { return ReadXml(bytes, false); }
     int ReadCsv(const QByteArray& bytes);
     int ReadText(const QByteArray& bytes);
-    // Ends a reader: a clean load is handed over, any other code applies nothing.
-    int FinishRead(int code);
+    // Ends a reader: a clean load is handed over, any other code applies nothing;
+    // a line above 0 names where the file was refused and why.
+    int FinishRead(int code, int line = 0, const QString& why = QString());
     // Starts a reader's items: an empty temporary table and no numbers seen;
     // false (and the file refused) when more items come than the device holds.
     bool StartLoadedItems(int items);

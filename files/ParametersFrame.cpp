@@ -582,7 +582,7 @@ bool TParameters_Frame::LoadParamFromFileExecute()
     if (code != 0) {
         ShowMessage(this, mk_Error,
                     tr("The parameters failed to load!\r\nCheck the file!") + QStringLiteral("\r\n")
-                        + ParameterLoadFailedMessage(code));
+                        + ParameterLoadFailedMessage(code, FParameterSaveAndLoader->LastLoadErrorDetail()));
         return loaded > 0;
     }
     if (loaded <= 0) {

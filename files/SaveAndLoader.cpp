@@ -179,8 +179,26 @@ void TSaveAndLoader::ReportSaveError(int code)
 void TSaveAndLoader::ReportLoadError(int code)
 {
     FLastErrCode_AT_Load = code;
+    FLastLoadErrorDetail.clear();
     if (OnLoadError)
         OnLoadError(this, code);
+}
+
+void TSaveAndLoader::ReportLoadError(int code, int line, const QString& why)
+{
+    FLastErrCode_AT_Load = code;
+    FLastLoadErrorDetail = line > 0 ? FileLineText(FLoadFileName, line, why) : QString();
+    if (OnLoadError)
+        OnLoadError(this, code);
+}
+
+bool TSaveAndLoader::LinesRefused(const TTextLines& lines)
+{
+    if (lines.Ok())
+        return false;
+    ReportLoadError(lines.Refusal() == TTextLines::tl_CutOff ? slerr::CutOffRow : slerr::LineTooLong,
+                    lines.RefusedLine(), lines.RefusalWhy());
+    return true;
 }
 
 void TSaveAndLoader::SaveProgress(int total, int pos)
@@ -331,6 +349,7 @@ int TSaveAndLoader::SaveToFile(const QString& fileName, bool IfFileExitOwerride)
 int TSaveAndLoader::LoadFromFile(const QString& fileName)
 {
     SetLoadCode(0);
+    FLoadFileName = fileName;
     if (fileName.isEmpty()) {
         ReportLoadError(slerr::NoFileName);
         return 0;
@@ -355,6 +374,7 @@ int TSaveAndLoader::LoadFromFile(const QString& fileName)
 int TSaveAndLoader::LoadFromBytes(const QByteArray& bytes, const QString& fileName)
 {
     SetLoadCode(0);
+    FLoadFileName = fileName;
     return ReadFile(fileName, bytes);
 }
 
@@ -555,17 +575,6 @@ QString DecodeFileText(const QByteArray& bytes)
     return text;
 }
 
-QStringList SplitTextLines(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -574,6 +583,12 @@ bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
     if (!utf8.hasError() || declaredOther)
         return ParseXml(doc, bytes);
     return ParseXmlText(doc, QString::fromLatin1(bytes));
+}
+
+QString LineExcerpt(const QString& text)
+{
+    constexpr int kShown = 40;
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
 }
 
 bool TryFileTextToFloat(const QString& text, double& value)

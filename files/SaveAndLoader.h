@@ -9,6 +9,7 @@
 #include "core/DevFajlSaveLoadSettings.h"
 #include "core/DelphiTypes.h"
 #include "core/MyBaseComp.h"
+#include "core/TextLines.h"
 #include "files/FileForms.h"
 #include "hart/DeviceIdentData.h"
 #include "files/MyLocalSettingsInfo.h"
@@ -66,6 +67,8 @@ constexpr int BadRow = -15;           // a row or item cannot be read: the whole
 constexpr int ValueOutOfRange = -16;  // a number the table cannot hold (beyond single precision)
 constexpr int RepeatedItem = -17;     // a parameter named twice: the whole file is refused
 constexpr int TooManyItems = -18;     // more items than the device's table holds
+constexpr int LineTooLong = -19;      // text forms: a line longer than any the form holds
+constexpr int CutOffRow = -20;        // text forms: the last row has no line end (the file was cut off)
 constexpr int HeaderRefused = -200;
 constexpr int UnknownForm = -201;
 constexpr int NoFileName = -202;
@@ -155,6 +158,9 @@ public:
     // The file and the system's reason of the last failed write or refusal
     // (WriteFailed, LinkRefused, TargetRefused); empty otherwise.
     const QString& LastSaveErrorText() const { return FLastSaveErrorText; }
+    // What the last load code alone does not say: the file, the line and why
+    // (empty when the code says it all).
+    const QString& LastLoadErrorDetail() const { return FLastLoadErrorDetail; }
 
     virtual TDeviceFajlSaveLoadSettings* Settings() const = 0;
 
@@ -219,7 +225,13 @@ protected:
     // --- services
     void ReportSaveError(int code);
     void ReportLoadError(int code);
-    void SetLoadCode(int code) { FLastErrCode_AT_Load = code; }
+    // A load error at a line of the file (above 0): the detail names the file, the line and why.
+    void ReportLoadError(int code, int line, const QString& why);
+    void SetLoadCode(int code)
+    {
+        FLastErrCode_AT_Load = code;
+        FLastLoadErrorDetail.clear();
+    }
     void SetSaveCode(int code) { FLastErrCode_AT_Save = code; }
     void SaveProgress(int total, int pos);
     void LoadProgress(int total, int pos);
@@ -231,6 +243,8 @@ protected:
 
     // First 1024 bytes as text.
     static QString SniffText(const QByteArray& bytes);
+    // Reports the lines of a text form refused by their reader (-19, -20); false when they are whole.
+    bool LinesRefused(const TTextLines& lines);
 
     // Header under root: Title, Version, ModuleVersion, LocalSettings, Creation,
     // DeviceDatas (when asked), Record_Number, CRC_Checksum (returned for filling).
@@ -267,6 +281,8 @@ private:
     int FLastErrCode_AT_Load = 0;
     int FLastErrCode_AT_Save = 0;
     QString FLastSaveErrorText;
+    QString FLastLoadErrorDetail;
+    QString FLoadFileName; // of the load under way
 };
 
 // --- shared file helpers
@@ -274,10 +290,13 @@ private:
 // Text of a file: UTF-8 (a byte-order mark is dropped); bytes that are not
 // valid UTF-8 are read as Latin-1.
 QString DecodeFileText(const QByteArray& bytes);
-// Lines of a text, without their CR/LF ends.
-QStringList SplitTextLines(const QString& text);
+// The line rules of the savers' text forms: no line of theirs is longer, and
+// the writers end every row with CR LF, so a last row without it was cut off.
+inline constexpr TTextLineRules kFileTextLineRules { 4096, true, false };
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
+// The start of a line's text for a message: at most 40 characters.
+QString LineExcerpt(const QString& text);
 // Number text with either '.' or ',' as the decimal mark (no thousands marks).
 bool TryFileTextToFloat(const QString& text, double& value);
 // Finite and within single precision (a float field would turn it infinite).

@@ -71,8 +71,9 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
         CallNotify(OnVMTItemChange, this);
     } else {
         const int code = TableLoader()->LastErrorCodeATLoad();
+        const QString detail = TableLoader()->LastLoadErrorDetail();
         if (code != 0 && code != slerr::DeviceMismatch && showErrors)
-            ShowMessage(this, mk_Warning, failedText);
+            ShowMessage(this, mk_Warning, detail.isEmpty() ? failedText : failedText + QStringLiteral("\r\n") + detail);
     }
     BindLoader(false);
 }

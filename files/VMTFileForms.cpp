@@ -5,7 +5,14 @@
 #include "hart/HARTGenericUnits.h"
 #include "tables/VMTContainer.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+QString TrVMTFileForms(const char* s)
+{
+    return QCoreApplication::translate("VMTFileForms", s);
+}
 
 QString Between(const QString& line, const QString& start, const QString& end)
 {
@@ -59,27 +66,34 @@ QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, cons
     return out.toUtf8();
 }
 
-// The lines of a text form whose first line passes headerOk; the code says why not.
-static QStringList StartRows(const QByteArray& bytes, TVMTTextRead& r, bool (*headerOk)(const QString&))
+// The first line of a text form when its lines are whole and it passes
+// headerOk; else the code (and the line) say why not.
+static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*headerOk)(const QString&))
 {
-    const QStringList lines = SplitTextLines(DecodeFileText(bytes));
-    r.lines = int(lines.size());
-    if (lines.isEmpty())
+    r.lines = lines.Count();
+    if (!lines.Ok()) {
+        r.code = lines.Refusal() == TTextLines::tl_CutOff ? slerr::CutOffRow : slerr::LineTooLong;
+        r.line = lines.RefusedLine();
+        r.why = lines.RefusalWhy();
+        return QString();
+    }
+    const QString first = lines.Count() > 0 ? lines.FirstLines(1).first() : QString();
+    if (lines.Count() == 0)
         r.code = slerr::FileMissing;
-    else if (!headerOk(lines.first()))
+    else if (!headerOk(first))
         r.code = slerr::BadTextHeader;
-    return r.code == 0 ? lines : QStringList();
+    return first;
 }
 
 TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const QStringList lines = StartRows(bytes, r, [](const QString& l) {
+    const TTextLines lines(bytes, kFileTextLineRules);
+    const QString first = StartRows(lines, r, [](const QString& l) {
         return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output"));
     });
     if (r.code != 0)
         return r;
-    const QString& first = lines.first();
     if (first.startsWith(QLatin1String("Source [")))
         r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
@@ -87,10 +101,10 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
     r.completion = true;
     // Our files put a semicolon between the fields; other tools may use a comma.
     const QChar sep = first.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString& l = lines[i];
-        if (l.trimmed().isEmpty())
+    for (const TTextLines::TLine& line : lines) {
+        if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
+        const QString l = lines.Decode(line.Bytes);
         const qsizetype cut = l.indexOf(sep);
         QString second = cut < 0 ? QString() : l.mid(cut + 1);
         if (const qsizetype next = second.indexOf(sep); next >= 0)
@@ -100,6 +114,8 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
             // A row we cannot read (junk, a number out of range, a cut-off line)
             // refuses the whole file: a table with a point missing is a wrong table.
             r.code = slerr::BadRow;
+            r.line = line.Number;
+            r.why = TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l));
             r.points.clear();
             r.valid.clear();
             break;
@@ -114,12 +130,15 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const QStringList lines = StartRows(bytes, r, [](const QString& l) { return !l.isEmpty(); });
+    const TTextLines lines(bytes, kFileTextLineRules);
+    StartRows(lines, r, [](const QString& l) { return !l.isEmpty(); });
     if (r.code != 0)
         return r;
     r.completion = true;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList f = lines[i].simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const TTextLines::TLine& line : lines) {
+        if (line.Number == 1)
+            continue;
+        const QStringList f = lines.Decode(line.Bytes).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         TVMTFilePoint p;
         if (f.size() >= 2 && TryFileTextToFloat(f[0], p.input) && TryFileTextToFloat(f[1], p.output)) {
             r.points.push_back(p);

@@ -28,6 +28,8 @@ TVMTFileUnit VMTFileUnitOfText(const QString& text);
 
 struct TVMTTextRead {
     int code = 0;            // 0 or the load code of the form's checks
+    int line = 0;            // the line that refused the file (0: none named)
+    QString why;             // why that line refused it
     bool completion = false; // whether the completion event is due
     bool hasUnits = false;   // the form names its columns' units (CSV), else none (older text form)
     QString inputUnit;

@@ -96,15 +96,19 @@ protected:
 
     void PrepareScratch(THolder& scratch) const { TTable::PrepareScratch(scratch, *HeldList()); }
 
+    // The shown table stays as it was; a line above 0 names where the file was refused and why.
+    int Refuse(int code, bool completion, int line = 0, const QString& why = QString())
+    {
+        ReportLoadError(code, line, why);
+        if (completion)
+            LoadCompleted(0);
+        return 0;
+    }
+
     int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)
     {
-        if (code != 0) {
-            // The shown table stays as it was.
-            ReportLoadError(code);
-            if (completion)
-                LoadCompleted(0);
-            return 0;
-        }
+        if (code != 0)
+            return Refuse(code, completion);
         TTable::TakePoints(*FMentendoVMTHolder, scratch);
         TTable::AfterCommit(*FMentendoVMTHolder, userValuesLoaded);
         SetLoadCode(0);
@@ -118,7 +122,7 @@ protected:
         THolder scratch;
         PrepareScratch(scratch);
         if (rows.code != 0)
-            return Commit(rows.code, scratch, 0, rows.completion);
+            return Refuse(rows.code, rows.completion, rows.line, rows.why);
         // The device keeps its points as singles: a larger number would become infinite there.
         for (const TVMTFilePoint& p : rows.points)
             if (!FitsSingle(p.input) || !FitsSingle(p.output))

@@ -359,7 +359,9 @@ TEST_F(ParameterFiles, TextFileWithABadNumberIsRefusedWhole)
     } cases[] = {
         { "NaN", slerr::BadRow },        { "Inf", slerr::BadRow },
         { "-Infinity", slerr::BadRow },  { "1e999", slerr::BadRow },
-        { "0x10", slerr::BadRow },       { "1" + QByteArray(10000, '0'), slerr::BadRow },
+        { "0x10", slerr::BadRow },       { "1" + QByteArray(1000, '0'), slerr::BadRow },
+        // Longer than any line of a parameter file.
+        { "1" + QByteArray(10000, '0'), slerr::LineTooLong },
         { "12 m", slerr::BadRow },       { "3.5e38", slerr::ValueOutOfRange },
         { "-1e308", slerr::ValueOutOfRange },
     };

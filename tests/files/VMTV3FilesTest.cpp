@@ -193,8 +193,12 @@ TEST_F(VMTV3Files, CsvWithABadRowIsRefusedWhole)
     const QList<double> before = Column(vmtcInput);
     for (const char* row : { "NaN;1", "1;1e999", "0x1;2", "junk", "3,5" }) {
         const QByteArray file = QByteArrayLiteral("Source [m];Output [l]\r\n0,50;1,50\r\n") + row;
-        EXPECT_EQ(saver.LoadFromBytes(file, QStringLiteral("t.csv")), 0) << row;
+        EXPECT_EQ(saver.LoadFromBytes(file + "\r\n", QStringLiteral("t.csv")), 0) << row;
         EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::BadRow) << row;
+        EXPECT_EQ(Column(vmtcInput), before) << row;
+        // The same row without its line end: the file was cut off there.
+        EXPECT_EQ(saver.LoadFromBytes(file, QStringLiteral("t.csv")), 0) << row;
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::CutOffRow) << row;
         EXPECT_EQ(Column(vmtcInput), before) << row;
     }
 }

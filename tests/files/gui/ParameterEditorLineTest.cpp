@@ -313,6 +313,49 @@ TEST_F(ParameterEditorLine, MakersGenericDeviceTakesAFile)
     EXPECT_NEAR(Sim(6), 7.25, 1e-4);
 }
 
+// A parameter file cut off in the middle of a row, or with a line longer than
+// any parameter line, is refused with a message that names the file, the line
+// and why; nothing reaches the device and the device's table keeps its values.
+TEST_F(ParameterEditorLine, ADamagedFileIsRefusedAndNothingIsSent)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    const QString whole = Write(QStringLiteral("whole.csv"), QStringLiteral("csv"),
+                                { QStringLiteral("6=0:12.5"), QStringLiteral("5=0:1.5") });
+    const QByteArray csv = filestest::FileBytes(whole);
+    const QString text = Write(QStringLiteral("whole.txt"), QStringLiteral("txt"),
+                               { QStringLiteral("6=0:12.5"), QStringLiteral("5=0:1.5") });
+    const QByteArray txt = filestest::FileBytes(text);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        { "cut.csv", csv.chopped(2), "line 3: the line has no line end" },
+        { "cut.txt", txt.chopped(4), "line 7: the line has no line end" },
+        { "long.csv", csv + "P07;0;" + QByteArray(100000, '1') + "\r\n", "line 4: the line is longer" },
+    };
+    const double p6 = Sim(6), p5 = Sim(5);
+    const float item6 = Item(6)->Value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        filestest::WriteBytes(path, c.bytes);
+        service.Asked.clear();
+        const size_t requests = line->Requests().size();
+        TDeviceParameterEditorForm editor(nullptr, node);
+        EXPECT_EQ(editor.LoadFromFile(true, path), 0);
+        ASSERT_EQ(service.Asked.size(), 1u) << service.AskedTexts().toStdString();
+        EXPECT_EQ(service.Asked[0].Kind, mk_Error);
+        EXPECT_TRUE(service.Asked[0].Text.contains(QStringLiteral("\"%1\", ").arg(QLatin1String(c.name)) + QLatin1String(c.says)))
+            << service.AskedTexts().toStdString();
+        EXPECT_FALSE(models.ActivityInProgress());
+        EXPECT_EQ(line->Requests().size(), requests);
+        EXPECT_EQ(Sim(6), p6);
+        EXPECT_EQ(Sim(5), p5);
+        EXPECT_EQ(Item(6)->Value(), item6);
+    }
+}
+
 // ---------------------------------------------------------------- viewer
 
 class ParameterViewer : public ::testing::Test {

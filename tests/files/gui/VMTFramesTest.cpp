@@ -303,6 +303,46 @@ TEST_F(VMTFrameLine, SaveReportsItsResultAndLoadReadsItBack)
     EXPECT_EQ(changes, 1);
 }
 
+// A damaged table file, cut off in the middle of a row or with a line longer
+// than any table line, is refused with a message that names the file, the line
+// and why; the frame keeps the points it showed.
+TEST_F(VMTFrameLine, ADamagedFileIsRefusedAndTheFrameKeepsItsPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(Read());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int changes = 0;
+    frame.OnVMTItemChange = [&](TObject*) { ++changes; };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        { "cut.csv", "Source [m];Output [l]\r\n0,00;0,00\r\n1,00;10", "line 3: the line has no line end" },
+        { "long.csv", "Source [m];Output [l]\r\n1,00;" + QByteArray(100000, '9') + "\r\n", "line 2: the line is longer" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        service.Asked.clear();
+        files = { { path, 2 } };
+        frame.VMT_BetoltGomb->click();
+        ASSERT_EQ(service.Asked.size(), 1u);
+        EXPECT_EQ(service.Asked[0].Kind, mk_Warning);
+        const QString text = service.Asked[0].Text;
+        EXPECT_TRUE(text.contains(QStringLiteral("The file failed to load!"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"%1\", ").arg(QLatin1String(c.name)) + QLatin1String(c.says)))
+            << text.toStdString();
+        ASSERT_EQ(Table()->Count(), 3);
+        EXPECT_EQ(Cell(2, TVMTListRowsModel::colOutput), QStringLiteral("30.000"));
+        EXPECT_EQ(changes, 0);
+    }
+}
+
 TEST_F(VMTFrameLine, PopupMenuFollowsTheRowsAndTheSelection)
 {
     frame.UpdatePopupMenu();
