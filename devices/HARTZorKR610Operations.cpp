@@ -225,8 +225,9 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
         report.Result = TEchoCsvLoadResult::ecl_NoEchoStorage;
         return report;
     }
-    // Read and parsed whole first: a file that cannot be read, or that holds
-    // more than an echo, changes nothing. The lines stay views into the bytes.
+    // Read and parsed whole first: a file that cannot be read, is damaged, holds
+    // more than an echo or no sample at all changes nothing. The lines stay views
+    // into the bytes.
     QByteArray data;
     bool tooLarge = false;
     if (!kr610csv::ReadFile(aFileNameWithPath, data, report.ErrorText, &tooLarge)) {
@@ -243,30 +244,39 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
         int64_t Index = 0;
         int64_t AD = -1; // -1: no usable AD value
     };
+    const TTextLines lines(data, kr610csv::kLineRules);
+    if (!lines.Ok()) {
+        report.Result = TEchoCsvLoadResult::ecl_FileDamaged;
+        report.ErrorText = lines.RefusalText(aFileNameWithPath);
+        return report;
+    }
     QByteArrayView header;
     std::vector<TSampleLine> samples;
-    bool first = true;
-    kr610csv::ForEachLine(data, [&](QByteArrayView line) {
-        if (std::exchange(first, false)) {
-            header = line;
-            return true;
+    int withAD = 0;
+    for (const TTextLines::TLine& line : lines) {
+        if (line.Number == 1) {
+            header = line.Bytes;
+            continue;
         }
-        const QStringList fields = kr610csv::SplitFields(QString::fromUtf8(line));
-        TSampleLine s { line };
-        if (fields.isEmpty() || !kr610csv::TruncToRange(fields[0], INT32_MAX, s.Index))
-            return true;
-        if (fields.size() < 2 || !kr610csv::TruncToRange(fields[1], UINT16_MAX, s.AD))
+        QByteArrayView index, ad;
+        TSampleLine s { line.Bytes };
+        if (!kr610csv::FirstTwoFields(line.Bytes, index, ad)
+            || !kr610csv::TruncToRange(QString::fromUtf8(index), INT32_MAX, s.Index))
+            continue;
+        if (!kr610csv::TruncToRange(QString::fromUtf8(ad), UINT16_MAX, s.AD))
             s.AD = -1;
         if (samples.size() >= size_t(kr610csv::kMaxSampleLines)) {
-            tooLarge = true;
-            return false;
+            report.Result = TEchoCsvLoadResult::ecl_FileTooLarge;
+            report.ErrorText = kr610csv::TooManySamplesText();
+            return report;
         }
         samples.push_back(s);
-        return true;
-    });
-    if (tooLarge) {
-        report.Result = TEchoCsvLoadResult::ecl_FileTooLarge;
-        report.ErrorText = kr610csv::TooManySamplesText();
+        withAD += s.AD >= 0 ? 1 : 0;
+    }
+    // A file of blank lines or of a header alone would leave an empty echo.
+    if (withAD == 0) {
+        report.Result = TEchoCsvLoadResult::ecl_NoSample;
+        report.ErrorText = kr610csv::NoSampleText(aFileNameWithPath);
         return report;
     }
 

@@ -41,8 +41,6 @@ bool ReadFile(const QString& fileName, QByteArray& data, QString& error, bool* t
         data.clear();
         return false;
     }
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
     return true;
 }
 
@@ -52,16 +50,26 @@ QString TooManySamplesText()
         .arg(kMaxSampleLines);
 }
 
+QString NoSampleText(const QString& fileName)
+{
+    return TrKR610EchoCsvFile("\"%1\" holds no sample: no line after the first gives a sample index and an AD value. "
+                              "The echo was not changed.")
+        .arg(QFileInfo(fileName).fileName());
+}
+
 bool ReadLines(const QString& fileName, QStringList& lines, QString& error)
 {
     QByteArray data;
     if (!ReadFile(fileName, data, error))
         return false;
+    const TTextLines text(data, { 2 * kLineRules.MaxLineBytes, false, false });
+    if (!text.Ok()) {
+        error = text.RefusalText(fileName);
+        return false;
+    }
     lines.clear();
-    ForEachLine(data, [&](QByteArrayView line) {
-        lines << QString::fromUtf8(line);
-        return true;
-    });
+    for (const TTextLines::TLine& line : text)
+        lines << QString::fromUtf8(line.Bytes);
     return true;
 }
 
@@ -70,6 +78,18 @@ QStringList SplitFields(const QString& line)
     if (!line.contains(QLatin1Char(';')))
         return {};
     return line.split(QLatin1Char(';'));
+}
+
+bool FirstTwoFields(QByteArrayView line, QByteArrayView& field0, QByteArrayView& field1)
+{
+    const qsizetype first = line.indexOf(';');
+    if (first < 0)
+        return false;
+    field0 = line.first(first);
+    field1 = line.sliced(first + 1);
+    if (const qsizetype second = field1.indexOf(';'); second >= 0)
+        field1.truncate(second);
+    return true;
 }
 
 bool TruncToRange(const QString& text, int64_t max, int64_t& value)

@@ -3,6 +3,8 @@
 // header line, separated by ';'. Reading is done whole before anything is
 // changed; the copy with the computed distances goes to a new file that never
 // replaces an existing one.
+#include "core/TextLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -21,6 +23,11 @@ enum class TEchoCsvLoadResult {
     // Larger than any echo could be (kr610csv::kMaxFileBytes or
     // kMaxSampleLines): nothing changed.
     ecl_FileTooLarge,
+    // A line longer than any echo line, or the file cut off in the middle of
+    // a line (kr610csv::kLineRules): nothing changed.
+    ecl_FileDamaged,
+    // No line after the first gives a sample (an index and an AD value): nothing changed.
+    ecl_NoSample,
 };
 
 struct TEchoCsvLoadReport {
@@ -39,33 +46,23 @@ constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 // lines is no echo of ours, and each would cost a map sample's memory.
 constexpr int kMaxSampleLines = 65535;
 QString TooManySamplesText();
+// An echo line is an index, an AD value and perhaps a few more fields: a far
+// longer line is no echo line. Each line ends with its line end; a last line
+// without one was cut off.
+inline constexpr TTextLineRules kLineRules { 4096, true, false };
+QString NoSampleText(const QString& fileName);
 
-// The whole file (UTF-8 byte-order mark removed). False with a text when it
-// cannot be read; tooLarge is set when it holds more than kMaxFileBytes.
+// The whole file. False with a text when it cannot be read; tooLarge is set
+// when it holds more than kMaxFileBytes.
 bool ReadFile(const QString& fileName, QByteArray& data, QString& error, bool* tooLarge = nullptr);
-// Each line of data without its CR LF or LF, until line returns false; a
-// final line break ends the last line, it does not start another.
-template <class F>
-void ForEachLine(QByteArrayView data, F line)
-{
-    qsizetype from = 0;
-    while (from < data.size()) {
-        qsizetype end = data.indexOf('\n', from);
-        const qsizetype next = end < 0 ? data.size() : end + 1;
-        if (end < 0)
-            end = data.size();
-        QByteArrayView text = data.sliced(from, end - from);
-        if (text.endsWith('\r'))
-            text.chop(1);
-        if (!line(text))
-            return;
-        from = next;
-    }
-}
-// ReadFile and ForEachLine into a list.
+// The lines of a file read through ReadFile and TTextLines; a copy with
+// distances is read too (its lines are longer by the distance field).
 bool ReadLines(const QString& fileName, QStringList& lines, QString& error);
 // Field 0 before the first ';', field k between the k-th and the next; no ';': no fields.
 QStringList SplitFields(const QString& line);
+// Fields 0 and 1 of a line as SplitFields gives them (field 1 empty when the
+// line has one ';'); false without a ';'.
+bool FirstTwoFields(QByteArrayView line, QByteArrayView& field0, QByteArrayView& field1);
 // A whole sample index or AD value: false for text, NaN, infinities and values outside [0, max].
 bool TruncToRange(const QString& text, int64_t max, int64_t& value);
 // "new_" + the file name + ".csv" in the same folder; when taken, "_2", "_3", ... before ".csv".

@@ -1,6 +1,7 @@
 // Any bytes as the KR610's echo CSV file, through the engine's own load: the
-// map holds exactly the samples the report counts, each a whole AD value, and
-// the copy with distances gets the header and every numbered line, nothing else.
+// map holds exactly the samples the report counts (at least one), each a whole
+// AD value, and the copy with distances gets the header and every numbered
+// line, nothing else.
 #include "FuzzFiles.h"
 
 #include "devices/HARTZorKR610.h"
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    if (map->Count() != r.SampleCount)
+    // A load never leaves an empty echo.
+    if (map->Count() != r.SampleCount || r.SampleCount == 0)
         std::abort();
     // The copy: the header and one line per line that starts with a sample index.
     QStringList lines, copied;

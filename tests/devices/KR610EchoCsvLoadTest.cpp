@@ -153,6 +153,58 @@ TEST_F(EchoCsvLoad, AFullDeviceEchoLoadsAndOneSampleLineMoreIsRefused)
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
 }
 
+// Damaged files: a line longer than any echo line, a file cut off in the
+// middle of a row, and files without a single sample are refused with a text
+// that names the file (and the line); the map keeps its samples and no copy
+// is written.
+TEST_F(EchoCsvLoad, DamagedFilesAreRefusedAndTheMapKeepsItsSamples)
+{
+    const QByteArray huge(100000, '2');
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        TEchoCsvLoadResult Expected;
+        int Line; // the line the text names (0: none)
+    };
+    const Case cases[] = {
+        { "huge line", "Index;AD\r\n10;100\r\n11;" + huge + "\r\n", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
+        { "one huge line of separators", QByteArray(100000, ';'), TEchoCsvLoadResult::ecl_FileDamaged, 1 },
+        { "a header and one huge line", "Index;AD\r\n1;100;" + QByteArray(100000, 'x'), TEchoCsvLoadResult::ecl_FileDamaged, 2 },
+        { "cut mid-row", "Index;AD\r\n10;100\r\n11;2", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
+        { "one line of separators", QByteArray(1000, ';') + "\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
+        { "blank lines only", "\r\n\r\n\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
+        { "header only", "Index;AD\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
+        { "numbered lines without an AD value", "Index;AD\r\n14;;no AD\r\n15;70000\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
+    };
+    const QString file = dir.filePath(QStringLiteral("damaged.csv"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.Bytes);
+        }
+        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        EXPECT_EQ(r.Result, c.Expected) << r.ErrorText.toStdString();
+        EXPECT_FALSE(r.MapLoaded());
+        EXPECT_EQ(Samples(), before);
+        EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("damaged.csv"))) << r.ErrorText.toStdString();
+        if (c.Line > 0) {
+            EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("line %1:").arg(c.Line))) << r.ErrorText.toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
+    }
+    // Many separators after a sample's two fields are no part of it.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Index;AD\r\n10;100" + QByteArray(1000, ';') + "\r\n");
+    }
+    const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
+    EXPECT_EQ(Samples(), (std::vector<MapSample> { { 100, DistanceOf(10) } }));
+}
+
 TEST_F(EchoCsvLoad, ExistingOutputFileIsKeptAndTheCopyTakesAFreeName)
 {
     const QString file = Copy(QStringLiteral("kr610_echo.csv"));

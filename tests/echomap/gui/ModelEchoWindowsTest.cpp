@@ -1180,6 +1180,43 @@ TEST(EchoMapDevWindowTest, ARefusedApplySaysWhy)
     EXPECT_TRUE(messages.Asked[0].Text.contains("threshold point 2")) << messages.Asked[0].Text.toStdString();
 }
 
+// The KR610's echo import from a CSV file with the echo window open: a damaged
+// file (a line longer than any echo line, cut off mid-row, or without a single
+// sample) is refused with a text naming the file, and the window keeps the
+// echo it showed; a whole file replaces it.
+using KR610EchoWindow = ModelEchoWindow<THART_ZorKR610>;
+TEST_F(KR610EchoWindow, DamagedEchoCsvLeavesTheShownEchoAsItWas)
+{
+    ShowAsTheNodeMakesIt();
+    const TEchoInfoStorageHolder* h = engine.EchoInfoStorageHolder();
+    const int shown = window.SeriesPointCount(esi_EchoMap);
+    const int held = h->LFEchoMap()->Count();
+    ASSERT_GT(shown, 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("echo.csv"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    for (const QByteArray& bytes : { QByteArray("Index;AD\r\n1;100;" + QByteArray(100000, 'x')),
+                                     QByteArray("Index;AD\r\n10;100\r\n11;2"), QByteArray("\r\n\r\n") }) {
+        write(bytes);
+        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        EXPECT_FALSE(r.MapLoaded());
+        EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("\"echo.csv\""))) << r.ErrorText.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h->LFEchoMap()->Count(), held);
+        EXPECT_EQ(window.SeriesPointCount(esi_EchoMap), shown);
+    }
+    write("Index;AD\r\n10;100\r\n11;200\r\n");
+    const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    ASSERT_TRUE(r.MapLoaded()) << r.ErrorText.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->LFEchoMap()->Count(), 2);
+}
+
 TEST(EchoListMapFrameTest, GetSendsRequestCodes)
 {
     TScriptedMessageService messages;
