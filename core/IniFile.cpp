@@ -3,15 +3,21 @@
 #include "core/InPlaceFile.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
+#include "core/TextLines.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 // QString::fromUtf8 drops a leading BOM; inside names and lines it is data.
-QString FromUtf8KeepingBom(const QByteArray& bytes)
+QString FromUtf8KeepingBom(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
@@ -86,14 +92,6 @@ bool HasLineBreak(const QString& s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-QStringList SplitLines(const QByteArray& bytes)
-{
-    QString text = FromUtf8KeepingBom(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text.split(QLatin1Char('\n'));
-}
-
 // A BOM at a line start is dropped like a blank, so text we write (which may
 // start with that line) reads back the same.
 QString TrimmedLine(const QString& raw)
@@ -142,36 +140,49 @@ void TIniFile::Load()
     SetText(bytes);
 }
 
-void TIniFile::SetText(const QByteArray& text)
+bool TIniFile::SetText(const QByteArray& text)
 {
     prelude_.clear();
     sections_.clear();
-    Section* current = nullptr;
-    for (const QString& raw : SplitLines(text)) {
-        const QString line = TrimmedLine(raw);
+    modified_ = false;
+    const TTextLines lines(text, { kMaxLineBytes, false, true });
+    loadOk_ = lines.Ok();
+    error_ = lines.RefusalText(fileName_);
+    // The names read so far, folded as the case-insensitive compare folds them:
+    // a duplicate is found at once, so a file of many sections reads in linear time.
+    QHash<QString, qsizetype> sectionAt;
+    QSet<std::pair<qsizetype, QString>> keysSeen; // (section, key)
+    qsizetype current = -1;
+    for (const TTextLines::TLine& raw : lines) {
+        const QString line = TrimmedLine(FromUtf8KeepingBom(raw.Bytes));
         if (line.isEmpty())
             continue;
         const int close = line.indexOf(QLatin1Char(']'));
         if (line.startsWith(QLatin1Char('[')) && close > 0) {
             const QString name = Decode(line.mid(1, close - 1).trimmed());
-            current = FindSection(name);
-            if (!current) {
+            const auto seen = sectionAt.constFind(name.toCaseFolded());
+            if (seen != sectionAt.cend()) {
+                current = *seen;
+            } else {
+                current = sections_.size();
+                sectionAt.insert(name.toCaseFolded(), current);
                 sections_.append(Section{name, {}});
-                current = &sections_.last();
             }
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
         const QString key = eq > 0 && !comment ? Decode(line.left(eq).trimmed()) : QString();
-        if (!current)
+        if (current < 0)
             prelude_ << line;
         else if (key.isEmpty())
-            current->entries.append(Entry{line, QString(), true});
-        else if (!FindEntry(*current, key))
-            current->entries.append(Entry{key, line.mid(eq + 1).trimmed(), false});
+            sections_[current].entries.append(Entry{line, QString(), true});
+        else if (auto seen = std::pair(current, key.toCaseFolded()); !keysSeen.contains(seen)) {
+            keysSeen.insert(std::move(seen));
+            sections_[current].entries.append(Entry{key, line.mid(eq + 1).trimmed(), false});
+        }
     }
-    modified_ = false;
+    return loadOk_;
 }
 
 QByteArray TIniFile::Text() const
@@ -221,6 +232,13 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
 {
     if (section.trimmed().isEmpty() || ident.isEmpty() || HasLineBreak(value)) {
         qWarning() << "Refused INI entry" << section << ident << "(empty name or line break)";
+        return false;
+    }
+    // A line the file could not be read back with is never written.
+    const qsizetype lineBytes = std::max(Encode(section, true).toUtf8().size() + 2,
+                                         Encode(ident, false).toUtf8().size() + 1 + value.trimmed().toUtf8().size());
+    if (lineBytes > kMaxLineBytes) {
+        qWarning() << "Refused INI entry" << section << ident << "(longer than a settings line may be)";
         return false;
     }
     Section* s = FindSection(section);

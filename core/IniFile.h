@@ -16,6 +16,8 @@
 //   changes, as Delphi's TIniFile wrote at once. A file that existed but could not be
 //   read is never overwritten by the destructor.
 // - UTF-8 (a BOM is skipped), LF line ends on write, CR LF or CR accepted on read.
+// - A line longer than kMaxLineBytes is no line of a settings file: the file is
+//   refused (LoadOk false, ErrorString names the file and the line).
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,6 +25,10 @@
 
 class TIniFile {
 public:
+    // Far longer than any line the program writes (the longest, a window
+    // layout in Base64, takes a few kilobytes).
+    static constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+
     explicit TIniFile(const QString& fileName = QString());
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
@@ -33,8 +39,9 @@ public:
     const QString& ErrorString() const { return error_; }
     bool Modified() const { return modified_; }
 
-    // Replaces the content with the parsed text / gives the text UpdateFile writes.
-    void SetText(const QByteArray& text);
+    // Replaces the content with the parsed text; false (content empty, LoadOk
+    // false) when a line is too long. Text() gives the text UpdateFile writes.
+    bool SetText(const QByteArray& text);
     QByteArray Text() const;
 
     QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;

@@ -192,6 +192,56 @@ TEST_F(IniFileTest, FailedSaveKeepsOldFile)
     EXPECT_EQ(kept.read(11), QByteArray("[S]\nkeep=1\n"));
 }
 
+// A line longer than any the program writes is a damaged or foreign file: it
+// is refused with a text naming the file and the line, and never replaced.
+TEST_F(IniFileTest, LineLongerThanAnySettingIsRefusedAndTheFileKept)
+{
+    const QString path = PathOf(QStringLiteral("long.ini"));
+    const QByteArray text = "[S]\nkeep=1\nlong=" + QByteArray(TIniFile::kMaxLineBytes + 1, 'x') + "\n[T]\nn=2\n";
+    WriteAll(path, text);
+    {
+        TIniFile bad(path);
+        EXPECT_FALSE(bad.LoadOk());
+        EXPECT_TRUE(bad.ErrorString().contains(QStringLiteral("long.ini"))) << bad.ErrorString().toStdString();
+        EXPECT_TRUE(bad.ErrorString().contains(QStringLiteral("line 3:"))) << bad.ErrorString().toStdString();
+        EXPECT_FALSE(bad.SectionExists(QStringLiteral("S")));
+        bad.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 2);
+    }
+    EXPECT_EQ(ReadAll(path), text);
+
+    // The longest line the program may write still reads.
+    const QByteArray longest = "[S]\nlong=" + QByteArray(TIniFile::kMaxLineBytes - 5, 'y') + "\n";
+    WriteAll(path, longest);
+    TIniFile ok(path);
+    EXPECT_TRUE(ok.LoadOk()) << ok.ErrorString().toStdString();
+    EXPECT_EQ(ok.ReadString(QStringLiteral("S"), QStringLiteral("long"), QString()).size(), TIniFile::kMaxLineBytes - 5);
+
+    // Nor does the program write a line it could not read back.
+    TIniFile fresh;
+    EXPECT_FALSE(fresh.WriteString(QStringLiteral("S"), QStringLiteral("long"), QString(TIniFile::kMaxLineBytes, 'z')));
+    EXPECT_FALSE(fresh.ValueExists(QStringLiteral("S"), QStringLiteral("long")));
+    EXPECT_TRUE(fresh.WriteString(QStringLiteral("S"), QStringLiteral("long"), QString(TIniFile::kMaxLineBytes - 5, 'z')));
+    TIniFile again;
+    EXPECT_TRUE(again.SetText(fresh.Text()));
+    EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("long"), QString()).size(), TIniFile::kMaxLineBytes - 5);
+}
+
+// Later duplicates merge into the first section and key whatever the case of
+// their names, also in a file of many sections; CR alone ends a line too.
+TEST_F(IniFileTest, DuplicatesMergeInFilesOfManySectionsAndCrLineEnds)
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "[S" + QByteArray::number(i) + "]\rk=" + QByteArray::number(i) + "\r";
+    text += "[s7]\nK=late\nother=1\n";
+    TIniFile ini;
+    ini.SetText(text);
+    EXPECT_EQ(ini.ReadSections().size(), 2000);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S7"), QStringLiteral("k"), QString()), QStringLiteral("7"));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("S7")), (QStringList { QStringLiteral("k"), QStringLiteral("other") }));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S1999"), QStringLiteral("k"), 0), 1999);
+}
+
 TEST_F(IniFileTest, PythonConfigParserReadsOurFile)
 {
     const QString path = PathOf(QStringLiteral("py.ini"));
