@@ -150,3 +150,9 @@ inline double ProcStatusMiB(const std::string& field)
             return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return 0;
 }
+
+// Resets the process's peak resident size, so VmHWM shows the peak from here on.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}

@@ -15,12 +15,6 @@
 
 namespace {
 
-// Resets the process's peak resident size, so VmHWM shows this load's peak.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_KR610EchoCsvLoad(benchmark::State& state)
 {
     QTemporaryDir dir;
