@@ -55,8 +55,8 @@ QString ParameterLoadErrorText(int code)
     case slerr::ValueOutOfRange: return TrParameterFileTexts("A value of the file is out of the range a parameter can hold.");
     case slerr::RepeatedItem: return TrParameterFileTexts("The file names a parameter more than once.");
     case slerr::TooManyItems: return TrParameterFileTexts("The file holds more parameters than the device has.");
-    case slerr::LineTooLong: return TrParameterFileTexts("A line of the file is longer than any line of a parameter file.");
-    case slerr::CutOffRow: return TrParameterFileTexts("The file ends in the middle of a line: it looks cut off.");
+    case slerr::LineTooLong: return TrParameterFileTexts("The file is no parameter file, or it is damaged.");
+    case slerr::CutOffRow: return TrParameterFileTexts("The last line of the file is not whole.");
     case slerr::HeaderRefused: return TrParameterFileTexts("The header of the file is missing or not accepted.");
     case slerr::UnknownForm: return TrParameterFileTexts("The file format is unknown!");
     case slerr::NoFileName: return TrParameterFileTexts("No file name was given.");

@@ -17,8 +17,9 @@ TEST(ParameterFileTexts, EveryLoadCodeHasItsOwnReason)
                           slerr::NoItemNoneAnnounced, slerr::MoreThanAnnounced, slerr::FewerThanAnnounced,
                           slerr::NoCountInHeader, slerr::NothingTaken, slerr::NoDataElement, slerr::NoRootElement,
                           slerr::NoItemNoCount, slerr::BadRow, slerr::ValueOutOfRange, slerr::RepeatedItem,
-                          slerr::TooManyItems, slerr::HeaderRefused, slerr::UnknownForm, slerr::NoFileName,
-                          slerr::CrcMismatch, slerr::DeviceMismatch, slerr::ApplyCheckFailed };
+                          slerr::TooManyItems, slerr::LineTooLong, slerr::CutOffRow, slerr::HeaderRefused,
+                          slerr::UnknownForm, slerr::NoFileName, slerr::CrcMismatch, slerr::DeviceMismatch,
+                          slerr::ApplyCheckFailed };
     QSet<QString> reasons;
     for (int code : codes) {
         const QString reason = ParameterLoadErrorText(code);
