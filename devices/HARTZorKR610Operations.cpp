@@ -236,7 +236,7 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
     }
     if (data.isEmpty()) {
         report.Result = TEchoCsvLoadResult::ecl_FileEmpty;
-        report.ErrorText = QStringLiteral("The file is empty");
+        report.ErrorText = kr610csv::EmptyFileText(aFileNameWithPath);
         return report;
     }
     struct TSampleLine {

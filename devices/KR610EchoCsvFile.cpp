@@ -57,6 +57,11 @@ QString NoSampleText(const QString& fileName)
         .arg(QFileInfo(fileName).fileName());
 }
 
+QString EmptyFileText(const QString& fileName)
+{
+    return TrKR610EchoCsvFile("\"%1\" is empty. The echo was not changed.").arg(QFileInfo(fileName).fileName());
+}
+
 bool ReadLines(const QString& fileName, QStringList& lines, QString& error)
 {
     QByteArray data;

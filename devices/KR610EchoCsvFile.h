@@ -51,6 +51,7 @@ QString TooManySamplesText();
 // without one was cut off.
 inline constexpr TTextLineRules kLineRules { 4096, true, false };
 QString NoSampleText(const QString& fileName);
+QString EmptyFileText(const QString& fileName);
 
 // The whole file. False with a text when it cannot be read; tooLarge is set
 // when it holds more than kMaxFileBytes.

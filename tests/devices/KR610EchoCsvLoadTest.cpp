@@ -118,6 +118,9 @@ TEST_F(EchoCsvLoad, FailedLoadLeavesTheMapAsItWas)
         if (c.Expected == TEchoCsvLoadResult::ecl_FileTooLarge) {
             EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("64 MB"))) << r.ErrorText.toStdString();
         }
+        if (c.Expected == TEchoCsvLoadResult::ecl_FileEmpty) {
+            EXPECT_TRUE(r.ErrorText.contains(QStringLiteral("\"echo.csv\" is empty"))) << r.ErrorText.toStdString();
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
 }
