@@ -1,8 +1,10 @@
 // Any bytes as an existing trend archive that recording opens: the first
 // byte picks the header options, the rest is the file. The archive is
 // accepted exactly when its first line is the header the settings want (or,
-// without a header, is no header), a refused file keeps every byte, and an
-// accepted one only grows by the new record.
+// without a header, is no header and its last row is whole), a refused file
+// keeps every byte, and an accepted one keeps its whole rows and grows by the
+// new record: a last row without its line end (a write cut short) is
+// completed when all but its line end is there, else cut off.
 #include "FuzzFiles.h"
 #include "TrendFuzzCommon.h"
 
@@ -48,8 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return at < 0 ? line : line.mid(at);
     };
     const bool headerOn = options & 1;
+    const QByteArray firstBytes = first.chopped(2).toUtf8();
+    const bool onlyFirstLine = file == firstBytes || file == firstBytes + "\r";
+    const bool wholeRows = file.isEmpty() || file.endsWith('\n');
     const bool acceptable = csv->SeparatorsAreConsistent()
-        && (file.isEmpty() || (headerOn ? first == header || afterCaption(first) == afterCaption(header) : !looksLikeHeader));
+        && (file.isEmpty()
+            || (headerOn ? (first == header || afterCaption(first) == afterCaption(header))
+                               && (file.contains('\n') || onlyFirstLine)
+                         : !looksLikeHeader && wholeRows));
 
     const bool started = archive.StartRecording();
     if (started != acceptable)
@@ -64,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     archive.CloseArchiveFile();
     const QByteArray now = ReadFuzzFile(path);
-    const QByteArray expectedStart = file.isEmpty() && headerOn ? header.toUtf8() : file;
+    QByteArray expectedStart = file.isEmpty() && headerOn ? header.toUtf8() : file;
+    if (!file.isEmpty() && !wholeRows)
+        expectedStart = file.endsWith('\r')              ? file + "\n"
+                        : file.contains('\n')            ? file.left(file.lastIndexOf('\n') + 1)
+                                                         : file + "\r\n";
     if (!now.startsWith(expectedStart) || now.size() == expectedStart.size() || !now.endsWith("\r\n"))
         std::abort();
     return 0;

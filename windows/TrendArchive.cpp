@@ -5,11 +5,16 @@
 #include "core/TextFormat.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +27,30 @@ QString TrTrendArchive(const char* text)
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+QString WriteErrorText()
+{
+    return TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
+                          "available free disk space!\r\nThe archiving process was stopped!");
+}
+
+QString StartRefusedText()
+{
+    return TrTrendArchive("Starting the recording mode is not possible!");
+}
+
+// "path": reason, as the system gives it.
+QString FileReason(const QString& path, const QString& why)
+{
+    return QStringLiteral("\"%1\": %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+QString LineWithoutEnd(QString line)
+{
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
 
 qint64 StorageFreeSpace(const QString& folder)
 {
@@ -78,19 +107,34 @@ std::vector<TTrendArchive::THeaderColumn> TTrendArchive::WantedColumns() const
 {
     std::vector<THeaderColumn> columns;
     const TDataFieldsMapping* map = FSettings->DataFieldsMap();
-    const QString mode = PVModeText ? PVModeText() : QString();
+    // What has not come yet is left out: no text stands for it.
+    const bool modeOpen = PVModeAwaited && PVModeAwaited();
+    const QString mode = !modeOpen && PVModeText ? PVModeText() : QString();
     for (int i = 0; i < map->Count(); ++i) {
         const TMappingDataFieldsItem* item = map->GetItem(i);
         if (!item->Active())
             continue;
         THeaderColumn c { item->FieldValue(), {}, {} };
-        if (FSettings->AttachUnitToDataFieldHeader())
-            c.Unit = item->MeasureUnit();
-        if (!PVSeriesName.isEmpty() && item->SeriesName() == PVSeriesName)
+        if (FSettings->AttachUnitToDataFieldHeader()) {
+            c.UnitOpen = UnitAwaited && UnitAwaited(i);
+            if (!c.UnitOpen)
+                c.Unit = item->MeasureUnit();
+        }
+        if (!PVSeriesName.isEmpty() && item->SeriesName() == PVSeriesName) {
             c.Mode = mode;
+            c.ModeOpen = modeOpen && FSettings->IncludeDateFieldHeader();
+        }
         columns.push_back(c);
     }
     return columns;
+}
+
+bool TTrendArchive::AnyColumnAwaited() const
+{
+    if (!FSettings->IncludeDateFieldHeader())
+        return false;
+    const std::vector<THeaderColumn> columns = WantedColumns();
+    return std::any_of(columns.begin(), columns.end(), [](const THeaderColumn& c) { return c.UnitOpen || c.ModeOpen; });
 }
 
 namespace {
@@ -147,10 +191,11 @@ int TTrendArchive::WriteArchiveHeader(QFile* stream)
 {
     if (!stream)
         return arc_ReadFailed;
-    const QByteArray bytes = BuildArchiveHeader().toUtf8();
-    // The write is buffered: only the flush tells whether the disk took it.
-    if (stream->write(bytes) != bytes.size() || !stream->flush())
+    QString why;
+    if (!AppendWhole(*stream, BuildArchiveHeader().toUtf8(), &why)) {
+        FLastWhy = FileReason(FAktFilePath, why);
         return arc_WriteFailed;
+    }
     return arc_Ok;
 }
 
@@ -213,22 +258,31 @@ bool TTrendArchive::TimeCellAccepts(const QString& line) const
     return WithoutCaption(cell) == QStringLiteral(" [%1 %2]").arg(csv->DateFormat(), csv->TimeFormat());
 }
 
-bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& merged) const
+bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& columns, bool& provisional) const
 {
-    QString text = line;
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
-    if (!TimeCellAccepts(cells.first()))
-        return false;
+    const QString text = LineWithoutEnd(line);
     const std::vector<THeaderColumn> wanted = WantedColumns();
-    if (cells.size() - 1 != qsizetype(wanted.size()))
+    provisional = std::any_of(wanted.begin(), wanted.end(), [](const THeaderColumn& c) { return c.UnitOpen || c.ModeOpen; });
+    if (!provisional) {
+        // Exactly the header these settings build, its caption in any language.
+        columns = wanted;
+        return WithoutCaption(text) == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+    }
+    const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
+    if (!TimeCellAccepts(cells.first()) || cells.size() - 1 != qsizetype(wanted.size()))
         return false;
-    std::vector<THeaderColumn> had(wanted.size());
-    for (size_t i = 0; i < wanted.size(); ++i)
-        if (!ParseColumnText(cells[qsizetype(i) + 1], wanted[i].Name, had[i]))
+    columns.assign(wanted.size(), {});
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        THeaderColumn& had = columns[i];
+        if (!ParseColumnText(cells[qsizetype(i) + 1], wanted[i].Name, had))
             return false;
-    return ColumnsAccept(had, merged);
+        // An awaited text is taken as the file has it, until it comes.
+        if ((!wanted[i].UnitOpen && had.Unit != wanted[i].Unit) || (!wanted[i].ModeOpen && had.Mode != wanted[i].Mode))
+            return false;
+        had.UnitOpen = wanted[i].UnitOpen;
+        had.ModeOpen = wanted[i].ModeOpen;
+    }
+    return true;
 }
 
 bool TTrendArchive::LooksLikeHeader(const QString& line) const
@@ -246,6 +300,9 @@ int TTrendArchive::OpenArchiveFile()
 {
     const bool headerOn = FSettings->IncludeDateFieldHeader();
     if (FSaveFileStream) {
+        // A header that waits for its units is built, or checked, with the first records.
+        if (HeaderWaiting())
+            return arc_Ok;
         // The settings may have changed since the file was opened.
         std::vector<THeaderColumn> merged;
         const bool keeps = headerOn ? !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr)
@@ -257,24 +314,26 @@ int TTrendArchive::OpenArchiveFile()
             return arc_Ok;
         }
         if (FSaveFileStream->size() != FAktHeaderStr.toUtf8().size()) {
+            FLastWhy = TrTrendArchive("The file holds records under another header.");
             CloseArchiveFile();
             return arc_UnsuitableFormat;
         }
-        if (headerOn) {
-            if (!FSaveFileStream->seek(0) || WriteArchiveHeader(FSaveFileStream.get()) != arc_Ok
-                || !FSaveFileStream->resize(FSaveFileStream->pos())) {
+        if (!FSaveFileStream->resize(0) || !FSaveFileStream->seek(0)) {
+            FLastWhy = FileReason(FAktFilePath, FSaveFileStream->errorString());
+            CloseArchiveFile();
+            return arc_WriteFailed;
+        }
+        FAktHeaderStr.clear();
+        FAktHeaderColumns.clear();
+        if (headerOn && AnyColumnAwaited()) {
+            FHeaderDue = true;
+        } else if (headerOn) {
+            if (WriteArchiveHeader(FSaveFileStream.get()) != arc_Ok) {
                 CloseArchiveFile();
                 return arc_WriteFailed;
             }
             FAktHeaderStr = BuildArchiveHeader();
             FAktHeaderColumns = WantedColumns();
-        } else {
-            if (!FSaveFileStream->resize(0) || !FSaveFileStream->seek(0)) {
-                CloseArchiveFile();
-                return arc_WriteFailed;
-            }
-            FAktHeaderStr.clear();
-            FAktHeaderColumns.clear();
         }
         FSaveFileStreamOpenStartPoz = FSaveFileStream->pos();
         RefreshFileSize();
@@ -283,11 +342,14 @@ int TTrendArchive::OpenArchiveFile()
 
     FAktHeaderStr.clear();
     FAktHeaderColumns.clear();
+    FHeaderDue = FHeaderCheckDue = false;
+    FLastWhy.clear();
     // Opened in place under the rules of our saves: no planted link, no other
-    // user's file in a shared folder.
+    // user's file in a shared folder. Unbuffered: every row reaches the file
+    // whole or not at all (AppendWhole).
     auto file = std::make_unique<QFile>();
     const bool exists = !FAktFilePath.isEmpty() && QFileInfo(FAktFilePath).isFile();
-    switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite)) {
+    switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite | QIODevice::Unbuffered, &FLastWhy)) {
     case TInPlaceOpen::Opened: break;
     case TInPlaceOpen::LinkRefused: return arc_LinkRefused;
     case TInPlaceOpen::ForeignFileRefused: return arc_ForeignFileRefused;
@@ -299,22 +361,39 @@ int TTrendArchive::OpenArchiveFile()
 
     if (file->size() > 0) {
         QString line;
-        if (!ReadArchiveFirstLine(file.get(), line))
+        if (!ReadArchiveFirstLine(file.get(), line)) {
+            FLastWhy = FileReason(FAktFilePath, file->errorString());
             return arc_ReadFailed;
+        }
         if (headerOn) {
-            std::vector<THeaderColumn> merged;
-            if (!HeaderLineAccepts(line, merged))
+            std::vector<THeaderColumn> columns;
+            bool provisional = false;
+            if (!HeaderLineAccepts(line, columns, provisional)) {
+                FLastWhy = TrTrendArchive("Its first line:\r\n%1\r\nThe header these settings write:\r\n%2")
+                               .arg(LineWithoutEnd(line), LineWithoutEnd(BuildArchiveHeader()));
                 return arc_UnsuitableFormat;
+            }
             FAktHeaderStr = line;
-            FAktHeaderColumns = merged;
+            FAktHeaderColumns = columns;
+            FHeaderCheckDue = provisional;
         } else if (LooksLikeHeader(line)) {
+            FLastWhy = TrTrendArchive("Its first line is a header, and these settings write none.");
             return arc_UnsuitableFormat;
         }
-        if (!file->seek(file->size()))
+        if (!CutTornTail(*file, headerOn)) {
+            FHeaderCheckDue = false;
+            return arc_UnsuitableFormat;
+        }
+        if (!file->seek(file->size())) {
+            FLastWhy = FileReason(FAktFilePath, file->errorString());
+            FHeaderCheckDue = false;
             return arc_ReadFailed;
+        }
         FSaveFileStreamOpenStartPoz = file->pos();
     } else {
-        if (headerOn) {
+        if (headerOn && AnyColumnAwaited()) {
+            FHeaderDue = true;
+        } else if (headerOn) {
             if (WriteArchiveHeader(file.get()) != arc_Ok)
                 return arc_WriteFailed;
             FAktHeaderStr = BuildArchiveHeader();
@@ -328,12 +407,67 @@ int TTrendArchive::OpenArchiveFile()
     return arc_Ok;
 }
 
-int TTrendArchive::WriteArchiveRecord(int index, QFile* stream)
+bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
 {
-    if (!stream)
-        return kRecordNoFile;
-    if (index < 0 || index >= FSamples->SampleCount())
-        return kRecordNoSample;
+    const qint64 size = file.size();
+    // The last line end, looked for from the end.
+    qint64 lastLf = -1;
+    bool endsWithCr = false;
+    for (qint64 end = size; end > 0 && lastLf < 0;) {
+        const qint64 from = std::max<qint64>(0, end - 4096);
+        if (!file.seek(from)) {
+            FLastWhy = FileReason(FAktFilePath, file.errorString());
+            return false;
+        }
+        const QByteArray chunk = file.read(end - from);
+        if (chunk.size() != end - from) {
+            FLastWhy = FileReason(FAktFilePath, file.errorString());
+            return false;
+        }
+        if (end == size)
+            endsWithCr = chunk.endsWith('\r');
+        const qsizetype at = chunk.lastIndexOf('\n');
+        if (at >= 0)
+            lastLf = from + at;
+        end = from;
+    }
+    if (lastLf == size - 1)
+        return true;
+    const QString path = QDir::toNativeSeparators(FAktFilePath);
+    const qint64 torn = size - lastLf - 1;
+    // Only a file that carries this program's header is surely an archive of
+    // ours: another file is never cut.
+    const bool headerOnly = lastLf < 0 && size == LineWithoutEnd(FAktHeaderStr).toUtf8().size() + (endsWithCr ? 1 : 0);
+    if (!headerOn || (lastLf < 0 && !headerOnly)) {
+        FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end, left by a write "
+                                  "cut short). Records appended to it would join that row.")
+                       .arg(path)
+                       .arg(torn);
+        return false;
+    }
+    QString why;
+    if (endsWithCr || headerOnly) {
+        // The row (or the header) went out whole but for its line end.
+        if (!AppendWhole(file, endsWithCr ? QByteArray("\n") : QByteArray("\r\n"), &why)) {
+            FLastWhy = FileReason(FAktFilePath, why);
+            return false;
+        }
+        return true;
+    }
+    if (!file.resize(lastLf + 1)) {
+        FLastWhy = FileReason(FAktFilePath, file.errorString());
+        return false;
+    }
+    Tell(mk_Warning, TrTrendArchive("The last row of the archive \"%1\" was not whole (%2 bytes without a line end, "
+                                    "left by a write cut short).\r\nThe file was cut back to its last whole row; "
+                                    "the new records follow it.")
+                         .arg(path)
+                         .arg(torn));
+    return true;
+}
+
+QByteArray TTrendArchive::RecordBytes(int index) const
+{
     const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
     // The record's own separators: nothing process-wide is read or changed.
     const TFormatSettings fs = csv->FormatSettings();
@@ -351,9 +485,20 @@ int TTrendArchive::WriteArchiveRecord(int index, QFile* stream)
             line += QStringLiteral("null");
     }
     line += kCrLf;
-    const QByteArray bytes = line.toUtf8();
-    if (stream->write(bytes) != bytes.size() || !stream->flush())
+    return line.toUtf8();
+}
+
+int TTrendArchive::WriteArchiveRecord(int index, QFile* stream)
+{
+    if (!stream)
+        return kRecordNoFile;
+    if (index < 0 || index >= FSamples->SampleCount())
+        return kRecordNoSample;
+    QString why;
+    if (!AppendWhole(*stream, RecordBytes(index), &why)) {
+        FLastWhy = FileReason(stream->fileName(), why);
         return kRecordWriteFailed;
+    }
     return 0;
 }
 
@@ -382,6 +527,107 @@ void TTrendArchive::FailRecording(const QString& text)
     Tell(mk_Error, text);
 }
 
+void TTrendArchive::FailWrite(const QString& why)
+{
+    FailRecording(WriteErrorText() + kCrLf + FileReason(FAktFilePath, why) + kCrLf
+                  + TrTrendArchive("The file keeps every whole row written before."));
+}
+
+bool TTrendArchive::FolderRefuses(QString& why) const
+{
+    if (FAktFilePath.isEmpty())
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(FAktFilePath).absolutePath());
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        return true;
+    }
+    if (::access(folder.constData(), W_OK | X_OK) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return true;
+    }
+    return false;
+}
+
+// The free space of a folder that is missing (or no folder, or closed to us)
+// is unknown: the file cannot be made there, which is what the user must hear.
+bool TTrendArchive::RefusedFolderSaid(const QString& lead)
+{
+    QString why;
+    if (!FolderRefuses(why))
+        return false;
+    const QString text = GetArchiveErrorText(arc_CreateFailed) + kCrLf
+                         + FileReason(QFileInfo(FAktFilePath).absolutePath(), why);
+    FailRecording(lead.isEmpty() ? text : lead + kCrLf + text);
+    return true;
+}
+
+bool TTrendArchive::SettleHeader(QByteArray& prefix)
+{
+    if (FHeaderDue) {
+        const QString header = BuildArchiveHeader();
+        prefix = header.toUtf8();
+        FAktHeaderStr = header;
+        FAktHeaderColumns = WantedColumns();
+        FHeaderDue = false;
+        FSaveFileStreamOpenStartPoz = prefix.size();
+    } else if (FHeaderCheckDue) {
+        // The units have come (or the wait is over): the file's header must have them.
+        std::vector<THeaderColumn> columns;
+        bool provisional = false;
+        if (!HeaderLineAccepts(FAktHeaderStr, columns, provisional)) {
+            const QString text = GetArchiveErrorText(arc_UnsuitableFormat) + kCrLf
+                                 + TrTrendArchive("Its first line:\r\n%1\r\nThe header of this recording:\r\n%2")
+                                       .arg(LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader()));
+            FailRecording(text);
+            return false;
+        }
+        // What is still awaited stands as the file has it; coming later, it keeps the recording.
+        FAktHeaderColumns = columns;
+        FHeaderCheckDue = false;
+    }
+    return true;
+}
+
+bool TTrendArchive::WriteDueRecords()
+{
+    const int newest = MeasuredRecordNum() - 1;
+    if (FRecordFromIndex < 0)
+        FRecordFromIndex = newest;
+    const int first = std::max(FLastSavedRecordINum + 1, FRecordFromIndex);
+    if (newest < first)
+        return true;
+    // The records wait while the header's units have not come, a few passes at most.
+    if (HeaderWaiting() && AnyColumnAwaited() && FRecordsWaited < kHeaderWaitRecords) {
+        ++FRecordsWaited;
+        return true;
+    }
+    QByteArray bytes;
+    if (!SettleHeader(bytes))
+        return false;
+    for (int i = first; i <= newest; ++i)
+        bytes += RecordBytes(i);
+    QString why;
+    if (!AppendWhole(*FSaveFileStream, bytes, &why)) {
+        FailWrite(why);
+        return false;
+    }
+    if (!FlushToDisk()) {
+        FailWrite(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // The count is -1 before the first record.
+    FSavedRecordNum = std::max(FSavedRecordNum, 0) + (newest - first + 1);
+    FLastSavedRecordINum = newest;
+    RefreshFileSize();
+    return true;
+}
+
 bool TTrendArchive::AppendLastRecord(bool starting)
 {
     if (!starting && (!FRecordingOn || FActualTrendSavingProgress))
@@ -394,6 +640,8 @@ bool TTrendArchive::AppendLastRecord(bool starting)
         return false;
     }
     const qint64 free = RefreshFreeSpace();
+    if (free < 0 && RefusedFolderSaid(starting ? StartRefusedText() : WriteErrorText()))
+        return false;
     if (free < 0 || free < GetEstimatedRecordSize() + FAktHeaderLength) {
         FailRecording(starting ? TrTrendArchive("Error! There is not enough free disk space to save the record!\r\n"
                                     "Starting the recording mode is not possible!")
@@ -401,35 +649,43 @@ bool TTrendArchive::AppendLastRecord(bool starting)
                                     "The archiving process is stopped!\r\nPlease free up some space on the disk!"));
         return false;
     }
-    if (starting && OnRefreshSeriesUnits)
-        OnRefreshSeriesUnits();
+    if (starting) {
+        if (OnRefreshSeriesUnits)
+            OnRefreshSeriesUnits();
+        // The first record is the newest sample when the first record is due.
+        FRecordFromIndex = -1;
+        FRecordsWaited = 0;
+    }
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
         FRecordingOn = false;
-        Tell(mk_Error,
-                    starting ? TrTrendArchive("Starting the recording mode is not possible!") + kCrLf + GetArchiveErrorText(opened)
-                             : GetArchiveErrorText(opened));
+        Tell(mk_Error, starting ? StartRefusedText() + kCrLf + ArchiveErrorMessage(opened) : ArchiveErrorMessage(opened));
         InfoChanged();
         return false;
     }
     if (starting)
         return true;
-    const int newest = MeasuredRecordNum() - 1;
-    if (FLastSavedRecordINum >= newest)
-        return true;
-    if (WriteArchiveRecord(newest, FSaveFileStream.get()) != 0 || !FlushToDisk()) {
-        FailRecording(TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
-                         "available free disk space!\r\nThe archiving process was stopped!"));
+    if (!WriteDueRecords())
         return false;
-    }
-    // The count is -1 before the first record.
-    FSavedRecordNum = std::max(FSavedRecordNum, 0) + 1;
-    FLastSavedRecordINum = newest;
-    RefreshFileSize();
     if (OnProcessMessages)
         OnProcessMessages();
     return true;
 }
+
+namespace {
+bool PiecesBeginWith(const std::vector<QByteArray>& pieces, const QByteArray& old)
+{
+    qsizetype offset = 0;
+    for (const QByteArray& p : pieces) {
+        if (offset >= old.size())
+            return true;
+        if (old.mid(offset, p.size()) != p.left(old.size() - offset))
+            return false;
+        offset += p.size();
+    }
+    return offset >= old.size();
+}
+} // namespace
 
 bool TTrendArchive::SaveAllRecords()
 {
@@ -444,6 +700,8 @@ bool TTrendArchive::SaveAllRecords()
                               * (MeasuredRecordNum() - std::max(FSavedRecordNum, 0))
                           + FAktHeaderLength;
     const qint64 free = RefreshFreeSpace();
+    if (free < 0 && RefusedFolderSaid(QString()))
+        return false;
     if (free < 0 || free < needed) {
         Tell(mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!"));
         return false;
@@ -455,57 +713,98 @@ bool TTrendArchive::SaveAllRecords()
         return false;
     }
     const int last = MeasuredRecordNum() - 1;
-    int written = 0;
-    if (FLastSavedTrendRecordINum < last) {
-        if (FLastSavedTrendRecordINum < FLastSavedRecordINum) {
-            // Live recording wrote some of these samples: write this window's records again from their start.
-            if (!FSaveFileStream->seek(FSaveFileStreamOpenStartPoz)) {
-                CloseArchiveFile();
-                Tell(mk_Error,
-                            TrTrendArchive("Positioning error in the file!\r\nThe archiving process was stopped!"));
-                return false;
-            }
-            FSavedRecordNum = 0;
-            FLastSavedTrendRecordINum = -1;
+    if (FLastSavedTrendRecordINum >= last)
+        return true;
+    int from = FLastSavedTrendRecordINum + 1;
+    qint64 at = FSaveFileStream->size();
+    // Live recording wrote some of these samples: this window's records are
+    // written again from their start, so none stands twice.
+    const bool again = FLastSavedTrendRecordINum < FLastSavedRecordINum;
+    if (again) {
+        from = 0;
+        at = FSaveFileStreamOpenStartPoz;
+    }
+    QByteArray header;
+    if (!SettleHeader(header))
+        return false;
+    if (!header.isEmpty())
+        at = 0;
+    // The bytes to stand from `at` on, in pieces that each end a row.
+    std::vector<QByteArray> pieces;
+    if (!header.isEmpty())
+        pieces.push_back(header);
+    for (int i = from; i <= last; ++i)
+        pieces.push_back(RecordBytes(i));
+    QByteArray old;
+    if (at < FSaveFileStream->size()) {
+        if (!FSaveFileStream->seek(at)) {
+            CloseArchiveFile();
+            Tell(mk_Error, TrTrendArchive("Positioning error in the file!\r\nThe archiving process was stopped!"));
+            return false;
         }
-        if (OnSaveProgress)
-            OnSaveProgress(true, 0, last);
-        bool failed = false;
-        for (int i = FLastSavedTrendRecordINum + 1; i <= last; ++i) {
-            if (WriteArchiveRecord(i, FSaveFileStream.get()) != 0) {
-                failed = true;
-                break;
-            }
-            FSavedRecordNum = std::max(FSavedRecordNum, 0) + 1;
-            FLastSavedRecordINum = FLastSavedTrendRecordINum = i;
-            ++written;
+        old = FSaveFileStream->read(FSaveFileStream->size() - at);
+    }
+    // What stands there already is kept when the new rows begin with it (the
+    // same settings wrote it); otherwise the new rows replace it.
+    const bool prefixKept = PiecesBeginWith(pieces, old);
+    const qint64 kept = prefixKept ? old.size() : 0;
+    if (!prefixKept && !FSaveFileStream->resize(at)) {
+        FailWrite(FSaveFileStream->errorString());
+        return false;
+    }
+    if (OnSaveProgress)
+        OnSaveProgress(true, 0, last);
+    bool failed = false;
+    qint64 offset = 0;
+    const int firstRecordPiece = header.isEmpty() ? 0 : 1;
+    for (size_t i = 0; i < pieces.size() && !failed; ++i) {
+        const QByteArray& p = pieces[i];
+        const qint64 skip = std::clamp<qint64>(kept - offset, 0, p.size());
+        offset += p.size();
+        if (skip < p.size() && !AppendWhole(*FSaveFileStream, p.mid(skip), &why))
+            failed = true;
+        if (!failed && int(i) >= firstRecordPiece) {
+            const int index = from + int(i) - firstRecordPiece;
             if (OnProcessMessages)
                 OnProcessMessages();
             if (OnSaveProgress)
-                OnSaveProgress(true, i, last);
+                OnSaveProgress(true, index, last);
         }
-        // A rewrite may be shorter than what stood there: nothing of the old tail may stay.
-        if (!failed && (!FSaveFileStream->resize(FSaveFileStream->pos()) || !FlushToDisk()))
-            failed = true;
-        if (OnSaveProgress)
-            OnSaveProgress(false, last, last);
-        if (failed) {
-            CloseArchiveFile();
-            Tell(mk_Error,
-                        TrTrendArchive("Error while saving the data! Make sure the drive is not write-protected and the "
-                           "available free disk space!\r\nThe archiving process was stopped!"));
-            return false;
-        }
-        RefreshFileSize();
     }
-    if (written > 0)
-        Tell(mk_Information, TrTrendArchive("Trend saved successfully."));
+    if (!failed && !FlushToDisk()) {
+        failed = true;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (OnSaveProgress)
+        OnSaveProgress(false, last, last);
+    if (failed) {
+        // All or nothing: the file goes back to what it held before, as far as it can.
+        if (FSaveFileStream->resize(at + (prefixKept ? old.size() : 0)) && !prefixKept)
+            AppendWhole(*FSaveFileStream, old);
+        FailWrite(why);
+        return false;
+    }
+    FSavedRecordNum = (again ? 0 : std::max(FSavedRecordNum, 0)) + (last - from + 1);
+    FLastSavedRecordINum = FLastSavedTrendRecordINum = last;
+    RefreshFileSize();
+    Tell(mk_Information, TrTrendArchive("Trend saved successfully."));
     return true;
+}
+
+void TTrendArchive::WriteWaitingRecords()
+{
+    if (FRecordingOn && FSaveFileStream && HeaderWaiting() && FRecordsWaited > 0) {
+        FRecordsWaited = kHeaderWaitRecords;
+        WriteDueRecords();
+    }
 }
 
 void TTrendArchive::CloseArchiveFile()
 {
+    // Records that waited for the header's units go out first, as they stand.
+    WriteWaitingRecords();
     FSaveFileStream.reset();
+    FHeaderDue = FHeaderCheckDue = false;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
     FRecordingOn = false;
     FActualTrendSavingProgress = false;
@@ -527,6 +826,8 @@ void TTrendArchive::StopRecording()
 {
     if (FActualTrendSavingProgress)
         return;
+    // Records that waited for the header's units go out now, as they stand.
+    WriteWaitingRecords();
     FRecordingOn = false;
     InfoChanged();
 }
@@ -578,10 +879,16 @@ QString TTrendArchive::GetArchiveErrorText(int code)
     }
 }
 
+QString TTrendArchive::ArchiveErrorMessage(int code) const
+{
+    const QString text = GetArchiveErrorText(code);
+    return FLastWhy.isEmpty() || text.isEmpty() ? text : text + kCrLf + FLastWhy;
+}
+
 void TTrendArchive::ShowArchiveError(int code) const
 {
     if (code != arc_Ok)
-        Tell(mk_Error, GetArchiveErrorText(code));
+        Tell(mk_Error, ArchiveErrorMessage(code));
 }
 
 int TTrendArchive::GetEstimatedRecordSize() const

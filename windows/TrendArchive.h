@@ -49,14 +49,19 @@ public:
     // The header line with CR LF; also remembers its length in FAktHeaderLength.
     QString BuildArchiveHeader();
     QString BuildArchiveHeader(const QString& timeStampText) const;
+    // Appends the header whole at the end of an empty file.
     int WriteArchiveHeader(QFile* stream);
     bool ReadArchiveFirstLine(QFile* stream, QString& line) const;
     int OpenArchiveFile();
+    // Appends the record whole: a failed write leaves the file at its last whole row.
     int WriteArchiveRecord(int index, QFile* stream);
     bool AppendLastRecord(bool starting);
     bool SaveAllRecords();
     void CloseArchiveFile();
     static QString GetArchiveErrorText(int code);
+    // The text of a code of the last open, with the file and the system's
+    // reason when there is one.
+    QString ArchiveErrorMessage(int code) const;
     void ShowArchiveError(int code) const;
     int GetEstimatedRecordSize() const;
     static QString FormatByteSize(qint64 value);
@@ -95,13 +100,24 @@ public:
     // window sets it to show what a sample's record reports after the sample
     // (the network's reply handler must not wait on a message box).
     std::function<void(TMsgKind kind, const QString& text)> OnMessage;
+    // Whether a field's unit, and the PV field's mode, is still to come from
+    // the device: its series is sampled, but no reply has brought it yet. A new
+    // archive's header waits for them with the records (at most
+    // kHeaderWaitRecords), so it never depends on when they arrive.
+    std::function<bool(int field)> UnitAwaited;
+    std::function<bool()> PVModeAwaited;
+    static constexpr int kHeaderWaitRecords = 10;
+    // True while records wait for the header's units.
+    bool HeaderWaiting() const { return FHeaderDue || FHeaderCheckDue; }
 
     // One column of the header: the field's caption, its unit and mode texts
-    // (empty while not known, or not written).
+    // (empty while not known, or not written), and whether they are awaited.
     struct THeaderColumn {
         QString Name;
         QString Unit;
         QString Mode;
+        bool UnitOpen = false;
+        bool ModeOpen = false;
     };
 
 private:
@@ -114,14 +130,37 @@ private:
     // file was started) contradicts nothing: what the file was started with
     // stays, and a value that came with a later sample is remembered, so a
     // later change of it is caught. `merged` gets the columns with both.
-    bool HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& merged) const;
+    //
+    // An existing file's header (HeaderLineAccepts) must be the one the
+    // settings build, unit for unit: a column of another unit, or of none,
+    // would mix values of two units. Only an awaited unit or mode is taken as it
+    // stands for now and checked once it has come (SettleHeader).
+    bool HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& columns, bool& provisional) const;
     bool TimeCellAccepts(const QString& line) const;
     bool ColumnsAccept(const std::vector<THeaderColumn>& had, std::vector<THeaderColumn>& merged) const;
+    bool AnyColumnAwaited() const;
     void Tell(TMsgKind kind, const QString& text) const;
     bool LooksLikeHeader(const QString& line) const;
     bool ModeWritesFiles() const;
     bool FlushToDisk();
     void FailRecording(const QString& text);
+    // A write that failed: the file keeps its whole rows; says which file and why.
+    void FailWrite(const QString& why);
+    // An accepted file whose last row is not whole (an older version's write
+    // cut short) is cut back to its last whole row; false when it cannot be.
+    bool CutTornTail(QFile& file, bool headerOn);
+    QByteArray RecordBytes(int index) const;
+    // The header still to write, or the awaited units to check, before the
+    // waiting records go out; false when the file's header refuses them.
+    bool SettleHeader(QByteArray& prefix);
+    // Writes the records from the first not yet written to the newest.
+    bool WriteDueRecords();
+    // Stop or close: records that wait for the header's units go out as they stand.
+    void WriteWaitingRecords();
+    // The folder of the archive cannot take a file: false with the system's reason.
+    bool FolderRefuses(QString& why) const;
+    // A missing or refused folder read as unknown free space: says so and why.
+    bool RefusedFolderSaid(const QString& lead);
 
     TArchiveSettings* FSettings;
     const TTrendSamples* FSamples;
@@ -131,6 +170,11 @@ private:
     QString FAktHeaderStr;
     std::vector<THeaderColumn> FAktHeaderColumns; // of the open file's header, with what samples added
     int FAktHeaderLength = 0;
+    bool FHeaderDue = false;      // a new archive's header waits for its units
+    bool FHeaderCheckDue = false; // an existing header's awaited units are to be checked
+    int FRecordsWaited = 0;
+    int FRecordFromIndex = -1;    // the first sample this recording archives, -1 until its first record
+    QString FLastWhy;             // why the last open or write failed (file and system reason)
     int FSavedRecordNum = -1;
     int FLastSavedRecordINum = -1;
     int FLastSavedTrendRecordINum = -1;

@@ -8,12 +8,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -196,16 +201,10 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
     EXPECT_EQ(ReadAll(Path()), header + "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n");
 
-    // Stopped and started again on the same open file, and reopened after a restart.
+    // Stopped and started again on the same open file.
     archive.StopRecording();
     ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
-    archive.CloseArchiveFile();
-    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
-    current->SetMeasureUnit(QString());
-    archive.PVModeText = nullptr;
-    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 6.0)) << "not known yet after a restart";
-    current->SetMeasureUnit(QStringLiteral("mA"));
-    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 3 * kSecond, 4.0, 7.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 6.0));
     EXPECT_TRUE(ReadAll(Path()).startsWith(header));
 
     // The same column in another unit: the file's records would mix them.
@@ -213,7 +212,8 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     Sample(T0() + 4 * kSecond, 5.0, 0.008);
     EXPECT_FALSE(archive.AppendLastRecord(false));
     EXPECT_FALSE(archive.RecordingOn());
-    EXPECT_EQ(messages.AskedTexts(), TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat));
+    EXPECT_TRUE(messages.AskedTexts().startsWith(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)))
+        << messages.AskedTexts().toStdString();
     EXPECT_FALSE(ReadAll(Path()).contains("0,0080"));
 
     // A file started with a unit is refused for another one, and for another PV mode.
@@ -222,8 +222,11 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     ASSERT_TRUE(WriteFile(Path(QStringLiteral("units.csv")),
                           "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\nx;1;2\r\n"));
     archive.SetAktFilePath(Path(QStringLiteral("units.csv")));
-    EXPECT_EQ(archive.OpenArchiveFile(), arc_Ok) << "mode not known yet";
+    archive.PVModeText = nullptr;
+    archive.PVModeAwaited = [] { return true; };
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_Ok) << "mode not come yet";
     archive.CloseArchiveFile();
+    archive.PVModeAwaited = nullptr;
     archive.PVModeText = [] { return QStringLiteral("Distance"); };
     EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
     archive.PVModeText = [] { return QStringLiteral("Level"); };
@@ -257,9 +260,15 @@ TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
           arc_UnsuitableFormat },
         { "a field of another name", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Currents [mA]\r\n", true,
           arc_UnsuitableFormat },
-        { "started before the units were known", "Time stamp [yyyy.mm.dd hh:mm:ss];PV;Current\r\nx;1;2\r\n", true,
-          arc_Ok },
+        { "lacks the units the settings have", "Time stamp [yyyy.mm.dd hh:mm:ss];PV;Current\r\nx;1;2\r\n", true,
+          arc_UnsuitableFormat },
+        { "lacks one unit", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\nx;1;2\r\n", true,
+          arc_UnsuitableFormat },
         { "another unit", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n", true, arc_UnsuitableFormat },
+        { "a unit of arbitrary bytes", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [\xff\xffm];Current [mA]\r\n", true,
+          arc_UnsuitableFormat },
+        { "a mode the settings do not show", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n", true,
+          arc_UnsuitableFormat },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +281,128 @@ TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
         }
         archive.CloseArchiveFile();
         EXPECT_EQ(ReadAll(Path()), c.content) << "opening never changes an existing file";
+    }
+}
+
+// A header with units the settings have not (attach unit off, or a field
+// whose device gives none) is no header of theirs either.
+TEST_F(TrendArchiveTest, AHeaderWithUnitsTheSettingsLackIsRefused)
+{
+    const QByteArray content = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\nx;1;2\r\n";
+    ASSERT_TRUE(WriteFile(Path(), content));
+    settings.SetAttachUnitToDataFieldHeader(false);
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+    settings.SetAttachUnitToDataFieldHeader(true);
+    settings.DataFieldsMap()->GetItem(1)->SetMeasureUnit(QString());
+    EXPECT_FALSE(archive.StartRecording());
+    const QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Current [mA]"))) << "the file's header is shown: " << said.toStdString();
+    EXPECT_EQ(ReadAll(Path()), content);
+}
+
+// A unit comes from the device with the first value of its series: a new
+// archive's header waits for the units still to come (the records wait with
+// it, a few at most), so the header is the same whenever the recording started.
+TEST_F(TrendArchiveTest, ANewArchiveHeaderWaitsForUnitsStillToCome)
+{
+    TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
+    current->SetMeasureUnit(QString());
+    bool awaited = true;
+    archive.UnitAwaited = [&](int field) { return field == 1 && awaited; };
+    ASSERT_TRUE(archive.StartRecording());
+    EXPECT_EQ(ReadAll(Path()), QByteArray()) << "no header without the unit";
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(ReadAll(Path()), QByteArray()) << "the record waits with the header";
+    EXPECT_TRUE(archive.HeaderWaiting());
+    current->SetMeasureUnit(QStringLiteral("mA"));
+    awaited = false;
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 4.0));
+    EXPECT_EQ(ReadAll(Path()), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"
+                                          "2026.03.14 09:26:53;1,0000;null\r\n"
+                                          "2026.03.14 09:26:54;2,0000;4,0000\r\n"));
+    EXPECT_EQ(archive.SavedRecordNum(), 2);
+    EXPECT_EQ(archive.StreamOpenStartPoz(), 54) << "this window's records begin after the header";
+}
+
+struct HeaderWaitCase {
+    const char* name;
+    bool stopEarly; // Stop while records wait
+    int samples;
+    QByteArray header;
+    int recordsWritten;
+};
+
+// A unit that does not come within the wait, or a Stop, writes the header
+// without it, and what waited follows at once; coming later, the unit keeps
+// the recording going.
+TEST_F(TrendArchiveTest, TheHeaderWaitsAFewRecordsAtMost)
+{
+    const HeaderWaitCase cases[] = {
+        { "the wait ends", false, TTrendArchive::kHeaderWaitRecords + 1,
+          "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n", TTrendArchive::kHeaderWaitRecords + 1 },
+        { "Stop writes what waits", true, 3, "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n", 3 },
+    };
+    TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path());
+        samples.Clear();
+        current->SetMeasureUnit(QString());
+        bool awaited = true;
+        archive.UnitAwaited = [&](int field) { return field == 1 && awaited; };
+        ASSERT_TRUE(archive.StartRecording());
+        for (int i = 0; i < c.samples; ++i)
+            ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + i * kSecond, i, std::numeric_limits<double>::quiet_NaN()));
+        if (c.stopEarly)
+            archive.StopRecording();
+        QByteArray bytes = ReadAll(Path());
+        EXPECT_TRUE(bytes.startsWith(c.header)) << bytes.left(80).toStdString();
+        EXPECT_EQ(bytes.count("\r\n"), c.recordsWritten + 1);
+        EXPECT_EQ(archive.SavedRecordNum(), c.recordsWritten);
+        if (!c.stopEarly) {
+            current->SetMeasureUnit(QStringLiteral("mA"));
+            awaited = false;
+            ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 100 * kSecond, 1.0, 4.0));
+            EXPECT_TRUE(archive.RecordingOn()) << "a unit that came later keeps the recording";
+            EXPECT_TRUE(ReadAll(Path()).startsWith(c.header));
+        }
+        archive.UnitAwaited = nullptr;
+        archive.CloseArchiveFile();
+    }
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+// An existing archive whose header has a unit that has not come yet is
+// appended to only once it has come and is the header's.
+TEST_F(TrendArchiveTest, AnExistingHeaderIsCheckedOnceTheUnitsHaveCome)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n";
+    TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
+    bool awaited = true;
+    archive.UnitAwaited = [&](int field) { return field == 1 && awaited; };
+    for (const char* unit : { "", "mA" }) {
+        SCOPED_TRACE(unit);
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), header + "old;1;null\r\n"));
+        awaited = true;
+        current->SetMeasureUnit(QString());
+        ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+        awaited = false;
+        current->SetMeasureUnit(QString::fromLatin1(unit));
+        Sample(T0() + kSecond, 2.0, 5.0);
+        const bool same = QByteArray(unit).isEmpty();
+        EXPECT_EQ(archive.AppendLastRecord(false), same);
+        EXPECT_EQ(archive.RecordingOn(), same);
+        if (same) {
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n2026.03.14 09:26:53;1,0000;4,0000\r\n"
+                                                "2026.03.14 09:26:54;2,0000;5,0000\r\n");
+        } else {
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n") << "no record under the wrong header";
+            EXPECT_TRUE(messages.AskedTexts().contains(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)));
+        }
+        archive.CloseArchiveFile();
     }
 }
 
@@ -375,9 +506,16 @@ TEST_F(TrendArchiveTest, FailedHeaderWriteIsFailure)
         EXPECT_EQ(archive.OpenArchiveFile(), arc_WriteFailed);
     }
     EXPECT_FALSE(archive.IsFileOpen());
-    EXPECT_FALSE(archive.StartRecording());
-    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Starting the recording mode is not possible!")))
-        << "the half-written header is not the wanted header";
+    EXPECT_EQ(ReadAll(Path()), QByteArray()) << "no half-written header stays";
+    {
+        FileSizeLimit limit(10);
+        EXPECT_FALSE(archive.StartRecording());
+    }
+    const QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QStringLiteral("Starting the recording mode is not possible!"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(Path()))) << said.toStdString();
+    ASSERT_TRUE(archive.StartRecording()) << "the empty file takes the whole header";
+    EXPECT_EQ(ReadAll(Path()), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"));
 }
 
 TEST_F(TrendArchiveTest, FailedRecordWriteStopsRecordingAndClosesTheFile)
@@ -393,6 +531,137 @@ TEST_F(TrendArchiveTest, FailedRecordWriteStopsRecordingAndClosesTheFile)
     EXPECT_FALSE(archive.RecordingOn());
     EXPECT_FALSE(archive.IsFileOpen());
     EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Error while saving the data!")));
+}
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A write the file takes only in part (a file-size limit stands for EFBIG, a
+// quota, or a disk that fills during the write): live recording leaves the
+// file at its last whole row, "Save Trend" leaves it as it was; either stops
+// and names the file and the system's reason, and a recording started again
+// begins its rows on a line of their own.
+TEST_F(TrendArchiveTest, AWriteCutShortLeavesOnlyWholeRows)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+    const QByteArray before = ReadAll(Path());
+    Sample(T0() + kSecond, 2.5, 3.0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(before.size() + 12));
+        EXPECT_FALSE(archive.AppendLastRecord(false));
+    }
+    EXPECT_EQ(ReadAll(Path()), before);
+    EXPECT_FALSE(archive.RecordingOn());
+    QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(Path()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(SystemText(EFBIG))) << said.toStdString();
+
+    messages.Asked.clear();
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 4.0));
+    EXPECT_EQ(ReadAll(Path()), before + "2026.03.14 09:26:55;3,0000;4,0000\r\n");
+    archive.StopRecording();
+
+    // "Save Trend" into another file: all or nothing.
+    archive.CloseArchiveFile();
+    archive.SetAktFilePath(Path(QStringLiteral("saved.csv")));
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("saved.csv")), before));
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(before.size() + 50));
+        EXPECT_FALSE(archive.SaveTrend());
+    }
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("saved.csv"))), before);
+    said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(Path(QStringLiteral("saved.csv"))))) << said.toStdString();
+    EXPECT_TRUE(said.contains(SystemText(EFBIG))) << said.toStdString();
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("saved.csv"))).count("\r\n"), 1 + 1 + 3);
+}
+
+struct TornCase {
+    const char* name;
+    QByteArray content;
+    bool headerOn;
+    int expected;
+    QByteArray kept; // what stands before the new record
+};
+
+// An archive whose last row is not whole (left by an older version's write
+// cut short) is cut back to its last whole row when it carries this program's
+// header, and a row that lacks only its line end gets it; a file without that
+// header is never cut, and is refused with the reason.
+TEST_F(TrendArchiveTest, ALastRowThatIsNotWholeIsCutOrRefused)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
+    const QByteArray plain = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
+    const TornCase cases[] = {
+        { "a torn row after whole ones", header + row + "2025.12.09 12:19:29;2,500", true, arc_Ok, header + row },
+        { "a torn row after the header", header + "2025.12.09 12:19:29;2,5", true, arc_Ok, header },
+        { "a row without its LF", header + row + "2025.12.09 12:19:29;2,5000;4,0000\r", true, arc_Ok,
+          header + row + "2025.12.09 12:19:29;2,5000;4,0000\r\n" },
+        { "the header without its line end", header.chopped(2), true, arc_Ok, header },
+        { "no header: a torn row", plain + "2025.12.09 12:19:29;2,5", false, arc_UnsuitableFormat, {} },
+        { "no header: one torn row only", "2025.12.09 12:19:2", false, arc_UnsuitableFormat, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), c.content));
+        settings.SetIncludeDateFieldHeader(c.headerOn);
+        samples.Clear();
+        const bool started = archive.StartRecording();
+        EXPECT_EQ(started, c.expected == arc_Ok);
+        if (!started) {
+            EXPECT_EQ(ReadAll(Path()), c.content) << "never cut";
+            EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("is not whole"))) << messages.AskedTexts().toStdString();
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+        EXPECT_EQ(ReadAll(Path()), c.kept + "2026.03.14 09:26:53;1,0000;2,0000\r\n");
+        const bool cut = !c.content.endsWith('\r') && c.content != header.chopped(2);
+        EXPECT_EQ(messages.AskedTexts().contains(QStringLiteral("cut back")), cut) << messages.AskedTexts().toStdString();
+        archive.CloseArchiveFile();
+    }
+}
+
+// An archive path in a folder that does not exist (or in a "folder" that is a
+// file) cannot be created: the user hears that and the system's reason, not
+// that the disk is full.
+TEST_F(TrendArchiveTest, AFolderThatCannotTakeTheFileIsSaidAsSuch)
+{
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("plain")), "x"));
+    struct FolderCase {
+        QString path;
+        int error;
+    };
+    const FolderCase cases[] = {
+        { Path(QStringLiteral("missing/trend.csv")), ENOENT },
+        { Path(QStringLiteral("plain/trend.csv")), ENOTDIR },
+    };
+    for (const auto& c : cases) {
+        for (const bool save : { false, true }) {
+            SCOPED_TRACE(c.path.toStdString() + (save ? " Save Trend" : " Start"));
+            messages.Asked.clear();
+            TTrendArchive fresh(&settings, &samples); // the system's free space
+            fresh.SetAktFilePath(c.path);
+            if (save) {
+                samples.Clear();
+                Sample(T0(), 1.0, 2.0);
+                EXPECT_FALSE(fresh.SaveTrend());
+            } else {
+                EXPECT_FALSE(fresh.StartRecording());
+            }
+            const QString said = messages.AskedTexts();
+            EXPECT_TRUE(said.contains(QStringLiteral("Failed to create file"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(SystemText(c.error))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(QFileInfo(c.path).absolutePath()))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("free"))) << said.toStdString();
+        }
+    }
 }
 
 TEST_F(TrendArchiveTest, FullDiskRefusesStartAndStopsRecording)
