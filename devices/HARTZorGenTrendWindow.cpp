@@ -23,12 +23,14 @@ bool THARTZorGenTrendWindow::AddNewMeasValues()
         return false;
     RefreshSeriesUnits();
     const auto* zor = dynamic_cast<const THART_ZorGenericMeasBlock*>(block);
+    const bool pvRead = block->ReadInPass(THART_GenericMeasBlock::mv_PV);
     const bool valid = zor ? zor->PV_Valid() : block->Valid();
-    if (!valid)
+    if (pvRead && !valid)
         return false; // nothing to archive for this pass
     const TDateTime t = SetLastUpdateTime(NowDateTime());
-    AddSeriesXY(0, {}, t, block->PV());
-    AddSeriesXY(1, {}, t, block->Current());
+    // Only what this polling pass read: a lost reply is a gap, "null" in the archive.
+    AddSeriesValue(0, t, pvRead, block->PV());
+    AddSeriesValue(1, t, block->ReadInPass(THART_GenericMeasBlock::mv_Current), block->Current());
     return true;
 }
 
@@ -46,7 +48,8 @@ bool THARTZorGenTrendWindow::PollingPassEnded()
 void THARTZorGenTrendWindow::RefreshSeriesUnits()
 {
     const THART_Generic* engine = Engine();
-    if (const THART_GenericMeasBlock* block = engine ? engine->MeasBlock() : nullptr)
+    const THART_GenericMeasBlock* block = engine ? engine->MeasBlock() : nullptr;
+    if (block && block->EverRead(THART_GenericMeasBlock::mv_PV))
         SetSeriesMeasureUnit(block->PVUnit(), 0);
 }
 

@@ -47,9 +47,13 @@ void THARTZorKR610TrendWindow::RefreshSeriesUnits()
     const THART_ZorGenericMeasBlock* block = ZorMeasBlock();
     if (!block)
         return;
-    SetSeriesMeasureUnit(block->PVUnit(), 0);
-    SetSeriesMeasureUnit(block->LEVunit(), 2);
-    SetSeriesMeasureUnit(block->SVUnit(), kSVSeries);
+    // A unit is known once a reply brought it, with its value.
+    if (block->EverRead(THART_GenericMeasBlock::mv_PV))
+        SetSeriesMeasureUnit(block->PVUnit(), 0);
+    if (block->EverRead(THART_GenericMeasBlock::mv_LEV))
+        SetSeriesMeasureUnit(block->LEVunit(), 2);
+    if (block->EverRead(THART_GenericMeasBlock::mv_SV))
+        SetSeriesMeasureUnit(block->SVUnit(), kSVSeries);
 }
 
 bool THARTZorKR610TrendWindow::AddNewMeasValues()
@@ -62,7 +66,8 @@ bool THARTZorKR610TrendWindow::AddNewMeasValues()
     const TDateTime t = SetLastUpdateTime(NowDateTime());
     FCurrent->setText(zorwin::CurrentText(block->Current()));
     RefreshSeriesUnits();
-    if (!block->PV_Valid()) {
+    const bool pvRead = block->ReadInPass(THART_GenericMeasBlock::mv_PV);
+    if (pvRead && !block->PV_Valid()) {
         FPrimary->setText(zorwin::NotValidText());
         FSecondary->setText(zorwin::NotValidText());
         FLevel->setText(QStringLiteral("-"));
@@ -72,10 +77,11 @@ bool THARTZorKR610TrendWindow::AddNewMeasValues()
     FSecondary->setText(block->SV_Valid() ? zorwin::ValueWithUnit(block->SV(), block->SVUnit())
                                           : zorwin::NotValidText());
     FLevel->setText(zorwin::ValueWithUnit(block->LEV(), block->LEVunit(), 4));
-    AddSeriesXY(0, {}, t, block->PV());
-    AddSeriesXY(1, {}, t, block->Current());
-    AddSeriesXY(2, {}, t, block->LEV());
-    if (block->SV_Valid())
-        AddSeriesXY(kSVSeries, {}, t, block->SV());
+    // Only what this polling pass read (the SV comes with command 141 alone):
+    // a lost reply is a gap of this sample, "null" in the archive.
+    AddSeriesValue(0, t, pvRead, block->PV());
+    AddSeriesValue(1, t, block->ReadInPass(THART_GenericMeasBlock::mv_Current), block->Current());
+    AddSeriesValue(2, t, block->ReadInPass(THART_GenericMeasBlock::mv_LEV), block->LEV());
+    AddSeriesValue(kSVSeries, t, block->ReadInPass(THART_GenericMeasBlock::mv_SV) && block->SV_Valid(), block->SV());
     return true;
 }

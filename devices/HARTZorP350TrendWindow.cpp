@@ -75,12 +75,24 @@ void THARTZorP350TrendWindow::RefreshSeriesUnits()
     const THART_ZorGenericMeasBlock* block = ZorMeasBlock();
     if (!block)
         return;
-    SetSeriesMeasureUnit(block->PVUnit(), 0);
-    SetSeriesMeasureUnit(block->LEVunit(), 2);
-    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber))
+    // A unit is known once a reply brought it, with its value.
+    if (block->EverRead(THART_GenericMeasBlock::mv_PV))
+        SetSeriesMeasureUnit(block->PVUnit(), 0);
+    if (block->EverRead(THART_GenericMeasBlock::mv_LEV))
+        SetSeriesMeasureUnit(block->LEVunit(), 2);
+    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber); p && p->ValidValue())
         SetSeriesMeasureUnit(p->ValueUnitStr(), FTOT1Series);
-    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber))
+    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber); p && p->ValidValue())
         SetSeriesMeasureUnit(p->ValueUnitStr(), FAmplSeries);
+}
+
+bool THARTZorP350TrendWindow::SeriesSampled(int index) const
+{
+    if (index == FTOT1Series)
+        return SampledParam(kTOT1ParamNumber) != nullptr;
+    if (index == FAmplSeries)
+        return SampledParam(kAmplParamNumber) != nullptr;
+    return index >= 0 && index < SeriesCount();
 }
 
 bool THARTZorP350TrendWindow::AddNewMeasValues()
@@ -92,7 +104,8 @@ bool THARTZorP350TrendWindow::AddNewMeasValues()
         return false;
     const TDateTime t = SetLastUpdateTime(NowDateTime());
     FCurrent->setText(zorwin::CurrentText(block->Current()));
-    if (!block->PV_Valid()) {
+    const bool pvRead = block->ReadInPass(THART_GenericMeasBlock::mv_PV);
+    if (pvRead && !block->PV_Valid()) {
         FPrimary->setText(zorwin::NotValidText());
         FLevel->setText(QStringLiteral("-"));
         RefreshSeriesUnits();
@@ -100,15 +113,16 @@ bool THARTZorP350TrendWindow::AddNewMeasValues()
     }
     FPrimary->setText(zorwin::TrendPrimaryText(block->PV(), block->PVUnit(), block->ShortModeStateInStr()));
     FLevel->setText(zorwin::ValueWithUnit(block->LEV(), block->LEVunit()));
-    AddSeriesXY(0, {}, t, block->PV());
-    AddSeriesXY(1, {}, t, block->Current());
-    AddSeriesXY(2, {}, t, block->LEV());
-    // Only what this polling pass read: a value from before (another window's
-    // read, or none yet after a start) is no sample of it.
-    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber); p && p->ValidValue() && FTOT1Series >= 0)
-        AddSeriesXY(FTOT1Series, {}, t, p->Value());
-    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber); p && p->ValidValue() && FAmplSeries >= 0)
-        AddSeriesXY(FAmplSeries, {}, t, p->Value());
+    // Only what this polling pass read: a lost reply, or a value from before
+    // (another window's read, a series ticked after the pass chose its reads),
+    // is a gap of this sample, "null" in the archive.
+    AddSeriesValue(0, t, pvRead, block->PV());
+    AddSeriesValue(1, t, block->ReadInPass(THART_GenericMeasBlock::mv_Current), block->Current());
+    AddSeriesValue(2, t, block->ReadInPass(THART_GenericMeasBlock::mv_LEV), block->LEV());
+    if (const TPollingParamItem* p = SampledParam(kTOT1ParamNumber); p && FTOT1Series >= 0)
+        AddSeriesValue(FTOT1Series, t, p->ValidValue(), p->Value());
+    if (const TPollingParamItem* p = SampledParam(kAmplParamNumber); p && FAmplSeries >= 0)
+        AddSeriesValue(FAmplSeries, t, p->ValidValue(), p->Value());
     RefreshSeriesUnits();
     return true;
 }

@@ -31,6 +31,7 @@ protected:
     bool AddNewMeasValues() override;
     void CreateExtraAxesAndSeries() override;
     void RefreshSeriesUnits() override;
+    bool SeriesSampled(int index) const override;
 
 private:
     TPollingParamItem* PolledParam(int number) const;

@@ -466,6 +466,7 @@ void THART_ZorModelEngine::AddBatchTo_RdFactoryIDTablesAtStart()
 void THART_ZorModelEngine::PrepareMeasBatch()
 {
     ClearBatchList();
+    AddBatchTo_BeginMeasPass();
     if (!FDeviceCalUzemModOn) {
         AddBatchTo_MeasStepsBefore141();
         AddNewBatchItem([this] { return ReadDeviceVariablesExtCmd141(); });

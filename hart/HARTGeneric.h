@@ -246,6 +246,8 @@ public:
 
     virtual void PrepareIdentBatch();
     virtual void PrepareMeasBatch();
+    // The first step of every measurement batch: a new read pass of the measured values.
+    void AddBatchTo_BeginMeasPass();
     virtual void AddBatchTo_GetDeviceStatusBatch();
     virtual void PrepareGetDeviceStatusBatch();
     virtual void AddBatchTo_StartInfoBatch() {}

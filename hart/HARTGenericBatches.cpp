@@ -30,9 +30,19 @@ void THART_Generic::PrepareIdentBatch()
     AddBatchTo_IfNeedRdLongTagBatch();
 }
 
+void THART_Generic::AddBatchTo_BeginMeasPass()
+{
+    AddNewBatchItem({}, {}, [this]() -> uint8_t {
+        if (FMeasBlock)
+            FMeasBlock->BeginReadPass();
+        return batchstep::kGoOn;
+    });
+}
+
 void THART_Generic::PrepareMeasBatch()
 {
     FBatchList.Clear();
+    AddBatchTo_BeginMeasPass();
     AddNewBatchItem([this] { return RdPrimaryVariable(); });
     AddNewBatchItem([this] { return RdCurrentPercentOfRange(); });
     AddNewBatchItem([this] { return RdCurrAndFourDVar(); });

@@ -51,11 +51,33 @@ void THART_GenericMeasBlock::StoreFloat(float& field, float value)
     Changed();
 }
 
-void THART_GenericMeasBlock::SetPV(float value) { StoreFloat(FPV, value); }
-void THART_GenericMeasBlock::SetSV(float value) { StoreFloat(FSV, value); }
+void THART_GenericMeasBlock::MarkRead(TMeasValue value)
+{
+    FReadMarks[size_t(value)] = FReadPass;
+    if (FReadPass == 0)
+        FReadOutsidePass[size_t(value)] = true;
+}
+
+void THART_GenericMeasBlock::SetPV(float value)
+{
+    MarkRead(mv_PV);
+    StoreFloat(FPV, value);
+}
+
+void THART_GenericMeasBlock::SetSV(float value)
+{
+    MarkRead(mv_SV);
+    StoreFloat(FSV, value);
+}
+
 void THART_GenericMeasBlock::SetTV(float value) { StoreFloat(FTV, value); }
 void THART_GenericMeasBlock::SetQV(float value) { StoreFloat(FQV, value); }
-void THART_GenericMeasBlock::SetCurrent(float value) { StoreFloat(FCurrent, value); }
+void THART_GenericMeasBlock::SetCurrent(float value)
+{
+    MarkRead(mv_Current);
+    StoreFloat(FCurrent, value);
+}
+
 void THART_GenericMeasBlock::SetPercent(float value) { StoreFloat(FPercent, value); }
 void THART_GenericMeasBlock::SetPVUnit(const QString& value) { Store(FPVUnit, value); }
 void THART_GenericMeasBlock::SetSVUnit(const QString& value) { Store(FSVUnit, value); }
@@ -106,6 +128,8 @@ void THART_GenericMeasBlock::ClearValues()
     FPVUnitCode = FSVUnitCode = FTVUnitCode = FQVUnitCode = 0;
     FCurrent = FPercent = 0;
     FPVClass = FSVClass = FTVClass = FQVClass = 0;
+    FReadMarks.fill(0);
+    FReadOutsidePass.fill(false);
 }
 
 // XML form ------------------------------------------------------------------------

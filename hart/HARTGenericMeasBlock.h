@@ -6,6 +6,7 @@
 #include "core/UpdateBracket.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <pugixml.hpp>
 
@@ -31,6 +32,17 @@ public:
 
     bool Valid() const { return FValid; }
     void SetValidState(bool value) { FValid = value; }
+
+    // The values a polling pass reads. A pass begins before its first request
+    // (the measurement batch's first step); each value remembers the pass whose
+    // reply last set it, so a sample takes only what its own pass read and a
+    // reply that was lost leaves the value out instead of repeating the last.
+    enum TMeasValue : int { mv_PV, mv_SV, mv_Current, mv_LEV, mv_Count };
+    void BeginReadPass() { ++FReadPass; }
+    uint64_t ReadPass() const { return FReadPass; }
+    bool ReadInPass(TMeasValue value) const { return FReadPass != 0 && FReadMarks[size_t(value)] == FReadPass; }
+    // Some reply has set the value (and its unit) since the values were cleared.
+    bool EverRead(TMeasValue value) const { return FReadMarks[size_t(value)] != 0 || FReadOutsidePass[size_t(value)]; }
     virtual void SetPVValidStateNonNAN(bool value) { FValid = value; }
     virtual void SetSVValidStateNonNAN(bool value) { FValid = value; }
 
@@ -94,6 +106,8 @@ protected:
     virtual QString GetShortStatusStateInStr() const { return QString(); }
     void Changed();
     void StoreFloat(float& field, float value);
+    // A reply set the value, changed or not.
+    void MarkRead(TMeasValue value);
     template <class T>
     void Store(T& field, const T& value)
     {
@@ -108,6 +122,9 @@ private:
     bool FValid = false;
     TEventLinkList<TMeasBlockEventsLink> FEventLinks;
     TDateTime FLastUpdateTime = 0;
+    uint64_t FReadPass = 0;
+    std::array<uint64_t, mv_Count> FReadMarks {};
+    std::array<bool, mv_Count> FReadOutsidePass {};
     float FPV = 0, FSV = 0, FTV = 0, FQV = 0;
     QString FPVUnit, FSVUnit, FTVUnit, FQVUnit;
     uint8_t FPVUnitCode = 0, FSVUnitCode = 0, FTVUnitCode = 0, FQVUnitCode = 0;

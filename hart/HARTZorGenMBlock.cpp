@@ -83,6 +83,7 @@ void THART_ZorGenericMeasBlock::SetES(uint32_t value)
 
 void THART_ZorGenericMeasBlock::SetLEV(float value)
 {
+    MarkRead(mv_LEV);
     if (FLEV == value)
         return;
     // One notice for the level and its SV copy.

@@ -488,10 +488,12 @@ bool THART_ZorGeneric::Process_RDPARAM()
         return true;
     }
     FParamTable[size_t(n)].Attrib = R(5);
-    if (special && n == FP00NumberID)
+    if (special && n == FP00NumberID) {
         StoreParamFromReply(FSpecP00ParamItem, true);
-    else
+    } else {
         StoreParamFromReply(FParamTable[size_t(n)], false);
+        FPolledParamsRead.set(size_t(n));
+    }
     DoChange();
     return true;
 }

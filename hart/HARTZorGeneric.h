@@ -12,6 +12,7 @@
 #include "hart/ZorGuardCodes.h"
 
 #include <array>
+#include <bitset>
 
 class TVMTHolder;
 class TVMTableHolder_V3;
@@ -283,6 +284,10 @@ protected:
     QString FLastBuildRefusal;
 
 private:
+    // The parameters whose read this polling pass answered: only they are
+    // values of the pass (a lost reply leaves the table's older value).
+    std::bitset<kZorParamCount> FPolledParamsRead;
+
     uint8_t NextSensorPointForBatch();
     void AddBatchTo_EnterCalIfNeeded();
     void AddBatchTo_ExitCalIfAuto();

@@ -25,6 +25,7 @@ void THART_ZorGeneric::AddBatchTo_ExitRemoteModeWithCancel() { AddNewBatchItem([
 void THART_ZorGeneric::PrepareMeasBatch()
 {
     ClearBatchList();
+    AddBatchTo_BeginMeasPass();
     AddNewBatchItem([this] { return RdPrimaryVariable(); });
     AddNewBatchItem([this] { return RdCurrentPercentOfRange(); });
     AddNewBatchItem([this] { return RdCurrAndFourDVar(); });
@@ -363,6 +364,7 @@ uint8_t THART_ZorGeneric::CheckPollingParametersForBatch()
     if (!FPollingParameterHolder)
         return kZorPastSeparator;
     ClearParamTableChecked();
+    FPolledParamsRead.reset();
     TPollingParamItems* items = FPollingParameterHolder->PollingParameterTable();
     // A value counts for this polling pass only once this pass has read it.
     items->BeginUpdate();
@@ -386,7 +388,9 @@ uint8_t THART_ZorGeneric::CopyParamsToPollingParameters()
         TPollingParamItem* item = items->GetItem(i);
         item->SetValidValue(false);
         const int n = item->NumberID();
-        if (!item->UplDwnl() || !item->Checked() || n < 0 || n >= kZorParamCount)
+        // Ticked after this pass chose its reads, or its reply was lost: the
+        // table holds an older value, which is none of this pass.
+        if (!item->UplDwnl() || !item->Checked() || n < 0 || n >= kZorParamCount || !FPolledParamsRead.test(size_t(n)))
             continue;
         const THART_ZorGenericParamItem& entry = FParamTable[size_t(n)];
         item->SetValue(ZorParamNumber(entry));

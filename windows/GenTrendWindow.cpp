@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <limits>
+
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
@@ -106,6 +108,8 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     };
     FArchive->OnMessage = [this](TMsgKind kind, const QString& text) { Tell(kind, text); };
     FArchive->OnRefreshSeriesUnits = [this] { RefreshSeriesUnits(); };
+    FArchive->UnitAwaited = [this](int field) { return UnitAwaited(field); };
+    FArchive->PVModeAwaited = [this] { return PVModeAwaited(); };
     FArchive->OnArchiveInfoChanged = [this] { RefreshArchiveInfo(); };
     FArchive->OnProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     FArchive->OnSaveProgress = [this](bool busy, int position, int maximum) {
@@ -556,6 +560,29 @@ void TGenTrendWindow::AddSeriesXY(int seriesIndex, const QString& /*label*/, TDa
     s.Envelope->Add(Key(x), y);
 }
 
+void TGenTrendWindow::AddSeriesValue(int seriesIndex, TDateTime x, bool read, double y)
+{
+    AddSeriesXY(seriesIndex, {}, x, read ? y : std::numeric_limits<double>::quiet_NaN());
+}
+
+bool TGenTrendWindow::SeriesSampled(int index) const
+{
+    return index >= 0 && index < SeriesCount();
+}
+
+// Only a device brings units and modes: without one nothing is awaited.
+bool TGenTrendWindow::UnitAwaited(int seriesIndex) const
+{
+    return Engine() && SeriesSampled(seriesIndex) && !FSeries[static_cast<size_t>(seriesIndex)].UnitKnown;
+}
+
+bool TGenTrendWindow::PVModeAwaited() const
+{
+    const THART_Generic* engine = Engine();
+    return FShowPVModeEnabled && engine && engine->MeasBlock()
+           && !engine->MeasBlock()->EverRead(THART_GenericMeasBlock::mv_PV);
+}
+
 void TGenTrendWindow::SetSeriesPenStyle(int seriesIndex, Qt::PenStyle style)
 {
     if (seriesIndex < 0 || seriesIndex >= SeriesCount())
@@ -579,7 +606,8 @@ void TGenTrendWindow::SetSeriesMeasureUnit(const QString& unit, int seriesIndex)
 {
     if (seriesIndex < 0 || seriesIndex >= SeriesCount())
         return;
-    const TSeriesInfo& s = FSeries[static_cast<size_t>(seriesIndex)];
+    TSeriesInfo& s = FSeries[static_cast<size_t>(seriesIndex)];
+    s.UnitKnown = true;
     QCPAxis* axis = s.Graph->valueAxis();
     axis->setLabel(TrendAxisMath::SetAxisUnitInTitle(axis->label(), unit));
     if (TMappingDataFieldsItem* item = FArchiveSettingsForm->Settings()->DataFieldsMap()->GetItemByFieldName(s.Title))
@@ -684,6 +712,8 @@ void TGenTrendWindow::UpdateMeasValues()
             SetBottomRange(TrendAxisMath::AutoScrollRange(Key(largest), BottomRange().Width(), 1.0));
         }
         RefreshArchiveInfo();
+        // The PV mode of this sample goes into a header written with its record.
+        RefreshLeftAxisTitle();
         if (FArchive->RecordingOn())
             FArchive->AppendLastRecord(false);
     }

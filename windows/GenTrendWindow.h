@@ -136,6 +136,9 @@ protected:
     virtual bool AddNewMeasValues() = 0;
     virtual void CreateExtraAxesAndSeries() = 0;
     virtual void RefreshSeriesUnits() = 0;
+    // Whether the sampler takes values of the series (every series unless the
+    // model says otherwise); a sampled series' unit is awaited until it comes.
+    virtual bool SeriesSampled(int index) const;
     virtual void RefreshLeftAxisTitle();
     virtual void TrendWinAfterShow();
 
@@ -146,8 +149,11 @@ protected:
     int AddNewSeries(const QString& name, const QString& title, TColor colour, int penWidth, bool active,
                      int axisIndex, const QString& valueFormat, QMenu* menu = nullptr);
     void AddSeriesXY(int seriesIndex, const QString& label, TDateTime x, double y);
+    // A sampled series' point: its value when this pass read it, else a gap ("null" in the archive).
+    void AddSeriesValue(int seriesIndex, TDateTime x, bool read, double y);
     // A dashed line lets a series drawn over another with the same course show it.
     void SetSeriesPenStyle(int seriesIndex, Qt::PenStyle style);
+    // The unit that came from the device with the series' values (possibly none).
     void SetSeriesMeasureUnit(const QString& unit, int seriesIndex);
     // Shows "hh:nn:ss" and returns the time stamp for this sample's points.
     TDateTime SetLastUpdateTime(TDateTime time);
@@ -170,6 +176,7 @@ private:
         // The graph's own points, and coarser copies drawn in their place over long time ranges.
         QSharedPointer<QCPGraphDataContainer> Points;
         std::shared_ptr<TTrendEnvelope> Envelope;
+        bool UnitKnown = false; // SetSeriesMeasureUnit gave it
     };
     struct TExtraAxis {
         QString Name;
@@ -183,6 +190,9 @@ private:
 
     // Shows a message now, or after the sample being taken.
     void Tell(TMsgKind kind, const QString& text);
+    // What the archive's header waits for: a unit or the PV mode that no reply has brought yet.
+    bool UnitAwaited(int seriesIndex) const;
+    bool PVModeAwaited() const;
     void BuildControls();
     void BuildActions();
     QWidget* PanelCaption(const QString& caption, QWidget* panel);

@@ -122,8 +122,13 @@ TEST_F(P350BatchTest, PollingStatusAndIdentBatches)
 {
     engine.PrepareMeasBatch();
     std::vector<Step> s = Steps(engine);
-    ASSERT_FALSE(s.empty());
-    EXPECT_EQ(s[0].Cmd, 141);
+    ASSERT_GE(s.size(), 2u);
+    // A pass begins before its first request: the values it reads are marked as its own.
+    EXPECT_EQ(s[0].Cmd, kGate);
+    const uint64_t pass = engine.MeasBlock()->ReadPass();
+    EXPECT_EQ(engine.BatchList().Item(0)->ControlAndAnswerFnc(), 1);
+    EXPECT_EQ(engine.MeasBlock()->ReadPass(), pass + 1);
+    EXPECT_EQ(s[1].Cmd, 141);
     // The polled parameters are declared but unchecked: no parameter read is due.
     const TPollingParamItems* polled = engine.PollingParameterHolder()->PollingParameterTable();
     ASSERT_EQ(polled->Count(), 2);
@@ -148,10 +153,10 @@ TEST_F(P350BatchTest, CalibrationPollingBatch)
     engine.SetEnabledEnterFactCalModeAtDevMeasPolling(true);
     engine.PrepareMeasBatch();
     const std::vector<Step> s = Steps(engine);
-    ASSERT_EQ(Cmds(s), (std::vector<int> { kGate, 130, 48, 141, kGate, 3 }));
-    EXPECT_EQ(s[1].Data.back(), 85);
+    ASSERT_EQ(Cmds(s), (std::vector<int> { kGate, kGate, 130, 48, 141, kGate, 3 }));
+    EXPECT_EQ(s[2].Data.back(), 85);
     // The command-3 gate follows the option.
-    const TBatchListItem* gate = engine.BatchList().Item(4);
+    const TBatchListItem* gate = engine.BatchList().Item(5);
     EXPECT_EQ(gate->ControlAndAnswerFnc(), 2);
     engine.SetEnabledCmd003ReadAtPolling(true);
     EXPECT_EQ(gate->ControlAndAnswerFnc(), 1);
@@ -165,8 +170,8 @@ TEST_F(KR610BatchTest, PollingStatusAndIdentBatches)
 {
     engine.PrepareMeasBatch();
     const std::vector<int> cmds = Cmds(Steps(engine));
-    ASSERT_GE(cmds.size(), 3u);
-    EXPECT_EQ(std::vector<int>(cmds.begin(), cmds.begin() + 3), (std::vector<int> { 128, 129, 141 }));
+    ASSERT_GE(cmds.size(), 4u);
+    EXPECT_EQ(std::vector<int>(cmds.begin(), cmds.begin() + 4), (std::vector<int> { kGate, 128, 129, 141 }));
     EXPECT_EQ(engine.PollingParameterHolder()->PollingParameterTable()->Count(), 0);
 
     engine.PrepareIdentBatch();

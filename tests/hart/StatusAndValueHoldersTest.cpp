@@ -59,6 +59,30 @@ TEST(MeasBlock, NotificationsAndBracket)
     EXPECT_GT(mb.LastUpdateTime(), 0.0);
 }
 
+// A value belongs to the read pass whose reply set it, changed or not; a pass
+// that lost the reply leaves it out, whatever the block still holds.
+TEST(MeasBlock, ValuesBelongToThePassThatReadThem)
+{
+    THART_GenericMeasBlock block;
+    block.SetPV(1.5f);
+    EXPECT_FALSE(block.ReadInPass(THART_GenericMeasBlock::mv_PV)) << "no pass yet";
+    EXPECT_TRUE(block.EverRead(THART_GenericMeasBlock::mv_PV));
+    block.BeginReadPass();
+    block.SetPV(1.5f); // the same value again is still a read
+    block.SetCurrent(12.0f);
+    EXPECT_TRUE(block.ReadInPass(THART_GenericMeasBlock::mv_PV));
+    EXPECT_TRUE(block.ReadInPass(THART_GenericMeasBlock::mv_Current));
+    EXPECT_FALSE(block.ReadInPass(THART_GenericMeasBlock::mv_SV));
+    block.BeginReadPass();
+    block.SetCurrent(12.5f); // the PV's reply was lost
+    EXPECT_FALSE(block.ReadInPass(THART_GenericMeasBlock::mv_PV));
+    EXPECT_TRUE(block.ReadInPass(THART_GenericMeasBlock::mv_Current));
+    EXPECT_EQ(block.PV(), 1.5f) << "the block keeps its value; the pass did not read it";
+    block.ClearValues();
+    EXPECT_FALSE(block.EverRead(THART_GenericMeasBlock::mv_Current));
+    EXPECT_FALSE(block.ReadInPass(THART_GenericMeasBlock::mv_Current));
+}
+
 TEST(MeasBlock, XmlRoundTripAndPartialLoad)
 {
     THART_GenericMeasBlock mb;

@@ -19,6 +19,7 @@
 #include "devices/ZorHARTNetwork.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/MakerDevice.h"
+#include "tables/ThresholdCurveDescriptorSettings.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
 #include <QFileDialog>

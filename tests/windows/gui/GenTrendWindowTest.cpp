@@ -1,5 +1,6 @@
 // The trend window base: series and axes a model window adds, zoom and
 // scroll, recording into the archive, the close rules and the panels.
+#include "common/ArchiveSettingsUser.h"
 #include "common/DiagramSettingsUser.h"
 #include "windows/ArchiveCheckListFrame.h"
 #include "windows/ArchiveSettingsForm.h"
@@ -124,17 +125,7 @@ protected:
     // Runs the archive settings dialog as a user would: path typed, Ok pressed.
     void SetArchivePath(const QString& path)
     {
-        messages.FormRunner = [path](QObject* form) {
-            auto* dialog = qobject_cast<TArchiveSettingsForm*>(form);
-            if (!dialog)
-                return 0;
-            dialog->FilePathEdit->setText(path);
-            dialog->DateFormatEdit->setText(QStringLiteral("yyyy.mm.dd"));
-            dialog->TimeFormatEdit->setText(QStringLiteral("hh:mm:ss"));
-            dialog->DecimalSeparatorEdit->setText(QStringLiteral("."));
-            dialog->ListSeparatorEdit->setText(QStringLiteral(";"));
-            return dialog->StoreEdits() ? 1 : 0;
-        };
+        messages.FormRunner = archiveuser::Runner(path);
     }
     // Shown with every panel; the buttons panel's "Diagram settings".
     QPushButton* ShowWithAllPanels()

@@ -1,0 +1,344 @@
+// The model trend windows archiving while the network polls the simulator
+// over a lossy line (damaged check bytes, changed bytes, replies left out):
+// every archived record is checked against the replies the simulator sent in
+// that record's own polling pass. A value whose reply was lost is "null",
+// never the value of an earlier pass.
+#include "common/ArchiveSettingsUser.h"
+#include "core/MessageService.h"
+#include "core/PollingParameterHolder.h"
+#include "devices/HARTZorKR610TrendWindow.h"
+#include "devices/HARTZorP350.h"
+#include "devices/HARTZorP350TrendWindow.h"
+#include "devices/ZorHARTNetwork.h"
+#include "devices/gui/NodeWindowsLine.h"
+#include "hart/HARTZorGenMBlock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace {
+
+// A reply frame as the line carried it, read without the program's decoder.
+struct TSeenReply {
+    int command = -1;
+    bool good = false; // whole, with the right check byte and response code 0
+    std::vector<uint8_t> data; // response code, device status, then the command's data
+};
+
+float BigEndianFloat(const std::vector<uint8_t>& d, size_t at)
+{
+    const uint32_t bits = uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+TSeenReply ReadReply(const std::vector<uint8_t>& raw)
+{
+    TSeenReply r;
+    size_t i = 0;
+    while (i < raw.size() && raw[i] == 0xFF)
+        ++i;
+    if (i >= raw.size() || (raw[i] & 0x80) == 0)
+        return r;
+    const size_t start = i;
+    i += 1 + 5; // long delimiter and address
+    if (i + 2 > raw.size())
+        return r;
+    r.command = raw[i];
+    const size_t count = raw[i + 1];
+    i += 2;
+    if (i + count + 1 > raw.size())
+        return r;
+    uint8_t check = 0;
+    for (size_t k = start; k < i + count; ++k)
+        check ^= raw[k];
+    r.data.assign(raw.begin() + long(i), raw.begin() + long(i + count));
+    r.good = check == raw[i + count] && count >= 2 && r.data[0] == 0;
+    return r;
+}
+
+// What one polling pass read, as the simulator sent it.
+struct TPassReplies {
+    std::optional<float> pv, current, sv;
+    std::set<int> paramsRead;
+};
+
+class ModelTrendArchiveLine : public NodeWindowsLine {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // The node window's progress handling, with the pass bookkeeping of the test.
+    void Hook(TBaseHARTNetwork& network)
+    {
+        TDev_HartGeneric* node = network.GetDevice_(0);
+        node->SetUpdateSettingOptions({ uAutoUpdateTrendWinFields });
+        network.OnPollingDeviceProgress = [this, &network](TObject*, int dev, int, int state) {
+            TDev_HartGeneric* n = network.GetDevice_(dev);
+            const THART_GenericMeasBlock* block = n->DeviceHARTEngine()->MeasBlock();
+            // The pass begins before its first request: what the line carried until then was before it.
+            if (block->ReadPass() != currentPass) {
+                currentPass = block->ReadPass();
+                passStart[currentPass] = line->Replies().size();
+            }
+            if (OnProgress)
+                OnProgress(network, state);
+            IDevTrendWindow* t = n->DeviceTrendWin();
+            auto* trend = dynamic_cast<TGenTrendWindow*>(t);
+            const int before = trend ? trend->Samples().SampleCount() : 0;
+            if (t)
+                t->UpdateMeasValues(state);
+            if (trend && trend->Samples().SampleCount() > before)
+                sampledPass[before] = { currentPass, line->Replies().size() };
+        };
+    }
+
+    TPassReplies RepliesOfPass(int sample) const
+    {
+        TPassReplies out;
+        const auto [pass, end] = sampledPass.at(sample);
+        const auto replies = line->Replies();
+        for (size_t i = passStart.at(pass); i < end && i < replies.size(); ++i) {
+            const TSeenReply r = ReadReply(replies[i].bytes);
+            if (!r.good)
+                continue;
+            if (r.command == 141 && r.data.size() >= 53) {
+                out.pv = BigEndianFloat(r.data, 9);
+                out.sv = BigEndianFloat(r.data, 14);
+                out.current = BigEndianFloat(r.data, 49);
+            } else if (r.command == 131 && r.data.size() >= 7) {
+                out.paramsRead.insert(r.data[6]);
+            }
+        }
+        return out;
+    }
+
+    // The archive settings as a user fills them in, every series ticked in the "Archive" list.
+    void SetArchive(TGenTrendWindow* trend, const QString& path)
+    {
+        messages.FormRunner = archiveuser::Runner(path);
+        ASSERT_TRUE(trend->ShowArchiveSettings());
+        trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->SetAllActive();
+    }
+
+    // The P350's trend on the simulated line, TOT1 (and the echo amplitude) ticked in the legend, archiving to path.
+    void OpenP350Trend(TZorHARTNetwork& models, const QString& path, bool withAmplitude, THARTZorP350TrendWindow*& trend)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
+        ASSERT_NO_FATAL_FAILURE(Hook(models));
+        models.ShowDeviceTrendAblak(0);
+        trend = dynamic_cast<THARTZorP350TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+        ASSERT_NE(trend, nullptr);
+        trend->SetSeriesActive(trend->TOT1SeriesIndex(), true);
+        if (withAmplitude)
+            trend->SetSeriesActive(trend->AmplSeriesIndex(), true);
+        trend->LegendClicked();
+        ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path));
+    }
+
+    static QStringList ReadRows(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
+        return rows;
+    }
+
+    void StopPolling(TBaseHARTNetwork& network)
+    {
+        network.DevicesPollingStop();
+        ASSERT_TRUE(RunUntil([&] { return !network.PollingStateIsProgress() && !network.ActivityInProgress(); }, 30000));
+    }
+
+    // The record of sample s as the archive must hold it in one column.
+    static QString Cell(const TTrendSamples& samples, int series, int s)
+    {
+        return samples.HasValue(series, s) ? QString::asprintf("%.4f", samples.Value(series, s)) : QStringLiteral("null");
+    }
+
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    uint64_t currentPass = 0;
+    std::map<uint64_t, size_t> passStart;                    // pass -> first reply index
+    std::map<int, std::pair<uint64_t, size_t>> sampledPass;  // sample -> pass, replies seen then
+    std::function<void(TBaseHARTNetwork&, int state)> OnProgress;
+};
+
+// P350 with TOT1 polled, on a line that damages and drops replies: each
+// record's PV and current are those of the good command-141 reply of its own
+// pass, or "null" when that reply was lost; TOT1 is a value only where the
+// pass read parameter 77.
+TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("p350.csv"));
+    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, false, trend));
+    const int tot = trend->TOT1SeriesIndex();
+
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    const int from = trend->Samples().SampleCount();
+    sim::FaultSettings faults;
+    faults.damagePercent = 20;
+    faults.dropPercent = 8;
+    line->SetFaults(faults);
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 40 && line->Tally().damaged >= 8; },
+                         240000))
+        << trend->Samples().SampleCount() - from << " samples, " << line->Tally().damaged << " replies damaged";
+    line->SetFaults({});
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    EXPECT_GT(line->Tally().damaged + line->Tally().dropped, 0);
+
+    const TTrendSamples& samples = trend->Samples();
+    int nullPasses = 0;
+    for (int s = from; s < samples.SampleCount(); ++s)
+        nullPasses += !samples.HasValue(0, s);
+    EXPECT_GT(nullPasses, 0) << "no pass lost its command-141 reply";
+    const QStringList rows = ReadRows(path);
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
+    // Every series read has its unit; the echo amplitude, not polled, has none to give.
+    EXPECT_EQ(rows[0].count(QStringLiteral(" [")), 1 + 4) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";Echo-Amplitude"))) << rows[0].toStdString();
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        SCOPED_TRACE("sample " + std::to_string(s));
+        const TPassReplies pass = RepliesOfPass(s);
+        EXPECT_EQ(samples.HasValue(0, s), pass.pv.has_value());
+        EXPECT_EQ(samples.HasValue(1, s), pass.current.has_value());
+        if (pass.pv && samples.HasValue(0, s)) {
+            EXPECT_EQ(float(samples.Value(0, s)), *pass.pv) << "the PV of its own pass";
+        }
+        if (pass.current && samples.HasValue(1, s)) {
+            EXPECT_EQ(float(samples.Value(1, s)), *pass.current);
+        }
+        EXPECT_EQ(samples.HasValue(tot, s), pass.paramsRead.count(THARTZorP350TrendWindow::kTOT1ParamNumber) == 1);
+        // The record is the sample, column for column (PV, Current, LEV, TOT1, Echo-Amplitude).
+        const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "column " << series;
+    }
+}
+
+// A series ticked again in the legend while a pass reads its other
+// parameters: that pass did not read it, so its record has no value of it
+// (the table still holds one read passes ago), the next pass's record has.
+TEST_F(ModelTrendArchiveLine, P350SeriesTickedDuringAPassGetsNoOlderValue)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("retick.csv"));
+    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, true, trend));
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->Samples().HasValue(tot, trend->Samples().SampleCount() - 1));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+
+    trend->SetSeriesActive(tot, false);
+    trend->LegendClicked();
+    int from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 2; }, 60000));
+    // Ticked again right after the pass read the echo amplitude, before it ends.
+    uint64_t tickedIn = 0;
+    OnProgress = [&](TBaseHARTNetwork& network, int state) {
+        if (tickedIn == 0 && state == 3 && network.GetDevice(0)->CmdReceived() == 131) {
+            trend->SetSeriesActive(tot, true);
+            trend->LegendClicked();
+            tickedIn = currentPass;
+        }
+    };
+    ASSERT_TRUE(RunUntil([&] { return tickedIn != 0; }, 60000));
+    from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    const TTrendSamples& samples = trend->Samples();
+    ASSERT_EQ(sampledPass.at(from - 1).first, tickedIn) << "the sample of the pass it was ticked in";
+    EXPECT_FALSE(samples.HasValue(tot, from - 1)) << "not read in that pass: " << samples.Value(tot, from - 1);
+    EXPECT_TRUE(samples.HasValue(ampl, from - 1));
+    EXPECT_TRUE(samples.HasValue(tot, from)) << "read by the next pass";
+    EXPECT_NEAR(samples.Value(tot, from), device->Totaliser(1), 0.05);
+    const QStringList rows = ReadRows(path);
+    ASSERT_GE(rows.size(), 3);
+    const QStringList cells = rows[rows.size() - 1 - (samples.SampleCount() - from)].split(QLatin1Char(';'));
+    ASSERT_EQ(cells.size(), 6);
+    EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
+}
+
+// Recording started before the first pass read anything (units and the PV
+// mode come with the values): the header waits for them, so it carries
+// every unit the settings attach, as a recording started later would.
+class HeaderBeforeFirstPass : public ModelTrendArchiveLine {
+protected:
+    QString HeaderOfRecordingStartedBeforeThePass(sim::DeviceKind kind)
+    {
+        TZorHARTNetwork models(nullptr, 4);
+        Start(models, kind);
+        Hook(models);
+        models.ShowDeviceTrendAblak(0);
+        auto* trend = dynamic_cast<TGenTrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
+        if (!trend)
+            return QStringLiteral("no trend window");
+        const QString path = dir.filePath(QStringLiteral("header.csv"));
+        SetArchive(trend, path);
+        if (trend->ArchivePathEdit()->text() != path)
+            return QStringLiteral("no archive path");
+        if (auto* p350 = dynamic_cast<THARTZorP350TrendWindow*>(trend)) {
+            p350->SetSeriesActive(p350->TOT1SeriesIndex(), true);
+            p350->LegendClicked();
+            // Not polled: its column would have no unit to wait for.
+            trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(p350->AmplSeriesIndex())->SetActive(false);
+        }
+        messages.Answers = { mb_No }; // "The Polling mode is not active! Start now?"
+        if (!trend->StartRecording())
+            return QStringLiteral("not started: ") + messages.AskedTexts();
+        EXPECT_TRUE(trend->Archive()->HeaderWaiting());
+        EXPECT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+        EXPECT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= 2; }, 60000));
+        StopPolling(models);
+        trend->StopRecording();
+        const QStringList rows = ReadRows(path);
+        return rows.isEmpty() ? QString() : rows[0];
+    }
+    // Each column after the time stamp carries a unit; the PV also its mode.
+    static void ExpectUnitsEverywhere(const QString& header, int columns)
+    {
+        const QStringList cells = header.split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 1 + columns) << header.toStdString();
+        for (int i = 1; i < cells.size(); ++i)
+            EXPECT_TRUE(cells[i].contains(QStringLiteral(" [")) && cells[i].contains(QLatin1Char(']')))
+                << cells[i].toStdString();
+        EXPECT_TRUE(cells[1].contains(QStringLiteral(" - ("))) << cells[1].toStdString();
+    }
+};
+
+TEST_F(HeaderBeforeFirstPass, P350WithTotaliser)
+{
+    const QString header = HeaderOfRecordingStartedBeforeThePass(sim::DeviceKind::P350);
+    ExpectUnitsEverywhere(header, 4); // PV, Current, LEV, TOT1
+    EXPECT_TRUE(header.contains(QStringLiteral(";TOT1 ["))) << header.toStdString();
+}
+
+TEST_F(HeaderBeforeFirstPass, KR610)
+{
+    const QString header = HeaderOfRecordingStartedBeforeThePass(sim::DeviceKind::KR610);
+    ExpectUnitsEverywhere(header, 4); // PV, Current, LEV, SV
+    EXPECT_TRUE(header.contains(QStringLiteral(";LEV ["))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral(";SV ["))) << header.toStdString();
+}
+
+} // namespace
