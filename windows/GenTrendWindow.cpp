@@ -162,6 +162,10 @@ TGenTrendWindow::~TGenTrendWindow()
 {
     FDiagramSettingsForm->SetChart(nullptr);
     FArchive->OnArchiveInfoChanged = nullptr;
+    // Records still waiting for the header's units are written as the file
+    // closes; what that reports has no window left to stand on.
+    FArchive->OnMessage = nullptr;
+    FArchive->MessageParent = nullptr;
     FArchive->CloseArchiveFile();
     CallNotify(OnTrendWinClosed, nullptr);
 }
