@@ -355,6 +355,12 @@ int TTrendArchive::OpenArchiveFile()
     case TInPlaceOpen::ForeignFileRefused: return arc_ForeignFileRefused;
     case TInPlaceOpen::Failed: return exists ? arc_OpenFailed : arc_CreateFailed;
     }
+    // A file marked read-only is kept as it is, even where the system would let us write it (root).
+    struct stat st {};
+    if (::fstat(file->handle(), &st) == 0 && (st.st_mode & 0222) == 0) {
+        FLastWhy = FileReason(FAktFilePath, QString::fromLocal8Bit(std::strerror(EACCES)) + TrTrendArchive(" (read-only)"));
+        return arc_OpenFailed;
+    }
     // One writer per file: another window (or program) archiving here is refused.
     if (::flock(file->handle(), LOCK_EX | LOCK_NB) != 0)
         return arc_FileInUse;

@@ -628,6 +628,20 @@ TEST_F(TrendArchiveTest, ALastRowThatIsNotWholeIsCutOrRefused)
     }
 }
 
+// A file the user marked read-only is never written, torn last row or not,
+// even where the system would let us (as root).
+TEST_F(TrendArchiveTest, AReadOnlyArchiveIsKept)
+{
+    const QByteArray content = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n2025.12.09 12:19:29;2,5";
+    ASSERT_TRUE(WriteFile(Path(), content));
+    ASSERT_TRUE(QFile::setPermissions(Path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(archive.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Could not open the file"))) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), content);
+    const QFile::Permissions modeBits = QFile::permissions(Path()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(modeBits, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
 // An archive path in a folder that does not exist (or in a "folder" that is a
 // file) cannot be created: the user hears that and the system's reason, not
 // that the disk is full.
