@@ -194,9 +194,23 @@ TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
     faults.damagePercent = 20;
     faults.dropPercent = 8;
     line->SetFaults(faults);
-    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 40 && line->Tally().damaged >= 8; },
-                         240000))
+    // Besides the random faults, twice a run of six replies with a wrong check
+    // byte from a pass's first request on: its command 141 is lost even where
+    // the program asks again after a damaged reply.
+    int bursts = 0;
+    OnProgress = [&](TBaseHARTNetwork&, int state) {
+        if ((state == 12 || state == 13) && bursts < 2 && trend->Samples().SampleCount() >= from + 10 * (bursts + 1)) {
+            sim::FaultSettings burst = faults;
+            burst.badCheckCount = 6;
+            line->SetFaults(burst);
+            ++bursts;
+        }
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] { return trend->Samples().SampleCount() >= from + 40 && line->Tally().damaged >= 8 && bursts == 2; },
+        240000))
         << trend->Samples().SampleCount() - from << " samples, " << line->Tally().damaged << " replies damaged";
+    OnProgress = nullptr;
     line->SetFaults({});
     ASSERT_NO_FATAL_FAILURE(StopPolling(models));
     trend->StopRecording();
