@@ -91,6 +91,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         return count(f.badCheckCount);
     if (name == "damage-byte")
         return count(f.damageByteCount);
+    if (name == "other-master")
+        return count(f.otherMasterCount);
     if (name == "damage" || name == "drop")
         return hasValue && ParseInt(value, 0, 100, name == "damage" ? f.damagePercent : f.dropPercent);
     if (name == "noise") {
@@ -140,6 +142,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
             options.help = true;
         } else if (a == "--pace") {
             options.faults.pace = true;
+        } else if (a == "--trace") {
+            options.trace = true;
         } else if (a == "--link") {
             if (!next(options.link))
                 return false;
@@ -212,7 +216,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
 
 std::string HelpText()
 {
-    return R"(Usage: tarvo2-sim [--link PATH] [--modem tqm719 [--twin-link PATH] [--modem-firmware M.N]] [--pace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
+    return R"(Usage: tarvo2-sim [--link PATH] [--modem tqm719 [--twin-link PATH] [--modem-firmware M.N]] [--pace] [--trace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
 
 Opens a pseudo-terminal, prints its path alone on the first line and answers
 on it as a HART multidrop line until SIGINT or SIGTERM.
@@ -228,6 +232,7 @@ Options:
   --modem-firmware M.N   the modem's firmware (default 7.2); 7.0 and below:
                          a classic Bluetooth module, which the twin port serves
   --pace                 send replies at the speed of a 1200-baud 8O1 line
+  --trace                write every request and reply to stderr as they pass
   --fault NAME[=VALUE]   a line or device fault (repeatable), below
   --help                 this text
 
@@ -240,6 +245,8 @@ Faults (N: how many times; without it, every time):
   silent[=N]             no reply to the next N requests
   bad-check[=N]          a wrong check byte in the next N replies
   damage-byte[=N]        one byte inside the frame changed in the next N replies
+  other-master[=N]       the next N replies carry the other master's address bit
+                         (as answers to a hand-held on the loop), check byte right
   noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
   damage=PERCENT         each reply is damaged with this chance (check byte or a byte inside)
   drop=PERCENT           each answer is left out with this chance
@@ -249,6 +256,51 @@ Faults (N: how many times; without it, every time):
   appear=ADDR:SECONDS    the device at ADDR is absent and appears after SECONDS
   disappear=ADDR:SECONDS the device at ADDR disappears after SECONDS
 )";
+}
+
+std::string DescribeFrame(const Bytes& frame, bool reply)
+{
+    auto hex = [](uint8_t b) {
+        static const char digits[] = "0123456789ABCDEF";
+        return std::string {digits[b >> 4], digits[b & 15]};
+    };
+    auto bytes = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t i = from; i < to; ++i)
+            out += (out.empty() ? "" : " ") + hex(frame[i]);
+        return out;
+    };
+    std::string out = reply ? "<- " : "-> ";
+    size_t i = 0;
+    while (i < frame.size() && frame[i] == 0xFF)
+        ++i;
+    if (i >= frame.size())
+        return out + "(" + std::to_string(frame.size()) + " preamble bytes only)";
+    const uint8_t delimiter = frame[i];
+    const size_t addressSize = (delimiter & 0x80) ? 5 : 1;
+    const size_t header = 1 + addressSize + 2; // delimiter, address, command, byte count
+    if ((delimiter & 0x7F) != 0x02 && (delimiter & 0x7F) != 0x06 && (delimiter & 0x7F) != 0x01)
+        return out + "no frame: " + bytes(0, frame.size());
+    if (frame.size() < i + header)
+        return out + "cut short: " + bytes(i, frame.size());
+    const uint8_t address0 = frame[i + 1];
+    const uint8_t command = frame[i + 1 + addressSize];
+    const size_t count = frame[i + addressSize + 2];
+    const size_t dataAt = i + header;
+    out += (addressSize == 5 ? "long " : "short ");
+    out += (address0 & 0x80) ? "primary " : "secondary ";
+    out += "address " + bytes(i + 1, i + 1 + addressSize) + " cmd " + std::to_string(command);
+    if (frame.size() < dataAt + count + 1)
+        return out + " cut short: " + bytes(dataAt, frame.size());
+    uint8_t check = 0;
+    for (size_t k = i; k <= dataAt + count; ++k)
+        check ^= frame[k];
+    if (reply && count >= 2)
+        out += " rc " + std::to_string(frame[dataAt]) + " status " + hex(frame[dataAt + 1]) + " data ["
+            + bytes(dataAt + 2, dataAt + count) + "]";
+    else
+        out += " data [" + bytes(dataAt, dataAt + count) + "]";
+    return out + (check == 0 ? " check ok" : " CHECK WRONG");
 }
 
 void ApplyOptions(const CliOptions& options, HartMultidrop& hart, SimLine& line)

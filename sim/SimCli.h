@@ -22,6 +22,8 @@ struct CliOptions {
     };
     std::string link;
     bool help = false;
+    // Every request and reply on stderr, one line each, as they pass.
+    bool trace = false;
     // "tqm719": the devices sit behind a TQM719 modem (with its twin port).
     std::string modem;
     // A link to the modem's twin port; its firmware (72 = 7.2), -1: the default.
@@ -36,6 +38,10 @@ struct CliOptions {
 // args without the program name. False with a message on a bad argument.
 bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 std::string HelpText();
+// One frame as a line of the trace: direction, delimiter kind, master bit,
+// command, byte count, response code and status of a reply, data and check
+// byte ("check ok" or "CHECK WRONG"); bytes that are no frame as they are.
+std::string DescribeFrame(const Bytes& frame, bool reply);
 // Adds the devices and applies the faults and presence changes to a line.
 void ApplyOptions(const CliOptions& options, HartMultidrop& hart, SimLine& line);
 

@@ -472,6 +472,13 @@ Bytes SimLine::ApplyReplyFaults(Bytes reply)
     size_t preambles = 0;
     while (preambles < reply.size() && reply[preambles] == 0xFF)
         ++preambles;
+    // As the device's answer to the other master (a hand-held communicator on
+    // the same loop): the master bit of the address byte flipped, the check byte
+    // made right again, so only the address tells that it is not ours.
+    if (reply.size() > preambles + 2 && TakeCount(m_faults.otherMasterCount)) {
+        reply[preambles + 1] ^= 0x80;
+        reply.back() ^= 0x80;
+    }
     if (TakeCount(m_faults.badCheckCount))
         reply.back() ^= 0x5A;
     if (reply.size() > preambles + 2 && TakeCount(m_faults.damageByteCount)) {

@@ -2,6 +2,7 @@
 #include "sim/SimCli.h"
 #include "sim/TQM719Modem.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -82,8 +83,26 @@ int main(int argc, char** argv)
     if (modem)
         std::cout << modem->TwinPath() << std::endl;
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    if (options.trace) {
+        // Requests and replies as they pass, in the order they went on the line.
+        size_t requests = 0, replies = 0;
+        const auto start = sim::Clock::now();
+        const timespec tick {0, 50 * 1000 * 1000};
+        while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+            const auto req = line.Requests();
+            const auto rep = line.Replies();
+            while (requests < req.size() || replies < rep.size()) {
+                const bool takeRequest = replies >= rep.size()
+                    || (requests < req.size() && req[requests].time <= rep[replies].time);
+                const sim::LineRecord& r = takeRequest ? req[requests++] : rep[replies++];
+                const double at = std::chrono::duration<double>(r.time - start).count();
+                std::fprintf(stderr, "%9.3f %s\n", at, sim::DescribeFrame(r.bytes, !takeRequest).c_str());
+            }
+        }
+    } else {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+    }
     line.Stop();
     for (const std::string& link : {options.link, options.twinLink})
         if (!link.empty())

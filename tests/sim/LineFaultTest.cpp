@@ -109,6 +109,24 @@ TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
     EXPECT_NE(good.back(), badCheck.back());
 }
 
+TEST_F(LineFaultTest, OtherMasterRepliesAreWholeFramesWithoutThePrimaryBit)
+{
+    sim::FaultSettings f;
+    f.otherMasterCount = 2;
+    line.SetFaults(f);
+    Bytes ours = LongAddressOf(first);
+    ours[0] |= 0x80;
+    Bytes theirs = ours;
+    theirs[0] &= 0x7F;
+    for (int i = 0; i < 3; ++i) {
+        const Reply r = port->Transact(Cmd1(first));
+        ASSERT_TRUE(r.found) << i;
+        EXPECT_TRUE(r.checkOk) << i;
+        EXPECT_EQ(r.address, i < 2 ? theirs : ours) << i;
+    }
+    EXPECT_EQ(line.Faults().otherMasterCount, 0);
+}
+
 TEST_F(LineFaultTest, NoiseComesBeforeThePreamblesAndNeverLooksLikeOne)
 {
     sim::FaultSettings f;

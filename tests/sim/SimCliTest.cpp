@@ -66,7 +66,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
 {
     sim::CliOptions o;
     std::string error;
-    ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "echo", "--fault",
+    ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
                                        "--device", "hart5@0",
                                        "--device", "hart7@1"},
@@ -76,6 +76,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.latePercent, 10);
     EXPECT_EQ(o.faults.lateMs, 50);
     EXPECT_EQ(o.faults.badCheckCount, -1);
+    EXPECT_EQ(o.faults.otherMasterCount, 3);
     EXPECT_TRUE(o.faults.echoRequest);
     EXPECT_EQ(o.faults.noiseBytes, 3);
     auto hart = std::make_shared<sim::HartMultidrop>();
@@ -85,11 +86,29 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(line.Faults().silentCount, 2);
 }
 
+TEST(CliTraceTest, DescribesRequestsAndRepliesFromTheirBytes)
+{
+    struct Case {
+        sim::Bytes frame;
+        bool reply;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82}, false, "-> short primary address 80 cmd 0 data [] check ok"},
+        {{0xFF, 0xFF, 0x86, 0x26, 0x0A, 0x01, 0x02, 0x03, 0x82, 0x02, 0x03, 0x40, 0x00}, true,
+         "<- long secondary address 26 0A 01 02 03 cmd 130 rc 3 status 40 data [] CHECK WRONG"},
+        {{0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0x84, 0x02}, false, "-> long primary address A6 0A 01 02 03 cmd 132 cut short: "},
+        {{0x13, 0x37}, true, "<- no frame: 13 37"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::DescribeFrame(c.frame, c.reply), c.text);
+}
+
 TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
-    for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
+    for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
+                             "damage-byte", "other-master", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
