@@ -3,7 +3,9 @@
 #include "app/NodeNetworkSettingsHolder.h"
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
+#include "hart/DeviceIdentData.h"
 
+#include <QStringList>
 #include <QTimer>
 
 TNodeDetection::TNodeDetection(INodeWindowSide& window)
@@ -101,6 +103,14 @@ bool TNodeDetection::Refused()
 
 void TNodeDetection::StatusChanged(int status)
 {
+    if (FTagReadRunning && status == sys_stat_IDLE && FNetwork && !FNetwork->BatchInProgress()) {
+        FTagReadRunning = false;
+        // Not inside the network's notice: the run is still closing.
+        QTimer::singleShot(0, &FLater, [this, net = FNetwork] {
+            if (net && net == FNetwork)
+                TagReadEnded();
+        });
+    }
     if (!FWaiting || status != sys_stat_IDLE)
         return;
     // Not inside the notice: the run that ended is still on the stack, and
@@ -187,8 +197,9 @@ void TNodeDetection::Finished(int count, bool byUser)
         FWindow.ListDevices(count);
         if (unsupported > 0)
             FWindow.SetStatusPanel(0, unsupportedText);
+        // Unattended: what does not answer is noted and told once at the end, never asked about.
         if (FReadTags && FNetwork)
-            FNetwork->GetTagsMessage();
+            FTagReadRunning = FNetwork->GetTagsMessage(true) == nsr_Started && FNetwork->BatchInProgress();
     } else if (!byUser && unsupported > 0) {
         FWindow.SetStatusPanel(0, unsupportedText);
         FWindow.Ask(mk_Information, tr(kNoSupportedDeviceText) + QStringLiteral("\r\n") + unsupportedText, mb_Ok, mb_None);
@@ -197,6 +208,35 @@ void TNodeDetection::Finished(int count, bool byUser)
         FWindow.SetStatusPanel(0, tr("No device answered."));
         FWindow.Ask(mk_Information, tr(kNoDeviceAnsweredText), mb_Ok, mb_None);
     }
+}
+
+void TNodeDetection::TagReadEnded()
+{
+    if (!FNetwork)
+        return;
+    const auto& misses = FNetwork->LastMultiRunMisses();
+    if (misses.empty())
+        return;
+    QStringList lines;
+    for (const TBaseHARTNetwork::TMultiRunMiss& m : misses) {
+        THART_Generic* e = FNetwork->GetDevice(m.DevIndex);
+        const QString what = e ? e->GetCommandNameStr(m.Cmd) : QString();
+        lines << QStringLiteral("%1 [%2] %3 (Cmd %4): %5")
+                     .arg(tr("Device: %1").arg(m.DevIndex + 1, 2, 10, QLatin1Char('0')))
+                     .arg(e ? e->DeviceIdentData()->DevID() : 0, 6, 16, QLatin1Char('0'))
+                     .arg(what)
+                     .arg(m.Cmd)
+                     .arg(m.Reason);
+        if (e)
+            FWindow.SetRowStatusText(m.DevIndex, m.Reason);
+    }
+    const QString head = Format(tr(kTagReadMissesText), {int(misses.size())});
+    FWindow.NodeLog(head + QLatin1Char(' ') + lines.join(QStringLiteral("; ")), LogClass_Warning);
+    QString panel = head;
+    if (panel.endsWith(QLatin1Char(':')))
+        panel.chop(1);
+    FWindow.SetStatusPanel(0, panel);
+    FWindow.Ask(mk_Warning, head + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")), mb_Ok, mb_None);
 }
 
 void TNodeDetection::Error(const QString& errorMsg, bool processEnd)

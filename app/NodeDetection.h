@@ -31,6 +31,9 @@ public:
           "and are not listed.";
 
     static constexpr const char* kDetectionWaitsText = "Detection starts as soon as the running device read ends...";
+    // The end of the tag reading that follows a detection, when some requests stayed unanswered.
+    static constexpr const char* kTagReadMissesText
+        = "Reading the devices' tag and message after the detection: %d request(s) were not answered:";
 
     explicit TNodeDetection(INodeWindowSide& window);
     ~TNodeDetection();
@@ -61,6 +64,8 @@ public:
 
 private:
     void StatusChanged(int status);
+    // The reading that followed the detection has ended: one summary of what was not answered.
+    void TagReadEnded();
     void StartWaiting();
     bool Refused();
 
@@ -71,6 +76,8 @@ private:
     QObject FLater; // queued starts go with this object
     QPointer<TBaseHARTNetwork> FNetwork;
     bool FReadTags = false;
+    // The tag reading this part started after a detection is running.
+    bool FTagReadRunning = false;
     // Addresses where a device answered the running detection but is not supported.
     QSet<int> FUnsupportedAddresses;
 };

@@ -167,7 +167,8 @@ void TBaseHARTNetwork::LogObserverFailure(const QString& what) const
 
 void TBaseHARTNetwork::LogProcessedAnswer(TComError result, THART_Generic* engine)
 {
-    if (!Logging())
+    // Another master's answer gets a row of its own (AnswerForOtherMaster).
+    if (!Logging() || engine->LastReplyForOtherMaster())
         return;
     const QString head = QStringLiteral("Processing ... Device: %1, HART: %2, ").arg(DeviceKey(engine), engine->LastFrameErrorStr());
     const THART_ResponsesCode_ErrorStatus& rc = engine->LastResponseCodes();
@@ -195,6 +196,25 @@ bool TBaseHARTNetwork::IsResendableFrameError(TComError result, THART_Generic* e
     const QString text = engine->LastFrameErrorStr();
     return text == QLatin1String("CRC") || text == QLatin1String("LENGTH")
         || (text == QLatin1String("OK") && engine->LastResponseCodes().ResponsesCMD == 32);
+}
+
+bool TBaseHARTNetwork::AnswerForOtherMaster(THART_Generic* engine)
+{
+    if (!engine->LastReplyForOtherMaster())
+        return false;
+    Log(QStringLiteral("WARNING"),
+        QStringLiteral("Answer of device %1 to the %2 master ignored (Cmd: %3): we ask as the %4 master; taken as no answer.")
+            .arg(DeviceKey(engine), engine->LastReplyPrimary() ? QStringLiteral("primary") : QStringLiteral("secondary"))
+            .arg(engine->CmdReceived())
+            .arg(engine->Primary() ? QStringLiteral("primary") : QStringLiteral("secondary")),
+        LogClass_Warning);
+    // As a request that got no answer: asked again as often as the transport
+    // retries one, then whatever the activity does with "No answer!".
+    if (FComEngine->GetReSendLastFrameNum() < FComEngine->GetAktMaxRetryCount())
+        FComEngine->ReSendLastFrame();
+    else
+        DispatchError(QStringLiteral("No answer!"), false);
+    return true;
 }
 
 void TBaseHARTNetwork::InstallHandlers(THandlers which)
@@ -560,6 +580,8 @@ void TBaseHARTNetwork::DetectReceived(const uint8_t* data, int count)
     THART_Generic* det = HART_DeviceForDetection.get();
     const TComError result = det->Process(data, count);
     LogProcessedAnswer(result, det);
+    if (AnswerForOtherMaster(det))
+        return;
     const TDeviceIdentData& did = *det->DeviceIdentData();
     if (THART_Generic* known = GetDeviceByUniqueID(did.FactoryID(), did.TypeID(), did.DevID())) {
         known->SetReceivedTransmittedCmdNum(det->CmdReceived(), det->CmdTransmitted());

@@ -97,12 +97,34 @@ public:
                                                                        TSystemStatus sys_status);
     void StopAutoTimerRepeatMode() { AutoRepeatStop(); }
     bool AutoRepeatTimerIsProgress() const { return FAutoRepeatTimerModeAktiv; }
-    TNetworkStartResult GetTagsMessage();
+    // Unattended (the reading after a detection): a request that stays
+    // unanswered after the resends is noted and the run goes on without
+    // asking; LastMultiRunMisses() says at its end what was not answered.
+    TNetworkStartResult GetTagsMessage(bool unattended = false);
+    struct TMultiRunMiss {
+        int DevIndex = -1;
+        uint16_t Cmd = 0;
+        QString Reason; // "No answer!" or the frame error
+    };
+    const std::vector<TMultiRunMiss>& LastMultiRunMisses() const { return FMultiMisses; }
     void CancelMultiBatchProgress();
     int GetNextMultiBatchDevIndex(int last_dev_index) const;
     bool BatchInProgress() const { return FBatchInProgress; }
-    // Items the device refused ("INVALID SELECTION!") and the run skipped.
-    int LastRunRefusedItemCount() const { return FRunRefusedCount; }
+    // A value the device refused in a settings or parameter transfer
+    // (response codes 2, 3, 4): the run skipped it and went on with the rest.
+    struct TRunRefusal {
+        int DevIndex = -1;
+        uint16_t Cmd = 0;
+        QString What;   // the request's name ("Write Parameter (P04)")
+        QString Answer; // the device's response text ("PARAMETER TOO LARGE!")
+    };
+    const std::vector<TRunRefusal>& LastRunRefusals() const { return FRunRefusals; }
+    int LastRunRefusedItemCount() const { return int(FRunRefusals.size()); }
+    // The last single-device run came to its end (refused values aside): the rest was sent.
+    bool LastRunWentThrough() const { return FRunWentThrough; }
+    // It ended where the device refused a request (answered it, no line fault):
+    // what it took before stays, what follows was not sent.
+    bool LastRunStoppedByRefusal() const { return FRunStoppedByRefusal; }
 
     // Polling ------------------------------------------------------------------------
     bool DevicesPollingOn_ATMeasWindowMode() { return PollingStart(); }
@@ -254,6 +276,9 @@ private:
     void RaiseDeviceChanged(THART_Generic* engine);
     void RaiseDeviceFrameError(THART_Generic* engine);
     static bool IsResendableFrameError(TComError result, THART_Generic* engine);
+    // A whole reply to the other master (a hand-held on the loop): logged and
+    // taken as no answer to our request. True when it was one.
+    bool AnswerForOtherMaster(THART_Generic* engine);
 
     // Batch list walking (shared by every runner).
     bool BatchGate(THART_Generic* engine);
@@ -308,6 +333,11 @@ private:
     void MultiIdentSendCurrent();
     void MultiIdentErrorReport(const QString& text, TRetryErrorMode mode);
     void MultiIdentEnd(bool ProgressEnd_EndError, bool cancelled);
+    // Unattended: notes the current request as not answered and goes on with
+    // the next item, or with the next device when this one has gone silent.
+    void MultiIdentSkipUnanswered(const QString& reason, bool restOfDevice);
+    // Item 0 of the next device that can be addressed; false (the run ended) when none is left.
+    bool MultiIdentToNextDevice();
     void ReportMultiProgress(bool answerState);
 
     // Polling.
@@ -382,10 +412,16 @@ private:
     bool FSingleRunClosing = false;
     TSystemStatus FSingleRunStatus = sys_stat_IDLE;
     bool FSingleRunEndError = false;
-    int FRunRefusedCount = 0;
+    std::vector<TRunRefusal> FRunRefusals;
+    bool FRunWentThrough = false;
+    bool FRunStoppedByRefusal = false;
+    // The last answer of the single-device run was the device's refusal.
+    bool FSingleLastAnswerRefused = false;
     bool FBatchInProgress = false;
     bool FBatchStopRequest = false;
     int FMultiPreparedCount = 0;
+    bool FMultiUnattended = false;
+    std::vector<TMultiRunMiss> FMultiMisses;
     QTimer* FAutoRepeatTimer;
     bool FAutoRepeatTimerModeAktiv = false;
     uint32_t FAutoRepeatTimerTimeValue = 10;

@@ -244,6 +244,8 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
     TPollingListItem* item = CurrentPollingItem();
     const TComError result = e->Process(data, count);
     LogProcessedAnswer(result, e);
+    if (AnswerForOtherMaster(e))
+        return;
     if (result == cerr_OK) {
         e->IncRxCount();
         if (item) {
@@ -259,19 +261,30 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
             node->UpdateDevMeasWinFields();
         RaiseDeviceChanged(e);
     } else {
-        if (const int resent = FComEngine->GetReSendLastFrameNum(); resent > 0) {
-            e->AddWrongCRCErrorRxCount(uint32_t(resent));
-            FComEngine->ClearReSendLastFrameNum();
-        } else {
-            e->IncWrongCRCErrorRxCount();
-        }
+        // Every failed answer counts once, as it comes (resent ones too).
+        e->IncWrongCRCErrorRxCount();
         if (e->LastResponseCodes().ResponsesCMD == 32)
             e->IncDevBusyCount(1);
-        if (item)
-            item->SetOkParancsAnsweredButError(uint8_t(e->CmdReceived()));
         PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 6);
         RaiseDeviceFrameError(e);
         const QString text = QStringLiteral("Error: \r\nHART: ") + e->HARTErrorStr() + QStringLiteral("\r\n ") + e->LastFrameErrorStr();
+        // A reply the line spoiled (or a busy device) is asked for again, as in
+        // every reading run; a stop or pause waiting for this answer comes first.
+        if (IsResendableFrameError(result, e) || e->LastResponseCodes().Com_Error != 0) {
+            if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum && !FPollingCancelRequest && !FPollingPauseRequest) {
+                FComEngine->ReSendLastFrame();
+                return;
+            }
+            // Not got whole: no answer to this request; the device's rest waits for the next cycle.
+            if (item)
+                item->SetErrorParancsNotAnswered(uint8_t(e->CmdTransmitted()));
+            PollingThreshold(text);
+            FPollingSkipRestOfDevice = true;
+            PollingAfterAnswer(true);
+            return;
+        }
+        if (item)
+            item->SetOkParancsAnsweredButError(uint8_t(e->CmdReceived()));
         if (result == cerr_FRAMEERROR) {
             const THART_FRAMERROR fe = e->GetLastFrameError();
             if (fe != hferr_NONE && fe != hferr_LEN)

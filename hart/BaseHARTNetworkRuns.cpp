@@ -74,6 +74,7 @@ void TBaseHARTNetwork::SendBatchItem(int index)
     if (!e)
         return;
     FSingleLastCMDNoAnswerError = false;
+    FSingleLastAnswerRefused = false;
     if (FSystemStatus == sys_stat_NetworkPolling)
         e->IncTxCount();
     FLastCmdDeviceIndex = uint8_t(index);
@@ -120,7 +121,9 @@ TNetworkStartResult TBaseHARTNetwork::StartSingleBatchCommandList(int index, TSy
     batchcmdindex = 0;
     FAktCmdBatchCommandNum = e->BatchList().Count();
     FAktCmdBatchIndexNum = 0;
-    FRunRefusedCount = 0;
+    FRunRefusals.clear();
+    FRunWentThrough = false;
+    FRunStoppedByRefusal = false;
     if (!BatchGate(e))
         return nsr_NothingToSend;
     BeginSingleRun(index, sys_status);
@@ -155,7 +158,9 @@ TNetworkStartResult TBaseHARTNetwork::SendOneCmd(int index)
     batchcmdindex = 0;
     AutoRepeatStop();
     ForgetDetectIdentityReads();
-    FRunRefusedCount = 0;
+    FRunRefusals.clear();
+    FRunWentThrough = false;
+    FRunStoppedByRefusal = false;
     FComEngine->SetMaxRetryCount(3);
     SendBatchItem(index);
     if (FOneDeviceCmdInProgress)
@@ -181,6 +186,8 @@ void TBaseHARTNetwork::SingleCmdReceived(const uint8_t* data, int count)
     LogProcessedAnswer(result, e);
     if (!FOneDeviceCmdInProgress)
         return; // a late answer after a forced end: its data are kept, nothing more
+    if (AnswerForOtherMaster(e))
+        return;
     if (FSingleRunClosing) {
         SingleRunFinish();
         return;
@@ -219,12 +226,22 @@ void TBaseHARTNetwork::SingleCmdReceived(const uint8_t* data, int count)
     if (OnDeviceErrorPrgCalWF)
         OnDeviceErrorPrgCalWF(this, FLastCmdDeviceIndex, FSystemStatus, mode);
     RaiseDeviceFrameError(e);
-    if (IsParameterTransfer(FSystemStatus) && e->HARTErrorStr() == QLatin1String("INVALID SELECTION!")
-        && (mode == rt_errMode_EndErrorQuery || mode == rt_errMode_RetryIfNotUptoLimitQwery) && !IsBusyMeansMenuLock(e)) {
-        // Skipped, and counted so the end of the run reports it.
+    // A refusal is the device's answer: asking again by itself gets the same.
+    const bool refused = e->LastReplyRefused();
+    FSingleLastAnswerRefused = refused;
+    if (refused && mode == rt_errMode_RetryIfNotUptoLimitQwery)
+        mode = rt_errMode_EndErrorQuery;
+    const uint8_t rc = e->LastResponseCodes().ResponsesCMD;
+    // Too large, too small, invalid; the model whose busy answer means its menu lock
+    // keeps the rule that its "INVALID SELECTION!" ends the run.
+    const bool valueRefused = refused && (rc == 3 || rc == 4 || (rc == 2 && !IsBusyMeansMenuLock(e)));
+    if (IsParameterTransfer(FSystemStatus) && valueRefused && mode == rt_errMode_EndErrorQuery) {
+        // Skipped: the rest of the batch (and its closing command) still goes; the end names it.
         mode = rt_errMode_Next;
-        ++FRunRefusedCount;
-        Log(QStringLiteral("WARNING"), QStringLiteral("The device refused the value (Cmd: %1): INVALID SELECTION!").arg(e->CmdReceived()),
+        const TRunRefusal refusal {FLastCmdDeviceIndex, e->CmdTransmitted(), e->GetCommandNameStr(e->CmdTransmitted()), e->HARTErrorStr()};
+        FRunRefusals.push_back(refusal);
+        Log(QStringLiteral("WARNING"),
+            QStringLiteral("The device refused the value: %1 (Cmd: %2): %3").arg(refusal.What).arg(refusal.Cmd).arg(refusal.Answer),
             LogClass_Warning);
     }
     SingleRunCarryOut(mode, false);
@@ -370,9 +387,11 @@ void TBaseHARTNetwork::SingleRunEnd(bool ProgressEnd_EndError)
     if (!FOneDeviceCmdInProgress || FSingleRunClosing)
         return;
     THART_Generic* e = GetDevice(FLastCmdDeviceIndex);
-    if (FRunRefusedCount > 0) {
+    FRunWentThrough = !ProgressEnd_EndError;
+    FRunStoppedByRefusal = ProgressEnd_EndError && FSingleLastAnswerRefused;
+    if (!FRunRefusals.empty()) {
         ProgressEnd_EndError = true;
-        Log(QStringLiteral("WARNING"), QStringLiteral("%1 value(s) refused by the device (INVALID SELECTION!)").arg(FRunRefusedCount),
+        Log(QStringLiteral("WARNING"), QStringLiteral("%1 value(s) refused by the device and not written").arg(FRunRefusals.size()),
             LogClass_Warning);
     }
     if (!FAutoRepeatTimerModeAktiv && e)
@@ -412,7 +431,9 @@ bool TBaseHARTNetwork::SendRemoteLeave(THART_Generic* e)
     const TDeviceIdentData& id = *e->DeviceIdentData();
     if (id.FactoryID() != hartcodes::kMakerManufacturerCode || FSingleLastCMDNoAnswerError || !e->RemoteModeLeaveNeeded())
         return false;
-    if (!e->CancelRemote())
+    // After the device's refusal the write mode closes as the batch would have
+    // closed it, keeping what the device took; after a line fault the session is undone.
+    if (!(FSingleLastAnswerRefused && e->ExitRemoteKeepingChanges()) && !e->CancelRemote())
         return false;
     // The leave request belongs to the run: its answer only closes the run.
     FSingleRunClosing = true;
@@ -473,7 +494,9 @@ bool TBaseHARTNetwork::AutoRepeatRun()
     batchcmdindex = 0;
     FAktCmdBatchCommandNum = e->BatchList().Count();
     FAktCmdBatchIndexNum = 0;
-    FRunRefusedCount = 0;
+    FRunRefusals.clear();
+    FRunWentThrough = false;
+    FRunStoppedByRefusal = false;
     if (!BatchGate(e))
         return false;
     BeginSingleRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat);
@@ -543,7 +566,7 @@ int TBaseHARTNetwork::GetNextMultiBatchDevIndex(int last_dev_index) const
     return -1;
 }
 
-TNetworkStartResult TBaseHARTNetwork::GetTagsMessage()
+TNetworkStartResult TBaseHARTNetwork::GetTagsMessage(bool unattended)
 {
     if (!FComEngine)
         return nsr_NoTransport;
@@ -556,6 +579,8 @@ TNetworkStartResult TBaseHARTNetwork::GetTagsMessage()
     InstallHandlers(THandlers::MultiIdent);
     FBatchInProgress = true;
     FMultiPreparedCount = 0;
+    FMultiUnattended = unattended;
+    FMultiMisses.clear();
     for (int i = 0; i < DeviceCount(); ++i) {
         if (GetNextMultiBatchDevIndex(i - 1) != i)
             continue;
@@ -611,6 +636,8 @@ void TBaseHARTNetwork::MultiIdentReceived(const uint8_t* data, int count)
     }
     const TComError result = e->Process(data, count);
     LogProcessedAnswer(result, e);
+    if (AnswerForOtherMaster(e))
+        return;
     if (result != cerr_OK) {
         RaiseDeviceFrameError(e);
         if (IsResendableFrameError(result, e)) {
@@ -619,6 +646,10 @@ void TBaseHARTNetwork::MultiIdentReceived(const uint8_t* data, int count)
                     MultiIdentEnd(false, true);
                 else
                     FComEngine->ReSendLastFrame();
+                return;
+            }
+            if (FMultiUnattended) {
+                MultiIdentSkipUnanswered(QStringLiteral("HART: ") + e->LastFrameErrorStr(), false);
                 return;
             }
             MultiIdentErrorReport(QStringLiteral("Error!\r\n") + DeviceErrorText(e), rt_errMode_End);
@@ -655,13 +686,8 @@ void TBaseHARTNetwork::MultiIdentStep(bool advance)
             if (batchcmdindex + 1 < e->BatchList().Count()) {
                 ++batchcmdindex;
             } else {
-                const int next = GetNextMultiBatchDevIndex(detectindex);
-                if (next < 0) {
-                    MultiIdentEnd(false, false);
+                if (!MultiIdentToNextDevice())
                     return;
-                }
-                detectindex = uint8_t(next);
-                batchcmdindex = 0;
                 e = GetDevice(detectindex);
             }
         }
@@ -713,11 +739,48 @@ void TBaseHARTNetwork::MultiIdentError(const QString& text)
             MultiIdentEnd(false, true);
             return;
         }
+        if (FMultiUnattended) {
+            // Nobody is there to answer a question: resend as a single run would, then go on.
+            if (FComEngine->GetReSendLastFrameNum() < FMaxReSendRetryNum)
+                FComEngine->ReSendLastFrame();
+            else
+                MultiIdentSkipUnanswered(text, true);
+            return;
+        }
         MultiIdentErrorReport(QStringLiteral("Error: %1\r\nDevice: %2").arg(text).arg(detectindex), rt_errMode_Retry);
         return;
     }
     Log(QStringLiteral("ERR"), QStringLiteral("Error: %1(%2 device), process end!").arg(text).arg(detectindex));
     MultiIdentErrorReport(QStringLiteral("Error: ") + text, rt_errMode_immediately_end_process);
+}
+
+void TBaseHARTNetwork::MultiIdentSkipUnanswered(const QString& reason, bool restOfDevice)
+{
+    THART_Generic* e = GetDevice(detectindex);
+    const uint16_t cmd = e ? e->CmdTransmitted() : 0;
+    FMultiMisses.push_back({detectindex, cmd, reason});
+    Log(QStringLiteral("WARNING"),
+        QStringLiteral("Error: %1 (%2 device, Cmd: %3), go to next...").arg(reason).arg(detectindex).arg(cmd), LogClass_Warning);
+    if (FBatchStopRequest) {
+        MultiIdentEnd(false, true);
+        return;
+    }
+    if (!restOfDevice)
+        MultiIdentStep(true);
+    else if (MultiIdentToNextDevice())
+        MultiIdentStep(false);
+}
+
+bool TBaseHARTNetwork::MultiIdentToNextDevice()
+{
+    const int next = GetNextMultiBatchDevIndex(detectindex);
+    if (next < 0) {
+        MultiIdentEnd(false, false);
+        return false;
+    }
+    detectindex = uint8_t(next);
+    batchcmdindex = 0;
+    return true;
 }
 
 void TBaseHARTNetwork::MultiIdentErrorBySend(const QString& text)
@@ -748,18 +811,11 @@ void TBaseHARTNetwork::MultiIdentErrorReport(const QString& text, TRetryErrorMod
         Log(QStringLiteral("ERR"), QStringLiteral("Error: %1(%2 device), retry...").arg(text).arg(detectindex));
         FComEngine->ReSendLastFrame();
         break;
-    case rt_errMode_Next: {
+    case rt_errMode_Next:
         Log(QStringLiteral("ERR"), QStringLiteral("Error: %1(%2 device), go to next...").arg(text).arg(detectindex));
-        const int next = GetNextMultiBatchDevIndex(detectindex);
-        if (next < 0) {
-            MultiIdentEnd(false, false);
-            return;
-        }
-        detectindex = uint8_t(next);
-        batchcmdindex = 0;
-        MultiIdentStep(false);
+        if (MultiIdentToNextDevice())
+            MultiIdentStep(false);
         break;
-    }
     case rt_errMode_End: MultiIdentEnd(true, false); break;
     default: break;
     }
@@ -775,6 +831,9 @@ void TBaseHARTNetwork::MultiIdentEnd(bool ProgressEnd_EndError, bool cancelled)
     InstallHandlers(THandlers::Standing);
     FBatchInProgress = false;
     FBatchStopRequest = false;
+    // An unattended run that had to leave requests unanswered did not end well.
+    ProgressEnd_EndError = ProgressEnd_EndError || !FMultiMisses.empty();
+    FMultiUnattended = false;
     const uint8_t dev = detectindex, item = batchcmdindex;
     detectindex = batchcmdindex = 0;
     FAktCmdBatchCommandNum = FAktCmdBatchIndexNum = 0;

@@ -432,7 +432,9 @@ TComError THART_Generic::Process(const uint8_t* data, int count)
     FFerror = FrameAnalize(FDeviceIdentificationData->ShortAddress(), FLaddress);
     FHARTErrorStr = GetErrorMessage(FInboundFrame[0]);
     FHART_ErrorStatus = GetResponseCodes();
-    if (!FFrameFound || FFerror != hferr_NONE || FInboundFrame[0] != 0) {
+    // A device echoes the master bit of the request it answers.
+    FReplyForOtherMaster = FFrameFound && FFerror == hferr_NONE && FReplyPrimary != FPrimary;
+    if (!FFrameFound || FFerror != hferr_NONE || FInboundFrame[0] != 0 || FReplyForOtherMaster) {
         ComError = cerr_FRAMEERROR;
         return ComError;
     }

@@ -61,6 +61,19 @@ public:
     void SetPrimary(bool value) { FPrimary = value; }
     // Master bit of the last reply's address byte.
     bool LastReplyPrimary() const { return FReplyPrimary; }
+    // The last reply was whole and addressed to this device, but to the other
+    // master (a hand-held communicator on the same loop): it answers that
+    // master's request, not ours, and was refused without being decoded.
+    bool LastReplyForOtherMaster() const { return FReplyForOtherMaster; }
+    // The last reply was a whole frame of this device (whatever its response code).
+    bool LastReplyWhole() const { return FFrameFound; }
+    // The device answered the last request and refused it with a response
+    // code: an answer, not a line fault, and asking again gets the same.
+    bool LastReplyRefused() const
+    {
+        return FFrameFound && FFerror == hferr_NONE && !FReplyForOtherMaster && FHART_ErrorStatus.Com_Error == 0
+            && FHART_ErrorStatus.ResponsesCMD != 0 && FHART_ErrorStatus.ResponsesCMD != 32;
+    }
     bool BurstMode() const { return FBurstMode; }
     bool LongFrameReceived() const { return FLongFrameReceived; }
     uint16_t CmdReceived() const { return FCmdReceived; }
@@ -296,6 +309,8 @@ public:
     virtual bool RemoteModeLeaveNeeded() const { return false; }
     // Builds the request that leaves the remote mode; false when there is none.
     virtual bool CancelRemote() { return false; }
+    // The same, keeping what the session wrote (as a write batch closes); false when there is none.
+    virtual bool ExitRemoteKeepingChanges() { return false; }
     // Parameter transfers a parameter read or write run adds to its command count.
     virtual int ParamTransferCount() const { return 0; }
 
@@ -410,6 +425,7 @@ private:
     TComError ComError = cerr_OK;
     bool FPrimary = true;
     bool FReplyPrimary = false;
+    bool FReplyForOtherMaster = false;
     bool FBurstMode = false;
     uint8_t FPreamableCount = 5;
     bool FLongFrameReceived = false;

@@ -527,7 +527,9 @@ bool THART_Generic::Process_RDTAGDESCDATE()
 bool THART_Generic::Process_RDPVSENSORINFO()
 {
     return Accept(18, [&](const uint8_t* d) {
+        FSensorInfo.Received = true;
         FSensorInfo.SerNum = Swap24(d + 2);
+        FSensorInfo.UnitLimitSpanCode = d[5];
         FSensorInfo.UnitLimitSpan = GetDim(d[5]);
         FSensorInfo.UpperSensorLimit = DataFloat(6);
         FSensorInfo.LowerSensorLimit = DataFloat(10);
@@ -538,6 +540,7 @@ bool THART_Generic::Process_RDPVSENSORINFO()
 bool THART_Generic::Process_RDPVOUTPUTINFO()
 {
     return Accept(19, [&](const uint8_t* d) {
+        FOutputInfo.Received = true;
         FOutputInfo.AlarmSelectCode = d[2];
         FOutputInfo.TransferFuntionCode = d[3];
         FOutputInfo.PVrangeUnitCode = d[4];

@@ -102,14 +102,17 @@ struct TDevice {
 
 // Command records.
 struct TPASCAL_RdPVSensorInfo {
+    bool Received = false; // a command-14 reply was decoded
     uint32_t SerNum = 0;
     QString UnitLimitSpan;
+    uint8_t UnitLimitSpanCode = 0;
     float UpperSensorLimit = 0;
     float LowerSensorLimit = 0;
     float Minimumspan = 0;
 };
 
 struct TPASCAL_RdPVOutputInfo {
+    bool Received = false; // a command-15 reply was decoded
     uint8_t AlarmSelectCode = 0;
     uint8_t TransferFuntionCode = 0;
     QString PVrangeUnit;

@@ -163,6 +163,13 @@ public:
     bool EnterRemote() { return EnterExit(FPassword, zorremote::kEnter); }
     bool ExitRemote() { return EnterExit(FPassword, zorremote::kExit); }
     bool CancelRemote() override { return EnterExit(FPassword, zorremote::kCancel); }
+    bool ExitRemoteKeepingChanges() override { return ExitRemote(); }
+    // A run that failed after it entered a remote mode (the device's status
+    // word still shows it) must not leave the device there.
+    bool RemoteModeLeaveNeeded() const override
+    {
+        return DeviceIsRemoteMode() && FRemoteModeIndex != zorremote::kExit && FRemoteModeIndex != zorremote::kCancel;
+    }
     bool EnterFactCalMode() { return EnterExit(FPassword, zorremote::kFactCal); }
     bool EnterSensCalMode() { return EnterExit(FPassword, zorremote::kSensCal); }
     bool EnterDiagMode() { return EnterExit(FPassword, zorremote::kSensCal); }

@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTable,
         ReplyCase { "OnePreambleOnly", LongReply(kFrameLAddr, 1, Cmd1Data(), 1), cerr_FRAMEERROR, hferr_SYNCH, false },
         ReplyCase { "BurstDelimiter", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 5, 0x86 ^ 0x01), cerr_FRAMEERROR, hferr_NONE, false },
         ReplyCase { "ZeroDelimiter", Damaged(LongReply(kFrameLAddr, 1, Cmd1Data()), 5, 0x86), cerr_FRAMEERROR, hferr_NONE, false },
+        ReplyCase { "OtherMastersReply", LongReply(kFrameLAddr, 1, Cmd1Data(), 5, false), cerr_FRAMEERROR, hferr_NONE, false },
         ReplyCase { "WrongAddress", LongReply({ 0x26, 0x0A, 0x01, 0x02, 0x04 }, 1, Cmd1Data()), cerr_FRAMEERROR, hferr_LADDR, false },
         ReplyCase { "WrongCommand", LongReply(kFrameLAddr, 2, Cmd1Data()), cerr_FRAMEERROR, hferr_CMD, false },
         ReplyCase { "ResponseCodeSet", LongReply(kFrameLAddr, 1, Cmd1Data(9)), cerr_FRAMEERROR, hferr_NONE, false },
@@ -229,14 +230,22 @@ TEST_F(EngineFixture, ResponseCodeTexts)
 
 TEST_F(EngineFixture, ReplyMasterBitKeptApart)
 {
+    // Asking as the secondary master: the device's answer to the primary master is not ours.
     engine.SetPrimary(false);
     ASSERT_TRUE(engine.RdPrimaryVariable());
     Bytes addr = kFrameLAddr;
-    addr[0] |= 0x80 | 0x40;
-    ASSERT_EQ(engine.Process(Q(LongReply(addr, 1, Cmd1Data()))), cerr_OK);
-    EXPECT_FALSE(engine.Primary());
+    addr[0] |= 0x40;
+    EXPECT_EQ(engine.Process(Q(LongReply(addr, 1, Cmd1Data(), 5, true))), cerr_FRAMEERROR);
+    EXPECT_TRUE(engine.LastReplyForOtherMaster());
     EXPECT_TRUE(engine.LastReplyPrimary());
+    EXPECT_NE(engine.MeasBlock()->PV(), 2.5f) << "another master's answer is never decoded";
+    EXPECT_FALSE(engine.Primary()) << "a reply never sets our master role";
+    // Its own answer, with the burst bit: taken.
+    ASSERT_EQ(engine.Process(Q(LongReply(addr, 1, Cmd1Data(), 5, false))), cerr_OK);
+    EXPECT_FALSE(engine.LastReplyForOtherMaster());
+    EXPECT_FALSE(engine.LastReplyPrimary());
     EXPECT_TRUE(engine.BurstMode());
+    EXPECT_EQ(engine.MeasBlock()->PV(), 2.5f);
 }
 
 TEST_F(EngineFixture, OversizedInputIsClipped)

@@ -34,10 +34,13 @@ inline Bytes ShortReply(uint8_t address, uint8_t cmd, const Bytes& data, int pre
     return WithPreambles(f, preambles);
 }
 
-inline Bytes LongReply(const Bytes& laddress5, uint8_t cmd, const Bytes& data, int preambles = 5)
+// A device's reply echoes the master bit of the request: the primary master's unless told.
+inline Bytes LongReply(const Bytes& laddress5, uint8_t cmd, const Bytes& data, int preambles = 5, bool primary = true)
 {
     Bytes f { 0x86 };
     f.insert(f.end(), laddress5.begin(), laddress5.end());
+    if (primary)
+        f[1] |= 0x80;
     f.push_back(cmd);
     f.push_back(uint8_t(data.size()));
     f.insert(f.end(), data.begin(), data.end());

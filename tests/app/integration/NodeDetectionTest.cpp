@@ -62,6 +62,44 @@ INSTANTIATE_TEST_SUITE_P(TagReading, NodeDetectionTags, ::testing::Values(false,
                              return std::string(info.param ? "On" : "Off");
                          });
 
+// The tag reading after a detection runs unattended: a device that falls
+// silent is not asked about in the middle; one summary tells it at the end.
+TEST_F(NodeDetection, TagReadingGoesOnPastASilentDeviceAndSumsUpAtItsEnd)
+{
+    hart->AddDevice(sim::DeviceKind::P350, 0);
+    auto kr610 = hart->AddDevice(sim::DeviceKind::KR610, 1);
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(1));
+    detection.SetReadTagsAfterDetect(true);
+    // The node window's question about a failed tag read, were it asked.
+    QStringList batchQuestions;
+    net.OnDevicesBatchCMDError = [&](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
+        batchQuestions << text;
+        mode = rt_errMode_Next;
+    };
+    // The KR610 goes silent the moment the detection has found it.
+    THARTNetworkEventLinks silence;
+    silence.OnDeviceSearchingEnd = [&](TObject*, uint8_t) {
+        kr610->SetPresent(false);
+        engine.SetWaitTimeout(150);
+    };
+    net.RegisterLink(&silence);
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    ASSERT_TRUE(RunUntil([&] { return !window.asked.isEmpty(); }, 30000));
+    net.UnRegisterLink(&silence);
+    EXPECT_TRUE(batchQuestions.isEmpty()) << batchQuestions.join('|').toStdString();
+    const QString head = Format(QString::fromLatin1(TNodeDetection::kTagReadMissesText), {1});
+    ASSERT_EQ(window.asked.size(), 1) << window.asked.join('|').toStdString();
+    EXPECT_TRUE(window.asked[0].startsWith(head + QStringLiteral("\r\n"))) << window.asked[0].toStdString();
+    EXPECT_TRUE(window.asked[0].contains(QStringLiteral("Device: 02 [%1]").arg(kr610->DeviceId(), 6, 16, QLatin1Char('0'))))
+        << window.asked[0].toStdString();
+    EXPECT_TRUE(window.asked[0].endsWith(QStringLiteral("No answer!"))) << window.asked[0].toStdString();
+    EXPECT_EQ(window.status[0] + QLatin1Char(':'), head);
+    EXPECT_EQ(window.log.filter(head).size(), 1) << window.log.join('|').toStdString();
+    EXPECT_EQ(window.rowStatus, QStringList {QStringLiteral("1:No answer!")});
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
 TEST_F(NodeDetection, AnEmptyLineIsSaidInStatusBarAndQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpDetection(1));

@@ -41,6 +41,15 @@ inline SeenRequest ParseRequest(const Bytes& raw)
     return r;
 }
 
+// The commands of the requests the line saw from the request index on, in order.
+inline std::vector<int> CommandsFrom(const std::vector<sim::LineRecord>& requests, size_t first)
+{
+    std::vector<int> cmds;
+    for (size_t i = first; i < requests.size(); ++i)
+        cmds.push_back(ParseRequest(requests[i].bytes).command);
+    return cmds;
+}
+
 // How many requests of a command the line saw from the request index on.
 inline int CommandsSince(const std::vector<sim::LineRecord>& requests, size_t from, int command)
 {

@@ -1,0 +1,383 @@
+// Replies the line spoiled or sent to another master, and values the device
+// refuses: what is asked again, what counts as no answer, and what a run goes
+// on with. Everything against the simulator on a pty.
+#include "NetworkLineSupport.h"
+#include "hart/HARTZorGeneric.h"
+#include "sim/MakerDevice.h"
+#include "sim/SimCli.h"
+
+#include <algorithm>
+
+using namespace nettest;
+
+namespace {
+
+class ReplyFaults : public NetworkLine {
+protected:
+    void SetUpDevices(std::vector<sim::DeviceKind> kinds)
+    {
+        for (size_t i = 0; i < kinds.size(); ++i)
+            devices.push_back(hart->AddDevice(kinds[i], uint8_t(i)));
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        ASSERT_TRUE(DetectAndWait(uint8_t(kinds.size() - 1)));
+        ASSERT_EQ(net.DeviceCount(), int(kinds.size()));
+        line->ClearRecords();
+        log.Clear_Log();
+    }
+    std::vector<int> Commands() const
+    {
+        std::vector<int> out;
+        for (const SeenRequest& r : Seen())
+            out.push_back(r.command);
+        return out;
+    }
+    // Requests that repeat the one before them (a resend), as runs of equal commands.
+    std::vector<int> RepeatRuns() const
+    {
+        std::vector<int> runs;
+        const std::vector<int> cmds = Commands();
+        for (size_t i = 1, run = 1; i <= cmds.size(); ++i) {
+            if (i < cmds.size() && cmds[i] == cmds[i - 1]) {
+                ++run;
+                continue;
+            }
+            if (run > 1)
+                runs.push_back(int(run));
+            run = 1;
+        }
+        return runs;
+    }
+    // The trace of the line, for a failure's message.
+    std::string Trace() const
+    {
+        std::string out;
+        for (const auto& r : line->Requests())
+            out += sim::DescribeFrame(r.bytes, false) + "\n";
+        return out;
+    }
+    void SetFaults(sim::FaultSettings f) { line->SetFaults(f); }
+
+    std::vector<std::shared_ptr<sim::SimDevice>> devices;
+};
+
+// Polling one generic device (commands 1, 2, 3 each cycle), with its progress states.
+class PollingFaults : public ReplyFaults {
+protected:
+    void StartPolling()
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpDevices({sim::DeviceKind::P350}));
+        net.ShowDeviceMeroAblak(0, 0, 0);
+        net.OnPollingDeviceProgress = [this](TObject*, int, int, int state) { states.push_back(state); };
+        net.OnPollingDeviceEnd = [this](TObject*) { ++ends; };
+        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+        ASSERT_TRUE(WaitCycles(2));
+    }
+    int Count(int state) const { return int(std::count(states.begin(), states.end(), state)); }
+    // Cycles the device ended, answered whole (12) or not.
+    bool WaitCycles(int n)
+    {
+        const int until = Count(12) + Count(13) + n;
+        return RunUntil([&] { return Count(12) + Count(13) >= until; }, 30000);
+    }
+    void Stop()
+    {
+        net.DevicesPollingStop();
+        ASSERT_TRUE(RunUntil([&] { return ends == 1 && !net.ActivityInProgress(); }, 10000));
+    }
+    std::vector<int> states;
+    int ends = 0;
+};
+
+struct TSpoilCase {
+    const char* name;
+    int badCheck;
+    int damageByte;
+    int busy; // replies with response code 32
+};
+
+class PollingSpoiledReply : public PollingFaults, public ::testing::WithParamInterface<TSpoilCase> {};
+
+TEST_P(PollingSpoiledReply, IsAskedAgainAndThePassKeepsItsValue)
+{
+    const TSpoilCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartPolling());
+    line->ClearRecords();
+    states.clear();
+    const int64_t badBefore = net.GetDevice(0)->WrongCRCErrorRxCount();
+    sim::FaultSettings f;
+    f.badCheckCount = c.badCheck;
+    f.damageByteCount = c.damageByte;
+    SetFaults(f);
+    if (c.busy > 0)
+        devices[0]->SetBusyReplies(c.busy);
+    ASSERT_TRUE(WaitCycles(3));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+    // One resend of the spoiled request, and every pass answered whole.
+    EXPECT_EQ(RepeatRuns(), std::vector<int> {2}) << Trace();
+    EXPECT_EQ(Count(13), 0) << "no pass misses a value";
+    EXPECT_GE(Count(12), 3);
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount() - badBefore, 1) << "the spoiled reply is counted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PollingSpoiledReply,
+                         ::testing::Values(TSpoilCase {"BadCheckByte", 1, 0, 0}, TSpoilCase {"DamagedByte", 0, 1, 0},
+                                           TSpoilCase {"DeviceBusy", 0, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PollingFaults, FiveResendsThenTheRequestCountsAsNotAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPolling());
+    line->ClearRecords();
+    sim::FaultSettings f;
+    f.badCheckCount = 6;
+    SetFaults(f);
+    ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 30000));
+    ASSERT_TRUE(WaitCycles(2));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+    // The request and five resends, then the device's next cycle from its first command.
+    const std::vector<int> cmds = Commands();
+    size_t at = 0;
+    while (at + 6 < cmds.size() && std::count(cmds.begin() + long(at), cmds.begin() + long(at) + 6, cmds[at]) != 6)
+        ++at;
+    ASSERT_LT(at + 6, cmds.size()) << Trace();
+    EXPECT_EQ(cmds[at + 6], 1) << Trace();
+    EXPECT_EQ(RepeatRuns().size(), 1u) << "no other resend" << Trace();
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+    EXPECT_GE(net.GetDevice(0)->WrongCRCErrorRxCount(), 6);
+}
+
+// A reply with the other master's address bit answers a hand-held's request, not ours.
+TEST_F(ReplyFaults, OtherMastersReplyToASingleRunIsNoAnswerAndIsAskedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpDevices({sim::DeviceKind::P350}));
+    THART_Generic* e = net.GetDevice(0);
+    sim::FaultSettings f;
+    f.otherMasterCount = 1;
+    SetFaults(f);
+    ASSERT_TRUE(e->RdPrimaryVariable());
+    ASSERT_EQ(net.SendOneCmd(0), nsr_Started);
+    ASSERT_TRUE(WaitRunEnd());
+    EXPECT_EQ(Commands(), (std::vector<int> {1, 1})) << Trace();
+    EXPECT_EQ(runEnds, std::vector<bool> {false});
+    EXPECT_TRUE(e->Primary()) << "our master role stays";
+    EXPECT_NEAR(e->MeasBlock()->PV(), devices[0]->PrimaryValue(), 0.05) << "the value of our own answer";
+    const QStringList warnings = LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("secondary master"));
+    ASSERT_EQ(warnings.size(), 1) << LogRows(QStringLiteral("WARNING")).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("taken as no answer")));
+}
+
+TEST_F(ReplyFaults, OtherMastersRepliesAtDetectionAreNoAnswer)
+{
+    // Count of replies to the other master -> whether the device is listed.
+    const struct {
+        int replies;
+        int found;
+        int requests;
+    } cases[] = {{1, 1, 2}, {2, 0, 2}};
+    devices.push_back(hart->AddDevice(sim::DeviceKind::P350, 0));
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    for (const auto& c : cases) {
+        line->ClearRecords();
+        detectErrors.clear();
+        sim::FaultSettings f;
+        f.otherMasterCount = c.replies;
+        SetFaults(f);
+        ASSERT_TRUE(DetectAndWait(0));
+        EXPECT_EQ(detectCount, c.found) << c.replies;
+        EXPECT_EQ(CommandsSince(line->Requests(), 0, 0), c.requests) << c.replies << "\n" << Trace();
+        EXPECT_EQ(detectErrors.contains(QStringLiteral("No answer")), c.found == 0) << c.replies;
+        SetFaults({});
+    }
+}
+
+TEST_F(PollingFaults, OtherMastersReplyWhilePollingIsAskedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPolling());
+    line->ClearRecords();
+    states.clear();
+    sim::FaultSettings f;
+    f.otherMasterCount = 1;
+    SetFaults(f);
+    ASSERT_TRUE(WaitCycles(3));
+    ASSERT_NO_FATAL_FAILURE(Stop());
+    EXPECT_EQ(RepeatRuns(), std::vector<int> {2}) << Trace();
+    EXPECT_EQ(Count(13), 0);
+}
+
+// The reading after a detection runs unattended: nothing asks, what stays
+// unanswered is noted for the end.
+class UnattendedIdentification : public ReplyFaults {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpDevices({sim::DeviceKind::P350, sim::DeviceKind::KR610}));
+        net.OnDevicesBatchCMDEnd = [this](TObject*, bool error) { ends.push_back(error); };
+        net.OnDevicesBatchCMDError = [this](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
+            asked << text;
+            mode = rt_errMode_End;
+        };
+    }
+    std::vector<bool> ends;
+    QStringList asked;
+};
+
+TEST_F(UnattendedIdentification, ALossyMomentIsResentWithoutAsking)
+{
+    // The first request and its transport retry, then the first resend and its retry, go unanswered.
+    sim::FaultSettings f;
+    f.silentCount = 3;
+    SetFaults(f);
+    ASSERT_EQ(net.GetTagsMessage(true), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 30000));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ends, std::vector<bool> {false});
+    EXPECT_TRUE(net.LastMultiRunMisses().empty());
+    EXPECT_EQ(net.GetDevice(1)->Tag().toStdString(), devices[1]->Tag());
+}
+
+TEST_F(UnattendedIdentification, ASilentDeviceIsNotedAndTheOthersAreRead)
+{
+    devices[0]->SetPresent(false);
+    engine.SetWaitTimeout(150);
+    ASSERT_EQ(net.GetTagsMessage(true), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 60000));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ends, std::vector<bool> {true}) << "the end says not all was answered";
+    ASSERT_EQ(net.LastMultiRunMisses().size(), 1u);
+    EXPECT_EQ(net.LastMultiRunMisses()[0].DevIndex, 0);
+    EXPECT_EQ(net.LastMultiRunMisses()[0].Reason, QStringLiteral("No answer!"));
+    // The silent device's request six times (each with one transport retry), then the other device whole.
+    const std::vector<int> cmds = Commands();
+    ASSERT_GE(cmds.size(), 12u) << Trace();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.begin() + 12, cmds[0]), 12) << Trace();
+    EXPECT_EQ(std::vector<int>(cmds.begin() + 12, cmds.end()), (std::vector<int> {1, 20})) << Trace();
+    EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
+TEST_F(UnattendedIdentification, AnAttendedRunStillAsks)
+{
+    devices[0]->SetPresent(false);
+    engine.SetWaitTimeout(150);
+    ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return !ends.empty(); }, 30000));
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Error: No answer!\r\nDevice: 0")});
+}
+
+// Values a maker's device refuses in a write run: the request is not repeated,
+// the run names it, goes on with the rest and closes the write mode as its batch does.
+struct TRefusalCase {
+    const char* name;
+    sim::DeviceKind kind;
+    int number;
+    double value;
+    const char* answer;
+};
+
+class WriteRefusal : public ReplyFaults {
+protected:
+    void Start(sim::DeviceKind kind)
+    {
+        net.EngineFactory = [] { return std::make_unique<THART_ZorGeneric>(); };
+        ASSERT_NO_FATAL_FAILURE(SetUpDevices({kind}));
+        maker = std::dynamic_pointer_cast<sim::MakerDevice>(devices[0]);
+        ASSERT_TRUE(maker);
+        zor = dynamic_cast<THART_ZorGeneric*>(net.GetDevice(0));
+        ASSERT_TRUE(zor);
+        // As the maker's programming window answers a failed write.
+        net.OnDeviceErrorPrgCalWF = [](TObject*, uint8_t, TSystemStatus, TRetryErrorMode& mode) {
+            mode = rt_errMode_RetryIfNotUptoLimitQwery;
+        };
+    }
+    void StartWrite(const std::vector<std::pair<int, double>>& values)
+    {
+        zor->ClearParamTableChecked();
+        for (const auto& [n, v] : values) {
+            zor->SetParam(n, v);
+            zor->SetParamChecked(n, true);
+        }
+        zor->PrepareParamWriteBatch();
+        ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_SendSettings), nsr_Started);
+        ASSERT_TRUE(WaitRunEnd());
+        RunFor(300); // a closing request after the end would show here
+    }
+    // The mode byte of the remote-mode requests, in order.
+    std::vector<int> RemoteModes() const
+    {
+        std::vector<int> modes;
+        for (const auto& r : line->Requests()) {
+            const Bytes& b = r.bytes;
+            size_t i = 0;
+            while (i < b.size() && b[i] == 0xFF)
+                ++i;
+            if (i + 10 < b.size() && b[i + 6] == 130)
+                modes.push_back(b[i + 10]);
+        }
+        return modes;
+    }
+    std::shared_ptr<sim::MakerDevice> maker;
+    THART_ZorGeneric* zor = nullptr;
+};
+
+class SkippedRefusal : public WriteRefusal, public ::testing::WithParamInterface<TRefusalCase> {};
+
+TEST_P(SkippedRefusal, IsNamedNotRepeatedAndTheRestIsSentAndClosed)
+{
+    const TRefusalCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.kind));
+    const double before = maker->Param(c.number).value;
+    ASSERT_NO_FATAL_FAILURE(StartWrite({{c.number, c.value}, {6, 20.0}}));
+    EXPECT_EQ(Commands(), (std::vector<int> {130, 132, 132, 130})) << Trace();
+    EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 0})) << "entered, then left keeping the session's changes";
+    EXPECT_EQ(runEnds, std::vector<bool> {true});
+    ASSERT_EQ(net.LastRunRefusals().size(), 1u);
+    const TBaseHARTNetwork::TRunRefusal& r = net.LastRunRefusals()[0];
+    EXPECT_EQ(r.Cmd, 132);
+    EXPECT_EQ(r.What, QStringLiteral("Write Parameter (P%1)").arg(c.number, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(r.Answer, QString::fromLatin1(c.answer));
+    EXPECT_TRUE(net.LastRunWentThrough());
+    EXPECT_DOUBLE_EQ(maker->Param(c.number).value, before);
+    EXPECT_DOUBLE_EQ(maker->Param(6).value, 20.0) << "the other value was written";
+    EXPECT_EQ(maker->RemoteMode(), 0) << "the device is not left in write mode";
+    EXPECT_TRUE(runErrors.isEmpty()) << runErrors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LogRows(QStringLiteral("WARNING")).filter(QString::fromLatin1(c.answer)).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SkippedRefusal,
+                         ::testing::Values(TRefusalCase {"TooLarge", sim::DeviceKind::KR610, 4, 999.0, "PARAMETER TOO LARGE!"},
+                                           TRefusalCase {"TooSmall", sim::DeviceKind::P350, 4, 0.05, "PARAMETER TOO SMALL!"},
+                                           TRefusalCase {"InvalidSelection", sim::DeviceKind::P350, 3, 0.5, "INVALID SELECTION!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal that ends the run: a write the device does not allow at all, and
+// the KR610's "INVALID SELECTION!", which ends the run on that model.
+TEST_F(WriteRefusal, ARefusalThatEndsTheRunClosesTheWriteModeKeepingWhatWasTaken)
+{
+    const struct {
+        std::vector<std::pair<int, double>> values;
+        const char* answer;
+    } cases[] = {
+        {{{6, 20.0}, {64, 30.0}}, "ACCESS RESTRICTED!"}, // parameter 64 is read-only
+        {{{3, 0.5}, {6, 25.0}}, "INVALID SELECTION!"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610));
+    for (const auto& c : cases) {
+        line->ClearRecords();
+        runEnds.clear();
+        runErrors.clear();
+        const double p6 = maker->Param(6).value;
+        ASSERT_NO_FATAL_FAILURE(StartWrite(c.values));
+        EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 0})) << c.answer << ": closed as the batch closes";
+        const std::vector<int> cmds = Commands();
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 132), c.values[0].first == 6 ? 2 : 1)
+            << c.answer << ": the refused write once, nothing after it\n" << Trace();
+        EXPECT_EQ(runEnds, std::vector<bool> {true}) << c.answer;
+        EXPECT_FALSE(net.LastRunWentThrough()) << c.answer;
+        EXPECT_TRUE(net.LastRunStoppedByRefusal()) << c.answer;
+        EXPECT_EQ(maker->RemoteMode(), 0) << c.answer;
+        EXPECT_DOUBLE_EQ(maker->Param(6).value, c.values[0].first == 6 ? 20.0 : p6) << c.answer << ": what was taken stays";
+        ASSERT_EQ(runErrors.size(), 1) << c.answer;
+        EXPECT_TRUE(runErrors[0].contains(QString::fromLatin1(c.answer))) << runErrors[0].toStdString();
+    }
+}
+
+} // namespace
