@@ -799,11 +799,15 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
-    const bool settingsRead = Network() && Network()->GetSystemStatus() == sys_stat_ReadSettings;
+    const TSystemStatus status = Network() ? Network()->GetSystemStatus() : sys_stat_IDLE;
+    const bool settingsRead = status == sys_stat_ReadSettings;
+    const bool sending = (status == sys_stat_SendSettings || status == sys_stat_SendParams) && e->CmdReceived() == 132;
     for (int n : ZorParamsOfLastAnswer(e, true)) {
         UpdateParameterItem(n);
         if (settingsRead)
             FSettingsReadAnswered.push_back(n);
+        if (sending)
+            FSendAnswered.push_back(n);
     }
 }
 
@@ -832,7 +836,12 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetr
 {
     THART_ZorGeneric* e = ZorEngine();
     if (e && e->CmdReceived() == 132 && !ErrorMsg.contains(QStringLiteral("INWRITE PROTECT!"))) {
-        ShowHeld(mk_Error, tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex())));
+        QString text = tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex()));
+        // The device's own answer, and that the send stops here.
+        if (e->LastReplyRefused())
+            text += QStringLiteral("\r\n") + e->HARTErrorStr() + QStringLiteral("\r\n")
+                + tr("The values after it were not sent and stay marked as changed.");
+        ShowHeld(mk_Error, text);
         return;
     }
     THARTGenericProfilePrgWForm::DoOneDeviceCMDError(ErrorMsg, RetryReSendMode);
@@ -846,9 +855,25 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     TParameterItems* items = Items();
     const bool manualMenu = e && e->DeviceIsManualMode();
     const std::vector<int> answered = std::exchange(FSettingsReadAnswered, {});
+    const std::vector<int> sent = std::exchange(FSendAnswered, {});
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(!ProgressEnd_EndError);
     if (ProgressEnd_EndError) {
+        const TBaseHARTNetwork* net = Network();
+        if ((status == sys_stat_SendSettings || status == sys_stat_SendParams) && net
+            && (net->LastRunWentThrough() || net->LastRunStoppedByRefusal())) {
+            // The device refused values and kept what it took (the write mode was
+            // closed keeping it): the taken ones are settled, the refused ones and
+            // any not sent stay changed (a refused row shows the device's answer).
+            ZorAcceptValuesOf(items, sent);
+            bool tableRefused = false;
+            for (const TBaseHARTNetwork::TRunRefusal& r : net->LastRunRefusals())
+                tableRefused = tableRefused || r.Cmd == 134;
+            if (net->LastRunWentThrough() && !tableRefused)
+                FVMT_ItemSettingsChanged = false;
+            FParameterItemChanged = ZorAnyValueUnsettled(items);
+            ClearChangedDevSettingsIfNoneLeft();
+        }
         if (status == sys_stat_GETParams) {
             RefreshBasicModeFields();
             ZorClearMarks(items);
@@ -933,6 +958,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel()
     TParameterItems* items = Items();
     FFormShowReadRunning = false;
     FSettingsReadAnswered.clear();
+    FSendAnswered.clear();
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(false);
     if (status == sys_stat_GETParams) {

@@ -183,6 +183,7 @@ private:
     QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
+    std::vector<int> FSendAnswered; // parameters a send wrote and the device took so far
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
     std::pair<int, int> FLastParamsAccepted {-1, -1};

@@ -126,6 +126,8 @@ struct TZorSendParam {
     double Value = 0;
     bool Marked = false;  // marked for download
     bool Checked = false; // the user's tick in the list
+    uint8_t UnitCode = 0; // of the value, 0 when it has none
+    QString Name;         // the parameter's name in the list
     bool operator==(const TZorSendParam&) const = default;
 };
 // The used items whose numbers are entries of the device's table, in list order.

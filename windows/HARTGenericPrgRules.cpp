@@ -47,6 +47,40 @@ bool TDevSettingsChanges::IsAny() const
     return false;
 }
 
+bool TPrgKnownValues::WriteAllowed(TPrgValueWrite write) const
+{
+    switch (write) {
+    case pvw_Range: return Known(pwv_UpperRange) && Known(pwv_LowerRange);
+    case pvw_Damping: return Known(pwv_Damping);
+    case pvw_TrimZero: return Known(pwv_TrimZero);
+    case pvw_TrimSpan: return Known(pwv_TrimSpan);
+    }
+    return false;
+}
+
+QString TPrgKnownValues::WriteHint(TPrgValueWrite write) const
+{
+    if (WriteAllowed(write))
+        return {};
+    switch (write) {
+    case pvw_Range:
+    case pvw_Damping:
+        return TrHARTGenericPrgRules("Not read from the device yet: read the output information (Read) or type the value first.");
+    case pvw_TrimZero:
+    case pvw_TrimSpan: return TrHARTGenericPrgRules("Type the current the reference meter shows first.");
+    }
+    return {};
+}
+
+QString PrgRefusedValuesText(const QStringList& lines, bool restSent)
+{
+    QString text = TrHARTGenericPrgRules("The device refused these values and kept its own:") + QStringLiteral("\r\n")
+        + lines.join(QStringLiteral("\r\n"));
+    if (restSent)
+        text += QStringLiteral("\r\n\r\n") + TrHARTGenericPrgRules("Everything else was sent; the refused values stay marked as changed.");
+    return text;
+}
+
 void TDevSettingsChanges::ClearAll()
 {
     FMarks.fill(false);

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,33 @@ private:
     bool FDisabled = false;
     bool FLongTagSendPending = false;
 };
+
+// The values of the output and calibration pages that a Write button puts on
+// the line. Each is known once the device reported it (the output information)
+// or the user typed it; until then its edit shows a placeholder 0 and no Write
+// that needs it is allowed. A trim current is never read: only typed.
+enum TPrgWriteValue : uint8_t { pwv_UpperRange, pwv_LowerRange, pwv_Damping, pwv_TrimZero, pwv_TrimSpan };
+inline constexpr int kPrgWriteValueCount = 5;
+// The Write buttons of those values.
+enum TPrgValueWrite : uint8_t { pvw_Range, pvw_Damping, pvw_TrimZero, pvw_TrimSpan };
+
+class TPrgKnownValues {
+public:
+    void Read(TPrgWriteValue value) { FKnown[value] = true; }
+    void Typed(TPrgWriteValue value) { FKnown[value] = true; }
+    bool Known(TPrgWriteValue value) const { return FKnown[value]; }
+    // Every value the write needs is known.
+    bool WriteAllowed(TPrgValueWrite write) const;
+    // Why a write is not allowed yet (the disabled button's tip); empty when it is.
+    QString WriteHint(TPrgValueWrite write) const;
+
+private:
+    std::array<bool, kPrgWriteValueCount> FKnown {};
+};
+
+// The end of a send in which the device refused values (each line names the
+// request and the device's answer); restSent: the run went on and the rest was written.
+QString PrgRefusedValuesText(const QStringList& lines, bool restSent);
 
 // Page tree: page 0 is the root (tag 0); every later page whose caption is
 // not "ProfileMode" and whose tag is not negative becomes the next child and

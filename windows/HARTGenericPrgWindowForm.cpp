@@ -176,6 +176,7 @@ void THARTGenericPrgWForm::CreatePages()
     AddPage(OutputPVTabSheet, tr("Output and PV"));
     CalibrationTabSheet = CreateCalibrationPage();
     AddPage(CalibrationTabSheet, tr("Calibration"));
+    RefreshValueWrites();
 }
 
 QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
@@ -348,7 +349,12 @@ QWidget* THARTGenericPrgWForm::CreateOutputPage()
     connect(PVRangeSetSpanGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->SetupUpperRangeValue(); }); });
     connect(PVRangeSetZeroGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->SetupLowerRangeValue(); }); });
     connect(ReadOutputGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdPVOutputInfo(); }); });
+    WatchTyping(OutputPVUpperRangeValue, pwv_UpperRange);
+    WatchTyping(OutputPVLowerRangeValue, pwv_LowerRange);
+    WatchTyping(OutputPVDampingValue, pwv_Damping);
     connect(WriteDampingGomb, &QPushButton::clicked, this, [this] {
+        if (!FKnownValues.WriteAllowed(pvw_Damping))
+            return;
         SendOne([this] {
             FEngine->SetDamping(float(OutputPVDampingValue->value()));
             return FEngine->WrDampingvalue();
@@ -385,6 +391,8 @@ QWidget* THARTGenericPrgWForm::CreateCalibrationPage()
     RestartGomb = new QPushButton(tr("Restart device"));
     v->addWidget(RestartGomb, 0, Qt::AlignLeft);
     v->addStretch(1);
+    WatchTyping(ZeroCurrent, pwv_TrimZero);
+    WatchTyping(Span, pwv_TrimSpan);
     connect(SetFixCurrentGomb, &QPushButton::clicked, this, [this] { SetFixCurrentClick(); });
     connect(ClearFixCurrentGomb, &QPushButton::clicked, this, [this] { ClearFixCurrentClick(); });
     connect(TrimDACWriteZeroGomb, &QPushButton::clicked, this, [this] { TrimDACClick(true); });
@@ -759,9 +767,35 @@ void THARTGenericPrgWForm::WriteDevLongTagClick()
     });
 }
 
+void THARTGenericPrgWForm::WatchTyping(QDoubleSpinBox* box, TPrgWriteValue value)
+{
+    auto typed = [this, value] {
+        if (FFillingValues)
+            return;
+        FKnownValues.Typed(value);
+        RefreshValueWrites();
+    };
+    connect(box, &QDoubleSpinBox::valueChanged, this, typed);
+    // Typing the very value the edit shows changes nothing, but it is the user's now.
+    if (auto* edit = box->findChild<QLineEdit*>())
+        connect(edit, &QLineEdit::textEdited, this, typed);
+}
+
+void THARTGenericPrgWForm::RefreshValueWrites()
+{
+    const std::pair<QPushButton*, TPrgValueWrite> writes[] = {
+        {WriteRangeGomb, pvw_Range}, {WriteDampingGomb, pvw_Damping}, {TrimDACWriteZeroGomb, pvw_TrimZero}, {TrimDACWriteSpanGomb, pvw_TrimSpan}};
+    for (const auto& [button, write] : writes) {
+        if (!button)
+            continue;
+        button->setEnabled(FKnownValues.WriteAllowed(write));
+        button->setToolTip(FKnownValues.WriteHint(write));
+    }
+}
+
 void THARTGenericPrgWForm::WriteRangeClick()
 {
-    if (!FEngine || !FNetwork)
+    if (!FEngine || !FNetwork || !FKnownValues.WriteAllowed(pvw_Range))
         return;
     if (!FOutputInfoKnown) {
         QueueRangeWriteAfterOutputInfo();
@@ -815,6 +849,8 @@ void THARTGenericPrgWForm::ClearFixCurrentClick()
 
 void THARTGenericPrgWForm::TrimDACClick(bool zero)
 {
+    if (!FKnownValues.WriteAllowed(zero ? pvw_TrimZero : pvw_TrimSpan))
+        return;
     const float mA = float((zero ? ZeroCurrent : Span)->value());
     const QString what = zero ? tr("Trim DAC zero with %1 mA.").arg(mA, 0, 'f', 3)
                               : tr("Trim DAC span with %1 mA.").arg(mA, 0, 'f', 3);
@@ -873,6 +909,10 @@ void THARTGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.LongTag = DeviceLongTagEdit->text();
     input.Message = MessageEdit->text();
     input.Revision7 = ProgrammingRevision7();
+    if (FEngine && FEngine->SensorInfo().Received) {
+        const TPASCAL_RdPVSensorInfo& s = FEngine->SensorInfo();
+        input.SensorLimits = {true, s.LowerSensorLimit, s.UpperSensorLimit, s.UnitLimitSpanCode, s.UnitLimitSpan};
+    }
 }
 
 bool THARTGenericPrgWForm::AskSendPassword(uint16_t&)
@@ -965,8 +1005,13 @@ void THARTGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryEr
     case 15: FOutputInfoKnown = true; break;
     case 35:
         // The edits show what the device took, also when a read just before refilled them.
+        FFillingValues = true;
         OutputPVUpperRangeValue->setValue(FEngine->PVRangeValue().Upper);
         OutputPVLowerRangeValue->setValue(FEngine->PVRangeValue().Lower);
+        FFillingValues = false;
+        FKnownValues.Read(pwv_UpperRange);
+        FKnownValues.Read(pwv_LowerRange);
+        RefreshValueWrites();
         break;
     case 40: FFixedCurrentStartedHere = !FEngine->FixedCurrentModeOff(); break;
     case 16:
@@ -1040,6 +1085,17 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     FChanges.SetLongTagSendPending(false);
     if (!ProgressEnd_EndError)
         UpdateAddressingFields();
+    if (ProgressEnd_EndError && FNetwork && !FNetwork->LastRunRefusals().empty()) {
+        // Told once the run is over, after the window took in what the device kept.
+        QStringList lines;
+        for (const TBaseHARTNetwork::TRunRefusal& r : FNetwork->LastRunRefusals())
+            lines << r.What + QStringLiteral(": ") + r.Answer;
+        const QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWentThrough());
+        QTimer::singleShot(0, this, [self = QPointer<THARTGenericPrgWForm>(this), text] {
+            if (self)
+                self->ShowHeld(mk_Warning, text);
+        });
+    }
     if (FCloseAfterRun) {
         if (FEngine && FEngine->FixedCurrentModeOff())
             FFixedCurrentStartedHere = false;
@@ -1248,18 +1304,30 @@ void THARTGenericPrgWForm::UpdateOutputAndPVFields()
     OutputPVPVRangeUnit->setText(o.PVrangeUnit);
     UpperRangeDim_Label->setText(o.PVrangeUnit.isEmpty() ? QStringLiteral("-") : o.PVrangeUnit);
     LowerRangeDim_Label->setText(UpperRangeDim_Label->text());
+    FFillingValues = true;
     OutputPVUpperRangeValue->setValue(o.UpperRangeValue);
     OutputPVLowerRangeValue->setValue(o.LowerRangeValue);
     OutputPVDampingValue->setValue(o.Damping);
+    FFillingValues = false;
     OutputPVWriteProtectCode->setText(QString::number(o.WriteProtectCode));
     OutputPVPrivateLabelCode->setText(QString::number(o.PrivateLabelCode));
+    // Before the device's output information the edits hold placeholders, never values to write.
+    if (o.Received) {
+        FKnownValues.Read(pwv_UpperRange);
+        FKnownValues.Read(pwv_LowerRange);
+        FKnownValues.Read(pwv_Damping);
+    }
+    RefreshValueWrites();
 }
 
 void THARTGenericPrgWForm::UpdateCalibrationFields()
 {
     if (!FEngine)
         return;
+    FFillingValues = true;
     FixOutputCurrentValue->setValue(FEngine->GetFixedCurrentValue());
     ZeroCurrent->setValue(0);
     Span->setValue(0);
+    FFillingValues = false;
+    RefreshValueWrites();
 }

@@ -267,6 +267,10 @@ private:
     void RestartClick();
     bool ConfirmLoopCurrentChange(const QString& what);
     void QueueRangeWriteAfterOutputInfo();
+    // A value's edit the user changed (not the window filling it): now known.
+    void WatchTyping(QDoubleSpinBox* box, TPrgWriteValue value);
+    // Each value Write is enabled only while all it writes is known.
+    void RefreshValueWrites();
 
     std::vector<TPrgPage> FPages;
     QHBoxLayout* FBottomRow = nullptr;
@@ -280,6 +284,8 @@ private:
     bool FRootElemTabSheetOn = false;
     bool FBuildingTree = false;
     bool FOutputInfoKnown = false;
+    TPrgKnownValues FKnownValues;
+    bool FFillingValues = false; // the window itself is writing into the value edits
     bool FFixedCurrentStartedHere = false;
     bool FCloseAfterRun = false;
     bool FShowHandled = false;

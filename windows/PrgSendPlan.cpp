@@ -3,10 +3,12 @@
 #include "controls/ParamInputCheck.h"
 #include "core/BaseParamItem.h"
 #include "core/DelphiTypes.h"
+#include "core/ValueConvert.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGeneric.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <set>
 
@@ -45,6 +47,7 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
             continue;
         FRefusals << RefusedValueText(line.Caption, item);
     }
+    RefuseBeyondSensorLimits();
     if (!FRefusals.isEmpty())
         return;
     FNothingToSend = !FInput.Changes.IsAny() && !(FInput.TableChanged && FInput.TableErrorCode != 255)
@@ -63,6 +66,38 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
             FTableDropped = true; // an empty table has nothing to send
         else
             FQuestions.push_back(psq_TableFilling);
+    }
+}
+
+bool TPrgSendPlan::SensorBound(int parameterNumber)
+{
+    return parameterNumber == 4 || parameterNumber == 5;
+}
+
+void TPrgSendPlan::RefuseBeyondSensorLimits()
+{
+    const TPrgSensorLimits& limits = FInput.SensorLimits;
+    if (!limits.Known || limits.Upper <= limits.Lower)
+        return;
+    THARTValueConverter converter;
+    const QLocale locale;
+    for (const TZorSendParam& p : ParametersToSend()) {
+        if (!SensorBound(p.Number))
+            continue;
+        double value = p.Value;
+        // A value in a unit the limits cannot be converted to is left to the device.
+        if (p.UnitCode != 0 && limits.UnitCode != 0 && p.UnitCode != limits.UnitCode
+            && !converter.ConvertValueByUnitCode(p.Value, p.UnitCode, limits.UnitCode, value, -1))
+            continue;
+        const bool above = value > limits.Upper;
+        if (!above && value >= limits.Lower)
+            continue;
+        const QString unit = limits.Unit.isEmpty() ? QString() : QLatin1Char(' ') + limits.Unit;
+        const QString caption = QStringLiteral("%1 (P%2)").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'));
+        const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
+                                    : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
+        FRefusals << caption + QStringLiteral(" = ") + locale.toString(value, 'g', 5) + unit + QStringLiteral("\r\n")
+                + limit.arg(locale.toString(above ? limits.Upper : limits.Lower, 'g', 5) + unit);
     }
 }
 

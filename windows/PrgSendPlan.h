@@ -30,8 +30,18 @@ struct TPrgSendLine {
     const TBaseParamItem* Item = nullptr;
 };
 
+// The limits of the device's sensor as its Sensor Info (command 14) gave them.
+struct TPrgSensorLimits {
+    bool Known = false; // read from the device
+    double Lower = 0;
+    double Upper = 0;
+    uint8_t UnitCode = 0;
+    QString Unit;
+};
+
 struct TPrgSendInput {
     std::vector<TPrgSendLine> Lines;
+    TPrgSensorLimits SensorLimits;
 
     // The identity groups the user changed and what their edits hold.
     TDevSettingsChanges Changes;
@@ -100,7 +110,8 @@ class TPrgSendPlan {
 public:
     explicit TPrgSendPlan(const TPrgSendInput& input);
 
-    // Lines that hold a value their parameter refuses: nothing is sent.
+    // Lines that hold a value their parameter refuses, and parameters beyond
+    // the limits the device's sensor gives: nothing is sent.
     const QStringList& Refusals() const { return FRefusals; }
     // None of the marks stands for anything the device would get (a change a
     // read overwrote, an empty table): nothing is asked and nothing is sent.
@@ -124,8 +135,12 @@ public:
     // The tag's group waits for the long tag's answer too.
     bool LongTagPending() const;
 
+    // Distances that must lie within the sensor's range (maximum measuring distance, close-end blocking distance).
+    static bool SensorBound(int parameterNumber);
+
 private:
     void Next();
+    void RefuseBeyondSensorLimits();
     void Decide();
     std::vector<TZorSendParam> ParametersToSend() const;
 

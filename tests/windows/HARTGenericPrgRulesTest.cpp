@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 TEST(DevSettingsChanges, MarksOnceAndNotWhileTheWindowFillsTheEdits)
@@ -64,6 +67,43 @@ TEST(DevSettingsChanges, TheTagGroupWaitsForTheLongTagOfTheSameSend)
     c.SetLongTagSendPending(true);
     c.ClearByTagRefresh(13);
     EXPECT_FALSE(c.IsAny());
+}
+
+TEST(PrgKnownValues, AWriteWaitsForEveryValueItPutsOnTheLine)
+{
+    // What is known (read or typed) -> which writes are allowed: range, damping, trim zero, trim span.
+    const struct {
+        std::vector<TPrgWriteValue> known;
+        std::array<bool, 4> allowed;
+    } cases[] = {
+        {{}, {false, false, false, false}},
+        {{pwv_UpperRange}, {false, false, false, false}},
+        {{pwv_UpperRange, pwv_LowerRange}, {true, false, false, false}},
+        {{pwv_Damping}, {false, true, false, false}},
+        {{pwv_TrimZero}, {false, false, true, false}},
+        {{pwv_TrimSpan}, {false, false, false, true}},
+        {{pwv_UpperRange, pwv_LowerRange, pwv_Damping, pwv_TrimZero, pwv_TrimSpan}, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        TPrgKnownValues known;
+        for (size_t i = 0; i < c.known.size(); ++i)
+            (i % 2 ? known.Typed(c.known[i]) : known.Read(c.known[i]));
+        const TPrgValueWrite writes[] = {pvw_Range, pvw_Damping, pvw_TrimZero, pvw_TrimSpan};
+        for (size_t w = 0; w < 4; ++w) {
+            EXPECT_EQ(known.WriteAllowed(writes[w]), c.allowed[w]) << c.known.size() << " known, write " << w;
+            EXPECT_EQ(known.WriteHint(writes[w]).isEmpty(), c.allowed[w]) << "a refused write says why";
+        }
+    }
+}
+
+TEST(PrgRefusedValues, NamesEachRefusalAndWhetherTheRestWasSent)
+{
+    const QStringList lines {QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")};
+    EXPECT_EQ(PrgRefusedValuesText(lines, true),
+              QStringLiteral("The device refused these values and kept its own:\r\nWrite Parameter (P04): PARAMETER TOO LARGE!\r\n\r\n"
+                             "Everything else was sent; the refused values stay marked as changed."));
+    EXPECT_EQ(PrgRefusedValuesText(lines, false),
+              QStringLiteral("The device refused these values and kept its own:\r\nWrite Parameter (P04): PARAMETER TOO LARGE!"));
 }
 
 TEST(PrgPageTree, NumbersTheReachablePagesInOrder)

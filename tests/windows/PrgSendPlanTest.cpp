@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <functional>
 #include <optional>
 
@@ -68,7 +70,7 @@ TPrgSendInput SendChanged(const std::vector<TDevSettingsGroup>& groups)
 
 TZorSendParam SendParam(int index, int number, double value, bool marked, bool checked)
 {
-    return {index, number, value, marked, checked};
+    return {index, number, value, marked, checked, 0, {}};
 }
 
 struct SendPlanCase {
@@ -421,6 +423,52 @@ TEST_F(PrgSendRefusals, ADeviceValueOutsideTheLimitsIsShownNotRefused)
     EXPECT_TRUE(plan.Refusals().isEmpty());
     EXPECT_TRUE(plan.RefusalMessage().isEmpty());
     EXPECT_EQ(plan.Question().Kind, psq_Overwrite);
+}
+
+// The sensor's limits the device gave (Sensor Info) bound the distances the
+// sensor measures: a Send beyond them stops before anything is asked, naming the limit.
+TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
+{
+    const TPrgSensorLimits sensor {true, 0.0, 12.0, 45, QStringLiteral("m")};
+    const struct {
+        const char* name;
+        TPrgSensorLimits limits;
+        int number;
+        double value;
+        uint8_t unit;
+        const char* refusal; // empty: the plan goes on to its questions
+    } cases[] = {
+        {"AboveUpper", sensor, 4, 999.0, 45, "Maximum measuring distance (P04) = 999 m\r\nAbove the sensor's upper limit: 12 m (Sensor Info)"},
+        {"AtUpper", sensor, 4, 12.0, 45, ""},
+        {"BelowLower", {true, 0.5, 12.0, 45, QStringLiteral("m")}, 5, 0.25, 45,
+         "Minimum measuring distance (P05) = 0.25 m\r\nBelow the sensor's lower limit: 0.5 m (Sensor Info)"},
+        {"InFeetAboveMetres", sensor, 4, 50.0, 44, "Maximum measuring distance (P04) = 15.24 m\r\nAbove the sensor's upper limit: 12 m (Sensor Info)"},
+        {"InFeetWithin", sensor, 4, 30.0, 44, ""},
+        {"NotASensorDistance", sensor, 6, 999.0, 51, ""},
+        {"LimitsNotRead", {}, 4, 999.0, 45, ""},
+        {"UnitNotConvertible", sensor, 4, 999.0, 39, ""},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    for (const auto& c : cases) {
+        TPrgSendInput in;
+        in.SensorLimits = c.limits;
+        in.ParametersChanged = true;
+        TZorSendParam p = SendParam(0, c.number, c.value, true, false);
+        p.UnitCode = c.unit;
+        p.Name = c.number == 5 ? QStringLiteral("Minimum measuring distance") : QStringLiteral("Maximum measuring distance");
+        in.Parameters = {p, SendParam(1, 6, 20.0, true, false)};
+        TPrgSendPlan plan(in);
+        if (*c.refusal) {
+            EXPECT_EQ(plan.Refusals().join(QLatin1Char('|')).toStdString(), c.refusal) << c.name;
+            EXPECT_EQ(plan.Question().Kind, psq_None) << c.name << ": nothing is asked";
+            EXPECT_FALSE(plan.Go()) << c.name;
+        } else {
+            EXPECT_TRUE(plan.Refusals().isEmpty()) << c.name << ": " << plan.Refusals().join('|').toStdString();
+            EXPECT_EQ(plan.Question().Kind, psq_Overwrite) << c.name;
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 // ---- into the engine ---------------------------------------------------------

@@ -33,6 +33,12 @@ bool AnyModelValueChanged(THARTZorModelPrgWForm& w)
     return w.ParameterHolderV3()->Parameters()->IsAnyParamValueChanged(true);
 }
 
+bool ModelValueChanged(THARTZorModelPrgWForm& w, int number)
+{
+    TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    return r && r->ValueChanged();
+}
+
 int AccessLevel(THARTZorModelPrgWForm& w)
 {
     return int(w.ParameterHolderV3()->ActualUserTypeAccessLevel());

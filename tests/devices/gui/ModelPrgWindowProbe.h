@@ -14,6 +14,8 @@ class TMyPHSpinEditCustom;
 namespace modelprobe {
 double ModelValue(THARTZorModelPrgWForm& w, int number);
 bool AnyModelValueChanged(THARTZorModelPrgWForm& w);
+// The model's item of the parameter holds a value not yet taken by the device.
+bool ModelValueChanged(THARTZorModelPrgWForm& w, int number);
 int AccessLevel(THARTZorModelPrgWForm& w);
 // The bound spin edit of a parameter on a page; null when there is none.
 TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);

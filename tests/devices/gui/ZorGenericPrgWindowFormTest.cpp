@@ -121,11 +121,7 @@ protected:
     // Commands the line saw from the given request on.
     std::vector<int> CommandsFrom(size_t first) const
     {
-        std::vector<int> cmds;
-        const auto requests = line->Requests();
-        for (size_t i = first; i < requests.size(); ++i)
-            cmds.push_back(nettest::ParseRequest(requests[i].bytes).command);
-        return cmds;
+        return nettest::CommandsFrom(line->Requests(), first);
     }
     static int FirstOf(const std::vector<int>& cmds, int cmd)
     {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ public:
     uint32_t FinalAssembly() const { return Locked([&] { return m_finalAssembly; }); }
     std::array<int, 3> Date() const { return Locked([&] { return std::array<int, 3> {m_day, m_month, m_year + 1900}; }); }
     std::pair<float, float> Range() const { return Locked([&] { return std::make_pair(m_upperRange, m_lowerRange); }); }
+    float Damping() const { return Locked([&] { return m_damping; }); }
 };
 
 std::string Trimmed(const std::string& s)
@@ -120,11 +122,7 @@ protected:
     // Long-frame commands the line saw from the given request on.
     std::vector<int> CommandsFrom(size_t first) const
     {
-        std::vector<int> cmds;
-        const auto requests = line->Requests();
-        for (size_t i = first; i < requests.size(); ++i)
-            cmds.push_back(nettest::ParseRequest(requests[i].bytes).command);
-        return cmds;
+        return nettest::CommandsFrom(line->Requests(), first);
     }
 
     TDev_HartGeneric* Node(int index) const { return net.GetDevice_(index); }
@@ -355,6 +353,56 @@ TEST_F(PrgWindowLine, RangeWriteReadsTheUnitFirst)
     EXPECT_EQ(hart7->Range(), std::make_pair(9.0f, 1.5f));
 }
 
+// The output page's edits show 0 before anything was read: a value neither
+// read from the device nor typed by the user never goes on the line.
+TEST_F(PrgWindowLine, AValueNeitherReadNorTypedIsNeverWritten)
+{
+    const float dampingBefore = hart7->Damping();
+    Scenario = [&](THARTGenericPrgWForm& w) {
+        const std::pair<QPushButton*, const char*> writes[] = {{w.WriteRangeGomb, "range"},
+                                                              {w.WriteDampingGomb, "damping"},
+                                                              {w.TrimDACWriteZeroGomb, "trim zero"},
+                                                              {w.TrimDACWriteSpanGomb, "trim span"}};
+        for (const auto& [button, name] : writes) {
+            EXPECT_FALSE(button->isEnabled()) << name;
+            EXPECT_FALSE(button->toolTip().isEmpty()) << name << ": the tip says why";
+        }
+        const size_t before = line->Requests().size();
+        QTest::mouseClick(w.WriteDampingGomb, Qt::LeftButton);
+        QTest::mouseClick(w.WriteRangeGomb, Qt::LeftButton);
+        Spin(300);
+        EXPECT_TRUE(CommandsFrom(before).empty()) << "nothing went on the line";
+
+        // Typed: that value's Write only (the range needs both of its ends).
+        w.OutputPVDampingValue->setFocus();
+        w.OutputPVDampingValue->selectAll();
+        Type(w.OutputPVDampingValue, QStringLiteral("3"));
+        EXPECT_TRUE(w.WriteDampingGomb->isEnabled());
+        EXPECT_TRUE(w.WriteDampingGomb->toolTip().isEmpty());
+        w.OutputPVUpperRangeValue->setFocus();
+        w.OutputPVUpperRangeValue->selectAll();
+        Type(w.OutputPVUpperRangeValue, QStringLiteral("7"));
+        EXPECT_FALSE(w.WriteRangeGomb->isEnabled()) << "the lower range value is still a placeholder";
+        EXPECT_FALSE(w.TrimDACWriteZeroGomb->isEnabled());
+
+        // Read: the device's values, all of them writable.
+        w.ReadOutputGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        for (const auto& [button, name] : writes) {
+            if (button != w.TrimDACWriteZeroGomb && button != w.TrimDACWriteSpanGomb) {
+                EXPECT_TRUE(button->isEnabled()) << name;
+            }
+        }
+        EXPECT_FALSE(w.TrimDACWriteSpanGomb->isEnabled()) << "a trim current is never read, only typed";
+        const size_t again = line->Requests().size();
+        w.WriteDampingGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(CommandsFrom(again), (std::vector<int> {34}));
+    };
+    net.ShowDeviceProgAblak(1);
+    EXPECT_FLOAT_EQ(hart7->Damping(), dampingBefore) << "the device's own damping went back, never 0";
+}
+
 TEST_F(PrgWindowLine, FixedCurrentIsConfirmedAndEndedWhenTheWindowCloses)
 {
     bool confirm = false;
@@ -365,6 +413,7 @@ TEST_F(PrgWindowLine, FixedCurrentIsConfirmedAndEndedWhenTheWindowCloses)
     };
     Scenario = [&](THARTGenericPrgWForm& w) {
         w.FixOutputCurrentValue->setValue(12.0);
+        w.ZeroCurrent->setValue(4.0); // typed: a trim needs the meter's reading
         const size_t before = line->Requests().size();
         w.SetFixCurrentGomb->click();
         w.TrimDACWriteZeroGomb->click();

@@ -1,0 +1,72 @@
+// Send in a model programming window when the device refuses a value, and when
+// a value lies beyond the limits the device's sensor gives: what goes on the
+// line, what the user is told and what stays changed.
+#include "ModelPrgWindowOnLine.h"
+#include "windows/HARTGenericPrgRules.h"
+
+namespace {
+
+class ModelWindowRefusal : public ModelPrgWindowOnLine {
+protected:
+    std::vector<int> CommandsFrom(size_t first) const
+    {
+        return nettest::CommandsFrom(line->Requests(), first);
+    }
+    QStringList Warned(const QString& part) const { return asked.filter(part); }
+};
+
+TEST_F(ModelWindowRefusal, ARefusedValueIsNamedTheRestIsSentAndTheWriteModeIsClosed)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100); // the opening read's own end settles first
+        TypeInto(ShownSpin(w, 4), QStringLiteral("999"));
+        TypeInto(ShownSpin(w, 6), QStringLiteral("20"));
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4)) << "typed";
+        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 6)) << "typed";
+        const size_t before = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(Idle(w));
+        const QString told = PrgRefusedValuesText({QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")}, true);
+        ASSERT_TRUE(WaitFor([&] { return asked.contains(told); })) << asked.join(QLatin1Char('|')).toStdString();
+        // Hardware code, write mode in, the two writes (the refused one once), write mode out.
+        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {131, 130, 132, 132, 130}));
+        EXPECT_EQ(device->Param(4).value, 10.0) << "the device kept its own";
+        EXPECT_EQ(device->Param(6).value, 20.0) << "the other value went";
+        EXPECT_EQ(device->RemoteMode(), 0) << "not left in write mode";
+        EXPECT_TRUE(Warned(QStringLiteral("not accapted")).isEmpty()) << "no question in the middle of the run";
+        // The refused value stays changed and Send offers it again; the taken one is settled.
+        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4));
+        EXPECT_FALSE(modelprobe::ModelValueChanged(w, 6));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+TEST_F(ModelWindowRefusal, ADistanceBeyondTheSensorsLimitIsNotSent)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100); // the opening read's own end settles first
+        // The Sensor Info page's Read: the device's sensor measures up to 12 m.
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.SensorInfoTabSheet);
+        const size_t read = line->Requests().size();
+        Click(w.ReadSensorInfoGomb);
+        ASSERT_TRUE(Idle(w));
+        ASSERT_EQ(CommandsFrom(read), std::vector<int> {14});
+        w.SetBasicAdvancedMode(true);
+        TypeInto(ShownSpin(w, 4), QStringLiteral("999"));
+        const size_t before = line->Requests().size();
+        Click(w.MentesGomb);
+        Spin(300);
+        EXPECT_TRUE(CommandsFrom(before).empty()) << "nothing went on the line";
+        const QStringList refused = Warned(QStringLiteral("(Sensor Info)"));
+        ASSERT_EQ(refused.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
+        EXPECT_EQ(device->Param(4).value, 10.0);
+    });
+}
+
+} // namespace
