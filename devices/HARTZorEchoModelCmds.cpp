@@ -254,11 +254,16 @@ int THART_ZorEchoModelCmds::InterfaceThresholdOffset()
     if (!offset || !normalised || !gainItem)
         return 0;
     const double gain = FThresholdCurveDescriptorSettings->GetAktUserGainValue();
+    // Both follow from what the device gave: read values, no changes of the user's.
     items->BeginUpdate();
+    gainItem->BeginUpdate();
     gainItem->SetValue(gain);
     gainItem->SetValueValid(true);
+    gainItem->EndUpdateFromDevice();
+    normalised->BeginUpdate();
     normalised->SetValue(std::nearbyint(gain * std::trunc(offset->Value())));
     normalised->SetValueValid(true);
+    normalised->EndUpdateFromDevice();
     items->EndUpdate();
     const double n = std::trunc(normalised->Value());
     return std::isfinite(n) && std::fabs(n) < 65536 ? int(n) : 0;

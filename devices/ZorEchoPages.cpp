@@ -141,7 +141,7 @@ bool TZorEchoPages::DecodeCmd202(const uint8_t* d, int n) const
         item->SetValueUnit(unitText);
         item->SetValue(value);
         item->SetValueValid(true);
-        item->EndUpdate();
+        item->EndUpdateFromDevice();
     };
     const QString metre = QStringLiteral("m");
     params->BeginUpdate();

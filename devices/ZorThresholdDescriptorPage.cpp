@@ -452,7 +452,7 @@ void Put(TEchoMapInfoParamItems& items, int number, double value)
     item->BeginUpdate();
     item->SetValue(value);
     item->SetValueValid(true);
-    item->EndUpdate();
+    item->EndUpdateFromDevice();
 }
 
 void PutSet(TEchoMapInfoParamItems& items, const TTHSettingsType& s, int multipliers, int aut, int main, int masks)

@@ -688,9 +688,7 @@ void THART_ZorGenWithRWTableCmds::CopyParamsToEchoInfoParams()
         item->SetValueUnitCode(entry.DimCode);
         // A value the device has given is valid; one it never gave (attribute 0) is not.
         item->SetValueValid(entry.Attrib != 0);
-        item->EndUpdate();
-        // After the bracket: its end reports the new value, which marks the item changed again.
-        item->SetValueChanged(false);
+        item->EndUpdateFromDevice();
     }
     params->EndUpdate();
 }

@@ -119,6 +119,14 @@ void TEchoMapInfoParamItem::SetCaption(const QString& v)
     }
 }
 
+void TEchoMapInfoParamItem::EndUpdateFromDevice()
+{
+    EndUpdate();
+    // After the outermost bracket: its end reports the new value, which marks the item changed.
+    if (!UpdateInProgress())
+        SetValueChanged(false);
+}
+
 void TEchoMapInfoParamItem::SetValueChanged(bool v)
 {
     if (FParamItem) {

@@ -89,6 +89,9 @@ public:
     void SetValueValid(bool v);
     bool ValueChanged() const { return FParamItem ? FParamItem->ValueChanged() : FParamValueChanged; }
     void SetValueChanged(bool v);
+    // Ends an update that took values the device gave: they count as read
+    // (valid, as the caller set), not as a change waiting to be sent.
+    void EndUpdateFromDevice();
     bool UsedOn() const { return FUsedOn; }
     void SetUsedOn(bool v) { Set(FUsedOn, v); }
     bool Checked() const { return FChecked; }
