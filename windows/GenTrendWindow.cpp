@@ -66,19 +66,21 @@ QString SizeOrDash(qint64 value)
     return value > 0 ? TTrendArchive::FormatByteSize(value) : QStringLiteral("-");
 }
 
-// The chart's date-time ticks, thinned where its whole-second (minute, ...)
-// steps would still set two labels closer than a label is wide.
+// The chart's date-time ticks at whole steps of time no closer than a label
+// is wide, and at least one label however narrow the chart.
 class TTrendTimeTicker : public QCPAxisTickerDateTime {
 public:
     double MinLabelDistance = 0; // in axis units
 
 protected:
-    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    double getTickStep(const QCPRange& range) override
     {
-        const QVector<double> all = QCPAxisTickerDateTime::createTickVector(tickStep, range);
-        const std::vector<double> kept
-            = TrendAxisMath::ThinTimeTicks(std::vector<double>(all.begin(), all.end()), tickStep, MinLabelDistance);
-        return QVector<double>(kept.begin(), kept.end());
+        return TrendAxisMath::NiceTimeStep(std::max(range.size() / std::max(1, tickCount()), MinLabelDistance));
+    }
+    QVector<double> createTickVector(double, const QCPRange& range) override
+    {
+        const std::vector<double> ticks = TrendAxisMath::TimeTicks(range.lower, range.upper, tickCount(), MinLabelDistance);
+        return QVector<double>(ticks.begin(), ticks.end());
     }
 };
 
@@ -1070,6 +1072,11 @@ bool TGenTrendWindow::eventFilter(QObject* watched, QEvent* event)
             FMiddleDragStartRange = BottomRange();
             return true;
         }
+        // A right press opens the pop-up menu only: the chart would start a
+        // zoom rectangle on it that the menu's release never ends, a lime
+        // dot left on the chart.
+        if (mouse->button() == Qt::RightButton)
+            return true;
         break;
     }
     case QEvent::MouseMove: {

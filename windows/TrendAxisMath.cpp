@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace TrendAxisMath {
 
@@ -213,23 +214,45 @@ int LegendColumnsThatFit(const std::vector<int>& entryWidths, int width, int spa
     return 1;
 }
 
-std::vector<double> ThinTimeTicks(const std::vector<double>& ticks, double step, double minDistance)
+double NiceTimeStep(double wanted)
 {
-    if (step <= 0 || minDistance <= step)
+    static constexpr double kSteps[] = { 1,     2,     5,     10,    15,    30,     60,     120,     300,
+                                         600,   900,   1800,  3600,  7200,  10800,  21600,  43200,   86400,
+                                         172800, 604800, 1209600 };
+    if (!(wanted > 0))
+        return kSteps[0];
+    for (double step : kSteps)
+        if (step >= wanted)
+            return step;
+    double step = kSteps[std::size(kSteps) - 1];
+    while (step < wanted && std::isfinite(step))
+        step *= 2;
+    return step;
+}
+
+std::vector<double> TimeTicks(double lower, double upper, int tickCount, double minDistance)
+{
+    std::vector<double> ticks;
+    if (!(upper > lower) || !std::isfinite(lower) || !std::isfinite(upper))
         return ticks;
-    const auto every = static_cast<long long>(std::ceil(minDistance / step));
-    std::vector<double> kept;
-    for (double t : ticks)
-        if (std::llround(t / step) % every == 0)
-            kept.push_back(t);
-    return kept;
+    const double step = NiceTimeStep(std::max((upper - lower) / std::max(1, tickCount), minDistance));
+    constexpr int kMostTicks = 1000;
+    for (double k = std::ceil(lower / step); k * step <= upper && ticks.size() < kMostTicks; ++k)
+        ticks.push_back(k * step);
+    if (ticks.empty()) {
+        const double middle = (lower + upper) / 2;
+        const double second = std::round(middle);
+        ticks.push_back(second >= lower && second <= upper ? second : middle);
+    }
+    return ticks;
 }
 
 int TimeTickCount(int axisWidth, int labelWidth)
 {
     if (labelWidth <= 0)
         return 1;
-    return std::max(1, axisWidth / (2 * labelWidth));
+    // The steps are never closer than a label is wide (TimeTicks): half a label of room each.
+    return std::max(1, axisWidth * 2 / (3 * labelWidth));
 }
 
 } // namespace TrendAxisMath

@@ -55,14 +55,19 @@ QString SeriesShortcutText(int seriesIndex);
 // a row left to right and wrap, each column as wide as its widest entry, with
 // `spacing` between columns. At least 1 (one entry a row), at most every entry.
 int LegendColumnsThatFit(const std::vector<int>& entryWidths, int width, int spacing);
-// How many time labels the time axis asks for: the chart rounds the step to a
-// whole second, minute, ... and may draw up to twice as many, so each asked
-// label gets two label widths and none overlaps. At least 1.
+// How many time labels the time axis asks for: each gets one and a half label
+// widths (the steps never set two closer than a label, TimeTicks). At least 1.
 int TimeTickCount(int axisWidth, int labelWidth);
-// The time ticks kept when the steps the chart chose still set labels closer
-// than minDistance (both in axis units): only every k-th one, at whole
-// multiples of k steps, so the labels stay put while the axis scrolls.
-std::vector<double> ThinTimeTicks(const std::vector<double>& ticks, double step, double minDistance);
+// The smallest whole step of time (seconds: 1, 2, 5, 10, 15, 30 s, 1, 2, 5,
+// 10, 15, 30 min, 1, 2, 3, 6, 12 h, 1, 2, 7, 14 days, then doubling) that is
+// at least `wanted` seconds.
+double NiceTimeStep(double wanted);
+// The time ticks of the range lower..upper (seconds): whole multiples of a
+// whole step of at least the range over tickCount and at least minDistance
+// (the room a label takes), so the labels stay put while the axis scrolls.
+// Where no multiple falls in the range, one tick at its middle (a whole
+// second where one is there): the axis never stands without a label.
+std::vector<double> TimeTicks(double lower, double upper, int tickCount, double minDistance);
 
 // Layout of the vertical axes added at run time.
 struct TLayoutSeries {

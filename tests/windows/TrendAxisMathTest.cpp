@@ -239,14 +239,40 @@ TEST(TrendAxisMath, LegendColumnsAndTimeLabelsFitTheChartWidth)
         EXPECT_EQ(TrendAxisMath::LegendColumnsThatFit(entries, c.width, 5), c.columns) << c.width;
     EXPECT_EQ(TrendAxisMath::LegendColumnsThatFit({}, 500, 5), 1);
 
-    // Ticks every 10 s, labels needing 25 s: every third one stays, at multiples of 30 s.
-    const std::vector<double> ticks { 1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090 };
-    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 10, 25), (std::vector<double> { 1020, 1050, 1080 }));
-    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 10, 10), ticks) << "far enough apart already";
-    EXPECT_EQ(TrendAxisMath::ThinTimeTicks(ticks, 0, 25), ticks);
+    EXPECT_EQ(TrendAxisMath::NiceTimeStep(0.3), 1);
+    EXPECT_EQ(TrendAxisMath::NiceTimeStep(25), 30);
+    EXPECT_EQ(TrendAxisMath::NiceTimeStep(61), 120);
+    EXPECT_EQ(TrendAxisMath::NiceTimeStep(5000), 7200);
+    EXPECT_EQ(TrendAxisMath::NiceTimeStep(3e6), 2419200 * 2) << "beyond two weeks the step doubles";
+    // Labels needing 25 s on a range of 90 s asked for 9 labels: every 30 s,
+    // at whole multiples, so they stay put as the axis scrolls.
+    struct TickCase {
+        const char* name;
+        double lower, upper;
+        int count;
+        double room;
+        std::vector<double> ticks;
+    };
+    const TickCase tickCases[] = {
+        { "wide enough", 1000, 1090, 9, 5, { 1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090 } },
+        { "labels wider than the steps", 1000, 1090, 9, 25, { 1020, 1050, 1080 } },
+        // All panels shown: one label asked for on 20 s, the step of 30 s
+        // passes by it: the middle of the range gets the label.
+        { "no whole step in the range", 1025, 1045, 1, 25, { 1035 } },
+        { "less than a second shown", 1000.2, 1000.4, 1, 25, { 1000.3 } },
+        { "a day at 4 labels", 0, 86400, 4, 3600, { 0, 21600, 43200, 64800, 86400 } },
+        { "nothing shown", 1000, 1000, 3, 25, {} },
+    };
+    for (const TickCase& c : tickCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> ticks = TrendAxisMath::TimeTicks(c.lower, c.upper, c.count, c.room);
+        ASSERT_EQ(ticks.size(), c.ticks.size());
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9);
+    }
 
-    EXPECT_EQ(TrendAxisMath::TimeTickCount(800, 80), 5);
-    EXPECT_EQ(TrendAxisMath::TimeTickCount(400, 80), 2);
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(800, 80), 6);
+    EXPECT_EQ(TrendAxisMath::TimeTickCount(275, 80), 2) << "the chart between both side panels";
     EXPECT_EQ(TrendAxisMath::TimeTickCount(100, 80), 1);
     EXPECT_EQ(TrendAxisMath::TimeTickCount(400, 0), 1);
 }
