@@ -1,5 +1,7 @@
 #include "devices/HARTZorGenericMeasWForm.h"
 
+#include "core/TextFormat.h"
+
 #include "hart/HARTZorGenMBlock.h"
 #include "windows/MeasValueFieldView.h"
 
@@ -15,7 +17,8 @@ QString ValueWithUnit(float value, const QString& unit)
 {
     if (std::isnan(value))
         return QStringLiteral("-");
-    return QStringLiteral("%1 %2").arg(QString::number(double(value), 'f', 3), unit).trimmed();
+    // The user's decimal separator, as every number the windows show.
+    return QStringLiteral("%1 %2").arg(FloatToStrFixed(double(value), 3, SystemDecimalSeparator()), unit).trimmed();
 }
 
 } // namespace

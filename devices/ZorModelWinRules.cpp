@@ -15,25 +15,25 @@ QString TrZorModelWinRules(const char* text)
 
 } // namespace
 
-QString ValueWithUnit(double value, const QString& unit, int decimals)
+QString ValueWithUnit(double value, const QString& unit, int decimals, QChar separator)
 {
-    return FloatToStrFixed(value, decimals == 4 ? 4 : 3) + QLatin1Char(' ') + unit;
+    return FloatToStrFixed(value, decimals == 4 ? 4 : 3, separator) + QLatin1Char(' ') + unit;
 }
 
-QString CurrentText(double milliAmpere)
+QString CurrentText(double milliAmpere, QChar separator)
 {
-    return FloatToStrFixed(milliAmpere, 2) + QStringLiteral(" mA");
+    return FloatToStrFixed(milliAmpere, 2, separator) + QStringLiteral(" mA");
 }
 
-QString TotalisersText(double tot1, double tot2, const QString& unit)
+QString TotalisersText(double tot1, double tot2, const QString& unit, QChar separator)
 {
-    return QStringLiteral("TOT1: ") + FloatToStrFixed(tot1, 3) + QStringLiteral("; TOT2: ") + FloatToStrFixed(tot2, 3)
-        + QLatin1Char(' ') + unit;
+    return QStringLiteral("TOT1: ") + FloatToStrFixed(tot1, 3, separator) + QStringLiteral("; TOT2: ")
+        + FloatToStrFixed(tot2, 3, separator) + QLatin1Char(' ') + unit;
 }
 
-QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode)
+QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode, QChar separator)
 {
-    QString text = ValueWithUnit(pv, unit);
+    QString text = ValueWithUnit(pv, unit, 3, separator);
     if (!shortMode.isEmpty())
         text += QStringLiteral(" (") + shortMode + QLatin1Char(')');
     return text;

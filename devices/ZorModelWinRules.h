@@ -2,6 +2,8 @@
 // What the model measurement and trend windows decide without pixels: the
 // field texts and their looks, the simulation blink, and the gate that lets
 // one trend sample through per polling pass.
+#include "core/TextFormat.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,14 +15,17 @@ constexpr int kBlinkIntervalMs = 800;
 constexpr int kPassAllAnswered = 12;
 constexpr int kPassSomeAnswered = 13;
 
+// The numbers are written with the decimal separator of the user's locale,
+// as the charts' axes, the lists and the archives write theirs.
 // "%0.3f %s" (decimals 3) or "%0.4f %s" (decimals 4).
-QString ValueWithUnit(double value, const QString& unit, int decimals = 3);
-// "%f mA".
-QString CurrentText(double milliAmpere);
+QString ValueWithUnit(double value, const QString& unit, int decimals = 3, QChar separator = SystemDecimalSeparator());
+// "%0.2f mA".
+QString CurrentText(double milliAmpere, QChar separator = SystemDecimalSeparator());
 // "TOT1: %0.3f; TOT2: %0.3f %s".
-QString TotalisersText(double tot1, double tot2, const QString& unit);
+QString TotalisersText(double tot1, double tot2, const QString& unit, QChar separator = SystemDecimalSeparator());
 // The trend's PV field: the value, then " (short mode)" when there is one.
-QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode);
+QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode,
+                         QChar separator = SystemDecimalSeparator());
 
 QString SimulationHint();
 QString NotValidHint();

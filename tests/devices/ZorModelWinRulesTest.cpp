@@ -18,14 +18,20 @@ TEST(ZorModelWinTexts, FieldFormats)
         QString got;
         const char* want;
     };
+    const QChar dot('.'), comma(',');
     const Case cases[] = {
-        { ValueWithUnit(1.23456, QStringLiteral("m")), "1.235 m" },
-        { ValueWithUnit(1.23456, QStringLiteral("m"), 4), "1.2346 m" },
-        { ValueWithUnit(-2.5, QStringLiteral("m")), "-2.500 m" },
-        { CurrentText(12.3456), "12.35 mA" },
-        { TotalisersText(1.5, 20, QStringLiteral("m3")), "TOT1: 1.500; TOT2: 20.000 m3" },
-        { TrendPrimaryText(2.5, QStringLiteral("m"), QStringLiteral("Lev")), "2.500 m (Lev)" },
-        { TrendPrimaryText(2.5, QStringLiteral("m"), QString()), "2.500 m" },
+        { ValueWithUnit(1.23456, QStringLiteral("m"), 3, dot), "1.235 m" },
+        { ValueWithUnit(1.23456, QStringLiteral("m"), 4, dot), "1.2346 m" },
+        { ValueWithUnit(-2.5, QStringLiteral("m"), 3, dot), "-2.500 m" },
+        { CurrentText(12.3456, dot), "12.35 mA" },
+        { TotalisersText(1.5, 20, QStringLiteral("m3"), dot), "TOT1: 1.500; TOT2: 20.000 m3" },
+        { TrendPrimaryText(2.5, QStringLiteral("m"), QStringLiteral("Lev"), dot), "2.500 m (Lev)" },
+        { TrendPrimaryText(2.5, QStringLiteral("m"), QString(), dot), "2.500 m" },
+        // A comma locale writes them as the axes and lists do.
+        { ValueWithUnit(2.2256, QStringLiteral("m"), 3, comma), "2,226 m" },
+        { CurrentText(7.75, comma), "7,75 mA" },
+        { TotalisersText(1.5, 20, QStringLiteral("m3"), comma), "TOT1: 1,500; TOT2: 20,000 m3" },
+        { TrendPrimaryText(2.5, QStringLiteral("m"), QStringLiteral("Lev"), comma), "2,500 m (Lev)" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got.toStdString(), c.want);
