@@ -41,6 +41,8 @@ struct TDeviceListColumnInfo {
     bool FitsText;
     // Red, not silver, in a row without a valid device ID.
     bool RedWhenInvalid;
+    // Narrows again to its longest text (never below Width) when that text goes.
+    bool ShrinksBack = false;
 };
 
 // The columns in their order, one row each.
@@ -51,8 +53,8 @@ inline constexpr TDeviceListColumnInfo kDeviceListColumns[] = {
     {dlc_Descriptor, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Descriptor"), 70, 70, true, false},
     {dlc_Date, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Date"), 50, 80, true, false},
     {dlc_Message, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Message"), 80, 80, true, false},
-    // Its texts are long and change: it keeps its width.
-    {dlc_Status, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Status"), 50, 160, false, true},
+    // Its texts change with every answer: it follows the longest one shown.
+    {dlc_Status, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Status"), 50, 160, true, true, true},
     {dlc_Factory, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Factory"), 60, 60, true, false},
     {dlc_DeviceTypeID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device type ID"), 80, 90, true, false},
     {dlc_DeviceID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device ID"), 60, 70, true, true},

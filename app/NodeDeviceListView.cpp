@@ -308,7 +308,7 @@ void TNodeDeviceListView::FitColumn(TDeviceListColumn column)
     int width = std::max(kDeviceListColumns[column].Width, header()->sectionSizeHint(column));
     for (int row = 0; row < RowCount(); ++row)
         width = std::max(width, fontMetrics().horizontalAdvance(topLevelItem(row)->text(column)) + padding);
-    if (columnWidth(column) < width)
+    if (columnWidth(column) < width || (kDeviceListColumns[column].ShrinksBack && columnWidth(column) > width))
         setColumnWidth(column, width);
 }
 

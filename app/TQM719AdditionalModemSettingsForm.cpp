@@ -154,6 +154,9 @@ void TTQM719AdditionalModemSettingsForm::BuildControls()
     page3->addWidget(SendSwitchModemToSleepModeGomb);
     page3->addStretch();
     ModemSettingsPageControll->addTab(ModemSpecialCommandsTabSheet, QStringLiteral("Special commands"));
+    // Every tab whole in the bar: the dialog is as wide as its three tabs, no scroll arrows.
+    ModemSettingsPageControll->setUsesScrollButtons(false);
+    ModemSettingsPageControll->setElideMode(Qt::ElideNone);
 
     AutoSendCmdImmediatelyCheckBox = new QCheckBox(QStringLiteral("Send settings immediately"), this);
     AutoSendCmdImmediatelyCheckBox->setToolTip(QStringLiteral("If the settings are changed automatically sends them..."));

@@ -2,6 +2,7 @@
 // the network list fed from it, devices that stop answering, the batch error
 // questions and the node-settings dialog.
 #include "GuiWait.h"
+#include "common/ShownTexts.h"
 #include "common/WidgetEventCounter.h"
 #include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
@@ -117,6 +118,16 @@ protected:
 
     TComEngine* Engine() const { return form->HartNetwork()->ComEngine(); }
     bool Idle() const { return form->HartNetwork()->GetSystemStatus() == sys_stat_IDLE && form->isEnabled(); }
+
+    // The modem back after a lost port, on a fresh line the transport is set to.
+    void FreshLine()
+    {
+        line->Stop();
+        line = std::make_unique<sim::SimLine>(hart);
+        std::string error;
+        ASSERT_TRUE(line->Start(&error)) << error;
+        Engine()->SetPort(QString::fromStdString(line->SlavePath()));
+    }
 
     // Connects, detects and waits for the tag and message read that follows.
     void ConnectAndDetect()
@@ -270,6 +281,38 @@ TEST_F(NodeWindow, FitsTheTabBesideTheNetworkListWithoutCuttingItsToolBar)
             EXPECT_LE(button->geometry().right(), toolBar->width()) << action->text().toStdString();
         }
     }
+}
+
+// As it opens beside the network list on a 1366 x 768 screen the list shows
+// every caption and text whole and in view; after a lost port the rows' "not
+// confirmed" notes show whole too (scrolled to, if need be), and once a
+// detection confirms the rows the list fits in view again. Every date and
+// number follows the user's locale (CTest runs this once more under a comma locale).
+TEST_F(NodeWindow, AtItsOpeningSizeTheListShowsEveryTextWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->resize(1040, 480); // beside the network list in the main window
+    Spin(50);
+    EXPECT_TRUE(CutColumns(form.get()).isEmpty()) << CutColumns(form.get()).join('\n').toStdString();
+    EXPECT_TRUE(NumbersWithOtherSeparator(ShownTexts(form.get()), SystemDecimalSeparator()).isEmpty());
+
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(FreshLine());
+    form->TryConnectToCommunicationPort();
+    ASSERT_TRUE(WaitFor([&] { return Engine()->Connected() && form->isEnabled(); }, 20000));
+    ASSERT_EQ(form->CellText(0, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText));
+    Spin(50);
+    // The long note may need the list scrolled sideways, never cut.
+    const QStringList cut = CutColumns(form.get(), false);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    // Confirmed by a detection, the rows' short texts take the list's width again.
+    detectEnds.clear();
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return !detectEnds.isEmpty() && Idle(); }, 30000));
+    Spin(50);
+    EXPECT_TRUE(CutColumns(form.get()).isEmpty()) << CutColumns(form.get()).join('\n').toStdString();
 }
 
 TEST_F(NodeWindow, DetectionWithoutDevicesLeavesTheListEmpty)
@@ -472,11 +515,7 @@ TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsT
     EXPECT_TRUE(button->isEnabled());
 
     // The modem comes back (on a fresh line).
-    line->Stop();
-    line = std::make_unique<sim::SimLine>(hart);
-    std::string error;
-    ASSERT_TRUE(line->Start(&error)) << error;
-    Engine()->SetPort(QString::fromStdString(line->SlavePath()));
+    ASSERT_NO_FATAL_FAILURE(FreshLine());
     button->click();
     ASSERT_TRUE(WaitFor([&] { return Engine()->Connected() && form->isEnabled(); }, 20000));
     EXPECT_FALSE(form->IsFormDisabledAtModemError());

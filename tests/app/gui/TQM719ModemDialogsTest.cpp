@@ -13,6 +13,8 @@
 #include "sim/TQM719Modem.h"
 
 #include "GuiWait.h"
+#include "common/CutTexts.h"
+#include "common/ShownTexts.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QCheckBox>
@@ -21,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,35 @@ TEST_F(ModemDialog, FirstReadShowsEverySetting)
     EXPECT_TRUE(dialog->SetBluetoothModulPINCodeGomb->isEnabled());
     EXPECT_FALSE(dialog->SwitchUSBSerialModeGomb->isEnabled());
     EXPECT_FALSE(dialog->AnySettingsChanged());
+}
+
+// The dialog opens at the size its layout asks for, with all three pages'
+// names whole in the tab bar and no scroll arrows, and every text whole.
+TEST_F(ModemDialog, AtItsOpeningSizeEveryTabIsWhole)
+{
+    ShowAndRead();
+    QApplication::processEvents();
+    QTabBar* bar = dialog->ModemSettingsPageControll->tabBar();
+    int visibleTabs = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        ++visibleTabs;
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_LE(bar->tabRect(i).right(), bar->width() - 1) << "reached only by scrolling";
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << "its name cut";
+    }
+    EXPECT_EQ(visibleTabs, 3) << "the Bluetooth and special command pages of a modem with its module";
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << "scroll arrow";
+    dialog->ModemSettingsPageControll->setCurrentWidget(dialog->ModemSpecialCommandsTabSheet);
+    QApplication::processEvents();
+    const QStringList cut = CutTexts(dialog.get()) + CutColumns(dialog.get());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    for (QPushButton* b : { dialog->SwitchBTSerialModeGomb, dialog->SwitchUSBSerialModeGomb,
+                            dialog->SendSwitchModemToSleepModeGomb })
+        EXPECT_TRUE(b->isVisible() && dialog->ModemSpecialCommandsTabSheet->rect().contains(b->geometry()))
+            << b->text().toStdString();
 }
 
 TEST_F(ModemDialog, WithoutModuleTheModulePagesStayHidden)
