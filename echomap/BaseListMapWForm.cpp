@@ -47,12 +47,10 @@ struct TBaseListMapWForm::TSeriesEntry {
     QVector<QString> MarkText;
     QVector<QColor> MarkColor; // invalid: the default label colour
     std::vector<QCPItemText*> Marks;
+    std::vector<QCPItemLine*> Leaders; // one per mark, shown while its label stands away from its point
 };
 
 namespace {
-
-// The half width of a point label's text, kept with the label.
-constexpr const char* kMarkHalfWidth = "echoMarkHalfWidth";
 
 // A graph whose points may each have a colour of their own: they are drawn
 // over the graph with its point shape (a disc where it shows none). They live
@@ -340,8 +338,8 @@ void TBaseListMapWForm::BuildChart()
     // A right press is for the pop-up menu only (see eventFilter).
     plot->installEventFilter(this);
     connect(plot, &QCustomPlot::afterLayout, this, [this] { PlaceDistanceMarkerLabels(); });
-    // A point near an edge keeps its whole label in view, at every zoom and scroll.
-    connect(plot, &QCustomPlot::beforeReplot, this, [this] { KeepMarksInside(); });
+    // Labels stay whole in view and apart, at every zoom and scroll (once the axes have their place).
+    connect(plot, &QCustomPlot::afterLayout, this, [this] { KeepMarksInside(); });
     // The chart stops mouse events from reaching its parents, so its right
     // click would never open the window's pop-up menu: it asks for it instead.
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -847,6 +845,8 @@ bool TBaseListMapWForm::SetSeriesActive(int series, bool active, QMenu*)
     s.Plottable->setVisible(active);
     for (QCPItemText* mark : s.Marks)
         mark->setVisible(active && s.MarksVisible);
+    for (QCPItemLine* leader : s.Leaders)
+        leader->setVisible(false); // the next layout ties the shown labels again
     if (s.MenuItem)
         s.MenuItem->setChecked(active);
     return true;
@@ -1010,6 +1010,10 @@ void TBaseListMapWForm::PlaceMarks(int series)
         EchoListMapChart->removeItem(s.Marks.back());
         s.Marks.pop_back();
     }
+    while (s.Leaders.size() > s.Marks.size()) {
+        EchoListMapChart->removeItem(s.Leaders.back());
+        s.Leaders.pop_back();
+    }
     for (int i = 0; i < shown; ++i)
         PlaceMark(s, i);
 }
@@ -1024,31 +1028,97 @@ void TBaseListMapWForm::PlaceMark(TSeriesEntry& s, int i)
         f.setBold(true);
         mark->setFont(f);
         mark->setTextAlignment(Qt::AlignCenter);
-        mark->setPadding(QMargins(2, 2, 2, 12)); // the mark stands 10 px above its point
+        mark->setPadding(QMargins(2, 1, 2, 1));
+        // A label that must stand over a line still reads.
+        mark->setBrush(QColor(255, 255, 255, 200));
         s.Marks.push_back(mark);
     }
     QCPItemText* mark = s.Marks[i];
     mark->position->setAxes(s.Plottable->keyAxis(), s.Plottable->valueAxis());
     mark->position->setCoords(s.MarkX[i], s.MarkY[i]);
     mark->setText(ChartLines(s.MarkText[i]));
-    const int textWidth = QFontMetrics(mark->font()).boundingRect(QRect(), Qt::AlignCenter, mark->text()).width();
-    mark->setProperty(kMarkHalfWidth, textWidth / 2 + 2);
     const QColor color = s.MarkColor.value(i);
     mark->setColor(color.isValid() ? color : QColor(Qt::black));
     mark->setVisible(s.MarksVisible && s.Plottable->visible());
 }
 
+// The drawn lines of the shown line series, in pixels, over the keys in view.
+std::vector<TEchoTrace> TBaseListMapWForm::ShownTraces() const
+{
+    std::vector<TEchoTrace> traces;
+    for (const auto& s : FSeries) {
+        const QCPGraph* g = AsGraph(s->Plottable);
+        if (!g || !g->visible() || g->lineStyle() == QCPGraph::lsNone || g->data()->isEmpty())
+            continue;
+        const QCPRange keys = g->keyAxis()->range();
+        auto it = g->data()->findBegin(keys.lower);
+        const auto end = g->data()->findEnd(keys.upper);
+        TEchoTrace line;
+        line.reserve(size_t(end - it));
+        for (; it != end; ++it)
+            line.emplace_back(g->keyAxis()->coordToPixel(it->key), g->valueAxis()->coordToPixel(it->value));
+        traces.push_back(std::move(line));
+    }
+    return traces;
+}
+
 void TBaseListMapWForm::KeepMarksInside()
 {
-    const QRect rect = EchoListMapChart->axisRect()->rect();
+    // Every shown label of every series in one layout: none over another,
+    // over a labelled point or (where there is room) over a drawn line.
+    std::vector<TEchoMark> marks;
+    std::vector<QCPItemText*> items;
+    std::vector<QCPItemLine*> leaders;
     for (const auto& s : FSeries) {
-        for (QCPItemText* mark : s->Marks) {
-            if (!mark->visible())
-                continue;
-            const Qt::Alignment h = EchoMarkHorizontalAlignment(mark->position->pixelPosition().x(),
-                                                                mark->property(kMarkHalfWidth).toDouble(), rect.left(),
-                                                                rect.right());
-            mark->setPositionAlignment(Qt::AlignBottom | h);
+        for (QCPItemLine* leader : s->Leaders)
+            leader->setVisible(false);
+        if (!s->MarksVisible || !s->Plottable->visible())
+            continue;
+        while (s->Leaders.size() < s->Marks.size()) {
+            auto* leader = new QCPItemLine(EchoListMapChart);
+            leader->setClipToAxisRect(true);
+            leader->setSelectable(false);
+            leader->start->setType(QCPItemPosition::ptAbsolute);
+            leader->end->setType(QCPItemPosition::ptAbsolute);
+            leader->setVisible(false);
+            s->Leaders.push_back(leader);
+        }
+        for (size_t i = 0; i < s->Marks.size() && int(i) < s->MarkX.size(); ++i) {
+            QCPItemText* mark = s->Marks[i];
+            leaders.push_back(s->Leaders[i]);
+            const QPointF at(s->Plottable->keyAxis()->coordToPixel(s->MarkX[int(i)]),
+                             s->Plottable->valueAxis()->coordToPixel(s->MarkY[int(i)]));
+            const QRect text = QFontMetrics(mark->font()).boundingRect(QRect(), Qt::AlignCenter, mark->text());
+            const QMargins pad = mark->padding();
+            const QSizeF size(text.width() + pad.left() + pad.right(), text.height() + pad.top() + pad.bottom());
+            // The selected peak's label (in the selected-echo colour) is placed first.
+            marks.push_back({ at, size, s->MarkColor.value(int(i)) == SelectedEchoColor() });
+            items.push_back(mark);
+        }
+    }
+    const QRectF plot = EchoListMapChart->axisRect()->rect();
+    if (items.empty() || plot.isEmpty()) // not laid out yet
+        return;
+    const TEchoMarkSpace space { plot, ShownTraces() };
+    const std::vector<QRectF> boxes = PlaceEchoMarks(marks, space);
+    for (size_t i = 0; i < items.size(); ++i) {
+        QCPItemText* mark = items[i];
+        mark->setVisible(!boxes[i].isEmpty());
+        if (boxes[i].isEmpty())
+            continue;
+        mark->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+        const QCPAxis* key = mark->position->keyAxis();
+        const QCPAxis* value = mark->position->valueAxis();
+        mark->position->setCoords(key->pixelToCoord(boxes[i].left()), value->pixelToCoord(boxes[i].top()));
+        // A label the layout moved away from its point keeps a thin line to it.
+        const TEchoLeader tie = EchoMarkLeader(marks[i].Point, boxes[i], space);
+        if (tie.Shown) {
+            QColor c = mark->color();
+            c.setAlpha(150);
+            leaders[i]->setPen(QPen(c, 1));
+            leaders[i]->start->setCoords(tie.From);
+            leaders[i]->end->setCoords(tie.To);
+            leaders[i]->setVisible(true);
         }
     }
 }

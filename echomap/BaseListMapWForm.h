@@ -22,6 +22,7 @@
 #include "echomap/EchoChartAxisLayout.h"
 #include "echomap/EchoChartRules.h"
 #include "echomap/EchoChartZoom.h"
+#include "echomap/EchoMarkLayout.h"
 #include "echomap/EchoStorageObserver.h"
 #include "windows/DiagramSettings.h"
 
@@ -295,6 +296,7 @@ private:
     void PlaceMarks(int series);
     void PlaceMark(TSeriesEntry& s, int labelIndex);
     void KeepMarksInside();
+    std::vector<TEchoTrace> ShownTraces() const;
     void SetPanelSizes(int leftWant, int rightWant);
     void AddColouredPoint(TSeriesEntry& s, double x, double y, const QColor& color);
     QCPAxis* SeriesValueAxis(int series) const;

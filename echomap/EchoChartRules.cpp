@@ -46,15 +46,6 @@ TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t level)
     return uALev_ServiceUser;
 }
 
-Qt::Alignment EchoMarkHorizontalAlignment(double pointX, double halfWidth, double left, double right)
-{
-    if (pointX + halfWidth > right && pointX - halfWidth >= left)
-        return Qt::AlignRight;
-    if (pointX - halfWidth < left && pointX + halfWidth <= right)
-        return Qt::AlignLeft;
-    return Qt::AlignHCenter;
-}
-
 TEchoPanelSizes EchoPanelSizes(int total, int leftWant, int leftLeast, int rightWant, int rightLeast, int chartLeast)
 {
     TEchoPanelSizes s;

@@ -34,11 +34,6 @@ QString AxisTitleWithUnit(const QString& title, const QString& unit);
 // 0 up to 17, 1 for 18-51, 2 for 52-119, 0 for 120-126, 3 from 127 on.
 TUserTypeAccessLevel EchoAccessLevelOfSecurityLevel(uint8_t userSecurityLevel);
 
-// Where a point's label stands beside its point: centred above it, or, when
-// that would cut it at an edge of the chart's plot area (left..right, in
-// pixels), starting at the point (left edge) or ending there (right edge).
-Qt::Alignment EchoMarkHorizontalAlignment(double pointX, double halfWidth, double left, double right);
-
 // The widths of the left panel, the chart and the right panel out of
 // `total`: each side panel keeps what it wants while the chart keeps
 // `chartLeast`; short of room the left panel gives first, down to its least,

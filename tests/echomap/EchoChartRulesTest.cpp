@@ -190,20 +190,6 @@ TEST_F(ObserverFixture, FirstStartRefreshesOnceWhenAskedAndEmpty)
 
 } // namespace
 
-// A point's label moves beside its point only where centring it would cut it.
-TEST(EchoChartRules, MarkLabelsStayInsideThePlotArea)
-{
-    const struct {
-        double X, Half;
-        Qt::Alignment Expected;
-    } cases[] = {
-        { 500, 40, Qt::AlignHCenter }, { 980, 40, Qt::AlignRight }, { 960, 40, Qt::AlignHCenter },
-        { 20, 40, Qt::AlignLeft },     { 60, 40, Qt::AlignHCenter }, { 500, 600, Qt::AlignHCenter },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EchoMarkHorizontalAlignment(c.X, c.Half, 10, 1000), c.Expected) << c.X << " " << c.Half;
-}
-
 // The side panels take what they want while the chart keeps its least; the
 // left panel gives first, then the right one, never below their own least.
 TEST(EchoChartRules, PanelSizesLeaveTheChartItsRoom)

@@ -1,0 +1,227 @@
+#include "echomap/EchoMarkLayout.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+// What a label's place costs: covering another label is worst, then a
+// labelled point, then the drawn lines; a place further from the point, or
+// below it, costs a little.
+constexpr double kLabelCost = 1000;
+constexpr double kPointCost = 300;
+constexpr double kTraceCost = 50;
+constexpr double kTraceCrossed = 0.3;
+constexpr double kRoomCost = 1; // taking the place just above or below a point whose label comes later
+constexpr double kTiedCost = 2; // a label that needs a line back to its point
+constexpr double kBelowCost = 0.5;
+constexpr double kStackSpacing = 2;
+constexpr double kInset = 2; // a label that ends at its point reaches just past it
+constexpr int kMostTiers = 24;
+
+// For each pixel column of the plot, the highest and lowest y the lines reach in it.
+class TTraceColumns {
+public:
+    TTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& traces)
+        : FLeft(int(std::floor(plot.left())))
+        , FCount(std::max(0, int(std::ceil(plot.right())) - FLeft + 1))
+        , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
+        , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
+    {
+        for (const TEchoTrace& trace : traces) {
+            for (size_t i = 0; i < trace.size(); ++i) {
+                const QPointF a = trace[i];
+                const QPointF b = i + 1 < trace.size() ? trace[i + 1] : a;
+                if (Usable(a) && Usable(b))
+                    AddSegment(a, b);
+                else if (Usable(a))
+                    AddSegment(a, a);
+            }
+        }
+    }
+
+    // The share of the box's columns in which a line passes through the box.
+    double CoveredShare(const QRectF& box) const
+    {
+        const int from = std::max(0, int(std::floor(box.left())) - FLeft);
+        const int to = std::min(FCount - 1, int(std::ceil(box.right())) - FLeft - 1);
+        if (to < from)
+            return 0;
+        int covered = 0;
+        for (int c = from; c <= to; ++c)
+            if (FTop[size_t(c)] <= box.bottom() && FBottom[size_t(c)] >= box.top())
+                ++covered;
+        return double(covered) / double(to - from + 1);
+    }
+
+private:
+    static bool Usable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+    void AddSegment(QPointF a, QPointF b)
+    {
+        if (a.x() > b.x())
+            std::swap(a, b);
+        const double first = std::max(a.x(), double(FLeft));
+        const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
+        if (last < first || FCount == 0)
+            return;
+        const double dx = b.x() - a.x();
+        const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
+        for (int c = int(std::floor(first)); c <= int(std::floor(last)) && c - FLeft < FCount; ++c) {
+            const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
+            const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
+            const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
+            const size_t k = size_t(c - FLeft);
+            FTop[k] = std::min({ FTop[k], y0, y1 });
+            FBottom[k] = std::max({ FBottom[k], y0, y1 });
+        }
+    }
+
+    int FLeft;
+    int FCount;
+    std::vector<double> FTop, FBottom;
+};
+
+double OverlapShare(const QRectF& a, const QRectF& b)
+{
+    const QRectF common = a.intersected(b);
+    const double area = a.width() * a.height();
+    return common.isEmpty() || area <= 0 ? 0 : common.width() * common.height() / area;
+}
+
+bool Crosses(const QLineF& line, const QRectF& box)
+{
+    if (box.contains(line.p1()) || box.contains(line.p2()))
+        return true;
+    const QLineF edges[] = { { box.topLeft(), box.topRight() }, { box.topRight(), box.bottomRight() },
+                             { box.bottomRight(), box.bottomLeft() }, { box.bottomLeft(), box.topLeft() } };
+    for (const QLineF& edge : edges)
+        if (line.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
+QRectF KeptInside(QRectF box, const QRectF& plot)
+{
+    box.moveLeft(std::max(plot.left(), std::min(box.left(), plot.right() - box.width())));
+    box.moveTop(std::max(plot.top(), std::min(box.top(), plot.bottom() - box.height())));
+    return box;
+}
+
+} // namespace
+
+std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space)
+{
+    std::vector<QRectF> boxes(marks.size());
+    const QRectF& plot = space.Plot;
+    if (plot.isEmpty())
+        return boxes;
+    const TTraceColumns trace(plot, space.Traces);
+    // A point right at an edge still shows its marker, and so keeps its label.
+    const double r = space.PointRadius;
+    const QRectF shown = plot.adjusted(-r, -r, r, r);
+
+    // The selected peak first, then from the highest point down: a tall peak keeps its place.
+    std::vector<size_t> order(marks.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (marks[a].Priority != marks[b].Priority)
+            return marks[a].Priority;
+        return marks[a].Point.y() < marks[b].Point.y();
+    });
+
+    std::vector<QRectF> placed;
+    std::vector<QLineF> ties; // the lines of labels placed away from their points
+    // Marks out of view get no label and keep no room for one.
+    std::vector<bool> done(marks.size(), false);
+    for (size_t i = 0; i < marks.size(); ++i)
+        done[i] = !shown.contains(marks[i].Point) || marks[i].Size.width() <= 0 || marks[i].Size.height() <= 0;
+    // The first places of a mark's label: just above and just below its point.
+    const auto firstPlaces = [&](const TEchoMark& m) {
+        const double w = m.Size.width(), h = m.Size.height();
+        return std::array<QRectF, 2> { KeptInside({ m.Point.x() - w / 2, m.Point.y() - space.Gap - h, w, h }, plot),
+                                       KeptInside({ m.Point.x() - w / 2, m.Point.y() + space.Gap, w, h }, plot) };
+    };
+    for (size_t index : order) {
+        const TEchoMark& m = marks[index];
+        const double w = m.Size.width(), h = m.Size.height();
+        if (done[index])
+            continue;
+        const QPointF p = m.Point;
+        const QRectF preferred(p.x() - w / 2, p.y() - space.Gap - h, w, h);
+        QRectF best;
+        double bestCost = std::numeric_limits<double>::infinity();
+        const auto consider = [&](const QRectF& wanted, double extra) {
+            const QRectF box = KeptInside(wanted, plot);
+            double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
+            for (const QRectF& other : placed)
+                cost += kLabelCost * OverlapShare(box, other);
+            // A line back to the point may cross no other label, nor a label another's line.
+            const TEchoLeader tie = EchoMarkLeader(p, box, space);
+            if (tie.Shown)
+                cost += kTiedCost;
+            for (const QRectF& other : placed)
+                if (tie.Shown && Crosses({ tie.From, tie.To }, other))
+                    cost += kLabelCost / 2;
+            for (const QLineF& line : ties)
+                if (Crosses(line, box))
+                    cost += kLabelCost / 2;
+            // Leave the labels still to come their first places where it costs little.
+            for (size_t other = 0; other < marks.size(); ++other)
+                if (!done[other] && other != index)
+                    for (const QRectF& room : firstPlaces(marks[other]))
+                        cost += kRoomCost * OverlapShare(box, room);
+            for (const TEchoMark& other : marks)
+                if (box.intersects(QRectF(other.Point.x() - r, other.Point.y() - r, 2 * r, 2 * r)))
+                    cost += kPointCost;
+            // Any line through a label spoils it; a wider stretch spoils it more.
+            if (const double share = trace.CoveredShare(box); share > 0)
+                cost += kTraceCost * (kTraceCrossed + share);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = box;
+            }
+        };
+        const double lefts[] = { p.x() - w / 2, p.x() - kInset, p.x() - w + kInset };
+        for (int tier = 0; tier < kMostTiers; ++tier) {
+            const double up = p.y() - space.Gap - h - tier * (h + kStackSpacing);
+            const double down = p.y() + space.Gap + tier * (h + kStackSpacing);
+            const bool upInside = up >= plot.top(), downInside = down + h <= plot.bottom();
+            if (tier > 0 && !upInside && !downInside)
+                break;
+            for (double left : lefts) {
+                if (tier == 0 || upInside)
+                    consider(QRectF(left, up, w, h), 0);
+                if (tier == 0 || downInside)
+                    consider(QRectF(left, down, w, h), kBelowCost);
+            }
+        }
+        boxes[index] = best;
+        done[index] = true;
+        placed.push_back(best);
+        if (const TEchoLeader tie = EchoMarkLeader(p, best, space); tie.Shown)
+            ties.emplace_back(tie.From, tie.To);
+    }
+    return boxes;
+}
+
+TEchoLeader EchoMarkLeader(const QPointF& point, const QRectF& box, const TEchoMarkSpace& space)
+{
+    TEchoLeader leader;
+    if (box.isEmpty())
+        return leader;
+    const QPointF nearest(std::clamp(point.x(), box.left(), box.right()), std::clamp(point.y(), box.top(), box.bottom()));
+    const QLineF line(point, nearest);
+    constexpr double kSlack = 2; // a label just off its gap still reads as the point's
+    if (line.length() <= space.Gap + kSlack)
+        return leader;
+    leader.Shown = true;
+    leader.To = nearest;
+    leader.From = line.pointAt(space.PointRadius / line.length());
+    return leader;
+}

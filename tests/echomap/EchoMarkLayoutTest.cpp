@@ -1,0 +1,209 @@
+// Where the echo chart's point labels stand: inside the plot, beside their
+// points, never over one another, and off the drawn trace where there is room.
+#include "echomap/EchoMarkLayout.h"
+
+#include <QLineF>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QRectF kPlot(50, 20, 600, 400); // x 50..650, y 20..420
+const QSizeF kLabel(80, 34);          // two lines of a peak label
+
+TEchoTrace Line(std::initializer_list<QPointF> points)
+{
+    return TEchoTrace(points);
+}
+
+// A trace along y = level from x0 to x1.
+TEchoTrace Flat(double x0, double x1, double level)
+{
+    return Line({ { x0, level }, { x1, level } });
+}
+
+// Whether a label's line back to its point runs through a box (sampled).
+bool CrossesBox(const TEchoLeader& tie, const QRectF& box)
+{
+    for (int k = 0; k <= 200; ++k)
+        if (box.contains(tie.From + (tie.To - tie.From) * (k / 200.0)))
+            return true;
+    return false;
+}
+
+struct TMarkCase {
+    const char* Name;
+    std::vector<TEchoMark> Marks;
+    std::vector<TEchoTrace> Traces;
+};
+
+std::string Text(const QRectF& r)
+{
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+        + std::to_string(r.height()) + ")";
+}
+
+} // namespace
+
+// Every label is whole inside the plot, spans its point's x, stands off it by
+// the gap and covers neither another label nor a labelled point.
+TEST(EchoMarkLayout, LabelsStayInsideBesideTheirPointsAndApart)
+{
+    const std::vector<TMarkCase> cases {
+        { "lone point", { { { 300, 300 }, kLabel } }, {} },
+        { "at the top edge (zoomed onto the peak)", { { { 300, 22 }, kLabel, true } }, {} },
+        { "at the left edge", { { { 51, 200 }, kLabel } }, {} },
+        { "at the right edge", { { { 649, 200 }, kLabel } }, {} },
+        { "in the top-right corner", { { { 649, 21 }, kLabel } }, {} },
+        { "two peaks 20 px apart at one height (3,000 m and 4,006 m)",
+          { { { 300, 200 }, kLabel }, { { 320, 200 }, kLabel } },
+          {} },
+        { "the selected peak at the top edge, a lower one beside it",
+          { { { 300, 30 }, kLabel, true }, { { 330, 120 }, kLabel } },
+          {} },
+        { "two peaks 30 px apart near the top",
+          { { { 300, 60 }, kLabel, true }, { { 330, 65 }, kLabel } },
+          {} },
+        { "a peak under its neighbour's label (4,019 m under 3,000 m)",
+          { { { 300, 200 }, kLabel }, { { 305, 330 }, kLabel } },
+          { Flat(50, 650, 290), Flat(50, 650, 175) } },
+        { "five peaks side by side",
+          { { { 200, 250 }, kLabel }, { { 215, 240 }, kLabel }, { { 230, 260 }, kLabel }, { { 245, 250 }, kLabel },
+            { { 260, 245 }, kLabel } },
+          {} },
+    };
+    for (const TMarkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<QRectF> boxes = PlaceEchoMarks(c.Marks, { kPlot, c.Traces });
+        ASSERT_EQ(boxes.size(), c.Marks.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(Text(boxes[i]));
+            const QPointF p = c.Marks[i].Point;
+            EXPECT_EQ(boxes[i].size(), kLabel);
+            EXPECT_TRUE(kPlot.contains(boxes[i])) << "whole inside the plot";
+            EXPECT_TRUE(boxes[i].left() <= p.x() && p.x() <= boxes[i].right()) << "over or under its point";
+            const TEchoLeader tie = EchoMarkLeader(p, boxes[i], { kPlot, c.Traces });
+            for (size_t j = 0; j < boxes.size(); ++j) {
+                if (j != i) {
+                    EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "over label " << j << " " << Text(boxes[j]);
+                    EXPECT_FALSE(tie.Shown && CrossesBox(tie, boxes[j])) << "its line crosses label " << j;
+                }
+                const QPointF q = c.Marks[j].Point;
+                EXPECT_FALSE(boxes[i].intersects(QRectF(q.x() - 5, q.y() - 5, 10, 10))) << "over point " << j;
+            }
+        }
+    }
+}
+
+// Where there is room a label stands just above its point, centred; at the
+// top edge just below it; near a side edge it ends (or starts) at its point.
+TEST(EchoMarkLayout, FirstChoiceIsJustAboveTheNearestFreePlace)
+{
+    const struct {
+        const char* Name;
+        TEchoMark Mark;
+        QRectF Expected;
+    } cases[] = {
+        { "room above", { { 300, 300 }, kLabel }, { 260, 256, 80, 34 } },
+        { "top edge: below", { { 300, 22 }, kLabel }, { 260, 32, 80, 34 } },
+        { "right edge: ends at the plot's edge", { { 649, 200 }, kLabel }, { 570, 156, 80, 34 } },
+        { "left edge: starts at the plot's edge", { { 51, 200 }, kLabel }, { 50, 156, 80, 34 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<QRectF> boxes = PlaceEchoMarks({ c.Mark }, { kPlot, {} });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.Expected) << Text(boxes[0]);
+    }
+}
+
+// Whether a box covers any part of a line (sampled finely enough for a test).
+bool Covers(const QRectF& box, const TEchoTrace& line)
+{
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        for (int k = 0; k <= 400; ++k)
+            if (box.contains(line[i] + (line[i + 1] - line[i]) * (k / 400.0)))
+                return true;
+    return false;
+}
+
+// A label leaves the trace alone where a free place is near, and stays at
+// its first choice where the trace does not pass.
+TEST(EchoMarkLayout, LabelsAvoidTheTrace)
+{
+    const TEchoMark peak { { 300, 200 }, kLabel };
+    const struct {
+        const char* Name;
+        TEchoTrace Trace;
+    } cases[] = {
+        { "flat just above the peak", Flat(50, 650, 175) },
+        { "flat just below the peak", Flat(50, 650, 225) },
+        { "a spike straight up from the peak", Line({ { 300, 195 }, { 300, 25 } }) },
+        { "the flanks of the peak", Line({ { 250, 420 }, { 298, 204 }, { 302, 204 }, { 350, 420 } }) },
+        { "a neighbouring peak left of it", Line({ { 200, 420 }, { 255, 120 }, { 290, 420 } }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<QRectF> boxes = PlaceEchoMarks({ peak }, { kPlot, { c.Trace } });
+        EXPECT_FALSE(Covers(boxes[0], c.Trace)) << Text(boxes[0]);
+        EXPECT_TRUE(boxes[0].left() <= 300 && 300 <= boxes[0].right()) << Text(boxes[0]);
+    }
+    const std::vector<QRectF> below = PlaceEchoMarks({ peak }, { kPlot, { Flat(50, 650, 225) } });
+    EXPECT_EQ(below[0], QRectF(260, 156, 80, 34)) << "a trace below leaves the first choice";
+}
+
+// The selected peak is placed first, whatever order the marks come in: its
+// label stands right beside its point, and the neighbour's clear of it. A
+// point outside the plot (scrolled away) gets no label.
+TEST(EchoMarkLayout, PriorityAndPointsOutOfView)
+{
+    const TEchoMark other { { 310, 200 }, kLabel };
+    const TEchoMark selected { { 300, 205 }, kLabel, true };
+    const std::vector<QRectF> boxes = PlaceEchoMarks({ other, selected }, { kPlot, {} });
+    const std::vector<QRectF> reversed = PlaceEchoMarks({ selected, other }, { kPlot, {} });
+    EXPECT_EQ(boxes[1], reversed[0]) << Text(boxes[1]) << " " << Text(reversed[0]);
+    EXPECT_FALSE(EchoMarkLeader(selected.Point, boxes[1], { kPlot, {} }).Shown) << "beside its point";
+    EXPECT_FALSE(boxes[0].intersects(boxes[1]));
+
+    const std::vector<QRectF> out = PlaceEchoMarks(
+        { { { 700, 200 }, kLabel }, { { 300, 10 }, kLabel }, { { 300, 18.7 }, kLabel } }, { kPlot, {} });
+    EXPECT_TRUE(out[0].isEmpty());
+    EXPECT_TRUE(out[1].isEmpty());
+    EXPECT_FALSE(out[2].isEmpty()) << "a point on the top edge (a pixel above the plot's first row) keeps its label";
+    EXPECT_TRUE(kPlot.contains(out[2]));
+    EXPECT_TRUE(PlaceEchoMarks({ selected }, { QRectF(), {} })[0].isEmpty()) << "no plot yet";
+}
+
+// A label the layout had to move away from its point gets a line back to it;
+// one standing just beside its point needs none.
+TEST(EchoMarkLayout, LabelsAwayFromTheirPointsAreTiedToThem)
+{
+    const TEchoMarkSpace space { kPlot, {} };
+    const struct {
+        const char* Name;
+        QPointF Point;
+        QRectF Box;
+        bool Shown;
+        QPointF From, To;
+    } cases[] = {
+        { "just above", { 300, 200 }, { 260, 156, 80, 34 }, false, {}, {} },
+        { "just below", { 300, 22 }, { 260, 32, 80, 34 }, false, {}, {} },
+        { "two tiers up", { 300, 200 }, { 260, 84, 80, 34 }, true, { 300, 195 }, { 300, 118 } },
+        { "up and beside", { 300, 200 }, { 320, 100, 80, 34 }, true, {}, { 320, 134 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TEchoLeader leader = EchoMarkLeader(c.Point, c.Box, space);
+        EXPECT_EQ(leader.Shown, c.Shown);
+        if (!c.Shown)
+            continue;
+        EXPECT_EQ(leader.To, c.To);
+        EXPECT_NEAR(QLineF(c.Point, leader.From).length(), space.PointRadius, 1e-9) << "starts at the marker's edge";
+        if (!c.From.isNull()) {
+            EXPECT_EQ(leader.From, c.From);
+        }
+    }
+}
