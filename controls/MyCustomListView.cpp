@@ -380,9 +380,7 @@ void TMyCustomListViewV2::FitColumnsToContents()
     for (int c = 0; c < FModel->columnCount(); ++c) {
         if (isColumnHidden(c) || h->sectionResizeMode(c) != QHeaderView::Interactive)
             continue;
-        const QString caption = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        int wanted = h->fontMetrics().horizontalAdvance(caption) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h)
-            + 2 * kTextMargin;
+        int wanted = CaptionWidth(c);
         for (int r = 0; r < rows; ++r) {
             if (FModel->RowHidden(r))
                 continue;
@@ -581,11 +579,20 @@ int TMyCustomListViewV2::ShownColumnsWidth() const
     return width;
 }
 
+int TMyCustomListViewV2::CaptionWidth(int column) const
+{
+    // As the header itself measures its caption, never less than text and margins.
+    const QHeaderView* h = header();
+    const QString caption = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return std::max(h->sectionSizeHint(column), h->fontMetrics().horizontalAdvance(caption)
+                                                    + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h)
+                                                    + 2 * kTextMargin);
+}
+
 int TMyCustomListViewV2::ColumnContentWidth(int column) const
 {
     const auto* delegate = static_cast<const TMyListViewItemDelegate*>(itemDelegate());
-    const QString caption = FModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    int width = header()->fontMetrics().horizontalAdvance(caption) + 4 * kTextMargin;
+    int width = CaptionWidth(column);
     for (int row = 0; row < FModel->rowCount(); ++row)
         width = std::max(width, delegate->CellWidth(FModel->index(row, column)));
     return width;

@@ -107,6 +107,8 @@ public:
     QString SelectedRowsText() const;
     // The width column `column` needs for every row's text and its caption to show whole.
     int ColumnContentWidth(int column) const;
+    // The width its caption needs.
+    int CaptionWidth(int column) const;
     // The shown columns' widths with the frame and a vertical scroll bar: the
     // width that shows every column whole.
     int ShownColumnsWidth() const;

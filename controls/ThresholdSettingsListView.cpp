@@ -3,17 +3,29 @@
 #include <QHeaderView>
 #include <QStyle>
 
+#include <algorithm>
+
 TThresholdSettingsListView::TThresholdSettingsListView(QWidget* parent)
     : TMyCustomListViewV2(new TThresholdSettingsListModel, parent)
 {
     SetColumnsFitContents(true);
     // A column fitted to new texts changes the room the list asks for.
     connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
+    // So does a new count of points.
+    connect(Model(), &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    connect(Model(), &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
+    connect(Model(), &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+    connect(Model(), &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometry(); });
 }
 
 QSize TThresholdSettingsListView::sizeHint() const
 {
-    return {ShownColumnsWidth(), TMyCustomListViewV2::sizeHint().height()};
+    // As tall as its points (a curve has a few): no empty rows below them.
+    constexpr int kLeastRows = 3;
+    const int rows = std::max(kLeastRows, Model()->rowCount());
+    const int row = std::max(fontMetrics().height() + 4, Model()->rowCount() > 0 ? sizeHintForRow(0) : 0);
+    const int height = 2 * frameWidth() + header()->sizeHint().height() + rows * row;
+    return {ShownColumnsWidth(), height};
 }
 
 QSize TThresholdSettingsListView::minimumSizeHint() const

@@ -14,7 +14,8 @@ public:
     TThresholdSettings* ThresholdSettingsHolder() const { return Model()->ThresholdSettingsHolder(); }
     void SetThresholdSettingsHolder(TThresholdSettings* holder) { Model()->SetThresholdSettingsHolder(holder); }
 
-    // The shown columns' widths with the frame and a vertical scroll bar.
+    // The shown columns' widths with the frame and a vertical scroll bar, and
+    // the height of its rows (at least three).
     QSize sizeHint() const override;
     // The least width that shows the points' names whole.
     QSize minimumSizeHint() const override;

@@ -5,6 +5,8 @@
 #include "windows/ColorComboBoxView.h"
 #include "windows/DiagramSettingsApplyView.h"
 #include "windows/EchoMapDiagramSettingsForm.h"
+#include "windows/FormPozPlacement.h"
+#include "windows/WindowPlacementView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -225,13 +227,21 @@ void TBaseListMapWForm::BuildLayout()
     FVertSplitter->setCollapsible(0, false);
     for (QWidget* w : { BalPanel, JobbPanel, BottomPanel })
         new QVBoxLayout(w);
+    // The column the side panels share while stacked: the upper one as tall as it asks, the lower one the rest.
+    FSideSplitter = new QSplitter(Qt::Vertical, this);
+    FSideSplitter->setObjectName(QStringLiteral("SidePanelsSplitter"));
+    FSideSplitter->setChildrenCollapsible(false);
+    FSideSplitter->hide();
+    for (QWidget* w : { BalPanel, JobbPanel })
+        w->installEventFilter(this);
 
     auto* client = new QVBoxLayout(RightClientPanel);
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
-    RightClientPanelTopCPanel = panel("RightClientPanelTopCPanel", RightClientPanel);
+    // The top panel spans the window: an editor shown there has the whole width, not only the chart's.
+    RightClientPanelTopCPanel = panel("RightClientPanelTopCPanel", this);
     new QHBoxLayout(RightClientPanelTopCPanel);
-    client->addWidget(RightClientPanelTopCPanel);
+    outer->insertWidget(0, RightClientPanelTopCPanel);
 
     auto* chartRow = new QHBoxLayout;
     EchoListMapChart = new QCustomPlot(RightClientPanel);
@@ -269,6 +279,11 @@ void TBaseListMapWForm::BuildLayout()
     FPanels[pnl_Buttons] = RightClientPanelBottomGombokPanel;
     FPanels[pnl_TopC] = RightClientPanelTopCPanel;
     connect(FHorizSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (FSidePanelsStacked) {
+            if (!FSideSplitter->isHidden())
+                FPanelOldSize[pnl_Left] = FPanelOldSize[pnl_Right] = FSideSplitter->width();
+            return;
+        }
         if (!BalPanel->isHidden())
             FPanelOldSize[pnl_Left] = BalPanel->width();
         if (!JobbPanel->isHidden())
@@ -576,6 +591,11 @@ void TBaseListMapWForm::ShowNoEchoMapDataMsg()
 void TBaseListMapWForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!FShownBefore) {
+        // Once laid out, the side panels take what their contents ask for.
+        FShownBefore = true;
+        QMetaObject::invokeMethod(this, [this] { GiveSidePanelsTheirRoom(); }, Qt::QueuedConnection);
+    }
     if (OnWinShowEvent)
         OnWinShowEvent(this);
     // Finish after the show itself, as the window's own posted message did.
@@ -649,6 +669,8 @@ void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
         return;
     }
     panel->setVisible(visible);
+    const bool columnWasHidden = FSideSplitter->isHidden();
+    UpdateSideColumn();
     // Before the first layout the splitters' sizes are all 0: sizes set then
     // would leave the chart at 0 width, and a splitter keeps a 0 pane collapsed.
     // The stretch factors place a panel shown that early.
@@ -657,7 +679,15 @@ void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
         UpdatePanelActions();
         return;
     }
-    if (visible && (p == pnl_Left || p == pnl_Right)) {
+    if (visible && FSidePanelsStacked && (p == pnl_Left || p == pnl_Right)) {
+        if (columnWasHidden) {
+            QList<int> sizes = FHorizSplitter->sizes();
+            sizes[1] = std::max(0, sizes[1] - FPanelOldSize[p]);
+            sizes[0] = FPanelOldSize[p];
+            FHorizSplitter->setSizes(sizes);
+        }
+        GiveStackedPanelsTheirHeights();
+    } else if (visible && (p == pnl_Left || p == pnl_Right)) {
         QList<int> sizes = FHorizSplitter->sizes();
         const int index = p == pnl_Left ? 0 : 2;
         sizes[1] = std::max(0, sizes[1] - FPanelOldSize[p]);
@@ -672,33 +702,53 @@ void TBaseListMapWForm::ShowPanel(TPanel p, bool on)
     UpdatePanelActions();
 }
 
+int TBaseListMapWForm::PanelWant(const QWidget* panel)
+{
+    return panel->isHidden() ? 0 : std::max(panel->minimumWidth(), panel->sizeHint().width());
+}
+
 void TBaseListMapWForm::GiveSidePanelsTheirRoom()
 {
-    const auto wanted = [](const QWidget* panel) {
-        return panel->isHidden() ? 0 : std::max(panel->minimumWidth(), panel->sizeHint().width());
-    };
-    SetPanelSizes(wanted(BalPanel), wanted(JobbPanel));
+    FSideWants[0] = PanelWant(BalPanel);
+    FSideWants[1] = PanelWant(JobbPanel);
+    SetPanelSizes(FSideWants[0], FSideWants[1]);
+    GiveStackedPanelsTheirHeights();
 }
 
 void TBaseListMapWForm::KeepChartRoom()
 {
     const QList<int> sizes = FHorizSplitter->sizes();
-    if (sizes.size() == 3)
+    if (FSidePanelsStacked && sizes.size() == 2)
+        SetPanelSizes(sizes[0], sizes[0]);
+    else if (sizes.size() == 3)
         SetPanelSizes(sizes[0], sizes[2]);
 }
 
 void TBaseListMapWForm::SetPanelSizes(int leftWant, int rightWant)
 {
     const QList<int> sizes = FHorizSplitter->sizes();
-    if (sizes.size() != 3)
-        return;
-    const int total = sizes[0] + sizes[1] + sizes[2];
-    if (total <= 0)
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    if (total <= 0 || sizes.size() != (FSidePanelsStacked ? 2 : 3))
         return;
     const auto least = [](const QWidget* panel) { return panel->isHidden() ? 0 : panel->minimumWidth(); };
+    const int chartLeast = EchoChartLeastWidth(total, RightClientPanel->minimumSizeHint().width());
+    if (FSidePanelsStacked) {
+        // One column for both: as wide as the wider of them asks.
+        const int want = std::max(BalPanel->isHidden() ? 0 : leftWant, JobbPanel->isHidden() ? 0 : rightWant);
+        const TEchoPanelSizes s = EchoPanelSizes(total, FSideSplitter->isHidden() ? 0 : want,
+                                                 std::max(least(BalPanel), least(JobbPanel)), 0, 0, chartLeast);
+        const QList<int> wanted { s.Left, s.Chart };
+        if (wanted != sizes)
+            FHorizSplitter->setSizes(wanted);
+        if (s.Left > 0)
+            FPanelOldSize[pnl_Left] = FPanelOldSize[pnl_Right] = s.Left;
+        return;
+    }
     const TEchoPanelSizes s
         = EchoPanelSizes(total, BalPanel->isHidden() ? 0 : leftWant, least(BalPanel), JobbPanel->isHidden() ? 0 : rightWant,
-                         least(JobbPanel), EchoChartLeastWidth(total, RightClientPanel->minimumSizeHint().width()));
+                         least(JobbPanel), chartLeast);
     const QList<int> wanted { s.Left, s.Chart, s.Right };
     if (wanted == sizes)
         return;
@@ -707,6 +757,105 @@ void TBaseListMapWForm::SetPanelSizes(int leftWant, int rightWant)
         FPanelOldSize[pnl_Left] = s.Left;
     if (s.Right > 0)
         FPanelOldSize[pnl_Right] = s.Right;
+}
+
+void TBaseListMapWForm::GiveStackedPanelsTheirHeights()
+{
+    if (!FSidePanelsStacked || BalPanel->isHidden() || JobbPanel->isHidden())
+        return;
+    FUpperPanelWant = BalPanel->sizeHint().height();
+    const QList<int> sizes = FSideSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0)
+        return;
+    const int lowerLeast = JobbPanel->minimumSizeHint().height();
+    const int upper = std::clamp(BalPanel->sizeHint().height(), BalPanel->minimumSizeHint().height(),
+                                 std::max(BalPanel->minimumSizeHint().height(), total - lowerLeast));
+    FSideSplitter->setSizes({ upper, std::max(0, total - upper) });
+}
+
+void TBaseListMapWForm::SetSidePanelsStacked(bool on)
+{
+    if (on == FSidePanelsStacked)
+        return;
+    FSidePanelsStacked = on;
+    if (on) {
+        FSideSplitter->addWidget(BalPanel);
+        FSideSplitter->addWidget(JobbPanel);
+        FSideSplitter->setStretchFactor(0, 0);
+        FSideSplitter->setStretchFactor(1, 1);
+        FHorizSplitter->insertWidget(0, FSideSplitter);
+    } else {
+        FSideSplitter->hide();
+        FHorizSplitter->insertWidget(0, BalPanel);
+        FHorizSplitter->addWidget(JobbPanel);
+        FSideSplitter->setParent(this);
+        FSideSplitter->hide();
+    }
+    const int chart = FHorizSplitter->indexOf(RightClientPanel);
+    for (int i = 0; i < FHorizSplitter->count(); ++i)
+        FHorizSplitter->setStretchFactor(i, i == chart ? 1 : 0);
+    FHorizSplitter->setCollapsible(chart, false);
+    UpdateSideColumn();
+    UpdatePanelActions();
+}
+
+void TBaseListMapWForm::UpdateSideColumn()
+{
+    if (FSidePanelsStacked)
+        FSideSplitter->setVisible(!BalPanel->isHidden() || !JobbPanel->isHidden());
+}
+
+void TBaseListMapWForm::SidePanelContentChanged()
+{
+    if (FKeepWholePending)
+        return;
+    FKeepWholePending = true;
+    // After the layouts have taken the new contents in.
+    QMetaObject::invokeMethod(this, [this] { KeepSidePanelsWhole(); }, Qt::QueuedConnection);
+}
+
+void TBaseListMapWForm::KeepSidePanelsWhole()
+{
+    FKeepWholePending = false;
+    if (!isVisible() || FSideWants[0] + FSideWants[1] == 0)
+        return;
+    // Stacked, the upper panel's new rows come first from the lower one's height.
+    if (const int upper = BalPanel->sizeHint().height(); FSidePanelsStacked && upper > FUpperPanelWant) {
+        FUpperPanelWant = upper;
+        if (BalPanel->height() < upper)
+            GiveStackedPanelsTheirHeights();
+    }
+    const int wants[2] = { PanelWant(BalPanel), PanelWant(JobbPanel) };
+    const bool grew = wants[0] > FSideWants[0] || wants[1] > FSideWants[1];
+    FSideWants[0] = std::max(FSideWants[0], wants[0]);
+    FSideWants[1] = std::max(FSideWants[1], wants[1]);
+    if (!grew)
+        return;
+    const auto shortOf = [&] {
+        int missing = 0;
+        const QWidget* panels[2] = { BalPanel, JobbPanel };
+        for (int i = 0; i < 2; ++i)
+            if (!panels[i]->isHidden())
+                missing = std::max(missing, wants[i] - panels[i]->width());
+        return missing;
+    };
+    if (shortOf() <= 0)
+        return;
+    SetPanelSizes(wants[0], wants[1]);
+    // What the chart cannot give the window gives, as far as the screen allows.
+    const int missing = shortOf();
+    if (missing <= 0 || isMaximized() || isFullScreen())
+        return;
+    const QRect area = WindowPlacementArea(this);
+    const int widest = WindowRoomIn(area).width();
+    const int width = std::min(widest, this->width() + missing);
+    if (width <= this->width())
+        return;
+    const int left = std::max(area.left(), std::min(x(), area.right() + 1 - (frameGeometry().width() - this->width()) - width));
+    resize(width, height());
+    move(left, y());
+    QMetaObject::invokeMethod(this, [this, w0 = wants[0], w1 = wants[1]] { SetPanelSizes(w0, w1); }, Qt::QueuedConnection);
 }
 
 void TBaseListMapWForm::UpdatePanelActions()
@@ -821,6 +970,9 @@ bool TBaseListMapWForm::eventFilter(QObject* watched, QEvent* event)
     // A narrower window takes from the side panels too, not only from the chart.
     if (watched == FHorizSplitter && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, [this] { KeepChartRoom(); }, Qt::QueuedConnection);
+    // A side panel whose contents grew (longer names, wider values) asks for its room again.
+    if ((watched == BalPanel || watched == JobbPanel) && event->type() == QEvent::LayoutRequest)
+        SidePanelContentChanged();
     // The chart would start its zoom rectangle on any button; a right press
     // opens the pop-up menu instead, and no rectangle may follow the mouse after it.
     if (watched == EchoListMapChart && event->type() == QEvent::MouseButtonPress

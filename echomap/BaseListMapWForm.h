@@ -112,6 +112,10 @@ public:
     void ShowButtonsPanel(bool on);
     void ShowTopCPanel(bool on, bool force = false);
     void ShowAllPanels(bool on);
+    // The side panels one above the other in one column left of the chart
+    // (on), or left and right of it (off, as created).
+    void SetSidePanelsStacked(bool on);
+    bool SidePanelsStacked() const { return FSidePanelsStacked; }
 
     // Series and axes by index; out-of-range indexes do nothing (0 / false).
     int SeriesCount() const { return static_cast<int>(FSeries.size()); }
@@ -243,11 +247,16 @@ protected:
     virtual void RefreshNoiseSeries();
 
     // Gives the shown side panels the width their contents ask for, taken from
-    // the chart (never below what its buttons need); a window calls it once,
-    // when it is first laid out.
+    // the chart (never below what its buttons need); runs when the window is
+    // first laid out.
     void GiveSidePanelsTheirRoom();
     // The chart keeps its share when the window narrows (EchoPanelSizes).
     void KeepChartRoom();
+    // The width that shows a side panel's contents whole (0 while hidden).
+    static int PanelWant(const QWidget* panel);
+    // A list in a side panel got rows or wider columns: the panel gets the room
+    // they take (from the chart down to its least, then from a wider window).
+    void SidePanelContentChanged();
 
     // The creation steps that call the overridable operations; runs once.
     void CompleteCreation();
@@ -298,6 +307,9 @@ private:
     void KeepMarksInside();
     std::vector<TEchoTrace> ShownTraces() const;
     void SetPanelSizes(int leftWant, int rightWant);
+    void GiveStackedPanelsTheirHeights();
+    void UpdateSideColumn();
+    void KeepSidePanelsWhole();
     void AddColouredPoint(TSeriesEntry& s, double x, double y, const QColor& color);
     QCPAxis* SeriesValueAxis(int series) const;
     int AddExtraSeries(bool points, const QString& name, const QString& title, const QColor& color, int penWidth,
@@ -335,6 +347,12 @@ private:
     int FPanelOldSize[pnl_Count] = {};
     QSplitter* FHorizSplitter = nullptr;
     QSplitter* FVertSplitter = nullptr;
+    QSplitter* FSideSplitter = nullptr;
+    bool FSidePanelsStacked = false;
+    int FSideWants[2] = {}; // what the side panels asked for when last given their room
+    int FUpperPanelWant = 0; // the same for the upper panel's height while stacked
+    bool FKeepWholePending = false;
+    bool FShownBefore = false;
     QList<QAction*> FPanelCategoryActions[pnl_Count];
     std::vector<std::pair<QCPAxis*, TChartRange>> FUnzoomedRanges;
     // The labels of the distance markers and where they stand.

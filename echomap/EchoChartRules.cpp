@@ -68,6 +68,19 @@ int EchoChartLeastWidth(int total, int chartMinimum)
     return std::max(chartMinimum, total * 2 / 5);
 }
 
+TEchoOpening EchoOpeningLayout(int available, int leftWant, int rightWant, int chartWant, int frame)
+{
+    // The panels and the frame may take three fifths at most: the chart keeps two.
+    const auto width = [&](int sides) {
+        const int fixed = sides + std::max(0, frame);
+        return std::max(fixed + std::max(0, chartWant), (fixed * 5 + 2) / 3);
+    };
+    const int sideBySide = width(std::max(0, leftWant) + std::max(0, rightWant));
+    if (sideBySide <= available || leftWant <= 0 || rightWant <= 0)
+        return { false, std::min(sideBySide, available) };
+    return { true, std::min(width(std::max(leftWant, rightWant)), available) };
+}
+
 QString NoEchoMapDataText()
 {
     return QCoreApplication::translate("TBaseListMapWForm", "Attention!\r\nNo echo map data. Please refresh!");

@@ -45,6 +45,19 @@ TEchoPanelSizes EchoPanelSizes(int total, int leftWant, int leftLeast, int right
 // The chart keeps two fifths of the window's width, and never less than its own minimum.
 int EchoChartLeastWidth(int total, int chartMinimum);
 
+// How wide an echo window opens and where its two side panels stand: side by
+// side, left and right of the chart, when that width fits `available`; else
+// one above the other in one column left of the chart. Either way the panels
+// get what they want, and the chart what it wants and two fifths of the
+// window. `frame`: the splitter handles and margins. A window still too wide
+// is cut to `available`. A hidden panel wants 0 (nothing to stack).
+struct TEchoOpening {
+    bool Stacked = false;
+    int Width = 0;
+    bool operator==(const TEchoOpening&) const = default;
+};
+TEchoOpening EchoOpeningLayout(int available, int leftWant, int rightWant, int chartWant, int frame);
+
 // The notice shown while the first echo map holds no samples.
 QString NoEchoMapDataText();
 

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -95,6 +96,8 @@ TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsF
     EchoInfoParamLV->setObjectName(QStringLiteral("EchoInfoParamLV"));
     EchoInfoParamLV->Model()->SetCheckUserSecurityLevel(true);
     JobbPanel->layout()->addWidget(EchoInfoParamLV);
+    // A loaded file's names and values get the room they take.
+    connect(EchoInfoParamLV->header(), &QHeaderView::sectionResized, this, [this] { SidePanelContentChanged(); });
     ShowRightPanel(true);
 
     // The echo list as labelled points on the left axis; no bars, neither

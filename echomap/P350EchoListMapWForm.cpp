@@ -8,6 +8,7 @@
 #include "echomap/ThresholdSettingsItemEditForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/FormPozPlacement.h"
 #include "windows/WindowPlacementView.h"
 
 #include <qcustomplot.h>
@@ -66,6 +67,7 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     SetSeriesShowInEditor(esi_EchoListBar, false);
     CompleteCreation();
     SetSeriesActive(esi_EchoListBar, false);
+    EchoListMapChart->plottable(esi_EchoListBar)->removeFromLegend();
     if (QAction* item = SeriesMenuItem(esi_EchoListBar))
         item->setVisible(false);
     SetSeriesActive(esi_Threshold, true);
@@ -88,31 +90,49 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     SetClickEditOn(false);
     ShowLeftPanel(true);
     ShowRightPanel(true);
-    PlaceWindowAtDefault(this, DefaultWindowSize());
+    PlaceAtOpening();
 }
 
-QSize TP350EchoListMapWForm::DefaultWindowSize() const
+int TP350EchoListMapWForm::ChartColumnWant() const
 {
-    // Wide enough for both side panels and, between them, the buttons and the
-    // threshold editor that editing shows above the chart.
     constexpr int kChartWidth = 520;
+    return std::max(kChartWidth, RightClientPanelBottomGombokPanel->sizeHint().width());
+}
+
+void TP350EchoListMapWForm::PlaceAtOpening()
+{
+    // The lists ask for what their texts take; then the panels stand side by
+    // side where the screen has room for them and the chart (with its
+    // buttons), else stacked in one column.
     constexpr int kHeight = 700;
-    const int column = std::max({ kChartWidth, RightClientPanelBottomGombokPanel->sizeHint().width(),
-                                  ThresholdSettingsItemEditFrm->WidestRowWidth(HasInterfaceThreshold()) });
-    const int splitters = 2 * style()->pixelMetric(QStyle::PM_SplitterWidth);
-    // The info list asks for the room its names and values take.
-    const int right = std::max(JobbPanel->minimumWidth(), JobbPanel->sizeHint().width());
-    return { BalPanel->minimumWidth() + right + column + splitters + 8, kHeight };
+    KeepThresholdNamesWhole(true);
+    EchoInfoParamLV->FitColumnsToContents();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_SplitterWidth) + 8;
+    const TEchoOpening opening = EchoOpeningLayout(WindowRoomIn(WindowPlacementArea(this)).width(), PanelWant(BalPanel),
+                                                   PanelWant(JobbPanel), ChartColumnWant(), frame);
+    SetSidePanelsStacked(opening.Stacked);
+    // The threshold editor that editing shows across the top, whole too.
+    const int width = std::max(opening.Width, ThresholdSettingsItemEditFrm->WidestRowWidth(HasInterfaceThreshold()));
+    PlaceWindowAtDefault(this, { width, kHeight });
+    FOpeningGeometry = geometry();
+}
+
+bool TP350EchoListMapWForm::StillAtOpeningPlace() const
+{
+    return !FShownOnce && geometry() == FOpeningGeometry;
 }
 
 void TP350EchoListMapWForm::showEvent(QShowEvent* event)
 {
     const bool first = !FShownOnce;
+    if (first && geometry() == FOpeningGeometry) {
+        // Placed again with what the lists hold now, and off the other echo windows.
+        PlaceAtOpening();
+        CascadeOverOthersOfItsKind(this, "TP350EchoListMapWForm");
+    }
     FShownOnce = true;
     TBaseListMapWForm::showEvent(event);
     KeepThresholdNamesWhole(true);
-    if (first)
-        QMetaObject::invokeMethod(this, [this] { GiveSidePanelsTheirRoom(); }, Qt::QueuedConnection);
 }
 
 void TP350EchoListMapWForm::KeepThresholdNamesWhole(bool fitFirst)
@@ -149,12 +169,12 @@ void TP350EchoListMapWForm::BuildWindow()
     auto* mainLayout = new QVBoxLayout(mainGroup);
     MainThresholdSettingsLV = new TThresholdSettingsListView(mainGroup);
     mainLayout->addWidget(MainThresholdSettingsLV);
-    left->addWidget(mainGroup, 1);
+    left->addWidget(mainGroup);
     auto* maskGroup = new QGroupBox(tr("Mask Threshold Settings"), BalPanel);
     auto* maskLayout = new QVBoxLayout(maskGroup);
     MaskThresholdSettingsLV = new TThresholdSettingsListView(maskGroup);
     maskLayout->addWidget(MaskThresholdSettingsLV);
-    left->addWidget(maskGroup, 1);
+    left->addWidget(maskGroup);
     BalPanel->setMinimumWidth(kThresholdPanelLeastWidth);
 
     auto* right = static_cast<QVBoxLayout*>(JobbPanel->layout());
@@ -188,8 +208,12 @@ void TP350EchoListMapWForm::BuildWindow()
         connect(list->header(), &QHeaderView::sectionResized, this, [this](int column) {
             if (column == 0)
                 KeepThresholdNamesWhole(false);
+            SidePanelContentChanged();
         });
+        connect(list->Model(), &QAbstractItemModel::modelReset, this, [this] { SidePanelContentChanged(); });
+        connect(list->Model(), &QAbstractItemModel::rowsInserted, this, [this] { SidePanelContentChanged(); });
     }
+    connect(EchoInfoParamLV->header(), &QHeaderView::sectionResized, this, [this] { SidePanelContentChanged(); });
 }
 
 void TP350EchoListMapWForm::BuildActions()
@@ -286,6 +310,8 @@ void TP350EchoListMapWForm::BuildActions()
     apply->setToolButtonStyle(Qt::ToolButtonTextOnly);
     apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     left->addWidget(apply);
+    // The lists keep the height of their points; what is left stays below them.
+    left->addStretch(1);
 
     auto* buttons = static_cast<QHBoxLayout*>(RightClientPanelBottomGombokPanel->layout());
     ThresholdEditEnabledGomb = new QToolButton(RightClientPanelBottomGombokPanel);
@@ -442,7 +468,8 @@ QString TP350EchoListMapWForm::AskFileName(bool save, bool thresholdFile, QStrin
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (thresholdFile) {
-        dialog.setNameFilters({ tr("Threshold settings data file (*.ths)"), tr("Any file (*.*)") });
+        // "*" and not "*.*": on Linux a name need not hold a dot.
+        dialog.setNameFilters({ tr("Threshold settings data file (*.ths)"), tr("Any file (*)") });
         dialog.setDefaultSuffix(QStringLiteral("ths"));
     } else {
         dialog.setNameFilter(tr("Device Echo map data file (*.dat)"));
@@ -548,9 +575,9 @@ void TP350EchoListMapWForm::EchoInfoStorageHolderChanged()
     MaskThresholdSettingsLV->SetThresholdSettingsHolder(user ? user->MaskThresholdSettings() : nullptr);
     ThresholdSettingsItemEditFrm->SetEchoInfoStorageHolder(h);
     UpdateFileActions();
-    // A device's info list sets the room the window opens with.
-    if (!FShownOnce && FCreationDone)
-        PlaceWindowAtDefault(this, DefaultWindowSize());
+    // A device's lists set the room the window opens with.
+    if (FCreationDone && StillAtOpeningPlace())
+        PlaceAtOpening();
 }
 
 void TP350EchoListMapWForm::UserSecurityLevelChanged(uint8_t level)

@@ -118,8 +118,12 @@ public:
     virtual void SetThresholdLineLogOrLinMode(int value);
 
 protected:
-    // The size the window opens at: its panels, buttons and threshold editor whole.
-    QSize DefaultWindowSize() const;
+    // The chart's column at the opening size: its buttons and the threshold editor whole.
+    int ChartColumnWant() const;
+    // Sizes and places the window as it opens: every list whole, the chart beside them.
+    void PlaceAtOpening();
+    // Not shown yet, and neither moved nor sized since it was placed.
+    bool StillAtOpeningPlace() const;
     // The KR610's window draws an interface threshold (its editor shows the interface offset).
     virtual bool HasInterfaceThreshold() const { return false; }
     struct TDeferP350Creation {};
@@ -199,4 +203,5 @@ private:
     bool FVisibleSelfFileLoad = false;
     bool FCreationDone = false;
     bool FShownOnce = false; // from then on the window keeps the size the user gave it
+    QRect FOpeningGeometry;
 };

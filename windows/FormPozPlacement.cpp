@@ -26,10 +26,15 @@ QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType 
     return {centredLeft, centredTop};
 }
 
-QRect DefaultWindowGeometry(const QSize& defaultSize, const QRect& available)
+QSize WindowRoomIn(const QRect& available)
 {
     // Room for the frame and title bar the desktop adds around the window.
-    const QSize size = defaultSize.boundedTo(available.size() - QSize(16, 48));
+    return available.size() - QSize(16, 48);
+}
+
+QRect DefaultWindowGeometry(const QSize& defaultSize, const QRect& available)
+{
+    const QSize size = defaultSize.boundedTo(WindowRoomIn(available));
     return { available.left() + (available.width() - size.width()) / 2,
              available.top() + (available.height() - size.height()) / 2, size.width(), size.height() };
 }

@@ -17,6 +17,8 @@ QPoint FormPozTopLeft(const QRect& dialog, const QRect& reference, TFormPozType 
 // its frame and title bar to stay within the screen's available area, centred
 // in that area.
 QRect DefaultWindowGeometry(const QSize& defaultSize, const QRect& available);
+// The largest window that leaves its frame and title bar within `available`.
+QSize WindowRoomIn(const QRect& available);
 
 // Where a window goes when others of its kind stand open (the trend windows
 // of two devices, say): moved right and down by `step` from `place` until its

@@ -6,13 +6,19 @@
 #include <QScreen>
 #include <QWidget>
 
-void PlaceWindowAtDefault(QWidget* window, const QSize& defaultSize)
+QRect WindowPlacementArea(const QWidget* window)
 {
     const QWidget* active = QApplication::activeWindow();
     const QScreen* screen = active && active != window ? active->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void PlaceWindowAtDefault(QWidget* window, const QSize& defaultSize)
+{
+    const QRect area = WindowPlacementArea(window);
+    if (area.isEmpty())
         return;
-    const QRect place = DefaultWindowGeometry(defaultSize.expandedTo(window->minimumSize()), screen->availableGeometry());
+    const QRect place = DefaultWindowGeometry(defaultSize.expandedTo(window->minimumSize()), area);
     window->resize(place.size());
     window->move(place.topLeft());
 }

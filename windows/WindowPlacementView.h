@@ -3,6 +3,12 @@
 class QSize;
 class QWidget;
 
+class QRect;
+
+// The screen area a window is placed in: the available area of the screen the
+// program's active window is on, of the primary screen before there is one.
+QRect WindowPlacementArea(const QWidget* window);
+
 // Sizes a top-level window to its default size (within the screen) and
 // centres it on the screen the program's active window is on, the primary
 // screen before there is one.

@@ -214,3 +214,33 @@ TEST(EchoChartRules, PanelSizesLeaveTheChartItsRoom)
     EXPECT_EQ(EchoChartLeastWidth(1350, 590), 590);
     EXPECT_EQ(EchoChartLeastWidth(2000, 590), 800);
 }
+
+// The side panels stand side by side where the screen has room for them and
+// the chart; on a laptop screen (1366 px, 1350 for the window) the echo
+// window's threshold lists (about 620 px) and info list (about 510 px) stack
+// in one column, and the window still leaves room to open a second one
+// cascaded beside it.
+TEST(EchoChartRules, OpeningLayoutStacksThePanelsWhereSideBySideWouldNotFit)
+{
+    const struct {
+        const char* Name;
+        int Available, Left, Right, Chart, Frame;
+        TEchoOpening Expected;
+    } cases[] = {
+        { "laptop screen", 1350, 620, 510, 600, 12, { true, 1232 } },
+        { "wide screen", 2544, 620, 510, 600, 12, { false, 1904 } },
+        { "just too narrow", 1903, 620, 510, 600, 12, { true, 1232 } },
+        { "the chart wants more than its two fifths", 2544, 300, 200, 900, 10, { false, 1410 } },
+        { "one panel hidden", 1350, 620, 0, 600, 12, { false, 1232 } },
+        { "nothing fits", 900, 620, 510, 600, 12, { true, 900 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TEchoOpening o = EchoOpeningLayout(c.Available, c.Left, c.Right, c.Chart, c.Frame);
+        EXPECT_EQ(o.Stacked, c.Expected.Stacked);
+        EXPECT_EQ(o.Width, c.Expected.Width);
+        if (o.Width < c.Available && o.Stacked) {
+            EXPECT_LE(o.Width + 2 * 32, c.Available + 16) << "room for a second window cascaded by one step";
+        }
+    }
+}

@@ -38,6 +38,8 @@
 #include <QHeaderView>
 #include <QAbstractScrollArea>
 #include <QFileDialog>
+#include <QDir>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -735,6 +737,117 @@ TYPED_TEST(ModelEchoWindow, SelectedPeakLabelStaysWholeAtTheChartsEdges)
         EXPECT_TRUE(left <= at + 1 && at - 1 <= right) << "the label stands at its point";
         w.Action_ResetZoom->trigger();
     }
+}
+
+// The points' labels (the echo list's peaks) stand whole inside the plot and
+// never over one another: as the window opens, zoomed so the selected peak
+// touches the top edge, with the distance axis squeezing the peaks together,
+// and in the narrowest window.
+TYPED_TEST(ModelEchoWindow, PointLabelsStayInsideThePlotAndApart)
+{
+    auto& w = this->window;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCustomPlot* plot = w.EchoListMapChart;
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    double peakX = -1, peakY = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetItem(i)->IsSelectedPeak()) {
+            peakX = list->GetItem(i)->DistValue();
+            peakY = list->GetItem(i)->AmplADValue();
+        }
+    ASSERT_GE(peakX, 0) << "the simulator reports a selected peak";
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const QRectF area = plot->axisRect()->rect().adjusted(-1, -1, 1, 1);
+        const QList<QCPItemText*> markers = w.DistanceMarkerLabels();
+        std::vector<std::pair<QRectF, QString>> shown;
+        for (int i = 0; i < plot->itemCount(); ++i) {
+            auto* mark = qobject_cast<QCPItemText*>(plot->item(i));
+            if (!mark || !mark->visible() || markers.contains(mark))
+                continue;
+            const QRectF box = QRectF(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition()).normalized();
+            EXPECT_TRUE(area.contains(box)) << mark->text().toStdString();
+            for (const auto& [other, text] : shown)
+                EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(other)) << mark->text().toStdString() << " over " << text.toStdString();
+            shown.emplace_back(box, mark->text());
+        }
+        EXPECT_GE(shown.size(), 2u) << "the peaks' labels are shown";
+        // A label set away from its point is tied to it by a line that runs through no label.
+        for (int i = 0; i < plot->itemCount(); ++i) {
+            auto* tie = qobject_cast<QCPItemLine*>(plot->item(i));
+            if (!tie || !tie->visible())
+                continue;
+            const QPointF from = tie->start->pixelPosition(), to = tie->end->pixelPosition();
+            for (const auto& [box, text] : shown)
+                for (int k = 0; k <= 100; ++k)
+                    if (box.adjusted(2, 2, -2, -2).contains(from + (to - from) * (k * 0.0097))) {
+                        ADD_FAILURE() << "a label's line runs through " << text.toStdString();
+                        break;
+                    }
+        }
+        return shown;
+    };
+    check("as opened");
+    w.Action_ZoomIn->trigger();
+    plot->yAxis->setRange(peakY - 2000, peakY + 1);
+    const auto top = check("the selected peak at the top edge");
+    EXPECT_TRUE(std::any_of(top.begin(), top.end(), [](const auto& m) { return m.second.endsWith("Selected peak"); }))
+        << "its label is shown";
+    plot->xAxis->setRange(-20, 60);
+    check("the peaks squeezed together");
+    w.Action_ResetZoom->trigger();
+    w.resize(w.minimumSize());
+    QCoreApplication::processEvents();
+    check("the narrowest window");
+}
+
+// The threshold settings dialogs offer every file as Linux names them: a
+// name without a dot too.
+TYPED_TEST(ModelEchoWindow, ThresholdFileDialogsOfferFilesWithoutADot)
+{
+    auto& w = this->window;
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("curve"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QStringList offered;
+    this->messages.FormRunner = [&](QObject* form) {
+        auto* dialog = qobject_cast<QFileDialog*>(form);
+        if (!dialog)
+            return 0;
+        for (const QString& filter : dialog->nameFilters()) {
+            const QString patterns = filter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+            if (!QDir(dir.path()).entryList(patterns.split(QLatin1Char(' ')), QDir::Files).isEmpty())
+                offered << filter;
+        }
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(w.LoadThresholdSettingsFromFile(QString()), echofile::Cancelled);
+    EXPECT_EQ(offered, QStringList { QStringLiteral("Any file (*)") });
+    offered.clear();
+    EXPECT_EQ(w.SaveThresholdSettingsToFile(QString()), echofile::Cancelled);
+    EXPECT_EQ(offered, QStringList { QStringLiteral("Any file (*)") });
+}
+
+// Two echo windows of one size open off each other, not one over the other,
+// both whole on the screen.
+TEST(EchoWindows, OpenCascaded)
+{
+    TP350EchoListMapWForm first, second;
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_EQ(second.size(), first.size());
+    // A step right and down, or (too tall for that) back at the top one step further right.
+    const QPoint off = second.pos() - first.pos();
+    EXPECT_TRUE(std::abs(off.x()) >= 16 || std::abs(off.y()) >= 16)
+        << "the second at " << second.x() << "," << second.y() << ", the first at " << first.x() << "," << first.y();
+    const QRect screen = first.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(first.frameGeometry()));
+    EXPECT_TRUE(screen.contains(second.frameGeometry()));
 }
 
 // The diagram of the programming window's echo page opens with the buttons
