@@ -1,13 +1,21 @@
 // Every device window of the maker's models opens, from its node on a
 // simulated line, at a size that shows its controls whole at the default font
 // on the reference screen (1366 x 768, see TestMainGui.cpp), centred on it:
-// no button, label, page name or status entry is cut. One row per window.
+// no button, label, page name or status entry is cut, every list's columns
+// show their texts whole and in view, and every number shown is written with
+// the user's decimal separator (CTest runs this table once more under a comma
+// locale). One row per window.
 #include "common/CutTexts.h"
+#include "common/ShownTexts.h"
 #include "common/UserClick.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
+#include "controls/EchoInfoParamListView.h"
+#include "devices/HARTZorModelMeasWForm.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/gui/NodeWindowsLine.h"
+#include "echomap/gui/RightClickMenu.h"
 #include "echomap/EchoMapViewerLaunch.h"
 #include "echomap/KR610EchoListMapWForm.h"
 #include "echomap/ListMapViewerForm.h"
@@ -23,13 +31,27 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 #include <qcustomplot.h>
 
 #include <functional>
 
 namespace {
 
-enum class TOpened { Programming, ProgrammingAdvanced, Status, StatusExpanded, Trend, TrendAllPanels, Echo, EchoMapViewer };
+enum class TOpened {
+    Programming,
+    ProgrammingAdvanced,
+    Status,
+    StatusExpanded,
+    Measuring,
+    Trend,
+    TrendAllPanels,
+    TrendSampled,
+    Echo,
+    EchoMapViewer,
+    EchoMapViewerLoaded
+};
 
 struct TOpeningCase {
     const char* Name;
@@ -76,13 +98,15 @@ QStringList EmptyGroupBoxes(QWidget* window)
     return empty;
 }
 
-// Whole texts and no empty panel; the window inside the screen and, as it
-// opens, centred on it.
+// Whole texts, list columns and no empty panel, one decimal separator; the
+// window inside the screen and, as it opens, centred on it.
 void ExpectWholeOnTheScreen(QWidget* window, bool centred = true)
 {
     QApplication::processEvents();
-    const QStringList cut = CutTexts(window) + EmptyGroupBoxes(window);
+    const QStringList cut = CutTexts(window) + EmptyGroupBoxes(window) + CutColumns(window);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    const QStringList separators = NumbersWithOtherSeparator(ShownTexts(window), SystemDecimalSeparator());
+    EXPECT_TRUE(separators.isEmpty()) << separators.join(QLatin1Char('\n')).toStdString();
     const QRect screen = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
@@ -93,9 +117,54 @@ void ExpectWholeOnTheScreen(QWidget* window, bool centred = true)
     EXPECT_NEAR(frame.center().y(), screen.center().y(), 4) << "centred down";
 }
 
+// The numbers a window shows, with its decimal separator: there are some.
+int ShownNumbers(QWidget* window)
+{
+    int numbers = 0;
+    NumbersWithOtherSeparator(ShownTexts(window), SystemDecimalSeparator(), &numbers);
+    return numbers;
+}
+
 class WindowOpeningSize : public NodeWindowsLine, public ::testing::WithParamInterface<TOpeningCase> {
 protected:
+    void SetUp() override
+    {
+        // The comma-locale run must really have one (Qt reads LANG even where the C library lacks it).
+        if (qEnvironmentVariable("LANG").startsWith(QStringLiteral("de"))) {
+            ASSERT_EQ(SystemDecimalSeparator(), QLatin1Char(','));
+        }
+    }
     bool Idle() { return RunUntil([&] { return !models.ActivityInProgress(); }, 30000); }
+    // The device's echo window, shown by its node, once it has read the echo map.
+    void OpenEchoWindow(TP350EchoListMapWForm*& echo)
+    {
+        ASSERT_TRUE(models.ShowDeviceEchoMapAblak(0));
+        echo = VisibleTopLevel<TP350EchoListMapWForm>();
+        ASSERT_NE(echo, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return echo->EchoInfoStorageHolder() && echo->EchoInfoStorageHolder()->EchoMap()->Count() > 0
+                                        && !models.ActivityInProgress(); },
+                             60000));
+    }
+    // Polls as the node window does, each progress event to the device's
+    // measuring and trend windows, until the trend holds `samples` samples.
+    void PollUntilSampled(TDev_HartGeneric* node, int samples)
+    {
+        models.OnPollingDeviceProgress = [node](TObject*, int, int, int state) {
+            if (IDevMeasWindow* w = node->DeviceMeasWin())
+                w->RefreshPollingState(state);
+            if (IDevTrendWindow* t = node->DeviceTrendWin())
+                t->UpdateMeasValues(state);
+        };
+        node->SetUpdateSettingOptions({ uAutoUpdateMeasWinFields, uAutoUpdateTrendWinFields });
+        ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+        auto* trend = dynamic_cast<TGenTrendWindow*>(node->DeviceTrendWin());
+        ASSERT_TRUE(RunUntil([&] { return !trend || trend->Samples().SampleCount() >= samples; }, 60000));
+        if (!trend) {
+            ASSERT_TRUE(RunUntil([&] { return node->DeviceHARTEngine()->MeasBlock()->PV() != 0; }, 30000));
+        }
+        models.DevicesPollingStop();
+        ASSERT_TRUE(RunUntil([&] { return !models.PollingStateIsProgress() && !models.ActivityInProgress(); }, 15000));
+    }
 
     TZorHARTNetwork models { nullptr, 4 };
     TScriptedMessageService service;
@@ -151,23 +220,57 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         }
         break;
     }
+    case TOpened::Measuring: {
+        models.ShowDeviceMeroAblak(0, 0, 0);
+        auto* meas = dynamic_cast<THARTZorModelMeasWForm*>(node->DeviceMeasWin());
+        ASSERT_NE(meas, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PollUntilSampled(node, 0));
+        ExpectWholeOnTheScreen(meas, false);
+        EXPECT_GE(ShownNumbers(meas), 3) << "the values, the current and the level";
+        break;
+    }
     case TOpened::Trend:
-    case TOpened::TrendAllPanels: {
+    case TOpened::TrendAllPanels:
+    case TOpened::TrendSampled: {
         models.ShowDeviceTrendAblak(0);
         auto* trend = dynamic_cast<TGenTrendWindow*>(node->DeviceTrendWin());
         ASSERT_NE(trend, nullptr);
-        if (c.Window == TOpened::TrendAllPanels)
+        QCustomPlot* plot = trend->findChild<QCustomPlot*>();
+        ASSERT_NE(plot, nullptr);
+        // A new trend shows no point of any series.
+        for (int i = 0; i < plot->graphCount(); ++i)
+            EXPECT_EQ(plot->graph(i)->data()->size(), 0) << plot->graph(i)->name().toStdString();
+        if (c.Window != TOpened::Trend)
             trend->SetAllPanelsVisible(true);
+        if (c.Window == TOpened::TrendSampled) {
+            ASSERT_NO_FATAL_FAILURE(PollUntilSampled(node, 3));
+            trend->SetSeriesActive(trend->SeriesCount() - 1, true); // the echo amplitude's axis too
+            EXPECT_GE(ShownNumbers(trend), 6) << "last values, axes";
+        }
         ExpectWholeOnTheScreen(trend);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        int timeLabels = 0;
+        for (const QString& label : plot->xAxis->tickVectorLabels())
+            timeLabels += label.trimmed().isEmpty() ? 0 : 1;
+        EXPECT_GE(timeLabels, c.Window == TOpened::Trend ? 3 : 1) << "the time axis has its labels";
+        // Nothing touches the chart's sides above its legend (which spans the
+        // chart): every axis, its labels and its title whole.
+        const QImage drawn = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = drawn.pixel(drawn.width() / 2, 1);
+        const int above = plot->legend->visible() ? plot->legend->outerRect().top() : drawn.height();
+        int touching = 0;
+        for (int y = 0; y < std::min(above, drawn.height()); ++y)
+            for (int x : { 0, 1, drawn.width() - 2, drawn.width() - 1 })
+                touching += drawn.pixel(x, y) != background ? 1 : 0;
+        EXPECT_EQ(touching, 0) << "pixels drawn at the chart's left or right edge";
+        // A right click opens the pop-up menu and leaves nothing drawn on the chart.
+        EXPECT_TRUE(RightClickMenu(plot, plot->axisRect()->rect().center()).Opened) << "the pop-up menu";
+        EXPECT_FALSE(plot->selectionRect()->isActive()) << "a zoom rectangle started by the right click";
         break;
     }
     case TOpened::Echo: {
-        ASSERT_TRUE(models.ShowDeviceEchoMapAblak(0));
-        auto* echo = VisibleTopLevel<TP350EchoListMapWForm>();
-        ASSERT_NE(echo, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return echo->EchoInfoStorageHolder() && echo->EchoInfoStorageHolder()->EchoMap()->Count() > 0
-                                        && !models.ActivityInProgress(); },
-                             60000));
+        TP350EchoListMapWForm* echo = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenEchoWindow(echo));
         ExpectWholeOnTheScreen(echo);
         // Threshold editing on and a main point picked on the chart: the point
         // editor above the chart shows all its rows, whole.
@@ -187,6 +290,11 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         }
         ASSERT_NE(echo->ThresholdSettingsItemEditFrm->ThresholdSettingsItem(), nullptr) << "a point is picked";
         ExpectWholeOnTheScreen(echo, false);
+        // What the device gave is read, valid: no row waits to be sent.
+        TEchoInfoParamListModel* info = echo->EchoInfoParamLV->Model();
+        for (int row = 0; row < info->RowCount(); ++row)
+            EXPECT_NE(info->ImageIndex(row), info->ImageIndex_ItemValueChanged)
+                << info->CellText(row, eipTag_Name).toStdString() << " marked changed";
         // The KR610's gain note stands clear of the amplitude axis and its labels.
         if (echo->BalFelsoSarokInfoLabel->isVisible()) {
             echo->EchoListMapChart->replot(QCustomPlot::rpImmediateRefresh);
@@ -205,6 +313,25 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         viewer->close();
         break;
     }
+    case TOpened::EchoMapViewerLoaded: {
+        // The device's echo data saved to a file, and the file opened as from
+        // the command line: the info list takes the file's longer names.
+        TP350EchoListMapWForm* echo = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenEchoWindow(echo));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("echo.dat"));
+        ASSERT_GT(echo->EchoInfoStorageHolder()->SaveToFile(file, false, true), 0);
+        echo->close();
+        OpenEchoMapFileViewer(nullptr, file, QString());
+        auto* viewer = VisibleTopLevel<TListMapViewerForm>();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_GT(viewer->EchoInfoStorageHolder()->EchoMap()->Count(), 0);
+        ASSERT_TRUE(RunUntil([&] { return CutColumns(viewer).isEmpty(); }, 5000)) << CutColumns(viewer).join('\n').toStdString();
+        ExpectWholeOnTheScreen(viewer);
+        EXPECT_GE(ShownNumbers(viewer), 10);
+        viewer->close();
+        break;
+    }
     }
 }
 
@@ -216,11 +343,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TOpeningCase { "KR610ProgrammingAdvanced", sim::DeviceKind::KR610, TOpened::ProgrammingAdvanced },
                       TOpeningCase { "P350Status", sim::DeviceKind::P350, TOpened::Status },
                       TOpeningCase { "KR610StatusAllOpen", sim::DeviceKind::KR610, TOpened::StatusExpanded },
+                      TOpeningCase { "P350Measuring", sim::DeviceKind::P350, TOpened::Measuring },
+                      TOpeningCase { "KR610Measuring", sim::DeviceKind::KR610, TOpened::Measuring },
                       TOpeningCase { "P350Trend", sim::DeviceKind::P350, TOpened::Trend },
                       TOpeningCase { "KR610TrendAllPanels", sim::DeviceKind::KR610, TOpened::TrendAllPanels },
+                      TOpeningCase { "P350TrendSampled", sim::DeviceKind::P350, TOpened::TrendSampled },
+                      TOpeningCase { "KR610TrendSampled", sim::DeviceKind::KR610, TOpened::TrendSampled },
                       TOpeningCase { "P350Echo", sim::DeviceKind::P350, TOpened::Echo },
                       TOpeningCase { "KR610Echo", sim::DeviceKind::KR610, TOpened::Echo },
-                      TOpeningCase { "EchoMapViewer", sim::DeviceKind::P350, TOpened::EchoMapViewer }),
+                      TOpeningCase { "EchoMapViewer", sim::DeviceKind::P350, TOpened::EchoMapViewer },
+                      TOpeningCase { "EchoMapViewerLoadedP350", sim::DeviceKind::P350, TOpened::EchoMapViewerLoaded },
+                      TOpeningCase { "EchoMapViewerLoadedKR610", sim::DeviceKind::KR610, TOpened::EchoMapViewerLoaded }),
     [](const ::testing::TestParamInfo<TOpeningCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
