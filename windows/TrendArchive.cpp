@@ -1,6 +1,7 @@
 #include "windows/TrendArchive.h"
 
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 #include "core/InPlaceFile.h"
 #include "core/TextFormat.h"
 
@@ -358,7 +359,7 @@ int TTrendArchive::OpenArchiveFile()
     // A file marked read-only is kept as it is, even where the system would let us write it (root).
     struct stat st {};
     if (::fstat(file->handle(), &st) == 0 && (st.st_mode & 0222) == 0) {
-        FLastWhy = FileReason(FAktFilePath, QString::fromLocal8Bit(std::strerror(EACCES)) + TrTrendArchive(" (read-only)"));
+        FLastWhy = FileReason(FAktFilePath, SystemErrorText(EACCES) + TrTrendArchive(" (read-only)"));
         return arc_OpenFailed;
     }
     // One writer per file: another window (or program) archiving here is refused.
@@ -546,15 +547,15 @@ bool TTrendArchive::FolderRefuses(QString& why) const
     const QByteArray folder = QFile::encodeName(QFileInfo(FAktFilePath).absolutePath());
     struct stat st {};
     if (::stat(folder.constData(), &st) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = SystemErrorText(errno);
         return true;
     }
     if (!S_ISDIR(st.st_mode)) {
-        why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        why = SystemErrorText(ENOTDIR);
         return true;
     }
     if (::access(folder.constData(), W_OK | X_OK) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = SystemErrorText(errno);
         return true;
     }
     return false;
@@ -624,7 +625,7 @@ bool TTrendArchive::WriteDueRecords()
         return false;
     }
     if (!FlushToDisk()) {
-        FailWrite(QString::fromLocal8Bit(std::strerror(errno)));
+        FailWrite(SystemErrorText(errno));
         return false;
     }
     // The count is -1 before the first record.
@@ -779,7 +780,7 @@ bool TTrendArchive::SaveAllRecords()
     }
     if (!failed && !FlushToDisk()) {
         failed = true;
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = SystemErrorText(errno);
     }
     if (OnSaveProgress)
         OnSaveProgress(false, last, last);

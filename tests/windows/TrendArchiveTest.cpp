@@ -4,6 +4,7 @@
 
 #include "common/PythonRunner.h"
 #include "core/MessageService.h"
+#include "core/SafeFileSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -533,9 +534,10 @@ TEST_F(TrendArchiveTest, FailedRecordWriteStopsRecordingAndClosesTheFile)
     EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Error while saving the data!")));
 }
 
+// The system's reason as the program words it.
 QString SystemText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrorText(error);
 }
 
 // A write the file takes only in part (a file-size limit stands for EFBIG, a

@@ -194,14 +194,15 @@ TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
     faults.damagePercent = 20;
     faults.dropPercent = 8;
     line->SetFaults(faults);
-    // Besides the random faults, twice a run of six replies with a wrong check
-    // byte from a pass's first request on: its command 141 is lost even where
-    // the program asks again after a damaged reply.
+    // Besides the random faults, twice a run of twelve replies with a wrong
+    // check byte from about a pass's start: a request and its five resends take
+    // six, so a command 141 within the run is lost although the program asks
+    // again after a damaged reply.
     int bursts = 0;
     OnProgress = [&](TBaseHARTNetwork&, int state) {
         if ((state == 12 || state == 13) && bursts < 2 && trend->Samples().SampleCount() >= from + 10 * (bursts + 1)) {
             sim::FaultSettings burst = faults;
-            burst.badCheckCount = 6;
+            burst.badCheckCount = 12;
             line->SetFaults(burst);
             ++bursts;
         }
@@ -217,10 +218,12 @@ TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
     EXPECT_GT(line->Tally().damaged + line->Tally().dropped, 0);
 
     const TTrendSamples& samples = trend->Samples();
-    int nullPasses = 0;
+    // A pass whose command 141 is lost gives no sample at all; one that lost
+    // its parameter read after 141 gives a sample without that value.
+    int nullCells = 0;
     for (int s = from; s < samples.SampleCount(); ++s)
-        nullPasses += !samples.HasValue(0, s);
-    EXPECT_GT(nullPasses, 0) << "no pass lost its command-141 reply";
+        nullCells += int(!samples.HasValue(0, s)) + int(!samples.HasValue(tot, s));
+    EXPECT_GT(nullCells, 0) << "no pass lost a reply it needed";
     const QStringList rows = ReadRows(path);
     ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
     // Every series read has its unit; the echo amplitude, not polled, has none to give.
