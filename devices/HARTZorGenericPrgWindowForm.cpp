@@ -996,10 +996,11 @@ void THARTZorGenericPrgWForm::UpdateParameterItemsATError(int index, const QStri
 
 void THARTZorGenericPrgWForm::ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record)
 {
+    // The info box shows the number the Parameters page shows, not the wire form of it.
     if (number == kZorSoftwareVersionParam)
-        fDeviceInfoBox->SetDeviceSW_Version(ZorVersionText(record.Value));
+        fDeviceInfoBox->SetDeviceSW_Version(ZorVersionText(ZorParamNumber(record)));
     else if (number == kZorHardwareCodeParam)
-        fDeviceInfoBox->SetDeviceHW_Version(ZorVersionText(record.Value));
+        fDeviceInfoBox->SetDeviceHW_Version(ZorVersionText(ZorParamNumber(record)));
 }
 
 void THARTZorGenericPrgWForm::UpdateAddressingFields()

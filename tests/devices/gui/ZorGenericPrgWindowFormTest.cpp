@@ -199,7 +199,11 @@ TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendIdentityTableAndParametersInOrd
         TParameterItems* items = w.Items();
         ASSERT_NE(items, nullptr);
         EXPECT_FLOAT_EQ(items->GetItemByPID(6)->Value(), float(device->Param(6).value));
-        EXPECT_EQ(w.fDeviceInfoBox->DeviceHW_Version(), QStringLiteral("0049"));
+        // The info box and the Parameters page show the same number the device holds.
+        const QString deviceHwCode = QStringLiteral("%1").arg(int(device->Param(98).value), 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(w.fDeviceInfoBox->DeviceHW_Version(), deviceHwCode);
+        ASSERT_NE(items->GetItemByPID(98), nullptr);
+        EXPECT_FLOAT_EQ(items->GetItemByPID(98)->Value(), float(device->Param(98).value));
         EXPECT_EQ(items->GetDownloadUploadCheckedNum(), 0) << "the read's marks go at its end";
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
         EXPECT_EQ(w.LastParamsAcceptedMessage().second, 3);
