@@ -2,6 +2,7 @@
 
 #include "comm/ComEngine.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTGeneric.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -52,9 +53,10 @@ QLineEdit* ReadOnlyText()
     return e;
 }
 
+// Written with the user's decimal separator, as every other number of the window.
 QString F(double v)
 {
-    return QString::asprintf("%f", v);
+    return QString::asprintf("%f", v).replace(QLatin1Char('.'), SystemDecimalSeparator());
 }
 } // namespace
 

@@ -195,6 +195,11 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
                 EXPECT_NE(advanced, nullptr);
                 if (advanced)
                     UserClick(advanced);
+                // The sensor's limits as the device gives them are numbers of the window too.
+                form->DevicePrgPageControl->setCurrentWidget(form->SensorInfoTabSheet);
+                UserClick(form->ReadSensorInfoGomb);
+                RunUntil([&] { return !form->AblakTiltva() && !models.ActivityInProgress(); }, 30000);
+                EXPECT_FALSE(form->SensorUpperLimit->text().isEmpty()) << "the sensor's limits were read";
             }
             ExpectWholeOnTheScreen(form);
             checked = true;
