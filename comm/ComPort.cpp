@@ -1,5 +1,6 @@
 #include "comm/ComPort.h"
 
+#include <QFile>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -60,6 +61,14 @@ QSerialPort::Parity ToQt(TParityBits v)
 }
 
 } // namespace
+
+bool PortDeviceAccessible(const QString& portName)
+{
+    if (portName.isEmpty())
+        return false;
+    const QString path = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+}
 
 int32_t BaudRateToInt(TBaudRate rate, int32_t customBaudRate)
 {
@@ -180,13 +189,19 @@ bool TCustomComPort::Open()
     FModemControlUnsupported = false;
     FSerial->setPortName(FPort);
     ApplySettings();
-    if (!FSerial->open(QIODevice::ReadWrite)) {
-        const int savedErrno = errno;
+    FInOpenCall = true;
+    const bool opened = FSerial->open(QIODevice::ReadWrite);
+    const int savedErrno = errno;
+    FInOpenCall = false;
+    if (!opened) {
         const QSerialPort::SerialPortError e = FSerial->error();
         TComPortFailure failure = TComPortFailure::OpenFailed;
         FLastOpenErrorText = FSerial->errorString();
         const int32_t systemError = SystemErrorBehind(savedErrno, FLastOpenErrorText);
-        if (e == QSerialPort::PermissionError) {
+        if (e == QSerialPort::PermissionError && PortDeviceAccessible(FPort)) {
+            FLastOpenErrorText += QStringLiteral(" - the port's lock file could not be written"
+                                                 " (a full disk or a file-size limit), or another program holds it.");
+        } else if (e == QSerialPort::PermissionError) {
             failure = TComPortFailure::Permission;
             FLastOpenErrorText += QStringLiteral(" - the port is in use or the user may not open it"
                                                  " (serial ports need membership of the 'dialout' group).");
@@ -420,7 +435,7 @@ void TCustomComPort::OnSerialError(int error)
     const int savedErrno = errno;
     const auto e = static_cast<QSerialPort::SerialPortError>(error);
     // A time-out is no port failure: ReleaseInput may ask for bytes and find none.
-    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || FInModemControlCall)
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || FInModemControlCall || FInOpenCall)
         return;
     TComPortFailure failure = TComPortFailure::Other;
     QString msg = QStringLiteral("Port error");

@@ -35,6 +35,12 @@ QString PortFailureText(const QString& comportMsg, int32_t systemError, const QS
 
 int32_t BaudRateToInt(TBaudRate rate, int32_t customBaudRate);
 
+// True when this user may read and write the port's device itself. The
+// serial library reports a lock file it could not write (a full disk, a
+// file-size limit) as a permission error; beside an accessible device that
+// error is the lock's, not the user's rights.
+bool PortDeviceAccessible(const QString& portName);
+
 class TCustomComPort : public TComponent {
 public:
     explicit TCustomComPort(QObject* owner = nullptr);
@@ -134,6 +140,8 @@ private:
     TUpdateBracket FBracket;
     bool FModemControlUnsupported = false;
     bool FInModemControlCall = false;
+    // The open reports its own failure, with the reason the port library gave.
+    bool FInOpenCall = false;
     bool FRtsRaised = false;
     bool FInputHeld = false;
     QPointer<QSocketNotifier> FHeldNotifier;

@@ -1,4 +1,5 @@
 #include "comm/CommPortListPlatform.h"
+#include "comm/ComPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +113,9 @@ public:
             return TPortOpenTestResult::Free;
         }
         switch (port.error()) {
-        case QSerialPort::PermissionError: return TPortOpenTestResult::AccessDenied;
+        case QSerialPort::PermissionError:
+            // An unwritable lock file beside a device we may open is no lack of rights.
+            return PortDeviceAccessible(portName) ? TPortOpenTestResult::Busy : TPortOpenTestResult::AccessDenied;
         case QSerialPort::DeviceNotFoundError: return TPortOpenTestResult::NotFound;
         default: return TPortOpenTestResult::Busy;
         }
