@@ -27,7 +27,7 @@ TMsgButton TNodeInPlaceEditingView::Question(TMsgKind kind, const QString& text,
 
 bool TNodeInPlaceEditingView::StartCellEdit(int row, TDeviceListColumn column)
 {
-    if (!FItemSubItemEditEnabled || !FList->topLevelItem(row)
+    if (!FList->topLevelItem(row)
         || !TNodeInPlaceEditing::CanEdit(column, FList->RowState(row)))
         return false;
     FEditing.Begin(row, column, FList->CellText(row, column));

@@ -49,6 +49,5 @@ private:
     TNodeDeviceListView* const& FList;
     const QPointer<TBaseHARTNetwork>& FNetwork;
     TNodeInPlaceEditing FEditing;
-    bool FItemSubItemEditEnabled = true;
     bool FCommittingEdit = false;
 };

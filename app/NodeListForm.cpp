@@ -550,8 +550,7 @@ void TNodeListForm::StopDeviceDetecting()
 
 void TNodeListForm::DeviceFound(int index)
 {
-    if (FEnabledAddNewDevToLVOnFly)
-        AddDeviceToList(index);
+    AddDeviceToList(index);
 }
 
 void TNodeListForm::EndScan()
@@ -590,8 +589,7 @@ void TNodeListForm::ClearDeviceList()
 
 void TNodeListForm::FillDeviceList(int count)
 {
-    if (FEnabledAddNewDevToLVOnFly)
-        ClearDeviceList();
+    ClearDeviceList();
     for (int i = 0; i < count; ++i) {
         AddDeviceToList(i);
         RefreshDeviceRow(i);

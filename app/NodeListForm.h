@@ -84,8 +84,6 @@ public:
     void SetMyNodeNetworkSettings(const TNodeNetworkSettingsHolder* settings);
     bool DownloadAutomatikDeviceInfoTagAndMessage() const { return FDetection.ReadTagsAfterDetect(); }
     void SetDownloadAutomatikDeviceInfoTagAndMessage(bool value) { FDetection.SetReadTagsAfterDetect(value); }
-    bool DownloadDeviceStatusAutomatikATDShowDevicePrgWin() const { return FAutomatikDeviceStatusLekeresOn; }
-    void SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(bool value) { FAutomatikDeviceStatusLekeresOn = value; }
 
     TChangeNodeSettingsEvent OnChangeNodeSettings;
     TCloseNodeDeviceListFormEvent OnCloseNodeDeviceForm;
@@ -229,8 +227,6 @@ private:
     QPointer<TBaseHARTNetwork> FHartNetworks;
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
-    bool FEnabledAddNewDevToLVOnFly = true;
-    bool FAutomatikDeviceStatusLekeresOn = false;
     bool FNetworkEventsWired = false;
     bool FHidePending = false;
     bool FDestroying = false;

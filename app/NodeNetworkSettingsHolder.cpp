@@ -65,7 +65,6 @@ void TNodeNetworkSettingsHolder::Init(TCommunicationMode aSelComMode)
     SetFullAddressRangeOn(false);
     SetAutoRefreshComportList(true);
     SetShowOnlyCompatible(false);
-    SetShowOnlyZorCompatible(false);
     SetUsedAndVisibleShortCaption(false);
     // The Modbus settings' own reset is theirs alone; a fresh copy's values are the same.
     const TMyCHModbusSettings modBusDefaults;
@@ -152,7 +151,6 @@ bool TNodeNetworkSettingsHolder::Assign(const TPersistent* source)
     FMaxPossibleSAddress = src->FMaxPossibleSAddress;
     FFullAddressRangeOn = src->FFullAddressRangeOn;
     FShowOnlyCompatible = src->FShowOnlyCompatible;
-    FShowOnlyZorCompatible = src->FShowOnlyZorCompatible;
     FUsedAndVisibleShortCaption = src->FUsedAndVisibleShortCaption;
     FModBusSettingsHolder->Assign(src->FModBusSettingsHolder.get());
     FVexloIntfSettingsHolder->Assign(src->FVexloIntfSettingsHolder.get());

@@ -102,8 +102,6 @@ public:
     void SetAutoRefreshComportList(bool value) { SetField(FAutoRefreshComportList, value); }
     bool ShowOnlyCompatible() const { return FShowOnlyCompatible; }
     void SetShowOnlyCompatible(bool value) { SetField(FShowOnlyCompatible, value); }
-    bool ShowOnlyZorCompatible() const { return FShowOnlyZorCompatible; }
-    void SetShowOnlyZorCompatible(bool value) { SetField(FShowOnlyZorCompatible, value); }
     bool UsedAndVisibleShortCaption() const { return FUsedAndVisibleShortCaption; }
     void SetUsedAndVisibleShortCaption(bool value) { SetField(FUsedAndVisibleShortCaption, value); }
     bool ChangedSettings() const { return FChangedSettings; }
@@ -146,7 +144,6 @@ private:
     bool FMoreModeOn = false;
     bool FAutoRefreshComportList = true;
     bool FShowOnlyCompatible = false;
-    bool FShowOnlyZorCompatible = false;
     bool FUsedAndVisibleShortCaption = false;
     bool FChangedSettings = false;
     std::unique_ptr<TMyCHModbusSettings> FModBusSettingsHolder;

@@ -1195,7 +1195,6 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     form->SetHartNetwork(network);
     form->SetLogForm(log);
     form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
-    form->SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(true);
     form->SetMyNodeNetworkSettings(settings);
     WireNodeWindow(form);
 

@@ -114,7 +114,6 @@ struct TBenchNetwork {
         Form->SetHartNetwork(network);
         Form->SetLogForm(Log.get());
         Form->SetDownloadAutomatikDeviceInfoTagAndMessage(true);
-        Form->SetDownloadDeviceStatusAutomatikATDShowDevicePrgWin(true);
         Form->SetMyNodeNetworkSettings(&settings);
         Form->OnDeviceDetectEnd = [this](QObject*, int, int) { ++DetectEnds; };
         Form->resize(800, 200);

@@ -49,6 +49,23 @@ TEST_F(MainSettingsTest, NetworkSettingsReadWithTheirOwnDefaultsInOneUpdate)
     EXPECT_FALSE(ReadNetworkSettings(&ini, kDefaultNetworkSettingsSection, nullptr));
 }
 
+// A settings file written by an older version may carry keys no longer read
+// (ShowOnlyZorCompatible): they neither stop the read nor change what is read.
+TEST_F(MainSettingsTest, NetworkSettingsWithRetiredKeysStillRead)
+{
+    TIniFile ini;
+    ini.SetText("[DefaultNetworkSettings]\nCOM_port=/dev/ttyUSB1\nShowOnlyZorCompatible=1\nCycleTime=900\n"
+                "ShowOnlyCompatible=1\nSearchEndAddress=20\n");
+    TNodeNetworkSettingsHolder holder;
+    ASSERT_TRUE(ReadNetworkSettings(&ini, kDefaultNetworkSettingsSection, &holder));
+    EXPECT_EQ(holder.SelectedComPort(), QStringLiteral("/dev/ttyUSB1"));
+    EXPECT_EQ(holder.CycleTime(), 900);
+    EXPECT_EQ(holder.SDEndAddress(), 20);
+    ASSERT_TRUE(WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, &holder));
+    EXPECT_TRUE(ini.ValueExists(kDefaultNetworkSettingsSection, QStringLiteral("ShowOnlyZorCompatible")))
+        << "a key this version does not know stays in the file";
+}
+
 TEST_F(MainSettingsTest, DamagedOrOutOfRangeNetworkValuesReadAsDefaults)
 {
     TIniFile ini;

@@ -141,7 +141,6 @@ TEST(NodeNetworkSettingsHolder, AssignCopiesValuesAndNotifiesOnce)
     src.SetOnlyFirstDetect(false);
     src.SetFullAddressRangeOn(true);
     src.SetMoreModeOn(true);
-    src.SetShowOnlyZorCompatible(true);
     src.SetUsedAndVisibleShortCaption(true);
     src.SetChangedSettings(true);
     src.VexloIntfSettings()->SetCustomBaudRate(250000);
@@ -163,7 +162,6 @@ TEST(NodeNetworkSettingsHolder, AssignCopiesValuesAndNotifiesOnce)
     EXPECT_FALSE(dst.OnlyFirstDetect());
     EXPECT_TRUE(dst.FullAddressRangeOn());
     EXPECT_TRUE(dst.MoreModeOn());
-    EXPECT_TRUE(dst.ShowOnlyZorCompatible());
     EXPECT_TRUE(dst.UsedAndVisibleShortCaption());
     EXPECT_FALSE(dst.ChangedSettings()) << "the changed mark is not copied";
     EXPECT_EQ(dst.VexloIntfSettings()->CustomBaudRate(), 250000);
