@@ -38,10 +38,12 @@ void TNodeDeviceWindowsGlue::Wire()
     if (!FNetwork)
         return;
     FNetwork->OnDeviceProgWinShow = [this](TObject*, int, int) {
+        FProgWindowOpen = true;
         if (OnProgWinShown)
             OnProgWinShown();
     };
     FNetwork->OnDeviceProgWinClose = [this](TObject*, int, int dev) {
+        FProgWindowOpen = false;
         if (OnProgWinClosed)
             OnProgWinClosed(dev);
     };

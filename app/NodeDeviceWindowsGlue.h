@@ -47,6 +47,8 @@ public:
     void ShowEchoMapWindow(int row);
     void CloseEchoMapWindow(int row);
     TDeviceTrendState TrendState(int row) const;
+    // A row's programming window is open (from its show to its close): it holds the line.
+    bool ProgWindowOpen() const { return FProgWindowOpen; }
     void ShowTrendWindow(int row);
     void CloseTrendWindow(int row);
     void CloseAllTrendWindows(bool free);
@@ -84,4 +86,5 @@ public:
 
 private:
     QPointer<TBaseHARTNetwork> FNetwork;
+    bool FProgWindowOpen = false;
 };

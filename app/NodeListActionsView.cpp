@@ -4,6 +4,7 @@
 #include "app/NodeDeviceWindowsGlue.h"
 #include "app/NodePolling.h"
 #include "app/NodeTransport.h"
+#include "comm/ComEngine.h"
 #include "controls/ProgramIconsView.h"
 #include "hart/BaseHARTNetwork.h"
 #include "windows/TimeOutMsgForm.h"
@@ -15,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <initializer_list>
 
 namespace {
 
@@ -23,12 +23,6 @@ namespace {
 QString TrNodeListActions(const char* text)
 {
     return QCoreApplication::translate("TNodeListForm", text);
-}
-
-void DisableActions(std::initializer_list<QAction*> actions)
-{
-    for (QAction* a : actions)
-        a->setEnabled(false);
 }
 
 } // namespace
@@ -84,7 +78,6 @@ void TNodeListActionsView::BuildActions()
     FActions.Action_LogWindowOnOff = make(tr("Log Window On/Off"), QString());
     FActions.Action_LogWindowOnOff->setCheckable(true);
     FActions.Action_LogWindowOnOff->setVisible(false);
-    FActions.Action_LogWindowOnOff->setEnabled(false);
 
     FActions.Action_TrendWindowOn = make(tr("Trend On"), tr("Show Device Trend Window"));
     FActions.Action_TrendWindowOn->setCheckable(true);
@@ -94,16 +87,8 @@ void TNodeListActionsView::BuildActions()
     FActions.Action_ShowDeviceEchoMapWindow = make(tr("Echo Diagram"), tr("Show Echo Diagram window"));
     FActions.Action_CloseEchoMapWindow = make(tr("Echo Diagram Close"), tr("Close Echo diagram window"));
 
-    DisableActions({FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
-                   FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
-                   FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow,
-                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                   FActions.Action_PollingStartStop, FActions.Action_StopDeviceDetecting,
-                   FActions.Action_ClearSelectedDeviceCounters, FActions.Action_ClearAllDeviceCounters,
-                   FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
-                   FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
-                   FActions.Action_LoadDeviceSettingsFromFile, FActions.Action_SaveDeviceSettingsToFile});
-    FActions.Action_Disconnect->setEnabled(false);
+    // Nothing is detected, ticked or selected yet.
+    Apply(NodeActionStates(TNodeWindowState()));
     SetActionIcons();
 }
 
@@ -267,16 +252,14 @@ void TNodeListActionsView::TrendWindowOn()
 {
     if (const int row = UsableSelectedRow(); row >= 0)
         FWindows.ShowTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
+    Refresh();
 }
 
 void TNodeListActionsView::TrendWindowClose()
 {
     if (const int row = UsableSelectedRow(); row >= 0)
         FWindows.CloseTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
+    Refresh();
 }
 
 void TNodeListActionsView::AllTrendWindowOn()
@@ -286,8 +269,7 @@ void TNodeListActionsView::AllTrendWindowOn()
     for (int row = 0; row < FList->RowCount(); ++row)
         if (IsUsableRow(row))
             FWindows.ShowTrendWindow(row);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
+    Refresh();
 }
 
 void TNodeListActionsView::AllTrendWindowClose()
@@ -295,8 +277,7 @@ void TNodeListActionsView::AllTrendWindowClose()
     if (BeforeRowAction)
         BeforeRowAction();
     FWindows.CloseAllTrendWindows(true);
-    RefreshPollingEnabled();
-    RefreshTrendActions();
+    Refresh();
 }
 
 void TNodeListActionsView::ShowDeviceEchoMapWindow()
@@ -332,198 +313,95 @@ void TNodeListActionsView::CloseEchoMapWindow()
 
 void TNodeListActionsView::InvertMeasWindows()
 {
-    if (FPolling.InProgress()) {
+    if (FPolling.InProgress())
         FPolling.Stop();
-        UncheckPolling();
-    }
     for (int row = 0; row < FList->RowCount(); ++row)
         FList->SetRowChecked(row, !FList->RowChecked(row));
+    Refresh();
 }
 
-// What the actions offer, by the list, the port and polling ----------------------------------
+// What the actions offer ------------------------------------------------------------------------
 
-void TNodeListActionsView::ListChanged()
+TNodeWindowState TNodeListActionsView::Snapshot() const
 {
-    const bool rows = FList->RowCount() > 0;
-    for (QAction* a : {FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
-                       FActions.Action_SelectInvertMeasWindow, FActions.Action_AllTrendWindowOn,
-                       FActions.Action_AllTrendWindowClose})
-        a->setEnabled(rows && !FTransport.ModemError());
-    FActions.Action_ClearAllDeviceCounters->setEnabled(rows && !FPolling.InProgress());
-    if (!rows) {
-        FActions.Action_DeviceSettings->setEnabled(false);
-        FActions.Action_ShowDeviceStatusWindow->setEnabled(false);
+    TNodeWindowState s;
+    s.ModemError = FTransport.ModemError();
+    s.Connected = FTransport.Engine() && FTransport.Engine()->Connected();
+    s.WindowEnabled = FWindow.isEnabled();
+    s.Polling = FPolling.InProgress();
+    s.ProgWindowOpen = FWindows.ProgWindowOpen();
+    if (FList) {
+        s.Rows = FList->RowCount();
+        s.PollingHasWork = FPolling.HasWork(FList->AnyRowChecked());
+        const int row = FList->SelectedRow();
+        if (IsUsableRow(row)) {
+            s.RowUsable = true;
+            s.RowCalibration = FWindows.CalibrationEnabled(row);
+            s.RowSaveLoad = FWindows.CanSaveAndLoadSettings(row);
+            s.RowStatusWindow = FWindows.HasStatusWindow(row);
+            s.RowEchoMap = FWindows.HasEchoMapWindow(row);
+            s.RowTrend = FWindows.TrendState(row);
+        }
     }
+    if (WindowState)
+        WindowState(s);
+    return s;
 }
 
-void TNodeListActionsView::SelectionChanged()
+QAction* TNodeListActionsView::Action(TNodeAction action) const
 {
-    const int row = FList->SelectedRow();
-    const bool polling = FPolling.InProgress();
-    const bool usable = IsUsableRow(row) && !FTransport.ModemError() && FWindow.isEnabled();
-    const bool devSettings = usable && !polling;
-    FActions.Action_DeviceSettings->setEnabled(devSettings);
-    FActions.Action_DeviceUserCalibration->setEnabled(devSettings && FWindows.CalibrationEnabled(row));
-    FActions.Action_ClearSelectedDeviceCounters->setEnabled(devSettings);
-    FActions.Action_LoadDeviceSettingsFromFile->setEnabled(devSettings && FWindows.CanSaveAndLoadSettings(row));
-    FActions.Action_SaveDeviceSettingsToFile->setEnabled(FActions.Action_LoadDeviceSettingsFromFile->isEnabled());
-    FActions.Action_ShowDeviceStatusWindow->setEnabled(usable && FWindows.HasStatusWindow(row));
-    FActions.Action_ShowDeviceEchoMapWindow->setEnabled(usable && FWindows.HasEchoMapWindow(row) && !polling);
-    FActions.Action_CloseEchoMapWindow->setEnabled(FActions.Action_ShowDeviceEchoMapWindow->isEnabled());
-    RefreshTrendActions();
+    QAction* const actions[na_Count] = {
+        FActions.Action_DeviceDetecting,
+        FActions.Action_DeviceDetectingAll,
+        FActions.Action_StopDeviceDetecting,
+        FActions.Action_PollingStartStop,
+        FActions.Action_NodeSettings,
+        FActions.Action_Connect,
+        FActions.Action_Disconnect,
+        FActions.Action_DeviceSettings,
+        FActions.Action_LoadDeviceSettingsFromFile,
+        FActions.Action_SaveDeviceSettingsToFile,
+        FActions.Action_DeviceUserCalibration,
+        FActions.Action_ClearSelectedDeviceCounters,
+        FActions.Action_ClearAllDeviceCounters,
+        FActions.Action_AllMeasWindowOn,
+        FActions.Action_AllMeasWindowClose,
+        FActions.Action_SelectInvertMeasWindow,
+        FActions.Action_ShowDeviceStatusWindow,
+        FActions.Action_LogWindowOnOff,
+        FActions.Action_TrendWindowOn,
+        FActions.Action_TrendWindowClose,
+        FActions.Action_AllTrendWindowOn,
+        FActions.Action_AllTrendWindowClose,
+        FActions.Action_ShowDeviceEchoMapWindow,
+        FActions.Action_CloseEchoMapWindow,
+    };
+    return action >= 0 && action < na_Count ? actions[action] : nullptr;
 }
 
-void TNodeListActionsView::RefreshTrendActions()
+void TNodeListActionsView::Apply(const TNodeActionStates& states)
 {
-    const int row = FList->SelectedRow();
-    const bool usable = IsUsableRow(row) && !FTransport.ModemError();
-    const TDeviceTrendState trend = usable ? FWindows.TrendState(row) : TDeviceTrendState();
-    FActions.Action_TrendWindowOn->setEnabled(trend.Available);
-    FActions.Action_TrendWindowOn->setChecked(trend.Visible);
-    FTrendExists = trend.Exists;
-    FActions.Action_TrendWindowClose->setEnabled(FActions.Action_TrendWindowOn->isEnabled() && FTrendExists);
-}
-
-void TNodeListActionsView::RefreshPollingEnabled()
-{
-    SetPollingActionEnabled(FPolling.HasWork(FList->AnyRowChecked()));
-}
-
-void TNodeListActionsView::SetPollingActionEnabled(bool on)
-{
-    FActions.Action_PollingStartStop->setEnabled(on && !FTransport.ModemError());
-    if (!on)
-        FActions.Action_PollingStartStop->setChecked(false);
-}
-
-void TNodeListActionsView::UncheckPolling()
-{
-    FActions.Action_PollingStartStop->setChecked(false);
-    FActions.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    FActions.Action_DeviceDetectingAll->setEnabled(FActions.Action_DeviceDetecting->isEnabled());
-    FActions.Action_NodeSettings->setEnabled(true);
-}
-
-void TNodeListActionsView::AfterDetection(bool logWindow)
-{
-    FActions.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    FActions.Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
-    FActions.Action_NodeSettings->setEnabled(true);
-    FActions.Action_LogWindowOnOff->setEnabled(logWindow);
-    ListChanged();
-    SetPollingActionEnabled(FList->AnyRowChecked());
-    SelectionChanged();
-}
-
-void TNodeListActionsView::ScanStarted()
-{
-    DisableActions({FActions.Action_NodeSettings, FActions.Action_PollingStartStop, FActions.Action_LogWindowOnOff,
-                   FActions.Action_AllMeasWindowOn, FActions.Action_AllMeasWindowClose,
-                   FActions.Action_SelectInvertMeasWindow, FActions.Action_ShowDeviceStatusWindow,
-                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                   FActions.Action_TrendWindowOn, FActions.Action_TrendWindowClose,
-                   FActions.Action_AllTrendWindowOn, FActions.Action_AllTrendWindowClose,
-                   FActions.Action_ShowDeviceEchoMapWindow, FActions.Action_CloseEchoMapWindow});
-    FActions.Action_PollingStartStop->setChecked(false);
-    FActions.Action_TrendWindowOn->setChecked(false);
-    FTrendExists = false;
-}
-
-void TNodeListActionsView::PollingStarted()
-{
-    if (!FActions.Action_PollingStartStop->isChecked())
-        FActions.Action_PollingStartStop->setChecked(true);
-    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                   FActions.Action_DeviceSettings, FActions.Action_DeviceUserCalibration,
-                   FActions.Action_NodeSettings, FActions.Action_ShowDeviceEchoMapWindow,
-                   FActions.Action_CloseEchoMapWindow});
-}
-
-void TNodeListActionsView::PollingEnded()
-{
-    FActions.Action_PollingStartStop->setChecked(false);
-    RefreshPollingEnabled();
-    UncheckPolling();
-    SelectionChanged();
-}
-
-void TNodeListActionsView::ProgWindowShown()
-{
-    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                   FActions.Action_NodeSettings, FActions.Action_DeviceSettings,
-                   FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
-                   FActions.Action_TrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow,
-                   FActions.Action_CloseEchoMapWindow});
-    SetPollingActionEnabled(false);
-}
-
-void TNodeListActionsView::ProgWindowClosed()
-{
-    FActions.Action_DeviceDetecting->setEnabled(!FTransport.ModemError());
-    FActions.Action_DeviceDetectingAll->setEnabled(!FTransport.ModemError());
-    FActions.Action_NodeSettings->setEnabled(true);
-    RefreshPollingEnabled();
-    SelectionChanged();
-}
-
-void TNodeListActionsView::ShowConnected(bool connected)
-{
-    FActions.Action_Connect->setEnabled(!connected);
-    FActions.Action_Disconnect->setEnabled(connected);
-}
-
-void TNodeListActionsView::ShowModemError(bool on)
-{
-    if (!on) {
-        FToolBarConnect->setVisible(false);
-        FActions.Action_DeviceDetecting->setEnabled(true);
-        FActions.Action_DeviceDetectingAll->setEnabled(true);
-        FActions.Action_NodeSettings->setEnabled(true);
-        FActions.Action_DeviceSettings->setEnabled(FList->RowCount() > 0);
-        return;
+    for (int i = 0; i < na_Count; ++i) {
+        QAction* action = Action(TNodeAction(i));
+        action->setEnabled(states.Enabled[i]);
+        if (action->isCheckable())
+            action->setChecked(states.Checked[i]);
     }
-    DisableActions({FActions.Action_DeviceDetecting, FActions.Action_DeviceDetectingAll,
-                   FActions.Action_PollingStartStop, FActions.Action_DeviceSettings,
-                   FActions.Action_DeviceUserCalibration, FActions.Action_TrendWindowOn,
-                   FActions.Action_TrendWindowClose, FActions.Action_AllTrendWindowOn,
-                   FActions.Action_AllTrendWindowClose, FActions.Action_ShowDeviceEchoMapWindow});
-    FActions.Action_PollingStartStop->setChecked(false);
-    // The trend windows were closed with the rest.
-    FActions.Action_TrendWindowOn->setChecked(false);
-    FTrendExists = false;
-    FActions.Action_NodeSettings->setEnabled(true);
-    FActions.Action_Connect->setEnabled(true);
-    FActions.Action_Disconnect->setEnabled(true);
-    FToolBarConnect->setVisible(true);
+    if (FDeviceSettingMenu)
+        FDeviceSettingMenu->setEnabled(states.Enabled[na_DeviceSettings]);
+}
+
+void TNodeListActionsView::Refresh()
+{
+    const TNodeWindowState state = Snapshot();
+    Apply(NodeActionStates(state));
+    // The way back after a lost port: the greyed list offers no menu then.
+    FToolBarConnect->setVisible(state.ModemError);
 }
 
 void TNodeListActionsView::PopupMenuAboutToShow()
 {
     if (BeforeRowAction)
         BeforeRowAction();
-    const int row = FList->SelectedRow();
-    const bool polling = FPolling.InProgress();
-    const int rows = FList->RowCount();
-    const bool listRow = FList->isEnabled() && rows > 0 && IsUsableRow(row) && !FTransport.ModemError();
-    FActions.Action_DeviceSettings->setEnabled(listRow && !polling);
-    FActions.Action_SelectInvertMeasWindow->setEnabled(!polling && rows > 0 && !FTransport.ModemError());
-    if (listRow) {
-        RefreshTrendActions();
-        FActions.Action_ShowDeviceStatusWindow->setEnabled(FWindows.HasStatusWindow(row));
-        // Polling holds the line: the echo map waits until it stops.
-        FActions.Action_ShowDeviceEchoMapWindow->setEnabled(FWindows.HasEchoMapWindow(row) && !polling);
-    } else {
-        FActions.Action_TrendWindowOn->setEnabled(false);
-        FActions.Action_TrendWindowOn->setChecked(false);
-        FTrendExists = false;
-        FActions.Action_ShowDeviceStatusWindow->setEnabled(false);
-        FActions.Action_ShowDeviceEchoMapWindow->setEnabled(false);
-    }
-    FActions.Action_TrendWindowClose->setEnabled(FActions.Action_TrendWindowOn->isEnabled() && FTrendExists);
-    FActions.Action_CloseEchoMapWindow->setEnabled(FActions.Action_ShowDeviceEchoMapWindow->isEnabled());
-    FDeviceSettingMenu->setEnabled(FActions.Action_DeviceSettings->isEnabled());
-    FActions.Action_ClearSelectedDeviceCounters->setEnabled(FActions.Action_DeviceSettings->isEnabled());
-    FActions.Action_ClearAllDeviceCounters->setEnabled(rows > 0 && !polling);
-    if (OnMenuOpens)
-        OnMenuOpens();
+    Refresh();
 }

@@ -3,7 +3,10 @@
 // the window keeps the actions (TNodeListActions) and wires those that reach
 // its port, detection, polling, batches and editing; this view builds them,
 // keeps what they offer by the list, the port and polling, and runs the
-// actions that only touch the selected row's device windows.
+// actions that only touch the selected row's device windows. What each
+// action offers is set in one place (Refresh) from the window's state.
+#include "app/NodeActionRules.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -69,27 +72,18 @@ public:
     std::function<void()> BeforeRowAction;
     // A refusal the user must read.
     std::function<void(const QString& text)> Warn;
-    // The menu opens: what only the window knows (the log window's tick).
-    std::function<void()> OnMenuOpens;
+    // What only the window knows: whether a detection was asked for or
+    // scans, and its log window.
+    std::function<void(TNodeWindowState& state)> WindowState;
 
-    // What the list's pop-up menu enables, from the selected row (also run when it opens).
+    // The one place that sets what every action offers: the window's state
+    // now, through NodeActionStates. Run whenever that state changes.
+    void Refresh();
+    TNodeWindowState Snapshot() const;
+    void Apply(const TNodeActionStates& states);
+    QAction* Action(TNodeAction action) const;
+    // The menu opens: an open cell edit ends, the actions follow the selected row.
     void PopupMenuAboutToShow();
-    // What the actions offer as the list, its selection, the port or polling changed.
-    void ListChanged();
-    void SelectionChanged();
-    void RefreshTrendActions();
-    void RefreshPollingEnabled();
-    void SetPollingActionEnabled(bool on);
-    void UncheckPolling();
-    // After a detection or a listing: `logWindow`, the network has a log window.
-    void AfterDetection(bool logWindow);
-    void ScanStarted();
-    void PollingStarted();
-    void PollingEnded();
-    void ProgWindowShown();
-    void ProgWindowClosed();
-    void ShowConnected(bool connected);
-    void ShowModemError(bool on);
 
 private:
     void BuildActions();
@@ -121,6 +115,4 @@ private:
     QAction* FToolBarConnect = nullptr;
     QMenu* FPopupMenu = nullptr;
     QMenu* FDeviceSettingMenu = nullptr;
-    // The selected row's trend window exists (Trend Close offered).
-    bool FTrendExists = false;
 };

@@ -80,7 +80,7 @@ void TNodeListForm::BuildUi()
     layout->addWidget(FActions->ToolBar());
 
     FDeviceList = new TNodeDeviceListView(this);
-    connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { FActions->SelectionChanged(); });
+    connect(FDeviceList, &QTreeWidget::itemSelectionChanged, this, [this] { FActions->Refresh(); });
     connect(FDeviceList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
         DeviceListDoubleClicked(FDeviceList->indexOfTopLevelItem(item), column);
     });
@@ -137,9 +137,11 @@ void TNodeListForm::WireActions()
     connect(Action_LogWindowOnOff, &QAction::triggered, this, [this] { SetLogWindowOnOffState(!IsLogWindowOn()); });
     FActions->BeforeRowAction = [this] { FInPlaceEditing.CancelCellEdit(); };
     FActions->Warn = [this](const QString& text) { Warning(text); };
-    FActions->OnMenuOpens = [this] {
-        if (Action_LogWindowOnOff->isVisible())
-            Action_LogWindowOnOff->setChecked(IsLogWindowOn());
+    FActions->WindowState = [this](TNodeWindowState& state) {
+        state.DetectRequested = FDetectRequested;
+        state.Scanning = FScanning;
+        state.LogWindow = FLogForm != nullptr;
+        state.LogWindowOn = LogWindowShowing();
     };
 }
 
@@ -162,7 +164,7 @@ void TNodeListForm::WireParts()
     };
     FWindows.OnProgWinShown = [this] {
         UnwireNetworkEvents();
-        FActions->ProgWindowShown();
+        FActions->Refresh();
     };
     FWindows.OnProgWinClosed = [this](int row) { ProgWinClose(row); };
     FWindows.OnCalWinShown = [this] { UnwireNetworkEvents(); };
@@ -177,9 +179,9 @@ void TNodeListForm::WireParts()
     });
     FBatches.Now = [this] { return CurrentTime(); };
     FDeviceEvents.OnAddressChanged = [this] { FInPlaceEditing.CheckAddressConflicts(); };
-    FDeviceEvents.OnPollingStarted = [this] { FActions->PollingStarted(); };
+    FDeviceEvents.OnPollingStarted = [this] { FActions->Refresh(); };
     FDeviceEvents.OnPollingEnded = [this] {
-        FActions->PollingEnded();
+        FActions->Refresh();
         SetStatusPanel(2, QString());
     };
     FDeviceEvents.ShowStatus = [this](int panel, const QString& text) { SetStatusPanel(panel, text); };
@@ -217,7 +219,7 @@ void TNodeListForm::SetLogForm(TLogForm* logForm)
 {
     FLogForm = logForm;
     Action_LogWindowOnOff->setVisible(logForm != nullptr);
-    Action_LogWindowOnOff->setEnabled(logForm != nullptr);
+    FActions->Refresh();
 }
 
 void TNodeListForm::SetMyNodeNetworkSettings(const TNodeNetworkSettingsHolder* settings)
@@ -295,9 +297,9 @@ void TNodeListForm::ShowConnecting(bool on)
         FocusList();
 }
 
-void TNodeListForm::ShowConnected(bool connected)
+void TNodeListForm::ShowConnected(bool)
 {
-    FActions->ShowConnected(connected);
+    FActions->Refresh();
 }
 
 void TNodeListForm::EndRunningDialogs()
@@ -345,8 +347,8 @@ void TNodeListForm::TryConnectToCommunicationPort()
 }
 void TNodeListForm::DisconnectFromCommunicationPort()
 {
-    if (FTransport.Disconnect())
-        FActions->SetPollingActionEnabled(false);
+    FTransport.Disconnect();
+    FActions->Refresh();
 }
 // Modem-error state -------------------------------------------------------------------------
 
@@ -361,22 +363,24 @@ void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
 void TNodeListForm::ShowModemError(bool on)
 {
     if (!on) {
-        FActions->ShowModemError(false);
         // What the rows show is from before the port went: a detection confirms it.
         for (int row = 0; row < RowCount(); ++row)
             FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowNotConfirmedText));
         FDeviceList->setEnabled(true);
         FDeviceList->SetModemErrorLook(false);
         FWindows.SetReadRequestsEnabled(FHartNetworks && FHartNetworks->GetSystemStatus() == sys_stat_IDLE);
+        FActions->Refresh();
         return;
     }
+    // The lost port ended a running detection without its end notice.
+    FDetectRequested = false;
+    FScanning = false;
     if (FHartNetworks) {
         FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
             SetRowChecked(row, false);
         FWindows.CloseAllTrendWindows(false);
     }
-    FActions->ShowModemError(true);
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
     // Nothing shown may claim an answer or a running poll that the lost port ended.
@@ -385,14 +389,16 @@ void TNodeListForm::ShowModemError(bool on)
     SetStatusPanel(2, QString());
     SetStatusPanel(3, QString());
     FWindows.SetReadRequestsEnabled(false);
+    FActions->Refresh();
 }
 
 // Dialogs -----------------------------------------------------------------------------------
 
 void TNodeListForm::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
 {
+    FScanning = true;
     FDialogs->ShowScanDialog(FMyID, FComNev, maximum, text, position, std::move(cancel));
-    FActions->ScanStarted();
+    FActions->Refresh();
 }
 
 void TNodeListForm::UpdateScanDialog(const QString& text, int position, int cell)
@@ -430,16 +436,15 @@ void TNodeListForm::EndBatchProgress()
 {
     FDialogs->EndBatchProgress();
     FocusList();
-    FActions->SelectionChanged();
+    FActions->Refresh();
 }
 
 void TNodeListForm::NodeSettings()
 {
     FInPlaceEditing.CancelCellEdit();
-    if (PollingInProgress()) {
+    if (PollingInProgress())
         FPolling.Stop();
-        FActions->UncheckPolling();
-    }
+    FActions->Refresh();
     TComEngine* engine = Transport();
     if (!RunNodeSettingsDialog || !engine)
         return;
@@ -462,7 +467,7 @@ void TNodeListForm::NodeSettings()
     }
     const bool wasConnected = engine->Connected();
     engine->Close();
-    FActions->ShowConnected(false);
+    FActions->Refresh();
     const int result = RunNodeSettingsDialog(this, request);
     FDialogs->EndNodeSettingsWait();
     engine = Transport(); // the dialog may have run an event loop
@@ -528,15 +533,15 @@ void TNodeListForm::DeviceDetecting(bool all)
     if (!FHartNetworks)
         return;
     FWindows.HideAllMeasWindows();
-    FActions->SetPollingActionEnabled(false);
+    FDetectRequested = true;
     ClearDeviceList();
     WireNetworkEvents();
-    Action_StopDeviceDetecting->setEnabled(true);
     TComEngine* engine = Transport();
     if (engine && !engine->Connected())
         OpenPortIfNeeded();
     if (!engine || !engine->Connected()) {
-        Action_StopDeviceDetecting->setEnabled(false);
+        FDetectRequested = false;
+        FActions->Refresh();
         Warning(QString::fromLatin1(kCouldNotOpenPortText));
         return;
     }
@@ -555,10 +560,11 @@ void TNodeListForm::DeviceFound(int index)
 
 void TNodeListForm::EndScan()
 {
-    Action_StopDeviceDetecting->setEnabled(false);
+    FDetectRequested = false;
+    FScanning = false;
     FDialogs->CloseScanDialog();
     setEnabled(true);
-    FActions->AfterDetection(FLogForm != nullptr);
+    FActions->Refresh();
 }
 
 void TNodeListForm::DetectionEnded(int count)
@@ -570,7 +576,7 @@ void TNodeListForm::DetectionEnded(int count)
 void TNodeListForm::ListDevices(int count)
 {
     FillDeviceList(count);
-    FActions->AfterDetection(FLogForm != nullptr);
+    FActions->Refresh();
 }
 // The device list ---------------------------------------------------------------------------
 
@@ -584,7 +590,7 @@ void TNodeListForm::ClearDeviceList()
 {
     FDeviceList->ClearRows();
     FDeviceNum = 0;
-    FActions->ListChanged();
+    FActions->Refresh();
 }
 
 void TNodeListForm::FillDeviceList(int count)
@@ -617,7 +623,7 @@ void TNodeListForm::AddDeviceToList(int index)
         NodeLog(text);
     else
         NodeLog(text + QStringLiteral(" --> ") + QString::fromLatin1(kInvalidDevIDText), LogClass_Warning);
-    FActions->ListChanged();
+    FActions->Refresh();
     if (OnAddDeviceToNode)
         OnAddDeviceToNode(this, FMyID, index, engine->Tag(), dev, uint8_t(FHartNetworks->DeviceCount()), QString());
 }
@@ -655,44 +661,45 @@ void TNodeListForm::SetMeasWindowState(int index, bool on)
         if (OnDeviceMeasWinChangeCheckedState)
             OnDeviceMeasWinChangeCheckedState(this, FMyID, index, on);
     }
-    FActions->SetPollingActionEnabled(FDeviceList->AnyRowChecked() || FPolling.HasVisibleTrends());
+    FActions->Refresh();
 }
 
 void TNodeListForm::MeasWindowOnOFF(int dev_ID, bool on_off)
 {
     if (RowCount() > 0 && dev_ID >= 0 && dev_ID < RowCount())
         SetRowChecked(dev_ID, on_off);
-    if (!FDeviceList->AnyRowChecked() && FHartNetworks) {
+    if (!FDeviceList->AnyRowChecked() && FHartNetworks)
         FPolling.EndWithoutTickedRows();
-        FActions->SetPollingActionEnabled(false);
-    }
+    FActions->Refresh();
 }
 
 void TNodeListForm::PollingStartStop()
 {
     FInPlaceEditing.CancelCellEdit();
+    StartOrStopPolling();
+    // The click ticked or cleared the action itself: it shows what runs now.
+    FActions->Refresh();
+}
+
+void TNodeListForm::StartOrStopPolling()
+{
     if (!FHartNetworks)
         return;
     TComEngine* engine = Transport();
     if (engine && !engine->Connected()) {
         OpenPortIfNeeded();
         if (!engine->Connected()) {
-            Action_PollingStartStop->setChecked(false);
+            FActions->Refresh();
             Warning(QString::fromLatin1(kCouldNotOpenPortText));
             return;
         }
     }
     if (PollingInProgress()) {
         FPolling.Stop();
-        FActions->UncheckPolling();
-        FActions->SelectionChanged();
         return;
     }
     WireNetworkEvents();
-    const bool started = FPolling.Start(FDeviceList->CheckedRows(), MeasWindowPosition());
-    Action_PollingStartStop->setChecked(started);
-    if (started)
-        FActions->PollingStarted();
+    FPolling.Start(FDeviceList->CheckedRows(), MeasWindowPosition());
 }
 
 // Batches ------------------------------------------------------------------------------------
@@ -724,7 +731,7 @@ void TNodeListForm::ProgWinClose(int DevID)
     RefreshDeviceRow(DevID);
     FInPlaceEditing.ProgWindowClosed(DevID);
     WireNetworkEvents();
-    FActions->ProgWindowClosed();
+    FActions->Refresh();
 }
 
 // Log window -------------------------------------------------------------------------------------
@@ -734,17 +741,17 @@ bool TNodeListForm::IsLogWindowEnabled() const
     return FLogForm && Action_LogWindowOnOff->isVisible() && Action_LogWindowOnOff->isEnabled();
 }
 
+bool TNodeListForm::LogWindowShowing() const
+{
+    if (!FLogForm || (FLogForm->isFloating() && FLogForm->isMinimized()))
+        return false;
+    return FLogForm->isVisible();
+}
+
 bool TNodeListForm::IsLogWindowOn()
 {
-    bool on = false;
-    if (FLogForm) {
-        if (FLogForm->isFloating() && FLogForm->isMinimized())
-            on = false;
-        else
-            on = FLogForm->isVisible();
-    }
-    Action_LogWindowOnOff->setChecked(on);
-    return on;
+    FActions->Refresh();
+    return LogWindowShowing();
 }
 
 bool TNodeListForm::SetLogWindowOnOffState(bool aLogWindowOn)
@@ -812,6 +819,9 @@ void TNodeListForm::closeEvent(QCloseEvent* event)
 
 void TNodeListForm::changeEvent(QEvent* event)
 {
+    // A wait, scan or progress dialog took the window's input, or gave it back.
+    if (event->type() == QEvent::EnabledChange && FActions && !FDestroying)
+        FActions->Refresh();
     if (event->type() == QEvent::WindowStateChange && isWindow() && (windowState() & Qt::WindowMinimized)) {
         // Minimising hides the window instead and tells the main form, once.
         setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -108,6 +108,8 @@ public:
     bool IsFormDisabledAtModemError() const { return FTransport.ModemError(); }
     bool IsLogWindowEnabled() const;
     bool IsLogWindowOn();
+    // The log window shows (a minimised floating one does not).
+    bool LogWindowShowing() const;
     bool SetLogWindowOnOffState(bool aLogWindowOn);
     void FormElrejt();
     void FormMutat();
@@ -219,6 +221,7 @@ private:
 
     // Device windows.
     void ProgWinClose(int DevID);
+    void StartOrStopPolling();
 
     int FMyID;
     QString FComNev;
@@ -228,6 +231,9 @@ private:
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     bool FNetworkEventsWired = false;
+    // A detection was asked for and has not ended; its scan dialog is up.
+    bool FDetectRequested = false;
+    bool FScanning = false;
     bool FHidePending = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;

@@ -7,6 +7,7 @@
 #include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
+#include "app/NodeActionRules.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/NodeStatusPanelView.h"
@@ -77,6 +78,49 @@ private:
     QPointer<QMessageBox> FLast;
     QTimer FTimer;
 };
+
+// The names of the node window's actions, for readable expectations.
+const char* const kActionNames[na_Count] = {
+    "Detect", "DetectAll", "StopDetect", "Polling", "NodeSettings", "Connect", "Disconnect", "DeviceSettings",
+    "LoadSettings", "SaveSettings", "Calibration", "ClearCounters", "ClearAllCounters", "AllMeasOn", "AllMeasClose",
+    "SelectInvert", "StatusWindow", "LogWindow", "TrendOn", "TrendClose", "AllTrendOn", "AllTrendClose", "Echo",
+    "EchoClose",
+};
+
+QString Names(const std::array<bool, na_Count>& on)
+{
+    QStringList names;
+    for (int i = 0; i < na_Count; ++i)
+        if (on[size_t(i)])
+            names << QLatin1String(kActionNames[i]);
+    return names.join(QLatin1Char(' '));
+}
+
+// What the window's actions show now: enabled ones, then "| " and the ticked ones.
+QString Shown(const TNodeListForm& form)
+{
+    std::array<bool, na_Count> enabled {}, checked {};
+    for (int i = 0; i < na_Count; ++i) {
+        const QAction* a = form.ActionsView().Action(TNodeAction(i));
+        enabled[size_t(i)] = a->isEnabled();
+        checked[size_t(i)] = a->isCheckable() && a->isChecked();
+    }
+    return Names(enabled) + QStringLiteral(" | ") + Names(checked);
+}
+
+QString Derived(const TNodeWindowState& s)
+{
+    const TNodeActionStates a = NodeActionStates(s);
+    return Names(a.Enabled) + QStringLiteral(" | ") + Names(a.Checked);
+}
+
+// The window shows what its own state gives, and what the step expects.
+void ExpectActions(const TNodeListForm& form, const char* step, const QString& expected)
+{
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Shown(form), Derived(form.ActionsView().Snapshot())) << "an action set outside the one owner";
+    EXPECT_EQ(Shown(form), expected);
+}
 
 class NodeWindow : public ::testing::Test {
 protected:
@@ -1065,6 +1109,156 @@ TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
     form->FormMutat();
     EXPECT_FALSE(form->ImHide());
     EXPECT_TRUE(form->isVisible());
+}
+
+// What the actions offer comes from one place: a table of window states and
+// the actions each enables and ticks, applied to the real window's actions;
+// then the window on the simulated line, step by step, shows at every step the
+// actions its own state gives and what the user expects.
+TEST_F(NodeWindow, EachStateGivesItsActionsOnTheRealWindow)
+{
+    TNodeWindowState idle;
+    idle.LogWindow = true;
+    TNodeWindowState rows = idle;
+    rows.Connected = true;
+    rows.Rows = 2;
+    TNodeWindowState row = rows;
+    row.RowUsable = row.RowCalibration = row.RowSaveLoad = row.RowStatusWindow = row.RowEchoMap = true;
+    row.RowTrend = {true, false, false};
+    TNodeWindowState trend = row;
+    trend.RowTrend = {true, true, true};
+    trend.PollingHasWork = true;
+    TNodeWindowState polling = trend;
+    polling.Polling = true;
+    TNodeWindowState scanning = idle;
+    scanning.Connected = true;
+    scanning.DetectRequested = scanning.Scanning = true;
+    scanning.WindowEnabled = false;
+    TNodeWindowState waiting = rows;
+    waiting.DetectRequested = true;
+    TNodeWindowState prog = row;
+    prog.ProgWindowOpen = true;
+    TNodeWindowState batch = row;
+    batch.WindowEnabled = false;
+    TNodeWindowState lost = row;
+    lost.ModemError = true;
+    lost.Connected = false;
+    TNodeWindowState bareRow = rows;
+    bareRow.RowUsable = true;
+    bareRow.LogWindowOn = true;
+
+    const struct {
+        const char* name;
+        TNodeWindowState state;
+        const char* shown;
+    } cases[] = {
+        {"nothing yet", idle, "Detect DetectAll NodeSettings Connect LogWindow | "},
+        {"rows, none selected", rows,
+         "Detect DetectAll NodeSettings Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert LogWindow "
+         "AllTrendOn AllTrendClose | "},
+        {"a row that offers everything", row,
+         "Detect DetectAll NodeSettings Disconnect DeviceSettings LoadSettings SaveSettings Calibration ClearCounters "
+         "ClearAllCounters AllMeasOn AllMeasClose SelectInvert StatusWindow LogWindow TrendOn AllTrendOn AllTrendClose "
+         "Echo EchoClose | "},
+        {"its trend window shows", trend,
+         "Detect DetectAll Polling NodeSettings Disconnect DeviceSettings LoadSettings SaveSettings Calibration "
+         "ClearCounters ClearAllCounters AllMeasOn AllMeasClose SelectInvert StatusWindow LogWindow TrendOn TrendClose "
+         "AllTrendOn AllTrendClose Echo EchoClose | TrendOn"},
+        {"polling", polling,
+         "Polling Disconnect AllMeasOn AllMeasClose StatusWindow LogWindow TrendOn TrendClose AllTrendOn "
+         "AllTrendClose | Polling TrendOn"},
+        {"the scan dialog is up", scanning, "Detect DetectAll StopDetect Disconnect | "},
+        {"a detection waits for the network", waiting,
+         "Detect DetectAll StopDetect NodeSettings Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert "
+         "LogWindow AllTrendOn AllTrendClose | "},
+        {"a programming window is open", prog,
+         "Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert StatusWindow LogWindow AllTrendOn "
+         "AllTrendClose | "},
+        {"a batch's progress dialog is up", batch,
+         "Detect DetectAll NodeSettings Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert LogWindow "
+         "TrendOn AllTrendOn AllTrendClose | "},
+        {"the port was lost", lost, "NodeSettings Connect Disconnect ClearAllCounters LogWindow | "},
+        {"a row without windows, log window shown", bareRow,
+         "Detect DetectAll NodeSettings Disconnect DeviceSettings ClearCounters ClearAllCounters AllMeasOn "
+         "AllMeasClose SelectInvert LogWindow AllTrendOn AllTrendClose | LogWindow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->ActionsView().Apply(NodeActionStates(c.state));
+        EXPECT_EQ(Shown(*form), QString::fromLatin1(c.shown));
+        EXPECT_EQ(form->ActionsView().DeviceSettingMenu()->isEnabled(),
+                  form->Action_DeviceSettings->isEnabled()) << "the submenu follows Device Settings";
+    }
+}
+
+TEST_F(NodeWindow, OnTheLineEveryStepShowsWhatTheWindowsStateGives)
+{
+    ExpectActions(*form, "a new window", QStringLiteral("Detect DetectAll NodeSettings Connect LogWindow | LogWindow"));
+    form->TryConnectToCommunicationPort();
+    ASSERT_TRUE(Engine()->Connected());
+    ExpectActions(*form, "connected", QStringLiteral("Detect DetectAll NodeSettings Disconnect LogWindow | LogWindow"));
+
+    // While the scan dialog is up.
+    bool seenScanning = false;
+    QString duringScan;
+    QObject probe;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &probe, [&] {
+        if (!seenScanning && form->ActionsView().Snapshot().Scanning) {
+            seenScanning = true;
+            duringScan = Shown(*form);
+            EXPECT_EQ(duringScan, Derived(form->ActionsView().Snapshot()));
+        }
+    });
+    timer.start(5);
+    form->NodeDetectStart();
+    ASSERT_TRUE(WaitFor([&] { return form->RowCount() == 2 && Idle() && !form->Action_StopDeviceDetecting->isEnabled(); },
+                        30000));
+    timer.stop();
+    ASSERT_TRUE(seenScanning);
+    EXPECT_TRUE(duringScan.startsWith(QStringLiteral("Detect DetectAll StopDetect Disconnect"))) << duringScan.toStdString();
+    EXPECT_FALSE(duringScan.contains(QStringLiteral("NodeSettings"))) << duringScan.toStdString();
+    ExpectActions(*form, "two rows, none selected",
+           QStringLiteral("Detect DetectAll NodeSettings Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert "
+                          "LogWindow AllTrendOn AllTrendClose | LogWindow"));
+
+    form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(0));
+    const QString p350Row = Shown(*form);
+    ExpectActions(*form, "the P350 selected", p350Row);
+    EXPECT_TRUE(p350Row.contains(QStringLiteral("DeviceSettings"))) << p350Row.toStdString();
+    EXPECT_TRUE(p350Row.contains(QStringLiteral("TrendOn"))) << p350Row.toStdString();
+
+    // The menu opens over the row: the same.
+    form->ActionsView().PopupMenuAboutToShow();
+    ExpectActions(*form, "the menu opens", p350Row);
+
+    form->SetRowChecked(0, true);
+    ExpectActions(*form, "its row ticked", Derived(form->ActionsView().Snapshot()));
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
+
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(form->HartNetwork()->PollingStateIsProgress());
+    ExpectActions(*form, "polling", QStringLiteral("Polling Disconnect AllMeasOn AllMeasClose StatusWindow LogWindow TrendOn "
+                                     "AllTrendOn AllTrendClose | Polling LogWindow"));
+
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !form->HartNetwork()->PollingStateIsProgress() && Idle(); }, 10000));
+    ExpectActions(*form, "polling stopped", Derived(form->ActionsView().Snapshot()));
+    EXPECT_EQ(Shown(*form), QString(p350Row).replace(QStringLiteral("Detect DetectAll "),
+                                                      QStringLiteral("Detect DetectAll Polling ")))
+        << "as before polling, and Polling offered for the ticked row";
+
+    form->SetRowChecked(0, false);
+    ExpectActions(*form, "untick", p350Row);
+
+    // The port goes: only the way back is offered.
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    ExpectActions(*form, "the port lost", QStringLiteral("NodeSettings Connect Disconnect ClearAllCounters LogWindow | LogWindow"));
+    form->SetEnableDisableFormAtModemError(true);
+    ExpectActions(*form, "the modem back", Derived(form->ActionsView().Snapshot()));
+    EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
 }
 
 } // namespace
