@@ -89,7 +89,7 @@ QString TNodeBatches::ProgressText(int devIndex, int shownNumber, uint8_t cmd) c
 void TNodeBatches::ShowRun(const QString& title, int count, bool barVisible, void (TBaseHARTNetwork::*cancel)())
 {
     QPointer<TBaseHARTNetwork> net(FNetwork);
-    FWindow.ShowBatchProgress(Caption(), title, count, barVisible, [net, cancel] {
+    FWindow.Dialogs().ShowBatchProgress(Caption(), title, count, barVisible, [net, cancel] {
         if (net)
             (net.data()->*cancel)();
     });
@@ -98,9 +98,9 @@ void TNodeBatches::ShowRun(const QString& title, int count, bool barVisible, voi
 void TNodeBatches::ShowProgress(bool query, int devIndex, int shownNumber, int position, int count, uint8_t cmd)
 {
     if (query)
-        FWindow.UpdateBatchMaximum(count);
+        FWindow.Dialogs().UpdateBatchMaximum(count);
     else
-        FWindow.UpdateBatchProgress(ProgressText(devIndex, shownNumber, cmd), position, count);
+        FWindow.Dialogs().UpdateBatchProgress(ProgressText(devIndex, shownNumber, cmd), position, count);
 }
 
 void TNodeBatches::SingleStart(uint8_t count, TSystemStatus status)
@@ -127,14 +127,14 @@ void TNodeBatches::MultiProgress(bool query, int dev, int count, int sum, uint8_
 
 void TNodeBatches::CancelQuery(bool& enabled)
 {
-    if (!FWindow.BatchCancelOffered())
+    if (!FWindow.Dialogs().BatchCancelOffered())
         return;
     enabled = FWindow.Ask(mk_Question, tr("Are you sure the process terminated?"), mb_Yes | mb_No, mb_No) == mb_Yes;
 }
 
 void TNodeBatches::End()
 {
-    FWindow.EndBatchProgress();
+    FWindow.Dialogs().EndBatchProgress();
 }
 
 void TNodeBatches::SingleError(const QString& errorMsg, TRetryErrorMode& mode)

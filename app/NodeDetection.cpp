@@ -148,7 +148,7 @@ void TNodeDetection::SearchingStart(int position, bool special)
                     LogClass_AutoByClassName);
     FUnsupportedAddresses.clear();
     QPointer<TBaseHARTNetwork> net(FNetwork);
-    FWindow.ShowScanDialog(FNetwork ? FNetwork->AktMaxDetectIndex() : 0,
+    FWindow.Dialogs().ShowScanDialog(FNetwork ? FNetwork->AktMaxDetectIndex() : 0,
                            tr("Detecting...  Short address: ") + QString::number(position), position, [net] {
                                if (net)
                                    net->DetectCancel();
@@ -158,7 +158,7 @@ void TNodeDetection::SearchingStart(int position, bool special)
 void TNodeDetection::SearchingProgress(int position, TFoundTypes found, const QString& progressMsg)
 {
     if (!progressMsg.isEmpty()) {
-        FWindow.UpdateScanLabel(progressMsg);
+        FWindow.Dialogs().UpdateScanLabel(progressMsg);
         return;
     }
     QString word;
@@ -175,7 +175,7 @@ void TNodeDetection::SearchingProgress(int position, TFoundTypes found, const QS
         FUnsupportedAddresses.insert(position);
         break;
     }
-    FWindow.UpdateScanDialog(tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word,
+    FWindow.Dialogs().UpdateScanDialog(tr("Detecting...  Short address: ") + QString::number(position) + QStringLiteral(", ") + word,
                              position, cell);
     if (found == f_found && FNetwork)
         FWindow.DeviceFound(FNetwork->DeviceCount() - 1);

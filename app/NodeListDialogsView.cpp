@@ -1,7 +1,6 @@
 #include "app/NodeListDialogsView.h"
 
 #include "app/NodeDialogsBehindView.h"
-#include "app/NodeTextFormat.h"
 #include "app/ScanningNetworkForm.h"
 #include "hart/BaseHARTNetwork.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -15,11 +14,6 @@ namespace {
 QString TrNodeListDialogs(const char* text)
 {
     return QCoreApplication::translate("TNodeListForm", text);
-}
-
-QString NodeText(int id, const QString& port)
-{
-    return QStringLiteral("Node %1[%2]").arg(Two(id), port);
 }
 
 } // namespace
@@ -62,6 +56,8 @@ void TNodeListDialogsView::ShowConnecting(bool on)
     if (!on) {
         FWaitConnectDHF->hide();
         FWindow.setEnabled(true);
+        if (OnWindowBack)
+            OnWindowBack();
         return;
     }
     FWaitConnectDHF->SetMessageTitle(QStringLiteral(" "));
@@ -80,11 +76,11 @@ void TNodeListDialogsView::EndRunningDialogs()
     CloseScanDialog();
 }
 
-void TNodeListDialogsView::ShowScanDialog(int nodeID, const QString& port, int maximum, const QString& text,
-                                          int position, std::function<void()> cancel)
+void TNodeListDialogsView::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
 {
+    FScanning = true;
     FScanningNetworkForm->setWindowTitle(TrNodeListDialogs("Scanning network...") + QStringLiteral(" (")
-                                         + NodeText(nodeID, port) + QStringLiteral(")"));
+                                         + (NodeName ? NodeName() : QString()) + QStringLiteral(")"));
     FScanningNetworkForm->OnAbortNetworkScanning = [cancel](QObject*) { cancel(); };
     FScanningNetworkForm->InitState(maximum);
     FScanningNetworkForm->UpdateLabelsAndProgressBar(text, position, 0);
@@ -94,6 +90,8 @@ void TNodeListDialogsView::ShowScanDialog(int nodeID, const QString& port, int m
     FWindow.setEnabled(false);
     // The dialog is our child: keep it usable while the window is disabled.
     FScanningNetworkForm->setEnabled(true);
+    if (OnScanChanged)
+        OnScanChanged();
 }
 
 void TNodeListDialogsView::UpdateScanDialog(const QString& text, int position, int cell)
@@ -112,6 +110,10 @@ void TNodeListDialogsView::CloseScanDialog()
         return;
     FScanningNetworkForm->hide();
     FScanningNetworkForm->OnAbortNetworkScanning = nullptr;
+    const bool wasScanning = FScanning;
+    FScanning = false;
+    if (wasScanning && OnScanChanged)
+        OnScanChanged();
 }
 
 void TNodeListDialogsView::ShowBatchProgress(const QString& caption, const QString& title, int maximum,
@@ -150,6 +152,8 @@ void TNodeListDialogsView::EndBatchProgress()
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortRequest = nullptr;
     FWindow.setEnabled(true);
+    if (OnWindowBack)
+        OnWindowBack();
 }
 
 void TNodeListDialogsView::ShowNodeSettingsWait()

@@ -3,6 +3,8 @@
 // batch progress dialogs, and the wait before the node settings dialog of a
 // Bluetooth LE line. They are the window's children; while its tab is behind
 // another one they wait there (TNodeDialogsBehindView).
+#include "app/NodeWindowSide.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -16,11 +18,11 @@ class TDeviceHozzaferesForm;
 class TNodeDialogsBehindView;
 class TScanningNetworkForm;
 
-class TNodeListDialogsView {
+class TNodeListDialogsView : public INodeDialogsSide {
 public:
     // `network` is the window's own, read when used.
     TNodeListDialogsView(QWidget& window, const QPointer<TBaseHARTNetwork>& network);
-    ~TNodeListDialogsView();
+    ~TNodeListDialogsView() override;
 
     TScanningNetworkForm* ScanningNetworkForm() const { return FScanningNetworkForm; }
     TDeviceHozzaferesForm* DeviceHozzaferesForm() const { return FDeviceHozzaferesForm; }
@@ -29,25 +31,33 @@ public:
     // The window is going: the scan dialog goes first.
     void Release();
 
-    // The wait while the port opens; the window is disabled meanwhile.
-    void ShowConnecting(bool on);
-    // The port was lost: the progress and scan dialogs close.
-    void EndRunningDialogs();
+    // The node's name in the scan dialog's caption ("Node 04[port]").
+    std::function<QString()> NodeName;
+    // A dialog closed and gave the window back (the list takes the focus).
+    std::function<void()> OnWindowBack;
+    // The scan dialog opened or closed.
+    std::function<void()> OnScanChanged;
 
-    // The scan dialog of node `nodeID` on `port`; its Abort calls `cancel`.
-    void ShowScanDialog(int nodeID, const QString& port, int maximum, const QString& text, int position,
-                        std::function<void()> cancel);
-    void UpdateScanDialog(const QString& text, int position, int cell);
-    void UpdateScanLabel(const QString& text);
+    // The wait while the port opens; the window is disabled meanwhile.
+    void ShowConnecting(bool on) override;
+    // The port was lost: the progress and scan dialogs close.
+    void EndRunningDialogs() override;
+
+    // The scan dialog; its Abort calls `cancel`.
+    void ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel) override;
+    void UpdateScanDialog(const QString& text, int position, int cell) override;
+    void UpdateScanLabel(const QString& text) override;
     void CloseScanDialog();
+    // The scan dialog is up (it may wait behind another tab).
+    bool Scanning() const { return FScanning; }
 
     // The progress dialog of a batch; its Cancel calls `cancel`.
     void ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
-                           std::function<void()> cancel);
-    void UpdateBatchProgress(const QString& text, int position, int maximum);
-    void UpdateBatchMaximum(int maximum);
-    bool BatchCancelOffered() const;
-    void EndBatchProgress();
+                           std::function<void()> cancel) override;
+    void UpdateBatchProgress(const QString& text, int position, int maximum) override;
+    void UpdateBatchMaximum(int maximum) override;
+    bool BatchCancelOffered() const override;
+    void EndBatchProgress() override;
 
     // A Bluetooth LE line takes a while before the node settings dialog shows.
     void ShowNodeSettingsWait();
@@ -60,4 +70,5 @@ private:
     TDeviceHozzaferesForm* FWaitConnectDHF = nullptr;
     TScanningNetworkForm* FScanningNetworkForm = nullptr;
     std::unique_ptr<TNodeDialogsBehindView> FDialogsBehind;
+    bool FScanning = false;
 };

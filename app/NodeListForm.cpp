@@ -1,5 +1,6 @@
 #include "app/NodeListForm.h"
 
+#include "app/NodeDeviceEventsView.h"
 #include "app/NodeStatusPanelView.h"
 #include "app/NodeTextFormat.h"
 
@@ -40,6 +41,12 @@ TNodeListForm::TNodeListForm(QWidget* AOwner, int FormID)
     WireActions();
     WireParts();
     FDialogs = std::make_unique<TNodeListDialogsView>(*this, FHartNetworks);
+    FDialogs->NodeName = [this] { return QStringLiteral("Node %1[%2]").arg(Two(FMyID), FComNev); };
+    FDialogs->OnWindowBack = [this] {
+        FocusList();
+        FActions->Refresh();
+    };
+    FDialogs->OnScanChanged = [this] { FActions->Refresh(); };
     RefreshTitle();
     resize(800, 200);
 }
@@ -139,7 +146,7 @@ void TNodeListForm::WireActions()
     FActions->Warn = [this](const QString& text) { Warning(text); };
     FActions->WindowState = [this](TNodeWindowState& state) {
         state.DetectRequested = FDetectRequested;
-        state.Scanning = FScanning;
+        state.Scanning = FDialogs && FDialogs->Scanning();
         state.LogWindow = FLogForm != nullptr;
         state.LogWindowOn = LogWindowShowing();
     };
@@ -178,13 +185,13 @@ void TNodeListForm::WireParts()
             OnSystemLog(tag, text);
     });
     FBatches.Now = [this] { return CurrentTime(); };
-    FDeviceEvents.OnAddressChanged = [this] { FInPlaceEditing.CheckAddressConflicts(); };
-    FDeviceEvents.OnPollingStarted = [this] { FActions->Refresh(); };
-    FDeviceEvents.OnPollingEnded = [this] {
+    FPolling.OnStarted = [this] { FActions->Refresh(); };
+    FPolling.OnEnded = [this] {
         FActions->Refresh();
         SetStatusPanel(2, QString());
     };
-    FDeviceEvents.ShowStatus = [this](int panel, const QString& text) { SetStatusPanel(panel, text); };
+    FPolling.ShowRowError = [this](int row, const QString& text) { FDeviceList->SetRowStatusText(row, text); };
+    FPolling.ShowStatus = [this](int panel, const QString& text) { SetStatusPanel(panel, text); };
 }
 
 // Properties ----------------------------------------------------------------------------
@@ -290,21 +297,9 @@ QString TNodeListForm::StatusPanelText(int panel) const
 
 // The transport's notices -------------------------------------------------------------------------
 
-void TNodeListForm::ShowConnecting(bool on)
-{
-    FDialogs->ShowConnecting(on);
-    if (!on)
-        FocusList();
-}
-
 void TNodeListForm::ShowConnected(bool)
 {
     FActions->Refresh();
-}
-
-void TNodeListForm::EndRunningDialogs()
-{
-    FDialogs->EndRunningDialogs();
 }
 
 void TNodeListForm::WithNetworkEventsOff(const std::function<void()>& f)
@@ -374,7 +369,6 @@ void TNodeListForm::ShowModemError(bool on)
     }
     // The lost port ended a running detection without its end notice.
     FDetectRequested = false;
-    FScanning = false;
     if (FHartNetworks) {
         FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
@@ -392,52 +386,7 @@ void TNodeListForm::ShowModemError(bool on)
     FActions->Refresh();
 }
 
-// Dialogs -----------------------------------------------------------------------------------
-
-void TNodeListForm::ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel)
-{
-    FScanning = true;
-    FDialogs->ShowScanDialog(FMyID, FComNev, maximum, text, position, std::move(cancel));
-    FActions->Refresh();
-}
-
-void TNodeListForm::UpdateScanDialog(const QString& text, int position, int cell)
-{
-    FDialogs->UpdateScanDialog(text, position, cell);
-}
-
-void TNodeListForm::UpdateScanLabel(const QString& text)
-{
-    FDialogs->UpdateScanLabel(text);
-}
-
-void TNodeListForm::ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
-                                      std::function<void()> cancel)
-{
-    FDialogs->ShowBatchProgress(caption, title, maximum, barVisible, std::move(cancel));
-}
-
-void TNodeListForm::UpdateBatchProgress(const QString& text, int position, int maximum)
-{
-    FDialogs->UpdateBatchProgress(text, position, maximum);
-}
-
-void TNodeListForm::UpdateBatchMaximum(int maximum)
-{
-    FDialogs->UpdateBatchMaximum(maximum);
-}
-
-bool TNodeListForm::BatchCancelOffered() const
-{
-    return FDialogs->BatchCancelOffered();
-}
-
-void TNodeListForm::EndBatchProgress()
-{
-    FDialogs->EndBatchProgress();
-    FocusList();
-    FActions->Refresh();
-}
+// Node settings -----------------------------------------------------------------------------
 
 void TNodeListForm::NodeSettings()
 {
@@ -500,7 +449,15 @@ void TNodeListForm::WireNetworkEvents()
     FNetworkEventsWired = true;
     FDetection.Wire();
     FBatches.Wire();
-    FDeviceEvents.Wire(*net);
+    net->OnDeviceChanged = [this](TObject*, THART_Generic* device, TSystemStatus) {
+        if (FHartNetworks && ShowDeviceChanged(*FDeviceList, *FHartNetworks, device))
+            FInPlaceEditing.CheckAddressConflicts();
+    };
+    net->OnDeviceFrameError = [this](TObject*, THART_Generic* device, TSystemStatus) {
+        if (FHartNetworks)
+            ShowDeviceFrameError(*FDeviceList, *FHartNetworks, device);
+    };
+    FPolling.Wire();
     FWindows.Wire();
 }
 
@@ -512,7 +469,9 @@ void TNodeListForm::UnwireNetworkEvents()
     FNetworkEventsWired = false;
     FDetection.Unwire();
     FBatches.Unwire();
-    TNodeDeviceEventsView::Unwire(*net);
+    net->OnDeviceChanged = nullptr;
+    net->OnDeviceFrameError = nullptr;
+    FPolling.Unwire();
 }
 
 // Detection ---------------------------------------------------------------------------------
@@ -561,7 +520,6 @@ void TNodeListForm::DeviceFound(int index)
 void TNodeListForm::EndScan()
 {
     FDetectRequested = false;
-    FScanning = false;
     FDialogs->CloseScanDialog();
     setEnabled(true);
     FActions->Refresh();

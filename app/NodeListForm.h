@@ -7,11 +7,11 @@
 // (TNodePolling), the device windows (TNodeDeviceWindowsGlue), the transport
 // (TNodeTransport), detection (TNodeDetection) and batches (TNodeBatches). It
 // keeps the widgets and wires its views: the actions with their tool bar and
-// menu (TNodeListActionsView), the dialogs (TNodeListDialogsView), the
-// network's device and polling events (TNodeDeviceEventsView) and in-place
-// editing (TNodeInPlaceEditingView).
+// menu (TNodeListActionsView), the dialogs (TNodeListDialogsView) and
+// in-place editing (TNodeInPlaceEditingView); a device's answers reach the
+// list through ShowDeviceChanged (NodeDeviceEventsView), polling's notices
+// through TNodePolling.
 #include "app/NodeBatches.h"
-#include "app/NodeDeviceEventsView.h"
 #include "app/NodeDetection.h"
 #include "app/NodeDeviceListView.h"
 #include "app/NodeDeviceWindowsGlue.h"
@@ -187,25 +187,15 @@ private:
     void UnwireNetworkEvents();
 
     // What the transport, detection and batch parts show (INodeWindowSide).
-    void ShowConnecting(bool on) override;
+    INodeDialogsSide& Dialogs() override { return *FDialogs; }
     void ShowConnected(bool connected) override;
-    void EndRunningDialogs() override;
     void WithNetworkEventsOff(const std::function<void()>& f) override;
     void ShowModemError(bool on) override;
     void EnableWindow() override;
-    void ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel) override;
-    void UpdateScanDialog(const QString& text, int position, int cell) override;
-    void UpdateScanLabel(const QString& text) override;
     void EndScan() override;
     void DeviceFound(int index) override;
     void DetectionEnded(int count) override;
     void ListDevices(int count) override;
-    void ShowBatchProgress(const QString& caption, const QString& title, int maximum, bool barVisible,
-                           std::function<void()> cancel) override;
-    void UpdateBatchProgress(const QString& text, int position, int maximum) override;
-    void UpdateBatchMaximum(int maximum) override;
-    bool BatchCancelOffered() const override;
-    void EndBatchProgress() override;
     void LaunchSettingsFile(TDev_HartGeneric& node, bool save) override;
 
     // The device list.
@@ -231,9 +221,8 @@ private:
     QPointer<TLogForm> FLogForm;
     std::unique_ptr<TNodeNetworkSettingsHolder> FMyNodeNetworkSettings;
     bool FNetworkEventsWired = false;
-    // A detection was asked for and has not ended; its scan dialog is up.
+    // A detection was asked for and has not ended.
     bool FDetectRequested = false;
-    bool FScanning = false;
     bool FHidePending = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
@@ -245,7 +234,6 @@ private:
     TNodeBatches FBatches {*this, FWindows, FMyID};
 
     TNodeDeviceListView* FDeviceList = nullptr;
-    TNodeDeviceEventsView FDeviceEvents {FDeviceList, FPolling, FHartNetworks};
     TNodeInPlaceEditingView FInPlaceEditing {FDeviceList, FHartNetworks};
     std::unique_ptr<TNodeListActionsView> FActions;
     std::unique_ptr<TNodeListDialogsView> FDialogs;

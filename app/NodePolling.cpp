@@ -17,6 +17,47 @@ QString WaitText(int ms)
 
 } // namespace
 
+void TNodePolling::Wire()
+{
+    if (!FNetwork)
+        return;
+    FNetwork->OnPollingDevicesStart = [this](TObject*, int) {
+        if (OnStarted)
+            OnStarted();
+    };
+    FNetwork->OnPollingDeviceEnd = [this](TObject*) {
+        if (OnEnded)
+            OnEnded();
+    };
+    FNetwork->OnPollingDeviceError = [this](TObject*, const QString& msg, int dev) {
+        if (DeviceError(msg, dev) && ShowRowError)
+            ShowRowError(dev, msg);
+    };
+    FNetwork->OnPollingDeviceProgress = [this](TObject*, int dev, int cmd, int state) {
+        const QString text = Progress(dev, cmd, state);
+        if (ShowStatus)
+            ShowStatus(2, text);
+    };
+    FNetwork->OnPollingDeviceNoMoreError = [this](TObject*, int dev) { DeviceRecovered(dev); };
+    FNetwork->OnPollingGlobalMaxTimerProgress = [this](TObject*, uint32_t remaining, bool elapsed) {
+        QString text;
+        if (MaxTimerText(remaining, elapsed, true, text) && ShowStatus)
+            ShowStatus(3, text);
+    };
+}
+
+void TNodePolling::Unwire()
+{
+    if (!FNetwork)
+        return;
+    FNetwork->OnPollingDevicesStart = nullptr;
+    FNetwork->OnPollingDeviceEnd = nullptr;
+    FNetwork->OnPollingDeviceError = nullptr;
+    FNetwork->OnPollingDeviceProgress = nullptr;
+    FNetwork->OnPollingDeviceNoMoreError = nullptr;
+    FNetwork->OnPollingGlobalMaxTimerProgress = nullptr;
+}
+
 bool TNodePolling::InProgress() const
 {
     return FNetwork && FNetwork->PollingStateIsProgress();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TBaseHARTNetwork;
@@ -32,6 +33,16 @@ public:
     bool HasVisibleTrends() const;
     // Polling has something to show: a ticked row, a measuring or a visible trend window.
     bool HasWork(bool anyRowTicked) const;
+
+    // Takes the network's polling notices, or gives them back.
+    void Wire();
+    void Unwire();
+    // What the notices mean for the window: polling began or ended, a row's
+    // error text, a status-bar panel's text (2 progress, 3 time limit).
+    std::function<void()> OnStarted;
+    std::function<void()> OnEnded;
+    std::function<void(int row, const QString& text)> ShowRowError;
+    std::function<void(int panel, const QString& text)> ShowStatus;
 
     // The network's notices. DeviceError returns whether the device's row
     // shows the error text (a send of nothing is not the device's fault).

@@ -165,14 +165,14 @@ void TNodeTransport::Message(const QString& text)
 
 void TNodeTransport::StartConnecting()
 {
-    FWindow.ShowConnecting(true);
+    FWindow.Dialogs().ShowConnecting(true);
 }
 
 void TNodeTransport::ConnectingEnd(bool connected)
 {
     if (connected)
         FWindow.ShowConnected(true);
-    FWindow.ShowConnecting(false);
+    FWindow.Dialogs().ShowConnecting(false);
 }
 
 void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
@@ -182,7 +182,7 @@ void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
     for (int panel = 0; panel < 3; ++panel)
         FWindow.SetStatusPanel(panel, QString());
     // Every running activity ends first, so nothing asks the user about a port that is gone.
-    FWindow.EndRunningDialogs();
+    FWindow.Dialogs().EndRunningDialogs();
     FWindow.WithNetworkEventsOff([this, &errorStr] {
         if (FNetwork) {
             FNetwork->TerminatedInProgressProcess();

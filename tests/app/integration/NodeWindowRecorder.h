@@ -7,7 +7,7 @@
 
 #include <deque>
 
-class TNodeWindowRecorder : public INodeWindowSide {
+class TNodeWindowRecorder : public INodeWindowSide, public INodeDialogsSide {
 public:
     TMsgButton Ask(TMsgKind, const QString& text, TMsgButtons buttons, TMsgButton) override
     {
@@ -23,6 +23,7 @@ public:
     void SetStatusPanel(int panel, const QString& text) override { status[panel] = text; }
     void SetRowStatusText(int row, const QString& text) override { rowStatus << QStringLiteral("%1:%2").arg(row).arg(text); }
 
+    INodeDialogsSide& Dialogs() override { return *this; }
     void ShowConnecting(bool on) override { events << (on ? "connecting" : "connecting end"); }
     void ShowConnected(bool connected) override { events << (connected ? "connected" : "disconnected"); }
     void EndRunningDialogs() override { events << "dialogs end"; }
