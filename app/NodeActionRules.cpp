@@ -13,8 +13,8 @@ TNodeActionStates NodeActionStates(const TNodeWindowState& s)
     on[na_DeviceDetecting] = !s.ModemError && !s.Polling && !s.ProgWindowOpen;
     on[na_DeviceDetectingAll] = on[na_DeviceDetecting];
     on[na_StopDeviceDetecting] = s.DetectRequested;
-    on[na_PollingStartStop] = (s.Polling || s.PollingHasWork) && !s.ModemError && !s.DetectRequested && !s.Scanning
-        && !s.ProgWindowOpen;
+    on[na_PollingStartStop] = (s.Polling || (s.PollingHasWork && !s.PollingHeldByDisconnect)) && !s.ModemError
+        && !s.DetectRequested && !s.Scanning && !s.ProgWindowOpen;
     a.Checked[na_PollingStartStop] = s.Polling;
     on[na_NodeSettings] = lineFree;
     // After a lost port both are offered: Connect to try again, Disconnect to give the port up.

@@ -47,6 +47,8 @@ struct TNodeWindowState {
     // The scan dialog of a running detection is up.
     bool Scanning = false;
     bool Polling = false;
+    // The user disconnected: polling is not offered until a row's tick changes.
+    bool PollingHeldByDisconnect = false;
     // Polling has something to show: a ticked row, a measuring or a visible trend window.
     bool PollingHasWork = false;
     bool ProgWindowOpen = false;

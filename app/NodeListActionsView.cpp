@@ -329,6 +329,7 @@ TNodeWindowState TNodeListActionsView::Snapshot() const
     s.Connected = FTransport.Engine() && FTransport.Engine()->Connected();
     s.WindowEnabled = FWindow.isEnabled();
     s.Polling = FPolling.InProgress();
+    s.PollingHeldByDisconnect = FPollingHeldByDisconnect;
     s.ProgWindowOpen = FWindows.ProgWindowOpen();
     if (FList) {
         s.Rows = FList->RowCount();

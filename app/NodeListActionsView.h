@@ -84,6 +84,8 @@ public:
     QAction* Action(TNodeAction action) const;
     // The menu opens: an open cell edit ends, the actions follow the selected row.
     void PopupMenuAboutToShow();
+    // Disconnect holds polling back until the user changes a row's tick.
+    void HoldPollingUntilTickChanges(bool hold) { FPollingHeldByDisconnect = hold; }
 
 private:
     void BuildActions();
@@ -115,4 +117,5 @@ private:
     QAction* FToolBarConnect = nullptr;
     QMenu* FPopupMenu = nullptr;
     QMenu* FDeviceSettingMenu = nullptr;
+    bool FPollingHeldByDisconnect = false;
 };

@@ -342,7 +342,8 @@ void TNodeListForm::TryConnectToCommunicationPort()
 }
 void TNodeListForm::DisconnectFromCommunicationPort()
 {
-    FTransport.Disconnect();
+    if (FTransport.Disconnect())
+        FActions->HoldPollingUntilTickChanges(true);
     FActions->Refresh();
 }
 // Modem-error state -------------------------------------------------------------------------
@@ -614,6 +615,7 @@ QPoint TNodeListForm::MeasWindowPosition() const
 
 void TNodeListForm::SetMeasWindowState(int index, bool on)
 {
+    FActions->HoldPollingUntilTickChanges(false);
     if (RowCount() > 0 && index >= 0 && FHartNetworks) {
         FPolling.SetMeasWindow(index, on, MeasWindowPosition());
         if (OnDeviceMeasWinChangeCheckedState)

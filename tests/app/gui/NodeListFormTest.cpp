@@ -258,6 +258,12 @@ TEST_F(NodeWindow, ConnectDetectListsBothDevicesWithIdentityAndInTheNetworkTree)
     form->DisconnectFromCommunicationPort();
     EXPECT_FALSE(Engine()->Connected());
     EXPECT_TRUE(form->Action_Connect->isEnabled());
+    // Polling stays off after a disconnect until the user changes a row's tick.
+    EXPECT_FALSE(form->Action_PollingStartStop->isEnabled());
+    EXPECT_FALSE(form->Action_PollingStartStop->isChecked());
+    form->SetRowChecked(0, !form->RowChecked(0));
+    form->SetRowChecked(0, true);
+    EXPECT_TRUE(form->Action_PollingStartStop->isEnabled()) << "a ticked row brings polling back";
 }
 
 // How far the text of a cell stands from the cell's own background, 0-255.
@@ -1143,6 +1149,9 @@ TEST_F(NodeWindow, EachStateGivesItsActionsOnTheRealWindow)
     TNodeWindowState lost = row;
     lost.ModemError = true;
     lost.Connected = false;
+    TNodeWindowState disconnected = trend;
+    disconnected.Connected = false;
+    disconnected.PollingHeldByDisconnect = true;
     TNodeWindowState bareRow = rows;
     bareRow.RowUsable = true;
     bareRow.LogWindowOn = true;
@@ -1178,6 +1187,11 @@ TEST_F(NodeWindow, EachStateGivesItsActionsOnTheRealWindow)
          "Detect DetectAll NodeSettings Disconnect ClearAllCounters AllMeasOn AllMeasClose SelectInvert LogWindow "
          "TrendOn AllTrendOn AllTrendClose | "},
         {"the port was lost", lost, "NodeSettings Connect Disconnect ClearAllCounters LogWindow | "},
+        // Disconnect takes polling away until a tick changes, rows ticked or not.
+        {"the user disconnected", disconnected,
+         "Detect DetectAll NodeSettings Connect DeviceSettings LoadSettings SaveSettings Calibration ClearCounters "
+         "ClearAllCounters AllMeasOn AllMeasClose SelectInvert StatusWindow LogWindow TrendOn TrendClose AllTrendOn "
+         "AllTrendClose Echo EchoClose | TrendOn"},
         {"a row without windows, log window shown", bareRow,
          "Detect DetectAll NodeSettings Disconnect DeviceSettings ClearCounters ClearAllCounters AllMeasOn "
          "AllMeasClose SelectInvert LogWindow AllTrendOn AllTrendClose | LogWindow"},
