@@ -27,6 +27,8 @@ using savewalk::TFd;
 using savewalk::TWalkedTarget;
 
 thread_local TSafeSaveStage gFailAt = TSafeSaveStage::None;
+// What the temporary file held when the injected failure struck; -1 before it struck.
+thread_local qint64 gStruckBytes = -1;
 
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMaxLinks = 40;
@@ -121,6 +123,17 @@ bool WriteAll(int fd, const QByteArray& bytes, int& error)
 bool Injected(TSafeSaveStage stage)
 {
     return gFailAt == stage;
+}
+
+// Whether the injected failure strikes here; notes what the temporary file
+// (fd, -1 before it exists) holds at that moment.
+bool Strikes(TSafeSaveStage stage, int fd)
+{
+    if (!Injected(stage))
+        return false;
+    struct stat st {};
+    gStruckBytes = fd >= 0 && ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    return true;
 }
 
 // The name as the user gave it, with the reason.
@@ -311,13 +324,21 @@ bool SaveFailureInjected(TSafeSaveStage stage)
 
 TSafeSaveFailureScope::TSafeSaveFailureScope(TSafeSaveStage stage)
     : FPrevious(gFailAt)
+    , FPreviousStruck(gStruckBytes)
 {
     gFailAt = stage;
+    gStruckBytes = -1;
 }
 
 TSafeSaveFailureScope::~TSafeSaveFailureScope()
 {
     gFailAt = FPrevious;
+    gStruckBytes = FPreviousStruck;
+}
+
+qint64 TSafeSaveFailureScope::BytesHeldWhenStruck() const
+{
+    return gStruckBytes;
 }
 
 TSaveLinkOwnerScope::TSaveLinkOwnerScope(unsigned linkOwner)
@@ -506,7 +527,7 @@ bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* e
     const QString base = QFile::decodeName(target.Name);
     for (const QByteArray& stale : StaleTemporaryNames(folder, base))
         ::unlinkat(folder, stale.constData(), 0);
-    if (Injected(TSafeSaveStage::Open))
+    if (Strikes(TSafeSaveStage::Open, -1))
         return fail(SaveFailedText(fileName, ENOSPC, exists));
     TTemporaryFile temporary(folder, base);
     int err = 0;
@@ -524,20 +545,25 @@ bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* e
         // The owner's alone: no list the folder's default gave it.
         ::fremovexattr(temporary.Fd(), kAccessAclName);
     }
-    if (Injected(TSafeSaveStage::Write))
+    if (Strikes(TSafeSaveStage::Write, temporary.Fd()))
         return fail(SaveFailedText(fileName, ENOSPC, exists));
+    // The disk fills as the last of the data goes out: the first half is in.
+    if (Injected(TSafeSaveStage::Flush)) {
+        WriteAll(temporary.Fd(), bytes.left(bytes.size() / 2), err);
+        Strikes(TSafeSaveStage::Flush, temporary.Fd());
+        return fail(SaveFailedText(fileName, ENOSPC, exists));
+    }
     if (!WriteAll(temporary.Fd(), bytes, err))
         return fail(SaveFailedText(fileName, err, exists));
-    if (Injected(TSafeSaveStage::Flush))
-        return fail(SaveFailedText(fileName, ENOSPC, exists));
-    if (Injected(TSafeSaveStage::Sync))
+    // Every byte written; the disk refuses to keep them.
+    if (Strikes(TSafeSaveStage::Sync, temporary.Fd()))
         return fail(SaveFailedText(fileName, ENOSPC, exists));
     if (::fsync(temporary.Fd()) != 0)
         return fail(SaveFailedText(fileName, errno, exists));
     // A full disk may show only here (network file systems).
     if (!temporary.Close(err))
         return fail(SaveFailedText(fileName, err, exists));
-    if (Injected(TSafeSaveStage::Commit))
+    if (Strikes(TSafeSaveStage::Commit, -1))
         return fail(SaveFailedText(fileName, ENOSPC, exists));
     if (!temporary.RenameTo(target.Name, err))
         return fail(SaveFailedText(fileName, err, exists));

@@ -83,9 +83,11 @@ void IgnoreFileSizeLimitSignal();
 QStringList StaleSaveTemporaries(const QString& fileName);
 
 // Test seam: while a scope lives, saves on this thread fail at the given stage
-// as they would on a full disk (the bytes written so far are dropped). Write
-// also fails appends to files written in place (InPlaceFile.h) after half of
-// their bytes.
+// as they would on a full disk (the bytes written so far are dropped): Open
+// before the temporary file exists, Write before its first byte, Flush after
+// half of the data went in, Sync with all of it written (in place of fsync),
+// Commit with the temporary closed, before the rename. Write also fails
+// appends to files written in place (InPlaceFile.h) after half of their bytes.
 enum class TSafeSaveStage { None, Open, Write, Flush, Sync, Commit };
 bool SaveFailureInjected(TSafeSaveStage stage);
 
@@ -96,8 +98,13 @@ public:
     TSafeSaveFailureScope(const TSafeSaveFailureScope&) = delete;
     TSafeSaveFailureScope& operator=(const TSafeSaveFailureScope&) = delete;
 
+    // What the temporary file held when a save failed at the stage (0 before
+    // it exists or once closed); -1 while no save reached the stage.
+    qint64 BytesHeldWhenStruck() const;
+
 private:
     TSafeSaveStage FPrevious;
+    qint64 FPreviousStruck;
 };
 
 // Test seam: while a scope lives, links found by saves on this thread count as

@@ -72,6 +72,46 @@ TEST(FullDiskSave, InjectedFailureAtEveryStageKeepsTheOldFile)
     }
 }
 
+// Each stage strikes at its own point of the save: before the temporary file
+// exists, before its first byte, halfway through the data (the disk filling
+// as the last of it goes out), with all of it written (fsync), and once it is
+// closed. The old file stays, no temporary is left, and the reason is named.
+TEST(FullDiskSave, EachStageStrikesAtItsOwnPoint)
+{
+    const QByteArray bytes(4000, 'x');
+    const struct {
+        TSafeSaveStage stage;
+        qint64 held; // what the temporary file held when the save failed
+    } cases[] = {
+        { TSafeSaveStage::Open, 0 },
+        { TSafeSaveStage::Write, 0 },
+        { TSafeSaveStage::Flush, bytes.size() / 2 },
+        { TSafeSaveStage::Sync, bytes.size() },
+        { TSafeSaveStage::Commit, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.stage));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("stage.bin"));
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(path, kOldBytes));
+        QString error;
+        const TSafeSaveFailureScope full(c.stage);
+        EXPECT_EQ(full.BytesHeldWhenStruck(), -1);
+        EXPECT_FALSE(SaveFileSafely(path, bytes, &error));
+        EXPECT_EQ(full.BytesHeldWhenStruck(), c.held);
+        EXPECT_TRUE(error.contains(path) && error.contains(SystemErrorText(ENOSPC))) << error.toStdString();
+        EXPECT_EQ(FileBytes(path), kOldBytes);
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList { QStringLiteral("stage.bin") });
+    }
+    // Without a scope nothing strikes.
+    const TSafeSaveFailureScope none(TSafeSaveStage::None);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(SaveFileSafely(dir.filePath(QStringLiteral("ok.bin")), bytes));
+    EXPECT_EQ(none.BytesHeldWhenStruck(), -1);
+}
+
 // Every saver's failure names the file and the system's reason, on a full
 // disk and in a folder the user may not write (run as a second user).
 TEST(FullDiskSave, EverySaverNamesTheFileAndTheReason)
