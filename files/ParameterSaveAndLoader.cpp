@@ -145,12 +145,12 @@ TFileFormTable TParameterSaveAndLoader::Forms()
     using S = TParameterSaveAndLoader;
     static constexpr TFileFormRow forms[] = {
         { ff_SysDef, "par", QT_TRANSLATE_NOOP("ParameterFileTexts", "Parameters list file"), FormWriter<&S::WriteOwnXml>,
-          FormReader<&S::ReadOwnXml> },
+          sft_SysDefFile, FormReader<&S::ReadOwnXml> },
         { ff_Text, "txt", QT_TRANSLATE_NOOP("ParameterFileTexts", "Parameters text list file"), FormWriter<&S::WriteText>,
-          FormReader<&S::ReadText> },
-        { ff_Csv, "csv", QT_TRANSLATE_NOOP("ParameterFileTexts", "*.csv file"), FormWriter<&S::WriteCsv>,
+          sft_TEXTFile, FormReader<&S::ReadText> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("ParameterFileTexts", "*.csv file"), FormWriter<&S::WriteCsv>, sft_CSVFile,
           FormReader<&S::ReadCsv> },
-        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, FormReader<&S::ReadPlainXml> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, sft_XMLFile, FormReader<&S::ReadPlainXml> },
     };
     return forms;
 }
@@ -189,7 +189,6 @@ int TParameterSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selec
     if (FParamSaveLoadSettingsClass->CRCCheckSumOn())
         SetHeaderCrc(crcNode, reg);
     bytes = XmlToBytes(doc);
-    FParamSaveLoadSettingsClass->SetSavedFileType(ownForm ? sft_SysDefFile : sft_XMLFile);
     return written;
 }
 
@@ -210,7 +209,6 @@ int TParameterSaveAndLoader::WriteCsv(QByteArray& bytes, int)
         SaveProgress(items->Count(), i + 1);
     }
     bytes = out.toUtf8();
-    FParamSaveLoadSettingsClass->SetSavedFileType(sft_CSVFile);
     return written;
 }
 
@@ -234,7 +232,6 @@ int TParameterSaveAndLoader::WriteText(QByteArray& bytes, int selected)
         SaveProgress(items->Count(), i + 1);
     }
     bytes = out.toUtf8();
-    FParamSaveLoadSettingsClass->SetSavedFileType(sft_TEXTFile);
     return written;
 }
 

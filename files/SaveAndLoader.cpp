@@ -255,7 +255,9 @@ int TSaveAndLoader::WriteForm(TFileForm form, QByteArray& bytes, int selected)
         ReportSaveError(slerr::UnknownForm);
         return 0;
     }
-    return row->Write(*this, bytes, selected);
+    const int written = row->Write(*this, bytes, selected);
+    Settings()->SetSavedFileType(row->Saved);
+    return written;
 }
 
 int TSaveAndLoader::ReadForm(TFileForm form, const QByteArray& bytes)

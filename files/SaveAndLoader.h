@@ -204,8 +204,8 @@ protected:
     // The form a save writes: the settings' DefaultSaveFileType, or by the name
     // (another or no extension: the own form).
     TFileForm SaveFormFor(const QString& fileName) const;
-    // The form's writer into bytes; returns the items written. A form without
-    // a writer writes nothing and reports -201.
+    // The form's writer into bytes, recording the row's saved type; returns the
+    // items written. A form without a writer writes nothing and reports -201.
     int WriteForm(TFileForm form, QByteArray& bytes, int selected);
     // The form's reader; a form without one reports -201.
     int ReadForm(TFileForm form, const QByteArray& bytes);

@@ -57,11 +57,12 @@ TFileFormTable TVMTSaveAndLoader::Forms()
     using S = TVMTSaveAndLoader;
     static constexpr TFileFormRow forms[] = {
         { ff_SysDef, "lin", QT_TRANSLATE_NOOP("VMTFrameFiles", "VMT table file"), FormWriter<&S::WriteOwnXml>,
-          FormReader<&S::ReadOwnXml> },
-        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>,
+          sft_SysDefFile, FormReader<&S::ReadOwnXml> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>, sft_CSVFile,
           FormReader<&S::ReadCsv> },
-        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, FormReader<&S::ReadPlainXml> },
-        { ff_Text, nullptr, nullptr, nullptr, FormReader<&S::ReadOldText> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WritePlainXml>, sft_XMLFile, FormReader<&S::ReadPlainXml> },
+        // The older text form: by its content, also under the own extension.
+        { ff_Text, nullptr, nullptr, nullptr, sft_NotDefined, FormReader<&S::ReadOldText>, true },
     };
     return forms;
 }
@@ -94,15 +95,12 @@ int TVMTSaveAndLoader::WriteXml(bool ownForm, QByteArray& bytes, int selected)
     if (FVMTSaveLoadSettingsClass->CRCCheckSumOn())
         SetHeaderCrc(crcNode, reg);
     bytes = XmlToBytes(doc);
-    FVMTSaveLoadSettingsClass->SetSavedFileType(ownForm ? sft_SysDefFile : sft_XMLFile);
     return written;
 }
 
 int TVMTSaveAndLoader::ReadFile(const QString& fileName, const QByteArray& bytes)
 {
-    if (LoadTargetMissing())
-        return 0;
-    return ReadForm(TableReadForm(fileName, bytes), bytes);
+    return ReadTableFile(fileName, bytes);
 }
 
 int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)

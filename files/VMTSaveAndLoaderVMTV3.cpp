@@ -56,12 +56,14 @@ TFileFormTable TVMTSaveAndLoaderVMTV3::Forms()
 {
     using S = TVMTSaveAndLoaderVMTV3;
     static constexpr TFileFormRow forms[] = {
+        // One XML writer for both XML forms, which records them as XML.
         { ff_SysDef, "lin", QT_TRANSLATE_NOOP("VMTFrameFiles", "VMT table file"), FormWriter<&S::WriteXml>,
-          FormReader<&S::ReadXml> },
-        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>,
+          sft_XMLFile, FormReader<&S::ReadXml> },
+        { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>, sft_CSVFile,
           FormReader<&S::ReadCsv> },
-        { ff_Xml, "xml", nullptr, FormWriter<&S::WriteXml>, FormReader<&S::ReadXml> },
-        { ff_Text, "txt", nullptr, nullptr, FormReader<&S::ReadOldText> },
+        { ff_Xml, "xml", nullptr, FormWriter<&S::WriteXml>, sft_XMLFile, FormReader<&S::ReadXml> },
+        // The older text form: by its content, also under the own extension; a ".txt" name is left alone.
+        { ff_Text, "txt", nullptr, nullptr, sft_NotDefined, FormReader<&S::ReadOldText>, true, true },
     };
     return forms;
 }
@@ -95,17 +97,12 @@ int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
     if (FSaveLoadSettings->CRCCheckSumOn())
         SetHeaderCrc(crcNode, reg);
     bytes = XmlToBytes(doc);
-    FSaveLoadSettings->SetSavedFileType(sft_XMLFile);
     return written;
 }
 
 int TVMTSaveAndLoaderVMTV3::ReadFile(const QString& fileName, const QByteArray& bytes)
 {
-    if (LoadTargetMissing())
-        return 0;
-    if (FileFormByName(fileName) == ff_Text)
-        return 0; // a ".txt" name is left alone; the older text form is read by its content only
-    return ReadForm(TableReadForm(fileName, bytes), bytes);
+    return ReadTableFile(fileName, bytes);
 }
 
 int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)

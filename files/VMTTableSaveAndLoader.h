@@ -67,31 +67,37 @@ protected:
             *list, [this](const TItem* it) { return IsSelected(it); }, [&](int i) { SaveProgress(list->Count(), i); });
         bytes = WriteVMTCsv(TTable::InputUnit(*list), TTable::OutputUnit(*list), points,
                             LocalSettings()->DecimalSeparator());
-        Settings()->SetSavedFileType(sft_CSVFile);
         return int(points.size());
     }
 
     int ReadCsv(const QByteArray& bytes) { return ReadRows(ReadVMTCsv(bytes)); }
     int ReadOldText(const QByteArray& bytes) { return ReadRows(ReadVMTOldText(bytes)); }
 
+    // Reads a table file in the form TableReadForm gives; without a holder to
+    // load into nothing is read, and a name its row leaves alone reads nothing
+    // and says nothing.
+    int ReadTableFile(const QString& fileName, const QByteArray& bytes)
+    {
+        if (!HeldList()) {
+            ReportLoadError(slerr::NoHolder);
+            return 0;
+        }
+        if (const TFileFormRow* byName = FileFormRow(FileFormByName(fileName)); byName && byName->NameLeftAlone)
+            return 0;
+        return ReadForm(TableReadForm(fileName, bytes), bytes);
+    }
+
     // The form a table file is read in: by its name, else by its content; a
-    // file under the own extension may also hold the older text form.
+    // file under the own extension may also hold a form whose row says so.
     TFileForm TableReadForm(const QString& fileName, const QByteArray& bytes) const
     {
         const TFileForm form = FileFormByName(fileName);
         const TFileForm sniffed = SniffVMTForm(SniffText(bytes));
-        if (form == ff_SysDef)
-            return sniffed == ff_Text ? ff_Text : ff_SysDef;
+        if (form == ff_SysDef) {
+            const TFileFormRow* content = FileFormRow(sniffed);
+            return content && content->ReadUnderOwnExtension ? sniffed : ff_SysDef;
+        }
         return form == ff_None ? sniffed : form;
-    }
-
-    // Without a holder to load into nothing is read.
-    bool LoadTargetMissing()
-    {
-        if (HeldList())
-            return false;
-        ReportLoadError(slerr::NoHolder);
-        return true;
     }
 
     void PrepareScratch(THolder& scratch) const { TTable::PrepareScratch(scratch, *HeldList()); }

@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <functional>
+#include <span>
+#include <utility>
 
 using namespace filestest;
 
@@ -142,9 +145,13 @@ TEST_F(FileForms, EachFormIsWrittenByItsOwnWriterOrNotAtAll)
         for (TFileForm form : kFileForms) {
             SCOPED_TRACE(std::string(c.name) + ", form " + std::to_string(form));
             const TFileFormRow* row = c.saver->FileFormRow(form);
+            ASSERT_NE(row, nullptr) << "every table holds every form";
+            c.saver->Settings()->SetSavedFileType(sft_NotDefined);
             QByteArray bytes;
             const int written = c.write(form, bytes);
-            if (row && row->Write) {
+            // The settings record what the row says its writer wrote.
+            EXPECT_EQ(c.saver->Settings()->GetSavedFileType(), row->Saved);
+            if (row->Write) {
                 EXPECT_EQ(written, c.count);
                 // The content names a form whose reader is this form's own.
                 const TFileFormRow* read = c.saver->FileFormRow(c.sniff(bytes));
@@ -187,6 +194,78 @@ TEST_F(FileForms, EachFormReadsBackUnderItsOwnExtension)
             EXPECT_EQ(c.saver->LastErrorCodeATLoad(), 0);
             EXPECT_EQ(c.values(), before);
         }
+    }
+}
+
+// A name the row leaves alone (a table's ".txt") is neither written nor read,
+// and says nothing, even when the file holds a form the saver reads.
+TEST_F(FileForms, ANameItsRowLeavesAloneIsNeitherWrittenNorRead)
+{
+    int leftAlone = 0;
+    for (const TFormSaverCase& c : Cases()) {
+        for (const TFileFormRow& row : c.saver->FileForms()) {
+            if (!row.NameLeftAlone)
+                continue;
+            ++leftAlone;
+            SCOPED_TRACE(std::string(c.name) + ", ." + row.Extension);
+            const QString path = Path(QStringLiteral("alone.") + QLatin1String(row.Extension));
+            QFile::remove(path);
+            EXPECT_EQ(c.saver->SaveToFile(path, false), 0);
+            EXPECT_EQ(c.saver->LastErrorCodeATSave(), 0);
+            EXPECT_FALSE(QFile::exists(path));
+            QByteArray own;
+            ASSERT_EQ(c.write(ff_SysDef, own), c.count);
+            ASSERT_NO_FATAL_FAILURE(WriteBytes(path, own));
+            c.scramble();
+            const QStringList before = c.values();
+            EXPECT_EQ(c.saver->LoadFromFile(path), 0);
+            EXPECT_EQ(c.saver->LastErrorCodeATLoad(), 0);
+            EXPECT_EQ(c.values(), before);
+        }
+    }
+    EXPECT_EQ(leftAlone, 1) << "the second table generation leaves \".txt\" alone";
+}
+
+int FileFormsWriter(TSaveAndLoader&, QByteArray&, int)
+{
+    return 0;
+}
+
+// The check behind every saver's table (TFileFormTable does not build from a
+// table it refuses): each rule, broken once in a made-up table.
+TEST(FileFormRows, ATableIsWholeOnlyWithEveryFormOnceAndEachRowComplete)
+{
+    // A whole made-up table: the own form written, every other form a bare row.
+    using TRows = std::array<TFileFormRow, std::size(kFileForms)>;
+    constexpr auto with = [](auto change) {
+        TRows rows {};
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = { kFileForms[i], nullptr, nullptr, nullptr, sft_NotDefined, nullptr };
+        rows[0] = { ff_SysDef, "own", "Own", FileFormsWriter, sft_SysDefFile, nullptr };
+        change(rows);
+        return rows;
+    };
+    constexpr size_t last = std::size(kFileForms) - 1;
+    static_assert(FileFormRowsComplete(with([](TRows&) {})));
+    static_assert(FileFormRowsComplete(with([](TRows& r) {
+        r[last].Extension = "txt";
+        r[last].NameLeftAlone = true;
+    })));
+    constexpr TRows whole = with([](TRows&) {});
+    static_assert(!FileFormRowsComplete(std::span<const TFileFormRow>(whole.data(), last)), "a form without its row");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) { r[last] = r[last - 1]; })), "a form twice");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) { std::swap(r[0], r[1]); })), "the own form not first");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) { r[0].Saved = sft_NotDefined; })), "a writer without its saved type");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) { r[1].Saved = sft_XMLFile; })), "a saved type without a writer");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) { r[1].FilterCaption = "Offered"; })), "offered without an extension");
+    static_assert(!FileFormRowsComplete(with([](TRows& r) {
+        r[last] = { kFileForms[last], "txt", nullptr, FileFormsWriter, sft_TEXTFile, nullptr, false, true };
+    })), "a name left alone that is written");
+    // The savers' own tables.
+    for (TFileFormTable table : { TParameterSaveAndLoader::Forms(), TVMTSaveAndLoader::Forms(),
+                                  TVMTSaveAndLoaderVMTV3::Forms() }) {
+        EXPECT_EQ(table.size(), std::size(kFileForms));
+        EXPECT_EQ(table.front().Form, ff_SysDef);
     }
 }
 
