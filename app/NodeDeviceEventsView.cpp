@@ -58,11 +58,11 @@ bool ShowDeviceChanged(TNodeDeviceListView& list, const TBaseHARTNetwork& net, T
     bool addressChanged = false;
     switch (Device->CmdReceived()) {
     case 6:
-        list.SetCellText(row, dlc_Address, QString::number(Device->DeviceIdentData()->ShortAddress()));
+        list.ShowCell(row, dlc_Address, Device);
         addressChanged = true;
         break;
     case 12:
-    case 17: list.SetCellText(row, dlc_Message, Device->Message()); break;
+    case 17: list.ShowCell(row, dlc_Message, Device); break;
     case 131:
     case 132:
     case 144: UpdateFlatParameters(net, row, Device); break;

@@ -1,16 +1,12 @@
 #include "app/NodeDeviceListView.h"
 
-#include "app/NodeTextFormat.h"
-#include "core/DelphiTypes.h"
 #include "hart/BaseHARTNetwork.h"
-#include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -21,12 +17,6 @@ namespace {
 
 constexpr int kRowStateRole = Qt::UserRole + 1;
 const QString kModemErrorSheet = QStringLiteral(" QTreeView { background: #a0a0a0; }");
-
-QString DateText(TDateTime value)
-{
-    const QDate date = DateTimeToQt(value).date();
-    return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
-}
 
 // The list's grid: a line at each cell's right and bottom edge.
 class TGridLineDelegate : public QStyledItemDelegate {
@@ -258,13 +248,10 @@ int TNodeDeviceListView::AddDeviceRow(const TDevice& dev, TDeviceRowState state)
 {
     auto* item = new QTreeWidgetItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setText(dlc_No, QString::number(RowCount() + 1));
-    item->setText(dlc_Address, QString::number(dev.Saddress));
-    item->setText(dlc_Factory, GetFactoryStrByID(dev.DevFactID, dev.DevTypeID));
-    item->setText(dlc_DeviceTypeID, Two(dev.DevTypeID));
-    item->setText(dlc_DeviceID, Hex6(dev.DevID));
-    if (state != drs_Valid)
-        item->setText(dlc_Status, QString::fromLatin1(kDeviceRowInvalidDevIDText));
+    const TDeviceListCellSource cell { RowCount(), dev, nullptr, state };
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns)
+        if (info.Writes & dcw_Added)
+            item->setText(info.Column, info.Text(cell));
     {
         TQuiet quiet(FQuiet);
         item->setCheckState(dlc_No, dev.Enabled ? Qt::Checked : Qt::Unchecked);
@@ -280,18 +267,24 @@ void TNodeDeviceListView::ShowIdentity(int row, const THART_Generic* engine)
 {
     if (!topLevelItem(row) || !engine)
         return;
-    const TDeviceIdentData* ident = engine->DeviceIdentData();
-    SetCellText(row, dlc_Address, QString::number(ident->ShortAddress()));
-    SetCellText(row, dlc_DeviceID, Hex6(ident->DevID()));
-    ShowTagDescriptorDate(row, engine);
-    SetCellText(row, dlc_Message, engine->Message());
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns)
+        if (info.Writes & dcw_Identity)
+            ShowCell(row, info.Column, engine);
 }
 
 void TNodeDeviceListView::ShowTagDescriptorDate(int row, const THART_Generic* engine)
 {
-    SetCellText(row, dlc_Tag, engine->Tag());
-    SetCellText(row, dlc_Descriptor, engine->Descriptor());
-    SetCellText(row, dlc_Date, DateText(engine->Date()));
+    for (TDeviceListColumn column : {dlc_Tag, dlc_Descriptor, dlc_Date})
+        ShowCell(row, column, engine);
+}
+
+void TNodeDeviceListView::ShowCell(int row, TDeviceListColumn column, const THART_Generic* engine)
+{
+    if (!topLevelItem(row) || !engine)
+        return;
+    TDevice ident;
+    engine->GetDeviceIDData(ident);
+    SetCellText(row, column, kDeviceListColumns[column].Text({row, ident, engine, RowState(row)}));
 }
 
 void TNodeDeviceListView::FitColumns()

@@ -47,9 +47,12 @@ public:
 
     // Appends a row for a found device; returns its row.
     int AddDeviceRow(const TDevice& dev, TDeviceRowState state);
-    // Shows the engine's identity, tag, descriptor, date and message.
+    // Writes the cells whose column shows the device's identity (dcw_Identity),
+    // each with its column's text.
     void ShowIdentity(int row, const THART_Generic* engine);
     void ShowTagDescriptorDate(int row, const THART_Generic* engine);
+    // One cell with its column's text of the engine's device.
+    void ShowCell(int row, TDeviceListColumn column, const THART_Generic* engine);
     void ClearRows();
     // Widens the identity columns to their texts.
     void FitColumns();

@@ -1,12 +1,18 @@
 // The node window's device list on its own: every column of the list shows
-// under its caption, and a user cannot drag one narrower than its minimum.
+// under its caption with its row's text, and a user cannot drag one narrower
+// than its minimum.
 #include "GuiWait.h"
 #include "app/NodeDeviceListView.h"
+#include "core/HARTDeviceCodes.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QSet>
 #include <QTest>
+
+#include <array>
+#include <span>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,86 @@ TEST_F(DeviceListColumns, ADraggedBorderStopsAtTheColumnsMinimum)
     const int before = view.header()->sectionSize(dlc_Tag);
     DragBorderLeft(dlc_Tag, -40);
     EXPECT_EQ(view.header()->sectionSize(dlc_Tag), before + 40);
+}
+
+// Every cell shows what its column's row makes of the device: the found
+// device's record when the row is added, its engine once its identity is shown.
+TEST_F(DeviceListColumns, EveryCellShowsItsColumnsText)
+{
+    THART_Generic engine;
+    TDevice found;
+    found.Saddress = 3;
+    found.DevID = 0x12ab34;
+    found.DevFactID = hartcodes::kMakerManufacturerCode;
+    found.DevTypeID = hartcodes::kDevTypeP350;
+    found.DevHARTType = 5;
+    engine.SetDeviceIDData(found);
+    engine.SetTag(QStringLiteral("LEVEL-1"));
+    engine.SetDescriptor(QStringLiteral("TANK 4"));
+    engine.SetMessage(QStringLiteral("CHECKED"));
+    engine.SetDate(45000);
+    for (const TDeviceRowState state : {drs_Valid, drs_InvalidDevID}) {
+        SCOPED_TRACE(int(state));
+        view.ClearRows();
+        const int row = view.AddDeviceRow(found, state);
+        ASSERT_EQ(row, 0);
+        for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
+            SCOPED_TRACE(info.Caption);
+            const QString added = (info.Writes & dcw_Added) ? info.Text({row, found, nullptr, state}) : QString();
+            EXPECT_EQ(view.CellText(row, info.Column), added);
+        }
+        EXPECT_EQ(view.CellText(row, dlc_DeviceID), QStringLiteral("12ab34"));
+        EXPECT_EQ(view.CellText(row, dlc_Status).isEmpty(), state == drs_Valid);
+
+        // The device's answers moved it to address 5 since it was found.
+        TDevice now = found;
+        now.Saddress = 5;
+        engine.SetDeviceIDData(now);
+        view.ShowIdentity(row, &engine);
+        for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
+            SCOPED_TRACE(info.Caption);
+            if (info.Writes & dcw_Identity) {
+                EXPECT_EQ(view.CellText(row, info.Column), info.Text({row, now, &engine, state}));
+            }
+            if (info.Column != dlc_Status) {
+                EXPECT_FALSE(view.CellText(row, info.Column).isEmpty()) << "a column shows nothing of the device";
+            }
+        }
+        EXPECT_EQ(view.CellText(row, dlc_Address), QStringLiteral("5"));
+        EXPECT_EQ(view.CellText(row, dlc_Tag), QStringLiteral("LEVEL-1"));
+        engine.SetDeviceIDData(found);
+    }
+}
+
+// A column's row without its text, caption or width, or out of order, is
+// refused by the check the table must pass to build.
+TEST(DeviceListColumnRows, ARowWithoutItsTextIsRefused)
+{
+    static_assert(DeviceListColumnsComplete(kDeviceListColumns));
+    constexpr auto withRow = [](TDeviceListColumnInfo row) {
+        std::array<TDeviceListColumnInfo, std::size(kDeviceListColumns)> rows {};
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = kDeviceListColumns[i];
+        rows[size_t(row.Column)] = row;
+        return rows;
+    };
+    constexpr TDeviceListColumnInfo status = kDeviceListColumns[dlc_Status];
+    static_assert(DeviceListColumnsComplete(withRow(status)));
+    static_assert(!DeviceListColumnsComplete(withRow({dlc_Status, status.Caption, nullptr, status.Writes, 50, 160, true, true})));
+    static_assert(!DeviceListColumnsComplete(withRow({dlc_Status, status.Caption, status.Text, 0, 50, 160, true, true})));
+    static_assert(!DeviceListColumnsComplete(withRow({dlc_Status, "", status.Text, status.Writes, 50, 160, true, true})));
+    static_assert(!DeviceListColumnsComplete(withRow({dlc_Status, status.Caption, status.Text, status.Writes, 50, 40, true, true})));
+    constexpr std::span<const TDeviceListColumnInfo> lastMissing(kDeviceListColumns, std::size(kDeviceListColumns) - 1);
+    static_assert(!DeviceListColumnsComplete(lastMissing));
+    constexpr auto swapped = [] {
+        std::array<TDeviceListColumnInfo, std::size(kDeviceListColumns)> rows {};
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = kDeviceListColumns[i];
+        std::swap(rows[1], rows[2]);
+        return rows;
+    }();
+    static_assert(!DeviceListColumnsComplete(swapped));
+    SUCCEED();
 }
 
 } // namespace
