@@ -22,29 +22,6 @@ uint8_t SelectedPeakIndex(const std::vector<EchoItem>& list)
     return 0xFF;
 }
 
-uint8_t ModelCode(DeviceKind kind)
-{
-    switch (kind) {
-    case DeviceKind::PL350: return hartcodes::kDevTypePL350;
-    case DeviceKind::PQ450: return hartcodes::kDevTypePQ450;
-    case DeviceKind::KR610: return hartcodes::kDevTypeKR610;
-    case DeviceKind::ZorOther: return hartcodes::kDevTypeZB710;
-    default: return hartcodes::kDevTypeP350;
-    }
-}
-
-// Bit 0 is the device sub-type (set on the P350, clear on the PL350); with
-// bits 1, 2 and 11-15 ignored, 0x120 marks a PQ450.
-uint16_t FirmwareFeatureSubCode(DeviceKind kind)
-{
-    switch (kind) {
-    case DeviceKind::PL350: return 0x0140;
-    case DeviceKind::PQ450: return 0x0124;
-    case DeviceKind::KR610: return 0x0201;
-    default: return 0x0121;
-    }
-}
-
 // The program version table: 76 bytes, version fields first, the rest zero.
 void PutProgramVersionTable(ByteWriter& w)
 {
@@ -100,10 +77,10 @@ MakerDevice::MakerDevice(const DeviceConfig& config)
       }()),
       m_params(DefaultParams(config.kind)),
       m_password(hartcodes::kDefaultUserPassword),
-      m_echo(config.kind == DeviceKind::KR610)
+      m_echo(SimModelOf(config.kind).family == SimFamily::KR610)
 {
     m_manufacturer = hartcodes::kMakerManufacturerCode;
-    m_deviceType = hartcodes::ExpandedDeviceType(ModelCode(m_kind));
+    m_deviceType = hartcodes::ExpandedDeviceType(SimModelOf(m_kind).typeCode);
     m_tag = DeviceKindName(m_kind);
     std::transform(m_tag.begin(), m_tag.end(), m_tag.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
     m_longTag = "Simulated " + m_tag + " level transmitter";
@@ -879,7 +856,7 @@ uint8_t MakerDevice::FactoryTableCommand(uint8_t command, const Bytes& data, Byt
             w.U16(static_cast<unsigned>(m_params[static_cast<size_t>(n)].value));
         w.U16(IntegerParamWire(m_params[98].value) & 0xFFFF);
         w.U8(static_cast<unsigned>(m_params[19].value)).U16(IntegerParamWire(m_params[18].value) & 0xFFFF);
-        w.U16(0x0010).U16(FirmwareFeatureSubCode(m_kind));
+        w.U16(0x0010).U16(SimModelOf(m_kind).featureSubCode);
     } else if (code == 15) {
         for (size_t i = 0; i < 4; ++i)
             PutText16(w, m_factoryTexts[i]);

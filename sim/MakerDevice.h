@@ -67,7 +67,7 @@ protected:
     int VariableCount() const override { return 7; }
 
 private:
-    bool IsKR610() const { return m_kind == DeviceKind::KR610; }
+    bool IsKR610() const { return SimModelOf(m_kind).family == SimFamily::KR610; }
     bool InRemote() const { return m_remoteMode != 0; }
     uint16_t StatusWordAt(Clock::time_point now) const;
     uint16_t ErrorWordAt(Clock::time_point now) const;

@@ -118,7 +118,8 @@ ParamTable DefaultParams(DeviceKind kind)
     ParamTable t{};
     for (const auto& d : kCommon)
         Put(t, d);
-    if (kind == DeviceKind::KR610) {
+    const SimModel& model = SimModelOf(kind);
+    if (model.family == SimFamily::KR610) {
         for (const auto& d : kKR610)
             Put(t, d);
         t[40].value = 1;      // the KR610's tank shapes are 1 to 5: a standing cylinder
@@ -127,10 +128,10 @@ ParamTable DefaultParams(DeviceKind kind)
         t[95].value = 1203;
         t[12].digitMax = "0012"; // no startup mode
         t[12].max = 12;
-    } else if (kind == DeviceKind::PQ450) {
-        t[96].value = 1240;
     }
-    if (kind != DeviceKind::P350 && kind != DeviceKind::ZorOther) {
+    if (model.mainFirmware != 0)
+        t[96].value = model.mainFirmware;
+    if (model.twoCalculationSystems) {
         t[2].digitMax = "0341"; // two calculation systems
         t[2].max = 341;
     }

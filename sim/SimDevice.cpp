@@ -80,35 +80,28 @@ bool ConvertToBase(double value, uint8_t unit, uint8_t baseUnit, double& out)
     return false;
 }
 
+const SimModel& SimModelOf(DeviceKind kind)
+{
+    const auto index = static_cast<size_t>(kind);
+    return index < std::size(kSimModels) ? kSimModels[index] : kSimModels[0];
+}
+
 std::optional<DeviceKind> DeviceKindFromName(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, DeviceKind> kNames[] = {
-        {"hart5", DeviceKind::Hart5}, {"hart7", DeviceKind::Hart7}, {"p350", DeviceKind::P350},
-        {"pl350", DeviceKind::PL350}, {"pq450", DeviceKind::PQ450}, {"kr610", DeviceKind::KR610},
-        {"zorother", DeviceKind::ZorOther}};
-    for (const auto& [n, k] : kNames)
-        if (n == name)
-            return k;
+    for (size_t i = 0; i < std::size(kSimModels); ++i)
+        if (name == kSimModels[i].name)
+            return static_cast<DeviceKind>(i);
     return std::nullopt;
 }
 
 const char* DeviceKindName(DeviceKind kind)
 {
-    switch (kind) {
-    case DeviceKind::Hart5: return "hart5";
-    case DeviceKind::Hart7: return "hart7";
-    case DeviceKind::P350: return "p350";
-    case DeviceKind::PL350: return "pl350";
-    case DeviceKind::PQ450: return "pq450";
-    case DeviceKind::KR610: return "kr610";
-    case DeviceKind::ZorOther: return "zorother";
-    }
-    return "?";
+    return static_cast<size_t>(kind) < std::size(kSimModels) ? SimModelOf(kind).name : "?";
 }
 
 bool IsMakerKind(DeviceKind kind)
 {
-    return kind != DeviceKind::Hart5 && kind != DeviceKind::Hart7;
+    return SimModelOf(kind).family != SimFamily::Hart;
 }
 
 std::shared_ptr<SimDevice> CreateDevice(const DeviceConfig& config)
@@ -120,7 +113,7 @@ std::shared_ptr<SimDevice> CreateDevice(const DeviceConfig& config)
 
 SimDevice::SimDevice(const DeviceConfig& config)
     : m_kind(config.kind),
-      m_revision(config.hartRevision != 0 ? config.hartRevision : (config.kind == DeviceKind::Hart5 ? 5 : 7)),
+      m_revision(config.hartRevision != 0 ? config.hartRevision : SimModelOf(config.kind).hartRevision),
       m_manufacturer(kGenericManufacturer),
       m_deviceType(m_revision >= 7 ? kGenericHart7Type : kGenericHart5Type),
       m_deviceId(config.deviceId != 0 ? config.deviceId & 0xFFFFFF

@@ -1,5 +1,8 @@
 #pragma once
-// Types shared by the simulated line, its peers and the devices.
+// Types shared by the simulated line, its peers and the devices, and the
+// table of the simulated models.
+#include "core/HARTDeviceCodes.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -50,9 +53,52 @@ struct LineRecord {
 // Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.
 constexpr double kCharSeconds = 11.0 / 1200.0;
 
-// ZorOther: a device of the maker of a type the program has no model node for.
+// A simulated device kind: the index of its row in kSimModels. The rows the
+// tests name have an enumerator; a further row is reached by its name on the
+// command line (DeviceKindFromName). ZorOther: a device of the maker of a type
+// the program has no model node for.
 enum class DeviceKind { Hart5, Hart7, P350, PL350, PQ450, KR610, ZorOther };
 
+// What tells a simulated model from another; everything else is its family's.
+enum class SimFamily : uint8_t { Hart, P350, KR610 };
+struct SimModel {
+    const char* name;        // on the command line, lower case; also the tag's
+    SimFamily family;
+    uint8_t hartRevision;    // the default one
+    uint8_t typeCode;        // the maker's device-type code (0 for a generic device)
+    // The firmware feature sub-code of the factory identity tables: bit 0 is
+    // the device sub-type (set on the P350, clear on the PL350); with bits 1,
+    // 2 and 11-15 ignored, 0x120 marks a PQ450.
+    uint16_t featureSubCode;
+    uint16_t mainFirmware;          // P96 where it differs from the family's (0: the family's)
+    bool twoCalculationSystems;     // P02 offers two calculation systems, not six
+};
+
+inline constexpr SimModel kSimModels[] = {
+    {"hart5", SimFamily::Hart, 5, 0, 0, 0, false},
+    {"hart7", SimFamily::Hart, 7, 0, 0, 0, false},
+    {"p350", SimFamily::P350, 7, hartcodes::kDevTypeP350, 0x0121, 0, false},
+    {"pl350", SimFamily::P350, 7, hartcodes::kDevTypePL350, 0x0140, 0, true},
+    {"pq450", SimFamily::P350, 7, hartcodes::kDevTypePQ450, 0x0124, 1240, true},
+    {"kr610", SimFamily::KR610, 7, hartcodes::kDevTypeKR610, 0x0201, 0, true},
+    {"zorother", SimFamily::P350, 7, hartcodes::kDevTypeZB710, 0x0121, 0, false},
+};
+
+constexpr bool SameName(const char* a, std::string_view b)
+{
+    return std::string_view(a) == b;
+}
+static_assert(SameName(kSimModels[int(DeviceKind::Hart5)].name, "hart5")
+              && SameName(kSimModels[int(DeviceKind::Hart7)].name, "hart7")
+              && SameName(kSimModels[int(DeviceKind::P350)].name, "p350")
+              && SameName(kSimModels[int(DeviceKind::PL350)].name, "pl350")
+              && SameName(kSimModels[int(DeviceKind::PQ450)].name, "pq450")
+              && SameName(kSimModels[int(DeviceKind::KR610)].name, "kr610")
+              && SameName(kSimModels[int(DeviceKind::ZorOther)].name, "zorother"),
+              "each named kind is its row");
+
+// The kind's row; the first row for a kind beyond the table.
+const SimModel& SimModelOf(DeviceKind kind);
 std::optional<DeviceKind> DeviceKindFromName(std::string_view name);
 const char* DeviceKindName(DeviceKind kind);
 bool IsMakerKind(DeviceKind kind);
