@@ -8,6 +8,7 @@
 #include "core/SafeFileSave.h"
 #include "core/StopSignals.h"
 #include "controls/MessageBoxDialog.h"
+#include "devices/DeviceModels.h"
 #include "devices/ZorDeviceWindows.h"
 #include "windows/ServiceLevelLogin.h"
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     }
 
     TLocalizer localizer(TLocalizer::DefaultSearchFolders(), TLocalizer::DefaultChoiceFile());
+    // The HART layer names the models' codes and knows their busy rule from their rows.
+    ZorRegisterModelTypes();
     // Outlives the form and so every network and node it is given to.
     TZorDeviceWindows deviceWindows;
     SetUpServiceLevelLogin(deviceWindows, SettingsFileNameWithPath);

@@ -10,8 +10,9 @@ namespace {
 
 void BM_LoadBuiltInModel(benchmark::State& state)
 {
-    const QString name = QString::fromLatin1(ZorDeviceModels()[size_t(state.range(0))].Name);
-    QFile file(TParameterHolderV3::BuiltInModelPath(name));
+    const TZorDeviceModel& row = ZorDeviceModels()[size_t(state.range(0))];
+    const QString name = QString::fromLatin1(row.Name);
+    QFile file(TParameterHolderV3::BuiltInModelPath(QString::fromLatin1(row.DefinitionsFile)));
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("built-in model missing");
         return;

@@ -44,9 +44,6 @@ constexpr uint8_t kDevTypeKR510 = 0x22; // built by Kestrom
 constexpr uint8_t kDevTypeDUX840 = 0x23;
 constexpr uint8_t kDevTypeZDR710 = 0x24;
 
-// The model whose "busy" answer means its local menu holds the remote mode.
-constexpr uint8_t kDevTypeBusyMeansMenuLock = kDevTypeKR610;
-
 constexpr bool IsMakerOrPartner(int manufacturer)
 {
     return manufacturer == kMakerManufacturerCode || manufacturer == kPartnerManufacturerCode;

@@ -1,5 +1,6 @@
 #include "devices/DevZorKR610.h"
 
+#include "core/HARTDeviceCodes.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/ZorModelPrgRules.h"
 
@@ -10,10 +11,10 @@ std::unique_ptr<THART_Generic> TDev_HARTZorKR610::CreateDeviceEngine()
 
 const TZorDeviceModel& TDev_HARTZorKR610::DeviceModel() const
 {
-    return ZorDeviceModel(TZorPrgModel::KR610);
+    return ZorDeviceModel(hartcodes::kDevTypeKR610);
 }
 
 QString TDev_HARTZorKR610::GetParameterResourceName() const
 {
-    return QString::fromLatin1(ZorDeviceModel(TZorPrgModel::KR610).ParameterList);
+    return QString::fromLatin1(ZorDeviceModel(hartcodes::kDevTypeKR610).ParameterList);
 }

@@ -49,10 +49,9 @@ public:
     QString WindowName(TDevWindowKind kind) const override;
     // The row of the model the device is (in a family, the member its answers name).
     virtual const TZorDeviceModel& DeviceModel() const = 0;
-    // The programming window of that model (the window factory makes it by
-    // this kind); the class name is what the log names.
-    TZorProgWindowKind ProgWindowKind() const { return DeviceModel().ProgWindowFor(TessamountLabel()); }
-    QString ProgFormClass() const { return ZorProgWindowClassName(ProgWindowKind()); }
+    // The class of that model's programming window under the node's label, as
+    // the log names it (the window factory makes the window from the row).
+    QString ProgFormClass() const { return QString::fromLatin1(DeviceModel().ProgWindowClassFor(TessamountLabel())); }
     // The nodes the network creates carry Tessamount's label.
     virtual bool TessamountLabel() const { return false; }
     virtual QString MeasFormClass() const = 0;

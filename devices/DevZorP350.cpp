@@ -1,5 +1,6 @@
 #include "devices/DevZorP350.h"
 
+#include "core/HARTDeviceCodes.h"
 #include "devices/HARTZorP350.h"
 #include "devices/ZorModelPrgRules.h"
 
@@ -16,7 +17,7 @@ const TZorDeviceModel& TDev_HARTZorP350::DeviceModel() const
         if (dynamic_cast<const THART_ZorP350*>(e))
             answers.FeatureSubCode = FirmwareFeatureSubCode();
     }
-    return ZorFamilyMember(ZorDeviceModels(), ZorDeviceModel(TZorPrgModel::P350), answers);
+    return ZorFamilyMember(ZorDeviceModels(), ZorDeviceModel(hartcodes::kDevTypeP350), answers);
 }
 
 uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
@@ -27,5 +28,5 @@ uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
 
 QString TDev_HARTZorP350::GetParameterResourceName() const
 {
-    return QString::fromLatin1(ZorDeviceModel(TZorPrgModel::P350).ParameterList);
+    return QString::fromLatin1(ZorDeviceModel(hartcodes::kDevTypeP350).ParameterList);
 }

@@ -7,10 +7,9 @@
 #include "devices/DevZorTessamountP350.h"
 #include "devices/ZorEchoPages.h"
 #include "devices/ZorModelPrgRules.h"
+#include "hart/DeviceIdentData.h"
 
 #include <QtGlobal>
-
-#include <set>
 
 namespace {
 
@@ -30,21 +29,25 @@ std::unique_ptr<TDev_HartZorModelNode> CreateKR610Node(TBaseHARTNetwork* owner, 
     return std::make_unique<TDev_HARTZorKR610>(owner, devID, nodeID);
 }
 
-// Members of the P350 family: the PQ450 by its firmware feature sub-code, else
-// the P350 when the device reports a sub-type, else the PL350.
-bool IsPQ450Member(const TZorFamilyAnswers& a)
-{
-    return TDev_HARTZorP350::IsPQ450FeatureSubCode(a.FeatureSubCode);
-}
+// Members of the P350 family: the P350 when the device reports a sub-type, the
+// PL350 when it reports none; a member told by its firmware feature sub-code
+// (the PQ450) goes before both.
+constexpr int kBySubType = 0;
+constexpr int kByFeature = 1;
 
 bool IsP350Member(const TZorFamilyAnswers& a)
 {
-    return !IsPQ450Member(a) && a.SubTypeID != 0;
+    return a.SubTypeID != 0;
 }
 
 bool IsPL350Member(const TZorFamilyAnswers& a)
 {
-    return !IsPQ450Member(a) && a.SubTypeID == 0;
+    return a.SubTypeID == 0;
+}
+
+bool IsPQ450Member(const TZorFamilyAnswers& a)
+{
+    return TDev_HARTZorP350::IsPQ450FeatureSubCode(a.FeatureSubCode);
 }
 
 // Window texts, translated in the programming window's context.
@@ -62,17 +65,17 @@ constexpr TZorModelFlags kPL350Flags { .AutoVMTConvertAtStart = true,
                                        .DeviceResetGroup = true };
 
 const TZorDeviceModel kZorDeviceModels[] = {
-    { .Model = TZorPrgModel::P350,
-      .DevTypeID = hartcodes::kDevTypeP350,
+    { .DevTypeID = hartcodes::kDevTypeP350,
       .Name = "P350",
+      .DefinitionsFile = "P350",
       .ParameterList = "DevZorP350_ParameterList",
       .EchoModel = TZorEchoModel::P350,
       .EchoAmplitudeInADIncrements = true,
       .PartnerFilesFit = true,
       .Picture = dpk_P350,
       .TessamountPicture = dpk_TessamountY45,
-      .ProgWindow = TZorProgWindowKind::P350,
-      .TessamountProgWindow = TZorProgWindowKind::P350Tessamount,
+      .ProgWindowClass = "THARTZorP350PrgWForm",
+      .TessamountProgWindowClass = "THARTZorP350TessamountPrgWForm",
       .ProgWindowTitle = ZOR_WINDOW_TEXT("Zorvane - RX527 Dunmeri"),
       .TessamountProgWindowTitle = kY45Title,
       .DevicePageName = "RX527 - Dunmeri",
@@ -81,6 +84,8 @@ const TZorDeviceModel kZorDeviceModels[] = {
       .TessamountInfoName = kY45InfoName,
       .IdentityName = "Y45",
       .IsFamilyMember = IsP350Member,
+      .MemberRulePrecedence = kBySubType,
+      .BusyMeansMenuLock = false,
       .Flags = { .LoadFileGuard = true,
                  .HasFlowMeasurementPage = true,
                  .HasTotalizer = true,
@@ -89,17 +94,17 @@ const TZorDeviceModel kZorDeviceModels[] = {
                  .RegionalCalculationSystems = true,
                  .DeviceResetGroup = true },
       .CreateNode = CreateP350FamilyNode },
-    { .Model = TZorPrgModel::PL350,
-      .DevTypeID = hartcodes::kDevTypePL350,
+    { .DevTypeID = hartcodes::kDevTypePL350,
       .Name = "PL350",
+      .DefinitionsFile = "PL350",
       .ParameterList = "DevZorP350_ParameterList",
       .EchoModel = TZorEchoModel::P350,
       .EchoAmplitudeInADIncrements = true,
       .PartnerFilesFit = false,
       .Picture = dpk_PL350,
       .TessamountPicture = dpk_TessamountY45,
-      .ProgWindow = TZorProgWindowKind::PL350,
-      .TessamountProgWindow = TZorProgWindowKind::PL350Tessamount,
+      .ProgWindowClass = "THARTZorPL350PrgWForm",
+      .TessamountProgWindowClass = "THARTZorPL350TessamountPrgWForm",
       .ProgWindowTitle = ZOR_WINDOW_TEXT("Zorvane - PL350 Dunmeri"),
       .TessamountProgWindowTitle = kY45Title,
       .DevicePageName = "PL350 - Dunmeri",
@@ -108,19 +113,21 @@ const TZorDeviceModel kZorDeviceModels[] = {
       .TessamountInfoName = kY45InfoName,
       .IdentityName = "",
       .IsFamilyMember = IsPL350Member,
+      .MemberRulePrecedence = kBySubType,
+      .BusyMeansMenuLock = false,
       .Flags = kPL350Flags,
       .CreateNode = CreateP350FamilyNode },
-    { .Model = TZorPrgModel::PQ450,
-      .DevTypeID = hartcodes::kDevTypePQ450,
+    { .DevTypeID = hartcodes::kDevTypePQ450,
       .Name = "PQ450",
+      .DefinitionsFile = "PL350",
       .ParameterList = "DevZorP350_ParameterList",
       .EchoModel = TZorEchoModel::P350,
       .EchoAmplitudeInADIncrements = true,
       .PartnerFilesFit = false,
       .Picture = dpk_PQ450,
       .TessamountPicture = dpk_TessamountY45,
-      .ProgWindow = TZorProgWindowKind::PQ450,
-      .TessamountProgWindow = TZorProgWindowKind::PQ450Tessamount,
+      .ProgWindowClass = "THARTZorPQ450PrgWForm",
+      .TessamountProgWindowClass = "THARTZorPQ450TessamountPrgWForm",
       .ProgWindowTitle = ZOR_WINDOW_TEXT("Zorvane - RZ538 Dunmeri"),
       .TessamountProgWindowTitle = kY45Title,
       .DevicePageName = "RZ538 - Dunmeri",
@@ -129,19 +136,21 @@ const TZorDeviceModel kZorDeviceModels[] = {
       .TessamountInfoName = kY45InfoName,
       .IdentityName = "",
       .IsFamilyMember = IsPQ450Member,
+      .MemberRulePrecedence = kByFeature,
+      .BusyMeansMenuLock = false,
       .Flags = kPL350Flags,
       .CreateNode = CreateP350FamilyNode },
-    { .Model = TZorPrgModel::KR610,
-      .DevTypeID = hartcodes::kDevTypeKR610,
+    { .DevTypeID = hartcodes::kDevTypeKR610,
       .Name = "KR610",
+      .DefinitionsFile = "KR610",
       .ParameterList = "DevZorKR610_ParameterList",
       .EchoModel = TZorEchoModel::KR610,
       .EchoAmplitudeInADIncrements = true,
       .PartnerFilesFit = false,
       .Picture = dpk_KR610,
       .TessamountPicture = dpk_TessamountKR610,
-      .ProgWindow = TZorProgWindowKind::KR610,
-      .TessamountProgWindow = TZorProgWindowKind::KR610Tessamount,
+      .ProgWindowClass = "THARTZorKR610PrgWForm",
+      .TessamountProgWindowClass = "THARTZorTessamountKR610PrgWForm",
       .ProgWindowTitle = ZOR_WINDOW_TEXT("Zorvane - KR610 Kelvaro"),
       .TessamountProgWindowTitle = ZOR_WINDOW_TEXT("Tessamount - KR610 Kelvaro"),
       .DevicePageName = "KR610 - Kelvaro",
@@ -150,6 +159,8 @@ const TZorDeviceModel kZorDeviceModels[] = {
       .TessamountInfoName = "KR610 - Kelvaro",
       .IdentityName = "KR610",
       .IsFamilyMember = nullptr,
+      .MemberRulePrecedence = 0,
+      .BusyMeansMenuLock = true,
       .Flags = { .LoadFileGuard = true,
                  .HasSecondOutputsPage = true,
                  .HexHardwareCode = true,
@@ -164,20 +175,34 @@ const TZorDeviceModel kZorDeviceModels[] = {
 
 #undef ZOR_WINDOW_TEXT
 
+std::optional<TMakerModelType> MakerModelTypeOfRow(uint16_t devTypeID)
+{
+    const TZorDeviceModel* m = ZorDeviceModelByType(devTypeID);
+    if (!m)
+        return std::nullopt;
+    return TMakerModelType { QString::fromLatin1(m->IdentityName), m->BusyMeansMenuLock };
+}
+
+// Every program and test that links the rows has the HART layer know them.
+[[maybe_unused]] const bool kModelTypesRegistered = (ZorRegisterModelTypes(), true);
+
 } // namespace
+
+void ZorRegisterModelTypes()
+{
+    SetMakerModelTypeLookup(MakerModelTypeOfRow);
+}
 
 std::span<const TZorDeviceModel> ZorDeviceModels()
 {
     return kZorDeviceModels;
 }
 
-const TZorDeviceModel& ZorDeviceModel(TZorPrgModel model)
+const TZorDeviceModel& ZorDeviceModel(uint8_t devTypeID)
 {
-    for (const TZorDeviceModel& m : kZorDeviceModels)
-        if (m.Model == model)
-            return m;
-    // Every TZorPrgModel has its row (the models test walks them).
-    return kZorDeviceModels[0];
+    const TZorDeviceModel* m = ZorDeviceModelByType(devTypeID);
+    // Every model's windows and node name a code of a row (the models test walks them).
+    return m ? *m : kZorDeviceModels[0];
 }
 
 const TZorDeviceModel* ZorDeviceModelByType(int devTypeID)
@@ -196,31 +221,10 @@ const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID)
 const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
                                        const TZorFamilyAnswers& answers)
 {
+    const TZorDeviceModel* member = nullptr;
     for (const TZorDeviceModel& m : rows)
-        if (m.CreateNode == family.CreateNode && m.IsFamilyMember && m.IsFamilyMember(answers))
-            return m;
-    return family;
-}
-
-int ZorProgWindowKindCount()
-{
-    std::set<TZorProgWindowKind> kinds;
-    for (const TZorDeviceModel& m : kZorDeviceModels)
-        kinds.insert({ m.ProgWindow, m.TessamountProgWindow });
-    return int(kinds.size());
-}
-
-QString ZorProgWindowClassName(TZorProgWindowKind kind)
-{
-    switch (kind) {
-    case TZorProgWindowKind::P350: return QStringLiteral("THARTZorP350PrgWForm");
-    case TZorProgWindowKind::PL350: return QStringLiteral("THARTZorPL350PrgWForm");
-    case TZorProgWindowKind::PQ450: return QStringLiteral("THARTZorPQ450PrgWForm");
-    case TZorProgWindowKind::P350Tessamount: return QStringLiteral("THARTZorP350TessamountPrgWForm");
-    case TZorProgWindowKind::PL350Tessamount: return QStringLiteral("THARTZorPL350TessamountPrgWForm");
-    case TZorProgWindowKind::PQ450Tessamount: return QStringLiteral("THARTZorPQ450TessamountPrgWForm");
-    case TZorProgWindowKind::KR610: return QStringLiteral("THARTZorKR610PrgWForm");
-    case TZorProgWindowKind::KR610Tessamount: return QStringLiteral("THARTZorTessamountKR610PrgWForm");
-    }
-    return {};
+        if (m.CreateNode == family.CreateNode && m.IsFamilyMember && m.IsFamilyMember(answers)
+            && (!member || m.MemberRulePrecedence > member->MemberRulePrecedence))
+            member = &m;
+    return member ? *member : family;
 }

@@ -1,13 +1,14 @@
 #pragma once
-// One descriptor per model of the maker that this program serves: everything
-// that differs between models (type code, names and captions, identity name,
-// built-in parameter list and model, pictures, programming windows, family
-// member, node factory, echo rules, what its windows do differently).
-// Everything that depends on the model reads it: the network's node choice,
-// the family node's member, the window factory, the programming windows, the
-// offline parameter viewer, the device pictures and the echo windows. A new
-// model is a row here plus its windows. Kept light: the pictures' header
-// includes it.
+// One descriptor per model of the maker that this program serves: what differs
+// between models (type code, names and captions, identity name, built-in
+// parameter list and definitions file, pictures, programming-window classes,
+// family-member rule, node factory, echo rules, what its windows do
+// differently). The row is the model's key: everything that depends on the
+// model reads it (the network's node choice, the family node's member, the
+// window factory, the programming windows, the offline parameter viewer, the
+// device pictures, the echo windows, the identity names below this layer).
+// A new member of a family is a row here plus its two windows. Kept light:
+// the pictures' header includes it.
 #include <QString>
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 class TBaseHARTNetwork;
 class TDev_HartZorModelNode;
-enum class TZorPrgModel : uint8_t;
 enum class TZorEchoModel;
 
 // The program's device pictures (info boxes); their files are the pictures' business.
@@ -30,19 +30,6 @@ enum TDevicePictureKind {
     dpk_TessamountY45,
     dpk_TessamountKR610,
     dpk_GenericHART
-};
-
-// The model programming windows, one per model and label. The window factory
-// maps each to its window class.
-enum class TZorProgWindowKind : uint8_t {
-    P350,
-    PL350,
-    PQ450,
-    P350Tessamount,
-    PL350Tessamount,
-    PQ450Tessamount,
-    KR610,
-    KR610Tessamount
 };
 
 // What a device of a family answers that tells its member.
@@ -89,11 +76,14 @@ struct TZorModelFlags {
 };
 
 struct TZorDeviceModel {
-    TZorPrgModel Model;
-    // The HART device-type code (hartcodes::kDevType…).
+    // The HART device-type code (hartcodes::kDevType…); one row per code.
     uint8_t DevTypeID;
-    // The model's name; also its built-in V3 model (TParameterHolderV3::LoadBuiltInModel).
+    // The model's name.
     const char* Name;
+    // Its built-in V3 model, resources/models/<DefinitionsFile>.xml
+    // (TParameterHolderV3::LoadBuiltInModel); members whose definitions are
+    // alike share one file.
+    const char* DefinitionsFile;
     // The built-in flat parameter list of its node (a resource name).
     const char* ParameterList;
     // The echo pages of its family.
@@ -104,8 +94,11 @@ struct TZorDeviceModel {
     bool PartnerFilesFit;
     TDevicePictureKind Picture;
     TDevicePictureKind TessamountPicture;
-    TZorProgWindowKind ProgWindow;
-    TZorProgWindowKind TessamountProgWindow;
+    // The classes of its programming window under the maker's and Tessamount's
+    // label, as the log names them; the window factory makes them from the
+    // family's window table (devices_ui) by this row.
+    const char* ProgWindowClass;
+    const char* TessamountProgWindowClass;
     // The programming window's title, the device page's name ("Device (…)")
     // and the info box's device name, under the maker's and Tessamount's
     // label (the texts are translated in the window's context).
@@ -115,12 +108,20 @@ struct TZorDeviceModel {
     const char* TessamountDevicePageName;
     const char* InfoName;
     const char* TessamountInfoName;
-    // The name the identity record gives its type code once identified
-    // (hart/DeviceIdentData.cpp); empty where it names none.
+    // The name the identity record gives its type code once identified; empty
+    // where it names none. The identity record (hart/) learns it from the
+    // rows (ZorRegisterModelTypes), it keeps no name of a model.
     const char* IdentityName;
     // Whether a device of the family answering so is this member; null in a
-    // family of one. The members' rules of a family exclude each other.
+    // family of one. A rule names only its own member's answers: of the rules
+    // that take a device, the one of the highest precedence names its member
+    // (a member told by its firmware feature over those told by sub-type).
     bool (*IsFamilyMember)(const TZorFamilyAnswers& answers);
+    int MemberRulePrecedence;
+    // A "busy" answer means the device's local menu holds the remote mode
+    // (the network tells the user so); the HART layer reads it through
+    // ZorRegisterModelTypes.
+    bool BusyMeansMenuLock;
     TZorModelFlags Flags;
     // The node of its family, not set up yet; the Tessamount label is the one
     // the network's nodes carry.
@@ -128,7 +129,7 @@ struct TZorDeviceModel {
                                                          bool tessamount);
 
     TDevicePictureKind PictureFor(bool tessamount) const { return tessamount ? TessamountPicture : Picture; }
-    TZorProgWindowKind ProgWindowFor(bool tessamount) const { return tessamount ? TessamountProgWindow : ProgWindow; }
+    const char* ProgWindowClassFor(bool tessamount) const { return tessamount ? TessamountProgWindowClass : ProgWindowClass; }
     const char* ProgWindowTitleFor(bool tessamount) const { return tessamount ? TessamountProgWindowTitle : ProgWindowTitle; }
     const char* DevicePageNameFor(bool tessamount) const { return tessamount ? TessamountDevicePageName : DevicePageName; }
     const char* InfoNameFor(bool tessamount) const { return tessamount ? TessamountInfoName : InfoName; }
@@ -136,18 +137,21 @@ struct TZorDeviceModel {
 
 // Every model, in the order the viewer offers them.
 std::span<const TZorDeviceModel> ZorDeviceModels();
-const TZorDeviceModel& ZorDeviceModel(TZorPrgModel model);
+// The row of a type code the program has a model for (the windows and nodes
+// of a model name their own); the first row for any other code.
+const TZorDeviceModel& ZorDeviceModel(uint8_t devTypeID);
 // By type code alone; null when no model has it.
 const TZorDeviceModel* ZorDeviceModelByType(int devTypeID);
 // The model a detected device calls for: the maker's or the partner's device
 // of a model's type code; null for anything else.
 const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID);
 // The member of the row's family (rows with its node factory) a device
-// answering so is, out of these rows: the first whose rule takes the answers;
-// the row itself in a family of one.
+// answering so is, out of these rows: of the rules that take the answers, the
+// one of the highest precedence (the first of those in the rows); the row
+// itself in a family of one or when no rule takes them.
 const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
                                        const TZorFamilyAnswers& answers);
-// How many programming-window kinds the rows use (two per row).
-int ZorProgWindowKindCount();
-// The window class a kind stands for, as the log and the node name it.
-QString ZorProgWindowClassName(TZorProgWindowKind kind);
+// Tells the HART layer the rows' identity names and busy rules
+// (SetMakerModelTypeLookup). Done as the model layer's rows are linked in,
+// and again by main() before anything is read; calling it twice does no harm.
+void ZorRegisterModelTypes();

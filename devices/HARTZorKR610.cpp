@@ -1,10 +1,10 @@
 #include "devices/HARTZorKR610.h"
 
+#include "core/HARTDeviceCodes.h"
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
-#include "core/HARTDeviceCodes.h"
 #include "devices/ZorModelPrgRules.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
@@ -44,7 +44,7 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
     // The window's rule for the user unit, with the device's own parameter 7
     // (not known while it was never read).
     ValueUnitConverter()->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
-        ZorDeviceModel(TZorPrgModel::KR610), UnitCodeTable(), [this]() -> std::optional<double> {
+        ZorDeviceModel(hartcodes::kDevTypeKR610), UnitCodeTable(), [this]() -> std::optional<double> {
             const THART_ZorGenericParamItem p7 = GetParam(kZorKR610UnitsPerMeterParam);
             if (p7.Attrib == 0 && p7.Value == 0)
                 return std::nullopt;

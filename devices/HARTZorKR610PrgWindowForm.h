@@ -2,6 +2,9 @@
 // The KR610's programming window and the Tessamount-labelled one its nodes open.
 #include "devices/HARTZorModelPrgWindowForm.h"
 
+// The family's windows, one line per member's row.
+std::span<const TZorProgWindowMakers> KR610ProgWindows();
+
 class THARTZorKR610PrgWForm : public THARTZorModelPrgWForm {
     Q_OBJECT
 public:

@@ -97,7 +97,6 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
                                              QWidget* parent)
     : THARTZorGenericPrgWForm(engine, network, aParameterHolder, parent)
     , FRow(row)
-    , FModel(row.Model)
     , FTraits(ZorPrgModelTraits(row))
     , FParameterHolderV3(std::make_unique<TParameterHolderV3>())
     , FPHV3ImageList(std::make_unique<TMyImageList>())
@@ -106,7 +105,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
     // The model: automatic unit conversion over the engine's unit table, the
     // window's converter with the model's manufacturer-specific units.
     TParameterHolderV3* ph = FParameterHolderV3.get();
-    ph->LoadBuiltInModel(QString::fromLatin1(row.Name));
+    ph->LoadBuiltInModel(QString::fromLatin1(row.DefinitionsFile));
     if (engine)
         FValueConverter->SetUnitCodeTable(engine->UnitCodeTable());
     FValueConverter->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(

@@ -9,7 +9,9 @@
 #include "devices/HARTZorGenericPrgWindowForm.h"
 #include "devices/ZorModelPrgRules.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 class QComboBox;
 class QLabel;
@@ -39,7 +41,7 @@ public:
                           TParameterHolder* aParameterHolder, QWidget* parent = nullptr);
     ~THARTZorModelPrgWForm() override;
 
-    TZorPrgModel Model() const { return FModel; }
+    const TZorDeviceModel& Model() const { return FRow; }
     const TZorPrgModelTraits& Traits() const { return FTraits; }
     THART_ZorModelEngine* ModelEngine() const;
     TParameterHolderV3* ParameterHolderV3() const { return FParameterHolderV3.get(); }
@@ -171,7 +173,6 @@ private:
 
     // The model's row; it outlives the window (the table's rows are static).
     const TZorDeviceModel& FRow;
-    const TZorPrgModel FModel;
     const TZorPrgModelTraits FTraits;
     std::unique_ptr<TParameterHolderV3> FParameterHolderV3;
     std::unique_ptr<TMyImageList> FPHV3ImageList;
@@ -182,3 +183,22 @@ private:
     bool FSimParamsReadOnce = false;
     QString FDistanceUnit;
 };
+
+// The programming windows of one member of a family, by its row's type code:
+// the plain one and the Tessamount-labelled one. Each family's window file
+// holds the table of its members (TZorDeviceWindows makes a row's window from it).
+using TZorMakeProgWindow = std::unique_ptr<THARTZorModelPrgWForm> (*)(THART_ZorModelEngine* engine,
+                                                                     TBaseHARTNetwork* network,
+                                                                     TParameterHolder* parameterHolder);
+struct TZorProgWindowMakers {
+    uint8_t DevTypeID;
+    TZorMakeProgWindow Plain;
+    TZorMakeProgWindow Tessamount;
+};
+
+template <class TWindow>
+std::unique_ptr<THARTZorModelPrgWForm> ZorMakeProgWindow(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
+                                                         TParameterHolder* parameterHolder)
+{
+    return std::make_unique<TWindow>(engine, network, parameterHolder);
+}

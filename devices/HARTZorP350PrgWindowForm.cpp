@@ -1,8 +1,10 @@
 #include "devices/HARTZorP350PrgWindowForm.h"
 
+#include "core/HARTDeviceCodes.h"
+
 THARTZorP350PrgWForm::THARTZorP350PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                            TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorModelPrgWForm(ZorDeviceModel(TZorPrgModel::P350), false, engine, network, aParameterHolder, parent)
+    : THARTZorModelPrgWForm(ZorDeviceModel(hartcodes::kDevTypeP350), false, engine, network, aParameterHolder, parent)
 {
 }
 
@@ -14,32 +16,45 @@ THARTZorP350PrgWForm::THARTZorP350PrgWForm(const TZorDeviceModel& row, bool tess
 
 THARTZorPL350PrgWForm::THARTZorPL350PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(TZorPrgModel::PL350), false, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePL350), false, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPQ450PrgWForm::THARTZorPQ450PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(TZorPrgModel::PQ450), false, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePQ450), false, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorP350TessamountPrgWForm::THARTZorP350TessamountPrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                                                TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(TZorPrgModel::P350), true, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypeP350), true, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPL350TessamountPrgWForm::THARTZorPL350TessamountPrgWForm(THART_ZorModelEngine* engine,
                                                                  TBaseHARTNetwork* network,
                                                                  TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorPL350PrgWForm(ZorDeviceModel(TZorPrgModel::PL350), true, engine, network, aParameterHolder, parent)
+    : THARTZorPL350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePL350), true, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPQ450TessamountPrgWForm::THARTZorPQ450TessamountPrgWForm(THART_ZorModelEngine* engine,
                                                                  TBaseHARTNetwork* network,
                                                                  TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorPQ450PrgWForm(ZorDeviceModel(TZorPrgModel::PQ450), true, engine, network, aParameterHolder, parent)
+    : THARTZorPQ450PrgWForm(ZorDeviceModel(hartcodes::kDevTypePQ450), true, engine, network, aParameterHolder, parent)
 {
+}
+
+std::span<const TZorProgWindowMakers> P350FamilyProgWindows()
+{
+    static const TZorProgWindowMakers kWindows[] = {
+        { hartcodes::kDevTypeP350, ZorMakeProgWindow<THARTZorP350PrgWForm>,
+          ZorMakeProgWindow<THARTZorP350TessamountPrgWForm> },
+        { hartcodes::kDevTypePL350, ZorMakeProgWindow<THARTZorPL350PrgWForm>,
+          ZorMakeProgWindow<THARTZorPL350TessamountPrgWForm> },
+        { hartcodes::kDevTypePQ450, ZorMakeProgWindow<THARTZorPQ450PrgWForm>,
+          ZorMakeProgWindow<THARTZorPQ450TessamountPrgWForm> },
+    };
+    return kWindows;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The programming windows of the P350 family, one per model, and the
 // Tessamount-labelled ones the device nodes open. They differ only in their
-// model, captions and the points their traits name.
+// model, captions and the points their traits name. A new member's two
+// classes go here, and their line into P350FamilyProgWindows.
 #include "devices/HARTZorModelPrgWindowForm.h"
+
+// The family's windows, one line per member's row.
+std::span<const TZorProgWindowMakers> P350FamilyProgWindows();
 
 class THARTZorP350PrgWForm : public THARTZorModelPrgWForm {
     Q_OBJECT

@@ -16,24 +16,18 @@
 #include "echomap/EchoMapDevWindow.h"
 #include "hart/HARTNetwork.h"
 
-// Each window kind is added here as its window lands; until then, and for
-// every node that is not the maker's, the generic window.
+// For every node that is not the maker's, the generic windows.
 
-std::unique_ptr<THARTZorModelPrgWForm> TZorDeviceWindows::CreateModelProgWindow(TZorProgWindowKind kind,
+std::unique_ptr<THARTZorModelPrgWForm> TZorDeviceWindows::CreateModelProgWindow(const TZorDeviceModel& row,
+                                                                              bool tessamount,
                                                                               THART_ZorModelEngine* e,
                                                                               TBaseHARTNetwork* net,
                                                                               TParameterHolder* ph)
 {
-    switch (kind) {
-    case TZorProgWindowKind::P350: return std::make_unique<THARTZorP350PrgWForm>(e, net, ph);
-    case TZorProgWindowKind::PL350: return std::make_unique<THARTZorPL350PrgWForm>(e, net, ph);
-    case TZorProgWindowKind::PQ450: return std::make_unique<THARTZorPQ450PrgWForm>(e, net, ph);
-    case TZorProgWindowKind::P350Tessamount: return std::make_unique<THARTZorP350TessamountPrgWForm>(e, net, ph);
-    case TZorProgWindowKind::PL350Tessamount: return std::make_unique<THARTZorPL350TessamountPrgWForm>(e, net, ph);
-    case TZorProgWindowKind::PQ450Tessamount: return std::make_unique<THARTZorPQ450TessamountPrgWForm>(e, net, ph);
-    case TZorProgWindowKind::KR610: return std::make_unique<THARTZorKR610PrgWForm>(e, net, ph);
-    case TZorProgWindowKind::KR610Tessamount: return std::make_unique<THARTZorTessamountKR610PrgWForm>(e, net, ph);
-    }
+    for (std::span<const TZorProgWindowMakers> family : { P350FamilyProgWindows(), KR610ProgWindows() })
+        for (const TZorProgWindowMakers& m : family)
+            if (m.DevTypeID == row.DevTypeID)
+                return (tessamount ? m.Tessamount : m.Plain)(e, net, ph);
     return nullptr;
 }
 
@@ -49,8 +43,8 @@ std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGen
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateMakerProgWin(TDev_HartGeneric& node)
 {
     if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node); model && model->ZorEngine()) {
-        if (auto w = CreateModelProgWindow(model->ProgWindowKind(), model->ZorEngine(), node.Network(),
-                                           node.DeviceParameterHolder())) {
+        if (auto w = CreateModelProgWindow(model->DeviceModel(), model->TessamountLabel(), model->ZorEngine(),
+                                           node.Network(), node.DeviceParameterHolder())) {
             TakeHost(*w);
             w->SetFastPageRWModeEnabled(FastPageRWModeEnabled());
             return w;

@@ -1,7 +1,7 @@
 #pragma once
 // The program's device-window factory: it makes each window of the maker's
-// device nodes by the node's class and programming-window kind, from the
-// window layers.
+// device nodes by the node's class and, for a programming window, the node's
+// model row and label, from the window layers.
 // Nodes it has no window of its own for get the generic windows.
 #include "devices/DeviceModels.h"
 #include "windows/GenericDeviceWindows.h"
@@ -27,8 +27,9 @@ public:
     std::unique_ptr<IDevAuxWindow> CreateDevEchoMapWin(TDev_HartGeneric& node) override;
     std::unique_ptr<IDevAuxWindow> CreateDevFactoryCalWin(TDev_HartGeneric& node) override;
 
-    // The window of each programming-window kind the device models name.
-    static std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWindow(TZorProgWindowKind kind,
+    // A model's programming window under the label, from its family's window
+    // table; null for a row no family's windows name.
+    static std::unique_ptr<THARTZorModelPrgWForm> CreateModelProgWindow(const TZorDeviceModel& row, bool tessamount,
                                                                         THART_ZorModelEngine* engine,
                                                                         TBaseHARTNetwork* network,
                                                                         TParameterHolder* parameterHolder);

@@ -22,8 +22,6 @@ class TParameterHolderV3;
 class TParameterItem;
 struct TDevInfoFwVersionType;
 
-enum class TZorPrgModel : uint8_t { P350, PL350, PQ450, KR610 };
-
 // What the model windows do differently: the row's flags and the texts they call for.
 struct TZorPrgModelTraits : TZorModelFlags {
     QStringList CalculationSystems;

@@ -4,6 +4,7 @@
 
 #include "hart/DevGeneric.h"
 #include "core/HARTDeviceCodes.h"
+#include "hart/DeviceIdentData.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -35,7 +36,8 @@ bool IsParameterTransfer(TSystemStatus s)
 bool IsBusyMeansMenuLock(THART_Generic* e)
 {
     const TDeviceIdentData& id = *e->DeviceIdentData();
-    return hartcodes::IsMakerOrPartner(id.FactoryID()) && id.TypeID() == hartcodes::kDevTypeBusyMeansMenuLock;
+    const std::optional<TMakerModelType> model = MakerModelTypeOf(id.TypeID(), id.FactoryID());
+    return model && model->BusyMeansMenuLock;
 }
 
 QString RemoteLockedText()

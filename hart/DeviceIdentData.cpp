@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,15 @@ constexpr TCodeName kFactoryNamesLabeling[] = {
     { hartcodes::kPartnerManufacturerCode, "Ferrow" },
 };
 
-constexpr TCodeName kModelRows[] = {
+// The maker's device types this layer names itself (those no model of the
+// program has); a model's name comes from its row (MakerModelTypeOf).
+struct TTypeName {
+    uint16_t Code;
+    const char* Name;
+    // Named only once the engine has identified the device (second set).
+    bool IdentifiedOnly = false;
+};
+constexpr TTypeName kTypeNames[] = {
     { hartcodes::kDevTypeZF610, "ZF610" },
     { hartcodes::kDevTypeZD610, "ZD610" },
     { hartcodes::kDevTypeZA610, "ZA610" },
@@ -45,13 +54,14 @@ constexpr TCodeName kModelRows[] = {
     { hartcodes::kDevTypeKR510, "KR510" },
     { hartcodes::kDevTypeZB710, "ZB710" },
     { hartcodes::kDevTypeDUX840, "DUX840" },
-    // Second set only from here.
-    { hartcodes::kDevTypeKR610, "KR610" },
-    { hartcodes::kDevTypeP350, "Y45" },
-    { hartcodes::kDevTypeZDR710, "ZDR710" },
+    { hartcodes::kDevTypeZDR710, "ZDR710", true },
 };
-constexpr std::span<const TCodeName> kModels(kModelRows, 21);
-constexpr std::span<const TCodeName> kModelsLabeling(kModelRows);
+
+TMakerModelTypeLookup& ModelTypeLookup()
+{
+    static TMakerModelTypeLookup lookup = nullptr;
+    return lookup;
+}
 
 uint16_t PartnerMapped(uint16_t factoryID, uint16_t deviceTypeID)
 {
@@ -85,18 +95,19 @@ QString FactoryStr(std::span<const TCodeName> table, uint16_t factoryID, uint16_
     return QStringLiteral("%1").arg(factoryID, 2, 10, QLatin1Char('0'));
 }
 
-QString DeviceTypeStr(std::span<const TCodeName> table, uint16_t deviceTypeID, uint16_t factoryID)
+// The name of one of the maker's types: of the first set, or of the second
+// (which adds the names known once identified and the models').
+QString DeviceTypeStr(bool identified, uint16_t deviceTypeID, uint16_t factoryID)
 {
     if (PartnerMapped(factoryID, deviceTypeID) != hartcodes::kMakerManufacturerCode)
         return QString();
-    const auto* row = FindCode(table, deviceTypeID);
-    return row ? QString(QLatin1String(row->Name)) : QString();
-}
-
-bool IsMakerType(std::span<const TCodeName> table, uint16_t deviceTypeID, uint16_t factoryID)
-{
-    return PartnerMapped(factoryID, deviceTypeID) == hartcodes::kMakerManufacturerCode
-        && FindCode(table, deviceTypeID) != nullptr;
+    for (const TTypeName& row : kTypeNames)
+        if (row.Code == deviceTypeID && (identified || !row.IdentifiedOnly))
+            return QLatin1String(row.Name);
+    if (identified)
+        if (const auto model = MakerModelTypeOf(deviceTypeID, hartcodes::kMakerManufacturerCode))
+            return model->IdentityName;
+    return QString();
 }
 
 char PackedChar(int code)
@@ -119,14 +130,26 @@ uint16_t GetFactoryIDByStr(const QString& name, uint16_t deviceTypeID)
     return row ? row->Code : 0;
 }
 
+TMakerModelTypeLookup SetMakerModelTypeLookup(TMakerModelTypeLookup lookup)
+{
+    return std::exchange(ModelTypeLookup(), lookup);
+}
+
+std::optional<TMakerModelType> MakerModelTypeOf(uint16_t deviceTypeID, uint16_t factoryID)
+{
+    if (!hartcodes::IsMakerOrPartner(factoryID) || !ModelTypeLookup())
+        return std::nullopt;
+    return ModelTypeLookup()(deviceTypeID);
+}
+
 QString GetDeviceTypeStrByID(uint16_t deviceTypeID, uint16_t factoryID)
 {
-    return DeviceTypeStr(kModels, deviceTypeID, factoryID);
+    return DeviceTypeStr(false, deviceTypeID, factoryID);
 }
 
 bool IsZorDeviceTypeID(uint16_t deviceTypeID, uint16_t factoryID)
 {
-    return IsMakerType(kModels, deviceTypeID, factoryID);
+    return !GetDeviceTypeStrByID(deviceTypeID, factoryID).isEmpty();
 }
 
 uint16_t GetDeviceTypeIDByStr(const QString& name, uint16_t factoryID)
@@ -135,8 +158,10 @@ uint16_t GetDeviceTypeIDByStr(const QString& name, uint16_t factoryID)
         factoryID = hartcodes::kMakerManufacturerCode;
     if (factoryID != hartcodes::kMakerManufacturerCode)
         return 0;
-    const auto* row = FindName(kModels, name);
-    return row ? row->Code : 0;
+    for (const TTypeName& row : kTypeNames)
+        if (!row.IdentifiedOnly && name.compare(QLatin1String(row.Name), Qt::CaseInsensitive) == 0)
+            return row.Code;
+    return 0;
 }
 
 QString GetFactoryStrByIDLabeling(uint16_t factoryID, uint16_t deviceTypeID)
@@ -146,12 +171,12 @@ QString GetFactoryStrByIDLabeling(uint16_t factoryID, uint16_t deviceTypeID)
 
 QString GetDeviceTypeStrByIDLabeling(uint16_t deviceTypeID, uint16_t factoryID)
 {
-    return DeviceTypeStr(kModelsLabeling, deviceTypeID, factoryID);
+    return DeviceTypeStr(true, deviceTypeID, factoryID);
 }
 
 bool IsZorDeviceTypeIDLabeling(uint16_t deviceTypeID, uint16_t factoryID)
 {
-    return IsMakerType(kModelsLabeling, deviceTypeID, factoryID);
+    return !GetDeviceTypeStrByIDLabeling(deviceTypeID, factoryID).isEmpty();
 }
 
 // Packed ASCII ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #pragma pack(push, 1)
 struct TDevInfoFwVersionType {
@@ -152,6 +153,23 @@ QString PackedASCIIToStr(const uint8_t* bytes, int count);
 QString UnpackASCII3Bytes(const uint8_t* bytes3);
 bool IsPackedASCIIStr(const QString& text);
 
+// What the model layer (devices/) tells this layer of a maker's device type it
+// has a model for; this layer keeps no model's name nor rule of its own.
+struct TMakerModelType {
+    // The name the identity gives the code once the device is identified
+    // (the second set below); empty where the model names none.
+    QString IdentityName;
+    // A "busy" answer means the device's local menu holds the remote mode.
+    bool BusyMeansMenuLock = false;
+};
+using TMakerModelTypeLookup = std::optional<TMakerModelType> (*)(uint16_t deviceTypeID);
+// Set once by the model layer as the program starts (ZorRegisterModelTypes);
+// returns the lookup it replaces. Without one no type is a model's.
+TMakerModelTypeLookup SetMakerModelTypeLookup(TMakerModelTypeLookup lookup);
+// The model of the maker's (or its partner's) device type; none for another
+// manufacturer's or a type no model has.
+std::optional<TMakerModelType> MakerModelTypeOf(uint16_t deviceTypeID, uint16_t factoryID);
+
 // Names by the identity record's automatic completion (first set).
 QString GetFactoryStrByID(uint16_t factoryID, uint16_t deviceTypeID);
 uint16_t GetFactoryIDByStr(const QString& name, uint16_t deviceTypeID);
@@ -159,7 +177,8 @@ QString GetDeviceTypeStrByID(uint16_t deviceTypeID, uint16_t factoryID);
 bool IsZorDeviceTypeID(uint16_t deviceTypeID, uint16_t factoryID);
 uint16_t GetDeviceTypeIDByStr(const QString& name, uint16_t factoryID);
 
-// Names once the engine has identified a device (second set).
+// Names once the engine has identified a device (second set: the first's,
+// the names only this set knows, and the models' identity names).
 QString GetFactoryStrByIDLabeling(uint16_t factoryID, uint16_t deviceTypeID);
 QString GetDeviceTypeStrByIDLabeling(uint16_t deviceTypeID, uint16_t factoryID);
 bool IsZorDeviceTypeIDLabeling(uint16_t deviceTypeID, uint16_t factoryID);

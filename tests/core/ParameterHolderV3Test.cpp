@@ -3,6 +3,7 @@
 #include "core/ParameterHolderV3.h"
 #include "core/XmlHelpers.h"
 
+#include "common/BuiltInModelFiles.h"
 #include "common/PythonRunner.h"
 
 #include <QFile>
@@ -26,12 +27,12 @@ double ValueOf(const TParameterHolderV3& h, int number, TParamDigitSType digit =
     return v;
 }
 
-class BuiltInModelTest : public ::testing::TestWithParam<const char*> {};
+class BuiltInModelTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BuiltInModelTest, LoadsThroughTheLoaderWithItsItems)
 {
     TParameterHolderV3 h;
-    const int read = h.LoadBuiltInModel(QString::fromLatin1(GetParam()));
+    const int read = h.LoadBuiltInModel(QString::fromStdString(GetParam()));
     ASSERT_GT(read, 20);
     EXPECT_EQ(h.Parameters()->Count(), read);
     EXPECT_EQ(h.LastLoadedPHModuleVersionStr(), QStringLiteral("4.7.0"));
@@ -58,7 +59,8 @@ TEST_P(BuiltInModelTest, LoadsThroughTheLoaderWithItsItems)
     EXPECT_EQ(p->GetItemByParamNumberID(86)->ValueUnit(), QStringLiteral("ft"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, BuiltInModelTest, ::testing::Values("P350", "PL350", "PQ450", "KR610"));
+INSTANTIATE_TEST_SUITE_P(Models, BuiltInModelTest, ::testing::ValuesIn(testsupport::BuiltInModelFiles()),
+                         [](const auto& info) { return info.param; });
 
 TEST(BuiltInModelTest, ModelDifferences)
 {

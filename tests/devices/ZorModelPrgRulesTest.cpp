@@ -5,6 +5,8 @@
 #include "devices/ZorModelPrgRules.h"
 #include "devices/DeviceModels.h"
 
+#include "core/HARTDeviceCodes.h"
+
 #include "core/MSpecUnitCodeTable.h"
 #include "core/MessageService.h"
 #include "core/ParameterHolderV3.h"
@@ -25,14 +27,14 @@ namespace {
 TEST(ZorModelPrgRules, ModelDifferences)
 {
     const struct {
-        TZorPrgModel Model;
+        uint8_t Model;
         bool AutoVMT, Guard, Flow, Totalizer, SecondOutputs, FactoryIdentity, Hex;
         int Systems;
     } cases[] = {
-        { TZorPrgModel::P350, false, true, true, true, false, true, false, 6 },
-        { TZorPrgModel::PL350, true, false, true, true, false, false, false, 2 },
-        { TZorPrgModel::PQ450, true, false, true, true, false, false, false, 2 },
-        { TZorPrgModel::KR610, false, true, false, false, true, false, true, 2 },
+        { hartcodes::kDevTypeP350, false, true, true, true, false, true, false, 6 },
+        { hartcodes::kDevTypePL350, true, false, true, true, false, false, false, 2 },
+        { hartcodes::kDevTypePQ450, true, false, true, true, false, false, false, 2 },
+        { hartcodes::kDevTypeKR610, false, true, false, false, true, false, true, 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Model));
@@ -49,7 +51,7 @@ TEST(ZorModelPrgRules, ModelDifferences)
         EXPECT_EQ(t.CalculationSystems.first(), QStringLiteral("Metric (EU)"));
         EXPECT_EQ(t.CalculationSystems.at(1), QStringLiteral("Imperial (US)"));
     }
-    EXPECT_EQ(ZorPrgModelTraits(ZorDeviceModel(TZorPrgModel::P350)).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
+    EXPECT_EQ(ZorPrgModelTraits(ZorDeviceModel(hartcodes::kDevTypeP350)).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
 }
 
 // Parameter 396 -------------------------------------------------------------------------------
@@ -78,7 +80,7 @@ TEST(ZorModelPrgRules, Param396FollowsTheMainVersionOnEachModel)
     for (const TZorDeviceModel& model : ZorDeviceModels()) {
         SCOPED_TRACE(model.Name);
         TParameterHolderV3 holder;
-        ASSERT_GT(holder.LoadBuiltInModel(QString::fromLatin1(model.Name)), 0);
+        ASSERT_GT(holder.LoadBuiltInModel(QString::fromLatin1(model.DefinitionsFile)), 0);
         ASSERT_TRUE(ZorInstallParam396Conversion(&holder));
         TBaseParamItem* source = ItemOf(holder, kZorMainControllerVersionParam);
         TBaseParamItem* target = ItemOf(holder, kZorVersionDigitsParam);
@@ -135,7 +137,7 @@ protected:
         table.SetManufacturerSpecificUnitCodeTable(&mspec);
         conv.SetUnitCodeTable(&table);
     }
-    void Use(TZorPrgModel model)
+    void Use(uint8_t model)
     {
         conv.OnManufacturerSpecificValueConvert
             = ZorPrgManufacturerSpecificValueConvert(ZorDeviceModel(model), &table, [this] { return unitsPerMeter; });
@@ -160,7 +162,7 @@ protected:
 
 TEST_F(ZorPrgConvert, P350FamilyVolumesAndSpeeds)
 {
-    for (TZorPrgModel model : { TZorPrgModel::P350, TZorPrgModel::PL350, TZorPrgModel::PQ450 }) {
+    for (uint8_t model : { hartcodes::kDevTypeP350, hartcodes::kDevTypePL350, hartcodes::kDevTypePQ450 }) {
         SCOPED_TRACE(int(model));
         Use(model);
         Expect({
@@ -181,7 +183,7 @@ TEST_F(ZorPrgConvert, P350FamilyVolumesAndSpeeds)
 
 TEST_F(ZorPrgConvert, KR610UserUnitThroughParameter7)
 {
-    Use(TZorPrgModel::KR610);
+    Use(hartcodes::kDevTypeKR610);
     Expect({
         { 45, 249, 2, true, 8 },        // 2 m at 4 units per metre
         { 249, 45, 8, true, 2 },
@@ -196,7 +198,7 @@ TEST_F(ZorPrgConvert, KR610UserUnitThroughParameter7)
 
 TEST_F(ZorPrgConvert, KR610WithoutFactorConvertsNothingWithUnit249)
 {
-    Use(TZorPrgModel::KR610);
+    Use(hartcodes::kDevTypeKR610);
     for (const std::optional<double> factor : { std::optional<double>(), std::optional<double>(0.0),
                                                 std::optional<double>(std::numeric_limits<double>::quiet_NaN()) }) {
         SCOPED_TRACE(factor ? std::to_string(*factor) : std::string("missing"));
@@ -251,7 +253,7 @@ TEST(ZorModelPrgRules, UserUnitPerMeterConvertsOrSaysWhyNot)
 // where its users find it, and clears it with the next conversion.
 TEST_F(ZorPrgConvert, KR610RefusalLeavesItsReasonInTheConverter)
 {
-    Use(TZorPrgModel::KR610);
+    Use(hartcodes::kDevTypeKR610);
     unitsPerMeter = 0.0;
     double out = 0;
     EXPECT_FALSE(conv.ConvertValueByUnitCode(2, 45, 249, out));
@@ -396,8 +398,8 @@ TEST(ZorModelPrgRules, FactoryResetModesBelongToTheServiceLevel)
         EXPECT_EQ(ZorFactoryResetComboItems(c.Level), c.Offered ? all : QStringList());
         EXPECT_EQ(ZorFactoryResetModesForLevel(c.Level).size(), c.Offered ? all.size() : 0);
     }
-    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(TZorPrgModel::P350)), QStringLiteral("Send selected Reset command"));
-    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(TZorPrgModel::KR610)), QStringLiteral("Send factory Reset"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeP350)), QStringLiteral("Send selected Reset command"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeKR610)), QStringLiteral("Send factory Reset"));
 }
 
 TEST(ZorModelPrgRules, EachFactoryResetAsksNamingWhatItErases)

@@ -3,6 +3,8 @@
 // directions, their failures, and what a read of the table does to the panel's
 // parameters.
 #include "files/VMTUserDataConvert.h"
+
+#include "common/BuiltInModelFiles.h"
 #include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
@@ -432,12 +434,12 @@ TEST_F(PanelParams, AKindOutsideOneAndTwoGetsItsDefaultAsRead)
 // Every model's programming window binds its unit panel to P700-P703: they must
 // be whole numbers whose names offer both kinds and the table's own units, or
 // "Calc. table values" can never turn a user's point into a device value.
-class BuiltInModelPanel : public ::testing::TestWithParam<const char*> {};
+class BuiltInModelPanel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BuiltInModelPanel, OffersTheKindsAndUnitsAndConvertsAPoint)
 {
     TParameterHolderV3 h;
-    ASSERT_GT(h.LoadBuiltInModel(QString::fromLatin1(GetParam())), 0);
+    ASSERT_GT(h.LoadBuiltInModel(QString::fromStdString(GetParam())), 0);
     struct Offer {
         int number;
         std::vector<int> values;
@@ -476,6 +478,7 @@ TEST_P(BuiltInModelPanel, OffersTheKindsAndUnitsAndConvertsAPoint)
     EXPECT_DOUBLE_EQ(it->OutputValue(), 18);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, BuiltInModelPanel, ::testing::Values("P350", "PL350", "PQ450", "KR610"));
+INSTANTIATE_TEST_SUITE_P(Models, BuiltInModelPanel, ::testing::ValuesIn(testsupport::BuiltInModelFiles()),
+                         [](const auto& info) { return info.param; });
 
 } // namespace

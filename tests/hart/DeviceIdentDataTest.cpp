@@ -54,13 +54,57 @@ TEST(FactoryNames, LookupsAndFallback)
     EXPECT_EQ(GetDeviceTypeIDByStr(QStringLiteral("KR510"), hartcodes::kKestromManufacturerCode), kr510);
     EXPECT_TRUE(IsZorDeviceTypeID(kr510, hartcodes::kKestromManufacturerCode));
 
-    // The second set knows three more models.
-    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeKR610, maker), QString());
+    // The second set knows one more of the maker's types, and the models' names.
+    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeZDR710, maker), QString());
+    EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeZDR710, maker), QStringLiteral("ZDR710"));
+    EXPECT_FALSE(IsZorDeviceTypeID(hartcodes::kDevTypeZDR710, maker));
+    EXPECT_TRUE(IsZorDeviceTypeIDLabeling(hartcodes::kDevTypeZDR710, maker));
+    EXPECT_EQ(GetDeviceTypeIDByStr(QStringLiteral("ZDR710"), maker), 0);
+    EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeZDR710, 0x26), QString()) << "only the maker's types";
+    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeZB710, maker), QStringLiteral("ZB710"));
+}
+
+namespace {
+
+// The model layer's lookup, as the rows of the devices layer answer: a model
+// named by its identity and one without a name of its own.
+std::optional<TMakerModelType> TwoModels(uint16_t type)
+{
+    if (type == hartcodes::kDevTypeKR610)
+        return TMakerModelType { QStringLiteral("KR610"), true };
+    if (type == hartcodes::kDevTypePL350)
+        return TMakerModelType {};
+    return std::nullopt;
+}
+
+struct ModelTypesScope {
+    explicit ModelTypesScope(TMakerModelTypeLookup lookup) : previous(SetMakerModelTypeLookup(lookup)) {}
+    ~ModelTypesScope() { SetMakerModelTypeLookup(previous); }
+    TMakerModelTypeLookup previous;
+};
+
+} // namespace
+
+TEST(DeviceIdentData, ModelsAreNamedByTheModelLayerOnly)
+{
+    const uint16_t maker = hartcodes::kMakerManufacturerCode;
+    {
+        ModelTypesScope none(nullptr);
+        EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, maker), QString()) << "no model's name here";
+        EXPECT_FALSE(MakerModelTypeOf(hartcodes::kDevTypeKR610, maker));
+    }
+    ModelTypesScope models(TwoModels);
+    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeKR610, maker), QString()) << "the second set's only";
     EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, maker), QStringLiteral("KR610"));
     EXPECT_FALSE(IsZorDeviceTypeID(hartcodes::kDevTypeKR610, maker));
     EXPECT_TRUE(IsZorDeviceTypeIDLabeling(hartcodes::kDevTypeKR610, maker));
     EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, 0x26), QString()) << "only the maker's models";
-    EXPECT_EQ(GetDeviceTypeStrByID(hartcodes::kDevTypeZB710, maker), QStringLiteral("ZB710"));
+    EXPECT_EQ(GetDeviceTypeStrByIDLabeling(hartcodes::kDevTypeKR610, hartcodes::kPartnerManufacturerCode), QString());
+    EXPECT_FALSE(IsZorDeviceTypeIDLabeling(hartcodes::kDevTypePL350, maker)) << "a model without a name";
+    ASSERT_TRUE(MakerModelTypeOf(hartcodes::kDevTypeKR610, hartcodes::kPartnerManufacturerCode));
+    EXPECT_TRUE(MakerModelTypeOf(hartcodes::kDevTypeKR610, maker)->BusyMeansMenuLock);
+    EXPECT_FALSE(MakerModelTypeOf(hartcodes::kDevTypePL350, maker)->BusyMeansMenuLock);
+    EXPECT_FALSE(MakerModelTypeOf(hartcodes::kDevTypeKR610, 0x26));
 }
 
 TEST(DeviceIdentData, SettersWithRules)
@@ -110,6 +154,7 @@ TEST(DeviceIdentData, SettersWithRules)
 namespace {
 class IdentityReply : public ::testing::Test {
 protected:
+    ModelTypesScope models { TwoModels };
     THART_Generic engine;
 };
 } // namespace

@@ -1,12 +1,13 @@
 // The device-model table walked row by row: each model is found by its codes
-// and name, its node factory (alone and through the network) makes a node of
-// its family with its parameter list and echo pages, its programming-window
-// kinds open windows of the right class, model and picture offscreen, and the
-// pictures and the echo viewer follow the row; each row's programming window
-// shows the row's own title, device page and info name, and the identity
-// record names its type code as the row does. A made-up family member, a row
-// not in the table, shows its own names and is the member its answers name.
-// A new row is checked here without a line of its own.
+// and name, its definitions file loads and no two files are alike, its node
+// factory (alone and through the network) makes a node of its family with its
+// parameter list and echo pages, its family's window table opens windows of
+// the row's classes, model and picture offscreen, and the pictures and the
+// echo viewer follow the row; each row's programming window shows the row's
+// own title, device page and info name, and the identity record names its type
+// code as the row does. A made-up family member, a row not in the table, shows
+// its own names and is the member its answers name. A new row is checked here
+// without a line of its own.
 #include "controls/ProgramPictures.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/ParameterHolderV3.h"
@@ -21,7 +22,9 @@
 #include "hart/DeviceIdentData.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <QSet>
 
@@ -47,14 +50,14 @@ public:
     }
 };
 
-// The programming windows a node of this model's family may ask for.
-std::set<TZorProgWindowKind> FamilyWindows(const TZorDeviceModel& model, bool tessamount)
+// The programming-window classes a node of this model's family may ask for.
+std::set<std::string> FamilyWindows(const TZorDeviceModel& model, bool tessamount)
 {
-    std::set<TZorProgWindowKind> kinds;
+    std::set<std::string> classes;
     for (const TZorDeviceModel& m : ZorDeviceModels())
         if (m.CreateNode == model.CreateNode)
-            kinds.insert(m.ProgWindowFor(tessamount));
-    return kinds;
+            classes.insert(m.ProgWindowClassFor(tessamount));
+    return classes;
 }
 
 TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
@@ -66,38 +69,51 @@ TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
         SCOPED_TRACE(m.Name);
         names.insert(QString::fromLatin1(m.Name));
         codes.insert(m.DevTypeID);
-        EXPECT_EQ(&ZorDeviceModel(m.Model), &m) << "by its programming-window model";
+        EXPECT_EQ(&ZorDeviceModel(m.DevTypeID), &m) << "by its code, as its windows and node name it";
         EXPECT_EQ(ZorDeviceModelByType(m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kMakerManufacturerCode, m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kPartnerManufacturerCode, m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kKestromManufacturerCode, m.DevTypeID), nullptr);
         EXPECT_EQ(ZorDeviceModelOf(0x26, m.DevTypeID), nullptr);
         TParameterHolderV3 builtIn;
-        EXPECT_GT(builtIn.LoadBuiltInModel(QString::fromLatin1(m.Name)), 0) << "its built-in model";
+        EXPECT_GT(builtIn.LoadBuiltInModel(QString::fromLatin1(m.DefinitionsFile)), 0) << "its definitions file";
     }
     EXPECT_EQ(names.size(), int(ZorDeviceModels().size()));
     EXPECT_EQ(codes.size(), ZorDeviceModels().size());
-    // Every model of the programming windows has its row.
-    for (int model = 0; model <= int(TZorPrgModel::KR610); ++model)
-        EXPECT_EQ(int(ZorDeviceModel(TZorPrgModel(model)).Model), model);
     EXPECT_EQ(ZorDeviceModelByType(hartcodes::kDevTypeZB710), nullptr) << "a maker's device without a model";
 }
 
-TEST(DeviceModels, EveryProgrammingWindowKindBelongsToOneModelAndLabel)
+TEST(DeviceModels, EveryDefinitionsFileIsARowsAndNoTwoAreAlike)
 {
-    std::map<TZorProgWindowKind, int> uses;
-    QSet<QString> classes;
+    std::set<std::string> used;
     for (const TZorDeviceModel& m : ZorDeviceModels())
-        for (bool tessamount : { false, true })
-            ++uses[m.ProgWindowFor(tessamount)];
-    for (int k = 0; k < ZorProgWindowKindCount(); ++k) {
-        const auto kind = TZorProgWindowKind(k);
-        SCOPED_TRACE(k);
-        EXPECT_EQ(uses[kind], 1);
-        EXPECT_FALSE(ZorProgWindowClassName(kind).isEmpty());
-        classes.insert(ZorProgWindowClassName(kind));
+        used.insert(m.DefinitionsFile);
+    const QDir dir(QFileInfo(TParameterHolderV3::BuiltInModelPath(QStringLiteral("x"))).path());
+    const QStringList files = dir.entryList({ QStringLiteral("*.xml") }, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    std::map<QByteArray, QString> contents;
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(used.count(QFileInfo(f).completeBaseName().toStdString())) << "a file no row uses";
+        QFile file(dir.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto [at, added] = contents.emplace(file.readAll(), f);
+        EXPECT_TRUE(added) << "the same as " << at->second.toStdString() << ": the rows share one file";
     }
-    EXPECT_EQ(classes.size(), ZorProgWindowKindCount());
+}
+
+TEST(DeviceModels, EveryProgrammingWindowClassBelongsToOneModelAndLabel)
+{
+    std::map<std::string, int> uses;
+    for (const TZorDeviceModel& m : ZorDeviceModels())
+        for (bool tessamount : { false, true }) {
+            ASSERT_NE(m.ProgWindowClassFor(tessamount), nullptr) << m.Name;
+            EXPECT_STRNE(m.ProgWindowClassFor(tessamount), "") << m.Name;
+            ++uses[m.ProgWindowClassFor(tessamount)];
+        }
+    for (const auto& [cls, count] : uses)
+        EXPECT_EQ(count, 1) << cls;
+    EXPECT_EQ(uses.size(), 2 * ZorDeviceModels().size());
 }
 
 TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
@@ -118,16 +134,14 @@ TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
             const TZorDeviceModel* engineModel = ZorDeviceModelByType(engine->DeviceIdentData()->TypeID());
             ASSERT_NE(engineModel, nullptr) << "the engine's own type code is a model's";
             EXPECT_EQ(engineModel->CreateNode, m.CreateNode) << "of the same family";
-            EXPECT_TRUE(FamilyWindows(m, tessamount).count(node->ProgWindowKind()));
-            EXPECT_EQ(node->ProgFormClass().toStdString(),
-                      ZorProgWindowClassName(node->ProgWindowKind()).toStdString());
+            EXPECT_TRUE(FamilyWindows(m, tessamount).count(node->ProgFormClass().toStdString()));
+            EXPECT_EQ(node->ProgFormClass().toStdString(), node->DeviceModel().ProgWindowClassFor(tessamount));
 
-            const TZorProgWindowKind kind = m.ProgWindowFor(tessamount);
             std::unique_ptr<THARTZorModelPrgWForm> w =
-                TZorDeviceWindows::CreateModelProgWindow(kind, engine, nullptr, node->DeviceParameterHolder());
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->metaObject()->className(), ZorProgWindowClassName(kind).toStdString());
-            EXPECT_EQ(int(w->Model()), int(m.Model));
+                TZorDeviceWindows::CreateModelProgWindow(m, tessamount, engine, nullptr, node->DeviceParameterHolder());
+            ASSERT_NE(w, nullptr) << "the family's window table has the row";
+            EXPECT_STREQ(w->metaObject()->className(), m.ProgWindowClassFor(tessamount));
+            EXPECT_EQ(&w->Model(), &m);
             EXPECT_GT(w->ParameterHolderV3()->Parameters()->Count(), 0) << "its built-in model loaded";
             EXPECT_EQ(w->fDeviceInfoBox->DevicePictureKind(), m.PictureFor(tessamount));
             w->show();
@@ -145,7 +159,7 @@ TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
             ASSERT_NE(node, nullptr) << factory;
             EXPECT_TRUE(node->TessamountLabel());
             EXPECT_EQ(node->GetParameterResourceName().toStdString(), m.ParameterList);
-            EXPECT_TRUE(FamilyWindows(m, true).count(node->ProgWindowKind()));
+            EXPECT_TRUE(FamilyWindows(m, true).count(node->ProgFormClass().toStdString()));
         }
         EXPECT_EQ(network.NodeFor(kKestromManufacturerCode, m.DevTypeID), nullptr);
         EXPECT_EQ(ListMapViewerDrawKindOf(m.DevTypeID) == lvdk_ADIncrements, m.EchoAmplitudeInADIncrements);
@@ -184,28 +198,28 @@ void ExpectShowsItsRow(const THARTZorModelPrgWForm& w, const TZorDeviceModel& m,
 
 // The names each existing model has always shown: title, device page, info name.
 struct TKnownNames {
-    TZorPrgModel Model;
+    uint8_t DevTypeID;
     bool Tessamount;
     const char* Title;
     const char* DevicePage;
     const char* InfoName;
 };
 const TKnownNames kKnownNames[] = {
-    { TZorPrgModel::P350, false, "Zorvane - RX527 Dunmeri", "Device (RX527 - Dunmeri)", "RX-527" },
-    { TZorPrgModel::PL350, false, "Zorvane - PL350 Dunmeri", "Device (PL350 - Dunmeri)", "PL-350" },
-    { TZorPrgModel::PQ450, false, "Zorvane - RZ538 Dunmeri", "Device (RZ538 - Dunmeri)", "RZ-538" },
-    { TZorPrgModel::KR610, false, "Zorvane - KR610 Kelvaro", "Device (KR610 - Kelvaro)", "KR610 - Kelvaro" },
-    { TZorPrgModel::P350, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
-    { TZorPrgModel::PL350, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
-    { TZorPrgModel::PQ450, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
-    { TZorPrgModel::KR610, true, "Tessamount - KR610 Kelvaro", "Device (KR610 - Kelvaro)", "KR610 - Kelvaro" },
+    { hartcodes::kDevTypeP350, false, "Zorvane - RX527 Dunmeri", "Device (RX527 - Dunmeri)", "RX-527" },
+    { hartcodes::kDevTypePL350, false, "Zorvane - PL350 Dunmeri", "Device (PL350 - Dunmeri)", "PL-350" },
+    { hartcodes::kDevTypePQ450, false, "Zorvane - RZ538 Dunmeri", "Device (RZ538 - Dunmeri)", "RZ-538" },
+    { hartcodes::kDevTypeKR610, false, "Zorvane - KR610 Kelvaro", "Device (KR610 - Kelvaro)", "KR610 - Kelvaro" },
+    { hartcodes::kDevTypeP350, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
+    { hartcodes::kDevTypePL350, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
+    { hartcodes::kDevTypePQ450, true, "Tessamount - Y45 Non-Contact Radar", "Device (Y45 - Non-Contact Radar)", "Y45" },
+    { hartcodes::kDevTypeKR610, true, "Tessamount - KR610 Kelvaro", "Device (KR610 - Kelvaro)", "KR610 - Kelvaro" },
 };
 
 TEST(DeviceModels, EachRowsProgrammingWindowShowsTheRowsNamesAndTheIdentityNamesItsCode)
 {
     QSet<QString> titles;
     QSet<QString> infoNames;
-    std::set<TZorProgWindowKind> kinds;
+    std::set<std::string> classes;
     for (const TZorDeviceModel& m : ZorDeviceModels()) {
         SCOPED_TRACE(m.Name);
         // The identity record (one layer below) names the row's type code as the row does.
@@ -214,27 +228,24 @@ TEST(DeviceModels, EachRowsProgrammingWindowShowsTheRowsNamesAndTheIdentityNames
         infoNames.insert(QString::fromLatin1(m.InfoName));
         for (bool tessamount : { false, true }) {
             SCOPED_TRACE(tessamount ? "Tessamount" : "Zorvane");
-            const TZorProgWindowKind kind = m.ProgWindowFor(tessamount);
-            EXPECT_LT(int(kind), ZorProgWindowKindCount());
-            EXPECT_TRUE(kinds.insert(kind).second) << "a kind of its own";
+            EXPECT_TRUE(classes.insert(m.ProgWindowClassFor(tessamount)).second) << "a class of its own";
             std::unique_ptr<THARTZorModelPrgWForm> w
-                = TZorDeviceWindows::CreateModelProgWindow(kind, nullptr, nullptr, nullptr);
+                = TZorDeviceWindows::CreateModelProgWindow(m, tessamount, nullptr, nullptr, nullptr);
             ASSERT_NE(w, nullptr);
-            EXPECT_EQ(int(w->Model()), int(m.Model));
+            EXPECT_EQ(&w->Model(), &m);
             ExpectShowsItsRow(*w, m, tessamount);
         }
     }
     EXPECT_EQ(titles.size(), int(ZorDeviceModels().size())) << "no model shows another's title";
     EXPECT_EQ(infoNames.size(), int(ZorDeviceModels().size())) << "nor another's info name";
-    EXPECT_EQ(int(kinds.size()), ZorProgWindowKindCount());
-    EXPECT_EQ(ZorProgWindowKindCount(), 2 * int(ZorDeviceModels().size()));
+    EXPECT_EQ(classes.size(), 2 * ZorDeviceModels().size());
 
     // The names the existing models have always shown stay.
     for (const TKnownNames& k : kKnownNames) {
         SCOPED_TRACE(k.Title);
-        const TZorDeviceModel& m = ZorDeviceModel(k.Model);
+        const TZorDeviceModel& m = ZorDeviceModel(k.DevTypeID);
         std::unique_ptr<THARTZorModelPrgWForm> w
-            = TZorDeviceWindows::CreateModelProgWindow(m.ProgWindowFor(k.Tessamount), nullptr, nullptr, nullptr);
+            = TZorDeviceWindows::CreateModelProgWindow(m, k.Tessamount, nullptr, nullptr, nullptr);
         ASSERT_NE(w, nullptr);
         const TShownNames shown = ShownNames(*w);
         EXPECT_EQ(shown.Title.toStdString(), k.Title);
@@ -244,16 +255,17 @@ TEST(DeviceModels, EachRowsProgrammingWindowShowsTheRowsNamesAndTheIdentityNames
 }
 
 // A made-up member of the P350 family, not in the table: it borrows the
-// PL350's built-in model and windows, and has names, identity and answers of
-// its own (the maker's ZB710 type code, whose identity name is "ZB710").
+// PL350's definitions file and windows, and has names, identity and answers of
+// its own (the maker's ZB710 type code, whose identity name is "ZB710"); its
+// rule names only its own firmware feature, as the PQ450's does.
 bool IsMadeUpMember(const TZorFamilyAnswers& a)
 {
-    return a.SubTypeID != 0 && a.FeatureSubCode == 0x0500;
+    return a.FeatureSubCode == 0x0500;
 }
 
 TZorDeviceModel MadeUpMemberRow()
 {
-    TZorDeviceModel m = ZorDeviceModel(TZorPrgModel::PL350);
+    TZorDeviceModel m = ZorDeviceModel(hartcodes::kDevTypePL350);
     m.DevTypeID = hartcodes::kDevTypeZB710;
     m.ProgWindowTitle = "Zorvane - ZB710 Testrad";
     m.TessamountProgWindowTitle = "Tessamount - T71 Testrad";
@@ -263,6 +275,7 @@ TZorDeviceModel MadeUpMemberRow()
     m.TessamountInfoName = "T71";
     m.IdentityName = "ZB710";
     m.IsFamilyMember = IsMadeUpMember;
+    m.MemberRulePrecedence = ZorDeviceModel(hartcodes::kDevTypePQ450).MemberRulePrecedence;
     return m;
 }
 
@@ -289,12 +302,18 @@ TEST(DeviceModels, AMadeUpFamilyMemberShowsItsOwnNamesAndIsTheMemberItsAnswersNa
     // a table with the made-up row ahead of the others.
     std::vector<TZorDeviceModel> rows { madeUp };
     rows.insert(rows.end(), ZorDeviceModels().begin(), ZorDeviceModels().end());
-    const TZorDeviceModel& family = ZorDeviceModel(TZorPrgModel::P350);
+    const TZorDeviceModel& family = ZorDeviceModel(hartcodes::kDevTypeP350);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
-    EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0 }).Model, TZorPrgModel::P350);
-    EXPECT_EQ(ZorFamilyMember(rows, family, { 0, 0x0500 }).Model, TZorPrgModel::PL350);
-    EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0x0120 }).Model, TZorPrgModel::PQ450);
-    EXPECT_EQ(ZorFamilyMember(rows, ZorDeviceModel(TZorPrgModel::KR610), { 1, 0x0500 }).Model, TZorPrgModel::KR610);
+    EXPECT_EQ(ZorFamilyMember(rows, family, { 0, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
+    EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0 }).DevTypeID, hartcodes::kDevTypeP350);
+    EXPECT_EQ(ZorFamilyMember(rows, family, { 0, 0x0140 }).DevTypeID, hartcodes::kDevTypePL350);
+    EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0x0120 }).DevTypeID, hartcodes::kDevTypePQ450);
+    EXPECT_EQ(ZorFamilyMember(rows, ZorDeviceModel(hartcodes::kDevTypeKR610), { 1, 0x0500 }).DevTypeID,
+              hartcodes::kDevTypeKR610);
+    // Behind the table's rows it is still the member its answers name: no rule of another member excludes it.
+    std::vector<TZorDeviceModel> behind(ZorDeviceModels().begin(), ZorDeviceModels().end());
+    behind.push_back(madeUp);
+    EXPECT_EQ(ZorFamilyMember(behind, family, { 1, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
 }
 
 TEST(DeviceModels, EveryAnswerOfAFamilyNamesExactlyOneOfItsMembers)
@@ -305,12 +324,14 @@ TEST(DeviceModels, EveryAnswerOfAFamilyNamesExactlyOneOfItsMembers)
         for (uint16_t subType : { 0, 1, 2, 0xFF, 0x100 })
             for (uint32_t feature = 0; feature <= 0xFFFF; ++feature) {
                 const TZorFamilyAnswers answers { subType, uint16_t(feature) };
-                int members = 0;
+                // Of the rules that take the answers, one alone has the highest precedence.
+                std::map<int, int> takenAt;
                 for (const TZorDeviceModel& m : ZorDeviceModels())
                     if (m.CreateNode == family.CreateNode && m.IsFamilyMember && m.IsFamilyMember(answers))
-                        ++members;
+                        ++takenAt[m.MemberRulePrecedence];
                 if (family.IsFamilyMember) {
-                    ASSERT_EQ(members, 1) << subType << " " << feature;
+                    ASSERT_FALSE(takenAt.empty()) << subType << " " << feature;
+                    ASSERT_EQ(takenAt.rbegin()->second, 1) << subType << " " << feature;
                 }
                 named.insert(&ZorFamilyMember(ZorDeviceModels(), family, answers));
             }

@@ -3,6 +3,7 @@
 // each device, the opening read into the newer parameter model, edits on
 // several basic pages sent in one batch that the device then holds, the
 // level rules of the Special page and the model, and the keys.
+#include "core/HARTDeviceCodes.h"
 #include "ModelPrgWindowLine.h"
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
@@ -35,21 +36,21 @@ namespace {
 
 struct FamilyCase {
     sim::DeviceKind kind;
-    TZorPrgModel model;
+    uint8_t model;
     bool kr610;
     bool flowPage, secondOutputs;
 };
 
 // The model of a form class (the family member and its label).
-TZorPrgModel ModelOfForm(const QString& form)
+uint8_t ModelOfForm(const QString& form)
 {
     if (form.contains(QLatin1String("KR610")))
-        return TZorPrgModel::KR610;
+        return hartcodes::kDevTypeKR610;
     if (form.contains(QLatin1String("PQ450")))
-        return TZorPrgModel::PQ450;
+        return hartcodes::kDevTypePQ450;
     if (form.contains(QLatin1String("PL350")))
-        return TZorPrgModel::PL350;
-    return TZorPrgModel::P350;
+        return hartcodes::kDevTypePL350;
+    return hartcodes::kDevTypeP350;
 }
 
 class ModelPrgWindowOpens : public ModelPrgWindowLine, public ::testing::WithParamInterface<FamilyCase> {
@@ -66,9 +67,9 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
         ASSERT_NE(node, nullptr);
         const QString form = QString::fromLatin1(w.metaObject()->className());
         EXPECT_EQ(form, node->ProgFormClass()) << "the form the node names";
-        EXPECT_EQ(w.Model(), ModelOfForm(form));
-        EXPECT_EQ(w.Model(), c.model) << "the form of the device's own model";
-        EXPECT_EQ(w.Model() == TZorPrgModel::KR610, c.kr610);
+        EXPECT_EQ(w.Model().DevTypeID, ModelOfForm(form));
+        EXPECT_EQ(w.Model().DevTypeID, c.model) << "the form of the device's own model";
+        EXPECT_EQ(w.Model().DevTypeID == hartcodes::kDevTypeKR610, c.kr610);
         EXPECT_EQ(w.windowTitle(), c.kr610 ? QStringLiteral("Tessamount - KR610 Kelvaro")
                                            : QStringLiteral("Tessamount - Y45 Non-Contact Radar"));
         EXPECT_EQ(w.fDeviceInfoBox->DevicePictureKind(), c.kr610 ? dpk_TessamountKR610 : dpk_TessamountY45);
@@ -104,10 +105,10 @@ TEST_P(ModelPrgWindowOpens, WithTheModelAndPagesOfItsDeviceReadAndNothingMarked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ModelPrgWindowOpens,
-                         ::testing::Values(FamilyCase {sim::DeviceKind::P350, TZorPrgModel::P350, false, true, false},
-                                           FamilyCase {sim::DeviceKind::PL350, TZorPrgModel::PL350, false, true, false},
-                                           FamilyCase {sim::DeviceKind::PQ450, TZorPrgModel::PQ450, false, true, false},
-                                           FamilyCase {sim::DeviceKind::KR610, TZorPrgModel::KR610, true, false, true}),
+                         ::testing::Values(FamilyCase {sim::DeviceKind::P350, hartcodes::kDevTypeP350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PL350, hartcodes::kDevTypePL350, false, true, false},
+                                           FamilyCase {sim::DeviceKind::PQ450, hartcodes::kDevTypePQ450, false, true, false},
+                                           FamilyCase {sim::DeviceKind::KR610, hartcodes::kDevTypeKR610, true, false, true}),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param.kind)); });
 
 class P350PrgWindow : public ModelPrgWindowLine {
@@ -458,7 +459,7 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
         EXPECT_FALSE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet)) << "no simulation is active";
         w.SetUserSecurityLevel(51);
         EXPECT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
-        EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(ZorDeviceModel(TZorPrgModel::KR610)));
+        EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeKR610)));
         EXPECT_TRUE(w.Outputs2TabSheet != nullptr);
 
         // An edit on the tank page goes to the device with Send.

@@ -8,6 +8,8 @@
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "devices/DevZorGeneric.h"
+#include "devices/DevZorModelNode.h"
+#include "devices/DeviceModels.h"
 #include "devices/ZorHARTNetwork.h"
 #include "files/DeviceParameterEditorForm.h"
 #include "files/DeviceParameterEditorViewerForm.h"
@@ -398,12 +400,10 @@ TEST_F(ParameterViewer, EveryModelChoiceShowsItsFile)
         service.Asked.clear();
         EXPECT_EQ(viewer.LoadFromFile(false, path), 1) << models->itemText(i).toStdString();
         ASSERT_NE(viewer.MyDevice(), nullptr) << i;
+        // A model's file opens in its family's node, any other in the maker's generic one.
         const QString cls = viewer.MyDevice()->GetClassName();
-        if (fileType == hartcodes::kDevTypeP350 || fileType == hartcodes::kDevTypePL350
-            || fileType == hartcodes::kDevTypePQ450)
-            EXPECT_EQ(cls, QStringLiteral("ZorP350_Device")) << i;
-        else if (fileType == hartcodes::kDevTypeKR610)
-            EXPECT_EQ(cls, QStringLiteral("ZorKR610_Device")) << i;
+        if (const TZorDeviceModel* model = ZorDeviceModelByType(fileType))
+            EXPECT_EQ(cls, model->CreateNode(nullptr, 0, 1, false)->GetClassName()) << i;
         else
             EXPECT_EQ(cls, QStringLiteral("ZorGeneric_Device")) << i;
         EXPECT_EQ(viewer.AutomaticSelection(), type < 0) << i;

@@ -1,6 +1,7 @@
 #pragma once
 // A network on a simulated line: the real transport opened on the pty, the
 // simulator's devices behind it, and a recorder of the network's events.
+#include "core/HARTDeviceCodes.h"
 #include "comm/integration/LineTestSupport.h"
 #include "common/TestWindowFactory.h"
 #include "devices/DeviceModels.h"
@@ -129,7 +130,7 @@ protected:
     {
         if (!AcceptEveryDevice)
             return TZorHARTNetwork::CreateDeviceNode(record, deviceIndex);
-        return CreateModelNode(ZorDeviceModel(TZorPrgModel::P350), deviceIndex);
+        return CreateModelNode(ZorDeviceModel(hartcodes::kDevTypeP350), deviceIndex);
     }
     std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex) override
     {
