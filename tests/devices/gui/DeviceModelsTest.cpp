@@ -4,10 +4,11 @@
 // parameter list and echo pages, its family's window table opens windows of
 // the row's classes, model and picture offscreen, and the pictures and the
 // echo viewer follow the row; each row's programming window shows the row's
-// own title, device page and info name, and the identity record names its type
-// code as the row does. A made-up family member, a row not in the table, shows
-// its own names and is the member its answers name. A new row is checked here
-// without a line of its own.
+// own title, device page and info name, the identity record names its type
+// code as the row does, and the simulator has one device of its code. A
+// made-up family member, a row not in the table, shows its own names and is
+// the member its answers name. A new row is checked here without a line of
+// its own.
 #include "controls/ProgramPictures.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/ParameterHolderV3.h"
@@ -20,6 +21,7 @@
 #include "devices/ZorModelPrgRules.h"
 #include "echomap/ListMapViewerRules.h"
 #include "hart/DeviceIdentData.h"
+#include "sim/SimTypes.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
 #include <QDir>
@@ -81,6 +83,19 @@ TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
     EXPECT_EQ(names.size(), int(ZorDeviceModels().size()));
     EXPECT_EQ(codes.size(), ZorDeviceModels().size());
     EXPECT_EQ(ZorDeviceModelByType(hartcodes::kDevTypeZB710), nullptr) << "a maker's device without a model";
+}
+
+TEST(DeviceModels, EveryRowHasASimulatedDeviceOfItsCode)
+{
+    for (const TZorDeviceModel& m : ZorDeviceModels()) {
+        int simulated = 0;
+        for (size_t k = 0; k < std::size(sim::kSimModels); ++k)
+            if (sim::IsMakerKind(sim::DeviceKind(k)) && sim::kSimModels[k].typeCode == m.DevTypeID) {
+                ++simulated;
+                EXPECT_EQ(sim::DeviceKindFromName(sim::kSimModels[k].name), sim::DeviceKind(k));
+            }
+        EXPECT_EQ(simulated, 1) << m.Name << ": one row in sim::kSimModels";
+    }
 }
 
 TEST(DeviceModels, EveryDefinitionsFileIsARowsAndNoTwoAreAlike)
