@@ -29,6 +29,18 @@ bool MakeLink(const std::string& link, const std::string& target)
     return true;
 }
 
+// Removes the link only while it is still ours: a link to our pty. What a user
+// put there since (a file, another link) stays.
+void RemoveOwnLink(const std::string& link, const std::string& target)
+{
+    if (link.empty() || target.empty())
+        return;
+    char now[4096] = {};
+    const ssize_t n = ::readlink(link.c_str(), now, sizeof now - 1);
+    if (n > 0 && std::string(now, size_t(n)) == target)
+        ::unlink(link.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,8 +87,7 @@ int main(int argc, char** argv)
     if (!options.link.empty() && !MakeLink(options.link, line.SlavePath()))
         return 1;
     if (modem && !options.twinLink.empty() && !MakeLink(options.twinLink, modem->TwinPath())) {
-        if (!options.link.empty())
-            ::unlink(options.link.c_str());
+        RemoveOwnLink(options.link, line.SlavePath());
         return 1;
     }
     std::cout << line.SlavePath() << std::endl;
@@ -104,8 +115,8 @@ int main(int argc, char** argv)
         sigwait(&stopSignals, &signal);
     }
     line.Stop();
-    for (const std::string& link : {options.link, options.twinLink})
-        if (!link.empty())
-            ::unlink(link.c_str());
+    RemoveOwnLink(options.link, line.SlavePath());
+    if (modem)
+        RemoveOwnLink(options.twinLink, modem->TwinPath());
     return 0;
 }

@@ -200,6 +200,31 @@ TEST(SimProgramTest, RunsOnALinkAndStopsCleanly)
     EXPECT_FALSE(Exists(link)) << "the link is removed on exit";
 }
 
+// At exit only the simulator's own link goes: a file a user put at the
+// link's place while it ran stays as it is.
+TEST(SimProgramTest, AUsersFileAtTheLinksPlaceIsKept)
+{
+    const std::string link = std::string(::testing::TempDir()) + "tarvo2-sim-test-replaced";
+    std::remove(link.c_str());
+    SimProcess sim({"--link", link, "--device", "hart7@2"});
+    ASSERT_TRUE(sim.Started());
+    const std::string pty = sim.ReadLine(); // the link stands once the pty is printed
+    ASSERT_EQ(pty, LinkTarget(link));
+    std::remove(link.c_str());
+    FILE* f = std::fopen(link.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("the user's backup", f);
+    std::fclose(f);
+    EXPECT_EQ(sim.Stop(), 0);
+    char got[64] = {};
+    f = std::fopen(link.c_str(), "r");
+    ASSERT_NE(f, nullptr) << "the user's file was removed";
+    std::fgets(got, sizeof got, f);
+    std::fclose(f);
+    EXPECT_STREQ(got, "the user's backup");
+    std::remove(link.c_str());
+}
+
 // With the modem, the twin pty is the second line and has its link too; the
 // modem answers with the firmware it was given.
 TEST(SimProgramTest, ModemTwinLinkAndFirmware)
