@@ -157,14 +157,14 @@ BENCHMARK(BM_DamagedSettingsFile)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond
 void BM_SettingsFileOfManySections(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    QString file = dir.filePath(QStringLiteral("settings.ini"));
     {
         QFile f(file);
-        f.open(QIODevice::WriteOnly);
         QByteArray text;
         for (int64_t i = 0; i < state.range(0); ++i)
             text += "[S" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
-        f.write(text);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            file.clear(); // MeasureLoad says so
     }
     MeasureLoad(state, file, [&] {
         TIniFile ini(file);

@@ -56,7 +56,7 @@ QLineEdit* ReadOnlyText()
 // Written with the user's decimal separator, as every other number of the window.
 QString F(double v)
 {
-    return QString::asprintf("%f", v).replace(QLatin1Char('.'), SystemDecimalSeparator());
+    return FloatToStrFixed(v, 6, SystemDecimalSeparator());
 }
 } // namespace
 
