@@ -5,8 +5,6 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -43,19 +41,30 @@ void StripZeros(Decimal& d)
         d.exponent = 0;
 }
 
-Decimal ToDecimal(double v)
+// Digits of a to_chars scientific text ("d.ddde-x").
+Decimal DecimalOfScientific(const char* begin, const char* end, bool negative)
 {
     Decimal d;
-    d.negative = std::signbit(v);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(v));
-    const char* p = buf;
-    for (; *p != 'e' && *p != '\0'; ++p)
+    d.negative = negative;
+    const char* p = begin;
+    for (; p != end && *p != 'e'; ++p)
         if (*p != '.')
             d.digits.push_back(*p);
-    d.exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    int e = 0;
+    if (p != end)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, e);
+    d.exponent = e + 1;
     StripZeros(d);
     return d;
+}
+
+Decimal ToDecimal(double v)
+{
+    // to_chars, not printf: the C library's numeric locale (set from the
+    // environment at start) would put its own separator among the digits.
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+    return DecimalOfScientific(buf, r.ptr, std::signbit(v));
 }
 
 // Keeps the first `keep` digits, rounding half away from zero.
@@ -773,18 +782,7 @@ QString StoredFloatToStr(double value, QChar decimalSeparator)
     // The shortest digits that read back to the same float.
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(float(value)), std::chars_format::scientific);
-    Decimal d;
-    d.negative = std::signbit(value);
-    const char* p = buf;
-    for (; p != r.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits.push_back(*p);
-    int e = 0;
-    if (p != r.ptr)
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, e);
-    d.exponent = e + 1;
-    StripZeros(d);
-    return GeneralText(d, 15, 0, decimalSeparator);
+    return GeneralText(DecimalOfScientific(buf, r.ptr, std::signbit(value)), 15, 0, decimalSeparator);
 }
 
 double DeviceSingle(double value)

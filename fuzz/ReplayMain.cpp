@@ -3,6 +3,7 @@
 // missing or holds no file fails the run with an exit code of its own: a
 // misnamed corpus would otherwise pass while replaying nothing, and the tests
 // of those refusals must not pass on a crash.
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder or file>...\n", argv[0]);
         return kReplayUsage;
     }
+    // The C library's locale from the environment, as the program's start sets
+    // it: the readers must not depend on it (the sanitizer run uses a comma locale).
+    std::setlocale(LC_ALL, "");
     int count = 0;
     // The empty input is always worth a run.
     LLVMFuzzerTestOneInput(nullptr, 0);

@@ -1,5 +1,6 @@
 #include "core/EventDispatcherChoice.h"
 #include "core/SafeFileSave.h"
+#include "CLocaleCheck.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     IgnoreFileSizeLimitSignal();
     UsePlainEventDispatcher();
     QCoreApplication app(argc, argv);
+    if (!CLibraryLocaleAsExpected())
+        return 2;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "core/EventDispatcherChoice.h"
 #include "core/SafeFileSave.h"
+#include "CLocaleCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     IgnoreFileSizeLimitSignal();
     UsePlainEventDispatcher();
     QApplication app(argc, argv);
+    if (!CLibraryLocaleAsExpected())
+        return 2;
     if (!screenFile.isEmpty()) {
         QFile::remove(screenFile);
         qputenv("QT_QPA_PLATFORM", "offscreen"); // for child processes: the file is gone
