@@ -1,5 +1,9 @@
 #include "app/SettingsFilePath.h"
 
+#include "core/IniFile.h"
+#include "core/SafeFileRead.h"
+#include "core/SafeFileSave.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,9 +69,10 @@ QString ResolveSettingsFilePath(const TSettingsFileLocation& location, const QSt
     const QString userPath = configDir.filePath(fileName);
     if (!QFile::exists(userPath)) {
         const QString seed = QFile::exists(programPath) ? programPath : oldPath;
-        // The copy keeps the source's permissions; ours must be writable.
-        if (QFile::exists(seed) && QFile::copy(seed, userPath))
-            QFile::setPermissions(userPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        // Read as every settings file is (a named pipe there never holds up
+        // the start); the copy is the user's own.
+        if (QByteArray bytes; ReadFileWhole(seed, TIniFile::kMaxFileBytes, bytes) == TFileReadRefusal::None)
+            SaveFileSafely(userPath, bytes, nullptr, TSafeSaveAccess::OwnerOnly);
     }
     return userPath;
 }

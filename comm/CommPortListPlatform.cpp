@@ -1,5 +1,6 @@
 #include "comm/CommPortListPlatform.h"
 #include "comm/ComPort.h"
+#include "core/SafeFileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,10 +175,11 @@ public:
         out.clear();
         const QDir dir(QStringLiteral("/sys/class/tty"));
         for (const QString& name : dir.entryList({ QStringLiteral("rfcomm*") }, QDir::AllEntries | QDir::System)) {
-            QFile f(dir.filePath(name) + QStringLiteral("/address"));
-            if (!f.open(QIODevice::ReadOnly))
+            // A Bluetooth address is 17 characters; the kernel's files tell a size of a page.
+            QByteArray address;
+            if (ReadFileWhole(dir.filePath(name) + QStringLiteral("/address"), 4096, address) != TFileReadRefusal::None)
                 continue;
-            out.append({ name, QString::fromLatin1(f.readAll()).trimmed().toUpper() });
+            out.append({ name, QString::fromLatin1(address).trimmed().toUpper() });
         }
         return true;
     }

@@ -1,9 +1,12 @@
 #include "core/CRC32Generator.h"
 
+#include "core/SafeFileRead.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -259,8 +262,9 @@ uint32_t TCRC32Core::GetFileCRC32(const QString& fileName)
 {
     if (fileName.isEmpty())
         return 0;
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // Read in pieces, so a file of any size will do; a named pipe or a device is never waited on.
+    QFile file;
+    if (OpenFileToRead(file, fileName, std::numeric_limits<qint64>::max()) != TFileReadRefusal::None)
         return 0;
     return GetStreamCRC32(&file);
 }

@@ -89,33 +89,6 @@ TInPlaceOpen OpenInPlace(QFile& file, const QString& fileName, QIODevice::OpenMo
     return TInPlaceOpen::Opened;
 }
 
-bool OpenPlainFileToRead(QFile& file, const QString& fileName, QString* why)
-{
-    const QString shown = QDir::toNativeSeparators(fileName);
-    savewalk::TFd fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
-        if (why)
-            *why = TrInPlaceFile("\"%1\" could not be opened: %2.").arg(shown, SystemErrorText(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (why)
-            *why = TrInPlaceFile("\"%1\" is not a plain file.").arg(shown);
-        return false;
-    }
-    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    file.close();
-    file.setFileName(fileName);
-    if (!file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (why)
-            *why = TrInPlaceFile("\"%1\" could not be opened: %2.").arg(shown, file.errorString());
-        return false;
-    }
-    fd.Release();
-    return true;
-}
-
 bool AppendWhole(QFile& file, const QByteArray& bytes, QString* why)
 {
     auto fail = [why](int error) {

@@ -26,11 +26,6 @@ enum class TInPlaceOpen {
 // a user text naming the file.
 TInPlaceOpen OpenInPlace(QFile& file, const QString& fileName, QIODevice::OpenMode mode, QString* why = nullptr);
 
-// Opens fileName for reading, only when it is a plain file: a named pipe or a
-// device is never waited on (opened without blocking, then refused). False
-// with why, a user text naming the file.
-bool OpenPlainFileToRead(QFile& file, const QString& fileName, QString* why = nullptr);
-
 // Appends bytes at the end of file as one piece: when the disk is full or a
 // write fails, the file is cut back to its size before, so it never ends in a
 // torn row. False with why (the system's text).

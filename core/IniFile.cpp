@@ -1,6 +1,6 @@
 #include "core/IniFile.h"
 
-#include "core/InPlaceFile.h"
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/TextLines.h"
@@ -23,7 +23,6 @@ QString FromUtf8KeepingBom(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-constexpr qint64 kMaxIniSize = 16 * 1024 * 1024; // a settings file is never near this
 constexpr QChar kBom(0xFEFF);
 
 bool IsBlank(QChar c)
@@ -118,26 +117,14 @@ TIniFile::~TIniFile()
 
 void TIniFile::Load()
 {
-    QFile f;
-    if (!QFile::exists(fileName_))
-        return;
-    // Never waits on a named pipe put in the settings file's place.
-    if (!OpenPlainFileToRead(f, fileName_, &error_)) {
-        loadOk_ = false;
-        return;
+    QByteArray bytes;
+    // Never waits on a named pipe put in the settings file's place; the
+    // refusal names the file and why (its limit, for one too large).
+    switch (ReadFileWhole(fileName_, kMaxFileBytes, bytes, &error_)) {
+    case TFileReadRefusal::None: SetText(bytes); return;
+    case TFileReadRefusal::Missing: error_.clear(); return;
+    default: loadOk_ = false; return;
     }
-    if (f.size() > kMaxIniSize) {
-        loadOk_ = false;
-        error_ = QStringLiteral("File too large");
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        loadOk_ = false;
-        error_ = f.errorString();
-        return;
-    }
-    SetText(bytes);
 }
 
 bool TIniFile::SetText(const QByteArray& text)

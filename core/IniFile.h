@@ -28,6 +28,8 @@ public:
     // Far longer than any line the program writes (the longest, a window
     // layout in Base64, takes a few kilobytes).
     static constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+    // A settings file is never near this: a larger one is refused.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     explicit TIniFile(const QString& fileName = QString());
     ~TIniFile();

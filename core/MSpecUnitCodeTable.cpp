@@ -1,4 +1,5 @@
 #include "core/MSpecUnitCodeTable.h"
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 
 #include "core/HARTDeviceCodes.h"
@@ -347,12 +348,14 @@ int THMSBaseUnitCodeTable::SaveToFile(const QString& aFileNameWithPath, bool aIf
 
 int THMSBaseUnitCodeTable::LoadFromFile(const QString& aFileNameWithPath)
 {
-    if (aFileNameWithPath.isEmpty() || !QFile::exists(aFileNameWithPath))
+    FLastFileReadError.clear();
+    // A named pipe or a device is refused without being waited on.
+    QByteArray bytes;
+    if (ReadFileWhole(aFileNameWithPath, kMaxFileBytes, bytes, &FLastFileReadError) != TFileReadRefusal::None)
         return 0;
-    QFile file(aFileNameWithPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return LoadFromStream(&file);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadFromStream(&buffer);
 }
 
 // ---- THMSUnitCodeTableOneDevice

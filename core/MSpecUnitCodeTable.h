@@ -143,6 +143,14 @@ public:
     // file; why: a failed write's file and reason.
     int SaveToFile(const QString& aFileNameWithPath, bool aIfFileExitOwerWrite, QString* why = nullptr);
     int LoadFromFile(const QString& aFileNameWithPath);
+    // Why the last LoadFromFile could not read its file (naming it and the
+    // reason); empty when the file was read.
+    const QString& LastFileReadError() const { return FLastFileReadError; }
+    // A unit table file holds some kilobytes: a larger one is refused.
+    static constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
+
+private:
+    QString FLastFileReadError;
 };
 
 class THMSUnitCodeTableOneDevice : public THMSBaseUnitCodeTable {

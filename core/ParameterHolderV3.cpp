@@ -1,6 +1,7 @@
 #include "core/ParameterHolderV3.h"
 
 #include "core/CompPHSettings.h"
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 #include "core/ParamItemDependenceSettings.h"
 #include "core/TextFormat.h"
@@ -792,12 +793,12 @@ int TParameterHolderV3::SaveToFile(const QString& aFileName, bool aOverwrite, QS
 
 int TParameterHolderV3::LoadFromFile(const QString& aFileName)
 {
-    if (aFileName.isEmpty() || !QFileInfo::exists(aFileName))
+    FLastFileReadError.clear();
+    // A named pipe or a device is refused without being waited on; a
+    // definitions file holds a few hundred kilobytes.
+    QByteArray bytes;
+    if (ReadFileWhole(aFileName, kMaxDefinitionsFileBytes, bytes, &FLastFileReadError) != TFileReadRefusal::None)
         return 0;
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray bytes = file.readAll();
     return LoadFromStream(&bytes);
 }
 

@@ -110,6 +110,11 @@ public:
     // a failed write's file and reason.
     int SaveToFile(const QString& aFileName, bool aOverwrite, QString* why = nullptr);
     int LoadFromFile(const QString& aFileName);
+    // Why the last LoadFromFile or LoadFromFileOld could not read its file
+    // (naming it and the reason); empty when the file was read.
+    const QString& LastFileReadError() const { return FLastFileReadError; }
+    // The largest definitions or values file read: far more than any holds.
+    static constexpr qint64 kMaxDefinitionsFileBytes = 16LL * 1024 * 1024;
     // The "ParametersData" property of a programming window: the document's bytes.
     QByteArray ParametersData();
 
@@ -156,6 +161,7 @@ private:
 
     std::unique_ptr<TParameterItemsPHV3> FParameters;
     TPHVersionType FLastLoadedPHModuleVersion;
+    QString FLastFileReadError;
     uint16_t FActualUserSecurityLevel = 0xC003;
     TUserTypeAccessLevel FActualUserTypeAccessLevel = uALev_NUser;
     bool FCheckOnUserSecurityLevel = false;

@@ -2,6 +2,7 @@
 // the older "Parameter_Settings_File".
 #include "core/ParameterHolderV3.h"
 
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
@@ -362,13 +363,14 @@ int TParameterHolderV3::LoadFromFileOld(const QString& aFileName, const QString&
                                         int aTypeCode)
 {
     const QString path = aDir.isEmpty() ? aFileName : QDir(aDir).filePath(aFileName);
-    if (aFileName.isEmpty() || !QFileInfo::exists(path))
+    FLastFileReadError.clear();
+    if (aFileName.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return oldvalues::kFileError;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return oldvalues::kFileError;
-    return LoadFromStreamOld(&bytes, aTypeCode, aTypeName);
+    // A named pipe or a device is refused without being waited on.
+    QByteArray bytes;
+    switch (ReadFileWhole(path, kMaxDefinitionsFileBytes, bytes, &FLastFileReadError)) {
+    case TFileReadRefusal::None: return LoadFromStreamOld(&bytes, aTypeCode, aTypeName);
+    case TFileReadRefusal::Missing: return 0;
+    default: return oldvalues::kFileError;
+    }
 }

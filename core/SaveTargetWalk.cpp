@@ -261,8 +261,6 @@ TWalkStatus WalkToTarget(const QString& fileName, TWalkedTarget& out, QString* w
     return failed(EISDIR, folders.back().Path);
 }
 
-namespace {
-
 QString KindOfEntry(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -275,6 +273,8 @@ QString KindOfEntry(mode_t mode)
         return TrSaveTargetWalk("a socket");
     return TrSaveTargetWalk("not a plain file");
 }
+
+namespace {
 
 // Whether we may write the file: its mode as the kernel reads it, also for
 // root, who may write anything but should not override a file marked

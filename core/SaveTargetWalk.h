@@ -87,6 +87,9 @@ bool SharedForFiles(const struct stat& folder);
 // An entry of a shared folder is trusted only when it is ours or the folder owner's.
 bool FolderTrusts(const struct stat& folder, unsigned entryOwner);
 
+// What an entry that is no plain file is, to follow "is": "a named pipe".
+QString KindOfEntry(mode_t mode);
+
 // The owner's name, or the number where there is none.
 QString UserName(unsigned uid);
 QString GroupName(unsigned gid);

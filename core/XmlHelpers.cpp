@@ -1,4 +1,5 @@
 #include "core/XmlHelpers.h"
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 
 #include <algorithm>
@@ -93,18 +94,10 @@ bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error)
 
 bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetError(error, f.errorString());
-        return false;
-    }
-    if (f.size() > kMaxXmlFileSize) {
-        SetError(error, QStringLiteral("File too large"));
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        SetError(error, f.errorString());
+    QByteArray bytes;
+    QString why;
+    if (ReadFileWhole(fileName, kMaxXmlFileSize, bytes, &why) != TFileReadRefusal::None) {
+        SetError(error, why);
         return false;
     }
     return ParseXml(doc, bytes, error);

@@ -1,5 +1,6 @@
 #include "core/parametercontener.h"
 
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
@@ -1351,12 +1352,12 @@ int TParameterHolder::SaveToFile(const QString& File_Name, bool IfFileExitOwerri
 
 int TParameterHolder::LoadFromFile(const QString& File_Name)
 {
-    if (File_Name.isEmpty())
+    FLastFileReadError.clear();
+    // A named pipe or a device is refused without being waited on.
+    QByteArray bytes;
+    if (ReadFileWhole(File_Name, kMaxFileBytes, bytes, &FLastFileReadError) != TFileReadRefusal::None)
         return 0;
-    QFile file(File_Name);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return 0;
-    return LoadFromStream(&file);
+    return LoadFromData(bytes);
 }
 
 bool TParameterHolder::GetParameterValuesInXmlNode(pugi::xml_node aXmlRootItem, uint8_t aSecurityLevel) const

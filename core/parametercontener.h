@@ -398,6 +398,11 @@ public:
     // why: a failed write's file and reason.
     int SaveToFile(const QString& File_Name, bool IfFileExitOwerride, QString* why = nullptr) const;
     int LoadFromFile(const QString& File_Name);
+    // Why the last LoadFromFile could not read its file (naming it and the
+    // reason); empty when the file was read.
+    const QString& LastFileReadError() const { return FLastFileReadError; }
+    // A parameter list holds some kilobytes: a larger file is refused.
+    static constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
 
     // Values node under a given element.
     bool GetParameterValuesInXmlNode(pugi::xml_node aXmlRootItem, uint8_t aSecurityLevel) const;
@@ -408,4 +413,5 @@ public:
 private:
     std::unique_ptr<TParameterItems> FParameters;
     bool FInitLoadToDefault = false;
+    QString FLastFileReadError;
 };

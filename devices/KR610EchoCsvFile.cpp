@@ -1,12 +1,16 @@
 #include "devices/KR610EchoCsvFile.h"
 
+#include "core/InPlaceFile.h"
+#include "core/SafeFileRead.h"
+#include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
-#include "core/XmlHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace kr610csv {
 
@@ -21,27 +25,11 @@ QString TrKR610EchoCsvFile(const char* s)
 
 bool ReadFile(const QString& fileName, QByteArray& data, QString& error, bool* tooLarge)
 {
+    // A named pipe or a device is refused without being waited on.
+    const TFileReadRefusal refusal = ReadFileWhole(fileName, kMaxFileBytes, data, &error);
     if (tooLarge)
-        *tooLarge = false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const qint64 limitMB = kMaxFileBytes / (1024 * 1024);
-    const QString tooLargeText = TrKR610EchoCsvFile("The file is larger than %1 MB, far more than an echo holds: it was "
-                                                    "not read.")
-                                     .arg(limitMB);
-    // Refused before a byte is read; ReadDeviceUpTo also stops a file that grows.
-    if (file.size() > kMaxFileBytes || !ReadDeviceUpTo(&file, kMaxFileBytes, data)) {
-        const bool large = file.error() == QFileDevice::NoError;
-        if (tooLarge)
-            *tooLarge = large;
-        error = large ? tooLargeText : file.errorString();
-        data.clear();
-        return false;
-    }
-    return true;
+        *tooLarge = refusal == TFileReadRefusal::TooLarge;
+    return refusal == TFileReadRefusal::None;
 }
 
 QString TooManySamplesText()
@@ -135,16 +123,17 @@ bool TNewFileWriter::Create(const QString& fileName, QString& error)
 
 void TNewFileWriter::WriteLine(QByteArrayView line)
 {
-    if (FFailed)
-        return;
-    FFailed = FFile.write(line.data(), line.size()) != line.size() || FFile.write("\r\n", 2) != 2;
+    FBytes.append(line.data(), line.size()).append("\r\n");
 }
 
 bool TNewFileWriter::Finish(QString& writtenName, QString& error)
 {
-    if (FFailed || !FFile.flush()) {
-        error = TrKR610EchoCsvFile("\"%1\" could not be written: %2.")
-                    .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString());
+    // Written in one piece past QFile's buffer, so a failure keeps the system's reason.
+    QString why;
+    if (AppendWhole(FFile, FBytes, &why) && ::fsync(FFile.handle()) != 0)
+        why = SystemErrorText(errno);
+    if (!why.isEmpty()) {
+        error = TrKR610EchoCsvFile("\"%1\" could not be written: %2.").arg(QDir::toNativeSeparators(FFile.fileName()), why);
         FFile.close();
         FFile.remove();
         return false;

@@ -74,14 +74,15 @@ class TNewFileWriter {
 public:
     // Creates the first free output name for fileName; false with a text.
     bool Create(const QString& fileName, QString& error);
-    // Appends the line and CR LF; a failed write is kept for Finish.
+    // Adds the line and CR LF.
     void WriteLine(QByteArrayView line);
-    // Flushed and closed: true with the name written; else the file is removed.
+    // Written, synced and closed: true with the name written; else the file is
+    // removed and error names it and the system's reason.
     bool Finish(QString& writtenName, QString& error);
 
 private:
     QFile FFile;
-    bool FFailed = false;
+    QByteArray FBytes;
 };
 
 } // namespace kr610csv

@@ -92,6 +92,12 @@ int SaveEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
     }
 }
 
+QString EchoLoadFailedText(const QString& reason)
+{
+    const QString text = TrEchoDataFileOps("Error loading file") + QStringLiteral("!\r\n") + TrEchoDataFileOps("Loading failed!");
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+}
+
 QString EchoSaveFailedText(const QString& reason)
 {
     const QString text = TrEchoDataFileOps("Error saving file") + QStringLiteral("!");
@@ -118,8 +124,7 @@ int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
     }
     if (loaded <= 0) {
         if (interactive)
-            ShowMessage(parent, mk_Error,
-                        TrEchoDataFileOps("Error loading file") + QStringLiteral("!") + QStringLiteral("\r\n") + TrEchoDataFileOps("Loading failed!"));
+            ShowMessage(parent, mk_Error, EchoLoadFailedText(holder->LastLoadErrorText()));
         return echofile::LoadFailed;
     }
     if (interactive)

@@ -33,6 +33,8 @@ int LoadEchoDataFile(QObject* parent, TEchoInfoStorageHolder* holder, const QStr
 // The message of a failed save: the storage's LastSaveErrorText says which
 // file and why.
 QString EchoSaveFailedText(const QString& reason);
+// The message of a failed load: the storage's LastLoadErrorText says which file and why.
+QString EchoLoadFailedText(const QString& reason);
 // Echo list rows or echo-map samples to save.
 bool EchoStorageHasData(const TEchoInfoStorageHolder* holder);
 // Echo map 3's read-and-save mark follows full diagnostic ("Only Echo list" off, map enabled).

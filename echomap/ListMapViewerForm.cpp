@@ -176,12 +176,12 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
         if (name.isEmpty())
             return echofile::Cancelled;
     }
-    // A file that cannot be read leaves the storage's checksum flag of the
-    // load before: only a read that ran may report a checksum error.
-    const bool readable = QFileInfo(name).isReadable();
+    // A file that cannot be read (missing, a named pipe, too large) is refused
+    // at once; only a read that ran may report a checksum error.
     FLoading = true;
     FLoadingDeviceInfo.reset();
-    const int32_t loaded = readable ? holder->LoadFromFile(name, true) : 0;
+    const int32_t loaded = holder->LoadFromFile(name, true);
+    const bool readable = holder->LastLoadError() != TEchoInfoSHLoadError::NoStream;
     FLoading = false;
     if (loaded > 0 && FLoadingDeviceInfo)
         ApplyDeviceInfo(*FLoadingDeviceInfo);
@@ -197,7 +197,7 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
     }
     if (loaded <= 0) {
         if (interactive)
-            ShowMessage(this, mk_Error, tr("Error loading file") + QStringLiteral("!\r\n") + tr("Loading failed!"));
+            ShowMessage(this, mk_Error, EchoLoadFailedText(holder->LastLoadErrorText()));
         return echofile::LoadFailed;
     }
     if (interactive)

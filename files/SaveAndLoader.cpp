@@ -1,6 +1,7 @@
 #include "files/SaveAndLoader.h"
 
 #include "core/CRC32Generator.h"
+#include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
@@ -192,6 +193,14 @@ void TSaveAndLoader::ReportLoadError(int code, int line, const QString& why)
         OnLoadError(this, code);
 }
 
+void TSaveAndLoader::ReportLoadRefusal(int code, const QString& detail)
+{
+    FLastErrCode_AT_Load = code;
+    FLastLoadErrorDetail = detail;
+    if (OnLoadError)
+        OnLoadError(this, code);
+}
+
 bool TSaveAndLoader::LinesRefused(const TTextLines& lines)
 {
     if (lines.Ok())
@@ -356,21 +365,14 @@ int TSaveAndLoader::LoadFromFile(const QString& fileName)
         ReportLoadError(slerr::NoFileName);
         return 0;
     }
-    QFile f(fileName);
-    if (!QFileInfo(fileName).isFile()) {
-        ReportLoadError(slerr::FileMissing);
-        return 0;
+    // A named pipe, a device or a folder is refused without being waited on.
+    QByteArray bytes;
+    QString why;
+    switch (ReadFileWhole(fileName, kMaxFileSize, bytes, &why)) {
+    case TFileReadRefusal::None: return ReadFile(fileName, bytes);
+    case TFileReadRefusal::Missing: ReportLoadRefusal(slerr::FileMissing, why); return 0;
+    default: ReportLoadRefusal(slerr::ReadFailed, why); return 0;
     }
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) {
-        ReportLoadError(slerr::ReadFailed);
-        return 0;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        ReportLoadError(slerr::ReadFailed);
-        return 0;
-    }
-    return ReadFile(fileName, bytes);
 }
 
 int TSaveAndLoader::LoadFromBytes(const QByteArray& bytes, const QString& fileName)
@@ -590,7 +592,12 @@ bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
 QString LineExcerpt(const QString& text)
 {
     constexpr int kShown = 40;
-    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+    QString shown = text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+    // A control character (a NUL of a damaged file) is shown as its code, not left to cut the message.
+    for (qsizetype i = shown.size() - 1; i >= 0; --i)
+        if (shown.at(i).category() == QChar::Other_Control)
+            shown.replace(i, 1, QStringLiteral("\\x%1").arg(shown.at(i).unicode(), 2, 16, QLatin1Char('0')));
+    return shown;
 }
 
 bool TryFileTextToFloat(const QString& text, double& value)

@@ -227,6 +227,8 @@ protected:
     void ReportLoadError(int code);
     // A load error at a line of the file (above 0): the detail names the file, the line and why.
     void ReportLoadError(int code, int line, const QString& why);
+    // A load error whose detail (naming the file) is given whole.
+    void ReportLoadRefusal(int code, const QString& detail);
     void SetLoadCode(int code)
     {
         FLastErrCode_AT_Load = code;

@@ -2,11 +2,14 @@
 
 #include "core/Base64.h"
 #include "core/CRC32Generator.h"
+#include "core/SafeFileRead.h"
 #include "tables/EchoXmlCrc.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -22,6 +25,11 @@ const char* const kMapBlockNames[4] = { "LFEchoMapData", "SFEchoMapData", "LWEch
 // the device means says so; an older file, without it, holds their wire form.
 const char kIntegerFormAttr[] = "IntegerParamForm";
 const char kIntegerFormDecimal[] = "decimal";
+
+QString TrEchoInfoStorageHolderComp(const char* s)
+{
+    return QCoreApplication::translate("EchoInfoStorageHolder", s);
+}
 
 } // namespace
 
@@ -1451,11 +1459,13 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
     BeginLoadProgress(0);
     FLastLoadedCRCIsError = false;
     FLastLoadError = TEchoInfoSHLoadError::None;
+    FLastLoadFileName.clear();
+    FLastLoadWhy.clear();
     SetRefreshFlag();
     int32_t result = 0;
     [&] {
         pugi::xml_document doc;
-        if (!ParseXml(doc, bytes))
+        if (!ParseXml(doc, bytes, &FLastLoadWhy))
             return Fail(TEchoInfoSHLoadError::ParseError);
         pugi::xml_node root = doc.child(kRootName);
         pugi::xml_node header = root.child("Header");
@@ -1556,6 +1566,8 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
 
 int32_t TEchoInfoStorageHolder::LoadFromStream(QIODevice* aStream, bool aCheckCRCAtLoad, bool aCopyFromOnlyValuesToIn)
 {
+    FLastLoadFileName.clear();
+    FLastLoadWhy.clear();
     QByteArray bytes;
     if (!echoxml::ReadWholeDevice(aStream, bytes))
         return Fail(TEchoInfoSHLoadError::NoStream);
@@ -1564,10 +1576,48 @@ int32_t TEchoInfoStorageHolder::LoadFromStream(QIODevice* aStream, bool aCheckCR
 
 int32_t TEchoInfoStorageHolder::LoadFromFileWith(const QString& aFileNameWithPath, bool aCheckCRCAtLoad, bool aOnlyValues)
 {
-    QFile f(aFileNameWithPath);
-    if (aFileNameWithPath.isEmpty() || !f.exists() || !f.open(QIODevice::ReadOnly))
+    // An echo-map file holds a few megabytes at most.
+    constexpr qint64 kMaxEchoMapFileBytes = 64LL * 1024 * 1024;
+    FLastLoadFileName = aFileNameWithPath;
+    FLastLoadWhy.clear();
+    // A named pipe or a device is refused without being waited on; no
+    // checksum was looked at, so none is said to be wrong.
+    QByteArray bytes;
+    if (ReadFileWhole(aFileNameWithPath, kMaxEchoMapFileBytes, bytes, &FLastLoadWhy) != TFileReadRefusal::None) {
+        FLastLoadedCRCIsError = false;
         return Fail(TEchoInfoSHLoadError::NoStream);
-    return LoadFromStream(&f, aCheckCRCAtLoad, aOnlyValues);
+    }
+    const int32_t loaded = LoadFromBytes(bytes, aCheckCRCAtLoad, aOnlyValues);
+    FLastLoadFileName = aFileNameWithPath; // the bytes' load knows no name
+    return loaded;
+}
+
+QString TEchoInfoStorageHolder::LastLoadErrorText() const
+{
+    const QString file = QDir::toNativeSeparators(FLastLoadFileName);
+    const auto named = [&](const char* withFile, const char* without) {
+        return file.isEmpty() ? TrEchoInfoStorageHolderComp(without) : TrEchoInfoStorageHolderComp(withFile).arg(file);
+    };
+    switch (FLastLoadError) {
+    case TEchoInfoSHLoadError::None: return QString();
+    case TEchoInfoSHLoadError::NoStream:
+        return FLastLoadWhy.isEmpty() ? named("\"%1\" could not be read.", "The data could not be read.") : FLastLoadWhy;
+    case TEchoInfoSHLoadError::ParseError:
+        return named("\"%1\" is no XML document", "The data are no XML document")
+            + (FLastLoadWhy.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + FLastLoadWhy + QStringLiteral(")."));
+    case TEchoInfoSHLoadError::NotEchoMapFile:
+        return named("\"%1\" is no echo-map file: its root element or its header is missing.",
+                     "The data are no echo-map file: the root element or the header is missing.");
+    case TEchoInfoSHLoadError::CRCError:
+        return named("The checksum of \"%1\" does not match its content.", "The checksum does not match the content.");
+    case TEchoInfoSHLoadError::HeaderRefused:
+        return named("The extended header of \"%1\" was refused.", "The extended header was refused.");
+    case TEchoInfoSHLoadError::BadBlock:
+        return named("A data block of \"%1\" is missing or cannot be read.", "A data block is missing or cannot be read.");
+    case TEchoInfoSHLoadError::DeviceTypeMismatch:
+        return named("\"%1\" holds the echo map of another device type.", "The data are the echo map of another device type.");
+    }
+    return QString();
 }
 
 int32_t TEchoInfoStorageHolder::LoadFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)

@@ -71,6 +71,8 @@ public:
     QString LastLoadedModuleVersionStr() const { return ModuleVersionText(FLastLoadedModuleVersion); }
     bool LastLoadedCRCIsError() const { return FLastLoadedCRCIsError; }
     TEchoInfoSHLoadError LastLoadError() const { return FLastLoadError; }
+    // Why the last load failed, naming the file where one was read; empty after a load that succeeded.
+    QString LastLoadErrorText() const;
 
     TEchoListItems* EchoList() const { return FEchoListItems.get(); }
     TEchoMapsItems* EchoMaps() const { return FEchoMapsItems.get(); }
@@ -196,6 +198,8 @@ private:
     TEInfoSHVersionType FLastLoadedModuleVersion;
     bool FLastLoadedCRCIsError = false;
     TEchoInfoSHLoadError FLastLoadError = TEchoInfoSHLoadError::None;
+    QString FLastLoadFileName; // of the last load from a file, else empty
+    QString FLastLoadWhy;      // the reader's or the parser's own words, where it gave some
     QString FLastSaveErrorText;
     int32_t FDeviceTypeID = -1;
     double FMDistValue = 0;

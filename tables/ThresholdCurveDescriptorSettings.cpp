@@ -4,6 +4,7 @@
 #include "core/CRC32Generator.h"
 #include "tables/EchoXmlCrc.h"
 #include "core/SafeFileSave.h"
+#include "core/SafeFileRead.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
@@ -631,15 +632,12 @@ int32_t TBaseThresholdCurveDescriptorSettings::LoadFromStream(QIODevice* aStream
 
 int32_t TBaseThresholdCurveDescriptorSettings::LoadFromFile(const QString& aFileNameWithPath, bool aCheckCRCAtLoad)
 {
+    // A threshold settings file holds a few kilobytes.
+    constexpr qint64 kMaxThresholdFileBytes = 16LL * 1024 * 1024;
     FLastLoadError.clear();
-    if (aFileNameWithPath.isEmpty() || !QFile::exists(aFileNameWithPath)) {
-        FLastLoadError = TrThresholdCurveDescriptorSettings("the file does not exist");
+    // A named pipe or a device is refused without being waited on.
+    QByteArray bytes;
+    if (ReadFileWhole(aFileNameWithPath, kMaxThresholdFileBytes, bytes, &FLastLoadError) != TFileReadRefusal::None)
         return 0;
-    }
-    QFile f(aFileNameWithPath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        FLastLoadError = TrThresholdCurveDescriptorSettings("the file cannot be opened (%1)").arg(f.errorString());
-        return 0;
-    }
-    return LoadFromStream(&f, aCheckCRCAtLoad, true);
+    return LoadFromBytes(bytes, aCheckCRCAtLoad, true);
 }

@@ -1213,12 +1213,10 @@ int TVMTableHolder_V3::SaveVMTToFileOld(const QString& aFileName, const QString&
     return ok ? written : 0;
 }
 
-int TVMTableHolder_V3::LoadVMTFromFileOld(const QString& aFileNameWithPath)
+int TVMTableHolder_V3::LoadVMTFromFileOld(const QString& aFileNameWithPath, QString* why)
 {
-    if (aFileNameWithPath.isEmpty() || !QFileInfo::exists(aFileNameWithPath))
-        return 0;
     pugi::xml_document doc;
-    if (!LoadXmlFile(doc, aFileNameWithPath))
+    if (!LoadXmlFile(doc, aFileNameWithPath, why))
         return 0;
     return LoadValuesFromXmlNodeOld(doc.child("VMT_Settings_File"));
 }

@@ -471,7 +471,8 @@ public:
     int SaveVMTToFileOld(const QString& aFileName, const QString& AFilePath, int aTypeID, const QString& aTypeName,
                          bool aIfFileExitOwerWrite, QString* why = nullptr);
     int SaveVMTToStreamOld(QIODevice* aStream, int aTypeID, const QString& aTypeName);
-    int LoadVMTFromFileOld(const QString& aFileNameWithPath);
+    // why: a file that could not be read or parsed, with the reason.
+    int LoadVMTFromFileOld(const QString& aFileNameWithPath, QString* why = nullptr);
     int LoadValuesFromXmlNodeOld(const pugi::xml_node& aXmlRootItem);
 
 protected:

@@ -183,6 +183,8 @@ TEST_F(IniFileTest, FailedSaveKeepsOldFile)
     {
         TIniFile bad(big);
         EXPECT_FALSE(bad.LoadOk());
+        // The file and the limit, not a bare "File too large".
+        EXPECT_EQ(bad.ErrorString(), QStringLiteral("\"%1\" is larger than 16 MB, more than such a file ever holds: it was not read.").arg(big));
         EXPECT_FALSE(bad.SectionExists(QStringLiteral("S")));
         bad.WriteInteger(QStringLiteral("S"), QStringLiteral("n"), 2);
     }

@@ -7,6 +7,7 @@
 // limit, as the shell would.
 #include "comm/ComLog.h"
 #include "core/SafeFileSave.h"
+#include "devices/HARTZorKR610.h"
 
 #include "ChildProcessRun.h"
 #include "FilesTestSupport.h"
@@ -86,6 +87,31 @@ TEST(FileSizeLimit, TheLogAppendStopsAtTheLastWholeRow)
     EXPECT_GT(data.size(), kLimit - 100) << "rows were written up to the limit";
     EXPECT_TRUE(data.endsWith("\r\n"));
     EXPECT_EQ(data.count("\r\n"), data.count(row.toLatin1()) + 1) << "the header and whole rows only";
+}
+
+// The KR610's copy of an echo CSV with its distances meets the limit: the
+// echo is loaded, the copy is not left half written, and the message names
+// the copy and the limit (not "Unknown error").
+TEST(FileSizeLimit, TheKR610EchoCopySaysTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString echo = dir.filePath(QStringLiteral("echo.csv"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(echo, "Index;AD\r\n1;100\r\n2;200\r\n"));
+    TChildSetup limit;
+    limit.FileSizeLimit = 10;
+    const TChildResult r = RunInChild(limit, [&] {
+        THART_ZorKR610 engine;
+        const TEchoCsvLoadReport report = engine.LoadEchoFromCsvFile(echo, 20, 0.01, 0.5);
+        return QByteArray::number(int(report.Result)) + '\n' + report.ErrorText.toUtf8();
+    });
+    ASSERT_TRUE(r.Exited && r.ExitCode == 0) << Describe(r);
+    EXPECT_TRUE(r.Out.startsWith(QByteArray::number(int(TEchoCsvLoadResult::ecl_OutputNotWritten)) + '\n'))
+        << r.Out.constData();
+    const QString why = QString::fromUtf8(r.Out);
+    EXPECT_TRUE(why.contains(QStringLiteral("new_echo.csv.csv")) && why.contains(SystemErrorText(EFBIG)))
+        << why.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
 }
 
 } // namespace fsizelimit

@@ -9,6 +9,7 @@
 #include "core/SafeFileSave.h"
 
 #include "ChildProcessRun.h"
+#include "common/PlantedEntries.h"
 #include "FilesTestSupport.h"
 #include "InPlaceWriters.h"
 #include "SaverWorld.h"
@@ -29,6 +30,7 @@
 
 using namespace filestest;
 using namespace childrun;
+using testsupport::PlantSocket;
 using fulldisk::TSaverCase;
 using fulldisk::TSaverWorld;
 
@@ -105,19 +107,6 @@ bool PlantFile(const QString& path, mode_t mode, long uid = -1, long gid = -1)
     return ::chmod(Native(path).constData(), mode) == 0;
 }
 
-bool PlantSocket(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    const QByteArray p = Native(path);
-    if (fd < 0 || size_t(p.size()) >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
 
 std::vector<TTargetCase> TargetCases()
 {

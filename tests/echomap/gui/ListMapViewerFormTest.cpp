@@ -19,6 +19,9 @@
 #include <cerrno>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <qcustomplot.h>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,13 +106,63 @@ TEST_F(ViewerFixture, DrawingFollowsTheDeviceTypeOfEachFile)
     EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
 }
 
+// "Load from file" on what is no file of echoes: a named pipe (also one a
+// writer holds open with junk in it), a folder, a file that is no XML. The
+// viewer answers at once with the file and the reason and keeps what it shows.
+TEST_F(ViewerFixture, APipeOrAFolderIsRefusedAtOnceWithTheFileAndTheReason)
+{
+    ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
+    const int shown = form.MyEchoInfoStorageHolder()->EchoMap()->Count();
+    const QString pipe = Path("pipe.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const QString held = Path("held.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0666), 0);
+    const int writer = ::open(QFile::encodeName(held).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "junk\n", 5), 5);
+    const QString junk = Path("junk.dat");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("junk\n");
+    }
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        { pipe, QStringLiteral("\"%1\" is a named pipe, not a plain file: it was not read.").arg(pipe) },
+        { held, QStringLiteral("\"%1\" is a named pipe, not a plain file: it was not read.").arg(held) },
+        { dir.path(), QStringLiteral("\"%1\" is a folder, not a plain file: it was not read.").arg(dir.path()) },
+        { junk, QStringLiteral("\"%1\" is no XML document (").arg(junk) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.Asked.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(form.LoadEchoMapDataFile(c.path, true), echofile::LoadFailed);
+        EXPECT_LT(clock.elapsed(), 5000) << "never waited on";
+        ASSERT_EQ(messages.Asked.size(), 1u);
+        EXPECT_EQ(messages.Asked[0].Kind, mk_Error);
+        EXPECT_TRUE(messages.Asked[0].Text.startsWith(QStringLiteral("Error loading file!\r\nLoading failed!\r\n") + c.says))
+            << messages.Asked[0].Text.toStdString();
+        EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), shown);
+    }
+    char left[8] = {};
+    EXPECT_EQ(::read(writer, left, sizeof left), 5) << "the pipe keeps its data";
+    ::close(writer);
+}
+
 TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
 {
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
     EXPECT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("bad.dat"), QStringLiteral("abc")), true), echofile::LoadFailed);
     EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
     ASSERT_EQ(messages.Asked.size(), 1u);
-    EXPECT_EQ(messages.Asked[0].Text, "Error loading file!\r\nLoading failed!");
+    // The file and why it was refused.
+    EXPECT_EQ(messages.Asked[0].Text.toStdString(),
+              ("Error loading file!\r\nLoading failed!\r\nThe extended header of \"" + Path("bad.dat") + "\" was refused.")
+                  .toStdString());
     // A file without identity keeps the type: still nothing is drawn.
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("plain.dat"), QString(), false), false), 1);
     EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
