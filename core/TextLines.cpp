@@ -105,9 +105,14 @@ QString TTextLines::RefusalWhy() const
     case tl_None: return QString();
     case tl_LineTooLong:
         return TrTextLines("the line is longer than %1 bytes, longer than any line of such a file.").arg(FRules.MaxLineBytes);
-    case tl_CutOff: return TrTextLines("the line has no line end: the file looks cut off in the middle of it.");
+    case tl_CutOff: return CutOffWhy();
     }
     return QString();
+}
+
+QString TTextLines::CutOffWhy()
+{
+    return TrTextLines("the line has no line end: the file looks cut off in the middle of it.");
 }
 
 QString TTextLines::RefusalText(const QString& fileName) const
@@ -165,6 +170,7 @@ TTextLines::const_iterator& TTextLines::const_iterator::operator++()
     const TLineSpan s = LineAt(d, FNext, -1, FOwner->FRules.LoneCrEndsLine);
     FLine.Number += 1;
     FLine.Bytes = d.sliced(FNext, s.End - FNext);
+    FLine.Ended = s.Ended;
     FNext = s.Next;
     return *this;
 }

@@ -35,6 +35,9 @@ public:
     struct TLine {
         int Number = 0; // 1-based
         QByteArrayView Bytes; // without the line end
+        // A line end follows. A last line without one is whole only where
+        // its reader finds every field of its row in it; else it was cut off.
+        bool Ended = true;
     };
 
     class const_iterator {
@@ -67,6 +70,8 @@ public:
     int RefusedLine() const { return FRefusedLine; }
     // Why the file was refused, without the file and the line; empty when it is not.
     QString RefusalWhy() const;
+    // Why a last line without its line end that is no whole row is refused.
+    static QString CutOffWhy();
     // Names the file, the line and why; empty when the file is not refused.
     QString RefusalText(const QString& fileName) const;
 

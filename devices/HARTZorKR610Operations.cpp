@@ -260,11 +260,18 @@ TEchoCsvLoadReport THART_ZorKR610::LoadEchoFromCsvFile(const QString& aFileNameW
         }
         QByteArrayView index, ad;
         TSampleLine s { line.Bytes };
-        if (!kr610csv::FirstTwoFields(line.Bytes, index, ad)
-            || !kr610csv::TruncToRange(QString::fromUtf8(index), INT32_MAX, s.Index))
-            continue;
-        if (!kr610csv::TruncToRange(QString::fromUtf8(ad), UINT16_MAX, s.AD))
+        const bool indexRead = kr610csv::FirstTwoFields(line.Bytes, index, ad)
+            && kr610csv::TruncToRange(QString::fromUtf8(index), INT32_MAX, s.Index);
+        if (indexRead && !kr610csv::TruncToRange(QString::fromUtf8(ad), UINT16_MAX, s.AD))
             s.AD = -1;
+        // A last line without its line end is taken only whole: both numbers.
+        if (!line.Ended && !TTextLines::IsBlank(line.Bytes) && (!indexRead || s.AD < 0)) {
+            report.Result = TEchoCsvLoadResult::ecl_FileDamaged;
+            report.ErrorText = FileLineText(aFileNameWithPath, line.Number, TTextLines::CutOffWhy());
+            return report;
+        }
+        if (!indexRead)
+            continue;
         if (samples.size() >= size_t(kr610csv::kMaxSampleLines)) {
             report.Result = TEchoCsvLoadResult::ecl_FileTooLarge;
             report.ErrorText = kr610csv::TooManySamplesText();

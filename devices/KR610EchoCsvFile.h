@@ -47,9 +47,9 @@ constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kMaxSampleLines = 65535;
 QString TooManySamplesText();
 // An echo line is an index, an AD value and perhaps a few more fields: a far
-// longer line is no echo line. Each line ends with its line end; a last line
-// without one was cut off.
-inline constexpr TTextLineRules kLineRules { 4096, true, false };
+// longer line is no echo line. A last line without its line end (as an editor
+// may leave it) is taken when it holds both numbers, else it was cut off.
+inline constexpr TTextLineRules kLineRules { 4096, false, false };
 QString NoSampleText(const QString& fileName);
 QString EmptyFileText(const QString& fileName);
 

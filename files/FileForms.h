@@ -46,8 +46,8 @@ struct TFileFormRow {
     // A file under the own form's extension whose content is of this form is
     // read as this form (a table's older text form).
     bool ReadUnderOwnExtension = false;
-    // A file under this extension is neither written nor read, without an
-    // error: the form is read only where the content shows it.
+    // A file under this extension is never written (a save under it writes
+    // nothing); one is read by its content alone, as a name of no known form.
     bool NameLeftAlone = false;
 };
 

@@ -57,6 +57,59 @@ void SetIfPresent(pugi::xml_node n, const char* name, const QString& value)
     WriteAttr(n, name, value);
 }
 
+struct TCsvParameterRow {
+    int number = -1;
+    TFlatParamValueType type = t_pvalue_single;
+    double value = 0;
+    QString text;
+};
+
+// A row of the CSV form: "P" and the number, the type ordinal, the value
+// (running to the end of the line). 0, or the code and why the row is damaged.
+int ParseCsvParameterRow(const QString& l, QChar L, TCsvParameterRow& row, QString& why)
+{
+    const qsizetype s1 = l.indexOf(L);
+    const qsizetype s2 = s1 < 0 ? -1 : l.indexOf(L, s1 + 1);
+    if (s2 < 0) {
+        why = TrParameterSaveAndLoader("\"%1\" is no row of a parameter number, a type and a value.").arg(LineExcerpt(l));
+        return slerr::BadRow;
+    }
+    const QString pField = l.left(s1).trimmed();
+    const qsizetype p = pField.indexOf(QLatin1Char('P'));
+    if (p < 0 || !TryTextToInt(pField.mid(p + 1), row.number) || row.number < 0) {
+        why = TrParameterSaveAndLoader("\"%1\" names no parameter (\"P\" and its number).").arg(LineExcerpt(pField));
+        return slerr::BadRow;
+    }
+    const QString typeText = l.mid(s1 + 1, s2 - s1 - 1).trimmed();
+    int type = -1;
+    if (!TryTextToInt(typeText, type) || type < t_pvalue_single || type > t_pvalue_string) {
+        why = TrParameterSaveAndLoader("the type \"%1\" of parameter %2 is none of 0 to 3.")
+                  .arg(LineExcerpt(typeText))
+                  .arg(row.number);
+        return slerr::BadRow;
+    }
+    row.type = TFlatParamValueType(type);
+    row.text = l.mid(s2 + 1);
+    if (row.text.isEmpty()) {
+        why = TrParameterSaveAndLoader("parameter %1 has no value.").arg(row.number);
+        return slerr::BadRow;
+    }
+    if (!IsNumericType(row.type))
+        return 0;
+    if (!TryFileTextToFloat(row.text, row.value)) {
+        why = TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
+                  .arg(row.number)
+                  .arg(LineExcerpt(row.text));
+        return slerr::BadRow;
+    }
+    if (!FitsSingle(row.value)) {
+        why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
+                  .arg(row.number);
+        return slerr::ValueOutOfRange;
+    }
+    return 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- settings
@@ -353,7 +406,7 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
 
 int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
 {
-    const TTextLines lines(bytes, kFileTextLineRules);
+    const TTextLines lines(bytes, kFileRowLineRules);
     if (LinesRefused(lines))
         return 0;
     if (lines.Count() == 0) {
@@ -371,43 +424,37 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(lines.Count(), 0);
-    int accepted = 0, taken = 0;
+    int accepted = 0, taken = 0, refused = 0, refusedLine = 0;
+    QString why;
     temp->BeginUpdate();
     for (const TTextLines::TLine& line : lines) {
-        if (line.Number == 1)
+        if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
-        // Fields 1 and 2 end at the first two separators; the value runs to the end of the line.
-        const QString l = lines.Decode(line.Bytes);
-        const qsizetype s1 = l.indexOf(L);
-        const qsizetype s2 = s1 < 0 ? -1 : l.indexOf(L, s1 + 1);
-        if (s2 >= 0) {
-            const QString valueText = l.mid(s2 + 1);
-            const QString pField = l.left(s1).trimmed();
-            int number = -1, type = 0;
-            const qsizetype p = pField.indexOf(QLatin1Char('P'));
-            if (p >= 0 && TryTextToInt(pField.mid(p + 1), number) && !valueText.isEmpty()) {
-                ++accepted;
-                if (!TryTextToInt(l.mid(s1 + 1, s2 - s1 - 1).trimmed(), type))
-                    type = 0;
-                double value = 0;
-                const bool numeric = type == t_pvalue_single || type == t_pvalue_integer;
-                const bool valid = type >= 0 && type <= t_pvalue_string
-                    && (!numeric || TryFileTextToFloat(valueText, value));
-                if (valid && AddLoaded(number, pt_NotDefined, 0, TFlatParamValueType(type), value, valueText))
-                    ++taken;
+        TCsvParameterRow row;
+        refused = ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, why);
+        if (refused != 0) {
+            // A last row without its line end that is no whole row was cut off.
+            if (refused == slerr::BadRow && !line.Ended) {
+                refused = slerr::CutOffRow;
+                why = TTextLines::CutOffWhy();
             }
+            refusedLine = line.Number;
+            break;
         }
+        ++accepted;
+        if (AddLoaded(row.number, pt_NotDefined, 0, row.type, row.value, row.text))
+            ++taken;
         LoadProgress(lines.Count(), line.Number - 1);
     }
     temp->EndUpdate();
-    int code = 0;
-    if (accepted == 0)
+    int code = refused;
+    if (code == 0 && accepted == 0)
         code = slerr::NoItemNoCount;
-    else if (taken == 0)
+    else if (code == 0 && taken == 0)
         code = slerr::NothingTaken;
-    else if (taken != accepted)
+    else if (code == 0 && taken != accepted)
         code = slerr::FewerThanAnnounced;
-    return FinishRead(code);
+    return FinishRead(code, refusedLine, why);
 }
 
 int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)

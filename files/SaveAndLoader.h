@@ -243,6 +243,8 @@ protected:
     bool DeviceCheckPasses();
     void PrepareLoadedDeviceInfo();
 
+    // The file of the load under way (empty for bytes without a name).
+    const QString& LoadFileName() const { return FLoadFileName; }
     // First 1024 bytes as text.
     static QString SniffText(const QByteArray& bytes);
     // Reports the lines of a text form refused by their reader (-19, -20); false when they are whole.
@@ -295,9 +297,14 @@ QString DecodeFileText(const QByteArray& bytes);
 // The line rules of the savers' text forms: no line of theirs is longer, and
 // the writers end every row with CR LF, so a last row without it was cut off.
 inline constexpr TTextLineRules kFileTextLineRules { 4096, true, false };
+// The same for forms whose rows have fields enough to tell a whole row: a
+// last row without its line end (as an editor may leave it) is read when its
+// reader finds it whole, and refused as cut off otherwise.
+inline constexpr TTextLineRules kFileRowLineRules { 4096, false, false };
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
-// The start of a line's text for a message: at most 40 characters.
+// The start of a line's text for a message: at most 40 characters, control
+// characters shown as their codes ("\x06").
 QString LineExcerpt(const QString& text);
 // Number text with either '.' or ',' as the decimal mark (no thousands marks).
 bool TryFileTextToFloat(const QString& text, double& value);

@@ -70,9 +70,10 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
         RefreshSendAndSaveButtons();
         CallNotify(OnVMTItemChange, this);
     } else {
+        // Every load that took nothing says so, but one the user stopped at the device question.
         const int code = TableLoader()->LastErrorCodeATLoad();
         const QString detail = TableLoader()->LastLoadErrorDetail();
-        if (code != 0 && code != slerr::DeviceMismatch && showErrors)
+        if (code != slerr::DeviceMismatch && showErrors)
             ShowMessage(this, mk_Warning, detail.isEmpty() ? failedText : failedText + QStringLiteral("\r\n") + detail);
     }
     BindLoader(false);

@@ -85,10 +85,34 @@ static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*header
     return first;
 }
 
+namespace {
+
+// A row that cannot be read refuses the whole file (a table with a point
+// missing is a wrong table); a last row without its line end that is no
+// whole row was cut off.
+void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why)
+{
+    r.code = line.Ended ? slerr::BadRow : slerr::CutOffRow;
+    r.line = line.Number;
+    r.why = line.Ended ? why : TTextLines::CutOffWhy();
+    r.points.clear();
+    r.valid.clear();
+    r.pointLines.clear();
+}
+
+void TakePoint(TVMTTextRead& r, const TTextLines::TLine& line, const TVMTFilePoint& p, bool valid)
+{
+    r.points.push_back(p);
+    r.valid.push_back(valid);
+    r.pointLines.push_back(line.Number);
+}
+
+} // namespace
+
 TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const TTextLines lines(bytes, kFileTextLineRules);
+    const TTextLines lines(bytes, kFileRowLineRules);
     const QString first = StartRows(lines, r, [](const QString& l) {
         return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output"));
     });
@@ -111,17 +135,10 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
             second.truncate(next);
         TVMTFilePoint p;
         if (cut < 0 || !TryFileTextToFloat(l.left(cut), p.input) || !TryFileTextToFloat(second, p.output)) {
-            // A row we cannot read (junk, a number out of range, a cut-off line)
-            // refuses the whole file: a table with a point missing is a wrong table.
-            r.code = slerr::BadRow;
-            r.line = line.Number;
-            r.why = TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l));
-            r.points.clear();
-            r.valid.clear();
+            RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)));
             break;
         }
-        r.points.push_back(p);
-        r.valid.push_back(true);
+        TakePoint(r, line, p, true);
     }
     r.accepted = int(r.points.size());
     return r;
@@ -130,20 +147,22 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
 {
     TVMTTextRead r;
-    const TTextLines lines(bytes, kFileTextLineRules);
+    const TTextLines lines(bytes, kFileRowLineRules);
     StartRows(lines, r, [](const QString& l) { return !l.isEmpty(); });
     if (r.code != 0)
         return r;
     r.completion = true;
     for (const TTextLines::TLine& line : lines) {
-        if (line.Number == 1)
+        if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
-        const QStringList f = lines.Decode(line.Bytes).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString l = lines.Decode(line.Bytes);
+        const QStringList f = l.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         TVMTFilePoint p;
-        if (f.size() >= 2 && TryFileTextToFloat(f[0], p.input) && TryFileTextToFloat(f[1], p.output)) {
-            r.points.push_back(p);
-            r.valid.push_back(p.input != 0 || p.output != 0);
+        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)) {
+            RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)));
+            break;
         }
+        TakePoint(r, line, p, p.input != 0 || p.output != 0);
     }
     r.accepted = int(r.points.size());
     return r;

@@ -38,6 +38,7 @@ struct TVMTTextRead {
     int accepted = 0;        // lines that gave a point
     std::vector<TVMTFilePoint> points;
     std::vector<bool> valid; // older form: both values 0 is not valid
+    std::vector<int> pointLines; // the line of each point
 };
 
 // The form of a table file's head; ff_Text is the older text form.

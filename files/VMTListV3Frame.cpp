@@ -246,11 +246,6 @@ void TVMTList_FrameV3::LoadVMTListFromFile(bool ShowErrors)
             ShowMessage(this, mk_Warning, failed);
         return;
     }
-    if (VMTFileIsTextForm(name)) {
-        // The reader of this table skips the text form: say so rather than nothing.
-        ShowMessage(this, mk_Warning, tr("Loading the table from a \".txt\" file is not supported!"));
-        return;
-    }
     LoadTableFile(name, failed, ShowErrors);
 }
 

@@ -129,6 +129,10 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
             return Commit(slerr::ValueOutOfRange, scratch, 0, true);
         }
         ++read;
+        if (scratch.TableMaxSize() >= 0 && scratch.Count() >= scratch.TableMaxSize()) {
+            scratch.EndUpdate();
+            return RefuseTooMany(scratch, read);
+        }
         // Each point with its own number and units, as the file holds them.
         if (TVMTItem* it = scratch.Add()) {
             scratch.UpdateItem(scratch.Count() - 1, float(v.input), v.inputUnit, uint8_t(v.inputCode),

@@ -62,7 +62,7 @@ TFileFormTable TVMTSaveAndLoaderVMTV3::Forms()
         { ff_Csv, "csv", QT_TRANSLATE_NOOP("VMTFrameFiles", "*.csv file"), FormWriter<&S::WriteCsv>, sft_CSVFile,
           FormReader<&S::ReadCsv> },
         { ff_Xml, "xml", nullptr, FormWriter<&S::WriteXml>, sft_XMLFile, FormReader<&S::ReadXml> },
-        // The older text form: by its content, also under the own extension; a ".txt" name is left alone.
+        // The older text form: by its content, also under the own extension; a ".txt" name is never written and read by its content.
         { ff_Text, "txt", nullptr, nullptr, sft_NotDefined, FormReader<&S::ReadOldText>, true, true },
     };
     return forms;
@@ -139,6 +139,10 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
                           true);
         }
         ++read;
+        if (list->TableMaxSize() >= 0 && list->Count() >= list->TableMaxSize()) {
+            list->EndUpdate();
+            return RefuseTooMany(*list, read);
+        }
         // Each point keeps the units the file gives it: setting a column's unit
         // here would relabel the points read before it.
         if (TVMTableItem_V3* it = list->Add()) {

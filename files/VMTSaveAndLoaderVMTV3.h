@@ -59,7 +59,8 @@ public:
 
     // ".lin" and plain ".xml" (one XML form; the device block follows
     // AddDevInfoOn), ".csv", and the older text form, read only by its content:
-    // a ".txt" name is known but neither written nor read.
+    // a ".txt" name is never written, and read by its content as the first
+    // generation reads it.
     static TFileFormTable Forms();
     TFileFormTable FileForms() const override { return Forms(); }
 

@@ -17,6 +17,8 @@
 #include "files/SaveAndLoader.h"
 #include "files/VMTFileForms.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <bit>
 
@@ -74,21 +76,19 @@ protected:
     int ReadOldText(const QByteArray& bytes) { return ReadRows(ReadVMTOldText(bytes)); }
 
     // Reads a table file in the form TableReadForm gives; without a holder to
-    // load into nothing is read, and a name its row leaves alone reads nothing
-    // and says nothing.
+    // load into nothing is read.
     int ReadTableFile(const QString& fileName, const QByteArray& bytes)
     {
         if (!HeldList()) {
             ReportLoadError(slerr::NoHolder);
             return 0;
         }
-        if (const TFileFormRow* byName = FileFormRow(FileFormByName(fileName)); byName && byName->NameLeftAlone)
-            return 0;
         return ReadForm(TableReadForm(fileName, bytes), bytes);
     }
 
     // The form a table file is read in: by its name, else by its content; a
-    // file under the own extension may also hold a form whose row says so.
+    // file under the own extension may also hold a form whose row says so,
+    // and a name the saver never writes is read by its content alone.
     TFileForm TableReadForm(const QString& fileName, const QByteArray& bytes) const
     {
         const TFileForm form = FileFormByName(fileName);
@@ -97,15 +97,36 @@ protected:
             const TFileFormRow* content = FileFormRow(sniffed);
             return content && content->ReadUnderOwnExtension ? sniffed : ff_SysDef;
         }
-        return form == ff_None ? sniffed : form;
+        const TFileFormRow* byName = FileFormRow(form);
+        return form == ff_None || (byName && byName->NameLeftAlone) ? sniffed : form;
     }
 
     void PrepareScratch(THolder& scratch) const { TTable::PrepareScratch(scratch, *HeldList()); }
 
+    static QString TooManyPointsWhy(int most)
+    {
+        return QCoreApplication::translate("VMTTableSaveAndLoader",
+                                           "the table holds at most %1 points; the file has more from here on.")
+            .arg(most);
+    }
+    // A table that is full when an XML item would be added: the file holds more than it can take.
+    int RefuseTooMany(const TList& list, int item)
+    {
+        return Refuse(slerr::TooManyItems, true, 0,
+                      QCoreApplication::translate("VMTTableSaveAndLoader",
+                                                  "\"%1\": the table holds at most %2 points; item %3 of the file is one too many.")
+                          .arg(QFileInfo(LoadFileName()).fileName())
+                          .arg(list.TableMaxSize())
+                          .arg(item));
+    }
+
     // The shown table stays as it was; a line above 0 names where the file was refused and why.
     int Refuse(int code, bool completion, int line = 0, const QString& why = QString())
     {
-        ReportLoadError(code, line, why);
+        if (line > 0 || why.isEmpty())
+            ReportLoadError(code, line, why);
+        else
+            ReportLoadRefusal(code, why);
         if (completion)
             LoadCompleted(0);
         return 0;
@@ -133,8 +154,10 @@ protected:
         for (const TVMTFilePoint& p : rows.points)
             if (!FitsSingle(p.input) || !FitsSingle(p.output))
                 return Commit(slerr::ValueOutOfRange, scratch, 0, true);
-        LoadProgress(rows.lines, 0);
         TList* list = TTable::List(&scratch);
+        if (const int most = list->TableMaxSize(); most >= 0 && rows.points.size() > size_t(most))
+            return Refuse(slerr::TooManyItems, true, rows.pointLines[size_t(most)], TooManyPointsWhy(most));
+        LoadProgress(rows.lines, 0);
         int taken = 0;
         list->BeginUpdate();
         // A form without units holds values in the table's own units; a unit

@@ -104,6 +104,29 @@ TEST(TextLines, LastLineWithoutLineEndIsACutOffFileWhereAsked)
     }
 }
 
+// Without the rule each line says whether its line end followed, so that a
+// reader can take a last row that is whole and refuse one cut short.
+TEST(TextLines, EachLineSaysWhetherItsLineEndFollowed)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QList<bool> ended;
+    } cases[] = {
+        { "every line ended", "h\r\n1;2\n", { true, true } },
+        { "the last line without its end", "h\r\n1;2\r\n3;4", { true, true, false } },
+        { "cut between CR and LF", "h\r\n1;2\r", { true, true } },
+        { "a lone CR as a line end", "a\rb", { true, false } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<bool> ended;
+        for (const TTextLines::TLine& l : TTextLines(c.bytes, { 64, false, true }))
+            ended << l.Ended;
+        EXPECT_EQ(ended, c.ended);
+    }
+}
+
 TEST(TextLines, OneEncodingForTheWholeFile)
 {
     // One byte that is no UTF-8 makes every line Latin-1, not just its own.

@@ -173,7 +173,8 @@ TEST_F(EchoCsvLoad, DamagedFilesAreRefusedAndTheMapKeepsItsSamples)
         { "huge line", "Index;AD\r\n10;100\r\n11;" + huge + "\r\n", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
         { "one huge line of separators", QByteArray(100000, ';'), TEchoCsvLoadResult::ecl_FileDamaged, 1 },
         { "a header and one huge line", "Index;AD\r\n1;100;" + QByteArray(100000, 'x'), TEchoCsvLoadResult::ecl_FileDamaged, 2 },
-        { "cut mid-row", "Index;AD\r\n10;100\r\n11;2", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
+        { "cut before the AD value", "Index;AD\r\n10;100\r\n11;", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
+        { "cut in the index", "Index;AD\r\n10;100\r\n1", TEchoCsvLoadResult::ecl_FileDamaged, 3 },
         { "one line of separators", QByteArray(1000, ';') + "\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
         { "blank lines only", "\r\n\r\n\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
         { "header only", "Index;AD\r\n", TEchoCsvLoadResult::ecl_NoSample, 0 },
@@ -197,15 +198,32 @@ TEST_F(EchoCsvLoad, DamagedFilesAreRefusedAndTheMapKeepsItsSamples)
         }
         EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("new_*") }, QDir::Files), QStringList());
     }
-    // Many separators after a sample's two fields are no part of it.
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("Index;AD\r\n10;100" + QByteArray(1000, ';') + "\r\n");
+    // Many separators after a sample's two fields are no part of it; a last
+    // row whole but for its line end (as an editor may save it) is a sample.
+    struct Loads {
+        const char* Name;
+        QByteArray Bytes;
+        std::vector<std::pair<uint16_t, int>> Samples; // AD value and sample index
+    };
+    const Loads loads[] = {
+        { "many separators", "Index;AD\r\n10;100" + QByteArray(1000, ';') + "\r\n", { { 100, 10 } } },
+        { "the last row without its line end", "Index;AD\r\n10;100\r\n11;200", { { 100, 10 }, { 200, 11 } } },
+    };
+    for (const Loads& l : loads) {
+        SCOPED_TRACE(l.Name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(l.Bytes);
+        }
+        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
+        std::vector<MapSample> expected;
+        for (const auto& [ad, index] : l.Samples)
+            expected.push_back({ ad, DistanceOf(index) });
+        EXPECT_EQ(Samples(), expected);
+        ASSERT_TRUE(QFile::remove(r.OutputFileName));
     }
-    const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
-    EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
-    EXPECT_EQ(Samples(), (std::vector<MapSample> { { 100, DistanceOf(10) } }));
 }
 
 TEST_F(EchoCsvLoad, ExistingOutputFileIsKeptAndTheCopyTakesAFreeName)

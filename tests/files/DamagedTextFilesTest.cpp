@@ -1,12 +1,15 @@
 // Damaged text files of the parameter and table savers: a line longer than
-// any the form holds, a file cut off in the middle of a row, files of blank
-// lines or of a header alone are refused whole with a code and a text that
-// names the file and the line; the table or the device's parameters stay as
-// they were, and valid files still load.
+// any the form holds, a damaged row, a file cut off in the middle of a row,
+// files of blank lines or of a header alone are refused whole with a code and
+// a text that names the file and the line; the table or the device's
+// parameters stay as they were, and valid files still load, also one whose
+// last row is whole but has no line end (as an editor may save it).
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -101,12 +104,20 @@ TEST_F(DamagedParameterFiles, Csv)
     Run({
             { "huge line", h + "P01;0;" + kHuge + "\r\nP02;1;3\r\n", slerr::LineTooLong, 2 },
             { "huge line of separators", h + "P01;0;" + kHugeSeparators, slerr::LineTooLong, 2 },
-            { "many separators", h + "P01;0;" + kSomeSeparators + "\r\n", slerr::NothingTaken, 0 },
-            { "cut mid-row", h + "P01;0;12,50\r\nP02;1;2", slerr::CutOffRow, 3 },
+            { "many separators", h + "P01;0;" + kSomeSeparators + "\r\n", slerr::BadRow, 2 },
+            { "cut mid-row", h + "P01;0;12,50\r\nP02;1", slerr::CutOffRow, 3 },
+            { "cut in the value", h + "P01;0;12,50\r\nP02;0;", slerr::CutOffRow, 3 },
+            { "a control character in the number", h + "P01;0;1,00\r\nP0\x06;0;9,00\r\nP02;1;2\r\n", slerr::BadRow, 3 },
+            { "a NUL in the number", h + "P01;0;1,00\r\n" + QByteArray("P01\0;0;9,00", 11) + "\r\n", slerr::BadRow, 3 },
+            { "no P before the number", h + "P01;0;1,00\r\nX04;0;6,00\r\n", slerr::BadRow, 3 },
+            { "a type that is none", h + "P01;0;1,00\r\nP02;7;6,00\r\n", slerr::BadRow, 3 },
+            { "a number parameter without a number", h + "P01;0;abc\r\n", slerr::BadRow, 2 },
+            { "a damaged row without its line end", h + "P01;0;1,00\r\nX02;1;2", slerr::CutOffRow, 3 },
             { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
             { "header only", h, slerr::NoItemNoCount, 0 },
             { "valid", h + "P01;0;12,50\r\nP02;1;25\r\n", 0, 0 },
             { "valid, blanks after the last line end", h + "P01;0;12,50\r\n  ", 0, 0 },
+            { "valid, the last row whole without its line end", h + "P01;0;12,50\r\nP02;1;25", 0, 0 },
         },
         "damaged.csv");
 }
@@ -136,6 +147,8 @@ struct FirstGen {
         for (int i = 0; i < 3; ++i)
             h.AddNewItem(float(i), float(10 * i), QString());
     }
+    static void SetMaxSize(THolder& h, int most) { h.SetTableMaxSize(most); }
+    static void AddPoint(THolder& h, double in, double out) { h.AddNewItem(float(in), float(out), QString()); }
     static std::vector<double> Outputs(const THolder& h)
     {
         std::vector<double> v;
@@ -153,6 +166,8 @@ struct SecondGen {
         for (int i = 0; i < 3; ++i)
             h.VMTable()->AddNewItem(i, 10.0 * i, QString());
     }
+    static void SetMaxSize(THolder& h, int most) { h.VMTable()->SetTableMaxSize(most); }
+    static void AddPoint(THolder& h, double in, double out) { h.VMTable()->AddNewItem(in, out, QString()); }
     static std::vector<double> Outputs(const THolder& h)
     {
         std::vector<double> v;
@@ -196,12 +211,13 @@ TYPED_TEST(DamagedTableFiles, Csv)
         {
             { "huge line", h + "0,00;0,00\r\n1,00;" + kHuge + "\r\n", slerr::LineTooLong, 3 },
             { "huge line of separators", h + "1,00;10,00" + kHugeSeparators, slerr::LineTooLong, 2 },
-            { "cut mid-row", h + "0,00;0,00\r\n1,00;10", slerr::CutOffRow, 3 },
+            { "cut mid-row", h + "0,00;0,00\r\n1,00;", slerr::CutOffRow, 3 },
             { "cut in the first row", h + "0,0", slerr::CutOffRow, 2 },
             { "a row that is no pair of numbers", h + "0,00;0,00\r\nx;y\r\n", slerr::BadRow, 3 },
             { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
             { "header only", h, slerr::NoItemNoCount, 0 },
             { "valid", h + "0,00;0,00\r\n1,00;10,00\r\n", 0, 0 },
+            { "valid, the last row whole without its line end", h + "0,00;0,00\r\n2,00;20,00", 0, 0 },
             // Fields after the second are no part of a point.
             { "valid, many separators", h + "1,00;10,00" + kSomeSeparators + "\r\n", 0, 0 },
             { "valid, cut between CR and LF", h + "0,00;0,00\r\n1,00;10,00\r", 0, 0 },
@@ -216,14 +232,69 @@ TYPED_TEST(DamagedTableFiles, OlderTextForm)
         {
             { "huge line", h + "0.0 " + kHuge + "\r\n", slerr::LineTooLong, 2 },
             { "huge line of blanks", h + "1.0 2.0" + QByteArray(100000, ' '), slerr::LineTooLong, 2 },
-            { "cut mid-row", h + "0.0 0.0\r\n1.0 1", slerr::CutOffRow, 3 },
+            { "cut mid-row", h + "0.0 0.0\r\n1.0", slerr::CutOffRow, 3 },
+            { "a letter in a number", h + "0.0 0.0\r\n1.0 10.0\r\n2 2O\r\n3.0 30.0\r\n", slerr::BadRow, 4 },
+            { "one number alone", h + "0.0 0.0\r\n1.0 10.0\r\n2\r\n3.0 30.0\r\n", slerr::BadRow, 4 },
+            { "words", h + "0.0 0.0\r\n1.0 10.0\r\ngarbage here\r\n3.0 30.0\r\n", slerr::BadRow, 4 },
             // Without the form's mark a ".lin" file is taken for the XML form.
             { "blank lines only", "\r\n\r\n\r\n", slerr::ReadFailed, 0 },
             { "header only", h, slerr::NoItemNoCount, 0 },
             { "valid", h + "0.0 0.0\r\n1.0 10.0\r\n", 0, 0 },
             { "valid, many blanks", h + "1.0" + QByteArray(1000, ' ') + "10.0\r\n", 0, 0 },
+            { "valid, the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", 0, 0 },
         },
         "damaged.lin");
+}
+
+// A file with more rows than the device's table holds is refused with that
+// reason (not as "fewer than announced"), in every form; one that fits loads.
+TYPED_TEST(DamagedTableFiles, MoreRowsThanTheTableHolds)
+{
+    constexpr int kMost = 64;
+    TypeParam::SetMaxSize(this->holder, kMost);
+    const auto rows = [](int count, const char* sep, const char* dec) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += QByteArray::number(i) + dec + "00" + sep + QByteArray::number(10 * i) + dec + "00\r\n";
+        return text;
+    };
+    // The XML form: written by a table that holds them all.
+    typename TypeParam::THolder full;
+    for (int i = 0; i <= kMost; ++i)
+        TypeParam::AddPoint(full, i, 10.0 * i);
+    QTemporaryDir dir;
+    typename TypeParam::TLoader writer;
+    writer.SetSavingVMTHolder(&full);
+    const QString xmlPath = dir.filePath(QStringLiteral("many.xml"));
+    ASSERT_EQ(writer.SaveToFile(xmlPath, true), kMost + 1);
+    QFile xml(xmlPath);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray xmlBytes = xml.readAll();
+
+    struct Case {
+        const char* fileName;
+        QByteArray bytes;
+        int line; // the row one too many (0: an XML item, named by its number)
+    } cases[] = {
+        { "many.csv", "Source [m];Output [l]\r\n" + rows(kMost + 1, ";", ","), kMost + 2 },
+        { "many.lin", ";Tarvo Linarisation table\r\n" + rows(kMost + 1, " ", "."), kMost + 2 },
+        { "many.xml", xmlBytes, 0 },
+    };
+    const auto before = TypeParam::Outputs(this->holder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_EQ(this->loader.LoadFromBytes(c.bytes, QLatin1String(c.fileName)), 0);
+        EXPECT_EQ(this->loader.LastErrorCodeATLoad(), slerr::TooManyItems);
+        EXPECT_EQ(TypeParam::Outputs(this->holder), before);
+        const QString detail = this->loader.LastLoadErrorDetail();
+        EXPECT_TRUE(detail.contains(QLatin1String(c.fileName)) && detail.contains(QStringLiteral("at most 64 points")))
+            << detail.toStdString();
+        const QString where = c.line > 0 ? QStringLiteral("line %1:").arg(c.line) : QStringLiteral("item %1").arg(kMost + 1);
+        EXPECT_TRUE(detail.contains(where)) << detail.toStdString();
+    }
+    EXPECT_EQ(this->loader.LoadFromBytes("Source [m];Output [l]\r\n" + rows(kMost, ";", ","), QStringLiteral("t.csv")),
+              kMost);
+    EXPECT_EQ(this->loader.LastErrorCodeATLoad(), 0);
 }
 
 } // namespace

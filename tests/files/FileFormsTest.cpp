@@ -197,9 +197,10 @@ TEST_F(FileForms, EachFormReadsBackUnderItsOwnExtension)
     }
 }
 
-// A name the row leaves alone (a table's ".txt") is neither written nor read,
-// and says nothing, even when the file holds a form the saver reads.
-TEST_F(FileForms, ANameItsRowLeavesAloneIsNeitherWrittenNorRead)
+// A name the row leaves alone (a table's ".txt") is never written; a file of
+// that name is read by its content, as the first table generation reads it,
+// never skipped without a word.
+TEST_F(FileForms, ANameItsRowLeavesAloneIsNeverWrittenAndReadByItsContent)
 {
     int leftAlone = 0;
     for (const TFormSaverCase& c : Cases()) {
@@ -216,10 +217,17 @@ TEST_F(FileForms, ANameItsRowLeavesAloneIsNeitherWrittenNorRead)
             QByteArray own;
             ASSERT_EQ(c.write(ff_SysDef, own), c.count);
             ASSERT_NO_FATAL_FAILURE(WriteBytes(path, own));
+            const QStringList saved = c.values();
+            c.scramble();
+            EXPECT_EQ(c.saver->LoadFromFile(path), c.count);
+            EXPECT_EQ(c.saver->LastErrorCodeATLoad(), 0);
+            EXPECT_EQ(c.values(), saved);
+            // Content of no known form says so.
+            ASSERT_NO_FATAL_FAILURE(WriteBytes(path, "neither XML nor rows\r\n"));
             c.scramble();
             const QStringList before = c.values();
             EXPECT_EQ(c.saver->LoadFromFile(path), 0);
-            EXPECT_EQ(c.saver->LastErrorCodeATLoad(), 0);
+            EXPECT_EQ(c.saver->LastErrorCodeATLoad(), slerr::UnknownForm);
             EXPECT_EQ(c.values(), before);
         }
     }

@@ -267,7 +267,8 @@ TEST_F(VMTV3Files, PythonFixturesAndTheirCodes)
         { "count.lin", slerr::FewerThanAnnounced, 0, {}, {} },
         { "old.lin", 0, 2, { 0, 1.5 }, {} },
         { "sniff.dat", 0, 1, { 0.5 }, {} },
-        { "table.txt", 0, 0, {}, {} },
+        // Read by its content, as the first generation reads it.
+        { "table.txt", 0, 1, { 0.5 }, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

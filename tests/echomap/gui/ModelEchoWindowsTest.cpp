@@ -1314,7 +1314,7 @@ TEST_F(KR610EchoWindow, DamagedEchoCsvLeavesTheShownEchoAsItWas)
         f.write(bytes);
     };
     for (const QByteArray& bytes : { QByteArray("Index;AD\r\n1;100;" + QByteArray(100000, 'x')),
-                                     QByteArray("Index;AD\r\n10;100\r\n11;2"), QByteArray("\r\n\r\n") }) {
+                                     QByteArray("Index;AD\r\n10;100\r\n11;"), QByteArray("\r\n\r\n") }) {
         write(bytes);
         const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
         EXPECT_FALSE(r.MapLoaded());

@@ -332,7 +332,8 @@ TEST_F(ParameterEditorLine, ADamagedFileIsRefusedAndNothingIsSent)
         QByteArray bytes;
         const char* says;
     } cases[] = {
-        { "cut.csv", csv.chopped(2), "line 3: the line has no line end" },
+        // Cut before the last row's value: a row cut short (a whole row without its line end would load).
+        { "cut.csv", csv.chopped(7), "line 3: the line has no line end" },
         { "cut.txt", txt.chopped(4), "line 7: the line has no line end" },
         { "long.csv", csv + "P07;0;" + QByteArray(100000, '1') + "\r\n", "line 4: the line is longer" },
     };

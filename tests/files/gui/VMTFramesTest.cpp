@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zortest;
 
@@ -303,9 +304,10 @@ TEST_F(VMTFrameLine, SaveReportsItsResultAndLoadReadsItBack)
     EXPECT_EQ(changes, 1);
 }
 
-// A damaged table file, cut off in the middle of a row or with a line longer
-// than any table line, is refused with a message that names the file, the line
-// and why; the frame keeps the points it showed.
+// A damaged table file, cut off in the middle of a row, with a row that is no
+// pair of numbers or with a line longer than any table line, and a named pipe
+// in a file's place, are refused at once with a message that names the file
+// (and the line) and why; the frame keeps the points it showed.
 TEST_F(VMTFrameLine, ADamagedFileIsRefusedAndTheFrameKeepsItsPoints)
 {
     ASSERT_NO_FATAL_FAILURE(Read());
@@ -317,17 +319,24 @@ TEST_F(VMTFrameLine, ADamagedFileIsRefusedAndTheFrameKeepsItsPoints)
         const char* name;
         QByteArray bytes;
         const char* says;
+        bool pipe = false; // a named pipe stands there
     } cases[] = {
-        { "cut.csv", "Source [m];Output [l]\r\n0,00;0,00\r\n1,00;10", "line 3: the line has no line end" },
-        { "long.csv", "Source [m];Output [l]\r\n1,00;" + QByteArray(100000, '9') + "\r\n", "line 2: the line is longer" },
+        { "cut.csv", "Source [m];Output [l]\r\n0,00;0,00\r\n1,00;", "\"cut.csv\", line 3: the line has no line end" },
+        { "long.csv", "Source [m];Output [l]\r\n1,00;" + QByteArray(100000, '9') + "\r\n", "\"long.csv\", line 2: the line is longer" },
+        { "row.lin", ";Tarvo Linarisation table\r\n0.0 0.0\r\n2 2O\r\n3.0 30.0\r\n",
+          "\"row.lin\", line 3: \"2 2O\" is no pair of numbers" },
+        { "pipe.csv", {}, "pipe.csv\" is a named pipe, not a plain file", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.name));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
         service.Asked.clear();
         files = { { path, 2 } };
         frame.VMT_BetoltGomb->click();
@@ -335,8 +344,7 @@ TEST_F(VMTFrameLine, ADamagedFileIsRefusedAndTheFrameKeepsItsPoints)
         EXPECT_EQ(service.Asked[0].Kind, mk_Warning);
         const QString text = service.Asked[0].Text;
         EXPECT_TRUE(text.contains(QStringLiteral("The file failed to load!"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("\"%1\", ").arg(QLatin1String(c.name)) + QLatin1String(c.says)))
-            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
         ASSERT_EQ(Table()->Count(), 3);
         EXPECT_EQ(Cell(2, TVMTListRowsModel::colOutput), QStringLiteral("30.000"));
         EXPECT_EQ(changes, 0);

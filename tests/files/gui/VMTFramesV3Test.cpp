@@ -275,7 +275,9 @@ TEST_F(VMTFrameV3Line, SaveAndLoadThroughTheFrame)
     EXPECT_GE(changes, 1);
 }
 
-TEST_F(VMTFrameV3Line, TextFilesAndBrokenFilesAreReported)
+// A ".txt" file of the older text form is read as the first generation reads
+// it; a broken file is reported.
+TEST_F(VMTFrameV3Line, TextFilesAreReadAndBrokenFilesReported)
 {
     ASSERT_NO_FATAL_FAILURE(Read());
     QTemporaryDir dir;
@@ -286,9 +288,13 @@ TEST_F(VMTFrameV3Line, TextFilesAndBrokenFilesAreReported)
     f.close();
     files = { { txt, 4 } };
     frame.LoadButton()->click();
-    ASSERT_EQ(service.Asked.size(), 1u);
-    EXPECT_TRUE(service.Asked[0].Text.contains(QLatin1String("not supported")));
-    EXPECT_EQ(Table()->Count(), 3) << "the table is untouched";
+    EXPECT_EQ(service.Asked.size(), 0u) << service.AskedTexts().toStdString();
+    ASSERT_EQ(Table()->Count(), 1) << "the file's point";
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->InputValue(), 1.0);
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->OutputValue(), 2.0);
+    Table()->DelAllItems();
+    for (int i = 1; i <= 3; ++i)
+        Table()->AddNewItem(i, 10.0 * i, QString());
 
     const QString bad = dir.filePath(QStringLiteral("bad.lin"));
     QFile b(bad);
@@ -297,8 +303,8 @@ TEST_F(VMTFrameV3Line, TextFilesAndBrokenFilesAreReported)
     b.close();
     files = { { bad, 1 } };
     frame.LoadButton()->click();
-    ASSERT_EQ(service.Asked.size(), 2u);
-    EXPECT_EQ(service.Asked[1].Text, QStringLiteral("The file failed to load!\r\nCheck the file!"));
+    ASSERT_EQ(service.Asked.size(), 1u);
+    EXPECT_EQ(service.Asked[0].Text, QStringLiteral("The file failed to load!\r\nCheck the file!"));
     EXPECT_EQ(Table()->Count(), 3);
 }
 
