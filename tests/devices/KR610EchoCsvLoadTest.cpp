@@ -65,6 +65,15 @@ protected:
         return engine.SampleIndexToDistance(sample, map->OneSampleDistanceValueUnitCode(), 45, map->OneSampleDistanceValue());
     }
     QString DistText(int sample) const { return FloatToStr(DistanceOf(sample), SystemDecimalSeparator()); }
+    // The bytes as the file, loaded as the echo window loads it.
+    TEchoCsvLoadReport LoadBytes(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        return engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+    }
 
     QTemporaryDir dir;
     THART_ZorKR610 engine;
@@ -183,12 +192,7 @@ TEST_F(EchoCsvLoad, DamagedFilesAreRefusedAndTheMapKeepsItsSamples)
     const QString file = dir.filePath(QStringLiteral("damaged.csv"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.Bytes);
-        }
-        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        const TEchoCsvLoadReport r = LoadBytes(file, c.Bytes);
         EXPECT_EQ(r.Result, c.Expected) << r.ErrorText.toStdString();
         EXPECT_FALSE(r.MapLoaded());
         EXPECT_EQ(Samples(), before);
@@ -211,12 +215,7 @@ TEST_F(EchoCsvLoad, DamagedFilesAreRefusedAndTheMapKeepsItsSamples)
     };
     for (const Loads& l : loads) {
         SCOPED_TRACE(l.Name);
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(l.Bytes);
-        }
-        const TEchoCsvLoadReport r = engine.LoadEchoFromCsvFile(file, 20, 0.01, 0.5);
+        const TEchoCsvLoadReport r = LoadBytes(file, l.Bytes);
         EXPECT_EQ(r.Result, TEchoCsvLoadResult::ecl_Ok) << r.ErrorText.toStdString();
         std::vector<MapSample> expected;
         for (const auto& [ad, index] : l.Samples)
