@@ -49,13 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype at = line.indexOf(QStringLiteral(" ["));
         return at < 0 ? line : line.mid(at);
     };
+    // The caption, of any language, stands in the first field: one holding the
+    // separator adds a column, and the line is no header of ours.
+    const auto sameTimeCell = [&](const QString& line) {
+        return afterCaption(line.section(sep, 0, 0)) == afterCaption(header.section(sep, 0, 0));
+    };
     const bool headerOn = options & 1;
     const QByteArray firstBytes = first.chopped(2).toUtf8();
     const bool onlyFirstLine = file == firstBytes || file == firstBytes + "\r";
     const bool wholeRows = file.isEmpty() || file.endsWith('\n');
     const bool acceptable = csv->SeparatorsAreConsistent()
         && (file.isEmpty()
-            || (headerOn ? (first == header || afterCaption(first) == afterCaption(header))
+            || (headerOn ? (first == header || (afterCaption(first) == afterCaption(header) && sameTimeCell(first)))
                                && (file.contains('\n') || onlyFirstLine)
                          : !looksLikeHeader && wholeRows));
 

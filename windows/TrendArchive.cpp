@@ -265,9 +265,12 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
     const std::vector<THeaderColumn> wanted = WantedColumns();
     provisional = std::any_of(wanted.begin(), wanted.end(), [](const THeaderColumn& c) { return c.UnitOpen || c.ModeOpen; });
     if (!provisional) {
-        // Exactly the header these settings build, its caption in any language.
+        // Exactly the header these settings build, its caption in any language
+        // but within the first field: a caption holding the list separator
+        // adds a column, and the line is no header of ours.
         columns = wanted;
-        return WithoutCaption(text) == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+        return TimeCellAccepts(text)
+               && WithoutCaption(text) == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
     }
     const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
     if (!TimeCellAccepts(cells.first()) || cells.size() - 1 != qsizetype(wanted.size()))
@@ -376,8 +379,10 @@ int TTrendArchive::OpenArchiveFile()
             std::vector<THeaderColumn> columns;
             bool provisional = false;
             if (!HeaderLineAccepts(line, columns, provisional)) {
-                FLastWhy = TrTrendArchive("Its first line:\r\n%1\r\nThe header these settings write:\r\n%2")
-                               .arg(LineWithoutEnd(line), LineWithoutEnd(BuildArchiveHeader()));
+                FLastWhy = TrTrendArchive("The first line of \"%1\":\r\n%2\r\nThe header these settings write:\r\n%3\r\n"
+                                          "The file was left as it is.")
+                               .arg(QDir::toNativeSeparators(FAktFilePath), LineWithoutEnd(line),
+                                    LineWithoutEnd(BuildArchiveHeader()));
                 return arc_UnsuitableFormat;
             }
             FAktHeaderStr = line;
@@ -574,6 +579,15 @@ bool TTrendArchive::RefusedFolderSaid(const QString& lead)
     return true;
 }
 
+QString TTrendArchive::FreeSpaceText(qint64 free, qint64 needed) const
+{
+    const QString path = QDir::toNativeSeparators(FAktFilePath);
+    if (free < 0)
+        return TrTrendArchive("The free space of the disk that holds \"%1\" is unknown.").arg(path);
+    return TrTrendArchive("The disk that holds \"%1\" has %2 free; %3 are needed.")
+        .arg(path, FormatByteSize(free), FormatByteSize(needed));
+}
+
 bool TTrendArchive::SettleHeader(QByteArray& prefix)
 {
     if (FHeaderDue) {
@@ -649,11 +663,12 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     const qint64 free = RefreshFreeSpace();
     if (free < 0 && RefusedFolderSaid(starting ? StartRefusedText() : WriteErrorText()))
         return false;
-    if (free < 0 || free < GetEstimatedRecordSize() + FAktHeaderLength) {
-        FailRecording(starting ? TrTrendArchive("Error! There is not enough free disk space to save the record!\r\n"
-                                    "Starting the recording mode is not possible!")
-                               : TrTrendArchive("Error! There is not enough free disk space to continue the recording!\r\n"
-                                    "The archiving process is stopped!\r\nPlease free up some space on the disk!"));
+    if (const qint64 needed = GetEstimatedRecordSize() + FAktHeaderLength; free < 0 || free < needed) {
+        FailRecording((starting ? TrTrendArchive("Error! There is not enough free disk space to save the record!\r\n"
+                                     "Starting the recording mode is not possible!")
+                                : TrTrendArchive("Error! There is not enough free disk space to continue the recording!\r\n"
+                                     "The archiving process is stopped!\r\nPlease free up some space on the disk!"))
+                      + kCrLf + FreeSpaceText(free, needed));
         return false;
     }
     if (starting) {
@@ -710,7 +725,8 @@ bool TTrendArchive::SaveAllRecords()
     if (free < 0 && RefusedFolderSaid(QString()))
         return false;
     if (free < 0 || free < needed) {
-        Tell(mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!"));
+        Tell(mk_Error, TrTrendArchive("There is not enough free space on your hard drive to save the Trend!") + kCrLf
+                           + FreeSpaceText(free, needed));
         return false;
     }
     const int opened = OpenArchiveFile();

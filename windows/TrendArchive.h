@@ -161,6 +161,8 @@ private:
     bool FolderRefuses(QString& why) const;
     // A missing or refused folder read as unknown free space: says so and why.
     bool RefusedFolderSaid(const QString& lead);
+    // The archive's file with the free space found and the space needed.
+    QString FreeSpaceText(qint64 free, qint64 needed) const;
 
     TArchiveSettings* FSettings;
     const TTrendSamples* FSamples;

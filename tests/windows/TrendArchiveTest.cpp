@@ -270,6 +270,11 @@ TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
           arc_UnsuitableFormat },
         { "a mode the settings do not show", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n", true,
           arc_UnsuitableFormat },
+        // The list separator in the caption adds a column: the line is no header of ours.
+        { "a caption holding the list separator", "Zeitstempe;Pl [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n\x01", true,
+          arc_UnsuitableFormat },
+        { "a caption holding the list separator, the header alone",
+          "Time st;Pamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n", true, arc_UnsuitableFormat },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +287,29 @@ TEST_F(TrendArchiveTest, HeaderChecksOfExistingFiles)
         }
         archive.CloseArchiveFile();
         EXPECT_EQ(ReadAll(Path()), c.content) << "opening never changes an existing file";
+    }
+}
+
+// A first line that is no header of ours is never replaced by ours: recording
+// is refused with the file and its line, and the file stays as it was.
+TEST_F(TrendArchiveTest, AUsersFirstLineIsNeverReplaced)
+{
+    for (const QByteArray& content : { QByteArray("Zeitstempe;Pl [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n\x01"),
+                                       QByteArray("Time st;Pamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"),
+                                       QByteArray("Time st;Pamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\n") }) {
+        SCOPED_TRACE(content.constData());
+        ASSERT_TRUE(WriteFile(Path(), content));
+        messages.Asked.clear();
+        EXPECT_FALSE(archive.StartRecording());
+        Sample(T0(), 1.0, 2.0);
+        EXPECT_FALSE(archive.AppendLastRecord(false));
+        archive.CloseArchiveFile();
+        EXPECT_EQ(ReadAll(Path()), content);
+        const QString said = messages.AskedTexts();
+        EXPECT_TRUE(said.contains(QStringLiteral("unsuitable format")) && said.contains(QDir::toNativeSeparators(Path()))
+                    && said.contains(QString::fromUtf8(content.left(content.indexOf('\n')).trimmed()))
+                    && said.contains(QStringLiteral("left as it is")))
+            << said.toStdString();
     }
 }
 
@@ -685,6 +713,12 @@ TEST_F(TrendArchiveTest, FullDiskRefusesStartAndStopsRecording)
     freeSpace = archive.GetEstimatedRecordSize() - 1;
     EXPECT_FALSE(archive.StartRecording());
     EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("Starting the recording mode is not possible!")));
+    // The file, the free space and what is needed.
+    EXPECT_TRUE(messages.AskedTexts().contains(
+        QStringLiteral("The disk that holds \"%1\" has %2 free; %3 are needed.")
+            .arg(QDir::toNativeSeparators(Path()), TTrendArchive::FormatByteSize(freeSpace),
+                 TTrendArchive::FormatByteSize(archive.GetEstimatedRecordSize() + archive.AktHeaderLength()))))
+        << messages.AskedTexts().toStdString();
     EXPECT_FALSE(QFile::exists(Path())) << "nothing created on a full disk";
 
     freeSpace = -1;
@@ -704,6 +738,8 @@ TEST_F(TrendArchiveTest, FullDiskRefusesStartAndStopsRecording)
     ASSERT_EQ(samples.SampleCount(), 1);
     EXPECT_FALSE(archive.SaveTrend());
     EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("not enough free space")));
+    EXPECT_TRUE(messages.AskedTexts().contains(QDir::toNativeSeparators(Path(QStringLiteral("save.csv")))))
+        << messages.AskedTexts().toStdString();
 }
 
 TEST_F(TrendArchiveTest, TwoWindowsNeverWriteOneFile)
