@@ -196,8 +196,12 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
         return echofile::CrcError;
     }
     if (loaded <= 0) {
-        if (interactive)
-            ShowMessage(this, mk_Error, tr("Error loading file") + QStringLiteral("!\r\n") + tr("Loading failed!"));
+        if (interactive) {
+            QString text = tr("Error loading file") + QStringLiteral("!\r\n") + tr("Loading failed!");
+            if (const QString why = holder->LoadErrorText(name); !why.isEmpty())
+                text += QStringLiteral("\r\n") + why;
+            ShowMessage(this, mk_Error, text);
+        }
         return echofile::LoadFailed;
     }
     if (interactive)

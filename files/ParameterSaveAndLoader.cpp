@@ -338,8 +338,15 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     temp->BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
         TParameterValueItem v;
-        if (!GetParameterValueItemFromXmlNode(n, v))
-            continue;
+        QString why;
+        if (!GetParameterValueItemFromXmlNode(n, v, &why)) {
+            // A value that is no number refuses the file: it is never taken as
+            // another. Other elements are passed over; the count check decides.
+            if (why.isEmpty())
+                continue;
+            temp->EndUpdate();
+            return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
+        }
         ++read;
         if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text)) {
             ++taken;
@@ -391,8 +398,15 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
                     type = 0;
                 double value = 0;
                 const bool numeric = type == t_pvalue_single || type == t_pvalue_integer;
-                const bool valid = type >= 0 && type <= t_pvalue_string
-                    && (!numeric || TryFileTextToFloat(valueText, value));
+                if (numeric && !TryFileTextToFloat(valueText, value)) {
+                    // A number that does not read refuses the file: never 0, never skipped.
+                    temp->EndUpdate();
+                    return FinishRead(slerr::BadRow, line.Number,
+                                      TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
+                                          .arg(number)
+                                          .arg(LineExcerpt(valueText)));
+                }
+                const bool valid = type >= 0 && type <= t_pvalue_string;
                 if (valid && AddLoaded(number, pt_NotDefined, 0, TFlatParamValueType(type), value, valueText))
                     ++taken;
             }

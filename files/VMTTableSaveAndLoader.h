@@ -19,6 +19,21 @@
 
 #include <QPointer>
 #include <bit>
+#include <string_view>
+
+// Why a table file's point element refuses the file: the first of its values
+// that is there but no number; empty when none is (an element that is no
+// point is passed over, and the count check decides).
+inline QString VMTXmlPointProblem(const pugi::xml_node& n, QChar separator)
+{
+    for (const pugi::xml_attribute& a : n.attributes()) {
+        double v = 0;
+        if (std::string_view(a.name()).ends_with("Value") && *a.value()
+            && !TryTextToFloat(XmlString(a.value()), v, separator))
+            return XmlNotANumberText(n, a.name());
+    }
+    return QString();
+}
 
 // The CRC of a point: its input, then its output, as singles.
 inline uint32_t FoldVMTPoint(float input, float output, uint32_t reg)
@@ -109,6 +124,13 @@ protected:
         if (completion)
             LoadCompleted(0);
         return 0;
+    }
+
+    // A point of an XML table file whose value is no number refuses the file,
+    // with its line and why.
+    int RefusePoint(const QByteArray& bytes, const pugi::xml_node& n, const QString& why)
+    {
+        return Refuse(slerr::BadRow, true, XmlNodeLine(n, bytes), why);
     }
 
     int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)

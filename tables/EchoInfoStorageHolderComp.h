@@ -71,6 +71,9 @@ public:
     QString LastLoadedModuleVersionStr() const { return ModuleVersionText(FLastLoadedModuleVersion); }
     bool LastLoadedCRCIsError() const { return FLastLoadedCRCIsError; }
     TEchoInfoSHLoadError LastLoadError() const { return FLastLoadError; }
+    // Why the last load refused a value of the file named: the file, the line
+    // (where the value stands in plain text) and the value; empty otherwise.
+    QString LoadErrorText(const QString& fileName) const;
 
     TEchoListItems* EchoList() const { return FEchoListItems.get(); }
     TEchoMapsItems* EchoMaps() const { return FEchoMapsItems.get(); }
@@ -196,6 +199,8 @@ private:
     TEInfoSHVersionType FLastLoadedModuleVersion;
     bool FLastLoadedCRCIsError = false;
     TEchoInfoSHLoadError FLastLoadError = TEchoInfoSHLoadError::None;
+    int FLastLoadErrorLine = 0;
+    QString FLastLoadErrorWhy;
     QString FLastSaveErrorText;
     int32_t FDeviceTypeID = -1;
     double FMDistValue = 0;

@@ -101,7 +101,7 @@ TEST_F(DamagedParameterFiles, Csv)
     Run({
             { "huge line", h + "P01;0;" + kHuge + "\r\nP02;1;3\r\n", slerr::LineTooLong, 2 },
             { "huge line of separators", h + "P01;0;" + kHugeSeparators, slerr::LineTooLong, 2 },
-            { "many separators", h + "P01;0;" + kSomeSeparators + "\r\n", slerr::NothingTaken, 0 },
+            { "many separators", h + "P01;0;" + kSomeSeparators + "\r\n", slerr::BadRow, 2 },
             { "cut mid-row", h + "P01;0;12,50\r\nP02;1;2", slerr::CutOffRow, 3 },
             { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
             { "header only", h, slerr::NoItemNoCount, 0 },

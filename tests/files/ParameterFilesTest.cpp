@@ -248,7 +248,7 @@ TEST_F(ParameterFiles, PythonFixturesGiveTheirCodesAndApplyOnlyCleanLoads)
         { "nolocal_v3.par", slerr::HeaderRefused, 0, 10.f, false },
         { "comma.csv", 0, 4, 12.75f, true },
         { "semicolon.csv", 0, 2, 12.75f, true },
-        { "badnumber.csv", slerr::FewerThanAnnounced, 0, 10.f, true },
+        { "badnumber.csv", slerr::BadRow, 0, 10.f, true },
         { "badheader.csv", slerr::BadTextHeader, 0, 10.f, false },
         { "comma.txt", 0, 3, 12.75f, true },
         { "point.bak", 0, 2, 9.5f, true },
