@@ -5,6 +5,7 @@
 #include "core/EventDispatcherChoice.h"
 #include "sim/SimLine.h"
 
+#include <charconv>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -146,8 +147,15 @@ inline double ProcStatusMiB(const std::string& field)
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0) {
+            // "VmRSS:	   1234 kB": whole kilobytes, read without the C library's locale.
+            const size_t from = line.find_first_not_of(" \t", field.size() + 1);
+            long long kb = 0;
+            if (from == std::string::npos
+                || std::from_chars(line.data() + from, line.data() + line.size(), kb).ec != std::errc())
+                return 0;
+            return double(kb) / 1024.0;
+        }
     return 0;
 }
 

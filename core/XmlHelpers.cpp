@@ -4,10 +4,19 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <limits>
 
 namespace {
+
+QString TrXmlHelpers(const char* s)
+{
+    return QCoreApplication::translate("XmlHelpers", s);
+}
+
+// A quoted value longer than this is cut: a hostile file may hold megabytes.
+constexpr qsizetype kQuotedChars = 40;
 
 constexpr qint64 kMaxXmlFileSize = 256LL * 1024 * 1024;
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
@@ -216,4 +225,25 @@ void WriteSingleAttr(pugi::xml_node node, const char* name, double value)
 void WriteAttr(pugi::xml_node node, const char* name, bool value)
 {
     WriteAttrText(node, name, value ? "true" : "false");
+}
+
+int XmlNodeLine(const pugi::xml_node& node, QByteArrayView parsed)
+{
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0 || offset > parsed.size())
+        return 0;
+    return int(std::count(parsed.begin(), parsed.begin() + offset, '\n')) + 1;
+}
+
+QString QuotedXmlAttribute(const pugi::xml_node& node, const char* name)
+{
+    QString text = QString::fromUtf8(node.attribute(name).value());
+    if (text.size() > kQuotedChars)
+        text = text.left(kQuotedChars) + TrXmlHelpers("... (%1 characters)").arg(text.size());
+    return QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), text);
+}
+
+QString XmlNotANumberText(const pugi::xml_node& node, const char* name)
+{
+    return TrXmlHelpers("%1 is not a number").arg(QuotedXmlAttribute(node, name));
 }

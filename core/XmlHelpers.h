@@ -7,6 +7,7 @@
 // - Reading an attribute: a missing one keeps the caller's default and succeeds;
 //   a malformed one fails and leaves the value as it was.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QIODevice>
 #include <QString>
@@ -39,6 +40,13 @@ bool ReadAttr(const pugi::xml_node& node, const char* name, double& value,
 // "true"/"false" in any case, also "1"/"0".
 bool ReadAttr(const pugi::xml_node& node, const char* name, bool& value);
 bool ReadAttr(const pugi::xml_node& node, const char* name, QString& value);
+
+// Where a reader names what it refuses: the line of the parsed bytes at which
+// node starts (1 for the first), 0 when unknown; the attribute as a message
+// quotes it (name="text", a long text cut); and "name="text" is not a number".
+int XmlNodeLine(const pugi::xml_node& node, QByteArrayView parsed);
+QString QuotedXmlAttribute(const pugi::xml_node& node, const char* name);
+QString XmlNotANumberText(const pugi::xml_node& node, const char* name);
 
 // Sets an existing attribute in place or appends a new one.
 void WriteAttr(pugi::xml_node node, const char* name, const QString& value);

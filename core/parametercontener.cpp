@@ -6,6 +6,7 @@
 #include "core/XmlHelpers.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
@@ -18,6 +19,11 @@
 #include <sstream>
 
 namespace {
+
+QString TrParametercontener(const char* s)
+{
+    return QCoreApplication::translate("parametercontener", s);
+}
 
 const char* const kGroupNames[] = { "", "Normal", "Information", "Calibration", "Service", "Test", "Simulation",
     "User_Calibration", "Hidden" };
@@ -677,8 +683,13 @@ bool TParameterItem::AssignTo(TPersistent* dest) const
 
 // ---------------------------------------------------------------- short items
 
-bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValueItem& out)
+bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValueItem& out, QString* why)
 {
+    auto refuse = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     if (!node || node.type() != pugi::node_element || std::string_view(node.name()) != "Item")
         return false;
     const pugi::xml_attribute typeAttr = node.attribute("Type");
@@ -703,7 +714,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
     case 1:
     case 0:
         if (!TextToFloat(valueAttr.value(), num))
-            return false;
+            return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = static_cast<TFlatParamValueType>(type);
         v.value = static_cast<float>(num);
         v.text = text;
@@ -715,7 +726,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
         break;
     default:
         if (!TextToFloat(valueAttr.value(), num))
-            return false;
+            return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = t_pvalue_single;
         v.value = static_cast<float>(num);
         break;

@@ -279,7 +279,9 @@ struct TParameterValueItem {
     QString text;
     float value = 0;
 };
-bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValueItem& out);
+// False for a node that is no "Item" with a parameter number, a type and a
+// value, or whose numeric value is no number: then why (when given) says so.
+bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValueItem& out, QString* why = nullptr);
 
 class TParameterItems : public TTypedCollection<TParameterItem, TMyOwnedCollection> {
 public:

@@ -391,8 +391,15 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     temp->BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
         TParameterValueItem v;
-        if (!GetParameterValueItemFromXmlNode(n, v))
-            continue;
+        QString why;
+        if (!GetParameterValueItemFromXmlNode(n, v, &why)) {
+            // A value that is no number refuses the file: it is never taken as
+            // another. Other elements are passed over; the count check decides.
+            if (why.isEmpty())
+                continue;
+            temp->EndUpdate();
+            return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
+        }
         ++read;
         if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text)) {
             ++taken;

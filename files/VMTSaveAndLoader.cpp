@@ -118,8 +118,14 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     scratch.BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
         TVMTItemValues v;
-        if (!ReadVMTItemValuesFromXMLNode(n, head.decimalSeparator, v))
-            continue;
+        if (!ReadVMTItemValuesFromXMLNode(n, head.decimalSeparator, v)) {
+            // A value that is no number refuses the file: it is never taken as another.
+            const QString why = VMTXmlPointProblem(n, head.decimalSeparator);
+            if (why.isEmpty())
+                continue;
+            scratch.EndUpdate();
+            return RefusePoint(bytes, n, why);
+        }
         if (!FitsSingle(v.input) || !FitsSingle(v.output)) {
             scratch.EndUpdate();
             return Commit(slerr::ValueOutOfRange, scratch, 0, true);

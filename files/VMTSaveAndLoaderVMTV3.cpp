@@ -135,8 +135,9 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             if (numbers == TVMTPointNumbers::Ok)
                 continue;
             list->EndUpdate();
-            return Commit(numbers == TVMTPointNumbers::Unreadable ? slerr::BadRow : slerr::ValueOutOfRange, scratch, 0,
-                          true);
+            if (numbers == TVMTPointNumbers::Unreadable)
+                return RefusePoint(bytes, n, VMTXmlPointProblem(n, head.decimalSeparator));
+            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
         }
         ++read;
         if (list->TableMaxSize() >= 0 && list->Count() >= list->TableMaxSize()) {

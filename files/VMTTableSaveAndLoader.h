@@ -21,6 +21,21 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <bit>
+#include <string_view>
+
+// Why a table file's point element refuses the file: the first of its values
+// that is there but no number; empty when none is (an element that is no
+// point is passed over, and the count check decides).
+inline QString VMTXmlPointProblem(const pugi::xml_node& n, QChar separator)
+{
+    for (const pugi::xml_attribute& a : n.attributes()) {
+        double v = 0;
+        if (std::string_view(a.name()).ends_with("Value") && *a.value()
+            && !TryTextToFloat(XmlString(a.value()), v, separator))
+            return XmlNotANumberText(n, a.name());
+    }
+    return QString();
+}
 
 // The CRC of a point: its input, then its output, as singles.
 inline uint32_t FoldVMTPoint(float input, float output, uint32_t reg)
@@ -112,24 +127,30 @@ protected:
     // A table that is full when an XML item would be added: the file holds more than it can take.
     int RefuseTooMany(const TList& list, int item)
     {
-        return Refuse(slerr::TooManyItems, true, 0,
-                      QCoreApplication::translate("VMTTableSaveAndLoader",
-                                                  "\"%1\": the table holds at most %2 points; item %3 of the file is one too many.")
-                          .arg(QFileInfo(LoadFileName()).fileName())
-                          .arg(list.TableMaxSize())
-                          .arg(item));
+        ReportLoadRefusal(slerr::TooManyItems,
+                          QCoreApplication::translate("VMTTableSaveAndLoader",
+                                                      "\"%1\": the table holds at most %2 points; item %3 of the file is one too many.")
+                              .arg(QFileInfo(LoadFileName()).fileName())
+                              .arg(list.TableMaxSize())
+                              .arg(item));
+        LoadCompleted(0);
+        return 0;
     }
 
     // The shown table stays as it was; a line above 0 names where the file was refused and why.
     int Refuse(int code, bool completion, int line = 0, const QString& why = QString())
     {
-        if (line > 0 || why.isEmpty())
-            ReportLoadError(code, line, why);
-        else
-            ReportLoadRefusal(code, why);
+        ReportLoadError(code, line, why);
         if (completion)
             LoadCompleted(0);
         return 0;
+    }
+
+    // A point of an XML table file whose value is no number refuses the file,
+    // with its line and why.
+    int RefusePoint(const QByteArray& bytes, const pugi::xml_node& n, const QString& why)
+    {
+        return Refuse(slerr::BadRow, true, XmlNodeLine(n, bytes), why);
     }
 
     int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)

@@ -18,18 +18,15 @@ bool ParseInt(std::string_view text, int low, int high, int& out)
     return true;
 }
 
+// from_chars, not stod: a comma locale in the C library would refuse "0.5".
 bool ParseSeconds(std::string_view text, int& ms)
 {
-    try {
-        size_t used = 0;
-        const double s = std::stod(std::string(text), &used);
-        if (used != text.size() || !std::isfinite(s) || s < 0 || s > 1e6)
-            return false;
-        ms = static_cast<int>(std::lround(s * 1000));
-        return true;
-    } catch (...) {
+    double s = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(s) || s < 0 || s > 1e6)
         return false;
-    }
+    ms = static_cast<int>(std::lround(s * 1000));
+    return true;
 }
 
 // "ADDR:REST" -> address and rest; without a colon the address is -1.

@@ -2,6 +2,7 @@
 #include "sim/SimCli.h"
 #include "sim/TQM719Modem.h"
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,15 @@ bool MakeLink(const std::string& link, const std::string& target)
 
 // Removes the link only while it is still ours: a link to our pty. What a user
 // put there since (a file, another link) stays.
+// "%9.3f" without the C library's locale: the trace reads the same everywhere.
+std::string SecondsText(double seconds)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
+    std::string text(buf, r.ptr);
+    return text.size() < 9 ? std::string(9 - text.size(), ' ') + text : text;
+}
+
 void RemoveOwnLink(const std::string& link, const std::string& target)
 {
     if (link.empty() || target.empty())
@@ -107,7 +117,7 @@ int main(int argc, char** argv)
                     || (requests < req.size() && req[requests].time <= rep[replies].time);
                 const sim::LineRecord& r = takeRequest ? req[requests++] : rep[replies++];
                 const double at = std::chrono::duration<double>(r.time - start).count();
-                std::fprintf(stderr, "%9.3f %s\n", at, sim::DescribeFrame(r.bytes, !takeRequest).c_str());
+                std::fprintf(stderr, "%s %s\n", SecondsText(at).c_str(), sim::DescribeFrame(r.bytes, !takeRequest).c_str());
             }
         }
     } else {

@@ -4,6 +4,7 @@
 #include "core/CRC32Generator.h"
 #include "core/SafeFileRead.h"
 #include "tables/EchoXmlCrc.h"
+#include "core/TextLines.h"
 #include "core/XmlHelpers.h"
 #include "tables/EchoFileText.h"
 
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -838,13 +840,55 @@ int32_t TEchoInfoStorageHolder::SaveToCSVFile(const QString& aFileNameWithPath, 
 
 namespace {
 
+// The first number of the file being read that is there but is no number: the
+// file is refused, so that a damaged value is never taken as another (0 or a
+// fallback). The reader sets it for the time of one load.
+struct TBadNumber {
+    QByteArrayView Bytes;   // what the document was parsed from
+    pugi::xml_node DocRoot; // nodes of decoded blocks lie outside it: no line
+    int Line = 0;
+    QString Why;
+};
+thread_local TBadNumber* tBadNumber = nullptr;
+
+class TBadNumberScope {
+public:
+    explicit TBadNumberScope(TBadNumber& b) { tBadNumber = &b; }
+    ~TBadNumberScope() { tBadNumber = nullptr; }
+    TBadNumberScope(const TBadNumberScope&) = delete;
+    TBadNumberScope& operator=(const TBadNumberScope&) = delete;
+};
+
+// What this program writes for values that are no finite number: read as unreadable, not as damage.
+bool IsNonFiniteText(std::string_view t)
+{
+    return t == "NAN" || t == "INF" || t == "-INF";
+}
+
+void NoteBadNumber(pugi::xml_node n, const char* name)
+{
+    const char* text = n.attribute(name).value();
+    if (!tBadNumber || !tBadNumber->Why.isEmpty() || !*text || IsNonFiniteText(text))
+        return;
+    const bool inFile = n.root() == tBadNumber->DocRoot;
+    tBadNumber->Line = inFile ? XmlNodeLine(n, tBadNumber->Bytes) : 0;
+    tBadNumber->Why = XmlNotANumberText(n, name);
+    if (!inFile && n.attribute("ID"))
+        tBadNumber->Why = QStringLiteral("%1 (%2)").arg(tBadNumber->Why, QuotedXmlAttribute(n, "ID"));
+}
+
 // Present and convertible (integers within T's range); false otherwise.
 template <class T>
 bool Required(pugi::xml_node n, const char* name, T& v)
 {
     if (!n.attribute(name))
         return false;
-    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, QString>) {
+    if constexpr (std::is_same_v<T, double>) {
+        if (ReadAttr(n, name, v))
+            return true;
+        NoteBadNumber(n, name);
+        return false;
+    } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, QString>) {
         return ReadAttr(n, name, v);
     } else {
         qint64 wide = 0;
@@ -1418,6 +1462,15 @@ public:
     int32_t Loaded = 0;
 };
 
+QString TEchoInfoStorageHolder::LoadErrorText(const QString& fileName) const
+{
+    if (FLastLoadErrorWhy.isEmpty())
+        return QString();
+    if (FLastLoadErrorLine > 0)
+        return FileLineText(fileName, FLastLoadErrorLine, FLastLoadErrorWhy);
+    return QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).fileName(), FLastLoadErrorWhy);
+}
+
 int32_t TEchoInfoStorageHolder::Fail(TEchoInfoSHLoadError e)
 {
     FLastLoadError = e;
@@ -1461,6 +1514,8 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
     FLastLoadError = TEchoInfoSHLoadError::None;
     FLastLoadFileName.clear();
     FLastLoadWhy.clear();
+    FLastLoadErrorLine = 0;
+    FLastLoadErrorWhy.clear();
     SetRefreshFlag();
     int32_t result = 0;
     [&] {
@@ -1497,6 +1552,10 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         const int fileType = FileDeviceType(header);
         if (FDeviceTypeID >= 0 && fileType != kNoFileDeviceType && fileType != FDeviceTypeID)
             return failed(TEchoInfoSHLoadError::DeviceTypeMismatch);
+        TBadNumber badNumber;
+        badNumber.Bytes = bytes;
+        badNumber.DocRoot = doc.root();
+        const TBadNumberScope badNumberScope(badNumber);
         TFileReader r(temp);
         bool ok = r.EchoList(root.child("EchoListData"), *temp.EchoList());
         for (int i = 0; i < 4 && ok; ++i)
@@ -1525,6 +1584,11 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
                 temp.SetMDistValueUnitCode(uint8_t(code));
                 temp.SetMDistValueValid(valid);
             }
+        }
+        if (!badNumber.Why.isEmpty()) {
+            FLastLoadErrorLine = badNumber.Line;
+            FLastLoadErrorWhy = badNumber.Why;
+            return failed(TEchoInfoSHLoadError::BadBlock);
         }
         // The descriptor only from a file that names this device's type.
         const bool descriptorAllowed = FDeviceTypeID < 0 || fileType == FDeviceTypeID;
@@ -1613,6 +1677,9 @@ QString TEchoInfoStorageHolder::LastLoadErrorText() const
     case TEchoInfoSHLoadError::HeaderRefused:
         return named("The extended header of \"%1\" was refused.", "The extended header was refused.");
     case TEchoInfoSHLoadError::BadBlock:
+        // A value the block refused says itself where it stands.
+        if (!FLastLoadErrorWhy.isEmpty() && !FLastLoadFileName.isEmpty())
+            return LoadErrorText(FLastLoadFileName);
         return named("A data block of \"%1\" is missing or cannot be read.", "A data block is missing or cannot be read.");
     case TEchoInfoSHLoadError::DeviceTypeMismatch:
         return named("\"%1\" holds the echo map of another device type.", "The data are the echo map of another device type.");

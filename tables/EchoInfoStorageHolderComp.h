@@ -73,6 +73,9 @@ public:
     TEchoInfoSHLoadError LastLoadError() const { return FLastLoadError; }
     // Why the last load failed, naming the file where one was read; empty after a load that succeeded.
     QString LastLoadErrorText() const;
+    // Why the last load refused a value of the file named: the file, the line
+    // (where the value stands in plain text) and the value; empty otherwise.
+    QString LoadErrorText(const QString& fileName) const;
 
     TEchoListItems* EchoList() const { return FEchoListItems.get(); }
     TEchoMapsItems* EchoMaps() const { return FEchoMapsItems.get(); }
@@ -200,6 +203,8 @@ private:
     TEchoInfoSHLoadError FLastLoadError = TEchoInfoSHLoadError::None;
     QString FLastLoadFileName; // of the last load from a file, else empty
     QString FLastLoadWhy;      // the reader's or the parser's own words, where it gave some
+    int FLastLoadErrorLine = 0;
+    QString FLastLoadErrorWhy;
     QString FLastSaveErrorText;
     int32_t FDeviceTypeID = -1;
     double FMDistValue = 0;

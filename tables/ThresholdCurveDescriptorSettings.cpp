@@ -496,7 +496,7 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
     }
     if (!wrap.attribute("DataCount") || !ReadAttr(wrap, "DataCount", count)) {
         FLastLoadError = TrThresholdCurveDescriptorSettings("its set count %1 is no number")
-                             .arg(thresholdxml::QuotedAttribute(wrap, "DataCount"));
+                             .arg(QuotedXmlAttribute(wrap, "DataCount"));
         return false;
     }
     bool ok;
@@ -509,7 +509,7 @@ bool TBaseThresholdCurveDescriptorSettings::LoadThresholdCurveDescriptorSettings
         ok = count == 0;
         if (!ok)
             FLastLoadError = TrThresholdCurveDescriptorSettings("its set count %1 announces sets, but it holds none")
-                                 .arg(thresholdxml::QuotedAttribute(wrap, "DataCount"));
+                                 .arg(QuotedXmlAttribute(wrap, "DataCount"));
     }
     if (ok)
         FLastLoadedItemCount = count;

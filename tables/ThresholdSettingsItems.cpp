@@ -737,7 +737,7 @@ bool TThresholdSettings::GetThresholdSettingsItemFromXMLNode(pugi::xml_node n, T
     };
     int id = 0;
     if (!n.attribute("ID") || !ReadAttr(n, "ID", id))
-        return refused(n.attribute("ID") ? thresholdxml::QuotedAttribute(n, "ID") + TrThresholdSettingsItems(" is no item number")
+        return refused(n.attribute("ID") ? QuotedXmlAttribute(n, "ID") + TrThresholdSettingsItems(" is no item number")
                                          : TrThresholdSettingsItems("the item number \"ID\" is missing"));
     TThresholdSettingsItems scratchList;
     TThresholdSettingsItem* t = scratchList.Add();
@@ -895,7 +895,7 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
     r.Read<int32_t>("MinADAmplValue", [&](int32_t v) { minAmpl = v; });
     if (!r.Failed() && recordNumber < 0)
         r.Refuse(TrThresholdSettingsItems("the point count %1 is no count")
-                     .arg(thresholdxml::QuotedAttribute(aXmlRootItem, "RecordNumber")));
+                     .arg(QuotedXmlAttribute(aXmlRootItem, "RecordNumber")));
     if (r.Failed()) {
         FLastLoadError = r.Problem();
         return false;
@@ -948,7 +948,7 @@ bool TThresholdSettings::LoadThresholdSettingsItemsValuesFromXmlNode(pugi::xml_n
     FAktLoadedItemCount = loaded;
     if (!error && loaded != recordNumber && FLastLoadError.isEmpty())
         FLastLoadError = TrThresholdSettingsItems("the point count %1 does not match the %2 points read")
-                             .arg(thresholdxml::QuotedAttribute(aXmlRootItem, "RecordNumber"))
+                             .arg(QuotedXmlAttribute(aXmlRootItem, "RecordNumber"))
                              .arg(loaded);
     return !error && loaded == recordNumber;
 }

@@ -16,9 +16,6 @@ QString TrThresholdXmlRead(const char* s)
     return QCoreApplication::translate("ThresholdXmlRead", s);
 }
 
-// A quoted value longer than this is cut: a hostile file may hold megabytes.
-constexpr qsizetype kQuotedChars = 40;
-
 } // namespace
 
 TRead ReadInteger(pugi::xml_node n, const char* name, int64_t lo, int64_t hi, int64_t& value)
@@ -55,27 +52,19 @@ TRead ReadBool(pugi::xml_node n, const char* name, bool& value)
     return ReadAttr(n, name, value) ? TRead::Ok : TRead::Bad;
 }
 
-QString QuotedAttribute(pugi::xml_node n, const char* name)
-{
-    QString text = QString::fromUtf8(n.attribute(name).value());
-    if (text.size() > kQuotedChars)
-        text = text.left(kQuotedChars) + TrThresholdXmlRead("... (%1 characters)").arg(text.size());
-    return QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), text);
-}
-
 void TStrictReader::RefuseInteger(const char* name, int64_t lo, int64_t hi)
 {
-    Refuse(TrThresholdXmlRead("%1 is not a whole number from %2 to %3").arg(QuotedAttribute(FNode, name)).arg(lo).arg(hi));
+    Refuse(TrThresholdXmlRead("%1 is not a whole number from %2 to %3").arg(QuotedXmlAttribute(FNode, name)).arg(lo).arg(hi));
 }
 
 void TStrictReader::RefuseReal(const char* name)
 {
-    Refuse(TrThresholdXmlRead("%1 is not a number").arg(QuotedAttribute(FNode, name)));
+    Refuse(XmlNotANumberText(FNode, name));
 }
 
 void TStrictReader::RefuseBool(const char* name)
 {
-    Refuse(TrThresholdXmlRead("%1 is neither true nor false").arg(QuotedAttribute(FNode, name)));
+    Refuse(TrThresholdXmlRead("%1 is neither true nor false").arg(QuotedXmlAttribute(FNode, name)));
 }
 
 } // namespace thresholdxml

@@ -46,9 +46,6 @@ private:
     QString FProblem;
 };
 
-// The attribute as the message quotes it: name="text", a long text cut.
-QString QuotedAttribute(pugi::xml_node n, const char* name);
-
 template <class T, class FSet>
 void TStrictReader::Read(const char* name, FSet set)
 {

@@ -19,3 +19,22 @@ bool CLibraryLocaleAsExpected()
                  expected.constData(), qgetenv("LANG").constData(), name ? name : "?", point ? point : "?");
     return false;
 }
+
+TCLocaleScope::TCLocaleScope(const char* name)
+    : FOld(std::setlocale(LC_ALL, nullptr))
+    , FOk(std::setlocale(LC_ALL, name) != nullptr)
+{
+}
+
+TCLocaleScope::~TCLocaleScope()
+{
+    std::setlocale(LC_ALL, FOld.c_str());
+}
+
+::testing::AssertionResult CLocaleTaken(const TCLocaleScope& scope, const char* name)
+{
+    if (scope.Ok())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the C library lacks " << name
+                                         << " (scripts/install-deps.sh generates it)";
+}

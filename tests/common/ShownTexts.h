@@ -99,11 +99,16 @@ inline const QStringList& VersionWidgetNames()
 inline QStringList NumbersWithOtherSeparator(const QList<TShownText>& texts, QChar separator, int* checked = nullptr)
 {
     static const QRegularExpression number(QStringLiteral(R"((?<![\w.,])(\d+([.,]\d+)+)(?![.,]?\d))"));
+    // What a formatter that mixes the C library's separator into its digits
+    // writes: "1,,000000", "0.,00", "0,2-": no number at all, so reported too.
+    static const QRegularExpression garbled(QStringLiteral(R"(\d[.,](?:[.,]|\d*-))"));
     QStringList wrong;
     int count = 0;
     for (const TShownText& t : texts) {
         if (VersionWidgetNames().contains(t.Where.section(QLatin1Char(' '), 1)))
             continue;
+        if (garbled.match(t.Text).hasMatch())
+            wrong << QStringLiteral("%1: garbled number in \"%2\"").arg(t.Where, t.Text);
         for (auto it = number.globalMatch(t.Text); it.hasNext();) {
             const QString found = it.next().captured(1);
             const qsizetype separators = found.count(QLatin1Char('.')) + found.count(QLatin1Char(','));

@@ -1,5 +1,7 @@
 #include "core/TextFormat.h"
 
+#include "common/CLocaleCheck.h"
+
 #include <QDate>
 #include <QTime>
 #include <cmath>
@@ -372,3 +374,64 @@ TEST(TextFormat, TextToInt)
 }
 
 } // namespace
+
+// The C library's locale (taken from the environment at start) changes no
+// text: a comma locale once put its ',' among the digits ("0.2-" for 0.3).
+namespace {
+
+struct LocaleTextCase {
+    double value;
+    const char* general;    // FloatToStr, '.'
+    const char* fixed3;     // FloatToStrFixed(3, ',')
+    const char* formatted;  // Format("%0.2f|%e|%g|%n", ',' and '.')
+    const char* picture;    // FormatFloat("#,##0.00", ',' and '.')
+};
+
+QString AllTexts(double v)
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ThousandSeparator = QLatin1Char('.');
+    return FloatToStr(v) + QLatin1Char('|') + FloatToStrFixed(v, 3, QLatin1Char(',')) + QLatin1Char('|')
+        + Format(QStringLiteral("%0.2f|%e|%g|%n"), { v, v, v, v }, fs) + QLatin1Char('|')
+        + FormatFloat(QStringLiteral("#,##0.00"), v, fs) + QLatin1Char('|') + StoredFloatToStr(double(float(v)))
+        + QLatin1Char('|') + FloatToStrGeneral(v, 7, 2);
+}
+
+} // namespace
+
+TEST(TextFormat, TextsAreTheSameInEveryCLocale)
+{
+    const LocaleTextCase cases[] = {
+        { 0, "0", "0,000", "0,00", "0,00" },
+        { 0.3, "0.3", "0,300", "0,30", "0,30" },
+        { 100, "100", "100,000", "100,00", "100,00" },
+        { 1234.5, "1234.5", "1234,500", "1234,50", "1.234,50" },
+        { -7.75, "-7.75", "-7,750", "-7,75", "-7,75" },
+        { 1e-7, "1E-7", "0,000", "0,00", "0,00" },
+        { 2.226, "2.226", "2,226", "2,23", "2,23" },
+    };
+    for (const LocaleTextCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        QString reference;
+        for (const char* locale : kTestCLocales) {
+            SCOPED_TRACE(locale);
+            TCLocaleScope scope(locale);
+            ASSERT_TRUE(CLocaleTaken(scope, locale));
+            EXPECT_EQ(FloatToStr(c.value).toStdString(), c.general);
+            EXPECT_EQ(FloatToStrFixed(c.value, 3, QLatin1Char(',')).toStdString(), c.fixed3);
+            TFormatSettings fs;
+            fs.DecimalSeparator = QLatin1Char(',');
+            fs.ThousandSeparator = QLatin1Char('.');
+            EXPECT_EQ(Format(QStringLiteral("%0.2f"), { c.value }, fs).toStdString(), c.formatted);
+            EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), c.value, fs).toStdString(), c.picture);
+            double back = 0;
+            ASSERT_TRUE(TryTextToFloat(FloatToStr(c.value), back, QLatin1Char(',')));
+            EXPECT_EQ(back, c.value);
+            const QString all = AllTexts(c.value);
+            if (reference.isEmpty())
+                reference = all;
+            EXPECT_EQ(all.toStdString(), reference.toStdString());
+        }
+    }
+}

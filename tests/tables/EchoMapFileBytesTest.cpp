@@ -175,7 +175,8 @@ TEST(EchoMapFileBytes, FullFileKeepsItsBytesAndRoundTrips)
 
 // Items written by hand or by other tools: attributes in another order,
 // missing or extra ones, number texts in forms we never write. They read as
-// they always did; a block whose item has no usable ID is refused.
+// they always did; a block whose item has no usable ID, or a value that is
+// there but no number, is refused.
 struct THandWrittenSample {
     const char* item;
     bool loads;
@@ -191,8 +192,13 @@ const THandWrittenSample kHandWrittenSamples[] = {
     { R"(<Item ID="1" ADValue="7" />)", true, 7, 0.0, 0.0, false, false },
     { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
       true, 0, 1.5, 0.0, true, true },
-    { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="1E400" />)",
+    { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="" />)",
       true, 16, 100.0, 0.0, false, false },
+    // A value that is there but no number a double holds is never taken as another.
+    { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="0" AmplitudeValue="1E400" />)",
+      false, 0, 0, 0, false, false },
+    { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="0,2-" DistanceValueValid="1" AmplitudeValue="2" />)",
+      false, 0, 0, 0, false, false },
     { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
       true, 0, 0.0, 2.5, false, false },
     { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" ADValue="9" />)",

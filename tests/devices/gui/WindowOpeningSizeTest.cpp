@@ -57,7 +57,14 @@ struct TOpeningCase {
     const char* Name;
     sim::DeviceKind Kind;
     TOpened Window;
+    // Texts the window shows for what the device holds, '#' standing for the
+    // user's decimal separator, separated by '|'.
+    const char* Shows = nullptr;
 };
+
+// The device's level in the rows that show measured values: 2.34375 m of the
+// KR610's 0 to 10 m range gives 7.75 mA.
+constexpr double kShownLevel = 2.34375;
 
 void PrintTo(const TOpeningCase& c, std::ostream* os)
 {
@@ -117,6 +124,37 @@ void ExpectWholeOnTheScreen(QWidget* window, bool centred = true)
     EXPECT_NEAR(frame.center().y(), screen.center().y(), 4) << "centred down";
 }
 
+// The case's texts, '#' replaced by the user's decimal separator.
+QStringList ExpectedTexts(const char* shows)
+{
+    QStringList texts = shows ? QString::fromUtf8(shows).split(QLatin1Char('|')) : QStringList();
+    for (QString& t : texts)
+        t.replace(QLatin1Char('#'), SystemDecimalSeparator());
+    return texts;
+}
+
+// The expected texts the window does not show.
+QStringList MissingTexts(QWidget* window, const char* shows)
+{
+    const QList<TShownText> texts = ShownTexts(window);
+    QStringList missing;
+    for (const QString& expected : ExpectedTexts(shows))
+        if (std::none_of(texts.begin(), texts.end(), [&](const TShownText& t) { return t.Text.contains(expected); }))
+            missing << expected;
+    return missing;
+}
+
+// Each of the case's texts is shown somewhere in the window.
+void ExpectShows(QWidget* window, const char* shows)
+{
+    const QStringList missing = MissingTexts(window, shows);
+    QStringList all;
+    for (const TShownText& t : ShownTexts(window))
+        all << t.Text;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString()
+                                   << " not among: " << all.join(QStringLiteral(" | ")).toStdString();
+}
+
 // The numbers a window shows, with its decimal separator: there are some.
 int ShownNumbers(QWidget* window)
 {
@@ -147,7 +185,7 @@ protected:
     }
     // Polls as the node window does, each progress event to the device's
     // measuring and trend windows, until the trend holds `samples` samples.
-    void PollUntilSampled(TDev_HartGeneric* node, int samples)
+    void PollUntilSampled(TDev_HartGeneric* node, int samples, const std::function<bool()>& shown = [] { return true; })
     {
         models.OnPollingDeviceProgress = [node](TObject*, int, int, int state) {
             if (IDevMeasWindow* w = node->DeviceMeasWin())
@@ -158,7 +196,9 @@ protected:
         node->SetUpdateSettingOptions({ uAutoUpdateMeasWinFields, uAutoUpdateTrendWinFields });
         ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
         auto* trend = dynamic_cast<TGenTrendWindow*>(node->DeviceTrendWin());
-        ASSERT_TRUE(RunUntil([&] { return !trend || trend->Samples().SampleCount() >= samples; }, 60000));
+        // Until the window shows what it must (the check after says what it lacks).
+        RunUntil([&] { return (!trend || trend->Samples().SampleCount() >= samples) && shown(); }, 60000);
+        ASSERT_TRUE(!trend || trend->Samples().SampleCount() >= samples);
         if (!trend) {
             ASSERT_TRUE(RunUntil([&] { return node->DeviceHARTEngine()->MeasBlock()->PV() != 0; }, 30000));
         }
@@ -202,6 +242,7 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
                 EXPECT_FALSE(form->SensorUpperLimit->text().isEmpty()) << "the sensor's limits were read";
             }
             ExpectWholeOnTheScreen(form);
+            ExpectShows(form, c.Shows);
             checked = true;
             form->done(0);
             return form->result();
@@ -226,12 +267,14 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         break;
     }
     case TOpened::Measuring: {
+        device->SetLevel(kShownLevel);
         models.ShowDeviceMeroAblak(0, 0, 0);
         auto* meas = dynamic_cast<THARTZorModelMeasWForm*>(node->DeviceMeasWin());
         ASSERT_NE(meas, nullptr);
-        ASSERT_NO_FATAL_FAILURE(PollUntilSampled(node, 0));
+        ASSERT_NO_FATAL_FAILURE(PollUntilSampled(node, 0, [&] { return MissingTexts(meas, c.Shows).isEmpty(); }));
         ExpectWholeOnTheScreen(meas, false);
         EXPECT_GE(ShownNumbers(meas), 3) << "the values, the current and the level";
+        ExpectShows(meas, c.Shows);
         break;
     }
     case TOpened::Trend:
@@ -277,6 +320,7 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
         TP350EchoListMapWForm* echo = nullptr;
         ASSERT_NO_FATAL_FAILURE(OpenEchoWindow(echo));
         ExpectWholeOnTheScreen(echo);
+        ExpectShows(echo, c.Shows);
         // Threshold editing on and a main point picked on the chart: the point
         // editor above the chart shows all its rows, whole.
         QAbstractButton* editButton = ButtonWithText<QAbstractButton>(echo, QStringLiteral("Threshold Edit Enabled"));
@@ -343,19 +387,19 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowOpeningSize,
     ::testing::Values(TOpeningCase { "P350Programming", sim::DeviceKind::P350, TOpened::Programming },
-                      TOpeningCase { "P350ProgrammingAdvanced", sim::DeviceKind::P350, TOpened::ProgrammingAdvanced },
+                      TOpeningCase { "P350ProgrammingAdvanced", sim::DeviceKind::P350, TOpened::ProgrammingAdvanced, "12#000000" },
                       TOpeningCase { "KR610Programming", sim::DeviceKind::KR610, TOpened::Programming },
-                      TOpeningCase { "KR610ProgrammingAdvanced", sim::DeviceKind::KR610, TOpened::ProgrammingAdvanced },
+                      TOpeningCase { "KR610ProgrammingAdvanced", sim::DeviceKind::KR610, TOpened::ProgrammingAdvanced, "12#000000" },
                       TOpeningCase { "P350Status", sim::DeviceKind::P350, TOpened::Status },
                       TOpeningCase { "KR610StatusAllOpen", sim::DeviceKind::KR610, TOpened::StatusExpanded },
                       TOpeningCase { "P350Measuring", sim::DeviceKind::P350, TOpened::Measuring },
-                      TOpeningCase { "KR610Measuring", sim::DeviceKind::KR610, TOpened::Measuring },
+                      TOpeningCase { "KR610Measuring", sim::DeviceKind::KR610, TOpened::Measuring, "7#75 mA" },
                       TOpeningCase { "P350Trend", sim::DeviceKind::P350, TOpened::Trend },
                       TOpeningCase { "KR610TrendAllPanels", sim::DeviceKind::KR610, TOpened::TrendAllPanels },
                       TOpeningCase { "P350TrendSampled", sim::DeviceKind::P350, TOpened::TrendSampled },
                       TOpeningCase { "KR610TrendSampled", sim::DeviceKind::KR610, TOpened::TrendSampled },
-                      TOpeningCase { "P350Echo", sim::DeviceKind::P350, TOpened::Echo },
-                      TOpeningCase { "KR610Echo", sim::DeviceKind::KR610, TOpened::Echo },
+                      TOpeningCase { "P350Echo", sim::DeviceKind::P350, TOpened::Echo, "10#000000" },
+                      TOpeningCase { "KR610Echo", sim::DeviceKind::KR610, TOpened::Echo, "10#000000" },
                       TOpeningCase { "EchoMapViewer", sim::DeviceKind::P350, TOpened::EchoMapViewer },
                       TOpeningCase { "EchoMapViewerLoadedP350", sim::DeviceKind::P350, TOpened::EchoMapViewerLoaded },
                       TOpeningCase { "EchoMapViewerLoadedKR610", sim::DeviceKind::KR610, TOpened::EchoMapViewerLoaded }),
