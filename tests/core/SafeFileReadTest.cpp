@@ -148,9 +148,9 @@ TEST(SafeFileRead, AFileLargerThanTheLimitCostsNoMemory)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(qint64(1) << 30));
     }
-    const TChildResult r = RunInChild({}, [&] {
-        struct rlimit rl { 1ull << 30, 1ull << 30 };
-        ::setrlimit(RLIMIT_AS, &rl);
+    TChildSetup setup;
+    setup.AddressSpaceLimit = 1L << 30;
+    const TChildResult r = RunInChild(setup, [&] {
         QByteArray bytes;
         QString why;
         const TFileReadRefusal refusal = ReadFileWhole(path, 16LL * 1024 * 1024, bytes, &why);

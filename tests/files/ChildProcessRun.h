@@ -35,7 +35,22 @@ struct TChildSetup {
     long Uid = -1;           // run as this user (and Gid), -1: as we are
     long Gid = -1;
     long FileSizeLimit = -1; // RLIMIT_FSIZE soft limit in bytes, -1: as it is
+    // RLIMIT_AS in bytes, -1: as it is. Not set under AddressSanitizer, whose
+    // shadow memory alone is far larger than any such limit.
+    long AddressSpaceLimit = -1;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct TChildResult {
     bool Exited = false;   // ended by itself (not by a signal, not killed as hung)
@@ -54,6 +69,11 @@ inline bool SetUpChild(const TChildSetup& setup)
     }
     if (setup.Uid >= 0 && ::setresuid(uid_t(setup.Uid), uid_t(setup.Uid), uid_t(setup.Uid)) != 0)
         return false;
+    if (setup.AddressSpaceLimit >= 0 && !kAddressSanitizer) {
+        const struct rlimit rl { rlim_t(setup.AddressSpaceLimit), rlim_t(setup.AddressSpaceLimit) };
+        if (::setrlimit(RLIMIT_AS, &rl) != 0)
+            return false;
+    }
     if (setup.FileSizeLimit >= 0) {
         struct rlimit rl {};
         if (::getrlimit(RLIMIT_FSIZE, &rl) != 0)

@@ -126,12 +126,11 @@ TEST(ReadTargetRules, EveryReaderRefusesAtOnceWhatItMayNotRead)
         TChildSetup setup;
         if (t.asOtherUser)
             setup = { long(kSaverUid), long(kSaverGid) };
+        // A huge file read whole would need more than this.
+        setup.AddressSpaceLimit = 1L << 30;
         QElapsedTimer clock;
         clock.start();
         const TChildResult r = RunInChild(setup, [&] {
-            // A huge file read whole would need more than this.
-            struct rlimit rl { 1ull << 30, 1ull << 30 };
-            ::setrlimit(RLIMIT_AS, &rl);
             QList<TSaveReport> reports;
             for (const TReaderCase& reader : readers) {
                 TSaveReport report { QLatin1String(reader.name), false, QString() };
