@@ -147,6 +147,8 @@ void TNodeDetection::SearchingStart(int position, bool special)
     FWindow.NodeLog(special ? tr("Detection process started... (Advanced detection mode...)") : tr("Detection process started..."),
                     LogClass_AutoByClassName);
     FUnsupportedAddresses.clear();
+    // What the bar says of an earlier detection is no longer so.
+    FWindow.SetStatusPanel(0, QString());
     QPointer<TBaseHARTNetwork> net(FNetwork);
     FWindow.Dialogs().ShowScanDialog(FNetwork ? FNetwork->AktMaxDetectIndex() : 0,
                            tr("Detecting...  Short address: ") + QString::number(position), position, [net] {
@@ -218,19 +220,24 @@ void TNodeDetection::TagReadEnded()
     if (misses.empty())
         return;
     QStringList lines;
+    int requests = 0;
     for (const TBaseHARTNetwork::TMultiRunMiss& m : misses) {
         THART_Generic* e = FNetwork->GetDevice(m.DevIndex);
         const QString what = e ? e->GetCommandNameStr(m.Cmd) : QString();
-        lines << QStringLiteral("%1 [%2] %3 (Cmd %4): %5")
-                     .arg(tr("Device: %1").arg(m.DevIndex + 1, 2, 10, QLatin1Char('0')))
-                     .arg(e ? e->DeviceIdentData()->DevID() : 0, 6, 16, QLatin1Char('0'))
-                     .arg(what)
-                     .arg(m.Cmd)
-                     .arg(m.Reason);
+        QString line = QStringLiteral("%1 [%2] %3 (Cmd %4): %5")
+                           .arg(tr("Device: %1").arg(m.DevIndex + 1, 2, 10, QLatin1Char('0')))
+                           .arg(e ? e->DeviceIdentData()->DevID() : 0, 6, 16, QLatin1Char('0'))
+                           .arg(what)
+                           .arg(m.Cmd)
+                           .arg(m.Reason);
+        if (m.Requests > 1)
+            line += Format(tr(kTagReadSkippedText), {m.Requests - 1});
+        lines << line;
+        requests += m.Requests;
         if (e)
             FWindow.SetRowStatusText(m.DevIndex, m.Reason);
     }
-    const QString head = Format(tr(kTagReadMissesText), {int(misses.size())});
+    const QString head = Format(tr(kTagReadMissesText), {requests});
     FWindow.NodeLog(head + QLatin1Char(' ') + lines.join(QStringLiteral("; ")), LogClass_Warning);
     QString panel = head;
     if (panel.endsWith(QLatin1Char(':')))

@@ -34,6 +34,8 @@ public:
     // The end of the tag reading that follows a detection, when some requests stayed unanswered.
     static constexpr const char* kTagReadMissesText
         = "Reading the devices' tag and message after the detection: %d request(s) were not answered:";
+    // Behind a device's miss that left the rest of its reads unasked.
+    static constexpr const char* kTagReadSkippedText = " (and the %d request(s) after it, not asked)";
 
     explicit TNodeDetection(INodeWindowSide& window);
     ~TNodeDetection();

@@ -174,7 +174,8 @@ void TBaseHARTNetwork::LogProcessedAnswer(TComError result, THART_Generic* engin
     const THART_ResponsesCode_ErrorStatus& rc = engine->LastResponseCodes();
     const QString codes = QStringLiteral("; Response Err.Codes: %1, %2, %3").arg(rc.Com_Error).arg(rc.ResponsesCMD).arg(rc.Status);
     const QString dev = engine->HARTErrorStr();
-    const int cmd = engine->CmdReceived();
+    // Without a reply frame the last command received is an earlier one's: name the request's.
+    const int cmd = HeldNoReplyFrame(result, engine) ? engine->CmdTransmitted() : engine->CmdReceived();
     if (result == cerr_OK) {
         Log(QStringLiteral("SYS"), head + QStringLiteral("Device: %1 -> Cmd: %2").arg(dev).arg(cmd),
             engine->GetLastFrameError() == hferr_NONE ? LogClass_AutoByClassName : LogClass_Warning);
@@ -196,6 +197,12 @@ bool TBaseHARTNetwork::IsResendableFrameError(TComError result, THART_Generic* e
     const QString text = engine->LastFrameErrorStr();
     return text == QLatin1String("CRC") || text == QLatin1String("LENGTH")
         || (text == QLatin1String("OK") && engine->LastResponseCodes().ResponsesCMD == 32);
+}
+
+bool TBaseHARTNetwork::HeldNoReplyFrame(TComError result, THART_Generic* engine)
+{
+    const THART_FRAMERROR fe = engine->GetLastFrameError();
+    return result == cerr_FRAMEERROR && (fe == hferr_SYNCH || fe == hferr_NOFRAME);
 }
 
 bool TBaseHARTNetwork::AnswerForOtherMaster(THART_Generic* engine)

@@ -105,6 +105,7 @@ public:
         int DevIndex = -1;
         uint16_t Cmd = 0;
         QString Reason; // "No answer!" or the frame error
+        int Requests = 1; // this one and, for a device that fell silent, the rest of its run skipped with it
     };
     const std::vector<TMultiRunMiss>& LastMultiRunMisses() const { return FMultiMisses; }
     void CancelMultiBatchProgress();
@@ -276,6 +277,9 @@ private:
     void RaiseDeviceChanged(THART_Generic* engine);
     void RaiseDeviceFrameError(THART_Generic* engine);
     static bool IsResendableFrameError(TComError result, THART_Generic* engine);
+    // Bytes came but no reply frame among them (only preambles, or only our
+    // own request echoed): nothing answered the request.
+    static bool HeldNoReplyFrame(TComError result, THART_Generic* engine);
     // A whole reply to the other master (a hand-held on the loop): logged and
     // taken as no answer to our request. True when it was one.
     bool AnswerForOtherMaster(THART_Generic* engine);

@@ -640,6 +640,10 @@ void TBaseHARTNetwork::MultiIdentReceived(const uint8_t* data, int count)
     LogProcessedAnswer(result, e);
     if (AnswerForOtherMaster(e))
         return;
+    if (HeldNoReplyFrame(result, e)) {
+        MultiIdentError(kNoAnswer);
+        return;
+    }
     if (result != cerr_OK) {
         RaiseDeviceFrameError(e);
         if (IsResendableFrameError(result, e)) {
@@ -760,7 +764,12 @@ void TBaseHARTNetwork::MultiIdentSkipUnanswered(const QString& reason, bool rest
 {
     THART_Generic* e = GetDevice(detectindex);
     const uint16_t cmd = e ? e->CmdTransmitted() : 0;
-    FMultiMisses.push_back({detectindex, cmd, reason});
+    int requests = 1;
+    if (restOfDevice && e)
+        for (int i = batchcmdindex + 1; i < e->BatchList().Count(); ++i)
+            if (const TBatchListItem* item = e->BatchList().Item(i); item && !item->IsControl() && !item->IsSeparator())
+                ++requests;
+    FMultiMisses.push_back({detectindex, cmd, reason, requests});
     Log(QStringLiteral("WARNING"),
         QStringLiteral("Error: %1 (%2 device, Cmd: %3), go to next...").arg(reason).arg(detectindex).arg(cmd), LogClass_Warning);
     if (FBatchStopRequest) {

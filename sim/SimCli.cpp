@@ -90,6 +90,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         return count(f.damageByteCount);
     if (name == "other-master")
         return count(f.otherMasterCount);
+    if (name == "preambles")
+        return count(f.preamblesOnlyCount);
     if (name == "damage" || name == "drop")
         return hasValue && ParseInt(value, 0, 100, name == "damage" ? f.damagePercent : f.dropPercent);
     if (name == "noise") {
@@ -244,6 +246,7 @@ Faults (N: how many times; without it, every time):
   damage-byte[=N]        one byte inside the frame changed in the next N replies
   other-master[=N]       the next N replies carry the other master's address bit
                          (as answers to a hand-held on the loop), check byte right
+  preambles[=N]          the next N replies are only their preambles, no frame behind
   noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
   damage=PERCENT         each reply is damaged with this chance (check byte or a byte inside)
   drop=PERCENT           each answer is left out with this chance

@@ -479,6 +479,10 @@ Bytes SimLine::ApplyReplyFaults(Bytes reply)
         reply[preambles + 1] ^= 0x80;
         reply.back() ^= 0x80;
     }
+    if (TakeCount(m_faults.preamblesOnlyCount)) {
+        reply.resize(preambles);
+        return reply;
+    }
     if (TakeCount(m_faults.badCheckCount))
         reply.back() ^= 0x5A;
     if (reply.size() > preambles + 2 && TakeCount(m_faults.damageByteCount)) {

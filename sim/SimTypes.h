@@ -24,6 +24,7 @@ struct FaultSettings {
     int badCheckCount = 0;   // replies whose check byte is wrong
     int damageByteCount = 0; // replies with one byte inside the frame changed
     int otherMasterCount = 0; // replies that carry the other master's address bit (a whole, valid frame)
+    int preamblesOnlyCount = 0; // replies cut to their preambles: the frame behind them never comes
     int noiseBytes = 0;      // random bytes (never 0xFF) before each reply's preambles
     bool echoRequest = false; // every received byte is sent straight back
     int damagePercent = 0;    // chance (0-100) that a reply is damaged (check byte or a byte inside)

@@ -1,6 +1,7 @@
 // The line's fault switches, two devices on one line, and a line that goes away.
 #include "SimTestLink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <thread>
@@ -125,6 +126,20 @@ TEST_F(LineFaultTest, OtherMasterRepliesAreWholeFramesWithoutThePrimaryBit)
         EXPECT_EQ(r.address, i < 2 ? theirs : ours) << i;
     }
     EXPECT_EQ(line.Faults().otherMasterCount, 0);
+}
+
+TEST_F(LineFaultTest, PreamblesOnlyRepliesCarryNoFrame)
+{
+    sim::FaultSettings f;
+    f.preamblesOnlyCount = 1;
+    line.SetFaults(f);
+    port->Write(Cmd1(first));
+    const Bytes cut = port->ReadFor(500);
+    EXPECT_FALSE(ParseReply(cut).found);
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_TRUE(std::all_of(cut.begin(), cut.end(), [](uint8_t b) { return b == 0xFF; })) << cut.size();
+    EXPECT_TRUE(port->Transact(Cmd1(first)).checkOk);
+    EXPECT_EQ(line.Faults().preamblesOnlyCount, 0);
 }
 
 TEST_F(LineFaultTest, NoiseComesBeforeThePreamblesAndNeverLooksLikeOne)

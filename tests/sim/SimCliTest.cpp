@@ -66,7 +66,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
 {
     sim::CliOptions o;
     std::string error;
-    ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "echo", "--fault",
+    ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
                                        "--device", "hart5@0",
                                        "--device", "hart7@1"},
@@ -77,6 +77,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.lateMs, 50);
     EXPECT_EQ(o.faults.badCheckCount, -1);
     EXPECT_EQ(o.faults.otherMasterCount, 3);
+    EXPECT_EQ(o.faults.preamblesOnlyCount, 4);
     EXPECT_TRUE(o.faults.echoRequest);
     EXPECT_EQ(o.faults.noiseBytes, 3);
     auto hart = std::make_shared<sim::HartMultidrop>();
@@ -108,7 +109,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "other-master", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

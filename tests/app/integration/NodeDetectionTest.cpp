@@ -34,6 +34,16 @@ protected:
     TNodeNetworkSettingsHolder settings;
 };
 
+// The requests of a device's prepared run: its control and separator steps send nothing.
+int RequestsOf(THART_Generic& engine)
+{
+    int n = 0;
+    for (int i = 0; i < engine.BatchList().Count(); ++i)
+        if (const TBatchListItem* item = engine.BatchList().Item(i); item && !item->IsControl() && !item->IsSeparator())
+            ++n;
+    return n;
+}
+
 class NodeDetectionTags : public NodeDetection, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(NodeDetectionTags, TwoDevicesAreFoundListedAndTheirTagsReadWhenAsked)
@@ -83,21 +93,98 @@ TEST_F(NodeDetection, TagReadingGoesOnPastASilentDeviceAndSumsUpAtItsEnd)
         engine.SetWaitTimeout(150);
     };
     net.RegisterLink(&silence);
+    // Every request the KR610's run would have sent counts, the ones left unasked too.
+    int kr610Requests = 0;
+    net.OnDevicesBatchCMDStart = [&](TObject*, uint8_t, int) { kr610Requests = RequestsOf(*net.GetDevice(1)); };
     ASSERT_TRUE(detection.Start(false, settings));
     ASSERT_TRUE(WaitEnd());
     ASSERT_TRUE(RunUntil([&] { return !window.asked.isEmpty(); }, 30000));
     net.UnRegisterLink(&silence);
     EXPECT_TRUE(batchQuestions.isEmpty()) << batchQuestions.join('|').toStdString();
-    const QString head = Format(QString::fromLatin1(TNodeDetection::kTagReadMissesText), {1});
+    ASSERT_GT(kr610Requests, 1);
+    const QString head = Format(QString::fromLatin1(TNodeDetection::kTagReadMissesText), {kr610Requests});
     ASSERT_EQ(window.asked.size(), 1) << window.asked.join('|').toStdString();
     EXPECT_TRUE(window.asked[0].startsWith(head + QStringLiteral("\r\n"))) << window.asked[0].toStdString();
     EXPECT_TRUE(window.asked[0].contains(QStringLiteral("Device: 02 [%1]").arg(kr610->DeviceId(), 6, 16, QLatin1Char('0'))))
         << window.asked[0].toStdString();
-    EXPECT_TRUE(window.asked[0].endsWith(QStringLiteral("No answer!"))) << window.asked[0].toStdString();
+    EXPECT_TRUE(window.asked[0].endsWith(QStringLiteral("No answer!")
+                                         + Format(QString::fromLatin1(TNodeDetection::kTagReadSkippedText), {kr610Requests - 1})))
+        << window.asked[0].toStdString();
     EXPECT_EQ(window.status[0] + QLatin1Char(':'), head);
     EXPECT_EQ(window.log.filter(head).size(), 1) << window.log.join('|').toStdString();
     EXPECT_EQ(window.rowStatus, QStringList {QStringLiteral("1:No answer!")});
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
+// Replies of preambles alone answer nothing: each request is asked again,
+// then counted in the one summary and the log under its own command, and the
+// device's row does not say "OK!".
+TEST_F(NodeDetection, PreamblesOnlyRepliesAreNoAnswerToTheirOwnRequest)
+{
+    hart->AddDevice(sim::DeviceKind::P350, 0);
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(0));
+    detection.SetReadTagsAfterDetect(true);
+    size_t detectionRequests = 0;
+    THARTNetworkEventLinks cut;
+    cut.OnDeviceSearchingEnd = [&](TObject*, uint8_t) {
+        detectionRequests = line->Requests().size();
+        sim::FaultSettings f;
+        f.preamblesOnlyCount = -1;
+        line->SetFaults(f);
+    };
+    net.RegisterLink(&cut);
+    int requests = 0;
+    net.OnDevicesBatchCMDStart = [&](TObject*, uint8_t, int) { requests = RequestsOf(*net.GetDevice(0)); };
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    ASSERT_TRUE(RunUntil([&] { return !window.asked.isEmpty() && !net.ActivityInProgress(); }, 60000))
+        << SeenCommands().join(' ').toStdString();
+    net.UnRegisterLink(&cut);
+
+    const QStringList sent = SeenCommands().mid(int(detectionRequests));
+    ASSERT_GE(sent.size(), 2) << "the request is asked again";
+    EXPECT_EQ(sent.count(sent[0]), sent.size()) << sent.join(' ').toStdString();
+    const QString cmd = sent[0].section(QLatin1Char(':'), -1);
+    const QStringList cutRows = LogRows(QStringLiteral("FERR")).filter(QStringLiteral("HART: SYNCH"));
+    EXPECT_EQ(cutRows.size(), sent.size()) << LogRows(QStringLiteral("FERR")).join('|').toStdString();
+    for (const QString& row : cutRows)
+        EXPECT_TRUE(row.contains(QStringLiteral("-> Cmd: %1;").arg(cmd))) << row.toStdString();
+
+    const QString head = Format(QString::fromLatin1(TNodeDetection::kTagReadMissesText), {requests});
+    ASSERT_EQ(window.asked.size(), 1) << window.asked.join('|').toStdString();
+    EXPECT_TRUE(window.asked[0].startsWith(head + QStringLiteral("\r\n"))) << window.asked[0].toStdString();
+    EXPECT_TRUE(window.asked[0].contains(QStringLiteral("(Cmd %1): No answer!").arg(cmd))) << window.asked[0].toStdString();
+    EXPECT_EQ(window.rowStatus, QStringList {QStringLiteral("0:No answer!")});
+}
+
+// A new detection starts with an empty status bar: the summary of the one
+// before no longer holds.
+TEST_F(NodeDetection, ANewDetectionClearsTheSummaryOfTheLast)
+{
+    auto p350 = hart->AddDevice(sim::DeviceKind::P350, 0);
+    ASSERT_NO_FATAL_FAILURE(SetUpDetection(0));
+    detection.SetReadTagsAfterDetect(true);
+    THARTNetworkEventLinks silence;
+    silence.OnDeviceSearchingEnd = [&](TObject*, uint8_t) {
+        p350->SetPresent(false);
+        engine.SetWaitTimeout(150);
+    };
+    net.RegisterLink(&silence);
+    ASSERT_TRUE(detection.Start(false, settings));
+    ASSERT_TRUE(WaitEnd());
+    ASSERT_TRUE(RunUntil([&] { return !window.asked.isEmpty() && !net.ActivityInProgress(); }, 30000));
+    net.UnRegisterLink(&silence);
+    ASSERT_FALSE(window.status[0].isEmpty());
+
+    p350->SetPresent(true);
+    engine.SetWaitTimeout(1000);
+    window.events.clear();
+    ASSERT_TRUE(detection.Start(false, settings));
+    EXPECT_EQ(window.status[0], QString());
+    ASSERT_TRUE(WaitEnd());
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 30000));
+    EXPECT_EQ(window.status[0], QString());
+    EXPECT_EQ(window.asked.size(), 1) << window.asked.join('|').toStdString();
 }
 
 TEST_F(NodeDetection, AnEmptyLineIsSaidInStatusBarAndQuestion)
