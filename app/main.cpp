@@ -3,7 +3,10 @@
 #include "app/MainSettings.h"
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
+#include "app/SystemLogRows.h"
 #include "app/Tarvo2_MainForm.h"
+#include "app/UnattendedMessages.h"
+#include "comm/LogForm.h"
 #include "core/EventDispatcherChoice.h"
 #include "core/SafeFileSave.h"
 #include "core/StopSignals.h"
@@ -74,7 +77,17 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
     const int result = app.exec();
-    if (stopSignal != 0)
+    if (stopSignal != 0) {
+        // Nobody may be left to answer a message box (a logout): what the close
+        // has to say, such as settings that could not be saved, goes to the
+        // system log and to standard error, and the program ends.
+        TUnattendedMessageService unattended;
+        unattended.OnMessage = [&form](TMsgKind, const QString& text) {
+            if (TLogForm* log = form.SystemLog())
+                AddSystemLogRow(log->Log(), QStringLiteral("ERR"), text, LogClass_ERR);
+        };
+        TMessageServiceScope scope(unattended);
         form.close();
+    }
     return result;
 }
