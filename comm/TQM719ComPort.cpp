@@ -1092,11 +1092,38 @@ void TCustomComportTQM719::SendSwitchToBTSerialCommModeWithBTPortPTest(const QSt
     });
     FSimpleCmdItemsList.AddNewCmdItem(7, 1);
     FSimpleCmdItemsList.AddNewCmdItem(8, -1, [this] { return PortTestAndSwitchStep(); }).SetErrorCode(0);
-    FSimpleCmdItemsList.AddNewEndItem(8, -1, {}, {}, [this] {
-        if (OnSerialCommModeChange)
-            OnSerialCommModeChange(this, FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort,
-                                   FBTPortNameAtSwitchToBTSerialCommMode);
+    // The modem took the switch; the chosen port must now answer as its
+    // Bluetooth side. Another modem's port, or one of none, stays silent.
+    FSimpleCmdItemsList.AddNewControlItem(0, [this] {
+        return FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort ? 0 : kStepStop;
+    });
+    const int statusStep = FSimpleCmdItemsList.Count();
+    FSimpleCmdItemsList.AddNewCmdItem(1, -1);
+    FSwitchBackSent = FSwitchBTPortWasSilent = false;
+    FSimpleCmdItemsList.AddNewEndItem(
+        108, -1, [this] { return SwitchBackAfterSilentBTPortStep(); },
+        [this, statusStep] {
+            const TSimpleCmdItem* status = FSimpleCmdItemsList.Items(statusStep);
+            const bool silent = status && status->ErrorCode() == -1;
+            return !FSwitchBackSent && silent && FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort ? 0 : 1;
+        },
+        {});
+    FSimpleCmdItemsList.AddNewEndItem(8, -1, {}, {}, [this, statusStep] {
+        const TSimpleCmdItem* status = FSimpleCmdItemsList.Items(statusStep);
+        const bool answered = status && status->ErrorCode() != -1;
+        const bool switched = answered && FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort;
+        if (!answered && FCommandEngine->CommunicationMode() == tqmCommMode_BTSerialPort)
+            Log(QStringLiteral("Err"), QStringLiteral("The modem did not confirm the switch back to USB serial mode: it may "
+                                                      "stay in Bluetooth serial mode until it is switched off and on."));
         SetTempTQMPortState(TTQMst_FreePortAndIdle);
+        if (!switched && FPortMovedForSwitch)
+            RestoreAfterPortTest();
+        FPortMovedForSwitch = false;
+        FSwitchBTPortWasSilent = FSwitchBackSent;
+        if (OnSerialCommModeChange)
+            OnSerialCommModeChange(this, switched, FBTPortNameAtSwitchToBTSerialCommMode);
+        if (switched && OnCommandSuccessfull)
+            OnCommandSuccessfull(this, 8);
         return 0;
     });
     if (!StartCmdList()) {
@@ -1289,6 +1316,7 @@ bool TCustomComportTQM719::PortTestAndSwitchStep()
     if (Connected())
         Close();
     TCustomComPort::SetPort(FBTPortNameAtSwitchToBTSerialCommMode);
+    FPortMovedForSwitch = true;
     if (!SelfOpen()) {
         RestoreAfterPortTest();
         EndCmdList();
@@ -1320,11 +1348,11 @@ bool TCustomComportTQM719::PortTestAndSwitchStep()
     };
     temp->OnCommandSuccessfull = [this](TObject* sender, uint16_t cmdNum) {
         auto* t = static_cast<TTQM719ComPort*>(sender);
-        if (cmdNum == 8 && t->CommunicationMode() == tqmCommMode_BTSerialPort && (t->ErrorAndStatus() & 0xFFFF) == 0) {
+        // The switch counts as done once the Bluetooth port answered (the list's end says so).
+        if (cmdNum == 8 && t->CommunicationMode() == tqmCommMode_BTSerialPort && (t->ErrorAndStatus() & 0xFFFF) == 0)
             FCommandEngine->SetCommunicationModeState(tqmCommMode_BTSerialPort);
-            if (OnCommandSuccessfull)
-                OnCommandSuccessfull(this, 8);
-        }
+        else if (cmdNum == 108 && t->CommunicationMode() == tqmCommMode_USBSerialPort)
+            FCommandEngine->SetCommunicationModeState(tqmCommMode_USBSerialPort);
     };
     SetState(cmest_WaitSwitchToBTSerialCommMode);
     ArmTimer();
@@ -1339,8 +1367,30 @@ bool TCustomComportTQM719::PortTestAndSwitchStep()
     return false;
 }
 
+bool TCustomComportTQM719::SwitchBackAfterSilentBTPortStep()
+{
+    FSwitchBackSent = true;
+    Log(QStringLiteral("Err"), QStringLiteral("The Bluetooth port %1 did not answer: it is not this modem's. "
+                                              "The modem is switched back to USB serial mode.")
+                                   .arg(FBTPortNameAtSwitchToBTSerialCommMode));
+    TTQM719ComPort* temp = FTempTQMPort.get();
+    if (!temp)
+        return false;
+    FCommandModeActiveProgress = true;
+    SetState(cmest_WaitSwitchToBTSerialCommMode);
+    // Long enough for the temporary port's resends too.
+    ArmTimerMs(FFixedWaits.SwitchToBT + (FMaxRetryCount + 1) * FTimeOutTime);
+    if (temp->CommandEngine()->SendCMDSwitchToUsbSerialCommMode())
+        return true;
+    StopTimer();
+    SetState(cmest_IdleNextCmd);
+    Log(QStringLiteral("Err"), QStringLiteral("The switch back to USB serial mode could not be sent: the modem stays in Bluetooth serial mode."));
+    return false;
+}
+
 void TCustomComportTQM719::RestoreAfterPortTest()
 {
+    FPortMovedForSwitch = false;
     if (Connected())
         Close();
     TCustomComPort::SetPort(FTempUsbSerPortName);

@@ -153,6 +153,8 @@ public:
     void SendAllSettingsWithBTMASettingsToModem();
     void SendSwitchToUsbSerialCommMode();
     void SendSwitchToBTSerialCommModeWithBTPortPTest(const QString& aBTPortName);
+    // The last such switch found its Bluetooth port silent and switched the modem back (or tried to).
+    bool SwitchBTPortWasSilent() const { return FSwitchBTPortWasSilent; }
     bool SendFindBTModulCmdToModem(const QString& aBTPortName);
 
     bool IsBluetoothModulPresent() const;
@@ -286,6 +288,9 @@ private:
     void SearchFoundTick();
     void TempPortRx();
     bool PortTestAndSwitchStep();
+    // The chosen Bluetooth port stayed silent after the switch: back to USB
+    // serial mode over the USB port, through the temporary port.
+    bool SwitchBackAfterSilentBTPortStep();
     void TempPortFailed(TCommandSendError e);
     void RestoreAfterPortTest();
     // flashing
@@ -362,6 +367,9 @@ private:
     int32_t FTempTQMRetryCount = 0;
     bool FTempTQMBeforeBTOnState = false;
     QString FBTPortNameAtSwitchToBTSerialCommMode;
+    bool FPortMovedForSwitch = false; // this port stands on the Bluetooth name for the switch's test
+    bool FSwitchBackSent = false;
+    bool FSwitchBTPortWasSilent = false;
     // Bluetooth LE path
     std::unique_ptr<TTQM719BluetoothBLSettings> FBluetoothBLSettings;
     std::unique_ptr<TBluetoothLELink> FBLELink;

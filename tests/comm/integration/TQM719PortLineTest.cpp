@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -242,13 +243,18 @@ TEST_F(ModemLine, SwitchToBluetoothSerialModeOverTheTwinAndBack)
 {
     SetModem([](auto& s) { s.firmware = 70; });
     port.SendSwitchToBTSerialCommModeWithBTPortPTest(TwinPath());
-    ASSERT_TRUE(RunUntil([&] { return !modeChanges.empty(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !modeChanges.empty(); }, 10000));
     EXPECT_EQ(modeChanges, (std::vector<bool> { true }));
     EXPECT_EQ(modePort, TwinPath());
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(modem->State().btSerialMode);
     EXPECT_EQ(port.CommunicationMode(), tqmCommMode_BTSerialPort);
+    EXPECT_FALSE(port.SwitchBTPortWasSilent());
+    EXPECT_EQ(std::count(successes.begin(), successes.end(), 8), 1);
+    EXPECT_EQ(listEnds, (std::vector<bool> { true }));
     EXPECT_EQ(modem->Commands(), (std::vector<Bytes> { { 0x04, 0x04 }, { 0x07, 0x07 }, { 0x05, 0x05 }, { 0x03, 0x03 } }));
+    // The twin answered its status request: it is this modem's Bluetooth side.
+    EXPECT_EQ(modem->TwinCommands(), (std::vector<Bytes> { B("AT+S?") }));
 
     // Back to USB: "AT+SU" travels over the twin port.
     port.Close();
@@ -257,9 +263,51 @@ TEST_F(ModemLine, SwitchToBluetoothSerialModeOverTheTwinAndBack)
     port.SendSwitchToUsbSerialCommMode();
     ASSERT_TRUE(RunUntil([&] { return modeChanges.size() == 2; }, 5000));
     EXPECT_TRUE(modeChanges[1]);
-    EXPECT_EQ(modem->TwinCommands(), (std::vector<Bytes> { B("AT+SU") }));
+    EXPECT_EQ(modem->TwinCommands(), (std::vector<Bytes> { B("AT+S?"), B("AT+SU") }));
     EXPECT_FALSE(modem->State().btSerialMode);
     EXPECT_EQ(port.CommunicationMode(), tqmCommMode_USBSerialPort);
+}
+
+// A Bluetooth port that is not this modem's (here another modem's, not in
+// Bluetooth serial mode): the modem takes the switch, but the port stays
+// silent. The modem is switched back over its own USB port, which the port
+// takes again, and HART passes there as before.
+TEST_F(ModemLine, SwitchToAPortThatStaysSilentSwitchesTheModemBack)
+{
+    SetModem([](auto& s) { s.firmware = 70; });
+    auto other = std::make_shared<sim::TQM719Modem>(std::make_shared<sim::HartMultidrop>());
+    std::string error;
+    ASSERT_TRUE(other->StartTwin(&error)) << error;
+    const QString silent = QString::fromStdString(other->TwinPath());
+    const QString usb = port.Port();
+    port.SendSwitchToBTSerialCommModeWithBTPortPTest(silent);
+    ASSERT_TRUE(RunUntil([&] { return !modeChanges.empty(); }, 30000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(modeChanges, (std::vector<bool> { false }));
+    EXPECT_EQ(modePort, silent);
+    EXPECT_TRUE(port.SwitchBTPortWasSilent());
+    EXPECT_EQ(listEnds, (std::vector<bool> { false }));
+    EXPECT_EQ(std::count(successes.begin(), successes.end(), 8), 0);
+    EXPECT_FALSE(modem->State().btSerialMode);
+    EXPECT_EQ(port.CommunicationMode(), tqmCommMode_USBSerialPort);
+    EXPECT_EQ(port.Port(), usb);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(modem->Commands(),
+              (std::vector<Bytes> { { 0x04, 0x04 }, { 0x07, 0x07 }, { 0x05, 0x05 }, { 0x03, 0x03 }, B("AT+SU") }));
+    EXPECT_TRUE(modem->TwinCommands().empty());
+    EXPECT_TRUE(other->TwinCommands().empty());
+    EXPECT_EQ(log.filter(QStringLiteral("did not answer")).size(), 1) << log.join('|').toStdString();
+    other->StopTwin();
+    // The device behind the modem answers on the USB port again.
+    Bytes received;
+    port.OnRxChar = [&](TObject*, int) {
+        Bytes b(static_cast<size_t>(port.InputCount()));
+        b.resize(static_cast<size_t>(port.Read(b.data(), static_cast<int>(b.size()))));
+        received.insert(received.end(), b.begin(), b.end());
+    };
+    ASSERT_EQ(port.Write(kCommand0.data(), static_cast<int>(kCommand0.size())), static_cast<int>(kCommand0.size()));
+    ASSERT_TRUE(RunUntil([&] { return received.size() > 10; }, 5000));
+    EXPECT_EQ(received[0], 0xFF);
 }
 
 TEST_F(ModemLine, HartPassesThroughWhileNoCommandRuns)
