@@ -16,10 +16,13 @@ if [ ! -x build/app/tarvo2 ]; then
 fi
 targets=(tarvo2)
 [ "$demo" = 1 ] && targets+=(tarvo2-sim)
-if ! cmake --build --preset default -j "$(nproc)" --target "${targets[@]}"; then
-  echo "error: the build of ${targets[*]} failed (see the compiler's messages above); nothing was started." >&2
-  exit 1
-fi
+# One target at a time, so that the message names the one that failed.
+for target in "${targets[@]}"; do
+  if ! cmake --build --preset default -j "$(nproc)" --target "$target"; then
+    echo "error: the build of $target failed (see the compiler's messages above); nothing was started." >&2
+    exit 1
+  fi
+done
 if [ "$demo" = 1 ]; then
   port="${XDG_RUNTIME_DIR:-/tmp}/tarvo2-demo-line"
   ./build/sim/tarvo2-sim --link "$port" --device p350@0 --device kr610@1 >/dev/null &

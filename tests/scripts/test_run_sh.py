@@ -78,8 +78,8 @@ class RunSh(unittest.TestCase):
                 r = self.run_script(*args, FAIL_TARGET=target)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertIn("fake compiler: error in " + target, r.stderr)
-                self.assertIn("build", r.stderr)
-                self.assertIn("failed", r.stderr)
+                # The message names the target that failed, and only it.
+                self.assertIn("error: the build of " + target + " failed", r.stderr)
                 self.assertFalse(self.program_started())
 
     def test_a_demo_line_that_does_not_start_is_said_and_nothing_starts(self):
