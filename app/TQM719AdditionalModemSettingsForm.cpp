@@ -24,10 +24,18 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace {
 
 const QString kReadFailedText = QStringLiteral("The modem settings read failed!\r\nPlease check the modem and try again!");
 const QString kWriteFailedText = QStringLiteral("The modem settings write failed!\r\nPlease check the modem and try again!");
+const QString kSilentBTPortText = QStringLiteral(
+    "The Bluetooth port %1 did not answer after the switch: it is not the Bluetooth port of this modem.\r\n"
+    "The modem was switched back to USB serial mode.");
+const QString kSwitchBackFailedText = QStringLiteral(
+    "The Bluetooth port %1 did not answer after the switch, and the modem did not confirm the switch back to USB serial "
+    "mode.\r\nSwitch the modem off and on before using it on its USB port.");
 
 void AddEntry(QComboBox* box, const QString& caption, int value)
 {
@@ -641,6 +649,14 @@ void TTQM719AdditionalModemSettingsForm::PortListEnd(bool ok)
     const bool firstRead = FFirstReadSettings;
     FRunningList = TListKind::None;
     FErrorShownInList = false;
+    const QString switchedTo = std::exchange(FSwitchingToBTPortName, QString());
+    if (!switchedTo.isEmpty() && FTQM719ComPort && FTQM719ComPort->SwitchBTPortWasSilent()) {
+        // Nothing may offer further settings of a modem through a port that stayed silent.
+        if (TCommunicationPortListItem* bt = ListItem(switchedTo); bt && bt->ZorBTModem())
+            bt->SetEnabledMoreModemSettings(false);
+        const bool backOnUsb = FTQM719ComPort->CommunicationMode() == tqmCommMode_USBSerialPort;
+        ShowError((backOnUsb ? kSilentBTPortText : kSwitchBackFailedText).arg(switchedTo));
+    }
     if (ok) {
         FAnySettingsChanged = false;
         if (kind == TListKind::Read && FNameRefreshDue)
@@ -909,8 +925,10 @@ void TTQM719AdditionalModemSettingsForm::SwitchToBTSerialMode()
     form.SetComPortItemsList(lines);
     form.SetComPortItemsHintsList(hints);
     form.SetSelectedComPort(preselect);
-    if (MessageService().ExecForm(&form) == QDialog::Accepted && FTQM719ComPort)
-        FTQM719ComPort->SendSwitchToBTSerialCommModeWithBTPortPTest(form.SelectedComPort());
+    if (MessageService().ExecForm(&form) == QDialog::Accepted && FTQM719ComPort) {
+        FSwitchingToBTPortName = form.SelectedComPort();
+        FTQM719ComPort->SendSwitchToBTSerialCommModeWithBTPortPTest(FSwitchingToBTPortName);
+    }
 }
 
 void TTQM719AdditionalModemSettingsForm::SendImmediatelyToggled(bool on)

@@ -209,6 +209,7 @@ private:
     bool FCommPortConnected = false;
     bool FTQM719ComPortIsConnectedWhenIConnect = false;
     QString FSwitchToUsbSerialPortName;
+    QString FSwitchingToBTPortName; // the Bluetooth port of a switch under way
     TLinkAtClose FLinkAtClose;
     QString FLastPortName;
     std::optional<TTQM719LPRSMode> FLastLPRS;

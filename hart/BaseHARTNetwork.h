@@ -357,6 +357,7 @@ private:
     bool PollingEvaluateCurrent(bool indexFirst);
     void PollingSendCurrent();
     void PollingAfterAnswer(bool advance);
+    void PollingAfterLostReply(THART_Generic* engine);
     void PollingThreshold(const QString& text);
     void PollingProgress(int devIndex, int cmdIndex, int state);
     void PollingEnd();
@@ -455,6 +456,7 @@ private:
     bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
     bool FPollingEndByMaxTimer = false;
     bool FPollingSkipRestOfDevice = false;
+    int FPollingLostInRow = 0; // requests of the current device's pass left unanswered one after another
     bool CloseTrendWindow(int dev_index, bool freeIt);
     TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
     int FPollingTurnsWithoutSend = 0;

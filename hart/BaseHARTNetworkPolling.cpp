@@ -69,6 +69,7 @@ bool TBaseHARTNetwork::PollingStart()
     FLastPollingIndex = 0;
     FPollingCmdIndex = 0;
     FPollingSkipRestOfDevice = false;
+    FPollingLostInRow = 0;
     FPollingTurnsWithoutSend = 0;
     FPollingEndByMaxTimer = false;
     FPollingDeviceIndex = FPollingList.front()->Dev_Index;
@@ -185,7 +186,7 @@ void TBaseHARTNetwork::PollingNextDevice()
     if (TPollingListItem* item = CurrentPollingItem()) {
         if (item->IsAllParancsAnswered()) {
             PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 12);
-        } else if (item->IsAnyParancsAnswered() && FLastPollingState != 5 && e) {
+        } else if (item->IsAnyParancsAnswered() && e) {
             e->MeasBlock()->SetValidState(false);
             PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 13);
         }
@@ -193,6 +194,7 @@ void TBaseHARTNetwork::PollingNextDevice()
     }
     FPollingCmdIndex = 0;
     FPollingSkipRestOfDevice = false;
+    FPollingLostInRow = 0;
     const int previous = FPollingDeviceIndex;
     const bool previousEmpty = !e || e->IsBatchListEmpty();
     const int next = NextPollingItem();
@@ -247,6 +249,7 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
     if (AnswerForOtherMaster(e))
         return;
     if (result == cerr_OK) {
+        FPollingLostInRow = 0;
         e->IncRxCount();
         if (item) {
             item->DecErrorDB();
@@ -275,14 +278,14 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
                 FComEngine->ReSendLastFrame();
                 return;
             }
-            // Not got whole: no answer to this request; the device's rest waits for the next cycle.
+            // Not got whole: no answer to this request.
             if (item)
                 item->SetErrorParancsNotAnswered(uint8_t(e->CmdTransmitted()));
             PollingThreshold(text);
-            FPollingSkipRestOfDevice = true;
-            PollingAfterAnswer(true);
+            PollingAfterLostReply(e);
             return;
         }
+        FPollingLostInRow = 0;
         if (item)
             item->SetOkParancsAnsweredButError(uint8_t(e->CmdReceived()));
         if (result == cerr_FRAMEERROR) {
@@ -294,6 +297,16 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
         }
     }
     PollingAfterAnswer(!HasIndexFnc(e, FPollingCmdIndex));
+}
+
+// A lost reply costs only its own value: the device's other reads of the pass
+// go on, so the pass still gives what it read. A second loss in a row looks
+// like a device gone: its rest waits for the next cycle.
+void TBaseHARTNetwork::PollingAfterLostReply(THART_Generic* engine)
+{
+    if (++FPollingLostInRow >= 2)
+        FPollingSkipRestOfDevice = true;
+    PollingAfterAnswer(!HasIndexFnc(engine, FPollingCmdIndex));
 }
 
 void TBaseHARTNetwork::PollingAfterAnswer(bool advance)
@@ -372,7 +385,7 @@ void TBaseHARTNetwork::PollingError(const QString& text)
         return;
     }
     if (noAnswer)
-        PollingNextDevice(); // the rest of this device waits for the next cycle
+        PollingAfterLostReply(e);
     else
         PollingNextCommand(true);
 }

@@ -631,6 +631,50 @@ TEST_F(ModemDialog, BluetoothPortChoice)
     EXPECT_EQ(offered, QStringList { QStringLiteral("/dev/rfcomm2 (TQM719-BT 2)=/dev/rfcomm2") });
 }
 
+// A modem without a twin, the user picks another modem's Bluetooth port: the
+// port stays silent after the switch, so the modem goes back to USB serial
+// mode, the user is told, and the silent port offers no further settings.
+TEST_F(ModemDialog, SwitchToAnotherModemsBluetoothPortSwitchesBackAndSaysSo)
+{
+    SetModem([](sim::TQM719ModemState& s) { s.firmware = 70; });
+    auto other = std::make_shared<sim::TQM719Modem>(std::make_shared<sim::HartMultidrop>());
+    std::string error;
+    ASSERT_TRUE(other->StartTwin(&error)) << error;
+    const QString usbPath = port->Port();
+    const QString otherBt = QString::fromStdString(other->TwinPath());
+    TFakeBackends fake;
+    TCommunicationPortList list(nullptr, fake.Make());
+    list.ComportListItems()->AddNewItem(usbPath, QStringLiteral("USB"), QStringLiteral("USB"))->SetZorUSBModem(true);
+    TCommunicationPortListItem* bt = list.ComportListItems()->AddNewItem(otherBt, QStringLiteral("BT"), QStringLiteral("BT"));
+    bt->SetZorBTModem(true);
+    bt->SetAliasName(QStringLiteral("TQM719-BT other"));
+    dialog->SetEnabledAutoCheckAndSetDevSubTypeID(false);
+    dialog->SetCommunicationPortList(&list);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return modem->Commands().size() >= 2 && Idle(); }, kDialogDeadlineMs)) << Log();
+
+    user.form = [&](QDialog* d) {
+        auto* form = static_cast<TTQM719SelectedBTPortForm*>(d);
+        form->show();
+        form->SetSelectedComPort(otherBt);
+        form->OkGomb->click();
+        return form->result();
+    };
+    user.answers = { mb_Yes }; // "...choose your existing Bluetooth ports one?"
+    dialog->SwitchBTSerialModeGomb->click();
+    ASSERT_TRUE(WaitFor([&] { return user.messages.size() >= 2 && !port->IsDeviceBusy(); }, 4 * kDialogDeadlineMs)) << Log();
+    EXPECT_EQ(user.messages[1], QStringLiteral("The Bluetooth port %1 did not answer after the switch: it is not the Bluetooth "
+                                               "port of this modem.\r\nThe modem was switched back to USB serial mode.")
+                                    .arg(otherBt));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(modem->State().btSerialMode);
+    EXPECT_EQ(port->CommunicationMode(), tqmCommMode_USBSerialPort);
+    EXPECT_EQ(port->Port(), usbPath);
+    EXPECT_FALSE(bt->EnabledMoreModemSettings());
+    EXPECT_EQ(modem->Commands().back(), Ascii("AT+SU"));
+    other->StopTwin();
+}
+
 TEST_F(ModemDialog, SwitchToBluetoothSerialModeAndBackFindsTheUsbPort)
 {
     std::string error;

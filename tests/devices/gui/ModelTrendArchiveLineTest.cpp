@@ -218,8 +218,8 @@ TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
     EXPECT_GT(line->Tally().damaged + line->Tally().dropped, 0);
 
     const TTrendSamples& samples = trend->Samples();
-    // A pass whose command 141 is lost gives no sample at all; one that lost
-    // its parameter read after 141 gives a sample without that value.
+    // A pass that lost its command 141 or a parameter read gives a sample
+    // without the values of that reply.
     int nullCells = 0;
     for (int s = from; s < samples.SampleCount(); ++s)
         nullCells += int(!samples.HasValue(0, s)) + int(!samples.HasValue(tot, s));
@@ -294,6 +294,87 @@ TEST_F(ModelTrendArchiveLine, P350SeriesTickedDuringAPassGetsNoOlderValue)
     const QStringList cells = rows[rows.size() - 1 - (samples.SampleCount() - from)].split(QLatin1Char(';'));
     ASSERT_EQ(cells.size(), 6);
     EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
+}
+
+// A line that damages and drops a third of the replies each: every pass that
+// read anything writes its row, with "null" for what its lost replies held, and
+// a pass that lost its command 141 still reads its parameters.
+TEST_F(ModelTrendArchiveLine, P350PassesThatLoseAReplyStillWriteTheirRow)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("lossy.csv"));
+    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, true, trend));
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    const int from = trend->Samples().SampleCount();
+    const uint64_t firstPass = currentPass + 1;
+    sim::FaultSettings faults;
+    faults.damagePercent = 35;
+    faults.dropPercent = 35;
+    line->SetFaults(faults);
+    // Besides, three times the command 141 that starts a pass goes unanswered
+    // (the request and its one retry).
+    int bursts = 0;
+    OnProgress = [&](TBaseHARTNetwork&, int state) {
+        if ((state == 12 || state == 13) && bursts < 3 && currentPass >= firstPass + 5 + 7 * uint64_t(bursts)) {
+            sim::FaultSettings burst = faults;
+            burst.silentCount = 2;
+            line->SetFaults(burst);
+            ++bursts;
+        }
+    };
+    ASSERT_TRUE(RunUntil([&] { return currentPass >= firstPass + 24 && bursts == 3; }, 300000))
+        << currentPass - firstPass << " passes";
+    OnProgress = nullptr;
+    line->SetFaults({});
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    std::map<uint64_t, int> sampleOfPass;
+    for (const auto& [sample, pass] : sampledPass)
+        sampleOfPass[pass.first] = sample;
+    const auto replies = line->Replies();
+    int lossyPasses = 0, passesWithout141ButParams = 0;
+    for (uint64_t pass = firstPass; pass < currentPass; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        ASSERT_TRUE(passStart.count(pass) && passStart.count(pass + 1));
+        TPassReplies read;
+        int good = 0;
+        for (size_t i = passStart[pass]; i < passStart[pass + 1] && i < replies.size(); ++i) {
+            const TSeenReply r = ReadReply(replies[i].bytes);
+            good += int(r.good);
+            if (r.good && r.command == 141)
+                read.pv = 0;
+            if (r.good && r.command == 131 && r.data.size() >= 7)
+                read.paramsRead.insert(r.data[6]);
+        }
+        const bool all = read.pv && read.paramsRead.size() == 2;
+        lossyPasses += int(!all);
+        passesWithout141ButParams += int(!read.pv && !read.paramsRead.empty());
+        if (good == 0)
+            continue; // nothing read: nothing to write
+        ASSERT_EQ(sampleOfPass.count(pass), 1u) << good << " good replies, yet no row";
+        const int s = sampleOfPass[pass];
+        EXPECT_EQ(trend->Samples().HasValue(0, s), read.pv.has_value());
+        EXPECT_EQ(trend->Samples().HasValue(trend->TOT1SeriesIndex(), s),
+                  read.paramsRead.count(THARTZorP350TrendWindow::kTOT1ParamNumber) == 1);
+        EXPECT_EQ(trend->Samples().HasValue(trend->AmplSeriesIndex(), s),
+                  read.paramsRead.count(THARTZorP350TrendWindow::kAmplParamNumber) == 1);
+    }
+    EXPECT_GT(lossyPasses, 0) << "no pass lost a reply";
+    EXPECT_GT(passesWithout141ButParams, 0) << "no pass read its parameters after losing its command 141";
+    // The file holds every sample, column for column.
+    const TTrendSamples& samples = trend->Samples();
+    const QStringList rows = ReadRows(path);
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from);
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "sample " << s << " column " << series;
+    }
 }
 
 // Recording started before the first pass read anything (units and the PV

@@ -134,13 +134,14 @@ TEST_F(PollingFaults, FiveResendsThenTheRequestCountsAsNotAnswered)
     ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 30000));
     ASSERT_TRUE(WaitCycles(2));
     ASSERT_NO_FATAL_FAILURE(Stop());
-    // The request and five resends, then the device's next cycle from its first command.
+    // The request and five resends, then the pass's next read (commands 1, 2
+    // and 3 in turn): a lost reply costs only its own value.
     const std::vector<int> cmds = Commands();
     size_t at = 0;
     while (at + 6 < cmds.size() && std::count(cmds.begin() + long(at), cmds.begin() + long(at) + 6, cmds[at]) != 6)
         ++at;
     ASSERT_LT(at + 6, cmds.size()) << Trace();
-    EXPECT_EQ(cmds[at + 6], 1) << Trace();
+    EXPECT_EQ(cmds[at + 6], cmds[at] % 3 + 1) << Trace();
     EXPECT_EQ(RepeatRuns().size(), 1u) << "no other resend" << Trace();
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
     EXPECT_GE(net.GetDevice(0)->WrongCRCErrorRxCount(), 6);
