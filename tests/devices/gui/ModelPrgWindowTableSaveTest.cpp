@@ -127,7 +127,7 @@ TEST_P(ModelTableSave, APointNotYetCalculatedIsNotSavedAsZeros)
                 << Said().toStdString();
         }
         ASSERT_TRUE(CalcTableValues(w));
-        SaveAs(w, "typed.lin", 1);
+        SaveAs(w, "calculated.lin", 1);
         EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);
         EXPECT_TRUE(bytes.contains("InputValue=\"2\"") && bytes.contains("OutputValue=\"0.75\"")) << bytes.toStdString();
