@@ -163,7 +163,6 @@ const TZorDeviceModel kZorDeviceModels[] = {
       .BusyMeansMenuLock = true,
       .Flags = { .LoadFileGuard = true,
                  .HasSecondOutputsPage = true,
-                 .HexHardwareCode = true,
                  .RelayDigit7 = true,
                  .KR610Frames = true,
                  .InterfaceThreshold = true,

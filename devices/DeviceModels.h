@@ -54,8 +54,6 @@ struct TZorModelFlags {
     bool HasFactoryIdentityControls = false;
     // The regional calculation systems beside metric and imperial.
     bool RegionalCalculationSystems = false;
-    // Digits of the info box's hardware version and of the relay test.
-    bool HexHardwareCode = false;
     // The relay box also shows for hardware-code digit 7.
     bool RelayDigit7 = false;
     // The KR610's frames: outputs, tank/silo (with its message label), echo

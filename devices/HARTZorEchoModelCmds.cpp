@@ -26,11 +26,6 @@ THART_ZorEchoModelCmds::THART_ZorEchoModelCmds(TZorEchoModel model, QObject* own
     FThresholdCurveDescriptorSettings->SetValid(false);
     EchoInfoStorageHolder()->SetThresholdCurveDescriptorSettings(FThresholdCurveDescriptorSettings.get());
     ConfigureZorEchoInfoParams(*EchoInfoStorageHolder()->EchoMapParamInfos(), model);
-    // An older file without a device type is taken as this model's.
-    EchoInfoStorageHolder()->OnOlderFileInfoValue = [model](TObject*, int devType, int number, double stored) {
-        return devType >= 0 ? ZorEchoInfoValueOfOlderFile(devType, number, stored)
-                            : ZorEchoInfoValueOfOlderFile(model, number, stored);
-    };
 }
 
 THART_ZorEchoModelCmds::~THART_ZorEchoModelCmds()

@@ -697,8 +697,9 @@ void THARTZorGenericPrgWForm::EndDeleteAllTable(bool confirmed)
     if (!FTableDeleteRunning)
         return;
     FTableDeleteRunning = false;
-    VMT_Frm->DeleteAllVMTFromDeviceEnded(confirmed);
-    VMT_FrmV3->DeleteAllVMTFromDeviceEnded(confirmed);
+    // Every table frame: the one whose Del All ran takes what the device kept.
+    for (TVMTBaseFrame* frame : findChildren<TVMTBaseFrame*>())
+        frame->DeleteAllVMTFromDeviceEnded(confirmed);
 }
 
 // Send -------------------------------------------------------------------------------------------

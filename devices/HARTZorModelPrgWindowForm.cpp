@@ -762,7 +762,8 @@ void THARTZorModelPrgWForm::ParameterItemUpdated(int number, const THART_ZorGene
     // Parameter 97 is not shown in these windows.
     switch (number) {
     case kZorSubControllerVersionParam:
-        fDeviceInfoBox->SetDeviceSW_Version(ZorSoftwareVersionWithSubController(fDeviceInfoBox->DeviceSW_Version(), record.Value));
+        fDeviceInfoBox->SetDeviceSW_Version(
+            ZorSoftwareVersionWithSubController(fDeviceInfoBox->DeviceSW_Version(), ZorParamNumber(record)));
         break;
     case kZorMainControllerVersionParam:
         if (THART_ZorModelEngine* e = ModelEngine()) {
@@ -773,8 +774,9 @@ void THARTZorModelPrgWForm::ParameterItemUpdated(int number, const THART_ZorGene
         }
         break;
     case kZorHwCodeParam: {
+        // A code held in hexadecimal digits shows those digits, the number the Parameters page shows.
         QString text;
-        if (ZorHardwareVersionText(record.Value, FTraits.HexHardwareCode, text))
+        if (ZorHardwareVersionText(record.Value, record.Attrib == kZorHexDigitsAttrib, text))
             fDeviceInfoBox->SetDeviceHW_Version(text);
         break;
     }

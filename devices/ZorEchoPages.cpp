@@ -1,7 +1,6 @@
 #include "devices/ZorEchoPages.h"
 
 #include "core/ValueConvert.h"
-#include "devices/DeviceModels.h"
 #include "devices/ZorThresholdDescriptorPage.h"
 #include "hart/HARTTypes.h"
 #include "hart/HARTZorGenWithRWTableCommands.h"
@@ -313,17 +312,3 @@ std::span<const int> ZorEchoInfoIntegerParams(TZorEchoModel model)
     return kP350;
 }
 
-double ZorEchoInfoValueOfOlderFile(TZorEchoModel model, int number, double stored)
-{
-    const std::span<const int> integers = ZorEchoInfoIntegerParams(model);
-    if (std::find(integers.begin(), integers.end(), number) == integers.end())
-        return stored;
-    double decimal = stored;
-    return ZorHexDigitsAsDecimal(stored, decimal) ? decimal : stored;
-}
-
-double ZorEchoInfoValueOfOlderFile(int devTypeID, int number, double stored)
-{
-    const TZorDeviceModel* model = ZorDeviceModelByType(devTypeID);
-    return model ? ZorEchoInfoValueOfOlderFile(model->EchoModel, number, stored) : stored;
-}

@@ -96,10 +96,3 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
 // integers (attribute 17: their decimal digits go on the wire as hexadecimal
 // digits), in ascending order.
 std::span<const int> ZorEchoInfoIntegerParams(TZorEchoModel model);
-// An info value from an echo-map file written before the files held integer
-// parameters as the device means them: such a parameter of the model still
-// holds its wire form there (100 stored as 256) and is read as the device's
-// number; every other value, and a wire form with a digit a to f, stays as stored.
-double ZorEchoInfoValueOfOlderFile(TZorEchoModel model, int number, double stored);
-// The same by the device type a file names; a type of no model keeps the value.
-double ZorEchoInfoValueOfOlderFile(int devTypeID, int number, double stored);

@@ -37,6 +37,8 @@ inline constexpr int kZorOutputUnitParam = 10;
 inline constexpr int kZorSubControllerVersionParam = 95;
 inline constexpr int kZorMainControllerVersionParam = 96;
 inline constexpr int kZorHwCodeParam = 98;
+// The attribute of a parameter whose decimal digits travel as hexadecimal ones.
+inline constexpr uint8_t kZorHexDigitsAttrib = 17;
 inline constexpr int kZorVersionDigitsParam = 396;
 inline constexpr int kZorUserUnitNameParam = 510;
 inline constexpr uint16_t kZorUserUnitCode = 249;
@@ -76,9 +78,9 @@ QString ZorSoftwareVersionWithSubController(const QString& current, double p95Va
 // Parameter 96: the identity's main controller version "spec:major.minor"
 // before the brackets.
 QString ZorSoftwareVersionWithMainController(const QString& current, const TDevInfoFwVersionType& mainFw);
-// Parameter 98: the hardware version text from the code's digits (decimal
-// digits on the P350 family, hexadecimal on the KR610). False when the digits
-// cannot be read, negative or no number (the text is then left alone).
+// Parameter 98: the hardware version text from the code's digits (hexadecimal
+// for a code held in hexadecimal digits, attribute 17, else decimal). False
+// when the digits cannot be read, negative or no number (the text is then left alone).
 bool ZorHardwareVersionText(double p98Value, bool hexDigits, QString& text);
 
 // Relay box --------------------------------------------------------------------------------

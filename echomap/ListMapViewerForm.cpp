@@ -9,7 +9,6 @@
 #include "core/MessageService.h"
 #include "core/SafeFileSave.h"
 #include "core/ValueConvert.h"
-#include "devices/ZorEchoPages.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
@@ -112,9 +111,6 @@ TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsF
     FMyEchoInfoStorageHolder->EchoMapParamInfos()->SetCheckOnUserSecurityLevel(true);
     FMyEchoInfoStorageHolder->OnEndReadExtendedDataFromXMLHeader = [this](TObject*, pugi::xml_node node) {
         return ReadDeviceInfoFromXMLHeader(node);
-    };
-    FMyEchoInfoStorageHolder->OnOlderFileInfoValue = [](TObject*, int devType, int number, double stored) {
-        return ZorEchoInfoValueOfOlderFile(devType, number, stored);
     };
     CompleteCreation();
     SetEchoInfoStorageHolder(FMyEchoInfoStorageHolder.get());

@@ -261,6 +261,14 @@ void TParameters_Frame::ItemChanged(TParameterItem* item)
     if (FUpdatingProgress || FRows->Count() == 0 || !item || !item->Used())
         return;
     RewriteReportedRow(item);
+    // A value another page set and marked goes with the next Send: shown changed, as one
+    // edited here is (its tick follows from the holder at Send).
+    const int r = FRows->RowOfItem(item);
+    if (r >= 0 && item->ValueChanged() && item->Checked() && FRows->Row(r).Changed.isEmpty()) {
+        TParameterRow row = FRows->Row(r);
+        row.Changed = QStringLiteral("*");
+        FRows->SetRow(r, row);
+    }
 }
 
 void TParameters_Frame::RewriteReportedRow(TParameterItem* item)

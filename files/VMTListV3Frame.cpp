@@ -257,6 +257,7 @@ void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
 void TVMTList_FrameV3::BindLoader(bool bound)
 {
     FVMTSaveLoaders->SetSavingVMTHolder(bound ? FVMTHolder.data() : nullptr);
+    FVMTSaveLoaders->SetUserValuesSaved(bound && ShowsUserValues());
     if (bound)
         FVMTSaveLoaders->SetDeviceInfo(FDeviceInfo);
 }

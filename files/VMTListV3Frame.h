@@ -47,7 +47,9 @@ public:
 
 protected:
     bool HasTable() const override { return FVMTHolder && FVMTHolder->VMTable(); }
-    void DeleteAllConfirmed() override { FVMTHolder->VMTable()->DelAllItems(); }
+    // The device keeps its first point as (1, 1), and the table took that from
+    // its answers: the list shows what the device holds, no empty list.
+    void DeleteAllConfirmed() override {}
     void BindLoader(bool bound) override;
     TSaveAndLoader* TableLoader() const override { return FVMTSaveLoaders; }
     virtual void DoVMTHolderBeginUpdate() {}
@@ -66,6 +68,8 @@ protected:
     bool EditPoint(TVMTableItem_V3* item);
     // A point the editor took, in the data it ended in.
     virtual void PointEdited(TVMTableItem_V3* /*item*/, TVMTDataMode /*editedIn*/) {}
+    // The list shows the user values: a saved table keeps them.
+    virtual bool ShowsUserValues() const { return false; }
 
     // Rows: the unit panel on top, then the list with the right-hand panel.
     QVBoxLayout* TopLayout() const { return FTopLayout; }

@@ -229,24 +229,59 @@ bool TVMTListWTPanel_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
         || !ReadVMTUnitPanelValues(FParameterHolder, v))
         return TVMTList_FrameV3::CheckVMTTable(ErrorCode, ErrorHely);
     // What goes to the device are the device values: they must be those of the values typed.
-    std::vector<TVMTDevPair> device;
-    const TVMTCalcOutcome why = VMTDevValuesOfUserValues(t, v, FValueConverter, device);
+    int point = 0;
+    TVMTCalcOutcome why;
     const auto refuse = [&](int place, const QString& detail) {
         ErrorCode = vmtcheck::NotCalculated;
         ErrorHely = place;
         FCheckDetail = detail;
         return false;
     };
-    if (!why.Ok)
+    if (!FirstUncalculatedPoint(t, v, point, why))
         return refuse(why.Point, ReasonText(why));
-    for (int i = 0; i < t->Count(); ++i) {
+    if (point > 0)
+        return refuse(point, NotCalculatedText(point));
+    return TVMTList_FrameV3::CheckVMTTable(ErrorCode, ErrorHely);
+}
+
+bool TVMTListWTPanel_FrameV3::FirstUncalculatedPoint(const TVMTableItems_V3* t, const TVMTUnitPanelValues& v,
+                                                     int& point, TVMTCalcOutcome& why) const
+{
+    std::vector<TVMTDevPair> device;
+    point = 0;
+    why = VMTDevValuesOfUserValues(t, v, FValueConverter, device);
+    if (!why.Ok)
+        return false;
+    for (int i = 0; i < t->Count() && point == 0; ++i) {
         const TVMTableItem_V3* p = t->Items(i);
         if (p->ValueOkValid() && !VMTDevPairMatches(device[size_t(i)], p->Value(vmtcInput), p->Value(vmtcOutput)))
-            return refuse(i + 1, tr("The device values of point %1 are not those of its values typed: press \"Calc. "
-                                    "table values\" first.")
-                                     .arg(i + 1));
+            point = i + 1;
     }
-    return TVMTList_FrameV3::CheckVMTTable(ErrorCode, ErrorHely);
+    return true;
+}
+
+QString TVMTListWTPanel_FrameV3::NotCalculatedText(int point) const
+{
+    return tr("The device values of point %1 are not those of its values typed: press \"Calc. table values\" first.")
+        .arg(point);
+}
+
+bool TVMTListWTPanel_FrameV3::ShowsUserValues() const
+{
+    return FEnabledUserDataEditMode && VMTDataMode() == tvmtd_UserData;
+}
+
+QString TVMTListWTPanel_FrameV3::SaveRefusal() const
+{
+    const TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    TVMTUnitPanelValues v;
+    if (!t || t->Count() == 0 || !ShowsUserValues() || !FValueConverter || !ReadVMTUnitPanelValues(FParameterHolder, v))
+        return {};
+    int point = 0;
+    TVMTCalcOutcome why;
+    if (!FirstUncalculatedPoint(t, v, point, why))
+        return ReasonText(why);
+    return point > 0 ? NotCalculatedText(point) : QString();
 }
 
 QString TVMTListWTPanel_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const
@@ -301,6 +336,13 @@ void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()
         if (TVMTableItem_V3* p = t->Items(i); p->ItemState() != BTItemS_ItemValueWrong)
             p->SetItemOkDownloaded();
     t->EndUpdate();
+}
+
+void TVMTListWTPanel_FrameV3::DeleteAllConfirmed()
+{
+    if (TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr)
+        t->SetUserValuesCalculatedEndOk(false);
+    DoVMTHolderEndDownload();
 }
 
 void TVMTListWTPanel_FrameV3::TableLoaded()

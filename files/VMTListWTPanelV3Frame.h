@@ -87,12 +87,24 @@ protected:
     void DoListEnabledChanged(bool on) override;
     QString CheckDetail(int ErrorCode, int ErrorHely) const override;
     void PointEdited(TVMTableItem_V3* item, TVMTDataMode editedIn) override;
+    bool ShowsUserValues() const override;
+    // The point the device kept gets its user values, as after a read.
+    void DeleteAllConfirmed() override;
+    // A point whose device values are not those of its values typed would be
+    // saved with other values than the list shows.
+    QString SaveRefusal() const override;
     void UserColumnUnitChanged(bool source);
 
 private:
     TVMTPanelParamSettings* MakeSettings(int number, int index);
     // A calculation's reason with the host's word on the device column it names.
     QString ReasonText(const TVMTCalcOutcome& why) const;
+    // The first valid point whose device values are not those of its values
+    // typed (1-based; 0 when every one is), or the reason they cannot be
+    // worked out; false in the latter case.
+    bool FirstUncalculatedPoint(const TVMTableItems_V3* t, const TVMTUnitPanelValues& v, int& point,
+                                TVMTCalcOutcome& why) const;
+    QString NotCalculatedText(int point) const;
     // The panel reset from the table and, unless user values are known, the
     // user values worked out from the device values.
     void TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown);

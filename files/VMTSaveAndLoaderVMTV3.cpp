@@ -74,7 +74,7 @@ int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
-    const bool userMode = list->UserValueModeUsedOn();
+    const bool userMode = list->UserValueModeUsedOn() || FUserValuesSaved;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("3.1.0"), FSaveLoadSettings->AddDevInfoOn(), false, selected);

@@ -63,6 +63,9 @@ public:
     // generation reads it.
     static TFileFormTable Forms();
     TFileFormTable FileForms() const override { return Forms(); }
+    // The frame shows the user values: the XML form keeps them, and their
+    // units, beside the device values.
+    void SetUserValuesSaved(bool value) { FUserValuesSaved = value; }
 
 protected:
     bool CreateMissingFolders() const override { return true; }
@@ -74,4 +77,5 @@ private:
     int ReadXml(const QByteArray& bytes);
 
     TVMTSLSettings* FSaveLoadSettings = nullptr;
+    bool FUserValuesSaved = false;
 };

@@ -23,8 +23,9 @@ namespace {
 
 const char kRootName[] = "EchoInfoStorageHolderSettingsDataBlock";
 const char* const kMapBlockNames[4] = { "LFEchoMapData", "SFEchoMapData", "LWEchoMapData", "SWEchoMapData" };
-// The info block of a file that holds every integer parameter as the number
-// the device means says so; an older file, without it, holds their wire form.
+// The info block says it holds every integer parameter as the number the
+// device means, for readers that took a file without the mark for wire forms.
+// Every file holds the numbers, with the mark or without it.
 const char kIntegerFormAttr[] = "IntegerParamForm";
 const char kIntegerFormDecimal[] = "decimal";
 
@@ -1393,12 +1394,9 @@ public:
         return ok;
     }
 
-    // aOlderFileValue: the value an older file's info parameter stands for.
-    bool Info(pugi::xml_node b, TEchoMapInfoParameters& params,
-              const std::function<double(int number, double stored)>& aOlderFileValue)
+    bool Info(pugi::xml_node b, TEchoMapInfoParameters& params)
     {
         TEchoMapInfoParamItems& l = *params.EchoMapInfoParameters();
-        const bool older = !b.attribute(kIntegerFormAttr);
         params.BeginUpdate();
         const bool ok = Block(
             b, l, [] { return true; },
@@ -1419,8 +1417,6 @@ public:
                     digit = 0;
                 Opt(n, "Caption", caption, QString());
                 Opt(n, "Value", value, -1.0);
-                if (older && aOlderFileValue && n.attribute("Value"))
-                    value = aOlderFileValue(pid, value);
                 Opt(n, "ValueInStr", valueStr, QString());
                 Opt(n, "ValueUnit", unit, QString());
                 if (HasValue(n, "ValueUnitCode"))
@@ -1566,10 +1562,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         pugi::xml_node ith = th ? th.next_sibling("ThresholdMapData") : pugi::xml_node();
         if (ok && ith)
             ok = r.Threshold(ith, *temp.InterfaceThresholdMap());
-        const auto olderFileValue = [this, fileType](int number, double stored) {
-            return OnOlderFileInfoValue ? OnOlderFileInfoValue(this, std::max(fileType, -1), number, stored) : stored;
-        };
-        ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos(), olderFileValue);
+        ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos());
         if (!ok)
             return failed(TEchoInfoSHLoadError::BadBlock);
         if (pugi::xml_node md = root.child("MeasuredDistance")) {

@@ -19,8 +19,6 @@ using TEchoInfoSHRefreshFlagChangedEvent = std::function<void(TObject* Sender, b
 using TEchoInfoSHAddAdditionalDataInfoToXMLNodeEvent = std::function<bool(TObject* Sender, pugi::xml_node aXMLNodeRoot)>;
 using TEchoInfoSHReadAdditionalDataInfoFromXMLNodeEvent = std::function<bool(TObject* Sender, pugi::xml_node aXMLNodeRoot)>;
 using TEchoInfoSHApplyThresholdCurveDescriptorSettingsToEvent = std::function<bool(TObject* Sender)>;
-using TEchoInfoSHOlderFileInfoValueEvent =
-    std::function<double(TObject* Sender, int aFileDevTypeID, int aParamNumber, double aStoredValue)>;
 
 // Why the last load failed (the load result itself is 0 on any failure).
 enum class TEchoInfoSHLoadError {
@@ -59,12 +57,6 @@ public:
     TEchoInfoSHLoadSavedCompleteEvent OnSaveComplete;
     TEchoInfoSHAddAdditionalDataInfoToXMLNodeEvent OnAddExtendedDataToXMLHeader;
     TEchoInfoSHReadAdditionalDataInfoFromXMLNodeEvent OnEndReadExtendedDataFromXMLHeader;
-    // An echo-map file written before the files held integer parameters as
-    // the device means them stores their wire form (the decimal digits as
-    // hexadecimal digits: 100 as 256). Called for each info value of such a
-    // file with the device type the file names (-1: none) and the parameter
-    // number; answers the value to take. Unset: values are taken as stored.
-    TEchoInfoSHOlderFileInfoValueEvent OnOlderFileInfoValue;
 
     virtual TEInfoSHVersionType GetModuleVersion() const { return { 4, 7, 0, 0 }; }
     QString ModuleVersionStr() const { return ModuleVersionText(GetModuleVersion()); }

@@ -134,67 +134,65 @@ TEST(ZorEchoInfoParams, EachModelConfiguresItsList)
     }
 }
 
-// An echo-map file holds an integer info parameter as the number the device
-// means and says so; a file written before that (without the mark) holds the
-// wire form, and the device's storage and the viewer's rule read it as the
-// number. A float parameter and a file of no known model stay as stored.
-TEST(ZorEchoFiles, IntegerInfoParametersOfNewerAndOlderFiles)
+// An echo-map file holds every info parameter as the number the device means
+// (P35 "100" is 100, P98 "51" is 51), with or without the mark this program
+// writes on its info block and with or without the device's identity: the
+// device's storage and the viewer take the values as the file holds them, and
+// what the program saves reads back as saved.
+TEST(ZorEchoFiles, InfoParametersAreTheNumbersTheFileHolds)
 {
     for (const bool kr : { false, true }) {
         SCOPED_TRACE(kr ? "KR610" : "P350");
         const TZorEchoModel model = kr ? TZorEchoModel::KR610 : TZorEchoModel::P350;
         const uint16_t type = kr ? hartcodes::kDevTypeKR610 : hartcodes::kDevTypeP350;
-        // Each parameter a number whose wire form reads as another one.
+        // Each integer parameter a number whose wire form reads as another one.
         std::vector<std::pair<int, double>> numbers;
         for (int n : ZorEchoInfoIntegerParams(model))
-            numbers.emplace_back(n, 12.0 + 11.0 * double(numbers.size()));
-        const auto save = [&](bool wireForm, bool namesType) {
+            numbers.emplace_back(n, n == 35 ? 100.0 : n == 98 ? 51.0 : 12.0 + 11.0 * double(numbers.size()));
+        const auto save = [&](bool marked, bool namesType) {
             std::unique_ptr<THART_ZorEchoModelCmds> e = MakeEngine(kr);
             e->DeviceIdentData()->SetTypeID(type);
             TEchoMapInfoParamItems* items = e->EchoInfoStorageHolder()->EchoInfoParameters();
             for (const auto& [n, v] : numbers)
-                items->FindItemByParamNumberID(n)->SetValue(wireForm ? ZorParamDeviceForm(v, 17) : v);
+                items->FindItemByParamNumberID(n)->SetValue(v);
             items->FindItemByParamNumberID(4)->SetValue(10.25);
             QByteArray bytes = e->EchoInfoStorageHolder()->SaveToBytes(false);
-            // As the program wrote it before (the CRC no longer fits: read without it).
-            if (wireForm)
+            EXPECT_TRUE(bytes.contains(" IntegerParamForm=\"decimal\""));
+            // Without the mark the CRC no longer fits: read without it.
+            if (!marked)
                 bytes.replace(" IntegerParamForm=\"decimal\"", "");
-            if (!namesType) // a file without the device's identity
+            if (!namesType)
                 bytes.replace(QByteArrayLiteral("<DevTypeID>") + QByteArray::number(type) + "</DevTypeID>", "");
             EXPECT_EQ(bytes.contains("<DevTypeID>"), namesType);
             return bytes;
         };
-        const QByteArray newer = save(false, true);
-        EXPECT_TRUE(newer.contains("IntegerParamForm=\"decimal\""));
         const struct {
             const char* What;
             QByteArray Bytes;
-        } files[] = { { "newer", newer }, { "older", save(true, true) }, { "older, no type", save(true, false) } };
+        } files[] = { { "as saved", save(true, true) },
+                      { "without the mark", save(false, true) },
+                      { "without the mark or the type", save(false, false) } };
         for (const auto& f : files) {
             SCOPED_TRACE(f.What);
-            ASSERT_FALSE(f.Bytes.contains("IntegerParamForm") && std::string(f.What) != "newer");
+            ASSERT_TRUE(f.Bytes.contains(kr ? "PID=\"35\"" : "PID=\"98\""));
             std::unique_ptr<THART_ZorEchoModelCmds> device = MakeEngine(kr);
             ASSERT_GT(device->EchoInfoStorageHolder()->LoadFromBytes(f.Bytes, false, true), 0);
             TEchoInfoStorageHolder viewer;
-            viewer.OnOlderFileInfoValue = [](TObject*, int devType, int number, double stored) {
-                return ZorEchoInfoValueOfOlderFile(devType, number, stored);
-            };
             ASSERT_GT(viewer.LoadFromBytes(f.Bytes, false, false), 0);
-            const bool viewerKnowsModel = std::string(f.What) != "older, no type";
             for (const auto& [n, v] : numbers) {
                 EXPECT_EQ(Info(*device, n)->Value(), v) << "P" << n;
-                const double shown = viewer.EchoInfoParameters()->FindItemByParamNumberID(n)->Value();
-                EXPECT_EQ(shown, viewerKnowsModel ? v : ZorParamDeviceForm(v, 17)) << "P" << n;
+                EXPECT_EQ(viewer.EchoInfoParameters()->FindItemByParamNumberID(n)->Value(), v) << "P" << n;
             }
             EXPECT_EQ(Info(*device, 4)->Value(), 10.25);
             EXPECT_EQ(viewer.EchoInfoParameters()->FindItemByParamNumberID(4)->Value(), 10.25);
+            // Saved again, the values are the file's.
+            const QByteArray again = viewer.SaveToBytes(false);
+            TEchoInfoStorageHolder reread;
+            ASSERT_GT(reread.LoadFromBytes(again, true, false), 0);
+            for (const auto& [n, v] : numbers)
+                EXPECT_EQ(reread.EchoInfoParameters()->FindItemByParamNumberID(n)->Value(), v) << "P" << n;
         }
     }
-    // A wire form with a digit a to f is no decimal number: kept as stored.
-    EXPECT_EQ(ZorEchoInfoValueOfOlderFile(TZorEchoModel::KR610, 35, 0x1A), 26.0);
-    EXPECT_EQ(ZorEchoInfoValueOfOlderFile(TZorEchoModel::KR610, 35, 0x100), 100.0);
-    EXPECT_EQ(ZorEchoInfoValueOfOlderFile(TZorEchoModel::P350, 35, 0x100), 256.0); // no such integer there
-    EXPECT_EQ(ZorEchoInfoValueOfOlderFile(0x7E, 98, 0x31), 0x31);                 // a type of no model
 }
 
 TEST_F(P350Echo, Cmd202StoresTheCalibrationAndItsConversions)

@@ -28,13 +28,13 @@ TEST(ZorModelPrgRules, ModelDifferences)
 {
     const struct {
         uint8_t Model;
-        bool AutoVMT, Guard, Flow, Totalizer, SecondOutputs, FactoryIdentity, Hex;
+        bool AutoVMT, Guard, Flow, Totalizer, SecondOutputs, FactoryIdentity;
         int Systems;
     } cases[] = {
-        { hartcodes::kDevTypeP350, false, true, true, true, false, true, false, 6 },
-        { hartcodes::kDevTypePL350, true, false, true, true, false, false, false, 2 },
-        { hartcodes::kDevTypePQ450, true, false, true, true, false, false, false, 2 },
-        { hartcodes::kDevTypeKR610, false, true, false, false, true, false, true, 2 },
+        { hartcodes::kDevTypeP350, false, true, true, true, false, true, 6 },
+        { hartcodes::kDevTypePL350, true, false, true, true, false, false, 2 },
+        { hartcodes::kDevTypePQ450, true, false, true, true, false, false, 2 },
+        { hartcodes::kDevTypeKR610, false, true, false, false, true, false, 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Model));
@@ -46,7 +46,6 @@ TEST(ZorModelPrgRules, ModelDifferences)
         EXPECT_EQ(t.HasSecondMeasConfigPage, !c.SecondOutputs);
         EXPECT_EQ(t.HasSecondOutputsPage, c.SecondOutputs);
         EXPECT_EQ(t.HasFactoryIdentityControls, c.FactoryIdentity);
-        EXPECT_EQ(t.HexHardwareCode, c.Hex);
         ASSERT_EQ(t.CalculationSystems.size(), c.Systems);
         EXPECT_EQ(t.CalculationSystems.first(), QStringLiteral("Metric (EU)"));
         EXPECT_EQ(t.CalculationSystems.at(1), QStringLiteral("Imperial (US)"));
@@ -327,7 +326,7 @@ TEST(ZorModelPrgRules, HardwareVersionText)
         { 1234.9, false, true, "1234" },   // truncated
         { 12345, false, true, "C345" },    // "12" is one number, written in hex
         { 99999, false, true, "63999" },
-        { 0x1A2B, true, true, "1A2B" },    // KR610: the digits are hexadecimal
+        { 0x1A2B, true, true, "1A2B" },    // held in hexadecimal digits
         { 0x305, true, true, "0305" },
         { 0x12345, true, true, "12345" },  // "12" hexadecimal is 18, "12" again
         { -5, false, false, "" },          // no code

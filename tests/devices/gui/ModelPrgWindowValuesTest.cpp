@@ -6,6 +6,7 @@
 #include "files/ParameterRowsModel.h"
 #include "files/gui/ParameterRowsFit.h"
 #include "files/ParametersFrame.h"
+#include "windows/DeviceInfoBoxFrame.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -134,5 +135,38 @@ TEST_F(ModelWindowValues, KR610ParametersPageShowsEveryCellWhole)
         EXPECT_TRUE(CutParameterCells(view).isEmpty()) << CutParameterCells(view).join(QStringLiteral(" | ")).toStdString();
     });
 }
+
+// The hardware code travels in hexadecimal digits (31 as 0x31): the Device
+// page's "HW Ver:" shows the number the Parameters page and the device hold,
+// on every model, also once read again after the device changed it.
+struct THwCodeCase {
+    sim::DeviceKind Kind;
+    double Held, Changed;
+    const char *Shown, *ShownChanged;
+};
+
+class ModelWindowHardwareVersion : public ModelWindowValues, public ::testing::WithParamInterface<THwCodeCase> {};
+
+TEST_P(ModelWindowHardwareVersion, IsTheNumberTheParametersPageShows)
+{
+    const THwCodeCase& c = GetParam();
+    Open(c.Kind, [&](THARTZorModelPrgWForm& w) {
+        ASSERT_EQ(device->Param(98).value, c.Held);
+        ASSERT_NE(Row(w, 98), nullptr);
+        EXPECT_EQ(Row(w, 98)->Value, QString::number(c.Held));
+        EXPECT_EQ(w.fDeviceInfoBox->DeviceHW_Version(), QString::fromLatin1(c.Shown));
+        ASSERT_TRUE(device->SetParam(98, c.Changed));
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(Idle(w));
+        EXPECT_EQ(Row(w, 98)->Value, QString::number(c.Changed));
+        EXPECT_EQ(w.fDeviceInfoBox->DeviceHW_Version(), QString::fromLatin1(c.ShownChanged));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelWindowHardwareVersion,
+                         ::testing::Values(THwCodeCase { sim::DeviceKind::P350, 31, 1205, "0031", "1205" },
+                                           THwCodeCase { sim::DeviceKind::PL350, 31, 1205, "0031", "1205" },
+                                           THwCodeCase { sim::DeviceKind::KR610, 51, 907, "0051", "0907" }),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param.Kind)); });
 
 } // namespace

@@ -193,11 +193,17 @@ TEST_F(VMTFrameV3Line, APointThatFailedItsConversionIsNeverSent)
     EXPECT_FLOAT_EQ(line.Device->Linearisation()[1].in, 2);
 }
 
-TEST_F(VMTFrameV3Line, DelAllEmptiesTheTableOnlyAfterTheDeviceConfirmed)
+// Del All changes the list only once the device confirmed it, and then to
+// what the device holds: its first point as (1, 1), not an empty list.
+TEST_F(VMTFrameV3Line, DelAllShowsWhatTheDeviceKeptOnlyAfterTheDeviceConfirmed)
 {
     ASSERT_NO_FATAL_FAILURE(Read());
-    bool hostDeletes = false;
-    frame.OnVMTDelAllButton = [&](TObject*, bool& DelEnabled) { DelEnabled = hostDeletes; };
+    bool hostDeletes = false, hostRuns = false;
+    frame.OnVMTDelAllButton = [&](TObject*, bool& DelEnabled) {
+        DelEnabled = hostDeletes;
+        if (hostRuns && engine.PrepareVMTDelAllItemBatch())
+            lastRun = line.Run(engine);
+    };
     ASSERT_TRUE(frame.DelAllButton()->isEnabled());
     frame.DelAllButton()->click();
     EXPECT_FALSE(frame.DeleteAllPending()) << "the host refused";
@@ -209,10 +215,17 @@ TEST_F(VMTFrameV3Line, DelAllEmptiesTheTableOnlyAfterTheDeviceConfirmed)
     EXPECT_EQ(Table()->Count(), 3) << "the device has not answered yet";
     frame.DeleteAllVMTFromDeviceEnded(false);
     EXPECT_EQ(Table()->Count(), 3) << "the device refused";
+    hostRuns = true;
     frame.DelAllButton()->click();
+    ASSERT_TRUE(lastRun.Ok) << lastRun.Message.toStdString();
     frame.DeleteAllVMTFromDeviceEnded(true);
-    EXPECT_EQ(Table()->Count(), 0);
-    EXPECT_FALSE(frame.DelAllButton()->isEnabled());
+    const std::vector<sim::LinPoint> held = line.Device->Linearisation();
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(Table()->Count(), 1) << "the list shows what the device holds";
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->InputValue(), held[0].in);
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->OutputValue(), held[0].out);
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->UserInputValue(), held[0].in) << "worked out again, not the deleted point's";
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->UserOutputValue(), held[0].out);
 }
 
 TEST_F(VMTFrameV3Line, TheLinearisationModeSwitchesTheTable)

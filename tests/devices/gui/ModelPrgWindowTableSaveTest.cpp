@@ -1,0 +1,194 @@
+// The OC-Table page's Save, Calculation Mode and Del All on the simulator's
+// P350 and KR610: a table file holds the points the user sees, in the units
+// the window shows them in, or the save is refused with the reason; the
+// calculation mode's change of P40 shows on the Parameters page until Send
+// takes it; after Del All the list is what the device holds.
+#include "ModelPrgWindowLine.h"
+#include "controls/MyPHComboBoxView.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParametersFrame.h"
+#include "files/VMTListWTPanelV3Frame.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kCentimetre = 48, kLitre = 41;
+
+class ModelTableSave : public ModelPrgWindowLine, public ::testing::WithParamInterface<sim::DeviceKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+        device->SetLinearisation({});
+        // A volume as the primary value: the table's output is a volume.
+        ASSERT_TRUE(device->SetParam(1, 2));
+    }
+    QString Said() const { return asked.join(QStringLiteral(" | ")); }
+    void TypePoint(THARTZorModelPrgWForm& w, double source, double output)
+    {
+        editSource = source;
+        editOutput = output;
+        ASSERT_TRUE(AddTablePoint(w));
+    }
+    // The scenario on the window, once it is open.
+    void Run(const std::function<void(THARTZorModelPrgWForm&)>& scenario)
+    {
+        bool ran = false;
+        Scenario = [&](THARTZorModelPrgWForm& w) {
+            scenario(w);
+            ran = true;
+        };
+        Open();
+        EXPECT_TRUE(ran);
+    }
+    // The table on, its points typed as levels and volumes.
+    static void TypedTable(THARTZorModelPrgWForm& w)
+    {
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_TRUE(SetTableKinds(w, 2, 1));
+    }
+    // "Save" of the page, the file dialog answered with this name and filter.
+    void SaveAs(THARTZorModelPrgWForm& w, const char* name, int filter)
+    {
+        FileAnswer = dir.filePath(QLatin1String(name));
+        FilterAnswer = filter;
+        asked.clear();
+        w.VMT_OnOffWitRPanelListWTP_Frm->SaveButton()->click();
+    }
+    static QByteArray FileBytes(const QString& name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+// 100 cm -> 500 l typed and calculated (1 m -> 0.5 CuMt for the device):
+// the table file keeps both pairs, and loading it shows the points and the
+// unit boxes as they were, not the device's metres and cubic metres.
+TEST_P(ModelTableSave, PointsTypedInTheUsersUnitsComeBackAsTyped)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        ASSERT_TRUE(Pick(f->SourceUnitPHComboBox, kCentimetre));
+        ASSERT_TRUE(Pick(f->OutputUnitPHComboBox, kLitre));
+        const QStringList panel = TablePanelTexts(w);
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 100, 500));
+        ASSERT_TRUE(CalcTableValues(w));
+        ASSERT_TRUE(Said().contains(QStringLiteral("completed successfully"))) << Said().toStdString();
+        EXPECT_NEAR(TablePoint(w, 0).in, 1.0, 1e-9);
+        EXPECT_NEAR(TablePoint(w, 0).out, 0.5, 1e-9);
+
+        SaveAs(w, "typed.lin", 1);
+        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
+        const QByteArray bytes = FileBytes(FileAnswer);
+        EXPECT_TRUE(bytes.contains("UserInputValue=\"100\"") && bytes.contains("UserOutputValue=\"500\""))
+            << bytes.toStdString();
+
+        // Something else in the list first: the load replaces it.
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 200, 700));
+        ASSERT_EQ(TableCount(w), 2);
+        FilterAnswer = 0;
+        asked.clear();
+        f->LoadButton()->click();
+        ASSERT_EQ(TableCount(w), 1) << Said().toStdString();
+        EXPECT_NEAR(UserTablePoint(w, 0).in, 100, 1e-9);
+        EXPECT_NEAR(UserTablePoint(w, 0).out, 500, 1e-9);
+        EXPECT_NEAR(TablePoint(w, 0).in, 1.0, 1e-9);
+        EXPECT_NEAR(TablePoint(w, 0).out, 0.5, 1e-9);
+        EXPECT_EQ(Shown(TablePanelTexts(w)), Shown(panel));
+    });
+}
+
+// A point typed but not calculated has no device values yet: saving it would
+// write zeros for them. The save is refused, saying why, in either form; once
+// calculated the file holds the point.
+TEST_P(ModelTableSave, APointNotYetCalculatedIsNotSavedAsZeros)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        ASSERT_TRUE(f->SaveButton()->isEnabled());
+        const struct {
+            const char* Name;
+            int Filter;
+        } forms[] = { { "typed.lin", 1 }, { "typed.csv", 2 } };
+        for (const auto& form : forms) {
+            SCOPED_TRACE(form.Name);
+            SaveAs(w, form.Name, form.Filter);
+            EXPECT_FALSE(QFile::exists(FileAnswer)) << FileBytes(FileAnswer).toStdString();
+            EXPECT_FALSE(Said().contains(QStringLiteral("has been saved"))) << Said().toStdString();
+            EXPECT_TRUE(Said().contains(QStringLiteral("point 1")) && Said().contains(QStringLiteral("Calc. table values")))
+                << Said().toStdString();
+        }
+        ASSERT_TRUE(CalcTableValues(w));
+        SaveAs(w, "calculated.lin", 1);
+        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
+        const QByteArray bytes = FileBytes(FileAnswer);
+        EXPECT_TRUE(bytes.contains("InputValue=\"2\"") && bytes.contains("OutputValue=\"0.75\"")) << bytes.toStdString();
+    });
+}
+
+// The Calculation Mode writes digit D of P40: the Parameters page marks P40
+// changed while the next Send will send it, and no longer once it went.
+TEST_P(ModelTableSave, CalculationModeMarksP40ChangedUntilSent)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TParameters_Frame* p = w.Parameters_Frm;
+        ASSERT_NE(p, nullptr);
+        const int row = p->Rows()->RowOfNumber(40);
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(p->Rows()->Row(row).Changed.isEmpty());
+        ASSERT_TRUE(UseTable(w));
+        EXPECT_FALSE(p->Rows()->Row(p->Rows()->RowOfNumber(40)).Changed.isEmpty()) << "P40 goes with the next Send";
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        const size_t before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(SentSince(before, 132), 1) << Said().toStdString();
+        EXPECT_EQ(int(device->Param(40).value) / 1000, 1);
+        EXPECT_TRUE(p->Rows()->Row(p->Rows()->RowOfNumber(40)).Changed.isEmpty());
+    });
+}
+
+// Del All leaves the device with its one point (1, 1): the list shows it, in
+// both pairs, not an empty list.
+TEST_P(ModelTableSave, AfterDelAllTheListIsWhatTheDeviceHolds)
+{
+    device->SetLinearisation({ { 1.0f, 0.5f }, { 5.0f, 1.0f }, { 9.0f, 1.8f } });
+    service.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        if (r.Text.startsWith(QStringLiteral("Are you sure you want to delete the entire table contents?")))
+            return mb_Yes;
+        return SafeAnswer(r.Buttons);
+    };
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 3);
+        ASSERT_TRUE(f->DelAllButton()->isEnabled());
+        const size_t before = line->Requests().size();
+        f->DelAllButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_GE(SentSince(before, 134), 2) << Said().toStdString();
+        const std::vector<sim::LinPoint> held = device->Linearisation();
+        ASSERT_EQ(held.size(), 1u);
+        ASSERT_EQ(TableCount(w), int(held.size())) << Said().toStdString();
+        EXPECT_EQ(TablePoint(w, 0).in, held[0].in);
+        EXPECT_EQ(TablePoint(w, 0).out, held[0].out);
+        EXPECT_EQ(UserTablePoint(w, 0).in, held[0].in);
+        EXPECT_EQ(UserTablePoint(w, 0).out, held[0].out);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelTableSave, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+} // namespace
