@@ -1162,10 +1162,15 @@ void TBaseListMapWForm::PlaceMarks(int series)
         EchoListMapChart->removeItem(s.Marks.back());
         s.Marks.pop_back();
     }
-    while (s.Leaders.size() > s.Marks.size()) {
+    // Lines back to labels are kept hidden for the labels of the next read
+    // (a few dozen at most): making chart items costs more than the layout.
+    constexpr size_t kKeptLeaders = 64;
+    while (s.Leaders.size() > std::max(s.Marks.size(), kKeptLeaders)) {
         EchoListMapChart->removeItem(s.Leaders.back());
         s.Leaders.pop_back();
     }
+    for (QCPItemLine* leader : s.Leaders)
+        leader->setVisible(false);
     for (int i = 0; i < shown; ++i)
         PlaceMark(s, i);
 }

@@ -71,6 +71,13 @@ private:
         const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
         if (last < first || FCount == 0)
             return;
+        // Most samples of a long map fall in the column of their neighbour.
+        if (std::floor(a.x()) == std::floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+            const size_t k = size_t(int(std::floor(a.x())) - FLeft);
+            FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+            FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+            return;
+        }
         const double dx = b.x() - a.x();
         const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
         for (int c = int(std::floor(first)); c <= int(std::floor(last)) && c - FLeft < FCount; ++c) {
