@@ -5,6 +5,9 @@
 // ended, redraws and paints. BM_EchoChartFullReplot: the chart base drawing
 // all four maps, the heaviest redraw a window of ours could ask for.
 // Target: under 16 ms.
+// BM_P350EchoWindowReadEndWithoutMarkLayout: the P350 read end with the point
+// labels left where they were drawn; the labels' layout should add no more
+// than a tenth to BM_P350EchoWindowReadEnd.
 #if __has_include(<QWidget>)
 #include "BenchSupport.h"
 #include "echomap/BaseListMapWForm.h"
@@ -108,18 +111,28 @@ void BM_EchoChartFullReplot(benchmark::State& state)
 }
 BENCHMARK(BM_EchoChartFullReplot)->Unit(benchmark::kMillisecond);
 
-void BM_P350EchoWindowReadEnd(benchmark::State& state)
+// The P350 window without the layout of its point labels.
+class TP350WindowWithoutMarkLayout : public TP350EchoListMapWForm {
+protected:
+    void KeepMarksInside() override {}
+};
+
+template <class TWindow>
+void P350ReadEnd(benchmark::State& state)
 {
     EnsureWidgetApplication();
     TThresholdCurveDescriptorSettings descriptor; // as the model engine gives its holder: the window draws the threshold line
     TEchoInfoStorageHolder holder;
     holder.SetThresholdCurveDescriptorSettings(&descriptor);
     FillHolder(holder);
-    TP350EchoListMapWForm window;
+    TWindow window;
     ShowOn(window, holder);
     int points = 0;
+    uint16_t level = 0;
     for (auto _ : state) {
         holder.SetRefreshFlag();
+        // Each read brings its own peaks: the labels are laid out anew.
+        holder.EchoList()->GetItem(0)->SetAmplADValue(uint16_t(1000 + (level++ % 2)));
         holder.ClearRefreshFlag(); // the read ended: redraw and replot
         QCoreApplication::processEvents(); // and the paint
         points = window.SeriesPointCount(esi_EchoMap);
@@ -130,7 +143,14 @@ void BM_P350EchoWindowReadEnd(benchmark::State& state)
     state.counters["map_points"] = points;
     state.counters["threshold_points"] = window.ThresholdLinePointCount();
 }
+void BM_P350EchoWindowReadEnd(benchmark::State& state) { P350ReadEnd<TP350EchoListMapWForm>(state); }
 BENCHMARK(BM_P350EchoWindowReadEnd)->Unit(benchmark::kMillisecond);
+
+void BM_P350EchoWindowReadEndWithoutMarkLayout(benchmark::State& state)
+{
+    P350ReadEnd<TP350WindowWithoutMarkLayout>(state);
+}
+BENCHMARK(BM_P350EchoWindowReadEndWithoutMarkLayout)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -1,6 +1,8 @@
 #include "controls/ThresholdSettingsListView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -33,4 +35,27 @@ QSize TThresholdSettingsListView::minimumSizeHint() const
     const int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)
         + header()->sectionSize(0);
     return {width, TMyCustomListViewV2::minimumSizeHint().height()};
+}
+
+void TThresholdSettingsListView::mousePressEvent(QMouseEvent* event)
+{
+    TMyCustomListViewV2::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        ChooseRow(indexAt(event->position().toPoint()));
+}
+
+void TThresholdSettingsListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    TMyCustomListViewV2::keyPressEvent(event);
+    if (currentIndex() != before)
+        ChooseRow(currentIndex());
+}
+
+void TThresholdSettingsListView::ChooseRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    if (TThresholdSettingsItem* point = Model()->PointAt(index.row()))
+        emit PointChosen(point);
 }

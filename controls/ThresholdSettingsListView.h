@@ -19,4 +19,15 @@ public:
     QSize sizeHint() const override;
     // The least width that shows the points' names whole.
     QSize minimumSizeHint() const override;
+
+signals:
+    // The user picked a row with the mouse or moved to one with the keys.
+    void PointChosen(TThresholdSettingsItem* point);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ChooseRow(const QModelIndex& index);
 };

@@ -377,18 +377,26 @@ void AcknowledgeZorDescriptorPage(const TZorDescriptorContext& ctx, int page)
     if (!desc)
         return;
     if (TTHSettingsType* set = SetOfPage(desc, page)) {
+        const double offset = desc->ThresholdOffsetValue();
         for (TThresholdSettings* s : { set->MainThresholdSettings(), set->MaskThresholdSettings() }) {
             const bool mask = s == set->MaskThresholdSettings();
             TThresholdSettingsItems* items = s->ThresholdSettingsItems();
             items->BeginUpdate();
-            // Edited points keep the coarse values they were drawn and sent with.
-            if (ctx.Conversions)
-                for (int i = 0; i < items->Count(); ++i) {
-                    TThresholdSettingsItem* pt = items->GetItem(i);
+            for (int i = 0; i < items->Count(); ++i) {
+                TThresholdSettingsItem* pt = items->GetItem(i);
+                // Edited points keep the coarse values they were drawn and sent with.
+                if (ctx.Conversions) {
                     const TZorCoarse c = ZorCoarseOf(*pt, mask, *ctx.Conversions);
                     pt->SetDistCoarse(uint16_t(c.Dist));
                     pt->SetWidthCoarse(uint16_t(c.Width));
                 }
+                // The level shown is the one the device took, as a read would give it back.
+                uint16_t raw = 0;
+                if (ZorDeviceThresholdLevel(*pt, pt->ADCValue(), WriteGain(desc, page, mask), offset, raw)) {
+                    pt->SetDevADCValue(raw);
+                    pt->SetADCValue(ZorDisplayedThresholdLevel(ReadGain(desc), raw, offset));
+                }
+            }
             items->SetAllItemDownloadedOkState(true);
             items->SetAllItemModifyState(false);
             items->EndUpdate();

@@ -1162,10 +1162,15 @@ void TBaseListMapWForm::PlaceMarks(int series)
         EchoListMapChart->removeItem(s.Marks.back());
         s.Marks.pop_back();
     }
-    while (s.Leaders.size() > s.Marks.size()) {
+    // Lines back to labels are kept hidden for the labels of the next read
+    // (a few dozen at most): making chart items costs more than the layout.
+    constexpr size_t kKeptLeaders = 64;
+    while (s.Leaders.size() > std::max(s.Marks.size(), kKeptLeaders)) {
         EchoListMapChart->removeItem(s.Leaders.back());
         s.Leaders.pop_back();
     }
+    for (QCPItemLine* leader : s.Leaders)
+        leader->setVisible(false);
     for (int i = 0; i < shown; ++i)
         PlaceMark(s, i);
 }
@@ -1214,6 +1219,22 @@ std::vector<TEchoTrace> TBaseListMapWForm::ShownTraces() const
     return traces;
 }
 
+QSizeF TBaseListMapWForm::MarkTextSize(const QCPItemText& mark)
+{
+    // Measuring a text shapes it anew each time, and the layout runs at every
+    // replot: the sizes are kept while the labels' font stays.
+    constexpr qsizetype kMostKeptSizes = 512;
+    if (mark.font() != FMarkSizesFont || FMarkSizes.size() >= kMostKeptSizes) {
+        FMarkSizesFont = mark.font();
+        FMarkSizes.clear();
+    }
+    auto it = FMarkSizes.constFind(mark.text());
+    if (it == FMarkSizes.constEnd())
+        it = FMarkSizes.insert(mark.text(),
+                               QFontMetrics(mark.font()).boundingRect(QRect(), Qt::AlignCenter, mark.text()).size());
+    return *it;
+}
+
 void TBaseListMapWForm::KeepMarksInside()
 {
     // Every shown label of every series in one layout: none over another,
@@ -1240,7 +1261,7 @@ void TBaseListMapWForm::KeepMarksInside()
             leaders.push_back(s->Leaders[i]);
             const QPointF at(s->Plottable->keyAxis()->coordToPixel(s->MarkX[int(i)]),
                              s->Plottable->valueAxis()->coordToPixel(s->MarkY[int(i)]));
-            const QRect text = QFontMetrics(mark->font()).boundingRect(QRect(), Qt::AlignCenter, mark->text());
+            const QSizeF text = MarkTextSize(*mark);
             const QMargins pad = mark->padding();
             const QSizeF size(text.width() + pad.left() + pad.right(), text.height() + pad.top() + pad.bottom());
             // The selected peak's label (in the selected-echo colour) is placed first.
@@ -1251,8 +1272,17 @@ void TBaseListMapWForm::KeepMarksInside()
     const QRectF plot = EchoListMapChart->axisRect()->rect();
     if (items.empty() || plot.isEmpty()) // not laid out yet
         return;
-    const TEchoMarkSpace space { plot, ShownTraces() };
-    const std::vector<QRectF> boxes = PlaceEchoMarks(marks, space);
+    TEchoMarkSpace space { plot, ShownTraces() };
+    // The legend stands over the plot: a label under it could not be read.
+    if (const QCPLegend* legend = EchoListMapChart->legend; legend && legend->visible() && legend->itemCount() > 0)
+        space.Covered.push_back(legend->outerRect());
+    // A replot that changed none of it (several follow one read) keeps the layout.
+    if (marks != FLaidMarks || space != FLaidSpace) {
+        FLaidBoxes = PlaceEchoMarks(marks, space);
+        FLaidMarks = marks;
+        FLaidSpace = space;
+    }
+    const std::vector<QRectF>& boxes = FLaidBoxes;
     for (size_t i = 0; i < items.size(); ++i) {
         QCPItemText* mark = items[i];
         mark->setVisible(!boxes[i].isEmpty());

@@ -27,6 +27,8 @@
 #include "windows/DiagramSettings.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QSize>
 #include <QWidget>
 
@@ -245,6 +247,8 @@ protected:
     virtual void DrawInfoParamMarkers() {}
     virtual void CreateExtraAxesAndSeries() {}
     virtual void RefreshNoiseSeries();
+    // Lays out the shown point labels after each layout of the chart.
+    virtual void KeepMarksInside();
 
     // Gives the shown side panels the width their contents ask for, taken from
     // the chart (never below what its buttons need); runs when the window is
@@ -304,8 +308,8 @@ private:
     void DiagramSettingsOk();
     void PlaceMarks(int series);
     void PlaceMark(TSeriesEntry& s, int labelIndex);
-    void KeepMarksInside();
     std::vector<TEchoTrace> ShownTraces() const;
+    QSizeF MarkTextSize(const QCPItemText& mark);
     void SetPanelSizes(int leftWant, int rightWant);
     void GiveStackedPanelsTheirHeights();
     void UpdateSideColumn();
@@ -358,5 +362,11 @@ private:
     // The labels of the distance markers and where they stand.
     void PlaceDistanceMarkerLabels();
     std::vector<QCPItemText*> FMarkerLabels;
+    QHash<QString, QSizeF> FMarkSizes; // the point labels' texts measured, in FMarkSizesFont
+    QFont FMarkSizesFont;
+    // The last layout of the point labels and what it was made for.
+    std::vector<TEchoMark> FLaidMarks;
+    TEchoMarkSpace FLaidSpace;
+    std::vector<QRectF> FLaidBoxes;
     QVector<double> FMarkerX;
 };

@@ -14,6 +14,7 @@ namespace {
 // labelled point, then the drawn lines; a place further from the point, or
 // below it, costs a little.
 constexpr double kLabelCost = 1000;
+constexpr double kCoveredCost = 4 * kLabelCost; // a label under the legend is not read at all
 constexpr double kPointCost = 300;
 constexpr double kTraceCost = 50;
 constexpr double kTraceCrossed = 0.3;
@@ -70,6 +71,13 @@ private:
         const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
         if (last < first || FCount == 0)
             return;
+        // Most samples of a long map fall in the column of their neighbour.
+        if (std::floor(a.x()) == std::floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+            const size_t k = size_t(int(std::floor(a.x())) - FLeft);
+            FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+            FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+            return;
+        }
         const double dx = b.x() - a.x();
         const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
         for (int c = int(std::floor(first)); c <= int(std::floor(last)) && c - FLeft < FCount; ++c) {
@@ -87,23 +95,40 @@ private:
     std::vector<double> FTop, FBottom;
 };
 
-double OverlapShare(const QRectF& a, const QRectF& b)
+// The layout asks these of thousands of places: kept inline, for boxes of
+// positive size (as every label, marker and legend box is).
+bool Overlaps(const QRectF& a, const QRectF& b)
 {
-    const QRectF common = a.intersected(b);
-    const double area = a.width() * a.height();
-    return common.isEmpty() || area <= 0 ? 0 : common.width() * common.height() / area;
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
+double OverlapShare(const QRectF& a, const QRectF& b)
+{
+    const double w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double h = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    const double area = a.width() * a.height();
+    return w <= 0 || h <= 0 || area <= 0 ? 0 : w * h / area;
+}
+
+// Whether a line runs through (or touches) a box: the part of it left after
+// clipping to the box's four sides is not empty.
 bool Crosses(const QLineF& line, const QRectF& box)
 {
-    if (box.contains(line.p1()) || box.contains(line.p2()))
-        return true;
-    const QLineF edges[] = { { box.topLeft(), box.topRight() }, { box.topRight(), box.bottomRight() },
-                             { box.bottomRight(), box.bottomLeft() }, { box.bottomLeft(), box.topLeft() } };
-    for (const QLineF& edge : edges)
-        if (line.intersects(edge, nullptr) == QLineF::BoundedIntersection)
-            return true;
-    return false;
+    double from = 0, to = 1;
+    // Keeps the part of the line where p * t <= q.
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+        return from <= to;
+    };
+    const double dx = line.dx(), dy = line.dy();
+    return clip(-dx, line.x1() - box.left()) && clip(dx, box.right() - line.x1()) && clip(-dy, line.y1() - box.top())
+        && clip(dy, box.bottom() - line.y1());
 }
 
 QRectF KeptInside(QRectF box, const QRectF& plot)
@@ -141,12 +166,19 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
     std::vector<bool> done(marks.size(), false);
     for (size_t i = 0; i < marks.size(); ++i)
         done[i] = !shown.contains(marks[i].Point) || marks[i].Size.width() <= 0 || marks[i].Size.height() <= 0;
-    // The first places of a mark's label: just above and just below its point.
-    const auto firstPlaces = [&](const TEchoMark& m) {
+    // The labelled points' markers; a marker of no size covers nothing.
+    std::vector<QRectF> markers;
+    if (r > 0)
+        for (const TEchoMark& m : marks)
+            markers.emplace_back(m.Point.x() - r, m.Point.y() - r, 2 * r, 2 * r);
+    // The first places of each mark's label: just above and just below its point.
+    std::vector<std::array<QRectF, 2>> firstPlaces(marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const TEchoMark& m = marks[i];
         const double w = m.Size.width(), h = m.Size.height();
-        return std::array<QRectF, 2> { KeptInside({ m.Point.x() - w / 2, m.Point.y() - space.Gap - h, w, h }, plot),
-                                       KeptInside({ m.Point.x() - w / 2, m.Point.y() + space.Gap, w, h }, plot) };
-    };
+        firstPlaces[i] = { KeptInside({ m.Point.x() - w / 2, m.Point.y() - space.Gap - h, w, h }, plot),
+                           KeptInside({ m.Point.x() - w / 2, m.Point.y() + space.Gap, w, h }, plot) };
+    }
     for (size_t index : order) {
         const TEchoMark& m = marks[index];
         const double w = m.Size.width(), h = m.Size.height();
@@ -156,32 +188,50 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         const QRectF preferred(p.x() - w / 2, p.y() - space.Gap - h, w, h);
         QRectF best;
         double bestCost = std::numeric_limits<double>::infinity();
+        // Every part of a place's cost adds: a place stops being costed as soon
+        // as it costs as much as the best one so far. What does not depend on
+        // the labels placed before comes first.
         const auto consider = [&](const QRectF& wanted, double extra) {
             const QRectF box = KeptInside(wanted, plot);
             double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
-            for (const QRectF& other : placed)
-                cost += kLabelCost * OverlapShare(box, other);
-            // A line back to the point may cross no other label, nor a label another's line.
-            const TEchoLeader tie = EchoMarkLeader(p, box, space);
-            if (tie.Shown)
-                cost += kTiedCost;
-            for (const QRectF& other : placed)
-                if (tie.Shown && Crosses({ tie.From, tie.To }, other))
-                    cost += kLabelCost / 2;
-            for (const QLineF& line : ties)
-                if (Crosses(line, box))
-                    cost += kLabelCost / 2;
-            // Leave the labels still to come their first places where it costs little.
-            for (size_t other = 0; other < marks.size(); ++other)
-                if (!done[other] && other != index)
-                    for (const QRectF& room : firstPlaces(marks[other]))
-                        cost += kRoomCost * OverlapShare(box, room);
-            for (const TEchoMark& other : marks)
-                if (box.intersects(QRectF(other.Point.x() - r, other.Point.y() - r, 2 * r, 2 * r)))
-                    cost += kPointCost;
+            const auto worse = [&] { return cost >= bestCost; };
+            for (const QRectF& covered : space.Covered)
+                if (!covered.isEmpty() && Overlaps(box, covered))
+                    cost += kCoveredCost * (1 + OverlapShare(box, covered));
+            if (worse())
+                return;
             // Any line through a label spoils it; a wider stretch spoils it more.
             if (const double share = trace.CoveredShare(box); share > 0)
                 cost += kTraceCost * (kTraceCrossed + share);
+            if (worse())
+                return;
+            for (const QRectF& marker : markers)
+                if (Overlaps(box, marker))
+                    cost += kPointCost;
+            if (worse())
+                return;
+            for (const QRectF& other : placed)
+                cost += kLabelCost * OverlapShare(box, other);
+            if (worse())
+                return;
+            // A line back to the point may cross no other label, nor a label another's line.
+            const TEchoLeader tie = EchoMarkLeader(p, box, space);
+            if (tie.Shown) {
+                cost += kTiedCost;
+                for (const QRectF& other : placed)
+                    if (Crosses({ tie.From, tie.To }, other))
+                        cost += kLabelCost / 2;
+            }
+            for (const QLineF& line : ties)
+                if (Crosses(line, box))
+                    cost += kLabelCost / 2;
+            if (worse())
+                return;
+            // Leave the labels still to come their first places where it costs little.
+            for (size_t other = 0; other < marks.size(); ++other)
+                if (!done[other] && other != index)
+                    for (const QRectF& room : firstPlaces[other])
+                        cost += kRoomCost * OverlapShare(box, room);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = box;
@@ -189,6 +239,10 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         };
         const double lefts[] = { p.x() - w / 2, p.x() - kInset, p.x() - w + kInset };
         for (int tier = 0; tier < kMostTiers; ++tier) {
+            // A place of this tier and beyond stands at least this far from the
+            // first one and costs at least as much: none can do better.
+            if (tier > 0 && bestCost <= tier * (h + kStackSpacing) / h)
+                break;
             const double up = p.y() - space.Gap - h - tier * (h + kStackSpacing);
             const double down = p.y() + space.Gap + tier * (h + kStackSpacing);
             const bool upInside = up >= plot.top(), downInside = down + h <= plot.bottom();

@@ -17,6 +17,7 @@ struct TEchoMark {
     QPointF Point;         // the labelled point
     QSizeF Size;           // the label's box
     bool Priority = false; // placed first (the selected peak)
+    bool operator==(const TEchoMark&) const = default;
 };
 
 struct TEchoMarkSpace {
@@ -24,6 +25,8 @@ struct TEchoMarkSpace {
     std::vector<TEchoTrace> Traces; // drawn lines a label should not cover
     double Gap = 10;               // between a point and its label
     double PointRadius = 5;        // a labelled point's own marker
+    std::vector<QRectF> Covered {}; // boxes drawn over the plot (the legend): no label under them
+    bool operator==(const TEchoMarkSpace&) const = default;
 };
 
 // One box per mark, in the marks' order. A mark whose point lies outside the

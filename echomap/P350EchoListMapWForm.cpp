@@ -212,6 +212,11 @@ void TP350EchoListMapWForm::BuildWindow()
         });
         connect(list->Model(), &QAbstractItemModel::modelReset, this, [this] { SidePanelContentChanged(); });
         connect(list->Model(), &QAbstractItemModel::rowsInserted, this, [this] { SidePanelContentChanged(); });
+        // A row picked while editing is the point the editor above the chart edits.
+        connect(list, &TThresholdSettingsListView::PointChosen, this, [this](TThresholdSettingsItem* point) {
+            if (ThresholdEditingActive())
+                ThresholdSettingsItemEditFrm->SetThresholdSettingsItem(point);
+        });
     }
     connect(EchoInfoParamLV->header(), &QHeaderView::sectionResized, this, [this] { SidePanelContentChanged(); });
 }
@@ -828,6 +833,7 @@ bool TP350EchoListMapWForm::ThresholdPointPress(int n, Qt::MouseButton button, d
     TThresholdSettingsItem* setting = p->ThresholdSettingsItem();
     FClickWidthValue = setting ? setting->DistWidthValue() : 0;
     FClickProgress = true;
+    FClickMoved = false;
     ThresholdSettingsItemEditFrm->SetThresholdSettingsItem(setting);
     return true;
 }
@@ -849,13 +855,15 @@ void TP350EchoListMapWForm::ThresholdPointMove(double cursorX, double cursorY)
         return;
     }
     TThresholdLinePoint& pt = FLine[size_t(FClickValueIndex)];
-    if (p->IsXAxisMovable() && p->IsThisXValueInLimit(cursorX)) {
+    if (p->IsXAxisMovable() && p->IsThisXValueInLimit(cursorX) && cursorX != pt.X) {
         pt.X = cursorX;
         p->SetDistValue(cursorX);
+        FClickMoved = true;
     }
-    if (p->IsYAxisMovable() && p->IsThisYValueInLimit(cursorY)) {
+    if (p->IsYAxisMovable() && p->IsThisYValueInLimit(cursorY) && cursorY != pt.Y) {
         pt.Y = cursorY;
         p->SetAmplValue(cursorY);
+        FClickMoved = true;
     }
     FClickWidthValue = ApplyThresholdDragToLine(FLine, FClickValueIndex);
     ShowThresholdLine();
@@ -869,7 +877,8 @@ void TP350EchoListMapWForm::ThresholdPointRelease()
     FClickProgress = false;
     TThresholdMapItem* p = ThresholdMapPointOfSeriesIndex(FClickValueIndex);
     TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
-    if (!p || !h)
+    // A press and release without moving the point changes nothing.
+    if (!p || !h || !FClickMoved)
         return;
     if (TThresholdSettingsItem* setting = p->ThresholdSettingsItem()) {
         const TThresholdReleaseWrite w = ThresholdReleaseWriteOf(p->TypeID(), FClickWidthValue, p->Locked());

@@ -190,6 +190,7 @@ private:
     double FClickX = 0, FClickY = 0;
     double FClickCursorValueX = 0, FClickCursorValueY = 0;
     bool FClickProgress = false;
+    bool FClickMoved = false; // the drag moved its point: only then does the release write it
     int FClickValueIndex = -1;
     double FClickWidthValue = 0;
     int FClickSelectedThresholdPointIndex = -1;

@@ -42,6 +42,8 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int kSeriesMenuTagBase = 100;
 constexpr double kCurrentAxisMax = 22;
+// The time span an empty trend shows.
+constexpr double kEmptyTrendSeconds = 5;
 // Room the legend keeps at each side of the chart.
 constexpr int kLegendOuterMargin = 6;
 
@@ -234,6 +236,9 @@ void TGenTrendWindow::BuildControls()
     ticker->setDateTimeFormat(QStringLiteral("yyyy.MM.dd\nh:mm:ss"));
     ticker->setDateTimeSpec(Qt::UTC);
     FChart->xAxis->setTicker(ticker);
+    // Until the first sample the time axis shows the time now, not the chart's zero (1970).
+    const double now = Key(NowDateTime());
+    FChart->xAxis->setRange(now, now + kEmptyTrendSeconds);
     FChart->xAxis->setLabel(tr("Elapsed Time"));
     FChart->yAxis->setLabel(tr("PV"));
     FChart->yAxis->setLabelColor(Qt::red);

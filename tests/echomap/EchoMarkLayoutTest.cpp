@@ -177,6 +177,36 @@ TEST(EchoMarkLayout, PriorityAndPointsOutOfView)
     EXPECT_TRUE(PlaceEchoMarks({ selected }, { QRectF(), {} })[0].isEmpty()) << "no plot yet";
 }
 
+// Nothing is read under the legend: no label stands there, whether its point
+// is in the corner the legend covers, just beside the legend or under it.
+TEST(EchoMarkLayout, NoLabelUnderTheLegend)
+{
+    const QRectF legend(520, 24, 126, 84); // the top-right corner of the plot
+    const std::vector<TMarkCase> cases {
+        { "the selected peak in the top-right corner", { { { 649, 21 }, kLabel, true } }, {} },
+        { "a peak under the legend", { { { 600, 70 }, kLabel } }, {} },
+        { "a peak just left of the legend", { { { 505, 60 }, kLabel } }, {} },
+        { "a peak just below the legend", { { { 600, 125 }, kLabel } }, {} },
+        { "three peaks under and beside it",
+          { { { 640, 30 }, kLabel, true }, { { 600, 70 }, kLabel }, { { 470, 60 }, kLabel } },
+          { Line({ { 380, 420 }, { 470, 60 }, { 520, 300 }, { 600, 70 }, { 625, 200 }, { 640, 30 }, { 650, 420 } }) } },
+    };
+    for (const TMarkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEchoMarkSpace space { kPlot, c.Traces };
+        space.Covered = { legend };
+        const std::vector<QRectF> boxes = PlaceEchoMarks(c.Marks, space);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(Text(boxes[i]));
+            ASSERT_FALSE(boxes[i].isEmpty()) << "every point keeps its label";
+            EXPECT_TRUE(kPlot.contains(boxes[i]));
+            EXPECT_FALSE(boxes[i].intersects(legend)) << "under the legend";
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "over label " << j;
+        }
+    }
+}
+
 // A label the layout had to move away from its point gets a line back to it;
 // one standing just beside its point needs none.
 TEST(EchoMarkLayout, LabelsAwayFromTheirPointsAreTiedToThem)

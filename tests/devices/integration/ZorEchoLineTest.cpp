@@ -6,6 +6,7 @@
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
 #include "devices/ZorEchoPages.h"
+#include "devices/ZorThresholdDescriptorPage.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <algorithm>
@@ -242,6 +243,48 @@ TYPED_TEST(ZorEchoLine, DescriptorGoesBackAsTheDeviceSentIt)
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     const Bytes edited = this->line.Device->DescriptorPage(0);
     EXPECT_EQ(edited[41] | edited[42] << 8, 947); // Trunc(2000 / 2.111)
+}
+
+// A typed level the device cannot hold to the increment (900 through the gain
+// of 2.111 is held as 899) is listed, once sent, as the device holds it: the
+// level a read gives back, with the sent mark. Main points and mask windows.
+TYPED_TEST(ZorEchoLine, ASentLevelIsListedAsTheDeviceHoldsIt)
+{
+    auto& e = this->engine;
+    ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    TThresholdCurveDescriptorSettings* d = e.ThresholdCurveDescriptorSettings();
+    TThresholdSettingsItems* main = d->UserSettingsSet()->MainThresholdSettings()->ThresholdSettingsItems();
+    TThresholdSettingsItems* masks = d->UserSettingsSet()->MaskThresholdSettings()->ThresholdSettingsItems();
+    ASSERT_GT(masks->Count(), 0);
+    struct TCase {
+        TThresholdSettingsItem* Point;
+        uint16_t Typed;
+    };
+    const std::vector<TCase> cases { { main->MidPoint(), 900 }, { main->EndPoint(), 1001 }, { masks->GetItem(0), 950 } };
+    std::vector<int> promised;
+    for (const TCase& c : cases) {
+        c.Point->SetADCValue(c.Typed);
+        c.Point->SetModified(true);
+        uint16_t held = 0;
+        ASSERT_TRUE(ZorThresholdLevelTheDeviceHolds(*d, *c.Point, c.Typed, held));
+        promised.push_back(held);
+    }
+    EXPECT_NE(promised[0], 900) << "the case needs a level the gain does not hold";
+    ASSERT_TRUE(e.PrepareWriteTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Point->CaptionName().toStdString());
+        EXPECT_EQ(cases[i].Point->ADCValue(), promised[i]);
+        EXPECT_TRUE(cases[i].Point->DownloadedOk());
+        EXPECT_FALSE(cases[i].Point->Modified());
+    }
+    // A read of the device gives the same levels (the main points: the device
+    // may give the mask windows back in another order).
+    const std::vector<int> sent { main->MidPoint()->ADCValue(), main->EndPoint()->ADCValue() };
+    ASSERT_TRUE(e.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->Run().Ok);
+    EXPECT_EQ((std::vector<int> { main->MidPoint()->ADCValue(), main->EndPoint()->ADCValue() }), sent);
 }
 
 TYPED_TEST(ZorEchoLine, RefusedDescriptorSendsNothing)

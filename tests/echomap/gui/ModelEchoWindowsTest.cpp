@@ -37,6 +37,8 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QDir>
 #include <QScreen>
@@ -130,6 +132,33 @@ protected:
                 return n;
         }
         return -1;
+    }
+
+    // Types a value into a spin edit as the user does: select all, type, Enter.
+    static void TypeInto(QAbstractSpinBox* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // The text of a list's row under the column headed `caption`.
+    static QString Cell(const TThresholdSettingsListView* list, int row, const QString& caption)
+    {
+        const QAbstractItemModel* m = list->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == caption)
+                return m->data(m->index(row, c)).toString();
+        return QStringLiteral("no column ") + caption;
+    }
+
+    // A left click in the middle of a list's row.
+    static void ClickRow(TThresholdSettingsListView* list, int row)
+    {
+        list->scrollTo(list->model()->index(row, 0));
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     TScriptedMessageService messages;
@@ -335,6 +364,134 @@ TYPED_TEST(ModelEchoWindow, LockedPointIsNeitherMovedNorMarked)
     EXPECT_TRUE(this->messages.AskedTexts().contains("locked"));
     EXPECT_EQ(setting->ADCValue(), level);
     EXPECT_FALSE(setting->Modified());
+}
+
+// A press on a threshold point's mark and its release on the spot (the mouse,
+// on the chart) is no edit: the point keeps its level and is not marked.
+TYPED_TEST(ModelEchoWindow, APressAndReleaseOnAPointsMarkChangesNothing)
+{
+    auto& w = this->window;
+    this->ShowAsTheNodeMakesIt();
+    w.SetClickEditOn(true);
+    w.EchoListMapChart->replot();
+    const int n = this->EditableMainPoint(150);
+    ASSERT_GE(n, 0);
+    TThresholdSettingsItem* setting = w.ThresholdMapPointOfSeriesIndex(n)->ThresholdSettingsItem();
+    setting->SetModified(false);
+    const uint16_t level = setting->ADCValue();
+    const double distance = setting->DistValue();
+    int recalcs = 0;
+    TEchoInfoStorageHolder* holder = this->engine.EchoInfoStorageHolder();
+    holder->OnStartReCalcThreholdMaps = [&recalcs, before = holder->OnStartReCalcThreholdMaps](TObject* sender) {
+        ++recalcs;
+        if (before)
+            before(sender);
+    };
+    QCustomPlot* plot = w.EchoListMapChart;
+    const auto pixel = [&](double above) {
+        return QPoint(int(std::lround(plot->xAxis->coordToPixel(w.ThresholdLine()[size_t(n)].X))),
+                      int(std::lround(plot->yAxis->coordToPixel(w.ThresholdLine()[size_t(n)].Y + above))));
+    };
+    QPoint at = pixel(0);
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(w.DragInProgress()) << "the press is on the point's mark";
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.DragInProgress());
+    EXPECT_FALSE(setting->Modified());
+    EXPECT_EQ(setting->ADCValue(), level);
+    EXPECT_EQ(setting->DistValue(), distance);
+    EXPECT_EQ(recalcs, 0);
+    EXPECT_EQ(w.ThresholdSettingsItemEditFrm->ThresholdSettingsItem(), setting) << "the pressed point is the edited one";
+    // A real drag still moves it (a press later than a double click's).
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    at = pixel(0);
+    const QPoint up = pixel(100);
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(w.DragInProgress());
+    QMouseEvent move(QEvent::MouseMove, QPointF(up), plot->mapToGlobal(QPointF(up)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, up);
+    EXPECT_TRUE(setting->Modified());
+    EXPECT_GT(setting->ADCValue(), level);
+}
+
+// A level typed into the point editor is listed after Apply as the device
+// holds it, the level the editor promised ("The device will hold: ..."), with
+// the sent mark; reading the curve back changes nothing in the list.
+TYPED_TEST(ModelEchoWindow, AfterApplyTheListShowsTheLevelTheDeviceHolds)
+{
+    auto& w = this->window;
+    this->ShowAsTheNodeMakesIt();
+    w.SetClickEditOn(true);
+    TThresholdSettingsListView* list = w.MainThresholdSettingsLV;
+    TThresholdSettingsItemEditFrame* editor = w.ThresholdSettingsItemEditFrm;
+    const int row = 1;
+    TThresholdSettingsItem* point = list->Model()->PointAt(row);
+    ASSERT_NE(point, nullptr);
+    editor->SetThresholdSettingsItem(point);
+    this->TypeInto(editor->ADCValueSPE, QStringLiteral("900"));
+    const QString promise = editor->DeviceADCValueLabel->text();
+    ASSERT_TRUE(promise.startsWith(QStringLiteral("The device will hold: "))) << promise.toStdString();
+    const QString held = promise.mid(QStringLiteral("The device will hold: ").size());
+    EXPECT_EQ(this->Cell(list, row, QStringLiteral("ADCValue")), QStringLiteral("900"));
+    EXPECT_TRUE(point->Modified());
+
+    w.Action_ApplyAndSendThresholdSettingsToDevice->trigger();
+    ASSERT_TRUE(this->applyOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->Cell(list, row, QStringLiteral("ADCValue")), held);
+    EXPECT_EQ(list->model()->data(list->model()->index(row, 0), lmr_ImageIndex).toInt(), 0) << "the sent mark";
+    EXPECT_EQ(editor->ADCValueSPE->value(), held.toInt());
+
+    ASSERT_TRUE(this->engine.PrepareReadTresholdCurveDescriptorInfo());
+    ASSERT_TRUE(this->line.Run(this->engine).Ok);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->Cell(list, row, QStringLiteral("ADCValue")), held);
+}
+
+// A row picked in either threshold list, with the mouse or the arrow keys,
+// is the point the editor above the chart edits, as a press on its mark
+// would make it; with editing off a row picks nothing.
+TYPED_TEST(ModelEchoWindow, ARowPickedInAThresholdListIsThePointTheEditorEdits)
+{
+    auto& w = this->window;
+    this->ShowAsTheNodeMakesIt();
+    TThresholdSettingsItemEditFrame* editor = w.ThresholdSettingsItemEditFrm;
+    this->ClickRow(w.MainThresholdSettingsLV, 1);
+    EXPECT_EQ(editor->ThresholdSettingsItem(), nullptr) << "editing is off";
+
+    w.SetClickEditOn(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->NotSelectedLabel->isVisible());
+    const struct {
+        TThresholdSettingsListView* List;
+        int Row;
+        const char* Name;
+    } cases[] = { { w.MainThresholdSettingsLV, 1, "main, second row" },
+                  { w.MainThresholdSettingsLV, 0, "main, first row" },
+                  { w.MaskThresholdSettingsLV, 0, "mask, first row" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TThresholdSettingsItem* point = c.List->Model()->PointAt(c.Row);
+        ASSERT_NE(point, nullptr);
+        this->ClickRow(c.List, c.Row);
+        EXPECT_EQ(editor->ThresholdSettingsItem(), point);
+        EXPECT_FALSE(editor->NotSelectedLabel->isVisible());
+        EXPECT_EQ(editor->SelectedThresholdItemNameValueLabel->text(), point->CaptionName());
+        EXPECT_TRUE(point->Selected());
+    }
+    // The arrow keys move the edited point with the row.
+    this->ClickRow(w.MainThresholdSettingsLV, 0);
+    QTest::keyClick(w.MainThresholdSettingsLV, Qt::Key_Down);
+    TThresholdSettingsItem* second = w.MainThresholdSettingsLV->Model()->PointAt(1);
+    ASSERT_EQ(editor->ThresholdSettingsItem(), second);
+    // And the typed level goes into that point.
+    second->SetModified(false);
+    const int typed = second->ADCValue() > 1000 ? second->ADCValue() - 100 : second->ADCValue() + 100;
+    this->TypeInto(editor->ADCValueSPE, QString::number(typed));
+    EXPECT_EQ(second->ADCValue(), typed);
+    EXPECT_TRUE(second->Modified());
 }
 
 TYPED_TEST(ModelEchoWindow, DeviceActionsFollowEditingAndTheNetwork)
@@ -801,6 +958,51 @@ TYPED_TEST(ModelEchoWindow, PointLabelsStayInsideThePlotAndApart)
     w.resize(w.minimumSize());
     QCoreApplication::processEvents();
     check("the narrowest window");
+}
+
+// No point label stands under the legend: zoomed (as by a drag over 1.45 m
+// and 2000 AD increments) so that each peak in turn stands in the plot's
+// top-right corner beside the legend, or under it, every shown label (the
+// selected peak's too) keeps clear of the legend.
+TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
+{
+    auto& w = this->window;
+    w.resize(1366, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCustomPlot* plot = w.EchoListMapChart;
+    const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
+    ASSERT_GT(list->Count(), 0);
+    const QList<QCPItemText*> markers = w.DistanceMarkerLabels();
+    w.Action_ZoomIn->trigger();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    ASSERT_TRUE(plot->legend->visible());
+    const QRectF legend = plot->legend->outerRect();
+    const QRectF area = plot->axisRect()->rect();
+    for (int i = 0; i < list->Count(); ++i) {
+        const TEchoListItem* peak = list->GetItem(i);
+        if (!peak->ValueOkValid())
+            continue;
+        for (const QPointF at : { QPointF(area.right() - 2, area.top() + 1), legend.center() }) {
+            SCOPED_TRACE(std::to_string(peak->DistValue()) + (at == legend.center() ? " under the legend" : " in the corner"));
+            const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
+            plot->xAxis->setRange(peak->DistValue() - fx * 1.45, peak->DistValue() + (1 - fx) * 1.45);
+            plot->yAxis->setRange(peak->AmplADValue() - (1 - fy) * 2000, peak->AmplADValue() + fy * 2000);
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            ASSERT_EQ(plot->legend->outerRect(), legend);
+            int shown = 0;
+            for (int k = 0; k < plot->itemCount(); ++k) {
+                auto* mark = qobject_cast<QCPItemText*>(plot->item(k));
+                if (!mark || !mark->visible() || markers.contains(mark))
+                    continue;
+                const QRectF box = QRectF(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition()).normalized();
+                EXPECT_FALSE(box.intersects(legend)) << mark->text().toStdString();
+                ++shown;
+            }
+            EXPECT_GE(shown, 1) << "the peak keeps its label";
+        }
+    }
+    w.Action_ResetZoom->trigger();
 }
 
 // The threshold settings dialogs offer every file as Linux names them: a

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -491,6 +493,27 @@ TEST_F(GenTrendWindowTest, ClearDiagramOnlyWhenIdle)
     EXPECT_TRUE(window.IsTrendEmpty());
     EXPECT_EQ(window.TrendChart()->graph(1)->dataCount(), 0);
     EXPECT_EQ(window.TrendSizeLabel()->text(), QStringLiteral("-"));
+}
+
+// The time axis of an empty trend shows the time now (today's date), not the
+// chart's zero in 1970; with samples, their times.
+TEST_F(GenTrendWindowTest, AnEmptyTrendsTimeAxisShowsTodayNot1970)
+{
+    QCustomPlot* chart = window.TrendChart();
+    const auto shownTimes = [&] {
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        return chart->xAxis->tickLabels() ? chart->xAxis->tickVectorLabels().join(QLatin1Char(' ')) : QString();
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString before = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    const QString empty = shownTimes();
+    const QString after = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    EXPECT_FALSE(empty.contains(QStringLiteral("1970"))) << empty.toStdString();
+    EXPECT_TRUE(empty.contains(before) || empty.contains(after)) << empty.toStdString();
+    AddSamples(3);
+    const QString times = shownTimes();
+    EXPECT_TRUE(times.contains(QStringLiteral("2026.05.01"))) << times.toStdString();
 }
 
 TEST_F(GenTrendWindowTest, ArchiveSettingsRefuseSeparatorsThatBreakTheFile)
