@@ -333,9 +333,12 @@ bool TIniFile::SetText(const QByteArray& text)
     sectionIndex_.Reset(sectionLines);
     entryIndex_.Reset(otherLines);
     quint32 current = kNone;
+    QString decoded; // each line in turn, in one buffer
     for (const TTextLines::TLine& raw : lines) {
-        // Views of the one decoded line: no string per name or value.
-        const QString decoded = FromUtf8KeepingBom(raw.Bytes);
+        // Views of the one decoded line: no string per line, name or value.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        decoded.resize(decoder.requiredSpace(raw.Bytes.size()));
+        decoded.resize(decoder.appendToBuffer(decoded.data(), raw.Bytes) - decoded.constData());
         const QStringView line = TrimmedLine(decoded);
         QString buffer;
         if (line.isEmpty())
