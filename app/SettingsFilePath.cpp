@@ -72,7 +72,7 @@ QString ResolveSettingsFilePath(const TSettingsFileLocation& location, const QSt
         // Read as every settings file is (a named pipe there never holds up
         // the start); the copy is the user's own.
         if (QByteArray bytes; ReadFileWhole(seed, TIniFile::kMaxFileBytes, bytes) == TFileReadRefusal::None)
-            SaveFileSafely(userPath, bytes, nullptr, TSafeSaveAccess::OwnerOnly);
+            SaveFileSafely(userPath, bytes, nullptr, TSafeSaveAccess::NewOwnerOnly);
     }
     return userPath;
 }

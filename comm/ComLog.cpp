@@ -211,10 +211,15 @@ bool TComLog::SaveComLogToFile(const QString& aFileName, QString* why)
 {
     if (FComRows.empty())
         return false;
+    return SaveFileSafely(aFileName, HeaderAndRows(), why);
+}
+
+QByteArray TComLog::HeaderAndRows() const
+{
     QByteArray data = EncodedLine(kFileHeader);
     for (const TLogRow& row : FComRows)
         data += EncodedLine(FileLine(row));
-    return SaveFileSafely(aFileName, data, why);
+    return data;
 }
 
 bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why)
@@ -227,21 +232,16 @@ bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QStrin
             *why = text;
         return false;
     };
-    const bool existed = QFileInfo::exists(fileName);
-    auto file = std::make_unique<QFile>();
     QString text;
+    // A new start goes through the safe save: a full disk or the file-size
+    // limit leaves the old file whole, never cut to nothing.
+    if ((overwrite || !QFileInfo::exists(fileName)) && !SaveFileSafely(fileName, HeaderAndRows(), &text))
+        return failed(text);
+    auto file = std::make_unique<QFile>();
     // Unbuffered: every row reaches the file whole or not at all (AppendWhole).
     if (OpenInPlace(*file, fileName, QIODevice::ReadWrite | QIODevice::Unbuffered, &text) != TInPlaceOpen::Opened)
         return failed(text);
-    if (overwrite || !existed) {
-        if (!file->resize(0))
-            return failed(file->errorString());
-        QByteArray data = EncodedLine(kFileHeader);
-        for (const TLogRow& row : FComRows)
-            data += EncodedLine(FileLine(row));
-        if (!AppendWhole(*file, data, &text))
-            return failed(text);
-    } else {
+    if (!overwrite) {
         // Only a file of ours is continued, never an unrelated text file.
         const QByteArray head = file->read(1024);
         if (!head.contains(kFileHeader.toUtf8()))

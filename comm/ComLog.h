@@ -96,8 +96,10 @@ public:
     bool SaveComLogToFile(const QString& aFileName, QString* why = nullptr);
 
     // Appending as rows arrive. OpenAutoAppendFile creates (or overwrites) the file
-    // with the header and the rows held, or continues one that starts with the header.
-    // A file is opened in place under the rules of InPlaceFile.h; why says what failed.
+    // with the header and the rows held, through SaveFileSafely (a failure leaves
+    // the old file as it was), or continues one that starts with the header. The
+    // file is then appended to in place under the rules of InPlaceFile.h; why says
+    // what failed.
     bool OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why = nullptr);
     void CloseAutoAppendFile();
     bool AutoAppendToFileModeOn() const { return FAutoAppendToFileModeOn; }
@@ -116,6 +118,8 @@ private:
     void Notify(TLogList list, TLogChange change, int index);
     void Append(TLogList list, std::deque<TLogRow>& rows, int maxBeforeDrop, const TLogRow& row);
     void AppendToFile(const TLogRow& row);
+    // The header and every row held, as a file holds them.
+    QByteArray HeaderAndRows() const;
 
     int FLogFormID;
     bool FVisible;

@@ -5,9 +5,9 @@
 #include "core/TextFormat.h"
 #include "core/TextLines.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -30,7 +30,7 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-bool NeedsEscape(const QString& name, int i, bool section)
+bool NeedsEscape(QStringView name, int i, bool section)
 {
     const QChar c = name[i];
     if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("%/\\=:").contains(c))
@@ -42,12 +42,22 @@ bool NeedsEscape(const QString& name, int i, bool section)
     return i == name.size() - 1 && IsBlank(c);
 }
 
-QString Encode(const QString& name, bool section)
+bool IsPlainName(QStringView name, bool section)
 {
+    for (int i = 0; i < name.size(); ++i)
+        if (NeedsEscape(name, i, section))
+            return false;
+    return true;
+}
+
+QString Encode(QStringView name, bool section)
+{
+    if (IsPlainName(name, section))
+        return name.toString();
     QString out;
     for (int i = 0; i < name.size(); ++i) {
         if (NeedsEscape(name, i, section)) {
-            for (const char byte : QString(name[i]).toUtf8())
+            for (const char byte : name.mid(i, 1).toUtf8())
                 out += QStringLiteral("%%1").arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')).toUpper();
         } else
             out += name[i];
@@ -67,7 +77,8 @@ int HexValue(char c)
 }
 
 // "%XX" becomes the byte XX; a '%' without two hex digits stays as it is.
-QString Decode(const QString& text)
+// Text without '%' comes back as it is; decoded text is kept in buffer.
+QStringView Decode(QStringView text, QString& buffer)
 {
     if (!text.contains(QLatin1Char('%')))
         return text;
@@ -83,7 +94,8 @@ QString Decode(const QString& text)
             out += in[i];
         }
     }
-    return FromUtf8KeepingBom(out);
+    buffer = FromUtf8KeepingBom(out);
+    return buffer;
 }
 
 bool HasLineBreak(const QString& s)
@@ -93,12 +105,48 @@ bool HasLineBreak(const QString& s)
 
 // A BOM at a line start is dropped like a blank, so text we write (which may
 // start with that line) reads back the same.
-QString TrimmedLine(const QString& raw)
+QStringView TrimmedLine(QStringView raw)
 {
-    QString line = raw.trimmed();
+    QStringView line = raw.trimmed();
     while (line.startsWith(kBom))
         line = line.mid(1).trimmed();
     return line;
+}
+
+// A hash that names equal without regard to case (as QString::compare with
+// Qt::CaseInsensitive finds them: code point by code point, case-folded) share.
+size_t FoldedHash(QStringView name, size_t seed = 0)
+{
+    size_t h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+        h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+    }
+    // Every bit of the result from every bit of h (the table takes its low bits).
+    h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
+    h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+bool SameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The first line that is a section header: '[' and a ']' after it, once trimmed.
+bool LooksLikeSection(QByteArrayView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i < line.size() && line[i] == '[' && line.indexOf(']', i + 1) > i + 1;
+}
+
+QString TrIniFile(const char* s)
+{
+    return QCoreApplication::translate("IniFile", s);
 }
 
 } // namespace
@@ -127,92 +175,273 @@ void TIniFile::Load()
     }
 }
 
+void TIniFile::Clear()
+{
+    text_.clear();
+    prelude_ = Section{};
+    sections_.clear();
+    entries_.clear();
+    sectionIndex_ = Index{};
+    entryIndex_ = Index{};
+}
+
+bool TIniFile::AddText(QStringView piece, quint32& at)
+{
+    // The records count in 32 bits; no settings file comes near.
+    if (text_.size() + piece.size() >= qsizetype(kNone))
+        return false;
+    at = quint32(text_.size());
+    text_.append(piece);
+    return true;
+}
+
+void TIniFile::Index::Reset(qsizetype items)
+{
+    qsizetype size = 16;
+    while (size < 2 * (items + 1))
+        size *= 2;
+    cells.assign(size_t(size), 0);
+    tags.assign(size_t(size), 0);
+    used = 0;
+}
+
+void TIniFile::Index::Insert(size_t hash, quint32 number)
+{
+    size_t i = hash & (cells.size() - 1);
+    while (cells[i] != 0)
+        i = (i + 1) & (cells.size() - 1);
+    cells[i] = number + 1;
+    tags[i] = quint8(hash >> 56);
+    ++used;
+}
+
+template <class Match>
+quint32 TIniFile::Index::Find(size_t hash, Match match) const
+{
+    if (cells.empty())
+        return kNone;
+    const quint8 tag = quint8(hash >> 56);
+    for (size_t i = hash & (cells.size() - 1); cells[i] != 0; i = (i + 1) & (cells.size() - 1))
+        if (tags[i] == tag && match(cells[i] - 1))
+            return cells[i] - 1;
+    return kNone;
+}
+
+void TIniFile::Reindex(Index& index, qsizetype items, bool sections)
+{
+    index.Reset(items);
+    if (sections) {
+        for (quint32 n = 0; n < quint32(sections_.size()); ++n)
+            if (sections_[n].nameAt != kNone)
+                IndexSection(n);
+    } else {
+        for (quint32 n = 0; n < quint32(entries_.size()); ++n)
+            if (entries_[n].keyAt != kNone && entries_[n].valueAt != kNone && entries_[n].section != kNone)
+                IndexEntry(n);
+    }
+}
+
+void TIniFile::IndexSection(quint32 number)
+{
+    if (sectionIndex_.Full())
+        Reindex(sectionIndex_, qsizetype(sections_.size()), true); // the new table holds it
+    else
+        sectionIndex_.Insert(FoldedHash(NameOf(sections_[number])), number);
+}
+
+void TIniFile::IndexEntry(quint32 number)
+{
+    if (entryIndex_.Full())
+        Reindex(entryIndex_, qsizetype(entries_.size()), false);
+    else
+        entryIndex_.Insert(FoldedHash(KeyOf(entries_[number]), entries_[number].section + 1), number);
+}
+
+quint32 TIniFile::FindSection(QStringView name) const
+{
+    // Erased sections stay in the table until it is rebuilt; they match nothing.
+    return sectionIndex_.Find(FoldedHash(name), [&](quint32 n) {
+        return sections_[n].nameAt != kNone && SameName(NameOf(sections_[n]), name);
+    });
+}
+
+quint32 TIniFile::FindEntry(quint32 section, QStringView key) const
+{
+    if (section == kNone)
+        return kNone;
+    return entryIndex_.Find(FoldedHash(key, section + 1), [&](quint32 n) {
+        const Entry& e = entries_[n];
+        return e.keyAt != kNone && e.section == section && SameName(KeyOf(e), key);
+    });
+}
+
+quint32 TIniFile::AddSection(QStringView name)
+{
+    Section s;
+    s.nameSize = quint32(name.size());
+    if (sections_.size() >= size_t(kNone - 1) || !AddText(name, s.nameAt))
+        return kNone;
+    sections_.push_back(s);
+    const quint32 number = quint32(sections_.size() - 1);
+    IndexSection(number);
+    return number;
+}
+
+bool TIniFile::AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line)
+{
+    Entry e;
+    e.section = section;
+    e.keySize = quint32(key.size());
+    e.valueSize = line ? 0 : quint32(value.size());
+    if (entries_.size() >= size_t(kNone - 1) || !AddText(key, e.keyAt) || (!line && !AddText(value, e.valueAt)))
+        return false;
+    const quint32 number = quint32(entries_.size());
+    entries_.push_back(e);
+    if (owner.last == kNone)
+        owner.first = number;
+    else
+        entries_[owner.last].next = number;
+    owner.last = number;
+    if (!line && section != kNone)
+        IndexEntry(number);
+    return true;
+}
+
+template <class Visit>
+void TIniFile::ForEachEntry(const Section& s, Visit visit) const
+{
+    for (quint32 n = s.first; n != kNone; n = entries_[n].next)
+        if (entries_[n].keyAt != kNone)
+            visit(entries_[n]);
+}
+
 bool TIniFile::SetText(const QByteArray& text)
 {
-    prelude_.clear();
-    sections_.clear();
+    Clear();
     modified_ = false;
     const TTextLines lines(text, { kMaxLineBytes, false, true });
     loadOk_ = lines.Ok();
     error_ = lines.RefusalText(fileName_);
-    // The names read so far, folded as the case-insensitive compare folds them:
-    // a duplicate is found at once, so a file of many sections reads in linear time.
-    QHash<QString, qsizetype> sectionAt;
-    QSet<std::pair<qsizetype, QString>> keysSeen; // (section, key)
-    qsizetype current = -1;
+    // Room for every record at once: no copy of a large table while it grows.
+    qsizetype sectionLines = 0;
+    qsizetype otherLines = 0;
+    for (const TTextLines::TLine& raw : lines)
+        (LooksLikeSection(raw.Bytes) ? sectionLines : otherLines)++;
+    sections_.reserve(size_t(sectionLines));
+    entries_.reserve(size_t(otherLines));
+    text_.reserve(text.size());
+    sectionIndex_.Reset(sectionLines);
+    entryIndex_.Reset(otherLines);
+    quint32 current = kNone;
+    QString decoded; // each line in turn, in one buffer
     for (const TTextLines::TLine& raw : lines) {
-        const QString line = TrimmedLine(FromUtf8KeepingBom(raw.Bytes));
+        // Views of the one decoded line: no string per line, name or value.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        decoded.resize(decoder.requiredSpace(raw.Bytes.size()));
+        decoded.resize(decoder.appendToBuffer(decoded.data(), raw.Bytes) - decoded.constData());
+        const QStringView line = TrimmedLine(decoded);
+        QString buffer;
         if (line.isEmpty())
             continue;
         const int close = line.indexOf(QLatin1Char(']'));
         if (line.startsWith(QLatin1Char('[')) && close > 0) {
-            const QString name = Decode(line.mid(1, close - 1).trimmed());
-            const auto seen = sectionAt.constFind(name.toCaseFolded());
-            if (seen != sectionAt.cend()) {
-                current = *seen;
-            } else {
-                current = sections_.size();
-                sectionAt.insert(name.toCaseFolded(), current);
-                sections_.append(Section{name, {}});
-            }
+            // A later section of the same name merges into the first one.
+            const QStringView name = Decode(line.mid(1, close - 1).trimmed(), buffer);
+            current = FindSection(name);
+            if (current == kNone)
+                current = AddSection(name);
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
-        const QString key = eq > 0 && !comment ? Decode(line.left(eq).trimmed()) : QString();
-        if (current < 0)
-            prelude_ << line;
-        else if (key.isEmpty())
-            sections_[current].entries.append(Entry{line, QString(), true});
-        else if (auto seen = std::pair(current, key.toCaseFolded()); !keysSeen.contains(seen)) {
-            keysSeen.insert(std::move(seen));
-            sections_[current].entries.append(Entry{key, line.mid(eq + 1).trimmed(), false});
-        }
+        const QStringView key = eq > 0 && !comment ? Decode(line.left(eq).trimmed(), buffer) : QStringView();
+        Section& owner = current == kNone ? prelude_ : sections_[current];
+        if (current == kNone || key.isEmpty())
+            AddEntry(owner, current, line, QStringView(), true);
+        else if (FindEntry(current, key) == kNone) // only the first of a key was ever read
+            AddEntry(owner, current, key, line.mid(eq + 1).trimmed(), false);
     }
     return loadOk_;
 }
 
+bool TIniFile::WriteText(QByteArray& out, qint64 maxBytes, QString* why) const
+{
+    out.clear();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto append = [&](QStringView piece) {
+        const qsizetype from = out.size();
+        out.resize(from + encoder.requiredSpace(piece.size()));
+        out.resize(encoder.appendToBuffer(out.data() + from, piece) - out.constData());
+    };
+    const QString file = QDir::toNativeSeparators(fileName_);
+    const auto refuse = [&](const QString& text) {
+        if (why)
+            *why = text;
+        out.clear();
+        return false;
+    };
+    // Each line without its end, checked against what the reader takes.
+    const auto endLine = [&](qsizetype lineFrom) {
+        if (maxBytes >= 0 && out.size() - lineFrom > kMaxLineBytes)
+            return refuse(TrIniFile("\"%1\" was not saved: a line of it would be longer than %2, more than a settings "
+                                    "file may hold. The file there is unchanged.")
+                              .arg(file, ByteLimitText(kMaxLineBytes)));
+        out += '\n';
+        if (maxBytes >= 0 && out.size() > maxBytes)
+            return refuse(TrIniFile("\"%1\" was not saved: it would be larger than %2, more than a settings file may "
+                                    "hold. The file there is unchanged.")
+                              .arg(file, ByteLimitText(maxBytes)));
+        return true;
+    };
+    const auto appendName = [&](QStringView name, bool section) {
+        if (IsPlainName(name, section))
+            append(name);
+        else
+            append(Encode(name, section));
+    };
+    bool ok = true;
+    const auto writeEntry = [&](const Entry& e) {
+        if (!ok)
+            return;
+        const qsizetype from = out.size();
+        if (e.valueAt == kNone) {
+            append(KeyOf(e));
+        } else {
+            appendName(KeyOf(e), false);
+            out += '=';
+            append(ValueOf(e));
+        }
+        ok = endLine(from);
+    };
+    ForEachEntry(prelude_, writeEntry);
+    for (const Section& s : sections_) {
+        if (!ok)
+            return false;
+        if (s.nameAt == kNone)
+            continue;
+        if (!out.isEmpty())
+            out += '\n';
+        const qsizetype from = out.size();
+        out += '[';
+        appendName(NameOf(s), true);
+        out += ']';
+        ok = endLine(from);
+        ForEachEntry(s, writeEntry);
+    }
+    return ok;
+}
+
 QByteArray TIniFile::Text() const
 {
-    QString out;
-    for (const QString& line : prelude_)
-        out += line + QLatin1Char('\n');
-    for (const Section& s : sections_) {
-        if (!out.isEmpty())
-            out += QLatin1Char('\n');
-        out += QLatin1Char('[') + Encode(s.name, true) + QStringLiteral("]\n");
-        for (const Entry& e : s.entries)
-            out += (e.line ? e.key : Encode(e.key, false) + QLatin1Char('=') + e.value) + QLatin1Char('\n');
-    }
-    return out.toUtf8();
-}
-
-const TIniFile::Section* TIniFile::FindSection(const QString& name) const
-{
-    for (const Section& s : sections_)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
-TIniFile::Section* TIniFile::FindSection(const QString& name)
-{
-    return const_cast<Section*>(static_cast<const TIniFile*>(this)->FindSection(name));
-}
-
-const TIniFile::Entry* TIniFile::FindEntry(const Section& s, const QString& key)
-{
-    for (const Entry& e : s.entries)
-        if (!e.line && e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    QByteArray out;
+    WriteText(out, -1, nullptr);
+    return out;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const
 {
-    const Section* s = FindSection(section);
-    const Entry* e = s ? FindEntry(*s, ident) : nullptr;
-    return e ? e->value : defaultValue;
+    const quint32 e = FindEntry(FindSection(section), ident);
+    return e == kNone ? defaultValue : ValueOf(entries_[e]).toString();
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
@@ -228,21 +457,24 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
         qWarning() << "Refused INI entry" << section << ident << "(longer than a settings line may be)";
         return false;
     }
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.append(Section{section, {}});
-        s = &sections_.last();
+    quint32 s = FindSection(section);
+    if (s == kNone && (s = AddSection(section)) == kNone) {
+        qWarning() << "Refused INI entry" << section << ident << "(more than the settings may hold)";
+        return false;
     }
     // Stored trimmed, so it reads back the same before and after a save.
     const QString v = value.trimmed();
-    Entry* e = const_cast<Entry*>(FindEntry(*s, ident));
-    if (!e) {
-        s->entries.append(Entry{ident, v, false});
-        modified_ = true;
-    } else if (e->value != v) {
-        e->value = v;
-        modified_ = true;
+    const quint32 e = FindEntry(s, ident);
+    if (e != kNone && ValueOf(entries_[e]) == v)
+        return true;
+    const bool stored = e == kNone ? AddEntry(sections_[s], s, ident, v, false) : AddText(v, entries_[e].valueAt);
+    if (!stored) {
+        qWarning() << "Refused INI entry" << section << ident << "(more than the settings may hold)";
+        return false;
     }
+    if (e != kNone)
+        entries_[e].valueSize = quint32(v.size());
+    modified_ = true;
     return true;
 }
 
@@ -287,10 +519,11 @@ bool TIniFile::WriteFloat(const QString& section, const QString& ident, double v
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
-    if (const Section* s = FindSection(section))
-        for (const Entry& e : s->entries)
-            if (!e.line)
-                keys << e.key;
+    if (const quint32 s = FindSection(section); s != kNone)
+        ForEachEntry(sections_[s], [&](const Entry& e) {
+            if (e.valueAt != kNone)
+                keys << KeyOf(e).toString();
+        });
     return keys;
 }
 
@@ -298,57 +531,59 @@ QStringList TIniFile::ReadSections() const
 {
     QStringList names;
     for (const Section& s : sections_)
-        names << s.name;
+        if (s.nameAt != kNone)
+            names << NameOf(s).toString();
     return names;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
     QStringList lines;
-    if (const Section* s = FindSection(section))
-        for (const Entry& e : s->entries)
-            if (!e.line)
-                lines << e.key + QLatin1Char('=') + e.value;
+    if (const quint32 s = FindSection(section); s != kNone)
+        ForEachEntry(sections_[s], [&](const Entry& e) {
+            if (e.valueAt != kNone)
+                lines << KeyOf(e).toString().append(QLatin1Char('=')).append(ValueOf(e));
+        });
     return lines;
 }
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return FindSection(section) != nullptr;
+    return FindSection(section) != kNone;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& ident) const
 {
-    const Section* s = FindSection(section);
-    return s && FindEntry(*s, ident);
+    return FindEntry(FindSection(section), ident) != kNone;
 }
 
 void TIniFile::EraseSection(const QString& section)
 {
-    for (qsizetype i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            sections_.removeAt(i);
-            modified_ = true;
-            return;
-        }
-    }
+    const quint32 s = FindSection(section);
+    if (s == kNone)
+        return;
+    for (quint32 n = sections_[s].first; n != kNone; n = entries_[n].next)
+        entries_[n].keyAt = kNone;
+    sections_[s].nameAt = kNone;
+    modified_ = true;
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident)
 {
-    Section* s = FindSection(section);
-    if (!s)
+    const quint32 e = FindEntry(FindSection(section), ident);
+    if (e == kNone)
         return;
-    const auto removed = s->entries.removeIf([&](const Entry& e) {
-        return !e.line && e.key.compare(ident, Qt::CaseInsensitive) == 0;
-    });
-    modified_ = modified_ || removed > 0;
+    entries_[e].keyAt = kNone;
+    modified_ = true;
 }
 
-bool TIniFile::UpdateFile()
+bool TIniFile::UpdateFile(TSafeSaveAccess access)
 {
-    // Settings may hold PINs and digests: only the owner reads them.
-    if (!SaveFileSafely(fileName_, Text(), &error_, TSafeSaveAccess::OwnerOnly))
+    QByteArray text;
+    // What the reader would refuse is never written: the old file stays.
+    if (!WriteText(text, kMaxFileBytes, &error_))
+        return false;
+    if (!SaveFileSafely(fileName_, text, &error_, access))
         return false;
     modified_ = false;
     return true;

@@ -16,12 +16,17 @@
 //   changes, as Delphi's TIniFile wrote at once. A file that existed but could not be
 //   read is never overwritten by the destructor.
 // - UTF-8 (a BOM is skipped), LF line ends on write, CR LF or CR accepted on read.
+// - Finding a section or key takes the same time however many the file holds.
 // - A line longer than kMaxLineBytes is no line of a settings file: the file is
 //   refused (LoadOk false, ErrorString names the file and the line).
+#include "core/SafeFileSave.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 class TIniFile {
 public:
@@ -66,27 +71,73 @@ public:
     void DeleteKey(const QString& section, const QString& ident);
 
     // Writes through SaveFileSafely; the old file stays whole when anything fails.
-    bool UpdateFile();
+    // Nothing is written that the reader would refuse (a file over kMaxFileBytes,
+    // a line over kMaxLineBytes): the save fails and says so. A new file is its
+    // owner's alone; an existing one keeps its mode and access list unless
+    // access narrows it (OwnerOnly).
+    bool UpdateFile(TSafeSaveAccess access = TSafeSaveAccess::NewOwnerOnly);
 
 private:
-    struct Entry {
-        QString key;      // decoded key, or the whole line for a kept comment
-        QString value;
-        bool line = false;
-    };
+    // Names, values and kept lines are pieces of one text (text_), each decoded
+    // once; sections and entries are small records over it, found through two
+    // hash tables of their numbers. A file of many short sections or keys so
+    // costs a few times its size, not a string object per name.
+    static constexpr quint32 kNone = 0xFFFFFFFFu;
     struct Section {
-        QString name;
-        QList<Entry> entries;
+        quint32 nameAt = kNone; // kNone: erased
+        quint32 nameSize = 0;
+        quint32 first = kNone; // entries in file order, chained by Entry::next
+        quint32 last = kNone;
+    };
+    struct Entry {
+        quint32 keyAt = kNone; // the decoded key, or the whole kept line; kNone: erased
+        quint32 keySize = 0;
+        quint32 valueAt = kNone; // kNone: a kept line (a comment), no key
+        quint32 valueSize = 0;
+        quint32 section = kNone; // kNone: a line before the first section
+        quint32 next = kNone;
+    };
+    // Open addressing over item numbers, at most half full.
+    struct Index {
+        std::vector<quint32> cells; // number + 1, 0 free
+        // A byte of each cell's hash: the names of most other cells probed are never looked at.
+        std::vector<quint8> tags;
+        qsizetype used = 0;
+
+        void Reset(qsizetype items);
+        bool Full() const { return 2 * (used + 1) > qsizetype(cells.size()); }
+        void Insert(size_t hash, quint32 number);
+        template <class Match>
+        quint32 Find(size_t hash, Match match) const;
     };
 
-    const Section* FindSection(const QString& name) const;
-    Section* FindSection(const QString& name);
-    static const Entry* FindEntry(const Section& s, const QString& key);
+    QStringView View(quint32 at, quint32 size) const { return QStringView(text_).mid(at, size); }
+    QStringView NameOf(const Section& s) const { return View(s.nameAt, s.nameSize); }
+    QStringView KeyOf(const Entry& e) const { return View(e.keyAt, e.keySize); }
+    QStringView ValueOf(const Entry& e) const { return View(e.valueAt, e.valueSize); }
+    bool AddText(QStringView piece, quint32& at);
+    quint32 FindSection(QStringView name) const;
+    quint32 FindEntry(quint32 section, QStringView key) const;
+    quint32 AddSection(QStringView name);
+    bool AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line);
+    void IndexSection(quint32 number);
+    void IndexEntry(quint32 number);
+    void Reindex(Index& index, qsizetype items, bool sections);
+    void Clear();
+    template <class Visit>
+    void ForEachEntry(const Section& s, Visit visit) const;
+    // The text UpdateFile writes; false (why says so) once it grows past maxBytes
+    // or a line past kMaxLineBytes.
+    bool WriteText(QByteArray& out, qint64 maxBytes, QString* why) const;
     void Load();
 
     QString fileName_;
-    QStringList prelude_; // lines before the first section
-    QList<Section> sections_;
+    QString text_;
+    Section prelude_; // lines before the first section
+    std::vector<Section> sections_;
+    std::vector<Entry> entries_;
+    Index sectionIndex_;
+    Index entryIndex_;
     QString error_;
     bool loadOk_ = true;
     bool modified_ = false;

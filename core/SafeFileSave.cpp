@@ -231,7 +231,7 @@ QString KeepOwnership(int fd, const TWalkedTarget& t, TSafeSaveAccess access)
     const mode_t mode = access == TSafeSaveAccess::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR) : mode_t(old.st_mode & 0777);
     if (::fchmod(fd, mode) != 0)
         return TrSafeFileSave("\"%1\" could not be saved: %2.").arg(path, SystemErrorText(errno));
-    // Owner-only files (the settings file) drop any list that grants others.
+    // Owner-only files (the password file) drop any list that grants others.
     QByteArray acl;
     int error = 0;
     if (access != TSafeSaveAccess::OwnerOnly && !ReadAccessAcl(t, acl, error))
@@ -533,13 +533,13 @@ bool SaveFileSafely(const QString& fileName, const QByteArray& bytes, QString* e
     int err = 0;
     // Created for the owner alone and opened up only once it has its owner,
     // mode and access list; a new file gets the usual mode (the umask applies).
-    const bool ownMode = exists || access == TSafeSaveAccess::OwnerOnly;
+    const bool ownMode = exists || access != TSafeSaveAccess::Default;
     if (!temporary.Create(ownMode ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666), err))
         return fail(SaveFailedText(fileName, err, exists));
     if (exists) {
         if (const QString kept = KeepOwnership(temporary.Fd(), target, access); !kept.isEmpty())
             return fail(kept);
-    } else if (access == TSafeSaveAccess::OwnerOnly) {
+    } else if (access != TSafeSaveAccess::Default) {
         if (::fchmod(temporary.Fd(), S_IRUSR | S_IWUSR) != 0)
             return fail(SaveFailedText(fileName, errno, exists));
         // The owner's alone: no list the folder's default gave it.

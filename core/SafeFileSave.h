@@ -10,8 +10,9 @@
 #include <functional>
 
 enum class TSafeSaveAccess {
-    Default,   // a new file gets the usual mode; an existing one keeps its own
-    OwnerOnly, // read and write for the owner only (0600), also when it existed
+    Default,      // a new file gets the usual mode; an existing one keeps its own
+    NewOwnerOnly, // a new file is the owner's alone (0600, no access list); an existing one keeps its own
+    OwnerOnly,    // read and write for the owner only (0600, no access list), also when it existed
 };
 
 // True when fileName now holds exactly bytes; otherwise the old file (if any)

@@ -186,13 +186,18 @@ TSetServiceLevelPasswordResult WriteLevelDigest(const QString& settingsFile, TSe
                                                 QString* why)
 {
     TIniFile ini(settingsFile);
-    if (!ini.LoadOk())
+    if (!ini.LoadOk()) {
+        if (why)
+            *why = ini.ErrorString();
         return sslp_FileUnreadable;
+    }
     if (digest.isEmpty())
         ini.DeleteKey(ServiceLevelPasswordSection(), ServiceLevelPasswordKey(user));
     else if (!ini.WriteString(ServiceLevelPasswordSection(), ServiceLevelPasswordKey(user), digest))
         return sslp_WriteFailed;
-    if (ini.UpdateFile())
+    // The digests are the owner's alone: the file is narrowed to its owner,
+    // whatever mode and access list it had (the message says so).
+    if (ini.UpdateFile(TSafeSaveAccess::OwnerOnly))
         return sslp_Ok;
     if (why)
         *why = ini.ErrorString();
@@ -224,16 +229,26 @@ TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settings
 QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user, const QString& why)
 {
     switch (result) {
-    case sslp_Ok: return TrServiceLevelLogin("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user));
+    case sslp_Ok:
+        return TrServiceLevelLogin("The password of level %1 (%2) is stored.").arg(ServiceLevelOf(user)).arg(ServiceLevelUserName(user))
+            + QLatin1Char('\n') + ServiceLevelFileNarrowedText();
     case sslp_Empty: return TrServiceLevelLogin("The password can not be empty.");
     case sslp_TooLong: return TrServiceLevelLogin("The password can be at most %1 characters long.").arg(kServiceLevelPasswordMaxLength);
     case sslp_NoNumberEnding:
         return TrServiceLevelLogin("The password of level %1 must end with %2 digits.").arg(ServiceLevelOf(user)).arg(ServiceLevelNumberDigits(user));
-    case sslp_FileUnreadable: return TrServiceLevelLogin("The settings file exists but can not be read; it was left unchanged.");
+    case sslp_FileUnreadable:
     case sslp_WriteFailed: break;
     }
-    const QString text = TrServiceLevelLogin("The settings file could not be written.");
+    const QString text = result == sslp_FileUnreadable
+        ? TrServiceLevelLogin("The settings file exists but can not be read; it was left unchanged.")
+        : TrServiceLevelLogin("The settings file could not be written.");
     return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
+QString ServiceLevelFileNarrowedText()
+{
+    return TrServiceLevelLogin("The settings file is now readable and writable by its owner only; a group or an access "
+                               "list that let others read it no longer does.");
 }
 
 QString ServiceLevelLoginSection()
@@ -392,8 +407,10 @@ std::optional<int> RunCommand(const QStringList& arguments, const QString& setti
         }
         result = SetServiceLevelPassword(settingsFile, user, first, iterations, &why);
     }
-    out << (clear && result == sslp_Ok ? TrServiceLevelLogin("The password of level %1 is removed.").arg(ServiceLevelOf(user))
-                                       : SetServiceLevelPasswordResultText(result, user, why))
+    out << (clear && result == sslp_Ok
+                ? TrServiceLevelLogin("The password of level %1 is removed.").arg(ServiceLevelOf(user)) + QLatin1Char('\n')
+                    + ServiceLevelFileNarrowedText()
+                : SetServiceLevelPasswordResultText(result, user, why))
         << '\n';
     return result == sslp_Ok ? 0 : 1;
 }

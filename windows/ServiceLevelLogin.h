@@ -84,17 +84,21 @@ enum TSetServiceLevelPasswordResult {
 };
 
 // Writes the level's new salted digest into the settings file (other keys
-// stay as they are). An empty password clears the level. A failed write
-// gives why: the file and the system's reason.
+// stay as they are) and narrows the file to its owner. An empty password
+// clears the level. A failed read or write gives why: the file and the reason.
 TSetServiceLevelPasswordResult SetServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user,
                                                        const QString& password,
                                                        int iterations = kPasswordDigestIterations,
                                                        QString* why = nullptr);
 TSetServiceLevelPasswordResult ClearServiceLevelPassword(const QString& settingsFile, TServiceLevelUser user,
                                                          QString* why = nullptr);
-// why: the write's reason, added to sslp_WriteFailed's text.
+// why: the reason, added to sslp_FileUnreadable's and sslp_WriteFailed's text.
 QString SetServiceLevelPasswordResultText(TSetServiceLevelPasswordResult result, TServiceLevelUser user,
                                           const QString& why = QString());
+// A written digest narrows the settings file to its owner (0600, no access
+// list), unlike the program's other saves, which keep a file's mode: said
+// after every set or removed password.
+QString ServiceLevelFileNarrowedText();
 
 // Consecutive wrong service logins. From the fourth on, each one locks the
 // login: 30 s, doubled for every further one, at most 15 minutes. A granted

@@ -145,24 +145,46 @@ TEST_F(IniFileTest, DestructorWritesPendingChanges)
     EXPECT_EQ(TIniFile(path).ReadInteger(QStringLiteral("S"), QStringLiteral("n"), 0), 4);
 }
 
-// Settings files may hold PINs and password digests: other users never read them,
-// whether the file is new or was left readable by an older version.
-TEST_F(IniFileTest, FileIsReadableByItsOwnerOnly)
+// Settings files may hold PINs and password digests: a new one is its owner's
+// alone. An existing one keeps the mode its owner gave it, as every other
+// saved file does, unless the save narrows it (a written password does).
+TEST_F(IniFileTest, NewFileIsItsOwnersAloneAnExistingOneKeepsItsMode)
 {
     const mode_t oldMask = ::umask(022);
     const QString fresh = PathOf(QStringLiteral("fresh.ini"));
-    const QString older = PathOf(QStringLiteral("older.ini"));
-    WriteAll(older, "[S]\nkeep=1\n");
-    ASSERT_TRUE(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
-    for (const QString& path : { fresh, older }) {
-        TIniFile ini(path);
-        ini.WriteString(QStringLiteral("PIN"), QStringLiteral("Code"), QStringLiteral("1234"));
-        EXPECT_TRUE(ini.UpdateFile());
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+    const QString shared = PathOf(QStringLiteral("shared.ini"));
+    const QString narrowed = PathOf(QStringLiteral("narrowed.ini"));
+    for (const QString& path : { shared, narrowed }) {
+        WriteAll(path, "[S]\nkeep=1\n");
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    EXPECT_EQ(TIniFile(older).ReadInteger(QStringLiteral("S"), QStringLiteral("keep"), 0), 1);
+    const struct {
+        QString path;
+        TSafeSaveAccess access;
+        mode_t mode;
+    } cases[] = {
+        { fresh, TSafeSaveAccess::NewOwnerOnly, 0600 },
+        { shared, TSafeSaveAccess::NewOwnerOnly, 0644 },
+        { narrowed, TSafeSaveAccess::OwnerOnly, 0600 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TIniFile ini(c.path);
+        ini.WriteString(QStringLiteral("PIN"), QStringLiteral("Code"), QStringLiteral("1234"));
+        EXPECT_TRUE(ini.UpdateFile(c.access));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+    // The destructor's save keeps the mode too.
+    {
+        TIniFile ini(shared);
+        ini.WriteString(QStringLiteral("PIN"), QStringLiteral("Code"), QStringLiteral("5678"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(TIniFile(shared).ReadInteger(QStringLiteral("S"), QStringLiteral("keep"), 0), 1);
     ::umask(oldMask);
 }
 
@@ -226,6 +248,60 @@ TEST_F(IniFileTest, LineLongerThanAnySettingIsRefusedAndTheFileKept)
     TIniFile again;
     EXPECT_TRUE(again.SetText(fresh.Text()));
     EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("long"), QString()).size(), TIniFile::kMaxLineBytes - 5);
+}
+
+// Files the reader takes but whose text as the writer would write it is more
+// than the reader takes: the blank line before each of many sections takes
+// the file past its limit; escaped names and bytes that are no UTF-8 take a
+// line past its own. Such a save fails and says why; the file stays as it
+// was, readable. A file whose written text fits is saved and reads back.
+TEST_F(IniFileTest, NeverWritesWhatTheReaderWouldRefuse)
+{
+    QByteArray manySections;
+    for (int i = 0; manySections.size() < TIniFile::kMaxFileBytes - 64; ++i)
+        manySections += "[S" + QByteArray::number(i, 36) + "]\n";
+    QByteArray spacedSections;
+    for (int i = 0; spacedSections.size() < TIniFile::kMaxFileBytes - 64; ++i)
+        spacedSections += "[S" + QByteArray::number(i, 36) + "]\r\n\r\n";
+    const qsizetype third = TIniFile::kMaxLineBytes / 3 + 10;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason; // nullptr: the save goes through
+    } cases[] = {
+        { "many empty sections just under the file limit", manySections, "larger than 16 MB" },
+        { "a key of slashes, escaped to three times its length", "[S]\n" + QByteArray(third, '/') + "=1\n",
+          "longer than 1 MB" },
+        { "a section name of '=', escaped", "[" + QByteArray(third, '=') + "]\n", "longer than 1 MB" },
+        { "a comment of bytes that are no UTF-8", "[S]\n;" + QByteArray(third, '\xFF') + "\n", "longer than 1 MB" },
+        { "many sections with blank lines between, written shorter", spacedSections, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QStringLiteral("limit.ini"));
+        WriteAll(path, c.bytes);
+        qsizetype sections = 0;
+        {
+            TIniFile ini(path);
+            ASSERT_TRUE(ini.LoadOk()) << ini.ErrorString().toStdString();
+            ASSERT_TRUE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
+            sections = ini.ReadSections().size();
+            EXPECT_EQ(ini.UpdateFile(), c.reason == nullptr);
+            if (c.reason) {
+                EXPECT_TRUE(ini.ErrorString().contains(path) && ini.ErrorString().contains(QLatin1String(c.reason)))
+                    << ini.ErrorString().toStdString();
+            }
+        } // nor does the destructor write it
+        if (c.reason) {
+            EXPECT_EQ(ReadAll(path), c.bytes); // as it was read
+        } else {
+            const TIniFile again(path);
+            EXPECT_TRUE(again.LoadOk()) << again.ErrorString().toStdString();
+            EXPECT_EQ(again.ReadSections().size(), sections);
+            EXPECT_EQ(again.ReadString(QStringLiteral("Main"), QStringLiteral("Key"), QString()), QStringLiteral("v"));
+            EXPECT_LT(QFileInfo(path).size(), c.bytes.size());
+        }
+    }
 }
 
 // Later duplicates merge into the first section and key whatever the case of

@@ -7,6 +7,7 @@
 // The other-user cases run the savers in a child process as a second user.
 #include "comm/ComLog.h"
 #include "core/SafeFileSave.h"
+#include "windows/ServiceLevelLogin.h"
 
 #include "ChildProcessRun.h"
 #include "common/PlantedEntries.h"
@@ -332,15 +333,19 @@ TEST_F(SaveTargetRules, AReplacedFileKeepsItsAccessListModeAndGroup)
         EXPECT_NE(FileBytes(path), kOldBytes);
         EXPECT_NE(now.st_ino, old.st_ino) << "replaced, not written in place";
         EXPECT_EQ(now.st_gid, old.st_gid);
-        // The settings file is the owner's alone: it drops the list.
-        if (QLatin1String(s.fileName) == QLatin1String("settings.ini")) {
-            EXPECT_EQ(now.st_mode & 07777, 0600u);
-            EXPECT_EQ(AclOf(path), QByteArray());
-        } else {
-            EXPECT_EQ(now.st_mode, old.st_mode);
-            EXPECT_EQ(AclOf(path), acl) << "the other user may still read it, the group may not";
-        }
+        EXPECT_EQ(now.st_mode, old.st_mode);
+        EXPECT_EQ(AclOf(path), acl) << "the other user may still read it, the group may not";
     }
+    // A written password narrows the settings file to its owner, the one save
+    // that does: the list goes, the group keeps no right.
+    const QString passwords = dir.filePath(QStringLiteral("passwords.ini"));
+    ASSERT_TRUE(PlantFile(passwords, 0640));
+    ASSERT_EQ(::setxattr(Native(passwords).constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0), 0);
+    QString why;
+    ASSERT_EQ(SetServiceLevelPassword(passwords, slu_SuperUser, QStringLiteral("pass1234"), 1, &why), sslp_Ok)
+        << why.toStdString();
+    EXPECT_EQ(StatOf(passwords).st_mode & 07777, 0600u);
+    EXPECT_EQ(AclOf(passwords), QByteArray());
 }
 
 // A file without a list in a folder whose default list would give new files one.
@@ -377,7 +382,7 @@ TEST_F(SaveTargetRules, RootReplacingAUsersFileKeepsItsOwner)
         EXPECT_NE(FileBytes(path), kOldBytes);
         EXPECT_EQ(now.st_uid, kOtherUid);
         EXPECT_EQ(now.st_gid, kOtherGid);
-        EXPECT_EQ(now.st_mode & 07777, QLatin1String(s.fileName) == QLatin1String("settings.ini") ? 0600u : 0640u);
+        EXPECT_EQ(now.st_mode & 07777, 0640u);
     }
 }
 

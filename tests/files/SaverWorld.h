@@ -82,6 +82,15 @@ struct TSaverWorld {
               ownError },
             { "communication log", "log.txt", [this](const QString& path) { return error.clear(), log.SaveComLogToFile(path, &error); },
               ownError },
+            { "communication log appended to, started anew", "append.txt",
+              [this](const QString& path) {
+                  error.clear();
+                  const bool opened = log.OpenAutoAppendFile(path, true, &error);
+                  log.CloseAutoAppendFile();
+                  return opened;
+              },
+              ownError },
+
             { "threshold curve descriptor", "th.xml",
               [this](const QString& path) { return threshold.SaveToFile(path, 0, true, true) > 0; },
               [this] { return threshold.LastSaveError(); } },

@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -150,8 +151,16 @@ protected:
 TEST_F(ServiceLevelPasswordFile, SetByCommandLineThenLogIn)
 {
     QString out;
+    // The one save that narrows a file others could read, and says so.
+    const auto ownerOnly = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(FFile).constData(), &st) == 0 && (st.st_mode & 07777) == 0600;
+    };
+    ASSERT_TRUE(QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_EQ(Run({QStringLiteral("--set-level-password=119")}, QStringLiteral("Cal-Pass-24680\nCal-Pass-24680\n"), &out), 0) << qPrintable(out);
     EXPECT_FALSE(out.contains(QStringLiteral("Cal-Pass"))); // never echoed back
+    EXPECT_TRUE(ownerOnly());
+    EXPECT_TRUE(out.contains(ServiceLevelFileNarrowedText())) << qPrintable(out);
     const TIniFile ini(FFile);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 0), 10); // other keys kept
     const QString digest = ini.ReadString(ServiceLevelPasswordSection(), QStringLiteral("CalibrationUser"), QString());
@@ -163,8 +172,11 @@ TEST_F(ServiceLevelPasswordFile, SetByCommandLineThenLogIn)
     EXPECT_FALSE(passwords.IsConfigured(slu_SuperUser));
     EXPECT_EQ(CheckServiceLevelPassword(QStringLiteral("Cal-Pass-24680"), {true, true, false}, passwords), kCalUserLevel);
 
+    ASSERT_TRUE(QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     EXPECT_EQ(Run({QStringLiteral("--clear-level-password=CalibrationUser")}, QString(), &out), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("is removed"))) << qPrintable(out);
+    EXPECT_TRUE(ownerOnly());
+    EXPECT_TRUE(out.contains(ServiceLevelFileNarrowedText())) << qPrintable(out);
     EXPECT_FALSE(TServiceLevelPasswords::ReadFromFile(FFile).IsConfigured(slu_CalUser));
 
     // A second clear finds nothing to remove and says so.
@@ -213,6 +225,7 @@ TEST_F(ServiceLevelPasswordFile, LoginGuardKeepsItsStateInTheSettingsFile)
 {
     qint64 now = 1'700'000'000'000;
     const auto clock = [&now] { return now; };
+    const QFileDevice::Permissions mode = QFile::permissions(FFile);
     TServiceLevelLoginGuard first(clock);
     first.SetSettingsFile(FFile);
     for (int i = 0; i < 4; ++i)
@@ -228,8 +241,8 @@ TEST_F(ServiceLevelPasswordFile, LoginGuardKeepsItsStateInTheSettingsFile)
     first.Reload();
     EXPECT_EQ(first.FailuresInRow(), 5);
     EXPECT_EQ(first.RemainingLockMs(), 60000);
-    EXPECT_EQ(QFile::permissions(FFile) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFileDevice::Permissions()) << "the owner's alone";
+    // The count is no secret: the file keeps the mode its owner gave it.
+    EXPECT_EQ(QFile::permissions(FFile), mode);
     EXPECT_EQ(TIniFile(FFile).ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 0), 10);
 
     // A lock's end that lies beyond the longest lock (a clock set back, an
