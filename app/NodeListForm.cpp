@@ -598,7 +598,9 @@ void TNodeListForm::RefreshDeviceRow(int index)
     }
     FDeviceList->ShowIdentity(index, engine);
     FDeviceList->SetRowState(index, IdentityRowState(engine));
-    FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
+    const TDev_HartGeneric* node = FHartNetworks->GetDevice_(index);
+    const QString remark = node ? node->IdentityRemark() : QString();
+    FDeviceList->SetRowStatusText(index, remark.isEmpty() ? engine->HARTErrorStr() : remark);
 }
 
 

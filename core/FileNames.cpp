@@ -6,10 +6,10 @@ QString FileNameWithExtension(const QString& fileName, const QString& ext)
 {
     if (fileName.isEmpty())
         return fileName;
-    const QFileInfo fi(fileName);
-    const QString suffix = fi.suffix();
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     QString base = fileName;
-    if (!suffix.isEmpty() && !fi.completeBaseName().isEmpty())
-        base.chop(suffix.size() + 1);
+    if (dot > 0)
+        base.chop(name.size() - dot);
     return base + QLatin1Char('.') + ext;
 }

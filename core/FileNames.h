@@ -2,6 +2,8 @@
 #include <QString>
 
 // The chosen name with its extension replaced (or added) by `ext` ("dat",
-// "ths"); a name that is only an extension, such as ".ths", keeps it and
-// gets `ext` after it. An empty name stays empty.
+// "ths"): the extension is what follows the last dot of the name's last part,
+// also when nothing does ("a.b." becomes "a.b.ths"); a dot that starts that
+// part starts no extension, so ".ths" keeps it and gets `ext` after it. An
+// empty name stays empty: there is no file to name.
 QString FileNameWithExtension(const QString& fileName, const QString& ext);

@@ -2,6 +2,7 @@
 
 #include "core/SafeFileSave.h"
 #include "core/SaveTargetWalk.h"
+#include "core/SaveTargetWalkSeams.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/SafeFileSave.h"
 
 #include "core/SaveTargetWalk.h"
+#include "core/SaveTargetWalkSeams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -466,6 +467,9 @@ TSaveRefusal SaveTargetRefusal(const QString& fileName, QString* why)
     case savewalk::TTargetRefusal::NotPlainFile: return TSaveRefusal::NotPlainFile;
     case savewalk::TTargetRefusal::ForeignInSharedFolder: return TSaveRefusal::ForeignFile;
     case savewalk::TTargetRefusal::ReadOnly: return TSaveRefusal::ReadOnly;
+    case savewalk::TTargetRefusal::OthersToWrite: return TSaveRefusal::OthersToWrite;
+    case savewalk::TTargetRefusal::ReadOnlyDisk: return TSaveRefusal::ReadOnlyDisk;
+    case savewalk::TTargetRefusal::NotWritable: return TSaveRefusal::NotWritable;
     case savewalk::TTargetRefusal::OtherOwner: return TSaveRefusal::OtherOwner;
     case savewalk::TTargetRefusal::GroupNotKept: return TSaveRefusal::GroupNotKept;
     case savewalk::TTargetRefusal::HardLinked: return TSaveRefusal::HardLinked;

@@ -57,7 +57,10 @@ enum class TSaveRefusal {
     // group): the kernel's protected_regular rule.
     ForeignFile,
     NotPlainFile, // a folder, a named pipe, a device: never opened
-    ReadOnly,     // its mode (also for root), its owner or its disk lets us not write it
+    ReadOnly,      // its mode lets us not write it (also root)
+    OthersToWrite, // another user's file that its mode lets only others write
+    ReadOnlyDisk,  // on a file system that may only be read
+    NotWritable,   // the system refuses the write for another reason
     OtherOwner,   // another user's file we may write, but a replacement would be ours
     GroupNotKept, // its group is not one of ours
     HardLinked,   // its other names would keep the old bytes

@@ -1,4 +1,5 @@
 #include "core/SaveTargetWalk.h"
+#include "core/SaveTargetWalkSeams.h"
 
 #include "core/SafeFileSave.h"
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -188,8 +190,9 @@ TWalkStatus WalkToTarget(const QString& fileName, TWalkedTarget& out, QString* w
         if (!entry.Valid()) {
             if (errno == ENOENT && last) {
                 // A new file of that name.
+                if (::fstat(here.Fd.Get(), &out.FolderStat) != 0)
+                    return failed(errno, here.Path);
                 out.Folder = std::move(folders.back().Fd);
-                ::fstat(out.Folder.Get(), &out.FolderStat);
                 out.Name = name;
                 out.Path = path;
                 out.Exists = false;
@@ -225,8 +228,9 @@ TWalkStatus WalkToTarget(const QString& fileName, TWalkedTarget& out, QString* w
             continue;
         }
         if (last) {
+            if (::fstat(here.Fd.Get(), &out.FolderStat) != 0)
+                return failed(errno, here.Path);
             out.Folder = std::move(folders.back().Fd);
-            ::fstat(out.Folder.Get(), &out.FolderStat);
             out.Name = name;
             out.Path = path;
             out.Exists = true;
@@ -278,12 +282,17 @@ namespace {
 
 // Whether we may write the file: its mode as the kernel reads it, also for
 // root, who may write anything but should not override a file marked
-// read-only. 0, or the errno why not.
+// read-only, and its disk. 0, or the errno why not.
 int WriteDenied(const TWalkedTarget& t)
 {
-    if (::geteuid() == 0)
-        return (t.Stat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
-    return ::faccessat(t.Folder.Get(), t.Name.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (::geteuid() != 0)
+        return ::faccessat(t.Folder.Get(), t.Name.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    struct statvfs disk {};
+    if (::fstatvfs(t.Entry.Get(), &disk) != 0)
+        return errno;
+    if (disk.f_flag & ST_RDONLY)
+        return EROFS;
+    return (t.Stat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
 }
 
 bool InOurGroups(gid_t gid)
@@ -326,8 +335,9 @@ TTargetRefusal RefusalOf(const TWalkedTarget& t, TTargetUse use, QString* why)
                                         "is refused: choose another name.")
                            .arg(path, Native(QFileInfo(t.Path).path()), UserName(owner)));
     if (const int denied = WriteDenied(t); denied != 0) {
-        if (denied == EACCES && owner != ::geteuid())
-            return refused(TTargetRefusal::ReadOnly,
+        // Root is denied by the mode alone.
+        if (denied == EACCES && owner != ::geteuid() && ::geteuid() != 0)
+            return refused(TTargetRefusal::OthersToWrite,
                            TrSaveTargetWalk("\"%1\" belongs to the user %2 and you may not write it: it is left as it "
                                             "is. Choose another name.")
                                .arg(path, UserName(owner)));
@@ -336,7 +346,12 @@ TTargetRefusal RefusalOf(const TWalkedTarget& t, TTargetUse use, QString* why)
                            TrSaveTargetWalk("\"%1\" is read-only: it is left as it is. Choose another name, or make "
                                             "the file writable first.")
                                .arg(path));
-        return refused(TTargetRefusal::ReadOnly,
+        if (denied == EROFS)
+            return refused(TTargetRefusal::ReadOnlyDisk,
+                           TrSaveTargetWalk("\"%1\" is on a disk that may only be read: it is left as it is. Choose "
+                                            "a folder on another disk.")
+                               .arg(path));
+        return refused(TTargetRefusal::NotWritable,
                        TrSaveTargetWalk("\"%1\" cannot be written: %2. It is left as it is.")
                            .arg(path, SystemErrorText(denied)));
     }

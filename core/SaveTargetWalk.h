@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <sys/stat.h>
 
 namespace savewalk {
@@ -70,7 +69,10 @@ enum class TTargetRefusal {
     None,
     NotPlainFile,          // a folder, a named pipe, a device, a socket
     ForeignInSharedFolder, // another user's file in a sticky folder others may write
-    ReadOnly,              // not ours to write (its mode, its owner, a read-only disk)
+    ReadOnly,              // its mode lets it not be written (root too)
+    OthersToWrite,         // another user's file that its mode lets only others write
+    ReadOnlyDisk,          // on a file system that may only be read
+    NotWritable,           // the system refuses the write for another reason
     OtherOwner,            // writable, but a replacement could not keep its owner
     GroupNotKept,          // a replacement could not keep its group
     HardLinked,            // a replacement would leave its other names with the old bytes
@@ -93,14 +95,5 @@ QString KindOfEntry(mode_t mode);
 // The owner's name, or the number where there is none.
 QString UserName(unsigned uid);
 QString GroupName(unsigned gid);
-
-// Test seams (SafeFileSave.h, InPlaceFile.h).
-void SetLinkOwnerSeam(long uid);
-long LinkOwnerSeam();
-void SetFileOwnerSeam(long uid);
-long FileOwnerSeam();
-using TWalkHook = std::function<void(const QString& folder)>;
-void SetWalkHook(TWalkHook hook);
-TWalkHook WalkHook();
 
 } // namespace savewalk

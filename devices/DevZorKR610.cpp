@@ -11,10 +11,10 @@ std::unique_ptr<THART_Generic> TDev_HARTZorKR610::CreateDeviceEngine()
 
 const TZorDeviceModel& TDev_HARTZorKR610::DeviceModel() const
 {
-    return ZorDeviceModel(hartcodes::kDevTypeKR610);
+    return ZorOwnModel(hartcodes::kDevTypeKR610);
 }
 
 QString TDev_HARTZorKR610::GetParameterResourceName() const
 {
-    return QString::fromLatin1(ZorDeviceModel(hartcodes::kDevTypeKR610).ParameterList);
+    return QString::fromLatin1(ZorOwnModel(hartcodes::kDevTypeKR610).ParameterList);
 }

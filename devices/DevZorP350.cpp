@@ -4,20 +4,47 @@
 #include "devices/HARTZorP350.h"
 #include "devices/ZorModelPrgRules.h"
 
+#include <QCoreApplication>
+
 std::unique_ptr<THART_Generic> TDev_HARTZorP350::CreateDeviceEngine()
 {
     return std::make_unique<THART_ZorP350>();
 }
 
-const TZorDeviceModel& TDev_HARTZorP350::DeviceModel() const
+TZorCheckedMember TDev_HARTZorP350::CheckedMember() const
 {
     TZorFamilyAnswers answers;
+    int typeCode = 0;
+    bool answered = false;
     if (const THART_Generic* e = DeviceHARTEngine()) {
         answers.SubTypeID = e->DeviceIdentData()->SubTypeID();
+        typeCode = e->DeviceIdentData()->TypeID();
         if (dynamic_cast<const THART_ZorP350*>(e))
             answers.FeatureSubCode = FirmwareFeatureSubCode();
     }
-    return ZorFamilyMember(ZorDeviceModels(), ZorDeviceModel(hartcodes::kDevTypeP350), answers);
+    // The factory tables are read after the identity: the code is then the device's.
+    if (const THART_ZorModelEngine* e = ZorEngine())
+        answered = e->FactoryIDTables()->Valid();
+    return ZorCheckedFamilyMember(ZorDeviceModels(), ZorOwnModel(hartcodes::kDevTypeP350), typeCode, answers,
+                                  answered);
+}
+
+const TZorDeviceModel& TDev_HARTZorP350::DeviceModel() const
+{
+    return *CheckedMember().Row;
+}
+
+QString TDev_HARTZorP350::IdentityRemark() const
+{
+    const TZorCheckedMember m = CheckedMember();
+    if (!m.AnswersNamed)
+        return QString();
+    return QCoreApplication::translate("TDev_HARTZorP350",
+                                       "The device answers as a %1, but its device type %2 is the %3's: the %3's "
+                                       "windows open.")
+        .arg(QLatin1String(m.AnswersNamed->Name))
+        .arg(m.Row->DevTypeID)
+        .arg(QLatin1String(m.Row->Name));
 }
 
 uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
@@ -28,5 +55,5 @@ uint16_t TDev_HARTZorP350::FirmwareFeatureSubCode() const
 
 QString TDev_HARTZorP350::GetParameterResourceName() const
 {
-    return QString::fromLatin1(ZorDeviceModel(hartcodes::kDevTypeP350).ParameterList);
+    return QString::fromLatin1(ZorOwnModel(hartcodes::kDevTypeP350).ParameterList);
 }

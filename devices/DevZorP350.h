@@ -9,17 +9,21 @@ public:
     QString GetClassName() const override { return QStringLiteral("ZorP350_Device"); }
     QString GetParameterResourceName() const override;
     // The family member the device's sub-type and firmware feature sub-code
-    // name (each member's row says which answers are its own).
+    // name (each member's row says which answers are its own), held to the
+    // type code the device gave: where they disagree, the code's row.
     const TZorDeviceModel& DeviceModel() const override;
+    // Where the device's answers name another member than its type code.
+    QString IdentityRemark() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorP350MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorP350TrendWindow"); }
     QString StatusFormClass() const override { return QStringLiteral("TZorP350DeviceStatusANDErrorForm"); }
     QString EchoFormClass() const override { return QStringLiteral("TP350EchoListMapWForm"); }
-    // Bits 1, 2 and 11-15 of the sub-code do not tell the PQ450.
-    static bool IsPQ450FeatureSubCode(uint16_t subCode) { return (subCode & 0x7F9) == 0x120; }
 
 protected:
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override;
     // The firmware feature sub-code of the factory identity tables; 0 while they are unread.
     uint16_t FirmwareFeatureSubCode() const;
+
+private:
+    TZorCheckedMember CheckedMember() const;
 };

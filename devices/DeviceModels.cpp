@@ -45,9 +45,10 @@ bool IsPL350Member(const TZorFamilyAnswers& a)
     return a.SubTypeID == 0;
 }
 
+// The PQ450 is told by its firmware feature sub-code; bits 1, 2 and 11-15 do not tell it.
 bool IsPQ450Member(const TZorFamilyAnswers& a)
 {
-    return TDev_HARTZorP350::IsPQ450FeatureSubCode(a.FeatureSubCode);
+    return (a.FeatureSubCode & 0x7F9) == 0x120;
 }
 
 // Window texts, translated in the programming window's context.
@@ -197,11 +198,12 @@ std::span<const TZorDeviceModel> ZorDeviceModels()
     return kZorDeviceModels;
 }
 
-const TZorDeviceModel& ZorDeviceModel(uint8_t devTypeID)
+const TZorDeviceModel& ZorOwnModel(uint8_t devTypeID)
 {
     const TZorDeviceModel* m = ZorDeviceModelByType(devTypeID);
-    // Every model's windows and node name a code of a row (the models test walks them).
-    return m ? *m : kZorDeviceModels[0];
+    if (!m)
+        qFatal("No model row for the program's own type code %d", int(devTypeID));
+    return *m;
 }
 
 const TZorDeviceModel* ZorDeviceModelByType(int devTypeID)
@@ -226,4 +228,15 @@ const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, co
             && (!member || m.MemberRulePrecedence > member->MemberRulePrecedence))
             member = &m;
     return member ? *member : family;
+}
+
+TZorCheckedMember ZorCheckedFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
+                                         int typeCode, const TZorFamilyAnswers& answers, bool answered)
+{
+    const TZorDeviceModel& named = ZorFamilyMember(rows, family, answers);
+    if (answered)
+        for (const TZorDeviceModel& coded : rows)
+            if (coded.DevTypeID == typeCode && coded.CreateNode == family.CreateNode && &coded != &named)
+                return { &coded, &named };
+    return { &named };
 }

@@ -135,11 +135,12 @@ struct TZorDeviceModel {
 
 // Every model, in the order the viewer offers them.
 std::span<const TZorDeviceModel> ZorDeviceModels();
-// The row of a type code the program has a model for (the windows and nodes
-// of a model name their own); the first row for any other code.
-const TZorDeviceModel& ZorDeviceModel(uint8_t devTypeID);
 // By type code alone; null when no model has it.
 const TZorDeviceModel* ZorDeviceModelByType(int devTypeID);
+// The row of a code the program's own windows and nodes are made for. Such a
+// code without a row is a fault of the program, never of a device: it stops
+// there (the models test walks every window and node).
+const TZorDeviceModel& ZorOwnModel(uint8_t devTypeID);
 // The model a detected device calls for: the maker's or the partner's device
 // of a model's type code; null for anything else.
 const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID);
@@ -149,6 +150,17 @@ const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID);
 // itself in a family of one or when no rule takes them.
 const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
                                        const TZorFamilyAnswers& answers);
+// The row a device of the family is, out of these rows: the member its
+// answers name, held to the type code it gave once it has answered (before,
+// the code is only the engine's default). Where that code has a row of the
+// family and the answers name another member, the code's row, and
+// AnswersNamed says which member the answers named.
+struct TZorCheckedMember {
+    const TZorDeviceModel* Row = nullptr;
+    const TZorDeviceModel* AnswersNamed = nullptr;
+};
+TZorCheckedMember ZorCheckedFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
+                                         int typeCode, const TZorFamilyAnswers& answers, bool answered);
 // Tells the HART layer the rows' identity names and busy rules
 // (SetMakerModelTypeLookup). Done as the model layer's rows are linked in,
 // and again by main() before anything is read; calling it twice does no harm.

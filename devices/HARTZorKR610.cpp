@@ -44,7 +44,7 @@ THART_ZorKR610::THART_ZorKR610(QObject* owner)
     // The window's rule for the user unit, with the device's own parameter 7
     // (not known while it was never read).
     ValueUnitConverter()->OnManufacturerSpecificValueConvert = ZorPrgManufacturerSpecificValueConvert(
-        ZorDeviceModel(hartcodes::kDevTypeKR610), UnitCodeTable(), [this]() -> std::optional<double> {
+        ZorOwnModel(hartcodes::kDevTypeKR610), UnitCodeTable(), [this]() -> std::optional<double> {
             const THART_ZorGenericParamItem p7 = GetParam(kZorKR610UnitsPerMeterParam);
             if (p7.Attrib == 0 && p7.Value == 0)
                 return std::nullopt;

@@ -10,7 +10,7 @@ THARTZorKR610PrgWForm::THARTZorKR610PrgWForm(THART_ZorModelEngine* engine, TBase
 
 THARTZorKR610PrgWForm::THARTZorKR610PrgWForm(bool tessamount, THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorModelPrgWForm(ZorDeviceModel(hartcodes::kDevTypeKR610), tessamount, engine, network, aParameterHolder, parent)
+    : THARTZorModelPrgWForm(ZorOwnModel(hartcodes::kDevTypeKR610), tessamount, engine, network, aParameterHolder, parent)
 {
 }
 

@@ -4,7 +4,7 @@
 
 THARTZorP350PrgWForm::THARTZorP350PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                            TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorModelPrgWForm(ZorDeviceModel(hartcodes::kDevTypeP350), false, engine, network, aParameterHolder, parent)
+    : THARTZorModelPrgWForm(ZorOwnModel(hartcodes::kDevTypeP350), false, engine, network, aParameterHolder, parent)
 {
 }
 
@@ -16,33 +16,33 @@ THARTZorP350PrgWForm::THARTZorP350PrgWForm(const TZorDeviceModel& row, bool tess
 
 THARTZorPL350PrgWForm::THARTZorPL350PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePL350), false, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorOwnModel(hartcodes::kDevTypePL350), false, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPQ450PrgWForm::THARTZorPQ450PrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                              TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePQ450), false, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorOwnModel(hartcodes::kDevTypePQ450), false, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorP350TessamountPrgWForm::THARTZorP350TessamountPrgWForm(THART_ZorModelEngine* engine, TBaseHARTNetwork* network,
                                                                TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorP350PrgWForm(ZorDeviceModel(hartcodes::kDevTypeP350), true, engine, network, aParameterHolder, parent)
+    : THARTZorP350PrgWForm(ZorOwnModel(hartcodes::kDevTypeP350), true, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPL350TessamountPrgWForm::THARTZorPL350TessamountPrgWForm(THART_ZorModelEngine* engine,
                                                                  TBaseHARTNetwork* network,
                                                                  TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorPL350PrgWForm(ZorDeviceModel(hartcodes::kDevTypePL350), true, engine, network, aParameterHolder, parent)
+    : THARTZorPL350PrgWForm(ZorOwnModel(hartcodes::kDevTypePL350), true, engine, network, aParameterHolder, parent)
 {
 }
 
 THARTZorPQ450TessamountPrgWForm::THARTZorPQ450TessamountPrgWForm(THART_ZorModelEngine* engine,
                                                                  TBaseHARTNetwork* network,
                                                                  TParameterHolder* aParameterHolder, QWidget* parent)
-    : THARTZorPQ450PrgWForm(ZorDeviceModel(hartcodes::kDevTypePQ450), true, engine, network, aParameterHolder, parent)
+    : THARTZorPQ450PrgWForm(ZorOwnModel(hartcodes::kDevTypePQ450), true, engine, network, aParameterHolder, parent)
 {
 }
 

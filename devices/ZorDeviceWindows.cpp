@@ -43,6 +43,8 @@ std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateDevProgWin(TDev_HartGen
 std::unique_ptr<IDevProgWindow> TZorDeviceWindows::CreateMakerProgWin(TDev_HartGeneric& node)
 {
     if (auto* model = dynamic_cast<TDev_HartZorModelNode*>(&node); model && model->ZorEngine()) {
+        if (const QString remark = node.IdentityRemark(); !remark.isEmpty() && node.Network())
+            node.Network()->Log(QStringLiteral("SYS"), remark, LogClass_Warning);
         if (auto w = CreateModelProgWindow(model->DeviceModel(), model->TessamountLabel(), model->ZorEngine(),
                                            node.Network(), node.DeviceParameterHolder())) {
             TakeHost(*w);

@@ -1,7 +1,6 @@
 #include "files/FileForms.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 const TFileFormRow* FileFormRowOf(TFileFormTable forms, TFileForm form)
 {
@@ -37,15 +36,4 @@ const TFileFormRow& FileFormOfFilter(TFileFormTable forms, int filterIndex)
         if (row.FilterCaption && row.Extension && ++index == filterIndex)
             return row;
     return forms.front();
-}
-
-QString FileNameWithExtension(const QString& fileName, const char* extension)
-{
-    const QString ext = QLatin1Char('.') + QLatin1String(extension);
-    const QFileInfo info(fileName);
-    const QString suffix = info.suffix();
-    // "a.b." has an empty suffix but a trailing dot: the extension is that dot.
-    if (suffix.isEmpty() && !info.fileName().endsWith(QLatin1Char('.')))
-        return fileName + ext;
-    return fileName.left(fileName.size() - suffix.size() - 1) + ext;
 }

@@ -103,5 +103,3 @@ QStringList FileFormFilters(TFileFormTable forms, const char* context);
 QString FileFormPatterns(TFileFormTable forms);
 // The form of a dialog's 1-based filter index; any other index gives the own form.
 const TFileFormRow& FileFormOfFilter(TFileFormTable forms, int filterIndex);
-// The name with the extension: the name's own replaced, or appended when it has none.
-QString FileNameWithExtension(const QString& fileName, const char* extension);

@@ -1,5 +1,6 @@
 #include "files/ParameterFileTexts.h"
 
+#include "core/FileNames.h"
 #include "files/ParameterSaveAndLoader.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ QString ParameterOpenDialogFilter(bool withAllSupported)
 
 QString ParameterSaveFileNameByFilter(const QString& fileName, int filterIndex)
 {
-    return FileNameWithExtension(fileName, FileFormOfFilter(TParameterSaveAndLoader::Forms(), filterIndex).Extension);
+    return FileNameWithExtension(fileName, QLatin1String(FileFormOfFilter(TParameterSaveAndLoader::Forms(), filterIndex).Extension));
 }
 
 QString ParameterFileExtension()

@@ -1,5 +1,6 @@
 #include "files/VMTFrameFiles.h"
 
+#include "core/FileNames.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
 
@@ -29,7 +30,7 @@ QString VMTOpenDialogFilter()
 
 QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex)
 {
-    return FileNameWithExtension(fileName, FileFormOfFilter(TVMTSaveAndLoader::Forms(), filterIndex).Extension);
+    return FileNameWithExtension(fileName, QLatin1String(FileFormOfFilter(TVMTSaveAndLoader::Forms(), filterIndex).Extension));
 }
 
 bool VMTFileIsTextForm(const QString& fileName)

@@ -4,11 +4,13 @@
 #include "core/SafeFileSave.h"
 #include "core/InPlaceFile.h"
 #include "core/TextFormat.h"
+#include "core/TextLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -207,14 +209,16 @@ bool TTrendArchive::ReadArchiveFirstLine(QFile* stream, QString& line) const
     const qint64 position = stream->pos();
     bool ok = false;
     if (stream->seek(0)) {
-        const QByteArray head = stream->read(std::min<qint64>(stream->size(), 1024));
+        constexpr qint64 kHeadBytes = 1024;
+        const QByteArray head = stream->read(std::min<qint64>(stream->size(), kHeadBytes));
         if (!head.isEmpty()) {
-            const QString text = QString::fromUtf8(head);
-            qsizetype end = text.indexOf(QLatin1Char('\r'));
-            const qsizetype lf = text.indexOf(QLatin1Char('\n'));
-            if (end < 0 || (lf >= 0 && lf < end))
-                end = lf;
-            line = (end < 0 ? text : text.left(end)) + kCrLf;
+            // Any line end ends it, also a lone CR; the head is never too long a line.
+            const TTextLines lines(head, { .MaxLineBytes = kHeadBytes, .LoneCrEndsLine = true });
+            const auto first = lines.begin();
+            // The reader skipped the byte-order mark; a second one is the line's own text.
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+            line = (first != lines.end() ? QString(utf8(first->Bytes)) : QString()) + kCrLf;
             ok = true;
         }
     }
@@ -422,7 +426,8 @@ int TTrendArchive::OpenArchiveFile()
 bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
 {
     const qint64 size = file.size();
-    // The last line end, looked for from the end.
+    // The last line end, looked for from the end a window at a time: the line
+    // before the window's last one ends where that one starts.
     qint64 lastLf = -1;
     bool endsWithCr = false;
     for (qint64 end = size; end > 0 && lastLf < 0;) {
@@ -438,9 +443,14 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         }
         if (end == size)
             endsWithCr = chunk.endsWith('\r');
-        const qsizetype at = chunk.lastIndexOf('\n');
-        if (at >= 0)
-            lastLf = from + at;
+        const TTextLines lines(chunk, { .MaxLineBytes = chunk.size() });
+        TTextLines::TLine last;
+        for (const TTextLines::TLine& l : lines)
+            last = l;
+        if (chunk.endsWith('\n'))
+            lastLf = end - 1;
+        else if (last.Number > 1)
+            lastLf = from + (last.Bytes.data() - chunk.constData()) - 1;
         end = from;
     }
     if (lastLf == size - 1)

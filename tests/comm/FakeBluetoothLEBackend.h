@@ -8,12 +8,6 @@
 #include <QTimer>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 class TFakeBluetoothLEBackend : public TBluetoothLEBackend {
 public:
     // Script.

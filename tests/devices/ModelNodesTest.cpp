@@ -1,5 +1,6 @@
 // The model node classes without a line: their engines, parameter lists,
 // form choices and that no window appears without a window library.
+#include "core/HARTDeviceCodes.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610.h"
@@ -51,11 +52,14 @@ TEST(ModelNodes, P350FamilyFormFollowsTheSubType)
     const auto pq = MakeNode<TDev_HARTZorTessamountP350>();
     dynamic_cast<THART_ZorP350*>(pq->DeviceHARTEngine())->FactoryIDTables()->SetFWFeatureSubCode(0x0126);
     EXPECT_EQ(pq->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
-    // Bits 1 and 2 are ignored, bit 0 is not.
-    EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0x0126));
-    EXPECT_TRUE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0xF920));
-    EXPECT_FALSE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0x0121));
-    EXPECT_FALSE(TDev_HARTZorP350::IsPQ450FeatureSubCode(0));
+    // The PQ450's row: bits 1 and 2 are ignored, bit 0 is not.
+    const auto isPQ450 = [](uint16_t subCode) {
+        return ZorOwnModel(hartcodes::kDevTypePQ450).IsFamilyMember({ 0, subCode });
+    };
+    EXPECT_TRUE(isPQ450(0x0126));
+    EXPECT_TRUE(isPQ450(0xF920));
+    EXPECT_FALSE(isPQ450(0x0121));
+    EXPECT_FALSE(isPQ450(0));
     EXPECT_EQ(MakeNode<TDev_HARTZorKR610>()->ProgFormClass(), QStringLiteral("THARTZorKR610PrgWForm"));
     EXPECT_EQ(MakeNode<TDev_HARTZorTessamountKR610>()->ProgFormClass(), QStringLiteral("THARTZorTessamountKR610PrgWForm"));
 }

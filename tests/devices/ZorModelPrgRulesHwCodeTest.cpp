@@ -30,9 +30,9 @@ TEST(ZorModelPrgRulesHwCode, RelayBoxByDigit2)
         ASSERT_TRUE(ZorHwCodeRelayDigit(c.Code, c.Attribute, digit));
         EXPECT_EQ(digit, c.Digit);
         bool visible = !c.P350;
-        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeP350), c.Code, c.Attribute, visible));
+        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeP350), c.Code, c.Attribute, visible));
         EXPECT_EQ(visible, c.P350);
-        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeKR610), c.Code, c.Attribute, visible));
+        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeKR610), c.Code, c.Attribute, visible));
         EXPECT_EQ(visible, c.KR610);
 
         TParameterItems items;
@@ -40,7 +40,7 @@ TEST(ZorModelPrgRulesHwCode, RelayBoxByDigit2)
         item->SetAttrib(uint8_t(c.Attribute));
         ASSERT_TRUE(item->SetValue(float(c.Code)));
         visible = !c.KR610;
-        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeKR610), item, visible));
+        ASSERT_TRUE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeKR610), item, visible));
         EXPECT_EQ(visible, c.KR610);
     }
 }
@@ -48,9 +48,9 @@ TEST(ZorModelPrgRulesHwCode, RelayBoxByDigit2)
 TEST(ZorModelPrgRulesHwCode, UnreadableCodeLeavesTheBox)
 {
     bool visible = true;
-    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeP350), nullptr, visible));
-    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeP350), std::nan(""), 0, visible));
-    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorDeviceModel(hartcodes::kDevTypeP350), 1e12, 0, visible));
+    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeP350), nullptr, visible));
+    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeP350), std::nan(""), 0, visible));
+    EXPECT_FALSE(ZorRelayBoxVisibleByHwCode(ZorOwnModel(hartcodes::kDevTypeP350), 1e12, 0, visible));
     EXPECT_TRUE(visible);
 }
 

@@ -38,7 +38,7 @@ TEST(ZorModelPrgRules, ModelDifferences)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Model));
-        const TZorPrgModelTraits t = ZorPrgModelTraits(ZorDeviceModel(c.Model));
+        const TZorPrgModelTraits t = ZorPrgModelTraits(ZorOwnModel(c.Model));
         EXPECT_EQ(t.AutoVMTConvertAtStart, c.AutoVMT);
         EXPECT_EQ(t.LoadFileGuard, c.Guard);
         EXPECT_EQ(t.HasFlowMeasurementPage, c.Flow);
@@ -50,7 +50,7 @@ TEST(ZorModelPrgRules, ModelDifferences)
         EXPECT_EQ(t.CalculationSystems.first(), QStringLiteral("Metric (EU)"));
         EXPECT_EQ(t.CalculationSystems.at(1), QStringLiteral("Imperial (US)"));
     }
-    EXPECT_EQ(ZorPrgModelTraits(ZorDeviceModel(hartcodes::kDevTypeP350)).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
+    EXPECT_EQ(ZorPrgModelTraits(ZorOwnModel(hartcodes::kDevTypeP350)).CalculationSystems.last(), QStringLiteral("Regio 4 / SI"));
 }
 
 // Parameter 396 -------------------------------------------------------------------------------
@@ -139,7 +139,7 @@ protected:
     void Use(uint8_t model)
     {
         conv.OnManufacturerSpecificValueConvert
-            = ZorPrgManufacturerSpecificValueConvert(ZorDeviceModel(model), &table, [this] { return unitsPerMeter; });
+            = ZorPrgManufacturerSpecificValueConvert(ZorOwnModel(model), &table, [this] { return unitsPerMeter; });
     }
     void Expect(std::initializer_list<ConvCase> cases)
     {
@@ -397,8 +397,8 @@ TEST(ZorModelPrgRules, FactoryResetModesBelongToTheServiceLevel)
         EXPECT_EQ(ZorFactoryResetComboItems(c.Level), c.Offered ? all : QStringList());
         EXPECT_EQ(ZorFactoryResetModesForLevel(c.Level).size(), c.Offered ? all.size() : 0);
     }
-    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeP350)), QStringLiteral("Send selected Reset command"));
-    EXPECT_EQ(ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeKR610)), QStringLiteral("Send factory Reset"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorOwnModel(hartcodes::kDevTypeP350)), QStringLiteral("Send selected Reset command"));
+    EXPECT_EQ(ZorFactoryResetButtonText(ZorOwnModel(hartcodes::kDevTypeKR610)), QStringLiteral("Send factory Reset"));
 }
 
 TEST(ZorModelPrgRules, EachFactoryResetAsksNamingWhatItErases)

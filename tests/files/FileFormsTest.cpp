@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <span>
 #include <utility>
 
@@ -38,6 +39,8 @@ struct TFormSaverCase {
     std::function<TFileForm(const QByteArray&)> sniff;
     std::function<QStringList()> values;
     std::function<void()> scramble;
+    // What the settings record as saved for today's forms.
+    std::map<TFileForm, TSavedFajlTypes> saved;
 };
 
 QString FileFormsHead(const QByteArray& bytes)
@@ -104,7 +107,8 @@ protected:
               [this] {
                   for (int i = 0; i < device.Parameters()->Count(); ++i)
                       device.Parameters()->GetItem(i)->SetValue(99.f);
-              } },
+              },
+              { { ff_SysDef, sft_SysDefFile }, { ff_Xml, sft_XMLFile }, { ff_Csv, sft_CSVFile }, { ff_Text, sft_TEXTFile } } },
             { "table, first generation", &vmtSaver, 3,
               [this](TFileForm f, QByteArray& b) { return vmtSaver.WriteForm(f, b, 3); }, vmtSniff,
               [this] {
@@ -113,7 +117,8 @@ protected:
                       v << QStringLiteral("%1:%2").arg(table.Items(i)->InputValue()).arg(table.Items(i)->OutputValue());
                   return v;
               },
-              [this] { table.AddNewItem(9.f, 9.f, QString()); } },
+              [this] { table.AddNewItem(9.f, 9.f, QString()); },
+              { { ff_SysDef, sft_SysDefFile }, { ff_Xml, sft_XMLFile }, { ff_Csv, sft_CSVFile }, { ff_Text, sft_NotDefined } } },
             { "table, second generation", &vmtV3Saver, 3,
               [this](TFileForm f, QByteArray& b) { return vmtV3Saver.WriteForm(f, b, 3); }, vmtSniff,
               [this] {
@@ -123,7 +128,9 @@ protected:
                       v << QStringLiteral("%1:%2").arg(list->Items(i)->InputValue()).arg(list->Items(i)->OutputValue());
                   return v;
               },
-              [this] { tableV3.VMTable()->AddNewItem(9.0, 9.0, QString()); } },
+              [this] { tableV3.VMTable()->AddNewItem(9.0, 9.0, QString()); },
+              // Its one XML writer records both XML forms as XML.
+              { { ff_SysDef, sft_XMLFile }, { ff_Xml, sft_XMLFile }, { ff_Csv, sft_CSVFile }, { ff_Text, sft_NotDefined } } },
         };
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -149,8 +156,12 @@ TEST_F(FileForms, EachFormIsWrittenByItsOwnWriterOrNotAtAll)
             c.saver->Settings()->SetSavedFileType(sft_NotDefined);
             QByteArray bytes;
             const int written = c.write(form, bytes);
-            // The settings record what the row says its writer wrote.
-            EXPECT_EQ(c.saver->Settings()->GetSavedFileType(), row->Saved);
+            // The settings record what was written; a form added later records a type when it writes.
+            if (const auto today = c.saved.find(form); today != c.saved.end()) {
+                EXPECT_EQ(c.saver->Settings()->GetSavedFileType(), today->second);
+            } else {
+                EXPECT_EQ(c.saver->Settings()->GetSavedFileType() != sft_NotDefined, row->Write != nullptr);
+            }
             if (row->Write) {
                 EXPECT_EQ(written, c.count);
                 // The content names a form whose reader is this form's own.
@@ -277,16 +288,57 @@ TEST(FileFormRows, ATableIsWholeOnlyWithEveryFormOnceAndEachRowComplete)
     }
 }
 
+// What the dialogs offer of a table: "caption (*.ext)" of each offered form in
+// the table's order, and the patterns of them all.
+struct TOffered {
+    QStringList Filters;
+    QString Patterns;
+};
+
+TOffered OfferedForms(TFileFormTable forms)
+{
+    TOffered o;
+    QStringList patterns;
+    for (const TFileFormRow& row : forms)
+        if (row.FilterCaption) {
+            o.Filters << QString::fromLatin1(row.FilterCaption) + QStringLiteral(" (*.") + QLatin1String(row.Extension)
+                    + QLatin1Char(')');
+            patterns << QStringLiteral("*.") + QLatin1String(row.Extension);
+        }
+    o.Patterns = patterns.join(QLatin1Char(' '));
+    return o;
+}
+
 TEST_F(FileForms, TheDialogsOfferEachFormUnderItsExtension)
 {
-    EXPECT_EQ(ParameterSaveDialogFilter(),
-              QStringLiteral("Parameters list file (*.par);;Parameters text list file (*.txt);;*.csv file (*.csv)"));
-    EXPECT_EQ(ParameterOpenDialogFilter(true), ParameterSaveDialogFilter()
-                  + QStringLiteral(";;All supported file (*.par *.txt *.csv);;Any file (*)"));
+    // Today's offers, word for word: a form added keeps them, in their order.
+    const auto keepsInOrder = [](const QString& filter, const QStringList& today) {
+        qsizetype at = 0;
+        for (const QString& f : today)
+            if ((at = filter.split(QStringLiteral(";;")).indexOf(f, at)) < 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(keepsInOrder(ParameterOpenDialogFilter(true),
+                             { QStringLiteral("Parameters list file (*.par)"),
+                               QStringLiteral("Parameters text list file (*.txt)"), QStringLiteral("*.csv file (*.csv)"),
+                               QStringLiteral("Any file (*)") }))
+        << ParameterOpenDialogFilter(true).toStdString();
+    EXPECT_TRUE(keepsInOrder(VMTOpenDialogFilter(), { QStringLiteral("VMT table file (*.lin)"),
+                                                      QStringLiteral("*.csv file (*.csv)"), QStringLiteral("Any file (*)") }))
+        << VMTOpenDialogFilter().toStdString();
+
+    // Each table's offered rows.
+    const TOffered params = OfferedForms(TParameterSaveAndLoader::Forms());
+    EXPECT_EQ(ParameterSaveDialogFilter(), params.Filters.join(QStringLiteral(";;")));
+    EXPECT_EQ(ParameterOpenDialogFilter(true), ParameterSaveDialogFilter() + QStringLiteral(";;All supported file (")
+                                                   + params.Patterns + QStringLiteral(");;Any file (*)"));
     EXPECT_EQ(ParameterOpenDialogFilter(false), ParameterSaveDialogFilter() + QStringLiteral(";;Any file (*)"));
-    EXPECT_EQ(VMTSaveDialogFilter(), QStringLiteral("VMT table file (*.lin);;*.csv file (*.csv)"));
-    EXPECT_EQ(VMTOpenDialogFilter(),
-              VMTSaveDialogFilter() + QStringLiteral(";;All Supported file (*.lin *.csv);;Any file (*)"));
+    const TOffered tables = OfferedForms(TVMTSaveAndLoader::Forms());
+    EXPECT_EQ(OfferedForms(TVMTSaveAndLoaderVMTV3::Forms()).Filters, tables.Filters) << "one dialog serves both";
+    EXPECT_EQ(VMTSaveDialogFilter(), tables.Filters.join(QStringLiteral(";;")));
+    EXPECT_EQ(VMTOpenDialogFilter(), VMTSaveDialogFilter() + QStringLiteral(";;All Supported file (") + tables.Patterns
+                                         + QStringLiteral(");;Any file (*)"));
 
     // A save through each filter writes the form the filter names.
     const struct {

@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -281,6 +283,62 @@ TEST_F(SaveTargetRules, TheRefusalIsKnownBeforeAnythingIsWritten)
     }, 30);
     ASSERT_TRUE(r.Exited) << Describe(r);
     EXPECT_TRUE(r.Out.startsWith("refused\n")) << r.Out.constData();
+}
+
+// A file we may not write is refused for its own cause, with its own reason:
+// its mode (root too, also on another user's file), its owner, its disk.
+TEST_F(SaveTargetRules, EachCauseOfAFileNotWritableHasItsOwnRefusal)
+{
+    if (!Root())
+        GTEST_SKIP() << "another user's file and a read-only disk need root";
+    const QString folder = dir.filePath(QStringLiteral("causes"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(Native(folder).constData(), 0777), 0);
+    const char* const readOnly
+        = "\"%1\" is read-only: it is left as it is. Choose another name, or make the file writable first.";
+    const struct {
+        const char* what;
+        const char* name;
+        mode_t mode;
+        long owner;
+        TChildSetup setup;
+        bool readOnlyDisk;
+        TSaveRefusal refusal;
+        const char* reason;
+    } cases[] = {
+        { "its mode", "mode.par", 0444, -1, {}, false, TSaveRefusal::ReadOnly, readOnly },
+        { "its mode, for root on another user's file", "others-mode.par", 0444, long(kOtherUid), {}, false,
+          TSaveRefusal::ReadOnly, readOnly },
+        { "its owner", "owner.par", 0644, long(kOtherUid), { long(kSaverUid), long(kSaverGid) }, false,
+          TSaveRefusal::OthersToWrite, "\"%1\" belongs to the user " },
+        { "its disk", "disk.par", 0644, -1, {}, true, TSaveRefusal::ReadOnlyDisk,
+          "\"%1\" is on a disk that may only be read: it is left as it is. Choose a folder on another disk." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(folder).filePath(QLatin1String(c.name));
+        ASSERT_TRUE(PlantFile(path, c.mode, c.owner, c.owner));
+        const TChildResult r = RunInChild(c.setup, [&] {
+            // The folder bound again, read-only, in a mount namespace of the child's own.
+            if (c.readOnlyDisk
+                && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount(Native(folder).constData(), Native(folder).constData(), nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(nullptr, Native(folder).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+                        != 0))
+                return QByteArray("no read-only mount here");
+            QString why;
+            const TSaveRefusal refusal = SaveTargetRefusal(path, &why);
+            return QByteArray::number(int(refusal)) + '\n' + why.toUtf8();
+        });
+        ASSERT_TRUE(r.Exited) << Describe(r);
+        if (r.Out == "no read-only mount here")
+            continue; // a system without mount namespaces: the case cannot be made
+        const qsizetype end = r.Out.indexOf('\n');
+        EXPECT_EQ(r.Out.left(end).toInt(), int(c.refusal)) << r.Out.constData();
+        EXPECT_TRUE(QString::fromUtf8(r.Out.mid(end + 1)).startsWith(QString::fromLatin1(c.reason).arg(path)))
+            << r.Out.constData();
+        EXPECT_EQ(FileBytes(path), kOldBytes);
+    }
 }
 
 // ---------------------------------------------------------------- what a replacement keeps

@@ -172,7 +172,7 @@ TEST_P(MakerDeviceTest, EchoListAndMapShowTheSurface)
     // Page-wise map 1: locate the highest sample beyond the transmit ringing.
     const Reply cal = Cmd(202);
     // The KR610 has no display multiplier: its reply ends after P2029.
-    ASSERT_EQ(cal.data.size(), GetParam().kind == sim::DeviceKind::KR610 ? 20u : 24u);
+    ASSERT_EQ(cal.data.size(), sim::SimModelOf(GetParam().kind).family == sim::SimFamily::KR610 ? 20u : 24u);
     const float txRise = cal.F32(4), step = cal.F32(8), offset = cal.F32(16);
     const Reply first = Cmd(144, {4, 0});
     ASSERT_EQ(first.data.size(), 128u);
@@ -282,7 +282,7 @@ TEST_P(MakerDeviceTest, FactoryIdentityTables)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(all.data.data() + 5 + 16)), device->FactoryText(2));
     EXPECT_EQ(Cmd(170, {240}).data.size(), 5u + 76) << "the whole program version table";
     EXPECT_EQ(Cmd(170, {250}).data.size(), 5u + 16) << "the whole flash ID table";
-    const bool kr610 = GetParam().kind == sim::DeviceKind::KR610;
+    const bool kr610 = sim::SimModelOf(GetParam().kind).family == sim::SimFamily::KR610;
     EXPECT_EQ(Cmd(170, {16}).responseCode, kr610 ? 0 : 2);
     EXPECT_EQ(Cmd(229, {1}).responseCode, kr610 ? 0 : 64);
     EXPECT_EQ(Cmd(206, {0, 0, 0, 0}).responseCode, kr610 ? 64 : 0);
@@ -296,12 +296,19 @@ TEST_P(MakerDeviceTest, FactoryIdentityTables)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, MakerDeviceTest,
-                         ::testing::Values(KindCase{sim::DeviceKind::P350, hartcodes::kDevTypeP350, 95},
-                                           KindCase{sim::DeviceKind::PL350, hartcodes::kDevTypePL350, 95},
-                                           KindCase{sim::DeviceKind::PQ450, hartcodes::kDevTypePQ450, 95},
-                                           KindCase{sim::DeviceKind::KR610, hartcodes::kDevTypeKR610, 62},
-                                           KindCase{sim::DeviceKind::ZorOther, hartcodes::kDevTypeZB710, 95}),
+// Every simulated device of the maker, row by row.
+std::vector<KindCase> MakerKinds()
+{
+    std::vector<KindCase> kinds;
+    for (size_t k = 0; k < std::size(sim::kSimModels); ++k) {
+        const sim::SimModel& m = sim::kSimModels[k];
+        if (m.family != sim::SimFamily::Hart)
+            kinds.push_back({ sim::DeviceKind(k), m.typeCode, m.family == sim::SimFamily::KR610 ? 62u : 95u });
+    }
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MakerDeviceTest, ::testing::ValuesIn(MakerKinds()),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param.kind)); });
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSet>
 #include <QTest>
 
@@ -92,18 +93,47 @@ TEST_F(DeviceListColumns, EveryCellShowsItsColumnsText)
     engine.SetDescriptor(QStringLiteral("TANK 4"));
     engine.SetMessage(QStringLiteral("CHECKED"));
     engine.SetDate(45000);
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // What today's columns show, word for word: when the row is added for the
+    // found device, and once its identity is shown. A column added later is
+    // held to the rules below the table alone.
+    struct TShown {
+        TDeviceListColumn Column;
+        const char* Added;
+        const char* Identity;
+    };
+    const TShown shown[] = {
+        { dlc_No, "1", "1" },
+        { dlc_Address, "3", "5" },
+        { dlc_Tag, "", "LEVEL-1" },
+        { dlc_Descriptor, "", "TANK 4" },
+        { dlc_Date, "", "15.03.23" }, // the user's short form (German here)
+        { dlc_Message, "", "CHECKED" },
+        { dlc_Factory, "ZORVANE", "ZORVANE" },
+        { dlc_DeviceTypeID, "161", "161" },
+        { dlc_DeviceID, "12ab34", "12ab34" },
+    };
+    const auto literal = [&](TDeviceListColumn column) -> const TShown* {
+        for (const TShown& s : shown)
+            if (s.Column == column)
+                return &s;
+        return nullptr;
+    };
     for (const TDeviceRowState state : {drs_Valid, drs_InvalidDevID}) {
         SCOPED_TRACE(int(state));
+        // The status of a row without a valid device ID warns, from its adding on.
+        const std::string status = state == drs_Valid ? "" : "WARNING: Invalid DeviceID!";
         view.ClearRows();
         const int row = view.AddDeviceRow(found, state);
         ASSERT_EQ(row, 0);
         for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
             SCOPED_TRACE(info.Caption);
-            const QString added = (info.Writes & dcw_Added) ? info.Text({row, found, nullptr, state}) : QString();
-            EXPECT_EQ(view.CellText(row, info.Column), added);
+            if (const TShown* s = literal(info.Column)) {
+                EXPECT_EQ(view.CellText(row, info.Column).toStdString(), s->Added);
+            }
         }
-        EXPECT_EQ(view.CellText(row, dlc_DeviceID), QStringLiteral("12ab34"));
-        EXPECT_EQ(view.CellText(row, dlc_Status).isEmpty(), state == drs_Valid);
+        EXPECT_EQ(view.CellText(row, dlc_Status).toStdString(), status);
 
         // The device's answers moved it to address 5 since it was found.
         TDevice now = found;
@@ -112,17 +142,17 @@ TEST_F(DeviceListColumns, EveryCellShowsItsColumnsText)
         view.ShowIdentity(row, &engine);
         for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
             SCOPED_TRACE(info.Caption);
-            if (info.Writes & dcw_Identity) {
-                EXPECT_EQ(view.CellText(row, info.Column), info.Text({row, now, &engine, state}));
+            if (const TShown* s = literal(info.Column)) {
+                EXPECT_EQ(view.CellText(row, info.Column).toStdString(), s->Identity);
             }
             if (info.Column != dlc_Status) {
                 EXPECT_FALSE(view.CellText(row, info.Column).isEmpty()) << "a column shows nothing of the device";
             }
         }
-        EXPECT_EQ(view.CellText(row, dlc_Address), QStringLiteral("5"));
-        EXPECT_EQ(view.CellText(row, dlc_Tag), QStringLiteral("LEVEL-1"));
+        EXPECT_EQ(view.CellText(row, dlc_Status).toStdString(), status) << "the identity leaves the status";
         engine.SetDeviceIDData(found);
     }
+    QLocale::setDefault(userLocale);
 }
 
 // A column's row without its text, caption or width, or out of order, is

@@ -119,7 +119,7 @@ void ExpectActions(const TNodeListForm& form, const char* step, const QString& e
 {
     SCOPED_TRACE(step);
     EXPECT_EQ(Shown(form), Derived(form.ActionsView().Snapshot())) << "an action set outside the one owner";
-    EXPECT_EQ(Shown(form), expected);
+    EXPECT_EQ(Shown(form).toStdString(), expected.toStdString());
 }
 
 class NodeWindow : public ::testing::Test {
@@ -1237,17 +1237,20 @@ TEST_F(NodeWindow, OnTheLineEveryStepShowsWhatTheWindowsStateGives)
                           "LogWindow AllTrendOn AllTrendClose | LogWindow"));
 
     form->DeviceListView()->setCurrentItem(form->DeviceListView()->topLevelItem(0));
-    const QString p350Row = Shown(*form);
+    const QString p350Row = QStringLiteral("Detect DetectAll NodeSettings Disconnect DeviceSettings ClearCounters "
+                                           "ClearAllCounters AllMeasOn AllMeasClose SelectInvert StatusWindow LogWindow "
+                                           "TrendOn AllTrendOn AllTrendClose | LogWindow");
     ExpectActions(*form, "the P350 selected", p350Row);
-    EXPECT_TRUE(p350Row.contains(QStringLiteral("DeviceSettings"))) << p350Row.toStdString();
-    EXPECT_TRUE(p350Row.contains(QStringLiteral("TrendOn"))) << p350Row.toStdString();
 
     // The menu opens over the row: the same.
     form->ActionsView().PopupMenuAboutToShow();
     ExpectActions(*form, "the menu opens", p350Row);
 
     form->SetRowChecked(0, true);
-    ExpectActions(*form, "its row ticked", Derived(form->ActionsView().Snapshot()));
+    // A ticked row offers polling.
+    const QString tickedRow = QString(p350Row).replace(QStringLiteral("Detect DetectAll "),
+                                                       QStringLiteral("Detect DetectAll Polling "));
+    ExpectActions(*form, "its row ticked", tickedRow);
     EXPECT_TRUE(form->Action_PollingStartStop->isEnabled());
 
     form->Action_PollingStartStop->trigger();
@@ -1257,10 +1260,7 @@ TEST_F(NodeWindow, OnTheLineEveryStepShowsWhatTheWindowsStateGives)
 
     form->Action_PollingStartStop->trigger();
     ASSERT_TRUE(WaitFor([&] { return !form->HartNetwork()->PollingStateIsProgress() && Idle(); }, 10000));
-    ExpectActions(*form, "polling stopped", Derived(form->ActionsView().Snapshot()));
-    EXPECT_EQ(Shown(*form), QString(p350Row).replace(QStringLiteral("Detect DetectAll "),
-                                                      QStringLiteral("Detect DetectAll Polling ")))
-        << "as before polling, and Polling offered for the ticked row";
+    ExpectActions(*form, "polling stopped", tickedRow);
 
     form->SetRowChecked(0, false);
     ExpectActions(*form, "untick", p350Row);
@@ -1271,7 +1271,9 @@ TEST_F(NodeWindow, OnTheLineEveryStepShowsWhatTheWindowsStateGives)
     ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
     ExpectActions(*form, "the port lost", QStringLiteral("NodeSettings Connect Disconnect ClearAllCounters LogWindow | LogWindow"));
     form->SetEnableDisableFormAtModemError(true);
-    ExpectActions(*form, "the modem back", Derived(form->ActionsView().Snapshot()));
+    // The port is closed: Connect, not Disconnect, and the rest as before.
+    ExpectActions(*form, "the modem back",
+                  QString(p350Row).replace(QStringLiteral("Disconnect"), QStringLiteral("Connect")));
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
 }
 

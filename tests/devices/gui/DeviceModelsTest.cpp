@@ -22,6 +22,7 @@
 #include "echomap/ListMapViewerRules.h"
 #include "hart/DeviceIdentData.h"
 #include "sim/SimTypes.h"
+#include "devices/SimulatedModelRows.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@
 namespace {
 
 using hartcodes::kKestromManufacturerCode;
+using modelrows::AnsweredNode;
 using hartcodes::kMakerManufacturerCode;
 using hartcodes::kPartnerManufacturerCode;
 
@@ -71,7 +73,7 @@ TEST(DeviceModels, EachRowIsFoundByItsModelCodeAndName)
         SCOPED_TRACE(m.Name);
         names.insert(QString::fromLatin1(m.Name));
         codes.insert(m.DevTypeID);
-        EXPECT_EQ(&ZorDeviceModel(m.DevTypeID), &m) << "by its code, as its windows and node name it";
+        EXPECT_EQ(&ZorOwnModel(m.DevTypeID), &m) << "by its code, as its windows and node name it";
         EXPECT_EQ(ZorDeviceModelByType(m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kMakerManufacturerCode, m.DevTypeID), &m);
         EXPECT_EQ(ZorDeviceModelOf(kPartnerManufacturerCode, m.DevTypeID), &m);
@@ -258,7 +260,7 @@ TEST(DeviceModels, EachRowsProgrammingWindowShowsTheRowsNamesAndTheIdentityNames
     // The names the existing models have always shown stay.
     for (const TKnownNames& k : kKnownNames) {
         SCOPED_TRACE(k.Title);
-        const TZorDeviceModel& m = ZorDeviceModel(k.DevTypeID);
+        const TZorDeviceModel& m = ZorOwnModel(k.DevTypeID);
         std::unique_ptr<THARTZorModelPrgWForm> w
             = TZorDeviceWindows::CreateModelProgWindow(m, k.Tessamount, nullptr, nullptr, nullptr);
         ASSERT_NE(w, nullptr);
@@ -280,7 +282,7 @@ bool IsMadeUpMember(const TZorFamilyAnswers& a)
 
 TZorDeviceModel MadeUpMemberRow()
 {
-    TZorDeviceModel m = ZorDeviceModel(hartcodes::kDevTypePL350);
+    TZorDeviceModel m = ZorOwnModel(hartcodes::kDevTypePL350);
     m.DevTypeID = hartcodes::kDevTypeZB710;
     m.ProgWindowTitle = "Zorvane - ZB710 Testrad";
     m.TessamountProgWindowTitle = "Tessamount - T71 Testrad";
@@ -290,7 +292,7 @@ TZorDeviceModel MadeUpMemberRow()
     m.TessamountInfoName = "T71";
     m.IdentityName = "ZB710";
     m.IsFamilyMember = IsMadeUpMember;
-    m.MemberRulePrecedence = ZorDeviceModel(hartcodes::kDevTypePQ450).MemberRulePrecedence;
+    m.MemberRulePrecedence = ZorOwnModel(hartcodes::kDevTypePQ450).MemberRulePrecedence;
     return m;
 }
 
@@ -317,18 +319,86 @@ TEST(DeviceModels, AMadeUpFamilyMemberShowsItsOwnNamesAndIsTheMemberItsAnswersNa
     // a table with the made-up row ahead of the others.
     std::vector<TZorDeviceModel> rows { madeUp };
     rows.insert(rows.end(), ZorDeviceModels().begin(), ZorDeviceModels().end());
-    const TZorDeviceModel& family = ZorDeviceModel(hartcodes::kDevTypeP350);
+    const TZorDeviceModel& family = ZorOwnModel(hartcodes::kDevTypeP350);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 0, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0 }).DevTypeID, hartcodes::kDevTypeP350);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 0, 0x0140 }).DevTypeID, hartcodes::kDevTypePL350);
     EXPECT_EQ(ZorFamilyMember(rows, family, { 1, 0x0120 }).DevTypeID, hartcodes::kDevTypePQ450);
-    EXPECT_EQ(ZorFamilyMember(rows, ZorDeviceModel(hartcodes::kDevTypeKR610), { 1, 0x0500 }).DevTypeID,
+    EXPECT_EQ(ZorFamilyMember(rows, ZorOwnModel(hartcodes::kDevTypeKR610), { 1, 0x0500 }).DevTypeID,
               hartcodes::kDevTypeKR610);
     // Behind the table's rows it is still the member its answers name: no rule of another member excludes it.
     std::vector<TZorDeviceModel> behind(ZorDeviceModels().begin(), ZorDeviceModels().end());
     behind.push_back(madeUp);
     EXPECT_EQ(ZorFamilyMember(behind, family, { 1, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
+}
+
+TEST(DeviceModels, TheMemberTheAnswersNameIsHeldToTheTypeCodeOnceTheDeviceAnswered)
+{
+    static const TZorDeviceModel madeUp = MadeUpMemberRow();
+    std::vector<TZorDeviceModel> rows { madeUp };
+    rows.insert(rows.end(), ZorDeviceModels().begin(), ZorDeviceModels().end());
+    const TZorDeviceModel& family = rows[1];
+    ASSERT_EQ(family.DevTypeID, hartcodes::kDevTypeP350);
+    const TZorFamilyAnswers p350 { 1, 0x0121 };
+    struct Case {
+        const char* What;
+        int TypeCode;
+        TZorFamilyAnswers Answers;
+        bool Answered;
+        uint8_t Row;
+        int Named; // the member the answers named where they disagree, else 0
+    };
+    const Case cases[] = {
+        { "agreeing", hartcodes::kDevTypeP350, p350, true, hartcodes::kDevTypeP350, 0 },
+        { "a made-up member answering as a P350", hartcodes::kDevTypeZB710, p350, true, hartcodes::kDevTypeZB710,
+          hartcodes::kDevTypeP350 },
+        { "a PQ450 answering as a P350", hartcodes::kDevTypePQ450, p350, true, hartcodes::kDevTypePQ450,
+          hartcodes::kDevTypeP350 },
+        { "a P350 answering as a PQ450", hartcodes::kDevTypeP350, { 1, 0x0126 }, true, hartcodes::kDevTypeP350,
+          hartcodes::kDevTypePQ450 },
+        { "before the answers, the engine's default code", hartcodes::kDevTypeP350, { 0, 0 }, false,
+          hartcodes::kDevTypePL350, 0 },
+        { "a code of another family", hartcodes::kDevTypeKR610, p350, true, hartcodes::kDevTypeP350, 0 },
+        { "a code without a row", 0x26, p350, true, hartcodes::kDevTypeP350, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TZorCheckedMember m = ZorCheckedFamilyMember(rows, family, c.TypeCode, c.Answers, c.Answered);
+        ASSERT_NE(m.Row, nullptr);
+        EXPECT_EQ(int(m.Row->DevTypeID), int(c.Row));
+        EXPECT_EQ(m.AnswersNamed ? int(m.AnswersNamed->DevTypeID) : 0, c.Named);
+    }
+}
+
+TEST(DeviceModels, ANodeWhoseAnswersNameAnotherMemberOpensItsCodesRowAndSaysSo)
+{
+    const std::unique_ptr<TDev_HartZorModelNode> node
+        = AnsweredNode(ZorOwnModel(hartcodes::kDevTypePQ450), hartcodes::kDevTypePQ450, 0x0121);
+    EXPECT_EQ(node->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
+    EXPECT_EQ(node->IdentityRemark(),
+              QStringLiteral("The device answers as a P350, but its device type 163 is the PQ450's: the PQ450's "
+                             "windows open."));
+    const std::unique_ptr<TDev_HartZorModelNode> agreeing
+        = AnsweredNode(ZorOwnModel(hartcodes::kDevTypePQ450), hartcodes::kDevTypePQ450, 0x0124);
+    EXPECT_EQ(agreeing->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
+    EXPECT_EQ(agreeing->IdentityRemark(), QString());
+}
+
+// What each simulated device of a model answers names that model's own row,
+// so that a wrong member rule or simulator row cannot open a sibling's window
+// unnoticed.
+TEST(DeviceModels, EverySimulatedDevicesAnswersSelectItsOwnModelRow)
+{
+    const std::vector<modelrows::TSimulatedRow> rows = modelrows::SimulatedRows();
+    EXPECT_EQ(rows.size(), ZorDeviceModels().size());
+    for (const modelrows::TSimulatedRow& r : rows) {
+        SCOPED_TRACE(r.Sim->name);
+        const std::unique_ptr<TDev_HartZorModelNode> node = AnsweredNode(*r.Row, r.Sim->typeCode, r.Sim->featureSubCode);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->DeviceModel().Name, std::string_view(r.Row->Name));
+        EXPECT_EQ(node->IdentityRemark().toStdString(), "");
+    }
 }
 
 TEST(DeviceModels, EveryAnswerOfAFamilyNamesExactlyOneOfItsMembers)

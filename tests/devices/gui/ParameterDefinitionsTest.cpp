@@ -17,6 +17,7 @@
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/HARTZorP350.h"
+#include "devices/SimulatedModelRows.h"
 #include "devices/ZorDeviceWindows.h"
 #include "sim/MakerParams.h"
 
@@ -256,30 +257,16 @@ void CheckModelNumbersInFlatList(const TSource& model, const TSource& flat)
                                              << " lacks: the edit would never be sent";
 }
 
-struct ModelCase {
-    const char* Name;
-    sim::DeviceKind Kind;
-    bool KR610;
-    uint16_t SubType;
-    uint16_t FeatureSubCode;
-    const char* Form;
-};
-
-class ParameterDefinitions : public ::testing::TestWithParam<ModelCase> {};
+class ParameterDefinitions : public ::testing::TestWithParam<modelrows::TSimulatedRow> {};
 
 TEST_P(ParameterDefinitions, AgreeAcrossListModelPagesAndDevice)
 {
-    const ModelCase c = GetParam();
-    std::unique_ptr<TDev_HartZorModelNode> node;
-    if (c.KR610)
-        node = std::make_unique<TDev_HARTZorTessamountKR610>(nullptr, 0, 1);
-    else
-        node = std::make_unique<TDev_HARTZorTessamountP350>(nullptr, 0, 1);
-    ASSERT_TRUE(node->Setup()) << node->LastSetupError().toStdString();
-    node->DeviceHARTEngine()->DeviceIdentData()->SetSubTypeID(c.SubType);
-    if (auto* p350 = dynamic_cast<THART_ZorP350*>(node->DeviceHARTEngine()))
-        p350->FactoryIDTables()->SetFWFeatureSubCode(c.FeatureSubCode);
-    ASSERT_EQ(node->ProgFormClass(), QString::fromLatin1(c.Form));
+    const modelrows::TSimulatedRow c = GetParam();
+    // The node as after detecting the row's simulated device: its window is the row's.
+    std::unique_ptr<TDev_HartZorModelNode> node
+        = modelrows::AnsweredNode(*c.Row, c.Sim->typeCode, c.Sim->featureSubCode);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->ProgFormClass(), QString::fromLatin1(c.Row->TessamountProgWindowClass));
 
     TZorDeviceWindows windows;
     std::unique_ptr<IDevProgWindow> made = windows.CreateDevProgWin(*node);
@@ -298,12 +285,10 @@ TEST_P(ParameterDefinitions, AgreeAcrossListModelPagesAndDevice)
     CheckPages(*w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ParameterDefinitions,
-                         ::testing::Values(ModelCase { "P350", sim::DeviceKind::P350, false, 3, 0, "THARTZorP350TessamountPrgWForm" },
-                                           ModelCase { "PL350", sim::DeviceKind::PL350, false, 0, 0, "THARTZorPL350TessamountPrgWForm" },
-                                           ModelCase { "PQ450", sim::DeviceKind::PQ450, false, 3, 0x0126, "THARTZorPQ450TessamountPrgWForm" },
-                                           ModelCase { "KR610", sim::DeviceKind::KR610, true, 0, 0, "THARTZorTessamountKR610PrgWForm" }),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Models, ParameterDefinitions, ::testing::ValuesIn(modelrows::SimulatedRows()),
+                         [](const ::testing::TestParamInfo<modelrows::TSimulatedRow>& info) {
+                             return modelrows::RowName(info.param);
+                         });
 
 // The maker's other devices: their list against the simulated device of that kind.
 TEST(ParameterDefinitionsGeneric, MakersGenericListAgreesWithTheDevice)

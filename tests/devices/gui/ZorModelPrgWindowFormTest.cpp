@@ -459,7 +459,7 @@ TEST_F(KR610PrgWindow, SimulationGroupFollowsTheLevelAndATankEditIsSent)
         EXPECT_FALSE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet)) << "no simulation is active";
         w.SetUserSecurityLevel(51);
         EXPECT_TRUE(w.SimulationSettingsGroupBox->isVisibleTo(w.SpecialTabSheet));
-        EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(ZorDeviceModel(hartcodes::kDevTypeKR610)));
+        EXPECT_EQ(w.SendFactoryResetGomb->text(), ZorFactoryResetButtonText(ZorOwnModel(hartcodes::kDevTypeKR610)));
         EXPECT_TRUE(w.Outputs2TabSheet != nullptr);
 
         // An edit on the tank page goes to the device with Send.

@@ -2,7 +2,9 @@
 // version is read before the window's first echo read (only once), and the
 // open window follows the node's user level.
 #include "devices/DevZorModelNode.h"
+#include "devices/SimulatedModelRows.h"
 #include "devices/ZorHARTNetwork.h"
+#include "devices/ZorEchoPages.h"
 #include "devices/gui/NodeWindowsLine.h"
 #include "EchoWindowProbe.h"
 
@@ -13,12 +15,12 @@ int FirstIndexOf(const QStringList& seen, const QString& command)
     return int(seen.indexOf(command));
 }
 
-class EchoMapNodeWindow : public NodeWindowsLine, public ::testing::WithParamInterface<sim::DeviceKind> {};
+class EchoMapNodeWindow : public NodeWindowsLine, public ::testing::WithParamInterface<modelrows::TSimulatedRow> {};
 
 TEST_P(EchoMapNodeWindow, FirmwareIsReadBeforeTheFirstEchoReadAndTheLevelFollowsTheNode)
 {
     TZorHARTNetwork models(nullptr, 4);
-    ASSERT_NO_FATAL_FAILURE(Start(models, GetParam()));
+    ASSERT_NO_FATAL_FAILURE(Start(models, GetParam().Kind));
     auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(0));
     ASSERT_NE(node, nullptr);
     THART_ZorModelEngine* engine = node->ZorEngine();
@@ -42,7 +44,7 @@ TEST_P(EchoMapNodeWindow, FirmwareIsReadBeforeTheFirstEchoReadAndTheLevelFollows
     TEchoWindowProbe window = ProbeShowingEchoWindow();
     ASSERT_TRUE(window.Found);
     EXPECT_FALSE(window.WaitNoteShown);
-    EXPECT_EQ(window.KR610, GetParam() == sim::DeviceKind::KR610);
+    EXPECT_EQ(window.KR610, GetParam().Row->EchoModel == TZorEchoModel::KR610);
 
     // Shown again: no second firmware read.
     line->ClearRecords();
@@ -69,7 +71,7 @@ TEST_P(EchoMapNodeWindow, FirmwareIsReadBeforeTheFirstEchoReadAndTheLevelFollows
     EXPECT_EQ(node->UserSecurityLevel(), 127);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EchoMapNodeWindow, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
-                         [](const auto& info) { return info.param == sim::DeviceKind::P350 ? "P350" : "KR610"; });
+INSTANTIATE_TEST_SUITE_P(Models, EchoMapNodeWindow, ::testing::ValuesIn(modelrows::SimulatedRows()),
+                         [](const auto& info) { return modelrows::RowName(info.param); });
 
 } // namespace

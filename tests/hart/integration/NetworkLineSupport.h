@@ -130,7 +130,7 @@ protected:
     {
         if (!AcceptEveryDevice)
             return TZorHARTNetwork::CreateDeviceNode(record, deviceIndex);
-        return CreateModelNode(ZorDeviceModel(hartcodes::kDevTypeP350), deviceIndex);
+        return CreateModelNode(ZorOwnModel(hartcodes::kDevTypeP350), deviceIndex);
     }
     std::unique_ptr<TDev_HartGeneric> CreateModelNode(const TZorDeviceModel& model, int deviceIndex) override
     {
