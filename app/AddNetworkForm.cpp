@@ -11,11 +11,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +108,10 @@ void TAddNetworkForm::BuildUi()
     FPortCombo->SetShowItemHint(true);
     FPortCombo->setToolTip(tr("Select communication channel"));
     FPortCombo->setMinimumWidth(260);
+    // It asks for its longest port's text (the dialog widens to it as the list
+    // fills), but a long one does not stop the user narrowing the dialog.
+    FPortCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FPortCombo->setMinimumContentsLength(1);
     FRefreshButton = new QToolButton(portRow);
     FRefreshButton->setObjectName(QStringLiteral("RefreshButton"));
     FRefreshButton->setText(tr("Refresh"));
@@ -441,6 +448,20 @@ void TAddNetworkForm::FillPortComboBox()
         FPortCombo->SetItemsHints(hints);
     }
     SetSelectedComPort(FAktNetworkSettings->SelectedComPort());
+    WidenToPortTexts();
+}
+
+void TAddNetworkForm::WidenToPortTexts()
+{
+    // Before the first show the dialog takes its size from its layout.
+    if (!isVisible())
+        return;
+    int wanted = sizeHint().width();
+    if (width() >= wanted)
+        return;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width());
+    resize(wanted, height());
 }
 
 void TAddNetworkForm::UpdatePortItemButtons(TCommunicationPortListItem* item)

@@ -144,6 +144,8 @@ private:
     void LoadDetectFieldsFromSettings();
     void ShowMoreLessState();
     void FillPortComboBox();
+    // A shown dialog grows to its port box's longest text (within the screen), never shrinks.
+    void WidenToPortTexts();
     void UpdatePortItemButtons(TCommunicationPortListItem* item);
     bool RefreshLPRSStatus(const QString& port, TCommunicationMode mode, bool& lp, bool& rs);
     bool SendLPRSCmd(bool lp, bool rs);

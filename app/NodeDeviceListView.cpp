@@ -307,8 +307,12 @@ void TNodeDeviceListView::FitColumn(TDeviceListColumn column)
 
 void TNodeDeviceListView::ClearRows()
 {
-    TQuiet quiet(FQuiet);
-    clear();
+    {
+        TQuiet quiet(FQuiet);
+        clear();
+    }
+    // A column widened by a text of the rows that went narrows back to its width.
+    FitColumns();
 }
 
 void TNodeDeviceListView::SetModemErrorLook(bool on)

@@ -332,7 +332,7 @@ bool TNodeListForm::OpenPortForDeviceWindow()
         OpenPortIfNeeded();
     if (engine->Connected())
         return true;
-    Warning(QString::fromLatin1(kCouldNotOpenPortText));
+    Warning(FTransport.CouldNotOpenText());
     return false;
 }
 
@@ -502,7 +502,7 @@ void TNodeListForm::DeviceDetecting(bool all)
     if (!engine || !engine->Connected()) {
         FDetectRequested = false;
         FActions->Refresh();
-        Warning(QString::fromLatin1(kCouldNotOpenPortText));
+        Warning(FTransport.CouldNotOpenText());
         return;
     }
     FDetection.Start(all, *FMyNodeNetworkSettings);
@@ -652,7 +652,7 @@ void TNodeListForm::StartOrStopPolling()
         OpenPortIfNeeded();
         if (!engine->Connected()) {
             FActions->Refresh();
-            Warning(QString::fromLatin1(kCouldNotOpenPortText));
+            Warning(FTransport.CouldNotOpenText());
             return;
         }
     }

@@ -91,7 +91,16 @@ void TNodeTransport::Connect()
     if (engine && engine->Connected())
         FWindow.ShowConnected(true);
     else if (engine && !PollingInProgress())
-        FWindow.Ask(mk_Warning, QString::fromLatin1(kCouldNotOpenPortText), mb_Ok, mb_None);
+        FWindow.Ask(mk_Warning, CouldNotOpenText(), mb_Ok, mb_None);
+}
+
+QString TNodeTransport::CouldNotOpenText() const
+{
+    QString text = QString::fromLatin1(kCouldNotOpenPortText);
+    const TComEngine* engine = Engine();
+    if (const QString reason = engine ? engine->LastOpenErrorText() : QString(); !reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + engine->Port() + QStringLiteral(": ") + reason;
+    return text;
 }
 
 bool TNodeTransport::Disconnect()

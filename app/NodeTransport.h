@@ -42,6 +42,8 @@ public:
     // The user's Connect: leaves the modem-error state and opens the port;
     // warns when it stays closed.
     void Connect();
+    // The warning that the port stayed closed, with the system's reason when it gave one.
+    QString CouldNotOpenText() const;
     // The user's Disconnect; refused (with a warning) while the network works. True when closed.
     bool Disconnect();
 

@@ -112,7 +112,7 @@ void TTQM719AdditionalModemSettingsForm::BuildControls()
 
     ModemSettingsPageControll = new QTabWidget(this);
     ModemSettingsTabSheet = new QWidget;
-    LPRSSettingsCaptionLabel = new QLabel(QStringLiteral("Loop power && RS settings:"), ModemSettingsTabSheet);
+    LPRSSettingsCaptionLabel = new QLabel(QStringLiteral("Loop power & RS settings:"), ModemSettingsTabSheet);
     LPRSSettingsCBox = new QComboBox(ModemSettingsTabSheet);
     AddEntry(LPRSSettingsCBox, QStringLiteral("Loop Power & RS Off"), tqmLPRSMode_LoopPowerOffRSOff);
     AddEntry(LPRSSettingsCBox, QStringLiteral("Loop Power & RS On"), tqmLPRSMode_LoopPowerOnRSOn);

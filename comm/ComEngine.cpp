@@ -195,6 +195,12 @@ QString TComEngine::RxDump(const uint8_t* data, int count) const
     return TComLog::RXDumpLog(data, count);
 }
 
+QString TComEngine::LastOpenErrorText() const
+{
+    const TCustomComPort* port = ActivePort();
+    return port ? port->LastOpenErrorText() : QString();
+}
+
 TCustomComPort* TComEngine::ActivePort() const
 {
     switch (FComMod) {
@@ -1131,10 +1137,12 @@ void TComEngine::PortException(TComPortFailure failure, const QString& msg, int3
     DropShadow();
     FTimer->stop();
     SetState(cst_FAILED);
-    Log(kTagErr, QStringLiteral("ComEngineError: ") + PortFailureText(msg, code, text));
-    // Reported once; the flag blocks sending until the next Open whether or not anyone listens.
+    // Reported once, the first failure's reason in one log line (the dying
+    // port's later errors say nothing new); the flag blocks sending until the
+    // next Open whether or not anyone listens.
     if (FTerminatedErrorOn)
         return;
+    Log(kTagErr, QStringLiteral("ComEngineError: ") + PortFailureText(msg, code, text));
     FTerminatedErrorOn = true;
     if (OnComEngineTerminatedError)
         OnComEngineTerminatedError(this, kPortTerminatedText, kPortTerminatedCode);

@@ -83,6 +83,9 @@ public:
     TComMode ComMode() const { return FComMod; }
     void SetComMode(TComMode value);
     bool Connected() const;
+    // The system's reason why the last open of the serial port failed (as the
+    // log has it); empty after an open that worked or on a Bluetooth LE link.
+    QString LastOpenErrorText() const;
     QString Port() const;
     void SetPort(const QString& value);
     TBaudRate BaudRate() const;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <termios.h>
@@ -25,6 +26,20 @@ int32_t SystemErrorBehind(int savedErrno, const QString& errorText)
     if (savedErrno <= 0)
         return 0;
     return QString::fromLocal8Bit(std::strerror(savedErrno)) == errorText ? savedErrno : 0;
+}
+
+// A read that met a hung-up line (a closed pseudo-terminal) reads nothing
+// without an error of its own, so errno is what an earlier call left there.
+// The line's own error is what a write of nothing gives (it sends no byte);
+// 0 when the line has not hung up.
+int HungUpLineError(int fd)
+{
+    pollfd p {fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&p, 1, 0) <= 0 || (p.revents & (POLLHUP | POLLERR)) == 0)
+        return 0;
+    const char none = 0;
+    errno = 0;
+    return ::write(fd, &none, 0) < 0 ? errno : 0;
 }
 
 QSerialPort::DataBits ToQt(TDataBits v)
@@ -455,9 +470,18 @@ void TCustomComPort::OnSerialError(int error)
     default:
         break;
     }
-    const QString text = FSerial->errorString();
+    QString text = FSerial->errorString();
+    int32_t systemError = SystemErrorBehind(savedErrno, text);
+    if (failure == TComPortFailure::Read) {
+        if (const int lineError = HungUpLineError(static_cast<int>(FSerial->handle())); lineError > 0) {
+            failure = TComPortFailure::Lost;
+            msg = QStringLiteral("Port lost");
+            text = QString::fromLocal8Bit(std::strerror(lineError));
+            systemError = lineError;
+        }
+    }
     FSerial->clearError();
-    DoException(failure, msg, SystemErrorBehind(savedErrno, text), text);
+    DoException(failure, msg, systemError, text);
 }
 
 QString PortFailureText(const QString& comportMsg, int32_t systemError, const QString& errorText)

@@ -408,7 +408,8 @@ QWidget* THARTZorModelPrgWForm::CreateThresholdSettingsPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* lists = new QHBoxLayout;
+    // One list above the other: side by side their columns would not fit the page.
+    auto* lists = new QVBoxLayout;
     auto* mask = new QGroupBox(tr("Mask Threshold Settings"), page);
     auto* maskLayout = new QVBoxLayout(mask);
     MaskThresholdSettingsLV = new TThresholdSettingsListView(mask);

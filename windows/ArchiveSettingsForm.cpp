@@ -65,7 +65,10 @@ TArchiveSettingsForm::TArchiveSettingsForm(QWidget* parent)
     form->addRow(AttachUnitCheckBox);
     FieldsGrid = new QTableWidget(0, 2, csvPage);
     FieldsGrid->setHorizontalHeaderLabels({ tr("Field name"), tr("Field value") });
+    // The names stay on one line, whole: "Echo-Amplitude" is wider than a default column.
+    FieldsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     FieldsGrid->horizontalHeader()->setStretchLastSection(true);
+    FieldsGrid->setWordWrap(false);
     FieldsGrid->verticalHeader()->hide();
     FieldsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     form->addRow(FieldsGrid);

@@ -3,6 +3,8 @@
 // its text needs (Qt clips them), and an entry of a one-column list or tree
 // that the view elides ("Measurement configur…"). Views of several columns
 // scroll and are left out. One line per cut text, naming what needs how much.
+// Also a label that shows a doubled ampersand: without a buddy a label takes
+// no mnemonic, so "&&" is drawn as it is written.
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -25,6 +27,8 @@ inline QStringList CutTexts(QWidget* window)
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             if (!label->text().isEmpty() && !label->wordWrap() && label->width() < label->sizeHint().width())
                 note(label, label->text(), label->width(), label->sizeHint().width());
+            if (!label->buddy() && label->textFormat() != Qt::RichText && label->text().contains(QStringLiteral("&&")))
+                cut << QStringLiteral("QLabel \"%1\": shows \"&&\"").arg(label->text());
         } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
             if (!view->model() || view->model()->columnCount(view->rootIndex()) != 1)
                 continue;

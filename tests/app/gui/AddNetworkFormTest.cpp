@@ -6,7 +6,11 @@
 #include "GuiWait.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -247,6 +251,40 @@ TEST_F(AddNetworkFormTest, FieldsEditTheWorkingSettingsAndSaveAsDefault)
     fresh.Init(tComMode_SerialUsb);
     EXPECT_EQ(defaults.CycleTime(), fresh.CycleTime());
     EXPECT_EQ(form->TimeoutSpinEdit()->value(), fresh.CycleTime());
+}
+
+// The room the port box needs for its text, frame and arrow.
+int PortTextWidth(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    const QSize text(box->fontMetrics().boundingRect(box->currentText()).width(), box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+}
+
+// A long port name (a simulator's link in the user's run folder) shows whole
+// as the dialog opens, before "More >>", and still after "More >>" and "<< Less".
+TEST_F(AddNetworkFormTest, AtItsOpeningSizeTheChosenPortShowsWhole)
+{
+    const QString link = QStringLiteral("/run/user/1000/a-rather-long-folder/tarvo2-demo-line");
+    fake.System->Ports = {{"\\Device\\Serial0", link}};
+    auto lines = std::make_unique<TCommunicationPortList>(nullptr, fake.Make());
+    ASSERT_TRUE(lines->CreateComportListAndRefreshUSBModemToList());
+    form->SetCommunicationPortList(lines.get());
+    list = std::move(lines);
+    form->RefreshNetworkSettings();
+    form->SetSelectedComPort(link);
+    ASSERT_NO_FATAL_FAILURE(ShowAndSettle());
+    QApplication::processEvents();
+    QComboBox* box = form->PortComboBox();
+    ASSERT_TRUE(box->currentText().contains(link));
+    EXPECT_GE(box->width(), PortTextWidth(box)) << box->currentText().toStdString();
+    for (int click = 0; click < 2; ++click) {
+        form->MoreLessClick();
+        QApplication::processEvents();
+        EXPECT_GE(box->width(), PortTextWidth(box)) << form->MoreLessButton()->text().toStdString();
+    }
 }
 
 TEST_F(AddNetworkFormTest, MoreAndLessFoldTheFurtherSettings)

@@ -149,10 +149,17 @@ protected:
         ASSERT_TRUE(DetectBoth(node));
     }
     bool Idle(TNodeListForm* node) const { return !node->HartNetwork()->ActivityInProgress() && node->isEnabled(); }
-    bool DetectBoth(TNodeListForm* node)
+    // On failure it says where the detection stood, to tell a slow line from one that stalled.
+    ::testing::AssertionResult DetectBoth(TNodeListForm* node)
     {
         node->NodeDetectStart();
-        return WaitFor([&] { return node->RowCount() == 2 && Idle(node); }, kExtraPortsDeadlineMs);
+        if (WaitFor([&] { return node->RowCount() == 2 && Idle(node); }, kExtraPortsDeadlineMs))
+            return ::testing::AssertionSuccess();
+        TBaseHARTNetwork* net = node->HartNetwork();
+        return ::testing::AssertionFailure()
+            << "rows " << node->RowCount() << ", window enabled " << node->isEnabled() << ", activity "
+            << net->ActivityInProgress() << ", detecting " << net->DetectingIsProgress() << ", system status "
+            << int(net->GetSystemStatus()) << ", asked: " << Log();
     }
     std::string Log() const { return messages.join(QLatin1Char('|')).toStdString(); }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -153,6 +154,32 @@ TEST_F(DeviceListColumns, EveryCellShowsItsColumnsText)
         engine.SetDeviceIDData(found);
     }
     QLocale::setDefault(userLocale);
+}
+
+// A column that widened to a long status goes back to its width once the
+// rows go (a detection that finds nothing): the columns after it stay in view.
+TEST_F(DeviceListColumns, ColumnsThatNarrowBackDoSoWhenTheRowsGo)
+{
+    view.resize(900, 200);
+    TDevice found;
+    found.Saddress = 1;
+    found.DevID = 0x12ab34;
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_EQ(view.AddDeviceRow(found, drs_Valid), row);
+        view.SetCellText(row, dlc_Status, QString::fromLatin1(kDeviceRowNotConfirmedText));
+    }
+    ASSERT_GT(view.columnWidth(dlc_Status), kDeviceListColumns[dlc_Status].Width);
+    view.ClearRows();
+    for (const TDeviceListColumnInfo& info : kDeviceListColumns) {
+        if (info.ShrinksBack) {
+            EXPECT_EQ(view.columnWidth(info.Column), std::max(info.Width, view.header()->sectionSizeHint(info.Column)))
+                << info.Caption;
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.header()->sectionViewportPosition(dlc_DeviceID) + view.columnWidth(dlc_DeviceID),
+              view.viewport()->width())
+        << "Device ID out of view";
 }
 
 // A column's row without its text, caption or width, or out of order, is

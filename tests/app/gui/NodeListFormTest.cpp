@@ -41,7 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -410,7 +412,9 @@ TEST_F(NodeWindow, AnUnopenablePortIsReportedAndDetectionDoesNotStart)
     line->Stop();
     Engine()->SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     form->NodeDetectStart();
-    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText)});
+    // The warning gives the system's reason.
+    EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n")
+                                 + QStringLiteral("/dev/tarvo-no-such-port: ") + QString::fromLocal8Bit(std::strerror(ENOENT))});
     EXPECT_TRUE(detectEnds.isEmpty());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
     EXPECT_FALSE(form->Action_StopDeviceDetecting->isEnabled());
@@ -663,7 +667,8 @@ TEST_F(NodeWindow, StatusRefreshOpensAPortThatCameBackOrWasDisconnected)
     Engine()->SetPort(QStringLiteral("/nonexistent/tty"));
     status->Refresh();
     EXPECT_FALSE(Engine()->Connected());
-    EXPECT_TRUE(asked.contains(QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText)))
+    EXPECT_TRUE(asked.contains(QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n")
+                               + QStringLiteral("/nonexistent/tty: ") + QString::fromLocal8Bit(std::strerror(ENOENT))))
         << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(sent48(), 2);
     node->CloseDevStatusWin();

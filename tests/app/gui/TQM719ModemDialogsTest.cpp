@@ -216,10 +216,17 @@ TEST_F(ModemDialog, AtItsOpeningSizeEveryTabIsWhole)
     EXPECT_EQ(visibleTabs, 3) << "the Bluetooth and special command pages of a modem with its module";
     for (QToolButton* arrow : bar->findChildren<QToolButton*>())
         EXPECT_FALSE(arrow->isVisible()) << "scroll arrow";
+    // Every page's texts whole, the special commands' page left in front.
+    for (int i = bar->count() - 1; i >= 0; --i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        dialog->ModemSettingsPageControll->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QStringList cut = CutTexts(dialog.get()) + CutColumns(dialog.get());
+        EXPECT_TRUE(cut.isEmpty()) << bar->tabText(i).toStdString() << ":\n" << cut.join('\n').toStdString();
+    }
     dialog->ModemSettingsPageControll->setCurrentWidget(dialog->ModemSpecialCommandsTabSheet);
     QApplication::processEvents();
-    const QStringList cut = CutTexts(dialog.get()) + CutColumns(dialog.get());
-    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
     for (QPushButton* b : { dialog->SwitchBTSerialModeGomb, dialog->SwitchUSBSerialModeGomb,
                             dialog->SendSwitchModemToSleepModeGomb })
         EXPECT_TRUE(b->isVisible() && dialog->ModemSpecialCommandsTabSheet->rect().contains(b->geometry()))

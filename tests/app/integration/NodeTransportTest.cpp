@@ -5,6 +5,9 @@
 #include "app/NodeTransport.h"
 #include "hart/integration/NetworkLineSupport.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace nettest;
 
 namespace {
@@ -56,7 +59,11 @@ TEST_F(NodeTransport, APortThatDoesNotOpenIsSaidOnce)
     engine.SetPort(kNoSuchPort);
     transport.Connect();
     EXPECT_FALSE(engine.Connected());
-    EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText)});
+    // With the system's reason, as the log has it.
+    const QString reason = kNoSuchPort + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n") + reason});
+    EXPECT_TRUE(LogRows(QStringLiteral("ERR")).contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << LogRows(QStringLiteral("ERR")).join('|').toStdString();
     EXPECT_FALSE(window.events.contains(QStringLiteral("connected")));
 }
 

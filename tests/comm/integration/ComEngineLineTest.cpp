@@ -232,13 +232,16 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     EXPECT_TRUE(engine.TerminatedErrorOn());
     EXPECT_FALSE(engine.Connected()) << "the dead port is closed";
     const QStringList errRows = Rows({ "ERR" });
-    ASSERT_FALSE(errRows.isEmpty());
+    // One line for one loss, with the reason the system gave for it.
+    ASSERT_EQ(errRows.size(), 1) << errRows.join('\n').toStdString();
     // In the system's own words: its error number and the text that goes with it.
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^ERR:ComEngineError: \\w[\\w ]*: (.+) \\(system error (\\d+)\\)$"))
                                           .match(errRows[0]);
     ASSERT_TRUE(m.hasMatch()) << errRows[0].toStdString();
     EXPECT_EQ(m.captured(1), QString::fromLocal8Bit(std::strerror(m.captured(2).toInt()))) << errRows[0].toStdString();
     EXPECT_FALSE(errRows[0].contains(QStringLiteral("Win")));
+    // The line hung up: the reason is the line's own, not what errno held from an earlier call.
+    EXPECT_TRUE(errRows[0].startsWith(QStringLiteral("ERR:ComEngineError: Port lost: "))) << errRows[0].toStdString();
 
     EXPECT_FALSE(SendCommand0());
     EXPECT_FALSE(engine.ReSendLastFrame());

@@ -11,6 +11,7 @@
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "controls/EchoInfoParamListView.h"
+#include "controls/ThresholdSettingsListView.h"
 #include "devices/HARTZorModelMeasWForm.h"
 #include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/ZorHARTNetwork.h"
@@ -22,6 +23,7 @@
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/ArchiveSettingsForm.h"
 #include "windows/GenTrendWindow.h"
 #include "windows/ZorGenStatusAndErrorForm.h"
 
@@ -42,6 +44,7 @@ namespace {
 enum class TOpened {
     Programming,
     ProgrammingAdvanced,
+    ProgrammingThresholdSettings,
     Status,
     StatusExpanded,
     Measuring,
@@ -222,7 +225,8 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
 
     switch (c.Window) {
     case TOpened::Programming:
-    case TOpened::ProgrammingAdvanced: {
+    case TOpened::ProgrammingAdvanced:
+    case TOpened::ProgrammingThresholdSettings: {
         bool checked = false;
         service.FormRunner = [&](QObject* object) {
             auto* form = qobject_cast<THARTZorModelPrgWForm*>(object);
@@ -230,16 +234,26 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
                 return 0;
             form->show();
             RunUntil([&] { return form->NetworkHooked() && !form->AblakTiltva() && !models.ActivityInProgress(); }, 30000);
-            if (c.Window == TOpened::ProgrammingAdvanced) {
+            if (c.Window != TOpened::Programming) {
                 QPushButton* advanced = ButtonWithText(form, QStringLiteral("Advanced"));
                 EXPECT_NE(advanced, nullptr);
                 if (advanced)
                     UserClick(advanced);
+            }
+            if (c.Window == TOpened::ProgrammingAdvanced) {
                 // The sensor's limits as the device gives them are numbers of the window too.
                 form->DevicePrgPageControl->setCurrentWidget(form->SensorInfoTabSheet);
                 UserClick(form->ReadSensorInfoGomb);
                 RunUntil([&] { return !form->AblakTiltva() && !models.ActivityInProgress(); }, 30000);
                 EXPECT_FALSE(form->SensorUpperLimit->text().isEmpty()) << "the sensor's limits were read";
+            }
+            if (c.Window == TOpened::ProgrammingThresholdSettings) {
+                // An advanced page: its two lists with the points the device gives.
+                form->DevicePrgPageControl->setCurrentWidget(form->ThresholdSettingsTabSheet);
+                UserClick(form->RefreshThresholdSettingsGomb);
+                RunUntil([&] { return !form->AblakTiltva() && !models.ActivityInProgress(); }, 30000);
+                EXPECT_GT(form->MaskThresholdSettingsLV->Model()->rowCount(), 0) << "the mask curve's points";
+                EXPECT_GT(form->MainThresholdSettingsLV->Model()->rowCount(), 0) << "the main curve's points";
             }
             ExpectWholeOnTheScreen(form);
             ExpectShows(form, c.Shows);
@@ -296,6 +310,20 @@ TEST_P(WindowOpeningSize, ShowsItsControlsWholeCentredOnTheScreen)
             EXPECT_GE(ShownNumbers(trend), 6) << "last values, axes";
         }
         ExpectWholeOnTheScreen(trend);
+        // Its archive settings dialog shows every field's name whole.
+        bool archiveShown = false;
+        service.FormRunner = [&](QObject* object) {
+            auto* archive = qobject_cast<TArchiveSettingsForm*>(object);
+            if (!archive)
+                return 0;
+            archive->show();
+            ExpectWholeOnTheScreen(archive, false);
+            archiveShown = true;
+            archive->reject();
+            return int(QDialog::Rejected);
+        };
+        trend->ShowArchiveSettings();
+        EXPECT_TRUE(archiveShown);
         plot->replot(QCustomPlot::rpImmediateRefresh);
         int timeLabels = 0;
         for (const QString& label : plot->xAxis->tickVectorLabels())
@@ -390,6 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TOpeningCase { "P350ProgrammingAdvanced", sim::DeviceKind::P350, TOpened::ProgrammingAdvanced, "12#000000" },
                       TOpeningCase { "KR610Programming", sim::DeviceKind::KR610, TOpened::Programming },
                       TOpeningCase { "KR610ProgrammingAdvanced", sim::DeviceKind::KR610, TOpened::ProgrammingAdvanced, "12#000000" },
+                      TOpeningCase { "P350ProgrammingThresholdSettings", sim::DeviceKind::P350, TOpened::ProgrammingThresholdSettings },
+                      TOpeningCase { "KR610ProgrammingThresholdSettings", sim::DeviceKind::KR610, TOpened::ProgrammingThresholdSettings },
                       TOpeningCase { "P350Status", sim::DeviceKind::P350, TOpened::Status },
                       TOpeningCase { "KR610StatusAllOpen", sim::DeviceKind::KR610, TOpened::StatusExpanded },
                       TOpeningCase { "P350Measuring", sim::DeviceKind::P350, TOpened::Measuring },
