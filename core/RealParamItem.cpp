@@ -90,6 +90,11 @@ bool TRealParamItem::ValueValid() const
 {
     return AllAssigned([](const TBaseParamItem* i) { return i->ValueValid(); });
 }
+void TRealParamItem::SetValueChangedState(bool aChanged)
+{
+    ForEachAssigned([aChanged](TBaseParamItem* i) { i->SetValueChangedState(aChanged); });
+}
+
 bool TRealParamItem::ValueChanged() const
 {
     return AnyAssigned([](const TBaseParamItem* i) { return i->ValueChanged(); });

@@ -101,6 +101,8 @@ public:
     void SetValueToDefaultWithUnit();
     void SetValueToLast();
     void SetValueOkSaved();
+    // Marks (or clears) the change of every assigned item, value untouched.
+    void SetValueChangedState(bool aChanged);
     void SetValueToFirstLimitOkValue();
     // Segmented kinds only; the value must fit the digit (see SetValue).
     bool SetValueATDigit(TParamDigitType aParamDigit, uint8_t new_value);

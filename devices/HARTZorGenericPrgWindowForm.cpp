@@ -837,12 +837,8 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetr
 {
     THART_ZorGeneric* e = ZorEngine();
     if (e && e->CmdReceived() == 132 && !ErrorMsg.contains(QStringLiteral("INWRITE PROTECT!"))) {
-        QString text = tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex()));
-        // The device's own answer, and that the send stops here.
-        if (e->LastReplyRefused())
-            text += QStringLiteral("\r\n") + e->HARTErrorStr() + QStringLiteral("\r\n")
-                + tr("The values after it were not sent and stay marked as changed.");
-        ShowHeld(mk_Error, text);
+        // A refusal never comes here: the run's end names it.
+        ShowHeld(mk_Error, tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex())));
         return;
     }
     THARTGenericProfilePrgWForm::DoOneDeviceCMDError(ErrorMsg, RetryReSendMode);
@@ -861,17 +857,11 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         EndDeleteAllTable(!ProgressEnd_EndError);
     if (ProgressEnd_EndError) {
         const TBaseHARTNetwork* net = Network();
-        if ((status == sys_stat_SendSettings || status == sys_stat_SendParams) && net
-            && (net->LastRunWentThrough() || net->LastRunStoppedByRefusal())) {
-            // The device refused values and kept what it took (the write mode was
-            // closed keeping it): the taken ones are settled, the refused ones and
-            // any not sent stay changed (a refused row shows the device's answer).
-            ZorAcceptValuesOf(items, sent);
-            bool tableRefused = false;
-            for (const TBaseHARTNetwork::TRunRefusal& r : net->LastRunRefusals())
-                tableRefused = tableRefused || r.Cmd == 134;
-            if (net->LastRunWentThrough() && !tableRefused)
-                FVMT_ItemSettingsChanged = false;
+        if ((status == sys_stat_SendSettings || status == sys_stat_SendParams) && net && net->LastRunWriteUndone()) {
+            // The device refused values and undid the Send's write: every value
+            // of it stays changed (a refused row shows the device's answer), so
+            // the next Send sends them all again.
+            KeepSentValuesChanged(sent);
             FParameterItemChanged = ZorAnyValueUnsettled(items);
             ClearChangedDevSettingsIfNoneLeft();
         }
@@ -987,6 +977,11 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     if (!Parameters_Frm->UpdateParameterItem(index, record))
         ZorEngineParamToItems(e, index, Items());
     ParameterItemUpdated(index, record);
+}
+
+void THARTZorGenericPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
+{
+    ZorKeepValuesChanged(Items(), sent);
 }
 
 void THARTZorGenericPrgWForm::UpdateParameterItemsATError(int index, const QString& text)

@@ -63,6 +63,8 @@ public:
     virtual void SetDevIDEditEnabled(bool flag);
     virtual void UpdateParameterItem(int index);
     virtual void UpdateParameterItemsATError(int index, const QString& text);
+    // The device undid a Send: the values it had answered stay changed.
+    virtual void KeepSentValuesChanged(const std::vector<int>& sent);
     // A model window's digit edit of a parameter.
     void SetParameterValueATDigit(int number, int digit, float value);
     void SetVMTInputDim(const QString& unit, uint8_t code);

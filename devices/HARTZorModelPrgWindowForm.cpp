@@ -485,6 +485,7 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
         if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareFactoryResetWithOverwriteUserThresholdWithCalTh())
             StartModelBatch(sys_stat_SendSettings);
     };
+    EchoListMapFrm->SensorLimits = [this] { return PrgSensorLimitsOf(ModelEngine()); };
     EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) {
         if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteEchoInfoAllSelectedToDownloadParam())
             StartModelBatch(sys_stat_SendSettings);
@@ -750,6 +751,13 @@ void THARTZorModelPrgWForm::UpdateParameterItem(int index)
         return;
     const THART_ZorGenericParamItem rec = e->GetParam(index);
     FMirror->CopyReadValue(index, rec.Value, rec.Attrib, rec.Status);
+}
+
+void THARTZorModelPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
+{
+    THARTZorGenericPrgWForm::KeepSentValuesChanged(sent);
+    for (int number : sent)
+        FMirror->KeepChanged(number);
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)

@@ -126,6 +126,7 @@ protected:
     TVMTList_FrameV3* TableCheckFrame() const override;
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
+    void KeepSentValuesChanged(const std::vector<int>& sent) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;
     void HwCodeParameterChanged(TParameterItem* item) override;
     void ParamsAccepted(int what, int clear) override;

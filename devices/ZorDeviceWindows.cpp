@@ -1,4 +1,5 @@
 #include "devices/ZorDeviceWindows.h"
+#include "windows/HARTGenericPrgRules.h"
 
 #include "devices/DevZorKR610.h"
 #include "devices/DevZorP350.h"
@@ -125,6 +126,9 @@ std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartG
     ops.Read = [model] { return model->ReadThresholdSettingsFromDevice(); };
     ops.Reset = [model] { return model->ResetThresholdSettingsFromDevice(); };
     ops.WriteInfo = [model] { return model->WriteEchoInfoParamsToDevice(); };
+    ops.SensorLimits = [model] { return PrgSensorLimitsOf(model->ZorEngine()); };
+    ops.LastRunRefusals = [model] { return PrgRunRefusalLines(model->Network()); };
+    ops.LastRunWriteUndone = [model] { return model->Network() && model->Network()->LastRunWriteUndone(); };
     ops.ReadFirmware = [model] { return model->ReadFwVersionBeforeFirstEchoRead(); };
     std::unique_ptr<TEchoMapDevWindow> window = CreateModelEchoMapDevWindow(ops);
     model->OnEchoWindowUserSecurityLevel = window->UserSecurityLevelSink();

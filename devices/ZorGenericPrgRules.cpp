@@ -310,6 +310,15 @@ void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers)
         }
 }
 
+void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers)
+{
+    for (int number : numbers)
+        if (TParameterItem* it = ZorItemByNumber(items, number)) {
+            it->SetValueChanged(true);
+            it->SetCheckedForDownloadUpload(true);
+        }
+}
+
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text)
 {
     if (TParameterItem* it = ZorItemByNumber(items, number))

@@ -87,6 +87,9 @@ void ZorAcceptAllValues(TParameterItems* items);
 // Only these parameters hold what the device has now: their values are the
 // saved ones and they lose their marks; every other item keeps its own.
 void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers);
+// These parameters' values went and were undone by the device: they stay
+// changed and marked, as they were before the Send.
+void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers);
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text);
 // Checks in the engine the marked items (a read of what the user marked). Returns how many.
 int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine);

@@ -171,6 +171,16 @@ void TZorModelParamMirror::CopyStatus(int number, const QString& status)
     }
 }
 
+void TZorModelParamMirror::KeepChanged(int number)
+{
+    if (!FModel)
+        return;
+    if (TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
+        TBusyScope busy(FBusy);
+        real->SetValueChangedState(true);
+    }
+}
+
 void TZorModelParamMirror::CopyAllOldToModel()
 {
     if (!FModel)

@@ -47,6 +47,8 @@ public:
     void CopyReadValue(int number, double value, int attrib, const QString& status);
     // The error text of a failed read or write.
     void CopyStatus(int number, const QString& status);
+    // A value the device answered and then undid stays changed in the model.
+    void KeepChanged(int number);
     // After a good settings-file load: every used item with a flat twin takes
     // its unit, value, attribute and status as saved.
     void CopyAllOldToModel();

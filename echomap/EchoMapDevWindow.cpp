@@ -3,9 +3,13 @@
 #include "core/MessageService.h"
 #include "echomap/KR610EchoListMapWForm.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/HARTGenericPrgRules.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 QString TrEchoMapDevWindow(const char* s) { return QCoreApplication::translate("TEchoMapDevWindow", s); }
@@ -38,6 +42,7 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
     FWindow->OnRefreshEnabledSet = [this](bool on) {
         if (!on)
             return;
+        TellWriteRefusals();
         // The network is free again: a waiting refresh runs now.
         if (FRefreshPending) {
             FRefreshPending = false;
@@ -102,6 +107,28 @@ void TEchoMapDevWindow::RefreshRequested()
         OnRefreshGombEvent(nullptr);
 }
 
+void TEchoMapDevWindow::InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone)
+{
+    FInfoWriteRunning = true;
+    FLastRunRefusals = std::move(refusals);
+    FLastRunWriteUndone = std::move(undone);
+}
+
+void TEchoMapDevWindow::TellWriteRefusals()
+{
+    if (!std::exchange(FInfoWriteRunning, false) || !FLastRunRefusals)
+        return;
+    const QStringList lines = FLastRunRefusals();
+    if (lines.isEmpty())
+        return;
+    // After the run, so the device's write mode closed before anything waits for a click.
+    const QString text = PrgRefusedValuesText(lines, FLastRunWriteUndone && FLastRunWriteUndone());
+    QTimer::singleShot(0, FWindow.get(), [window = QPointer<TP350EchoListMapWForm>(FWindow.get()), text] {
+        if (window)
+            ShowMessage(window, mk_Warning, text);
+    });
+}
+
 std::function<void(uint8_t)> TEchoMapDevWindow::UserSecurityLevelSink() const
 {
     return [window = QPointer<TP350EchoListMapWForm>(FWindow.get())](uint8_t level) {
@@ -144,6 +171,7 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     w->SetEnabledRefreshAtFirstStart(true);
     if (ops.Holder)
         w->SetEchoInfoStorageHolder(ops.Holder());
+    w->SensorLimits = ops.SensorLimits;
 
     TP350EchoListMapWForm* window = w.get();
     auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState, ops.ReadFirmware);
@@ -165,6 +193,13 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     window->OnApplyThresholdSettingsToDevice = bind(ops.Apply, TEchoRequestRefusal::Refused, ops.ApplyRefusal);
     window->OnReadThresholdSettingsFromDevice = bind(ops.Read, TEchoRequestRefusal::Refused);
     window->OnResetThresholdSettingsFromDevice = bind(ops.Reset, TEchoRequestRefusal::Refused);
-    window->OnWriteEchoInfoParamsToDevice = bind(ops.WriteInfo, TEchoRequestRefusal::NothingToSend);
+    window->OnWriteEchoInfoParamsToDevice = [write = bind(ops.WriteInfo, TEchoRequestRefusal::NothingToSend), devWindow,
+                                             state = ops.NetworkState, refusals = ops.LastRunRefusals,
+                                             undone = ops.LastRunWriteUndone](QObject* sender) {
+        write(sender);
+        // Started when the network left its idle state for it.
+        if (state && state() == TEchoRequestRefusal::NetworkBusy)
+            devWindow->InfoWriteStarted(refusals, undone);
+    };
     return dev;
 }

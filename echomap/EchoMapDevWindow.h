@@ -4,6 +4,7 @@
 // is busy until the network is free again, telling the user it waits.
 #include "echomap/EchoListMapRules.h"
 #include "hart/DevWindowSlots.h"
+#include "windows/PrgSendPlan.h"
 
 #include <QPointer>
 
@@ -21,11 +22,16 @@ struct TModelEchoWindowOps {
     std::function<TEchoInfoStorageHolder*()> Holder;       // the engine's echo storage, null without engine
     std::function<TEchoRequestRefusal()> NetworkState;     // None when a batch could start now
     std::function<bool()> Apply, Read, Reset, WriteInfo;   // true when the batch started
+    std::function<TPrgSensorLimits()> SensorLimits;        // the device's, for the send rules
     // Why the last Apply sent nothing although the network was free (the
     // curve holds a point the device cannot take); empty when not so.
     std::function<QString()> ApplyRefusal;
     // Run once, right after the window first shows (before its first read).
     std::function<bool()> ReadFirmware;
+    // What the device refused in the last run (request and answer a line each),
+    // and whether it undid the run's write.
+    std::function<QStringList()> LastRunRefusals;
+    std::function<bool()> LastRunWriteUndone;
 };
 class TEchoMapDevWindow;
 // The node's echo window, prepared as the node wants it (own echo-data save,
@@ -54,16 +60,24 @@ public:
     // The device operation's result as the user sees it: a refused request is told.
     // aDetail: what the device side said besides (the point it refused).
     void ReportRequest(bool started, TEchoRequestRefusal whyNot, const QString& aDetail = QString());
+    // The info write's run started: its end names what the device refused.
+    void InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone);
     // Passes a user level on to the window while it exists (safe to keep after the window went).
     std::function<void(uint8_t)> UserSecurityLevelSink() const;
 
 private:
     void RefreshRequested();
     void WaitForTheNetwork();
+    // Once the info write's run is over: every value the device refused, in one message.
+    void TellWriteRefusals();
 
     std::unique_ptr<TP350EchoListMapWForm> FWindow;
     std::function<TEchoRequestRefusal()> FNetworkState;
     std::function<bool()> FReadFirmware;
     bool FRefreshPending = false;
     bool FFirstShow = true;
+    // The info write started and its end is still to be told.
+    bool FInfoWriteRunning = false;
+    std::function<QStringList()> FLastRunRefusals;
+    std::function<bool()> FLastRunWriteUndone;
 };

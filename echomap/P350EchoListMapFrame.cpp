@@ -23,6 +23,7 @@ TBaseListMapWForm* TP350EchoListMapFrame::CreateEchoListMapDiagramForm()
     w->OnReadThresholdSettingsFromDevice = relay(&OnReadThreshodSettingsFromDevice);
     w->OnResetThresholdSettingsFromDevice = relay(&OnResetThresholdSettingsFromDevice);
     w->OnWriteEchoInfoParamsToDevice = relay(&OnWriteEchoInfoParamsToDevice);
+    w->SensorLimits = [this] { return SensorLimits ? SensorLimits() : TPrgSensorLimits {}; };
     w->SetEnabledRefreshAtFirstStart(RefreshAtFirstStart());
     // The window runs its echo-data files through this page.
     w->SetEchoListMapSaveLoadSettingsIntf(this);

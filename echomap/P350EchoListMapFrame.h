@@ -3,6 +3,9 @@
 // the P350 echo window, whose four device operations it passes on to its
 // host as its own events (sender = the page).
 #include "echomap/EchoListMapFrame.h"
+#include "windows/PrgSendPlan.h"
+
+#include <functional>
 
 class TP350EchoListMapWForm;
 
@@ -15,6 +18,8 @@ public:
     TEchoFrameNotifyEvent OnReadThreshodSettingsFromDevice;
     TEchoFrameNotifyEvent OnResetThresholdSettingsFromDevice;
     TEchoFrameNotifyEvent OnWriteEchoInfoParamsToDevice;
+    // The device's sensor limits, passed to the window for its send rules.
+    std::function<TPrgSensorLimits()> SensorLimits;
 
 protected:
     TBaseListMapWForm* CreateEchoListMapDiagramForm() override;

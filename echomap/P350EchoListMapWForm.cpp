@@ -1,6 +1,7 @@
 #include "echomap/P350EchoListMapWForm.h"
 
 #include "controls/EchoInfoParamListView.h"
+#include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/MessageService.h"
 #include "core/SafeFileSave.h"
@@ -768,13 +769,15 @@ void TP350EchoListMapWForm::DrawInfoParamMarkers()
     QVector<QString> texts;
     const TEchoMapInfoParameters* info = h->EchoMapParamInfos();
     const uint8_t axisUnit = h->EchoMap()->DistUnitCode();
-    if (const TEchoMapInfoParamItem* p = info->MaxDistance(); p && p->UsedOn()) {
-        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
-        texts << ZeroLevelMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit(), ChartDecimalSeparator());
+    // A value waiting to be sent is not the device's: the markers stay where the device has them.
+    double v = 0;
+    if (const TEchoMapInfoParamItem* p = info->MaxDistance(); InfoMarkerValue(p, v)) {
+        at << MarkerDistanceOnAxis(v, p->ValueUnitCode(), axisUnit);
+        texts << ZeroLevelMarkerText(p->ItemNumberID(), v, p->ValueUnit(), ChartDecimalSeparator());
     }
-    if (const TEchoMapInfoParamItem* p = info->BlockingValue1(); p && p->UsedOn()) {
-        at << MarkerDistanceOnAxis(p->Value(), p->ValueUnitCode(), axisUnit);
-        texts << DeadZoneMarkerText(p->ItemNumberID(), p->Value(), p->ValueUnit(), ChartDecimalSeparator());
+    if (const TEchoMapInfoParamItem* p = info->BlockingValue1(); InfoMarkerValue(p, v)) {
+        at << MarkerDistanceOnAxis(v, p->ValueUnitCode(), axisUnit);
+        texts << DeadZoneMarkerText(p->ItemNumberID(), v, p->ValueUnit(), ChartDecimalSeparator());
     }
     ShowDistanceMarkers(at, texts);
 }
@@ -1046,8 +1049,16 @@ void TP350EchoListMapWForm::ApplyOffsetAndOther()
 {
     if (!EchoInfoStorageHolder() || !ThresholdEditingActive() || !OnWriteEchoInfoParamsToDevice)
         return;
-    if (!ThresholdSettingsItemEditFrm->ApplyToParamItemsTo(true))
+    // The programming window's send rules: a refusal sends nothing and names every value.
+    const QStringList refused = ThresholdSettingsItemEditFrm->CurveWideSendRefusals(SensorLimits ? SensorLimits() : TPrgSensorLimits {});
+    if (!refused.isEmpty()) {
+        ShowMessage(this, mk_Warning, RefusedValuesSendText(refused));
         return;
+    }
+    if (!ThresholdSettingsItemEditFrm->ApplyToParamItemsTo(true)) {
+        ShowMessage(this, mk_Warning, EchoRequestRefusalText(TEchoRequestRefusal::NothingToSend));
+        return;
+    }
     DrawInfoParamMarkers();
     FReadThSettingsStarted = true;
     OnWriteEchoInfoParamsToDevice(this);

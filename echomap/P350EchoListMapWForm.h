@@ -7,6 +7,7 @@
 // as events for its owner; threshold settings files (".ths"); echo-data
 // files through the owner page or on its own.
 #include "echomap/BaseListMapWForm.h"
+#include "windows/PrgSendPlan.h"
 #include "echomap/EchoListMapRules.h"
 #include "echomap/EchoListMapSaveLoadIntf.h"
 
@@ -37,6 +38,8 @@ public:
     TBaseListMapWEvent OnWriteEchoInfoParamsToDevice;
     // Told whenever RefreshEnabled is set (the device window's wait form closes on it).
     std::function<void(bool)> OnRefreshEnabledSet;
+    // The device's sensor limits, for the send rules of the offset Apply.
+    std::function<TPrgSensorLimits()> SensorLimits;
 
     bool EditEnabled() const { return FEditEnabled; }
     void SetEditEnabled(bool on);

@@ -19,12 +19,18 @@ bool Usable(const TEchoMapInfoParamItem* item) { return item && item->UsedOn(); 
 
 bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+// Read from the device, typed, or waiting from a refused Apply.
+bool Sendable(const TEchoMapInfoParamItem* item, bool typed)
+{
+    return Usable(item) && (typed || item->ValueValid() || item->SelectedToDownload());
+}
+
 // Writes a value and the download mark; true (an item was written).
 bool WriteInfoValue(TEchoMapInfoParamItem* item, double value, bool aAllItem)
 {
     const double before = item->Value();
     item->SetValue(value);
-    item->SetSelectedToDownload(aAllItem || !SameValue(before, item->Value()));
+    item->SetSelectedToDownload(aAllItem || item->SelectedToDownload() || !SameValue(before, item->Value()));
     return true;
 }
 
@@ -158,23 +164,54 @@ void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditVa
         values.InterfaceOffset = items.P4000->Value();
 }
 
-bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem)
+bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem,
+                         const TCurveWideTyped& typed)
 {
     bool written = false;
-    if (Usable(items.P04))
+    if (Sendable(items.P04, typed.MaxDistance))
         written = WriteInfoValue(items.P04, values.MaxDistance, aAllItem) || written;
-    if (Usable(items.P05))
+    if (Sendable(items.P05, typed.MinDistance))
         written = WriteInfoValue(items.P05, values.MinDistance, aAllItem) || written;
-    if (Usable(items.P34))
+    if (Sendable(items.P34, typed.MainOffset))
         written = WriteInfoValue(items.P34, values.MainOffset, aAllItem) || written;
-    if (Usable(items.P35) && items.P4000 && items.P4001) {
-        const double scale = items.P4001->Value();
+    const bool scaleKnown = items.P4001 && items.P4001->ValueValid() && items.P4001->Value() != 0;
+    // Without a read scale only a P35 the device gave (or one waiting) may go, unchanged.
+    if (Usable(items.P35) && items.P4000 && items.P4001
+        && (scaleKnown ? Sendable(items.P35, typed.InterfaceOffset) : Sendable(items.P35, false))) {
         const double before = items.P35->Value();
         // The default rounding mode rounds halves to the even neighbour.
-        if (scale != 0)
-            items.P35->SetValue(std::nearbyint(values.InterfaceOffset / scale));
-        items.P35->SetSelectedToDownload(aAllItem || !SameValue(before, items.P35->Value()));
+        if (scaleKnown)
+            items.P35->SetValue(std::nearbyint(values.InterfaceOffset / items.P4001->Value()));
+        items.P35->SetSelectedToDownload(aAllItem || items.P35->SelectedToDownload() || !SameValue(before, items.P35->Value()));
         written = true;
     }
     return written;
+}
+
+std::vector<TZorSendParam> CurveWideDistancesToSend(const TCurveWideParamItems& items, const TCurveWideEditValues& values,
+                                                    const TCurveWideTyped& typed)
+{
+    std::vector<TZorSendParam> params;
+    const auto add = [&params](const TEchoMapInfoParamItem* item, double value) {
+        TZorSendParam p;
+        p.Number = item->ItemNumberID();
+        p.Name = item->Caption();
+        p.Value = value;
+        p.UnitCode = item->ValueUnitCode();
+        p.Marked = true;
+        params.push_back(p);
+    };
+    if (Sendable(items.P04, typed.MaxDistance))
+        add(items.P04, values.MaxDistance);
+    if (Sendable(items.P05, typed.MinDistance))
+        add(items.P05, values.MinDistance);
+    return params;
+}
+
+bool InfoMarkerValue(const TEchoMapInfoParamItem* item, double& value)
+{
+    if (!item || !item->UsedOn())
+        return false;
+    value = item->SelectedToDownload() && item->DeviceValueKnown() ? item->DeviceValue() : item->Value();
+    return true;
 }

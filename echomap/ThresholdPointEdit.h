@@ -3,9 +3,12 @@
 // windows) decide without pixels: the edits' limits, which edits a point
 // allows, reading a point into edit values and writing them back, and the
 // curve-wide edits that move the whole curve through four info parameters.
+#include "devices/ZorGenericPrgRules.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <QString>
+
+#include <vector>
 
 struct TSpinEditLimits {
     double Min = 0;
@@ -110,9 +113,27 @@ TCurveWideEditStates CurveWideEditStates(bool mainThresholdOffsetEditEnabled, co
 // offset comes from item 4000 when P35 and 4000 exist.
 void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditValues& values);
 
-// Writes the edits into P04, P05 and P34 (each existing and used), and P35 :=
-// interface offset / value of 4001 rounded half to even (P35 used, 4000 and
-// 4001 present; a zero scale leaves P35's value alone). Each written item is
-// marked for download when aAllItem, else when its value changed. True when
-// any item was written.
-bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem);
+// Which of the curve-wide edits the user typed into since they last showed the items.
+struct TCurveWideTyped {
+    bool MaxDistance = false;
+    bool MinDistance = false;
+    bool MainOffset = false;
+    bool InterfaceOffset = false;
+};
+
+// The send rule of the curve-wide values, as of every Send: a value goes only
+// when it was read from the device, typed, or waits from an Apply the device
+// refused (still marked for download); one nobody gave is never sent.
+// Writes those edits into P04, P05 and P34 (each existing and used), and P35
+// := interface offset / value of 4001 rounded half to even (P35 used, 4000
+// present, the scale 4001 read and not 0; else P35 keeps its value). Each
+// written item is marked for download when aAllItem, when its value changed or
+// while it waits. True when any item was written.
+bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem,
+                         const TCurveWideTyped& typed = {});
+// The sensor-bound distances (P04, P05) ApplyCurveWideEdits would send, with
+// their values and units, for the send rules' checks before anything is written.
+std::vector<TZorSendParam> CurveWideDistancesToSend(const TCurveWideParamItems& items, const TCurveWideEditValues& values,
+                                                    const TCurveWideTyped& typed);
+// The value a marker shows: the device's own while the item waits to be sent.
+bool InfoMarkerValue(const TEchoMapInfoParamItem* item, double& value);

@@ -162,6 +162,18 @@ void TThresholdSettingsItemEditFrame::BuildControls()
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { ControlChanged(); });
     for (QCheckBox* c : { EnabledCheckBox, LockedOnCheckBox })
         connect(c, &QCheckBox::toggled, this, [this] { ControlChanged(); });
+    // What the user types is sent even when the device never gave the value.
+    const std::pair<QDoubleSpinBox*, bool TCurveWideTyped::*> typedEdits[] = {
+        { DevP04ParamValueSPE, &TCurveWideTyped::MaxDistance },
+        { DevP05ParamValueSPE, &TCurveWideTyped::MinDistance },
+        { MainTHOffsetValueSPE, &TCurveWideTyped::MainOffset },
+        { IntfMainTHOffsetValueSPE, &TCurveWideTyped::InterfaceOffset },
+    };
+    for (const auto& [spin, flag] : typedEdits)
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, flag] {
+            if (!FUpdateInfoParamsProgress)
+                FTyped.*flag = true;
+        });
     ApplyOffsetEnables();
 }
 
@@ -341,17 +353,28 @@ void TThresholdSettingsItemEditFrame::RefreshInfoValues()
         return;
     TCurveWideEditValues v = CurveWideValues();
     ReadCurveWideEditValues(FItems, v);
+    // The edits show the items again: nothing in them is typed any more.
+    FUpdateInfoParamsProgress = true;
     DevP04ParamValueSPE->setValue(v.MaxDistance);
     DevP05ParamValueSPE->setValue(v.MinDistance);
     MainTHOffsetValueSPE->setValue(v.MainOffset);
     IntfMainTHOffsetValueSPE->setValue(v.InterfaceOffset);
+    FUpdateInfoParamsProgress = false;
+    FTyped = {};
     IntfMainTHOffsetCaption->setVisible(!IntfMainTHOffsetValueSPE->isHidden());
 }
 
 bool TThresholdSettingsItemEditFrame::ApplyToParamItemsTo(bool aAllItem)
 {
     FUpdateInfoParamsProgress = true;
-    const bool written = ApplyCurveWideEdits(FItems, CurveWideValues(), aAllItem);
+    const bool written = ApplyCurveWideEdits(FItems, CurveWideValues(), aAllItem, FTyped);
     FUpdateInfoParamsProgress = false;
+    // The items hold what was typed now, marked for download until the device takes it.
+    FTyped = {};
     return written;
+}
+
+QStringList TThresholdSettingsItemEditFrame::CurveWideSendRefusals(const TPrgSensorLimits& limits) const
+{
+    return PrgSensorLimitRefusals(limits, CurveWideDistancesToSend(FItems, CurveWideValues(), FTyped));
 }

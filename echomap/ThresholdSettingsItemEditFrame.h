@@ -4,6 +4,7 @@
 // info parameters that move the whole curve (P04, P05, P34, P35). The
 // buttons run the host window's actions; sending is the host's business.
 #include "echomap/ThresholdEditSpinsView.h"
+#include "windows/PrgSendPlan.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,7 +37,11 @@ public:
     void SetInterfaceOffsetVisible(bool on);
     // The curve-wide edits into the info parameters (the host's apply-offset
     // action calls it, then sends what is marked for download).
+    // Only values read from the device or typed go (ApplyCurveWideEdits).
     bool ApplyToParamItemsTo(bool aAllItem);
+    // The send rules' refusals of what ApplyToParamItemsTo would send now
+    // (distances beyond the sensor's limits); empty when it may go.
+    QStringList CurveWideSendRefusals(const TPrgSensorLimits& limits) const;
     // A host action as a button of the frame.
     QPushButton* AddHostAction(QAction* action);
     // The width the editor needs with every row shown.
@@ -89,6 +94,7 @@ private:
     bool FAutoApplyToEnabled = true;
     bool FMainThresholdOffsetEditEnabled = false;
     TCurveWideParamItems FItems;
+    TCurveWideTyped FTyped;
     std::unique_ptr<TEchomapInfoParamItemEventLink> FInfoLinks[6];
     QHBoxLayout* FButtonsLayout = nullptr;
 };

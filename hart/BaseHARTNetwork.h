@@ -111,8 +111,11 @@ public:
     void CancelMultiBatchProgress();
     int GetNextMultiBatchDevIndex(int last_dev_index) const;
     bool BatchInProgress() const { return FBatchInProgress; }
-    // A value the device refused in a settings or parameter transfer
-    // (response codes 2, 3, 4): the run skipped it and went on with the rest.
+    // A value the device refused in a settings or parameter transfer. A read
+    // skips it and goes on; a write (Send) cancels its write session, so the
+    // device undoes what the run wrote in it: the values it refuses (response
+    // codes 2, 3, 4) are skipped up to the session's end so that every one is
+    // named, any other refusal ends the run at once.
     struct TRunRefusal {
         int DevIndex = -1;
         uint16_t Cmd = 0;
@@ -121,11 +124,11 @@ public:
     };
     const std::vector<TRunRefusal>& LastRunRefusals() const { return FRunRefusals; }
     int LastRunRefusedItemCount() const { return int(FRunRefusals.size()); }
-    // The last single-device run came to its end (refused values aside): the rest was sent.
+    // The last single-device run came to its end without error.
     bool LastRunWentThrough() const { return FRunWentThrough; }
-    // It ended where the device refused a request (answered it, no line fault):
-    // what it took before stays, what follows was not sent.
-    bool LastRunStoppedByRefusal() const { return FRunStoppedByRefusal; }
+    // The device refused a value of the last write run and its write session
+    // was cancelled: it holds none of the values the run wrote in it.
+    bool LastRunWriteUndone() const { return FRunWriteUndone; }
 
     // Polling ------------------------------------------------------------------------
     bool DevicesPollingOn_ATMeasWindowMode() { return PollingStart(); }
@@ -319,6 +322,10 @@ private:
     void SingleRunError(const QString& text, TRetryErrorMode mode);
     void SingleRunEnd(bool ProgressEnd_EndError);
     void SingleRunEndCancel();
+    void ResetRunOutcome(THART_Generic* e);
+    void NoteRefusal(THART_Generic* e);
+    // A refusal in a write run: named, and the run's write session undone.
+    void NoteWriteRefusal(THART_Generic* e);
     void SingleRunFinish();
     bool SingleRunCancelQuery();
     bool SendRemoteLeave(THART_Generic* engine);
@@ -419,9 +426,7 @@ private:
     bool FSingleRunEndError = false;
     std::vector<TRunRefusal> FRunRefusals;
     bool FRunWentThrough = false;
-    bool FRunStoppedByRefusal = false;
-    // The last answer of the single-device run was the device's refusal.
-    bool FSingleLastAnswerRefused = false;
+    bool FRunWriteUndone = false;
     bool FBatchInProgress = false;
     bool FBatchStopRequest = false;
     int FMultiPreparedCount = 0;

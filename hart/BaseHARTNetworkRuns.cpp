@@ -28,6 +28,11 @@ bool IsReadingPurpose(TSystemStatus s)
     }
 }
 
+bool IsWriteTransfer(TSystemStatus s)
+{
+    return s == sys_stat_SendParams || s == sys_stat_SendSettings;
+}
+
 bool IsParameterTransfer(TSystemStatus s)
 {
     return s == sys_stat_GETParams || s == sys_stat_SendParams || s == sys_stat_SendSettings || s == sys_stat_ReadSettings;
@@ -76,7 +81,6 @@ void TBaseHARTNetwork::SendBatchItem(int index)
     if (!e)
         return;
     FSingleLastCMDNoAnswerError = false;
-    FSingleLastAnswerRefused = false;
     if (FSystemStatus == sys_stat_NetworkPolling)
         e->IncTxCount();
     FLastCmdDeviceIndex = uint8_t(index);
@@ -123,9 +127,7 @@ TNetworkStartResult TBaseHARTNetwork::StartSingleBatchCommandList(int index, TSy
     batchcmdindex = 0;
     FAktCmdBatchCommandNum = e->BatchList().Count();
     FAktCmdBatchIndexNum = 0;
-    FRunRefusals.clear();
-    FRunWentThrough = false;
-    FRunStoppedByRefusal = false;
+    ResetRunOutcome(e);
     if (!BatchGate(e))
         return nsr_NothingToSend;
     BeginSingleRun(index, sys_status);
@@ -160,9 +162,7 @@ TNetworkStartResult TBaseHARTNetwork::SendOneCmd(int index)
     batchcmdindex = 0;
     AutoRepeatStop();
     ForgetDetectIdentityReads();
-    FRunRefusals.clear();
-    FRunWentThrough = false;
-    FRunStoppedByRefusal = false;
+    ResetRunOutcome(GetDevice(index));
     FComEngine->SetMaxRetryCount(3);
     SendBatchItem(index);
     if (FOneDeviceCmdInProgress)
@@ -207,6 +207,12 @@ void TBaseHARTNetwork::SingleCmdReceived(const uint8_t* data, int count)
         if (OnDeviceChangedPrgCalWF)
             OnDeviceChangedPrgCalWF(this, FLastCmdDeviceIndex, FSystemStatus, mode);
         RaiseDeviceChanged(e);
+        // The refused run's write session is cancelled: nothing after it is sent.
+        if (e->WriteSessionRefused() && e->CmdReceived() == 130 && !e->RemoteModeLeaveNeeded()) {
+            FRunWriteUndone = true;
+            SingleRunEnd(true);
+            return;
+        }
         SingleRunCarryOut(mode, true);
         return;
     }
@@ -230,23 +236,53 @@ void TBaseHARTNetwork::SingleCmdReceived(const uint8_t* data, int count)
     RaiseDeviceFrameError(e);
     // A refusal is the device's answer: asking again by itself gets the same.
     const bool refused = e->LastReplyRefused();
-    FSingleLastAnswerRefused = refused;
     if (refused && mode == rt_errMode_RetryIfNotUptoLimitQwery)
         mode = rt_errMode_EndErrorQuery;
     const uint8_t rc = e->LastResponseCodes().ResponsesCMD;
     // Too large, too small, invalid; the model whose busy answer means its menu lock
     // keeps the rule that its "INVALID SELECTION!" ends the run.
     const bool valueRefused = refused && (rc == 3 || rc == 4 || (rc == 2 && !IsBusyMeansMenuLock(e)));
+    if (refused && IsWriteTransfer(FSystemStatus) && mode == rt_errMode_EndErrorQuery) {
+        // No question while the device waits in its write mode: the session is
+        // cancelled at once (a value refusal after the session's other writes,
+        // so that the end names every one) and the end tells the user.
+        NoteWriteRefusal(e);
+        if (valueRefused)
+            SingleRunCarryOut(rt_errMode_Next, false);
+        else
+            SingleRunEnd(true);
+        return;
+    }
     if (IsParameterTransfer(FSystemStatus) && valueRefused && mode == rt_errMode_EndErrorQuery) {
-        // Skipped: the rest of the batch (and its closing command) still goes; the end names it.
+        // Skipped: a read goes on with the rest; the end names it.
         mode = rt_errMode_Next;
-        const TRunRefusal refusal {FLastCmdDeviceIndex, e->CmdTransmitted(), e->GetCommandNameStr(e->CmdTransmitted()), e->HARTErrorStr()};
-        FRunRefusals.push_back(refusal);
-        Log(QStringLiteral("WARNING"),
-            QStringLiteral("The device refused the value: %1 (Cmd: %2): %3").arg(refusal.What).arg(refusal.Cmd).arg(refusal.Answer),
-            LogClass_Warning);
+        NoteRefusal(e);
     }
     SingleRunCarryOut(mode, false);
+}
+
+void TBaseHARTNetwork::ResetRunOutcome(THART_Generic* e)
+{
+    FRunRefusals.clear();
+    FRunWentThrough = false;
+    FRunWriteUndone = false;
+    if (e)
+        e->SetWriteSessionRefused(false);
+}
+
+void TBaseHARTNetwork::NoteRefusal(THART_Generic* e)
+{
+    const TRunRefusal refusal {FLastCmdDeviceIndex, e->CmdTransmitted(), e->GetCommandNameStr(e->CmdTransmitted()), e->HARTErrorStr()};
+    FRunRefusals.push_back(refusal);
+    Log(QStringLiteral("WARNING"),
+        QStringLiteral("The device refused the value: %1 (Cmd: %2): %3").arg(refusal.What).arg(refusal.Cmd).arg(refusal.Answer),
+        LogClass_Warning);
+}
+
+void TBaseHARTNetwork::NoteWriteRefusal(THART_Generic* e)
+{
+    NoteRefusal(e);
+    e->SetWriteSessionRefused(true);
 }
 
 void TBaseHARTNetwork::SingleRunCarryOut(TRetryErrorMode mode, bool goodAnswer)
@@ -389,13 +425,12 @@ void TBaseHARTNetwork::SingleRunEnd(bool ProgressEnd_EndError)
     if (!FOneDeviceCmdInProgress || FSingleRunClosing)
         return;
     THART_Generic* e = GetDevice(FLastCmdDeviceIndex);
-    FRunWentThrough = !ProgressEnd_EndError;
-    FRunStoppedByRefusal = ProgressEnd_EndError && FSingleLastAnswerRefused;
     if (!FRunRefusals.empty()) {
         ProgressEnd_EndError = true;
         Log(QStringLiteral("WARNING"), QStringLiteral("%1 value(s) refused by the device and not written").arg(FRunRefusals.size()),
             LogClass_Warning);
     }
+    FRunWentThrough = !ProgressEnd_EndError;
     if (!FAutoRepeatTimerModeAktiv && e)
         e->ClearBatchList();
     FSingleRunStatus = FSystemStatus;
@@ -433,10 +468,10 @@ bool TBaseHARTNetwork::SendRemoteLeave(THART_Generic* e)
     const TDeviceIdentData& id = *e->DeviceIdentData();
     if (id.FactoryID() != hartcodes::kMakerManufacturerCode || FSingleLastCMDNoAnswerError || !e->RemoteModeLeaveNeeded())
         return false;
-    // After the device's refusal the write mode closes as the batch would have
-    // closed it, keeping what the device took; after a line fault the session is undone.
-    if (!(FSingleLastAnswerRefused && e->ExitRemoteKeepingChanges()) && !e->CancelRemote())
+    // A failed or refused run's session is undone, never kept in part.
+    if (!e->CancelRemote())
         return false;
+    FRunWriteUndone = !FRunRefusals.empty();
     // The leave request belongs to the run: its answer only closes the run.
     FSingleRunClosing = true;
     if (!SendFrame(e))
@@ -496,9 +531,7 @@ bool TBaseHARTNetwork::AutoRepeatRun()
     batchcmdindex = 0;
     FAktCmdBatchCommandNum = e->BatchList().Count();
     FAktCmdBatchIndexNum = 0;
-    FRunRefusals.clear();
-    FRunWentThrough = false;
-    FRunStoppedByRefusal = false;
+    ResetRunOutcome(e);
     if (!BatchGate(e))
         return false;
     BeginSingleRun(FAutoRepeatTimerDevIndex, FAutoRepeatTimerDevSysStat);

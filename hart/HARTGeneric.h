@@ -309,8 +309,10 @@ public:
     virtual bool RemoteModeLeaveNeeded() const { return false; }
     // Builds the request that leaves the remote mode; false when there is none.
     virtual bool CancelRemote() { return false; }
-    // The same, keeping what the session wrote (as a write batch closes); false when there is none.
-    virtual bool ExitRemoteKeepingChanges() { return false; }
+    // Once the device refused a value of a write run, the run's write session
+    // is to be cancelled, not closed: the batch's closing request undoes it.
+    void SetWriteSessionRefused(bool on) { FWriteSessionRefused = on; }
+    bool WriteSessionRefused() const { return FWriteSessionRefused; }
     // Parameter transfers a parameter read or write run adds to its command count.
     virtual int ParamTransferCount() const { return 0; }
 
@@ -459,6 +461,7 @@ private:
     uint8_t FReadCmd000Batch_AktIndex = 0;
     bool FReadCmd000TagDateRdSuccessfull = false;
     bool FReadCmd000MsgRdSuccessfull = false;
+    bool FWriteSessionRefused = false;
     bool FTagDescDateReadAtDetect = false;
     bool FMessageReadAtDetect = false;
 };

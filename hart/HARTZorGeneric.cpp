@@ -149,6 +149,9 @@ bool THART_ZorGeneric::AcceptPair(int minData)
 
 bool THART_ZorGeneric::EnterExit(uint16_t password, uint8_t mode)
 {
+    // A session in which the device refused a value is undone, never kept in part.
+    if (mode == zorremote::kExit && WriteSessionRefused())
+        mode = zorremote::kCancel;
     FRemoteModeIndexLast = FRemoteModeIndex;
     FRemoteModeIndex = mode;
     return BuildLongFrame(130, [&] {

@@ -163,7 +163,6 @@ public:
     bool EnterRemote() { return EnterExit(FPassword, zorremote::kEnter); }
     bool ExitRemote() { return EnterExit(FPassword, zorremote::kExit); }
     bool CancelRemote() override { return EnterExit(FPassword, zorremote::kCancel); }
-    bool ExitRemoteKeepingChanges() override { return ExitRemote(); }
     // A run that failed after it entered a remote mode (the device's status
     // word still shows it) must not leave the device there.
     bool RemoteModeLeaveNeeded() const override

@@ -410,6 +410,7 @@ uint8_t MakerDevice::RemoteCommand(const Bytes& data)
         if (mode == 2 && InRemote()) {
             m_params = m_remoteSnapshot; // cancel: forget this session's changes
             m_lin = m_linSnapshot;
+            m_descriptor = m_descriptorSnapshot;
             ApplyPvMode();
         }
         m_remoteMode = 0;
@@ -428,6 +429,7 @@ uint8_t MakerDevice::RemoteCommand(const Bytes& data)
     if (!InRemote()) {
         m_remoteSnapshot = m_params;
         m_linSnapshot = m_lin;
+        m_descriptorSnapshot = m_descriptor;
     }
     m_remoteMode = mode;
     return kOk;

@@ -123,6 +123,7 @@ private:
     uint32_t m_displayMultiplier = 1;     // P2030
     EchoModel m_echo;
     std::array<Bytes, 2> m_descriptor;
+    std::array<Bytes, 2> m_descriptorSnapshot; // as the parameters, for a cancelled session
     bool m_oneShot = false;
     Clock::time_point m_sweepTime{};
     std::array<uint8_t, 30> m_featureBytes{};

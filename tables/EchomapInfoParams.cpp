@@ -125,6 +125,8 @@ void TEchoMapInfoParamItem::EndUpdateFromDevice()
     // After the outermost bracket: its end reports the new value, which marks the item changed.
     if (!UpdateInProgress())
         SetValueChanged(false);
+    FDeviceValueKnown = FParamValueValid;
+    FDeviceValue = Value();
 }
 
 void TEchoMapInfoParamItem::SetValueChanged(bool v)
@@ -279,6 +281,8 @@ bool TEchoMapInfoParamItem::AssignTo(TPersistent* dest) const
         d->FParamValueUnitCode = FParamValueUnitCode;
         d->FParamCaption = FParamCaption;
         d->FParamValueValid = FParamValueValid;
+        d->FDeviceValueKnown = FDeviceValueKnown;
+        d->FDeviceValue = FDeviceValue;
         d->FSelectedToDownload = FSelectedToDownload;
         // The target binds within its own parameter model, never to ours.
         d->ReBind();

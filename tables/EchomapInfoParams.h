@@ -92,6 +92,9 @@ public:
     // Ends an update that took values the device gave: they count as read
     // (valid, as the caller set), not as a change waiting to be sent.
     void EndUpdateFromDevice();
+    // The last value the device gave (kept while a value waits to be sent).
+    bool DeviceValueKnown() const { return FDeviceValueKnown; }
+    double DeviceValue() const { return FDeviceValue; }
     bool UsedOn() const { return FUsedOn; }
     void SetUsedOn(bool v) { Set(FUsedOn, v); }
     bool Checked() const { return FChecked; }
@@ -170,6 +173,8 @@ private:
     QString FParamValueUnitStr;
     uint8_t FParamValueUnitCode = 0;
     bool FParamValueValid = false;
+    bool FDeviceValueKnown = false;
+    double FDeviceValue = 0;
     bool FParamValueChanged = false;
     bool FSelectedToDownload = false;
 };

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -270,6 +271,13 @@ void TGenericCalWForm::RunEnded(bool failed)
         if (items)
             items->ClearAll_DownloadUploadCheckedState();
         SetStatus(tr("The process was cancelled or ended with an error."));
+        // What the device refused is told once the run is over, its write mode closed.
+        if (const QStringList lines = PrgRunRefusalLines(FNetwork.data()); !lines.isEmpty())
+            QTimer::singleShot(0, this, [self = QPointer<TGenericCalWForm>(this), lines,
+                                         undone = FNetwork && FNetwork->LastRunWriteUndone()] {
+                if (self)
+                    ShowMessage(self, mk_Warning, PrgRefusedValuesText(lines, undone));
+            });
     } else {
         // Engines that read by pages fill many parameters per answer: take them all at the end.
         if (run == TRun::Read)

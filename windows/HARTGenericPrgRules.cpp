@@ -1,5 +1,7 @@
 #include "windows/HARTGenericPrgRules.h"
 
+#include "hart/BaseHARTNetwork.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -72,13 +74,24 @@ QString TPrgKnownValues::WriteHint(TPrgValueWrite write) const
     return {};
 }
 
-QString PrgRefusedValuesText(const QStringList& lines, bool restSent)
+QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone)
 {
     QString text = TrHARTGenericPrgRules("The device refused these values and kept its own:") + QStringLiteral("\r\n")
         + lines.join(QStringLiteral("\r\n"));
-    if (restSent)
-        text += QStringLiteral("\r\n\r\n") + TrHARTGenericPrgRules("Everything else was sent; the refused values stay marked as changed.");
+    if (writeUndone)
+        text += QStringLiteral("\r\n\r\n")
+            + TrHARTGenericPrgRules("Nothing of this Send was kept: the device undid what it had taken. Every value of it "
+                                    "stays marked as changed and goes again with the next Send.");
     return text;
+}
+
+QStringList PrgRunRefusalLines(const TBaseHARTNetwork* network)
+{
+    QStringList lines;
+    if (network)
+        for (const TBaseHARTNetwork::TRunRefusal& r : network->LastRunRefusals())
+            lines << r.What + QStringLiteral(": ") + r.Answer;
+    return lines;
 }
 
 void TDevSettingsChanges::ClearAll()

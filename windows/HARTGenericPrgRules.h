@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class TBaseHARTNetwork;
+
 // The six groups of identity settings, in the order the window tracks them.
 enum TDevSettingsGroup : uint8_t {
     dsg_PollingAddress,
@@ -93,9 +95,12 @@ private:
     std::array<bool, kPrgWriteValueCount> FKnown {};
 };
 
-// The end of a send in which the device refused values (each line names the
-// request and the device's answer); restSent: the run went on and the rest was written.
-QString PrgRefusedValuesText(const QStringList& lines, bool restSent);
+// The end of a run in which the device refused values (each line names the
+// request and the device's answer); writeUndone: a Send whose write session the
+// device was told to undo, so that it holds none of the Send's values.
+QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone);
+// The lines of PrgRefusedValuesText for the network's last run ("request: answer").
+QStringList PrgRunRefusalLines(const TBaseHARTNetwork* network);
 
 // Page tree: page 0 is the root (tag 0); every later page whose caption is
 // not "ProfileMode" and whose tag is not negative becomes the next child and

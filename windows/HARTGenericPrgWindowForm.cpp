@@ -911,10 +911,7 @@ void THARTGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.LongTag = DeviceLongTagEdit->text();
     input.Message = MessageEdit->text();
     input.Revision7 = ProgrammingRevision7();
-    if (FEngine && FEngine->SensorInfo().Received) {
-        const TPASCAL_RdPVSensorInfo& s = FEngine->SensorInfo();
-        input.SensorLimits = {true, s.LowerSensorLimit, s.UpperSensorLimit, s.UnitLimitSpanCode, s.UnitLimitSpan};
-    }
+    input.SensorLimits = PrgSensorLimitsOf(FEngine);
 }
 
 bool THARTGenericPrgWForm::AskSendPassword(uint16_t&)
@@ -1089,13 +1086,16 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         UpdateAddressingFields();
     if (ProgressEnd_EndError && FNetwork && !FNetwork->LastRunRefusals().empty()) {
         // Told once the run is over, after the window took in what the device kept.
-        QStringList lines;
-        for (const TBaseHARTNetwork::TRunRefusal& r : FNetwork->LastRunRefusals())
-            lines << r.What + QStringLiteral(": ") + r.Answer;
-        const QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWentThrough());
-        QTimer::singleShot(0, this, [self = QPointer<THARTGenericPrgWForm>(this), text] {
+        const QStringList lines = PrgRunRefusalLines(FNetwork);
+        QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWriteUndone());
+        // A refusal for the device's password says so first, in the same one message.
+        const QString protectedText = QStringLiteral("INWRITE PROTECT!");
+        const bool password = lines.join(QLatin1Char('\n')).contains(protectedText);
+        if (password)
+            text = PrgErrorQuestion(protectedText, rt_errMode_EndError).Text + QStringLiteral("\r\n\r\n") + text;
+        QTimer::singleShot(0, this, [self = QPointer<THARTGenericPrgWForm>(this), text, password] {
             if (self)
-                self->ShowHeld(mk_Warning, text);
+                self->ShowHeld(password ? mk_Error : mk_Warning, text);
         });
     }
     if (FCloseAfterRun) {

@@ -47,7 +47,7 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
             continue;
         FRefusals << RefusedValueText(line.Caption, item);
     }
-    RefuseBeyondSensorLimits();
+    FRefusals << PrgSensorLimitRefusals(FInput.SensorLimits, ParametersToSend());
     if (!FRefusals.isEmpty())
         return;
     FNothingToSend = !FInput.Changes.IsAny() && !(FInput.TableChanged && FInput.TableErrorCode != 255)
@@ -74,15 +74,23 @@ bool TPrgSendPlan::SensorBound(int parameterNumber)
     return parameterNumber == 4 || parameterNumber == 5;
 }
 
-void TPrgSendPlan::RefuseBeyondSensorLimits()
+TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine)
 {
-    const TPrgSensorLimits& limits = FInput.SensorLimits;
+    if (!engine || !engine->SensorInfo().Received)
+        return {};
+    const TPASCAL_RdPVSensorInfo& s = engine->SensorInfo();
+    return {true, s.LowerSensorLimit, s.UpperSensorLimit, s.UnitLimitSpanCode, s.UnitLimitSpan};
+}
+
+QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+{
+    QStringList refusals;
     if (!limits.Known || limits.Upper <= limits.Lower)
-        return;
+        return refusals;
     THARTValueConverter converter;
     const QLocale locale;
-    for (const TZorSendParam& p : ParametersToSend()) {
-        if (!SensorBound(p.Number))
+    for (const TZorSendParam& p : params) {
+        if (!TPrgSendPlan::SensorBound(p.Number))
             continue;
         double value = p.Value;
         // A value in a unit the limits cannot be converted to is left to the device.
@@ -96,9 +104,10 @@ void TPrgSendPlan::RefuseBeyondSensorLimits()
         const QString caption = QStringLiteral("%1 (P%2)").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'));
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
-        FRefusals << caption + QStringLiteral(" = ") + locale.toString(value, 'g', 5) + unit + QStringLiteral("\r\n")
+        refusals << caption + QStringLiteral(" = ") + locale.toString(value, 'g', 5) + unit + QStringLiteral("\r\n")
                 + limit.arg(locale.toString(above ? limits.Upper : limits.Lower, 'g', 5) + unit);
     }
+    return refusals;
 }
 
 QString TPrgSendPlan::RefusalMessage() const

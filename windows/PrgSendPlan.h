@@ -140,7 +140,6 @@ public:
 
 private:
     void Next();
-    void RefuseBeyondSensorLimits();
     void Decide();
     std::vector<TZorSendParam> ParametersToSend() const;
 
@@ -159,6 +158,14 @@ private:
 
 // The address question (also asked by the window's own address button).
 QString PrgAddressInUseText(int address);
+
+// The sensor's limits as the engine's Sensor Info answer gave them (not known
+// before that answer).
+TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine);
+// The send rule every window follows: a distance that must lie within the
+// sensor's range (P04, P05) and lies beyond the known limits is refused, one
+// line each naming the value and the limit. Nothing of a send with a refusal goes.
+QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
 
 // Empties the engine's batch list and puts the plan's batches into it, with
 // their values in the engine's identity (and, for the maker's engine, the

@@ -142,15 +142,82 @@ struct CurveWideFixture : ::testing::Test {
         list->AddNew(4000, pdst_NotSegmented, 0xC0FF, 1, "Interface offset shown", nullptr, false);
         list->AddNew(4001, pdst_NotSegmented, 0xC0FF, 1, "Interface scale", nullptr, false);
         items = TCurveWideParamItems::From(&params);
+        // Values as a read from the device leaves them.
         for (TEchoMapInfoParamItem* p : { items.P04, items.P05, items.P34, items.P35 }) {
             ASSERT_NE(p, nullptr);
             p->SetValue(1.0);
+            p->SetValueValid(true);
             p->SetSelectedToDownload(false);
         }
         ASSERT_TRUE(items.P4000 && items.P4001);
         items.P4001->SetValue(4.0);
+        items.P4001->SetValueValid(true);
     }
 };
+
+// Only a value read from the device, typed, or waiting from a refused Apply goes.
+TEST_F(CurveWideFixture, AValueNobodyGaveIsNeverWritten)
+{
+    const TCurveWideEditValues v { -1, -1, -1, -1 };
+    const struct {
+        bool read;
+        bool typed;
+        bool waiting;
+        bool written;
+    } cases[] = {
+        { false, false, false, false },
+        { true, false, false, true },
+        { false, true, false, true },
+        { false, false, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.read << c.typed << c.waiting);
+        for (TEchoMapInfoParamItem* p : { items.P04, items.P05, items.P34, items.P35 }) {
+            p->SetValue(1.0);
+            p->SetValueValid(c.read);
+            p->SetSelectedToDownload(c.waiting);
+        }
+        TCurveWideTyped typed;
+        typed.MaxDistance = typed.MinDistance = typed.MainOffset = typed.InterfaceOffset = c.typed;
+        EXPECT_EQ(ApplyCurveWideEdits(items, v, true, typed), c.written);
+        EXPECT_EQ(CurveWideDistancesToSend(items, v, typed).size(), c.written ? 2u : 0u);
+        for (TEchoMapInfoParamItem* p : { items.P04, items.P05, items.P34 }) {
+            EXPECT_DOUBLE_EQ(p->Value(), c.written ? -1.0 : 1.0) << p->ItemNumberID();
+            EXPECT_EQ(p->SelectedToDownload(), c.written) << p->ItemNumberID();
+        }
+    }
+    // Without the scale read from the device, a typed interface offset cannot become P35.
+    items.P4001->SetValueValid(false);
+    items.P35->SetValue(1.0);
+    items.P35->SetValueValid(false);
+    items.P35->SetSelectedToDownload(false);
+    TCurveWideTyped typed;
+    typed.InterfaceOffset = true;
+    ApplyCurveWideEdits(items, { 1, 1, 1, 10 }, true, typed);
+    EXPECT_DOUBLE_EQ(items.P35->Value(), 1.0);
+    EXPECT_FALSE(items.P35->SelectedToDownload());
+}
+
+// A marker shows the device's value while another one waits to be sent.
+TEST_F(CurveWideFixture, MarkersKeepTheDevicesValueWhileOneWaits)
+{
+    items.P04->BeginUpdate();
+    items.P04->SetValue(10.0);
+    items.P04->EndUpdateFromDevice();
+    double v = 0;
+    ASSERT_TRUE(InfoMarkerValue(items.P04, v));
+    EXPECT_DOUBLE_EQ(v, 10.0);
+    TCurveWideTyped typed;
+    typed.MaxDistance = true;
+    ApplyCurveWideEdits(items, { 999, 1, 1, 1 }, true, typed);
+    ASSERT_TRUE(InfoMarkerValue(items.P04, v));
+    EXPECT_DOUBLE_EQ(v, 10.0);
+    items.P04->SetSelectedToDownload(false); // the device took it
+    ASSERT_TRUE(InfoMarkerValue(items.P04, v));
+    EXPECT_DOUBLE_EQ(v, 999.0);
+    items.P04->SetUsedOn(false);
+    EXPECT_FALSE(InfoMarkerValue(items.P04, v));
+}
 
 TEST_F(CurveWideFixture, ItemsComeByPositionAndNumber)
 {

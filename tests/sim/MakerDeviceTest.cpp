@@ -217,6 +217,39 @@ TEST_P(MakerDeviceTest, DescriptorPageIsLittleEndianAndWritable)
     EXPECT_EQ(device->DescriptorPage(0), device->DescriptorPage(1)) << "mode 10: user curve from the calibration curve";
 }
 
+// A cancelled session leaves the device as it was before it, whatever it
+// wrote: parameters, the linearisation table and the threshold descriptor;
+// a session left with mode 0 keeps everything.
+TEST_P(MakerDeviceTest, CancelledSessionUndoesEveryWriteOfIt)
+{
+    const Reply r = Cmd(144, {12, 0});
+    ASSERT_EQ(r.data.size(), 101u);
+    const Bytes pageBefore(r.data.begin() + 6, r.data.end());
+    Bytes page = pageBefore;
+    page[41] ^= 0x10;
+    Bytes write{12, 0};
+    write.insert(write.end(), page.begin(), page.end());
+    Bytes point{1};
+    for (float v : {1.0f, 2.0f}) {
+        const Bytes f = FloatBytes(v);
+        point.insert(point.end(), f.begin(), f.end());
+    }
+    const double p04 = device->Param(4).value;
+    device->SetLinearisation({});
+    for (const uint8_t close : {uint8_t(2), uint8_t(0)}) {
+        Remote(0, 1);
+        ASSERT_EQ(WriteParam(4, 12.5f).responseCode, 0);
+        ASSERT_EQ(Cmd(134, point).responseCode, 0);
+        ASSERT_EQ(Cmd(145, write).responseCode, 0);
+        ASSERT_EQ(Remote(0, close).responseCode, 0);
+        EXPECT_EQ(device->RemoteMode(), 0);
+        const bool kept = close == 0;
+        EXPECT_DOUBLE_EQ(device->Param(4).value, kept ? 12.5 : p04) << int(close);
+        EXPECT_EQ(device->Linearisation().size(), kept ? size_t(1) : size_t(0)) << int(close);
+        EXPECT_EQ(device->DescriptorPage(0), kept ? page : pageBefore) << int(close);
+    }
+}
+
 TEST_P(MakerDeviceTest, DeviceIdWriteAnswersFromTheOldAddress)
 {
     const Bytes oldAddress = LongAddressOf(device);

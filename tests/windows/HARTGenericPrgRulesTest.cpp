@@ -96,13 +96,16 @@ TEST(PrgKnownValues, AWriteWaitsForEveryValueItPutsOnTheLine)
     }
 }
 
-TEST(PrgRefusedValues, NamesEachRefusalAndWhetherTheRestWasSent)
+TEST(PrgRefusedValues, NamesEveryRefusalAndThatTheSendWasUndone)
 {
-    const QStringList lines {QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")};
+    const QStringList lines {QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!"),
+                             QStringLiteral("Write Parameter (P05): PARAMETER TOO SMALL!")};
     EXPECT_EQ(PrgRefusedValuesText(lines, true),
-              QStringLiteral("The device refused these values and kept its own:\r\nWrite Parameter (P04): PARAMETER TOO LARGE!\r\n\r\n"
-                             "Everything else was sent; the refused values stay marked as changed."));
-    EXPECT_EQ(PrgRefusedValuesText(lines, false),
+              QStringLiteral("The device refused these values and kept its own:\r\nWrite Parameter (P04): PARAMETER TOO LARGE!\r\n"
+                             "Write Parameter (P05): PARAMETER TOO SMALL!\r\n\r\n"
+                             "Nothing of this Send was kept: the device undid what it had taken. Every value of it stays "
+                             "marked as changed and goes again with the next Send."));
+    EXPECT_EQ(PrgRefusedValuesText(lines.mid(0, 1), false),
               QStringLiteral("The device refused these values and kept its own:\r\nWrite Parameter (P04): PARAMETER TOO LARGE!"));
 }
 

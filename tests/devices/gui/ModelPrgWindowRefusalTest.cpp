@@ -4,6 +4,10 @@
 #include "ModelPrgWindowOnLine.h"
 #include "windows/HARTGenericPrgRules.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
+
 namespace {
 
 class ModelWindowRefusal : public ModelPrgWindowOnLine {
@@ -15,31 +19,51 @@ protected:
     QStringList Warned(const QString& part) const { return asked.filter(part); }
 };
 
-TEST_F(ModelWindowRefusal, ARefusedValueIsNamedTheRestIsSentAndTheWriteModeIsClosed)
+TEST_F(ModelWindowRefusal, ARefusalUndoesTheSendAndKeepsEveryValueChanged)
 {
     Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
         Spin(100); // the opening read's own end settles first
         TypeInto(ShownSpin(w, 4), QStringLiteral("999"));
         TypeInto(ShownSpin(w, 6), QStringLiteral("20"));
         ASSERT_TRUE(w.MentesGomb->isEnabled());
-        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4)) << "typed";
-        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 6)) << "typed";
+        for (int n : {4, 6})
+            EXPECT_TRUE(modelprobe::ModelValueChanged(w, n)) << "typed P0" << n;
+        const double p6 = device->Param(6).value;
+        // What the device holds when a message asks for a click.
+        std::vector<uint8_t> remoteAtMessage;
+        const auto answerer = service.Answerer;
+        service.Answerer = [&](const TMessageRequest& r) {
+            remoteAtMessage.push_back(device->RemoteMode());
+            return answerer(r);
+        };
+        // The close's question comes after this scenario's locals are gone.
+        const auto restore = qScopeGuard([&] { service.Answerer = answerer; });
         const size_t before = line->Requests().size();
         Click(w.MentesGomb);
         ASSERT_TRUE(Idle(w));
         const QString told = PrgRefusedValuesText({QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")}, true);
         ASSERT_TRUE(WaitFor([&] { return asked.contains(told); })) << asked.join(QLatin1Char('|')).toStdString();
-        // Hardware code, write mode in, the two writes (the refused one once), write mode out.
+        EXPECT_EQ(asked.filter(QStringLiteral("refused")).size(), 1) << "every refusal in one message";
+        // Hardware code, write mode in, the two writes (the refused one once), the session cancelled.
         EXPECT_EQ(CommandsFrom(before), (std::vector<int> {131, 130, 132, 132, 130}));
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 2}));
         EXPECT_EQ(device->Param(4).value, 10.0) << "the device kept its own";
-        EXPECT_EQ(device->Param(6).value, 20.0) << "the other value went";
+        EXPECT_EQ(device->Param(6).value, p6) << "the value it took was undone";
         EXPECT_EQ(device->RemoteMode(), 0) << "not left in write mode";
+        for (uint8_t mode : remoteAtMessage)
+            EXPECT_EQ(mode, 0) << "a message waited for a click while the device was in write mode";
         EXPECT_TRUE(Warned(QStringLiteral("not accapted")).isEmpty()) << "no question in the middle of the run";
-        // The refused value stays changed and Send offers it again; the taken one is settled.
-        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4));
-        EXPECT_FALSE(modelprobe::ModelValueChanged(w, 6));
+        // Every value of the Send stays changed and Send offers them all again.
+        for (int n : {4, 6})
+            EXPECT_TRUE(modelprobe::ModelValueChanged(w, n)) << "P0" << n;
         EXPECT_TRUE(w.MentesGomb->isEnabled());
         EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        // The next Send sends them all again.
+        const size_t again = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(Idle(w));
+        const std::vector<int> second = CommandsFrom(again);
+        EXPECT_EQ(std::count(second.begin(), second.end(), 132), 2) << "both again";
     });
 }
 

@@ -23,6 +23,7 @@
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/HARTGenericPrgRules.h"
 #include "windows/TimeOutMsgForm.h"
 
 #include <QAction>
@@ -1475,6 +1476,42 @@ TEST(EchoMapDevWindowTest, RequestsWhileTheNetworkIsBusyWaitOrAreRefused)
     w->OnWriteEchoInfoParamsToDevice(w);
     ASSERT_EQ(messages.Asked.size(), 2u);
     EXPECT_TRUE(messages.Asked[1].Text.contains("nothing to send"));
+}
+
+// The node's echo window: an info write the device refused is told once the
+// run is over (the network idle again), every refusal in one message.
+TEST(EchoMapDevWindowTest, ARefusedInfoWriteIsToldAfterTheRun)
+{
+    TScriptedMessageService messages;
+    TMessageServiceScope scope { messages };
+    TEchoInfoStorageHolder holder;
+    TEchoRequestRefusal state = TEchoRequestRefusal::None;
+    const QStringList refused {QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!"),
+                               QStringLiteral("Write Parameter (P05): PARAMETER TOO SMALL!")};
+    TModelEchoWindowOps ops;
+    ops.Holder = [&] { return &holder; };
+    ops.NetworkState = [&] { return state; };
+    ops.WriteInfo = [&] {
+        state = TEchoRequestRefusal::NetworkBusy; // the run started
+        return true;
+    };
+    ops.LastRunRefusals = [&] { return refused; };
+    ops.LastRunWriteUndone = [] { return true; };
+    std::unique_ptr<IDevAuxWindow> dev = CreateModelEchoMapDevWindow(ops);
+    TP350EchoListMapWForm* w = static_cast<TEchoMapDevWindow*>(dev.get())->Window();
+    dev->SetRefreshEnabled(false);
+    w->OnWriteEchoInfoParamsToDevice(w);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.Asked.empty()) << "nothing while the run goes";
+    state = TEchoRequestRefusal::None;
+    dev->SetRefreshEnabled(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text, PrgRefusedValuesText(refused, true));
+    dev->SetRefreshEnabled(false);
+    dev->SetRefreshEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Asked.size(), 1u) << "told once";
 }
 
 // An Apply the device side refuses (a point the device cannot take) says why.

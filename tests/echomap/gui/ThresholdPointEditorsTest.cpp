@@ -83,8 +83,11 @@ struct FrameFixture : EditorFixture {
         params->AddNew(35, pdst_NotSegmented, 0xC0FF, 1, "P35", nullptr, true);
         params->AddNew(4000, pdst_NotSegmented, 0xC0FF, 1, "4000", nullptr, true);
         params->AddNew(4001, pdst_NotSegmented, 0xC0FF, 1, "4001", nullptr, true);
+        // The scale and P34 as the device gave them.
         params->FindItemByParamNumberID(4001)->SetValue(2.0);
+        params->FindItemByParamNumberID(4001)->SetValueValid(true);
         holder.EchoMapParamInfos()->Entry(5)->SetValue(3.0);
+        holder.EchoMapParamInfos()->Entry(5)->SetValueValid(true);
         frame.SetEchoInfoStorageHolder(&holder);
     }
 };

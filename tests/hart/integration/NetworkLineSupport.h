@@ -51,6 +51,21 @@ inline std::vector<int> CommandsFrom(const std::vector<sim::LineRecord>& request
     return cmds;
 }
 
+// The mode byte of each remote-mode request (command 130) from the request index on.
+inline std::vector<int> RemoteModesFrom(const std::vector<sim::LineRecord>& requests, size_t first)
+{
+    std::vector<int> modes;
+    for (size_t n = first; n < requests.size(); ++n) {
+        const auto& b = requests[n].bytes;
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0xFF)
+            ++i;
+        if (i + 10 < b.size() && b[i] == 0x82 && b[i + 6] == 130)
+            modes.push_back(b[i + 10]);
+    }
+    return modes;
+}
+
 // How many requests of a command the line saw from the request index on.
 inline int CommandsSince(const std::vector<sim::LineRecord>& requests, size_t from, int command)
 {

@@ -265,13 +265,14 @@ TEST_F(UnattendedIdentification, AnAttendedRunStillAsks)
 }
 
 // Values a maker's device refuses in a write run: the request is not repeated,
-// the run names it, goes on with the rest and closes the write mode as its batch does.
+// nothing is asked while the device waits in its write mode, the session is
+// cancelled (mode 2, the device undoes it) and the run names every refusal.
 struct TRefusalCase {
     const char* name;
     sim::DeviceKind kind;
-    int number;
-    double value;
-    const char* answer;
+    std::vector<std::pair<int, double>> values;
+    std::vector<const char*> answers; // the refusals, in order
+    std::vector<int> commands;        // the requests of the run
 };
 
 class WriteRefusal : public ReplyFaults {
@@ -301,84 +302,58 @@ protected:
         ASSERT_TRUE(WaitRunEnd());
         RunFor(300); // a closing request after the end would show here
     }
-    // The mode byte of the remote-mode requests, in order.
-    std::vector<int> RemoteModes() const
-    {
-        std::vector<int> modes;
-        for (const auto& r : line->Requests()) {
-            const Bytes& b = r.bytes;
-            size_t i = 0;
-            while (i < b.size() && b[i] == 0xFF)
-                ++i;
-            if (i + 10 < b.size() && b[i + 6] == 130)
-                modes.push_back(b[i + 10]);
-        }
-        return modes;
-    }
+    std::vector<int> RemoteModes() const { return RemoteModesFrom(line->Requests(), 0); }
     std::shared_ptr<sim::MakerDevice> maker;
     THART_ZorGeneric* zor = nullptr;
 };
 
-class SkippedRefusal : public WriteRefusal, public ::testing::WithParamInterface<TRefusalCase> {};
+class UndoneRefusal : public WriteRefusal, public ::testing::WithParamInterface<TRefusalCase> {};
 
-TEST_P(SkippedRefusal, IsNamedNotRepeatedAndTheRestIsSentAndClosed)
+TEST_P(UndoneRefusal, CancelsTheSessionAtOnceAndNamesEveryRefusal)
 {
     const TRefusalCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.kind));
-    const double before = maker->Param(c.number).value;
-    ASSERT_NO_FATAL_FAILURE(StartWrite({{c.number, c.value}, {6, 20.0}}));
-    EXPECT_EQ(Commands(), (std::vector<int> {130, 132, 132, 130})) << Trace();
-    EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 0})) << "entered, then left keeping the session's changes";
+    std::vector<double> before;
+    for (const auto& v : c.values)
+        before.push_back(maker->Param(v.first).value);
+    ASSERT_NO_FATAL_FAILURE(StartWrite(c.values));
+    EXPECT_EQ(Commands(), c.commands) << Trace();
+    EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 2})) << "entered, then cancelled\n" << Trace();
     EXPECT_EQ(runEnds, std::vector<bool> {true});
-    ASSERT_EQ(net.LastRunRefusals().size(), 1u);
-    const TBaseHARTNetwork::TRunRefusal& r = net.LastRunRefusals()[0];
-    EXPECT_EQ(r.Cmd, 132);
-    EXPECT_EQ(r.What, QStringLiteral("Write Parameter (P%1)").arg(c.number, 2, 10, QLatin1Char('0')));
-    EXPECT_EQ(r.Answer, QString::fromLatin1(c.answer));
-    EXPECT_TRUE(net.LastRunWentThrough());
-    EXPECT_DOUBLE_EQ(maker->Param(c.number).value, before);
-    EXPECT_DOUBLE_EQ(maker->Param(6).value, 20.0) << "the other value was written";
-    EXPECT_EQ(maker->RemoteMode(), 0) << "the device is not left in write mode";
-    EXPECT_TRUE(runErrors.isEmpty()) << runErrors.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(LogRows(QStringLiteral("WARNING")).filter(QString::fromLatin1(c.answer)).size(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Answers, SkippedRefusal,
-                         ::testing::Values(TRefusalCase {"TooLarge", sim::DeviceKind::KR610, 4, 999.0, "PARAMETER TOO LARGE!"},
-                                           TRefusalCase {"TooSmall", sim::DeviceKind::P350, 4, 0.05, "PARAMETER TOO SMALL!"},
-                                           TRefusalCase {"InvalidSelection", sim::DeviceKind::P350, 3, 0.5, "INVALID SELECTION!"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A refusal that ends the run: a write the device does not allow at all, and
-// the KR610's "INVALID SELECTION!", which ends the run on that model.
-TEST_F(WriteRefusal, ARefusalThatEndsTheRunClosesTheWriteModeKeepingWhatWasTaken)
-{
-    const struct {
-        std::vector<std::pair<int, double>> values;
-        const char* answer;
-    } cases[] = {
-        {{{6, 20.0}, {64, 30.0}}, "ACCESS RESTRICTED!"}, // parameter 64 is read-only
-        {{{3, 0.5}, {6, 25.0}}, "INVALID SELECTION!"},
-    };
-    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610));
-    for (const auto& c : cases) {
-        line->ClearRecords();
-        runEnds.clear();
-        runErrors.clear();
-        const double p6 = maker->Param(6).value;
-        ASSERT_NO_FATAL_FAILURE(StartWrite(c.values));
-        EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 0})) << c.answer << ": closed as the batch closes";
-        const std::vector<int> cmds = Commands();
-        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 132), c.values[0].first == 6 ? 2 : 1)
-            << c.answer << ": the refused write once, nothing after it\n" << Trace();
-        EXPECT_EQ(runEnds, std::vector<bool> {true}) << c.answer;
-        EXPECT_FALSE(net.LastRunWentThrough()) << c.answer;
-        EXPECT_TRUE(net.LastRunStoppedByRefusal()) << c.answer;
-        EXPECT_EQ(maker->RemoteMode(), 0) << c.answer;
-        EXPECT_DOUBLE_EQ(maker->Param(6).value, c.values[0].first == 6 ? 20.0 : p6) << c.answer << ": what was taken stays";
-        ASSERT_EQ(runErrors.size(), 1) << c.answer;
-        EXPECT_TRUE(runErrors[0].contains(QString::fromLatin1(c.answer))) << runErrors[0].toStdString();
+    EXPECT_TRUE(runErrors.isEmpty()) << "nothing asked while the device waits: " << runErrors.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(net.LastRunRefusals().size(), c.answers.size());
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+        EXPECT_EQ(net.LastRunRefusals()[i].Cmd, 132);
+        EXPECT_EQ(net.LastRunRefusals()[i].Answer, QString::fromLatin1(c.answers[i]));
     }
+    EXPECT_TRUE(net.LastRunRefusals()[0].What.startsWith(QStringLiteral("Write Parameter (P")));
+    EXPECT_FALSE(net.LastRunWentThrough());
+    EXPECT_TRUE(net.LastRunWriteUndone());
+    for (size_t i = 0; i < c.values.size(); ++i) {
+        if (c.values[i].first == 64) // read-only: a measured value
+            continue;
+        EXPECT_DOUBLE_EQ(maker->Param(c.values[i].first).value, before[i])
+            << "P" << c.values[i].first << ": the device holds none of the run's values";
+    }
+    EXPECT_EQ(maker->RemoteMode(), 0) << "the device is not left in write mode";
+    EXPECT_EQ(LogRows(QStringLiteral("WARNING")).filter(QString::fromLatin1(c.answers[0])).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UndoneRefusal,
+    ::testing::Values(
+        // Value refusals: the session's other writes still go, so that every refusal is named.
+        TRefusalCase {"TooLarge", sim::DeviceKind::KR610, {{4, 999.0}, {6, 20.0}}, {"PARAMETER TOO LARGE!"}, {130, 132, 132, 130}},
+        TRefusalCase {"TooSmall", sim::DeviceKind::P350, {{4, 0.05}, {6, 20.0}}, {"PARAMETER TOO SMALL!"}, {130, 132, 132, 130}},
+        TRefusalCase {"InvalidSelection", sim::DeviceKind::P350, {{3, 0.5}, {6, 20.0}}, {"INVALID SELECTION!"}, {130, 132, 132, 130}},
+        TRefusalCase {"Several", sim::DeviceKind::P350, {{4, 999.0}, {6, 20.0}, {5, -1.0}},
+                      {"PARAMETER TOO LARGE!", "PARAMETER TOO SMALL!"}, {130, 132, 132, 132, 130}},
+        // A write the device does not allow at all, and the KR610's "INVALID
+        // SELECTION!", end the run at once: the cancel follows the refusal.
+        TRefusalCase {"AccessRestricted", sim::DeviceKind::KR610, {{5, 0.5}, {6, 20.0}, {64, 30.0}, {85, 30.0}},
+                      {"ACCESS RESTRICTED!"}, {130, 132, 132, 132, 130}},
+        TRefusalCase {"KR610InvalidSelection", sim::DeviceKind::KR610, {{3, 0.5}, {6, 25.0}}, {"INVALID SELECTION!"},
+                      {130, 132, 130}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

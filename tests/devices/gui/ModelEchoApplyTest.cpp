@@ -1,0 +1,169 @@
+// The echo diagram's offset Apply (P04, P05, P34, P35) in a KR610 programming
+// window on a simulated line: it follows the Send rules of the window, so only
+// values read from the device or typed go, a distance beyond the sensor's
+// limits goes nowhere, and a value the device refuses is named, undone and
+// stays waiting.
+#include "ModelPrgWindowOnLine.h"
+#include "echomap/P350EchoListMapFrame.h"
+#include "echomap/P350EchoListMapWForm.h"
+#include "echomap/ThresholdPointEdit.h"
+#include "echomap/ThresholdSettingsItemEditFrame.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/HARTGenericPrgRules.h"
+
+#include <QDoubleSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class ModelEchoApply : public ModelPrgWindowOnLine {
+protected:
+    // The echo page's diagram with threshold editing switched on, as the user gets it.
+    TP350EchoListMapWForm* Diagram(THARTZorModelPrgWForm& w)
+    {
+        w.EchoListMapFrm->ShowEchoMapDiagram();
+        auto* chart = dynamic_cast<TP350EchoListMapWForm*>(w.EchoListMapFrm->EchoListMapDiagramForm());
+        if (!chart)
+            return nullptr;
+        if (!chart->ClickEditOn())
+            chart->Action_EnabledThresholdEdit->trigger();
+        return chart;
+    }
+    static void TypeValue(QDoubleSpinBox* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(8, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The offset Apply's click, and the run it starts waited for.
+    bool Apply(THARTZorModelPrgWForm& w, TP350EchoListMapWForm* chart)
+    {
+        QPushButton* apply = chart->ThresholdSettingsItemEditFrm->MainTHOffsetValueApplyGomb;
+        if (!apply->isEnabled())
+            return false;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        return Idle(w);
+    }
+    // Parameter writes on the line from the request index on, as "Pnn=value".
+    QStringList WritesFrom(size_t first) const
+    {
+        QStringList out;
+        const auto& requests = line->Requests();
+        for (size_t i = first; i < requests.size(); ++i) {
+            const Bytes d = LongFrameData(requests[i].bytes, 132);
+            if (d.size() < 5)
+                continue;
+            const uint32_t bits = uint32_t(d[1]) << 24 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 8 | d[4];
+            float v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            out << QStringLiteral("P%1=%2").arg(int(d[0]), 2, 10, QLatin1Char('0')).arg(double(v));
+        }
+        return out;
+    }
+    static TEchoMapInfoParamItem* Info(THARTZorModelPrgWForm& w, int number)
+    {
+        return w.ModelEngine()->EchoInfoStorageHolder()->EchoInfoParameters()->FindItemByParamNumberID(number);
+    }
+};
+
+TEST_F(ModelEchoApply, WithoutAReadNothingNobodyGaveIsSent)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TP350EchoListMapWForm* chart = Diagram(w); // no Get: the device gave no echo value
+        ASSERT_NE(chart, nullptr);
+        const double p35 = device->Param(35).value;
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        Spin(300);
+        EXPECT_TRUE(WritesFrom(before).isEmpty()) << WritesFrom(before).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(asked.contains(EchoRequestRefusalText(TEchoRequestRefusal::NothingToSend)))
+            << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(device->Param(35).value, p35);
+
+        // A typed value goes, and only it.
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0.5"));
+        const size_t typed = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        EXPECT_EQ(WritesFrom(typed), QStringList {QStringLiteral("P05=0.5")});
+        EXPECT_DOUBLE_EQ(device->Param(5).value, 0.5);
+    });
+}
+
+TEST_F(ModelEchoApply, ARefusedValueIsNamedUndoneAndStaysWaiting)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        w.EchoRequest(1); // Get: the echo data with P04, P05, P34, P35
+        ASSERT_TRUE(Idle(w));
+        TP350EchoListMapWForm* chart = Diagram(w);
+        ASSERT_NE(chart, nullptr);
+        TEchoMapInfoParamItem* p04 = Info(w, 4);
+        ASSERT_NE(p04, nullptr);
+        ASSERT_TRUE(p04->ValueValid());
+        const double p04Device = device->Param(4).value, p05Device = device->Param(5).value;
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("999"));
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0.4"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("refused")).isEmpty(); }))
+            << asked.join(QLatin1Char('|')).toStdString();
+        const QStringList writes = WritesFrom(before);
+        EXPECT_TRUE(writes.contains(QStringLiteral("P04=999"))) << writes.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(writes.contains(QStringLiteral("P05=0.4"))) << writes.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 2})) << "the write undone";
+        EXPECT_EQ(device->Param(4).value, p04Device);
+        EXPECT_DOUBLE_EQ(device->Param(5).value, p05Device) << "the device holds none of the Apply's values";
+        EXPECT_EQ(device->RemoteMode(), 0);
+        const QStringList told = asked.filter(QStringLiteral("refused"));
+        ASSERT_EQ(told.size(), 1) << "one message";
+        EXPECT_TRUE(told[0].contains(QStringLiteral("(P04): PARAMETER TOO LARGE!"))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("Nothing of this Send was kept"))) << told[0].toStdString();
+        // Never shown as the device's: it waits, changed, and the zero level stays where the device has it.
+        EXPECT_TRUE(p04->SelectedToDownload());
+        EXPECT_TRUE(p04->ValueChanged());
+        EXPECT_DOUBLE_EQ(p04->Value(), 999.0);
+        double marker = 0;
+        ASSERT_TRUE(InfoMarkerValue(p04, marker));
+        EXPECT_DOUBLE_EQ(marker, p04Device);
+
+        // The next Apply sends both again.
+        const size_t again = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        const QStringList second = WritesFrom(again);
+        EXPECT_TRUE(second.contains(QStringLiteral("P04=999")) && second.contains(QStringLiteral("P05=0.4")))
+            << second.join(QLatin1Char(' ')).toStdString();
+    });
+}
+
+TEST_F(ModelEchoApply, ADistanceBeyondTheSensorsLimitIsNotSent)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        w.EchoRequest(1);
+        ASSERT_TRUE(Idle(w));
+        // The Sensor Info read: the device's sensor measures up to 12 m.
+        w.DevicePrgPageControl->setCurrentWidget(w.SensorInfoTabSheet);
+        QTest::mouseClick(w.ReadSensorInfoGomb, Qt::LeftButton);
+        ASSERT_TRUE(Idle(w));
+        TP350EchoListMapWForm* chart = Diagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("25"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        Spin(300);
+        EXPECT_TRUE(nettest::CommandsFrom(line->Requests(), before).empty()) << "nothing went on the line";
+        const QStringList refused = asked.filter(QStringLiteral("(Sensor Info)"));
+        ASSERT_EQ(refused.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_EQ(device->Param(4).value, 10.0);
+        EXPECT_FALSE(Info(w, 4)->SelectedToDownload()) << "nothing waits for a refused Apply";
+    });
+}
+
+} // namespace
