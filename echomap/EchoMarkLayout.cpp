@@ -135,15 +135,15 @@ private:
         if (last < first || FCount == 0)
             return;
         // Most samples of a long map fall in the column of their neighbour.
-        if (std::floor(a.x()) == std::floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
-            const size_t k = size_t(int(std::floor(a.x())) - FLeft);
+        if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+            const size_t k = size_t(int(Floor(a.x())) - FLeft);
             FTop[k] = std::min({ FTop[k], a.y(), b.y() });
             FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
             return;
         }
         const double dx = b.x() - a.x();
         const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
-        for (int c = int(std::floor(first)); c <= int(std::floor(last)) && c - FLeft < FCount; ++c) {
+        for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
             const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
             const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
             const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
