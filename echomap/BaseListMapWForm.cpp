@@ -1207,13 +1207,15 @@ std::vector<TEchoTrace> TBaseListMapWForm::ShownTraces() const
         const QCPGraph* g = AsGraph(s->Plottable);
         if (!g || !g->visible() || g->lineStyle() == QCPGraph::lsNone || g->data()->isEmpty())
             continue;
-        const QCPRange keys = g->keyAxis()->range();
+        const QCPAxis* keyAxis = g->keyAxis();
+        const QCPAxis* valueAxis = g->valueAxis();
+        const QCPRange keys = keyAxis->range();
         auto it = g->data()->findBegin(keys.lower);
         const auto end = g->data()->findEnd(keys.upper);
         TEchoTrace line;
         line.reserve(size_t(end - it));
         for (; it != end; ++it)
-            line.emplace_back(g->keyAxis()->coordToPixel(it->key), g->valueAxis()->coordToPixel(it->value));
+            line.emplace_back(keyAxis->coordToPixel(it->key), valueAxis->coordToPixel(it->value));
         traces.push_back(std::move(line));
     }
     return traces;

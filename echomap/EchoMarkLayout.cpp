@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -25,6 +27,17 @@ constexpr double kStackSpacing = 2;
 constexpr double kInset = 2; // a label that ends at its point reaches just past it
 constexpr int kMostTiers = 24;
 
+// std::floor is a library call here, asked of every sample and every place;
+// within the range a 64-bit integer holds exactly, the cast does it.
+inline double Floor(double x)
+{
+    constexpr double kWhole = 4503599627370496.0; // 2^52: from here on every double is whole
+    if (!(std::abs(x) < kWhole))
+        return std::floor(x);
+    const double t = double(int64_t(x));
+    return t > x ? t - 1 : t;
+}
+
 // For each pixel column of the plot, the highest and lowest y the lines reach in it.
 class TTraceColumns {
 public:
@@ -34,25 +47,53 @@ public:
         , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
         , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
     {
+        const double lastColumn = double(FLeft + FCount - 1);
         for (const TEchoTrace& trace : traces) {
             for (size_t i = 0; i < trace.size(); ++i) {
                 const QPointF a = trace[i];
                 const QPointF b = i + 1 < trace.size() ? trace[i + 1] : a;
-                if (Usable(a) && Usable(b))
-                    AddSegment(a, b);
-                else if (Usable(a))
+                if (!Usable(a))
+                    continue;
+                if (!Usable(b)) {
                     AddSegment(a, a);
+                    continue;
+                }
+                // Most samples of a long map fall in the column of their neighbour.
+                const double column = Floor(a.x());
+                if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn
+                    && std::max(a.x(), b.x()) <= lastColumn) {
+                    const size_t k = size_t(int(column) - FLeft);
+                    FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+                    FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+                } else {
+                    AddSegment(a, b);
+                }
             }
         }
+        BuildRanges();
     }
 
     // The share of the box's columns in which a line passes through the box.
     double CoveredShare(const QRectF& box) const
     {
-        const int from = std::max(0, int(std::floor(box.left())) - FLeft);
-        const int to = std::min(FCount - 1, int(std::ceil(box.right())) - FLeft - 1);
+        const int from = std::max(0, int(Floor(box.left())) - FLeft);
+        const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
         if (to < from)
             return 0;
+        // Most places lie wholly clear of the lines, or wholly across them:
+        // the columns' extremes over the span tell without counting.
+        const int level = std::bit_width(unsigned(to - from + 1)) - 1;
+        const int second = to - (1 << level) + 1;
+        const auto& lowestTop = FLowestTop[size_t(level)];
+        const auto& highestBottom = FHighestBottom[size_t(level)];
+        if (std::min(lowestTop[size_t(from)], lowestTop[size_t(second)]) > box.bottom()
+            || std::max(highestBottom[size_t(from)], highestBottom[size_t(second)]) < box.top())
+            return 0;
+        const auto& highestTop = FHighestTop[size_t(level)];
+        const auto& lowestBottom = FLowestBottom[size_t(level)];
+        if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
+            && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
+            return 1;
         int covered = 0;
         for (int c = from; c <= to; ++c)
             if (FTop[size_t(c)] <= box.bottom() && FBottom[size_t(c)] >= box.top())
@@ -63,6 +104,28 @@ public:
 private:
     static bool Usable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
+    // For each power of two, the extremes of every run of that many columns.
+    void BuildRanges()
+    {
+        using TLevels = std::vector<std::vector<double>>;
+        const auto build = [&](TLevels& levels, const std::vector<double>& columns, auto pick) {
+            levels.assign(1, columns);
+            for (int span = 1; 2 * span <= FCount; span *= 2) {
+                const std::vector<double>& below = levels.back();
+                std::vector<double> next(size_t(FCount - 2 * span + 1));
+                for (size_t c = 0; c < next.size(); ++c)
+                    next[c] = pick(below[c], below[c + size_t(span)]);
+                levels.push_back(std::move(next));
+            }
+        };
+        const auto lower = [](double a, double b) { return std::min(a, b); };
+        const auto higher = [](double a, double b) { return std::max(a, b); };
+        build(FLowestTop, FTop, lower);
+        build(FHighestTop, FTop, higher);
+        build(FLowestBottom, FBottom, lower);
+        build(FHighestBottom, FBottom, higher);
+    }
+
     void AddSegment(QPointF a, QPointF b)
     {
         if (a.x() > b.x())
@@ -72,15 +135,15 @@ private:
         if (last < first || FCount == 0)
             return;
         // Most samples of a long map fall in the column of their neighbour.
-        if (std::floor(a.x()) == std::floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
-            const size_t k = size_t(int(std::floor(a.x())) - FLeft);
+        if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+            const size_t k = size_t(int(Floor(a.x())) - FLeft);
             FTop[k] = std::min({ FTop[k], a.y(), b.y() });
             FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
             return;
         }
         const double dx = b.x() - a.x();
         const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
-        for (int c = int(std::floor(first)); c <= int(std::floor(last)) && c - FLeft < FCount; ++c) {
+        for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
             const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
             const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
             const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
@@ -93,16 +156,17 @@ private:
     int FLeft;
     int FCount;
     std::vector<double> FTop, FBottom;
+    std::vector<std::vector<double>> FLowestTop, FHighestTop, FLowestBottom, FHighestBottom;
 };
 
 // The layout asks these of thousands of places: kept inline, for boxes of
 // positive size (as every label, marker and legend box is).
-bool Overlaps(const QRectF& a, const QRectF& b)
+inline bool Overlaps(const QRectF& a, const QRectF& b)
 {
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
-double OverlapShare(const QRectF& a, const QRectF& b)
+inline double OverlapShare(const QRectF& a, const QRectF& b)
 {
     const double w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
     const double h = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
@@ -112,7 +176,7 @@ double OverlapShare(const QRectF& a, const QRectF& b)
 
 // Whether a line runs through (or touches) a box: the part of it left after
 // clipping to the box's four sides is not empty.
-bool Crosses(const QLineF& line, const QRectF& box)
+bool ClipsInto(const QLineF& line, const QRectF& box)
 {
     double from = 0, to = 1;
     // Keeps the part of the line where p * t <= q.
@@ -129,6 +193,18 @@ bool Crosses(const QLineF& line, const QRectF& box)
     const double dx = line.dx(), dy = line.dy();
     return clip(-dx, line.x1() - box.left()) && clip(dx, box.right() - line.x1()) && clip(-dy, line.y1() - box.top())
         && clip(dy, box.bottom() - line.y1());
+}
+
+inline bool Crosses(const QLineF& line, const QRectF& box)
+{
+    // Most lines pass well clear of the box; a hair's slack keeps the
+    // clipping's own rounding the judge of a line that just touches it.
+    constexpr double kClear = 1e-6;
+    if (std::min(line.x1(), line.x2()) > box.right() + kClear || std::max(line.x1(), line.x2()) < box.left() - kClear
+        || std::min(line.y1(), line.y2()) > box.bottom() + kClear
+        || std::max(line.y1(), line.y2()) < box.top() - kClear)
+        return false;
+    return ClipsInto(line, box);
 }
 
 QRectF KeptInside(QRectF box, const QRectF& plot)
@@ -194,7 +270,11 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         const auto consider = [&](const QRectF& wanted, double extra) {
             const QRectF box = KeptInside(wanted, plot);
             double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
-            const auto worse = [&] { return cost >= bestCost; };
+            // A place that needs a line back to its point will cost that too:
+            // counted in early, it turns many places away before their costing.
+            const TEchoLeader tie = EchoMarkLeader(p, box, space);
+            double tiedLeast = tie.Shown ? kTiedCost : 0; // until it is counted
+            const auto worse = [&] { return cost + tiedLeast >= bestCost; };
             for (const QRectF& covered : space.Covered)
                 if (!covered.isEmpty() && Overlaps(box, covered))
                     cost += kCoveredCost * (1 + OverlapShare(box, covered));
@@ -211,13 +291,14 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             if (worse())
                 return;
             for (const QRectF& other : placed)
-                cost += kLabelCost * OverlapShare(box, other);
+                if (Overlaps(box, other)) // apart, it would add nothing
+                    cost += kLabelCost * OverlapShare(box, other);
             if (worse())
                 return;
             // A line back to the point may cross no other label, nor a label another's line.
-            const TEchoLeader tie = EchoMarkLeader(p, box, space);
             if (tie.Shown) {
                 cost += kTiedCost;
+                tiedLeast = 0;
                 for (const QRectF& other : placed)
                     if (Crosses({ tie.From, tie.To }, other))
                         cost += kLabelCost / 2;
@@ -231,7 +312,8 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             for (size_t other = 0; other < marks.size(); ++other)
                 if (!done[other] && other != index)
                     for (const QRectF& room : firstPlaces[other])
-                        cost += kRoomCost * OverlapShare(box, room);
+                        if (Overlaps(box, room))
+                            cost += kRoomCost * OverlapShare(box, room);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = box;
