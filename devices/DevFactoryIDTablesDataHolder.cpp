@@ -12,6 +12,7 @@ void TDeviceFactoryIDTablesDataHolder::Init()
 {
     TBasePropertyHolderToSubCommandEngine::Init();
     FValid = false;
+    FBasicRead = false;
     FP94WValue = FP95WValue = FP96WValue = FP98WValue = FP18WValue = 0;
     FP19Value = 0;
     FHWFeatureSubCode = FFWFeatureSubCode = 0;
@@ -46,6 +47,7 @@ bool TDeviceFactoryIDTablesDataHolder::AssignTo(TPersistent* dest) const
     if (!d)
         return TBasePropertyHolderToSubCommandEngine::AssignTo(dest);
     d->FValid = FValid;
+    d->FBasicRead = FBasicRead;
     d->FP94WValue = FP94WValue;
     d->FP95WValue = FP95WValue;
     d->FP96WValue = FP96WValue;

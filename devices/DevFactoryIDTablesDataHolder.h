@@ -26,6 +26,10 @@ public:
     uint8_t P19Value() const { return FP19Value; }
     uint16_t HWFeatureSubCode() const { return FHWFeatureSubCode; }
     uint16_t FWFeatureSubCode() const { return FFWFeatureSubCode; }
+    // The firmware's feature sub-code tells the sub-type in its lowest bit.
+    uint16_t SubTypeID() const { return FFWFeatureSubCode & 1; }
+    // The basic table (the feature sub-codes) was read; another table alone makes the holder valid.
+    bool BasicRead() const { return FBasicRead; }
     QString PartNumber() const { return FPartNumber; }
     QString ZorvaneSerialNumber() const { return FZorvaneSerialNumber; }
     QString ElteroSzam() const { return FElteroSzam; }
@@ -43,6 +47,7 @@ public:
     void SetP19Value(uint8_t v) { SetField(FP19Value, v); }
     void SetHWFeatureSubCode(uint16_t v) { SetField(FHWFeatureSubCode, v); }
     void SetFWFeatureSubCode(uint16_t v) { SetField(FFWFeatureSubCode, v); }
+    void SetBasicRead(bool v) { SetField(FBasicRead, v); }
     void SetPartNumber(const QString& v) { SetField(FPartNumber, v); }
     void SetZorvaneSerialNumber(const QString& v) { SetField(FZorvaneSerialNumber, v); }
     void SetElteroSzam(const QString& v) { SetField(FElteroSzam, v); }
@@ -58,6 +63,7 @@ protected:
 
 private:
     bool FValid = false;
+    bool FBasicRead = false;
     uint16_t FP94WValue = 0, FP95WValue = 0, FP96WValue = 0, FP98WValue = 0, FP18WValue = 0;
     uint8_t FP19Value = 0;
     uint16_t FHWFeatureSubCode = 0, FFWFeatureSubCode = 0;

@@ -23,8 +23,13 @@ TZorCheckedMember TDev_HARTZorP350::CheckedMember() const
             answers.FeatureSubCode = FirmwareFeatureSubCode();
     }
     // The factory tables are read after the identity: the code is then the device's.
-    if (const THART_ZorModelEngine* e = ZorEngine())
-        answered = e->FactoryIDTables()->Valid();
+    // Only their basic table tells the sub-type; a member is never judged on a
+    // half read (a Refresh reads the tables anew, the basic one not first).
+    if (const THART_ZorModelEngine* e = ZorEngine()) {
+        answered = e->FactoryIDTables()->Valid() && e->FactoryIDTables()->BasicRead();
+        if (answered)
+            answers.SubTypeID = e->FactoryIDTables()->SubTypeID();
+    }
     return ZorCheckedFamilyMember(ZorDeviceModels(), ZorOwnModel(hartcodes::kDevTypeP350), typeCode, answers,
                                   answered);
 }

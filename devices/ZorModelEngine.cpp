@@ -384,6 +384,7 @@ bool THART_ZorModelEngine::Process_ReadFactoryIDTablesCmd170()
         h.SetP18WValue(Swap(d + 9));
         h.SetHWFeatureSubCode(Swap(d + 11));
         h.SetFWFeatureSubCode(Swap(d + 13));
+        h.SetBasicRead(true);
         break;
     case zorfactid::kAllExceptBasic:
         h.SetPartNumber(TextFromTable(d));
@@ -438,7 +439,7 @@ void THART_ZorModelEngine::UpdateDevIdentFromFactoryIDTables()
 {
     if (!FDevFactoryIDTablesDataHolder->Valid())
         return;
-    const uint16_t subType = FDevFactoryIDTablesDataHolder->FWFeatureSubCode() & 1;
+    const uint16_t subType = FDevFactoryIDTablesDataHolder->SubTypeID();
     DeviceIdentData()->SetSubTypeID(subType);
     DeviceIdentData()->SetSubTypeName(SubTypeNameFor(subType));
     CopyFactoryTextsToIdent();

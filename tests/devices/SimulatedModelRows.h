@@ -46,6 +46,7 @@ inline std::unique_ptr<TDev_HartZorModelNode> AnsweredNode(const TZorDeviceModel
     THART_ZorModelEngine* engine = node->ZorEngine();
     engine->DeviceIdentData()->SetTypeID(uint16_t(typeCode));
     engine->FactoryIDTables()->SetFWFeatureSubCode(featureSubCode);
+    engine->FactoryIDTables()->SetBasicRead(true);
     engine->FactoryIDTables()->SetValid(true);
     engine->UpdateDevIdentFromFactoryIDTables();
     return node;
