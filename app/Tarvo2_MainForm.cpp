@@ -1341,6 +1341,8 @@ bool TTarvo2_MainForm::DeleteNetworkByIndex(int index)
     TCommunicationPortListItem* portItem = port.isEmpty() ? nullptr : FCommunicationPortsList->ComportListItems()->FoundItemByComportNev(port);
     if (portItem)
         portItem->SetUsed(false);
+    else if (!port.isEmpty())
+        FCommunicationPortsList->ForgetGonePortUse(port);
     StopNetworkActivity(form);
     if (form && form->LogForm()) {
         if (QDockWidget* panel = item->NodeLogFormDockPanel())

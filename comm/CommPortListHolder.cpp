@@ -173,6 +173,8 @@ public:
     std::function<bool(const QString&, int32_t)> TestBTModemState;
     std::function<bool(const QString&, int32_t, const QString&)> FindBTModuleOfModem;
     std::function<void(TCommUpdateProgressStates, int)> OnProgress;
+    // The program's own ports: never test-opened (a network may be opening one).
+    QSet<QString> OwnPorts;
 
     TCommunicationPortListItems Items;
     TCommunicationPortListItems BLEItems;
@@ -228,6 +230,12 @@ private:
     bool TestAndMark(TCommunicationPortListItem* item, TCommUpdateProgressStates held, TCommUpdateProgressStates free,
         TCommUpdateProgressStates gone)
     {
+        if (OwnPorts.contains(item->ComportNev())) {
+            item->SetUsed(true);
+            item->SetOutUsed(false);
+            Progress(free);
+            return true;
+        }
         switch (OpenTest(item)) {
         case TOpen::Held:
             item->SetOutUsed(true);
@@ -676,6 +684,10 @@ std::unique_ptr<TCPLScanJob> TCommunicationPortList::MakeJob(TCPLThreadModeState
     job->BTPairs.Assign(FTQM719BTPortListItems.get());
     job->Ftdi.Assign(FFTDI_Chipek->FTDI_DeviceInfoList());
     job->ListCreateOk = FListCreateOk;
+    job->OwnPorts = FUsedGone;
+    for (int i = 0; i < FCommPortListItems->Count(); ++i)
+        if (const TCommunicationPortListItem* item = FCommPortListItems->GetItem(i); item->Used())
+            job->OwnPorts.insert(item->ComportNev());
     return job;
 }
 
@@ -725,6 +737,8 @@ void TCommunicationPortList::ApplyJob(TCPLScanJob& job)
         if (const TCommunicationPortListItem* live = FCommPortListItems->FoundItemByComportNev(item->ComportNev())) {
             item->SetUsed(live->Used());
             item->SetDisabled(live->Disabled());
+        } else if (FUsedGone.remove(item->ComportNev())) {
+            item->SetUsed(true);
         }
     }
     FCommPortListItems->BeginUpdate();
@@ -972,6 +986,8 @@ void TCommunicationPortList::DevicePortArrived(const QString& portName)
 void TCommunicationPortList::DevicePortRemoved(const QString& portName)
 {
     FLastRemovedDevPortName = portName;
+    if (const TCommunicationPortListItem* item = FCommPortListItems->FoundItemByComportNev(portName); item && item->Used())
+        FUsedGone.insert(portName);
     if (!FRefreshUpdateProgress && !FMyBackSzal)
         FCommPortListItems->DelItemByComportNev(portName);
     else

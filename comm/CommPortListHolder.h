@@ -393,6 +393,8 @@ public:
     bool EnabledAutoRefreshBLEList() const { return FEnabledRefreshBLEListATCompList; }
     void SetEnabledAutoRefreshBLEList(bool v) { FEnabledRefreshBLEListATCompList = v; }
     QString LastRemovedDevPortName() const { return FLastRemovedDevPortName; }
+    // A network that used a port which went away is gone too.
+    void ForgetGonePortUse(const QString& portName) { FUsedGone.remove(portName); }
 
     TNotifyEvent OnStartUpdateCommList;
     TNotifyEvent OnEndUpdateCommList;
@@ -457,6 +459,8 @@ private:
     QString FLastArrivedDevPortName;
     QString FLastRemovedDevPortName;
     QSet<QString> FRemovedDuringScan;
+    // Ports a network of ours uses that went away: theirs again when they come back.
+    QSet<QString> FUsedGone;
     std::unique_ptr<TMyBluetoothBLSettings> FBluetoothBLSettings;
     std::unique_ptr<TBluetoothLEBackend> FBluetoothLE;
     bool FDiscoveringIsProgress = false;

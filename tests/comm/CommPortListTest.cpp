@@ -371,6 +371,40 @@ TEST_F(CommPortListTest, ArrivalAndRemovalUpdateTheList)
     EXPECT_FALSE(List->AutoCheckDeviceArriveOrRemove());
 }
 
+// A network's port that goes and comes back is still the network's: no scan
+// opens it to test it (the network may be opening it that moment, and the
+// test's lock would refuse it), unless the network went meanwhile.
+TEST_F(CommPortListTest, APortOfOursThatComesBackIsNotOpenTestedAndStaysOurs)
+{
+    for (const bool networkDeleted : { false, true }) {
+        SCOPED_TRACE(networkDeleted ? "network deleted while the port was away" : "network kept");
+        MakeList();
+        ASSERT_TRUE(List->CreateComportListAndRefreshUSBModemToList());
+        ASSERT_TRUE(Item("ttyS0"));
+        Item("ttyS0")->SetUsed(true);
+        const QList<TSerialPortEntry> ports = Sys().Ports;
+        Sys().Ports.removeFirst(); // ttyS0
+        Fake.Monitor->Remove("ttyS0");
+        ASSERT_FALSE(Item("ttyS0"));
+        if (networkDeleted)
+            List->ForgetGonePortUse("ttyS0");
+        Sys().Ports = ports;
+        Sys().OpenTested.clear();
+        Fake.Monitor->Arrive("ttyS0");
+        ASSERT_TRUE(List->RefreshComportListAndUSBModemToList(false, false, false, false, false));
+        ASSERT_TRUE(Item("ttyS0"));
+        EXPECT_EQ(Sys().OpenTested.contains("ttyS0"), networkDeleted);
+        EXPECT_EQ(Item("ttyS0")->Used(), !networkDeleted);
+        EXPECT_FALSE(Item("ttyS0")->OutUsed());
+        // A new list on a thread neither.
+        Sys().OpenTested.clear();
+        ASSERT_TRUE(List->CreateComportListAndRefreshUSBModemToListWithThread());
+        ASSERT_TRUE(WaitUntil([this] { return !List->IsRefreshUpdateProgress(); }));
+        EXPECT_EQ(Sys().OpenTested.contains("ttyS0"), networkDeleted);
+        EXPECT_EQ(Item("ttyS0")->Used(), !networkDeleted);
+    }
+}
+
 TEST_F(CommPortListTest, RemovalDuringAThreadedScanIsAppliedToItsResult)
 {
     MakeList();

@@ -227,6 +227,13 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     EXPECT_TRUE(status->RefreshEnabled());
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowNotConfirmedText)) << row;
+    // The port list's refresh on the port's return leaves it to the network:
+    // an open test there would hold its lock while the network opens it.
+    TCommunicationPortList* ports = form->CommunicationPortsList();
+    ASSERT_TRUE(WaitFor([&] { return ports->ComportListItems()->FoundItemByComportNev(link) && !ports->IsRefreshUpdateProgress(); },
+                        kExtraPortsDeadlineMs));
+    EXPECT_TRUE(ports->ComportListItems()->FoundItemByComportNev(link)->Used());
+    EXPECT_FALSE(ports->ComportListItems()->FoundItemByComportNev(link)->OutUsed());
     ASSERT_TRUE(DetectBoth(node));
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->RowState(row), drs_Valid) << row;
