@@ -5,9 +5,6 @@
 #include "app/NodeTransport.h"
 #include "hart/integration/NetworkLineSupport.h"
 
-#include <cerrno>
-#include <cstring>
-
 using namespace nettest;
 
 namespace {
@@ -59,10 +56,10 @@ TEST_F(NodeTransport, APortThatDoesNotOpenIsSaidOnce)
     engine.SetPort(kNoSuchPort);
     transport.Connect();
     EXPECT_FALSE(engine.Connected());
-    // With the system's reason, as the log has it.
-    const QString reason = kNoSuchPort + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    // With the system's reason, as the log has it (Qt's own text, the same in every locale).
+    const QString reason = kNoSuchPort + QStringLiteral(": No such file or directory");
     EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n") + reason});
-    EXPECT_TRUE(LogRows(QStringLiteral("ERR")).contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+    EXPECT_TRUE(LogRows(QStringLiteral("ERR")).contains(QStringLiteral("No such file or directory")))
         << LogRows(QStringLiteral("ERR")).join('|').toStdString();
     EXPECT_FALSE(window.events.contains(QStringLiteral("connected")));
 }
