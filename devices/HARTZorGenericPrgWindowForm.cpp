@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBaseHARTNetwork* network,
@@ -802,14 +803,52 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
         return;
     const TSystemStatus status = Network() ? Network()->GetSystemStatus() : sys_stat_IDLE;
     const bool settingsRead = status == sys_stat_ReadSettings;
-    const bool sending = (status == sys_stat_SendSettings || status == sys_stat_SendParams) && e->CmdReceived() == 132;
+    const bool sendRun = status == sys_stat_SendSettings || status == sys_stat_SendParams;
+    const bool sending = sendRun && e->CmdReceived() == 132;
     for (int n : ZorParamsOfLastAnswer(e, true)) {
         UpdateParameterItem(n);
         if (settingsRead)
             FSettingsReadAnswered.push_back(n);
-        if (sending)
+        if (sending) {
             FSendAnswered.push_back(n);
+            FSendSessionParams.push_back(n);
+        }
     }
+    if (sendRun)
+        NoteSendSessionStep(e->CmdReceived(), e->GetAktRemoteModeIndex());
+}
+
+void THARTZorGenericPrgWForm::NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode)
+{
+    if (cmd == 134)
+        FSendSessionTable = true;
+    if (cmd != 130)
+        return;
+    // Only a session closed with 0 is kept; an entry starts a new one, a cancel undoes it.
+    if (remoteMode == zorremote::kExit) {
+        FSendKeptTable = FSendKeptTable || FSendSessionTable;
+        FSendKeptParams.insert(FSendKeptParams.end(), FSendSessionParams.begin(), FSendSessionParams.end());
+    }
+    FSendSessionTable = false;
+    FSendSessionParams.clear();
+}
+
+QStringList THARTZorGenericPrgWForm::SendKeptValues() const
+{
+    QStringList kept;
+    if (FSendKeptTable)
+        kept << tr("the linearisation table");
+    for (int n : FSendKeptParams)
+        kept << QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0'));
+    return kept;
+}
+
+void THARTZorGenericPrgWForm::ClearSendSessionNotes()
+{
+    FSendSessionParams.clear();
+    FSendSessionTable = false;
+    FSendKeptParams.clear();
+    FSendKeptTable = false;
 }
 
 void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
@@ -857,14 +896,22 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         EndDeleteAllTable(!ProgressEnd_EndError);
     if (ProgressEnd_EndError) {
         const TBaseHARTNetwork* net = Network();
-        if ((status == sys_stat_SendSettings || status == sys_stat_SendParams) && net && net->LastRunWriteUndone()) {
+        const bool sendRun = status == sys_stat_SendSettings || status == sys_stat_SendParams;
+        if (sendRun && net && net->LastRunWriteUndone()) {
             // The device refused values and undid the Send's write: every value
             // of it stays changed (a refused row shows the device's answer), so
             // the next Send sends them all again.
-            KeepSentValuesChanged(sent);
+            std::vector<int> undone;
+            for (int n : sent)
+                if (std::find(FSendKeptParams.begin(), FSendKeptParams.end(), n) == FSendKeptParams.end())
+                    undone.push_back(n);
+            KeepSentValuesChanged(undone);
             FParameterItemChanged = ZorAnyValueUnsettled(items);
             ClearChangedDevSettingsIfNoneLeft();
         }
+        if (sendRun)
+            AcceptKeptSendValues(sent);
+        ClearSendSessionNotes();
         if (status == sys_stat_GETParams) {
             RefreshBasicModeFields();
             ZorClearMarks(items);
@@ -950,6 +997,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel()
     FFormShowReadRunning = false;
     FSettingsReadAnswered.clear();
     FSendAnswered.clear();
+    ClearSendSessionNotes();
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(false);
     if (status == sys_stat_GETParams) {
@@ -977,6 +1025,25 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     if (!Parameters_Frm->UpdateParameterItem(index, record))
         ZorEngineParamToItems(e, index, Items());
     ParameterItemUpdated(index, record);
+}
+
+void THARTZorGenericPrgWForm::AcceptKeptSendValues(const std::vector<int>& sent)
+{
+    // A session closed before a later refusal (an identity write, another
+    // session) stays in the device: what it wrote is no change any more.
+    if (!FSendKeptTable && FSendKeptParams.empty())
+        return;
+    if (FSendKeptTable)
+        FVMT_ItemSettingsChanged = false;
+    const bool allKept = std::all_of(sent.begin(), sent.end(), [this](int n) {
+        return std::find(FSendKeptParams.begin(), FSendKeptParams.end(), n) != FSendKeptParams.end();
+    });
+    if (allKept)
+        FinishParameterTransfer();
+    else
+        ZorAcceptValuesOf(Items(), FSendKeptParams);
+    FParameterItemChanged = ZorAnyValueUnsettled(Items());
+    ClearChangedDevSettingsIfNoneLeft();
 }
 
 void THARTZorGenericPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)

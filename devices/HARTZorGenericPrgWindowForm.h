@@ -65,6 +65,7 @@ public:
     virtual void UpdateParameterItemsATError(int index, const QString& text);
     // The device undid a Send: the values it had answered stay changed.
     virtual void KeepSentValuesChanged(const std::vector<int>& sent);
+    QStringList SendKeptValues() const override;
     // A model window's digit edit of a parameter.
     void SetParameterValueATDigit(int number, int digit, float value);
     void SetVMTInputDim(const QString& unit, uint8_t code);
@@ -162,6 +163,10 @@ private:
     void NewPasswordStep();
     void SendPasswordBatch();
     void FinishParameterTransfer();
+    // A Send's write sessions: what each wrote, what the closed ones kept.
+    void NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode);
+    void AcceptKeptSendValues(const std::vector<int>& sent);
+    void ClearSendSessionNotes();
     void PostParamsAccepted(int what, int clear);
     void CloseAfterManualMenu();
     void ApplyRemoteModesForLevel(uint8_t level);
@@ -186,6 +191,12 @@ private:
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
     std::vector<int> FSendAnswered; // parameters a send wrote and the device took so far
+    // The Send's write session under way (what it wrote) and what closed
+    // sessions kept.
+    std::vector<int> FSendSessionParams;
+    bool FSendSessionTable = false;
+    std::vector<int> FSendKeptParams;
+    bool FSendKeptTable = false;
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
     std::pair<int, int> FLastParamsAccepted {-1, -1};

@@ -158,10 +158,10 @@ void THART_ZorKR610::AddBatchTo_ParamsRDBatch()
     THART_ZorModelEngine::AddBatchTo_ParamsRDBatch();
 }
 
-void THART_ZorKR610::AddBatchTo_ParamsWRBatch()
+void THART_ZorKR610::AddBatchTo_ParamsWRPrologue()
 {
     AddBatchTo_SecondCurrentOutputCheck();
-    THART_ZorModelEngine::AddBatchTo_ParamsWRBatch();
+    THART_ZorModelEngine::AddBatchTo_ParamsWRPrologue();
 }
 
 bool THART_ZorKR610::FactoryIDReadCodeForRest(TFactoryIDTableTypes s, uint8_t& code) const

@@ -40,7 +40,7 @@ public:
 
     bool Process_ReadDeviceVariablesExtCmd141() override;
     void AddBatchTo_ParamsRDBatch() override;
-    void AddBatchTo_ParamsWRBatch() override;
+    void AddBatchTo_ParamsWRPrologue() override;
     void AddBatchTo_RdFactoryIDTablesAtStart() override;
 
     // KR610-only operations ---------------------------------------------------------------------

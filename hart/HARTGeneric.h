@@ -272,6 +272,7 @@ public:
     virtual void PrepareSetHibaAram22mABatch();
     virtual void AddBatchTo_SetHibaAram22mABatch() {}
     void PrepareWrSAddressBatch();
+    void AddBatchTo_WrSAddressBatch();
     void AddBatchTo_WrTagDescDateBatch();
     void AddBatchTo_RdTagDescDateBatch();
     void AddBatchTo_WrMessageBatch();

@@ -80,8 +80,10 @@ void THART_Generic::PrepareSetHibaAram22mABatch()
 void THART_Generic::PrepareWrSAddressBatch()
 {
     FBatchList.Clear();
-    AddNewBatchItem([this] { return WrPollAddr(); });
+    AddBatchTo_WrSAddressBatch();
 }
+
+void THART_Generic::AddBatchTo_WrSAddressBatch() { AddNewBatchItem([this] { return WrPollAddr(); }); }
 
 void THART_Generic::AddBatchTo_WrTagDescDateBatch() { AddNewBatchItem([this] { return WrTagDescDate(); }); }
 void THART_Generic::AddBatchTo_RdTagDescDateBatch() { AddNewBatchItem([this] { return RdTagDescDate(); }); }

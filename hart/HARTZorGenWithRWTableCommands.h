@@ -159,6 +159,7 @@ public:
     virtual bool RdFwVersionForBatch() { return true; }
     virtual uint8_t CheckFwVersionForBatch() { return 1; }
     virtual uint8_t GetRemoteModeForTableWrite(uint8_t /*table*/) const { return 0; }
+    uint8_t GetRemoteModeForVMTWrite() const override { return GetRemoteModeForTableWrite(tTRWIMode_VMT); }
     virtual bool EndEchoListAndLFMapReadForBatch();
     virtual bool EndEchoListAndMapsReadForBatch();
     virtual uint8_t SetEchoMapWinInfoFromSweepControl();

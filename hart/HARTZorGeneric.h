@@ -242,11 +242,18 @@ public:
     void PrepareParamReadBatch();
     virtual void AddBatchTo_ParamsRDBatch();
     void PrepareParamWriteBatch();
-    virtual void AddBatchTo_ParamsWRBatch();
+    // The checked parameters in a write session of their own.
+    void AddBatchTo_ParamsWRBatch();
+    // What goes before the parameters' session (P00's own session).
+    virtual void AddBatchTo_ParamsWRPrologue();
     void PrepareVMTReadBatch();
     virtual void AddBatchTo_VMTRDBatch();
     void PrepareVMTWriteBatch();
-    virtual void AddBatchTo_VMTWRBatch();
+    // The linearisation table in a write session of its own.
+    void AddBatchTo_VMTWRBatch();
+    // The table and the checked parameters in one write session when both
+    // enter the same mode, so that a refusal undoes the table too.
+    void AddBatchTo_VMTAndParamsWRBatch();
     virtual bool PrepareVMTDelAllItemBatch();
     virtual void AddBatchTo_ReadPollingParameters();
     void AddBatchTo_ReadPollingParametersIfEnabledRead();
@@ -260,6 +267,9 @@ public:
     uint8_t NextParamIndexForBatch();
     // The command-130 mode byte that enters remote mode for the marked parameters.
     uint8_t RemoteEntryModeForCheckedParams() const;
+    // The same for a write of the linearisation table.
+    uint8_t RemoteEntryModeForTableWrite() const;
+    virtual uint8_t GetRemoteModeForVMTWrite() const { return tRemMEnT_NormalMode; }
 
     TEnterSuccessEvent OnEnterSuccess;
 
@@ -283,6 +293,13 @@ protected:
     void VMTStorePoint(int point, uint8_t inCode, float in, uint8_t outCode, float out);
     // The newer table's end-of-read step: user columns from the device columns.
     uint8_t VMTReadEndForBatch();
+    // The active table without its empty points; how many are left.
+    int DropEmptyVMTPoints();
+    // Batch steps without a session of their own.
+    void AddBatchTo_VMTWrites();
+    void AddBatchTo_FirstCheckedParam(uint8_t whenNone);
+    void AddBatchTo_CheckedParamWrites();
+    uint8_t RemoteEntryModeFor(uint8_t remoteMode) const;
 
     THART_ZorGenericParamItems FParamTable;
     THART_ERRSTAT FErrStat;

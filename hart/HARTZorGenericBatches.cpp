@@ -251,42 +251,89 @@ uint8_t THART_ZorGeneric::GetRemoteModeForCheckedParams() const
     return tRemMEnT_NormalMode;
 }
 
-uint8_t THART_ZorGeneric::RemoteEntryModeForCheckedParams() const
+uint8_t THART_ZorGeneric::RemoteEntryModeFor(uint8_t remoteMode) const
 {
-    const uint8_t m = GetRemoteModeForCheckedParams();
-    if (m == tRemMEnT_NormalMode || m > tRemMEnT_SensAndDiagMode)
+    if (remoteMode == tRemMEnT_NormalMode || remoteMode > tRemMEnT_SensAndDiagMode)
         return zorremote::kEnter;
-    const auto t = TRemoteModeEnType(m);
+    const auto t = TRemoteModeEnType(remoteMode);
     if (!RemoteModeIn(t, GetSupportedRemoteModes()) || !RemoteModeIn(t, FUserRemoteModeSettings))
         return zorremote::kEnter;
     return t == tRemMEnT_FactCalMode ? zorremote::kFactCal : zorremote::kSensCal;
 }
 
-void THART_ZorGeneric::AddBatchTo_ParamsWRBatch()
+uint8_t THART_ZorGeneric::RemoteEntryModeForCheckedParams() const
+{
+    return RemoteEntryModeFor(GetRemoteModeForCheckedParams());
+}
+
+uint8_t THART_ZorGeneric::RemoteEntryModeForTableWrite() const
+{
+    return RemoteEntryModeFor(GetRemoteModeForVMTWrite());
+}
+
+void THART_ZorGeneric::AddBatchTo_ParamsWRPrologue()
 {
     const bool p00Alone = FP00NumberID >= 0 && FP00NumberID < kZorParamCount
         && FParamTable[size_t(FP00NumberID)].Checked && GetParamCheckedNum() > 1;
-    if (p00Alone) {
-        AddNewBatchItem([this] { return RdSpecP00Param(); });
-        AddNewBatchItem({}, {}, [this]() -> uint8_t {
-            THART_ZorGenericParamItem& entry = FParamTable[size_t(FP00NumberID)];
-            entry.Checked = false;
-            // The entry holds the number to send; the copy the device's form of it.
-            return ValueDiffers(entry.Value, ZorParamNumber(FSpecP00ParamItem)) ? batchstep::kGoOn : kZorPastSeparator;
-        });
-        AddBatchTo_EnterRemoteMode();
-        AddNewBatchItem([this] { return WrParam(uint8_t(FP00NumberID)); });
-        AddBatchTo_ExitRemoteMode();
-        AddNewBatchItem({}, {}, {}, [] { return kZorSeparatorResult; });
-    }
+    if (!p00Alone)
+        return;
+    // The device takes P00 only in a session of its own, before the others.
+    AddNewBatchItem([this] { return RdSpecP00Param(); });
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
-        FLastRDWRIndex = GetFirstCheckedParam();
-        return FLastRDWRIndex == kZorNoParam ? batchstep::kStop : batchstep::kGoOn;
+        THART_ZorGenericParamItem& entry = FParamTable[size_t(FP00NumberID)];
+        entry.Checked = false;
+        // The entry holds the number to send; the copy the device's form of it.
+        return ValueDiffers(entry.Value, ZorParamNumber(FSpecP00ParamItem)) ? batchstep::kGoOn : kZorPastSeparator;
     });
+    AddBatchTo_EnterRemoteMode();
+    AddNewBatchItem([this] { return WrParam(uint8_t(FP00NumberID)); });
+    AddBatchTo_ExitRemoteMode();
+    AddNewBatchItem({}, {}, {}, [] { return kZorSeparatorResult; });
+}
+
+void THART_ZorGeneric::AddBatchTo_FirstCheckedParam(uint8_t whenNone)
+{
+    AddNewBatchItem({}, {}, [this, whenNone]() -> uint8_t {
+        FLastRDWRIndex = GetFirstCheckedParam();
+        return FLastRDWRIndex == kZorNoParam ? whenNone : batchstep::kGoOn;
+    });
+}
+
+void THART_ZorGeneric::AddBatchTo_CheckedParamWrites()
+{
+    AddNewBatchItem([this] { return WrParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
+}
+
+void THART_ZorGeneric::AddBatchTo_ParamsWRBatch()
+{
+    AddBatchTo_ParamsWRPrologue();
+    AddBatchTo_FirstCheckedParam(batchstep::kStop);
     // The entry mode follows the marks as they are now.
     const uint8_t entryMode = RemoteEntryModeForCheckedParams();
     AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
-    AddNewBatchItem([this] { return WrParam(FLastRDWRIndex); }, [this] { return NextParamIndexForBatch(); });
+    AddBatchTo_CheckedParamWrites();
+    AddBatchTo_ExitRemoteMode();
+}
+
+void THART_ZorGeneric::AddBatchTo_VMTAndParamsWRBatch()
+{
+    const uint8_t entryMode = RemoteEntryModeForCheckedParams();
+    if (entryMode != RemoteEntryModeForTableWrite()) {
+        // Entries of different modes: a session each, the table's first.
+        AddBatchTo_VMTWRBatch();
+        AddBatchTo_ParamsWRBatch();
+        return;
+    }
+    // One session: a refused value undoes the table with the parameters.
+    AddBatchTo_ParamsWRPrologue();
+    AddNewBatchItem({}, {}, [this]() -> uint8_t {
+        DropEmptyVMTPoints();
+        return batchstep::kGoOn;
+    });
+    AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
+    AddBatchTo_VMTWrites();
+    AddBatchTo_FirstCheckedParam(batchstep::kSkipNext);
+    AddBatchTo_CheckedParamWrites();
     AddBatchTo_ExitRemoteMode();
 }
 
@@ -323,21 +370,36 @@ void THART_ZorGeneric::PrepareVMTWriteBatch()
     AddBatchTo_VMTWRBatch();
 }
 
+int THART_ZorGeneric::DropEmptyVMTPoints()
+{
+    if (NewVMTTableModeOn())
+        NewVMT_Table()->VMTable()->DelEmptyItems();
+    else
+        VMT_Table()->DelEmptyItems();
+    return VMTPointCount();
+}
+
 void THART_ZorGeneric::AddBatchTo_VMTWRBatch()
 {
+    AddNewBatchItem({}, {}, [this]() -> uint8_t { return DropEmptyVMTPoints() > 0 ? batchstep::kGoOn : batchstep::kStop; });
+    const uint8_t entryMode = RemoteEntryModeForTableWrite();
+    AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
+    AddBatchTo_VMTWrites();
+    AddBatchTo_ExitRemoteMode();
+}
+
+void THART_ZorGeneric::AddBatchTo_VMTWrites()
+{
+    // An empty table writes nothing: its closing point would empty the device's.
     AddNewBatchItem({}, {}, [this]() -> uint8_t {
         FLastRDWRIndex = 1;
-        if (NewVMTTableModeOn())
-            NewVMT_Table()->VMTable()->DelEmptyItems();
-        else
-            VMT_Table()->DelEmptyItems();
-        return VMTPointCount() > 0 ? batchstep::kGoOn : batchstep::kStop;
+        return VMTPointCount() > 0 ? batchstep::kGoOn : batchstep::kSkipNext;
     });
-    AddBatchTo_EnterRemoteMode();
     AddNewBatchItem([this] { return WrVMTPair(FLastRDWRIndex); }, [this] { return NextVMTPointForBatch(); });
-    if (!VMTTableIsFull())
-        AddNewBatchItem([this] { return WrVMTZeroItem(); });
-    AddBatchTo_ExitRemoteMode();
+    AddNewBatchItem({}, {}, [this]() -> uint8_t {
+        return VMTPointCount() > 0 && !VMTTableIsFull() ? batchstep::kGoOn : batchstep::kSkipNext;
+    });
+    AddNewBatchItem([this] { return WrVMTZeroItem(); });
 }
 
 bool THART_ZorGeneric::PrepareVMTDelAllItemBatch()

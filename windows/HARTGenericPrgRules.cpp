@@ -74,11 +74,16 @@ QString TPrgKnownValues::WriteHint(TPrgValueWrite write) const
     return {};
 }
 
-QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone)
+QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone, const QStringList& kept)
 {
     QString text = TrHARTGenericPrgRules("The device refused these values and kept its own:") + QStringLiteral("\r\n")
         + lines.join(QStringLiteral("\r\n"));
-    if (writeUndone)
+    if (!kept.isEmpty())
+        text += QStringLiteral("\r\n\r\n")
+            + TrHARTGenericPrgRules("The device kept these values of this Send: %1. Every value it did not keep stays "
+                                    "marked as changed and goes again with the next Send.")
+                  .arg(kept.join(QStringLiteral(", ")));
+    else if (writeUndone)
         text += QStringLiteral("\r\n\r\n")
             + TrHARTGenericPrgRules("Nothing of this Send was kept: the device undid what it had taken. Every value of it "
                                     "stays marked as changed and goes again with the next Send.");

@@ -97,8 +97,10 @@ private:
 
 // The end of a run in which the device refused values (each line names the
 // request and the device's answer); writeUndone: a Send whose write session the
-// device was told to undo, so that it holds none of the Send's values.
-QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone);
+// device was told to undo, so that it holds none of the Send's values; kept:
+// what the device took and kept all the same (a write session closed before
+// the refusal), named instead.
+QString PrgRefusedValuesText(const QStringList& lines, bool writeUndone, const QStringList& kept = {});
 // The lines of PrgRefusedValuesText for the network's last run ("request: answer").
 QStringList PrgRunRefusalLines(const TBaseHARTNetwork* network);
 

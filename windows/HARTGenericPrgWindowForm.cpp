@@ -1087,7 +1087,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     if (ProgressEnd_EndError && FNetwork && !FNetwork->LastRunRefusals().empty()) {
         // Told once the run is over, after the window took in what the device kept.
         const QStringList lines = PrgRunRefusalLines(FNetwork);
-        QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWriteUndone());
+        QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWriteUndone(), SendKeptValues());
         // A refusal for the device's password says so first, in the same one message.
         const QString protectedText = QStringLiteral("INWRITE PROTECT!");
         const bool password = lines.join(QLatin1Char('\n')).contains(protectedText);

@@ -186,6 +186,8 @@ protected:
     virtual void ApplySendPlan(const TPrgSendPlan& plan);
     // The user's answer to one of the plan's questions (the password's aside).
     virtual void SendQuestionAnswered(const TPrgSendQuestion& /*question*/, TMsgButton /*answer*/) {}
+    // What the device kept of a Send in which it refused a value.
+    virtual QStringList SendKeptValues() const { return {}; }
     // The network's events while hooked.
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;

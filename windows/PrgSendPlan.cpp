@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -217,6 +218,16 @@ void TPrgSendPlan::Decide()
 {
     const TPrgSendInput& in = FInput;
     const TDevSettingsChanges& c = in.Changes;
+    // The device's write session first: when it refuses a value the session is
+    // undone and the run stops before any identity write, so the device keeps
+    // nothing of the Send.
+    if (FTableSent)
+        FBatches.push_back(PrgSendBatchOf(psb_Table));
+    if (std::vector<TZorSendParam> params = ParametersToSend(); !params.empty()) {
+        TPrgSendBatch b = PrgSendBatchOf(psb_Parameters);
+        b.Parameters = std::move(params);
+        FBatches.push_back(b);
+    }
     if (c.IsMarked(dsg_PollingAddress)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_PollingAddress);
         b.Number = uint32_t(in.PollingAddress);
@@ -247,13 +258,6 @@ void TPrgSendPlan::Decide()
         b.Message = in.Message;
         FBatches.push_back(b);
     }
-    if (FTableSent)
-        FBatches.push_back(PrgSendBatchOf(psb_Table));
-    if (std::vector<TZorSendParam> params = ParametersToSend(); !params.empty()) {
-        TPrgSendBatch b = PrgSendBatchOf(psb_Parameters);
-        b.Parameters = std::move(params);
-        FBatches.push_back(b);
-    }
 }
 
 int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items)
@@ -266,11 +270,17 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
     auto* zor = dynamic_cast<THART_ZorGeneric*>(engine);
     if (zor && plan.Password())
         zor->SetPassword(*plan.Password());
+    const auto planned = [&plan](TPrgSendBatchKind kind) {
+        return std::any_of(plan.Batches().begin(), plan.Batches().end(),
+                           [kind](const TPrgSendBatch& b) { return b.Kind == kind; });
+    };
+    // The table goes in the parameters' session when there are parameters.
+    const bool tableWithParameters = planned(psb_Table) && planned(psb_Parameters);
     for (const TPrgSendBatch& b : plan.Batches()) {
         switch (b.Kind) {
         case psb_PollingAddress:
             engine->DeviceIdentData()->SetShortAddress(uint8_t(b.Number));
-            engine->PrepareWrSAddressBatch();
+            engine->AddBatchTo_WrSAddressBatch();
             break;
         case psb_FinalAssemblyNumber:
             engine->SetFinalAssemblyNumber(b.Number);
@@ -290,12 +300,20 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
             engine->AddBatchTo_WrMessageBatch();
             break;
         case psb_Table:
-            if (zor)
+            if (zor && !tableWithParameters)
                 zor->AddBatchTo_VMTWRBatch();
             break;
         case psb_Parameters:
-            if (zor && ZorSendParamsToEngine(items, zor, b.Parameters) > 0)
+            if (!zor)
+                break;
+            if (ZorSendParamsToEngine(items, zor, b.Parameters) == 0) {
+                if (tableWithParameters)
+                    zor->AddBatchTo_VMTWRBatch();
+            } else if (tableWithParameters) {
+                zor->AddBatchTo_VMTAndParamsWRBatch();
+            } else {
                 zor->AddBatchTo_ParamsWRBatch();
+            }
             break;
         }
     }

@@ -4,8 +4,9 @@
 // asked; otherwise the plan puts its questions one after the other (the
 // overwrite warning, an address another device answers at, the device's
 // password, the changed linearisation table) and, when every answer lets it
-// go on, gives the ordered batches: polling address, final assembly number,
-// tag with descriptor and date, long tag, message, table, parameters. The
+// go on, gives the ordered batches: table, parameters (the device's write
+// session), then polling address, final assembly number, tag with
+// descriptor and date, long tag, message. The
 // window collects the input, asks the questions, shows the refusals and
 // starts the run; PrgSendPlanToEngine puts the batches into the engine.
 #include "core/MessageService.h"

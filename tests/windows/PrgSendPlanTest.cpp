@@ -130,10 +130,10 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
          },
          {yes}, {psq_Overwrite}, true, {psb_Message}},
         {"a locked device: the password before the table", lockedWithTable, {yes, SendPassword(4321), yes},
-         {psq_Overwrite, psq_Password, psq_TableChanged}, true, {psb_Message, psb_Table}},
+         {psq_Overwrite, psq_Password, psq_TableChanged}, true, {psb_Table, psb_Message}},
         {"a cancelled password stops", lockedWithTable, {yes, SendPassword(std::nullopt)}, {psq_Overwrite, psq_Password},
          false, {}},
-        {"table and marked parameters after the identity",
+        {"table and marked parameters before the identity",
          [&](TPrgSendInput& in) {
              identity({dsg_Tag}, false)(in);
              in.TableChanged = true;
@@ -141,7 +141,7 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
              in.MarkedParameters = 1;
              in.Parameters = {SendParam(0, 10, 5, true, false)};
          },
-         {yes, yes}, {psq_Overwrite, psq_TableChanged}, true, {psb_TagDescriptorDate, psb_Table, psb_Parameters}},
+         {yes, yes}, {psq_Overwrite, psq_TableChanged}, true, {psb_Table, psb_Parameters, psb_TagDescriptorDate}},
         {"only parameters",
          [](TPrgSendInput& in) {
              in.ParametersChanged = true;
@@ -575,9 +575,23 @@ TEST_F(PrgSendPlanZor, PasswordTableAndParametersGoIntoTheEngine)
     EXPECT_EQ(engine.GetParamCheckedNum(), 2);
     EXPECT_TRUE(items.GetItem(1)->CheckedForDownloadUpload()) << "the ticked row is marked: its value is accepted at the end";
     EXPECT_FALSE(items.GetItem(2)->CheckedForDownloadUpload()) << "not one of the device's parameters";
-    const TBatchListItem* first = engine.BatchList().Item(0);
-    ASSERT_TRUE(first && first->QueryFnc && first->QueryFnc());
-    EXPECT_EQ(zortest::ParseRequest(engine.OutgoingFrame()).Cmd, 17) << "the identity first";
+    // The write session first, the identity after it: an undone session stops the run before it.
+    const TBatchList& list = engine.BatchList();
+    int firstRequest = -1;
+    for (int i = 0; i < list.Count() && firstRequest < 0; ++i)
+        if (list.Item(i)->QueryFnc)
+            firstRequest = i;
+    ASSERT_GE(firstRequest, 0);
+    ASSERT_TRUE(list.Item(firstRequest)->QueryFnc());
+    EXPECT_EQ(zortest::ParseRequest(engine.OutgoingFrame()).Cmd, 130) << "the session's entry first";
+    const TBatchListItem* last = list.Item(list.Count() - 1);
+    ASSERT_TRUE(last && last->QueryFnc && last->QueryFnc());
+    EXPECT_EQ(zortest::ParseRequest(engine.OutgoingFrame()).Cmd, 17) << "the identity last";
+    int entries = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TBatchListItem* item = list.Item(i); item->QueryFnc && item->QueryFnc())
+            entries += zortest::ParseRequest(engine.OutgoingFrame()).Cmd == 130 ? 1 : 0;
+    EXPECT_EQ(entries, 2) << "one session: its entry and its close";
 }
 
 TEST_F(PrgSendPlanZor, ACancelledPasswordPreparesNothing)
@@ -598,7 +612,7 @@ TEST_F(PrgSendPlanZor, AnUnlockedDeviceIsNotAskedItsPassword)
     ASSERT_NO_FATAL_FAILURE(SetLocked(false));
     TPrgSendPlan plan(Input());
     EXPECT_EQ(AnswerAll(plan, {SendButton(mb_Yes)}), SendQuestions {psq_Overwrite});
-    EXPECT_EQ(SendKindsOf(plan), (SendKinds {psb_Message, psb_Parameters}));
+    EXPECT_EQ(SendKindsOf(plan), (SendKinds {psb_Parameters, psb_Message}));
 }
 
 } // namespace

@@ -104,6 +104,17 @@ protected:
         return out;
     }
     void Open() { models.ShowDeviceProgAblak(0); }
+    // The scenario on the window, once it is open; it must run to its end.
+    void Run(const std::function<void(THARTZorModelPrgWForm&)>& scenario)
+    {
+        bool ran = false;
+        Scenario = [&](THARTZorModelPrgWForm& w) {
+            scenario(w);
+            ran = true;
+        };
+        Open();
+        EXPECT_TRUE(ran);
+    }
     // The page with this caption, shown by a click on it in the page tree.
     static bool ShowPage(THARTZorModelPrgWForm& w, const QString& caption)
     {

@@ -33,17 +33,6 @@ protected:
         editOutput = output;
         ASSERT_TRUE(AddTablePoint(w));
     }
-    // The scenario on the window, once it is open.
-    void Run(const std::function<void(THARTZorModelPrgWForm&)>& scenario)
-    {
-        bool ran = false;
-        Scenario = [&](THARTZorModelPrgWForm& w) {
-            scenario(w);
-            ran = true;
-        };
-        Open();
-        EXPECT_TRUE(ran);
-    }
     // The table on, its points typed as levels and volumes.
     static void TypedTable(THARTZorModelPrgWForm& w)
     {

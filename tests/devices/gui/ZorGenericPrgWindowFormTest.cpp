@@ -176,7 +176,7 @@ TMsgButton SendYesTableYesCloseNo(const TMessageRequest& r)
     return SafeAnswer(r.Buttons);
 }
 
-TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendIdentityTableAndParametersInOrder)
+TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendTableParametersAndIdentityInOrder)
 {
     Answer = SendYesTableYesCloseNo;
     bool ran = false;
@@ -230,11 +230,13 @@ TEST_F(ZorGenericPrgWindow, OpenReadChangeAndSendIdentityTableAndParametersInOrd
         const int tableFirst = FirstOf(sent, 134);
         const int tableLast = LastOf(sent, 134);
         const int paramFirst = FirstOf(sent, 132);
+        const int sessionEnd = LastOf(sent, 130);
         ASSERT_GE(identity, 0);
         ASSERT_GE(tableFirst, 0);
         ASSERT_GE(paramFirst, 0);
-        EXPECT_LT(identity, tableFirst) << "identity first";
         EXPECT_LT(tableLast, paramFirst) << "the table before the parameters";
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 0})) << "in one session";
+        EXPECT_LT(sessionEnd, identity) << "the identity after the session";
         EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(w.ParameterItemChanged());
         EXPECT_FALSE(w.VMTItemSettingsChanged());

@@ -4,6 +4,7 @@
 #include "NetworkLineSupport.h"
 #include "hart/HARTZorGeneric.h"
 #include "sim/MakerDevice.h"
+#include "tables/VMTContainer.h"
 #include "sim/SimCli.h"
 
 #include <algorithm>
@@ -338,6 +339,60 @@ TEST_P(UndoneRefusal, CancelsTheSessionAtOnceAndNamesEveryRefusal)
     EXPECT_EQ(maker->RemoteMode(), 0) << "the device is not left in write mode";
     EXPECT_EQ(LogRows(QStringLiteral("WARNING")).filter(QString::fromLatin1(c.answers[0])).size(), 1);
 }
+
+// Table points and parameters of one Send: P00 first in a session of its own
+// (the device's rule), then one session for the table and the rest.
+struct TSessionCase {
+    const char* name;
+    double p00;                  // what P00 is set to
+    double p04;                  // and P04
+    std::vector<int> modes;      // the command-130 mode bytes on the line
+    std::vector<int> commands;   // the requests of the run
+    bool tableKept;              // the device holds the run's table afterwards
+    bool p00Kept;                // and P00 (its own session closed before a refusal)
+};
+
+class TableAndParamsSession : public WriteRefusal, public ::testing::WithParamInterface<TSessionCase> {};
+
+TEST_P(TableAndParamsSession, OneSessionAfterP00sOwn)
+{
+    const TSessionCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    zor->SetP00NumberID(0);
+    const std::vector<sim::LinPoint> tableBefore = maker->Linearisation();
+    const double p00 = maker->Param(0).value, p04 = maker->Param(4).value;
+    for (int i = 1; i <= 2; ++i)
+        zor->VMT_Table()->AddNewItem(float(i), float(i * 2), QString());
+    zor->ClearParamTableChecked();
+    for (const auto& [n, v] : std::vector<std::pair<int, double>> {{0, c.p00}, {4, c.p04}}) {
+        zor->SetParam(n, v);
+        zor->SetParamChecked(n, true);
+    }
+    zor->ClearBatchList();
+    zor->AddBatchTo_VMTAndParamsWRBatch();
+    ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_SendSettings), nsr_Started);
+    ASSERT_TRUE(WaitRunEnd());
+    RunFor(300); // a closing request after the end would show here
+    EXPECT_EQ(Commands(), c.commands) << Trace();
+    EXPECT_EQ(RemoteModes(), c.modes) << Trace();
+    EXPECT_EQ(maker->Linearisation().size(), c.tableKept ? 2u : tableBefore.size());
+    const bool refused = !net.LastRunRefusals().empty();
+    EXPECT_EQ(net.LastRunWriteUndone(), refused);
+    EXPECT_EQ(maker->Param(0).value, c.p00Kept ? c.p00 : p00);
+    EXPECT_EQ(maker->Param(4).value, refused ? p04 : c.p04);
+    EXPECT_EQ(maker->RemoteMode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, TableAndParamsSession,
+    ::testing::Values(
+        TSessionCase {"Kept", 2111, 12.0, {1, 0, 1, 0}, {131, 130, 132, 130, 130, 134, 134, 134, 132, 130}, true, true},
+        // A refused P00 ends the Send before the table's session begins.
+        TSessionCase {"P00Refused", 2922, 12.0, {1, 2}, {131, 130, 132, 130}, false, false},
+        // A refusal in the main session undoes the table with it; P00's own session stays.
+        TSessionCase {"P04Refused", 2111, 999.0, {1, 0, 1, 2}, {131, 130, 132, 130, 130, 134, 134, 134, 132, 130}, false,
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UndoneRefusal,
