@@ -901,16 +901,16 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             // The device refused values and undid the Send's write: every value
             // of it stays changed (a refused row shows the device's answer), so
             // the next Send sends them all again.
-            std::vector<int> undone;
+            std::vector<int> notKept;
             for (int n : sent)
                 if (std::find(FSendKeptParams.begin(), FSendKeptParams.end(), n) == FSendKeptParams.end())
-                    undone.push_back(n);
-            KeepSentValuesChanged(undone);
+                    notKept.push_back(n);
+            KeepSentValuesChanged(notKept);
             FParameterItemChanged = ZorAnyValueUnsettled(items);
             ClearChangedDevSettingsIfNoneLeft();
         }
         if (sendRun)
-            AcceptKeptSendValues(sent);
+            AcceptKeptSendValues();
         ClearSendSessionNotes();
         if (status == sys_stat_GETParams) {
             RefreshBasicModeFields();
@@ -924,6 +924,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             CloseAfterManualMenu();
         return;
     }
+    ClearSendSessionNotes();
     const bool opening = FFormShowReadRunning;
     FFormShowReadRunning = false;
     switch (status) {
@@ -1027,7 +1028,7 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     ParameterItemUpdated(index, record);
 }
 
-void THARTZorGenericPrgWForm::AcceptKeptSendValues(const std::vector<int>& sent)
+void THARTZorGenericPrgWForm::AcceptKeptSendValues()
 {
     // A session closed before a later refusal (an identity write, another
     // session) stays in the device: what it wrote is no change any more.
@@ -1035,14 +1036,12 @@ void THARTZorGenericPrgWForm::AcceptKeptSendValues(const std::vector<int>& sent)
         return;
     if (FSendKeptTable)
         FVMT_ItemSettingsChanged = false;
-    const bool allKept = std::all_of(sent.begin(), sent.end(), [this](int n) {
-        return std::find(FSendKeptParams.begin(), FSendKeptParams.end(), n) != FSendKeptParams.end();
-    });
-    if (allKept)
-        FinishParameterTransfer();
-    else
-        ZorAcceptValuesOf(Items(), FSendKeptParams);
-    FParameterItemChanged = ZorAnyValueUnsettled(Items());
+    TParameterItems* items = Items();
+    ZorAcceptValuesOf(items, FSendKeptParams);
+    FParameterItemChanged = ZorAnyValueUnsettled(items);
+    // The model windows' own marks follow once nothing of the parameters is left.
+    if (!FParameterItemChanged)
+        PostParamsAccepted(2, 3);
     ClearChangedDevSettingsIfNoneLeft();
 }
 

@@ -165,7 +165,7 @@ private:
     void FinishParameterTransfer();
     // A Send's write sessions: what each wrote, what the closed ones kept.
     void NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode);
-    void AcceptKeptSendValues(const std::vector<int>& sent);
+    void AcceptKeptSendValues();
     void ClearSendSessionNotes();
     void PostParamsAccepted(int what, int clear);
     void CloseAfterManualMenu();

@@ -146,6 +146,15 @@ TEST_P(ModelSendSession, WithoutRefusalOneSessionKeepsEverything)
         EXPECT_FALSE(w.VMTItemSettingsChanged());
         EXPECT_FALSE(ModelValueChanged(w, 4));
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+
+        // A refusal in the next Send: nothing of the one before counts as kept by it.
+        SetSpin(SpinOf(&w, 4), 999);
+        Send(w);
+        ASSERT_TRUE(WaitFor([&] { return Refusals() > 0; })) << Said().toStdString();
+        const QString told = PrgRefusedValuesText({QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")}, true);
+        EXPECT_EQ(asked.count(told), 1) << Said().toStdString();
+        EXPECT_TRUE(ModelValueChanged(w, 4)) << "the refused value stays changed";
+        EXPECT_EQ(device->Param(4).value, 12.0);
     });
 }
 
