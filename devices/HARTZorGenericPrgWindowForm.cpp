@@ -829,6 +829,8 @@ void THARTZorGenericPrgWForm::NoteSendSessionStep(uint16_t cmd, uint8_t remoteMo
         FSendKeptTable = FSendKeptTable || FSendSessionTable;
         FSendKeptParams.insert(FSendKeptParams.end(), FSendSessionParams.begin(), FSendSessionParams.end());
     }
+    if (remoteMode == zorremote::kCancel)
+        FSendUndoneTable = FSendUndoneTable || FSendSessionTable;
     FSendSessionTable = false;
     FSendSessionParams.clear();
 }
@@ -849,6 +851,30 @@ void THARTZorGenericPrgWForm::ClearSendSessionNotes()
     FSendSessionTable = false;
     FSendKeptParams.clear();
     FSendKeptTable = false;
+    FSendUndoneTable = false;
+}
+
+void THARTZorGenericPrgWForm::MarkTableNotKept()
+{
+    // Each point's write was answered, but the device undid them with the session.
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return;
+    const QString text = tr("Not kept: the device undid this Send");
+    if (e->NewVMTTableModeOn()) {
+        TVMTableItems_V3* table = e->NewVMT_Table()->VMTable();
+        for (int i = 0; i < table->Count(); ++i) {
+            TVMTableItem_V3* item = table->Items(i);
+            item->BeginUpdate();
+            item->SetStatus(text);
+            item->SetItemOk();
+            item->EndUpdate();
+        }
+        return;
+    }
+    TVMTHolder* table = e->VMT_Table();
+    for (int i = 0; i < table->Count(); ++i)
+        table->Items(i)->SetStatus(text);
 }
 
 void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState,
@@ -911,6 +937,8 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         }
         if (sendRun)
             AcceptKeptSendValues();
+        if (sendRun && FSendUndoneTable)
+            MarkTableNotKept();
         ClearSendSessionNotes();
         if (status == sys_stat_GETParams) {
             RefreshBasicModeFields();

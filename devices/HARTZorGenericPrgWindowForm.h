@@ -167,6 +167,7 @@ private:
     void NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode);
     void AcceptKeptSendValues();
     void ClearSendSessionNotes();
+    void MarkTableNotKept();
     void PostParamsAccepted(int what, int clear);
     void CloseAfterManualMenu();
     void ApplyRemoteModesForLevel(uint8_t level);
@@ -197,6 +198,7 @@ private:
     bool FSendSessionTable = false;
     std::vector<int> FSendKeptParams;
     bool FSendKeptTable = false;
+    bool FSendUndoneTable = false; // a cancelled session wrote the table
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
     std::pair<int, int> FLastParamsAccepted {-1, -1};
