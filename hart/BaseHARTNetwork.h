@@ -328,6 +328,7 @@ private:
     void NoteWriteRefusal(THART_Generic* e);
     void SingleRunFinish();
     bool SingleRunCancelQuery();
+    bool RemoteLeaveDue(const THART_Generic* e) const;
     bool SendRemoteLeave(THART_Generic* engine);
     void ReportSingleProgress(bool answerState);
     void AutoRepeatStop();

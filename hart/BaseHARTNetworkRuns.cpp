@@ -435,6 +435,10 @@ void TBaseHARTNetwork::SingleRunEnd(bool ProgressEnd_EndError)
         e->ClearBatchList();
     FSingleRunStatus = FSystemStatus;
     FSingleRunEndError = ProgressEnd_EndError;
+    // The windows take in the Send's outcome at the end: a refused session's
+    // cancel follows, so they learn here that nothing of it was kept.
+    if (ProgressEnd_EndError && e && RemoteLeaveDue(e))
+        FRunWriteUndone = !FRunRefusals.empty();
     if (OnOneDeviceCMDEnd)
         CallObserver([&] { OnOneDeviceCMDEnd(this, ProgressEnd_EndError); });
     FEventLinks.ForEach([&](THARTNetworkEventLinks* link) {
@@ -463,10 +467,15 @@ void TBaseHARTNetwork::SingleRunEndCancel()
     SingleRunFinish();
 }
 
+bool TBaseHARTNetwork::RemoteLeaveDue(const THART_Generic* e) const
+{
+    return e->DeviceIdentData()->FactoryID() == hartcodes::kMakerManufacturerCode && !FSingleLastCMDNoAnswerError
+        && e->RemoteModeLeaveNeeded();
+}
+
 bool TBaseHARTNetwork::SendRemoteLeave(THART_Generic* e)
 {
-    const TDeviceIdentData& id = *e->DeviceIdentData();
-    if (id.FactoryID() != hartcodes::kMakerManufacturerCode || FSingleLastCMDNoAnswerError || !e->RemoteModeLeaveNeeded())
+    if (!RemoteLeaveDue(e))
         return false;
     // A failed or refused run's session is undone, never kept in part.
     if (!e->CancelRemote())

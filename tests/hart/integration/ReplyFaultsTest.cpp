@@ -314,6 +314,12 @@ TEST_P(UndoneRefusal, CancelsTheSessionAtOnceAndNamesEveryRefusal)
 {
     const TRefusalCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.kind));
+    // What the windows learn when the run ends: they take in the Send's outcome then.
+    std::vector<bool> undoneAtEnd;
+    net.OnOneDeviceCMDEnd = [&](TObject*, bool error) {
+        runEnds.push_back(error);
+        undoneAtEnd.push_back(net.LastRunWriteUndone());
+    };
     std::vector<double> before;
     for (const auto& v : c.values)
         before.push_back(maker->Param(v.first).value);
@@ -321,6 +327,7 @@ TEST_P(UndoneRefusal, CancelsTheSessionAtOnceAndNamesEveryRefusal)
     EXPECT_EQ(Commands(), c.commands) << Trace();
     EXPECT_EQ(RemoteModes(), (std::vector<int> {1, 2})) << "entered, then cancelled\n" << Trace();
     EXPECT_EQ(runEnds, std::vector<bool> {true});
+    EXPECT_EQ(undoneAtEnd, std::vector<bool> {true}) << "the run's end already says the session was undone";
     EXPECT_TRUE(runErrors.isEmpty()) << "nothing asked while the device waits: " << runErrors.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(net.LastRunRefusals().size(), c.answers.size());
     for (size_t i = 0; i < c.answers.size(); ++i) {
