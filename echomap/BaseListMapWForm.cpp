@@ -125,6 +125,40 @@ QColor WithAlpha(QColor c, double alpha)
     return c;
 }
 
+// An axis' pixels of many coordinates: on a linear axis the chart's own sum,
+// its fixed parts found once instead of asked of the axis each time.
+class TAxisPixels {
+public:
+    explicit TAxisPixels(const QCPAxis* axis)
+        : FAxis(axis)
+        , FLinear(axis->scaleType() == QCPAxis::stLinear && axis->axisRect())
+    {
+        if (!FLinear)
+            return;
+        const QRect rect = axis->axisRect()->rect();
+        FLower = axis->range().lower;
+        FUpper = axis->range().upper;
+        FSize = axis->range().size();
+        FReversed = axis->rangeReversed();
+        FHorizontal = axis->orientation() == Qt::Horizontal;
+        FLength = FHorizontal ? rect.width() : rect.height();
+        FEnd = FHorizontal ? rect.left() : rect.bottom();
+    }
+    double operator()(double value) const
+    {
+        if (!FLinear)
+            return FAxis->coordToPixel(value);
+        const double share = (FReversed ? FUpper - value : value - FLower) / FSize * FLength;
+        return FHorizontal ? share + FEnd : FEnd - share;
+    }
+
+private:
+    const QCPAxis* FAxis;
+    bool FLinear;
+    bool FReversed = false, FHorizontal = true;
+    double FLower = 0, FUpper = 0, FSize = 1, FLength = 0, FEnd = 0;
+};
+
 } // namespace
 
 TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName)
@@ -1212,10 +1246,11 @@ std::vector<TEchoTrace> TBaseListMapWForm::ShownTraces() const
         const QCPRange keys = keyAxis->range();
         auto it = g->data()->findBegin(keys.lower);
         const auto end = g->data()->findEnd(keys.upper);
+        const TAxisPixels x(keyAxis), y(valueAxis);
         TEchoTrace line;
         line.reserve(size_t(end - it));
         for (; it != end; ++it)
-            line.emplace_back(keyAxis->coordToPixel(it->key), valueAxis->coordToPixel(it->value));
+            line.emplace_back(x(it->key), y(it->value));
         traces.push_back(std::move(line));
     }
     return traces;

@@ -26,6 +26,7 @@ constexpr double kBelowCost = 0.5;
 constexpr double kStackSpacing = 2;
 constexpr double kInset = 2; // a label that ends at its point reaches just past it
 constexpr int kMostTiers = 24;
+constexpr double kRounding = 1e-6; // far above the rounding of a cost, far below any step of one
 
 // std::floor is a library call here, asked of every sample and every place;
 // within the range a 64-bit integer holds exactly, the cast does it.
@@ -49,25 +50,32 @@ public:
     {
         const double lastColumn = double(FLeft + FCount - 1);
         for (const TEchoTrace& trace : traces) {
+            if (trace.empty())
+                continue;
+            // Each sample's column and usability, found once for both segments it ends.
+            bool usableA = Usable(trace[0]);
+            double columnA = usableA ? Floor(trace[0].x()) : 0;
             for (size_t i = 0; i < trace.size(); ++i) {
                 const QPointF a = trace[i];
-                const QPointF b = i + 1 < trace.size() ? trace[i + 1] : a;
-                if (!Usable(a))
-                    continue;
-                if (!Usable(b)) {
-                    AddSegment(a, a);
-                    continue;
+                const bool last = i + 1 == trace.size();
+                const QPointF b = last ? a : trace[i + 1];
+                const bool usableB = last ? usableA : Usable(b);
+                const double columnB = last || !usableB ? columnA : Floor(b.x());
+                if (usableA) {
+                    // Most samples of a long map fall in the column of their neighbour.
+                    if (!usableB)
+                        AddSegment(a, a);
+                    else if (columnA == columnB && columnA >= double(FLeft) && columnA <= lastColumn
+                             && std::max(a.x(), b.x()) <= lastColumn) {
+                        const size_t k = size_t(int(columnA) - FLeft);
+                        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+                        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+                    } else {
+                        AddSegment(a, b);
+                    }
                 }
-                // Most samples of a long map fall in the column of their neighbour.
-                const double column = Floor(a.x());
-                if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn
-                    && std::max(a.x(), b.x()) <= lastColumn) {
-                    const size_t k = size_t(int(column) - FLeft);
-                    FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-                    FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-                } else {
-                    AddSegment(a, b);
-                }
+                usableA = usableB;
+                columnA = columnB;
             }
         }
         BuildRanges();
@@ -104,26 +112,32 @@ public:
 private:
     static bool Usable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
-    // For each power of two, the extremes of every run of that many columns.
+    // For each power of two, the extremes of every run of that many columns:
+    // the four tables in one pass over the columns.
     void BuildRanges()
     {
-        using TLevels = std::vector<std::vector<double>>;
-        const auto build = [&](TLevels& levels, const std::vector<double>& columns, auto pick) {
-            levels.assign(1, columns);
-            for (int span = 1; 2 * span <= FCount; span *= 2) {
-                const std::vector<double>& below = levels.back();
-                std::vector<double> next(size_t(FCount - 2 * span + 1));
-                for (size_t c = 0; c < next.size(); ++c)
-                    next[c] = pick(below[c], below[c + size_t(span)]);
-                levels.push_back(std::move(next));
+        FLowestTop.assign(1, FTop);
+        FHighestTop.assign(1, FTop);
+        FLowestBottom.assign(1, FBottom);
+        FHighestBottom.assign(1, FBottom);
+        for (size_t span = 1; 2 * span <= size_t(FCount); span *= 2) {
+            const size_t count = size_t(FCount) - 2 * span + 1;
+            std::vector<double> lowestTop(count), highestTop(count), lowestBottom(count), highestBottom(count);
+            const std::vector<double>& lt = FLowestTop.back();
+            const std::vector<double>& ht = FHighestTop.back();
+            const std::vector<double>& lb = FLowestBottom.back();
+            const std::vector<double>& hb = FHighestBottom.back();
+            for (size_t c = 0; c < count; ++c) {
+                lowestTop[c] = std::min(lt[c], lt[c + span]);
+                highestTop[c] = std::max(ht[c], ht[c + span]);
+                lowestBottom[c] = std::min(lb[c], lb[c + span]);
+                highestBottom[c] = std::max(hb[c], hb[c + span]);
             }
-        };
-        const auto lower = [](double a, double b) { return std::min(a, b); };
-        const auto higher = [](double a, double b) { return std::max(a, b); };
-        build(FLowestTop, FTop, lower);
-        build(FHighestTop, FTop, higher);
-        build(FLowestBottom, FBottom, lower);
-        build(FHighestBottom, FBottom, higher);
+            FLowestTop.push_back(std::move(lowestTop));
+            FHighestTop.push_back(std::move(highestTop));
+            FLowestBottom.push_back(std::move(lowestBottom));
+            FHighestBottom.push_back(std::move(highestBottom));
+        }
     }
 
     void AddSegment(QPointF a, QPointF b)
@@ -267,7 +281,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         // Every part of a place's cost adds: a place stops being costed as soon
         // as it costs as much as the best one so far. What does not depend on
         // the labels placed before comes first.
-        const auto consider = [&](const QRectF& wanted, double extra) {
+        const auto consider = [&](const QRectF& wanted, double extra, double least) {
+            if (least >= bestCost)
+                return;
             const QRectF box = KeptInside(wanted, plot);
             double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
             // A place that needs a line back to its point will cost that too:
@@ -323,18 +339,30 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         for (int tier = 0; tier < kMostTiers; ++tier) {
             // A place of this tier and beyond stands at least this far from the
             // first one and costs at least as much: none can do better.
-            if (tier > 0 && bestCost <= tier * (h + kStackSpacing) / h)
+            const double step = tier * (h + kStackSpacing);
+            if (tier > 0 && bestCost <= step / h)
                 break;
-            const double up = p.y() - space.Gap - h - tier * (h + kStackSpacing);
-            const double down = p.y() + space.Gap + tier * (h + kStackSpacing);
+            // Past the first tier a place stands whole inside the plot, further
+            // from its point than the gap: besides its distance from the first
+            // place it costs a line back to its point. What it costs at least
+            // turns it away before any costing (less a hair for rounding).
+            double upLeast = 0, downLeast = 0;
+            if (tier > 0 && space.Gap >= 0) {
+                upLeast = step / h + kTiedCost - kRounding;
+                downLeast = kBelowCost + (2 * space.Gap + h + step) / h + kTiedCost - kRounding;
+                if (bestCost <= upLeast)
+                    break;
+            }
+            const double up = p.y() - space.Gap - h - step;
+            const double down = p.y() + space.Gap + step;
             const bool upInside = up >= plot.top(), downInside = down + h <= plot.bottom();
             if (tier > 0 && !upInside && !downInside)
                 break;
             for (double left : lefts) {
                 if (tier == 0 || upInside)
-                    consider(QRectF(left, up, w, h), 0);
+                    consider(QRectF(left, up, w, h), 0, upLeast);
                 if (tier == 0 || downInside)
-                    consider(QRectF(left, down, w, h), kBelowCost);
+                    consider(QRectF(left, down, w, h), kBelowCost, downLeast);
             }
         }
         boxes[index] = best;
