@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -49,33 +50,57 @@ public:
         , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
     {
         const double lastColumn = double(FLeft + FCount - 1);
+        // One segment of the line: within one column its ends are that
+        // column's extremes, else it is followed across its columns.
+        const auto segment = [&](const QPointF& a, const QPointF& b) {
+            const double column = Floor(a.x());
+            if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn
+                && std::max(a.x(), b.x()) <= lastColumn) {
+                const size_t k = size_t(int(column) - FLeft);
+                FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+                FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+            } else {
+                AddSegment(a, b);
+            }
+        };
         for (const TEchoTrace& trace : traces) {
-            if (trace.empty())
-                continue;
-            // Each sample's column and usability, found once for both segments it ends.
-            bool usableA = Usable(trace[0]);
-            double columnA = usableA ? Floor(trace[0].x()) : 0;
-            for (size_t i = 0; i < trace.size(); ++i) {
+            const size_t n = trace.size();
+            size_t i = 0;
+            while (i < n) {
                 const QPointF a = trace[i];
-                const bool last = i + 1 == trace.size();
-                const QPointF b = last ? a : trace[i + 1];
-                const bool usableB = last ? usableA : Usable(b);
-                const double columnB = last || !usableB ? columnA : Floor(b.x());
-                if (usableA) {
-                    // Most samples of a long map fall in the column of their neighbour.
-                    if (!usableB)
-                        AddSegment(a, a);
-                    else if (columnA == columnB && columnA >= double(FLeft) && columnA <= lastColumn
-                             && std::max(a.x(), b.x()) <= lastColumn) {
-                        const size_t k = size_t(int(columnA) - FLeft);
-                        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-                        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-                    } else {
-                        AddSegment(a, b);
+                if (!Usable(a)) {
+                    ++i;
+                    continue;
+                }
+                // Most samples of a long map fall in the column of their
+                // neighbour: such a run gives its column's extremes at once.
+                size_t j = i + 1;
+                const double column = Floor(a.x());
+                if (column >= double(FLeft) && column < lastColumn) {
+                    const double next = column + 1;
+                    double top = a.y(), bottom = a.y();
+                    for (; j < n; ++j) {
+                        const QPointF b = trace[j];
+                        if (!(b.x() >= column && b.x() < next && std::isfinite(b.y())))
+                            break;
+                        top = std::min(top, b.y());
+                        bottom = std::max(bottom, b.y());
+                    }
+                    if (j > i + 1) {
+                        const size_t k = size_t(int(column) - FLeft);
+                        FTop[k] = std::min(FTop[k], top);
+                        FBottom[k] = std::max(FBottom[k], bottom);
                     }
                 }
-                usableA = usableB;
-                columnA = columnB;
+                // The segment from the run's last sample on.
+                const QPointF from = trace[j - 1];
+                if (j == n)
+                    segment(from, from);
+                else if (!Usable(trace[j]))
+                    AddSegment(from, from);
+                else
+                    segment(from, trace[j]);
+                i = j;
             }
         }
         BuildRanges();
@@ -102,10 +127,31 @@ public:
         if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
             && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
             return 1;
+        // Else counted by blocks of columns, most of which are again clear or across as a whole.
+        const double top = box.top(), bottom = box.bottom();
+        const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
+        constexpr int kBlockLevel = 3, kBlock = 1 << kBlockLevel;
         int covered = 0;
-        for (int c = from; c <= to; ++c)
-            if (FTop[size_t(c)] <= box.bottom() && FBottom[size_t(c)] >= box.top())
-                ++covered;
+        int c = from;
+        if (FLowestTop.size() > size_t(kBlockLevel)) {
+            const auto& blockLowestTop = FLowestTop[kBlockLevel];
+            const auto& blockHighestTop = FHighestTop[kBlockLevel];
+            const auto& blockLowestBottom = FLowestBottom[kBlockLevel];
+            const auto& blockHighestBottom = FHighestBottom[kBlockLevel];
+            for (; c + kBlock - 1 <= to; c += kBlock) {
+                const size_t b = size_t(c);
+                if (blockLowestTop[b] > bottom || blockHighestBottom[b] < top)
+                    continue;
+                if (blockHighestTop[b] <= bottom && blockLowestBottom[b] >= top) {
+                    covered += kBlock;
+                    continue;
+                }
+                for (int k = c; k < c + kBlock; ++k)
+                    covered += crossed(k) ? 1 : 0;
+            }
+        }
+        for (; c <= to; ++c)
+            covered += crossed(c) ? 1 : 0;
         return double(covered) / double(to - from + 1);
     }
 
@@ -221,6 +267,38 @@ inline bool Crosses(const QLineF& line, const QRectF& box)
     return ClipsInto(line, box);
 }
 
+// The labelled points' markers, all of one size, in the order of their left
+// edges: a place asks only those that reach into its span of x.
+class TMarkers {
+public:
+    void Add(const QPointF& point, double radius)
+    {
+        FBoxes.emplace_back(point.x() - radius, point.y() - radius, 2 * radius, 2 * radius);
+        FWidth = 2 * radius;
+    }
+    void Sort()
+    {
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    }
+    int CountOver(const QRectF& box) const
+    {
+        // A marker whose left edge lies more than its width left of the box
+        // cannot reach into it (a pixel spare for rounding).
+        const double from = box.left() - FWidth - 1;
+        auto it = std::upper_bound(FBoxes.begin(), FBoxes.end(), from,
+                                   [](double x, const QRectF& m) { return x < m.left(); });
+        int count = 0;
+        for (; it != FBoxes.end() && it->left() < box.right(); ++it)
+            if (Overlaps(box, *it))
+                ++count;
+        return count;
+    }
+
+private:
+    std::vector<QRectF> FBoxes;
+    double FWidth = 0;
+};
+
 QRectF KeptInside(QRectF box, const QRectF& plot)
 {
     box.moveLeft(std::max(plot.left(), std::min(box.left(), plot.right() - box.width())));
@@ -257,10 +335,11 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
     for (size_t i = 0; i < marks.size(); ++i)
         done[i] = !shown.contains(marks[i].Point) || marks[i].Size.width() <= 0 || marks[i].Size.height() <= 0;
     // The labelled points' markers; a marker of no size covers nothing.
-    std::vector<QRectF> markers;
+    TMarkers markers;
     if (r > 0)
         for (const TEchoMark& m : marks)
-            markers.emplace_back(m.Point.x() - r, m.Point.y() - r, 2 * r, 2 * r);
+            markers.Add(m.Point, r);
+    markers.Sort();
     // The first places of each mark's label: just above and just below its point.
     std::vector<std::array<QRectF, 2>> firstPlaces(marks.size());
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -281,49 +360,71 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         // Every part of a place's cost adds: a place stops being costed as soon
         // as it costs as much as the best one so far. What does not depend on
         // the labels placed before comes first.
-        const auto consider = [&](const QRectF& wanted, double extra, double least) {
+        // tied: the place surely needs a line back to its point (found then only when asked).
+        const auto consider = [&](const QRectF& wanted, double extra, double least, bool tied) {
             if (least >= bestCost)
                 return;
             const QRectF box = KeptInside(wanted, plot);
-            double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
+            // The library's hypot takes care of overflow no pixel distance comes near, at many times the cost.
+            const QPointF off = box.center() - preferred.center();
+            double cost = extra + std::sqrt(off.x() * off.x() + off.y() * off.y()) / h;
             // A place that needs a line back to its point will cost that too:
             // counted in early, it turns many places away before their costing.
-            const TEchoLeader tie = EchoMarkLeader(p, box, space);
-            double tiedLeast = tie.Shown ? kTiedCost : 0; // until it is counted
+            std::optional<TEchoLeader> tie;
+            if (!tied)
+                tie = EchoMarkLeader(p, box, space);
+            double tiedLeast = tied || tie->Shown ? kTiedCost : 0; // until it is counted
             const auto worse = [&] { return cost + tiedLeast >= bestCost; };
             for (const QRectF& covered : space.Covered)
                 if (!covered.isEmpty() && Overlaps(box, covered))
                     cost += kCoveredCost * (1 + OverlapShare(box, covered));
             if (worse())
                 return;
+            // In a crowd most places are lost to a line back to the point that
+            // would cross a label placed before: asked first, against what the
+            // place costs at least with it (the other parts only add).
+            if (!tie && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
+                tie = EchoMarkLeader(p, box, space);
+            if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
+                for (const QRectF& other : placed)
+                    if (Crosses({ tie->From, tie->To }, other))
+                        return;
             // Any line through a label spoils it; a wider stretch spoils it more.
             if (const double share = trace.CoveredShare(box); share > 0)
                 cost += kTraceCost * (kTraceCrossed + share);
             if (worse())
                 return;
-            for (const QRectF& marker : markers)
-                if (Overlaps(box, marker))
-                    cost += kPointCost;
+            for (int k = markers.CountOver(box); k > 0; --k) // one by one, as the sum always was
+                cost += kPointCost;
             if (worse())
                 return;
+            // In a crowd most places cost too much after their first overlap or
+            // crossing: each is asked at once.
             for (const QRectF& other : placed)
-                if (Overlaps(box, other)) // apart, it would add nothing
+                if (Overlaps(box, other)) { // apart, it would add nothing
                     cost += kLabelCost * OverlapShare(box, other);
-            if (worse())
-                return;
+                    if (worse())
+                        return;
+                }
             // A line back to the point may cross no other label, nor a label another's line.
-            if (tie.Shown) {
+            if (!tie)
+                tie = EchoMarkLeader(p, box, space);
+            if (tie->Shown) {
                 cost += kTiedCost;
                 tiedLeast = 0;
                 for (const QRectF& other : placed)
-                    if (Crosses({ tie.From, tie.To }, other))
+                    if (Crosses({ tie->From, tie->To }, other)) {
                         cost += kLabelCost / 2;
+                        if (worse())
+                            return;
+                    }
             }
             for (const QLineF& line : ties)
-                if (Crosses(line, box))
+                if (Crosses(line, box)) {
                     cost += kLabelCost / 2;
-            if (worse())
-                return;
+                    if (worse())
+                        return;
+                }
             // Leave the labels still to come their first places where it costs little.
             for (size_t other = 0; other < marks.size(); ++other)
                 if (!done[other] && other != index)
@@ -347,7 +448,8 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             // place it costs a line back to its point. What it costs at least
             // turns it away before any costing (less a hair for rounding).
             double upLeast = 0, downLeast = 0;
-            if (tier > 0 && space.Gap >= 0) {
+            const bool tied = tier > 0 && space.Gap >= 0;
+            if (tied) {
                 upLeast = step / h + kTiedCost - kRounding;
                 downLeast = kBelowCost + (2 * space.Gap + h + step) / h + kTiedCost - kRounding;
                 if (bestCost <= upLeast)
@@ -360,9 +462,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                 break;
             for (double left : lefts) {
                 if (tier == 0 || upInside)
-                    consider(QRectF(left, up, w, h), 0, upLeast);
+                    consider(QRectF(left, up, w, h), 0, upLeast, tied);
                 if (tier == 0 || downInside)
-                    consider(QRectF(left, down, w, h), kBelowCost, downLeast);
+                    consider(QRectF(left, down, w, h), kBelowCost, downLeast, tied);
             }
         }
         boxes[index] = best;
@@ -380,12 +482,15 @@ TEchoLeader EchoMarkLeader(const QPointF& point, const QRectF& box, const TEchoM
     if (box.isEmpty())
         return leader;
     const QPointF nearest(std::clamp(point.x(), box.left(), box.right()), std::clamp(point.y(), box.top(), box.bottom()));
-    const QLineF line(point, nearest);
     constexpr double kSlack = 2; // a label just off its gap still reads as the point's
-    if (line.length() <= space.Gap + kSlack)
+    // The layout asks this of every place it costs: the length found once,
+    // without the library's hypot (its care for overflow costs many times more).
+    const QPointF along = nearest - point;
+    const double length = std::sqrt(along.x() * along.x() + along.y() * along.y());
+    if (length <= space.Gap + kSlack)
         return leader;
     leader.Shown = true;
     leader.To = nearest;
-    leader.From = line.pointAt(space.PointRadius / line.length());
+    leader.From = point + along * (space.PointRadius / length);
     return leader;
 }
