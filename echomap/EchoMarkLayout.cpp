@@ -40,184 +40,202 @@ inline double Floor(double x)
     return t > x ? t - 1 : t;
 }
 
-// For each pixel column of the plot, the highest and lowest y the lines reach in it.
-class TTraceColumns {
-public:
-    TTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& traces)
-        : FLeft(int(std::floor(plot.left())))
-        , FCount(std::max(0, int(std::ceil(plot.right())) - FLeft + 1))
-        , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
-        , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
-    {
-        const double lastColumn = double(FLeft + FCount - 1);
-        // One segment of the line: within one column its ends are that
-        // column's extremes, else it is followed across its columns.
-        const auto segment = [&](const QPointF& a, const QPointF& b) {
-            const double column = Floor(a.x());
-            if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn
-                && std::max(a.x(), b.x()) <= lastColumn) {
-                const size_t k = size_t(int(column) - FLeft);
-                FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-                FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-            } else {
-                AddSegment(a, b);
-            }
-        };
-        for (const TEchoTrace& trace : traces) {
-            const size_t n = trace.size();
-            size_t i = 0;
-            while (i < n) {
-                const QPointF a = trace[i];
-                if (!Usable(a)) {
-                    ++i;
-                    continue;
-                }
-                // Most samples of a long map fall in the column of their
-                // neighbour: such a run gives its column's extremes at once.
-                size_t j = i + 1;
-                const double column = Floor(a.x());
-                if (column >= double(FLeft) && column < lastColumn) {
-                    const double next = column + 1;
-                    double top = a.y(), bottom = a.y();
-                    for (; j < n; ++j) {
-                        const QPointF b = trace[j];
-                        if (!(b.x() >= column && b.x() < next && std::isfinite(b.y())))
-                            break;
-                        top = std::min(top, b.y());
-                        bottom = std::max(bottom, b.y());
-                    }
-                    if (j > i + 1) {
-                        const size_t k = size_t(int(column) - FLeft);
-                        FTop[k] = std::min(FTop[k], top);
-                        FBottom[k] = std::max(FBottom[k], bottom);
-                    }
-                }
-                // The segment from the run's last sample on.
-                const QPointF from = trace[j - 1];
-                if (j == n)
-                    segment(from, from);
-                else if (!Usable(trace[j]))
-                    AddSegment(from, from);
-                else
-                    segment(from, trace[j]);
-                i = j;
-            }
-        }
-        BuildRanges();
+} // namespace
+
+TEchoTraceColumns::TEchoTraceColumns(const QRectF& plot)
+    : FLeft(int(std::floor(plot.left())))
+    , FCount(std::max(0, int(std::ceil(plot.right())) - FLeft + 1))
+    , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
+    , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
+{
+}
+
+TEchoTraceColumns::TEchoTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& lines)
+    : TEchoTraceColumns(plot)
+{
+    for (const TEchoTrace& line : lines) {
+        for (const QPointF& p : line)
+            AddPoint(p);
+        EndLine();
     }
+    Finish();
+}
 
-    // The share of the box's columns in which a line passes through the box.
-    double CoveredShare(const QRectF& box) const
-    {
-        const int from = std::max(0, int(Floor(box.left())) - FLeft);
-        const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
-        if (to < from)
-            return 0;
-        // Most places lie wholly clear of the lines, or wholly across them:
-        // the columns' extremes over the span tell without counting.
-        const int level = std::bit_width(unsigned(to - from + 1)) - 1;
-        const int second = to - (1 << level) + 1;
-        const auto& lowestTop = FLowestTop[size_t(level)];
-        const auto& highestBottom = FHighestBottom[size_t(level)];
-        if (std::min(lowestTop[size_t(from)], lowestTop[size_t(second)]) > box.bottom()
-            || std::max(highestBottom[size_t(from)], highestBottom[size_t(second)]) < box.top())
-            return 0;
-        const auto& highestTop = FHighestTop[size_t(level)];
-        const auto& lowestBottom = FLowestBottom[size_t(level)];
-        if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
-            && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
-            return 1;
-        // Else counted by blocks of columns, most of which are again clear or across as a whole.
-        const double top = box.top(), bottom = box.bottom();
-        const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
-        constexpr int kBlockLevel = 3, kBlock = 1 << kBlockLevel;
-        int covered = 0;
-        int c = from;
-        if (FLowestTop.size() > size_t(kBlockLevel)) {
-            const auto& blockLowestTop = FLowestTop[kBlockLevel];
-            const auto& blockHighestTop = FHighestTop[kBlockLevel];
-            const auto& blockLowestBottom = FLowestBottom[kBlockLevel];
-            const auto& blockHighestBottom = FHighestBottom[kBlockLevel];
-            for (; c + kBlock - 1 <= to; c += kBlock) {
-                const size_t b = size_t(c);
-                if (blockLowestTop[b] > bottom || blockHighestBottom[b] < top)
-                    continue;
-                if (blockHighestTop[b] <= bottom && blockLowestBottom[b] >= top) {
-                    covered += kBlock;
-                    continue;
-                }
-                for (int k = c; k < c + kBlock; ++k)
-                    covered += crossed(k) ? 1 : 0;
-            }
-        }
-        for (; c <= to; ++c)
-            covered += crossed(c) ? 1 : 0;
-        return double(covered) / double(to - from + 1);
+bool TEchoTraceColumns::operator==(const TEchoTraceColumns& other) const
+{
+    return FLeft == other.FLeft && FCount == other.FCount && FTop == other.FTop && FBottom == other.FBottom;
+}
+
+// One segment of a line: within one column its ends are that column's
+// extremes, else it is followed across its columns.
+void TEchoTraceColumns::AddSegmentOf(const QPointF& a, const QPointF& b)
+{
+    const double column = Floor(a.x());
+    const double lastColumn = double(FLeft + FCount - 1);
+    if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn && std::max(a.x(), b.x()) <= lastColumn) {
+        const size_t k = size_t(int(column) - FLeft);
+        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+    } else {
+        AddSegment(a, b);
     }
+}
 
-private:
-    static bool Usable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+void TEchoTraceColumns::StartRun(const QPointF& p)
+{
+    FInLine = true;
+    FRunColumn = Floor(p.x());
+    // The last column takes no run: a segment there may reach past the plot.
+    FRunInside = FRunColumn >= double(FLeft) && FRunColumn < double(FLeft + FCount - 1);
+    FRunTop = FRunBottom = p.y();
+    FRunCount = 1;
+    FRunLast = p;
+}
 
-    // For each power of two, the extremes of every run of that many columns:
-    // the four tables in one pass over the columns.
-    void BuildRanges()
-    {
-        FLowestTop.assign(1, FTop);
-        FHighestTop.assign(1, FTop);
-        FLowestBottom.assign(1, FBottom);
-        FHighestBottom.assign(1, FBottom);
-        for (size_t span = 1; 2 * span <= size_t(FCount); span *= 2) {
-            const size_t count = size_t(FCount) - 2 * span + 1;
-            std::vector<double> lowestTop(count), highestTop(count), lowestBottom(count), highestBottom(count);
-            const std::vector<double>& lt = FLowestTop.back();
-            const std::vector<double>& ht = FHighestTop.back();
-            const std::vector<double>& lb = FLowestBottom.back();
-            const std::vector<double>& hb = FHighestBottom.back();
-            for (size_t c = 0; c < count; ++c) {
-                lowestTop[c] = std::min(lt[c], lt[c + span]);
-                highestTop[c] = std::max(ht[c], ht[c + span]);
-                lowestBottom[c] = std::min(lb[c], lb[c + span]);
-                highestBottom[c] = std::max(hb[c], hb[c + span]);
+void TEchoTraceColumns::EndRun()
+{
+    if (FRunCount > 1) {
+        const size_t k = size_t(int(FRunColumn) - FLeft);
+        FTop[k] = std::min(FTop[k], FRunTop);
+        FBottom[k] = std::max(FBottom[k], FRunBottom);
+    }
+}
+
+void TEchoTraceColumns::AddPointOutsideRun(const QPointF& p)
+{
+    if (!FInLine) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            StartRun(p);
+        return;
+    }
+    EndRun();
+    if (!(std::isfinite(p.x()) && std::isfinite(p.y()))) {
+        AddSegment(FRunLast, FRunLast);
+        FInLine = FRunInside = false;
+        return;
+    }
+    AddSegmentOf(FRunLast, p);
+    StartRun(p);
+}
+
+void TEchoTraceColumns::EndLine()
+{
+    if (!FInLine)
+        return;
+    EndRun();
+    AddSegmentOf(FRunLast, FRunLast);
+    FInLine = FRunInside = false;
+}
+
+// The share of the box's columns in which a line passes through the box.
+double TEchoTraceColumns::CoveredShare(const QRectF& box) const
+{
+    const int from = std::max(0, int(Floor(box.left())) - FLeft);
+    const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
+    if (to < from)
+        return 0;
+    // Most places lie wholly clear of the lines, or wholly across them:
+    // the columns' extremes over the span tell without counting.
+    const int level = std::bit_width(unsigned(to - from + 1)) - 1;
+    const int second = to - (1 << level) + 1;
+    const auto& lowestTop = FLowestTop[size_t(level)];
+    const auto& highestBottom = FHighestBottom[size_t(level)];
+    if (std::min(lowestTop[size_t(from)], lowestTop[size_t(second)]) > box.bottom()
+        || std::max(highestBottom[size_t(from)], highestBottom[size_t(second)]) < box.top())
+        return 0;
+    const auto& highestTop = FHighestTop[size_t(level)];
+    const auto& lowestBottom = FLowestBottom[size_t(level)];
+    if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
+        && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
+        return 1;
+    // Else counted by blocks of columns, most of which are again clear or across as a whole.
+    const double top = box.top(), bottom = box.bottom();
+    const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
+    constexpr int kBlockLevel = 3, kBlock = 1 << kBlockLevel;
+    int covered = 0;
+    int c = from;
+    if (FLowestTop.size() > size_t(kBlockLevel)) {
+        const auto& blockLowestTop = FLowestTop[kBlockLevel];
+        const auto& blockHighestTop = FHighestTop[kBlockLevel];
+        const auto& blockLowestBottom = FLowestBottom[kBlockLevel];
+        const auto& blockHighestBottom = FHighestBottom[kBlockLevel];
+        for (; c + kBlock - 1 <= to; c += kBlock) {
+            const size_t b = size_t(c);
+            if (blockLowestTop[b] > bottom || blockHighestBottom[b] < top)
+                continue;
+            if (blockHighestTop[b] <= bottom && blockLowestBottom[b] >= top) {
+                covered += kBlock;
+                continue;
             }
-            FLowestTop.push_back(std::move(lowestTop));
-            FHighestTop.push_back(std::move(highestTop));
-            FLowestBottom.push_back(std::move(lowestBottom));
-            FHighestBottom.push_back(std::move(highestBottom));
+            for (int k = c; k < c + kBlock; ++k)
+                covered += crossed(k) ? 1 : 0;
         }
     }
+    for (; c <= to; ++c)
+        covered += crossed(c) ? 1 : 0;
+    return double(covered) / double(to - from + 1);
+}
 
-    void AddSegment(QPointF a, QPointF b)
-    {
-        if (a.x() > b.x())
-            std::swap(a, b);
-        const double first = std::max(a.x(), double(FLeft));
-        const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
-        if (last < first || FCount == 0)
-            return;
-        // Most samples of a long map fall in the column of their neighbour.
-        if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
-            const size_t k = size_t(int(Floor(a.x())) - FLeft);
-            FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-            FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-            return;
+
+// For each power of two, the extremes of every run of that many columns:
+// the four tables in one pass over the columns.
+void TEchoTraceColumns::Finish()
+{
+    FLowestTop.assign(1, FTop);
+    FHighestTop.assign(1, FTop);
+    FLowestBottom.assign(1, FBottom);
+    FHighestBottom.assign(1, FBottom);
+    for (size_t span = 1; 2 * span <= size_t(FCount); span *= 2) {
+        const size_t count = size_t(FCount) - 2 * span + 1;
+        std::vector<double> lowestTop(count), highestTop(count), lowestBottom(count), highestBottom(count);
+        const std::vector<double>& lt = FLowestTop.back();
+        const std::vector<double>& ht = FHighestTop.back();
+        const std::vector<double>& lb = FLowestBottom.back();
+        const std::vector<double>& hb = FHighestBottom.back();
+        for (size_t c = 0; c < count; ++c) {
+            lowestTop[c] = std::min(lt[c], lt[c + span]);
+            highestTop[c] = std::max(ht[c], ht[c + span]);
+            lowestBottom[c] = std::min(lb[c], lb[c + span]);
+            highestBottom[c] = std::max(hb[c], hb[c + span]);
         }
-        const double dx = b.x() - a.x();
-        const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
-        for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
-            const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
-            const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
-            const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
-            const size_t k = size_t(c - FLeft);
-            FTop[k] = std::min({ FTop[k], y0, y1 });
-            FBottom[k] = std::max({ FBottom[k], y0, y1 });
-        }
+        FLowestTop.push_back(std::move(lowestTop));
+        FHighestTop.push_back(std::move(highestTop));
+        FLowestBottom.push_back(std::move(lowestBottom));
+        FHighestBottom.push_back(std::move(highestBottom));
     }
+}
 
-    int FLeft;
-    int FCount;
-    std::vector<double> FTop, FBottom;
-    std::vector<std::vector<double>> FLowestTop, FHighestTop, FLowestBottom, FHighestBottom;
-};
+
+void TEchoTraceColumns::AddSegment(QPointF a, QPointF b)
+{
+    if (a.x() > b.x())
+        std::swap(a, b);
+    const double first = std::max(a.x(), double(FLeft));
+    const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
+    if (last < first || FCount == 0)
+        return;
+    // Most samples of a long map fall in the column of their neighbour.
+    if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+        const size_t k = size_t(int(Floor(a.x())) - FLeft);
+        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+        return;
+    }
+    const double dx = b.x() - a.x();
+    const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
+    for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
+        const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
+        const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
+        const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
+        const size_t k = size_t(c - FLeft);
+        FTop[k] = std::min({ FTop[k], y0, y1 });
+        FBottom[k] = std::max({ FBottom[k], y0, y1 });
+    }
+}
+
+
+namespace {
+
 
 // The layout asks these of thousands of places: kept inline, for boxes of
 // positive size (as every label, marker and legend box is).
@@ -310,11 +328,18 @@ QRectF KeptInside(QRectF box, const QRectF& plot)
 
 std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space)
 {
+    if (space.Plot.isEmpty())
+        return std::vector<QRectF>(marks.size());
+    return PlaceEchoMarks(marks, space, TEchoTraceColumns(space.Plot, space.Traces));
+}
+
+std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space,
+                                   const TEchoTraceColumns& trace)
+{
     std::vector<QRectF> boxes(marks.size());
     const QRectF& plot = space.Plot;
     if (plot.isEmpty())
         return boxes;
-    const TTraceColumns trace(plot, space.Traces);
     // A point right at an edge still shows its marker, and so keeps its label.
     const double r = space.PointRadius;
     const QRectF shown = plot.adjusted(-r, -r, r, r);
