@@ -134,77 +134,52 @@ double TEchoTraceColumns::CoveredShare(const QRectF& box) const
     const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
     if (to < from)
         return 0;
-    // Most places lie wholly clear of the lines, or wholly across them:
-    // the columns' extremes over the span tell without counting.
-    const int level = std::bit_width(unsigned(to - from + 1)) - 1;
-    const int second = to - (1 << level) + 1;
-    const auto& lowestTop = FLowestTop[size_t(level)];
-    const auto& highestBottom = FHighestBottom[size_t(level)];
-    if (std::min(lowestTop[size_t(from)], lowestTop[size_t(second)]) > box.bottom()
-        || std::max(highestBottom[size_t(from)], highestBottom[size_t(second)]) < box.top())
-        return 0;
-    const auto& highestTop = FHighestTop[size_t(level)];
-    const auto& lowestBottom = FLowestBottom[size_t(level)];
-    if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
-        && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
-        return 1;
-    // Else counted by blocks of columns, most of which are again clear or across as a whole.
     const double top = box.top(), bottom = box.bottom();
     const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
-    constexpr int kBlockLevel = 3, kBlock = 1 << kBlockLevel;
+    // The whole blocks of columns within the span: most lie wholly clear of
+    // the lines, or wholly across them, and their extremes tell without
+    // counting. The columns before and after them are counted one by one.
+    const int firstBlock = (from + kBlock - 1) / kBlock;
+    const int endBlock = std::max(firstBlock, std::min((to + 1) / kBlock, int(FBlockLowestTop.size())));
     int covered = 0;
     int c = from;
-    if (FLowestTop.size() > size_t(kBlockLevel)) {
-        const auto& blockLowestTop = FLowestTop[kBlockLevel];
-        const auto& blockHighestTop = FHighestTop[kBlockLevel];
-        const auto& blockLowestBottom = FLowestBottom[kBlockLevel];
-        const auto& blockHighestBottom = FHighestBottom[kBlockLevel];
-        for (; c + kBlock - 1 <= to; c += kBlock) {
-            const size_t b = size_t(c);
-            if (blockLowestTop[b] > bottom || blockHighestBottom[b] < top)
-                continue;
-            if (blockHighestTop[b] <= bottom && blockLowestBottom[b] >= top) {
-                covered += kBlock;
-                continue;
-            }
-            for (int k = c; k < c + kBlock; ++k)
-                covered += crossed(k) ? 1 : 0;
+    for (; c < std::min(firstBlock * kBlock, to + 1); ++c)
+        covered += crossed(c) ? 1 : 0;
+    for (int b = firstBlock; b < endBlock; ++b, c += kBlock) {
+        const size_t k = size_t(b);
+        if (FBlockLowestTop[k] > bottom || FBlockHighestBottom[k] < top)
+            continue;
+        if (FBlockHighestTop[k] <= bottom && FBlockLowestBottom[k] >= top) {
+            covered += kBlock;
+            continue;
         }
+        for (int column = c; column < c + kBlock; ++column)
+            covered += crossed(column) ? 1 : 0;
     }
     for (; c <= to; ++c)
         covered += crossed(c) ? 1 : 0;
     return double(covered) / double(to - from + 1);
 }
 
-
-// For each power of two, the extremes of every run of that many columns:
-// the four tables in one pass over the columns.
+// The extremes of each whole block of columns.
 void TEchoTraceColumns::Finish()
 {
-    FLowestTop.assign(1, FTop);
-    FHighestTop.assign(1, FTop);
-    FLowestBottom.assign(1, FBottom);
-    FHighestBottom.assign(1, FBottom);
-    for (size_t span = 1; 2 * span <= size_t(FCount); span *= 2) {
-        const size_t count = size_t(FCount) - 2 * span + 1;
-        std::vector<double> lowestTop(count), highestTop(count), lowestBottom(count), highestBottom(count);
-        const std::vector<double>& lt = FLowestTop.back();
-        const std::vector<double>& ht = FHighestTop.back();
-        const std::vector<double>& lb = FLowestBottom.back();
-        const std::vector<double>& hb = FHighestBottom.back();
-        for (size_t c = 0; c < count; ++c) {
-            lowestTop[c] = std::min(lt[c], lt[c + span]);
-            highestTop[c] = std::max(ht[c], ht[c + span]);
-            lowestBottom[c] = std::min(lb[c], lb[c + span]);
-            highestBottom[c] = std::max(hb[c], hb[c + span]);
-        }
-        FLowestTop.push_back(std::move(lowestTop));
-        FHighestTop.push_back(std::move(highestTop));
-        FLowestBottom.push_back(std::move(lowestBottom));
-        FHighestBottom.push_back(std::move(highestBottom));
+    const size_t blocks = size_t(FCount / kBlock);
+    FBlockLowestTop.assign(blocks, 0);
+    FBlockHighestTop.assign(blocks, 0);
+    FBlockLowestBottom.assign(blocks, 0);
+    FBlockHighestBottom.assign(blocks, 0);
+    for (size_t b = 0; b < blocks; ++b) {
+        const auto top = FTop.begin() + std::ptrdiff_t(b * kBlock);
+        const auto bottom = FBottom.begin() + std::ptrdiff_t(b * kBlock);
+        const auto [lowestTop, highestTop] = std::minmax_element(top, top + kBlock);
+        const auto [lowestBottom, highestBottom] = std::minmax_element(bottom, bottom + kBlock);
+        FBlockLowestTop[b] = *lowestTop;
+        FBlockHighestTop[b] = *highestTop;
+        FBlockLowestBottom[b] = *lowestBottom;
+        FBlockHighestBottom[b] = *highestBottom;
     }
 }
-
 
 void TEchoTraceColumns::AddSegment(QPointF a, QPointF b)
 {

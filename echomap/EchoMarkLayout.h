@@ -68,7 +68,8 @@ private:
     int FLeft;
     int FCount;
     std::vector<double> FTop, FBottom;
-    std::vector<std::vector<double>> FLowestTop, FHighestTop, FLowestBottom, FHighestBottom;
+    static constexpr int kBlock = 8; // columns a block
+    std::vector<double> FBlockLowestTop, FBlockHighestTop, FBlockLowestBottom, FBlockHighestBottom;
     // The run of samples in one column the line is in.
     bool FInLine = false, FRunInside = false;
     double FRunColumn = 0, FRunTop = 0, FRunBottom = 0;
