@@ -126,7 +126,9 @@ QColor WithAlpha(QColor c, double alpha)
 }
 
 // An axis' pixels of many coordinates: on a linear axis the chart's own sum,
-// its fixed parts found once instead of asked of the axis each time.
+// its fixed parts found once instead of asked of the axis each time. The
+// sum's turns (a reversed range, a vertical axis) are signs: exact, and no
+// branch a sample.
 class TAxisPixels {
 public:
     explicit TAxisPixels(const QCPAxis* axis)
@@ -136,27 +138,25 @@ public:
         if (!FLinear)
             return;
         const QRect rect = axis->axisRect()->rect();
-        FLower = axis->range().lower;
-        FUpper = axis->range().upper;
+        const bool reversed = axis->rangeReversed(), horizontal = axis->orientation() == Qt::Horizontal;
+        FFrom = reversed ? axis->range().upper : axis->range().lower;
+        FAlong = reversed ? -1 : 1;
         FSize = axis->range().size();
-        FReversed = axis->rangeReversed();
-        FHorizontal = axis->orientation() == Qt::Horizontal;
-        FLength = FHorizontal ? rect.width() : rect.height();
-        FEnd = FHorizontal ? rect.left() : rect.bottom();
+        FLength = horizontal ? rect.width() : rect.height();
+        FEnd = horizontal ? rect.left() : rect.bottom();
+        FOut = horizontal ? 1 : -1;
     }
     double operator()(double value) const
     {
         if (!FLinear)
             return FAxis->coordToPixel(value);
-        const double share = (FReversed ? FUpper - value : value - FLower) / FSize * FLength;
-        return FHorizontal ? share + FEnd : FEnd - share;
+        return FEnd + FOut * (FAlong * (value - FFrom) / FSize * FLength);
     }
 
 private:
     const QCPAxis* FAxis;
     bool FLinear;
-    bool FReversed = false, FHorizontal = true;
-    double FLower = 0, FUpper = 0, FSize = 1, FLength = 0, FEnd = 0;
+    double FFrom = 0, FAlong = 1, FSize = 1, FLength = 0, FEnd = 0, FOut = 1;
 };
 
 } // namespace

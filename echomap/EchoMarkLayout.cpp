@@ -136,28 +136,30 @@ double TEchoTraceColumns::CoveredShare(const QRectF& box) const
         return 0;
     const double top = box.top(), bottom = box.bottom();
     const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
-    // The whole blocks of columns within the span: most lie wholly clear of
-    // the lines, or wholly across them, and their extremes tell without
-    // counting. The columns before and after them are counted one by one.
-    const int firstBlock = (from + kBlock - 1) / kBlock;
-    const int endBlock = std::max(firstBlock, std::min((to + 1) / kBlock, int(FBlockLowestTop.size())));
-    int covered = 0;
-    int c = from;
-    for (; c < std::min(firstBlock * kBlock, to + 1); ++c)
-        covered += crossed(c) ? 1 : 0;
-    for (int b = firstBlock; b < endBlock; ++b, c += kBlock) {
-        const size_t k = size_t(b);
-        if (FBlockLowestTop[k] > bottom || FBlockHighestBottom[k] < top)
-            continue;
-        if (FBlockHighestTop[k] <= bottom && FBlockLowestBottom[k] >= top) {
-            covered += kBlock;
-            continue;
+    // The span by blocks of columns: most lie wholly clear of the lines, or
+    // wholly across them, and their extremes tell without counting.
+    // A part of a block takes its block's answer where the block is clear or
+    // across as a whole; else its columns are counted.
+    const auto count = [&](int first, int end) {
+        const size_t k = size_t(first / kBlock);
+        if (k < FBlockLowestTop.size()) {
+            if (FBlockLowestTop[k] > bottom || FBlockHighestBottom[k] < top)
+                return 0;
+            if (FBlockHighestTop[k] <= bottom && FBlockLowestBottom[k] >= top)
+                return end - first;
         }
-        for (int column = c; column < c + kBlock; ++column)
-            covered += crossed(column) ? 1 : 0;
+        int n = 0;
+        for (int c = first; c < end; ++c)
+            n += crossed(c) ? 1 : 0;
+        return n;
+    };
+    const int end = to + 1;
+    int covered = 0;
+    for (int c = from; c < end;) {
+        const int blockEnd = std::min(end, (c / kBlock + 1) * kBlock);
+        covered += count(c, blockEnd);
+        c = blockEnd;
     }
-    for (; c <= to; ++c)
-        covered += crossed(c) ? 1 : 0;
     return double(covered) / double(to - from + 1);
 }
 
