@@ -114,6 +114,26 @@ void TEchoTraceColumns::AddPointOutsideRun(const QPointF& p)
         FInLine = FRunInside = false;
         return;
     }
+    // Most runs end with a step into the next column: the step's two columns
+    // take its ends and where it crosses their border, as AddSegment finds them.
+    if (const double next = FRunColumn + 1; FRunInside && p.x() >= next && p.x() < next + 1
+        && next <= double(FLeft + FCount - 1)) {
+        const QPointF& a = FRunLast;
+        const double dx = p.x() - a.x();
+        const auto yAt = [&](double x) { return a.y() + (p.y() - a.y()) * (x - a.x()) / dx; };
+        const double border = yAt(next), end = yAt(p.x());
+        const size_t k = size_t(int(FRunColumn) - FLeft);
+        FTop[k] = std::min({ FTop[k], yAt(a.x()), border });
+        FBottom[k] = std::max({ FBottom[k], yAt(a.x()), border });
+        FTop[k + 1] = std::min({ FTop[k + 1], border, end });
+        FBottom[k + 1] = std::max({ FBottom[k + 1], border, end });
+        FRunColumn = next;
+        FRunInside = next < double(FLeft + FCount - 1);
+        FRunTop = FRunBottom = p.y();
+        FRunCount = 1;
+        FRunLast = p;
+        return;
+    }
     AddSegmentOf(FRunLast, p);
     StartRun(p);
 }
