@@ -155,29 +155,31 @@ double TEchoTraceColumns::CoveredShare(const QRectF& box) const
     if (to < from)
         return 0;
     const double top = box.top(), bottom = box.bottom();
-    const auto crossed = [&](int c) { return FTop[size_t(c)] <= bottom && FBottom[size_t(c)] >= top; };
-    // The span by blocks of columns: most lie wholly clear of the lines, or
-    // wholly across them, and their extremes tell without counting.
-    // A part of a block takes its block's answer where the block is clear or
-    // across as a whole; else its columns are counted.
-    const auto count = [&](int first, int end) {
-        const size_t k = size_t(first / kBlock);
-        if (k < FBlockLowestTop.size()) {
-            if (FBlockLowestTop[k] > bottom || FBlockHighestBottom[k] < top)
-                return 0;
-            if (FBlockHighestTop[k] <= bottom && FBlockLowestBottom[k] >= top)
-                return end - first;
-        }
+    const double* columnTop = FTop.data();
+    const double* columnBottom = FBottom.data();
+    const auto columns = [&](int first, int end) {
         int n = 0;
         for (int c = first; c < end; ++c)
-            n += crossed(c) ? 1 : 0;
+            n += columnTop[c] <= bottom && columnBottom[c] >= top ? 1 : 0;
         return n;
     };
+    // The span by blocks of columns: most lie wholly clear of the lines, or
+    // wholly across them, and their extremes tell without counting. A part
+    // of a block takes its block's answer where the block is clear or across
+    // as a whole; else its columns are counted.
+    const auto inBlock = [&](const TBlock& block, int first, int end) {
+        if (block.LowestTop > bottom || block.HighestBottom < top)
+            return 0;
+        if (block.HighestTop <= bottom && block.LowestBottom >= top)
+            return end - first;
+        return columns(first, end);
+    };
     const int end = to + 1;
+    const int wholeBlocks = int(FBlocks.size());
     int covered = 0;
-    for (int c = from; c < end;) {
-        const int blockEnd = std::min(end, (c / kBlock + 1) * kBlock);
-        covered += count(c, blockEnd);
+    for (int c = from, k = from / kBlock; c < end; ++k) {
+        const int blockEnd = std::min(end, (k + 1) * kBlock);
+        covered += k < wholeBlocks ? inBlock(FBlocks[size_t(k)], c, blockEnd) : columns(c, blockEnd);
         c = blockEnd;
     }
     return double(covered) / double(to - from + 1);
@@ -186,20 +188,13 @@ double TEchoTraceColumns::CoveredShare(const QRectF& box) const
 // The extremes of each whole block of columns.
 void TEchoTraceColumns::Finish()
 {
-    const size_t blocks = size_t(FCount / kBlock);
-    FBlockLowestTop.assign(blocks, 0);
-    FBlockHighestTop.assign(blocks, 0);
-    FBlockLowestBottom.assign(blocks, 0);
-    FBlockHighestBottom.assign(blocks, 0);
-    for (size_t b = 0; b < blocks; ++b) {
+    FBlocks.resize(size_t(FCount / kBlock));
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
         const auto top = FTop.begin() + std::ptrdiff_t(b * kBlock);
         const auto bottom = FBottom.begin() + std::ptrdiff_t(b * kBlock);
         const auto [lowestTop, highestTop] = std::minmax_element(top, top + kBlock);
         const auto [lowestBottom, highestBottom] = std::minmax_element(bottom, bottom + kBlock);
-        FBlockLowestTop[b] = *lowestTop;
-        FBlockHighestTop[b] = *highestTop;
-        FBlockLowestBottom[b] = *lowestBottom;
-        FBlockHighestBottom[b] = *highestBottom;
+        FBlocks[b] = { *lowestTop, *highestTop, *lowestBottom, *highestBottom };
     }
 }
 
@@ -270,17 +265,33 @@ bool ClipsInto(const QLineF& line, const QRectF& box)
         && clip(dy, box.bottom() - line.y1());
 }
 
-inline bool Crosses(const QLineF& line, const QRectF& box)
-{
-    // Most lines pass well clear of the box; a hair's slack keeps the
-    // clipping's own rounding the judge of a line that just touches it.
-    constexpr double kClear = 1e-6;
-    if (std::min(line.x1(), line.x2()) > box.right() + kClear || std::max(line.x1(), line.x2()) < box.left() - kClear
-        || std::min(line.y1(), line.y2()) > box.bottom() + kClear
-        || std::max(line.y1(), line.y2()) < box.top() - kClear)
-        return false;
-    return ClipsInto(line, box);
-}
+// A line back to a point, with the span it covers found once: most boxes
+// asked of it lie well clear of it.
+class TTie {
+public:
+    explicit TTie(const QLineF& line)
+        : FLine(line)
+        , FLeft(std::min(line.x1(), line.x2()))
+        , FRight(std::max(line.x1(), line.x2()))
+        , FTop(std::min(line.y1(), line.y2()))
+        , FBottom(std::max(line.y1(), line.y2()))
+    {
+    }
+    bool Crosses(const QRectF& box) const
+    {
+        // A hair's slack keeps the clipping's own rounding the judge of a
+        // line that just touches the box.
+        constexpr double kClear = 1e-6;
+        if (FLeft > box.right() + kClear || FRight < box.left() - kClear || FTop > box.bottom() + kClear
+            || FBottom < box.top() - kClear)
+            return false;
+        return ClipsInto(FLine, box);
+    }
+
+private:
+    QLineF FLine;
+    double FLeft, FRight, FTop, FBottom;
+};
 
 // The labelled points' markers, all of one size, in the order of their left
 // edges: a place asks only those that reach into its span of x.
@@ -351,7 +362,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
     });
 
     std::vector<QRectF> placed;
-    std::vector<QLineF> ties; // the lines of labels placed away from their points
+    std::vector<TTie> ties; // the lines of labels placed away from their points
     // Marks out of view get no label and keep no room for one.
     std::vector<bool> done(marks.size(), false);
     for (size_t i = 0; i < marks.size(); ++i)
@@ -407,10 +418,12 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             // place costs at least with it (the other parts only add).
             if (!tie && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
                 tie = EchoMarkLeader(p, box, space);
-            if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
+            if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost) {
+                const TTie line(QLineF(tie->From, tie->To));
                 for (const QRectF& other : placed)
-                    if (Crosses({ tie->From, tie->To }, other))
+                    if (line.Crosses(other))
                         return;
+            }
             // Any line through a label spoils it; a wider stretch spoils it more.
             if (const double share = trace.CoveredShare(box); share > 0)
                 cost += kTraceCost * (kTraceCrossed + share);
@@ -434,15 +447,16 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             if (tie->Shown) {
                 cost += kTiedCost;
                 tiedLeast = 0;
+                const TTie line(QLineF(tie->From, tie->To));
                 for (const QRectF& other : placed)
-                    if (Crosses({ tie->From, tie->To }, other)) {
+                    if (line.Crosses(other)) {
                         cost += kLabelCost / 2;
                         if (worse())
                             return;
                     }
             }
-            for (const QLineF& line : ties)
-                if (Crosses(line, box)) {
+            for (const TTie& line : ties)
+                if (line.Crosses(box)) {
                     cost += kLabelCost / 2;
                     if (worse())
                         return;
@@ -493,7 +507,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         done[index] = true;
         placed.push_back(best);
         if (const TEchoLeader tie = EchoMarkLeader(p, best, space); tie.Shown)
-            ties.emplace_back(tie.From, tie.To);
+            ties.emplace_back(QLineF(tie.From, tie.To));
     }
     return boxes;
 }

@@ -69,7 +69,10 @@ private:
     int FCount;
     std::vector<double> FTop, FBottom;
     static constexpr int kBlock = 8; // columns a block
-    std::vector<double> FBlockLowestTop, FBlockHighestTop, FBlockLowestBottom, FBlockHighestBottom;
+    struct TBlock {
+        double LowestTop, HighestTop, LowestBottom, HighestBottom;
+    };
+    std::vector<TBlock> FBlocks;
     // The run of samples in one column the line is in.
     bool FInLine = false, FRunInside = false;
     double FRunColumn = 0, FRunTop = 0, FRunBottom = 0;
