@@ -176,12 +176,22 @@ double TEchoTraceColumns::CoveredShare(const QRectF& box) const
     };
     const int end = to + 1;
     const int wholeBlocks = int(FBlocks.size());
+    const auto part = [&](int k, int first, int end) {
+        return k < wholeBlocks ? inBlock(FBlocks[size_t(k)], first, end) : columns(first, end);
+    };
+    // The first block's part, the blocks wholly inside, the last block's part.
     int covered = 0;
-    for (int c = from, k = from / kBlock; c < end; ++k) {
+    int c = from, k = from / kBlock;
+    if (c % kBlock != 0) {
         const int blockEnd = std::min(end, (k + 1) * kBlock);
-        covered += k < wholeBlocks ? inBlock(FBlocks[size_t(k)], c, blockEnd) : columns(c, blockEnd);
+        covered += part(k, c, blockEnd);
         c = blockEnd;
+        ++k;
     }
+    for (const int lastWhole = std::min(wholeBlocks, end / kBlock); k < lastWhole; ++k, c += kBlock)
+        covered += inBlock(FBlocks[size_t(k)], c, c + kBlock);
+    if (c < end)
+        covered += part(k, c, end);
     return double(covered) / double(to - from + 1);
 }
 
