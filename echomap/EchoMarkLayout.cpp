@@ -246,6 +246,23 @@ inline bool Overlaps(const QRectF& a, const QRectF& b)
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
+// A box by its edges, as thousands of places ask other boxes for them.
+struct TEdges {
+    explicit TEdges(const QRectF& box)
+        : Left(box.left())
+        , Top(box.top())
+        , Right(box.right())
+        , Bottom(box.bottom())
+    {
+    }
+    double Left, Top, Right, Bottom;
+};
+
+inline bool Overlaps(const TEdges& a, const TEdges& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
 inline double OverlapShare(const QRectF& a, const QRectF& b)
 {
     const double w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
@@ -256,7 +273,7 @@ inline double OverlapShare(const QRectF& a, const QRectF& b)
 
 // Whether a line runs through (or touches) a box: the part of it left after
 // clipping to the box's four sides is not empty.
-bool ClipsInto(const QLineF& line, const QRectF& box)
+bool ClipsInto(const QLineF& line, const TEdges& box)
 {
     double from = 0, to = 1;
     // Keeps the part of the line where p * t <= q.
@@ -271,8 +288,8 @@ bool ClipsInto(const QLineF& line, const QRectF& box)
         return from <= to;
     };
     const double dx = line.dx(), dy = line.dy();
-    return clip(-dx, line.x1() - box.left()) && clip(dx, box.right() - line.x1()) && clip(-dy, line.y1() - box.top())
-        && clip(dy, box.bottom() - line.y1());
+    return clip(-dx, line.x1() - box.Left) && clip(dx, box.Right - line.x1()) && clip(-dy, line.y1() - box.Top)
+        && clip(dy, box.Bottom - line.y1());
 }
 
 // A line back to a point, with the span it covers found once: most boxes
@@ -287,13 +304,13 @@ public:
         , FBottom(std::max(line.y1(), line.y2()))
     {
     }
-    bool Crosses(const QRectF& box) const
+    bool Crosses(const TEdges& box) const
     {
         // A hair's slack keeps the clipping's own rounding the judge of a
         // line that just touches the box.
         constexpr double kClear = 1e-6;
-        if (FLeft > box.right() + kClear || FRight < box.left() - kClear || FTop > box.bottom() + kClear
-            || FBottom < box.top() - kClear)
+        if (FLeft > box.Right + kClear || FRight < box.Left - kClear || FTop > box.Bottom + kClear
+            || FBottom < box.Top - kClear)
             return false;
         return ClipsInto(FLine, box);
     }
@@ -309,29 +326,29 @@ class TMarkers {
 public:
     void Add(const QPointF& point, double radius)
     {
-        FBoxes.emplace_back(point.x() - radius, point.y() - radius, 2 * radius, 2 * radius);
+        FBoxes.emplace_back(QRectF(point.x() - radius, point.y() - radius, 2 * radius, 2 * radius));
         FWidth = 2 * radius;
     }
     void Sort()
     {
-        std::sort(FBoxes.begin(), FBoxes.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const TEdges& a, const TEdges& b) { return a.Left < b.Left; });
     }
-    int CountOver(const QRectF& box) const
+    int CountOver(const TEdges& box) const
     {
         // A marker whose left edge lies more than its width left of the box
         // cannot reach into it (a pixel spare for rounding).
-        const double from = box.left() - FWidth - 1;
+        const double from = box.Left - FWidth - 1;
         auto it = std::upper_bound(FBoxes.begin(), FBoxes.end(), from,
-                                   [](double x, const QRectF& m) { return x < m.left(); });
+                                   [](double x, const TEdges& m) { return x < m.Left; });
         int count = 0;
-        for (; it != FBoxes.end() && it->left() < box.right(); ++it)
+        for (; it != FBoxes.end() && it->Left < box.Right; ++it)
             if (Overlaps(box, *it))
                 ++count;
         return count;
     }
 
 private:
-    std::vector<QRectF> FBoxes;
+    std::vector<TEdges> FBoxes;
     double FWidth = 0;
 };
 
@@ -372,6 +389,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
     });
 
     std::vector<QRectF> placed;
+    std::vector<TEdges> placedEdges; // the same, by their edges
     std::vector<TTie> ties; // the lines of labels placed away from their points
     // Marks out of view get no label and keep no room for one.
     std::vector<bool> done(marks.size(), false);
@@ -408,6 +426,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             if (least >= bestCost)
                 return;
             const QRectF box = KeptInside(wanted, plot);
+            const TEdges edges(box);
             // The library's hypot takes care of overflow no pixel distance comes near, at many times the cost.
             const QPointF off = box.center() - preferred.center();
             double cost = extra + std::sqrt(off.x() * off.x() + off.y() * off.y()) / h;
@@ -430,7 +449,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                 tie = EchoMarkLeader(p, box, space);
             if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost) {
                 const TTie line(QLineF(tie->From, tie->To));
-                for (const QRectF& other : placed)
+                for (const TEdges& other : placedEdges)
                     if (line.Crosses(other))
                         return;
             }
@@ -439,15 +458,15 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                 cost += kTraceCost * (kTraceCrossed + share);
             if (worse())
                 return;
-            for (int k = markers.CountOver(box); k > 0; --k) // one by one, as the sum always was
+            for (int k = markers.CountOver(edges); k > 0; --k) // one by one, as the sum always was
                 cost += kPointCost;
             if (worse())
                 return;
             // In a crowd most places cost too much after their first overlap or
             // crossing: each is asked at once.
-            for (const QRectF& other : placed)
-                if (Overlaps(box, other)) { // apart, it would add nothing
-                    cost += kLabelCost * OverlapShare(box, other);
+            for (size_t j = 0; j < placed.size(); ++j)
+                if (Overlaps(edges, placedEdges[j])) { // apart, it would add nothing
+                    cost += kLabelCost * OverlapShare(box, placed[j]);
                     if (worse())
                         return;
                 }
@@ -458,7 +477,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                 cost += kTiedCost;
                 tiedLeast = 0;
                 const TTie line(QLineF(tie->From, tie->To));
-                for (const QRectF& other : placed)
+                for (const TEdges& other : placedEdges)
                     if (line.Crosses(other)) {
                         cost += kLabelCost / 2;
                         if (worse())
@@ -466,7 +485,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                     }
             }
             for (const TTie& line : ties)
-                if (line.Crosses(box)) {
+                if (line.Crosses(edges)) {
                     cost += kLabelCost / 2;
                     if (worse())
                         return;
@@ -516,6 +535,7 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         boxes[index] = best;
         done[index] = true;
         placed.push_back(best);
+        placedEdges.emplace_back(best);
         if (const TEchoLeader tie = EchoMarkLeader(p, best, space); tie.Shown)
             ties.emplace_back(QLineF(tie.From, tie.To));
     }
