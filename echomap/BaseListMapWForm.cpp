@@ -125,6 +125,40 @@ QColor WithAlpha(QColor c, double alpha)
     return c;
 }
 
+// An axis' pixels of many coordinates: on a linear axis the chart's own sum,
+// its fixed parts found once instead of asked of the axis each time. The
+// sum's turns (a reversed range, a vertical axis) are signs: exact, and no
+// branch a sample.
+class TAxisPixels {
+public:
+    explicit TAxisPixels(const QCPAxis* axis)
+        : FAxis(axis)
+        , FLinear(axis->scaleType() == QCPAxis::stLinear && axis->axisRect())
+    {
+        if (!FLinear)
+            return;
+        const QRect rect = axis->axisRect()->rect();
+        const bool reversed = axis->rangeReversed(), horizontal = axis->orientation() == Qt::Horizontal;
+        FFrom = reversed ? axis->range().upper : axis->range().lower;
+        FAlong = reversed ? -1 : 1;
+        FSize = axis->range().size();
+        FLength = horizontal ? rect.width() : rect.height();
+        FEnd = horizontal ? rect.left() : rect.bottom();
+        FOut = horizontal ? 1 : -1;
+    }
+    double operator()(double value) const
+    {
+        if (!FLinear)
+            return FAxis->coordToPixel(value);
+        return FEnd + FOut * (FAlong * (value - FFrom) / FSize * FLength);
+    }
+
+private:
+    const QCPAxis* FAxis;
+    bool FLinear;
+    double FFrom = 0, FAlong = 1, FSize = 1, FLength = 0, FEnd = 0, FOut = 1;
+};
+
 } // namespace
 
 TBaseListMapWForm::TBaseListMapWForm(QWidget* parent, const QString& settingsFileName)
@@ -1199,26 +1233,24 @@ void TBaseListMapWForm::PlaceMark(TSeriesEntry& s, int i)
     mark->setVisible(s.MarksVisible && s.Plottable->visible());
 }
 
-// The drawn lines of the shown line series, in pixels, over the keys in view.
-std::vector<TEchoTrace> TBaseListMapWForm::ShownTraces() const
+// The drawn lines of the shown line series, in pixels, over the keys in view,
+// as the label layout sees them: fed straight from the series' data.
+TEchoTraceColumns TBaseListMapWForm::ShownLineColumns(const QRectF& plot) const
 {
-    std::vector<TEchoTrace> traces;
+    TEchoTraceColumns columns(plot);
     for (const auto& s : FSeries) {
         const QCPGraph* g = AsGraph(s->Plottable);
         if (!g || !g->visible() || g->lineStyle() == QCPGraph::lsNone || g->data()->isEmpty())
             continue;
-        const QCPAxis* keyAxis = g->keyAxis();
-        const QCPAxis* valueAxis = g->valueAxis();
-        const QCPRange keys = keyAxis->range();
-        auto it = g->data()->findBegin(keys.lower);
+        const QCPRange keys = g->keyAxis()->range();
+        const TAxisPixels x(g->keyAxis()), y(g->valueAxis());
         const auto end = g->data()->findEnd(keys.upper);
-        TEchoTrace line;
-        line.reserve(size_t(end - it));
-        for (; it != end; ++it)
-            line.emplace_back(keyAxis->coordToPixel(it->key), valueAxis->coordToPixel(it->value));
-        traces.push_back(std::move(line));
+        for (auto it = g->data()->findBegin(keys.lower); it != end; ++it)
+            columns.AddPoint({ x(it->key), y(it->value) });
+        columns.EndLine();
     }
-    return traces;
+    columns.Finish();
+    return columns;
 }
 
 QSizeF TBaseListMapWForm::MarkTextSize(const QCPItemText& mark)
@@ -1274,15 +1306,17 @@ void TBaseListMapWForm::KeepMarksInside()
     const QRectF plot = EchoListMapChart->axisRect()->rect();
     if (items.empty() || plot.isEmpty()) // not laid out yet
         return;
-    TEchoMarkSpace space { plot, ShownTraces() };
+    TEchoMarkSpace space { plot, {} };
     // The legend stands over the plot: a label under it could not be read.
     if (const QCPLegend* legend = EchoListMapChart->legend; legend && legend->visible() && legend->itemCount() > 0)
         space.Covered.push_back(legend->outerRect());
+    TEchoTraceColumns lines = ShownLineColumns(plot);
     // A replot that changed none of it (several follow one read) keeps the layout.
-    if (marks != FLaidMarks || space != FLaidSpace) {
-        FLaidBoxes = PlaceEchoMarks(marks, space);
+    if (marks != FLaidMarks || space != FLaidSpace || !FLaidLines || !(lines == *FLaidLines)) {
+        FLaidBoxes = PlaceEchoMarks(marks, space, lines);
         FLaidMarks = marks;
         FLaidSpace = space;
+        FLaidLines = std::move(lines);
     }
     const std::vector<QRectF>& boxes = FLaidBoxes;
     for (size_t i = 0; i < items.size(); ++i) {

@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -308,7 +309,7 @@ private:
     void DiagramSettingsOk();
     void PlaceMarks(int series);
     void PlaceMark(TSeriesEntry& s, int labelIndex);
-    std::vector<TEchoTrace> ShownTraces() const;
+    TEchoTraceColumns ShownLineColumns(const QRectF& plot) const;
     QSizeF MarkTextSize(const QCPItemText& mark);
     void SetPanelSizes(int leftWant, int rightWant);
     void GiveStackedPanelsTheirHeights();
@@ -367,6 +368,7 @@ private:
     // The last layout of the point labels and what it was made for.
     std::vector<TEchoMark> FLaidMarks;
     TEchoMarkSpace FLaidSpace;
+    std::optional<TEchoTraceColumns> FLaidLines;
     std::vector<QRectF> FLaidBoxes;
     QVector<double> FMarkerX;
 };

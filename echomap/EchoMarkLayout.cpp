@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr double kBelowCost = 0.5;
 constexpr double kStackSpacing = 2;
 constexpr double kInset = 2; // a label that ends at its point reaches just past it
 constexpr int kMostTiers = 24;
+constexpr double kRounding = 1e-6; // far above the rounding of a cost, far below any step of one
 
 // std::floor is a library call here, asked of every sample and every place;
 // within the range a 64-bit integer holds exactly, the cast does it.
@@ -38,132 +40,227 @@ inline double Floor(double x)
     return t > x ? t - 1 : t;
 }
 
-// For each pixel column of the plot, the highest and lowest y the lines reach in it.
-class TTraceColumns {
-public:
-    TTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& traces)
-        : FLeft(int(std::floor(plot.left())))
-        , FCount(std::max(0, int(std::ceil(plot.right())) - FLeft + 1))
-        , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
-        , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
-    {
-        const double lastColumn = double(FLeft + FCount - 1);
-        for (const TEchoTrace& trace : traces) {
-            for (size_t i = 0; i < trace.size(); ++i) {
-                const QPointF a = trace[i];
-                const QPointF b = i + 1 < trace.size() ? trace[i + 1] : a;
-                if (!Usable(a))
-                    continue;
-                if (!Usable(b)) {
-                    AddSegment(a, a);
-                    continue;
-                }
-                // Most samples of a long map fall in the column of their neighbour.
-                const double column = Floor(a.x());
-                if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn
-                    && std::max(a.x(), b.x()) <= lastColumn) {
-                    const size_t k = size_t(int(column) - FLeft);
-                    FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-                    FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-                } else {
-                    AddSegment(a, b);
-                }
-            }
-        }
-        BuildRanges();
-    }
+} // namespace
 
-    // The share of the box's columns in which a line passes through the box.
-    double CoveredShare(const QRectF& box) const
-    {
-        const int from = std::max(0, int(Floor(box.left())) - FLeft);
-        const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
-        if (to < from)
+TEchoTraceColumns::TEchoTraceColumns(const QRectF& plot)
+    : FLeft(int(std::floor(plot.left())))
+    , FCount(std::max(0, int(std::ceil(plot.right())) - FLeft + 1))
+    , FTop(size_t(FCount), std::numeric_limits<double>::infinity())
+    , FBottom(size_t(FCount), -std::numeric_limits<double>::infinity())
+{
+}
+
+TEchoTraceColumns::TEchoTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& lines)
+    : TEchoTraceColumns(plot)
+{
+    for (const TEchoTrace& line : lines) {
+        for (const QPointF& p : line)
+            AddPoint(p);
+        EndLine();
+    }
+    Finish();
+}
+
+bool TEchoTraceColumns::operator==(const TEchoTraceColumns& other) const
+{
+    return FLeft == other.FLeft && FCount == other.FCount && FTop == other.FTop && FBottom == other.FBottom;
+}
+
+// One segment of a line: within one column its ends are that column's
+// extremes, else it is followed across its columns.
+void TEchoTraceColumns::AddSegmentOf(const QPointF& a, const QPointF& b)
+{
+    const double column = Floor(a.x());
+    const double lastColumn = double(FLeft + FCount - 1);
+    if (column == Floor(b.x()) && column >= double(FLeft) && column <= lastColumn && std::max(a.x(), b.x()) <= lastColumn) {
+        const size_t k = size_t(int(column) - FLeft);
+        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+    } else {
+        AddSegment(a, b);
+    }
+}
+
+void TEchoTraceColumns::StartRun(const QPointF& p)
+{
+    FInLine = true;
+    FRunColumn = Floor(p.x());
+    // The last column takes no run: a segment there may reach past the plot.
+    FRunInside = FRunColumn >= double(FLeft) && FRunColumn < double(FLeft + FCount - 1);
+    FRunTop = FRunBottom = p.y();
+    FRunCount = 1;
+    FRunLast = p;
+}
+
+void TEchoTraceColumns::EndRun()
+{
+    if (FRunCount > 1) {
+        const size_t k = size_t(int(FRunColumn) - FLeft);
+        FTop[k] = std::min(FTop[k], FRunTop);
+        FBottom[k] = std::max(FBottom[k], FRunBottom);
+    }
+}
+
+void TEchoTraceColumns::AddPointOutsideRun(const QPointF& p)
+{
+    if (!FInLine) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            StartRun(p);
+        return;
+    }
+    EndRun();
+    if (!(std::isfinite(p.x()) && std::isfinite(p.y()))) {
+        AddSegment(FRunLast, FRunLast);
+        FInLine = FRunInside = false;
+        return;
+    }
+    // Most runs end with a step into the next column: the step's two columns
+    // take its ends and where it crosses their border, as AddSegment finds them.
+    if (const double next = FRunColumn + 1; FRunInside && p.x() >= next && p.x() < next + 1
+        && next <= double(FLeft + FCount - 1)) {
+        const QPointF& a = FRunLast;
+        const double dx = p.x() - a.x();
+        const auto yAt = [&](double x) { return a.y() + (p.y() - a.y()) * (x - a.x()) / dx; };
+        const double border = yAt(next), end = yAt(p.x());
+        const size_t k = size_t(int(FRunColumn) - FLeft);
+        FTop[k] = std::min({ FTop[k], yAt(a.x()), border });
+        FBottom[k] = std::max({ FBottom[k], yAt(a.x()), border });
+        FTop[k + 1] = std::min({ FTop[k + 1], border, end });
+        FBottom[k + 1] = std::max({ FBottom[k + 1], border, end });
+        FRunColumn = next;
+        FRunInside = next < double(FLeft + FCount - 1);
+        FRunTop = FRunBottom = p.y();
+        FRunCount = 1;
+        FRunLast = p;
+        return;
+    }
+    AddSegmentOf(FRunLast, p);
+    StartRun(p);
+}
+
+void TEchoTraceColumns::EndLine()
+{
+    if (!FInLine)
+        return;
+    EndRun();
+    AddSegmentOf(FRunLast, FRunLast);
+    FInLine = FRunInside = false;
+}
+
+// The share of the box's columns in which a line passes through the box.
+double TEchoTraceColumns::CoveredShare(const QRectF& box) const
+{
+    const int from = std::max(0, int(Floor(box.left())) - FLeft);
+    const int to = std::min(FCount - 1, int(-Floor(-box.right())) - FLeft - 1);
+    if (to < from)
+        return 0;
+    const double top = box.top(), bottom = box.bottom();
+    const double* columnTop = FTop.data();
+    const double* columnBottom = FBottom.data();
+    const auto columns = [&](int first, int end) {
+        int n = 0;
+        for (int c = first; c < end; ++c)
+            n += columnTop[c] <= bottom && columnBottom[c] >= top ? 1 : 0;
+        return n;
+    };
+    // The span by blocks of columns: most lie wholly clear of the lines, or
+    // wholly across them, and their extremes tell without counting. A part
+    // of a block takes its block's answer where the block is clear or across
+    // as a whole; else its columns are counted.
+    const auto inBlock = [&](const TBlock& block, int first, int end) {
+        if (block.LowestTop > bottom || block.HighestBottom < top)
             return 0;
-        // Most places lie wholly clear of the lines, or wholly across them:
-        // the columns' extremes over the span tell without counting.
-        const int level = std::bit_width(unsigned(to - from + 1)) - 1;
-        const int second = to - (1 << level) + 1;
-        const auto& lowestTop = FLowestTop[size_t(level)];
-        const auto& highestBottom = FHighestBottom[size_t(level)];
-        if (std::min(lowestTop[size_t(from)], lowestTop[size_t(second)]) > box.bottom()
-            || std::max(highestBottom[size_t(from)], highestBottom[size_t(second)]) < box.top())
-            return 0;
-        const auto& highestTop = FHighestTop[size_t(level)];
-        const auto& lowestBottom = FLowestBottom[size_t(level)];
-        if (std::max(highestTop[size_t(from)], highestTop[size_t(second)]) <= box.bottom()
-            && std::min(lowestBottom[size_t(from)], lowestBottom[size_t(second)]) >= box.top())
-            return 1;
-        int covered = 0;
-        for (int c = from; c <= to; ++c)
-            if (FTop[size_t(c)] <= box.bottom() && FBottom[size_t(c)] >= box.top())
-                ++covered;
-        return double(covered) / double(to - from + 1);
+        if (block.HighestTop <= bottom && block.LowestBottom >= top)
+            return end - first;
+        return columns(first, end);
+    };
+    const int end = to + 1;
+    const int wholeBlocks = int(FBlocks.size());
+    const auto part = [&](int k, int first, int end) {
+        return k < wholeBlocks ? inBlock(FBlocks[size_t(k)], first, end) : columns(first, end);
+    };
+    // The first block's part, the blocks wholly inside, the last block's part.
+    int covered = 0;
+    int c = from, k = from / kBlock;
+    if (c % kBlock != 0) {
+        const int blockEnd = std::min(end, (k + 1) * kBlock);
+        covered += part(k, c, blockEnd);
+        c = blockEnd;
+        ++k;
     }
+    for (const int lastWhole = std::min(wholeBlocks, end / kBlock); k < lastWhole; ++k, c += kBlock)
+        covered += inBlock(FBlocks[size_t(k)], c, c + kBlock);
+    if (c < end)
+        covered += part(k, c, end);
+    return double(covered) / double(to - from + 1);
+}
 
-private:
-    static bool Usable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
-    // For each power of two, the extremes of every run of that many columns.
-    void BuildRanges()
-    {
-        using TLevels = std::vector<std::vector<double>>;
-        const auto build = [&](TLevels& levels, const std::vector<double>& columns, auto pick) {
-            levels.assign(1, columns);
-            for (int span = 1; 2 * span <= FCount; span *= 2) {
-                const std::vector<double>& below = levels.back();
-                std::vector<double> next(size_t(FCount - 2 * span + 1));
-                for (size_t c = 0; c < next.size(); ++c)
-                    next[c] = pick(below[c], below[c + size_t(span)]);
-                levels.push_back(std::move(next));
-            }
-        };
-        const auto lower = [](double a, double b) { return std::min(a, b); };
-        const auto higher = [](double a, double b) { return std::max(a, b); };
-        build(FLowestTop, FTop, lower);
-        build(FHighestTop, FTop, higher);
-        build(FLowestBottom, FBottom, lower);
-        build(FHighestBottom, FBottom, higher);
+// The extremes of each whole block of columns.
+void TEchoTraceColumns::Finish()
+{
+    FBlocks.resize(size_t(FCount / kBlock));
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+        const auto top = FTop.begin() + std::ptrdiff_t(b * kBlock);
+        const auto bottom = FBottom.begin() + std::ptrdiff_t(b * kBlock);
+        const auto [lowestTop, highestTop] = std::minmax_element(top, top + kBlock);
+        const auto [lowestBottom, highestBottom] = std::minmax_element(bottom, bottom + kBlock);
+        FBlocks[b] = { *lowestTop, *highestTop, *lowestBottom, *highestBottom };
     }
+}
 
-    void AddSegment(QPointF a, QPointF b)
-    {
-        if (a.x() > b.x())
-            std::swap(a, b);
-        const double first = std::max(a.x(), double(FLeft));
-        const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
-        if (last < first || FCount == 0)
-            return;
-        // Most samples of a long map fall in the column of their neighbour.
-        if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
-            const size_t k = size_t(int(Floor(a.x())) - FLeft);
-            FTop[k] = std::min({ FTop[k], a.y(), b.y() });
-            FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
-            return;
-        }
-        const double dx = b.x() - a.x();
-        const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
-        for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
-            const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
-            const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
-            const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
-            const size_t k = size_t(c - FLeft);
-            FTop[k] = std::min({ FTop[k], y0, y1 });
-            FBottom[k] = std::max({ FBottom[k], y0, y1 });
-        }
+void TEchoTraceColumns::AddSegment(QPointF a, QPointF b)
+{
+    if (a.x() > b.x())
+        std::swap(a, b);
+    const double first = std::max(a.x(), double(FLeft));
+    const double last = std::min(b.x(), double(FLeft + FCount - 1) + 1);
+    if (last < first || FCount == 0)
+        return;
+    // Most samples of a long map fall in the column of their neighbour.
+    if (Floor(a.x()) == Floor(b.x()) && a.x() >= double(FLeft) && b.x() <= double(FLeft + FCount - 1)) {
+        const size_t k = size_t(int(Floor(a.x())) - FLeft);
+        FTop[k] = std::min({ FTop[k], a.y(), b.y() });
+        FBottom[k] = std::max({ FBottom[k], a.y(), b.y() });
+        return;
     }
+    const double dx = b.x() - a.x();
+    const auto yAt = [&](double x) { return dx > 0 ? a.y() + (b.y() - a.y()) * (x - a.x()) / dx : a.y(); };
+    for (int c = int(Floor(first)); c <= int(Floor(last)) && c - FLeft < FCount; ++c) {
+        const double x0 = std::clamp(double(c), a.x(), b.x()), x1 = std::clamp(double(c + 1), a.x(), b.x());
+        const double y0 = dx > 0 ? yAt(x0) : std::min(a.y(), b.y());
+        const double y1 = dx > 0 ? yAt(x1) : std::max(a.y(), b.y());
+        const size_t k = size_t(c - FLeft);
+        FTop[k] = std::min({ FTop[k], y0, y1 });
+        FBottom[k] = std::max({ FBottom[k], y0, y1 });
+    }
+}
 
-    int FLeft;
-    int FCount;
-    std::vector<double> FTop, FBottom;
-    std::vector<std::vector<double>> FLowestTop, FHighestTop, FLowestBottom, FHighestBottom;
-};
+
+namespace {
+
 
 // The layout asks these of thousands of places: kept inline, for boxes of
 // positive size (as every label, marker and legend box is).
 inline bool Overlaps(const QRectF& a, const QRectF& b)
 {
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// A box by its edges, as thousands of places ask other boxes for them.
+struct TEdges {
+    explicit TEdges(const QRectF& box)
+        : Left(box.left())
+        , Top(box.top())
+        , Right(box.right())
+        , Bottom(box.bottom())
+    {
+    }
+    double Left, Top, Right, Bottom;
+};
+
+inline bool Overlaps(const TEdges& a, const TEdges& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
 inline double OverlapShare(const QRectF& a, const QRectF& b)
@@ -176,7 +273,7 @@ inline double OverlapShare(const QRectF& a, const QRectF& b)
 
 // Whether a line runs through (or touches) a box: the part of it left after
 // clipping to the box's four sides is not empty.
-bool ClipsInto(const QLineF& line, const QRectF& box)
+bool ClipsInto(const QLineF& line, const TEdges& box)
 {
     double from = 0, to = 1;
     // Keeps the part of the line where p * t <= q.
@@ -191,21 +288,69 @@ bool ClipsInto(const QLineF& line, const QRectF& box)
         return from <= to;
     };
     const double dx = line.dx(), dy = line.dy();
-    return clip(-dx, line.x1() - box.left()) && clip(dx, box.right() - line.x1()) && clip(-dy, line.y1() - box.top())
-        && clip(dy, box.bottom() - line.y1());
+    return clip(-dx, line.x1() - box.Left) && clip(dx, box.Right - line.x1()) && clip(-dy, line.y1() - box.Top)
+        && clip(dy, box.Bottom - line.y1());
 }
 
-inline bool Crosses(const QLineF& line, const QRectF& box)
-{
-    // Most lines pass well clear of the box; a hair's slack keeps the
-    // clipping's own rounding the judge of a line that just touches it.
-    constexpr double kClear = 1e-6;
-    if (std::min(line.x1(), line.x2()) > box.right() + kClear || std::max(line.x1(), line.x2()) < box.left() - kClear
-        || std::min(line.y1(), line.y2()) > box.bottom() + kClear
-        || std::max(line.y1(), line.y2()) < box.top() - kClear)
-        return false;
-    return ClipsInto(line, box);
-}
+// A line back to a point, with the span it covers found once: most boxes
+// asked of it lie well clear of it.
+class TTie {
+public:
+    explicit TTie(const QLineF& line)
+        : FLine(line)
+        , FLeft(std::min(line.x1(), line.x2()))
+        , FRight(std::max(line.x1(), line.x2()))
+        , FTop(std::min(line.y1(), line.y2()))
+        , FBottom(std::max(line.y1(), line.y2()))
+    {
+    }
+    bool Crosses(const TEdges& box) const
+    {
+        // A hair's slack keeps the clipping's own rounding the judge of a
+        // line that just touches the box.
+        constexpr double kClear = 1e-6;
+        if (FLeft > box.Right + kClear || FRight < box.Left - kClear || FTop > box.Bottom + kClear
+            || FBottom < box.Top - kClear)
+            return false;
+        return ClipsInto(FLine, box);
+    }
+
+private:
+    QLineF FLine;
+    double FLeft, FRight, FTop, FBottom;
+};
+
+// The labelled points' markers, all of one size, in the order of their left
+// edges: a place asks only those that reach into its span of x.
+class TMarkers {
+public:
+    void Add(const QPointF& point, double radius)
+    {
+        FBoxes.emplace_back(QRectF(point.x() - radius, point.y() - radius, 2 * radius, 2 * radius));
+        FWidth = 2 * radius;
+    }
+    void Sort()
+    {
+        std::sort(FBoxes.begin(), FBoxes.end(), [](const TEdges& a, const TEdges& b) { return a.Left < b.Left; });
+    }
+    int CountOver(const TEdges& box) const
+    {
+        // A marker whose left edge lies more than its width left of the box
+        // cannot reach into it (a pixel spare for rounding).
+        const double from = box.Left - FWidth - 1;
+        auto it = std::upper_bound(FBoxes.begin(), FBoxes.end(), from,
+                                   [](double x, const TEdges& m) { return x < m.Left; });
+        int count = 0;
+        for (; it != FBoxes.end() && it->Left < box.Right; ++it)
+            if (Overlaps(box, *it))
+                ++count;
+        return count;
+    }
+
+private:
+    std::vector<TEdges> FBoxes;
+    double FWidth = 0;
+};
 
 QRectF KeptInside(QRectF box, const QRectF& plot)
 {
@@ -218,11 +363,18 @@ QRectF KeptInside(QRectF box, const QRectF& plot)
 
 std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space)
 {
+    if (space.Plot.isEmpty())
+        return std::vector<QRectF>(marks.size());
+    return PlaceEchoMarks(marks, space, TEchoTraceColumns(space.Plot, space.Traces));
+}
+
+std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space,
+                                   const TEchoTraceColumns& trace)
+{
     std::vector<QRectF> boxes(marks.size());
     const QRectF& plot = space.Plot;
     if (plot.isEmpty())
         return boxes;
-    const TTraceColumns trace(plot, space.Traces);
     // A point right at an edge still shows its marker, and so keeps its label.
     const double r = space.PointRadius;
     const QRectF shown = plot.adjusted(-r, -r, r, r);
@@ -237,16 +389,18 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
     });
 
     std::vector<QRectF> placed;
-    std::vector<QLineF> ties; // the lines of labels placed away from their points
+    std::vector<TEdges> placedEdges; // the same, by their edges
+    std::vector<TTie> ties; // the lines of labels placed away from their points
     // Marks out of view get no label and keep no room for one.
     std::vector<bool> done(marks.size(), false);
     for (size_t i = 0; i < marks.size(); ++i)
         done[i] = !shown.contains(marks[i].Point) || marks[i].Size.width() <= 0 || marks[i].Size.height() <= 0;
     // The labelled points' markers; a marker of no size covers nothing.
-    std::vector<QRectF> markers;
+    TMarkers markers;
     if (r > 0)
         for (const TEchoMark& m : marks)
-            markers.emplace_back(m.Point.x() - r, m.Point.y() - r, 2 * r, 2 * r);
+            markers.Add(m.Point, r);
+    markers.Sort();
     // The first places of each mark's label: just above and just below its point.
     std::vector<std::array<QRectF, 2>> firstPlaces(marks.size());
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -267,47 +421,75 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         // Every part of a place's cost adds: a place stops being costed as soon
         // as it costs as much as the best one so far. What does not depend on
         // the labels placed before comes first.
-        const auto consider = [&](const QRectF& wanted, double extra) {
+        // tied: the place surely needs a line back to its point (found then only when asked).
+        const auto consider = [&](const QRectF& wanted, double extra, double least, bool tied) {
+            if (least >= bestCost)
+                return;
             const QRectF box = KeptInside(wanted, plot);
-            double cost = extra + QLineF(box.center(), preferred.center()).length() / h;
+            const TEdges edges(box);
+            // The library's hypot takes care of overflow no pixel distance comes near, at many times the cost.
+            const QPointF off = box.center() - preferred.center();
+            double cost = extra + std::sqrt(off.x() * off.x() + off.y() * off.y()) / h;
             // A place that needs a line back to its point will cost that too:
             // counted in early, it turns many places away before their costing.
-            const TEchoLeader tie = EchoMarkLeader(p, box, space);
-            double tiedLeast = tie.Shown ? kTiedCost : 0; // until it is counted
+            std::optional<TEchoLeader> tie;
+            if (!tied)
+                tie = EchoMarkLeader(p, box, space);
+            double tiedLeast = tied || tie->Shown ? kTiedCost : 0; // until it is counted
             const auto worse = [&] { return cost + tiedLeast >= bestCost; };
             for (const QRectF& covered : space.Covered)
                 if (!covered.isEmpty() && Overlaps(box, covered))
                     cost += kCoveredCost * (1 + OverlapShare(box, covered));
             if (worse())
                 return;
+            // In a crowd most places are lost to a line back to the point that
+            // would cross a label placed before: asked first, against what the
+            // place costs at least with it (the other parts only add).
+            if (!tie && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
+                tie = EchoMarkLeader(p, box, space);
+            if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost) {
+                const TTie line(QLineF(tie->From, tie->To));
+                for (const TEdges& other : placedEdges)
+                    if (line.Crosses(other))
+                        return;
+            }
             // Any line through a label spoils it; a wider stretch spoils it more.
             if (const double share = trace.CoveredShare(box); share > 0)
                 cost += kTraceCost * (kTraceCrossed + share);
             if (worse())
                 return;
-            for (const QRectF& marker : markers)
-                if (Overlaps(box, marker))
-                    cost += kPointCost;
+            for (int k = markers.CountOver(edges); k > 0; --k) // one by one, as the sum always was
+                cost += kPointCost;
             if (worse())
                 return;
-            for (const QRectF& other : placed)
-                if (Overlaps(box, other)) // apart, it would add nothing
-                    cost += kLabelCost * OverlapShare(box, other);
-            if (worse())
-                return;
+            // In a crowd most places cost too much after their first overlap or
+            // crossing: each is asked at once.
+            for (size_t j = 0; j < placed.size(); ++j)
+                if (Overlaps(edges, placedEdges[j])) { // apart, it would add nothing
+                    cost += kLabelCost * OverlapShare(box, placed[j]);
+                    if (worse())
+                        return;
+                }
             // A line back to the point may cross no other label, nor a label another's line.
-            if (tie.Shown) {
+            if (!tie)
+                tie = EchoMarkLeader(p, box, space);
+            if (tie->Shown) {
                 cost += kTiedCost;
                 tiedLeast = 0;
-                for (const QRectF& other : placed)
-                    if (Crosses({ tie.From, tie.To }, other))
+                const TTie line(QLineF(tie->From, tie->To));
+                for (const TEdges& other : placedEdges)
+                    if (line.Crosses(other)) {
                         cost += kLabelCost / 2;
+                        if (worse())
+                            return;
+                    }
             }
-            for (const QLineF& line : ties)
-                if (Crosses(line, box))
+            for (const TTie& line : ties)
+                if (line.Crosses(edges)) {
                     cost += kLabelCost / 2;
-            if (worse())
-                return;
+                    if (worse())
+                        return;
+                }
             // Leave the labels still to come their first places where it costs little.
             for (size_t other = 0; other < marks.size(); ++other)
                 if (!done[other] && other != index)
@@ -323,25 +505,39 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         for (int tier = 0; tier < kMostTiers; ++tier) {
             // A place of this tier and beyond stands at least this far from the
             // first one and costs at least as much: none can do better.
-            if (tier > 0 && bestCost <= tier * (h + kStackSpacing) / h)
+            const double step = tier * (h + kStackSpacing);
+            if (tier > 0 && bestCost <= step / h)
                 break;
-            const double up = p.y() - space.Gap - h - tier * (h + kStackSpacing);
-            const double down = p.y() + space.Gap + tier * (h + kStackSpacing);
+            // Past the first tier a place stands whole inside the plot, further
+            // from its point than the gap: besides its distance from the first
+            // place it costs a line back to its point. What it costs at least
+            // turns it away before any costing (less a hair for rounding).
+            double upLeast = 0, downLeast = 0;
+            const bool tied = tier > 0 && space.Gap >= 0;
+            if (tied) {
+                upLeast = step / h + kTiedCost - kRounding;
+                downLeast = kBelowCost + (2 * space.Gap + h + step) / h + kTiedCost - kRounding;
+                if (bestCost <= upLeast)
+                    break;
+            }
+            const double up = p.y() - space.Gap - h - step;
+            const double down = p.y() + space.Gap + step;
             const bool upInside = up >= plot.top(), downInside = down + h <= plot.bottom();
             if (tier > 0 && !upInside && !downInside)
                 break;
             for (double left : lefts) {
                 if (tier == 0 || upInside)
-                    consider(QRectF(left, up, w, h), 0);
+                    consider(QRectF(left, up, w, h), 0, upLeast, tied);
                 if (tier == 0 || downInside)
-                    consider(QRectF(left, down, w, h), kBelowCost);
+                    consider(QRectF(left, down, w, h), kBelowCost, downLeast, tied);
             }
         }
         boxes[index] = best;
         done[index] = true;
         placed.push_back(best);
+        placedEdges.emplace_back(best);
         if (const TEchoLeader tie = EchoMarkLeader(p, best, space); tie.Shown)
-            ties.emplace_back(tie.From, tie.To);
+            ties.emplace_back(QLineF(tie.From, tie.To));
     }
     return boxes;
 }
@@ -352,12 +548,15 @@ TEchoLeader EchoMarkLeader(const QPointF& point, const QRectF& box, const TEchoM
     if (box.isEmpty())
         return leader;
     const QPointF nearest(std::clamp(point.x(), box.left(), box.right()), std::clamp(point.y(), box.top(), box.bottom()));
-    const QLineF line(point, nearest);
     constexpr double kSlack = 2; // a label just off its gap still reads as the point's
-    if (line.length() <= space.Gap + kSlack)
+    // The layout asks this of every place it costs: the length found once,
+    // without the library's hypot (its care for overflow costs many times more).
+    const QPointF along = nearest - point;
+    const double length = std::sqrt(along.x() * along.x() + along.y() * along.y());
+    if (length <= space.Gap + kSlack)
         return leader;
     leader.Shown = true;
     leader.To = nearest;
-    leader.From = line.pointAt(space.PointRadius / line.length());
+    leader.From = point + along * (space.PointRadius / length);
     return leader;
 }

@@ -8,6 +8,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
+#include <cmath>
+
 #include <vector>
 
 // A drawn line: its points in order.
@@ -29,9 +32,60 @@ struct TEchoMarkSpace {
     bool operator==(const TEchoMarkSpace&) const = default;
 };
 
+// The drawn lines as the layout sees them: for each pixel column of the plot,
+// the highest and lowest y they reach in it. Fed point by point, a window
+// gives its lines without gathering them first.
+class TEchoTraceColumns {
+public:
+    explicit TEchoTraceColumns(const QRectF& plot); // then AddPoint/EndLine for each line, then Finish
+    TEchoTraceColumns(const QRectF& plot, const std::vector<TEchoTrace>& lines);
+    void AddPoint(const QPointF& p)
+    {
+        // Most samples of a long map fall in the column of their neighbour:
+        // such a run gives its column's extremes at once.
+        if (FRunInside && p.x() >= FRunColumn && p.x() < FRunColumn + 1 && std::isfinite(p.y())) {
+            FRunTop = std::min(FRunTop, p.y());
+            FRunBottom = std::max(FRunBottom, p.y());
+            FRunLast = p;
+            ++FRunCount;
+        } else {
+            AddPointOutsideRun(p);
+        }
+    }
+    void EndLine();
+    void Finish();
+    // The share of the box's columns in which a line passes through the box.
+    double CoveredShare(const QRectF& box) const;
+    bool operator==(const TEchoTraceColumns& other) const; // the same columns, the same layout
+
+private:
+    void AddPointOutsideRun(const QPointF& p);
+    void AddSegmentOf(const QPointF& a, const QPointF& b);
+    void AddSegment(QPointF a, QPointF b);
+    void StartRun(const QPointF& p);
+    void EndRun();
+
+    int FLeft;
+    int FCount;
+    std::vector<double> FTop, FBottom;
+    static constexpr int kBlock = 8; // columns a block
+    struct TBlock {
+        double LowestTop, HighestTop, LowestBottom, HighestBottom;
+    };
+    std::vector<TBlock> FBlocks;
+    // The run of samples in one column the line is in.
+    bool FInLine = false, FRunInside = false;
+    double FRunColumn = 0, FRunTop = 0, FRunBottom = 0;
+    int FRunCount = 0;
+    QPointF FRunLast;
+};
+
 // One box per mark, in the marks' order. A mark whose point lies outside the
 // plot (by more than its marker's radius) gets an empty box: no label.
 std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space);
+// The same, the lines given as columns (space.Traces left out).
+std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TEchoMarkSpace& space,
+                                   const TEchoTraceColumns& lines);
 
 // The line that ties a label standing away from its point back to it: from
 // the edge of the point's marker to the label's nearest edge. Not shown when

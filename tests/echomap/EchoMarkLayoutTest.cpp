@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -236,4 +240,83 @@ TEST(EchoMarkLayout, LabelsAwayFromTheirPointsAreTiedToThem)
             EXPECT_EQ(leader.From, c.From);
         }
     }
+}
+
+namespace {
+
+// What a box's share of crossed columns is, found the long way: a column
+// (one pixel wide, inside the plot) is crossed when the box's height meets
+// the span from the highest to the lowest y the lines' segments, cut to that
+// column, reach there. A lone point between gaps counts as a segment of no
+// length.
+double CrossedShareByHand(const std::vector<TEchoTrace>& lines, const QRectF& plot, const QRectF& box)
+{
+    const int left = int(std::floor(plot.left())), last = int(std::ceil(plot.right()));
+    const int from = std::max(left, int(std::floor(box.left()))), to = std::min(last, int(std::ceil(box.right())) - 1);
+    if (to < from)
+        return 0;
+    const auto usable = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    int crossed = 0;
+    for (int c = from; c <= to; ++c) {
+        double highest = std::numeric_limits<double>::infinity(), lowest = -highest;
+        for (const TEchoTrace& line : lines)
+            for (size_t i = 0; i < line.size(); ++i) {
+                QPointF a = line[i], b = i + 1 < line.size() && usable(line[i + 1]) ? line[i + 1] : line[i];
+                if (!usable(a))
+                    continue;
+                if (a.x() > b.x())
+                    std::swap(a, b);
+                // A segment meets the columns from its left end's to its right end's.
+                if (c < std::floor(a.x()) || c > std::floor(b.x()))
+                    continue;
+                const double x0 = std::max(a.x(), double(c)), x1 = std::min(b.x(), double(c + 1));
+                const auto yAt = [&](double x) { return b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()) : a.y(); };
+                const double y0 = b.x() > a.x() ? yAt(x0) : std::min(a.y(), b.y());
+                const double y1 = b.x() > a.x() ? yAt(x1) : std::max(a.y(), b.y());
+                highest = std::min({ highest, y0, y1 });
+                lowest = std::max({ lowest, y0, y1 });
+            }
+        crossed += highest <= box.bottom() && lowest >= box.top() ? 1 : 0;
+    }
+    return double(crossed) / double(to - from + 1);
+}
+
+} // namespace
+
+// The lines as the layout sees them, fed point by point as a window gives its
+// samples: each box's share of crossed columns is the one found by hand, over
+// long runs of samples in one column, gaps, a line drawn backwards, steep
+// and flat stretches and a line running out of the plot.
+TEST(EchoMarkLayout, LineColumnsFedPointByPointMatchTheLinesByHand)
+{
+    const QRectF plot(50.5, 20, 300, 200);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<TEchoTrace> lines(6);
+    for (int i = 0; i < 1200; ++i) // a dense map: four samples a column, a peak in the middle
+        lines[0].emplace_back(40 + i * 0.27, 180 - 120 * std::exp(-std::pow((i - 600) / 40.0, 2)) + (i % 7) * 1.3);
+    lines[1] = { { 60.2, 50.5 }, { 90.7, 60.25 }, { nan, 70 }, { 120.3, 30.75 }, { 121.1, 210.5 }, { 200.6, 100.5 } };
+    lines[2] = { { 330.4, 150.5 }, { 250.9, 40.25 }, { 251.2, 40.75 }, { 180.45, 90.5 } }; // backwards
+    lines[3] = { { 300.5, 60.5 }, { 349.8, 61.5 }, { 351.2, 62.5 }, { 420, 63.5 } };        // past the right edge
+    lines[4] = { { nan, 0 }, { 150.5, 120.25 }, { 160, nan }, { 170.5, 30.25 } };            // lone points
+    for (int i = 0; i <= 40; ++i) // samples on the columns' edges, each column's last one far off the rest
+        lines[5].emplace_back(220 + i * 0.25, i % 4 == 0 ? 25.5 : 200.5);
+    TEchoTraceColumns fed(plot);
+    for (const TEchoTrace& line : lines) {
+        for (const QPointF& p : line)
+            fed.AddPoint(p);
+        fed.EndLine();
+    }
+    fed.Finish();
+    const TEchoTraceColumns whole(plot, lines);
+    EXPECT_TRUE(fed == whole);
+    int compared = 0;
+    for (double x = 30.25; x < 380; x += 13.5)
+        for (double y = 10.375; y < 230; y += 9.25)
+            for (const QSizeF size : { QSizeF(6.5, 4.25), QSizeF(70.5, 30.125), QSizeF(150.25, 12.5) }) {
+                const QRectF box(QPointF(x, y), size);
+                SCOPED_TRACE(Text(box));
+                ASSERT_DOUBLE_EQ(fed.CoveredShare(box), CrossedShareByHand(lines, plot, box));
+                ++compared;
+            }
+    EXPECT_GT(compared, 1000);
 }
