@@ -811,47 +811,43 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
             FSettingsReadAnswered.push_back(n);
         if (sending) {
             FSendAnswered.push_back(n);
-            FSendSessionParams.push_back(n);
+            FSendSessions.OpenParams.push_back(n);
         }
     }
     if (sendRun)
-        NoteSendSessionStep(e->CmdReceived(), e->GetAktRemoteModeIndex());
+        FSendSessions.Step(e->CmdReceived(), e->GetAktRemoteModeIndex());
 }
 
-void THARTZorGenericPrgWForm::NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode)
+void THARTZorGenericPrgWForm::TSendSessions::Step(uint16_t cmd, uint8_t remoteMode)
 {
     if (cmd == 134)
-        FSendSessionTable = true;
+        OpenTable = true;
     if (cmd != 130)
         return;
     // Only a session closed with 0 is kept; an entry starts a new one, a cancel undoes it.
     if (remoteMode == zorremote::kExit) {
-        FSendKeptTable = FSendKeptTable || FSendSessionTable;
-        FSendKeptParams.insert(FSendKeptParams.end(), FSendSessionParams.begin(), FSendSessionParams.end());
+        KeptTable = KeptTable || OpenTable;
+        KeptParams.insert(KeptParams.end(), OpenParams.begin(), OpenParams.end());
     }
     if (remoteMode == zorremote::kCancel)
-        FSendUndoneTable = FSendUndoneTable || FSendSessionTable;
-    FSendSessionTable = false;
-    FSendSessionParams.clear();
+        UndoneTable = UndoneTable || OpenTable;
+    OpenTable = false;
+    OpenParams.clear();
+}
+
+bool THARTZorGenericPrgWForm::TSendSessions::Kept(int number) const
+{
+    return std::find(KeptParams.begin(), KeptParams.end(), number) != KeptParams.end();
 }
 
 QStringList THARTZorGenericPrgWForm::SendKeptValues() const
 {
     QStringList kept;
-    if (FSendKeptTable)
+    if (FSendSessions.KeptTable)
         kept << tr("the linearisation table");
-    for (int n : FSendKeptParams)
+    for (int n : FSendSessions.KeptParams)
         kept << QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0'));
     return kept;
-}
-
-void THARTZorGenericPrgWForm::ClearSendSessionNotes()
-{
-    FSendSessionParams.clear();
-    FSendSessionTable = false;
-    FSendKeptParams.clear();
-    FSendKeptTable = false;
-    FSendUndoneTable = false;
 }
 
 void THARTZorGenericPrgWForm::MarkTableNotKept()
@@ -929,7 +925,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             // the next Send sends them all again.
             std::vector<int> notKept;
             for (int n : sent)
-                if (std::find(FSendKeptParams.begin(), FSendKeptParams.end(), n) == FSendKeptParams.end())
+                if (!FSendSessions.Kept(n))
                     notKept.push_back(n);
             KeepSentValuesChanged(notKept);
             FParameterItemChanged = ZorAnyValueUnsettled(items);
@@ -937,9 +933,9 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         }
         if (sendRun)
             AcceptKeptSendValues();
-        if (sendRun && FSendUndoneTable)
+        if (sendRun && FSendSessions.UndoneTable)
             MarkTableNotKept();
-        ClearSendSessionNotes();
+        FSendSessions = {};
         if (status == sys_stat_GETParams) {
             RefreshBasicModeFields();
             ZorClearMarks(items);
@@ -952,7 +948,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             CloseAfterManualMenu();
         return;
     }
-    ClearSendSessionNotes();
+    FSendSessions = {};
     const bool opening = FFormShowReadRunning;
     FFormShowReadRunning = false;
     switch (status) {
@@ -1026,7 +1022,7 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel()
     FFormShowReadRunning = false;
     FSettingsReadAnswered.clear();
     FSendAnswered.clear();
-    ClearSendSessionNotes();
+    FSendSessions = {};
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(false);
     if (status == sys_stat_GETParams) {
@@ -1060,12 +1056,12 @@ void THARTZorGenericPrgWForm::AcceptKeptSendValues()
 {
     // A session closed before a later refusal (an identity write, another
     // session) stays in the device: what it wrote is no change any more.
-    if (!FSendKeptTable && FSendKeptParams.empty())
+    if (!FSendSessions.KeptTable && FSendSessions.KeptParams.empty())
         return;
-    if (FSendKeptTable)
+    if (FSendSessions.KeptTable)
         FVMT_ItemSettingsChanged = false;
     TParameterItems* items = Items();
-    ZorAcceptValuesOf(items, FSendKeptParams);
+    ZorAcceptValuesOf(items, FSendSessions.KeptParams);
     FParameterItemChanged = ZorAnyValueUnsettled(items);
     // The model windows' own marks follow once nothing of the parameters is left.
     if (!FParameterItemChanged)

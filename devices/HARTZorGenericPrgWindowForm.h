@@ -163,10 +163,7 @@ private:
     void NewPasswordStep();
     void SendPasswordBatch();
     void FinishParameterTransfer();
-    // A Send's write sessions: what each wrote, what the closed ones kept.
-    void NoteSendSessionStep(uint16_t cmd, uint8_t remoteMode);
     void AcceptKeptSendValues();
-    void ClearSendSessionNotes();
     void MarkTableNotKept();
     void PostParamsAccepted(int what, int clear);
     void CloseAfterManualMenu();
@@ -192,13 +189,17 @@ private:
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
     std::vector<int> FSendAnswered; // parameters a send wrote and the device took so far
-    // The Send's write session under way (what it wrote) and what closed
-    // sessions kept.
-    std::vector<int> FSendSessionParams;
-    bool FSendSessionTable = false;
-    std::vector<int> FSendKeptParams;
-    bool FSendKeptTable = false;
-    bool FSendUndoneTable = false; // a cancelled session wrote the table
+    // A Send's write sessions: what the one under way wrote, what closed ones kept.
+    struct TSendSessions {
+        std::vector<int> OpenParams;
+        bool OpenTable = false;
+        std::vector<int> KeptParams;
+        bool KeptTable = false;
+        bool UndoneTable = false; // a cancelled session wrote the table
+        void Step(uint16_t cmd, uint8_t remoteMode);
+        bool Kept(int number) const;
+    };
+    TSendSessions FSendSessions;
     bool FShownOnce = false;
     std::set<TDownloadSettingFormShow> FDownloadSettingATFormShow;
     std::pair<int, int> FLastParamsAccepted {-1, -1};

@@ -224,6 +224,7 @@ public:
     bool PrepareFactoryResetWithResetCalData() { return PreapreFactoryResetWithOnlyMode(4); }
     virtual bool PrepareWriteZorDevID(uint32_t newID);
     void AddBatchTo_EnterRemoteMode();
+    void AddBatchTo_EnterRemoteMode(uint8_t mode); // a 130 mode byte
     void AddBatchTo_EnterFactCalMode();
     void AddBatchTo_EnterSensCalMode();
     void AddBatchTo_ExitRemoteMode();

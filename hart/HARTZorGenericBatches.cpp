@@ -17,6 +17,10 @@ bool ValueDiffers(double a, double b)
 } // namespace
 
 void THART_ZorGeneric::AddBatchTo_EnterRemoteMode() { AddNewBatchItem([this] { return EnterRemote(); }); }
+void THART_ZorGeneric::AddBatchTo_EnterRemoteMode(uint8_t mode)
+{
+    AddNewBatchItem([this, mode] { return EnterExit(FPassword, mode); });
+}
 void THART_ZorGeneric::AddBatchTo_EnterFactCalMode() { AddNewBatchItem([this] { return EnterFactCalMode(); }); }
 void THART_ZorGeneric::AddBatchTo_EnterSensCalMode() { AddNewBatchItem([this] { return EnterSensCalMode(); }); }
 void THART_ZorGeneric::AddBatchTo_ExitRemoteMode() { AddNewBatchItem([this] { return ExitRemote(); }); }
@@ -310,7 +314,7 @@ void THART_ZorGeneric::AddBatchTo_ParamsWRBatch()
     AddBatchTo_FirstCheckedParam(batchstep::kStop);
     // The entry mode follows the marks as they are now.
     const uint8_t entryMode = RemoteEntryModeForCheckedParams();
-    AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
+    AddBatchTo_EnterRemoteMode(entryMode);
     AddBatchTo_CheckedParamWrites();
     AddBatchTo_ExitRemoteMode();
 }
@@ -330,7 +334,7 @@ void THART_ZorGeneric::AddBatchTo_VMTAndParamsWRBatch()
         DropEmptyVMTPoints();
         return batchstep::kGoOn;
     });
-    AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
+    AddBatchTo_EnterRemoteMode(entryMode);
     AddBatchTo_VMTWrites();
     AddBatchTo_FirstCheckedParam(batchstep::kSkipNext);
     AddBatchTo_CheckedParamWrites();
@@ -383,7 +387,7 @@ void THART_ZorGeneric::AddBatchTo_VMTWRBatch()
 {
     AddNewBatchItem({}, {}, [this]() -> uint8_t { return DropEmptyVMTPoints() > 0 ? batchstep::kGoOn : batchstep::kStop; });
     const uint8_t entryMode = RemoteEntryModeForTableWrite();
-    AddNewBatchItem([this, entryMode] { return EnterExit(FPassword, entryMode); });
+    AddBatchTo_EnterRemoteMode(entryMode);
     AddBatchTo_VMTWrites();
     AddBatchTo_ExitRemoteMode();
 }

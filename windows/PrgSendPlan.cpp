@@ -206,12 +206,9 @@ std::vector<TZorSendParam> TPrgSendPlan::ParametersToSend() const
     return params;
 }
 
-bool TPrgSendPlan::LongTagPending() const
+bool TPrgSendPlan::Holds(TPrgSendBatchKind kind) const
 {
-    for (const TPrgSendBatch& b : FBatches)
-        if (b.Kind == psb_LongTag)
-            return true;
-    return false;
+    return std::any_of(FBatches.begin(), FBatches.end(), [kind](const TPrgSendBatch& b) { return b.Kind == kind; });
 }
 
 void TPrgSendPlan::Decide()
@@ -270,12 +267,8 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
     auto* zor = dynamic_cast<THART_ZorGeneric*>(engine);
     if (zor && plan.Password())
         zor->SetPassword(*plan.Password());
-    const auto planned = [&plan](TPrgSendBatchKind kind) {
-        return std::any_of(plan.Batches().begin(), plan.Batches().end(),
-                           [kind](const TPrgSendBatch& b) { return b.Kind == kind; });
-    };
     // The table goes in the parameters' session when there are parameters.
-    const bool tableWithParameters = planned(psb_Table) && planned(psb_Parameters);
+    const bool tableWithParameters = plan.Holds(psb_Table) && plan.Holds(psb_Parameters);
     for (const TPrgSendBatch& b : plan.Batches()) {
         switch (b.Kind) {
         case psb_PollingAddress:

@@ -134,7 +134,8 @@ public:
     // The table is not sent and its change mark goes.
     bool TableDropped() const { return FTableDropped && Go(); }
     // The tag's group waits for the long tag's answer too.
-    bool LongTagPending() const;
+    bool LongTagPending() const { return Holds(psb_LongTag); }
+    bool Holds(TPrgSendBatchKind kind) const;
 
     // Distances that must lie within the sensor's range (maximum measuring distance, close-end blocking distance).
     static bool SensorBound(int parameterNumber);
