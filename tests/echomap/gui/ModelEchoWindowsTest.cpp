@@ -68,6 +68,20 @@ void ShowForAWhile(QWidget& w)
     loop.exec();
 }
 
+// The point labels the chart shows (the distance markers' own labels left
+// out), with their boxes in pixels.
+std::vector<std::pair<QRectF, QCPItemText*>> ShownPointLabels(QCustomPlot* plot, const QList<QCPItemText*>& markers)
+{
+    std::vector<std::pair<QRectF, QCPItemText*>> shown;
+    for (int i = 0; i < plot->itemCount(); ++i) {
+        auto* mark = qobject_cast<QCPItemText*>(plot->item(i));
+        if (!mark || !mark->visible() || markers.contains(mark))
+            continue;
+        shown.emplace_back(QRectF(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition()).normalized(), mark);
+    }
+    return shown;
+}
+
 template <class TEngine>
 struct ModelOf;
 template <>
@@ -921,11 +935,7 @@ TYPED_TEST(ModelEchoWindow, PointLabelsStayInsideThePlotAndApart)
         const QRectF area = plot->axisRect()->rect().adjusted(-1, -1, 1, 1);
         const QList<QCPItemText*> markers = w.DistanceMarkerLabels();
         std::vector<std::pair<QRectF, QString>> shown;
-        for (int i = 0; i < plot->itemCount(); ++i) {
-            auto* mark = qobject_cast<QCPItemText*>(plot->item(i));
-            if (!mark || !mark->visible() || markers.contains(mark))
-                continue;
-            const QRectF box = QRectF(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition()).normalized();
+        for (const auto& [box, mark] : ShownPointLabels(plot, markers)) {
             EXPECT_TRUE(area.contains(box)) << mark->text().toStdString();
             for (const auto& [other, text] : shown)
                 EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(other)) << mark->text().toStdString() << " over " << text.toStdString();
@@ -991,16 +1001,10 @@ TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
             plot->yAxis->setRange(peak->AmplADValue() - (1 - fy) * 2000, peak->AmplADValue() + fy * 2000);
             plot->replot(QCustomPlot::rpImmediateRefresh);
             ASSERT_EQ(plot->legend->outerRect(), legend);
-            int shown = 0;
-            for (int k = 0; k < plot->itemCount(); ++k) {
-                auto* mark = qobject_cast<QCPItemText*>(plot->item(k));
-                if (!mark || !mark->visible() || markers.contains(mark))
-                    continue;
-                const QRectF box = QRectF(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition()).normalized();
+            const auto shown = ShownPointLabels(plot, markers);
+            for (const auto& [box, mark] : shown)
                 EXPECT_FALSE(box.intersects(legend)) << mark->text().toStdString();
-                ++shown;
-            }
-            EXPECT_GE(shown, 1) << "the peak keeps its label";
+            EXPECT_GE(shown.size(), 1u) << "the peak keeps its label";
         }
     }
     w.Action_ResetZoom->trigger();
