@@ -3,6 +3,7 @@
 
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/CaptionValueEntries.h"
+#include "controls/NumberBoxView.h"
 #include "core/MessageService.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ namespace {
 
 QSpinBox* MakeSpin(QWidget* parent, int minimum, int maximum)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TIntegerSpinBox(parent);
     spin->setRange(minimum, maximum);
     return spin;
 }

@@ -12,8 +12,9 @@ bool IsValidNumberChar(const TNumEntryContext& aContext, QChar aKey)
         return true;
     if (aContext.Type != pvt_Float)
         return false;
+    const bool dotIsGroup = aContext.GroupSeparator == QLatin1Char('.');
     if (!aContext.Text.contains(aContext.DecimalSeparator)
-        && (aKey == aContext.DecimalSeparator || aKey == QLatin1Char('.')))
+        && (aKey == aContext.DecimalSeparator || (aKey == QLatin1Char('.') && !dotIsGroup)))
         return true;
     if (!aContext.Text.toUpper().contains(QLatin1Char('E')) && (aKey == QLatin1Char('E') || aKey == QLatin1Char('e')))
         return true;
@@ -27,7 +28,7 @@ TKeyFilterResult FilterNumberKeyPress(const TNumEntryContext& aContext, QChar aK
     const QString& text = aContext.Text;
     if (aContext.HasItem && aContext.Type == pvt_Float) {
         const QChar sep = aContext.DecimalSeparator;
-        if (aKey == QLatin1Char('.'))
+        if (aKey == QLatin1Char('.') && aContext.GroupSeparator != QLatin1Char('.'))
             r.Key = sep;
         const qsizetype sepAt = text.indexOf(sep);
         if (r.Key == sep && sepAt >= 0) {

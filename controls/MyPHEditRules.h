@@ -15,6 +15,7 @@ struct TNumEntryContext {
     int DecimalNum = 3;
     bool CheckDecimals = false; // settings present with CheckDecimalState
     QChar DecimalSeparator = QLatin1Char('.');
+    QChar GroupSeparator;   // the locale's, null when it is the decimal separator
 };
 
 struct TKeyFilterResult {
@@ -27,8 +28,8 @@ struct TKeyFilterResult {
 // Characters a number of the item's type may hold; true for control
 // characters and for string items or without an item.
 bool IsValidNumberChar(const TNumEntryContext& aContext, QChar aKey);
-// One typed character. '.' always means the decimal separator, whatever the
-// locale's thousands separator, so both are accepted alike.
+// One typed character. '.' means the decimal separator unless it is the
+// locale's group separator; then it is refused, as every group separator is.
 TKeyFilterResult FilterNumberKeyPress(const TNumEntryContext& aContext, QChar aKey);
 // Delete right before, or Backspace right after, the decimal separator of a
 // float text steps over it: the new caret, or -1 when the key acts as usual.

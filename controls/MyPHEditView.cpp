@@ -1,6 +1,7 @@
 #include "controls/MyPHEditView.h"
 
 #include "controls/ParamInputCheck.h"
+#include "core/TextFormat.h"
 
 #include <QKeyEvent>
 
@@ -22,6 +23,7 @@ TNumEntryContext TMyPHEditCustom::EntryContext() const
         c.Type = item->ParameterType();
         c.DecimalNum = item->DecimalNum();
         c.DecimalSeparator = item->DecimalSeparator();
+        c.GroupSeparator = NumberTypingFor(c.DecimalSeparator, locale()).Group;
     }
     c.CheckDecimals = CPHSettings() && CPHSettings()->CheckDecimalState();
     return c;
@@ -63,8 +65,14 @@ void TMyPHEditCustom::WriteValueToParameterItem()
     const int caret = cursorPosition();
     StartWrite();
     const TPHControlBinding::TLock lock(FBinding);
-    const QString text = GetText();
-    const TParamInputAnswer answer = CheckParamInput(FBinding.ParameterHolder(), item, text, CPHSettings());
+    QString text = GetText();
+    // Pasted text passes no key filter: a group separator in it is refused, never dropped.
+    TParamInputAnswer answer;
+    if (item->ParameterType() != pvt_String
+        && !TypedNumberText(text, NumberTypingFor(item->DecimalSeparator(), locale())))
+        answer.Reason = ParamInputReasonText(piv_NotANumber, item);
+    else
+        answer = CheckParamInput(FBinding.ParameterHolder(), item, text, CPHSettings());
     if (answer.Taken) {
         Accepted();
         if (item->ParameterType() == pvt_String)

@@ -14,7 +14,7 @@ constexpr double kNoLimit = 1e15; // the spin never clamps: the item's limits de
 } // namespace
 
 TMyPHSpinEditCustom::TMyPHSpinEditCustom(QWidget* parent, bool aExternalSettings)
-    : TPHBoundControl<QDoubleSpinBox>(parent, aExternalSettings)
+    : TPHBoundControl<TNumberSpinBox>(parent, aExternalSettings)
 {
     setRange(-kNoLimit, kNoLimit);
     setDecimals(FDecimalNumOrig);
@@ -145,27 +145,6 @@ void TMyPHSpinEditCustom::WriteValueToParameterItem()
         }
     }
     lineEdit()->setCursorPosition(caret);
-}
-
-QValidator::State TMyPHSpinEditCustom::validate(QString& input, int& pos) const
-{
-    // '.' and the locale's separator are the same key.
-    const QChar sep = locale().decimalPoint().at(0);
-    if (sep != QLatin1Char('.'))
-        input.replace(QLatin1Char('.'), sep);
-    return QDoubleSpinBox::validate(input, pos);
-}
-
-double TMyPHSpinEditCustom::valueFromText(const QString& text) const
-{
-    QString bare = text;
-    if (!suffix().isEmpty() && bare.endsWith(suffix()))
-        bare.chop(suffix().size());
-    bare.remove(locale().groupSeparator());
-    double v = 0;
-    if (TryTextToFloat(bare, v, locale().decimalPoint().at(0)))
-        return v;
-    return QDoubleSpinBox::valueFromText(text);
 }
 
 QString TMyPHSpinEditCustom::textFromValue(double value) const

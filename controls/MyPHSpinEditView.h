@@ -1,12 +1,11 @@
 #pragma once
 // The parameter-bound spin edit: a number with up and down buttons whose
 // every new value passes the item's limits before it is taken.
+#include "controls/NumberBoxView.h"
 #include "controls/PHBoundControlView.h"
 #include "core/MyBaseComp.h"
 
-#include <QDoubleSpinBox>
-
-class TMyPHSpinEditCustom : public TPHBoundControl<QDoubleSpinBox>, public TObject {
+class TMyPHSpinEditCustom : public TPHBoundControl<TNumberSpinBox>, public TObject {
 public:
     explicit TMyPHSpinEditCustom(QWidget* parent = nullptr, bool aExternalSettings = false);
 
@@ -21,8 +20,6 @@ public:
     double CheckValue(double aNewValue);
 
     void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
-    double valueFromText(const QString& text) const override;
     QString textFromValue(double value) const override;
 
     TNotifyEvent OnChange;

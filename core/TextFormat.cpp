@@ -986,6 +986,45 @@ bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator)
     return true;
 }
 
+TNumberTyping NumberTypingOf(const QLocale& locale)
+{
+    const QString dec = locale.decimalPoint();
+    return NumberTypingFor(dec.isEmpty() ? QLatin1Char('.') : dec.at(0), locale);
+}
+
+TNumberTyping NumberTypingFor(QChar decimalSeparator, const QLocale& locale)
+{
+    TNumberTyping t;
+    t.Decimal = decimalSeparator;
+    const QString group = locale.groupSeparator();
+    t.Group = group.size() == 1 && group.at(0) != decimalSeparator ? group.at(0) : QChar();
+    return t;
+}
+
+QChar TypedNumberKey(QChar key, const TNumberTyping& typing)
+{
+    if (!typing.Group.isNull() && key == typing.Group)
+        return QChar();
+    return key == QLatin1Char('.') ? typing.Decimal : key;
+}
+
+bool TypedNumberText(QString& text, const TNumberTyping& typing)
+{
+    for (QChar& c : text) {
+        const QChar taken = TypedNumberKey(c, typing);
+        if (taken.isNull())
+            return false;
+        c = taken;
+    }
+    return true;
+}
+
+bool TryTypedTextToFloat(const QString& text, double& value, const TNumberTyping& typing)
+{
+    QString t = text;
+    return TypedNumberText(t, typing) && TryTextToFloat(t, value, typing.Decimal);
+}
+
 bool TryTextToInt(const QString& text, int& value)
 {
     qint64 v = 0;

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -74,6 +75,29 @@ QChar SystemDecimalSeparator();
 // Number text with '.' or localeSeparator as decimal separator, blanks around
 // allowed; refuses empty text, junk, NaN/infinity texts and out-of-range values.
 bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator = SystemDecimalSeparator());
+
+// How the user types a number: the locale's decimal and group separators. A
+// group separator is never taken out of typed text (it would turn "1.5" into 15
+// under de_DE), and '.' is the decimal separator wherever it is not the group
+// separator (hu_HU, en_US); where it is (de_DE), '.' is refused.
+struct TNumberTyping {
+    QChar Decimal = QLatin1Char('.');
+    QChar Group = QLatin1Char(',');
+};
+TNumberTyping NumberTypingOf(const QLocale& locale);
+// The typing of an item whose texts use decimalSeparator, in locale: the
+// locale's group separator unless it is that decimal separator.
+TNumberTyping NumberTypingFor(QChar decimalSeparator, const QLocale& locale);
+// One typed key as a number box takes it: '.' becomes the decimal separator
+// where it is not the group separator; a group separator gives a null QChar
+// (refused); any other key stays as it is.
+QChar TypedNumberKey(QChar key, const TNumberTyping& typing);
+// Typed text with every key as TypedNumberKey takes it; false when it holds a
+// group separator.
+bool TypedNumberText(QString& text, const TNumberTyping& typing);
+// A typed number: TypedNumberText, then TryTextToFloat with the decimal
+// separator. "1.000" under de_DE and "1,5" under en_US are refused.
+bool TryTypedTextToFloat(const QString& text, double& value, const TNumberTyping& typing);
 
 // Delphi StrToInt: decimal, or hexadecimal with '$' or "0x" ("$1F", "-0x10"); a
 // hexadecimal text of all 8 (16) digits wraps like Delphi ("$FFFFFFFF" = -1).

@@ -1,6 +1,7 @@
 #include "devices/SzimulaciosSettingsFrame.h"
 
 #include "controls/CaptionValueComboBoxView.h"
+#include "controls/NumberBoxView.h"
 #include "devices/ZorModelFrameRules.h"
 
 #include <QDoubleSpinBox>
@@ -35,22 +36,22 @@ TSzimulaciosSettingsFrame::TSzimulaciosSettingsFrame(QWidget* parent)
         ++row;
         return label;
     };
-    SimCycleTimeValueSPE = new QSpinBox(ParamsGroup);
+    SimCycleTimeValueSPE = new TIntegerSpinBox(ParamsGroup);
     SimCycleTimeValueSPE->setRange(0, 999);
     SimCycleTimeValueSPE->setValue(60);
     addRow(tr("Simulation cycle time (P85):"), SimCycleTimeValueSPE, new QLabel(tr("sec"), ParamsGroup));
     const double big = 1e9;
-    SimLowerValueSPE = new QDoubleSpinBox(ParamsGroup);
+    SimLowerValueSPE = new TNumberSpinBox(ParamsGroup);
     SimLowerValueSPE->setDecimals(3);
     SimLowerValueSPE->setRange(-big, big);
     SimLowerValueUnitLabel = new QLabel(ParamsGroup);
     addRow(tr("Simulation lower value (P86):"), SimLowerValueSPE, SimLowerValueUnitLabel);
-    SimUpperValueSPE = new QDoubleSpinBox(ParamsGroup);
+    SimUpperValueSPE = new TNumberSpinBox(ParamsGroup);
     SimUpperValueSPE->setDecimals(3);
     SimUpperValueSPE->setRange(-big, big);
     SimUpperValueUnitLabel = new QLabel(ParamsGroup);
     addRow(tr("Simulation upper value (P87):"), SimUpperValueSPE, SimUpperValueUnitLabel);
-    SimOverAllTimeValueSPE = new QSpinBox(ParamsGroup);
+    SimOverAllTimeValueSPE = new TIntegerSpinBox(ParamsGroup);
     SimOverAllTimeValueSPE->setRange(1, 9999);
     FOverAllTimeUnit = new QLabel(tr("min"), ParamsGroup);
     FOverAllTimeCaption = addRow(tr("Simulation overall time (P88):"), SimOverAllTimeValueSPE, FOverAllTimeUnit);

@@ -1,6 +1,7 @@
 #include "echomap/EchoListMapFrame.h"
 
 #include "controls/EchoListListView.h"
+#include "controls/NumberBoxView.h"
 #include "core/MessageService.h"
 #include "echomap/BaseListMapWForm.h"
 #include "echomap/EchoDataFileOps.h"
@@ -104,7 +105,7 @@ void TEchoListMapFrame::BuildControls()
     AutoRefreshCheckBox = new QCheckBox(Action_AutoRefresh->text(), control);
     controlLayout->addWidget(AutoRefreshCheckBox);
     auto* interval = new QHBoxLayout;
-    AutoRefreshTimeValueSPE = new QSpinBox(control);
+    AutoRefreshTimeValueSPE = new TIntegerSpinBox(control);
     AutoRefreshTimeValueSPE->setRange(1, 60);
     AutoRefreshTimeValueSPE->setValue(3);
     AutoRefreshTimeValueSPE->setToolTip(tr("Refresh time in seconds"));

@@ -1,12 +1,14 @@
 #include "echomap/ThresholdEditSpinsView.h"
 
+#include "controls/NumberBoxView.h"
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
 QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TIntegerSpinBox(parent);
     spin->setRange(int(limits.Min), int(limits.Max));
     spin->setSingleStep(int(limits.Step));
     spin->setKeyboardTracking(false);
@@ -15,7 +17,7 @@ QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent)
 
 QDoubleSpinBox* NewThresholdRealSpin(const TSpinEditLimits& limits, QWidget* parent)
 {
-    auto* spin = new QDoubleSpinBox(parent);
+    auto* spin = new TNumberSpinBox(parent);
     spin->setDecimals(limits.Decimals);
     spin->setRange(limits.Min, limits.Max);
     spin->setSingleStep(limits.Step);

@@ -1,5 +1,6 @@
 #include "files/EditParameterForm.h"
 
+#include "controls/NumberBoxView.h"
 #include "core/MessageService.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ TEditParameterForm::TEditParameterForm(QWidget* owner) : QDialog(owner)
     // Limits are checked on OK with a warning, so the edits themselves take any number.
     SingleValue_SPage = new QGroupBox(tr("Value"), ParameterItemDigitType_PageList);
     auto* singleRow = new QHBoxLayout(SingleValue_SPage);
-    ParameterValueSingle_SpinEdit = new QDoubleSpinBox(SingleValue_SPage);
+    ParameterValueSingle_SpinEdit = new TNumberSpinBox(SingleValue_SPage);
     ParameterValueSingle_SpinEdit->setAlignment(Qt::AlignRight);
     ParameterValueSingle_SpinEdit->setRange(-FLT_MAX, FLT_MAX);
     ParameterValueUnit_Label = new QLabel(SingleValue_SPage);
@@ -42,7 +43,7 @@ TEditParameterForm::TEditParameterForm(QWidget* owner) : QDialog(owner)
 
     IntegerValue_SPage = new QWidget(ParameterItemDigitType_PageList);
     auto* integerRow = new QHBoxLayout(IntegerValue_SPage);
-    ParameterValueInteger_SpinEdit = new QSpinBox(IntegerValue_SPage);
+    ParameterValueInteger_SpinEdit = new TIntegerSpinBox(IntegerValue_SPage);
     ParameterValueInteger_SpinEdit->setAlignment(Qt::AlignRight);
     ParameterValueInteger_SpinEdit->setRange(INT_MIN, INT_MAX);
     ParameterValueUnit_Label2 = new QLabel(IntegerValue_SPage);

@@ -1,5 +1,6 @@
 #include "files/ParameterEditForm.h"
 
+#include "controls/NumberBoxView.h"
 #include "core/MessageService.h"
 
 #include <QCheckBox>
@@ -34,11 +35,11 @@ TParameterEditForm::TParameterEditForm(QWidget* owner) : QDialog(owner)
     auto* row = new QHBoxLayout;
     ParameterNevLabel = new QLabel(group);
     FValuePages = new QStackedWidget(group);
-    ParameterValueSpinEdit = new QDoubleSpinBox(FValuePages);
+    ParameterValueSpinEdit = new TNumberSpinBox(FValuePages);
     ParameterValueSpinEdit->setDecimals(3);
     ParameterValueSpinEdit->setRange(-1e12, 1e12);
     ParameterValueSpinEdit->setAlignment(Qt::AlignRight);
-    FIntegerSpinEdit = new QSpinBox(FValuePages);
+    FIntegerSpinEdit = new TIntegerSpinBox(FValuePages);
     FIntegerSpinEdit->setRange(INT_MIN, INT_MAX);
     FIntegerSpinEdit->setAlignment(Qt::AlignRight);
     FValuePages->addWidget(ParameterValueSpinEdit);

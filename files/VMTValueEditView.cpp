@@ -1,5 +1,7 @@
 #include "files/VMTValueEditView.h"
 
+#include "controls/NumberBoxView.h"
+
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +10,7 @@
 
 QDoubleSpinBox* NewVMTValueSpinEdit(QWidget* parent, double maximum)
 {
-    auto* e = new QDoubleSpinBox(parent);
+    auto* e = new TNumberSpinBox(parent);
     e->setDecimals(3);
     e->setRange(0, maximum);
     e->setAlignment(Qt::AlignRight);

@@ -1,5 +1,6 @@
 #include "windows/DevIDAndInfoFrame.h"
 
+#include "controls/NumberBoxView.h"
 #include "windows/DevIdentityValues.h"
 
 #include <QDateEdit>
@@ -20,7 +21,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     auto* identity = new QGroupBox(tr("Device identity"), this);
     auto* form = new QFormLayout(identity);
     PollingAddressLabel = new QLabel(tr("Device Short HART Address:"), identity);
-    PollingAddress = new QSpinBox(identity);
+    PollingAddress = new TIntegerSpinBox(identity);
     PollingAddress->setRange(0, 15);
     form->addRow(PollingAddressLabel, PollingAddress);
     TagEdit = new QLineEdit(identity);

@@ -1,5 +1,6 @@
 #include "windows/DiagramAxisSettingsFrame.h"
 
+#include "controls/NumberBoxView.h"
 #include "windows/ColorComboBoxView.h"
 
 #include <QCheckBox>
@@ -40,7 +41,7 @@ TDiagramAxisSettingsFrame::TDiagramAxisSettingsFrame(QWidget* parent) : QFrame(p
         group = new QGroupBox(caption, Scales_GroupBox);
         auto* l = new QVBoxLayout(group);
         autoBox = new QCheckBox(tr("Auto"), group);
-        edit = new QDoubleSpinBox(group);
+        edit = new TNumberSpinBox(group);
         edit->setDecimals(3);
         edit->setRange(-kUnbounded, kUnbounded);
         l->addWidget(autoBox);

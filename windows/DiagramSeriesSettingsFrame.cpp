@@ -1,5 +1,6 @@
 #include "windows/DiagramSeriesSettingsFrame.h"
 
+#include "controls/NumberBoxView.h"
 #include "windows/ColorComboBoxView.h"
 
 #include <QCheckBox>
@@ -35,13 +36,13 @@ TDiagramSeriesSettingsFrame::TDiagramSeriesSettingsFrame(QWidget* parent) : QFra
     Format_GroupBox = new QGroupBox(tr("Format"), this);
     auto* format = new QFormLayout(Format_GroupBox);
     SeriesColor_ColorComboBox = new TColorComboBoxView(Format_GroupBox);
-    SeriesWidth_SpinEdit = new QSpinBox(Format_GroupBox);
+    SeriesWidth_SpinEdit = new TIntegerSpinBox(Format_GroupBox);
     SeriesWidth_SpinEdit->setRange(1, 15);
     SeriesPatternType_ComboBox = new QComboBox(Format_GroupBox);
     SeriesPatternType_ComboBox->addItems({tr("Solid"), tr("Clear"), tr("Horizontal"), tr("Vertical"), tr("FDiagonal"),
                                           tr("BDiagonal"), tr("Cross"), tr("DiagCross")});
     SeriesPatternColor_ColorComboBox = new TColorComboBoxView(Format_GroupBox);
-    SeriesPatternTransparancy_SpinEdit = new QSpinBox(Format_GroupBox);
+    SeriesPatternTransparancy_SpinEdit = new TIntegerSpinBox(Format_GroupBox);
     SeriesPatternTransparancy_SpinEdit->setRange(0, 100);
     format->addRow(tr("Series Colour:"), SeriesColor_ColorComboBox);
     format->addRow(tr("Series Width:"), SeriesWidth_SpinEdit);
@@ -64,7 +65,7 @@ TDiagramSeriesSettingsFrame::TDiagramSeriesSettingsFrame(QWidget* parent) : QFra
     Points_GroupBox = new QGroupBox(tr("Points"), this);
     auto* points = new QFormLayout(Points_GroupBox);
     PointsVisible_CheckBox = new QCheckBox(tr("Points Visible"), Points_GroupBox);
-    PointSize_SpinEdit = new QSpinBox(Points_GroupBox);
+    PointSize_SpinEdit = new TIntegerSpinBox(Points_GroupBox);
     PointSize_SpinEdit->setRange(4, 25);
     points->addRow(PointsVisible_CheckBox);
     points->addRow(tr("Point Size:"), PointSize_SpinEdit);

@@ -162,7 +162,7 @@ bool TGenericCalParamModel::setData(const QModelIndex& index, const QVariant& va
         changed = it->ValueInStr() != before;
     } else {
         double number = 0;
-        if (!TryTextToFloat(text, number, QLocale().decimalPoint().at(0)) || !it->SetValue(float(number)))
+        if (!TryTypedTextToFloat(text, number, NumberTypingOf(QLocale())) || !it->SetValue(float(number)))
             return false;
         changed = it->ValueChangedAtLastAssign();
     }

@@ -1,6 +1,7 @@
 #include "windows/HARTGenericPrgWindowForm.h"
 
 #include "comm/ComEngine.h"
+#include "controls/NumberBoxView.h"
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
@@ -40,7 +41,7 @@ constexpr int kPageTreeMinWidth = 180;
 
 QDoubleSpinBox* FloatEdit(double minimum, double maximum)
 {
-    auto* e = new QDoubleSpinBox;
+    auto* e = new TNumberSpinBox;
     e->setDecimals(3);
     e->setRange(minimum, maximum);
     return e;
@@ -195,7 +196,7 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
             grid->addWidget(write, row, 3);
         ++row;
     };
-    DeviceID = new QSpinBox;
+    DeviceID = new TIntegerSpinBox;
     DeviceID->setRange(0, 16777215);
     DeviceID->setEnabled(false);
     WriteDeviceIDGomb = new QPushButton(tr("Write"));
@@ -203,14 +204,14 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     WriteDeviceIDGomb->setEnabled(false);
     addRow(tr("Device ID:"), DeviceID, nullptr, WriteDeviceIDGomb);
 
-    DeviceFinalAssemblyNumberSPE = new QSpinBox;
+    DeviceFinalAssemblyNumberSPE = new TIntegerSpinBox;
     DeviceFinalAssemblyNumberSPE->setRange(0, kFinalAssemblyNumberMax);
     ReadDevFinalAssemblyNumberGomb = new QPushButton(tr("Read"));
     WriteDevFinalAssemblyNumberGomb = new QPushButton(tr("Write"));
     addRow(tr("Final assembly number:"), DeviceFinalAssemblyNumberSPE, ReadDevFinalAssemblyNumberGomb,
            WriteDevFinalAssemblyNumberGomb);
 
-    PollingAddress = new QSpinBox;
+    PollingAddress = new TIntegerSpinBox;
     PollingAddress->setRange(0, kPollingAddressFormMax);
     WritePollingAddressGomb = new QPushButton(tr("Write"));
     addRow(tr("Polling address:"), PollingAddress, nullptr, WritePollingAddressGomb);

@@ -435,3 +435,38 @@ TEST(TextFormat, TextsAreTheSameInEveryCLocale)
         }
     }
 }
+
+// A typed number: '.' is the decimal separator unless the locale groups with
+// it; a group separator is refused, never dropped ("1.5" is not 15 under de_DE,
+// "1,5" not 15 under en_US).
+TEST(TextFormat, TypedNumbersTakeNoGroupSeparator)
+{
+    struct Case {
+        const char* text;
+        const char* locale;
+        bool taken;
+        double value;
+    };
+    const Case cases[] = {
+        { "0.5", "de_DE", false, 0 },      { "1.000", "de_DE", false, 0 },   { "1,5", "de_DE", true, 1.5 },
+        { "1.234,5", "de_DE", false, 0 },  { "1,234.5", "de_DE", false, 0 }, { "1234,5", "de_DE", true, 1234.5 },
+        { "0.5", "hu_HU", true, 0.5 },     { "1.000", "hu_HU", true, 1 },    { "1,5", "hu_HU", true, 1.5 },
+        { "1.234,5", "hu_HU", false, 0 },  { "1,234.5", "hu_HU", false, 0 }, { "1\u00a0234,5", "hu_HU", false, 0 },
+        { "0.5", "en_US", true, 0.5 },     { "1.000", "en_US", true, 1 },    { "1,5", "en_US", false, 0 },
+        { "1.234,5", "en_US", false, 0 },  { "1,234.5", "en_US", false, 0 }, { "-2.5e3", "en_US", true, -2500 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " under " + c.locale);
+        const TNumberTyping typing = NumberTypingOf(QLocale(QLatin1String(c.locale)));
+        double v = -1;
+        ASSERT_EQ(TryTypedTextToFloat(QString::fromUtf8(c.text), v, typing), c.taken);
+        if (c.taken) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
+    }
+    const TNumberTyping de = NumberTypingOf(QLocale(QStringLiteral("de_DE")));
+    EXPECT_TRUE(TypedNumberKey(QLatin1Char('.'), de).isNull()) << "'.' groups under de_DE: refused";
+    EXPECT_EQ(TypedNumberKey(QLatin1Char('.'), NumberTypingOf(QLocale(QStringLiteral("hu_HU")))), QLatin1Char(','));
+    // An item whose texts use ',' in a '.' locale: ',' is its decimal separator, not a group.
+    EXPECT_TRUE(NumberTypingFor(QLatin1Char(','), QLocale::c()).Group.isNull());
+}

@@ -203,9 +203,12 @@ TEST_F(BoundControls, SpinKeepsItsValueWhenAStepLeavesTheLimits)
 
     QString typed = QStringLiteral("3.25");
     int pos = 4;
-    EXPECT_NE(spin.validate(typed, pos), QValidator::Invalid);
-    EXPECT_TRUE(typed.startsWith("3,25")) << "'.' is the German separator too";
+    EXPECT_EQ(spin.validate(typed, pos), QValidator::Invalid) << "'.' groups in German: refused, never dropped";
     EXPECT_DOUBLE_EQ(spin.valueFromText(QStringLiteral("3,25")), 3.25);
+    spin.setLocale(QLocale(QLocale::Hungarian));
+    typed = QStringLiteral("3.25");
+    EXPECT_NE(spin.validate(typed, pos), QValidator::Invalid);
+    EXPECT_TRUE(typed.startsWith("3,25")) << "'.' is the Hungarian decimal separator";
 }
 
 TEST_F(BoundControls, ComboShowsValueNamesAndWritesNothingWithoutASelection)

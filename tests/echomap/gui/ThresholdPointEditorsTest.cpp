@@ -1,6 +1,7 @@
 #include "echomap/ThresholdSettingsItemEditForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
 #include "PressKey.h"
+#include "common/TypedNumberCases.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -181,3 +182,26 @@ TEST_F(FrameFixture, AFreedPointLeavesTheFrameEmpty)
 }
 
 } // namespace
+
+// The threshold editor's number boxes typed into under de_DE, hu_HU and en_US
+// (and once more with LANG=de_DE.UTF-8): the editor and the point take what
+// the boxes show (the coarse value is then bound by the point's own limits).
+TEST(ThresholdEditorTyping, ThePointTakesWhatTheBoxesShow)
+{
+    for (const typednumbers::TTypedNumberCase& c : typednumbers::kCases) {
+        const typednumbers::TDefaultLocaleScope scope(c.Locale);
+        TThresholdSettingsItems list;
+        TThresholdSettingsItem* mask = list.AddNewItem(4, true, "Mask 1", 2);
+        TThresholdSettingsItemEditForm dlg;
+        dlg.SetThresholdSettingsItem(mask);
+        dlg.SetEditAllFieldsEnabled(true);
+        const std::string what = typednumbers::Describe(c, "threshold point").toStdString();
+        typednumbers::TypeOver(dlg.DistanceSPE, c.Keys);
+        EXPECT_EQ(dlg.DistanceSPE->text(), QLatin1String(c.DecimalShows)) << what;
+        typednumbers::TypeOver(dlg.DistCoarseValueSPE, c.Keys);
+        EXPECT_EQ(dlg.DistCoarseValueSPE->text(), QLatin1String(c.IntegerShows)) << what;
+        QTest::mouseClick(dlg.ApplyGomb, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(dlg.EditValues().DistCoarse, c.IntegerTakes) << what;
+        EXPECT_DOUBLE_EQ(mask->DistValue(), c.DecimalTakes) << what;
+    }
+}
