@@ -384,7 +384,8 @@ bool TParameterItem::RebuildValueText()
                            : QStringLiteral("%1").arg(t, 4, 10, QLatin1Char('0'));
     } else {
         const qint64 fixed = std::llround(v * 10000.0);
-        FPValueStr = QLocale().toString(double(fixed) / 10000.0, 'f', FPValueDecimalNum);
+        // Ungrouped, as every number box shows and takes it ("1234,500", never "1 234,500").
+        FPValueStr = FloatToStrFixed(double(fixed) / 10000.0, FPValueDecimalNum, QLocale().decimalPoint().at(0));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "files/ParameterRowsModel.h"
 
+#include "core/TextFormat.h"
 #include "files/ParameterSaveAndLoader.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ QString TParameterRowsModel::ValueText(const TParameterItem& item)
 QString TParameterRowsModel::ReportedValueText(const TParameterItem& item)
 {
     if (item.ValueType() == t_pvalue_string4)
-        return QString::number(double(item.Value()), 'f', 3);
+        return FloatToStrFixed(double(item.Value()), 3, QLocale().decimalPoint().at(0));
     return ValueText(item);
 }
 

@@ -474,7 +474,7 @@ void TParameters_Frame::EditSelectedParameter()
     TParameterEditForm form(window());
     form.SetParameterIsIntNum(it->ValueType() == t_pvalue_integer);
     double shown = 0;
-    form.SetParameterValue(TryTextToFloat(row.Value, shown) ? float(shown) : it->Value());
+    form.SetParameterValue(TryTextToFloat(row.Value, shown, QLocale().decimalPoint().at(0)) ? float(shown) : it->Value());
     form.SetParameterName(row.Caption);
     form.SetParameterDim(row.Unit);
     // A value the parameter refuses keeps the dialog open with the reason.

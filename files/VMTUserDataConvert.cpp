@@ -2,6 +2,7 @@
 
 #include "core/HARTUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
+#include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,8 @@ TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, in
 
 QString ValueWithUnit(double value, const TVMTUnit& unit)
 {
-    const QString text = QString::number(value, 'f', 3);
+    // As the table's list shows it: the user's decimal separator.
+    const QString text = FloatToStrFixed(value, 3, SystemDecimalSeparator());
     const QString name = !unit.Str.isEmpty() ? unit.Str : HARTUnitTextByCode(unit.Code);
     return name.isEmpty() ? text : text + QLatin1Char(' ') + name;
 }

@@ -840,7 +840,9 @@ void THARTGenericPrgWForm::QueueRangeWriteAfterOutputInfo()
 void THARTGenericPrgWForm::SetFixCurrentClick()
 {
     const float mA = float(FixOutputCurrentValue->value());
-    if (!ConfirmLoopCurrentChange(tr("Set the fixed output current to %1 mA.").arg(mA, 0, 'f', 3)))
+    // The question gives the current as the box shows it, in the user's locale.
+    const QString shown = FloatToStrFixed(mA, 3, FixOutputCurrentValue->locale().decimalPoint().at(0));
+    if (!ConfirmLoopCurrentChange(tr("Set the fixed output current to %1 mA.").arg(shown)))
         return;
     SendOne([this, mA] { return FEngine->EnterExitFixCurrentMode(mA); });
 }
@@ -854,9 +856,10 @@ void THARTGenericPrgWForm::TrimDACClick(bool zero)
 {
     if (!FKnownValues.WriteAllowed(zero ? pvw_TrimZero : pvw_TrimSpan))
         return;
-    const float mA = float((zero ? ZeroCurrent : Span)->value());
-    const QString what = zero ? tr("Trim DAC zero with %1 mA.").arg(mA, 0, 'f', 3)
-                              : tr("Trim DAC span with %1 mA.").arg(mA, 0, 'f', 3);
+    const QDoubleSpinBox* box = zero ? ZeroCurrent : Span;
+    const float mA = float(box->value());
+    const QString shown = FloatToStrFixed(mA, 3, box->locale().decimalPoint().at(0));
+    const QString what = zero ? tr("Trim DAC zero with %1 mA.").arg(shown) : tr("Trim DAC span with %1 mA.").arg(shown);
     if (!ConfirmLoopCurrentChange(what))
         return;
     SendOne([this, zero, mA] { return zero ? FEngine->TrimDACZero(mA) : FEngine->TrimDACGain(mA); });

@@ -406,12 +406,18 @@ TEST_F(PrgWindowLine, AValueNeitherReadNorTypedIsNeverWritten)
 TEST_F(PrgWindowLine, FixedCurrentIsConfirmedAndEndedWhenTheWindowCloses)
 {
     bool confirm = false;
+    QStringList questions;
     Answer = [&](const TMessageRequest& r) {
-        if (r.Text.contains(QStringLiteral("control loop")))
+        if (r.Text.contains(QStringLiteral("control loop"))) {
+            questions << r.Text.section(QStringLiteral("\r\n"), 0, 0);
             return confirm ? mb_Yes : mb_No;
+        }
         return SafeAnswer(r.Buttons);
     };
     Scenario = [&](THARTGenericPrgWForm& w) {
+        // The questions give the currents as the boxes show them, in the user's locale.
+        for (QDoubleSpinBox* box : { w.FixOutputCurrentValue, w.ZeroCurrent })
+            box->setLocale(QLocale(QStringLiteral("de_DE")));
         w.FixOutputCurrentValue->setValue(12.0);
         w.ZeroCurrent->setValue(4.0); // typed: a trim needs the meter's reading
         const size_t before = line->Requests().size();
@@ -428,6 +434,9 @@ TEST_F(PrgWindowLine, FixedCurrentIsConfirmedAndEndedWhenTheWindowCloses)
     };
     net.ShowDeviceProgAblak(0);
     EXPECT_EQ(service.AskedTexts().count(QStringLiteral("control loop")), 4);
+    ASSERT_GE(questions.size(), 2);
+    EXPECT_EQ(questions[0], QStringLiteral("Set the fixed output current to 12,000 mA."));
+    EXPECT_EQ(questions[1], QStringLiteral("Trim DAC zero with 4,000 mA."));
     EXPECT_FALSE(closedWhileVisible);
     EXPECT_FLOAT_EQ(hart5->FixedCurrent(), 0.0f) << "leaving the window ends the fixed current it set";
 }
