@@ -468,6 +468,34 @@ TEST_F(Polling, LostPortEndsPollingWithAnError)
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 }
 
+// A pass that sends one command for several reads (131 for each polled
+// parameter): a later read of it lost leaves the pass partly answered, a
+// later one answered does not make it wholly answered.
+TEST(PollingListItem, ARepeatedCommandKeepsWhatEachOfItsRequestsGot)
+{
+    TPollingListItem item;
+    item.SetDev_CMD_dbNUM(2);
+    item.SetQweryParancs(141);
+    item.SetErrorParancsNotAnswered(141);
+    item.SetQweryParancs(131);
+    item.SetOkParancsAnswered(131);
+    item.SetQweryParancs(131);
+    item.SetErrorParancsNotAnswered(131);
+    EXPECT_TRUE(item.IsAnyParancsAnswered());
+    EXPECT_FALSE(item.IsAllParancsAnswered());
+    item.DelAllCmdListItem();
+    EXPECT_FALSE(item.IsAnyParancsAnswered());
+    item.SetOkParancsAnswered(141);
+    item.SetOkParancsAnsweredButError(131);
+    item.SetOkParancsAnswered(131);
+    EXPECT_TRUE(item.IsAnyParancsAnswered());
+    EXPECT_FALSE(item.IsAllParancsAnswered());
+    item.DelAllCmdListItem();
+    item.SetOkParancsAnswered(141);
+    item.SetOkParancsAnswered(131);
+    EXPECT_TRUE(item.IsAllParancsAnswered());
+}
+
 TEST(PollingListItem, ErrorCounterAndCommandStates)
 {
     TPollingListItem item;
