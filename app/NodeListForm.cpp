@@ -598,9 +598,7 @@ void TNodeListForm::RefreshDeviceRow(int index)
     }
     FDeviceList->ShowIdentity(index, engine);
     FDeviceList->SetRowState(index, IdentityRowState(engine));
-    const TDev_HartGeneric* node = FHartNetworks->GetDevice_(index);
-    const QString remark = node ? node->IdentityRemark() : QString();
-    FDeviceList->SetRowStatusText(index, remark.isEmpty() ? engine->HARTErrorStr() : remark);
+    FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
 }
 
 

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -284,10 +285,47 @@ BENCHMARK(BM_DetectTwoDevicesIn16Addresses)
     ->UseRealTime()
     ->Iterations(1);
 
+// What one unplugged device cost in the cycles measured: its requests per
+// cycle (its first request and the transport's one retry, 2, is what ending
+// its pass at the first lost request costs) and the line floor of the cycles
+// as they should go: the other devices' exchanges as carried plus, each cycle,
+// that first request and its retry at their answer time-outs; `vs_part` is
+// the measured time over that floor.
+void ReportAbsentDevice(benchmark::State& state, const BenchLine& b, uint8_t absentAddress, int cycles,
+                        double measuredMs, const std::vector<sim::LineRecord>& requests,
+                        const std::vector<sim::LineRecord>& replies)
+{
+    const std::array<uint8_t, 5> absent = b.hart->Device(absentAddress)->LongAddress();
+    // A long request: preambles, delimiter 0x82, then the address with the master bit.
+    const auto toAbsent = [&](const sim::Bytes& raw) {
+        size_t i = 0;
+        while (i < raw.size() && raw[i] == 0xFF)
+            ++i;
+        return i + 6 <= raw.size() && raw[i] == 0x82 && (raw[i + 1] & 0x3F) == absent[0]
+            && std::equal(absent.begin() + 1, absent.end(), raw.begin() + long(i) + 2);
+    };
+    std::vector<sim::LineRecord> present;
+    size_t absentRequests = 0, absentBytes = 0;
+    for (const sim::LineRecord& r : requests) {
+        if (!toAbsent(r.bytes)) {
+            present.push_back(r);
+        } else if (absentRequests++ == 0) {
+            absentBytes = r.bytes.size();
+        }
+    }
+    const double lostRequest = AnswerTimeoutMs(absentBytes, b.timing.waitTimeoutMs, 0)
+        + AnswerTimeoutMs(absentBytes, b.timing.waitTimeoutMs, 1);
+    const double partFloor = LineFloorMs(present, replies, b.timing.waitTimeoutMs, b.charMs) + cycles * lostRequest;
+    state.counters["absent_requests_per_cycle"] = double(absentRequests) / cycles;
+    state.counters["part_floor_ms"] = partFloor;
+    state.counters["vs_part"] = partFloor > 0 ? measuredMs / partFloor : 0;
+}
+
 // range(1) polling cycles of the devices given, timed from the end of one
-// cycle (the last device's turn ended) to the end of the range(1)-th after it;
-// range(2) stalls each reply's last byte that many ms.
-void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
+// cycle (the last present device's turn ended) to the end of the range(1)-th
+// after it; range(2) stalls each reply's last byte that many ms. The device
+// at absentAddress (when given) is unplugged once detected.
+void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices, int absentAddress = -1)
 {
     EnsureApplication();
     LineVariant variant;
@@ -297,7 +335,13 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
         state.SkipWithError("no devices to poll");
         return;
     }
-    const int lastDevice = b.net.DeviceCount() - 1;
+    int lastDevice = b.net.DeviceCount() - 1;
+    if (absentAddress >= 0) {
+        b.hart->Device(uint8_t(absentAddress))->SetPresent(false);
+        for (int i = 0; i < b.net.DeviceCount(); ++i)
+            if (b.net.GetDevice(i)->DeviceIdentData()->ShortAddress() != absentAddress)
+                lastDevice = i;
+    }
     const int cycles = int(state.range(1));
     int cycleEnds = 0, startAt = -1;
     double measured = 0, floor = 0, reaction = 0;
@@ -340,6 +384,8 @@ void RunPolling(benchmark::State& state, const std::vector<DeviceAt>& devices)
     b.StopPolling();
     ReportAgainstFloor(state, measured, floor, reaction, cpu, exchanges);
     ReportGaps(state, requests, replies);
+    if (absentAddress >= 0)
+        ReportAbsentDevice(state, b, uint8_t(absentAddress), cycles, measured, requests, replies);
 }
 
 void BM_PollingCycle(benchmark::State& state)
@@ -358,6 +404,20 @@ BENCHMARK(BM_PollingTwoDevicesTenCycles)
     ->Args({ 0, 10, 0 })
     ->Args({ 1, 10, 0 })
     ->Args({ 1, 10, 20 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The two devices with the KR610 (address 1) unplugged after detection, as a
+// user who pulls a transmitter off the loop while both are polled.
+void BM_PollingOneAbsentDevice(benchmark::State& state)
+{
+    RunPolling(state, { { sim::DeviceKind::P350, 0 }, { sim::DeviceKind::KR610, 1 } }, 1);
+}
+BENCHMARK(BM_PollingOneAbsentDevice)
+    ->ArgNames({ "paced", "cycles", "stall" })
+    ->Args({ 0, 4, 0 })
+    ->Args({ 1, 4, 0 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -22,9 +22,9 @@ TZorCheckedMember TDev_HARTZorP350::CheckedMember() const
         if (dynamic_cast<const THART_ZorP350*>(e))
             answers.FeatureSubCode = FirmwareFeatureSubCode();
     }
-    // The factory tables are read after the identity: the code is then the device's.
-    // Only their basic table tells the sub-type; a member is never judged on a
-    // half read (a Refresh reads the tables anew, the basic one not first).
+    // The factory tables are read after the identity; only their basic table
+    // tells the sub-type, and a half read (a Refresh reads the tables anew, the
+    // basic one not first) gives no remark on the code.
     if (const THART_ZorModelEngine* e = ZorEngine()) {
         answered = e->FactoryIDTables()->Valid() && e->FactoryIDTables()->BasicRead();
         if (answered)
@@ -42,13 +42,13 @@ const TZorDeviceModel& TDev_HARTZorP350::DeviceModel() const
 QString TDev_HARTZorP350::IdentityRemark() const
 {
     const TZorCheckedMember m = CheckedMember();
-    if (!m.AnswersNamed)
+    if (!m.CodesRow)
         return QString();
     return QCoreApplication::translate("TDev_HARTZorP350",
-                                       "The device answers as a %1, but its device type %2 is the %3's: the %3's "
+                                       "The device's type code %1 is the %2's, but it answers as a %3: the %3's "
                                        "windows open.")
-        .arg(QLatin1String(m.AnswersNamed->Name))
-        .arg(m.Row->DevTypeID)
+        .arg(m.CodesRow->DevTypeID)
+        .arg(QLatin1String(m.CodesRow->Name))
         .arg(QLatin1String(m.Row->Name));
 }
 

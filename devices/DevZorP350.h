@@ -9,10 +9,11 @@ public:
     QString GetClassName() const override { return QStringLiteral("ZorP350_Device"); }
     QString GetParameterResourceName() const override;
     // The family member the device's sub-type and firmware feature sub-code
-    // name (each member's row says which answers are its own), held to the
-    // type code the device gave: where they disagree, the code's row.
+    // name (each member's row says which answers are its own), whichever of
+    // the family's type codes the device gave.
     const TZorDeviceModel& DeviceModel() const override;
-    // Where the device's answers name another member than its type code.
+    // Where the device's type code is another member's row than its answers
+    // name: a remark for the log.
     QString IdentityRemark() const override;
     QString MeasFormClass() const override { return QStringLiteral("THARTZorP350MeasWForm"); }
     QString TrendFormClass() const override { return QStringLiteral("THARTZorP350TrendWindow"); }

@@ -237,6 +237,6 @@ TZorCheckedMember ZorCheckedFamilyMember(std::span<const TZorDeviceModel> rows, 
     if (answered)
         for (const TZorDeviceModel& coded : rows)
             if (coded.DevTypeID == typeCode && coded.CreateNode == family.CreateNode && &coded != &named)
-                return { &coded, &named };
+                return { &named, &coded };
     return { &named };
 }

@@ -151,13 +151,13 @@ const TZorDeviceModel* ZorDeviceModelOf(uint16_t factoryID, uint16_t devTypeID);
 const TZorDeviceModel& ZorFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
                                        const TZorFamilyAnswers& answers);
 // The row a device of the family is, out of these rows: the member its
-// answers name, held to the type code it gave once it has answered (before,
-// the code is only the engine's default). Where that code has a row of the
-// family and the answers name another member, the code's row, and
-// AnswersNamed says which member the answers named.
+// answers name, whatever type code of the family it gave (the codes are the
+// family's, not a member's). Once it has answered (its factory tables read),
+// CodesRow is the row of its type code where that is another member of the
+// family: a remark for the log, never the window.
 struct TZorCheckedMember {
     const TZorDeviceModel* Row = nullptr;
-    const TZorDeviceModel* AnswersNamed = nullptr;
+    const TZorDeviceModel* CodesRow = nullptr;
 };
 TZorCheckedMember ZorCheckedFamilyMember(std::span<const TZorDeviceModel> rows, const TZorDeviceModel& family,
                                          int typeCode, const TZorFamilyAnswers& answers, bool answered);

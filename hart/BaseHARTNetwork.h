@@ -365,7 +365,7 @@ private:
     bool PollingEvaluateCurrent(bool indexFirst);
     void PollingSendCurrent();
     void PollingAfterAnswer(bool advance);
-    void PollingAfterLostReply(THART_Generic* engine);
+    void PollingAfterLostReply(THART_Generic* engine, bool noAnswer);
     void PollingThreshold(const QString& text);
     void PollingProgress(int devIndex, int cmdIndex, int state);
     void PollingEnd();
@@ -463,6 +463,7 @@ private:
     bool FPollingEndByMaxTimer = false;
     bool FPollingSkipRestOfDevice = false;
     int FPollingLostInRow = 0; // requests of the current device's pass left unanswered one after another
+    int FPollingSentInPass = 0; // requests sent in the current device's pass (resends not counted)
     bool CloseTrendWindow(int dev_index, bool freeIt);
     TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
     int FPollingTurnsWithoutSend = 0;

@@ -70,6 +70,7 @@ bool TBaseHARTNetwork::PollingStart()
     FPollingCmdIndex = 0;
     FPollingSkipRestOfDevice = false;
     FPollingLostInRow = 0;
+    FPollingSentInPass = 0;
     FPollingTurnsWithoutSend = 0;
     FPollingEndByMaxTimer = false;
     FPollingDeviceIndex = FPollingList.front()->Dev_Index;
@@ -151,6 +152,7 @@ void TBaseHARTNetwork::PollingSendCurrent()
         query();
     }
     PollingProgress(FPollingDeviceIndex, FPollingCmdIndex, 1);
+    ++FPollingSentInPass;
     SendBatchItem(FPollingDeviceIndex);
     if (TPollingListItem* p = CurrentPollingItem(); p && FPollingInProgress)
         p->SetQweryParancs(uint8_t(e->CmdTransmitted()));
@@ -195,6 +197,7 @@ void TBaseHARTNetwork::PollingNextDevice()
     FPollingCmdIndex = 0;
     FPollingSkipRestOfDevice = false;
     FPollingLostInRow = 0;
+    FPollingSentInPass = 0;
     const int previous = FPollingDeviceIndex;
     const bool previousEmpty = !e || e->IsBatchListEmpty();
     const int next = NextPollingItem();
@@ -282,7 +285,7 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
             if (item)
                 item->SetErrorParancsNotAnswered(uint8_t(e->CmdTransmitted()));
             PollingThreshold(text);
-            PollingAfterLostReply(e);
+            PollingAfterLostReply(e, false);
             return;
         }
         FPollingLostInRow = 0;
@@ -299,12 +302,15 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
     PollingAfterAnswer(!HasIndexFnc(e, FPollingCmdIndex));
 }
 
-// A lost reply costs only its own value: the device's other reads of the pass
-// go on, so the pass still gives what it read. A second loss in a row looks
-// like a device gone: its rest waits for the next cycle.
-void TBaseHARTNetwork::PollingAfterLostReply(THART_Generic* engine)
+// A device silent at the first request of its pass is taken as absent: the
+// rest of its pass waits for the next cycle, so an unplugged device costs one
+// lost request a cycle. A reply lost later (or spoilt, from a device that is
+// there) costs only its own value: the device's other reads of the pass go on,
+// so the pass still gives what it read. A second loss in a row looks like a
+// device gone: its rest waits for the next cycle.
+void TBaseHARTNetwork::PollingAfterLostReply(THART_Generic* engine, bool noAnswer)
 {
-    if (++FPollingLostInRow >= 2)
+    if ((noAnswer && FPollingSentInPass <= 1) || ++FPollingLostInRow >= 2)
         FPollingSkipRestOfDevice = true;
     PollingAfterAnswer(!HasIndexFnc(engine, FPollingCmdIndex));
 }
@@ -385,7 +391,7 @@ void TBaseHARTNetwork::PollingError(const QString& text)
         return;
     }
     if (noAnswer)
-        PollingAfterLostReply(e);
+        PollingAfterLostReply(e, true);
     else
         PollingNextCommand(true);
 }

@@ -60,9 +60,9 @@ public:
     virtual QString GetDeviceLibVersion() const { return QStringLiteral("1.0.0.0"); }
     // Name of the built-in flat parameter list (":/parameters/<name>.xml"); empty: none.
     virtual QString GetParameterResourceName() const { return QString(); }
-    // What the node finds amiss in the device's identity (its answers name
-    // another model than its type code); the node list's row and the log say
-    // it. Empty when nothing is.
+    // A remark on the device's identity (its answers name another model than
+    // the row of its type code), for the log as its window opens; it changes
+    // no window. Empty when there is none.
     virtual QString IdentityRemark() const { return QString(); }
     virtual bool DeviceCalibrateIsExist() const { return false; }
     virtual bool IsDeviceHasStatusWindow() const;

@@ -27,11 +27,13 @@ void TPollingListItem::SetDev_CMD_dbNUM(int value)
     if (value == FCmdDbNum)
         return;
     FCmdDbNum = value;
-    FCmdList.clear();
+    DelAllCmdListItem();
 }
 
 void TPollingListItem::SetState(uint8_t cmd, TPollingCMDStates state)
 {
+    FAnsweredInPass = FAnsweredInPass || state == pcmd_Answered;
+    FMissedInPass = FMissedInPass || state == pcmd_NoAnswered || state == pcmd_AnsweredButError;
     for (auto& item : FCmdList) {
         if (item.Cmd_ID == cmd) {
             item.Cmd_State = state;
@@ -44,13 +46,13 @@ void TPollingListItem::SetState(uint8_t cmd, TPollingCMDStates state)
 
 bool TPollingListItem::IsAllParancsAnswered() const
 {
-    return !FCmdList.empty()
+    return !FCmdList.empty() && !FMissedInPass
         && std::all_of(FCmdList.begin(), FCmdList.end(), [](const auto& c) { return c.Cmd_State == pcmd_Answered; });
 }
 
 bool TPollingListItem::IsAnyParancsAnswered() const
 {
-    return std::any_of(FCmdList.begin(), FCmdList.end(), [](const auto& c) { return c.Cmd_State == pcmd_Answered; });
+    return FAnsweredInPass;
 }
 
 QString SecToHMSStr(uint32_t seconds)

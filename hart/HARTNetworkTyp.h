@@ -171,7 +171,11 @@ public:
 
     int Dev_CMD_dbNUM() const { return FCmdDbNum; }
     void SetDev_CMD_dbNUM(int value);
-    void DelAllCmdListItem() { FCmdList.clear(); }
+    void DelAllCmdListItem()
+    {
+        FCmdList.clear();
+        FAnsweredInPass = FMissedInPass = false;
+    }
     const std::vector<TPollingCMDItem>& CmdList() const { return FCmdList; }
 
     void SetQweryParancs(uint8_t parancsNum) { SetState(parancsNum, pcmd_Qwery); }
@@ -188,6 +192,12 @@ private:
     bool FErr_ModOn = false;
     int FCmdDbNum = 0;
     std::vector<TPollingCMDItem> FCmdList;
+    // The list keeps one entry per command number, and a pass sends one
+    // command for several reads (131 for each polled parameter): whether any
+    // request of the pass was answered, or any was not, is kept apart so a
+    // later read of the same command cannot hide it.
+    bool FAnsweredInPass = false;
+    bool FMissedInPass = false;
 };
 
 // "%d:%0.2d:%0.2d" of a second count, hours unbounded.

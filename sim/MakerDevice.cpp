@@ -90,6 +90,7 @@ MakerDevice::MakerDevice(const DeviceConfig& config)
     m_calibration = {static_cast<float>(g.txRise), static_cast<float>(g.step), 0.0f, static_cast<float>(g.offset)};
     m_descriptor = {EchoModel::DefaultDescriptorPage(0), EchoModel::DefaultDescriptorPage(1)};
     m_featureFlags = 0x00000005;
+    m_featureSubCode = SimModelOf(m_kind).featureSubCode;
     m_featureBytes[0] = 0x05; // digit 1 = 1, digit 2 = 1
     const std::string id = std::to_string(m_deviceId);
     m_factoryTexts = {std::string(DeviceKindName(m_kind)) + "-A1", "Z" + id, "0", "S" + id, IsKR610() ? "KR610 PROBE" : ""};
@@ -131,6 +132,8 @@ void MakerDevice::SetManualMode(bool on) { Locked([&] { m_manualMode = on; }); }
 void MakerDevice::SetUserLock(bool on) { Locked([&] { m_userLock = on; }); }
 void MakerDevice::SetFactoryLock(bool on) { Locked([&] { m_factoryLock = on; }); }
 void MakerDevice::SetEchoLost(bool lost) { Locked([&] { m_echoLost = lost; }); }
+uint16_t MakerDevice::FeatureSubCode() const { return Locked([&] { return m_featureSubCode; }); }
+void MakerDevice::SetFeatureSubCode(uint16_t subCode) { Locked([&] { m_featureSubCode = subCode; }); }
 void MakerDevice::SetExtraErrorBits(uint16_t bits) { Locked([&] { m_extraErrors = bits; }); }
 void MakerDevice::SetWarningBits(uint16_t bits) { Locked([&] { m_warnings = bits; }); }
 std::vector<LinPoint> MakerDevice::Linearisation() const { return Locked([&] { return m_lin; }); }
@@ -858,7 +861,7 @@ uint8_t MakerDevice::FactoryTableCommand(uint8_t command, const Bytes& data, Byt
             w.U16(static_cast<unsigned>(m_params[static_cast<size_t>(n)].value));
         w.U16(IntegerParamWire(m_params[98].value) & 0xFFFF);
         w.U8(static_cast<unsigned>(m_params[19].value)).U16(IntegerParamWire(m_params[18].value) & 0xFFFF);
-        w.U16(0x0010).U16(SimModelOf(m_kind).featureSubCode);
+        w.U16(0x0010).U16(m_featureSubCode);
     } else if (code == 15) {
         for (size_t i = 0; i < 4; ++i)
             PutText16(w, m_factoryTexts[i]);

@@ -56,6 +56,10 @@ public:
     std::vector<uint16_t> EchoMap(int map) const;
     Bytes DescriptorPage(int page) const;
     std::string FactoryText(int code) const; // 1, 2, 4, 8, 16
+    // The firmware feature sub-code the basic factory table reports (the
+    // model row's until set), as a device of another firmware would.
+    uint16_t FeatureSubCode() const;
+    void SetFeatureSubCode(uint16_t subCode);
     // Sweep-control setting by its command-203 control index; -1 for none.
     int64_t SweepSetting(uint8_t controlIndex) const;
 
@@ -127,6 +131,7 @@ private:
     bool m_oneShot = false;
     Clock::time_point m_sweepTime{};
     std::array<uint8_t, 30> m_featureBytes{};
+    uint16_t m_featureSubCode = 0;
     uint32_t m_featureFlags = 0;
     std::array<std::string, 5> m_factoryTexts; // article, serial, deviation, sensor serial, labelled name
     struct SensorPoint {

@@ -94,6 +94,17 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         return count(f.preamblesOnlyCount);
     if (name == "damage" || name == "drop")
         return hasValue && ParseInt(value, 0, 100, name == "damage" ? f.damagePercent : f.dropPercent);
+    if (name == "drop-cmd" || name == "bad-check-cmd") {
+        // CMD or CMD:BYTE, the byte being the request's first data byte.
+        CommandFault c;
+        c.drop = name == "drop-cmd";
+        const auto colon = value.find(':');
+        if (!hasValue || !ParseInt(value.substr(0, colon), 0, 255, c.command)
+            || (colon != std::string_view::npos && !ParseInt(value.substr(colon + 1), 0, 255, c.firstDataByte)))
+            return false;
+        f.commandFaults.push_back(c);
+        return true;
+    }
     if (name == "noise") {
         f.noiseBytes = 6;
         return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
@@ -250,6 +261,8 @@ Faults (N: how many times; without it, every time):
   noise[=COUNT]          COUNT random bytes (never 0xFF) before every reply (default 6)
   damage=PERCENT         each reply is damaged with this chance (check byte or a byte inside)
   drop=PERCENT           each answer is left out with this chance
+  drop-cmd=CMD[:BYTE]    every reply to command CMD (whose first data byte is BYTE) left out
+  bad-check-cmd=CMD[:BYTE] every reply to command CMD (whose first data byte is BYTE) with a wrong check byte
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)

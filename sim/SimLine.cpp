@@ -454,15 +454,39 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
         m_requests.push_back({e.request, now, now});
         if (!e.reply)
             continue;
-        if (TakeCount(m_faults.silentCount) || DropAtRandom())
+        const CommandFault* chosen = CommandFaultFor(e.request);
+        if ((chosen && chosen->drop) || TakeCount(m_faults.silentCount) || DropAtRandom())
             continue;
         Bytes reply = ApplyReplyFaults(std::move(*e.reply));
+        if (chosen && !reply.empty())
+            reply.back() ^= 0x5A;
         const auto due = ReplyDue(e.request, now);
         m_replies.push_back({reply, due});
         m_replySerials.push_back(m_nextSerial);
         m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++});
     }
     m_changed.notify_all();
+}
+
+// The request's command and first data byte read from its frame: preambles,
+// delimiter, a short (1) or long (5) address, command, byte count, data.
+const CommandFault* SimLine::CommandFaultFor(const Bytes& request) const
+{
+    if (m_faults.commandFaults.empty())
+        return nullptr;
+    size_t i = 0;
+    while (i < request.size() && request[i] == 0xFF)
+        ++i;
+    if (i >= request.size())
+        return nullptr;
+    const size_t command = i + 1 + ((request[i] & 0x80) != 0 ? 5 : 1);
+    if (command + 1 >= request.size())
+        return nullptr;
+    const int firstData = request[command + 1] > 0 && command + 2 < request.size() ? request[command + 2] : -1;
+    for (const CommandFault& f : m_faults.commandFaults)
+        if (f.command == request[command] && (f.firstDataByte < 0 || f.firstDataByte == firstData))
+            return &f;
+    return nullptr;
 }
 
 Bytes SimLine::ApplyReplyFaults(Bytes reply)

@@ -91,6 +91,7 @@ private:
     void Wake();
     void HandleInput(const uint8_t* data, size_t size, Clock::time_point now);
     Bytes ApplyReplyFaults(Bytes reply);
+    const CommandFault* CommandFaultFor(const Bytes& request) const;
     bool Chance(int percent);
     bool DropAtRandom();
     void DamageAtRandom(Bytes& reply, size_t preambles);

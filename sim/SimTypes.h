@@ -15,6 +15,15 @@ namespace sim {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
+// Every reply to the HART requests of one command (and, where firstDataByte is
+// 0 or more, whose first data byte is that one, such as the parameter number
+// of a command-131 read) is left out or gets a wrong check byte.
+struct CommandFault {
+    int command = -1;
+    int firstDataByte = -1;
+    bool drop = true; // false: a wrong check byte
+};
+
 // Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line
 // counts them down as it applies them).
 struct FaultSettings {
@@ -32,6 +41,7 @@ struct FaultSettings {
     int stallMs = 0;          // each reply stops this long before its last byte, as on a loaded line
     int latePercent = 0;      // chance (0-100) that a chunk of a reply is handed over late, as by a slow adapter
     int lateMs = 0;           // how late such a chunk comes
+    std::vector<CommandFault> commandFaults; // replies to chosen requests, every time
 };
 
 // What the random faults did since the line started (or the tally was cleared).

@@ -80,6 +80,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, CountedFaultTest,
                                            CountFault{"damage", &sim::FaultSettings::damageByteCount}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Faults chosen by command (and first data byte): only the replies to those
+// requests are left out or damaged, every time, the others pass.
+TEST_F(LineFaultTest, CommandFaultsHitOnlyTheChosenRequests)
+{
+    sim::FaultSettings f;
+    f.commandFaults = { { 1, -1, true }, { 3, -1, false }, { 33, 1, true } };
+    line.SetFaults(f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(port->Transact(Cmd1(first), 200).found) << i;
+        const Reply r3 = port->Transact(Request(LongAddressOf(first), 3), 500);
+        ASSERT_TRUE(r3.found) << i;
+        EXPECT_FALSE(r3.checkOk) << i;
+        const Reply r2 = port->Transact(Request(LongAddressOf(first), 2), 500);
+        ASSERT_TRUE(r2.found) << i;
+        EXPECT_TRUE(r2.checkOk) << i;
+    }
+    // By the first data byte: command 33 for variable 1 is left out, for variable 0 answered.
+    EXPECT_FALSE(port->Transact(Request(LongAddressOf(first), 33, { 1 }), 200).found);
+    EXPECT_TRUE(port->Transact(Request(LongAddressOf(first), 33, { 0 }), 500).found);
+    EXPECT_EQ(line.Faults().commandFaults.size(), 3u);
+}
+
 TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
 {
     auto rawReply = [&] {

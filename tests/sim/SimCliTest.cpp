@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "damage=5", "--fault", "drop=100", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "stall=40", "--fault", "echo", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "late=10:50", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "drop-cmd", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "drop-cmd=256", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "bad-check-cmd=131:x", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "late=10", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "late=101:50", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "stall", "--device", "p350@0"}, false},
@@ -68,6 +72,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     std::string error;
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
+                                       "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77",
                                        "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
@@ -80,6 +85,13 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.preamblesOnlyCount, 4);
     EXPECT_TRUE(o.faults.echoRequest);
     EXPECT_EQ(o.faults.noiseBytes, 3);
+    ASSERT_EQ(o.faults.commandFaults.size(), 2u);
+    EXPECT_EQ(o.faults.commandFaults[0].command, 141);
+    EXPECT_EQ(o.faults.commandFaults[0].firstDataByte, -1);
+    EXPECT_TRUE(o.faults.commandFaults[0].drop);
+    EXPECT_EQ(o.faults.commandFaults[1].command, 131);
+    EXPECT_EQ(o.faults.commandFaults[1].firstDataByte, 77);
+    EXPECT_FALSE(o.faults.commandFaults[1].drop);
     auto hart = std::make_shared<sim::HartMultidrop>();
     sim::SimLine line(hart);
     sim::ApplyOptions(o, *hart, line);
@@ -109,7 +121,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

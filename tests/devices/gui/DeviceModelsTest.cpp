@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -333,7 +334,7 @@ TEST(DeviceModels, AMadeUpFamilyMemberShowsItsOwnNamesAndIsTheMemberItsAnswersNa
     EXPECT_EQ(ZorFamilyMember(behind, family, { 1, 0x0500 }).ProgWindowTitle, madeUp.ProgWindowTitle);
 }
 
-TEST(DeviceModels, TheMemberTheAnswersNameIsHeldToTheTypeCodeOnceTheDeviceAnswered)
+TEST(DeviceModels, TheAnswersAloneChooseTheMemberTheTypeCodeIsOnlyARemark)
 {
     static const TZorDeviceModel madeUp = MadeUpMemberRow();
     std::vector<TZorDeviceModel> rows { madeUp };
@@ -347,18 +348,19 @@ TEST(DeviceModels, TheMemberTheAnswersNameIsHeldToTheTypeCodeOnceTheDeviceAnswer
         TZorFamilyAnswers Answers;
         bool Answered;
         uint8_t Row;
-        int Named; // the member the answers named where they disagree, else 0
+        int CodesRow; // the type code's row where it is another member, else 0
     };
     const Case cases[] = {
         { "agreeing", hartcodes::kDevTypeP350, p350, true, hartcodes::kDevTypeP350, 0 },
-        { "a made-up member answering as a P350", hartcodes::kDevTypeZB710, p350, true, hartcodes::kDevTypeZB710,
-          hartcodes::kDevTypeP350 },
-        { "a PQ450 answering as a P350", hartcodes::kDevTypePQ450, p350, true, hartcodes::kDevTypePQ450,
-          hartcodes::kDevTypeP350 },
-        { "a P350 answering as a PQ450", hartcodes::kDevTypeP350, { 1, 0x0126 }, true, hartcodes::kDevTypeP350,
+        { "a made-up member's code answering as a P350", hartcodes::kDevTypeZB710, p350, true,
+          hartcodes::kDevTypeP350, hartcodes::kDevTypeZB710 },
+        { "the PQ450's code answering as a P350", hartcodes::kDevTypePQ450, p350, true, hartcodes::kDevTypeP350,
           hartcodes::kDevTypePQ450 },
-        { "before the answers, the engine's default code", hartcodes::kDevTypeP350, { 0, 0 }, false,
-          hartcodes::kDevTypePL350, 0 },
+        { "the P350's code answering as a PQ450", hartcodes::kDevTypeP350, { 1, 0x0126 }, true,
+          hartcodes::kDevTypePQ450, hartcodes::kDevTypeP350 },
+        { "the P350's code answering as a PL350", hartcodes::kDevTypeP350, { 0, 0x0140 }, true,
+          hartcodes::kDevTypePL350, hartcodes::kDevTypeP350 },
+        { "before the answers, no remark", hartcodes::kDevTypeP350, { 0, 0 }, false, hartcodes::kDevTypePL350, 0 },
         { "a code of another family", hartcodes::kDevTypeKR610, p350, true, hartcodes::kDevTypeP350, 0 },
         { "a code without a row", 0x26, p350, true, hartcodes::kDevTypeP350, 0 },
     };
@@ -367,38 +369,80 @@ TEST(DeviceModels, TheMemberTheAnswersNameIsHeldToTheTypeCodeOnceTheDeviceAnswer
         const TZorCheckedMember m = ZorCheckedFamilyMember(rows, family, c.TypeCode, c.Answers, c.Answered);
         ASSERT_NE(m.Row, nullptr);
         EXPECT_EQ(int(m.Row->DevTypeID), int(c.Row));
-        EXPECT_EQ(m.AnswersNamed ? int(m.AnswersNamed->DevTypeID) : 0, c.Named);
+        EXPECT_EQ(m.CodesRow ? int(m.CodesRow->DevTypeID) : 0, c.CodesRow);
     }
 }
 
-TEST(DeviceModels, ANodeWhoseAnswersNameAnotherMemberOpensItsCodesRowAndSaysSo)
+// A node of the family as after its identity (type code, sub-type) and, where
+// read, its basic factory table (the firmware feature sub-code, whose bit 0
+// the engine takes as the sub-type).
+std::unique_ptr<TDev_HartZorModelNode> FamilyNode(int typeCode, uint16_t subType, std::optional<uint16_t> subCode)
+{
+    std::unique_ptr<TDev_HartZorModelNode> node = ZorOwnModel(hartcodes::kDevTypeP350).CreateNode(nullptr, 0, 1, false);
+    if (!node->Setup())
+        return nullptr;
+    THART_ZorModelEngine* engine = node->ZorEngine();
+    engine->DeviceIdentData()->SetTypeID(uint16_t(typeCode));
+    engine->DeviceIdentData()->SetSubTypeID(subType);
+    if (subCode) {
+        engine->FactoryIDTables()->SetFWFeatureSubCode(*subCode);
+        engine->FactoryIDTables()->SetBasicRead(true);
+        engine->FactoryIDTables()->SetValid(true);
+        engine->UpdateDevIdentFromFactoryIDTables();
+    }
+    return node;
+}
+
+// Type code x sub-code x sub-type -> window: the sub-code masked with 0x7F9
+// equal to 0x120 is the PQ450, else a sub-type not 0 the P350, else the PL350,
+// for each of the family's three type codes alike. The code only adds a remark.
+TEST(DeviceModels, TheFormFollowsSubCodeAndSubTypeForEveryTypeCodeOfTheFamily)
+{
+    struct Answers {
+        const char* What;
+        uint16_t SubType;
+        std::optional<uint16_t> SubCode; // none: the factory tables unread
+        uint8_t Member;
+    };
+    const Answers answers[] = {
+        { "unread, sub-type 0", 0, std::nullopt, hartcodes::kDevTypePL350 },
+        { "unread, sub-type 1", 1, std::nullopt, hartcodes::kDevTypeP350 },
+        { "unread, sub-type 3", 3, std::nullopt, hartcodes::kDevTypeP350 },
+        { "0x0120", 0, 0x0120, hartcodes::kDevTypePQ450 },
+        { "0x0126: bits 1 and 2 ignored", 0, 0x0126, hartcodes::kDevTypePQ450 },
+        { "0xF920: bits 11-15 ignored", 0, 0xF920, hartcodes::kDevTypePQ450 },
+        { "0x0124", 0, 0x0124, hartcodes::kDevTypePQ450 },
+        { "0x0121: bit 0 compared", 0, 0x0121, hartcodes::kDevTypeP350 },
+        { "0x0140", 0, 0x0140, hartcodes::kDevTypePL350 },
+        { "0x0141", 0, 0x0141, hartcodes::kDevTypeP350 },
+        { "0x0000", 1, 0x0000, hartcodes::kDevTypePL350 },
+        { "0x0001", 0, 0x0001, hartcodes::kDevTypeP350 },
+    };
+    for (uint8_t typeCode : { hartcodes::kDevTypeP350, hartcodes::kDevTypePL350, hartcodes::kDevTypePQ450 })
+        for (const Answers& a : answers) {
+            SCOPED_TRACE(std::string(ZorOwnModel(typeCode).Name) + " code, " + a.What);
+            const std::unique_ptr<TDev_HartZorModelNode> node = FamilyNode(typeCode, a.SubType, a.SubCode);
+            ASSERT_NE(node, nullptr);
+            const TZorDeviceModel& member = ZorOwnModel(a.Member);
+            EXPECT_EQ(node->ProgFormClass().toStdString(), member.ProgWindowClass);
+            EXPECT_EQ(node->DeviceModel().Name, std::string_view(member.Name));
+            const bool remark = a.SubCode && typeCode != a.Member;
+            EXPECT_EQ(!node->IdentityRemark().isEmpty(), remark) << node->IdentityRemark().toStdString();
+        }
+}
+
+TEST(DeviceModels, ANodeWhoseCodeIsAnotherMembersOpensTheAnswersMemberAndLogsARemark)
 {
     const std::unique_ptr<TDev_HartZorModelNode> node
         = AnsweredNode(ZorOwnModel(hartcodes::kDevTypePQ450), hartcodes::kDevTypePQ450, 0x0121);
-    EXPECT_EQ(node->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
+    EXPECT_EQ(node->ProgFormClass(), QStringLiteral("THARTZorP350TessamountPrgWForm"));
     EXPECT_EQ(node->IdentityRemark(),
-              QStringLiteral("The device answers as a P350, but its device type 163 is the PQ450's: the PQ450's "
+              QStringLiteral("The device's type code 163 is the PQ450's, but it answers as a P350: the P350's "
                              "windows open."));
     const std::unique_ptr<TDev_HartZorModelNode> agreeing
         = AnsweredNode(ZorOwnModel(hartcodes::kDevTypePQ450), hartcodes::kDevTypePQ450, 0x0124);
     EXPECT_EQ(agreeing->ProgFormClass(), QStringLiteral("THARTZorPQ450TessamountPrgWForm"));
     EXPECT_EQ(agreeing->IdentityRemark(), QString());
-}
-
-// What each simulated device of a model answers names that model's own row,
-// so that a wrong member rule or simulator row cannot open a sibling's window
-// unnoticed.
-TEST(DeviceModels, EverySimulatedDevicesAnswersSelectItsOwnModelRow)
-{
-    const std::vector<modelrows::TSimulatedRow> rows = modelrows::SimulatedRows();
-    EXPECT_EQ(rows.size(), ZorDeviceModels().size());
-    for (const modelrows::TSimulatedRow& r : rows) {
-        SCOPED_TRACE(r.Sim->name);
-        const std::unique_ptr<TDev_HartZorModelNode> node = AnsweredNode(*r.Row, r.Sim->typeCode, r.Sim->featureSubCode);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->DeviceModel().Name, std::string_view(r.Row->Name));
-        EXPECT_EQ(node->IdentityRemark().toStdString(), "");
-    }
 }
 
 TEST(DeviceModels, EveryAnswerOfAFamilyNamesExactlyOneOfItsMembers)

@@ -142,6 +142,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path));
     }
 
+    // The P350's trend with both parameter series, polled until it has samples, recording into name.
+    void RecordP350(TZorHARTNetwork& models, const QString& name, THARTZorP350TrendWindow*& trend, int& from)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, dir.filePath(name), true, trend));
+        ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+        ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+        ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+        from = trend->Samples().SampleCount();
+    }
+
+    // The sample each polling pass gave, by pass.
+    std::map<uint64_t, int> SampleOfPass() const
+    {
+        std::map<uint64_t, int> sampleOf;
+        for (const auto& [sample, pass] : sampledPass)
+            sampleOf[pass.first] = sample;
+        return sampleOf;
+    }
+
     static QStringList ReadRows(const QString& path)
     {
         QFile f(path);
@@ -304,23 +323,22 @@ TEST_F(ModelTrendArchiveLine, P350PassesThatLoseAReplyStillWriteTheirRow)
     TZorHARTNetwork models(nullptr, 4);
     THARTZorP350TrendWindow* trend = nullptr;
     const QString path = dir.filePath(QStringLiteral("lossy.csv"));
-    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, true, trend));
-    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
-    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
-    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
-    const int from = trend->Samples().SampleCount();
+    int from = 0;
+    ASSERT_NO_FATAL_FAILURE(RecordP350(models, QStringLiteral("lossy.csv"), trend, from));
     const uint64_t firstPass = currentPass + 1;
     sim::FaultSettings faults;
     faults.damagePercent = 35;
     faults.dropPercent = 35;
     line->SetFaults(faults);
-    // Besides, three times the command 141 that starts a pass goes unanswered
-    // (the request and its one retry).
+    // Besides, three times the command 141 that starts a pass is lost: its
+    // reply and the five resends come with a wrong check byte. (A device silent
+    // at the first request of its pass is taken as absent: such a pass reads
+    // nothing and has no row to write.)
     int bursts = 0;
     OnProgress = [&](TBaseHARTNetwork&, int state) {
         if ((state == 12 || state == 13) && bursts < 3 && currentPass >= firstPass + 5 + 7 * uint64_t(bursts)) {
             sim::FaultSettings burst = faults;
-            burst.silentCount = 2;
+            burst.badCheckCount = 6;
             line->SetFaults(burst);
             ++bursts;
         }
@@ -332,9 +350,7 @@ TEST_F(ModelTrendArchiveLine, P350PassesThatLoseAReplyStillWriteTheirRow)
     ASSERT_NO_FATAL_FAILURE(StopPolling(models));
     trend->StopRecording();
 
-    std::map<uint64_t, int> sampleOfPass;
-    for (const auto& [sample, pass] : sampledPass)
-        sampleOfPass[pass.first] = sample;
+    std::map<uint64_t, int> sampleOfPass = SampleOfPass();
     const auto replies = line->Replies();
     int lossyPasses = 0, passesWithout141ButParams = 0;
     for (uint64_t pass = firstPass; pass < currentPass; ++pass) {
@@ -374,6 +390,51 @@ TEST_F(ModelTrendArchiveLine, P350PassesThatLoseAReplyStillWriteTheirRow)
         ASSERT_EQ(cells.size(), 6);
         for (int series = 0; series < 5; ++series)
             EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "sample " << s << " column " << series;
+    }
+}
+
+// A pass whose command 141 is lost (every reply to it spoilt: the device is
+// there), whose echo amplitude (P72) is read and whose totaliser (P77) is lost
+// (no reply to its read at all) writes its row: "null" for each lost value,
+// the amplitude it read. The command list of a pass keeps one entry per
+// command, and both parameter reads are command 131: the lost second read
+// must not hide that the first was answered.
+TEST_F(ModelTrendArchiveLine, P350PassThatReadOnlyTheAmplitudeWritesItsRow)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("amplitude.csv"));
+    int from = 0;
+    ASSERT_NO_FATAL_FAILURE(RecordP350(models, QStringLiteral("amplitude.csv"), trend, from));
+    sim::FaultSettings faults;
+    faults.commandFaults = { { 141, -1, false }, { 131, THARTZorP350TrendWindow::kTOT1ParamNumber, true } };
+    line->SetFaults(faults);
+    // The pass under way may have read its 141 already: the next ones are wholly under the faults.
+    const uint64_t firstPass = currentPass + 1;
+    ASSERT_TRUE(RunUntil([&] { return currentPass >= firstPass + 3; }, 120000)) << currentPass - firstPass << " passes";
+    line->SetFaults({});
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    std::map<uint64_t, int> sampleOfPass = SampleOfPass();
+    const TTrendSamples& samples = trend->Samples();
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    const QStringList rows = ReadRows(path);
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
+    for (uint64_t pass = firstPass; pass < firstPass + 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        ASSERT_EQ(sampleOfPass.count(pass), 1u) << "the pass read the amplitude, yet wrote no row";
+        const int s = sampleOfPass[pass];
+        const TPassReplies read = RepliesOfPass(s);
+        EXPECT_FALSE(read.pv.has_value());
+        EXPECT_EQ(read.paramsRead, std::set<int> { THARTZorP350TrendWindow::kAmplParamNumber });
+        const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        for (int series : { 0, 1, 2, tot })
+            EXPECT_EQ(cells[1 + series], QStringLiteral("null")) << "column " << series;
+        EXPECT_TRUE(samples.HasValue(ampl, s));
+        EXPECT_EQ(cells[1 + ampl], Cell(samples, ampl, s));
+        EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
     }
 }
 

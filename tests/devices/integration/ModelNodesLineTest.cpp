@@ -3,6 +3,7 @@
 // window library would supply, and the KR610's own commands are read.
 #include "core/PollingParameterHolder.h"
 #include "devices/DevZorTessamountKR610.h"
+#include "devices/SimulatedModelRows.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610.h"
 #include "devices/HARTZorP350.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -25,11 +28,14 @@ using nettest::TestMeasWindow;
 // The line and transport of the network tests, with the program's network of model nodes on it.
 class ModelNodesLine : public nettest::NetworkLine {
 protected:
-    void Start(std::initializer_list<sim::DeviceKind> kinds)
+    // The devices at addresses 0, 1, ...; setUp changes them before they are detected.
+    void Start(const std::vector<sim::DeviceKind>& kinds, const std::function<void()>& setUp = {})
     {
         uint8_t address = 0;
         for (sim::DeviceKind kind : kinds)
             devices.push_back(std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(kind, address++)));
+        if (setUp)
+            setUp();
         ASSERT_NO_FATAL_FAILURE(StartLine());
         net.SetComEngine(nullptr); // the test network of the base stays off the line
         engine.SetWaitTimeout(1000);
@@ -55,6 +61,12 @@ protected:
         for (const TLogRow& r : log.ComRows())
             rows << r.Message;
         return rows;
+    }
+    // The identification run that follows a detection: tag, message and the factory tables.
+    void Identify()
+    {
+        ASSERT_EQ(models.GetTagsMessage(true), nsr_Started);
+        ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
     }
     bool RunBatch(int device)
     {
@@ -216,6 +228,93 @@ TEST_F(ModelNodesLine, PollingReadsEveryTickedParameterInEveryPass)
     EXPECT_TRUE(polled->FoundItem(72)->ValidValue());
     EXPECT_GT(polled->FoundItem(72)->Value(), 0.0) << "the echo amplitude in dB";
     models.HideDeviceMeroAblak(0);
+}
+
+// The firmware feature sub-code the device at this long address sent in its
+// basic factory table (command 170, table 0), read from the line's bytes.
+std::optional<uint16_t> SubCodeSentBy(const std::vector<sim::LineRecord>& replies, const std::array<uint8_t, 5>& address)
+{
+    std::optional<uint16_t> sent;
+    for (const sim::LineRecord& r : replies) {
+        const auto& b = r.bytes;
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0xFF)
+            ++i;
+        // Long reply: delimiter, address, command, byte count, response code, status,
+        // error and status words, table code, ..., the sub-code last.
+        if (i + 9 >= b.size() || b[i] != 0x86 || b[i + 6] != 170 || (b[i + 1] & 0x3F) != address[0]
+            || !std::equal(address.begin() + 1, address.end(), b.begin() + long(i) + 2))
+            continue;
+        const size_t count = b[i + 7], data = i + 8;
+        if (data + count >= b.size() || count < 9 || b[data] != 0 || b[data + 6] != 0)
+            continue;
+        uint8_t check = 0;
+        for (size_t k = i; k < data + count; ++k)
+            check ^= b[k];
+        if (check == b[data + count])
+            sent = uint16_t(b[data + count - 2] << 8 | b[data + count - 1]);
+    }
+    return sent;
+}
+
+// What each simulated device of a model sends on the line names that model's
+// own row, so that a wrong member rule or simulator row cannot open a
+// sibling's window unnoticed: the node's sub-code is the one the device sent.
+TEST_F(ModelNodesLine, EverySimulatedDevicesAnswersSelectItsOwnModelRow)
+{
+    const std::vector<modelrows::TSimulatedRow> rows = modelrows::SimulatedRows();
+    EXPECT_EQ(rows.size(), ZorDeviceModels().size());
+    std::vector<sim::DeviceKind> kinds;
+    for (const modelrows::TSimulatedRow& r : rows)
+        kinds.push_back(r.Kind);
+    ASSERT_NO_FATAL_FAILURE(Start(kinds));
+    ASSERT_NO_FATAL_FAILURE(Identify());
+    const auto replies = line->Replies();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].Sim->name);
+        auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(int(i)));
+        ASSERT_NE(node, nullptr);
+        const std::optional<uint16_t> sent = SubCodeSentBy(replies, devices[i]->LongAddress());
+        ASSERT_TRUE(sent.has_value()) << "the basic factory table went over the line";
+        EXPECT_EQ(node->ZorEngine()->FactoryIDTables()->FWFeatureSubCode(), *sent);
+        EXPECT_EQ(node->DeviceModel().Name, std::string_view(rows[i].Row->Name));
+        EXPECT_EQ(node->IdentityRemark().toStdString(), "");
+    }
+}
+
+// The family's type codes are the family's: a device of any of them opens the
+// member its answers name. Devices whose firmware reports another member's
+// sub-code than their type code's row.
+TEST_F(ModelNodesLine, AFamilyDeviceOpensTheMemberItsAnswersNameWhateverItsTypeCode)
+{
+    struct Case {
+        sim::DeviceKind Kind;
+        uint16_t SubCode;
+        uint8_t Member;
+    };
+    const Case cases[] = {
+        { sim::DeviceKind::P350, 0x0120, hartcodes::kDevTypePQ450 },
+        { sim::DeviceKind::P350, 0x0140, hartcodes::kDevTypePL350 },
+        { sim::DeviceKind::PL350, 0x0121, hartcodes::kDevTypeP350 },
+        { sim::DeviceKind::PQ450, 0x0140, hartcodes::kDevTypePL350 },
+    };
+    std::vector<sim::DeviceKind> kinds;
+    for (const Case& c : cases)
+        kinds.push_back(c.Kind);
+    ASSERT_NO_FATAL_FAILURE(Start(kinds, [&] {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            devices[i]->SetFeatureSubCode(cases[i].SubCode);
+    }));
+    ASSERT_NO_FATAL_FAILURE(Identify());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TZorDeviceModel& member = ZorOwnModel(cases[i].Member);
+        SCOPED_TRACE(std::string(sim::DeviceKindName(cases[i].Kind)) + " answering as a " + member.Name);
+        auto* node = dynamic_cast<TDev_HartZorModelNode*>(models.GetDevice_(int(i)));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ZorEngine()->DeviceIdentData()->TypeID(), sim::SimModelOf(cases[i].Kind).typeCode);
+        EXPECT_EQ(node->ProgFormClass().toStdString(), member.TessamountProgWindowClass);
+        EXPECT_FALSE(node->IdentityRemark().isEmpty()) << "the log's remark on the type code";
+    }
 }
 
 TEST_F(ModelNodesLine, KR610ReadsItsProcessorAndDiagnosticPage)

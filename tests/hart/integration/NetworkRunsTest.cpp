@@ -1,6 +1,7 @@
 // Batch runs and polling of a network against simulated devices on a pty.
 #include "NetworkLineSupport.h"
 
+#include <map>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -369,6 +370,42 @@ TEST_F(Polling, SilentDeviceRaisesErrorsFromTheThresholdOnAndClearsAfterGoodAnsw
     EXPECT_GT(net.GetDevice(1)->LostRxCount(), 0);
 }
 
+// An unplugged device costs one lost request a cycle: its pass ends at its
+// first request left unanswered (that request and the transport's one retry),
+// while the device that is there is read whole every cycle.
+TEST_F(Polling, AnAbsentDeviceCostsOneLostRequestACycle)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(2));
+    devices[1]->SetPresent(false);
+    constexpr int kCycles = 3;
+    int cycleEnds = 0;
+    std::vector<sim::LineRecord> requests;
+    // Counted from one end of device 0's pass to another: the next request goes out after the notice.
+    net.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) {
+        if (dev != 0 || state != 12)
+            return;
+        if (++cycleEnds == 1)
+            line->ClearRecords();
+        else if (cycleEnds == 1 + kCycles)
+            requests = line->Requests();
+    };
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return cycleEnds >= 1 + kCycles; }, 60000)) << cycleEnds << " cycles";
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }));
+    std::map<std::pair<uint32_t, int>, int> sent; // (device, command) -> requests
+    for (const sim::LineRecord& r : requests) {
+        const nettest::SeenRequest seen = nettest::ParseRequest(r.bytes);
+        ++sent[{ seen.deviceId, seen.command }];
+    }
+    const uint32_t present = devices[0]->DeviceId(), absent = devices[1]->DeviceId();
+    const std::map<std::pair<uint32_t, int>, int> expected {
+        { { present, 1 }, kCycles }, { { present, 2 }, kCycles }, { { present, 3 }, kCycles },
+        { { absent, 1 }, 2 * kCycles },
+    };
+    EXPECT_EQ(sent, expected);
+}
+
 TEST_F(Polling, MaxTimerEndsPollingAndAllowsANewStart)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindows(1));
@@ -466,6 +503,34 @@ TEST_F(Polling, LostPortEndsPollingWithAnError)
     ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 20000));
     EXPECT_EQ(errors, std::vector<int> { 0 });
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
+}
+
+// A pass that sends one command for several reads (131 for each polled
+// parameter): a later read of it lost leaves the pass partly answered, a
+// later one answered does not make it wholly answered.
+TEST(PollingListItem, ARepeatedCommandKeepsWhatEachOfItsRequestsGot)
+{
+    TPollingListItem item;
+    item.SetDev_CMD_dbNUM(2);
+    item.SetQweryParancs(141);
+    item.SetErrorParancsNotAnswered(141);
+    item.SetQweryParancs(131);
+    item.SetOkParancsAnswered(131);
+    item.SetQweryParancs(131);
+    item.SetErrorParancsNotAnswered(131);
+    EXPECT_TRUE(item.IsAnyParancsAnswered());
+    EXPECT_FALSE(item.IsAllParancsAnswered());
+    item.DelAllCmdListItem();
+    EXPECT_FALSE(item.IsAnyParancsAnswered());
+    item.SetOkParancsAnswered(141);
+    item.SetOkParancsAnsweredButError(131);
+    item.SetOkParancsAnswered(131);
+    EXPECT_TRUE(item.IsAnyParancsAnswered());
+    EXPECT_FALSE(item.IsAllParancsAnswered());
+    item.DelAllCmdListItem();
+    item.SetOkParancsAnswered(141);
+    item.SetOkParancsAnswered(131);
+    EXPECT_TRUE(item.IsAllParancsAnswered());
 }
 
 TEST(PollingListItem, ErrorCounterAndCommandStates)
