@@ -129,10 +129,17 @@ TEST_F(DamagedParameterFiles, Text)
             { "huge line", h + "P01_VALUE=" + kHuge + "\r\nP02_VALUE=3\r\n", slerr::LineTooLong, 6 },
             { "huge line of separators", h + "P01_VALUE=" + QByteArray(100000, '='), slerr::LineTooLong, 6 },
             { "many separators", h + "P01_VALUE=" + QByteArray(1000, '=') + "\r\nP02_VALUE=3\r\n", slerr::BadRow, 6 },
-            { "cut mid-row", h + "P01_VALUE=12,50\r\nP02_VALUE=2", slerr::CutOffRow, 7 },
+            { "cut in the name", h + "P01_VALUE=12,50\r\nP02_VAL", slerr::CutOffRow, 7 },
+            { "cut before the value", h + "P01_VALUE=12,50\r\nP02_VALUE=", slerr::CutOffRow, 7 },
+            { "a damaged row without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=x", slerr::CutOffRow, 7 },
             { "blank lines only", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
             { "header only", h, slerr::NoItemButAnnounced, 0 },
             { "valid", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n", 0, 0 },
+            // Read as the other text forms read such a row.
+            { "valid, the last line whole without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", 0, 0 },
+            { "valid, a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00", 0, 0 },
+            { "valid, a text last without its line end", h + "P01_VALUE=12,50\r\nP03_VALUE=ab", 0, 0 },
+            { "valid, blanks after the last line end", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n  ", 0, 0 },
         },
         "damaged.txt");
 }
