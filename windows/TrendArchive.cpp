@@ -358,7 +358,10 @@ int TTrendArchive::OpenArchiveFile()
     // user's file in a shared folder. Unbuffered: every row reaches the file
     // whole or not at all (AppendWhole).
     auto file = std::make_unique<QFile>();
-    const bool exists = !FAktFilePath.isEmpty() && QFileInfo(FAktFilePath).isFile();
+    // Anything there (a named pipe, a device, a link) is opened, not created:
+    // its refusal is the one to tell.
+    const QFileInfo target(FAktFilePath);
+    const bool exists = !FAktFilePath.isEmpty() && (target.exists() || target.isSymLink());
     switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite | QIODevice::Unbuffered, &FLastWhy)) {
     case TInPlaceOpen::Opened: break;
     case TInPlaceOpen::LinkRefused: return arc_LinkRefused;

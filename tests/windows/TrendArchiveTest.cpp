@@ -761,6 +761,39 @@ TEST_F(TrendArchiveTest, AHugeTailWithoutALineEndIsRefusedUntouched)
     EXPECT_EQ(f.read(header.size()), header);
 }
 
+// Recording into a named pipe, a socket or a device is refused as the opening
+// of what is there, once, with the file and the reason, never as a file that
+// could not be created.
+TEST_F(TrendArchiveTest, ATargetThatIsNoFileIsSaidOnceWithItsReason)
+{
+    const QString fifo = Path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+    const QString socket = Path(QStringLiteral("socket.csv"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socket);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    for (const QString& target : { fifo, socket, QStringLiteral("/dev/null") }) {
+        SCOPED_TRACE(target.toStdString());
+        messages.Asked.clear();
+        TTrendArchive other(&settings, &samples);
+        other.FreeSpaceSource = archive.FreeSpaceSource;
+        other.SetAktFilePath(target);
+        EXPECT_FALSE(other.StartRecording());
+        const QString said = messages.AskedTexts();
+        EXPECT_FALSE(said.contains(QStringLiteral("Failed to create file"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Could not open the file"))) << said.toStdString();
+        EXPECT_EQ(said.count(QDir::toNativeSeparators(target)), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("plain file")) || said.contains(QStringLiteral("regular file")))
+            << said.toStdString();
+    }
+    ::close(fd);
+}
+
 // A file the user marked read-only is never written, torn last row or not,
 // even where the system would let us (as root).
 TEST_F(TrendArchiveTest, AReadOnlyArchiveIsKept)
