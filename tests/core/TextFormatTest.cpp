@@ -453,19 +453,25 @@ TEST(TextFormat, NumbersAreRoundedOnceFromTheExactValue)
         QString text;
         const char* expected;
     };
-    const Case cases[] = {
-        { "general 415033.5641448705", FloatToStr(415033.5641448705), "415033.56414487" },
-        { "%0.4f 13507.95285", Format(QStringLiteral("%0.4f"), { 13507.95285 }), "13507.9528" },
-        { "fixed 2 of -3059205.335", FloatToStrFixed(-3059205.335, 2), "-3059205.33" },
-        { "%.2n 1422346.845", Format(QStringLiteral("%.2n"), { 1422346.845 }), "1,422,346.84" },
-        { "picture 0.0000 of 36493.68045", FormatFloat(QStringLiteral("0.0000"), 36493.68045), "36493.6804" },
-        { "%e of 415033.5641448705", Format(QStringLiteral("%e"), { 415033.5641448705 }), "4.15033564144870E+005" },
-        { "general of a true half", FloatToStrGeneral(0.125, 2, 0, QLatin1Char('.')), "0.13" },
-        { "fixed of a true half", FloatToStrFixed(2.5, 0), "3" },
-        { "fixed of a negative true half", FloatToStrFixed(-0.125, 2), "-0.13" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.text.toStdString(), c.expected) << c.what;
+    for (const char* locale : kTestCLocales) {
+        SCOPED_TRACE(locale);
+        TCLocaleScope scope(locale);
+        ASSERT_TRUE(CLocaleTaken(scope, locale));
+        const Case cases[] = {
+            { "general 415033.5641448705", FloatToStr(415033.5641448705), "415033.56414487" },
+            { "%0.4f 13507.95285", Format(QStringLiteral("%0.4f"), { 13507.95285 }), "13507.9528" },
+            { "fixed 2 of -3059205.335", FloatToStrFixed(-3059205.335, 2), "-3059205.33" },
+            { "%.2n 1422346.845", Format(QStringLiteral("%.2n"), { 1422346.845 }), "1,422,346.84" },
+            { "picture 0.0000 of 36493.68045", FormatFloat(QStringLiteral("0.0000"), 36493.68045), "36493.6804" },
+            { "%e of 415033.5641448705", Format(QStringLiteral("%e"), { 415033.5641448705 }), "4.15033564144870E+005" },
+            { "general of a true half", FloatToStrGeneral(0.125, 2, 0, QLatin1Char('.')), "0.13" },
+            { "fixed of a true half", FloatToStrFixed(2.5, 0), "3" },
+            { "fixed of a negative true half", FloatToStrFixed(-0.125, 2), "-0.13" },
+            { "%0.4f beyond 17 digits", Format(QStringLiteral("%0.4f"), { 59561575565558.953125 }), "59561575565558.9531" },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.text.toStdString(), c.expected) << c.what;
+    }
 }
 
 // A seeded sweep, checked by python's decimal (exact value of each double,
