@@ -141,8 +141,7 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
                         [](const QString& x) { return !x.trimmed().isEmpty(); })) {
             RefuseRow(r, line,
                       TrVMTFileForms("\"%1\" holds %2 fields; a row holds two, the input and the output value.")
-                          .arg(LineExcerpt(l))
-                          .arg(f.size()),
+                          .arg(LineExcerpt(l), QString::number(f.size())),
                       true);
             break;
         }
@@ -174,8 +173,7 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
         if (f.size() > 2) {
             RefuseRow(r, line,
                       TrVMTFileForms("\"%1\" holds %2 fields; a row holds two numbers separated by a blank.")
-                          .arg(LineExcerpt(l))
-                          .arg(f.size()),
+                          .arg(LineExcerpt(l), QString::number(f.size())),
                       true);
             break;
         }
