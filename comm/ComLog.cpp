@@ -3,12 +3,18 @@
 #include "core/SafeFileSave.h"
 #include "core/TextFormat.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-
 
 #include <algorithm>
 
 namespace {
+
+QString TrComLog(const char* s)
+{
+    return QCoreApplication::translate("TComLog", s);
+}
 
 struct TTagRow {
     const char* Tag;
@@ -244,8 +250,13 @@ bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QStrin
     if (!overwrite) {
         // Only a file of ours is continued, never an unrelated text file.
         const QByteArray head = file->read(1024);
+        const QString shown = QDir::toNativeSeparators(fileName);
+        if (head.isEmpty() && file->error() != QFileDevice::NoError)
+            return failed(TrComLog("\"%1\" could not be read: %2.").arg(shown, file->errorString()));
         if (!head.contains(kFileHeader.toUtf8()))
-            return failed(QString());
+            return failed(TrComLog("\"%1\" is no log of this program (its start holds no \"%2\" header line): it "
+                                   "is not continued, and was left as it is.")
+                              .arg(shown, QString(kFileHeader).replace(QLatin1Char('\t'), QLatin1Char(' '))));
     }
     FAutoAppendFileStream = std::move(file);
     FAutoAppendToFileModeOn = true;

@@ -9,8 +9,8 @@
 #include <string>
 
 // Float text rules (Delphi FloatToText):
-// - A value is first turned into 17 correctly rounded significant decimal digits
-//   (all a double holds), then rounded half away from zero to the digits wanted.
+// - A value is rounded once, from its exact binary value, to the digits wanted;
+//   a value exactly halfway rounds away from zero.
 // - General form (FloatToStr, %g): `precision` significant digits (15 for FloatToStr),
 //   trailing zeros and a bare decimal point dropped. With the value written as
 //   d.ddd x 10^E, the fixed form is used for -4 <= E < precision, else "d.dddE<exp>"
@@ -31,6 +31,10 @@ struct Decimal {
     bool negative = false;
     std::string digits; // significant digits, no trailing zeros; empty means zero
     int exponent = 0;   // value = 0.digits x 10^exponent
+    // The double the digits stand for, when they are its 17 correctly rounded
+    // digits: where those end on a 5 at the place rounded, the exact digits decide.
+    double source = 0;
+    bool hasSource = false;
 };
 
 void StripZeros(Decimal& d)
@@ -64,12 +68,30 @@ Decimal ToDecimal(double v)
     // environment at start) would put its own separator among the digits.
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+    Decimal d = DecimalOfScientific(buf, r.ptr, std::signbit(v));
+    d.source = v;
+    d.hasSource = true;
+    return d;
+}
+
+// Every significant digit of a finite double (its exact decimal value has at
+// most 767 of them).
+Decimal ExactDecimal(double v)
+{
+    char buf[800];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 770);
     return DecimalOfScientific(buf, r.ptr, std::signbit(v));
 }
 
-// Keeps the first `keep` digits, rounding half away from zero.
+// Keeps the first `keep` digits, rounding the exact value half away from zero.
 void RoundAt(Decimal& d, int keep)
 {
+    // 17 digits hold the value to 17 places only, and where they end in a lone
+    // 5 right after the kept ones they may come from ...4999 rounded up:
+    // rounding them again would round twice. The exact digits decide then (a
+    // true half stays a half and goes up); leading digits and exponent agree.
+    if (d.hasSource && (keep > 17 || (keep >= 0 && d.digits.size() == size_t(keep) + 1 && d.digits[keep] == '5')))
+        d = ExactDecimal(d.source);
     if (keep >= static_cast<int>(d.digits.size()))
         return;
     if (keep < 0) {

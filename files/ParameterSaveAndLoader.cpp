@@ -466,7 +466,7 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
 
 int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
 {
-    const TTextLines lines(bytes, kFileTextLineRules);
+    const TTextLines lines(bytes, kFileRowLineRules);
     if (LinesRefused(lines))
         return 0;
     if (lines.Count() == 0) {
@@ -549,9 +549,20 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
         const qsizetype p = l.indexOf(QLatin1Char('P'));
         const qsizetype eq = l.indexOf(QLatin1Char('='));
+        // A last line without its line end is read when it is whole; one
+        // that stops before its value, or with a value no number where a
+        // number is due, was cut off.
+        const bool lastUnended = !line.Ended && !TTextLines::IsBlank(line.Bytes);
         int number = -1;
-        if (v < 0 || p < 0 || p > v || eq < 0 || !TryTextToInt(l.mid(p + 1, v - p - 1), number))
-            continue;
+        if (v < 0 || p < 0 || p > v || eq < 0 || !TryTextToInt(l.mid(p + 1, v - p - 1), number)
+            || (lastUnended && eq + 1 == l.size())) {
+            if (!lastUnended)
+                continue;
+            refused = slerr::CutOffRow;
+            why = TTextLines::CutOffWhy();
+            refusedLine = line.Number;
+            break;
+        }
         ++read;
         const QString text = l.mid(eq + 1);
         // The form carries no types: a text parameter of the device keeps its text as written.
@@ -574,6 +585,10 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
             refused = slerr::ValueOutOfRange;
             why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
                       .arg(number);
+        }
+        if (refused == slerr::BadRow && lastUnended) {
+            refused = slerr::CutOffRow;
+            why = TTextLines::CutOffWhy();
         }
         if (refused != 0) {
             refusedLine = line.Number;

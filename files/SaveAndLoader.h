@@ -294,10 +294,7 @@ private:
 // Text of a file: UTF-8 (a byte-order mark is dropped); bytes that are not
 // valid UTF-8 are read as Latin-1.
 QString DecodeFileText(const QByteArray& bytes);
-// The line rules of the savers' text forms: no line of theirs is longer, and
-// the writers end every row with CR LF, so a last row without it was cut off.
-inline constexpr TTextLineRules kFileTextLineRules { 4096, true, false };
-// The same for forms whose rows have fields enough to tell a whole row: a
+// The line rules of the savers' text forms: no line of theirs is longer. A
 // last row without its line end (as an editor may leave it) is read when its
 // reader finds it whole, and refused as cut off otherwise.
 inline constexpr TTextLineRules kFileRowLineRules { 4096, false, false };

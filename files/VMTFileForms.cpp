@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 QString TrVMTFileForms(const char* s)
@@ -89,12 +91,14 @@ namespace {
 
 // A row that cannot be read refuses the whole file (a table with a point
 // missing is a wrong table); a last row without its line end that is no
-// whole row was cut off.
-void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why)
+// whole row was cut off. A row with more fields than a point has is no row
+// cut short, with or without its line end.
+void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why, bool tooManyFields = false)
 {
-    r.code = line.Ended ? slerr::BadRow : slerr::CutOffRow;
+    const bool cut = !line.Ended && !tooManyFields;
+    r.code = cut ? slerr::CutOffRow : slerr::BadRow;
     r.line = line.Number;
-    r.why = line.Ended ? why : TTextLines::CutOffWhy();
+    r.why = cut ? TTextLines::CutOffWhy() : why;
     r.points.clear();
     r.valid.clear();
     r.pointLines.clear();
@@ -129,12 +133,20 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
         const QString l = lines.Decode(line.Bytes);
-        const qsizetype cut = l.indexOf(sep);
-        QString second = cut < 0 ? QString() : l.mid(cut + 1);
-        if (const qsizetype next = second.indexOf(sep); next >= 0)
-            second.truncate(next);
+        const QStringList f = l.split(sep);
+        // Empty fields after the two columns (a spreadsheet's trailing
+        // separators) are no value; any other is: with a comma between the
+        // fields and a decimal comma, 2,5,20,5 is no pair of numbers at all.
+        if (std::any_of(f.begin() + std::min<qsizetype>(f.size(), 2), f.end(),
+                        [](const QString& x) { return !x.trimmed().isEmpty(); })) {
+            RefuseRow(r, line,
+                      TrVMTFileForms("\"%1\" holds %2 fields; a row holds two, the input and the output value.")
+                          .arg(LineExcerpt(l), QString::number(f.size())),
+                      true);
+            break;
+        }
         TVMTFilePoint p;
-        if (cut < 0 || !TryFileTextToFloat(l.left(cut), p.input) || !TryFileTextToFloat(second, p.output)) {
+        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)) {
             RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)));
             break;
         }
@@ -156,7 +168,15 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
         const QString l = lines.Decode(line.Bytes);
+        // Any blank separates, a non-breaking space too: 1 234,5 is two fields.
         const QStringList f = l.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() > 2) {
+            RefuseRow(r, line,
+                      TrVMTFileForms("\"%1\" holds %2 fields; a row holds two numbers separated by a blank.")
+                          .arg(LineExcerpt(l), QString::number(f.size())),
+                      true);
+            break;
+        }
         TVMTFilePoint p;
         if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)) {
             RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)));

@@ -3,8 +3,9 @@
 // accepted exactly when its first line is the header the settings want (or,
 // without a header, is no header and its last row is whole), a refused file
 // keeps every byte, and an accepted one keeps its whole rows and grows by the
-// new record: a last row without its line end (a write cut short) is
-// completed when all but its line end is there, else cut off.
+// new record: a last row without its line end (a write cut short after our
+// last CR LF, no longer than a row of ours) is completed when all but its
+// line end is there, else cut off; any other tail refuses the file.
 #include "FuzzFiles.h"
 #include "TrendFuzzCommon.h"
 
@@ -55,13 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return afterCaption(line.section(sep, 0, 0)) == afterCaption(header.section(sep, 0, 0));
     };
     const bool headerOn = options & 1;
-    const QByteArray firstBytes = first.chopped(2).toUtf8();
-    const bool onlyFirstLine = file == firstBytes || file == firstBytes + "\r";
+    // The header alone, judged byte for byte: one line (a last CR aside) within the head.
+    const QByteArray withoutCr = file.endsWith('\r') ? file.chopped(1) : file;
+    const bool onlyFirstLine = !withoutCr.contains('\r') && !withoutCr.contains('\n') && withoutCr.size() <= 1024;
     const bool wholeRows = file.isEmpty() || file.endsWith('\n');
+    // A row cut short: after a CR LF, no line end in it but a last CR, no
+    // longer than the longest row (the time stamp, each value at most 24
+    // characters after its separator, CR LF).
+    const qsizetype lastLf = file.lastIndexOf('\n');
+    const QByteArray tail = file.mid(lastLf + 1);
+    const qsizetype longest = 19 + ((options & 8) ? 1 : 2) * (1 + 24) + 2;
+    const bool tornRow = lastLf >= 1 && file.at(lastLf - 1) == '\r' && tail.size() <= longest
+        && !tail.left(tail.size() - 1).contains('\r');
     const bool acceptable = csv->SeparatorsAreConsistent()
         && (file.isEmpty()
             || (headerOn ? (first == header || (afterCaption(first) == afterCaption(header) && sameTimeCell(first)))
-                               && (file.contains('\n') || onlyFirstLine)
+                               && (wholeRows || onlyFirstLine || tornRow)
                          : !looksLikeHeader && wholeRows));
 
     const bool started = archive.StartRecording();
@@ -79,9 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray now = ReadFuzzFile(path);
     QByteArray expectedStart = file.isEmpty() && headerOn ? header.toUtf8() : file;
     if (!file.isEmpty() && !wholeRows)
-        expectedStart = file.endsWith('\r')              ? file + "\n"
-                        : file.contains('\n')            ? file.left(file.lastIndexOf('\n') + 1)
-                                                         : file + "\r\n";
+        expectedStart = file.endsWith('\r') ? file + "\n" : tornRow ? file.left(lastLf + 1) : file + "\r\n";
     if (!now.startsWith(expectedStart) || now.size() == expectedStart.size() || !now.endsWith("\r\n"))
         std::abort();
     return 0;

@@ -76,6 +76,13 @@ int FormatFloat(double value, char* out)
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 16);
             SplitScientific(buf, r.ptr, digits, count, exponent);
             StripZeros(digits, count);
+            // 17 digits that end in a lone 5 after the 15th may come from
+            // ...4999 rounded up: the exact value decides, as FloatToStr does.
+            if (count == 16 && digits[15] == '5') {
+                const QByteArray text = FloatToStr(value).toLatin1();
+                std::memcpy(out, text.constData(), size_t(text.size()));
+                return int(text.size());
+            }
             if (count > 15) {
                 const bool up = digits[15] >= '5';
                 count = 15;

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ QString TrTrendArchive(const char* text)
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The first line is looked for in this many bytes at the file's start.
+constexpr qint64 kHeadBytes = 1024;
 
 QString WriteErrorText()
 {
@@ -209,7 +212,6 @@ bool TTrendArchive::ReadArchiveFirstLine(QFile* stream, QString& line) const
     const qint64 position = stream->pos();
     bool ok = false;
     if (stream->seek(0)) {
-        constexpr qint64 kHeadBytes = 1024;
         const QByteArray head = stream->read(std::min<qint64>(stream->size(), kHeadBytes));
         if (!head.isEmpty()) {
             // Any line end ends it, also a lone CR; the head is never too long a line.
@@ -321,7 +323,7 @@ int TTrendArchive::OpenArchiveFile()
             FAktHeaderColumns = merged;
             return arc_Ok;
         }
-        if (FSaveFileStream->size() != FAktHeaderStr.toUtf8().size()) {
+        if (!HoldsHeaderAlone(*FSaveFileStream)) {
             FLastWhy = TrTrendArchive("The file holds records under another header.");
             CloseArchiveFile();
             return arc_UnsuitableFormat;
@@ -356,7 +358,10 @@ int TTrendArchive::OpenArchiveFile()
     // user's file in a shared folder. Unbuffered: every row reaches the file
     // whole or not at all (AppendWhole).
     auto file = std::make_unique<QFile>();
-    const bool exists = !FAktFilePath.isEmpty() && QFileInfo(FAktFilePath).isFile();
+    // Anything there (a named pipe, a device, a link) is opened, not created:
+    // its refusal is the one to tell.
+    const QFileInfo target(FAktFilePath);
+    const bool exists = !FAktFilePath.isEmpty() && (target.exists() || target.isSymLink());
     switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite | QIODevice::Unbuffered, &FLastWhy)) {
     case TInPlaceOpen::Opened: break;
     case TInPlaceOpen::LinkRefused: return arc_LinkRefused;
@@ -426,66 +431,124 @@ int TTrendArchive::OpenArchiveFile()
 bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
 {
     const qint64 size = file.size();
-    // The last line end, looked for from the end a window at a time: the line
-    // before the window's last one ends where that one starts.
-    qint64 lastLf = -1;
-    bool endsWithCr = false;
-    for (qint64 end = size; end > 0 && lastLf < 0;) {
-        const qint64 from = std::max<qint64>(0, end - 4096);
-        if (!file.seek(from)) {
-            FLastWhy = FileReason(FAktFilePath, file.errorString());
-            return false;
-        }
-        const QByteArray chunk = file.read(end - from);
-        if (chunk.size() != end - from) {
-            FLastWhy = FileReason(FAktFilePath, file.errorString());
-            return false;
-        }
-        if (end == size)
-            endsWithCr = chunk.endsWith('\r');
-        const TTextLines lines(chunk, { .MaxLineBytes = chunk.size() });
-        TTextLines::TLine last;
-        for (const TTextLines::TLine& l : lines)
-            last = l;
-        if (chunk.endsWith('\n'))
-            lastLf = end - 1;
-        else if (last.Number > 1)
-            lastLf = from + (last.Bytes.data() - chunk.constData()) - 1;
-        end = from;
+    const qint64 longest = LongestRecordBytes();
+    // Far enough back for a row of ours with the CR LF before it, or for a
+    // header alone: a longer tail is refused without reading it through.
+    const qint64 window = std::min<qint64>(size, std::max<qint64>(longest + 2, kHeadBytes + 1));
+    QByteArray end;
+    if (!file.seek(size - window) || (end = file.read(window)).size() != window) {
+        FLastWhy = FileReason(FAktFilePath, file.errorString());
+        return false;
     }
-    if (lastLf == size - 1)
+    if (end.endsWith('\n'))
         return true;
     const QString path = QDir::toNativeSeparators(FAktFilePath);
-    const qint64 torn = size - lastLf - 1;
+    const qsizetype lf = end.lastIndexOf('\n');
+    const QByteArray tail = end.mid(lf + 1);
+    // A CR before the tail's last byte ends a row too: no line end of ours.
+    const bool innerCr = tail.left(tail.size() - 1).contains('\r');
+    const QString kept = TrTrendArchive(" The file was left as it is.");
     // Only a file that carries this program's header is surely an archive of
     // ours: another file is never cut.
-    const bool headerOnly = lastLf < 0 && size == LineWithoutEnd(FAktHeaderStr).toUtf8().size() + (endsWithCr ? 1 : 0);
-    if (!headerOn || (lastLf < 0 && !headerOnly)) {
+    if (!headerOn) {
+        const QString bytes = lf < 0 && window < size ? TrTrendArchive("more than %1").arg(window)
+                                                      : QString::number(tail.size());
         FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end, left by a write "
                                   "cut short). Records appended to it would join that row.")
-                       .arg(path)
-                       .arg(torn);
+                       .arg(path, bytes)
+                   + kept;
         return false;
     }
     QString why;
-    if (endsWithCr || headerOnly) {
-        // The row (or the header) went out whole but for its line end.
-        if (!AppendWhole(file, endsWithCr ? QByteArray("\n") : QByteArray("\r\n"), &why)) {
+    if (lf < 0 && window == size && !innerCr && tail.size() - (tail.endsWith('\r') ? 1 : 0) <= kHeadBytes) {
+        // The first line is the whole file: the header, written whole but
+        // for its line end (or for its LF).
+        if (!AppendWhole(file, tail.endsWith('\r') ? QByteArray("\n") : QByteArray("\r\n"), &why)) {
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
         return true;
     }
-    if (!file.resize(lastLf + 1)) {
+    // A row cut short by a write of ours follows our last CR LF, is no longer
+    // than the longest row these settings write and holds no line end.
+    const QString tailBytes = QString::number(tail.size());
+    if (innerCr)
+        why = TrTrendArchive("The end of \"%1\" holds rows ended by a CR alone (in its last %2 bytes, which no LF "
+                             "ends): this program ends its rows with CR LF.")
+                  .arg(path, tailBytes);
+    else if (tail.size() > longest)
+        why = TrTrendArchive("The last %1 bytes of \"%2\" hold no line end: more than the longest row these settings "
+                             "write (%3 bytes), so no write of this program cut short left them.")
+                  .arg(tailBytes, path, QString::number(longest));
+    else if (lf < 1 || end.at(lf - 1) != '\r')
+        why = TrTrendArchive("The last line end of \"%1\" is no CR LF, which this program writes: the %2 bytes after "
+                             "it are no row of its own cut short.")
+                  .arg(path, tailBytes);
+    if (!why.isEmpty()) {
+        FLastWhy = why + kept;
+        return false;
+    }
+    if (tail.endsWith('\r')) {
+        // The row went out whole but for its LF.
+        if (!AppendWhole(file, QByteArray("\n"), &why)) {
+            FLastWhy = FileReason(FAktFilePath, why);
+            return false;
+        }
+        return true;
+    }
+    if (!file.resize(size - tail.size())) {
         FLastWhy = FileReason(FAktFilePath, file.errorString());
         return false;
     }
     Tell(mk_Warning, TrTrendArchive("The last row of the archive \"%1\" was not whole (%2 bytes without a line end, "
                                     "left by a write cut short).\r\nThe file was cut back to its last whole row; "
                                     "the new records follow it.")
-                         .arg(path)
-                         .arg(torn));
+                         .arg(path, tailBytes));
     return true;
+}
+
+int TTrendArchive::LongestRecordBytes() const
+{
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const TFormatSettings fs = csv->FormatSettings();
+    const QString pattern = csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat();
+    // Names of months and weekdays differ in length: a week of each month.
+    qsizetype stamp = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            stamp = std::max(stamp, FormatDateTime(pattern, EncodeDateTime(2000, month, day, 23, 59, 59, 999), fs)
+                                        .toUtf8()
+                                        .size());
+    // The widest value text: fixed below 1E18, the general form above.
+    qsizetype value = QByteArray("null").size();
+    for (const double v : { -9.99999999999999E17, -std::numeric_limits<double>::max(), -1.23456789012345E-300,
+                            -std::numeric_limits<double>::infinity() })
+        value = std::max(value, Format(QStringLiteral("%0.4f"), { v }, fs).toUtf8().size());
+    const qsizetype separator = QString(csv->ListItemSeparator()).toUtf8().size();
+    int fields = 0;
+    for (int i = 0; i < FSettings->DataFieldsMap()->Count(); ++i)
+        fields += FSettings->DataFieldsMap()->GetItem(i)->Active() ? 1 : 0;
+    return int(stamp + fields * (separator + value) + 2);
+}
+
+bool TTrendArchive::HoldsHeaderAlone(QFile& file) const
+{
+    if (FAktHeaderStr.isEmpty())
+        return file.size() == 0;
+    // Byte for byte: the remembered header is decoded text, and the file's
+    // bytes need not be UTF-8.
+    const qint64 size = file.size();
+    if (size > kHeadBytes + 2 || !file.seek(0))
+        return false;
+    QByteArray bytes = file.read(size);
+    file.seek(size);
+    if (bytes.size() != size)
+        return false;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return !bytes.contains('\n') && !bytes.contains('\r');
 }
 
 QByteArray TTrendArchive::RecordBytes(int index) const

@@ -64,6 +64,8 @@ public:
     QString ArchiveErrorMessage(int code) const;
     void ShowArchiveError(int code) const;
     int GetEstimatedRecordSize() const;
+    // The most bytes a record of these settings takes, its CR LF included.
+    int LongestRecordBytes() const;
     static QString FormatByteSize(qint64 value);
 
     // Recording and "Save Trend" states of the window.
@@ -146,9 +148,12 @@ private:
     void FailRecording(const QString& text);
     // A write that failed: the file keeps its whole rows; says which file and why.
     void FailWrite(const QString& why);
-    // An accepted file whose last row is not whole (an older version's write
-    // cut short) is cut back to its last whole row; false when it cannot be.
+    // An accepted file whose last row is not whole (a write cut short) is cut
+    // back to its last whole row; false, the file untouched, when its tail is
+    // no row of ours cut short or it cannot be cut.
     bool CutTornTail(QFile& file, bool headerOn);
+    // The open file holds the remembered header and nothing after its line end.
+    bool HoldsHeaderAlone(QFile& file) const;
     QByteArray RecordBytes(int index) const;
     // The header still to write, or the awaited units to check, before the
     // waiting records go out; false when the file's header refuses them.

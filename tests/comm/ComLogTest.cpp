@@ -1,6 +1,7 @@
 #include "comm/ComLog.h"
 #include "core/SafeFileSave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -247,7 +248,11 @@ TEST(ComLog, ContinuesOnlyItsOwnFiles)
     WriteAll(other, "shopping list\r\n");
     TComLog log;
     log.Add_Log(QStringLiteral("SYS"), QStringLiteral("held"), LogClass_AutoByClassName);
-    EXPECT_FALSE(log.OpenAutoAppendFile(other, false));
+    QString why;
+    EXPECT_FALSE(log.OpenAutoAppendFile(other, false, &why));
+    // The file and the reason, once.
+    EXPECT_EQ(why.count(QDir::toNativeSeparators(other)), 1) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("is no log of this program"))) << why.toStdString();
     EXPECT_FALSE(log.AutoAppendToFileModeOn());
     EXPECT_EQ(ReadAll(other), QByteArray("shopping list\r\n"));
 

@@ -1,13 +1,18 @@
 #include "core/TextFormat.h"
 
 #include "common/CLocaleCheck.h"
+#include "common/PythonRunner.h"
 
 #include <QDate>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -470,3 +475,97 @@ TEST(TextFormat, TypedNumbersTakeNoGroupSeparator)
     // An item whose texts use ',' in a '.' locale: ',' is its decimal separator, not a group.
     EXPECT_TRUE(NumberTypingFor(QLatin1Char(','), QLocale::c()).Group.isNull());
 }
+
+namespace {
+
+// Values whose 17 correctly rounded digits end in a 5 right after the digits
+// written, while the exact value lies below the half: rounded once they go
+// down. A true half (2.5, 0.125) still goes up.
+TEST(TextFormat, NumbersAreRoundedOnceFromTheExactValue)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        const char* expected;
+    };
+    for (const char* locale : kTestCLocales) {
+        SCOPED_TRACE(locale);
+        TCLocaleScope scope(locale);
+        ASSERT_TRUE(CLocaleTaken(scope, locale));
+        const Case cases[] = {
+            { "general 415033.5641448705", FloatToStr(415033.5641448705), "415033.56414487" },
+            { "%0.4f 13507.95285", Format(QStringLiteral("%0.4f"), { 13507.95285 }), "13507.9528" },
+            { "fixed 2 of -3059205.335", FloatToStrFixed(-3059205.335, 2), "-3059205.33" },
+            { "%.2n 1422346.845", Format(QStringLiteral("%.2n"), { 1422346.845 }), "1,422,346.84" },
+            { "picture 0.0000 of 36493.68045", FormatFloat(QStringLiteral("0.0000"), 36493.68045), "36493.6804" },
+            { "%e of 415033.5641448705", Format(QStringLiteral("%e"), { 415033.5641448705 }), "4.15033564144870E+005" },
+            { "general of a true half", FloatToStrGeneral(0.125, 2, 0, QLatin1Char('.')), "0.13" },
+            { "fixed of a true half", FloatToStrFixed(2.5, 0), "3" },
+            { "fixed of a negative true half", FloatToStrFixed(-0.125, 2), "-0.13" },
+            { "%0.4f beyond 17 digits", Format(QStringLiteral("%0.4f"), { 59561575565558.953125 }), "59561575565558.9531" },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.text.toStdString(), c.expected) << c.what;
+    }
+}
+
+// A seeded sweep, checked by python's decimal (exact value of each double,
+// rounded half up once): plain random doubles and doubles next to a half at
+// the 16th digit or at the 5th decimal.
+TEST(TextFormat, RoundingAgreesWithAnExactReference)
+{
+    std::mt19937_64 random(20261217);
+    std::vector<double> values;
+    for (int i = 0; i < 1500; ++i) {
+        // Random bits: any magnitude.
+        const quint64 bits = random();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        // 15 digits, then a 5: the double next to that half.
+        const std::string tie = std::to_string(100000000000000ULL + random() % 900000000000000ULL) + "5e"
+                                + std::to_string(int(random() % 21) - 10);
+        std::from_chars(tie.data(), tie.data() + tie.size(), v);
+        values.push_back(random() % 2 ? -v : v);
+        // A number with 4 decimals and a 5 after them.
+        const std::string fixed = std::to_string(random() % 10000000) + "." + std::to_string(10000 + random() % 10000).substr(1) + "5";
+        std::from_chars(fixed.data(), fixed.data() + fixed.size(), v);
+        values.push_back(v);
+    }
+    QByteArray input;
+    for (const double v : values) {
+        char hex[64];
+        const auto r = std::to_chars(hex, hex + sizeof hex, v, std::chars_format::hex);
+        input += QByteArray(hex, r.ptr - hex) + ' ' + FloatToStr(v).toLatin1() + ' '
+                 + Format(QStringLiteral("%e"), { v }).toLatin1();
+        if (std::fabs(v) < 1e15)
+            input += ' ' + FloatToStrFixed(v, 4).toLatin1() + ' ' + FormatFloat(QStringLiteral("0.0000"), v).toLatin1();
+        input += '\n';
+    }
+    const QString script = QStringLiteral(R"(
+import sys
+from decimal import Decimal, Context, ROUND_HALF_UP
+bad = 0
+for line in sys.stdin:
+    f = line.split()
+    exact = Decimal(float.fromhex(f[0]))
+    sig = Context(prec=15, rounding=ROUND_HALF_UP).plus(exact)
+    want = [sig, sig]
+    if len(f) > 3:
+        dec = exact.quantize(Decimal('0.0001'), rounding=ROUND_HALF_UP)
+        want += [dec, dec]
+    for text, w in zip(f[1:], want):
+        if Decimal(text) != w:
+            bad += 1
+            if bad <= 10: print(f[0], text, w)
+print('mismatches', bad)
+)");
+    const testsupport::PythonResult py = testsupport::RunPython(script, {}, input);
+    ASSERT_TRUE(py.started);
+    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
+    EXPECT_TRUE(py.out.endsWith("mismatches 0\n")) << py.out.toStdString();
+    EXPECT_GT(values.size(), size_t(4000));
+}
+
+} // namespace

@@ -129,10 +129,17 @@ TEST_F(DamagedParameterFiles, Text)
             { "huge line", h + "P01_VALUE=" + kHuge + "\r\nP02_VALUE=3\r\n", slerr::LineTooLong, 6 },
             { "huge line of separators", h + "P01_VALUE=" + QByteArray(100000, '='), slerr::LineTooLong, 6 },
             { "many separators", h + "P01_VALUE=" + QByteArray(1000, '=') + "\r\nP02_VALUE=3\r\n", slerr::BadRow, 6 },
-            { "cut mid-row", h + "P01_VALUE=12,50\r\nP02_VALUE=2", slerr::CutOffRow, 7 },
+            { "cut in the name", h + "P01_VALUE=12,50\r\nP02_VAL", slerr::CutOffRow, 7 },
+            { "cut before the value", h + "P01_VALUE=12,50\r\nP02_VALUE=", slerr::CutOffRow, 7 },
+            { "a damaged row without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=x", slerr::CutOffRow, 7 },
             { "blank lines only", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
             { "header only", h, slerr::NoItemButAnnounced, 0 },
             { "valid", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n", 0, 0 },
+            // Read as the other text forms read such a row.
+            { "valid, the last line whole without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", 0, 0 },
+            { "valid, a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00", 0, 0 },
+            { "valid, a text last without its line end", h + "P01_VALUE=12,50\r\nP03_VALUE=ab", 0, 0 },
+            { "valid, blanks after the last line end", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n  ", 0, 0 },
         },
         "damaged.txt");
 }
@@ -244,6 +251,50 @@ TYPED_TEST(DamagedTableFiles, OlderTextForm)
             { "valid, the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", 0, 0 },
         },
         "damaged.lin");
+}
+
+// A row holds two numbers: one with more fields is refused, never read as
+// its first two (2 1 234,5 is no point (2, 1), nor 2,5,20,5 under a header
+// with commas the point (2, 5)), with or without its line end, naming its
+// line and how many fields it holds. Empty fields after the two are none.
+TYPED_TEST(DamagedTableFiles, RowsWithMoreThanTwoFieldsAreRefused)
+{
+    const QByteArray old = ";Tarvo Linarisation table\r\n0.0 0.0\r\n";
+    const QByteArray comma = "Source [m],Output [l]\r\n0.0,0.0\r\n";
+    const QByteArray semicolon = "Source [m];Output [l]\r\n0,0;0,0\r\n";
+    struct Case {
+        const char* name;
+        const char* fileName;
+        QByteArray bytes;
+        int fields; // 0: the file loads
+    } cases[] = {
+        { "thousands blank in the output", "t.lin", old + "2 1 234,5\r\n", 3 },
+        { "thousands blank in the input", "t.lin", old + "1 234,5 20\r\n", 3 },
+        { "non-breaking space (UTF-8)", "t.lin", old + "2 1\xC2\xA0" "234,5\r\n", 3 },
+        { "non-breaking space (Latin-1)", "t.lin", old + "1\xA0" "234,5 20\r\n", 3 },
+        { "a third number", "t.lin", old + "2 20 99\r\n", 3 },
+        { "a third number without the line end", "t.lin", old + "2 20 99", 3 },
+        { "decimal commas between comma fields", "t.csv", comma + "2,5,20,5\r\n", 4 },
+        { "decimal commas, no line end", "t.csv", comma + "2,5,20,5", 4 },
+        { "a third column", "t.csv", semicolon + "1,0;2,0;3,0\r\n", 3 },
+        { "two numbers", "t.lin", old + "2 20\r\n", 0 },
+        { "two numbers, comma fields", "t.csv", comma + "2.5,20.5\r\n", 0 },
+        { "empty fields after the two", "t.csv", semicolon + "2,5;20,5;;\r\n", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int loaded = this->loader.LoadFromBytes(c.bytes, QLatin1String(c.fileName));
+        if (c.fields == 0) {
+            EXPECT_EQ(this->loader.LastErrorCodeATLoad(), 0);
+            EXPECT_EQ(loaded, 2);
+            continue;
+        }
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(this->loader.LastErrorCodeATLoad(), slerr::BadRow);
+        const QString detail = this->loader.LastLoadErrorDetail();
+        ExpectNamesFileAndLine(detail, c.fileName, 3);
+        EXPECT_TRUE(detail.contains(QStringLiteral("holds %1 fields").arg(c.fields))) << detail.toStdString();
+    }
 }
 
 // A file with more rows than the device's table holds is refused with that

@@ -21,6 +21,10 @@
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -488,6 +492,32 @@ TEST_F(TrendArchiveTest, ChangedHeaderOptionRewritesAFileHoldingOnlyTheHeader)
     EXPECT_FALSE(archive.IsFileOpen());
 }
 
+// Whether the open file holds its header alone is judged on its bytes: a
+// caption byte that is not UTF-8 neither keeps an empty archive from being
+// rewritten nor lets an empty line after the header count as part of it.
+TEST_F(TrendArchiveTest, AHeaderAloneIsJudgedOnItsBytes)
+{
+    const QByteArray header = "Time stamp\xff [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int expected;
+    } cases[] = {
+        { "the header alone", header, arc_Ok },
+        { "the header and an empty line", header + "\r\n", arc_UnsuitableFormat },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(Path(), c.content));
+        settings.SetIncludeDateFieldHeader(true);
+        ASSERT_EQ(archive.OpenArchiveFile(), arc_Ok);
+        settings.SetIncludeDateFieldHeader(false);
+        EXPECT_EQ(archive.OpenArchiveFile(), c.expected);
+        EXPECT_EQ(ReadAll(Path()), c.expected == arc_Ok ? QByteArray() : c.content);
+        archive.CloseArchiveFile();
+    }
+}
+
 TEST_F(TrendArchiveTest, ResultCodesOfOpeningAndWriting)
 {
     archive.SetAktFilePath(dir.filePath(QStringLiteral("missing/dir/trend.csv")));
@@ -656,6 +686,112 @@ TEST_F(TrendArchiveTest, ALastRowThatIsNotWholeIsCutOrRefused)
         EXPECT_EQ(messages.AskedTexts().contains(QStringLiteral("cut back")), cut) << messages.AskedTexts().toStdString();
         archive.CloseArchiveFile();
     }
+}
+
+// A row cut short by a write of ours follows our last CR LF, is no longer than
+// the longest row these settings write (71 bytes here: the time stamp, two
+// values of at most 24 characters, their separators and CR LF) and holds no
+// line end. Any other tail is refused with the file and the reason, and the
+// file keeps every byte; the header alone is judged byte for byte, whatever
+// its caption's bytes are.
+TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
+    const QByteArray crRow = "2025.12.09 12:19:28;2,5000;4,0000\r";
+    const QByteArray oddCaption = "Time stamp\xff [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* why; // empty: cut back to `kept`
+        QByteArray kept;
+    } cases[] = {
+        { "three rows ended by a CR alone", header + crRow + crRow + crRow, "a CR alone", {} },
+        { "a torn row after rows ended by a CR alone", header + crRow + "2025.12.09 12:19", "a CR alone", {} },
+        { "a torn row after an LF alone", header + "2025.12.09 12:19:28;2,5000;4,0000\n2025.12.09 12:19",
+          "is no CR LF", {} },
+        { "72 bytes without a line end", header + row + QByteArray(72, '9'), "more than the longest row", {} },
+        { "a caption byte that is not UTF-8, the header, a CR and one byte", oddCaption + "\rX", "a CR alone", {} },
+        { "the same with a valid caption", header.chopped(2) + "\rX", "a CR alone", {} },
+        { "71 bytes without a line end", header + row + QByteArray(71, '9'), "", header + row },
+        { "a caption byte that is not UTF-8, the header alone", oddCaption, "", oddCaption + "\r\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), c.content));
+        samples.Clear();
+        const bool started = archive.StartRecording();
+        const QString said = messages.AskedTexts();
+        if (*c.why) {
+            EXPECT_FALSE(started);
+            EXPECT_EQ(ReadAll(Path()), c.content) << "never cut, never completed";
+            EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(Path())))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(c.why))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("The file was left as it is."))) << said.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(started) << said.toStdString();
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+        EXPECT_EQ(ReadAll(Path()), c.kept + "2026.03.14 09:26:53;1,0000;2,0000\r\n");
+        archive.CloseArchiveFile();
+    }
+    EXPECT_EQ(archive.LongestRecordBytes(), 71);
+}
+
+// However large a tail without a line end is, it is refused from a look at
+// the file's end (the file is sparse: no byte of it is read through).
+TEST_F(TrendArchiveTest, AHugeTailWithoutALineEndIsRefusedUntouched)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    constexpr qint64 kTail = qint64(64) << 20;
+    {
+        QFile f(Path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(header), header.size());
+        ASSERT_TRUE(f.resize(header.size() + kTail));
+    }
+    EXPECT_FALSE(archive.StartRecording());
+    const QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QStringLiteral("more than the longest row these settings write (71 bytes)")))
+        << said.toStdString();
+    EXPECT_EQ(QFileInfo(Path()).size(), header.size() + kTail);
+    QFile f(Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(header.size()), header);
+}
+
+// Recording into a named pipe, a socket or a device is refused as the opening
+// of what is there, once, with the file and the reason, never as a file that
+// could not be created.
+TEST_F(TrendArchiveTest, ATargetThatIsNoFileIsSaidOnceWithItsReason)
+{
+    const QString fifo = Path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+    const QString socket = Path(QStringLiteral("socket.csv"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socket);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    for (const QString& target : { fifo, socket, QStringLiteral("/dev/null") }) {
+        SCOPED_TRACE(target.toStdString());
+        messages.Asked.clear();
+        TTrendArchive other(&settings, &samples);
+        other.FreeSpaceSource = archive.FreeSpaceSource;
+        other.SetAktFilePath(target);
+        EXPECT_FALSE(other.StartRecording());
+        const QString said = messages.AskedTexts();
+        EXPECT_FALSE(said.contains(QStringLiteral("Failed to create file"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Could not open the file"))) << said.toStdString();
+        EXPECT_EQ(said.count(QDir::toNativeSeparators(target)), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("plain file")) || said.contains(QStringLiteral("regular file")))
+            << said.toStdString();
+    }
+    ::close(fd);
 }
 
 // A file the user marked read-only is never written, torn last row or not,

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -259,7 +260,12 @@ TEST(LogForm, AppendingToAForeignTextFileFails)
     p.names = { path };
     p.answers = { mb_No }; // continue the file rather than overwrite it
     form.ToggleAutoAppend();
-    EXPECT_EQ(p.shown, QStringList { "error:Error!\r\nCreate or open the specified file failed!" });
+    // Which file, and why: it holds no log of ours.
+    EXPECT_EQ(p.shown,
+              QStringList { QStringLiteral("error:Error!\r\nCreate or open the specified file failed!\r\n\"%1\" is no log "
+                                           "of this program (its start holds no \"System Time Class Message\" header "
+                                           "line): it is not continued, and was left as it is.")
+                                .arg(QDir::toNativeSeparators(path)) });
     EXPECT_FALSE(form.AutoAppendAction()->isChecked());
     EXPECT_TRUE(form.Log()->AutoAppendToFileFileNameWithPath().isEmpty());
     EXPECT_EQ(ReadAll(path), QByteArray("my notes\r\n"));

@@ -334,7 +334,7 @@ TEST_F(ParameterEditorLine, ADamagedFileIsRefusedAndNothingIsSent)
     } cases[] = {
         // Cut before the last row's value: a row cut short (a whole row without its line end would load).
         { "cut.csv", csv.chopped(7), "line 3: the line has no line end" },
-        { "cut.txt", txt.chopped(4), "line 7: the line has no line end" },
+        { "cut.txt", txt.chopped(5), "line 7: the line has no line end" }, // P05_VALUE=
         { "long.csv", csv + "P07;0;" + QByteArray(100000, '1') + "\r\n", "line 4: the line is longer" },
     };
     const double p6 = Sim(6), p5 = Sim(5);
