@@ -1129,6 +1129,31 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
               kr ? QStringLiteral("51.000000") : QStringLiteral("31.000000"));
 }
 
+// The info list names every parameter it shows, as the model's Parameters
+// page names it where that page shows it too (the P350's P77 is its TOT1
+// totaliser, in the volume unit the device gives).
+TYPED_TEST(ModelEchoWindow, InfoListNamesEveryParameter)
+{
+    const TEchoInfoParamListModel* model = this->window.EchoInfoParamLV->Model();
+    const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    const bool kr = ModelOf<TypeParam>::Kind == sim::DeviceKind::KR610;
+    const auto row = [&](int n) {
+        const int r = items->IndexOf(items->FindItemByParamNumberID(n));
+        return (model->CellText(r, eipTag_Name) + QStringLiteral(" | ") + model->CellText(r, eipTag_Unit)).toStdString();
+    };
+    if (kr) {
+        EXPECT_EQ(row(98), "P98 - Hardware code | ");
+        EXPECT_EQ(row(75), "P75 - Flange window number | ");
+        return;
+    }
+    EXPECT_EQ(row(70), "P70 - Echo count | ");
+    EXPECT_EQ(row(71), "P71 - Measured window | ");
+    EXPECT_EQ(row(74), "P74 - SNR | ");
+    EXPECT_EQ(row(75), "P75 - Level change speed | ");
+    EXPECT_EQ(row(77), "P77 - TOT1 volume flow totaliser | CuMtr");
+    EXPECT_EQ(row(98), "P98 - Hardware code | ");
+}
+
 // Every name, value and unit of the info list shows whole: the columns grow
 // to their texts (six-decimal values, long names), also when a read brings
 // a longer value, and the right panel asks for the room the list takes.
