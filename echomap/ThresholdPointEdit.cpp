@@ -164,6 +164,14 @@ void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditVa
         values.InterfaceOffset = items.P4000->Value();
 }
 
+TCurveWideKnown CurveWideValuesKnown(const TCurveWideParamItems& items)
+{
+    const auto known = [](const TEchoMapInfoParamItem* item) {
+        return item && (item->ValueValid() || item->SelectedToDownload());
+    };
+    return { known(items.P04), known(items.P05), known(items.P34), items.P35 && known(items.P4000) };
+}
+
 bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem,
                          const TCurveWideTyped& typed)
 {

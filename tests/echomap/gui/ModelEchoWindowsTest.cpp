@@ -1129,6 +1129,47 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
               kr ? QStringLiteral("51.000000") : QStringLiteral("31.000000"));
 }
 
+// Opened before anything was read (no Get yet), the echo window shows the
+// maximum and minimum distance and the threshold offset as unread: empty,
+// never the -1.000 nobody read. Read from the device, they show its values.
+TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
+{
+    ZorLine line { ModelOf<TypeParam>::Kind };
+    TypeParam engine;
+    typename ModelOf<TypeParam>::Window window;
+    ASSERT_TRUE(line.Open());
+    ASSERT_TRUE(line.Identify(engine));
+    ASSERT_TRUE(line.Device->SetParam(4, 7.5));
+    ASSERT_TRUE(line.Device->SetParam(5, 0.25));
+    window.SetEchoInfoStorageHolder(engine.EchoInfoStorageHolder());
+    TThresholdSettingsItemEditFrame* f = window.ThresholdSettingsItemEditFrm;
+    const auto shown = [f] {
+        return (f->DevP04ParamValueSPE->text() + QStringLiteral(" | ") + f->DevP05ParamValueSPE->text()
+                + QStringLiteral(" | ") + f->MainTHOffsetValueSPE->text())
+            .toStdString();
+    };
+    EXPECT_EQ(shown(), " |  | ");
+    // What the user types shows as typed; leaving an unread edit keeps it empty.
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDoubleSpinBox* p04 = f->DevP04ParamValueSPE;
+    p04->setEnabled(true);
+    p04->setFocus();
+    QTest::keyClicks(p04, QStringLiteral("6"));
+    QTest::keyClick(p04, Qt::Key_Return);
+    f->DevP05ParamValueSPE->setEnabled(true);
+    f->DevP05ParamValueSPE->setFocus();
+    const QLocale l = p04->locale();
+    EXPECT_EQ(shown(), (l.toString(6.0, 'f', 3) + QStringLiteral(" |  | ")).toStdString());
+    engine.PrepareEchoListAndLFEchoMapReadBatch(true);
+    const RunResult r = line.Run(engine);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(shown(), (l.toString(7.5, 'f', 3) + QStringLiteral(" | ") + l.toString(0.25, 'f', 3) + QStringLiteral(" | ")
+                        + l.toString(line.Device->Param(34).value, 'f', 3))
+                           .toStdString());
+}
+
 // The info list names every parameter it shows, as the model's Parameters
 // page names it where that page shows it too (the P350's P77 is its TOT1
 // totaliser, in the volume unit the device gives).
