@@ -123,6 +123,28 @@ protected:
         window.SetRefreshEnabled(true);
     }
 
+    // The window wide on screen, zoomed in once and drawn.
+    void ShowWideZoomedIn()
+    {
+        window.resize(1366, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Action_ZoomIn->trigger();
+        window.EchoListMapChart->replot(QCustomPlot::rpImmediateRefresh);
+    }
+
+    // Zoomed (over 1.45 m and 2000 AD increments) so that the echo stands at
+    // the given pixel of the plot, and drawn.
+    void ZoomSoThatEchoStandsAt(const TEchoListItem& echo, const QPointF& at)
+    {
+        QCustomPlot* plot = window.EchoListMapChart;
+        const QRectF area = plot->axisRect()->rect();
+        const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
+        plot->xAxis->setRange(echo.DistValue() - fx * 1.45, echo.DistValue() + (1 - fx) * 1.45);
+        plot->yAxis->setRange(echo.AmplADValue() - (1 - fy) * 2000, echo.AmplADValue() + fy * 2000);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+    }
+
     // The window as the device's node makes it (it saves echo data itself and
     // offers no load, buttons panel shown), on screen.
     void ShowAsTheNodeMakesIt()
@@ -978,15 +1000,11 @@ TYPED_TEST(ModelEchoWindow, PointLabelsStayInsideThePlotAndApart)
 TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
 {
     auto& w = this->window;
-    w.resize(1366, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QCustomPlot* plot = w.EchoListMapChart;
     const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
     ASSERT_GT(list->Count(), 0);
     const QList<QCPItemText*> markers = w.DistanceMarkerLabels();
-    w.Action_ZoomIn->trigger();
-    plot->replot(QCustomPlot::rpImmediateRefresh);
+    this->ShowWideZoomedIn();
     ASSERT_TRUE(plot->legend->visible());
     const QRectF legend = plot->legend->outerRect();
     const QRectF area = plot->axisRect()->rect();
@@ -996,17 +1014,49 @@ TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
             continue;
         for (const QPointF at : { QPointF(area.right() - 2, area.top() + 1), legend.center() }) {
             SCOPED_TRACE(std::to_string(peak->DistValue()) + (at == legend.center() ? " under the legend" : " in the corner"));
-            const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
-            plot->xAxis->setRange(peak->DistValue() - fx * 1.45, peak->DistValue() + (1 - fx) * 1.45);
-            plot->yAxis->setRange(peak->AmplADValue() - (1 - fy) * 2000, peak->AmplADValue() + fy * 2000);
-            plot->replot(QCustomPlot::rpImmediateRefresh);
-            ASSERT_EQ(plot->legend->outerRect(), legend);
+            this->ZoomSoThatEchoStandsAt(*peak, at);
+            // The legend may have moved clear of the selected peak.
+            const QRectF legendNow = plot->legend->outerRect();
+            ASSERT_EQ(legendNow.size(), legend.size());
             const auto shown = ShownPointLabels(plot, markers);
             for (const auto& [box, mark] : shown)
-                EXPECT_FALSE(box.intersects(legend)) << mark->text().toStdString();
+                EXPECT_FALSE(box.intersects(legendNow)) << mark->text().toStdString();
             EXPECT_GE(shown.size(), 1u) << "the peak keeps its label";
         }
     }
+    w.Action_ResetZoom->trigger();
+}
+
+// The selected peak's marker never stands under the legend: zoomed so that
+// the peak stands where the legend is, the legend goes to another corner of
+// the plot, clear of the marker, and back once the peak has left its corner.
+TYPED_TEST(ModelEchoWindow, TheSelectedPeaksMarkerStandsClearOfTheLegend)
+{
+    auto& w = this->window;
+    QCustomPlot* plot = w.EchoListMapChart;
+    const TEchoListItem* peak = this->engine.EchoInfoStorageHolder()->EchoList()->SelectedPeakItem();
+    ASSERT_NE(peak, nullptr);
+    this->ShowWideZoomedIn();
+    const QRectF legend = plot->legend->outerRect();
+    const QRectF area = plot->axisRect()->rect();
+    ASSERT_TRUE(legend.center().x() > area.center().x() && legend.center().y() < area.center().y())
+        << "top right as it opens";
+    QCPGraph* points = qobject_cast<QCPGraph*>(plot->plottable(esi_EchoListTriangle));
+    ASSERT_NE(points, nullptr);
+    const auto marker = [&] {
+        return QPointF(points->keyAxis()->coordToPixel(RoundDistanceForUnit(peak->DistValue(), peak->DistUnitCode())),
+                       points->valueAxis()->coordToPixel(peak->AmplADValue()));
+    };
+    ASSERT_EQ(points->valueAxis(), plot->yAxis);
+    this->ZoomSoThatEchoStandsAt(*peak, legend.center());
+    const QPointF p = marker();
+    ASSERT_TRUE(area.contains(p));
+    const QRectF moved = plot->legend->outerRect();
+    EXPECT_FALSE(moved.intersects(QRectF(p - QPointF(5, 5), QSizeF(10, 10))))
+        << "the marker at " << p.x() << "," << p.y() << " under the legend";
+    EXPECT_TRUE(area.contains(moved));
+    this->ZoomSoThatEchoStandsAt(*peak, area.center());
+    EXPECT_EQ(plot->legend->outerRect(), legend) << "back top right";
     w.Action_ResetZoom->trigger();
 }
 
