@@ -220,6 +220,11 @@ bool InfoMarkerValue(const TEchoMapInfoParamItem* item, double& value)
 {
     if (!item || !item->UsedOn())
         return false;
-    value = item->SelectedToDownload() && item->DeviceValueKnown() ? item->DeviceValue() : item->Value();
-    return true;
+    // A value waiting to be sent is not the device's; one nobody read is no value at all.
+    if (item->SelectedToDownload()) {
+        value = item->DeviceValue();
+        return item->DeviceValueKnown();
+    }
+    value = item->Value();
+    return item->ValueValid();
 }

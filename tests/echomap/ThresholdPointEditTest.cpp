@@ -237,6 +237,11 @@ TEST_F(CurveWideFixture, MarkersKeepTheDevicesValueWhileOneWaits)
     EXPECT_DOUBLE_EQ(v, 999.0);
     items.P04->SetUsedOn(false);
     EXPECT_FALSE(InfoMarkerValue(items.P04, v));
+    // Nothing read: no marker, neither for the unread value nor for one typed over it.
+    items.P05->SetValueValid(false);
+    EXPECT_FALSE(InfoMarkerValue(items.P05, v));
+    items.P05->SetSelectedToDownload(true);
+    EXPECT_FALSE(InfoMarkerValue(items.P05, v));
 }
 
 TEST_F(CurveWideFixture, ItemsComeByPositionAndNumber)

@@ -1193,12 +1193,18 @@ TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
     ASSERT_TRUE(line.Device->SetParam(5, 0.25));
     window.SetEchoInfoStorageHolder(engine.EchoInfoStorageHolder());
     TThresholdSettingsItemEditFrame* f = window.ThresholdSettingsItemEditFrm;
-    const auto shown = [f] {
+    // The edits, then the distance markers drawn over the chart.
+    const auto shown = [f, &window] {
+        QStringList markers;
+        for (const QCPItemText* m : window.DistanceMarkerLabels())
+            if (m->visible())
+                markers << m->text();
         return (f->DevP04ParamValueSPE->text() + QStringLiteral(" | ") + f->DevP05ParamValueSPE->text()
-                + QStringLiteral(" | ") + f->MainTHOffsetValueSPE->text())
+                + QStringLiteral(" | ") + f->MainTHOffsetValueSPE->text() + QStringLiteral(" | ")
+                + markers.join(QStringLiteral(" / ")))
             .toStdString();
     };
-    EXPECT_EQ(shown(), " |  | ");
+    EXPECT_EQ(shown(), " |  |  | ");
     // What the user types shows as typed; leaving an unread edit keeps it empty.
     window.resize(1200, 800);
     window.show();
@@ -1211,12 +1217,13 @@ TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
     f->DevP05ParamValueSPE->setEnabled(true);
     f->DevP05ParamValueSPE->setFocus();
     const QLocale l = p04->locale();
-    EXPECT_EQ(shown(), (l.toString(6.0, 'f', 3) + QStringLiteral(" |  | ")).toStdString());
+    EXPECT_EQ(shown(), (l.toString(6.0, 'f', 3) + QStringLiteral(" |  |  | ")).toStdString());
     engine.PrepareEchoListAndLFEchoMapReadBatch(true);
     const RunResult r = line.Run(engine);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(shown(), (l.toString(7.5, 'f', 3) + QStringLiteral(" | ") + l.toString(0.25, 'f', 3) + QStringLiteral(" | ")
-                        + l.toString(line.Device->Param(34).value, 'f', 3))
+                        + l.toString(line.Device->Param(34).value, 'f', 3)
+                        + QStringLiteral(" | Zero-level Distance (P04=7.500m) / Dead zone\n(Min. Distance, P05=0.250m)"))
                            .toStdString());
 }
 
