@@ -9,6 +9,7 @@
 #include "core/MessageService.h"
 #include "controls/EchoInfoParamListView.h"
 #include "core/SafeFileSave.h"
+#include "core/TextFormat.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
@@ -556,7 +557,7 @@ TEST_F(ViewerFixture, InfoListShowsTheModelsIntegersAsIntegers)
         };
         EXPECT_EQ(shown(c.number), QString::number(int(c.value)).toStdString());
         EXPECT_EQ(shown(70), "3");
-        EXPECT_EQ(shown(4), "6.250");
+        EXPECT_EQ(shown(4), (QStringLiteral("6") + SystemDecimalSeparator() + QStringLiteral("250")).toStdString());
     }
 }
 

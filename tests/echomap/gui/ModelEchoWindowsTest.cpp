@@ -1223,7 +1223,9 @@ TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(shown(), (l.toString(7.5, 'f', 3) + QStringLiteral(" | ") + l.toString(0.25, 'f', 3) + QStringLiteral(" | ")
                         + l.toString(line.Device->Param(34).value, 'f', 3)
-                        + QStringLiteral(" | Zero-level Distance (P04=7.500m) / Dead zone\n(Min. Distance, P05=0.250m)"))
+                        + QStringLiteral(" | Zero-level Distance (P04=7") + window.ChartDecimalSeparator()
+                        + QStringLiteral("500m) / Dead zone\n(Min. Distance, P05=0") + window.ChartDecimalSeparator()
+                        + QStringLiteral("250m)"))
                            .toStdString());
 }
 
