@@ -2,6 +2,9 @@
 
 #include "tables/EchoMapHolderParamSource.h"
 
+#include <algorithm>
+#include <cmath>
+
 TEchoInfoParamListModel::TEchoInfoParamListModel(QObject* parent)
     : TMyCustomListModel(parent)
 {
@@ -76,6 +79,14 @@ bool TEchoInfoParamListModel::ValueNotGiven(const TEchoMapInfoParamItem& item)
     return !item.ParamItem() && !item.ValueValid() && item.Value() == -1.0 && item.ValueInStr().isEmpty();
 }
 
+void TEchoInfoParamListModel::SetIntegerParams(std::vector<int> numbers)
+{
+    if (numbers == FIntegerParams)
+        return;
+    FIntegerParams = std::move(numbers);
+    RepaintAll();
+}
+
 QString TEchoInfoParamListModel::NotGivenText()
 {
     return tr("not given");
@@ -100,8 +111,13 @@ QString TEchoInfoParamListModel::CellText(int row, int tag) const
     case eipTag_Value:
         if (ValueNotGiven(*item))
             return NotGivenText();
-        if (item->ValueValid() || FValueValid.ShowNotValidValue())
-            return FormatValue(FormatString(), item->Value());
+        if (item->ValueValid() || FValueValid.ShowNotValidValue()) {
+            const double v = item->Value();
+            if (std::find(FIntegerParams.begin(), FIntegerParams.end(), item->ItemNumberID()) != FIntegerParams.end()
+                && std::isfinite(v) && std::abs(v) < 1e15)
+                return QString::number(std::llround(v));
+            return FormatValue(FormatString(), v);
+        }
         return FValueValid.NotValidValueReplacmentText();
     case eipTag_Unit:
         return item->ValueUnit();

@@ -5,6 +5,8 @@
 #include "controls/BaseTableListModel.h"
 #include "tables/EchomapInfoParams.h"
 
+#include <vector>
+
 using TEchoInfoParamLVItemModifyEvent =
     std::function<void(TObject* Sender, TEchoMapInfoParamItem* Item, bool& ModifySuccess)>;
 
@@ -34,6 +36,9 @@ public:
     static QString NotGivenText();
     bool RowWriteable(int row) const;
     TCustomBaseTLVShowValueValidSettings* ValueValidVisibilitySettings() { return &FValueValid; }
+    // Parameters whose values are whole numbers (counters, codes): shown
+    // without decimals.
+    void SetIntegerParams(std::vector<int> numbers);
 
     int ImageIndex_ItemValueChanged = 4;
     int ImageIndex_ItemOk = 1;
@@ -69,4 +74,5 @@ private:
     std::unique_ptr<TEchoMapInfoParamItemsEventLink> FLink;
     TCustomBaseTLVShowValueValidSettings FValueValid;
     bool FCheckUserSecurityLevel = true;
+    std::vector<int> FIntegerParams;
 };

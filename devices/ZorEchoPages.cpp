@@ -1,14 +1,22 @@
 #include "devices/ZorEchoPages.h"
 
+#include "core/HARTDeviceCodes.h"
 #include "core/ValueConvert.h"
+#include "core/parametercontener.h"
+#include "devices/DeviceModels.h"
 #include "devices/ZorThresholdDescriptorPage.h"
 #include "hart/HARTTypes.h"
 #include "hart/HARTZorGenWithRWTableCommands.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 using namespace zorecho;
 
@@ -255,6 +263,28 @@ void AddGroup(TEchoMapInfoParamItems* items, int group, std::initializer_list<TI
         items->AddNew(e.Number, pdst_NotSegmented, kSecurityWord, group, QString::fromUtf8(e.Caption), nullptr, true);
 }
 
+// The names of a model's built-in parameter list (the ones its Parameters
+// page shows), read once by the list's own loader.
+QHash<int, QString> ParameterListNames(TZorEchoModel model)
+{
+    static QMutex guard;
+    static QHash<int, QHash<int, QString>> kept;
+    const QMutexLocker lock(&guard);
+    const auto it = kept.constFind(int(model));
+    if (it != kept.constEnd())
+        return *it;
+    const uint8_t type = model == TZorEchoModel::KR610 ? hartcodes::kDevTypeKR610 : hartcodes::kDevTypeP350;
+    QHash<int, QString> names;
+    QFile resource(QStringLiteral(":/parameters/%1.xml").arg(QLatin1String(ZorOwnModel(type).ParameterList)));
+    TParameterHolder list;
+    if (resource.open(QIODevice::ReadOnly) && list.LoadFromStream(&resource) > 0)
+        for (int i = 0; i < list.Parameters()->Count(); ++i)
+            if (const TParameterItem* item = list.Parameters()->GetItem(i))
+                names.insert(item->ParameterNumberID(), item->Name());
+    kept.insert(int(model), names);
+    return names;
+}
+
 } // namespace
 
 void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel model)
@@ -271,14 +301,17 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
     for (int n : { 10, 11, 34, 70 })
         items->SetUsedOnState(n, true);
     const QString lost = QStringLiteral("Number of lost since the last start");
-    const QString captions[6] = { kr ? lost : QString(),
-                                  kr ? QStringLiteral("Level window number") : QString(),
-                                  QStringLiteral("Level Amplitude"),
-                                  QStringLiteral("Level position in the window"),
-                                  kr ? lost : QString(),
-                                  kr ? QStringLiteral("Flange window number") : QString() };
+    // The P350 keeps the list's own names of its echo count, measured window
+    // and SNR (its parameter list names none of them); its P75 is named below.
+    const std::optional<QString> captions[6] = { kr ? std::optional(lost) : std::nullopt,
+                                                 kr ? std::optional(QStringLiteral("Level window number")) : std::nullopt,
+                                                 QStringLiteral("Level Amplitude"),
+                                                 QStringLiteral("Level position in the window"),
+                                                 kr ? std::optional(lost) : std::nullopt,
+                                                 kr ? QStringLiteral("Flange window number") : QString() };
     for (int n = 70; n <= 75; ++n) {
-        items->SetAndChangeCaptionValue(n, captions[n - 70]);
+        if (captions[n - 70])
+            items->SetAndChangeCaptionValue(n, *captions[n - 70]);
         if (n < 75)
             items->SetUsedOnState(n + 1, true);
     }
@@ -296,6 +329,15 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
     if (!kr)
         AddGroup(items, 3, { { kDisplayMultiplier, "P2030_DisplayMultipiler" } });
     AddZorDescriptorMirrorInfoParams(*items);
+    // An entry left without a name takes the one the Parameters page shows
+    // (one name for one parameter); the P350's P77 is its TOT1 totaliser there.
+    const QHash<int, QString> names = ParameterListNames(model);
+    for (int i = 0; i < items->Count(); ++i) {
+        TEchoMapInfoParamItem* item = items->GetItem(i);
+        const int n = item->ItemNumberID();
+        if ((item->Caption().isEmpty() || (!kr && n == 77)) && names.contains(n))
+            item->SetCaption(names.value(n));
+    }
     items->DwnlUplCheckedAll();
     items->SetAllSelectedToDownloadStateTo(-1, false);
     params.EndUpdate();

@@ -1307,9 +1307,16 @@ void TBaseListMapWForm::KeepMarksInside()
     if (items.empty() || plot.isEmpty()) // not laid out yet
         return;
     TEchoMarkSpace space { plot, {} };
-    // The legend stands over the plot: a label under it could not be read.
-    if (const QCPLegend* legend = EchoListMapChart->legend; legend && legend->visible() && legend->itemCount() > 0)
+    // The legend stands over the plot: in a corner clear of the selected
+    // peak's marker, and no label under it, where it could not be read.
+    if (QCPLegend* legend = EchoListMapChart->legend; legend && legend->visible() && legend->itemCount() > 0) {
+        std::vector<QPointF> selected;
+        for (const TEchoMark& m : marks)
+            if (m.Priority)
+                selected.push_back(m.Point);
+        PlaceLegendClearOf(selected, space.PointRadius);
         space.Covered.push_back(legend->outerRect());
+    }
     TEchoTraceColumns lines = ShownLineColumns(plot);
     // A replot that changed none of it (several follow one read) keeps the layout.
     if (marks != FLaidMarks || space != FLaidSpace || !FLaidLines || !(lines == *FLaidLines)) {
@@ -1339,6 +1346,22 @@ void TBaseListMapWForm::KeepMarksInside()
             leaders[i]->setVisible(true);
         }
     }
+}
+
+void TBaseListMapWForm::PlaceLegendClearOf(const std::vector<QPointF>& markers, double pointRadius)
+{
+    QCPLegend* legend = EchoListMapChart->legend;
+    QCPLayoutInset* inset = EchoListMapChart->axisRect()->insetLayout();
+    const int at = inset ? inset->elements(false).indexOf(legend) : -1;
+    if (at < 0)
+        return;
+    const Qt::Alignment corner =
+        EchoLegendCorner(inset->rect(), legend->outerRect().size(), markers, pointRadius);
+    if (inset->insetAlignment(at) == corner)
+        return;
+    inset->setInsetAlignment(at, corner);
+    // Laid out now: this replot draws it there, and the labels keep clear of it.
+    inset->update(QCPLayoutElement::upLayout);
 }
 
 bool TBaseListMapWForm::SetSeriesCustomAxis(int series, int customAxis)

@@ -311,6 +311,8 @@ private:
     void PlaceMark(TSeriesEntry& s, int labelIndex);
     TEchoTraceColumns ShownLineColumns(const QRectF& plot) const;
     QSizeF MarkTextSize(const QCPItemText& mark);
+    // Moves the legend to a corner of the plot clear of these markers.
+    void PlaceLegendClearOf(const std::vector<QPointF>& markers, double pointRadius);
     void SetPanelSizes(int leftWant, int rightWant);
     void GiveStackedPanelsTheirHeights();
     void UpdateSideColumn();

@@ -560,3 +560,39 @@ TEchoLeader EchoMarkLeader(const QPointF& point, const QRectF& box, const TEchoM
     leader.From = point + along * (space.PointRadius / length);
     return leader;
 }
+
+QRectF EchoLegendBox(const QRectF& plot, const QSizeF& legend, Qt::Alignment corner)
+{
+    QRectF box(QPointF(), legend);
+    if (corner & Qt::AlignLeft)
+        box.moveLeft(plot.left());
+    else
+        box.moveRight(plot.right());
+    if (corner & Qt::AlignBottom)
+        box.moveBottom(plot.bottom());
+    else
+        box.moveTop(plot.top());
+    return box;
+}
+
+Qt::Alignment EchoLegendCorner(const QRectF& plot, const QSizeF& legend, const std::vector<QPointF>& keepClear,
+                               double pointRadius)
+{
+    constexpr Qt::Alignment corners[] = { Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft,
+                                          Qt::AlignBottom | Qt::AlignRight, Qt::AlignBottom | Qt::AlignLeft };
+    Qt::Alignment best = corners[0];
+    size_t fewest = keepClear.size() + 1;
+    for (const Qt::Alignment corner : corners) {
+        const QRectF box = EchoLegendBox(plot, legend, corner);
+        const size_t covered = size_t(std::count_if(keepClear.begin(), keepClear.end(), [&](const QPointF& p) {
+            return box.intersects(QRectF(p.x() - pointRadius, p.y() - pointRadius, 2 * pointRadius, 2 * pointRadius));
+        }));
+        if (covered < fewest) {
+            fewest = covered;
+            best = corner;
+        }
+        if (covered == 0)
+            break;
+    }
+    return best;
+}

@@ -5,6 +5,7 @@
 // label, no labelled point and as little of the drawn lines as it can, and
 // otherwise stacks further away from its point. All in pixels, y downwards.
 #include <QPointF>
+#include <Qt>
 #include <QRectF>
 #include <QSizeF>
 
@@ -95,3 +96,12 @@ struct TEchoLeader {
     QPointF From, To;
 };
 TEchoLeader EchoMarkLeader(const QPointF& point, const QRectF& box, const TEchoMarkSpace& space);
+
+// Where the legend stands: in a corner of the plot, the first of top right
+// (where it stands by default), top left, bottom right and bottom left that
+// covers none of the given markers (the selected peak's), each a point with
+// the space's marker radius; the one covering the fewest when none is free.
+Qt::Alignment EchoLegendCorner(const QRectF& plot, const QSizeF& legend, const std::vector<QPointF>& keepClear,
+                               double pointRadius);
+// The legend's box in that corner.
+QRectF EchoLegendBox(const QRectF& plot, const QSizeF& legend, Qt::Alignment corner);

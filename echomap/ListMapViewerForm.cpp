@@ -9,6 +9,8 @@
 #include "core/MessageService.h"
 #include "core/SafeFileSave.h"
 #include "core/ValueConvert.h"
+#include "devices/DeviceModels.h"
+#include "devices/ZorEchoPages.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +53,13 @@ QString RunFileDialog(QWidget* parent, bool save, const QString& filter)
     return dialog.selectedFiles().first();
 }
 
+// The title names the file whose values the viewer shows.
+QString ViewerTitle(const QString& path)
+{
+    const QString title = TListMapViewerForm::tr("Echo Diagram - Diagram Viewer");
+    return path.isEmpty() ? title : title + QStringLiteral(" - ") + QFileInfo(path).fileName();
+}
+
 } // namespace
 
 TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsFileName)
@@ -61,7 +71,7 @@ TListMapViewerForm::TListMapViewerForm(QWidget* parent, const QString& settingsF
     , FLoadedDevDevTypeID(hartcodes::kDevTypeZB710)
 {
     setObjectName(QStringLiteral("ListMapViewerForm"));
-    setWindowTitle(tr("Echo Diagram - Diagram Viewer"));
+    setWindowTitle(ViewerTitle(QString()));
     FValueUnitConverter->SetUnitCodeTable(FUnitCodeTable.get());
     if (!settingsFileName.isEmpty())
         FPasswords = TServiceLevelPasswords::ReadFromFile(settingsFileName);
@@ -159,6 +169,24 @@ void TListMapViewerForm::SetLoadedDevDevID(int id)
     FLoadedDevDevID = id;
 }
 
+void TListMapViewerForm::SetShownFile(const QString& path)
+{
+    // A refused file changes nothing shown: the title names the file whose
+    // values these are, and the counters and codes of its model show whole.
+    FShownFile = path;
+    setWindowTitle(ViewerTitle(path));
+    const TZorDeviceModel* model = ZorDeviceModelByType(FLoadedDevDevTypeID);
+    const std::span<const int> integers = model ? ZorEchoInfoIntegerParams(model->EchoModel) : std::span<const int>();
+    EchoInfoParamLV->Model()->SetIntegerParams(std::vector<int>(integers.begin(), integers.end()));
+}
+
+QString TListMapViewerForm::StillShownText() const
+{
+    if (FShownFile.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n") + tr("The viewer still shows \"%1\".").arg(QDir::toNativeSeparators(FShownFile));
+}
+
 // ---- files ------------------------------------------------------------------
 
 int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool interactive)
@@ -188,14 +216,15 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
         if (interactive)
             ShowMessage(this, mk_Error,
                         tr("Error loading file") + QStringLiteral(" :") + tr("incorrect checksum") + QStringLiteral("!\r\n")
-                            + tr("Loading failed!"));
+                            + tr("Loading failed!") + StillShownText());
         return echofile::CrcError;
     }
     if (loaded <= 0) {
         if (interactive)
-            ShowMessage(this, mk_Error, EchoLoadFailedText(holder->LastLoadErrorText()));
+            ShowMessage(this, mk_Error, EchoLoadFailedText(holder->LastLoadErrorText()) + StillShownText());
         return echofile::LoadFailed;
     }
+    SetShownFile(name);
     if (interactive)
         ShowMessage(this, mk_Information, tr("Load successful!"));
     return 1;
@@ -477,7 +506,7 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& 
                     TListMapViewerForm::tr("Error loading file") + QStringLiteral(" :")
                         + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);
     else if (loaded != 1)
-        ShowMessage(parent, mk_Error, TListMapViewerForm::tr("Error loading file") + QStringLiteral("!\r\n") + path);
+        ShowMessage(parent, mk_Error, EchoLoadFailedText(form->MyEchoInfoStorageHolder()->LastLoadErrorText()));
     form->setWindowModality(Qt::ApplicationModal);
     PlaceWindowAtDefault(form, QSize(1000, 700));
     form->show();

@@ -34,6 +34,8 @@ public:
     void SetLoadedDevDevTypeID(int code);
     int LoadedDevDevID() const { return FLoadedDevDevID; }
     void SetLoadedDevDevID(int id);
+    // The file whose values the viewer shows; empty before the first load.
+    const QString& ShownFile() const { return FShownFile; }
     bool EnabledAutoOpenAtStart() const { return FEnabledAutoOpenAtStart; }
     void SetEnabledAutoOpenAtStart(bool on) { FEnabledAutoOpenAtStart = on; }
     bool EnableShowADIncremensSerieses() const { return FEnableShowADIncremensSeries; }
@@ -73,6 +75,9 @@ private:
     void PushLabelledPoints(int series, const QVector<TViewerLabelledPoint>& points);
     void PushMarkersAndThreshold();
     void Redraw();
+    void SetShownFile(const QString& path);
+    // After a refused file: the line that says which file is still shown.
+    QString StillShownText() const;
 
     std::unique_ptr<THARTUnitCodeTableComp> FUnitCodeTable;
     std::unique_ptr<TZorHARTValueConverter> FValueUnitConverter;
@@ -87,5 +92,6 @@ private:
     // While a file loads: nothing is drawn, and the identity its header names
     // waits until the whole file was taken (a refused file changes nothing).
     bool FLoading = false;
+    QString FShownFile;
     std::optional<TViewerHeaderDeviceInfo> FLoadingDeviceInfo;
 };

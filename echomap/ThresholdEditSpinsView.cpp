@@ -1,9 +1,7 @@
 #include "echomap/ThresholdEditSpinsView.h"
 
-#include "controls/NumberBoxView.h"
-
 #include <QCheckBox>
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QSpinBox>
 
 QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent)
@@ -15,13 +13,56 @@ QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent)
     return spin;
 }
 
-QDoubleSpinBox* NewThresholdRealSpin(const TSpinEditLimits& limits, QWidget* parent)
+namespace {
+
+void SetUpRealSpin(QDoubleSpinBox* spin, const TSpinEditLimits& limits)
 {
-    auto* spin = new TNumberSpinBox(parent);
     spin->setDecimals(limits.Decimals);
     spin->setRange(limits.Min, limits.Max);
     spin->setSingleStep(limits.Step);
     spin->setKeyboardTracking(false);
+}
+
+} // namespace
+
+QDoubleSpinBox* NewThresholdRealSpin(const TSpinEditLimits& limits, QWidget* parent)
+{
+    auto* spin = new TNumberSpinBox(parent);
+    SetUpRealSpin(spin, limits);
+    return spin;
+}
+
+TUnreadRealSpin::TUnreadRealSpin(QWidget* parent)
+    : TNumberSpinBox(parent)
+{
+    // What the user types is a value, read or not.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FUnread = false; });
+}
+
+void TUnreadRealSpin::SetUnread(bool unread)
+{
+    if (unread == FUnread)
+        return;
+    FUnread = unread;
+    // The shown text follows at once, the value being the same.
+    setPrefix(prefix());
+}
+
+QString TUnreadRealSpin::textFromValue(double value) const
+{
+    return FUnread ? QString() : TNumberSpinBox::textFromValue(value);
+}
+
+void TUnreadRealSpin::stepBy(int steps)
+{
+    SetUnread(false);
+    TNumberSpinBox::stepBy(steps);
+}
+
+TUnreadRealSpin* NewUnreadRealSpin(const TSpinEditLimits& limits, QWidget* parent)
+{
+    auto* spin = new TUnreadRealSpin(parent);
+    SetUpRealSpin(spin, limits);
     return spin;
 }
 

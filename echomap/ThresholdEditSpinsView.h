@@ -3,13 +3,32 @@
 // from the editors' limits, filled from and read into edit values.
 #include "echomap/ThresholdPointEdit.h"
 
+#include "controls/NumberBoxView.h"
+
 class QCheckBox;
-class QDoubleSpinBox;
 class QSpinBox;
 class QWidget;
 
 QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent);
 QDoubleSpinBox* NewThresholdRealSpin(const TSpinEditLimits& limits, QWidget* parent);
+
+// A value edit for a device value that may not have been read: unread, it
+// shows nothing (never a number the device does not hold) until a value is
+// read or the user types or steps one.
+class TUnreadRealSpin : public TNumberSpinBox {
+public:
+    explicit TUnreadRealSpin(QWidget* parent = nullptr);
+    bool Unread() const { return FUnread; }
+    void SetUnread(bool unread);
+
+protected:
+    QString textFromValue(double value) const override;
+    void stepBy(int steps) override;
+
+private:
+    bool FUnread = false;
+};
+TUnreadRealSpin* NewUnreadRealSpin(const TSpinEditLimits& limits, QWidget* parent);
 
 struct TThresholdPointEditControls {
     QCheckBox* Enabled = nullptr;

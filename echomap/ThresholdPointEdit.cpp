@@ -164,6 +164,14 @@ void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditVa
         values.InterfaceOffset = items.P4000->Value();
 }
 
+TCurveWideKnown CurveWideValuesKnown(const TCurveWideParamItems& items)
+{
+    const auto known = [](const TEchoMapInfoParamItem* item) {
+        return item && (item->ValueValid() || item->SelectedToDownload());
+    };
+    return { known(items.P04), known(items.P05), known(items.P34), items.P35 && known(items.P4000) };
+}
+
 bool ApplyCurveWideEdits(const TCurveWideParamItems& items, const TCurveWideEditValues& values, bool aAllItem,
                          const TCurveWideTyped& typed)
 {
@@ -212,6 +220,11 @@ bool InfoMarkerValue(const TEchoMapInfoParamItem* item, double& value)
 {
     if (!item || !item->UsedOn())
         return false;
-    value = item->SelectedToDownload() && item->DeviceValueKnown() ? item->DeviceValue() : item->Value();
-    return true;
+    // A value waiting to be sent is not the device's; one nobody read is no value at all.
+    if (item->SelectedToDownload()) {
+        value = item->DeviceValue();
+        return item->DeviceValueKnown();
+    }
+    value = item->Value();
+    return item->ValueValid();
 }

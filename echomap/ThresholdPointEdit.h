@@ -112,6 +112,13 @@ TCurveWideEditStates CurveWideEditStates(bool mainThresholdOffsetEditEnabled, co
 // Fills the values the items have; the others stay as given. The interface
 // offset comes from item 4000 when P35 and 4000 exist.
 void ReadCurveWideEditValues(const TCurveWideParamItems& items, TCurveWideEditValues& values);
+// Which of those values are known: read from the device, or waiting to be
+// sent. An edit shows an unknown one as unread (empty), never as a number.
+struct TCurveWideKnown {
+    bool MaxDistance = false, MinDistance = false, MainOffset = false, InterfaceOffset = false;
+    bool operator==(const TCurveWideKnown&) const = default;
+};
+TCurveWideKnown CurveWideValuesKnown(const TCurveWideParamItems& items);
 
 // Which of the curve-wide edits the user typed into since they last showed the items.
 struct TCurveWideTyped {

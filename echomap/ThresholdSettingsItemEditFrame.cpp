@@ -69,14 +69,14 @@ void TThresholdSettingsItemEditFrame::BuildControls()
                                   TopTopPanel);
     NotSelectedLabel->setWordWrap(true);
     tt->addWidget(NotSelectedLabel, 0, 0, 1, 10);
-    MainTHOffsetValueSPE = NewThresholdRealSpin(kCurveWide, TopTopPanel);
+    MainTHOffsetValueSPE = NewUnreadRealSpin(kCurveWide, TopTopPanel);
     MainTHOffsetValueSPE->setToolTip(
         tr("Push all \"main\" threshold points up or down according to the entered value by pressing the \"Apply\" button"));
-    DevP04ParamValueSPE = NewThresholdRealSpin(kCurveWide, TopTopPanel);
+    DevP04ParamValueSPE = NewUnreadRealSpin(kCurveWide, TopTopPanel);
     DevP04ParamValueSPE->setToolTip(tr("Max. measuring distance (P04)"));
-    DevP05ParamValueSPE = NewThresholdRealSpin(kCurveWide, TopTopPanel);
+    DevP05ParamValueSPE = NewUnreadRealSpin(kCurveWide, TopTopPanel);
     DevP05ParamValueSPE->setToolTip(tr("Max. measuring distance, Close-end blocking (P05)"));
-    IntfMainTHOffsetValueSPE = NewThresholdRealSpin(kCurveWide, TopTopPanel);
+    IntfMainTHOffsetValueSPE = NewUnreadRealSpin(kCurveWide, TopTopPanel);
     IntfMainTHOffsetCaption = new QLabel(tr("Intferface offset:"), TopTopPanel);
     MainTHOffsetValueApplyGomb = new QPushButton(tr("Apply"), TopTopPanel);
     int col = 0;
@@ -355,10 +355,18 @@ void TThresholdSettingsItemEditFrame::RefreshInfoValues()
     ReadCurveWideEditValues(FItems, v);
     // The edits show the items again: nothing in them is typed any more.
     FUpdateInfoParamsProgress = true;
-    DevP04ParamValueSPE->setValue(v.MaxDistance);
-    DevP05ParamValueSPE->setValue(v.MinDistance);
-    MainTHOffsetValueSPE->setValue(v.MainOffset);
-    IntfMainTHOffsetValueSPE->setValue(v.InterfaceOffset);
+    // A value the device never gave (nor one waiting to go) shows nothing.
+    const TCurveWideKnown known = CurveWideValuesKnown(FItems);
+    const std::pair<QDoubleSpinBox*, std::pair<double, bool>> shown[] = {
+        { DevP04ParamValueSPE, { v.MaxDistance, known.MaxDistance } },
+        { DevP05ParamValueSPE, { v.MinDistance, known.MinDistance } },
+        { MainTHOffsetValueSPE, { v.MainOffset, known.MainOffset } },
+        { IntfMainTHOffsetValueSPE, { v.InterfaceOffset, known.InterfaceOffset } },
+    };
+    for (const auto& [spin, value] : shown) {
+        static_cast<TUnreadRealSpin*>(spin)->SetUnread(!value.second);
+        spin->setValue(value.first);
+    }
     FUpdateInfoParamsProgress = false;
     FTyped = {};
     IntfMainTHOffsetCaption->setVisible(!IntfMainTHOffsetValueSPE->isHidden());

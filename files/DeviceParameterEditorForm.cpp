@@ -351,8 +351,11 @@ bool TDeviceParameterEditorForm::LoadParametersFromFile()
         FParameterList_Frm->SetParameterHolder(shownBefore);
         FNewParamHolderLoadedOk = loadedBefore;
         FLoadMatchedOk = matchedBefore;
-        FAnyError = errorBefore;
-        ApplyAllGomb->setEnabled(applyBefore);
+        // The refused read emptied the loaded list: what an earlier file left
+        // to choose and apply went with it.
+        const bool anyShown = FParameterList_Frm->AktParameterNum() > 0;
+        FAnyError = errorBefore && anyShown;
+        ApplyAllGomb->setEnabled(applyBefore && anyShown);
         DownloadToDeviceGomb->setEnabled(downloadBefore);
         LoadedDeviceType_StaticText->setText(typeBefore);
         LoadedDeviceType_StaticText->setPalette(typeLookBefore);

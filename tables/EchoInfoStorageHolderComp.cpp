@@ -874,8 +874,13 @@ void NoteBadNumber(pugi::xml_node n, const char* name)
     const bool inFile = n.root() == tBadNumber->DocRoot;
     tBadNumber->Line = inFile ? XmlNodeLine(n, tBadNumber->Bytes) : 0;
     tBadNumber->Why = XmlNotANumberText(n, name);
-    if (!inFile && n.attribute("ID"))
-        tBadNumber->Why = QStringLiteral("%1 (%2)").arg(tBadNumber->Why, QuotedXmlAttribute(n, "ID"));
+    // A decoded block has no lines: its item is named instead (the info
+    // parameters by their parameter number).
+    for (const char* key : { "ID", "PID" })
+        if (!inFile && n.attribute(key)) {
+            tBadNumber->Why = QStringLiteral("%1 (%2)").arg(tBadNumber->Why, QuotedXmlAttribute(n, key));
+            break;
+        }
 }
 
 // Present and convertible (integers within T's range); false otherwise.

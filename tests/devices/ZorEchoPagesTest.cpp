@@ -6,8 +6,12 @@
 #include "devices/HARTZorP350.h"
 #include "devices/ZorEchoPages.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/parametercontener.h"
+#include "devices/DeviceModels.h"
 #include "hart/ZorTestSupport.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <optional>
@@ -117,7 +121,7 @@ TEST(ZorEchoInfoParams, EachModelConfiguresItsList)
             EXPECT_EQ(Info(*e, only) != nullptr, kr) << only;
         EXPECT_EQ(Info(*e, 5)->Caption(), QStringLiteral("Min. distance"));
         EXPECT_EQ(Info(*e, 72)->Caption(), QStringLiteral("Level Amplitude"));
-        EXPECT_EQ(Info(*e, 71)->Caption(), kr ? QStringLiteral("Level window number") : QString());
+        EXPECT_EQ(Info(*e, 71)->Caption(), kr ? QStringLiteral("Level window number") : QStringLiteral("Measured window"));
         EXPECT_EQ(Info(*e, 3046)->Caption(), QStringLiteral("ThS_CakSet_MaskTh1_WidthCoarse"));
         EXPECT_EQ(Info(*e, 3026)->Caption(), QStringLiteral("ThS_UserSet_MainTh_Endpoint_AdcVal"));
         EXPECT_EQ(Info(*e, 3044)->Caption(), QStringLiteral("ThS_UserSet_MaskTh4_AdcVal"));
@@ -131,6 +135,58 @@ TEST(ZorEchoInfoParams, EachModelConfiguresItsList)
         const int first = items->IndexOf(Info(*e, kr ? 35 : 67));
         EXPECT_EQ(first, 13);
         EXPECT_LT(items->IndexOf(Info(*e, 98)), items->IndexOf(Info(*e, 2026)));
+    }
+}
+
+// Every info entry of a device parameter has a name: the P350's echo count,
+// window and SNR keep the list's own, and those the echo pages leave unnamed
+// (and the P350's P77, its TOT1 totaliser) take the name the model's
+// Parameters page shows, read from the same built-in list.
+TEST(ZorEchoInfoParams, NamesAreTheParametersPagesOnes)
+{
+    const struct {
+        bool kr;
+        int number;
+        const char* caption;
+        bool fromList;
+    } cases[] = {
+        { false, 70, "Echo count", false },
+        { false, 71, "Measured window", false },
+        { false, 74, "SNR", false },
+        { false, 75, "Level change speed", true },
+        { false, 77, "TOT1 volume flow totaliser", true },
+        { false, 98, "Hardware code", true },
+        { false, 76, "Flange amplitude", false },
+        { true, 70, "Number of lost since the last start", false },
+        { true, 75, "Flange window number", false },
+        { true, 77, "Flange position in the window", false },
+        { true, 98, "Hardware code", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kr ? "KR610 P" : "P350 P") + std::to_string(c.number));
+        const std::unique_ptr<THART_ZorEchoModelCmds> e = MakeEngine(c.kr);
+        ASSERT_NE(Info(*e, c.number), nullptr);
+        EXPECT_EQ(Info(*e, c.number)->Caption().toStdString(), c.caption);
+        if (!c.fromList)
+            continue;
+        QFile resource(QStringLiteral(":/parameters/%1.xml")
+                           .arg(QLatin1String(ZorOwnModel(c.kr ? hartcodes::kDevTypeKR610 : hartcodes::kDevTypeP350).ParameterList)));
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        TParameterHolder list;
+        ASSERT_GT(list.LoadFromStream(&resource), 0);
+        ASSERT_NE(list.Parameters()->GetItemByPID(c.number), nullptr);
+        EXPECT_EQ(Info(*e, c.number)->Caption(), list.Parameters()->GetItemByPID(c.number)->Name());
+    }
+    // No entry of a device parameter stays without a name.
+    for (const bool kr : { false, true }) {
+        const std::unique_ptr<THART_ZorEchoModelCmds> e = MakeEngine(kr);
+        const TEchoMapInfoParamItems* items = e->EchoInfoStorageHolder()->EchoInfoParameters();
+        for (int i = 0; i < items->Count(); ++i) {
+            const TEchoMapInfoParamItem* item = items->GetItem(i);
+            if (item->UsedOn() && item->ItemNumberID() < 200) {
+                EXPECT_FALSE(item->Caption().isEmpty()) << kr << " P" << item->ItemNumberID();
+            }
+        }
     }
 }
 

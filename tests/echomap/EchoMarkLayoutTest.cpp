@@ -320,3 +320,38 @@ TEST(EchoMarkLayout, LineColumnsFedPointByPointMatchTheLinesByHand)
             }
     EXPECT_GT(compared, 1000);
 }
+
+// The legend keeps clear of the selected peak's marker: it stands top right
+// unless the marker is there, then in the first corner free of it; with
+// every corner covered, in the one that covers the fewest markers.
+TEST(EchoMarkLayout, TheLegendStandsInACornerClearOfTheSelectedPeak)
+{
+    const QRectF plot(40, 20, 600, 400); // right 640, bottom 420
+    const QSizeF legend(120, 80);
+    const Qt::Alignment tr = Qt::AlignTop | Qt::AlignRight, tl = Qt::AlignTop | Qt::AlignLeft,
+                        br = Qt::AlignBottom | Qt::AlignRight, bl = Qt::AlignBottom | Qt::AlignLeft;
+    const struct {
+        const char* name;
+        std::vector<QPointF> peaks;
+        Qt::Alignment corner;
+    } cases[] = {
+        { "no selected peak", {}, tr },
+        { "the peak elsewhere", { { 300, 200 } }, tr },
+        { "the peak under the legend", { { 600, 60 } }, tl },
+        { "the peak's marker reaching under its edge", { { 517, 60 } }, tl },
+        { "the peak just clear of its edge", { { 514, 60 } }, tr },
+        { "the peaks in both top corners", { { 600, 60 }, { 60, 60 } }, br },
+        { "three corners taken", { { 600, 60 }, { 60, 60 }, { 600, 400 } }, bl },
+        { "every corner taken, one twice", { { 600, 60 }, { 620, 80 }, { 60, 60 }, { 600, 400 }, { 60, 400 } }, tl },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Qt::Alignment corner = EchoLegendCorner(plot, legend, c.peaks, 5);
+        EXPECT_EQ(int(corner), int(c.corner));
+        const QRectF box = EchoLegendBox(plot, legend, corner);
+        EXPECT_TRUE(plot.contains(box));
+        EXPECT_EQ(box.size(), legend);
+    }
+    EXPECT_EQ(EchoLegendBox(plot, legend, tr), QRectF(520, 20, 120, 80));
+    EXPECT_EQ(EchoLegendBox(plot, legend, bl), QRectF(40, 340, 120, 80));
+}

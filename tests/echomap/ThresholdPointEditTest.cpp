@@ -199,6 +199,26 @@ TEST_F(CurveWideFixture, AValueNobodyGaveIsNeverWritten)
 }
 
 // A marker shows the device's value while another one waits to be sent.
+// An edit shows a value only when it is known: read, or waiting to go; the
+// interface offset only where the model has P35.
+TEST_F(CurveWideFixture, OnlyAReadOrWaitingValueIsShown)
+{
+    const struct {
+        bool read, waiting, shown;
+    } cases[] = { { false, false, false }, { true, false, true }, { false, true, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.read << c.waiting);
+        for (TEchoMapInfoParamItem* p : { items.P04, items.P05, items.P34, items.P4000 }) {
+            p->SetValueValid(c.read);
+            p->SetSelectedToDownload(c.waiting);
+        }
+        EXPECT_EQ(CurveWideValuesKnown(items), (TCurveWideKnown { c.shown, c.shown, c.shown, c.shown }));
+    }
+    items.P35 = nullptr;
+    EXPECT_FALSE(CurveWideValuesKnown(items).InterfaceOffset);
+    EXPECT_EQ(CurveWideValuesKnown(TCurveWideParamItems::From(nullptr)), TCurveWideKnown {});
+}
+
 TEST_F(CurveWideFixture, MarkersKeepTheDevicesValueWhileOneWaits)
 {
     items.P04->BeginUpdate();
@@ -217,6 +237,11 @@ TEST_F(CurveWideFixture, MarkersKeepTheDevicesValueWhileOneWaits)
     EXPECT_DOUBLE_EQ(v, 999.0);
     items.P04->SetUsedOn(false);
     EXPECT_FALSE(InfoMarkerValue(items.P04, v));
+    // Nothing read: no marker, neither for the unread value nor for one typed over it.
+    items.P05->SetValueValid(false);
+    EXPECT_FALSE(InfoMarkerValue(items.P05, v));
+    items.P05->SetSelectedToDownload(true);
+    EXPECT_FALSE(InfoMarkerValue(items.P05, v));
 }
 
 TEST_F(CurveWideFixture, ItemsComeByPositionAndNumber)

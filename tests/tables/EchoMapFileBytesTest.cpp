@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -299,3 +300,55 @@ TEST(EchoMapFileBytes, HandWrittenSamplesReadAsBeforeWhenEncoded)
 }
 
 } // namespace
+
+// A number that is no number inside an encoded block names its item, as the
+// line names it in a plain file: the samples and peaks by their ID, the info
+// parameters by their parameter number.
+TEST(EchoMapFileBytes, AGarbledNumberOfAnEncodedBlockNamesItsItem)
+{
+    TEchoInfoStorageHolder src;
+    src.LFEchoMap()->AddNewItem(uint16_t(1), 0.5, -3.25);
+    src.EchoMapParamInfos()->MaxDistance()->SetValue(6.25);
+    const QByteArray bytes = src.SaveToBytes(true);
+    const struct {
+        const char* in;   // the decoded block's text to garble
+        const char* from; // its number
+        const char* says;
+    } cases[] = {
+        { "DistanceValue=\"0.5\"", "0.5", "DistanceValue=\"0,2-\" is not a number (ID=\"0\")" },
+        { "PID=\"4\"", nullptr, "Value=\"0,2-\" is not a number (PID=\"4\")" },
+    };
+    QTemporaryDir dir;
+    const char* const opening = "<ItemsData Encoded=\"true\">";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        QByteArray file;
+        for (qsizetype at = bytes.indexOf(opening); at >= 0 && file.isEmpty(); at = bytes.indexOf(opening, at + 1)) {
+            const qsizetype from = at + qsizetype(std::strlen(opening));
+            const qsizetype to = bytes.indexOf("</ItemsData>", from);
+            QByteArray decoded;
+            ASSERT_TRUE(Base64Decode(bytes.mid(from, to - from), decoded));
+            const qsizetype item = decoded.indexOf(c.in);
+            if (item < 0)
+                continue;
+            // The number is the named attribute's, or the item's Value.
+            const QByteArray attr = c.from ? QByteArray(c.in) : QByteArray("Value=\"6.25\"");
+            const qsizetype number = decoded.indexOf(attr, decoded.lastIndexOf("<Item", item));
+            ASSERT_GE(number, 0);
+            QByteArray garbled = attr;
+            garbled.replace(attr.indexOf('"') + 1, attr.size() - attr.indexOf('"') - 2, "0,2-");
+            decoded.replace(number, attr.size(), garbled);
+            file = bytes;
+            file.replace(from, to - from, Base64Encode(decoded));
+        }
+        ASSERT_FALSE(file.isEmpty());
+        const QString path = dir.filePath(QStringLiteral("g.dat"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        TEchoInfoStorageHolder h;
+        EXPECT_EQ(h.LoadFromFile(path, false), 0);
+        EXPECT_EQ(h.LastLoadErrorText().toStdString(), (QStringLiteral("\"g.dat\": ") + QLatin1String(c.says)).toStdString());
+    }
+}

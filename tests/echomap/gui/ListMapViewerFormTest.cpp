@@ -7,7 +7,9 @@
 #include "core/CRC32Generator.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/MessageService.h"
+#include "controls/EchoInfoParamListView.h"
 #include "core/SafeFileSave.h"
+#include "core/TextFormat.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/TimeOutMsgForm.h"
@@ -32,7 +34,8 @@ namespace {
 // Writes an echo-map file as a device's echo window does: 20 samples a tenth
 // of a metre apart, one strong echo at sample 12, one echo in the list, the
 // dead zone at 0.5 m and the device identity in the header.
-QString WriteDat(const QString& path, const QString& devTypeText, bool withHeader = true, int samples = 20)
+QString WriteDat(const QString& path, const QString& devTypeText, bool withHeader = true, int samples = 20,
+                 const std::function<void(TEchoMapInfoParamItems&)>& info = {})
 {
     TEchoInfoStorageHolder h;
     if (withHeader)
@@ -54,6 +57,8 @@ QString WriteDat(const QString& path, const QString& devTypeText, bool withHeade
     list->AddNewItem(1.2, 30.0, QString());
     list->GetItem(0)->SetSelectedPeak(true);
     h.EchoInfoParameters()->SetValueTo(5, 0.5);
+    if (info)
+        info(*h.EchoInfoParameters());
     return h.SaveToFile(path, true, false) > 0 ? path : QString();
 }
 
@@ -159,9 +164,10 @@ TEST_F(ViewerFixture, UnreadableDeviceTypeRefusesTheFileAndDrawsNothing)
     EXPECT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("bad.dat"), QStringLiteral("abc")), true), echofile::LoadFailed);
     EXPECT_EQ(form.LoadedDevDevTypeID(), -1);
     ASSERT_EQ(messages.Asked.size(), 1u);
-    // The file and why it was refused.
+    // The file and why it was refused; the list keeps the values of the file before.
     EXPECT_EQ(messages.Asked[0].Text.toStdString(),
-              ("Error loading file!\r\nLoading failed!\r\nThe extended header of \"" + Path("bad.dat") + "\" was refused.")
+              ("Error loading file!\r\nLoading failed!\r\nThe extended header of \"" + Path("bad.dat")
+               + "\" was refused.\r\nThe viewer still shows \"" + Path("p.dat") + "\".")
                   .toStdString());
     // A file without identity keeps the type: still nothing is drawn.
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("plain.dat"), QString(), false), false), 1);
@@ -520,4 +526,88 @@ TEST_F(ViewerFixture, ADIncrementAxisStandsBesideTheAmplitudeAxisWithReadableLab
     check("no file");
     ASSERT_EQ(form.LoadEchoMapDataFile(WriteDat(Path("p350.dat"), QString::number(hartcodes::kDevTypeP350)), false), 1);
     check("a P350 file");
+}
+
+// The counters and codes of a file's info list show as the whole numbers
+// they are (the P350's P98 31, the KR610's P35 100), measures keep their
+// decimals; a file without a model's identity shows every value alike.
+TEST_F(ViewerFixture, InfoListShowsTheModelsIntegersAsIntegers)
+{
+    const struct {
+        int type;
+        int number;
+        double value;
+    } cases[] = { { hartcodes::kDevTypeP350, 98, 31 }, { hartcodes::kDevTypeKR610, 35, 100 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString path = WriteDat(Path(QStringLiteral("i%1.dat").arg(c.type)), QString::number(c.type), true, 20,
+                                      [&c](TEchoMapInfoParamItems& items) {
+                                          items.AddNew(c.number, pdst_NotSegmented, 0xC0FF, 1, QString(), nullptr, true);
+                                          for (const auto& [n, v] :
+                                               { std::pair(c.number, c.value), std::pair(70, 3.0), std::pair(4, 6.25) }) {
+                                              items.SetValueTo(n, v);
+                                              items.FindItemByParamNumberID(n)->SetValueValid(true);
+                                          }
+                                      });
+        ASSERT_EQ(form.LoadEchoMapDataFile(path, false), 1);
+        const TEchoInfoParamListModel* model = form.EchoInfoParamLV->Model();
+        const TEchoMapInfoParamItems* items = form.MyEchoInfoStorageHolder()->EchoInfoParameters();
+        const auto shown = [&](int n) {
+            return model->CellText(items->IndexOf(items->FindItemByParamNumberID(n)), eipTag_Value).toStdString();
+        };
+        EXPECT_EQ(shown(c.number), QString::number(int(c.value)).toStdString());
+        EXPECT_EQ(shown(70), "3");
+        EXPECT_EQ(shown(4), (QStringLiteral("6") + SystemDecimalSeparator() + QStringLiteral("250")).toStdString());
+    }
+}
+
+// A file that is refused leaves the values of the file shown before: the
+// title names that file, and the refusal says it is still shown.
+TEST_F(ViewerFixture, ARefusedFileSaysWhichFileIsStillShown)
+{
+    EXPECT_EQ(form.windowTitle(), "Echo Diagram - Diagram Viewer");
+    const QString shown = WriteDat(Path("p.dat"), QString::number(hartcodes::kDevTypeP350));
+    ASSERT_EQ(form.LoadEchoMapDataFile(shown, true), 1);
+    EXPECT_EQ(form.windowTitle(), "Echo Diagram - Diagram Viewer - p.dat");
+    messages.Asked.clear();
+    const QString junk = Path("junk.dat");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Echo/>");
+    }
+    EXPECT_EQ(form.LoadEchoMapDataFile(junk, true), echofile::LoadFailed);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text.toStdString(),
+              ("Error loading file!\r\nLoading failed!\r\n\"" + junk
+               + "\" is no echo-map file: its root element or its header is missing.\r\nThe viewer still shows \""
+               + shown + "\".")
+                  .toStdString());
+    EXPECT_EQ(form.windowTitle(), "Echo Diagram - Diagram Viewer - p.dat");
+    EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+}
+
+// A file named on the command line that does not load says why, as "Load
+// from file" does.
+TEST(EchoMapViewerLaunch, ACommandLineFileThatDoesNotLoadSaysWhy)
+{
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    const QString junk = dir.filePath("junk.dat");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Echo/>");
+    }
+    OpenEchoMapFileViewer(nullptr, junk, QString());
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Text.toStdString(),
+              ("Error loading file!\r\nLoading failed!\r\n\"" + junk
+               + "\" is no echo-map file: its root element or its header is missing.")
+                  .toStdString());
+    TListMapViewerForm* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "Echo Diagram - Diagram Viewer");
+    delete viewer;
 }

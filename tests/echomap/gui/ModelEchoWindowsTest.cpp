@@ -123,6 +123,28 @@ protected:
         window.SetRefreshEnabled(true);
     }
 
+    // The window wide on screen, zoomed in once and drawn.
+    void ShowWideZoomedIn()
+    {
+        window.resize(1366, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Action_ZoomIn->trigger();
+        window.EchoListMapChart->replot(QCustomPlot::rpImmediateRefresh);
+    }
+
+    // Zoomed (over 1.45 m and 2000 AD increments) so that the echo stands at
+    // the given pixel of the plot, and drawn.
+    void ZoomSoThatEchoStandsAt(const TEchoListItem& echo, const QPointF& at)
+    {
+        QCustomPlot* plot = window.EchoListMapChart;
+        const QRectF area = plot->axisRect()->rect();
+        const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
+        plot->xAxis->setRange(echo.DistValue() - fx * 1.45, echo.DistValue() + (1 - fx) * 1.45);
+        plot->yAxis->setRange(echo.AmplADValue() - (1 - fy) * 2000, echo.AmplADValue() + fy * 2000);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+    }
+
     // The window as the device's node makes it (it saves echo data itself and
     // offers no load, buttons panel shown), on screen.
     void ShowAsTheNodeMakesIt()
@@ -978,15 +1000,11 @@ TYPED_TEST(ModelEchoWindow, PointLabelsStayInsideThePlotAndApart)
 TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
 {
     auto& w = this->window;
-    w.resize(1366, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QCustomPlot* plot = w.EchoListMapChart;
     const TEchoListItems* list = this->engine.EchoInfoStorageHolder()->EchoList();
     ASSERT_GT(list->Count(), 0);
     const QList<QCPItemText*> markers = w.DistanceMarkerLabels();
-    w.Action_ZoomIn->trigger();
-    plot->replot(QCustomPlot::rpImmediateRefresh);
+    this->ShowWideZoomedIn();
     ASSERT_TRUE(plot->legend->visible());
     const QRectF legend = plot->legend->outerRect();
     const QRectF area = plot->axisRect()->rect();
@@ -996,17 +1014,49 @@ TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
             continue;
         for (const QPointF at : { QPointF(area.right() - 2, area.top() + 1), legend.center() }) {
             SCOPED_TRACE(std::to_string(peak->DistValue()) + (at == legend.center() ? " under the legend" : " in the corner"));
-            const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
-            plot->xAxis->setRange(peak->DistValue() - fx * 1.45, peak->DistValue() + (1 - fx) * 1.45);
-            plot->yAxis->setRange(peak->AmplADValue() - (1 - fy) * 2000, peak->AmplADValue() + fy * 2000);
-            plot->replot(QCustomPlot::rpImmediateRefresh);
-            ASSERT_EQ(plot->legend->outerRect(), legend);
+            this->ZoomSoThatEchoStandsAt(*peak, at);
+            // The legend may have moved clear of the selected peak.
+            const QRectF legendNow = plot->legend->outerRect();
+            ASSERT_EQ(legendNow.size(), legend.size());
             const auto shown = ShownPointLabels(plot, markers);
             for (const auto& [box, mark] : shown)
-                EXPECT_FALSE(box.intersects(legend)) << mark->text().toStdString();
+                EXPECT_FALSE(box.intersects(legendNow)) << mark->text().toStdString();
             EXPECT_GE(shown.size(), 1u) << "the peak keeps its label";
         }
     }
+    w.Action_ResetZoom->trigger();
+}
+
+// The selected peak's marker never stands under the legend: zoomed so that
+// the peak stands where the legend is, the legend goes to another corner of
+// the plot, clear of the marker, and back once the peak has left its corner.
+TYPED_TEST(ModelEchoWindow, TheSelectedPeaksMarkerStandsClearOfTheLegend)
+{
+    auto& w = this->window;
+    QCustomPlot* plot = w.EchoListMapChart;
+    const TEchoListItem* peak = this->engine.EchoInfoStorageHolder()->EchoList()->SelectedPeakItem();
+    ASSERT_NE(peak, nullptr);
+    this->ShowWideZoomedIn();
+    const QRectF legend = plot->legend->outerRect();
+    const QRectF area = plot->axisRect()->rect();
+    ASSERT_TRUE(legend.center().x() > area.center().x() && legend.center().y() < area.center().y())
+        << "top right as it opens";
+    QCPGraph* points = qobject_cast<QCPGraph*>(plot->plottable(esi_EchoListTriangle));
+    ASSERT_NE(points, nullptr);
+    const auto marker = [&] {
+        return QPointF(points->keyAxis()->coordToPixel(RoundDistanceForUnit(peak->DistValue(), peak->DistUnitCode())),
+                       points->valueAxis()->coordToPixel(peak->AmplADValue()));
+    };
+    ASSERT_EQ(points->valueAxis(), plot->yAxis);
+    this->ZoomSoThatEchoStandsAt(*peak, legend.center());
+    const QPointF p = marker();
+    ASSERT_TRUE(area.contains(p));
+    const QRectF moved = plot->legend->outerRect();
+    EXPECT_FALSE(moved.intersects(QRectF(p - QPointF(5, 5), QSizeF(10, 10))))
+        << "the marker at " << p.x() << "," << p.y() << " under the legend";
+    EXPECT_TRUE(area.contains(moved));
+    this->ZoomSoThatEchoStandsAt(*peak, area.center());
+    EXPECT_EQ(plot->legend->outerRect(), legend) << "back top right";
     w.Action_ResetZoom->trigger();
 }
 
@@ -1127,6 +1177,81 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
     }
     EXPECT_EQ(model->CellText(items->IndexOf(items->FindItemByParamNumberID(98)), eipTag_Value),
               kr ? QStringLiteral("51.000000") : QStringLiteral("31.000000"));
+}
+
+// Opened before anything was read (no Get yet), the echo window shows the
+// maximum and minimum distance and the threshold offset as unread: empty,
+// never the -1.000 nobody read. Read from the device, they show its values.
+TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
+{
+    ZorLine line { ModelOf<TypeParam>::Kind };
+    TypeParam engine;
+    typename ModelOf<TypeParam>::Window window;
+    ASSERT_TRUE(line.Open());
+    ASSERT_TRUE(line.Identify(engine));
+    ASSERT_TRUE(line.Device->SetParam(4, 7.5));
+    ASSERT_TRUE(line.Device->SetParam(5, 0.25));
+    window.SetEchoInfoStorageHolder(engine.EchoInfoStorageHolder());
+    TThresholdSettingsItemEditFrame* f = window.ThresholdSettingsItemEditFrm;
+    // The edits, then the distance markers drawn over the chart.
+    const auto shown = [f, &window] {
+        QStringList markers;
+        for (const QCPItemText* m : window.DistanceMarkerLabels())
+            if (m->visible())
+                markers << m->text();
+        return (f->DevP04ParamValueSPE->text() + QStringLiteral(" | ") + f->DevP05ParamValueSPE->text()
+                + QStringLiteral(" | ") + f->MainTHOffsetValueSPE->text() + QStringLiteral(" | ")
+                + markers.join(QStringLiteral(" / ")))
+            .toStdString();
+    };
+    EXPECT_EQ(shown(), " |  |  | ");
+    // What the user types shows as typed; leaving an unread edit keeps it empty.
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDoubleSpinBox* p04 = f->DevP04ParamValueSPE;
+    p04->setEnabled(true);
+    p04->setFocus();
+    QTest::keyClicks(p04, QStringLiteral("6"));
+    QTest::keyClick(p04, Qt::Key_Return);
+    f->DevP05ParamValueSPE->setEnabled(true);
+    f->DevP05ParamValueSPE->setFocus();
+    const QLocale l = p04->locale();
+    EXPECT_EQ(shown(), (l.toString(6.0, 'f', 3) + QStringLiteral(" |  |  | ")).toStdString());
+    engine.PrepareEchoListAndLFEchoMapReadBatch(true);
+    const RunResult r = line.Run(engine);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(shown(), (l.toString(7.5, 'f', 3) + QStringLiteral(" | ") + l.toString(0.25, 'f', 3) + QStringLiteral(" | ")
+                        + l.toString(line.Device->Param(34).value, 'f', 3)
+                        + QStringLiteral(" | Zero-level Distance (P04=7") + window.ChartDecimalSeparator()
+                        + QStringLiteral("500m) / Dead zone\n(Min. Distance, P05=0") + window.ChartDecimalSeparator()
+                        + QStringLiteral("250m)"))
+                           .toStdString());
+}
+
+// The info list names every parameter it shows, as the model's Parameters
+// page names it where that page shows it too (the P350's P77 is its TOT1
+// totaliser, in the volume unit the device gives).
+TYPED_TEST(ModelEchoWindow, InfoListNamesEveryParameter)
+{
+    const TEchoInfoParamListModel* model = this->window.EchoInfoParamLV->Model();
+    const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    const bool kr = ModelOf<TypeParam>::Kind == sim::DeviceKind::KR610;
+    const auto row = [&](int n) {
+        const int r = items->IndexOf(items->FindItemByParamNumberID(n));
+        return (model->CellText(r, eipTag_Name) + QStringLiteral(" | ") + model->CellText(r, eipTag_Unit)).toStdString();
+    };
+    if (kr) {
+        EXPECT_EQ(row(98), "P98 - Hardware code | ");
+        EXPECT_EQ(row(75), "P75 - Flange window number | ");
+        return;
+    }
+    EXPECT_EQ(row(70), "P70 - Echo count | ");
+    EXPECT_EQ(row(71), "P71 - Measured window | ");
+    EXPECT_EQ(row(74), "P74 - SNR | ");
+    EXPECT_EQ(row(75), "P75 - Level change speed | ");
+    EXPECT_EQ(row(77), "P77 - TOT1 volume flow totaliser | CuMtr");
+    EXPECT_EQ(row(98), "P98 - Hardware code | ");
 }
 
 // Every name, value and unit of the info list shows whole: the columns grow

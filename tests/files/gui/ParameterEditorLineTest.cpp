@@ -535,6 +535,26 @@ TEST_F(ParameterViewer, ARefusedFileLeavesTheViewerAsItWas)
     EXPECT_EQ(viewer.MyDevice(), device);
 }
 
+// A file whose values the device's list does not take leaves them for the
+// user to choose and Apply; a file refused for a damaged value after it
+// empties that list: Apply goes, never offering the empty list.
+TEST_F(ParameterViewer, ARefusedFileLeavesNoApplyOverAnEmptyList)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString odd = Write(QStringLiteral("odd.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350,
+                              QStringLiteral("6=0:5000"));
+    viewer.LoadFromFile(false, odd);
+    ASSERT_TRUE(viewer.ApplyAllButton()->isEnabled()) << service.AskedTexts().toStdString();
+    ASSERT_GT(viewer.ParameterListFrame()->AktParameterNum(), 0);
+    const QString garbled = Write(QStringLiteral("garbled.par"), hartcodes::kMakerManufacturerCode,
+                                  hartcodes::kDevTypeP350, QStringLiteral("6=0:1x"));
+    service.Asked.clear();
+    EXPECT_EQ(viewer.LoadFromFile(false, garbled), 0);
+    ASSERT_EQ(service.Asked.size(), 1u) << service.AskedTexts().toStdString();
+    EXPECT_EQ(viewer.ParameterListFrame()->AktParameterNum(), 0);
+    EXPECT_FALSE(viewer.ApplyAllButton()->isEnabled());
+}
+
 TEST_F(ParameterViewer, EntryPointShowsTheNamedFile)
 {
     const QString path = Write(QStringLiteral("cmd.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350);
