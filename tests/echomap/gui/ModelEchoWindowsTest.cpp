@@ -995,7 +995,7 @@ TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
         if (!peak->ValueOkValid())
             continue;
         for (const QPointF at : { QPointF(area.right() - 2, area.top() + 1), legend.center() }) {
-            SCOPED_TRACE(std::to_string(peak->DistValue()) + (at == legend.center() ? " under the legend" : " in the corner"));
+            SCOPED_TRACE(QString::number(peak->DistValue()).toStdString() + (at == legend.center() ? " under the legend" : " in the corner"));
             const double fx = (at.x() - area.left()) / area.width(), fy = (at.y() - area.top()) / area.height();
             plot->xAxis->setRange(peak->DistValue() - fx * 1.45, peak->DistValue() + (1 - fx) * 1.45);
             plot->yAxis->setRange(peak->AmplADValue() - (1 - fy) * 2000, peak->AmplADValue() + fy * 2000);
