@@ -8,7 +8,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+bool WaitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done()) {

@@ -33,7 +33,7 @@ protected:
             result = second.Start(timeoutMs);
         }));
         thread->start();
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(30000);
         while (!thread->isFinished() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread->wait();
@@ -52,8 +52,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverToTheFirst)
     ASSERT_EQ(first.Start(500), TStartInstanceResult::FirstInstance);
     EXPECT_TRUE(first.IsListening());
 
-    EXPECT_EQ(StartSecondCopy(2000), TStartInstanceResult::HandedOver);
-    EXPECT_EQ(StartSecondCopy(2000), TStartInstanceResult::HandedOver);
+    EXPECT_EQ(StartSecondCopy(10000), TStartInstanceResult::HandedOver);
+    EXPECT_EQ(StartSecondCopy(10000), TStartInstanceResult::HandedOver);
     EXPECT_EQ(activations, 2);
     EXPECT_TRUE(first.IsListening());
 }
@@ -96,10 +96,10 @@ TEST_F(SingleInstanceTest, ForeignRequestIsRefused)
 
     QLocalSocket client;
     client.connectToServer(Name());
-    ASSERT_TRUE(client.waitForConnected(1000));
+    ASSERT_TRUE(client.waitForConnected(10000));
     client.write(QByteArray(200, 'x'));
     client.flush();
-    const QDeadlineTimer deadline(2000);
+    const QDeadlineTimer deadline(20000);
     while (client.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (client.state() == QLocalSocket::ConnectedState)

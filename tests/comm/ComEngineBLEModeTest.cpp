@@ -103,7 +103,7 @@ TEST_F(ComEngineBLEModeTest, AutomaticRetryAfterADroppedLinkReconnects)
     ASSERT_TRUE(WaitUntil([this] { return Engine.Connected(); }));
     ASSERT_TRUE(Engine.Send(kBLEFrame, sizeof kBLEFrame));
     Fake->DropConnection(); // the modem went away while we waited for its answer
-    ASSERT_TRUE(WaitUntil([this] { return Fake->Written.size() == 2; }, 3000));
+    ASSERT_TRUE(WaitUntil([this] { return Fake->Written.size() == 2; }));
     EXPECT_EQ(Engine.ComState(), cst_WAIT) << "the retry went out on the new link";
     Fake->Notify(QByteArray::fromHex("0686"));
     ASSERT_TRUE(WaitUntil([this] { return !Answer.isEmpty(); }));

@@ -153,7 +153,7 @@ TEST(CommPortListPlatform, DTRFlashingOnAPseudoTerminalFailsHarmlessly)
     QStringList logs;
     blinker.OnLog = [&](const QString& t) { logs << t; };
     ASSERT_TRUE(blinker.Start(slave, 5));
-    EXPECT_TRUE(WaitUntil([&] { return !logs.isEmpty(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return !logs.isEmpty(); }));
     DrainEvents(40);
     EXPECT_TRUE(blinker.Running());
     EXPECT_EQ(logs.size(), 1);

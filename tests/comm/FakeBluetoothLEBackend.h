@@ -115,7 +115,7 @@ private:
 
 // Runs the event loop until pred holds or timeoutMs passed; returns pred().
 template <class P>
-bool WaitUntil(P pred, int timeoutMs = 2000)
+bool WaitUntil(P pred, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();

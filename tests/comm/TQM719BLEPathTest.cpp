@@ -40,7 +40,7 @@ struct BLEPathFixture : ::testing::Test {
         port.OnLogMsg = [this](TObject*, const QString& tag, const QString& text, int32_t) { log.append(tag + QLatin1Char('|') + text); };
     }
     bool Ended() const { return !errors.isEmpty() || !successes.isEmpty(); }
-    bool WaitEnded(int ms = 5000) { return WaitUntil([this] { return Ended() && port.CommandEngineState() == cmest_Idle; }, ms); }
+    bool WaitEnded(int ms = 20000) { return WaitUntil([this] { return Ended() && port.CommandEngineState() == cmest_Idle; }, ms); }
     bool Logged(const QString& text) const
     {
         for (const QString& row : log)

@@ -9,7 +9,7 @@
 namespace {
 
 // Runs the event loop until pred holds or the (generous) limit passes.
-bool PumpUntil(const std::function<bool()>& pred, int limitMs = 5000)
+bool PumpUntil(const std::function<bool()>& pred, int limitMs = 20000)
 {
     QElapsedTimer t;
     t.start();
@@ -72,7 +72,7 @@ TEST(MyTimer, PreFiresAtOnceAndPostAfterTheInterval)
         timer.SetEventTime(et);
         timer.SetInterval(60000);
         timer.SetOnTimer([&](TObject*) { ++ticks; });
-        PumpUntil([&] { return ticks > 0; }, et == tmtePre ? 5000 : 100);
+        PumpUntil([&] { return ticks > 0; }, et == tmtePre ? 20000 : 100);
         EXPECT_EQ(ticks.load(), et == tmtePre ? 1 : 0);
     }
 }

@@ -200,7 +200,7 @@ TEST_F(ZorPrgConvert, KR610WithoutFactorConvertsNothingWithUnit249)
     Use(hartcodes::kDevTypeKR610);
     for (const std::optional<double> factor : { std::optional<double>(), std::optional<double>(0.0),
                                                 std::optional<double>(std::numeric_limits<double>::quiet_NaN()) }) {
-        SCOPED_TRACE(factor ? std::to_string(*factor) : std::string("missing"));
+        SCOPED_TRACE(factor ? QString::number(*factor).toStdString() : std::string("missing"));
         unitsPerMeter = factor;
         Expect({ { 249, 45, 8, false, 0 }, { 45, 249, 2, false, 0 }, { 245, 41, 1, true, 1e6 } });
     }

@@ -3,6 +3,7 @@
 #include "echomap/EchoMarkLayout.h"
 
 #include <QLineF>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ struct TMarkCase {
 
 std::string Text(const QRectF& r)
 {
-    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
-        + std::to_string(r.height()) + ")";
+    return QStringLiteral("(%1, %2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 } // namespace

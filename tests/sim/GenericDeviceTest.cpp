@@ -91,7 +91,7 @@ TEST_P(GenericDeviceTest, PollingAddressChangeMovesTheDevice)
     const Reply w = Long(6, {5, 0});
     ASSERT_EQ(w.responseCode, 0);
     EXPECT_EQ(w.data[0], 5);
-    EXPECT_FALSE(port->Transact(Request({0}, 0), 150).found);
+    EXPECT_FALSE(port->Transact(Request({0}, 0), kNoReplyMs).found);
     EXPECT_TRUE(port->Transact(Request({5}, 0)).found);
     EXPECT_EQ(Long(6, {GetParam().revision >= 7 ? uint8_t(64) : uint8_t(16)}).responseCode, 2);
 }
@@ -102,7 +102,7 @@ TEST_P(GenericDeviceTest, ErrorsAreAnsweredAsARealDeviceWould)
     EXPECT_EQ(Long(34, {0x3F}).responseCode, 5);         // too few data bytes
     EXPECT_EQ(Long(40, FloatBytes(30.0f)).responseCode, 3);
     EXPECT_EQ(Long(45, FloatBytes(4.0f)).responseCode, 9); // not in fixed-current mode
-    EXPECT_FALSE(port->Transact(Request({0}, 1), 150).found) << "short frames carry command 0 only";
+    EXPECT_FALSE(port->Transact(Request({0}, 1), kNoReplyMs).found) << "short frames carry command 0 only";
     Bytes bad = Request(LongAddressOf(device), 1);
     bad.back() ^= 0xFF;
     const Reply comm = port->Transact(bad);

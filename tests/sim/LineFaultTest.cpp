@@ -36,7 +36,7 @@ TEST_F(LineFaultTest, TwoDevicesAnswerOnlyToTheirOwnAddresses)
     EXPECT_EQ(b.address, Bytes{0x81});
     EXPECT_EQ(a.data[4], 5);
     EXPECT_EQ(b.data[4], 7);
-    EXPECT_FALSE(port->Transact(Request({2}, 0), 150).found);
+    EXPECT_FALSE(port->Transact(Request({2}, 0), kNoReplyMs).found);
 
     const Reply la = port->Transact(Cmd1(first));
     ASSERT_TRUE(la.found);
@@ -45,7 +45,7 @@ TEST_F(LineFaultTest, TwoDevicesAnswerOnlyToTheirOwnAddresses)
     EXPECT_EQ(la.address, expected);
     Bytes other = LongAddressOf(second);
     other[4] ^= 1;
-    EXPECT_FALSE(port->Transact(Request(other, 1), 150).found);
+    EXPECT_FALSE(port->Transact(Request(other, 1), kNoReplyMs).found);
     EXPECT_EQ(line.Requests().size(), 5u);
 }
 
@@ -61,9 +61,10 @@ TEST_P(CountedFaultTest, AppliesToTheNextRepliesOnly)
     sim::FaultSettings f;
     f.*(GetParam().field) = 2;
     line.SetFaults(f);
+    const bool silent = GetParam().field == &sim::FaultSettings::silentCount;
     for (int i = 0; i < 3; ++i) {
-        const Reply r = port->Transact(Cmd1(first), 200);
         const bool faulty = i < 2;
+        const Reply r = port->Transact(Cmd1(first), silent && faulty ? kNoReplyMs : kReplyMs);
         if (GetParam().field == &sim::FaultSettings::silentCount) {
             EXPECT_EQ(r.found, !faulty) << i;
         } else {
@@ -106,7 +107,7 @@ TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
 {
     auto rawReply = [&] {
         port->Write(Cmd1(first));
-        return port->ReadUntil(500, [](const Bytes& b) { return ParseReply(b).found; });
+        return port->ReadUntil(kReplyMs, [](const Bytes& b) { return ParseReply(b).found; });
     };
     rawReply(); // past the cold-start reply
     const Bytes good = rawReply();
@@ -156,7 +157,10 @@ TEST_F(LineFaultTest, PreamblesOnlyRepliesCarryNoFrame)
     f.preamblesOnlyCount = 1;
     line.SetFaults(f);
     port->Write(Cmd1(first));
-    const Bytes cut = port->ReadFor(500);
+    // The preambles must come; after them, nothing.
+    Bytes cut = port->ReadUntil(kReplyMs, [](const Bytes& b) { return b.size() >= 2; });
+    const Bytes after = port->ReadFor(kNoReplyMs);
+    cut.insert(cut.end(), after.begin(), after.end());
     EXPECT_FALSE(ParseReply(cut).found);
     ASSERT_GE(cut.size(), 2u);
     EXPECT_TRUE(std::all_of(cut.begin(), cut.end(), [](uint8_t b) { return b == 0xFF; })) << cut.size();
@@ -185,7 +189,7 @@ TEST_F(LineFaultTest, EchoReturnsTheRequestBeforeTheReply)
     line.SetFaults(f);
     const Bytes request = Cmd1(first);
     port->Write(request);
-    const Bytes got = port->ReadUntil(500, [&](const Bytes& b) {
+    const Bytes got = port->ReadUntil(kReplyMs, [&](const Bytes& b) {
         return b.size() > request.size() && ParseReply(Bytes(b.begin() + static_cast<long>(request.size()), b.end())).found;
     });
     ASSERT_GT(got.size(), request.size());
@@ -200,8 +204,19 @@ TEST_F(LineFaultTest, RandomFaultsAreTalliedAsTheyHappen)
     f.dropPercent = 30;
     line.SetFaults(f);
     int missing = 0, bad = 0;
+    const size_t requestsBefore = line.Requests().size();
     for (int i = 0; i < 40; ++i) {
-        const Reply r = port->Transact(Cmd1(first), 150);
+        // The line records its choice when the request arrives: a reply it
+        // sent is read whole however late it comes, a dropped one is not waited for.
+        const size_t repliesBefore = line.Replies().size();
+        port->Write(Cmd1(first));
+        ASSERT_TRUE(line.WaitForRequests(requestsBefore + size_t(i) + 1, kReplyMs));
+        const std::vector<sim::LineRecord> replies = line.Replies();
+        Reply r;
+        if (replies.size() > repliesBefore) {
+            const size_t bytes = replies.back().bytes.size();
+            r = ParseReply(port->ReadUntil(kReplyMs, [&](const Bytes& b) { return b.size() >= bytes; }));
+        }
         missing += r.found ? 0 : 1;
         bad += r.found && !r.checkOk ? 1 : 0;
     }
@@ -223,7 +238,7 @@ TEST_F(LineFaultTest, DelayAndPaceHoldTheReplyBack)
     f.pace = true;
     line.SetFaults(f);
     const auto start = std::chrono::steady_clock::now();
-    const Reply r = port->Transact(Cmd1(first), 2000);
+    const Reply r = port->Transact(Cmd1(first));
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(r.found);
     const size_t frameBytes = line.Replies().back().bytes.size();
@@ -243,7 +258,7 @@ TEST_F(LineFaultTest, StallHoldsBackEachReplysLastByte)
         f.stallMs = stallMs;
         line.SetFaults(f);
         line.ClearRecords();
-        const Reply r = port->Transact(Cmd1(first), 3000);
+        const Reply r = port->Transact(Cmd1(first));
         ASSERT_TRUE(r.found) << stallMs;
         ASSERT_EQ(line.Replies().size(), 1u);
         const sim::LineRecord rec = line.Replies()[0];
@@ -266,7 +281,7 @@ TEST_F(LineFaultTest, LateChunksComeLaterThanTheLineCarriesThem)
     f.lateMs = 20;
     line.SetFaults(f);
     line.ClearRecords();
-    const Reply r = port->Transact(Cmd1(first), 5000);
+    const Reply r = port->Transact(Cmd1(first));
     ASSERT_TRUE(r.found);
     ASSERT_EQ(line.Replies().size(), 1u);
     const sim::LineRecord rec = line.Replies()[0];
@@ -278,8 +293,8 @@ TEST_F(LineFaultTest, LateChunksComeLaterThanTheLineCarriesThem)
 TEST_F(LineFaultTest, DeviceAnswersEveryNthRequestAndBusyReplies)
 {
     first->SetAnswerEvery(3);
-    EXPECT_FALSE(port->Transact(Cmd1(first), 120).found);
-    EXPECT_FALSE(port->Transact(Cmd1(first), 120).found);
+    EXPECT_FALSE(port->Transact(Cmd1(first), kNoReplyMs).found);
+    EXPECT_FALSE(port->Transact(Cmd1(first), kNoReplyMs).found);
     EXPECT_TRUE(port->Transact(Cmd1(first)).found);
     EXPECT_TRUE(port->Transact(Cmd1(second)).found) << "the other device is not affected";
     first->SetAnswerEvery(1);
@@ -291,14 +306,14 @@ TEST_F(LineFaultTest, DeviceAnswersEveryNthRequestAndBusyReplies)
 TEST_F(LineFaultTest, DeviceAppearsAndDisappearsWhileRunning)
 {
     second->SetPresent(false);
-    EXPECT_FALSE(port->Transact(Request({1}, 0), 120).found);
+    EXPECT_FALSE(port->Transact(Request({1}, 0), kNoReplyMs).found);
     line.ScheduleAfter(20ms, [d = second] { d->SetPresent(true); });
     ASSERT_TRUE(WaitFor([&] { return second->Present(); }));
     const Reply back = port->Transact(Request({1}, 0));
     ASSERT_TRUE(back.found);
     EXPECT_EQ(back.status & 0x20, 0x20) << "a device that appears has just been powered up";
     hart->RemoveDevice(0);
-    EXPECT_FALSE(port->Transact(Request({0}, 0), 120).found);
+    EXPECT_FALSE(port->Transact(Request({0}, 0), kNoReplyMs).found);
 }
 
 TEST_F(LineFaultTest, GarbageAndPartialFramesAreDropped)

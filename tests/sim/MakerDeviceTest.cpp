@@ -261,7 +261,7 @@ TEST_P(MakerDeviceTest, DeviceIdWriteAnswersFromTheOldAddress)
     ASSERT_EQ(r.responseCode, 0);
     EXPECT_EQ(r.U24(4), 0x123456u);
     EXPECT_EQ(Bytes(r.address.begin() + 1, r.address.end()), Bytes(oldAddress.begin() + 1, oldAddress.end()));
-    EXPECT_FALSE(port->Transact(Request(oldAddress, 1), 150).found);
+    EXPECT_FALSE(port->Transact(Request(oldAddress, 1), kNoReplyMs).found);
     EXPECT_EQ(Cmd(130, {0, 0, 0}).responseCode, 0) << "the new address answers";
 }
 

@@ -179,7 +179,7 @@ TEST_P(PortAfterKilledUser, IsTheLinesOwnAgainOnlyWithoutUsers)
     Port next(path);
     ASSERT_TRUE(next.Ok());
     EXPECT_TRUE(SetProgramSettings(next.Fd())) << std::strerror(errno);
-    const Reply r = next.Transact(Request({0}, 0), 5000);
+    const Reply r = next.Transact(Request({0}, 0));
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.noiseBefore, 0u);
 }
@@ -207,7 +207,7 @@ TEST_F(PortUsers, AUserComingAndGoingLeavesTheHolderItsMode)
     int on = 0;
     ASSERT_EQ(::ioctl(holder.Fd(), TIOCGEXCL, &on), 0);
     EXPECT_EQ(on, 1);
-    EXPECT_TRUE(holder.Transact(Request({0}, 0), 5000).found);
+    EXPECT_TRUE(holder.Transact(Request({0}, 0)).found);
 }
 
 } // namespace

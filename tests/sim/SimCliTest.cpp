@@ -256,7 +256,7 @@ TEST(SimProgramTest, ModemTwinLinkAndFirmware)
         Port port(link);
         ASSERT_TRUE(port.Ok());
         port.Write({0x07, 0x07});
-        const Bytes reply = port.ReadUntil(3000, [](const Bytes& got) { return got.size() >= 3; });
+        const Bytes reply = port.ReadUntil(kReplyMs, [](const Bytes& got) { return got.size() >= 3; });
         ASSERT_EQ(reply.size(), 3u);
         EXPECT_EQ(reply[0], 70);
     }

@@ -22,6 +22,12 @@ namespace simtest {
 
 using Bytes = std::vector<uint8_t>;
 
+// Bound of a wait for bytes that must come.
+inline constexpr int kReplyMs = 20000;
+// Window of a wait whose expected answer is silence: short, since it always
+// runs out; a reply that should not come comes at once on an idle line.
+inline constexpr int kNoReplyMs = 150;
+
 // Checks pred every few milliseconds until it holds; false after the bound.
 inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds bound = std::chrono::seconds(10))
 {
@@ -176,7 +182,23 @@ public:
     bool Ok() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
 
-    void Write(const Bytes& b) { ASSERT_EQ(::write(m_fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    // Each request after the first starts on a drained line: a reply that came
+    // late to an earlier one is never taken as the answer to this one. Before
+    // the first, what waits is left for the test to see.
+    void Write(const Bytes& b)
+    {
+        if (m_wrote)
+            Drain();
+        m_wrote = true;
+        ASSERT_EQ(::write(m_fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    }
+    // Drops whatever has arrived and not been read.
+    void Drain()
+    {
+        uint8_t buf[512];
+        while (::read(m_fd, buf, sizeof buf) > 0) {
+        }
+    }
 
     // Reads until `done` says the bytes are complete or `ms` pass without one.
     template <class Done>
@@ -203,8 +225,11 @@ public:
     {
         return ReadUntil(ms, [](const Bytes&) { return false; });
     }
-    // One reply frame; an empty result after `ms` means no reply.
-    Reply Transact(const Bytes& request, int ms = 500)
+    // One reply frame; an empty result after `ms` means no reply. The default
+    // waits for a reply that must come: it returns as soon as the reply is
+    // whole, and a loaded machine may starve the simulator's thread for a
+    // while. Where no reply is the expected answer, pass kNoReplyMs.
+    Reply Transact(const Bytes& request, int ms = kReplyMs)
     {
         Write(request);
         return ParseReply(ReadUntil(ms, [](const Bytes& b) { return ParseReply(b).found; }));
@@ -212,6 +237,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_wrote = false;
 };
 
 // A line with its devices and an open port on it.

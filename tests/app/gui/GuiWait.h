@@ -6,7 +6,7 @@
 #include <QDeadlineTimer>
 #include <functional>
 
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+inline bool WaitFor(const std::function<bool()>& done, int ms = 20000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -17,11 +17,14 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 5000)
     return true;
 }
 
+// Posted events run at least once, even when a loaded machine kept this
+// thread waiting past the whole window.
 inline void Spin(int ms)
 {
     const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
+    do
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!deadline.hasExpired());
 }
 
 // Runs a dialog the program hands the message service in its own modal loop,

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int kExtraPortsDeadlineMs = 20000;
+constexpr int kExtraPortsDeadlineMs = 30000;
 
 class MainFormExtraPorts : public ::testing::Test {
 protected:

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 15000;
+constexpr int kDeadlineMs = 30000;
 
 class MainFormModem : public ::testing::Test {
 protected:

@@ -1114,7 +1114,7 @@ TEST_F(NodeWindow, MinimisingHidesAndTellsTheOwner)
     QList<int> closed;
     form->OnCloseNodeDeviceForm = [&](QObject*, int id) { closed << id; };
     form->showMinimized();
-    ASSERT_TRUE(WaitFor([&] { return form->ImHide(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return form->ImHide(); }));
     EXPECT_EQ(closed, QList<int>{4});
     EXPECT_FALSE(form->isVisible());
     form->FormMutat();

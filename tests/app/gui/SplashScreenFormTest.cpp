@@ -78,7 +78,8 @@ TEST_F(SplashTest, StepOffLetsExactlyOneMoreStepRun)
     ASSERT_TRUE(WaitFor([this] { return splash.ProgressPosition() >= 3; }));
     splash.StepOff();
     const int paused = splash.ProgressPosition();
-    Spin(200);
+    ASSERT_TRUE(WaitFor([this, paused] { return splash.ProgressPosition() > paused; }));
+    Spin(200); // and no step after it
     EXPECT_EQ(splash.ProgressPosition(), paused + 1);
     splash.StepOn();
     ASSERT_TRUE(WaitFor([this, paused] { return splash.ProgressPosition() > paused + 3; }));

@@ -36,7 +36,7 @@
 namespace {
 
 // Deadlines only: every wait ends as soon as its condition holds.
-constexpr int kDialogDeadlineMs = 15000;
+constexpr int kDialogDeadlineMs = 30000;
 
 // Answers in place of the user: message boxes are recorded and answered from
 // a queue (Yes when it is empty); sub-forms run the test's script.

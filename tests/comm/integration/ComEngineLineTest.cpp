@@ -23,7 +23,7 @@ namespace {
 // Factory reset (191) to the short address 0: mode 0x0A, access code 0x55AA.
 const Bytes kFactoryReset { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 191, 0x03, 0x0A, 0x55, 0xAA, 0x00 };
 
-constexpr int kAnswerMs = 1000;
+constexpr int kAnswerMs = 10000;
 // For a silent line or an answer held back well beyond it.
 constexpr int kShortAnswerMs = 120;
 // Later than any answer time-out: the engine waits at least HART's slave

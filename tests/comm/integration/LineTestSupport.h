@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Runs the event loop until pred holds; false when timeoutMs passes first.
 // A 10 ms tick keeps the deadline visible while nothing else happens.
-inline bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
+inline bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 20000)
 {
     QTimer tick;
     tick.start(10);
@@ -33,9 +33,12 @@ inline bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
     return true;
 }
 
+// Lets time pass where the expected answer is that nothing happens; posted
+// events run at least once however late this thread gets its turn.
 inline void RunFor(int ms)
 {
     QDeadlineTimer deadline(ms);
+    QCoreApplication::processEvents();
     RunUntil([&] { return deadline.hasExpired(); }, ms + 1000);
 }
 

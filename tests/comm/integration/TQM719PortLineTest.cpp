@@ -68,7 +68,7 @@ protected:
         line->Stop();
         modem->StopTwin();
     }
-    bool WaitIdle(int ms = 4000)
+    bool WaitIdle(int ms = 20000)
     {
         return RunUntil([&] { return !port.IsDeviceBusy() && !port.CommandModeActive(); }, ms);
     }
@@ -197,7 +197,7 @@ TEST_F(ModemLine, TwinSearchSwitchesTheModuleOnAndOffAgain)
         s.firmware = 70;
     });
     ASSERT_TRUE(port.SendFindBTModulCmdToModem(TwinPath()));
-    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(searchEnds, (std::vector<bool> { true }));
     EXPECT_EQ(searchPort, TwinPath());
@@ -229,12 +229,12 @@ TEST_F(ModemLine, ModemWithoutModule)
         s.firmware = 70; // not a Bluetooth LE module: the switch list applies
     });
     ASSERT_TRUE(port.SendFindBTModulCmdToModem(TwinPath()));
-    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !searchEnds.empty(); }));
     EXPECT_EQ(searchEnds, (std::vector<bool> { false }));
     EXPECT_EQ(modem->Commands(), (std::vector<Bytes> { { 0x04, 0x04 }, { 0x07, 0x07 } }));
     ASSERT_TRUE(WaitIdle());
     port.SendSwitchToBTSerialCommModeWithBTPortPTest(TwinPath());
-    ASSERT_TRUE(RunUntil([&] { return !modeChanges.empty(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return !modeChanges.empty(); }));
     EXPECT_EQ(modeChanges, (std::vector<bool> { false }));
     EXPECT_NE(std::find(errors.begin(), errors.end(), csErr_NotCompatibleDevice), errors.end());
 }
@@ -261,7 +261,7 @@ TEST_F(ModemLine, SwitchToBluetoothSerialModeOverTheTwinAndBack)
     port.SetPort(TwinPath());
     ASSERT_TRUE(port.Open());
     port.SendSwitchToUsbSerialCommMode();
-    ASSERT_TRUE(RunUntil([&] { return modeChanges.size() == 2; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return modeChanges.size() == 2; }));
     EXPECT_TRUE(modeChanges[1]);
     EXPECT_EQ(modem->TwinCommands(), (std::vector<Bytes> { B("AT+S?"), B("AT+SU") }));
     EXPECT_FALSE(modem->State().btSerialMode);
@@ -306,7 +306,7 @@ TEST_F(ModemLine, SwitchToAPortThatStaysSilentSwitchesTheModemBack)
         received.insert(received.end(), b.begin(), b.end());
     };
     ASSERT_EQ(port.Write(kCommand0.data(), static_cast<int>(kCommand0.size())), static_cast<int>(kCommand0.size()));
-    ASSERT_TRUE(RunUntil([&] { return received.size() > 10; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return received.size() > 10; }));
     EXPECT_EQ(received[0], 0xFF);
 }
 

@@ -164,7 +164,7 @@ TEST_F(PortListModemLine, TwinSearchThatOutlastsItsLimitGetsNoTwin)
     EXPECT_FALSE(AskFromThread([&] { return asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()); }));
     EXPECT_FALSE(asker.QuestionRunning());
     // The next question still gets its answer once the port is free again.
-    ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }));
     SetModem([](auto& s) { s.twinAnswersSearch = true; });
     asker.SetTwinSearchTimeOutMs(4000);
     EXPECT_TRUE(asker.FindBTModuleOfModem(UsbPath(), 2, TwinPath()));
@@ -208,7 +208,7 @@ TEST_F(PortListModemLine, EachQuestionStartsFromWhatItsOwnModemSays)
         SCOPED_TRACE(c.name);
         SetModem(c.first);
         EXPECT_EQ(c.askFirst(), c.firstExpected);
-        ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }, 5000));
+        ASSERT_TRUE(RunUntil([&] { return !asker.Port()->IsDeviceBusy(); }));
         // The user switched the modem back to USB serial mode, or plugged in another one.
         SetModem([](auto& s) {
             s.firmware = 70;

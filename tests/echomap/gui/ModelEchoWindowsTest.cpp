@@ -1013,7 +1013,7 @@ TYPED_TEST(ModelEchoWindow, NoPointLabelStandsUnderTheLegend)
         if (!peak->ValueOkValid())
             continue;
         for (const QPointF at : { QPointF(area.right() - 2, area.top() + 1), legend.center() }) {
-            SCOPED_TRACE(std::to_string(peak->DistValue()) + (at == legend.center() ? " under the legend" : " in the corner"));
+            SCOPED_TRACE(QString::number(peak->DistValue()).toStdString() + (at == legend.center() ? " under the legend" : " in the corner"));
             this->ZoomSoThatEchoStandsAt(*peak, at);
             // The legend may have moved clear of the selected peak.
             const QRectF legendNow = plot->legend->outerRect();

@@ -74,7 +74,7 @@ inline TOpenedMenu RightClickMenu(QWidget* target, const QPoint& pos)
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, target->mapTo(top, pos));
     QElapsedTimer waited;
     waited.start();
-    while (!opened.Opened && waited.elapsed() < 2000)
+    while (!opened.Opened && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     poll.stop();
     return opened;

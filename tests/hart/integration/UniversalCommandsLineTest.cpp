@@ -29,7 +29,7 @@ protected:
         const QByteArray frame = engine.OutgoingFrame();
         EXPECT_FALSE(frame.isEmpty());
         port->Write(Bytes(frame.begin(), frame.end()));
-        const Bytes reply = port->ReadUntil(1000, [](const Bytes& b) { return simtest::ParseReply(b).found; });
+        const Bytes reply = port->ReadUntil(simtest::kReplyMs, [](const Bytes& b) { return simtest::ParseReply(b).found; });
         return engine.Process(reinterpret_cast<const uint8_t*>(reply.data()), int(reply.size()));
     }
     // An engine that knows its device from a command-0 exchange.

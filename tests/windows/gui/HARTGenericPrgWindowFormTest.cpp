@@ -301,6 +301,8 @@ TEST_F(PrgWindowLine, ARefusedWriteKeepsItsGroupAndShowsTheError)
         w.MessageEdit->setText(QStringLiteral("NOT WRITTEN"));
         w.MentesGomb->click();
         ASSERT_TRUE(WaitIdle(w));
+        // The refusal is told from a posted call once the run is over.
+        WaitFor([&] { return !errors.isEmpty(); });
         EXPECT_TRUE(w.IsGroupChanged(dsg_Message));
         EXPECT_TRUE(w.MentesGomb->isEnabled());
         EXPECT_EQ(w.StatusPanelText(2), QStringLiteral("INWRITE PROTECT!"));
