@@ -133,7 +133,8 @@ public:
     // Polling ------------------------------------------------------------------------
     bool DevicesPollingOn_ATMeasWindowMode() { return PollingStart(); }
     void DevicesPollingStop();
-    void TerminatedInProgressProcess();
+    // why: what ended the work when the user did not (the polling end row says it).
+    void TerminatedInProgressProcess(const QString& why = QString());
     bool UpdatePollingList(int devIndex, bool add, TPollingItemType kind);
     void RequestPollingPause() { FPollingPauseRequest = true; }
     void PollingResume();
@@ -461,6 +462,7 @@ private:
     uint32_t FAktPollingGlobalMaxTimerValue = 0;
     bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
     bool FPollingEndByMaxTimer = false;
+    QString FPollingEndReason; // empty: the user (or the last window) ended polling
     bool FPollingSkipRestOfDevice = false;
     int FPollingLostInRow = 0; // requests of the current device's pass left unanswered one after another
     bool CloseTrendWindow(int dev_index, bool freeIt);
