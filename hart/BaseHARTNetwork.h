@@ -50,6 +50,7 @@ public:
     int DeviceCount() const { return int(FDevices.size()); }
     THART_Generic* GetDevice(int index) const;
     TDev_HartGeneric* GetDevice_(int index) const;
+    TDev_HartGeneric* NodeOfEngine(const THART_Generic* engine) const;
     // First node whose identity has this device ID (any manufacturer and type).
     THART_Generic* GetDeviceByDevID(uint32_t aDevID) const;
     // The node of exactly this device: manufacturer, device type and device ID.
