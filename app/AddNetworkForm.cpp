@@ -440,6 +440,8 @@ void TAddNetworkForm::FillPortComboBox()
         });
         for (const TCommunicationPortListItem* item : shown) {
             QString caption = shortCaption ? item->ShortCaption() : item->Caption();
+            if (!item->NotUsableReason().isEmpty())
+                caption += tr(" - not usable: %1").arg(item->NotUsableReason());
             // A device name holding the separator must not shift the port name.
             caption.replace(sep, QLatin1Char(' '));
             lines << caption + sep + item->ComportNev();
@@ -741,7 +743,9 @@ void TAddNetworkForm::OkClick()
         const bool inUse = item->Used() && port != FBelepoComport;
         if (inUse || item->OutUsed()) {
             const QString text = inUse ? tr("The selected com port (%1) already in use!").arg(port)
-                                       : tr("The selected com port (%1) already in use, this port use by another program!").arg(port);
+                : !item->NotUsableReason().isEmpty()
+                ? tr("The selected com port (%1) can not be used: %2").arg(port, item->NotUsableReason())
+                : tr("The selected com port (%1) already in use, this port use by another program!").arg(port);
             if (AskUser(this, mk_Warning, text + QStringLiteral("\r\n") + tr("Choose another port?"), mb_Yes | mb_No)
                 == mb_Yes)
                 FPortCombo->setFocus();

@@ -1,5 +1,6 @@
 #include "app/LaunchWindows.h"
 
+#include "app/SettingsFileCache.h"
 #include "app/SettingsFilePath.h"
 #include "devices/ZorDeviceWindows.h"
 #include "echomap/EchoMapViewerLaunch.h"
@@ -24,5 +25,5 @@ void LaunchLoadSaveDeviceSettings(QWidget* parent, TDev_HartGeneric& node, bool 
 void SetUpServiceLevelLogin(TZorDeviceWindows& windows, const QString& settingsFile)
 {
     windows.SetServiceLevelSettingsFile(settingsFile);
-    ProgramServiceLevelLoginGuard().SetSettingsFile(settingsFile);
+    ProgramServiceLevelLoginGuard().SetSettingsFile(settingsFile, KeptSettingsFile().Read(settingsFile));
 }

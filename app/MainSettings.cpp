@@ -137,9 +137,15 @@ bool ReadSavedNodeLogLayout(const QString& fileName, const QString& section, TOn
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return false;
     const TIniFile ini(fileName);
-    if (!ini.ReadBool(section, portName, false))
+    return ReadSavedNodeLogLayout(&ini, section, record, portName);
+}
+
+bool ReadSavedNodeLogLayout(const TIniFile* ini, const QString& section, TOneDockedSettingsPersistent* record,
+                            const QString& portName)
+{
+    if (!ini || !ini->ReadBool(section, portName, false))
         return false;
-    return ReadDockPanelLayout(&ini, NodeLogLayoutSection(section, portName), record);
+    return ReadDockPanelLayout(ini, NodeLogLayoutSection(section, portName), record);
 }
 
 void WriteNodeLogLayouts(TIniFile* ini, const QString& section, const QList<TNodeLogLayoutEntry>& logs)
@@ -157,6 +163,10 @@ bool ReadOnlyBeStartOnce(const QString& fileName)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const TIniFile ini(fileName);
+    return ReadOnlyBeStartOnce(TIniFile(fileName));
+}
+
+bool ReadOnlyBeStartOnce(const TIniFile& ini)
+{
     return ini.ReadBool(mainsettings::kMainFormSection, QStringLiteral("Only_be_start_once"), true);
 }

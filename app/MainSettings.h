@@ -66,6 +66,8 @@ bool ReadSavedDockLayout(const QString& fileName, const QString& section, TOneDo
 // A network log panel's layout, only when its port is marked in the section.
 bool ReadSavedNodeLogLayout(const QString& fileName, const QString& section, TOneDockedSettingsPersistent* record,
                             const QString& portName);
+bool ReadSavedNodeLogLayout(const TIniFile* ini, const QString& section, TOneDockedSettingsPersistent* record,
+                            const QString& portName);
 // Rewrites the section: one mark and one layout section per shown network log.
 void WriteNodeLogLayouts(TIniFile* ini, const QString& section, const QList<TNodeLogLayoutEntry>& logs);
 QString NodeLogLayoutSection(const QString& section, const QString& portName);
@@ -73,3 +75,4 @@ QString NodeLogLayoutSection(const QString& section, const QString& portName);
 // The single-instance switch, read before any window exists (true by default,
 // also without a file).
 bool ReadOnlyBeStartOnce(const QString& fileName);
+bool ReadOnlyBeStartOnce(const TIniFile& ini);

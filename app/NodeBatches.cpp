@@ -122,7 +122,8 @@ void TNodeBatches::MultiStart(int count)
 
 void TNodeBatches::MultiProgress(bool query, int dev, int count, int sum, uint8_t cmd)
 {
-    ShowProgress(query, dev, dev, sum, count, cmd);
+    // Numbered as the list's rows and the tag reading's summary number the devices.
+    ShowProgress(query, dev, dev + 1, sum, count, cmd);
 }
 
 void TNodeBatches::CancelQuery(bool& enabled)

@@ -1,12 +1,8 @@
 #include "app/NodeDeviceEventsView.h"
 
 #include "app/NodeDeviceListView.h"
-#include "core/parametercontener.h"
-#include "devices/ZorGenericPrgRules.h"
 #include "hart/BaseHARTNetwork.h"
-#include "hart/DevGeneric.h"
 #include "hart/DeviceIdentData.h"
-#include "hart/HARTZorGeneric.h"
 
 namespace {
 
@@ -18,34 +14,6 @@ int RowOfEngine(const TBaseHARTNetwork& net, const THART_Generic* engine)
         if (net.GetDevice(i) == engine)
             return i;
     return -1;
-}
-
-// The item of the device's flat parameter table that the last 131/132 exchange named.
-TParameterItem* FlatParameterOf(const TBaseHARTNetwork& net, int row, const THART_Generic* Device)
-{
-    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
-    TDev_HartGeneric* node = net.GetDevice_(row);
-    if (!zor || !node || !node->DeviceParameterHolder())
-        return nullptr;
-    return node->DeviceParameterHolder()->Parameters()->GetItemByPID(zor->LastRDWRIndex());
-}
-
-void UpdateFlatParameters(const TBaseHARTNetwork& net, int row, THART_Generic* Device)
-{
-    // A read by pages (144) brings ten parameters at once, a single read or write one.
-    const auto* zor = dynamic_cast<const THART_ZorGeneric*>(Device);
-    TDev_HartGeneric* node = net.GetDevice_(row);
-    if (!zor || !node || !node->DeviceParameterHolder())
-        return;
-    TParameterItems* items = node->DeviceParameterHolder()->Parameters();
-    for (const int number : ZorParamsOfLastAnswer(zor, true)) {
-        TParameterItem* item = items->GetItemByPID(number);
-        if (!item)
-            continue;
-        item->BeginUpdate();
-        ZorStoreReportedParam(item, zor->GetParam(number));
-        item->EndUpdate();
-    }
 }
 
 } // namespace
@@ -63,9 +31,6 @@ bool ShowDeviceChanged(TNodeDeviceListView& list, const TBaseHARTNetwork& net, T
         break;
     case 12:
     case 17: list.ShowCell(row, dlc_Message, Device); break;
-    case 131:
-    case 132:
-    case 144: UpdateFlatParameters(net, row, Device); break;
     case 13:
     case 18: list.ShowTagDescriptorDate(row, Device); break;
     default: break;
@@ -81,11 +46,5 @@ void ShowDeviceFrameError(TNodeDeviceListView& list, const TBaseHARTNetwork& net
     const int row = RowOfEngine(net, Device);
     if (row < 0)
         return;
-    const int cmd = Device->CmdTransmitted() & 0xFF;
-    if (cmd == 131 || cmd == 132)
-        if (TParameterItem* item = FlatParameterOf(net, row, Device))
-            item->SetStatus(Device->HARTErrorStr() != QLatin1String("OK!") && Device->LastFrameErrorStr() == QLatin1String("OK")
-                                ? Device->HARTErrorStr()
-                                : QStringLiteral("HART: ") + Device->LastFrameErrorStr() + QStringLiteral(" error"));
     list.SetRowStatusText(row, Device->HARTErrorStr());
 }

@@ -85,9 +85,11 @@ void TNodeTransport::OpenIfNeeded()
 
 void TNodeTransport::Connect()
 {
-    LeaveModemError();
     OpenIfNeeded();
     TComEngine* engine = Engine();
+    // A port still gone leaves the window as the loss left it: only an open port ends that state.
+    if (!engine || engine->Connected())
+        LeaveModemError();
     if (engine && engine->Connected())
         FWindow.ShowConnected(true);
     else if (engine && !PollingInProgress())
@@ -194,7 +196,7 @@ void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
     FWindow.Dialogs().EndRunningDialogs();
     FWindow.WithNetworkEventsOff([this, &errorStr] {
         if (FNetwork) {
-            FNetwork->TerminatedInProgressProcess();
+            FNetwork->TerminatedInProgressProcess(QStringLiteral("the communication port was lost."));
             FNetwork->TransportLost(errorStr);
         }
     });

@@ -15,6 +15,7 @@
 #include "comm/TQM719PortListModem.h"
 #include "controls/ProgramIconsView.h"
 #include "core/DelphiTypes.h"
+#include "app/SettingsFileCache.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "devices/ZorHARTNetwork.h"
@@ -415,7 +416,7 @@ void TTarvo2_MainForm::DockMainWindows()
     TOneDockedSettingsPersistent logRecord;
     logRecord.SetBoundsFromRect(systemLog->geometry());
     logRecord.FVisible = FVisibleOnMainLogForm;
-    const bool logSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kMainLogFormSection, &logRecord);
+    const bool logSaved = SettingsFileExists() && ReadDockPanelLayout(&SettingsFile(), mainsettings::kMainLogFormSection, &logRecord);
     FMainLogFormDockPanel = CreateDockPanelForLogForm(systemLog, Qt::BottomDockWidgetArea, &logRecord, !logSaved, FVisibleOnMainLogForm);
     FMainLogFormDockPanel->setObjectName(mainsettings::kMainLogFormSection);
     connect(FMainLogFormDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_SystemLog, &QAction::setChecked);
@@ -428,7 +429,7 @@ void TTarvo2_MainForm::DockMainWindows()
     TOneDockedSettingsPersistent listRecord;
     listRecord.SetBoundsFromRect(FNodeokListForm->geometry());
     listRecord.FVisible = FVisibleOnProjectForm;
-    const bool listSaved = ReadSavedDockLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kProjectFormSection, &listRecord);
+    const bool listSaved = SettingsFileExists() && ReadDockPanelLayout(&SettingsFile(), mainsettings::kProjectFormSection, &listRecord);
     FProjectDockPanel = CreateDockPanelForNetworkList(FNodeokListForm, Qt::LeftDockWidgetArea, &listRecord, !listSaved, FVisibleOnProjectForm);
     // The check mark follows the panel, however it was closed.
     connect(FProjectDockPanel->toggleViewAction(), &QAction::toggled, MainFormAction_ProjectWindowShowHide, &QAction::setChecked);
@@ -480,13 +481,23 @@ void TTarvo2_MainForm::ApplySavedPlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+bool TTarvo2_MainForm::SettingsFileExists() const
+{
+    return !FSaveLoadSettingsFileNameWithPath.isEmpty() && QFileInfo::exists(FSaveLoadSettingsFileNameWithPath);
+}
+
+const TIniFile& TTarvo2_MainForm::SettingsFile() const
+{
+    return KeptSettingsFile().Read(FSaveLoadSettingsFileNameWithPath);
+}
+
 bool TTarvo2_MainForm::LoadMainSettings(const QString& fileName)
 {
     using namespace mainsettings;
     FSettingsErrorText.clear();
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const TIniFile ini(fileName);
+    const TIniFile& ini = KeptSettingsFile().Read(fileName);
     if (!ini.LoadOk()) {
         FSettingsErrorText = tr("The settings file \"%1\" could not be read: %2\nThe program starts with its default settings.")
                                  .arg(fileName, ini.ErrorString());
@@ -513,7 +524,9 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     FSettingsErrorText.clear();
     if (fileName.isEmpty())
         return false;
-    TIniFile ini(fileName);
+    // The copy read at start, unless the file changed since: then read again,
+    // so nothing another window or program wrote in between is lost.
+    TIniFile& ini = KeptSettingsFile().ForUpdate(fileName);
     if (!ini.LoadOk()) {
         // Writing now would drop every section we could not read.
         FSettingsErrorText = tr("The settings file \"%1\" could not be read, so it was not overwritten: %2").arg(fileName, ini.ErrorString());
@@ -540,9 +553,9 @@ bool TTarvo2_MainForm::SaveMainSettings(const QString& fileName)
     WriteNodeLogLayouts(&ini, kNodeLogFormsSection, OnCollectNodeLogLayouts ? OnCollectNodeLogLayouts() : VisibleNodeLogLayouts());
     if (FDefaultNetworkSettings->ChangedSettings())
         WriteNetworkSettings(&ini, kDefaultNetworkSettingsSection, FDefaultNetworkSettings.get());
-    if (!ini.UpdateFile()) {
+    if (QString why; !KeptSettingsFile().Save(&why)) {
         // The error names the file and the system's reason.
-        FSettingsErrorText = tr("The settings could not be saved.\n%1").arg(ini.ErrorString());
+        FSettingsErrorText = tr("The settings could not be saved.\n%1").arg(why);
         return false;
     }
     return true;
@@ -1168,7 +1181,7 @@ void TTarvo2_MainForm::BuildNetwork(int nodeID, const QString& port, const TNode
     record.FVisible = FVisibleOnNodeLogForm;
     if (docked == 0)
         record.FDockedStateIndex = dsiFloating;
-    const bool saved = ReadSavedNodeLogLayout(FSaveLoadSettingsFileNameWithPath, mainsettings::kNodeLogFormsSection, &record, port);
+    const bool saved = SettingsFileExists() && ReadSavedNodeLogLayout(&SettingsFile(), mainsettings::kNodeLogFormsSection, &record, port);
     item->SetNodeLogFormDockPanel(CreateDockPanelForLogForm(log, site, &record, !saved && docked != 0, FVisibleOnNodeLogForm));
 
     auto* engine = new TComEngine(nullptr);
@@ -1224,8 +1237,10 @@ void TTarvo2_MainForm::WireNodeWindow(TNodeListForm* form)
         FNodeokListForm->UpdateNodePortNevID(id, newPort);
         if (TOneNetworksNodeItem* item = FindNodeItemByNodeID(id))
             item->SetNodeCaption(newPort);
-        AddSystemLog(QStringLiteral("SYS"),
-                     QStringLiteral("Node: Node [%1], com port changed: %2 to %3").arg(id, 2, 10, QLatin1Char('0')).arg(oldPort, newPort));
+        // New settings on the same port are no port change.
+        if (oldPort != newPort)
+            AddSystemLog(QStringLiteral("SYS"),
+                         QStringLiteral("Node: Node [%1], com port changed: %2 to %3").arg(id, 2, 10, QLatin1Char('0')).arg(oldPort, newPort));
     };
     form->OnSystemLog = [this](const QString& tag, const QString& text) { AddSystemLog(tag, text); };
     form->OnCloseNodeDeviceForm = [this](QObject*, int id) { FNodeokListForm->UpdateNodeEnabledStateID(id, false); };

@@ -172,6 +172,9 @@ public:
     // The settings file: read by the constructor, written on close.
     bool LoadMainSettings(const QString& fileName);
     bool SaveMainSettings(const QString& fileName);
+    // The settings file as read at start (read again only when it changed since).
+    bool SettingsFileExists() const;
+    const TIniFile& SettingsFile() const;
     // The text of the last failed load or save; empty after success.
     QString SettingsErrorText() const { return FSettingsErrorText; }
     // The devices' guard codes as the settings file gives them; every network

@@ -1,6 +1,7 @@
 #include "app/LaunchWindows.h"
 #include "app/Localizer.h"
 #include "app/MainSettings.h"
+#include "app/SettingsFileCache.h"
 #include "app/SettingsFilePath.h"
 #include "app/SingleInstance.h"
 #include "app/SystemLogRows.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         return *rc;
 
     TSingleInstance instance;
-    const TStartInstanceResult started = ReadOnlyBeStartOnce(SettingsFileNameWithPath) ? instance.Start() : TStartInstanceResult::NotChecked;
+    const TStartInstanceResult started = ReadOnlyBeStartOnce(KeptSettingsFile().Read(SettingsFileNameWithPath)) ? instance.Start() : TStartInstanceResult::NotChecked;
     switch (started) {
     case TStartInstanceResult::HandedOver:
         return 0;

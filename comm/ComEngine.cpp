@@ -398,12 +398,14 @@ void TComEngine::Open(bool aWaitEndConncetionProcess)
 
 void TComEngine::OpenPort(TCustomComPort* port)
 {
-    bool raised = false;
     if (!port->Connected()) {
         CallNotify(OnStartConnecting, this);
-        raised = !port->Open();
+        const bool raised = !port->Open();
         if (!port->Connected()) {
-            const QString text = QStringLiteral("Failed to open comport! (") + port->Port() + QStringLiteral(")");
+            // One line: the port and, when opening said why, the reason.
+            QString text = QStringLiteral("Failed to open comport! (") + port->Port() + QStringLiteral(")");
+            if (raised && !port->LastOpenErrorText().isEmpty())
+                text += QStringLiteral(": ") + port->LastOpenErrorText();
             Log(kTagErr, text);
             if (OnMessage)
                 OnMessage(this, text);
@@ -411,11 +413,6 @@ void TComEngine::OpenPort(TCustomComPort* port)
     }
     if (OnConnectingEnd)
         OnConnectingEnd(this, port->Connected());
-    if (raised) {
-        Log(kTagErr, QStringLiteral("Failed to open comport!"));
-        if (!port->LastOpenErrorText().isEmpty())
-            Log(kTagErr, port->LastOpenErrorText());
-    }
 }
 
 void TComEngine::ClosePort(TCustomComPort* port)

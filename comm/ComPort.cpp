@@ -472,7 +472,9 @@ void TCustomComPort::OnSerialError(int error)
     }
     QString text = FSerial->errorString();
     int32_t systemError = SystemErrorBehind(savedErrno, text);
-    if (failure == TComPortFailure::Read) {
+    // The library words a lost port with whatever errno an earlier call left
+    // (often "Resource temporarily unavailable"): the line says why it went.
+    if (failure == TComPortFailure::Read || failure == TComPortFailure::Lost) {
         if (const int lineError = HungUpLineError(static_cast<int>(FSerial->handle())); lineError > 0) {
             failure = TComPortFailure::Lost;
             msg = QStringLiteral("Port lost");

@@ -212,16 +212,19 @@ private:
     // that vanished is gone and a refused one says why.
     TOpen OpenTest(TCommunicationPortListItem* item) const
     {
+        QString why;
         const TPortOpenTestResult r
-            = OpenTester ? OpenTester->Test(item->ComportNev()) : TPortOpenTestResult::Free;
+            = OpenTester ? OpenTester->Test(item->ComportNev(), &why) : TPortOpenTestResult::Free;
         item->SetAccessDenied(r == TPortOpenTestResult::AccessDenied);
+        item->SetNotUsableReason(r == TPortOpenTestResult::LockUnwritable ? why : QString());
         switch (r) {
         case TPortOpenTestResult::Free: return TOpen::Free;
         case TPortOpenTestResult::NotFound: return TOpen::Gone;
         case TPortOpenTestResult::AccessDenied:
             qWarning().noquote() << PortAccessDeniedText(item->ComportNev());
             return TOpen::Held;
-        case TPortOpenTestResult::Busy: return TOpen::Held;
+        case TPortOpenTestResult::Busy:
+        case TPortOpenTestResult::LockUnwritable: return TOpen::Held;
         }
         return TOpen::Held;
     }

@@ -70,6 +70,8 @@ public:
     CPL_PROPERTY(QString, ShortCaption, FShortCaption)
     // The last open test was refused for want of permission (not in 'dialout').
     CPL_PROPERTY(bool, AccessDenied, FAccessDenied)
+    // Why no network can use the port (empty: nothing known against it).
+    CPL_PROPERTY(QString, NotUsableReason, FNotUsableReason)
 
     bool IsZorCompatible() const { return FUsbZorModem || FBTZorModem || FBLEZorModem || FZorSpecInterface; }
     // The item of the twin port; nil when there is none.
@@ -112,6 +114,7 @@ private:
     bool FRealComport = false;
     QString FShortCaption;
     bool FAccessDenied = false;
+    QString FNotUsableReason;
 };
 
 class TCommunicationPortListItems : public TTypedCollection<TCommunicationPortListItem> {

@@ -46,6 +46,7 @@ bool TCommunicationPortListItem::AssignTo(TPersistent* dest) const
     d->FRealComport = FRealComport;
     d->FShortCaption = FShortCaption;
     d->FAccessDenied = FAccessDenied;
+    d->FNotUsableReason = FNotUsableReason;
     d->DoChanged(false);
     return true;
 }

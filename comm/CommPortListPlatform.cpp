@@ -1,4 +1,7 @@
 #include "comm/CommPortListPlatform.h"
+
+#include <cerrno>
+#include <cstring>
 #include "comm/ComPort.h"
 #include "core/SafeFileRead.h"
 
@@ -103,20 +106,31 @@ public:
 
 class TQtPortOpenTester : public TPortOpenTester {
 public:
-    TPortOpenTestResult Test(const QString& portName) const override
+    TPortOpenTestResult Test(const QString& portName, QString* why) const override
     {
         if (portName.isEmpty())
             return TPortOpenTestResult::Free;
         QSerialPort port;
         port.setPortName(portName);
-        if (port.open(QIODevice::ReadWrite)) {
+        errno = 0;
+        const bool opened = port.open(QIODevice::ReadWrite);
+        // The lock file's failed write is the last call that set errno.
+        const int lockErrno = errno;
+        if (opened) {
             port.close();
             return TPortOpenTestResult::Free;
         }
         switch (port.error()) {
         case QSerialPort::PermissionError:
             // An unwritable lock file beside a device we may open is no lack of rights.
-            return PortDeviceAccessible(portName) ? TPortOpenTestResult::Busy : TPortOpenTestResult::AccessDenied;
+            if (!PortDeviceAccessible(portName))
+                return TPortOpenTestResult::AccessDenied;
+            if (lockErrno == EFBIG || lockErrno == ENOSPC || lockErrno == EDQUOT || lockErrno == EROFS) {
+                if (why)
+                    *why = QStringLiteral("its lock file cannot be written (%1)").arg(QString::fromLocal8Bit(std::strerror(lockErrno)));
+                return TPortOpenTestResult::LockUnwritable;
+            }
+            return TPortOpenTestResult::Busy;
         case QSerialPort::DeviceNotFoundError: return TPortOpenTestResult::NotFound;
         default: return TPortOpenTestResult::Busy;
         }

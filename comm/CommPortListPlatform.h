@@ -29,12 +29,15 @@ public:
     virtual bool Enumerate(QList<TSerialPortEntry>& out) const = 0;
 };
 
-enum class TPortOpenTestResult { Free, Busy, AccessDenied, NotFound };
+// LockUnwritable: a device the user may open whose lock file cannot be
+// written (a full disk, a file-size limit): no network can use it then.
+enum class TPortOpenTestResult { Free, Busy, AccessDenied, NotFound, LockUnwritable };
 
 class TPortOpenTester {
 public:
     virtual ~TPortOpenTester() = default;
-    virtual TPortOpenTestResult Test(const QString& portName) const = 0;
+    // why: the reason a port that cannot be used (LockUnwritable) is refused.
+    virtual TPortOpenTestResult Test(const QString& portName, QString* why) const = 0;
 };
 
 // A paired Bluetooth device and a bound rfcomm serial port.

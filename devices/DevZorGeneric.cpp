@@ -1,5 +1,7 @@
 #include "devices/DevZorGeneric.h"
 
+#include "core/parametercontener.h"
+#include "devices/ZorGenericPrgRules.h"
 #include "hart/HARTNetwork.h"
 
 TDev_HartZorGeneric::TDev_HartZorGeneric(TBaseHARTNetwork* owner, int DevID, int NodeID)
@@ -49,4 +51,38 @@ void TDev_HartZorGeneric::UpdateDevMeasWinFields()
     // Without the option the base has refreshed already.
     if ((cmd == 128 || cmd == 129) && measOption && DeviceMeasWin())
         DeviceMeasWin()->UpdateMeasValueInWindow();
+}
+
+void TDev_HartZorGeneric::EngineAnswered()
+{
+    const THART_ZorGeneric* zor = ZorGenericEngine();
+    TParameterHolder* holder = DeviceParameterHolder();
+    if (!zor || !holder)
+        return;
+    const uint16_t cmd = zor->CmdReceived();
+    if (cmd != 131 && cmd != 132 && cmd != 144)
+        return;
+    // A read by pages (144) brings ten parameters at once, a single read or write one.
+    TParameterItems* items = holder->Parameters();
+    for (const int number : ZorParamsOfLastAnswer(zor, true)) {
+        TParameterItem* item = items->GetItemByPID(number);
+        if (!item)
+            continue;
+        item->BeginUpdate();
+        ZorStoreReportedParam(item, zor->GetParam(number));
+        item->EndUpdate();
+    }
+}
+
+void TDev_HartZorGeneric::EngineFrameError()
+{
+    const THART_ZorGeneric* zor = ZorGenericEngine();
+    TParameterHolder* holder = DeviceParameterHolder();
+    const int cmd = zor ? zor->CmdTransmitted() & 0xFF : 0;
+    if (!holder || (cmd != 131 && cmd != 132))
+        return;
+    if (TParameterItem* item = holder->Parameters()->GetItemByPID(zor->LastRDWRIndex()))
+        item->SetStatus(zor->HARTErrorStr() != QLatin1String("OK!") && zor->LastFrameErrorStr() == QLatin1String("OK")
+                            ? zor->HARTErrorStr()
+                            : QStringLiteral("HART: ") + zor->LastFrameErrorStr() + QStringLiteral(" error"));
 }

@@ -31,6 +31,10 @@ public:
     void UpdateDevStatusWinFields() override;
     // The maker's volume and flow reads (128, 129) refresh the window too.
     void UpdateDevMeasWinFields() override;
+    // The parameters a read or write (131, 132, a page of 144) reported go
+    // into the node's table; a failed one marks its parameter.
+    void EngineAnswered() override;
+    void EngineFrameError() override;
 
 protected:
     std::unique_ptr<THART_Generic> CreateDeviceEngine() override;

@@ -138,14 +138,27 @@ void TBaseHARTNetwork::SetSystemStatus(TSystemStatus value)
     RaiseGuarded(&THARTNetworkEventLinks::OnSystemStatusChanged, OnSystemStatusChanged, int(value));
 }
 
+TDev_HartGeneric* TBaseHARTNetwork::NodeOfEngine(const THART_Generic* engine) const
+{
+    for (int i = 0; engine && i < DeviceCount(); ++i)
+        if (GetDevice(i) == engine)
+            return GetDevice_(i);
+    return nullptr;
+}
+
 void TBaseHARTNetwork::RaiseDeviceChanged(THART_Generic* engine)
 {
+    // The node first: what the event's listeners show is then already its own.
+    if (TDev_HartGeneric* node = NodeOfEngine(engine))
+        node->EngineAnswered();
     if (OnDeviceChanged)
         OnDeviceChanged(this, engine, FSystemStatus);
 }
 
 void TBaseHARTNetwork::RaiseDeviceFrameError(THART_Generic* engine)
 {
+    if (TDev_HartGeneric* node = NodeOfEngine(engine))
+        node->EngineFrameError();
     if (OnDeviceFrameError)
         OnDeviceFrameError(this, engine, FSystemStatus);
 }

@@ -50,6 +50,7 @@ public:
     int DeviceCount() const { return int(FDevices.size()); }
     THART_Generic* GetDevice(int index) const;
     TDev_HartGeneric* GetDevice_(int index) const;
+    TDev_HartGeneric* NodeOfEngine(const THART_Generic* engine) const;
     // First node whose identity has this device ID (any manufacturer and type).
     THART_Generic* GetDeviceByDevID(uint32_t aDevID) const;
     // The node of exactly this device: manufacturer, device type and device ID.
@@ -133,7 +134,8 @@ public:
     // Polling ------------------------------------------------------------------------
     bool DevicesPollingOn_ATMeasWindowMode() { return PollingStart(); }
     void DevicesPollingStop();
-    void TerminatedInProgressProcess();
+    // why: what ended the work when the user did not (the polling end row says it).
+    void TerminatedInProgressProcess(const QString& why = QString());
     bool UpdatePollingList(int devIndex, bool add, TPollingItemType kind);
     void RequestPollingPause() { FPollingPauseRequest = true; }
     void PollingResume();
@@ -461,6 +463,7 @@ private:
     uint32_t FAktPollingGlobalMaxTimerValue = 0;
     bool FPollingGlobalMaxTimerMarLejartEgyszer = false;
     bool FPollingEndByMaxTimer = false;
+    QString FPollingEndReason; // empty: the user (or the last window) ended polling
     bool FPollingSkipRestOfDevice = false;
     int FPollingLostInRow = 0; // requests of the current device's pass left unanswered one after another
     int FPollingSentInPass = 0; // requests sent in the current device's pass (resends not counted)

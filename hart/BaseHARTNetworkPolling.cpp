@@ -401,6 +401,7 @@ void TBaseHARTNetwork::PollingErrorBySend(const QString& text)
     if (!FPollingInProgress)
         return;
     const int dev = FPollingDeviceIndex;
+    FPollingEndReason = text;
     PollingEnd();
     PollingProgress(dev, -1, 8);
     RaisePlain(&THARTNetworkEventLinks::OnPollingError, OnPollingDeviceError, text, dev);
@@ -447,9 +448,11 @@ void TBaseHARTNetwork::PollingEnd()
     FPollingSkipRestOfDevice = false;
     FPaused_DevIndex = FPaused_PollingIndex = FPaused_PollingCmdIndex = -1;
     FPaused_Advance = false;
-    Log(QStringLiteral("SYS"), FPollingEndByMaxTimer ? QStringLiteral("End polling by MaxTime timer. (by System max. timer)")
-                                                     : QStringLiteral("End polling by User."));
+    Log(QStringLiteral("SYS"), FPollingEndByMaxTimer        ? QStringLiteral("End polling by MaxTime timer. (by System max. timer)")
+                               : !FPollingEndReason.isEmpty() ? QStringLiteral("End polling: %1").arg(FPollingEndReason)
+                                                              : QStringLiteral("End polling by User."));
     FPollingEndByMaxTimer = false;
+    FPollingEndReason.clear();
     RaisePlain(&THARTNetworkEventLinks::OnPollingEnd, OnPollingDeviceEnd);
     if (FSystemStatus == sys_stat_NetworkPolling)
         SetSystemStatus(sys_stat_IDLE);
@@ -469,10 +472,12 @@ void TBaseHARTNetwork::DevicesPollingStop()
         FPollingCancelRequest = true;
 }
 
-void TBaseHARTNetwork::TerminatedInProgressProcess()
+void TBaseHARTNetwork::TerminatedInProgressProcess(const QString& why)
 {
-    if (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused)
+    if (FSystemStatus == sys_stat_NetworkPolling || FSystemStatus == sys_stat_NetworkPollingIsPaused) {
+        FPollingEndReason = why;
         PollingEnd();
+    }
 }
 
 void TBaseHARTNetwork::MoveOffRemovedItem()

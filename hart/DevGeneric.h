@@ -86,6 +86,11 @@ public:
     virtual void UpdateDevProgWinFields();
     virtual void UpdateDevMeasWinFields();
     virtual void UpdateDevTrendWinFields();
+    // The engine's answer (the network's device event) and a failed exchange:
+    // a node that keeps a table of what its device reported takes them here,
+    // whoever shows the network.
+    virtual void EngineAnswered() {}
+    virtual void EngineFrameError() {}
 
     // Windows ---------------------------------------------------------------------------
     int ShowDevProgWin();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the user guide's pictures: builds the GUI tests of the main window,
-# starts Xvfb on a free display, runs the main-road test on it with
+# starts Xvfb on a free display, runs the user guide's walk on the demo line
+# (GuideDemo in tests/app/gui/MainRoadTest.cpp) on it with
 # TARVO_SHOTS_DIR=docs/images and stops Xvfb again.
 # JOBS (default 3) and CPUS (a taskset list, default all) limit the build.
 set -euo pipefail
@@ -27,5 +28,5 @@ done
 
 mkdir -p docs/images
 DISPLAY=":${display}" QT_QPA_PLATFORM=xcb TARVO_SHOTS_DIR="$PWD/docs/images" \
-  run ./build/tests/tests_app_gui --gtest_filter='MainRoad.*'
+  run ./build/tests/tests_app_gui --gtest_filter='GuideDemo.*'
 ls -l docs/images

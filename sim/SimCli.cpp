@@ -224,7 +224,28 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
     return true;
 }
 
-std::string HelpText()
+namespace {
+
+// "KIND is one of" and every row's name, wrapped under the option's text.
+std::string DeviceKindLines(std::span<const SimModel> models)
+{
+    const std::string indent(25, ' ');
+    std::string text = "  --device KIND@ADDRESS  a field device at polling address 0-63; KIND is one of\n";
+    std::string line = indent;
+    for (size_t i = 0; i < models.size(); ++i) {
+        const std::string word = std::string(models[i].name) + (i + 1 < models.size() ? "," : "");
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 79) {
+            text += line + '\n';
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + word;
+    }
+    return text + line + '\n';
+}
+
+} // namespace
+
+std::string HelpText(std::span<const SimModel> models)
 {
     return R"(Usage: tarvo2-sim [--link PATH] [--modem tqm719 [--twin-link PATH] [--modem-firmware M.N]] [--pace] [--trace] [--fault NAME[=VALUE]]... --device KIND@ADDRESS...
 
@@ -232,9 +253,7 @@ Opens a pseudo-terminal, prints its path alone on the first line and answers
 on it as a HART multidrop line until SIGINT or SIGTERM.
 
 Options:
-  --device KIND@ADDRESS  a field device at polling address 0-63; KIND is one of
-                         hart5, hart7, p350, pl350, pq450, kr610, zorother
-  --link PATH            also make PATH a symbolic link to the pty (removed on exit)
+)" + DeviceKindLines(models) + R"(  --link PATH            also make PATH a symbolic link to the pty (removed on exit)
   --modem tqm719         the devices sit behind a TQM719 modem; its classic
                          Bluetooth twin port is a second pty, printed on the
                          second line

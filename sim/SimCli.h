@@ -4,6 +4,7 @@
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct CliOptions {
 
 // args without the program name. False with a message on a bad argument.
 bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options, std::string& error);
-std::string HelpText();
+// The device kinds are those of the given rows (the simulator's own by default).
+std::string HelpText(std::span<const SimModel> models = kSimModels);
 // One frame as a line of the trace: direction, delimiter kind, master bit,
 // command, byte count, response code and status of a reply, data and check
 // byte ("check ok" or "CHECK WRONG"); bytes that are no frame as they are.

@@ -286,11 +286,23 @@ void TServiceLevelLoginGuard::SetSettingsFile(const QString& settingsFile)
     Reload();
 }
 
+void TServiceLevelLoginGuard::SetSettingsFile(const QString& settingsFile, const TIniFile& read)
+{
+    FSettingsFile = settingsFile;
+    FFileUpToDate = true;
+    if (!settingsFile.isEmpty())
+        TakeState(read);
+}
+
 void TServiceLevelLoginGuard::Reload()
 {
     if (FSettingsFile.isEmpty() || !FFileUpToDate)
         return;
-    const TIniFile ini(FSettingsFile);
+    TakeState(TIniFile(FSettingsFile));
+}
+
+void TServiceLevelLoginGuard::TakeState(const TIniFile& ini)
+{
     if (!ini.LoadOk())
         return; // keep what the run knows
     FFailures = std::clamp(ini.ReadInteger(ServiceLevelLoginSection(), kWrongInRowKey, 0), 0, kMostCountedFailures);

@@ -117,6 +117,8 @@ public:
 
     // Reads the kept state from the file (none: the run's own state only).
     void SetSettingsFile(const QString& settingsFile);
+    // The same from the file's content already read (the start reads it once).
+    void SetSettingsFile(const QString& settingsFile, const TIniFile& read);
     // Takes the state of the file again: another window or copy may have counted.
     void Reload();
 
@@ -128,6 +130,7 @@ public:
 
 private:
     void Store();
+    void TakeState(const TIniFile& ini);
 
     TClock FClock;
     QString FSettingsFile;

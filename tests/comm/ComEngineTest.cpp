@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <vector>
 
 namespace {
@@ -154,14 +157,11 @@ TEST(ComEngine, FailedOpenSaysWhichPortAndWhy)
     EngineProbe p(e);
     e.Open();
     EXPECT_FALSE(e.Connected());
-    const QStringList rows = p.Rows();
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], QStringLiteral("SYS:Start opening port: /dev/tarvo-no-such-port"));
-    EXPECT_EQ(rows[1], QStringLiteral("ERR:Failed to open comport! (/dev/tarvo-no-such-port)"));
-    EXPECT_EQ(rows[2], QStringLiteral("ERR:Failed to open comport!"));
-    EXPECT_TRUE(rows[3].startsWith("ERR:")) << rows[3].toStdString();
+    // One line with the port and the system's reason, not three.
+    const QString failed = QStringLiteral("Failed to open comport! (/dev/tarvo-no-such-port): ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(p.Rows(), (QStringList { "SYS:Start opening port: /dev/tarvo-no-such-port", "ERR:" + failed }));
     EXPECT_EQ(p.events, (QStringList { "state:IDLE", "connecting", "message:Start opening port: /dev/tarvo-no-such-port",
-                                       "message:Failed to open comport! (/dev/tarvo-no-such-port)", "connected:0" }));
+                                       "message:" + failed, "connected:0" }));
 }
 
 TEST(ComEngine, ModbusPortFollowsTheSettings)

@@ -15,6 +15,7 @@ struct TFakeSystem {
     bool PortsReadable = true;
     QList<TSerialPortEntry> Ports;
     QMap<QString, TPortOpenTestResult> OpenResults; // missing: free
+    QMap<QString, QString> OpenReasons;
     QStringList OpenTested;
     bool PairingsReadable = true; // false: no BlueZ
     QList<TBTPairing> Pairings;
@@ -37,10 +38,12 @@ public:
 class TFakeOpenTester : public TPortOpenTester {
 public:
     explicit TFakeOpenTester(std::shared_ptr<TFakeSystem> s) : S(std::move(s)) {}
-    TPortOpenTestResult Test(const QString& port) const override
+    TPortOpenTestResult Test(const QString& port, QString* why) const override
     {
         QMutexLocker l(&S->Lock);
         S->OpenTested << port;
+        if (why)
+            *why = S->OpenReasons.value(port);
         return S->OpenResults.value(port, TPortOpenTestResult::Free);
     }
     std::shared_ptr<TFakeSystem> S;

@@ -126,6 +126,30 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+// The kinds come from the rows: one added later is listed, in row order, as
+// one comma-separated run under the option.
+TEST(CliHelpTest, ListsTheDeviceKindsOfTheRows)
+{
+    std::vector<sim::SimModel> rows(std::begin(sim::kSimModels), std::end(sim::kSimModels));
+    rows.push_back({"zz999", sim::SimFamily::P350, 7, 0x7E, 0x0121, 0, false});
+    const std::string help = sim::HelpText(rows);
+    const size_t from = help.find("KIND is one of\n");
+    ASSERT_NE(from, std::string::npos);
+    std::string listed;
+    for (size_t at = help.find('\n', from) + 1; at < help.size() && help.compare(at, 25, std::string(25, ' ')) == 0;) {
+        const size_t end = help.find('\n', at);
+        listed += (listed.empty() ? "" : " ") + help.substr(at + 25, end - at - 25);
+        EXPECT_LE(end - at, 79u);
+        at = end + 1;
+    }
+    std::string expected;
+    for (const sim::SimModel& row : rows)
+        expected += (expected.empty() ? "" : ", ") + std::string(row.name);
+    EXPECT_EQ(listed, expected);
+    EXPECT_NE(expected.find("kr610, zorother, zz999"), std::string::npos);
+    EXPECT_EQ(sim::HelpText().find("zz999"), std::string::npos);
+}
+
 #ifdef TARVO_SIM_EXE
 // tarvo2-sim as a child process, its standard output read line by line.
 class SimProcess {

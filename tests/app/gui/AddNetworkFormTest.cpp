@@ -197,6 +197,26 @@ TEST_F(AddNetworkFormTest, PortInUseAsksWhetherToChooseAnother)
     }
 }
 
+// A port whose lock file cannot be written (ulimit -f 0, a full disk) is
+// listed as not usable with the reason, and OK on it says that reason.
+TEST_F(AddNetworkFormTest, APortWhoseLockFileCannotBeWrittenIsListedAsNotUsableWithTheReason)
+{
+    const QString reason = QStringLiteral("its lock file cannot be written (File too large)");
+    fake.System->Ports << TSerialPortEntry {"/tmp/tarvo2-demo-line", "/tmp/tarvo2-demo-line"};
+    fake.System->OpenResults[QStringLiteral("/tmp/tarvo2-demo-line")] = TPortOpenTestResult::LockUnwritable;
+    fake.System->OpenReasons[QStringLiteral("/tmp/tarvo2-demo-line")] = reason;
+    ASSERT_TRUE(list->CreateComportListAndRefreshUSBModemToList());
+    form->RefreshNetworkSettings();
+    EXPECT_TRUE(form->PortComboBox()->Items().contains(
+        QStringLiteral("/tmp/tarvo2-demo-line [/tmp/tarvo2-demo-line] - not usable: %1=/tmp/tarvo2-demo-line").arg(reason)))
+        << form->PortComboBox()->Items().join(QLatin1Char('|')).toStdString();
+    form->SetSelectedComPort(QStringLiteral("/tmp/tarvo2-demo-line"));
+    prompts.answers = {mb_Yes};
+    form->OkClick();
+    EXPECT_EQ(prompts.asked, QStringList {QStringLiteral("The selected com port (/tmp/tarvo2-demo-line) can not be used: %1\r\nChoose another port?").arg(reason)});
+    EXPECT_TRUE(closes.isEmpty());
+}
+
 TEST_F(AddNetworkFormTest, EditingKeepsItsOwnPortAndMovingFreesTheOldOne)
 {
     Item("ttyS1")->SetUsed(true);

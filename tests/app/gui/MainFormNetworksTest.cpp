@@ -174,6 +174,33 @@ TEST_F(MainFormNetworks, AddedNetworkDetectsAndListsTheDevicesWithIdentity)
         << systemRows.join(QLatin1Char('|')).toStdString();
 }
 
+// Node settings accepted on the same port change no port: the system log says
+// nothing then, and names both ports when the port did change.
+TEST_F(MainFormNetworks, ThePortChangeIsLoggedOnlyWhenThePortChanged)
+{
+    ASSERT_TRUE(AddNetwork(lines[0].Port()));
+    TNodeListForm* node = NodeWindow(0);
+    ASSERT_NE(node, nullptr);
+    QString chosen;
+    node->RunNodeSettingsDialog = [&chosen](QWidget*, TNodeSettingsDialogRequest& request) {
+        request.SelectedPort = chosen;
+        return int(QDialog::Accepted);
+    };
+    auto portChanges = [this] {
+        QStringList rows;
+        for (const TLogRow& r : form->SystemLog()->Log()->ComRows())
+            if (r.Message.contains(QStringLiteral("com port changed")))
+                rows << r.Tag + QLatin1Char(' ') + r.Message;
+        return rows;
+    };
+    chosen = lines[0].Port();
+    node->Action_NodeSettings->trigger();
+    EXPECT_EQ(portChanges(), QStringList());
+    chosen = lines[1].Port();
+    node->Action_NodeSettings->trigger();
+    EXPECT_EQ(portChanges(), QStringList { QStringLiteral("SYS Node: Node [00], com port changed: %1 to %2").arg(lines[0].Port(), lines[1].Port()) });
+}
+
 // The window system gives the main window back its last focus widget once the
 // dialog has gone: that widget must be in the network just added, or its tab
 // leaves the front again and the next Detect scans the old line. After the

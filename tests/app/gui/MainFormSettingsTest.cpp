@@ -1,11 +1,16 @@
 #include "GuiWait.h"
 #include "common/PythonRunner.h"
 
+#include "app/LaunchWindows.h"
+#include "app/SettingsFileCache.h"
 #include "app/SettingsFilePath.h"
 #include "app/Tarvo2_MainForm.h"
 #include "comm/LogForm.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/IniFile.h"
 #include "core/SafeFileSave.h"
+#include "devices/ZorDeviceWindows.h"
+#include "windows/ServiceLevelLogin.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -191,6 +196,61 @@ TEST_F(MainFormSettingsTest, SystemLogKeepsRowsLoggedWhileHiddenAndLogFormOnShow
     form->show();
     EXPECT_TRUE(form->MainLogFormDockPanel()->isVisible());
     EXPECT_TRUE(form->MainFormAction_SystemLog->isChecked());
+}
+
+// A start reads the settings file once, whatever its size: the single-instance
+// switch, the service-level login, the main form and its panels all take
+// that one reading, and Exit writes from it without reading the file again.
+TEST_F(MainFormSettingsTest, TheStartReadsTheFileOnceAndExitWritesWithoutReadingItAgain)
+{
+    WriteSettings("[MainForm]\nNode_Log_Default_Docked_State_Index=2\nOnly_be_start_once=0\n"
+                  "[MainLogForm]\nDocked_State_Index=2\n[ServiceLevelLogin]\nWrongPasswordsInRow=2\n");
+    KeptSettingsFile().Forget();
+    const int reads = KeptSettingsFile().Reads();
+    // As main() does before the form.
+    EXPECT_FALSE(ReadOnlyBeStartOnce(KeptSettingsFile().Read(SettingsFileNameWithPath)));
+    TZorDeviceWindows windows;
+    SetUpServiceLevelLogin(windows, SettingsFileNameWithPath);
+    EXPECT_EQ(ProgramServiceLevelLoginGuard().FailuresInRow(), 2);
+    ProgramServiceLevelLoginGuard() = TServiceLevelLoginGuard();
+    {
+        auto form = NewForm();
+        form->show();
+        EXPECT_EQ(form->NodeLogFormDefaultDocked(), 2);
+        EXPECT_EQ(form->dockWidgetArea(form->MainLogFormDockPanel()), Qt::RightDockWidgetArea);
+        EXPECT_EQ(KeptSettingsFile().Reads(), reads + 1);
+        form->close();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(KeptSettingsFile().Reads(), reads + 1) << "Exit wrote what the start read";
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    EXPECT_EQ(file.value(QStringLiteral("MainForm")).toObject().value(QStringLiteral("Program_Version")).toString(), TTarvo2_MainForm().VerzioStr().mid(1));
+    EXPECT_EQ(file.value(QStringLiteral("ServiceLevelLogin")).toObject().value(QStringLiteral("WrongPasswordsInRow")).toString(), QStringLiteral("2"));
+}
+
+// What another window or program wrote into the file after the start is
+// still there after Exit: a file changed since it was read is read again.
+TEST_F(MainFormSettingsTest, WhatOthersWroteAfterTheStartIsKeptAtExit)
+{
+    WriteSettings("[MainForm]\nNode_Log_Default_Docked_State_Index=2\n");
+    KeptSettingsFile().Forget();
+    const int reads = KeptSettingsFile().Reads();
+    {
+        auto form = NewForm();
+        form->show();
+        {
+            TIniFile other(SettingsFileNameWithPath);
+            other.WriteString(QStringLiteral("EchoMapChart"), QStringLiteral("Zoom"), QStringLiteral("3"));
+            ASSERT_TRUE(other.UpdateFile());
+        }
+        form->close();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(KeptSettingsFile().Reads(), reads + 2);
+    const QJsonObject file = ReadWithConfigParser(SettingsFileNameWithPath);
+    EXPECT_EQ(file.value(QStringLiteral("EchoMapChart")).toObject().value(QStringLiteral("Zoom")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(file.value(QStringLiteral("MainForm")).toObject().value(QStringLiteral("Node_Log_Default_Docked_State_Index")).toString(), QStringLiteral("2"));
+    EXPECT_TRUE(file.value(QStringLiteral("MainForm")).toObject().contains(QStringLiteral("Program_Version")));
 }
 
 TEST_F(MainFormSettingsTest, HandWrittenKeysAndOtherSectionsAreRespected)

@@ -37,6 +37,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -65,12 +66,20 @@ constexpr int kRecords = 3;       // archive records to wait for
 constexpr struct {
     double in, out;
 } kPoint {1.75, 5.5};
+// The demo's table is empty: the guide's walk types kPoint and this one
+// (level in m, volume in m3), once the P350 measures volume.
+constexpr struct {
+    double in, out;
+} kDemoPoint {3.0, 9.0};
+
+// Pictures are taken of the guide's walk only, not of the road's own scene.
+bool gShotsOn = false;
 
 // With TARVO_SHOTS_DIR set, the picture of a window as the user sees it.
 void Shot(QWidget* w, const char* name)
 {
     const QString dir = qEnvironmentVariable("TARVO_SHOTS_DIR");
-    if (dir.isEmpty() || !w)
+    if (dir.isEmpty() || !w || !gShotsOn)
         return;
     QApplication::processEvents();
     ASSERT_TRUE(QDir().mkpath(dir)) << dir.toStdString();
@@ -82,7 +91,7 @@ void Shot(QWidget* w, const char* name)
 // right edge when it would fall outside).
 void ShotOver(QWidget* back, QWidget* front, const char* name)
 {
-    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty() || !back || !front)
+    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty() || !back || !front || !gShotsOn)
         return;
     QApplication::processEvents();
     QPixmap picture = back->grab();
@@ -143,13 +152,21 @@ protected:
         p350 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->Device(0));
         ASSERT_TRUE(p350);
         p350->SetLevel(kLevel);
-        p350->SetLinearisation({{0.5f, 1.0f}, {1.5f, 4.0f}, {3.0f, 10.0f}});
+        if (!Demo())
+            p350->SetLinearisation({{0.5f, 1.0f}, {1.5f, 4.0f}, {3.0f, 10.0f}});
         line = std::make_unique<sim::SimLine>(hart);
         std::string error;
         ASSERT_TRUE(line->Start(&error)) << error;
+        // The demo's line is a link named as scripts/run.sh --demo names it.
+        if (Demo()) {
+            demoLink = folder.filePath(QStringLiteral("tarvo2-demo-line"));
+            ASSERT_TRUE(QFile::link(QString::fromStdString(line->SlavePath()), demoLink));
+        }
+        gShotsOn = Demo();
         // Replies at the speed of a real 1200-baud HART line.
         line->SetPace(true);
-        fake.System->Ports = {TSerialPortEntry {QStringLiteral("\\Device\\Serial0"), Port()}};
+        // The demo's port is one the system does not list, named as TARVO2_EXTRA_PORTS names it.
+        fake.System->Ports = {TSerialPortEntry {Demo() ? Port() : QStringLiteral("\\Device\\Serial0"), Port()}};
 
         messages.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
@@ -163,9 +180,15 @@ protected:
         if (line)
             line->Stop();
         SettingsFileNameWithPath.clear();
+        gShotsOn = false;
     }
 
-    QString Port() const { return QString::fromStdString(line->SlavePath()); }
+    // The guide's demo walk (defaults, an empty table) rather than the road's own scene.
+    virtual bool Demo() const { return false; }
+    QString Port() const { return Demo() ? demoLink : QString::fromStdString(line->SlavePath()); }
+    // What the road types into "Timeout time:" and "Cycle time:"; the walk leaves the defaults.
+    int TimeoutTyped() const { return Demo() ? 800 : 1500; }
+    int GapTyped() const { return Demo() ? 800 : 300; }
 
     // The program's start as main.cpp makes it, on this test's ports.
     void StartProgram()
@@ -257,6 +280,13 @@ protected:
 
     QString parameterFile;
     QRect mainGeometry;
+    QString demoLink;
+};
+
+// The guide's walk on the demo line: its pictures come from here.
+class GuideDemo : public MainRoad {
+protected:
+    bool Demo() const override { return true; }
 };
 
 // 1. "Add Network" on the simulator's port with the detection range and line
@@ -282,10 +312,14 @@ void MainRoad::AddNetworkStep()
         dialog->SetSelectedComPort(Port());
         dialog->SetMoreMode(true);
         // The answer time-out ("Timeout time") and the silence that ends an answer ("Cycle time").
-        dialog->TimeoutSpinEdit()->setValue(1500);
-        dialog->CycleTimeSpinEdit()->setValue(300);
-        dialog->StartAddressSpinEdit()->setValue(0);
-        dialog->EndAddressSpinEdit()->setValue(1);
+        if (!Demo()) {
+            dialog->TimeoutSpinEdit()->setValue(1500);
+            dialog->CycleTimeSpinEdit()->setValue(300);
+            dialog->StartAddressSpinEdit()->setValue(0);
+            dialog->EndAddressSpinEdit()->setValue(1);
+        }
+        EXPECT_EQ(dialog->TimeoutSpinEdit()->value(), TimeoutTyped());
+        EXPECT_EQ(dialog->CycleTimeSpinEdit()->value(), GapTyped());
         dialog->OnlyFirstDetectCheckBox()->setChecked(false);
         dialog->SaveAsDefaultCheckBox()->setChecked(true);
         dialog->adjustSize();
@@ -301,14 +335,15 @@ void MainRoad::AddNetworkStep()
     ASSERT_EQ(form->NodeNums(), 1) << Asked().toStdString();
     TOneNetworksNodeItem* item = form->GetNodeItem(0);
     EXPECT_EQ(item->Transport()->Port(), Port());
-    EXPECT_EQ(item->Transport()->WaitTimeout(), 1500);
-    EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), 1500) << "kept as the default";
+    EXPECT_EQ(item->Transport()->WaitTimeout(), TimeoutTyped());
+    EXPECT_EQ(form->DefaultNetworkSettings()->CycleTime(), TimeoutTyped()) << "kept as the default";
     ASSERT_NE(Node(), nullptr);
     ASSERT_NO_FATAL_FAILURE(Shot(form.get(), "01-main-window.png"));
 
     ASSERT_TRUE(Node()->Action_DeviceDetecting->isEnabled());
     Node()->Action_DeviceDetecting->trigger();
-    ASSERT_TRUE(WaitFor([this] { return Node()->RowCount() == 2 && NetworkIdle(); }, 60000))
+    // The demo's range is every short address up to 15: the silent ones take their time-outs.
+    ASSERT_TRUE(WaitFor([this] { return Node()->RowCount() == 2 && NetworkIdle(); }, Demo() ? 180000 : 60000))
         << Node()->RowCount() << " rows; " << Asked().toStdString();
     for (int row = 0; row < 2; ++row) {
         const auto device = hart->Device(uint8_t(row));
@@ -350,6 +385,21 @@ void MainRoad::ProgrammingStep()
         ASSERT_TRUE(mainroad::ShowPrgPage(w, QStringLiteral("Application")));
         ASSERT_TRUE(mainroad::SetDamping(w, kDamping));
         EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        if (Demo()) {
+            // The demo P350 measures level; for a table of volumes the guide
+            // sets "Operating mode (P01):" to Volume, sends it and reads again.
+            TPHCustomComboBox* mode = nullptr;
+            for (QWidget* c : w.ApplicationTabSheet->findChildren<QWidget*>())
+                if (auto* box = dynamic_cast<TPHCustomComboBox*>(c); box && box->CPHSettings()->ParameterNumberID() == 1)
+                    mode = box;
+            ASSERT_NE(mode, nullptr);
+            ASSERT_TRUE(modelprobe::Pick(mode, 2));
+            w.MentesGomb->click();
+            ASSERT_TRUE(WaitPrgIdle(w));
+            EXPECT_EQ(int(p350->Param(1).value), 2) << Asked().toStdString();
+            w.DownloadDeviceSettingsFromDeviceGomb->click();
+            ASSERT_TRUE(WaitPrgIdle(w));
+        }
 
         // The table on the OC-Table page: its calculation mode to the table
         // (the thousands digit of P40), then read.
@@ -357,21 +407,32 @@ void MainRoad::ProgrammingStep()
         ASSERT_TRUE(modelprobe::UseTable(w));
         ASSERT_TRUE(modelprobe::ReadTable(w));
         ASSERT_TRUE(WaitPrgIdle(w));
-        ASSERT_EQ(modelprobe::TableCount(w), 3) << Asked().toStdString();
-        EXPECT_NEAR(modelprobe::TablePoint(w, 1).in, 1.5, 1e-4);
-        EXPECT_NEAR(modelprobe::TablePoint(w, 1).out, 4.0, 1e-4);
-
-        // The second point typed in the user's units (a level and a volume),
-        // then "Calc. table values" makes it the device's point.
-        pointEdit = {kPoint.in, kPoint.out};
-        ASSERT_TRUE(modelprobe::EditTablePoint(w, 1));
-        pointEdit.reset();
-        EXPECT_NEAR(modelprobe::UserTablePoint(w, 1).in, kPoint.in, 1e-4);
+        if (Demo()) {
+            // The demo's table is empty: two points typed in the user's units.
+            ASSERT_EQ(modelprobe::TableCount(w), 0) << Asked().toStdString();
+            pointEdit = {kPoint.in, kPoint.out};
+            ASSERT_TRUE(modelprobe::AddTablePoint(w));
+            pointEdit = {kDemoPoint.in, kDemoPoint.out};
+            ASSERT_TRUE(modelprobe::AddTablePoint(w));
+            pointEdit.reset();
+            ASSERT_EQ(modelprobe::TableCount(w), 2) << Asked().toStdString();
+        } else {
+            ASSERT_EQ(modelprobe::TableCount(w), 3) << Asked().toStdString();
+            EXPECT_NEAR(modelprobe::TablePoint(w, 1).in, 1.5, 1e-4);
+            EXPECT_NEAR(modelprobe::TablePoint(w, 1).out, 4.0, 1e-4);
+            // The second point typed in the user's units (a level and a volume).
+            pointEdit = {kPoint.in, kPoint.out};
+            ASSERT_TRUE(modelprobe::EditTablePoint(w, 1));
+            pointEdit.reset();
+        }
+        // "Calc. table values" makes the typed point the device's point.
+        const int changed = Demo() ? 0 : 1;
+        EXPECT_NEAR(modelprobe::UserTablePoint(w, changed).in, kPoint.in, 1e-4);
         asked.clear();
         ASSERT_TRUE(modelprobe::CalcTableValues(w));
         EXPECT_TRUE(Asked().contains(QStringLiteral("completed successfully"))) << Asked().toStdString();
-        EXPECT_NEAR(modelprobe::TablePoint(w, 1).in, kPoint.in, 1e-4);
-        EXPECT_NEAR(modelprobe::TablePoint(w, 1).out, kPoint.out, 1e-4);
+        EXPECT_NEAR(modelprobe::TablePoint(w, changed).in, kPoint.in, 1e-4);
+        EXPECT_NEAR(modelprobe::TablePoint(w, changed).out, kPoint.out, 1e-4);
         ASSERT_NO_FATAL_FAILURE(Shot(&w, "05-linearisation.png"));
 
         // Send: the damping, the calculation mode and the changed point reach the device.
@@ -382,11 +443,19 @@ void MainRoad::ProgrammingStep()
         EXPECT_NEAR(p350->Param(6).value, kDamping, 1e-4);
         EXPECT_EQ(int(p350->Param(40).value) / 1000, 1) << "the table switch: " << p350->Param(40).value;
         const std::vector<sim::LinPoint> lin = p350->Linearisation();
-        ASSERT_EQ(lin.size(), 3u) << Asked().toStdString();
-        EXPECT_NEAR(lin[0].in, 0.5, 1e-4);
-        EXPECT_NEAR(lin[1].in, kPoint.in, 1e-4);
-        EXPECT_NEAR(lin[1].out, kPoint.out, 1e-4);
-        EXPECT_NEAR(lin[2].out, 10.0, 1e-4);
+        if (Demo()) {
+            ASSERT_EQ(lin.size(), 2u) << Asked().toStdString();
+            EXPECT_NEAR(lin[0].in, kPoint.in, 1e-4);
+            EXPECT_NEAR(lin[0].out, kPoint.out, 1e-4);
+            EXPECT_NEAR(lin[1].in, kDemoPoint.in, 1e-4);
+            EXPECT_NEAR(lin[1].out, kDemoPoint.out, 1e-4);
+        } else {
+            ASSERT_EQ(lin.size(), 3u) << Asked().toStdString();
+            EXPECT_NEAR(lin[0].in, 0.5, 1e-4);
+            EXPECT_NEAR(lin[1].in, kPoint.in, 1e-4);
+            EXPECT_NEAR(lin[1].out, kPoint.out, 1e-4);
+            EXPECT_NEAR(lin[2].out, 10.0, 1e-4);
+        }
 
         // Save to file.
         ASSERT_TRUE(w.SaveDeviceSettingsToFileGomb->isVisibleTo(&w));
@@ -579,8 +648,8 @@ void MainRoad::RestartStep()
     EXPECT_TRUE(form->ProjectDockPanel()->isVisible());
     EXPECT_EQ(form->dockWidgetArea(form->ProjectDockPanel()), Qt::LeftDockWidgetArea);
     const TNodeNetworkSettingsHolder* defaults = form->DefaultNetworkSettings();
-    EXPECT_EQ(defaults->CycleTime(), 1500);
-    EXPECT_EQ(defaults->GapTime(), 300);
+    EXPECT_EQ(defaults->CycleTime(), TimeoutTyped());
+    EXPECT_EQ(defaults->GapTime(), GapTyped());
     EXPECT_EQ(defaults->SDStartAddress(), 0);
     EXPECT_EQ(defaults->SDEndAddress(), 1);
     EXPECT_FALSE(defaults->OnlyFirstDetect());
@@ -619,6 +688,22 @@ TEST_F(MainRoad, AddDetectProgramSaveViewEchoTrendAndRestart)
         SCOPED_TRACE("7. close and start again");
         ASSERT_NO_FATAL_FAILURE(RestartStep());
     }
+    EXPECT_TRUE(unexpectedForms.isEmpty()) << unexpectedForms.join(' ').toStdString();
+}
+
+// The user guide's walk on the demo line (scripts/screenshots.sh takes its
+// pictures here): the defaults of the Add Network dialog, every short address
+// searched, the demo P350's empty table given two points. Its many silent
+// addresses on a paced line take minutes, so it runs for the pictures only.
+TEST_F(GuideDemo, TheWalkOfTheUserGuide)
+{
+    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty())
+        GTEST_SKIP() << "run by scripts/screenshots.sh";
+    ASSERT_NO_FATAL_FAILURE(AddNetworkStep());
+    ASSERT_NO_FATAL_FAILURE(ProgrammingStep());
+    ASSERT_NO_FATAL_FAILURE(ViewerStep());
+    ASSERT_NO_FATAL_FAILURE(EchoStep());
+    ASSERT_NO_FATAL_FAILURE(PollingAndTrendStep());
     EXPECT_TRUE(unexpectedForms.isEmpty()) << unexpectedForms.join(' ').toStdString();
 }
 

@@ -908,6 +908,45 @@ TEST_F(NodeWindow, UntickingEveryRowEndsPollingAndDisablesIt)
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
 }
 
+// A port lost while polling ends polling, and the log says so, not that the user did.
+TEST_F(NodeWindow, APortLostWhilePollingEndsPollingSayingWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->SetRowChecked(0, true);
+    form->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(form->HartNetwork()->PollingStateIsProgress());
+    ASSERT_TRUE(WaitFor([&] { return !form->StatusPanelText(2).isEmpty(); }, 10000));
+    line->CloseMaster();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    QStringList ends;
+    for (const TLogRow& r : log->Log()->ComRows())
+        if (r.Message.startsWith(QStringLiteral("End polling")))
+            ends << r.Tag + QLatin1Char(':') + r.Message;
+    EXPECT_EQ(ends, QStringList{QStringLiteral("SYS:End polling: the communication port was lost.")});
+}
+
+// Connect while the port is still gone: the window stays as the loss left it
+// (only what works without the port is offered), and says why.
+TEST_F(NodeWindow, AFailedConnectWhileThePortIsStillGoneKeepsTheActionsOfTheLoss)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    line->CloseMaster();
+    form->HartNetwork()->GetTagsMessage();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    const QString lost = Shown(*form);
+    EXPECT_EQ(lost, QStringLiteral("NodeSettings Connect Disconnect ClearAllCounters LogWindow | LogWindow"));
+    asked.clear();
+    form->TryConnectToCommunicationPort();
+    EXPECT_FALSE(Engine()->Connected());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText))) << asked[0].toStdString();
+    EXPECT_TRUE(form->IsFormDisabledAtModemError());
+    EXPECT_FALSE(form->DeviceListView()->isEnabled());
+    ExpectActions(*form, "after the failed Connect", lost);
+    for (int row = 0; row < form->RowCount(); ++row)
+        EXPECT_EQ(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
+}
+
 // Devices that answer the detection but that the program has no model for
 // (another maker's, or the maker's type without a model) are counted and named.
 TEST_F(NodeWindow, ForeignDevicesAreCountedAndSaidToBeUnsupported)

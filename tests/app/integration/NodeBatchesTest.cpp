@@ -49,8 +49,15 @@ TEST_F(NodeBatches, TheTagReadingShowsItsProgressPerDeviceAndCloses)
     EXPECT_TRUE(window.events.first().startsWith(QStringLiteral("batch Node [04]|Reading the devices \"Tag\" processing...|")))
         << window.events.first().toStdString();
     EXPECT_EQ(window.events.last(), QStringLiteral("batch end"));
-    const QString first = QStringLiteral("Device: 00 [") + Hex6(p350->DeviceId()) + QStringLiteral("], ");
-    EXPECT_FALSE(window.progress.filter(first).isEmpty()) << window.progress.join('|').toStdString();
+    // Each device by its row's number, as the list and the tag reading's summary number it.
+    QStringList numbered;
+    for (const QString& row : std::as_const(window.progress))
+        if (row.startsWith(QStringLiteral("Device: ")))
+            numbered << row.left(row.indexOf(QLatin1Char(']')) + 1);
+    numbered.removeDuplicates();
+    EXPECT_EQ(numbered, (QStringList { QStringLiteral("Device: 01 [") + Hex6(net.GetDevice(0)->DeviceIdentData()->DevID()) + QLatin1Char(']'),
+                                       QStringLiteral("Device: 02 [") + Hex6(net.GetDevice(1)->DeviceIdentData()->DevID()) + QLatin1Char(']') }));
+    EXPECT_EQ(Hex6(net.GetDevice(0)->DeviceIdentData()->DevID()), Hex6(p350->DeviceId()));
     EXPECT_TRUE(window.asked.isEmpty()) << window.asked.join('|').toStdString();
 }
 

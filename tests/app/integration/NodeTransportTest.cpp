@@ -59,8 +59,8 @@ TEST_F(NodeTransport, APortThatDoesNotOpenIsSaidOnce)
     // With the system's reason, as the log has it (Qt's own text, the same in every locale).
     const QString reason = kNoSuchPort + QStringLiteral(": No such file or directory");
     EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n") + reason});
-    EXPECT_TRUE(LogRows(QStringLiteral("ERR")).contains(QStringLiteral("No such file or directory")))
-        << LogRows(QStringLiteral("ERR")).join('|').toStdString();
+    // One log line with the port and the reason.
+    EXPECT_EQ(LogRows(QStringLiteral("ERR")), QStringList{QStringLiteral("Failed to open comport! (%1): No such file or directory").arg(kNoSuchPort)});
     EXPECT_FALSE(window.events.contains(QStringLiteral("connected")));
 }
 
@@ -93,13 +93,12 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     EXPECT_FALSE(engine.Connected());
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
 
-    // Connect leaves the modem-error state first, whether the port opens or not
-    // (a port still gone may put it back at once).
+    // Connect while the port is still gone leaves the window as the loss left it.
     engine.SetPort(kNoSuchPort);
-    const qsizetype before = window.events.size();
     transport.Connect();
-    ASSERT_GT(window.events.size(), before);
-    EXPECT_EQ(window.events.at(before), QStringLiteral("modem error end"));
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_TRUE(transport.ModemError());
+    EXPECT_FALSE(window.events.contains(QStringLiteral("modem error end")));
 }
 
 TEST_F(NodeTransport, TheModemErrorStateClosesThePortAndLeavesOnlyOnce)

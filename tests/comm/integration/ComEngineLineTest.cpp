@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <chrono>
@@ -241,7 +242,8 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     EXPECT_EQ(m.captured(1), QString::fromLocal8Bit(std::strerror(m.captured(2).toInt()))) << errRows[0].toStdString();
     EXPECT_FALSE(errRows[0].contains(QStringLiteral("Win")));
     // The line hung up: the reason is the line's own, not what errno held from an earlier call.
-    EXPECT_TRUE(errRows[0].startsWith(QStringLiteral("ERR:ComEngineError: Port lost: "))) << errRows[0].toStdString();
+    // An idle pseudo-terminal whose other end closed: the read gives nothing, the line gives EIO.
+    EXPECT_EQ(errRows[0], QStringLiteral("ERR:ComEngineError: Port lost: %1 (system error %2)").arg(QString::fromLocal8Bit(std::strerror(EIO))).arg(EIO));
 
     EXPECT_FALSE(SendCommand0());
     EXPECT_FALSE(engine.ReSendLastFrame());
@@ -253,6 +255,20 @@ TEST_F(ComEngineLine, UnpluggedAdapterFailsTheEngineOnceUntilReopened)
     engine.SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     engine.Open();
     EXPECT_FALSE(engine.TerminatedErrorOn());
+}
+
+// On an idle port the last read found nothing and left EAGAIN in errno; the
+// read that meets the hung-up line reads nothing without an error of its own,
+// so the serial library calls it a resource error in EAGAIN's words. The log
+// gives the line's own reason instead.
+TEST_F(ComEngineLine, AnIdlePortThatGoesAwayGivesTheLinesReasonNotALeftOverOne)
+{
+    line->CloseMaster();
+    errno = EAGAIN;
+    ASSERT_TRUE(RunUntil([&] { return !terminated.isEmpty(); }));
+    EXPECT_EQ(Rows({ "ERR" }), QStringList { QStringLiteral("ERR:ComEngineError: Port lost: %1 (system error %2)")
+                                                 .arg(QString::fromLocal8Bit(std::strerror(EIO)))
+                                                 .arg(EIO) });
 }
 
 TEST_F(ComEngineLine, UnplugDuringAnExchangeEndsInFailedState)

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/resource.h>
 
 namespace {
@@ -65,23 +68,24 @@ TEST_F(PortLockFile, AnUnwritableLockFileIsNoMissingRight)
     ASSERT_TRUE(PortDeviceAccessible(SlavePath()));
     const TCommPortListBackends backends = DefaultCommPortListBackends();
     ASSERT_TRUE(backends.OpenTester);
-    ASSERT_EQ(backends.OpenTester->Test(SlavePath()), TPortOpenTestResult::Free) << "the port opens without a limit";
+    ASSERT_EQ(backends.OpenTester->Test(SlavePath(), nullptr), TPortOpenTestResult::Free) << "the port opens without a limit";
 
     TPortOpenTestResult tested = TPortOpenTestResult::Free;
     bool opened = true;
-    QString text;
+    QString text, why;
     {
         const TNoFileGrowth limit;
         ASSERT_TRUE(limit.Ok());
-        tested = backends.OpenTester->Test(SlavePath());
+        tested = backends.OpenTester->Test(SlavePath(), &why);
         TComPort port(nullptr);
         port.SetPort(SlavePath());
         opened = port.Open();
         text = port.LastOpenErrorText();
         port.Close();
     }
-    // The lock could not be taken: the port counts as held, with its reason.
-    EXPECT_EQ(tested, TPortOpenTestResult::Busy);
+    // The lock could not be taken: the port cannot be used, and the port list says why.
+    EXPECT_EQ(tested, TPortOpenTestResult::LockUnwritable);
+    EXPECT_EQ(why, QStringLiteral("its lock file cannot be written (%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_FALSE(opened);
     EXPECT_FALSE(text.contains(QStringLiteral("dialout"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("lock file"))) << text.toStdString();

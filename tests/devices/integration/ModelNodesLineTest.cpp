@@ -12,13 +12,16 @@
 #include "sim/MakerDevice.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/IniFile.h"
+#include "core/parametercontener.h"
 #include "hart/HARTZorGeneric.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -168,6 +171,40 @@ TEST_F(ModelNodesLine, DetectedModelsGetTheirNodesAndArePolled)
     EXPECT_LE(kb->LEV(), 10.0f);
     EXPECT_EQ(kb->SensorTemperatureUnitCode(), 32);
     EXPECT_NE(kb->SensorTemperature(), 0.0f);
+}
+
+// The node keeps its parameter table to what its device answered, on its own:
+// no list view or window listens to the network here.
+TEST_F(ModelNodesLine, TheNodesTableTakesTheParametersItsDeviceReported)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({ sim::DeviceKind::P350 }));
+    TDev_HartGeneric* node = models.GetDevice_(0);
+    auto* engine = dynamic_cast<THART_ZorGeneric*>(models.GetDevice(0));
+    ASSERT_NE(engine, nullptr);
+    TParameterItems* items = node->DeviceParameterHolder()->Parameters();
+    // Plain numbers the device holds, each given a value no table starts with.
+    std::map<int, double> expected;
+    for (int i = 0; i < items->Count() && expected.size() < 4; ++i) {
+        const TParameterItem* item = items->GetItem(i);
+        const int number = item->ParameterNumberID();
+        const sim::ParamEntry entry = devices[0]->Param(number);
+        if (!entry.Exists() || !entry.digitMax.empty() || item->ValueType() == t_pvalue_string4 || entry.max - entry.min < 2)
+            continue;
+        const double value = std::round((entry.min + (entry.max - entry.min) * 0.37) * 10.0) / 10.0;
+        if (value == double(item->Value()) || !devices[0]->SetParam(number, value))
+            continue;
+        expected[number] = value;
+        engine->SetParamChecked(number, true);
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    engine->PrepareParamReadBatch();
+    ASSERT_TRUE(RunBatch(0));
+    ASSERT_TRUE(runErrors.isEmpty()) << runErrors.join(QLatin1Char('|')).toStdString();
+    for (const auto& [number, value] : expected) {
+        const TParameterItem* item = items->GetItemByPID(number);
+        ASSERT_NE(item, nullptr) << number;
+        EXPECT_NEAR(item->Value(), value, std::abs(value) * 1e-5 + 1e-6) << "P" << number;
+    }
 }
 
 // The parameter numbers that command-131 reads on the line asked for, in order.
