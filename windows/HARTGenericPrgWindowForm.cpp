@@ -254,19 +254,13 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
     connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdFinallAssNum(); }); });
     connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] {
-            FEngine->SetFinalAssemblyNumber(uint32_t(DeviceFinalAssemblyNumberSPE->value()));
-            return FEngine->WrFinallAssNum();
-        });
+        SendOne([this] { return FEngine->WrFinallAssNum(uint32_t(DeviceFinalAssemblyNumberSPE->value())); });
     });
     connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdTagDescDate(); }); });
     connect(WriteTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { WriteTagAndDescriptorClick(); });
     connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdMessage(); }); });
     connect(WriteMessageGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] {
-            FEngine->SetMessage(MessageEdit->text());
-            return FEngine->WrMessage();
-        });
+        SendOne([this] { return FEngine->WrMessage(MessageEdit->text()); });
     });
     connect(ReadDevLongTagGomb, &QPushButton::clicked, this, [this] { ReadDevLongTagClick(); });
     connect(WriteDevLongTagGomb, &QPushButton::clicked, this, [this] { WriteDevLongTagClick(); });
@@ -729,10 +723,8 @@ void THARTGenericPrgWForm::WritePollingAddressClick()
     const int address = PollingAddress->value();
     if (PollingAddressConflictRefused(address))
         return;
-    SendOne([this, address] {
-        FEngine->DeviceIdentData()->SetShortAddress(uint8_t(address));
-        return FEngine->WrPollAddr();
-    });
+    // The identity takes the address from the device's answer.
+    SendOne([this, address] { return FEngine->WrPollAddr(uint8_t(address)); });
 }
 
 void THARTGenericPrgWForm::WriteDeviceIDClick()
@@ -745,11 +737,9 @@ void THARTGenericPrgWForm::WriteDeviceIDClick()
 void THARTGenericPrgWForm::WriteTagAndDescriptorClick()
 {
     SendOne([this] {
-        FEngine->SetTag(TagEdit->text());
-        FEngine->SetDescriptor(DesctriptorEdit->text());
-        if (PrgDateInRange(DateTimePicker->date()))
-            FEngine->SetDate(DateTimeFromQt(DateTimePicker->date().startOfDay()));
-        return FEngine->WrTagDescDate();
+        // A date the picker cannot give goes as the date the device holds.
+        const QDate date = PrgDateInRange(DateTimePicker->date()) ? DateTimePicker->date() : QDate();
+        return FEngine->WrTagDescDate(TagEdit->text(), DesctriptorEdit->text(), date);
     });
 }
 
@@ -763,10 +753,7 @@ void THARTGenericPrgWForm::WriteDevLongTagClick()
 {
     if (!ProgrammingRevision7())
         return;
-    SendOne([this] {
-        FEngine->DeviceIdentData()->SetLongTag(DeviceLongTagEdit->text());
-        return FEngine->WriteLongTag();
-    });
+    SendOne([this] { return FEngine->WriteLongTag(DeviceLongTagEdit->text()); });
 }
 
 void THARTGenericPrgWForm::WatchTyping(QDoubleSpinBox* box, TPrgWriteValue value)

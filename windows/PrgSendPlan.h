@@ -89,7 +89,7 @@ struct TPrgSendQuestion {
 enum TPrgSendBatchKind : uint8_t {
     psb_PollingAddress,
     psb_FinalAssemblyNumber,
-    psb_TagDescriptorDate, // the long tag's edit goes into the identity too
+    psb_TagDescriptorDate,
     psb_LongTag,
     psb_Message,
     psb_Table,

@@ -485,6 +485,23 @@ std::vector<int> SendBuiltCommands(THART_Generic& engine)
     return cmds;
 }
 
+// The requests the batch's steps build, one after the other.
+std::vector<zortest::Request> SendBuiltRequests(THART_Generic& engine)
+{
+    std::vector<zortest::Request> requests;
+    for (int i = 0; i < engine.BatchList().Count(); ++i) {
+        const TBatchListItem* item = engine.BatchList().Item(i);
+        if (item && item->QueryFnc && !item->IsControl() && item->QueryFnc())
+            requests.push_back(zortest::ParseRequest(engine.OutgoingFrame()));
+    }
+    return requests;
+}
+
+QString PackedTextOf(const zortest::Request& r, size_t first, int bytes)
+{
+    return r.Data.size() >= first + size_t(bytes) ? PackedASCIIToStr(r.Data.data() + first, bytes).trimmed() : QString();
+}
+
 TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
 {
     THART_Generic engine;
@@ -496,12 +513,26 @@ TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
     AnswerAll(plan, {SendButton(mb_Yes)});
     EXPECT_EQ(PrgSendPlanToEngine(plan, &engine), 5);
     EXPECT_EQ(SendBuiltCommands(engine), (std::vector<int> {6, 19, 18, 22, 17}));
-    EXPECT_EQ(engine.DeviceIdentData()->ShortAddress(), 5);
-    EXPECT_EQ(engine.DeviceIdentData()->FinalAssemblyNumber(), 123456u);
-    EXPECT_EQ(engine.DeviceIdentData()->Tag(), "TANK1");
-    EXPECT_EQ(engine.DeviceIdentData()->Descriptor(), "LEVEL");
-    EXPECT_EQ(engine.DeviceIdentData()->LongTag(), "LONG TANK TAG");
-    EXPECT_EQ(engine.Message(), "HELLO");
+    // The requests carry the edits' values ...
+    const std::vector<zortest::Request> r = SendBuiltRequests(engine);
+    ASSERT_EQ(r.size(), 5u);
+    ASSERT_FALSE(r[0].Data.empty());
+    EXPECT_EQ(r[0].Data[0], 5);
+    EXPECT_EQ(r[1].Data, (zortest::Bytes {0x01, 0xE2, 0x40}));
+    EXPECT_EQ(PackedTextOf(r[2], 0, 6), "TANK1");
+    EXPECT_EQ(PackedTextOf(r[2], 6, 12), "LEVEL");
+    ASSERT_EQ(r[2].Data.size(), 21u);
+    EXPECT_EQ((zortest::Bytes {r[2].Data[18], r[2].Data[19], r[2].Data[20]}), (zortest::Bytes {9, 3, 124}));
+    ASSERT_EQ(r[3].Data.size(), 32u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r[3].Data.data()), 13), "LONG TANK TAG");
+    EXPECT_EQ(PackedTextOf(r[4], 0, 24), "HELLO");
+    // ... and the identity takes them only from the device's answers.
+    EXPECT_EQ(engine.DeviceIdentData()->ShortAddress(), 0);
+    EXPECT_EQ(engine.DeviceIdentData()->FinalAssemblyNumber(), 0u);
+    EXPECT_EQ(engine.DeviceIdentData()->Tag(), "");
+    EXPECT_EQ(engine.DeviceIdentData()->Descriptor(), "");
+    EXPECT_EQ(engine.DeviceIdentData()->LongTag(), "");
+    EXPECT_EQ(engine.Message(), "");
 
     // A stopped plan leaves nothing that a later run could start.
     TPrgSendPlan stopped(in);
