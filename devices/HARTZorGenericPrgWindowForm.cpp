@@ -235,6 +235,13 @@ void THARTZorGenericPrgWForm::WireIdentityFrame()
     f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
     f->OnMessageRefreshButtonClick = [this](QObject*) { ReadMessageGomb->click(); };
     f->OnLongTagRefreshButtonClick = [this](QObject*) { ReadDevLongTagGomb->click(); };
+    // And back: what the user types on the advanced page, the frame shows at once.
+    connect(PollingAddress, &QSpinBox::valueChanged, f, [f](int a) { f->SetDevAddress(uint8_t(a)); });
+    connect(TagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevTag);
+    connect(DesctriptorEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevDesctription);
+    connect(DateTimePicker, &QDateEdit::dateChanged, f, &TDevIDAndInfo_Frame::SetDevDate);
+    connect(MessageEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevMessage);
+    connect(DeviceLongTagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevLongTag);
 }
 
 void THARTZorGenericPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
