@@ -72,6 +72,17 @@ bool TDev_HartZorModelNode::WriteEchoInfoParamsToDevice()
                          sys_stat_SendSettings);
 }
 
+bool TDev_HartZorModelNode::ReadSensorInfo()
+{
+    return StartWhenIdle(
+        [](THART_ZorModelEngine& e) {
+            e.ClearBatchList();
+            e.AddNewBatchItem([&e] { return e.RdPVSensorInfo(); });
+            return true;
+        },
+        sys_stat_ReadSettings);
+}
+
 bool TDev_HartZorModelNode::ReadFwVersionBeforeFirstEchoRead()
 {
     return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareRdFwVersionReadBatch(true); },

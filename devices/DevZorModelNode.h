@@ -36,6 +36,9 @@ public:
     bool ReadThresholdSettingsFromDevice();
     bool ResetThresholdSettingsFromDevice();
     bool WriteEchoInfoParamsToDevice();
+    // The sensor's limits (Sensor Info, command 14), read before an Apply
+    // that writes a distance they bound.
+    bool ReadSensorInfo();
     // Before the echo window's first read: the firmware version, unless the
     // page-mode test has already run. True when the batch started.
     bool ReadFwVersionBeforeFirstEchoRead();

@@ -486,6 +486,7 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
             StartModelBatch(sys_stat_SendSettings);
     };
     EchoListMapFrm->SensorLimits = [this] { return PrgSensorLimitsOf(ModelEngine()); };
+    EchoListMapFrm->ReadSensorLimits = [this](std::function<void()> then) { return ReadSensorLimitsThen(std::move(then)); };
     EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) {
         if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteEchoInfoAllSelectedToDownloadParam())
             StartModelBatch(sys_stat_SendSettings);

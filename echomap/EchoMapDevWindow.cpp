@@ -43,6 +43,8 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
         if (!on)
             return;
         TellWriteRefusals();
+        if (std::function<void()> then = std::exchange(FAfterSensorRead, {}))
+            QTimer::singleShot(0, FWindow.get(), then);
         // The network is free again: a waiting refresh runs now.
         if (FRefreshPending) {
             FRefreshPending = false;
@@ -176,6 +178,12 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     TP350EchoListMapWForm* window = w.get();
     auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState, ops.ReadFirmware);
     TEchoMapDevWindow* devWindow = dev.get();
+    window->ReadSensorLimits = [read = ops.ReadSensorInfo, devWindow](std::function<void()> then) {
+        if (!read || !read())
+            return false;
+        devWindow->FAfterSensorRead = std::move(then);
+        return true;
+    };
     // Each operation first hands the window the engine's echo storage; one that
     // cannot start is told to the user, never dropped silently.
     const auto bind = [&ops, window, devWindow](const std::function<bool()>& op, TEchoRequestRefusal idleRefusal,

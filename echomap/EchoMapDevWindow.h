@@ -23,6 +23,7 @@ struct TModelEchoWindowOps {
     std::function<TEchoRequestRefusal()> NetworkState;     // None when a batch could start now
     std::function<bool()> Apply, Read, Reset, WriteInfo;   // true when the batch started
     std::function<TPrgSensorLimits()> SensorLimits;        // the device's, for the send rules
+    std::function<bool()> ReadSensorInfo;                  // reads them (command 14); true when the read started
     // Why the last Apply sent nothing although the network was free (the
     // curve holds a point the device cannot take); empty when not so.
     std::function<QString()> ApplyRefusal;
@@ -40,6 +41,8 @@ class TEchoMapDevWindow;
 std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
 
 class TEchoMapDevWindow final : public IDevAuxWindow {
+    friend std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
+
 public:
     // Takes the window; `networkState` says why a request could not start now.
     TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window, std::function<TEchoRequestRefusal()> networkState,
@@ -80,4 +83,6 @@ private:
     bool FInfoWriteRunning = false;
     std::function<QStringList()> FLastRunRefusals;
     std::function<bool()> FLastRunWriteUndone;
+    // What waits for the sensor's limits to be read (an Apply).
+    std::function<void()> FAfterSensorRead;
 };

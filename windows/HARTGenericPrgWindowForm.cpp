@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <utility>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -911,6 +913,14 @@ void THARTGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
     PrgSendPlanToEngine(plan, FEngine);
 }
 
+bool THARTGenericPrgWForm::ReadSensorLimitsThen(std::function<void()> then)
+{
+    if (!SendOne([this] { return FEngine->RdPVSensorInfo(); }))
+        return false;
+    FAfterSensorRead = std::move(then);
+    return true;
+}
+
 bool THARTGenericPrgWForm::PrepareSendChangedSettings()
 {
     if (!FEngine)
@@ -920,6 +930,18 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
     TPrgSendPlan plan(input);
     if (!plan.Refusals().isEmpty()) {
         ShowHeld(mk_Warning, plan.RefusalMessage());
+        return false;
+    }
+    // The sensor's limits bound a distance of this Send and were never read:
+    // they are read first (command 14) and the Send goes on at the read's end.
+    const bool limitsRead = std::exchange(FSensorLimitsReadForSend, false);
+    if (plan.SensorLimitsUnread()) {
+        const auto then = [this] {
+            FSensorLimitsReadForSend = true;
+            MentesGombClick();
+        };
+        if (limitsRead || !ReadSensorLimitsThen(then))
+            ShowHeld(mk_Warning, PrgSensorLimitsUnreadText());
         return false;
     }
     if (plan.NothingToSend()) {
@@ -1071,6 +1093,15 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     FChanges.SetLongTagSendPending(false);
     if (!ProgressEnd_EndError)
         UpdateAddressingFields();
+    // What waited for the sensor's limits goes on, with them or telling they
+    // could not be read; the window stays busy until it does.
+    if (std::function<void()> then = std::exchange(FAfterSensorRead, {})) {
+        SetAblakTiltva(true);
+        QTimer::singleShot(0, this, [this, then] {
+            SetAblakTiltva(false);
+            then();
+        });
+    }
     if (ProgressEnd_EndError && FNetwork && !FNetwork->LastRunRefusals().empty()) {
         // Told once the run is over, after the window took in what the device kept.
         const QStringList lines = PrgRunRefusalLines(FNetwork);
@@ -1094,6 +1125,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 
 void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
 {
+    FAfterSensorRead = {}; // the user stopped the read, and what waited for it
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;

@@ -49,6 +49,7 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
         FRefusals << RefusedValueText(line.Caption, item);
     }
     FRefusals << PrgSensorLimitRefusals(FInput.SensorLimits, ParametersToSend());
+    FSensorLimitsUnread = PrgSensorLimitsUnread(FInput.SensorLimits, ParametersToSend());
     if (!FRefusals.isEmpty())
         return;
     FNothingToSend = !FInput.Changes.IsAny() && !(FInput.TableChanged && FInput.TableErrorCode != 255)
@@ -109,6 +110,17 @@ QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::ve
                 + limit.arg(locale.toString(above ? limits.Upper : limits.Lower, 'g', 5) + unit);
     }
     return refusals;
+}
+
+bool PrgSensorLimitsUnread(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+{
+    return !limits.Known
+        && std::any_of(params.begin(), params.end(), [](const TZorSendParam& p) { return TPrgSendPlan::SensorBound(p.Number); });
+}
+
+QString PrgSensorLimitsUnreadText()
+{
+    return TrPrgSendPlan("The sensor's limits (Sensor Info) could not be read from the device: nothing was sent.");
 }
 
 QString TPrgSendPlan::RefusalMessage() const

@@ -168,6 +168,8 @@ TEST_F(NodeProgWindow, AnUndoneSendLeavesTheIdentityAsTheDeviceHasIt)
     const QString address = form->CellText(0, dlc_Address);
     ASSERT_EQ(tag, QString::fromStdString(device->Tag()));
     ASSERT_EQ(Network()->GetDevice(0)->DeviceIdentData()->ShortAddress(), 0);
+    // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
+    device->SetSensorUpperLimit(1000.0f);
     OpenProgWindow([&](THARTZorModelPrgWForm& w) {
         TDevIDAndInfo_Frame& id = *w.DevIDAndInfo_Frm;
         id.TagLineEdit()->setFocus();

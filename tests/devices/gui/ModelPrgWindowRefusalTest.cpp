@@ -23,6 +23,8 @@ TEST_F(ModelWindowRefusal, ARefusalUndoesTheSendAndKeepsEveryValueChanged)
 {
     Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
         Spin(100); // the opening read's own end settles first
+        // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
+        device->SetSensorUpperLimit(1000.0f);
         TypeInto(ShownSpin(w, 4), QStringLiteral("999"));
         TypeInto(ShownSpin(w, 6), QStringLiteral("20"));
         ASSERT_TRUE(w.MentesGomb->isEnabled());
@@ -44,8 +46,9 @@ TEST_F(ModelWindowRefusal, ARefusalUndoesTheSendAndKeepsEveryValueChanged)
         const QString told = PrgRefusedValuesText({QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!")}, true);
         ASSERT_TRUE(WaitFor([&] { return asked.contains(told); })) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(asked.filter(QStringLiteral("refused")).size(), 1) << "every refusal in one message";
-        // Hardware code, write mode in, the two writes (the refused one once), the session cancelled.
-        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {131, 130, 132, 132, 130}));
+        // The sensor's limits (never read before), hardware code, write mode in, the two
+        // writes (the refused one once), the session cancelled.
+        EXPECT_EQ(CommandsFrom(before), (std::vector<int> {14, 131, 130, 132, 132, 130}));
         EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 2}));
         EXPECT_EQ(device->Param(4).value, 10.0) << "the device kept its own";
         EXPECT_EQ(device->Param(6).value, p6) << "the value it took was undone";
@@ -90,6 +93,40 @@ TEST_F(ModelWindowRefusal, ADistanceBeyondTheSensorsLimitIsNotSent)
         EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
         EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
         EXPECT_EQ(device->Param(4).value, 10.0);
+    });
+}
+
+// The Sensor Info page never read: the Send reads the sensor's limits itself
+// before a distance they bound may go.
+TEST_F(ModelWindowRefusal, TheSendReadsTheSensorsLimitsItHasNot)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100); // the opening read's own end settles first
+        const double p04 = device->Param(4).value;
+        TypeInto(ShownSpin(w, 4), QStringLiteral("25"));
+        const size_t before = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(WaitFor([&] { return !Warned(QStringLiteral("(Sensor Info)")).isEmpty(); }))
+            << asked.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(Idle(w));
+        EXPECT_EQ(CommandsFrom(before), std::vector<int> {14}) << "the limits read, nothing written";
+        const QStringList refused = Warned(QStringLiteral("(Sensor Info)"));
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
+        EXPECT_EQ(device->Param(4).value, p04);
+        EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4));
+
+        // Within the limits: no second read, the value goes and the device keeps it.
+        TypeInto(ShownSpin(w, 4), QStringLiteral("11"));
+        const size_t again = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(Idle(w));
+        const std::vector<int> cmds = CommandsFrom(again);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 14), 0);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 132), 1);
+        EXPECT_DOUBLE_EQ(device->Param(4).value, 11.0);
     });
 }
 

@@ -32,6 +32,9 @@ protected:
             points.push_back({in, out});
         device->SetLinearisation(points);
         p04 = device->Param(4).value;
+        // A sensor that reaches past the device's P04 range: 999 m passes the
+        // sensor's limit and the device itself refuses it.
+        device->SetSensorUpperLimit(1000.0f);
     }
     TPoints DeviceTable() const
     {
