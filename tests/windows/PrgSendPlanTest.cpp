@@ -426,7 +426,9 @@ TEST_F(PrgSendRefusals, ADeviceValueOutsideTheLimitsIsShownNotRefused)
 }
 
 // The sensor's limits the device gave (Sensor Info) bound the distances the
-// sensor measures: a Send beyond them stops before anything is asked, naming the limit.
+// sensor measures: a Send beyond them stops before anything is asked, naming the
+// limit. Limits never read while such a distance would go: the plan says so, and
+// the window reads them before anything is asked.
 TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
 {
     const TPrgSensorLimits sensor {true, 0.0, 12.0, 45, QStringLiteral("m")};
@@ -446,6 +448,7 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         {"InFeetWithin", sensor, 4, 30.0, 44, ""},
         {"NotASensorDistance", sensor, 6, 999.0, 51, ""},
         {"LimitsNotRead", {}, 4, 999.0, 45, ""},
+        {"LimitsNotReadP05", {}, 5, 0.25, 45, ""},
         {"UnitNotConvertible", sensor, 4, 999.0, 39, ""},
     };
     const QLocale before;
@@ -459,6 +462,7 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         p.Name = c.number == 5 ? QStringLiteral("Minimum measuring distance") : QStringLiteral("Maximum measuring distance");
         in.Parameters = {p, SendParam(1, 6, 20.0, true, false)};
         TPrgSendPlan plan(in);
+        EXPECT_EQ(plan.SensorLimitsUnread(), !c.limits.Known && (c.number == 4 || c.number == 5)) << c.name;
         if (*c.refusal) {
             EXPECT_EQ(plan.Refusals().join(QLatin1Char('|')).toStdString(), c.refusal) << c.name;
             EXPECT_EQ(plan.Question().Kind, psq_None) << c.name << ": nothing is asked";
