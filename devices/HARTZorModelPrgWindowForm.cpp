@@ -761,6 +761,17 @@ void THARTZorModelPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
         FMirror->KeepChanged(number);
 }
 
+void THARTZorModelPrgWForm::MarkValueRefused(int number, const QString& reason)
+{
+    FMirror->MarkRefused(number, reason);
+    // The echo page's value of the parameter, when it was the one written.
+    THART_ZorModelEngine* e = ModelEngine();
+    TEchoInfoStorageHolder* echo = e ? e->EchoInfoStorageHolder() : nullptr;
+    TEchoMapInfoParamItem* item = echo ? echo->EchoInfoParameters()->FindItemByParamNumberID(number) : nullptr;
+    if (item && (item->SelectedToDownload() || reason.isEmpty()))
+        item->SetValueRefusal(reason);
+}
+
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
 {
     THARTZorGenericPrgWForm::UpdateParameterItemsATError(index, text);

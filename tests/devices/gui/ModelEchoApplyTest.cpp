@@ -4,6 +4,8 @@
 // limits goes nowhere, and a value the device refuses is named, undone and
 // stays waiting.
 #include "ModelPrgWindowOnLine.h"
+#include "controls/EchoInfoParamListModel.h"
+#include "controls/EchoInfoParamListView.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdPointEdit.h"
@@ -63,6 +65,13 @@ protected:
             out << QStringLiteral("P%1=%2").arg(int(d[0]), 2, 10, QLatin1Char('0')).arg(double(v));
         }
         return out;
+    }
+    static int InfoRow(const TEchoInfoParamListModel* list, int number)
+    {
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (list->RowKeyText(row) == QString::number(number))
+                return row;
+        return -1;
     }
     static TEchoMapInfoParamItem* Info(THARTZorModelPrgWForm& w, int number)
     {
@@ -132,6 +141,12 @@ TEST_F(ModelEchoApply, ARefusedValueIsNamedUndoneAndStaysWaiting)
         double marker = 0;
         ASSERT_TRUE(InfoMarkerValue(p04, marker));
         EXPECT_DOUBLE_EQ(marker, p04Device);
+        // The echo list marks the refused value apart; the undone one is a change.
+        const TEchoInfoParamListModel* list = chart->EchoInfoParamLV->Model();
+        EXPECT_EQ(list->ImageIndex(InfoRow(list, 4)), list->ImageIndex_ItemRefused);
+        EXPECT_EQ(list->ImageIndex(InfoRow(list, 5)), list->ImageIndex_ItemValueChanged);
+        EXPECT_EQ(p04->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_TRUE(Info(w, 5)->ValueRefusal().isEmpty());
 
         // The next Apply sends both again.
         const size_t again = line->Requests().size();

@@ -2,6 +2,7 @@
 // a value lies beyond the limits the device's sensor gives: what goes on the
 // line, what the user is told and what stays changed.
 #include "ModelPrgWindowOnLine.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
 #include "windows/HARTGenericPrgRules.h"
 
 #include <QScopeGuard>
@@ -17,6 +18,14 @@ protected:
         return nettest::CommandsFrom(line->Requests(), first);
     }
     QStringList Warned(const QString& part) const { return asked.filter(part); }
+    // The state mark of the line that holds the spin edit.
+    static TMyStateImage* MarkOf(QWidget* spin)
+    {
+        for (QWidget* w = spin; w; w = w->parentWidget())
+            if (auto* line = dynamic_cast<TMyBaseControlForDTM*>(w))
+                return line->StateImage();
+        return nullptr;
+    }
 };
 
 TEST_F(ModelWindowRefusal, ARefusalUndoesTheSendAndKeepsEveryValueChanged)
@@ -93,6 +102,34 @@ TEST_F(ModelWindowRefusal, ADistanceBeyondTheSensorsLimitIsNotSent)
         EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
         EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
         EXPECT_EQ(device->Param(4).value, 10.0);
+    });
+}
+
+// The value the device refused carries a mark of its own, with the device's
+// reason as its hint; the Send's other values, undone with it, are changes.
+TEST_F(ModelWindowRefusal, TheRefusedValueIsMarkedApart)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100); // the opening read's own end settles first
+        device->SetSensorUpperLimit(1000.0f); // the device itself refuses 999 m
+        TypeInto(ShownSpin(w, 4), QStringLiteral("999"));
+        TypeInto(ShownSpin(w, 6), QStringLiteral("20"));
+        Click(w.MentesGomb);
+        ASSERT_TRUE(Idle(w));
+        ASSERT_TRUE(WaitFor([&] { return !Warned(QStringLiteral("refused")).isEmpty(); }));
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), requestsAtOpen).back(), 2) << "undone";
+        TMyPHSpinEditCustom* p04 = ShownSpin(w, 4);
+        TMyStateImage* mark04 = MarkOf(p04);
+        TMyStateImage* mark06 = MarkOf(ShownSpin(w, 6));
+        ASSERT_NE(mark04, nullptr);
+        ASSERT_NE(mark06, nullptr);
+        EXPECT_EQ(mark04->ShownState(), tmi_Refused);
+        EXPECT_EQ(mark04->toolTip(), QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_EQ(mark06->ShownState(), tmi_Changed);
+        EXPECT_TRUE(mark06->toolTip().isEmpty());
+        // A new value is no refused one.
+        TypeInto(p04, QStringLiteral("12"));
+        EXPECT_EQ(mark04->ShownState(), tmi_Changed);
     });
 }
 

@@ -113,8 +113,10 @@ TEST_P(ModelSendSession, ARefusedParameterUndoesTheTableToo)
         EXPECT_EQ(asked.count(told), 1) << Said().toStdString();
         EXPECT_EQ(Refusals(), 1) << "named once";
         EXPECT_TRUE(w.VMTItemSettingsChanged()) << "the table stays changed";
-        for (int row = 0; row < TableCount(w); ++row)
+        for (int row = 0; row < TableCount(w); ++row) {
             EXPECT_FALSE(TablePointDownloaded(w, row)) << "point " << row + 1 << ": its write was undone";
+            EXPECT_TRUE(TablePointChanged(w, row)) << "point " << row + 1 << ": no tick, a change waiting";
+        }
         EXPECT_TRUE(ModelValueChanged(w, 4));
         EXPECT_TRUE(w.MentesGomb->isEnabled());
 

@@ -58,6 +58,27 @@ TEST_P(EchoMapNodeApply, TheSensorsLimitsAreReadBeforeADistanceGoes)
     models.CloseDeviceEchoMapAblak(0, true);
 }
 
+// A value the device refuses carries a mark of its own in the echo list; the
+// others of the undone write stay changes.
+TEST_P(EchoMapNodeApply, TheRefusedValueIsMarkedApartInTheList)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    ASSERT_NO_FATAL_FAILURE(Start(models, GetParam().Kind));
+    device->SetSensorUpperLimit(1000.0f); // the device itself refuses 999 m
+    messages.Answerer = [](const TMessageRequest& r) { return r.DefaultButton != mb_None ? r.DefaultButton : mb_Ok; };
+    ASSERT_TRUE(models.ShowDeviceEchoMapAblak(0));
+    ASSERT_TRUE(RunUntil([&] { return ProbeShowingEchoWindow().EchoMapPoints > 0 && !models.ActivityInProgress(); }, 30000));
+    line->ClearRecords();
+    ASSERT_TRUE(TypeDistanceAndApply(5, QStringLiteral("0.4"), false));
+    ASSERT_TRUE(TypeDistanceAndApply(4, QStringLiteral("999")));
+    ASSERT_TRUE(RunUntil([&] { return !Told(QStringLiteral("refused")).isEmpty(); }, 30000))
+        << messages.AskedTexts().toStdString();
+    EXPECT_GE(Sent(132), 2) << SeenCommands().join(' ').toStdString();
+    EXPECT_EQ(ShownEchoInfoMark(4), TEchoInfoMark::Refused);
+    EXPECT_EQ(ShownEchoInfoMark(5), TEchoInfoMark::Changed);
+    models.CloseDeviceEchoMapAblak(0, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, EchoMapNodeApply, ::testing::ValuesIn(modelrows::SimulatedRows()),
                          [](const auto& info) { return modelrows::RowName(info.param); });
 
