@@ -1091,7 +1091,8 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;
     FChanges.SetLongTagSendPending(false);
-    if (!ProgressEnd_EndError)
+    // The sensor-limit read of a waiting Send keeps the address the user typed for it.
+    if (!ProgressEnd_EndError && !FAfterSensorRead)
         UpdateAddressingFields();
     // What waited for the sensor's limits goes on, with them or telling they
     // could not be read; the window stays busy until it does.
