@@ -140,6 +140,9 @@ int TEchoInfoParamListModel::ImageIndex(int row) const
         wrong = wrong || adapter->Item()->ValueInsecure();
     if (wrong)
         return ImageIndex_ItemValueWrong;
+    // The value the device refused waits apart from the others.
+    if (item->ValueChanged() && !item->ValueRefusal().isEmpty())
+        return ImageIndex_ItemRefused;
     return item->ValueChanged() ? ImageIndex_ItemValueChanged : ImageIndex_ItemOk;
 }
 

@@ -44,6 +44,7 @@ public:
     int ImageIndex_ItemOk = 1;
     int ImageIndex_ItemValueWrong = 2;
     int ImageIndex_ItemInsecure = 0; // kept for the forms; no row uses it
+    int ImageIndex_ItemRefused = 6;  // the device refused the value waiting to be sent
 
     int RowCount() const override;
     QString CellText(int row, int tag) const override;

@@ -11,7 +11,7 @@
 
 TMyImageList::TMyImageList()
 {
-    for (TMyImageIndexType kind : {tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure})
+    for (TMyImageIndexType kind : {tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure, tmi_Refused})
         FImages[size_t(kind)] = DefaultStateIcon(kind);
 }
 
@@ -21,6 +21,7 @@ QPixmap TMyImageList::GetIcon(TMyImageIndexType aKind) const
                       : aKind == tmi_Valid    ? ImageIndexValid
                       : aKind == tmi_NotValid ? ImageIndexNotValid
                       : aKind == tmi_Changed  ? ImageIndexChanged
+                      : aKind == tmi_Refused  ? ImageIndexRefused
                                               : ImageIndexInsecure;
     return index >= 0 && index < int(FImages.size()) ? FImages[size_t(index)] : QPixmap();
 }
@@ -395,6 +396,8 @@ void TMyBaseControlWithPHForDTM::RefreshFromParameterItem()
             const TMyImageIndexType kind = StateIconFor(*item);
             FStateImage->SetPicture(FStateImageList->GetIcon(kind));
             FStateImage->SetShownState(kind);
+            // The device's reason is the refused mark's hint.
+            FStateImage->setToolTip(kind == tmi_Refused ? item->ValueRefusal() : QString());
         }
         BindValueObject();
         FUnitLabel->SetCaption(BoundUnitLabelText(*s, *item));

@@ -25,13 +25,14 @@ public:
     int ImageIndexNotValid = 2;
     int ImageIndexChanged = 3;
     int ImageIndexInsecure = 4;
+    int ImageIndexRefused = 5;
     QPixmap GetIcon(TMyImageIndexType aKind) const;
     void SetImage(int aIndex, const QPixmap& aPixmap);
     // The program's own picture of a state, 18 x 18.
     static QPixmap DefaultStateIcon(TMyImageIndexType aKind);
 
 private:
-    std::array<QPixmap, 5> FImages;
+    std::array<QPixmap, 6> FImages;
 };
 
 class TMyBaseControlForDTM;

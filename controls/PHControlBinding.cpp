@@ -7,6 +7,9 @@ TMyImageIndexType StateIconFor(const TBaseParamItem& aItem)
 {
     if (!aItem.ValueValid())
         return tmi_NotValid;
+    // A value the device refused waits to be sent again, marked apart from the others.
+    if (aItem.ValueChanged() && !aItem.ValueRefusal().isEmpty())
+        return tmi_Refused;
     if (aItem.ValueChanged())
         return tmi_Changed;
     if (aItem.ValueInsecure())

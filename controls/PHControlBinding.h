@@ -14,9 +14,9 @@ class TBaseParamItem;
 class TParameterHolderV3;
 
 // Item-state icons at fixed indices of the icon list.
-enum TMyImageIndexType { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure };
+enum TMyImageIndexType { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure, tmi_Refused };
 
-// Not valid before changed before insecure; else valid.
+// Not valid before refused by the device before changed before insecure; else valid.
 TMyImageIndexType StateIconFor(const TBaseParamItem& aItem);
 
 // Visibility and enabling by the user's level, the item's Used/Enabled flags

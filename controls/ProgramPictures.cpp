@@ -108,15 +108,15 @@ QString StateImagePath(int aKind)
 {
     // In the order of TMyImageIndexType.
     static const char* const names[] = { "state_empty", "state_valid", "state_not_valid", "state_changed",
-                                         "state_insecure" };
-    static_assert(tmi_Insecure == 4);
+                                         "state_insecure", "param_refused" };
+    static_assert(tmi_Refused == 5);
     return NameAt(names, aKind);
 }
 
 QString ListStateImagePath(int aIndex)
 {
     static const char* const names[] = { "list_downloaded", "list_ok", "list_wrong",
-                                         "list_changed", "list_changed", "list_not_initialized" };
+                                         "list_changed", "list_changed", "list_not_initialized", "param_refused" };
     return NameAt(names, aIndex);
 }
 

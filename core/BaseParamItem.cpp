@@ -151,6 +151,7 @@ void TBaseParamItem::DoChanged(bool allItems)
 
 void TBaseParamItem::DoValueChanged()
 {
+    FValueRefusal.clear(); // the refused value is gone
     TBaseItem::DoValueChanged();
     NotifyLinks(&TBaseItemEventLink::OnValueChanged);
 }

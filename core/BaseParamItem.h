@@ -232,6 +232,10 @@ public:
     bool ValueInsecure() const { return FValueInsecure; }
     void SetValueInsecure(bool value) { SetField(FValueInsecure, value); }
     void SetValueChangedState(bool aChanged) { SetField(FChanged, aChanged); }
+    // Why the device refused the value the item holds; empty when it did not.
+    // Not kept in files: a new value clears it.
+    const QString& ValueRefusal() const { return FValueRefusal; }
+    void SetValueRefusal(const QString& aReason) { SetField(FValueRefusal, aReason); }
     TParameterModificationStates ModificationStates() const;
     // The validity.
     virtual bool RefreshValueStates() = 0;
@@ -324,6 +328,7 @@ protected:
     bool FValueValid = true;
     bool FChanged = false;
     bool FValueInsecure = false;
+    QString FValueRefusal;
     uint8_t FValueUnitCode = 0;
     uint8_t FSavedValueUnitCode = 0;
     bool FAutoValueConvertOnByUnitCode = false;

@@ -95,6 +95,11 @@ void TRealParamItem::SetValueChangedState(bool aChanged)
     ForEachAssigned([aChanged](TBaseParamItem* i) { i->SetValueChangedState(aChanged); });
 }
 
+void TRealParamItem::SetValueRefusal(const QString& aReason)
+{
+    ForEachAssigned([&aReason](TBaseParamItem* i) { i->SetValueRefusal(aReason); });
+}
+
 bool TRealParamItem::ValueChanged() const
 {
     return AnyAssigned([](const TBaseParamItem* i) { return i->ValueChanged(); });

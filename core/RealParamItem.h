@@ -103,6 +103,8 @@ public:
     void SetValueOkSaved();
     // Marks (or clears) the change of every assigned item, value untouched.
     void SetValueChangedState(bool aChanged);
+    // The device's reason for refusing the value, on every assigned segment item.
+    void SetValueRefusal(const QString& aReason);
     void SetValueToFirstLimitOkValue();
     // Segmented kinds only; the value must fit the digit (see SetValue).
     bool SetValueATDigit(TParamDigitType aParamDigit, uint8_t new_value);

@@ -2,6 +2,7 @@
 
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTNetwork.h"
+#include "tables/EchoInfoStorageHolderComp.h"
 
 TDev_HartZorModelNode::TDev_HartZorModelNode(TBaseHARTNetwork* owner, int DevID, int NodeID)
     : TDev_HartZorGeneric(owner, DevID, NodeID)
@@ -70,6 +71,38 @@ bool TDev_HartZorModelNode::WriteEchoInfoParamsToDevice()
 {
     return StartWhenIdle([](THART_ZorModelEngine& e) { return e.PrepareWriteEchoInfoAllSelectedToDownloadParam(); },
                          sys_stat_SendSettings);
+}
+
+bool TDev_HartZorModelNode::ReadSensorInfo()
+{
+    return StartWhenIdle(
+        [](THART_ZorModelEngine& e) {
+            e.ClearBatchList();
+            e.AddNewBatchItem([&e] { return e.RdPVSensorInfo(); });
+            return true;
+        },
+        sys_stat_ReadSettings);
+}
+
+void TDev_HartZorModelNode::MarkEchoWriteRefusals()
+{
+    THART_ZorModelEngine* e = ZorEngine();
+    TEchoInfoStorageHolder* holder = e ? e->EchoInfoStorageHolder() : nullptr;
+    if (!holder)
+        return;
+    const TBaseHARTNetwork* net = Network();
+    TEchoMapInfoParamItems* items = holder->EchoInfoParameters();
+    for (int i = 0; i < items->Count(); ++i) {
+        TEchoMapInfoParamItem* item = items->GetItem(i);
+        if (!item->SelectedToDownload())
+            continue;
+        QString answer;
+        if (net)
+            for (const TBaseHARTNetwork::TRunRefusal& r : net->LastRunRefusals())
+                if (r.DevIndex == e->Index() && r.Cmd == 132 && r.Item == item->ItemNumberID())
+                    answer = r.Answer;
+        item->SetValueRefusal(answer);
+    }
 }
 
 bool TDev_HartZorModelNode::ReadFwVersionBeforeFirstEchoRead()

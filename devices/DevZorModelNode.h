@@ -36,6 +36,13 @@ public:
     bool ReadThresholdSettingsFromDevice();
     bool ResetThresholdSettingsFromDevice();
     bool WriteEchoInfoParamsToDevice();
+    // The sensor's limits (Sensor Info, command 14), read before an Apply
+    // that writes a distance they bound.
+    bool ReadSensorInfo();
+    // After an echo-value write the device refused a value of: each value
+    // still waiting to be sent takes the device's refusal of its write (none
+    // when the device took it).
+    void MarkEchoWriteRefusals();
     // Before the echo window's first read: the firmware version, unless the
     // page-mode test has already run. True when the batch started.
     bool ReadFwVersionBeforeFirstEchoRead();

@@ -235,6 +235,13 @@ void THARTZorGenericPrgWForm::WireIdentityFrame()
     f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
     f->OnMessageRefreshButtonClick = [this](QObject*) { ReadMessageGomb->click(); };
     f->OnLongTagRefreshButtonClick = [this](QObject*) { ReadDevLongTagGomb->click(); };
+    // And back: what the user types on the advanced page, the frame shows at once.
+    connect(PollingAddress, &QSpinBox::valueChanged, f, [f](int a) { f->SetDevAddress(uint8_t(a)); });
+    connect(TagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevTag);
+    connect(DesctriptorEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevDesctription);
+    connect(DateTimePicker, &QDateEdit::dateChanged, f, &TDevIDAndInfo_Frame::SetDevDate);
+    connect(MessageEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevMessage);
+    connect(DeviceLongTagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevLongTag);
 }
 
 void THARTZorGenericPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
@@ -810,6 +817,7 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
         if (settingsRead)
             FSettingsReadAnswered.push_back(n);
         if (sending) {
+            MarkValueRefused(n, QString()); // taken: whatever was refused before is not
             FSendAnswered.push_back(n);
             FSendSessions.OpenParams.push_back(n);
         }
@@ -863,7 +871,7 @@ void THARTZorGenericPrgWForm::MarkTableNotKept()
             TVMTableItem_V3* item = table->Items(i);
             item->BeginUpdate();
             item->SetStatus(text);
-            item->SetItemOk();
+            item->SetItemChanged(); // no tick: the device does not hold it
             item->EndUpdate();
         }
         return;
@@ -884,8 +892,12 @@ void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSy
     const uint16_t cmd = e->CmdReceived();
     const bool frameOk = e->LastFrameErrorStr() == QLatin1String("OK");
     if (cmd == 131 || cmd == 132) {
-        if (frameOk && e->HARTErrorStr() != QLatin1String("OK!"))
+        if (frameOk && e->HARTErrorStr() != QLatin1String("OK!")) {
             UpdateParameterItemsATError(e->LastRDWRIndex(), e->HARTErrorStr());
+            // The device's answer to the write: this value, and not the others of the Send, is refused.
+            if (cmd == 132)
+                MarkValueRefused(e->LastRDWRIndex(), e->HARTErrorStr());
+        }
         else if (!frameOk)
             UpdateParameterItemsATError(e->LastRDWRIndex(), QStringLiteral("HART: ") + e->LastFrameErrorStr() + QStringLiteral(" error"));
         return;

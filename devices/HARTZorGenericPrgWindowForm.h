@@ -65,6 +65,8 @@ public:
     virtual void UpdateParameterItemsATError(int index, const QString& text);
     // The device undid a Send: the values it had answered stay changed.
     virtual void KeepSentValuesChanged(const std::vector<int>& sent);
+    // The device refused the value written to the parameter (reason), or took it (empty).
+    virtual void MarkValueRefused(int /*number*/, const QString& /*reason*/) {}
     QStringList SendKeptValues() const override;
     // A model window's digit edit of a parameter.
     void SetParameterValueATDigit(int number, int digit, float value);

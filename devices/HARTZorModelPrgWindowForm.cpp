@@ -486,6 +486,7 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
             StartModelBatch(sys_stat_SendSettings);
     };
     EchoListMapFrm->SensorLimits = [this] { return PrgSensorLimitsOf(ModelEngine()); };
+    EchoListMapFrm->ReadSensorLimits = [this](std::function<void()> then) { return ReadSensorLimitsThen(std::move(then)); };
     EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) {
         if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteEchoInfoAllSelectedToDownloadParam())
             StartModelBatch(sys_stat_SendSettings);
@@ -758,6 +759,17 @@ void THARTZorModelPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
     THARTZorGenericPrgWForm::KeepSentValuesChanged(sent);
     for (int number : sent)
         FMirror->KeepChanged(number);
+}
+
+void THARTZorModelPrgWForm::MarkValueRefused(int number, const QString& reason)
+{
+    FMirror->MarkRefused(number, reason);
+    // The echo page's value of the parameter, when it was the one written.
+    THART_ZorModelEngine* e = ModelEngine();
+    TEchoInfoStorageHolder* echo = e ? e->EchoInfoStorageHolder() : nullptr;
+    TEchoMapInfoParamItem* item = echo ? echo->EchoInfoParameters()->FindItemByParamNumberID(number) : nullptr;
+    if (item && (item->SelectedToDownload() || reason.isEmpty()))
+        item->SetValueRefusal(reason);
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)

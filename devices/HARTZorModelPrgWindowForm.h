@@ -127,6 +127,7 @@ protected:
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
     void KeepSentValuesChanged(const std::vector<int>& sent) override;
+    void MarkValueRefused(int number, const QString& reason) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;
     void HwCodeParameterChanged(TParameterItem* item) override;
     void ParamsAccepted(int what, int clear) override;

@@ -127,6 +127,8 @@ std::unique_ptr<IDevAuxWindow> TZorDeviceWindows::CreateDevEchoMapWin(TDev_HartG
     ops.Reset = [model] { return model->ResetThresholdSettingsFromDevice(); };
     ops.WriteInfo = [model] { return model->WriteEchoInfoParamsToDevice(); };
     ops.SensorLimits = [model] { return PrgSensorLimitsOf(model->ZorEngine()); };
+    ops.ReadSensorInfo = [model] { return model->ReadSensorInfo(); };
+    ops.MarkRunRefusals = [model] { model->MarkEchoWriteRefusals(); };
     ops.LastRunRefusals = [model] { return PrgRunRefusalLines(model->Network()); };
     ops.LastRunWriteUndone = [model] { return model->Network() && model->Network()->LastRunWriteUndone(); };
     ops.ReadFirmware = [model] { return model->ReadFwVersionBeforeFirstEchoRead(); };

@@ -161,24 +161,29 @@ void TZorModelParamMirror::CopyReadValue(int number, double value, int attrib, c
     real->EndUpdate();
 }
 
-void TZorModelParamMirror::CopyStatus(int number, const QString& status)
+void TZorModelParamMirror::WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write)
 {
     if (!FModel)
         return;
     if (TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
         TBusyScope busy(FBusy);
-        real->SetStatusStr(status);
+        write(real);
     }
+}
+
+void TZorModelParamMirror::CopyStatus(int number, const QString& status)
+{
+    WriteModelItem(number, [&](TRealParamItem* real) { real->SetStatusStr(status); });
 }
 
 void TZorModelParamMirror::KeepChanged(int number)
 {
-    if (!FModel)
-        return;
-    if (TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
-        TBusyScope busy(FBusy);
-        real->SetValueChangedState(true);
-    }
+    WriteModelItem(number, [](TRealParamItem* real) { real->SetValueChangedState(true); });
+}
+
+void TZorModelParamMirror::MarkRefused(int number, const QString& reason)
+{
+    WriteModelItem(number, [&](TRealParamItem* real) { real->SetValueRefusal(reason); });
 }
 
 void TZorModelParamMirror::CopyAllOldToModel()

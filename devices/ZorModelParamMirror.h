@@ -49,6 +49,8 @@ public:
     void CopyStatus(int number, const QString& status);
     // A value the device answered and then undid stays changed in the model.
     void KeepChanged(int number);
+    // The value the device refused, with its reason (empty: it took the value).
+    void MarkRefused(int number, const QString& reason);
     // After a good settings-file load: every used item with a flat twin takes
     // its unit, value, attribute and status as saved.
     void CopyAllOldToModel();
@@ -68,6 +70,8 @@ public:
 private:
     bool Resting() const { return FBusy || (FSkipDuringLoadFile && FLoadFileCount > 0); }
     void CopyOldInto(int number, TRealParamItem* real, bool asSaved);
+    // The model's item of the parameter, written without echo to the flat list.
+    void WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write);
 
     TParameterHolderV3* FModel;
     TParameterItems* FOldItems;

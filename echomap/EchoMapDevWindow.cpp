@@ -43,6 +43,8 @@ TEchoMapDevWindow::TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> wind
         if (!on)
             return;
         TellWriteRefusals();
+        if (std::function<void()> then = std::exchange(FAfterSensorRead, {}))
+            QTimer::singleShot(0, FWindow.get(), then);
         // The network is free again: a waiting refresh runs now.
         if (FRefreshPending) {
             FRefreshPending = false;
@@ -107,11 +109,13 @@ void TEchoMapDevWindow::RefreshRequested()
         OnRefreshGombEvent(nullptr);
 }
 
-void TEchoMapDevWindow::InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone)
+void TEchoMapDevWindow::InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone,
+                                         std::function<void()> markRefusals)
 {
     FInfoWriteRunning = true;
     FLastRunRefusals = std::move(refusals);
     FLastRunWriteUndone = std::move(undone);
+    FMarkRunRefusals = std::move(markRefusals);
 }
 
 void TEchoMapDevWindow::TellWriteRefusals()
@@ -121,6 +125,8 @@ void TEchoMapDevWindow::TellWriteRefusals()
     const QStringList lines = FLastRunRefusals();
     if (lines.isEmpty())
         return;
+    if (FMarkRunRefusals)
+        FMarkRunRefusals();
     // After the run, so the device's write mode closed before anything waits for a click.
     const QString text = PrgRefusedValuesText(lines, FLastRunWriteUndone && FLastRunWriteUndone());
     QTimer::singleShot(0, FWindow.get(), [window = QPointer<TP350EchoListMapWForm>(FWindow.get()), text] {
@@ -176,6 +182,12 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     TP350EchoListMapWForm* window = w.get();
     auto dev = std::make_unique<TEchoMapDevWindow>(std::move(w), ops.NetworkState, ops.ReadFirmware);
     TEchoMapDevWindow* devWindow = dev.get();
+    window->ReadSensorLimits = [read = ops.ReadSensorInfo, devWindow](std::function<void()> then) {
+        if (!read || !read())
+            return false;
+        devWindow->FAfterSensorRead = std::move(then);
+        return true;
+    };
     // Each operation first hands the window the engine's echo storage; one that
     // cannot start is told to the user, never dropped silently.
     const auto bind = [&ops, window, devWindow](const std::function<bool()>& op, TEchoRequestRefusal idleRefusal,
@@ -195,11 +207,11 @@ std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoW
     window->OnResetThresholdSettingsFromDevice = bind(ops.Reset, TEchoRequestRefusal::Refused);
     window->OnWriteEchoInfoParamsToDevice = [write = bind(ops.WriteInfo, TEchoRequestRefusal::NothingToSend), devWindow,
                                              state = ops.NetworkState, refusals = ops.LastRunRefusals,
-                                             undone = ops.LastRunWriteUndone](QObject* sender) {
+                                             undone = ops.LastRunWriteUndone, mark = ops.MarkRunRefusals](QObject* sender) {
         write(sender);
         // Started when the network left its idle state for it.
         if (state && state() == TEchoRequestRefusal::NetworkBusy)
-            devWindow->InfoWriteStarted(refusals, undone);
+            devWindow->InfoWriteStarted(refusals, undone, mark);
     };
     return dev;
 }

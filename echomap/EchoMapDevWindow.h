@@ -23,6 +23,7 @@ struct TModelEchoWindowOps {
     std::function<TEchoRequestRefusal()> NetworkState;     // None when a batch could start now
     std::function<bool()> Apply, Read, Reset, WriteInfo;   // true when the batch started
     std::function<TPrgSensorLimits()> SensorLimits;        // the device's, for the send rules
+    std::function<bool()> ReadSensorInfo;                  // reads them (command 14); true when the read started
     // Why the last Apply sent nothing although the network was free (the
     // curve holds a point the device cannot take); empty when not so.
     std::function<QString()> ApplyRefusal;
@@ -32,6 +33,8 @@ struct TModelEchoWindowOps {
     // and whether it undid the run's write.
     std::function<QStringList()> LastRunRefusals;
     std::function<bool()> LastRunWriteUndone;
+    // Marks the values the device refused in the last run apart from the others.
+    std::function<void()> MarkRunRefusals;
 };
 class TEchoMapDevWindow;
 // The node's echo window, prepared as the node wants it (own echo-data save,
@@ -40,6 +43,8 @@ class TEchoMapDevWindow;
 std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
 
 class TEchoMapDevWindow final : public IDevAuxWindow {
+    friend std::unique_ptr<TEchoMapDevWindow> CreateModelEchoMapDevWindow(const TModelEchoWindowOps& ops);
+
 public:
     // Takes the window; `networkState` says why a request could not start now.
     TEchoMapDevWindow(std::unique_ptr<TP350EchoListMapWForm> window, std::function<TEchoRequestRefusal()> networkState,
@@ -61,7 +66,8 @@ public:
     // aDetail: what the device side said besides (the point it refused).
     void ReportRequest(bool started, TEchoRequestRefusal whyNot, const QString& aDetail = QString());
     // The info write's run started: its end names what the device refused.
-    void InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone);
+    void InfoWriteStarted(std::function<QStringList()> refusals, std::function<bool()> undone,
+                          std::function<void()> markRefusals = {});
     // Passes a user level on to the window while it exists (safe to keep after the window went).
     std::function<void(uint8_t)> UserSecurityLevelSink() const;
 
@@ -80,4 +86,7 @@ private:
     bool FInfoWriteRunning = false;
     std::function<QStringList()> FLastRunRefusals;
     std::function<bool()> FLastRunWriteUndone;
+    std::function<void()> FMarkRunRefusals;
+    // What waits for the sensor's limits to be read (an Apply).
+    std::function<void()> FAfterSensorRead;
 };

@@ -24,6 +24,7 @@ TBaseListMapWForm* TP350EchoListMapFrame::CreateEchoListMapDiagramForm()
     w->OnResetThresholdSettingsFromDevice = relay(&OnResetThresholdSettingsFromDevice);
     w->OnWriteEchoInfoParamsToDevice = relay(&OnWriteEchoInfoParamsToDevice);
     w->SensorLimits = [this] { return SensorLimits ? SensorLimits() : TPrgSensorLimits {}; };
+    w->ReadSensorLimits = [this](std::function<void()> then) { return ReadSensorLimits && ReadSensorLimits(std::move(then)); };
     w->SetEnabledRefreshAtFirstStart(RefreshAtFirstStart());
     // The window runs its echo-data files through this page.
     w->SetEchoListMapSaveLoadSettingsIntf(this);

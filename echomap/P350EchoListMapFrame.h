@@ -20,6 +20,8 @@ public:
     TEchoFrameNotifyEvent OnWriteEchoInfoParamsToDevice;
     // The device's sensor limits, passed to the window for its send rules.
     std::function<TPrgSensorLimits()> SensorLimits;
+    // Reads them from the device, then runs `then`; false when it could not start.
+    std::function<bool(std::function<void()> then)> ReadSensorLimits;
 
 protected:
     TBaseListMapWForm* CreateEchoListMapDiagramForm() override;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double kHitRadiusPx = 8.0;
@@ -1050,9 +1052,24 @@ void TP350EchoListMapWForm::ApplyOffsetAndOther()
     if (!EchoInfoStorageHolder() || !ThresholdEditingActive() || !OnWriteEchoInfoParamsToDevice)
         return;
     // The programming window's send rules: a refusal sends nothing and names every value.
-    const QStringList refused = ThresholdSettingsItemEditFrm->CurveWideSendRefusals(SensorLimits ? SensorLimits() : TPrgSensorLimits {});
+    const TPrgSensorLimits limits = SensorLimits ? SensorLimits() : TPrgSensorLimits {};
+    const QStringList refused = ThresholdSettingsItemEditFrm->CurveWideSendRefusals(limits);
     if (!refused.isEmpty()) {
         ShowMessage(this, mk_Warning, RefusedValuesSendText(refused));
+        return;
+    }
+    // A distance the sensor's limits bound, and they were never read: read
+    // them first (command 14), then this Apply goes on, once.
+    const bool limitsRead = std::exchange(FSensorLimitsReadForApply, false);
+    if (ThresholdSettingsItemEditFrm->CurveWideSensorLimitsUnread(limits)) {
+        const auto then = [self = QPointer<TP350EchoListMapWForm>(this)] {
+            if (!self)
+                return;
+            self->FSensorLimitsReadForApply = true;
+            self->ApplyOffsetAndOther();
+        };
+        if (limitsRead || !ReadSensorLimits || !ReadSensorLimits(then))
+            ShowMessage(this, mk_Warning, PrgSensorLimitsUnreadText());
         return;
     }
     if (!ThresholdSettingsItemEditFrm->ApplyToParamItemsTo(true)) {

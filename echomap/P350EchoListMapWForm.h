@@ -40,6 +40,9 @@ public:
     std::function<void(bool)> OnRefreshEnabledSet;
     // The device's sensor limits, for the send rules of the offset Apply.
     std::function<TPrgSensorLimits()> SensorLimits;
+    // Reads the sensor's limits from the device; `then` runs once the read is
+    // over. False when the read could not start.
+    std::function<bool(std::function<void()> then)> ReadSensorLimits;
 
     bool EditEnabled() const { return FEditEnabled; }
     void SetEditEnabled(bool on);
@@ -199,6 +202,7 @@ private:
     int FClickSelectedThresholdPointIndex = -1;
     QColor FClickEditColor = Qt::red;
     bool FReadThSettingsStarted = false;
+    bool FSensorLimitsReadForApply = false; // the Apply asked for the sensor's limits once
     bool FAddNewThMPointProcessing = false;
     bool FEnabledSelfFileSaveLoadMethods = false;
     bool FEnabledSelfFileSave = true;

@@ -386,3 +386,8 @@ QStringList TThresholdSettingsItemEditFrame::CurveWideSendRefusals(const TPrgSen
 {
     return PrgSensorLimitRefusals(limits, CurveWideDistancesToSend(FItems, CurveWideValues(), FTyped));
 }
+
+bool TThresholdSettingsItemEditFrame::CurveWideSensorLimitsUnread(const TPrgSensorLimits& limits) const
+{
+    return PrgSensorLimitsUnread(limits, CurveWideDistancesToSend(FItems, CurveWideValues(), FTyped));
+}

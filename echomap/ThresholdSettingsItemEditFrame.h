@@ -42,6 +42,8 @@ public:
     // The send rules' refusals of what ApplyToParamItemsTo would send now
     // (distances beyond the sensor's limits); empty when it may go.
     QStringList CurveWideSendRefusals(const TPrgSensorLimits& limits) const;
+    // A distance the sensor's limits bound would go, and the limits are not known.
+    bool CurveWideSensorLimitsUnread(const TPrgSensorLimits& limits) const;
     // A host action as a button of the frame.
     QPushButton* AddHostAction(QAction* action);
     // The width the editor needs with every row shown.

@@ -122,6 +122,7 @@ public:
         uint16_t Cmd = 0;
         QString What;   // the request's name ("Write Parameter (P04)")
         QString Answer; // the device's response text ("PARAMETER TOO LARGE!")
+        int Item = -1;  // the item the request named (the parameter number of a 131/132)
     };
     const std::vector<TRunRefusal>& LastRunRefusals() const { return FRunRefusals; }
     int LastRunRefusedItemCount() const { return int(FRunRefusals.size()); }

@@ -272,7 +272,8 @@ void TBaseHARTNetwork::ResetRunOutcome(THART_Generic* e)
 
 void TBaseHARTNetwork::NoteRefusal(THART_Generic* e)
 {
-    const TRunRefusal refusal {FLastCmdDeviceIndex, e->CmdTransmitted(), e->GetCommandNameStr(e->CmdTransmitted()), e->HARTErrorStr()};
+    const TRunRefusal refusal {FLastCmdDeviceIndex, e->CmdTransmitted(), e->GetCommandNameStr(e->CmdTransmitted()),
+                               e->HARTErrorStr(), e->LastRDWRIndex()};
     FRunRefusals.push_back(refusal);
     Log(QStringLiteral("WARNING"),
         QStringLiteral("The device refused the value: %1 (Cmd: %2): %3").arg(refusal.What).arg(refusal.Cmd).arg(refusal.Answer),

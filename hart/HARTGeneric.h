@@ -12,6 +12,7 @@
 #include "hart/HARTTypes.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <array>
 #include <functional>
 #include <memory>
@@ -174,7 +175,11 @@ public:
     bool RdPrimaryVariable();
     bool RdCurrentPercentOfRange();
     bool RdCurrAndFourDVar();
+    // The identity writes carry the values they ask for; the identity takes
+    // what the device answers, so a write the device never confirmed changes
+    // nothing the program shows or addresses. Without values: the identity's own.
     bool WrPollAddr();
+    bool WrPollAddr(uint8_t address);
     bool ReadDeviceVariablesWithStatus(uint8_t count, const std::array<uint8_t, 8>& slotCodes);
     bool RdMessage();
     bool RdTagDescDate();
@@ -182,10 +187,15 @@ public:
     bool RdPVOutputInfo();
     bool RdFinallAssNum();
     bool WrMessage();
+    bool WrMessage(const QString& message);
     bool WrTagDescDate();
+    // An invalid date: the date the identity holds.
+    bool WrTagDescDate(const QString& tag, const QString& descriptor, const QDate& date);
     bool WrFinallAssNum();
+    bool WrFinallAssNum(uint32_t number);
     bool ReadLongTag();
     bool WriteLongTag();
+    bool WriteLongTag(const QString& longTag);
     bool RDTransVars(uint8_t count, const std::array<uint8_t, 4>& codes);
     bool WrDampingvalue();
     bool WrPVRangeValue();
@@ -271,16 +281,16 @@ public:
     virtual void AddToExtCmdsToReadCmd000AndDevIDInfos() {}
     virtual void PrepareSetHibaAram22mABatch();
     virtual void AddBatchTo_SetHibaAram22mABatch() {}
-    void PrepareWrSAddressBatch();
-    void AddBatchTo_WrSAddressBatch();
-    void AddBatchTo_WrTagDescDateBatch();
+    void PrepareWrSAddressBatch(uint8_t address);
+    void AddBatchTo_WrSAddressBatch(uint8_t address);
+    void AddBatchTo_WrTagDescDateBatch(const QString& tag, const QString& descriptor, const QDate& date);
     void AddBatchTo_RdTagDescDateBatch();
-    void AddBatchTo_WrMessageBatch();
+    void AddBatchTo_WrMessageBatch(const QString& message);
     void AddBatchTo_RdMessageBatch();
-    void AddBatchTo_WrFinnalAssNBatch();
-    void AddBatchTo_WrLongTagBatch();
+    void AddBatchTo_WrFinnalAssNBatch(uint32_t number);
+    void AddBatchTo_WrLongTagBatch(const QString& longTag);
     void AddBatchTo_RdLongTagBatch();
-    void AddBatchTo_IfNeedWrLongTagBatch();
+    void AddBatchTo_IfNeedWrLongTagBatch(const QString& longTag);
     void AddBatchTo_IfNeedRdLongTagBatch();
     void PrepareReadCmd000AndDevIDInfos(uint8_t startAddress, uint8_t endAddress);
 

@@ -77,26 +77,47 @@ void THART_Generic::PrepareSetHibaAram22mABatch()
     AddBatchTo_SetHibaAram22mABatch();
 }
 
-void THART_Generic::PrepareWrSAddressBatch()
+void THART_Generic::PrepareWrSAddressBatch(uint8_t address)
 {
     FBatchList.Clear();
-    AddBatchTo_WrSAddressBatch();
+    AddBatchTo_WrSAddressBatch(address);
 }
 
-void THART_Generic::AddBatchTo_WrSAddressBatch() { AddNewBatchItem([this] { return WrPollAddr(); }); }
+// Each write step holds its values: the identity changes only with the device's answer.
+void THART_Generic::AddBatchTo_WrSAddressBatch(uint8_t address)
+{
+    AddNewBatchItem([this, address] { return WrPollAddr(address); });
+}
 
-void THART_Generic::AddBatchTo_WrTagDescDateBatch() { AddNewBatchItem([this] { return WrTagDescDate(); }); }
+void THART_Generic::AddBatchTo_WrTagDescDateBatch(const QString& tag, const QString& descriptor, const QDate& date)
+{
+    AddNewBatchItem([this, tag, descriptor, date] { return WrTagDescDate(tag, descriptor, date); });
+}
+
 void THART_Generic::AddBatchTo_RdTagDescDateBatch() { AddNewBatchItem([this] { return RdTagDescDate(); }); }
-void THART_Generic::AddBatchTo_WrMessageBatch() { AddNewBatchItem([this] { return WrMessage(); }); }
+
+void THART_Generic::AddBatchTo_WrMessageBatch(const QString& message)
+{
+    AddNewBatchItem([this, message] { return WrMessage(message); });
+}
+
 void THART_Generic::AddBatchTo_RdMessageBatch() { AddNewBatchItem([this] { return RdMessage(); }); }
-void THART_Generic::AddBatchTo_WrFinnalAssNBatch() { AddNewBatchItem([this] { return WrFinallAssNum(); }); }
-void THART_Generic::AddBatchTo_WrLongTagBatch() { AddNewBatchItem([this] { return WriteLongTag(); }); }
+
+void THART_Generic::AddBatchTo_WrFinnalAssNBatch(uint32_t number)
+{
+    AddNewBatchItem([this, number] { return WrFinallAssNum(number); });
+}
+
+void THART_Generic::AddBatchTo_WrLongTagBatch(const QString& longTag)
+{
+    AddNewBatchItem([this, longTag] { return WriteLongTag(longTag); });
+}
 void THART_Generic::AddBatchTo_RdLongTagBatch() { AddNewBatchItem([this] { return ReadLongTag(); }); }
 
-void THART_Generic::AddBatchTo_IfNeedWrLongTagBatch()
+void THART_Generic::AddBatchTo_IfNeedWrLongTagBatch(const QString& longTag)
 {
     if (IsHARTRev7OrAbove())
-        AddBatchTo_WrLongTagBatch();
+        AddBatchTo_WrLongTagBatch(longTag);
 }
 
 void THART_Generic::AddBatchTo_IfNeedRdLongTagBatch()

@@ -102,14 +102,14 @@ bool THART_Generic::RdPrimaryVariable() { return BuildLongFrame(1); }
 bool THART_Generic::RdCurrentPercentOfRange() { return BuildLongFrame(2); }
 bool THART_Generic::RdCurrAndFourDVar() { return BuildLongFrame(3); }
 
-bool THART_Generic::WrPollAddr()
+bool THART_Generic::WrPollAddr() { return WrPollAddr(FDeviceIdentificationData->ShortAddress()); }
+
+bool THART_Generic::WrPollAddr(uint8_t address)
 {
-    return BuildLongFrame(6, [this] {
-        const uint8_t address = FDeviceIdentificationData->ShortAddress();
-        FLoopCurrentMode = address == 0 ? 1 : 0;
+    return BuildLongFrame(6, [this, address] {
         Put8bit(address);
         if (IsHARTRev7OrAbove())
-            Put8bit(FLoopCurrentMode);
+            Put8bit(address == 0 ? 1 : 0); // the loop current follows the address, as the answer will say
     });
 }
 
@@ -131,22 +131,27 @@ bool THART_Generic::RdPVSensorInfo() { return BuildLongFrame(14); }
 bool THART_Generic::RdPVOutputInfo() { return BuildLongFrame(15); }
 bool THART_Generic::RdFinallAssNum() { return BuildLongFrame(16); }
 
-bool THART_Generic::WrMessage()
+bool THART_Generic::WrMessage() { return WrMessage(Message()); }
+
+bool THART_Generic::WrMessage(const QString& message)
 {
-    return BuildLongFrame(17, [this] { PutPacked(*this, Message(), kMessageChars); });
+    return BuildLongFrame(17, [this, &message] { PutPacked(*this, message, kMessageChars); });
 }
 
-bool THART_Generic::WrTagDescDate()
+bool THART_Generic::WrTagDescDate() { return WrTagDescDate(Tag(), Descriptor(), QDate()); }
+
+bool THART_Generic::WrTagDescDate(const QString& tag, const QString& descriptor, const QDate& aDate)
 {
-    return BuildLongFrame(18, [this] {
-        PutPacked(*this, Tag(), kTagChars);
-        PutPacked(*this, Descriptor(), kDescriptorChars);
-        const TDeviceIdentData& id = *FDeviceIdentificationData;
-        const int year = id.GetDateYear();
+    const TDeviceIdentData& id = *FDeviceIdentificationData;
+    const QDate date = aDate.isValid() ? aDate : QDate(id.GetDateYear(), id.GetDateMonth(), id.GetDateDay());
+    return BuildLongFrame(18, [&] {
+        PutPacked(*this, tag, kTagChars);
+        PutPacked(*this, descriptor, kDescriptorChars);
+        const int year = date.isValid() ? date.year() : 0;
         // A date outside what one byte of years can carry goes as zeros.
         if (year >= 1900 && year <= 1900 + 255) {
-            Put8bit(uint8_t(id.GetDateDay()));
-            Put8bit(uint8_t(id.GetDateMonth()));
+            Put8bit(uint8_t(date.day()));
+            Put8bit(uint8_t(date.month()));
             Put8bit(uint8_t(year - 1900));
         } else {
             Put24bit(0);
@@ -154,17 +159,21 @@ bool THART_Generic::WrTagDescDate()
     });
 }
 
-bool THART_Generic::WrFinallAssNum()
+bool THART_Generic::WrFinallAssNum() { return WrFinallAssNum(FinalAssemblyNumber()); }
+
+bool THART_Generic::WrFinallAssNum(uint32_t number)
 {
-    return BuildLongFrame(19, [this] { Put24bit(FinalAssemblyNumber()); });
+    return BuildLongFrame(19, [this, number] { Put24bit(number); });
 }
 
 bool THART_Generic::ReadLongTag() { return BuildLongFrame(20); }
 
-bool THART_Generic::WriteLongTag()
+bool THART_Generic::WriteLongTag() { return WriteLongTag(FDeviceIdentificationData->LongTag()); }
+
+bool THART_Generic::WriteLongTag(const QString& longTag)
 {
-    return BuildLongFrame(22, [this] {
-        const QString tag = PadOrCutWithZeros(FDeviceIdentificationData->LongTag(), kLongTagChars);
+    return BuildLongFrame(22, [&] {
+        const QString tag = PadOrCutWithZeros(longTag, kLongTagChars);
         for (QChar ch : tag)
             Put8bit(uint8_t(ch.unicode()));
     });

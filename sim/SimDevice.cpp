@@ -199,6 +199,10 @@ void SimDevice::SetWriteProtected(bool on)
 {
     Locked([&] { m_writeProtected = on; });
 }
+void SimDevice::SetSensorUpperLimit(float metres)
+{
+    Locked([&] { m_sensorUpper = metres; });
+}
 double SimDevice::Level() const
 {
     return Locked([&] { return m_tank.Level(Clock::now()); });
@@ -490,7 +494,7 @@ bool SimDevice::HandleUniversal(uint8_t command, const Bytes& data, CommandReply
         w.Raw(PackAscii(m_tag, 8)).Raw(PackAscii(m_descriptor, 16)).U8(m_day).U8(m_month).U8(m_year);
         return true;
     case 14:
-        w.U24(m_sensorSerial).U8(units::kMetre).F32(12.0f).F32(0.0f).F32(0.1f);
+        w.U24(m_sensorSerial).U8(units::kMetre).F32(m_sensorUpper).F32(0.0f).F32(0.1f);
         return true;
     case 15:
         w.U8(m_alarmSelect).U8(m_transferFunction).U8(m_pvUnit).F32(m_upperRange).F32(m_lowerRange).F32(m_damping);

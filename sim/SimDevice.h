@@ -66,6 +66,8 @@ public:
     // The next N requests get response code 32 (busy).
     void SetBusyReplies(int n);
     void SetWriteProtected(bool on);
+    // The sensor's upper limit in metres its Sensor Info (command 14) gives.
+    void SetSensorUpperLimit(float metres);
     double Level() const;
     void SetLevel(double metres); // stops the level's motion
     void SetLevelMotion(bool on);
@@ -129,6 +131,7 @@ protected:
     uint8_t m_day = 1, m_month = 1, m_year = 124;
     uint32_t m_finalAssembly = 0;
     uint32_t m_sensorSerial = 0;
+    float m_sensorUpper = 12.0f;
     uint16_t m_configCounter = 0;
     bool m_configChanged = false;
     bool m_coldStart = true;

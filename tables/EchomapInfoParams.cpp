@@ -84,6 +84,7 @@ void TEchoMapInfoParamItem::SetValueValid(bool v)
 void TEchoMapInfoParamItem::DoValueChanged()
 {
     FParamValueChanged = true;
+    FValueRefusal.clear(); // the refused value is gone
     TLinkedTableItem::DoValueChanged();
 }
 

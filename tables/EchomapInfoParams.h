@@ -105,6 +105,10 @@ public:
     void SetGroupID(int32_t v) { Set(FGroupID, v); }
     bool SelectedToDownload() const { return FSelectedToDownload; }
     void SetSelectedToDownload(bool v) { Set(FSelectedToDownload, v); }
+    // Why the device refused the value waiting to be sent; empty when it did
+    // not. A new value clears it.
+    const QString& ValueRefusal() const { return FValueRefusal; }
+    void SetValueRefusal(const QString& v) { Set(FValueRefusal, v); }
     int32_t ItemNumberID() const { return FParamItemNID; }
     void SetItemNumberID(int32_t v);
     TParamDigitSType ItemDigit() const { return FParamItemDigit; }
@@ -177,6 +181,7 @@ private:
     double FDeviceValue = 0;
     bool FParamValueChanged = false;
     bool FSelectedToDownload = false;
+    QString FValueRefusal;
 };
 
 class TEchoMapInfoParameters;

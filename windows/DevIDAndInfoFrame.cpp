@@ -94,6 +94,13 @@ void TDevIDAndInfo_Frame::Quietly(F&& write)
     FEventChangeDisabled = was;
 }
 
+void TDevIDAndInfo_Frame::SetTextQuietly(QLineEdit* edit, const QString& text)
+{
+    // The same text again leaves the edit alone: its cursor stays where the user types.
+    if (edit->text() != text)
+        Quietly([&] { edit->setText(text); });
+}
+
 void TDevIDAndInfo_Frame::EmitText(const TDevStringChangedEvent& event, const QString& text)
 {
     if (!FEventChangeDisabled && event)
@@ -128,7 +135,7 @@ QString TDevIDAndInfo_Frame::DevTag() const
 
 void TDevIDAndInfo_Frame::SetDevTag(const QString& value)
 {
-    Quietly([&] { TagEdit->setText(value); });
+    SetTextQuietly(TagEdit, value);
 }
 
 QString TDevIDAndInfo_Frame::DevDesctription() const
@@ -138,7 +145,7 @@ QString TDevIDAndInfo_Frame::DevDesctription() const
 
 void TDevIDAndInfo_Frame::SetDevDesctription(const QString& value)
 {
-    Quietly([&] { DesctriptorEdit->setText(value); });
+    SetTextQuietly(DesctriptorEdit, value);
 }
 
 QDate TDevIDAndInfo_Frame::DevDate() const
@@ -158,7 +165,7 @@ QString TDevIDAndInfo_Frame::DevMessage() const
 
 void TDevIDAndInfo_Frame::SetDevMessage(const QString& value)
 {
-    Quietly([&] { MessageEdit->setText(value); });
+    SetTextQuietly(MessageEdit, value);
 }
 
 QString TDevIDAndInfo_Frame::DevLongTag() const
@@ -168,7 +175,7 @@ QString TDevIDAndInfo_Frame::DevLongTag() const
 
 void TDevIDAndInfo_Frame::SetDevLongTag(const QString& value)
 {
-    Quietly([&] { DeviceLongTagEdit->setText(value); });
+    SetTextQuietly(DeviceLongTagEdit, value);
 }
 
 void TDevIDAndInfo_Frame::SetDevLongTagUseable(bool value)

@@ -71,6 +71,7 @@ private:
     // Runs a setter's control write without raising the frame's events.
     template <typename F>
     void Quietly(F&& write);
+    void SetTextQuietly(QLineEdit* edit, const QString& text);
     void EmitText(const TDevStringChangedEvent& event, const QString& text);
 
     QLabel* PollingAddressLabel = nullptr;

@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <utility>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -255,19 +257,13 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
     connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdFinallAssNum(); }); });
     connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] {
-            FEngine->SetFinalAssemblyNumber(uint32_t(DeviceFinalAssemblyNumberSPE->value()));
-            return FEngine->WrFinallAssNum();
-        });
+        SendOne([this] { return FEngine->WrFinallAssNum(uint32_t(DeviceFinalAssemblyNumberSPE->value())); });
     });
     connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdTagDescDate(); }); });
     connect(WriteTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { WriteTagAndDescriptorClick(); });
     connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdMessage(); }); });
     connect(WriteMessageGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] {
-            FEngine->SetMessage(MessageEdit->text());
-            return FEngine->WrMessage();
-        });
+        SendOne([this] { return FEngine->WrMessage(MessageEdit->text()); });
     });
     connect(ReadDevLongTagGomb, &QPushButton::clicked, this, [this] { ReadDevLongTagClick(); });
     connect(WriteDevLongTagGomb, &QPushButton::clicked, this, [this] { WriteDevLongTagClick(); });
@@ -730,10 +726,8 @@ void THARTGenericPrgWForm::WritePollingAddressClick()
     const int address = PollingAddress->value();
     if (PollingAddressConflictRefused(address))
         return;
-    SendOne([this, address] {
-        FEngine->DeviceIdentData()->SetShortAddress(uint8_t(address));
-        return FEngine->WrPollAddr();
-    });
+    // The identity takes the address from the device's answer.
+    SendOne([this, address] { return FEngine->WrPollAddr(uint8_t(address)); });
 }
 
 void THARTGenericPrgWForm::WriteDeviceIDClick()
@@ -746,11 +740,9 @@ void THARTGenericPrgWForm::WriteDeviceIDClick()
 void THARTGenericPrgWForm::WriteTagAndDescriptorClick()
 {
     SendOne([this] {
-        FEngine->SetTag(TagEdit->text());
-        FEngine->SetDescriptor(DesctriptorEdit->text());
-        if (PrgDateInRange(DateTimePicker->date()))
-            FEngine->SetDate(DateTimeFromQt(DateTimePicker->date().startOfDay()));
-        return FEngine->WrTagDescDate();
+        // A date the picker cannot give goes as the date the device holds.
+        const QDate date = PrgDateInRange(DateTimePicker->date()) ? DateTimePicker->date() : QDate();
+        return FEngine->WrTagDescDate(TagEdit->text(), DesctriptorEdit->text(), date);
     });
 }
 
@@ -764,10 +756,7 @@ void THARTGenericPrgWForm::WriteDevLongTagClick()
 {
     if (!ProgrammingRevision7())
         return;
-    SendOne([this] {
-        FEngine->DeviceIdentData()->SetLongTag(DeviceLongTagEdit->text());
-        return FEngine->WriteLongTag();
-    });
+    SendOne([this] { return FEngine->WriteLongTag(DeviceLongTagEdit->text()); });
 }
 
 void THARTGenericPrgWForm::WatchTyping(QDoubleSpinBox* box, TPrgWriteValue value)
@@ -928,6 +917,14 @@ void THARTGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
     PrgSendPlanToEngine(plan, FEngine);
 }
 
+bool THARTGenericPrgWForm::ReadSensorLimitsThen(std::function<void()> then)
+{
+    if (!SendOne([this] { return FEngine->RdPVSensorInfo(); }))
+        return false;
+    FAfterSensorRead = std::move(then);
+    return true;
+}
+
 bool THARTGenericPrgWForm::PrepareSendChangedSettings()
 {
     if (!FEngine)
@@ -937,6 +934,18 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
     TPrgSendPlan plan(input);
     if (!plan.Refusals().isEmpty()) {
         ShowHeld(mk_Warning, plan.RefusalMessage());
+        return false;
+    }
+    // The sensor's limits bound a distance of this Send and were never read:
+    // they are read first (command 14) and the Send goes on at the read's end.
+    const bool limitsRead = std::exchange(FSensorLimitsReadForSend, false);
+    if (plan.SensorLimitsUnread()) {
+        const auto then = [this] {
+            FSensorLimitsReadForSend = true;
+            MentesGombClick();
+        };
+        if (limitsRead || !ReadSensorLimitsThen(then))
+            ShowHeld(mk_Warning, PrgSensorLimitsUnreadText());
         return false;
     }
     if (plan.NothingToSend()) {
@@ -1086,8 +1095,18 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;
     FChanges.SetLongTagSendPending(false);
-    if (!ProgressEnd_EndError)
+    // The sensor-limit read of a waiting Send keeps the address the user typed for it.
+    if (!ProgressEnd_EndError && !FAfterSensorRead)
         UpdateAddressingFields();
+    // What waited for the sensor's limits goes on, with them or telling they
+    // could not be read; the window stays busy until it does.
+    if (std::function<void()> then = std::exchange(FAfterSensorRead, {})) {
+        SetAblakTiltva(true);
+        QTimer::singleShot(0, this, [this, then] {
+            SetAblakTiltva(false);
+            then();
+        });
+    }
     if (ProgressEnd_EndError && FNetwork && !FNetwork->LastRunRefusals().empty()) {
         // Told once the run is over, after the window took in what the device kept.
         const QStringList lines = PrgRunRefusalLines(FNetwork);
@@ -1111,6 +1130,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 
 void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
 {
+    FAfterSensorRead = {}; // the user stopped the read, and what waited for it
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;

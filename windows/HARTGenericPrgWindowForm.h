@@ -179,6 +179,9 @@ protected:
     // Send: the window collects what changed, asks what the plan asks and
     // gives the plan's batches to the engine; descendants add their part.
     virtual bool PrepareSendChangedSettings();
+    // Reads the sensor's limits (command 14); `then` runs on the window once the
+    // read is over. False when the read could not start.
+    bool ReadSensorLimitsThen(std::function<void()> then);
     virtual void StartSendSettings();
     virtual void CollectSendInput(TPrgSendInput& input);
     // The device's password when the plan asks for it; false: cancelled.
@@ -290,6 +293,11 @@ private:
     bool FFillingValues = false; // the window itself is writing into the value edits
     bool FFixedCurrentStartedHere = false;
     bool FCloseAfterRun = false;
+    // What waits for the sensor's limits (command 14) asked for: a Send or an
+    // echo Apply, which then goes on once, with the limits or telling they
+    // could not be read.
+    std::function<void()> FAfterSensorRead;
+    bool FSensorLimitsReadForSend = false;
     bool FShowHandled = false;
     bool FClosingApproved = false;
     int FPendingCloseResult = 0;

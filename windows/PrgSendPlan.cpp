@@ -49,6 +49,7 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
         FRefusals << RefusedValueText(line.Caption, item);
     }
     FRefusals << PrgSensorLimitRefusals(FInput.SensorLimits, ParametersToSend());
+    FSensorLimitsUnread = PrgSensorLimitsUnread(FInput.SensorLimits, ParametersToSend());
     if (!FRefusals.isEmpty())
         return;
     FNothingToSend = !FInput.Changes.IsAny() && !(FInput.TableChanged && FInput.TableErrorCode != 255)
@@ -109,6 +110,17 @@ QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::ve
                 + limit.arg(locale.toString(above ? limits.Upper : limits.Lower, 'g', 5) + unit);
     }
     return refusals;
+}
+
+bool PrgSensorLimitsUnread(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+{
+    return !limits.Known
+        && std::any_of(params.begin(), params.end(), [](const TZorSendParam& p) { return TPrgSendPlan::SensorBound(p.Number); });
+}
+
+QString PrgSensorLimitsUnreadText()
+{
+    return TrPrgSendPlan("The sensor's limits (Sensor Info) could not be read from the device: nothing was sent.");
 }
 
 QString TPrgSendPlan::RefusalMessage() const
@@ -271,27 +283,12 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
     const bool tableWithParameters = plan.Holds(psb_Table) && plan.Holds(psb_Parameters);
     for (const TPrgSendBatch& b : plan.Batches()) {
         switch (b.Kind) {
-        case psb_PollingAddress:
-            engine->DeviceIdentData()->SetShortAddress(uint8_t(b.Number));
-            engine->AddBatchTo_WrSAddressBatch();
-            break;
-        case psb_FinalAssemblyNumber:
-            engine->SetFinalAssemblyNumber(b.Number);
-            engine->AddBatchTo_WrFinnalAssNBatch();
-            break;
-        case psb_TagDescriptorDate:
-            engine->SetTag(b.Tag);
-            engine->SetDescriptor(b.Descriptor);
-            if (b.Date.isValid())
-                engine->SetDate(DateTimeFromQt(b.Date.startOfDay()));
-            engine->DeviceIdentData()->SetLongTag(b.LongTag);
-            engine->AddBatchTo_WrTagDescDateBatch();
-            break;
-        case psb_LongTag: engine->AddBatchTo_WrLongTagBatch(); break;
-        case psb_Message:
-            engine->SetMessage(b.Message);
-            engine->AddBatchTo_WrMessageBatch();
-            break;
+        // The identity takes these values from the device's answers, not before.
+        case psb_PollingAddress: engine->AddBatchTo_WrSAddressBatch(uint8_t(b.Number)); break;
+        case psb_FinalAssemblyNumber: engine->AddBatchTo_WrFinnalAssNBatch(b.Number); break;
+        case psb_TagDescriptorDate: engine->AddBatchTo_WrTagDescDateBatch(b.Tag, b.Descriptor, b.Date); break;
+        case psb_LongTag: engine->AddBatchTo_WrLongTagBatch(b.LongTag); break;
+        case psb_Message: engine->AddBatchTo_WrMessageBatch(b.Message); break;
         case psb_Table:
             if (zor && !tableWithParameters)
                 zor->AddBatchTo_VMTWRBatch();

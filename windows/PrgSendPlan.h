@@ -89,7 +89,7 @@ struct TPrgSendQuestion {
 enum TPrgSendBatchKind : uint8_t {
     psb_PollingAddress,
     psb_FinalAssemblyNumber,
-    psb_TagDescriptorDate, // the long tag's edit goes into the identity too
+    psb_TagDescriptorDate,
     psb_LongTag,
     psb_Message,
     psb_Table,
@@ -118,6 +118,9 @@ public:
     // read overwrote, an empty table): nothing is asked and nothing is sent.
     bool NothingToSend() const { return FNothingToSend; }
     QString RefusalMessage() const;
+    // A distance the sensor's limits bound goes, and the limits were not read
+    // yet: they are read before the plan may go on.
+    bool SensorLimitsUnread() const { return FSensorLimitsUnread; }
 
     // The question that waits for an answer; psq_None when the plan is decided.
     TPrgSendQuestion Question() const;
@@ -152,6 +155,7 @@ private:
     bool FConfirmed = false;
     bool FCancelled = false;
     bool FNothingToSend = false;
+    bool FSensorLimitsUnread = false;
     bool FTableSent = false;
     bool FTableDropped = false;
     std::optional<uint16_t> FPassword;
@@ -168,6 +172,10 @@ TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine);
 // sensor's range (P04, P05) and lies beyond the known limits is refused, one
 // line each naming the value and the limit. Nothing of a send with a refusal goes.
 QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
+// The params hold a distance the sensor's limits bound and the limits are not known.
+bool PrgSensorLimitsUnread(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
+// Why nothing was sent when the sensor's limits could not be read.
+QString PrgSensorLimitsUnreadText();
 
 // Empties the engine's batch list and puts the plan's batches into it, with
 // their values in the engine's identity (and, for the maker's engine, the

@@ -396,21 +396,39 @@ TEST(BoundText, DecimalCountOrTextLastGiven)
 TEST(StateIcon, PriorityTable)
 {
     struct Case {
-        bool valid, changed, insecure;
+        bool valid, changed, insecure, refused;
         TMyImageIndexType icon;
     };
     TParameterHolderV3 h;
     TFloatParamItem* item = AddFloat(h, 1);
     SetRange(item, 1, true, 0, true, 10);
-    for (const Case& c : {Case{false, true, true, tmi_NotValid}, Case{false, false, false, tmi_NotValid},
-                          Case{true, true, true, tmi_Changed}, Case{true, false, true, tmi_Insecure},
-                          Case{true, false, false, tmi_Valid}}) {
+    for (const Case& c : {Case{false, true, true, false, tmi_NotValid}, Case{false, false, false, false, tmi_NotValid},
+                          Case{true, true, true, false, tmi_Changed}, Case{true, false, true, false, tmi_Insecure},
+                          Case{true, false, false, false, tmi_Valid}, Case{true, true, true, true, tmi_Refused},
+                          Case{true, true, false, true, tmi_Refused}, Case{false, true, false, true, tmi_NotValid},
+                          Case{true, false, false, true, tmi_Valid}}) {
         item->SetValue(c.valid ? 5 : 50);
         item->SetValueChangedState(c.changed);
         item->SetValueInsecure(c.insecure);
+        item->SetValueRefusal(c.refused ? QStringLiteral("PARAMETER TOO LARGE!") : QString());
         ASSERT_EQ(item->ValueValid(), c.valid);
-        EXPECT_EQ(StateIconFor(*item), c.icon) << c.valid << c.changed << c.insecure;
+        EXPECT_EQ(StateIconFor(*item), c.icon) << c.valid << c.changed << c.insecure << c.refused;
     }
+}
+
+TEST(StateIcon, ANewValueIsNoRefusedOne)
+{
+    TParameterHolderV3 h;
+    TFloatParamItem* item = AddFloat(h, 1);
+    item->SetValue(5);
+    item->SetValueChangedState(true);
+    item->SetValueRefusal(QStringLiteral("PARAMETER TOO LARGE!"));
+    ASSERT_EQ(StateIconFor(*item), tmi_Refused);
+    item->SetValue(5); // the same value stays refused
+    EXPECT_EQ(StateIconFor(*item), tmi_Refused);
+    item->SetValue(6);
+    EXPECT_TRUE(item->ValueRefusal().isEmpty());
+    EXPECT_EQ(StateIconFor(*item), tmi_Changed);
 }
 
 // ---- composite layout ----------------------------------------------------------

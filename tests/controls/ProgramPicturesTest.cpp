@@ -52,17 +52,19 @@ TEST(ProgramPictures, EveryNameIsAPngOfItsSize)
     EXPECT_TRUE(ProgramPicturePath(QString()).isEmpty());
 }
 
-TEST(ProgramPictures, StateImagesAreFiveDistinctPictures)
+TEST(ProgramPictures, StateImagesAreSixDistinctPictures)
 {
     QSet<QString> paths;
-    for (TMyImageIndexType kind : { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure }) {
+    for (TMyImageIndexType kind : { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure, tmi_Refused }) {
         const QString path = StateImagePath(kind);
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         paths.insert(path);
     }
-    EXPECT_EQ(paths.size(), 5);
+    EXPECT_EQ(paths.size(), 6);
     EXPECT_TRUE(StateImagePath(-1).isEmpty());
-    EXPECT_TRUE(StateImagePath(5).isEmpty());
+    EXPECT_TRUE(StateImagePath(6).isEmpty());
+    // A value the device refused: the parameter list's own mark.
+    EXPECT_EQ(StateImagePath(tmi_Refused), ProgramPicturePath(QStringLiteral("param_refused")));
     EXPECT_EQ(StateImagePath(tmi_NotValid), ProgramPicturePath(QStringLiteral("state_not_valid")));
     EXPECT_EQ(StateImagePath(tmi_Changed), ProgramPicturePath(QStringLiteral("state_changed")));
 }
@@ -82,7 +84,7 @@ TEST(ProgramPictures, RowMarksByIndex)
         { 3, "list_changed", "param_not_in_device" },
         { 4, "list_changed", nullptr },
         { 5, "list_not_initialized", "param_refused" },
-        { 6, nullptr, nullptr },
+        { 6, "param_refused", nullptr },
         { 7, nullptr, "param_read_only" },
         { 8, nullptr, "param_saved" },
         { 9, nullptr, nullptr },

@@ -426,7 +426,9 @@ TEST_F(PrgSendRefusals, ADeviceValueOutsideTheLimitsIsShownNotRefused)
 }
 
 // The sensor's limits the device gave (Sensor Info) bound the distances the
-// sensor measures: a Send beyond them stops before anything is asked, naming the limit.
+// sensor measures: a Send beyond them stops before anything is asked, naming the
+// limit. Limits never read while such a distance would go: the plan says so, and
+// the window reads them before anything is asked.
 TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
 {
     const TPrgSensorLimits sensor {true, 0.0, 12.0, 45, QStringLiteral("m")};
@@ -446,6 +448,7 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         {"InFeetWithin", sensor, 4, 30.0, 44, ""},
         {"NotASensorDistance", sensor, 6, 999.0, 51, ""},
         {"LimitsNotRead", {}, 4, 999.0, 45, ""},
+        {"LimitsNotReadP05", {}, 5, 0.25, 45, ""},
         {"UnitNotConvertible", sensor, 4, 999.0, 39, ""},
     };
     const QLocale before;
@@ -459,6 +462,7 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         p.Name = c.number == 5 ? QStringLiteral("Minimum measuring distance") : QStringLiteral("Maximum measuring distance");
         in.Parameters = {p, SendParam(1, 6, 20.0, true, false)};
         TPrgSendPlan plan(in);
+        EXPECT_EQ(plan.SensorLimitsUnread(), !c.limits.Known && (c.number == 4 || c.number == 5)) << c.name;
         if (*c.refusal) {
             EXPECT_EQ(plan.Refusals().join(QLatin1Char('|')).toStdString(), c.refusal) << c.name;
             EXPECT_EQ(plan.Question().Kind, psq_None) << c.name << ": nothing is asked";
@@ -485,6 +489,23 @@ std::vector<int> SendBuiltCommands(THART_Generic& engine)
     return cmds;
 }
 
+// The requests the batch's steps build, one after the other.
+std::vector<zortest::Request> SendBuiltRequests(THART_Generic& engine)
+{
+    std::vector<zortest::Request> requests;
+    for (int i = 0; i < engine.BatchList().Count(); ++i) {
+        const TBatchListItem* item = engine.BatchList().Item(i);
+        if (item && item->QueryFnc && !item->IsControl() && item->QueryFnc())
+            requests.push_back(zortest::ParseRequest(engine.OutgoingFrame()));
+    }
+    return requests;
+}
+
+QString PackedTextOf(const zortest::Request& r, size_t first, int bytes)
+{
+    return r.Data.size() >= first + size_t(bytes) ? PackedASCIIToStr(r.Data.data() + first, bytes).trimmed() : QString();
+}
+
 TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
 {
     THART_Generic engine;
@@ -496,12 +517,26 @@ TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
     AnswerAll(plan, {SendButton(mb_Yes)});
     EXPECT_EQ(PrgSendPlanToEngine(plan, &engine), 5);
     EXPECT_EQ(SendBuiltCommands(engine), (std::vector<int> {6, 19, 18, 22, 17}));
-    EXPECT_EQ(engine.DeviceIdentData()->ShortAddress(), 5);
-    EXPECT_EQ(engine.DeviceIdentData()->FinalAssemblyNumber(), 123456u);
-    EXPECT_EQ(engine.DeviceIdentData()->Tag(), "TANK1");
-    EXPECT_EQ(engine.DeviceIdentData()->Descriptor(), "LEVEL");
-    EXPECT_EQ(engine.DeviceIdentData()->LongTag(), "LONG TANK TAG");
-    EXPECT_EQ(engine.Message(), "HELLO");
+    // The requests carry the edits' values ...
+    const std::vector<zortest::Request> r = SendBuiltRequests(engine);
+    ASSERT_EQ(r.size(), 5u);
+    ASSERT_FALSE(r[0].Data.empty());
+    EXPECT_EQ(r[0].Data[0], 5);
+    EXPECT_EQ(r[1].Data, (zortest::Bytes {0x01, 0xE2, 0x40}));
+    EXPECT_EQ(PackedTextOf(r[2], 0, 6), "TANK1");
+    EXPECT_EQ(PackedTextOf(r[2], 6, 12), "LEVEL");
+    ASSERT_EQ(r[2].Data.size(), 21u);
+    EXPECT_EQ((zortest::Bytes {r[2].Data[18], r[2].Data[19], r[2].Data[20]}), (zortest::Bytes {9, 3, 124}));
+    ASSERT_EQ(r[3].Data.size(), 32u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r[3].Data.data()), 13), "LONG TANK TAG");
+    EXPECT_EQ(PackedTextOf(r[4], 0, 24), "HELLO");
+    // ... and the identity takes them only from the device's answers.
+    EXPECT_EQ(engine.DeviceIdentData()->ShortAddress(), 0);
+    EXPECT_EQ(engine.DeviceIdentData()->FinalAssemblyNumber(), 0u);
+    EXPECT_EQ(engine.DeviceIdentData()->Tag(), "");
+    EXPECT_EQ(engine.DeviceIdentData()->Descriptor(), "");
+    EXPECT_EQ(engine.DeviceIdentData()->LongTag(), "");
+    EXPECT_EQ(engine.Message(), "");
 
     // A stopped plan leaves nothing that a later run could start.
     TPrgSendPlan stopped(in);

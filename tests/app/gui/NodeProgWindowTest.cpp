@@ -11,13 +11,19 @@
 #include "devices/ZorDeviceWindows.h"
 #include "devices/ZorHARTNetwork.h"
 #include "echomap/gui/PressKey.h"
+#include "hart/integration/NetworkLineSupport.h"
+#include "windows/DevIDAndInfoFrame.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
 #include "sim/SimLine.h"
 #include "windows/gui/TypeKeys.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -152,5 +158,61 @@ INSTANTIATE_TEST_SUITE_P(Values, NodeProgWindowSend,
                          [](const ::testing::TestParamInfo<TSendCase>& info) {
                              return std::string(info.param.Accepted ? "Accepted" : "Refused");
                          });
+
+// A Send the device refused and undid: the identity it asked for is not the
+// device's, so neither the row, nor the address the program talks to, nor the
+// window opened again shows it; the open window keeps it as a change.
+TEST_F(NodeProgWindow, AnUndoneSendLeavesTheIdentityAsTheDeviceHasIt)
+{
+    const QString tag = form->CellText(0, dlc_Tag);
+    const QString address = form->CellText(0, dlc_Address);
+    ASSERT_EQ(tag, QString::fromStdString(device->Tag()));
+    ASSERT_EQ(Network()->GetDevice(0)->DeviceIdentData()->ShortAddress(), 0);
+    // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
+    device->SetSensorUpperLimit(1000.0f);
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        TDevIDAndInfo_Frame& id = *w.DevIDAndInfo_Frm;
+        id.TagLineEdit()->setFocus();
+        id.TagLineEdit()->selectAll();
+        Type(id.TagLineEdit(), QStringLiteral("NEWTAG"));
+        id.PollingAddressEdit()->setFocus();
+        id.PollingAddressEdit()->selectAll();
+        Type(id.PollingAddressEdit(), QStringLiteral("5"));
+        TMyPHSpinEditCustom* p04 = Spin(w, 4);
+        ASSERT_NE(p04, nullptr);
+        p04->setFocus();
+        p04->selectAll();
+        Type(p04, QStringLiteral("999"));
+        Key(p04, Qt::Key_Return);
+        ASSERT_TRUE(w.IsGroupChanged(dsg_Tag));
+        ASSERT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
+        const size_t before = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(WindowIdle(w));
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 2})) << "the write undone";
+        for (int identity : {6, 18})
+            EXPECT_EQ(std::count(cmds.begin(), cmds.end(), identity), 0) << "command " << identity << " went";
+        const TDeviceIdentData& engineId = *Network()->GetDevice(0)->DeviceIdentData();
+        EXPECT_EQ(engineId.ShortAddress(), 0) << "the program still talks to the device's address";
+        EXPECT_EQ(engineId.Tag(), tag);
+        // The window keeps what the user typed as changed, for the next Send.
+        EXPECT_EQ(id.TagLineEdit()->text(), QStringLiteral("NEWTAG"));
+        EXPECT_EQ(id.PollingAddressEdit()->value(), 5);
+        EXPECT_TRUE(w.IsGroupChanged(dsg_Tag));
+        EXPECT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+    });
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 10000));
+    EXPECT_EQ(device->Tag(), tag.toStdString());
+    EXPECT_EQ(form->CellText(0, dlc_Tag), tag);
+    EXPECT_EQ(form->CellText(0, dlc_Address), address);
+    // Opened again: the device's identity, nothing to send.
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        EXPECT_EQ(w.DevIDAndInfo_Frm->TagLineEdit()->text(), tag);
+        EXPECT_EQ(w.DevIDAndInfo_Frm->PollingAddressEdit()->value(), 0);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+    });
+}
 
 } // namespace

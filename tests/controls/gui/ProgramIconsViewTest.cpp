@@ -32,11 +32,12 @@ TEST(ProgramIconsView, EveryPictureLoadsAtItsSize)
 TEST(ProgramIconsView, ImageListHoldsTheStatePicturesAtTheirIndices)
 {
     TMyImageList list;
-    for (TMyImageIndexType kind : { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure }) {
+    for (TMyImageIndexType kind : { tmi_Empty, tmi_Valid, tmi_NotValid, tmi_Changed, tmi_Insecure, tmi_Refused }) {
         SCOPED_TRACE(int(kind));
         const QImage shown = list.GetIcon(kind).toImage();
         ASSERT_FALSE(shown.isNull());
-        EXPECT_EQ(shown.size(), QSize(18, 18));
+        // The refused mark is the parameter list's own picture.
+        EXPECT_EQ(shown.size(), kind == tmi_Refused ? QSize(16, 16) : QSize(18, 18));
         EXPECT_EQ(shown, StateImagePixmap(kind).toImage());
     }
     // A swapped index follows the list's own indices, as a form may set them.
@@ -76,13 +77,13 @@ TEST(ProgramIconsView, BoundControlShowsThePictureOfItsState)
 
 TEST(ProgramIconsView, ListMarksScaleToTheRow)
 {
-    for (int index = 0; index <= 5; ++index) {
+    for (int index = 0; index <= 6; ++index) {
         SCOPED_TRACE(index);
         EXPECT_EQ(ListStateImage(index, 16).size(), QSize(16, 16));
         EXPECT_EQ(ListStateImage(index, 16).toImage(), ListStateImagePixmap(index).toImage());
         EXPECT_EQ(ListStateImage(index, 12).size(), QSize(12, 12));
     }
-    EXPECT_TRUE(ListStateImage(6, 16).isNull());
+    EXPECT_TRUE(ListStateImage(7, 16).isNull());
     EXPECT_TRUE(ListStateImage(-1, 16).isNull());
 }
 

@@ -4,6 +4,8 @@
 // limits goes nowhere, and a value the device refuses is named, undone and
 // stays waiting.
 #include "ModelPrgWindowOnLine.h"
+#include "controls/EchoInfoParamListModel.h"
+#include "controls/EchoInfoParamListView.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdPointEdit.h"
@@ -64,6 +66,13 @@ protected:
         }
         return out;
     }
+    static int InfoRow(const TEchoInfoParamListModel* list, int number)
+    {
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (list->RowKeyText(row) == QString::number(number))
+                return row;
+        return -1;
+    }
     static TEchoMapInfoParamItem* Info(THARTZorModelPrgWForm& w, int number)
     {
         return w.ModelEngine()->EchoInfoStorageHolder()->EchoInfoParameters()->FindItemByParamNumberID(number);
@@ -106,6 +115,8 @@ TEST_F(ModelEchoApply, ARefusedValueIsNamedUndoneAndStaysWaiting)
         ASSERT_NE(p04, nullptr);
         ASSERT_TRUE(p04->ValueValid());
         const double p04Device = device->Param(4).value, p05Device = device->Param(5).value;
+        // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
+        device->SetSensorUpperLimit(1000.0f);
         TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("999"));
         TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0.4"));
         const size_t before = line->Requests().size();
@@ -130,6 +141,12 @@ TEST_F(ModelEchoApply, ARefusedValueIsNamedUndoneAndStaysWaiting)
         double marker = 0;
         ASSERT_TRUE(InfoMarkerValue(p04, marker));
         EXPECT_DOUBLE_EQ(marker, p04Device);
+        // The echo list marks the refused value apart; the undone one is a change.
+        const TEchoInfoParamListModel* list = chart->EchoInfoParamLV->Model();
+        EXPECT_EQ(list->ImageIndex(InfoRow(list, 4)), list->ImageIndex_ItemRefused);
+        EXPECT_EQ(list->ImageIndex(InfoRow(list, 5)), list->ImageIndex_ItemValueChanged);
+        EXPECT_EQ(p04->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_TRUE(Info(w, 5)->ValueRefusal().isEmpty());
 
         // The next Apply sends both again.
         const size_t again = line->Requests().size();
@@ -163,6 +180,38 @@ TEST_F(ModelEchoApply, ADistanceBeyondTheSensorsLimitIsNotSent)
         EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
         EXPECT_EQ(device->Param(4).value, 10.0);
         EXPECT_FALSE(Info(w, 4)->SelectedToDownload()) << "nothing waits for a refused Apply";
+    });
+}
+
+// No Sensor Info read before: the echo page's Apply reads the sensor's limits
+// itself before a distance they bound may go.
+TEST_F(ModelEchoApply, TheApplyReadsTheSensorsLimitsItHasNot)
+{
+    Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        w.EchoRequest(1);
+        ASSERT_TRUE(Idle(w));
+        TP350EchoListMapWForm* chart = Diagram(w);
+        ASSERT_NE(chart, nullptr);
+        const double p04 = device->Param(4).value;
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("25"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("(Sensor Info)")).isEmpty(); }))
+            << asked.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(Idle(w));
+        EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), std::vector<int> {14}) << "the limits read, nothing written";
+        const QStringList refused = asked.filter(QStringLiteral("(Sensor Info)"));
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_EQ(device->Param(4).value, p04);
+
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("11"));
+        const size_t again = line->Requests().size();
+        ASSERT_TRUE(Apply(w, chart));
+        EXPECT_EQ(nettest::CommandsSince(line->Requests(), again, 14), 0) << "read once";
+        EXPECT_TRUE(WritesFrom(again).contains(QStringLiteral("P04=11"))) << WritesFrom(again).join(QLatin1Char(' ')).toStdString();
+        EXPECT_DOUBLE_EQ(device->Param(4).value, 11.0);
     });
 }
 

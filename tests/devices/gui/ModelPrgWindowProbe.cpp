@@ -230,6 +230,12 @@ bool TablePointDownloaded(THARTZorModelPrgWForm& w, int row)
     return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueDownloadedOk;
 }
 
+bool TablePointChanged(THARTZorModelPrgWForm& w, int row)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueChanged;
+}
+
 int TableOutputUnitCode(THARTZorModelPrgWForm& w)
 {
     TVMTableItems_V3* t = Table(w);

@@ -59,6 +59,8 @@ bool AddTablePoint(THARTZorModelPrgWForm& w);
 QString TablePointStatus(THARTZorModelPrgWForm& w, int row);
 bool TablePointWrong(THARTZorModelPrgWForm& w, int row);
 bool TablePointDownloaded(THARTZorModelPrgWForm& w, int row);
+// The point is marked as a change waiting to be sent (no tick).
+bool TablePointChanged(THARTZorModelPrgWForm& w, int row);
 // The table's device output unit code.
 int TableOutputUnitCode(THARTZorModelPrgWForm& w);
 // The Send, Del All and Save buttons of the OC-Table page's frame and of the

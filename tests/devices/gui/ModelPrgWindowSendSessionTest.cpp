@@ -32,6 +32,9 @@ protected:
             points.push_back({in, out});
         device->SetLinearisation(points);
         p04 = device->Param(4).value;
+        // A sensor that reaches past the device's P04 range: 999 m passes the
+        // sensor's limit and the device itself refuses it.
+        device->SetSensorUpperLimit(1000.0f);
     }
     TPoints DeviceTable() const
     {
@@ -110,8 +113,10 @@ TEST_P(ModelSendSession, ARefusedParameterUndoesTheTableToo)
         EXPECT_EQ(asked.count(told), 1) << Said().toStdString();
         EXPECT_EQ(Refusals(), 1) << "named once";
         EXPECT_TRUE(w.VMTItemSettingsChanged()) << "the table stays changed";
-        for (int row = 0; row < TableCount(w); ++row)
+        for (int row = 0; row < TableCount(w); ++row) {
             EXPECT_FALSE(TablePointDownloaded(w, row)) << "point " << row + 1 << ": its write was undone";
+            EXPECT_TRUE(TablePointChanged(w, row)) << "point " << row + 1 << ": no tick, a change waiting";
+        }
         EXPECT_TRUE(ModelValueChanged(w, 4));
         EXPECT_TRUE(w.MentesGomb->isEnabled());
 

@@ -89,9 +89,8 @@ TEST_F(Runs, WritingRunFailsAtOnceOnADamagedAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
-    e->SetMessage(QStringLiteral("NEW TEXT"));
     e->ClearBatchList();
-    e->AddBatchTo_WrMessageBatch();
+    e->AddBatchTo_WrMessageBatch(QStringLiteral("NEW TEXT"));
     BadChecks(100);
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_SendSettings), nsr_Started);
     ASSERT_TRUE(WaitRunEnd());
@@ -294,9 +293,8 @@ TEST_F(Runs, LeavingTheRemoteModeBelongsToTheFailedRun)
     net.EngineFactory = [] { return std::make_unique<RemoteEngine>(); };
     ASSERT_NO_FATAL_FAILURE(SetUpDevices());
     THART_Generic* e = net.GetDevice(0);
-    e->SetMessage(QStringLiteral("NOT ALLOWED"));
     e->ClearBatchList();
-    e->AddBatchTo_WrMessageBatch();
+    e->AddBatchTo_WrMessageBatch(QStringLiteral("NOT ALLOWED"));
     devices[0]->SetWriteProtected(true);
     ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_SendSettings), nsr_Started);
     ASSERT_TRUE(WaitRunEnd());
