@@ -68,8 +68,10 @@ void TDev_HartZorGeneric::EngineAnswered()
         TParameterItem* item = items->GetItemByPID(number);
         if (!item)
             continue;
+        // What the device reported is the device's value, not an edit waiting to be sent.
         item->BeginUpdate();
         ZorStoreReportedParam(item, zor->GetParam(number));
+        item->ValueChangeOK();
         item->EndUpdate();
     }
 }
