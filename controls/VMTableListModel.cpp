@@ -269,8 +269,20 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
         [&](TVMTableItem_V3& p) { InitScratchPoint(p); },
         [&](TVMTableItem_V3* p) { return Ask(OnUserInsertItem, p); },
         [&](TVMTableItem_V3& p) {
-            if (VMTable() == t)
-                t->InsertNewItemWithUserData(std::min(row, t->Count()), p.InputValue(), p.OutputValue(),
-                                             p.UserInputValue(), p.UserOutputValue(), QString());
+            if (VMTable() != t)
+                return;
+            TVMTableItem_V3* q = t->InsertNewItemWithUserData(std::min(row, t->Count()), p.InputValue(),
+                                                             p.OutputValue(), p.UserInputValue(),
+                                                             p.UserOutputValue(), QString());
+            // What the editor made of the point goes with it.
+            if (q) {
+                q->SetUserValuesTyped(p.UserValuesTyped());
+                q->BeginUpdate();
+                q->SetValueValid(vmtcUserInput, p.ValueValid(vmtcUserInput));
+                q->SetValueValid(vmtcUserOutput, p.ValueValid(vmtcUserOutput));
+                if (p.ItemState() == BTItemS_NewItemValueChanged || p.ItemState() == BTItemS_ItemValueChanged)
+                    q->SetItemTyped(true);
+                q->EndUpdate();
+            }
         });
 }

@@ -41,6 +41,7 @@ void TVMTableItem_V3::InitFields()
     FCur = {};
     FSaved = {};
     FUserValueModeUsedOn = false;
+    FUserValuesTyped = false;
 }
 
 QString TVMTableItem_V3::LookupUnitStr(uint8_t code) const
@@ -267,8 +268,17 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FCur = FCur;
         d->FSaved = FSaved;
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
+        d->FUserValuesTyped = FUserValuesTyped;
     }
     return TBaseTableItem::AssignTo(dest);
+}
+
+void TVMTableItem_V3::SetItemTyped(bool newPoint)
+{
+    BeginUpdate();
+    SetValueOkValid(true);
+    SetState(newPoint ? BTItemS_NewItemValueChanged : BTItemS_ItemValueChanged);
+    EndUpdate();
 }
 
 // ---------------------------------------------------------------- point list
@@ -960,7 +970,9 @@ bool TVMTableHolder_V3::AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pug
         return false;
     const QChar sep = FDecimalSeparator;
     WriteAttr(node, "ID", aVMTItem->NoIndex());
-    const int columns = aShowUserValues ? 4 : 2;
+    // User values that could not be worked out of the device's are unknown: none is written.
+    const bool userKnown = aVMTItem->ValueValid(vmtcUserInput) && aVMTItem->ValueValid(vmtcUserOutput);
+    const int columns = aShowUserValues && userKnown ? 4 : 2;
     for (int c = 0; c < columns; ++c) {
         const auto col = static_cast<TVMTColumn>(c);
         WriteColumn(node, kCurrentStem[c], aVMTItem->Value(col), aVMTItem->Unit(col), aShowUnit, sep);

@@ -128,6 +128,16 @@ public:
     void CopyUserDataToDevData();
     void CopyDevDataToUserData();
 
+    // The user pair is what the user typed and the device pair is worked out
+    // of it; false when the device pair is the given one (typed as device
+    // values, read from the device or from a file) and the user pair only
+    // shows it in the user's units.
+    bool UserValuesTyped() const { return FUserValuesTyped; }
+    void SetUserValuesTyped(bool value) { FUserValuesTyped = value; }
+    // A pair the user typed is not the device's: valid, and changed (new for
+    // a point the device never had) until a read or a write marks it the device's.
+    void SetItemTyped(bool newPoint);
+
     void SetValueOkValid(bool value) override;
     bool GetValueOkValid() const override;
     void ClearValue() override;
@@ -168,6 +178,7 @@ private:
     std::array<TCurrent, kVMTColumnCount> FCur;
     std::array<TSaved, kVMTColumnCount> FSaved;
     bool FUserValueModeUsedOn = false;
+    bool FUserValuesTyped = false;
 };
 
 class TVMTableItems_V3 : public TBaseTableItems {
