@@ -1,6 +1,7 @@
 #include "tables/VMTContainerV3.h"
 
 #include "core/XmlHelpers.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/SafeFileSave.h"
 
@@ -42,6 +43,14 @@ void TVMTableItem_V3::InitFields()
     FSaved = {};
     FUserValueModeUsedOn = false;
     FUserValuesTyped = false;
+}
+
+QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table)
+{
+    if (unit.Code == 0)
+        return unit.Str;
+    const QString text = table ? table->GetUnitStrByUnitCode(unit.Code) : HARTUnitTextByCode(unit.Code);
+    return text.isEmpty() ? unit.Str : text;
 }
 
 QString TVMTableItem_V3::LookupUnitStr(uint8_t code) const
@@ -270,7 +279,14 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
         d->FUserValuesTyped = FUserValuesTyped;
     }
-    return TBaseTableItem::AssignTo(dest);
+    const bool done = TBaseTableItem::AssignTo(dest);
+    // A point that follows its codes shows its table's text for each, whatever text the copy brought.
+    if (auto* d = dynamic_cast<TVMTableItem_V3*>(dest); d && d->AutoUnitStrByUnitCodeOn() && d->UnitCodeTableComp())
+        for (TVMTColumn c : kVMTColumns) {
+            d->FCur[c].Unit.Str = VMTUnitText(d->FCur[c].Unit, d->UnitCodeTableComp());
+            d->FSaved[c].Unit.Str = VMTUnitText(d->FSaved[c].Unit, d->UnitCodeTableComp());
+        }
+    return done;
 }
 
 void TVMTableItem_V3::SetItemTyped(bool newPoint)

@@ -41,6 +41,10 @@ struct TVMTUnit {
     bool operator==(const TVMTUnit&) const = default;
 };
 
+// The one text of a unit: the unit table's text for its code (the program's
+// own table when none is given); a code no table names keeps the text it came with.
+QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table = nullptr);
+
 class TVMTableItem_V3 : public TBaseTableItem {
 public:
     explicit TVMTableItem_V3(TMyCollection* collection);

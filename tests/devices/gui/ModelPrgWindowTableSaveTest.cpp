@@ -7,9 +7,11 @@
 #include "controls/MyPHComboBoxView.h"
 #include "files/ParameterRowsModel.h"
 #include "files/ParametersFrame.h"
+#include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -174,6 +176,44 @@ TEST_P(ModelTableSave, AfterDelAllTheListIsWhatTheDeviceHolds)
         EXPECT_EQ(TablePoint(w, 0).out, held[0].out);
         EXPECT_EQ(UserTablePoint(w, 0).in, held[0].in);
         EXPECT_EQ(UserTablePoint(w, 0).out, held[0].out);
+    });
+}
+
+// One unit, one text: every text the table files and the list give cubic
+// metres (code 43) is the unit box's, for points typed and for points read,
+// saved one after the other.
+TEST_P(ModelTableSave, OneTextForAUnitInFilesAndList)
+{
+    device->SetLinearisation({ { 1.0f, 0.5f }, { 5.0f, 1.0f } });
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        const QString box = f->OutputUnitPHComboBox->currentText();
+        ASSERT_EQ(box, QStringLiteral("CuMt"));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        ASSERT_TRUE(CalcTableValues(w));
+        QStringList texts;
+        const QRegularExpression unit(QStringLiteral("(\\w*)Unit=\"([^\"]*)\" \\1UnitCode=\"43\""));
+        for (const char* name : { "typed.lin", "read.lin" }) {
+            if (QByteArray(name) == "read.lin") {
+                ASSERT_TRUE(ReadTable(w));
+                ASSERT_TRUE(WaitIdle(w));
+            }
+            SaveAs(w, name, 1);
+            ASSERT_TRUE(Said().contains(QStringLiteral("has been saved"))) << Said().toStdString();
+            const QString text = QString::fromUtf8(FileBytes(FileAnswer));
+            for (auto m = unit.globalMatch(text); m.hasNext();)
+                texts << QLatin1String(name) + QLatin1Char(' ') + m.next().captured(2);
+            TVMTableListModel* list = f->VMTableListView->Model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                texts << QLatin1String(name) + QStringLiteral(" list ") + list->CellText(row, vmtTag_UserOutputUnit);
+        }
+        QStringList others;
+        for (const QString& t : texts)
+            if (t.section(QLatin1Char(' '), -1) != box)
+                others << t;
+        EXPECT_EQ(texts.filter(QStringLiteral(".lin CuMt")).size(), 2 + 4) << "each point's two output units" << Shown(texts);
+        EXPECT_EQ(Shown(others), "") << Shown(texts);
     });
 }
 
