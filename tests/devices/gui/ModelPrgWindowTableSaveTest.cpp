@@ -10,6 +10,7 @@
 #include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -214,6 +215,36 @@ TEST_P(ModelTableSave, OneTextForAUnitInFilesAndList)
                 others << t;
         EXPECT_EQ(texts.filter(QStringLiteral(".lin CuMt")).size(), 2 + 4) << "each point's two output units" << Shown(texts);
         EXPECT_EQ(Shown(others), "") << Shown(texts);
+    });
+}
+
+// What a save does with the name and the columns is said: a name typed with
+// another ending is saved in the form of the file type chosen, and before a
+// CSV file is written the user is told it holds the device columns only.
+TEST_P(ModelTableSave, SaveSaysWhatTheFileKeeps)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        ASSERT_TRUE(Pick(f->SourceUnitPHComboBox, kCentimetre));
+        ASSERT_TRUE(Pick(f->OutputUnitPHComboBox, kLitre));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 100, 500));
+        ASSERT_TRUE(CalcTableValues(w));
+
+        SaveAs(w, "t2.xml", 1);
+        EXPECT_FALSE(QFile::exists(FileAnswer));
+        const QString lin = dir.filePath(QStringLiteral("t2.lin"));
+        EXPECT_TRUE(FileBytes(lin).contains("UserOutputValue=\"500\""));
+        EXPECT_EQ(Shown(asked), "The table has been saved (1 points):\r\n" + QDir::toNativeSeparators(lin).toStdString()
+                                    + "\r\nThe name typed ends in \".xml\": the file type chosen in the dialog decides "
+                                      "the form, so the table is saved as \"t2.lin\".");
+
+        SaveAs(w, "t2.csv", 2);
+        EXPECT_EQ(Shown(asked), "The .csv file holds the device columns only: \"Source\" in m and \"Output\" in CuMt, as "
+                                "the device stores them. The user columns and their units (cm, liter) are kept only by "
+                                "the table file (.lin). | The table has been saved (1 points):\r\n"
+                                    + QDir::toNativeSeparators(FileAnswer).toStdString());
+        EXPECT_EQ(FileBytes(FileAnswer).toStdString(), "Source [m];Output [CuMt]\r\n1.00;0.50\r\n") << "the form as it is";
     });
 }
 
