@@ -186,7 +186,11 @@ QString TVMTableListModel::ValueText(const TVMTableItem_V3* p, TVMTColumn c) con
 {
     const QString& format = FDifferentFormatSettingsOn ? FColumnFormats[c] : FormatString();
     const auto* s = VMTValueValidSettings();
-    const bool show = p->ValueOkValid() || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
+    // A point's validity speaks for the pair that counts for it (the device
+    // pair outside user-value mode); the other pair's values answer for themselves.
+    const bool user = c == vmtcUserInput || c == vmtcUserOutput;
+    const bool counted = user == p->UserValueModeUsedOn();
+    const bool show = (counted && p->ValueOkValid()) || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
     return ValueOrReplacement(show, format, p->Value(c));
 }
 

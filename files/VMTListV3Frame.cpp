@@ -46,8 +46,9 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
         switch (c) {
         case vmtcInput: m->VMTValueValidSettings()->SetShowNotValidSourceValue(true); break;
         case vmtcOutput: m->VMTValueValidSettings()->SetShowNotValidOutputValue(true); break;
-        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(true); break;
-        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(true); break;
+        // User values the device values cannot be shown in are unknown: "-".
+        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(false); break;
+        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(false); break;
         }
     m->SetMessageParent(this);
     VMTableListView->SetEditModeOn(true);

@@ -124,6 +124,9 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
         ASSERT_EQ(TableCount(w), 2);
         EXPECT_EQ(TablePoint(w, 1).in, 5.0);
         EXPECT_EQ(TablePoint(w, 1).out, 1.0);
+        // A volume the device's metres cannot be shown in is unknown, not 0.
+        TVMTableListModel* list = f->VMTableListView->Model();
+        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), QStringLiteral("-"));
 
         SaveAs(f, "typed.lin");
         EXPECT_TRUE(Said().startsWith(QStringLiteral("The table has been saved (2 points)"))) << Said().toStdString();
@@ -147,6 +150,8 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
         ASSERT_EQ(held.size(), 2u);
         EXPECT_EQ(held[1].in, 5.0f);
         EXPECT_EQ(held[1].out, 1.0f);
+        // The device answered the point in CuMt: the user columns show it.
+        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), QStringLiteral("1.000"));
     });
 }
 
