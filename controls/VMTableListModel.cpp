@@ -186,7 +186,11 @@ QString TVMTableListModel::ValueText(const TVMTableItem_V3* p, TVMTColumn c) con
 {
     const QString& format = FDifferentFormatSettingsOn ? FColumnFormats[c] : FormatString();
     const auto* s = VMTValueValidSettings();
-    const bool show = p->ValueOkValid() || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
+    // A point's validity speaks for the pair that counts for it (the device
+    // pair outside user-value mode); the other pair's values answer for themselves.
+    const bool user = c == vmtcUserInput || c == vmtcUserOutput;
+    const bool counted = user == p->UserValueModeUsedOn();
+    const bool show = (counted && p->ValueOkValid()) || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
     return ValueOrReplacement(show, format, p->Value(c));
 }
 
@@ -269,8 +273,20 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
         [&](TVMTableItem_V3& p) { InitScratchPoint(p); },
         [&](TVMTableItem_V3* p) { return Ask(OnUserInsertItem, p); },
         [&](TVMTableItem_V3& p) {
-            if (VMTable() == t)
-                t->InsertNewItemWithUserData(std::min(row, t->Count()), p.InputValue(), p.OutputValue(),
-                                             p.UserInputValue(), p.UserOutputValue(), QString());
+            if (VMTable() != t)
+                return;
+            TVMTableItem_V3* q = t->InsertNewItemWithUserData(std::min(row, t->Count()), p.InputValue(),
+                                                             p.OutputValue(), p.UserInputValue(),
+                                                             p.UserOutputValue(), QString());
+            // What the editor made of the point goes with it.
+            if (q) {
+                q->SetUserValuesTyped(p.UserValuesTyped());
+                q->BeginUpdate();
+                q->SetValueValid(vmtcUserInput, p.ValueValid(vmtcUserInput));
+                q->SetValueValid(vmtcUserOutput, p.ValueValid(vmtcUserOutput));
+                if (p.ItemState() == BTItemS_NewItemValueChanged || p.ItemState() == BTItemS_ItemValueChanged)
+                    q->SetItemTyped(true);
+                q->EndUpdate();
+            }
         });
 }

@@ -4,16 +4,33 @@
 #include "core/SafeFileSave.h"
 #include "files/SaveAndLoader.h"
 #include "files/VMTFrameFiles.h"
+#include "files/VMTSaveAndLoaderVMTV3.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 QString TrVMTFileChooserDialog(const char* s)
 {
     return QCoreApplication::translate("VMTFileChooserDialog", s);
 }
+// Said before a CSV file is written of a table whose table file would keep
+// its user columns: the CSV form holds the device columns only.
+QString CsvLeavesOutText(TSaveAndLoader* saver, const QString& name)
+{
+    const auto* v3 = dynamic_cast<TVMTSaveAndLoaderVMTV3*>(saver);
+    const TFileFormRow* csv = FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_Csv);
+    if (!v3 || !v3->UserColumnsSaved() || QFileInfo(name).suffix().compare(QLatin1String(csv->Extension), Qt::CaseInsensitive) != 0)
+        return {};
+    const TVMTableItems_V3* t = v3->SavingVMTHolder()->VMTable();
+    return TrVMTFileChooserDialog("The .csv file holds the device columns only: \"Source\" in %1 and \"Output\" in %2, as "
+                                  "the device stores them. The user columns and their units (%3, %4) are kept only by the "
+                                  "table file (.lin).")
+        .arg(t->InputValueUnitStr(), t->OutputValueUnitStr(), t->UserInputValueUnitStr(), t->UserOutputValueUnitStr());
+}
+
 } // namespace
 
 bool RunVMTFileDialog(QWidget* parent, bool save, const QString& title, QString& fileName, int& filterIndex)
@@ -39,6 +56,7 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
         int filter = 0;
         if (!RunVMTFileDialog(parent, true, TrVMTFileChooserDialog("Save VMT list to file..."), name, filter))
             return 0;
+        const QString typed = name;
         name = VMTSaveFileNameByFilter(name, filter);
         if (VMTFileIsTextForm(name)) {
             ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("Saving the table to a \".txt\" file is not supported!"));
@@ -56,10 +74,14 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
                 continue;
             overwrite = true;
         }
+        if (const QString leftOut = CsvLeavesOutText(saver, name); !leftOut.isEmpty())
+            ShowMessage(parent, mk_Information, leftOut);
         const int written = saver->SaveToFile(name, overwrite);
+        const QString renamed = VMTSaveNameChangedText(typed, name);
         if (written > 0)
             ShowMessage(parent, mk_Information,
-                        TrVMTFileChooserDialog("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name)));
+                        TrVMTFileChooserDialog("The table has been saved (%1 points):\r\n%2").arg(written).arg(QDir::toNativeSeparators(name))
+                            + (renamed.isEmpty() ? QString() : QStringLiteral("\r\n") + renamed));
         else if (ShowErrors)
             ShowMessage(parent, mk_Warning,
                         saver->LastSaveErrorText().isEmpty()

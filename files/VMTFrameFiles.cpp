@@ -33,6 +33,17 @@ QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex)
     return FileNameWithExtension(fileName, QLatin1String(FileFormOfFilter(TVMTSaveAndLoader::Forms(), filterIndex).Extension));
 }
 
+QString VMTSaveNameChangedText(const QString& typed, const QString& written)
+{
+    const QString was = QFileInfo(typed).suffix();
+    if (was.isEmpty() || was.compare(QFileInfo(written).suffix(), Qt::CaseInsensitive) == 0)
+        return {};
+    // The dialog's file type decides the form; the name follows it.
+    return TrVMTFrameFiles("The name typed ends in \".%1\": the file type chosen in the dialog decides the form, so "
+                           "the table is saved as \"%2\".")
+        .arg(was, QFileInfo(written).fileName());
+}
+
 bool VMTFileIsTextForm(const QString& fileName)
 {
     const TFileFormRow* text = FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_Text);

@@ -18,5 +18,8 @@ QString VMTOpenDialogFilter();
 // The name a save writes: the extension of the chosen (1-based) filter's form,
 // any other index the own form's; replaced, or appended when the name has none.
 QString VMTSaveFileNameByFilter(const QString& fileName, int filterIndex);
+// What the user is told when the name typed ended otherwise than the one
+// written ("t2.xml" saved as "t2.lin"); empty when it did not.
+QString VMTSaveNameChangedText(const QString& typed, const QString& written);
 // The text form: it has no writer and the second-generation reader skips it.
 bool VMTFileIsTextForm(const QString& fileName);

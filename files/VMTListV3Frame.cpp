@@ -46,8 +46,9 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
         switch (c) {
         case vmtcInput: m->VMTValueValidSettings()->SetShowNotValidSourceValue(true); break;
         case vmtcOutput: m->VMTValueValidSettings()->SetShowNotValidOutputValue(true); break;
-        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(true); break;
-        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(true); break;
+        // User values the device values cannot be shown in are unknown: "-".
+        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(false); break;
+        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(false); break;
         }
     m->SetMessageParent(this);
     VMTableListView->SetEditModeOn(true);
@@ -66,7 +67,11 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
     // Single points added, removed or edited only move the buttons.
     FLinkVMTHolder->OnItemAdd = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
     FLinkVMTHolder->OnItemDel = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
-    FLinkVMTHolder->OnItemChanged = [this](TObject*, TBaseTableItem*) { RefreshButtonsState(); };
+    FLinkVMTHolder->OnItemChanged = [this](TObject*, TBaseTableItem* item) {
+        RefreshButtonsState();
+        if (auto* point = dynamic_cast<TVMTableItem_V3*>(item))
+            PointChanged(point);
+    };
     SetButtonsEnabledState(false);
 }
 
@@ -191,15 +196,32 @@ QString TVMTList_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const
 
 bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
 {
+    const TBaseTableItemItemState before = item->ItemState();
+    std::array<double, kVMTColumnCount> was {};
+    for (TVMTColumn c : kVMTColumns)
+        was[c] = item->Value(c);
     auto* form = new TV3VMTEditForm(this);
     form->SetVMTDataMode(FVMTDataMode);
     form->SetEditItem(item);
     const bool ok = MessageService().ExecForm(form) == QDialog::Accepted;
     const TVMTDataMode editedIn = form->VMTDataMode();
     delete form;
-    if (ok)
-        PointEdited(item, editedIn);
-    return ok;
+    if (!ok)
+        return false;
+    const TVMTColumn in = editedIn == tvmtd_DevData ? vmtcInput : vmtcUserInput;
+    const TVMTColumn out = editedIn == tvmtd_DevData ? vmtcOutput : vmtcUserOutput;
+    // A pair typed is the user's until the device holds it; one left as it
+    // was keeps the mark it had (a read point stays the device's).
+    if (item->Value(in) != was[in] || item->Value(out) != was[out] || before == BTItemS_UnInitialized) {
+        item->SetUserValuesTyped(editedIn == tvmtd_UserData);
+        item->SetItemTyped(before == BTItemS_UnInitialized || before == BTItemS_NewItemValueChanged);
+    } else if (before == BTItemS_ItemValueDownloadedOk) {
+        item->SetItemOkDownloaded();
+    } else if (before == BTItemS_NewItemValueChanged || before == BTItemS_ItemValueChanged) {
+        item->SetItemTyped(before == BTItemS_NewItemValueChanged);
+    }
+    PointEdited(item, editedIn);
+    return true;
 }
 
 // ---- device commands

@@ -68,6 +68,8 @@ protected:
     bool EditPoint(TVMTableItem_V3* item);
     // A point the editor took, in the data it ended in.
     virtual void PointEdited(TVMTableItem_V3* /*item*/, TVMTDataMode /*editedIn*/) {}
+    // A point of the table changed (the device's answer, an edit).
+    virtual void PointChanged(TVMTableItem_V3* /*item*/) {}
     // The list shows the user values: a saved table keeps them.
     virtual bool ShowsUserValues() const { return false; }
 

@@ -249,7 +249,8 @@ bool TVMTListWTPanel_FrameV3::FirstUncalculatedPoint(const TVMTableItems_V3* t, 
 {
     std::vector<TVMTDevPair> device;
     point = 0;
-    why = VMTDevValuesOfUserValues(t, v, FValueConverter, device);
+    // Device values given as such (typed as device values, read) go as they are.
+    why = VMTDevValuesOfUserValues(t, v, FValueConverter, device, true);
     if (!why.Ok)
         return false;
     for (int i = 0; i < t->Count() && point == 0; ++i) {
@@ -300,8 +301,36 @@ void TVMTListWTPanel_FrameV3::PointEdited(TVMTableItem_V3* item, TVMTDataMode ed
     // the columns the list shows and the check compares agree.
     TVMTUnitPanelValues v;
     TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
-    if (editedIn == tvmtd_DevData && VMTDataMode() == tvmtd_UserData && t && ReadVMTUnitPanelValues(FParameterHolder, v))
-        CalcVMTPointUserData(t, item, v, FValueConverter);
+    if (editedIn == tvmtd_DevData && VMTDataMode() == tvmtd_UserData && t)
+        ShowDeviceValuesInUserUnits(item);
+}
+
+void TVMTListWTPanel_FrameV3::ShowDeviceValuesInUserUnits(TVMTableItem_V3* item)
+{
+    TVMTUnitPanelValues v;
+    TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
+    if (!t || FBelsoCalcProcessing)
+        return;
+    const TBaseTableItemItemState state = item->ItemState();
+    FBelsoCalcProcessing = true;
+    item->BeginUpdate();
+    // The device values stand as given; user values they cannot be shown in are unknown, not 0.
+    if (!ReadVMTUnitPanelValues(FParameterHolder, v) || !CalcVMTPointUserData(t, item, v, FValueConverter)) {
+        item->SetValueValid(vmtcUserInput, false);
+        item->SetValueValid(vmtcUserOutput, false);
+    }
+    // Showing them in other units changes nothing of what the device holds.
+    if (state == BTItemS_ItemValueDownloadedOk)
+        item->SetItemOkDownloaded();
+    item->EndUpdate();
+    FBelsoCalcProcessing = false;
+}
+
+void TVMTListWTPanel_FrameV3::PointChanged(TVMTableItem_V3* item)
+{
+    if (!item->UserValuesTyped() && item->ItemState() == BTItemS_ItemValueDownloadedOk && ShowsUserValues()
+        && !FSelfUpdatingProgressing)
+        ShowDeviceValuesInUserUnits(item);
 }
 
 void TVMTListWTPanel_FrameV3::TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown)

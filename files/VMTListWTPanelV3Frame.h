@@ -87,6 +87,8 @@ protected:
     void DoListEnabledChanged(bool on) override;
     QString CheckDetail(int ErrorCode, int ErrorHely) const override;
     void PointEdited(TVMTableItem_V3* item, TVMTDataMode editedIn) override;
+    // A point the device confirmed as given in device values shows them in the user's units.
+    void PointChanged(TVMTableItem_V3* item) override;
     bool ShowsUserValues() const override;
     // The point the device kept gets its user values, as after a read.
     void DeleteAllConfirmed() override;
@@ -105,6 +107,9 @@ private:
     bool FirstUncalculatedPoint(const TVMTableItems_V3* t, const TVMTUnitPanelValues& v, int& point,
                                 TVMTCalcOutcome& why) const;
     QString NotCalculatedText(int point) const;
+    // The user values of a point given in device values, worked out of them;
+    // unknown (not valid) where they cannot be.
+    void ShowDeviceValuesInUserUnits(TVMTableItem_V3* item);
     // The panel reset from the table and, unless user values are known, the
     // user values worked out from the device values.
     void TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown);

@@ -148,8 +148,15 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
         // here would relabel the points read before it.
         if (TVMTableItem_V3* it = list->Add()) {
             it->Assign(point);
-            if (!userValues)
+            if (!userValues) {
                 it->CopyDevDataToUserData();
+            } else if (!n.attribute("UserInputValue") && !n.attribute("UserOutputValue")) {
+                // A point whose user values were unknown when it was saved.
+                it->BeginUpdate();
+                it->SetValueValid(vmtcUserInput, false);
+                it->SetValueValid(vmtcUserOutput, false);
+                it->EndUpdate();
+            }
             reg = FoldPoint(it, reg);
             ++taken;
         }

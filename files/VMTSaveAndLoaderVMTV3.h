@@ -66,6 +66,13 @@ public:
     // The frame shows the user values: the XML form keeps them, and their
     // units, beside the device values.
     void SetUserValuesSaved(bool value) { FUserValuesSaved = value; }
+    // The table file writes the held table's user columns, which the CSV form
+    // (device columns only) leaves out.
+    bool UserColumnsSaved() const
+    {
+        const TList* list = HeldList();
+        return list && list->Count() > 0 && (list->UserValueModeUsedOn() || FUserValuesSaved);
+    }
 
 protected:
     bool CreateMissingFolders() const override { return true; }

@@ -188,6 +188,12 @@ QString SideReason(const TVMTableItem_V3* p, int number, bool source, const TSid
                         .arg(value);
 }
 
+// User values worked out of the device's, or typed; not when they could not be.
+bool UserPairKnown(const TVMTableItem_V3* p)
+{
+    return p->ValueValid(vmtcUserInput) && p->ValueValid(vmtcUserOutput);
+}
+
 // Both directions share the walk; `toDevice` picks the columns. A point whose
 // result is negative is marked wrong and the walk goes on: only a value that
 // cannot be converted fails the calculation (and stops it with StopOnError).
@@ -220,6 +226,10 @@ TVMTCalcOutcome CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v,
     table->BeginUpdate();
     for (int i = 0; i < table->Count(); ++i) {
         TVMTableItem_V3* p = table->Items(i);
+        // User values that could not be worked out of the device's stand for
+        // nothing: the device values stay as they were given.
+        if (toDevice && !UserPairKnown(p))
+            continue;
         const auto [in, out] = ConvertPoint(p, v, converter, d, D, V);
         // The first reason found is the one told; the others show on their points.
         if (why.Reason.isEmpty() && (!in.Status.isEmpty() || !out.Status.isEmpty())) {
@@ -243,11 +253,17 @@ TVMTCalcOutcome CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v,
         if (!status.isEmpty()) {
             p->SetStatus(status);
             p->SetItemValueWrong();
-        } else if ((toDevice && moved) || IsVMTConversionStatus(p->Status())) {
-            // New device values are not what the device said "OK!" to; an
-            // earlier conversion's reason is past.
+        } else if (toDevice && moved) {
+            // New device values are not what the device holds.
             p->SetStatus(QString());
-            p->SetItemOk();
+            p->SetItemTyped(p->ItemState() == BTItemS_NewItemValueChanged);
+        } else if (IsVMTConversionStatus(p->Status())) {
+            // An earlier conversion's reason is past.
+            p->SetStatus(QString());
+            if (p->UserValuesTyped())
+                p->SetItemTyped(false);
+            else
+                p->SetItemOk();
         } else if (downloaded) {
             // The device values are as the device holds them: user values
             // worked out of them change nothing of that.
@@ -316,7 +332,8 @@ bool CalcVMTUserDataFromDevData(TVMTableItems_V3* table, const TVMTUnitPanelValu
 }
 
 TVMTCalcOutcome VMTDevValuesOfUserValues(const TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
-                                         THARTValueConverter* converter, std::vector<TVMTDevPair>& out)
+                                         THARTValueConverter* converter, std::vector<TVMTDevPair>& out,
+                                         bool typedOnly)
 {
     out.clear();
     TVMTCalcOutcome why;
@@ -327,10 +344,20 @@ TVMTCalcOutcome VMTDevValuesOfUserValues(const TVMTableItems_V3* table, const TV
     const TDirection d(true);
     double D = 0;
     double V = 0;
-    if (!Spans(table, values, converter, d, D, V, why))
+    const auto typed = [typedOnly](const TVMTableItem_V3* p) { return !typedOnly || p->UserValuesTyped(); };
+    bool anyTyped = false;
+    for (int i = 0; i < table->Count(); ++i)
+        anyTyped = anyTyped || typed(table->Items(i));
+    // Only values typed in the user's units need the spans.
+    if (anyTyped && !Spans(table, values, converter, d, D, V, why))
         return why;
     for (int i = 0; i < table->Count(); ++i) {
         const TVMTableItem_V3* p = table->Items(i);
+        // Device values given as such are what the device gets.
+        if (!typed(p)) {
+            out.push_back({p->Value(d.ToIn), p->Value(d.ToOut)});
+            continue;
+        }
         const auto [in, out2] = ConvertPoint(p, values, converter, d, D, V);
         // A value beyond the span is calculated (and marked on its point by
         // the calculation); only one that cannot be converted stops here.

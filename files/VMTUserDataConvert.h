@@ -61,12 +61,15 @@ bool CalcVMTUserDataFromDevData(TVMTableItems_V3* table, const TVMTUnitPanelValu
                                 THARTValueConverter* converter, bool StopOnError);
 
 // The device values the user values of every point stand for, the table left
-// as it is; not Ok (with the reason) when a point cannot be calculated.
+// as it is; not Ok (with the reason) when a point cannot be calculated. With
+// typedOnly only points whose user values were typed are calculated: the
+// others give their device values as they are.
 struct TVMTDevPair {
     double In = 0, Out = 0;
 };
 TVMTCalcOutcome VMTDevValuesOfUserValues(const TVMTableItems_V3* table, const TVMTUnitPanelValues& values,
-                                         THARTValueConverter* converter, std::vector<TVMTDevPair>& out);
+                                         THARTValueConverter* converter, std::vector<TVMTDevPair>& out,
+                                         bool typedOnly = false);
 // One point's user values from its device values (a point typed in device
 // values); false, and the point untouched, when they cannot be calculated.
 bool CalcVMTPointUserData(const TVMTableItems_V3* table, TVMTableItem_V3* point, const TVMTUnitPanelValues& values,

@@ -1,6 +1,7 @@
 #include "tables/VMTContainerV3.h"
 
 #include "core/XmlHelpers.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/SafeFileSave.h"
 
@@ -41,6 +42,15 @@ void TVMTableItem_V3::InitFields()
     FCur = {};
     FSaved = {};
     FUserValueModeUsedOn = false;
+    FUserValuesTyped = false;
+}
+
+QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table)
+{
+    if (unit.Code == 0)
+        return unit.Str;
+    const QString text = table ? table->GetUnitStrByUnitCode(unit.Code) : HARTUnitTextByCode(unit.Code);
+    return text.isEmpty() ? unit.Str : text;
 }
 
 QString TVMTableItem_V3::LookupUnitStr(uint8_t code) const
@@ -267,8 +277,24 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FCur = FCur;
         d->FSaved = FSaved;
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
+        d->FUserValuesTyped = FUserValuesTyped;
     }
-    return TBaseTableItem::AssignTo(dest);
+    const bool done = TBaseTableItem::AssignTo(dest);
+    // A point that follows its codes shows its table's text for each, whatever text the copy brought.
+    if (auto* d = dynamic_cast<TVMTableItem_V3*>(dest); d && d->AutoUnitStrByUnitCodeOn() && d->UnitCodeTableComp())
+        for (TVMTColumn c : kVMTColumns) {
+            d->FCur[c].Unit.Str = VMTUnitText(d->FCur[c].Unit, d->UnitCodeTableComp());
+            d->FSaved[c].Unit.Str = VMTUnitText(d->FSaved[c].Unit, d->UnitCodeTableComp());
+        }
+    return done;
+}
+
+void TVMTableItem_V3::SetItemTyped(bool newPoint)
+{
+    BeginUpdate();
+    SetValueOkValid(true);
+    SetState(newPoint ? BTItemS_NewItemValueChanged : BTItemS_ItemValueChanged);
+    EndUpdate();
 }
 
 // ---------------------------------------------------------------- point list
@@ -960,7 +986,9 @@ bool TVMTableHolder_V3::AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pug
         return false;
     const QChar sep = FDecimalSeparator;
     WriteAttr(node, "ID", aVMTItem->NoIndex());
-    const int columns = aShowUserValues ? 4 : 2;
+    // User values that could not be worked out of the device's are unknown: none is written.
+    const bool userKnown = aVMTItem->ValueValid(vmtcUserInput) && aVMTItem->ValueValid(vmtcUserOutput);
+    const int columns = aShowUserValues && userKnown ? 4 : 2;
     for (int c = 0; c < columns; ++c) {
         const auto col = static_cast<TVMTColumn>(c);
         WriteColumn(node, kCurrentStem[c], aVMTItem->Value(col), aVMTItem->Unit(col), aShowUnit, sep);

@@ -41,6 +41,10 @@ struct TVMTUnit {
     bool operator==(const TVMTUnit&) const = default;
 };
 
+// The one text of a unit: the unit table's text for its code (the program's
+// own table when none is given); a code no table names keeps the text it came with.
+QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table = nullptr);
+
 class TVMTableItem_V3 : public TBaseTableItem {
 public:
     explicit TVMTableItem_V3(TMyCollection* collection);
@@ -128,6 +132,16 @@ public:
     void CopyUserDataToDevData();
     void CopyDevDataToUserData();
 
+    // The user pair is what the user typed and the device pair is worked out
+    // of it; false when the device pair is the given one (typed as device
+    // values, read from the device or from a file) and the user pair only
+    // shows it in the user's units.
+    bool UserValuesTyped() const { return FUserValuesTyped; }
+    void SetUserValuesTyped(bool value) { FUserValuesTyped = value; }
+    // A pair the user typed is not the device's: valid, and changed (new for
+    // a point the device never had) until a read or a write marks it the device's.
+    void SetItemTyped(bool newPoint);
+
     void SetValueOkValid(bool value) override;
     bool GetValueOkValid() const override;
     void ClearValue() override;
@@ -168,6 +182,7 @@ private:
     std::array<TCurrent, kVMTColumnCount> FCur;
     std::array<TSaved, kVMTColumnCount> FSaved;
     bool FUserValueModeUsedOn = false;
+    bool FUserValuesTyped = false;
 };
 
 class TVMTableItems_V3 : public TBaseTableItems {

@@ -47,6 +47,10 @@ TVMTUnit TVMTableItems_V3::ColumnUnit(TVMTColumn c) const
 {
     if (Count() > 0)
         FColumnUnits[c] = FirstItem()->Unit(c);
+    // A list that follows its codes names a unit with its table's text,
+    // also when the column's text was given before it followed them.
+    else if (AutoUnitDimByUnitCode() && UnitCodeTableComp())
+        FColumnUnits[c].Str = VMTUnitText(FColumnUnits[c], UnitCodeTableComp());
     return FColumnUnits[c];
 }
 

@@ -310,7 +310,7 @@ TEST(VMTUserDataConvert, APointKeepsWhatTheDeviceSaidOfIt)
     ASSERT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true));
     EXPECT_DOUBLE_EQ(it->OutputValue(), 750.0);
     EXPECT_TRUE(it->Status().isEmpty()) << "new device values are not what the device said OK to";
-    EXPECT_EQ(it->ItemState(), BTItemS_ItemValueOk);
+    EXPECT_EQ(it->ItemState(), BTItemS_ItemValueChanged) << "nor marked as the device's";
 }
 
 TEST(VMTUserDataConvert, ColumnUnitChangeConvertsOnlyWhenAsked)

@@ -288,4 +288,32 @@ TEST_F(VMTV3Files, PythonFixturesAndTheirCodes)
     }
 }
 
+// A point given in device values whose user values could not be worked out
+// of them: the file keeps its device pair and writes no user values, and
+// loading it gives them back unknown, not 0.
+TEST_F(VMTV3Files, UnknownUserValuesAreNotWrittenAsZero)
+{
+    List()->Items(2)->SetValueValid(vmtcUserInput, false);
+    List()->Items(2)->SetValueValid(vmtcUserOutput, false);
+    saver.SetUserValuesSaved(true);
+    ASSERT_EQ(saver.SaveToFile(Path("unknown.lin"), true), 2);
+    const QString text = QString::fromUtf8(FileBytes(Path("unknown.lin")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Item ID=\"3\" InputValue=\"3\" InputUnit=\"m\" InputUnitCode=\"45\" "
+                                             "OutputValue=\"240\" OutputUnit=\"l\" OutputUnitCode=\"41\" />")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("UserInputValue=\"0\"")) && text.contains(QStringLiteral("UserValueModeOn")))
+        << "the known point keeps its user values: " << text.toStdString();
+
+    List()->DelAllItems();
+    ASSERT_EQ(saver.LoadFromFile(Path("unknown.lin")), 2);
+    ASSERT_EQ(List()->Count(), 2);
+    const TVMTableItem_V3* known = List()->Items(0);
+    const TVMTableItem_V3* unknown = List()->Items(1);
+    EXPECT_TRUE(known->ValueValid(vmtcUserInput) && known->ValueValid(vmtcUserOutput));
+    EXPECT_EQ(unknown->OutputValue(), 240.0);
+    EXPECT_FALSE(unknown->ValueValid(vmtcUserInput));
+    EXPECT_FALSE(unknown->ValueValid(vmtcUserOutput));
+    EXPECT_TRUE(unknown->ValueOkValid()) << "the point itself is whole";
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "tables/VMTContainerV3.h"
 
+#include "core/HARTUnitCodeTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -351,4 +353,30 @@ TEST(VMTableHolderV3, ConverterMayGoFirst)
     EXPECT_EQ(h.ValueConverterComp(), nullptr);
     EXPECT_EQ(h.VMTable()->MyValueConverter(), nullptr);
     EXPECT_FALSE(h.VMTable()->CalcUserValuesByDevValues(false, tVMTConvMode_AllItems));
+}
+
+// A list that follows its codes gives a unit one text, the unit table's:
+// also for a column whose text was given before it followed them (the
+// engine's "CuMtr") and for a point copied in with that text.
+TEST(VMTableItemsV3, ACodeFollowingListNamesAUnitWithItsTablesText)
+{
+    THARTUnitCodeTableComp units;
+    TVMTableItems_V3 t;
+    t.SetUserInputAndOutputValueUnit(QStringLiteral("m"), kMetre, QStringLiteral("CuMtr"), kCubicMetre);
+    t.SetUnitCodeTableComp(&units);
+    t.SetAutoUnitDimByUnitCode(true);
+    EXPECT_EQ(t.ColumnUnit(vmtcUserOutput).Str, QStringLiteral("CuMt"));
+    TVMTableItem_V3 typed(nullptr);
+    typed.SetUnit(vmtcUserOutput, QStringLiteral("CuMtr"), kCubicMetre);
+    typed.SetSavedUnit(vmtcUserOutput, QStringLiteral("CuMtr"), kCubicMetre);
+    typed.SetAutoUnitStrByUnitCodeOn(true);
+    ASSERT_TRUE(t.AddFromOtherItem(&typed));
+    EXPECT_EQ(t.Items(0)->Unit(vmtcUserOutput).Str, QStringLiteral("CuMt"));
+    EXPECT_EQ(t.Items(0)->SavedUnit(vmtcUserOutput).Str, QStringLiteral("CuMt"));
+    // A point that does not follow its codes keeps the texts it is given.
+    TVMTableItems_V3 plain;
+    plain.SetUnitCodeTableComp(&units);
+    typed.SetAutoUnitStrByUnitCodeOn(false);
+    ASSERT_TRUE(plain.AddFromOtherItem(&typed));
+    EXPECT_EQ(plain.Items(0)->Unit(vmtcUserOutput).Str, QStringLiteral("CuMtr"));
 }

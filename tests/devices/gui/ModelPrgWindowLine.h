@@ -56,7 +56,7 @@ protected:
 
     int RunForm(QObject* object)
     {
-        if (const int edited = AnswerPointEdit(object, editSource, editOutput); edited >= 0)
+        if (const int edited = AnswerPointEdit(object, editSource, editOutput, editDeviceData); edited >= 0)
             return edited;
         if (auto* dialog = qobject_cast<QFileDialog*>(object)) {
             if (FileAnswer.isEmpty())
@@ -152,5 +152,6 @@ protected:
     QString FileAnswer; // the name a file dialog answers; empty cancels
     int FilterAnswer = 0; // the file dialog's filter the user picks (1-based); 0 leaves the first
     double editSource = 0, editOutput = 0; // what the user types into the point editor
+    bool editDeviceData = false; // typed with "Device data edit mode On" checked
     QPointer<THARTZorModelPrgWForm> opened;
 };

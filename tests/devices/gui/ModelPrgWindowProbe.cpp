@@ -15,6 +15,7 @@
 #include "controls/VMTableListView.h"
 #include "tables/VMTContainerV3.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 
@@ -182,11 +183,14 @@ bool EditTablePoint(THARTZorModelPrgWForm& w, int row)
     return true;
 }
 
-int AnswerPointEdit(QObject* form, double source, double output)
+int AnswerPointEdit(QObject* form, double source, double output, bool deviceData)
 {
     auto* e = qobject_cast<TV3VMTEditForm*>(form);
     if (!e)
         return -1;
+    // The form runs unshown: the box is clicked as a click would.
+    if (deviceData != e->DevValueEditModeOnCheckBox->isChecked() && !e->DevValueEditModeOnCheckBox->isHidden())
+        e->DevValueEditModeOnCheckBox->click();
     e->SourceValueSpE->setValue(source);
     e->OutputValueSpE->setValue(output);
     e->OkGomb->click();

@@ -49,8 +49,10 @@ QStringList TablePanelTexts(THARTZorModelPrgWForm& w);
 // Opens the point editor on this row, as a double click does; the message
 // service's form runner answers it (AnswerPointEdit).
 bool EditTablePoint(THARTZorModelPrgWForm& w, int row);
-// Answers the point editor with these user values and OK; -1 for any other form.
-int AnswerPointEdit(QObject* form, double source, double output);
+// Answers the point editor with these values and OK, the user values or, with
+// deviceData, the device values ("Device data edit mode On" checked); -1 for
+// any other form.
+int AnswerPointEdit(QObject* form, double source, double output, bool deviceData = false);
 // "Calc. table values" of the unit panel.
 bool CalcTableValues(THARTZorModelPrgWForm& w);
 // Ctrl+Insert in the OC-Table page's list: the point editor opens for a new

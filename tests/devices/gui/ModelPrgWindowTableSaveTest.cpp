@@ -7,9 +7,12 @@
 #include "controls/MyPHComboBoxView.h"
 #include "files/ParameterRowsModel.h"
 #include "files/ParametersFrame.h"
+#include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -174,6 +177,74 @@ TEST_P(ModelTableSave, AfterDelAllTheListIsWhatTheDeviceHolds)
         EXPECT_EQ(TablePoint(w, 0).out, held[0].out);
         EXPECT_EQ(UserTablePoint(w, 0).in, held[0].in);
         EXPECT_EQ(UserTablePoint(w, 0).out, held[0].out);
+    });
+}
+
+// One unit, one text: every text the table files and the list give cubic
+// metres (code 43) is the unit box's, for points typed and for points read,
+// saved one after the other.
+TEST_P(ModelTableSave, OneTextForAUnitInFilesAndList)
+{
+    device->SetLinearisation({ { 1.0f, 0.5f }, { 5.0f, 1.0f } });
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        const QString box = f->OutputUnitPHComboBox->currentText();
+        ASSERT_EQ(box, QStringLiteral("CuMt"));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        ASSERT_TRUE(CalcTableValues(w));
+        QStringList texts;
+        const QRegularExpression unit(QStringLiteral("(\\w*)Unit=\"([^\"]*)\" \\1UnitCode=\"43\""));
+        for (const char* name : { "typed.lin", "read.lin" }) {
+            if (QByteArray(name) == "read.lin") {
+                ASSERT_TRUE(ReadTable(w));
+                ASSERT_TRUE(WaitIdle(w));
+            }
+            SaveAs(w, name, 1);
+            ASSERT_TRUE(Said().contains(QStringLiteral("has been saved"))) << Said().toStdString();
+            const QString text = QString::fromUtf8(FileBytes(FileAnswer));
+            for (auto m = unit.globalMatch(text); m.hasNext();)
+                texts << QLatin1String(name) + QLatin1Char(' ') + m.next().captured(2);
+            TVMTableListModel* list = f->VMTableListView->Model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                texts << QLatin1String(name) + QStringLiteral(" list ") + list->CellText(row, vmtTag_UserOutputUnit);
+        }
+        QStringList others;
+        for (const QString& t : texts)
+            if (t.section(QLatin1Char(' '), -1) != box)
+                others << t;
+        EXPECT_EQ(texts.filter(QStringLiteral(".lin CuMt")).size(), 2 + 4) << "each point's two output units" << Shown(texts);
+        EXPECT_EQ(Shown(others), "") << Shown(texts);
+    });
+}
+
+// What a save does with the name and the columns is said: a name typed with
+// another ending is saved in the form of the file type chosen, and before a
+// CSV file is written the user is told it holds the device columns only.
+TEST_P(ModelTableSave, SaveSaysWhatTheFileKeeps)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        ASSERT_TRUE(Pick(f->SourceUnitPHComboBox, kCentimetre));
+        ASSERT_TRUE(Pick(f->OutputUnitPHComboBox, kLitre));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 100, 500));
+        ASSERT_TRUE(CalcTableValues(w));
+
+        SaveAs(w, "t2.xml", 1);
+        EXPECT_FALSE(QFile::exists(FileAnswer));
+        const QString lin = dir.filePath(QStringLiteral("t2.lin"));
+        EXPECT_TRUE(FileBytes(lin).contains("UserOutputValue=\"500\""));
+        EXPECT_EQ(Shown(asked), "The table has been saved (1 points):\r\n" + QDir::toNativeSeparators(lin).toStdString()
+                                    + "\r\nThe name typed ends in \".xml\": the file type chosen in the dialog decides "
+                                      "the form, so the table is saved as \"t2.lin\".");
+
+        SaveAs(w, "t2.csv", 2);
+        EXPECT_EQ(Shown(asked), "The .csv file holds the device columns only: \"Source\" in m and \"Output\" in CuMt, as "
+                                "the device stores them. The user columns and their units (cm, liter) are kept only by "
+                                "the table file (.lin). | The table has been saved (1 points):\r\n"
+                                    + QDir::toNativeSeparators(FileAnswer).toStdString());
+        EXPECT_EQ(FileBytes(FileAnswer).toStdString(), "Source [m];Output [CuMt]\r\n1.00;0.50\r\n") << "the form as it is";
     });
 }
 
