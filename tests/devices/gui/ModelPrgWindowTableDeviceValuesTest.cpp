@@ -157,11 +157,11 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
 
 // Read from the device while P01 is Level (the device names the output in
 // CuMt, the parameters read after it make the table's output unit m): the
-// OC-Table page saves the points as read.
-TEST_P(ModelTableDeviceValues, ATableReadIsSavedAsRead)
+// OC-Table page saves the points as read (one page is enough for a read).
+class ModelTableReadSave : public ModelTableDeviceValues {};
+
+TEST_P(ModelTableReadSave, ATableReadIsSavedAsRead)
 {
-    if (GetParam().from != TSendFrom::OCTable)
-        GTEST_SKIP() << "one read is enough";
     device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}, {9.0f, 1.8f}});
     ASSERT_TRUE(device->SetParam(40, 1000)) << "the device's table is on";
     Run([&](THARTZorModelPrgWForm& w) {
@@ -188,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Family, ModelTableDeviceValues,
                                            TDeviceValuesCase{sim::DeviceKind::P350, TSendFrom::OCTable},
                                            TDeviceValuesCase{sim::DeviceKind::P350, TSendFrom::AdvancedPage},
                                            TDeviceValuesCase{sim::DeviceKind::P350, TSendFrom::Window}),
+                         DeviceValuesCaseName);
+
+INSTANTIATE_TEST_SUITE_P(Family, ModelTableReadSave,
+                         ::testing::Values(TDeviceValuesCase{sim::DeviceKind::KR610, TSendFrom::OCTable},
+                                           TDeviceValuesCase{sim::DeviceKind::P350, TSendFrom::OCTable}),
                          DeviceValuesCaseName);
 
 // Points typed and not sent, the window closed with "No" to the download
