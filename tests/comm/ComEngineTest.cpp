@@ -157,8 +157,9 @@ TEST(ComEngine, FailedOpenSaysWhichPortAndWhy)
     EngineProbe p(e);
     e.Open();
     EXPECT_FALSE(e.Connected());
-    // One line with the port and the system's reason, not three.
-    const QString failed = QStringLiteral("Failed to open comport! (/dev/tarvo-no-such-port): ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    // One line with the port and the system's reason, not three; the serial
+    // port names the reason with Qt's text, whatever the C library's locale.
+    const QString failed = QStringLiteral("Failed to open comport! (/dev/tarvo-no-such-port): ") + qt_error_string(ENOENT);
     EXPECT_EQ(p.Rows(), (QStringList { "SYS:Start opening port: /dev/tarvo-no-such-port", "ERR:" + failed }));
     EXPECT_EQ(p.events, (QStringList { "state:IDLE", "connecting", "message:Start opening port: /dev/tarvo-no-such-port",
                                        "message:" + failed, "connected:0" }));

@@ -9,9 +9,18 @@
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// A reason as the user reads it: numbers with the user's decimal separator.
+QString InUserLocale(const char* text)
+{
+    static const QRegularExpression decimalPoint(QStringLiteral("(\\d)\\.(\\d)"));
+    return QString::fromUtf8(text).replace(decimalPoint, QStringLiteral("\\1") + SystemDecimalSeparator() + QStringLiteral("\\2"));
+}
 
 constexpr uint8_t kM = 45;
 constexpr uint8_t kCm = 48;
@@ -208,14 +217,14 @@ TEST(VMTUserDataConvert, ACalculationSaysWhyItFails)
     const Case cases[] = {
         {"no points", 2, 1, kM3, kM3, kM3, {}, false, -1, -1, QStringLiteral("The table has no points to calculate.")},
         {"a volume typed for a table whose output is a level", 2, 1, kM, kM3, kM3, {{1, 0.2}, {5, 1.0}}, false, 1,
-         vmtcOutput, QStringLiteral("Point 1: its output value 0.200 CuMt cannot be converted into the table's output unit m.")},
+         vmtcOutput, InUserLocale("Point 1: its output value 0.200 CuMt cannot be converted into the table's output unit m.")},
         {"a free volume needs the total volume in the table's unit", 2, 2, kM, kM3, kM3, {{1, 0.2}}, false, -1, vmtcOutput,
-         QStringLiteral("The total tank volume (P47), 2.000 CuMt, cannot be converted into the table's output unit m.")},
+         InUserLocale("The total tank volume (P47), 2.000 CuMt, cannot be converted into the table's output unit m.")},
         {"an unknown kind", 3, 1, kM3, kM3, kM3, {{1, 0.2}}, false, -1, -1,
          QStringLiteral("The kind of the source values is 3: only Distance (1) and Level (2) can be calculated.")},
         {"a distance beyond the maximum is marked and named, the rest calculated", 1, 1, kM3, kM3, kM3,
          {{1, 0.2}, {12, 1.0}}, true, 2, vmtcInput,
-         QStringLiteral("Point 2: its source value 12.000 m lies beyond the maximum measuring distance (P04).")},
+         InUserLocale("Point 2: its source value 12.000 m lies beyond the maximum measuring distance (P04).")},
         {"all well", 2, 1, kM3, kM3, kM3, {{1, 0.2}, {5, 1.0}}, true, -1, -1, QString()},
     };
     for (const Case& c : cases) {
@@ -260,8 +269,8 @@ TEST(VMTUserDataConvert, AConverterRefusalKeepsItsReason)
     };
     TVMTCalcOutcome why;
     EXPECT_FALSE(CalcVMTDevDataFromUserData(&t, PanelOf(2, 1, 10, kM, 2, kM3), &conv, true, &why));
-    EXPECT_EQ(why.Reason.toStdString(), std::string("Point 1: its source value 1.000 m cannot be converted into the table's "
-                                                    "source unit bbl. The user units per metre (P07) are 0."));
+    EXPECT_EQ(why.Reason, InUserLocale("Point 1: its source value 1.000 m cannot be converted into the table's "
+                                       "source unit bbl. The user units per metre (P07) are 0."));
 }
 
 // The device values the typed values stand for, without touching the table:

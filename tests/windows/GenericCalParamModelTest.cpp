@@ -76,6 +76,8 @@ TEST_F(CalParamModel, EditGoesThroughTheItemAndMarksItForSend)
 {
     TGenericCalParamModel model(&items, 127);
     const QString dot = QLocale().decimalPoint();
+    // '.' is the decimal separator unless the locale groups with it (de_DE).
+    const bool dotTaken = QLocale().groupSeparator() != QLatin1String(".");
     struct Case {
         const char* name;
         int number;
@@ -84,7 +86,8 @@ TEST_F(CalParamModel, EditGoesThroughTheItemAndMarksItForSend)
         float value;
     };
     const Case cases[] = {
-        {"within limits, '.'", 50, QStringLiteral("2.5"), true, 2.5f},
+        {"within limits", 50, QStringLiteral("2") + dot + QStringLiteral("5"), true, 2.5f},
+        {"'.' typed", 50, QStringLiteral("2.5"), dotTaken, 2.5f},
         {"the locale's separator", 60, QStringLiteral("-1") + dot + QStringLiteral("25"), true, -1.25f},
         {"above the maximum", 50, QStringLiteral("11"), false, 2.5f},
         {"not a number", 60, QStringLiteral("abc"), false, -1.25f},
@@ -105,7 +108,7 @@ TEST_F(CalParamModel, EditGoesThroughTheItemAndMarksItForSend)
 
     // The same value again is no change.
     items.GetItemByPID(50)->SetChecked(false);
-    EXPECT_TRUE(model.setData(Value(model, 50), QStringLiteral("2.5")));
+    EXPECT_TRUE(model.setData(Value(model, 50), QStringLiteral("2") + dot + QStringLiteral("5")));
     EXPECT_FALSE(items.GetItemByPID(50)->Checked());
 
     // The normal user edits only what the level allows.
