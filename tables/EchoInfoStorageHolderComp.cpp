@@ -866,24 +866,38 @@ bool IsNonFiniteText(std::string_view t)
     return t == "NAN" || t == "INF" || t == "-INF";
 }
 
-void NoteBadNumber(pugi::xml_node n, const char* name)
+// why: what is wrong with the attribute's text; empty: it is no number.
+void NoteBadNumber(pugi::xml_node n, const char* name, const QString& why = QString())
 {
     const char* text = n.attribute(name).value();
-    if (!tBadNumber || !tBadNumber->Why.isEmpty() || !*text || IsNonFiniteText(text))
+    // NAN and INF are what a float field of ours may hold; a whole number never.
+    if (!tBadNumber || !tBadNumber->Why.isEmpty() || !*text || (why.isEmpty() && IsNonFiniteText(text)))
         return;
     const bool inFile = n.root() == tBadNumber->DocRoot;
     tBadNumber->Line = inFile ? XmlNodeLine(n, tBadNumber->Bytes) : 0;
-    tBadNumber->Why = XmlNotANumberText(n, name);
+    tBadNumber->Why = why.isEmpty() ? XmlNotANumberText(n, name) : why;
     // A decoded block has no lines: its item is named instead (the info
-    // parameters by their parameter number).
+    // parameters by their parameter number), unless the name itself is bad.
     for (const char* key : { "ID", "PID" })
         if (!inFile && n.attribute(key)) {
-            tBadNumber->Why = QStringLiteral("%1 (%2)").arg(tBadNumber->Why, QuotedXmlAttribute(n, key));
+            if (std::string_view(key) != name)
+                tBadNumber->Why = QStringLiteral("%1 (%2)").arg(tBadNumber->Why, QuotedXmlAttribute(n, key));
             break;
         }
 }
 
-// Present and convertible (integers within T's range); false otherwise.
+// A whole number that does not read or does not fit where it goes.
+void NoteBadInteger(pugi::xml_node n, const char* name, qint64 lo, qint64 hi)
+{
+    NoteBadNumber(n, name,
+                  TrEchoInfoStorageHolderComp("%1 is not a whole number from %2 to %3")
+                      .arg(QuotedXmlAttribute(n, name))
+                      .arg(lo)
+                      .arg(hi));
+}
+
+// Present and convertible (integers within T's range); false otherwise. A
+// number there but damaged is noted, so that the file is refused.
 template <class T>
 bool Required(pugi::xml_node n, const char* name, T& v)
 {
@@ -898,14 +912,18 @@ bool Required(pugi::xml_node n, const char* name, T& v)
         return ReadAttr(n, name, v);
     } else {
         qint64 wide = 0;
-        if (!ReadAttr(n, name, wide) || wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max())
+        constexpr qint64 lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+        if (!ReadAttr(n, name, wide) || wide < lo || wide > hi) {
+            NoteBadInteger(n, name, lo, hi);
             return false;
+        }
         v = T(wide);
         return true;
     }
 }
 
-// Present attribute: its value, or the fallback when it does not convert.
+// Present attribute: its value, or the fallback when it does not convert
+// (an empty text; anything else that does not convert refuses the file).
 // Missing: v keeps what it holds.
 template <class T>
 void Opt(pugi::xml_node n, const char* name, T& v, T fallback)
@@ -928,13 +946,11 @@ struct TBlockUnits {
         const std::string d = distName, a = amplName;
         ReadAttr(b, distName, DistStr);
         ReadAttr(b, amplName, AmplStr);
-        int dc = 0, ac = 0;
-        if (!ReadAttr(b, (d + "Code").c_str(), dc) || !ReadAttr(b, (a + "Code").c_str(), ac) || dc < 0 || dc > 255
-            || ac < 0 || ac > 255)
-            return false;
-        DistCode = uint8_t(dc);
-        AmplCode = uint8_t(ac);
-        return true;
+        // A code left out is 0.
+        const auto code = [&b](const std::string& name, uint8_t& v) {
+            return !b.attribute(name.c_str()) || Required(b, name.c_str(), v);
+        };
+        return code(d + "Code", DistCode) && code(a + "Code", AmplCode);
     }
 };
 
@@ -955,7 +971,7 @@ pugi::xml_node ItemsData(pugi::xml_node b, bool& ok, pugi::xml_document& decoded
 
 bool IsItemWithID(pugi::xml_node n, int& id)
 {
-    return std::string_view(n.name()) == "Item" && n.attribute("ID") && ReadAttr(n, "ID", id);
+    return std::string_view(n.name()) == "Item" && Required(n, "ID", id);
 }
 
 } // namespace
@@ -991,7 +1007,7 @@ public:
     bool Block(pugi::xml_node b, TList& list, FSetup setup, FItem readItem)
     {
         int recordNumber = 0;
-        if (!b || !b.attribute("RecordNumber") || !ReadAttr(b, "RecordNumber", recordNumber))
+        if (!b || !Required(b, "RecordNumber", recordNumber))
             return false;
         bool dataOk = false, encoded = false;
         pugi::xml_document decoded;
@@ -1016,7 +1032,7 @@ public:
     {
         TBlockUnits u;
         int selectedPeak = -1;
-        if (!b || !b.attribute("SelectedPeak") || !ReadAttr(b, "SelectedPeak", selectedPeak)
+        if (!b || !Required(b, "SelectedPeak", selectedPeak)
             || !u.Read(b, "DistanceUnit", "AmplitudeUnit"))
             return false;
         const bool autoUnits = l.AutoUnitDimByUnitCode();
@@ -1086,7 +1102,7 @@ public:
         int zero = -1;
         if (ReadAttr(b, "SampleDistValid", valid))
             m.SetOneSampleDistValid(valid);
-        if (ReadAttr(b, "IndexOfSampleAtZeroDistance", zero))
+        if (b.attribute("IndexOfSampleAtZeroDistance") && Required(b, "IndexOfSampleAtZeroDistance", zero))
             m.SetIndexOfSampleAtZeroDistance(zero);
         return true;
     }
@@ -1253,7 +1269,7 @@ public:
         int recordNumber = 0;
         bool encoded = false;
         pugi::xml_node data = b.child("ItemsData");
-        if (!b.attribute("RecordNumber") || !ReadAttr(b, "RecordNumber", recordNumber) || recordNumber < 0 || !data
+        if (!Required(b, "RecordNumber", recordNumber) || recordNumber < 0 || !data
             || !ReadAttr(data, "Encoded", encoded) || !encoded)
             return false;
         const char* text = data.text().get();
@@ -1309,7 +1325,7 @@ public:
     bool MapEntry(pugi::xml_node b, TEchoMapsItem* entry)
     {
         int id = 0;
-        if (!b || !entry || !b.attribute("EMapID") || !ReadAttr(b, "EMapID", id))
+        if (!b || !entry || !Required(b, "EMapID", id))
             return false;
         QString caption;
         bool upl = false;
@@ -1407,7 +1423,7 @@ public:
             b, l, [] { return true; },
             [&](pugi::xml_node n) {
                 int pid = 0;
-                if (std::string_view(n.name()) != "Item" || !n.attribute("PID") || !ReadAttr(n, "PID", pid))
+                if (std::string_view(n.name()) != "Item" || !Required(n, "PID", pid))
                     return false;
                 bool used = true, valid = false, checked = false, upl = false, selected = false, sep = false,
                      writeSec = false;
@@ -1494,15 +1510,25 @@ int FileDeviceType(pugi::xml_node header)
     return type;
 }
 
-void ApplySiblings(pugi::xml_node s, TEchoMapsItems& maps)
+// The map and sibling IDs of the siblings block, read before anything is
+// taken so that a damaged one refuses the file.
+std::vector<std::pair<int, int>> ReadSiblings(pugi::xml_node s)
 {
-    maps.BeginUpdate();
+    std::vector<std::pair<int, int>> pairs;
     for (pugi::xml_node n = s.child("Item"); n; n = n.next_sibling("Item")) {
         int id = 0, mapID = 0, siblingID = 0;
-        if (n.attribute("ID") && n.attribute("EMapID") && n.attribute("SiblingID") && ReadAttr(n, "ID", id)
-            && ReadAttr(n, "EMapID", mapID) && ReadAttr(n, "SiblingID", siblingID) && id != -1)
-            maps.SetItemSibling(mapID, siblingID);
+        if (n.attribute("ID") && n.attribute("EMapID") && n.attribute("SiblingID") && Required(n, "ID", id)
+            && Required(n, "EMapID", mapID) && Required(n, "SiblingID", siblingID) && id != -1)
+            pairs.emplace_back(mapID, siblingID);
     }
+    return pairs;
+}
+
+void ApplySiblings(const std::vector<std::pair<int, int>>& pairs, TEchoMapsItems& maps)
+{
+    maps.BeginUpdate();
+    for (const auto& [mapID, siblingID] : pairs)
+        maps.SetItemSibling(mapID, siblingID);
     maps.EndUpdate();
 }
 
@@ -1568,32 +1594,39 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
         if (ok && ith)
             ok = r.Threshold(ith, *temp.InterfaceThresholdMap());
         ok = ok && r.Info(root.child("EchoInfoParamData"), *temp.EchoMapParamInfos());
-        if (!ok)
-            return failed(TEchoInfoSHLoadError::BadBlock);
-        if (pugi::xml_node md = root.child("MeasuredDistance")) {
-            double v = 0;
-            QString unit;
-            int code = 0;
-            bool valid = false;
-            if (Required(md, "Value", v) && md.attribute("Unit") && ReadAttr(md, "Unit", unit)
-                && Required(md, "UnitCode", code) && Required(md, "ValueValid", valid) && code >= 0 && code <= 255) {
-                temp.SetMDistValue(v);
-                temp.SetMDistValueUnitStr(unit);
-                temp.SetMDistValueUnitCode(uint8_t(code));
-                temp.SetMDistValueValid(valid);
+        if (ok)
+            if (pugi::xml_node md = root.child("MeasuredDistance")) {
+                double v = 0;
+                QString unit;
+                uint8_t code = 0;
+                bool valid = false;
+                if (Required(md, "Value", v) && md.attribute("Unit") && ReadAttr(md, "Unit", unit)
+                    && Required(md, "UnitCode", code) && Required(md, "ValueValid", valid)) {
+                    temp.SetMDistValue(v);
+                    temp.SetMDistValueUnitStr(unit);
+                    temp.SetMDistValueUnitCode(code);
+                    temp.SetMDistValueValid(valid);
+                }
             }
-        }
+        std::vector<std::pair<int, int>> siblings;
+        if (ok && !aCopyFromOnlyValuesToIn)
+            if (pugi::xml_node s = root.child("EchoMapsSiblingsSettings"))
+                siblings = ReadSiblings(s);
+        pugi::xml_node inner = root.child("ThresholdCurveDescriptorSettings").child("ThresholdCurveDescriptorSettings");
+        int dataCount = 0;
+        const bool hasDataCount = ok && inner && Required(inner, "DataCount", dataCount);
+        // A damaged number says where it stands, whatever else failed after it.
         if (!badNumber.Why.isEmpty()) {
             FLastLoadErrorLine = badNumber.Line;
             FLastLoadErrorWhy = badNumber.Why;
             return failed(TEchoInfoSHLoadError::BadBlock);
         }
+        if (!ok)
+            return failed(TEchoInfoSHLoadError::BadBlock);
         // The descriptor only from a file that names this device's type.
         const bool descriptorAllowed = FDeviceTypeID < 0 || fileType == FDeviceTypeID;
         bool descriptorRead = false;
-        pugi::xml_node inner = root.child("ThresholdCurveDescriptorSettings").child("ThresholdCurveDescriptorSettings");
-        int dataCount = 0;
-        if (FThresholdCurveDescriptorSettings && descriptorAllowed && inner && Required(inner, "DataCount", dataCount)) {
+        if (FThresholdCurveDescriptorSettings && descriptorAllowed && hasDataCount) {
             bool encoded = false;
             pugi::xml_node data = inner.child("ThCDSettingsData");
             if (data && ReadAttr(inner, "Encoded", encoded) && (!encoded || echoxml::DecodeItemsDataNode(data))) {
@@ -1612,8 +1645,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
             for (int i = 0; i < temp.EchoMaps()->Count(); ++i)
                 temp.EchoMaps()->GetItem(i)->EchoMap()->SetSamplesMoveOnAssign(true);
             Assign(&temp);
-            if (pugi::xml_node s = root.child("EchoMapsSiblingsSettings"))
-                ApplySiblings(s, *FEchoMapsItems);
+            ApplySiblings(siblings, *FEchoMapsItems);
         }
         // The map points lost the setting points they linked to: rebuild them.
         if (descriptorRead)

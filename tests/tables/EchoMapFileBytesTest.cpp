@@ -177,7 +177,7 @@ TEST(EchoMapFileBytes, FullFileKeepsItsBytesAndRoundTrips)
 // Items written by hand or by other tools: attributes in another order,
 // missing or extra ones, number texts in forms we never write. They read as
 // they always did; a block whose item has no usable ID, or a value that is
-// there but no number, is refused.
+// there but no number (or a whole number its field cannot hold), is refused.
 struct THandWrittenSample {
     const char* item;
     bool loads;
@@ -191,8 +191,8 @@ const THandWrittenSample kHandWrittenSamples[] = {
     { R"(<Item AmplitudeValue="-2.25" DistanceValue="1.5" ID="1" ADValue="7" Negative="true" DistanceValueValid="true" />)",
       true, 7, 1.5, -2.25, true, true },
     { R"(<Item ID="1" ADValue="7" />)", true, 7, 0.0, 0.0, false, false },
-    { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
-      true, 0, 1.5, 0.0, true, true },
+    { R"(<Item ID="1" Negative="TRUE" ADValue=" 7000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
+      true, 7000, 1.5, 0.0, true, true },
     { R"(<Item ID="1" Negative="false" ADValue="$10" DistanceValue="+1e2" DistanceValueValid="0" AmplitudeValue="" />)",
       true, 16, 100.0, 0.0, false, false },
     // A value that is there but no number a double holds is never taken as another.
@@ -200,8 +200,13 @@ const THandWrittenSample kHandWrittenSamples[] = {
       false, 0, 0, 0, false, false },
     { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="0,2-" DistanceValueValid="1" AmplitudeValue="2" />)",
       false, 0, 0, 0, false, false },
-    { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
+    { R"(<Item ID="1" Negative="false" ADValue="" DistanceValue="NAN" DistanceValueValid="yes" AmplitudeValue="2.5" Extra="x" />)",
       true, 0, 0.0, 2.5, false, false },
+    // A raw value a sample cannot hold is no 0 either.
+    { R"(<Item ID="1" Negative="TRUE" ADValue=" 70000" DistanceValue=" 1.5 " DistanceValueValid="1" AmplitudeValue="" />)",
+      false, 0, 0, 0, false, false },
+    { R"(<Item ID="1" Negative="false" ADValue="-1" DistanceValue="1.5" DistanceValueValid="yes" AmplitudeValue="2.5" />)",
+      false, 0, 0, 0, false, false },
     { R"(<Item ID="1" Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" ADValue="9" />)",
       true, 7, 1.5, -2.25, true, false },
     { R"(<Item Negative="false" ADValue="7" DistanceValue="1.5" DistanceValueValid="true" AmplitudeValue="-2.25" />)",
@@ -350,5 +355,124 @@ TEST(EchoMapFileBytes, AGarbledNumberOfAnEncodedBlockNamesItsItem)
         TEchoInfoStorageHolder h;
         EXPECT_EQ(h.LoadFromFile(path, false), 0);
         EXPECT_EQ(h.LastLoadErrorText().toStdString(), (QStringLiteral("\"g.dat\": ") + QLatin1String(c.says)).toStdString());
+    }
+}
+
+namespace {
+
+// The file with `from` replaced by `to`: in the file's text when it stands
+// there, else inside the first encoded block that holds it. inBlock tells which.
+QByteArray Damaged(const QByteArray& bytes, const char* from, const char* to, bool& inBlock)
+{
+    inBlock = false;
+    QByteArray file = bytes;
+    if (const qsizetype at = file.indexOf(from); at >= 0)
+        return file.replace(at, qsizetype(std::strlen(from)), to);
+    const char* const opening = "<ItemsData Encoded=\"true\">";
+    for (qsizetype at = bytes.indexOf(opening); at >= 0; at = bytes.indexOf(opening, at + 1)) {
+        const qsizetype begin = at + qsizetype(std::strlen(opening));
+        const qsizetype end = bytes.indexOf("</ItemsData>", begin);
+        QByteArray decoded;
+        if (!Base64Decode(bytes.mid(begin, end - begin), decoded) || !decoded.contains(from))
+            continue;
+        inBlock = true;
+        decoded.replace(decoded.indexOf(from), qsizetype(std::strlen(from)), to);
+        return file.replace(begin, end - begin, Base64Encode(decoded));
+    }
+    return QByteArray();
+}
+
+// The line (from 1) of the element that holds `text` in the file.
+int LineOfElementWith(const QByteArray& file, const char* text)
+{
+    const qsizetype element = file.lastIndexOf('<', file.indexOf(text));
+    return int(file.left(element).count('\n')) + 1;
+}
+
+} // namespace
+
+// A whole number that is there but damaged (no number, trailing characters,
+// beyond what its field holds) refuses the file as a damaged float does: the
+// file, the attribute with its text, and where it stands (its line, or in an
+// encoded block its item). Nothing of the file is taken.
+TEST(EchoMapFileBytes, ADamagedWholeNumberRefusesTheFileAndSaysWhere)
+{
+    TEchoInfoStorageHolder src;
+    src.EchoList()->AddNewItem(1.5, 20.0, QString());
+    src.LFEchoMap()->AddNewItem(uint16_t(513), 0.5, -3.25);
+    src.ThresholdMap()->AddNewItem(uint16_t(9), 1.0, 2.0, nullptr);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* says;
+        const char* item; // the item an encoded block names it by; null: a block's own attribute
+    } cases[] = {
+        { "AmplADValue=\"0\"", "AmplADValue=\"1x\"", "AmplADValue=\"1x\" is not a whole number from 0 to 65535",
+          "ID=\"1\"" },
+        { "ADValue=\"513\"", "ADValue=\"70000\"", "ADValue=\"70000\" is not a whole number from 0 to 65535",
+          "ID=\"0\"" },
+        { "ADValue=\"513\"", "ADValue=\"5 13\"", "ADValue=\"5 13\" is not a whole number from 0 to 65535", "ID=\"0\"" },
+        { "ADValue=\"9\"", "ADValue=\"9-\"", "ADValue=\"9-\" is not a whole number from 0 to 65535", "ID=\"0\"" },
+        { "GroupID=\"-1\"", "GroupID=\"1x\"", "GroupID=\"1x\" is not a whole number from -2147483648 to 2147483647",
+          "ID=\"0\"" },
+        { "TypeID=\"-1\"", "TypeID=\"NAN\"", "TypeID=\"NAN\" is not a whole number from -2147483648 to 2147483647",
+          "ID=\"0\"" },
+        { "TrSeItemID=\"-1\"", "TrSeItemID=\"3000000000\"",
+          "TrSeItemID=\"3000000000\" is not a whole number from -2147483648 to 2147483647", "ID=\"0\"" },
+        { " ValueUnitCode=\"0\"", " ValueUnitCode=\"256\"", "ValueUnitCode=\"256\" is not a whole number from 0 to 255",
+          "PID=\"4\"" },
+        { "SecurityLevel=\"49407\"", "SecurityLevel=\"0x1G\"",
+          "SecurityLevel=\"0x1G\" is not a whole number from 0 to 65535", "PID=\"4\"" },
+        { "ParamDigitSType=\"0\"", "ParamDigitSType=\"z\"",
+          "ParamDigitSType=\"z\" is not a whole number from -2147483648 to 2147483647", "PID=\"4\"" },
+        { "PID=\"4\"", "PID=\"4.0\"", "PID=\"4.0\" is not a whole number from -2147483648 to 2147483647", "" },
+        { "<Item ID=\"1\" DistanceValue", "<Item ID=\"1e0\" DistanceValue", "ID=\"1e0\" is not a whole number from -2147483648 to 2147483647", "" },
+        { "RecordNumber=\"1\"", "RecordNumber=\"1x\"",
+          "RecordNumber=\"1x\" is not a whole number from -2147483648 to 2147483647", nullptr },
+        { "SelectedPeak=\"-1\"", "SelectedPeak=\"-1-\"",
+          "SelectedPeak=\"-1-\" is not a whole number from -2147483648 to 2147483647", nullptr },
+        { "DistanceUnitCode=\"0\"", "DistanceUnitCode=\"300\"",
+          "DistanceUnitCode=\"300\" is not a whole number from 0 to 255", nullptr },
+        { "EMapID=\"1\"", "EMapID=\"one\"", "EMapID=\"one\" is not a whole number from -2147483648 to 2147483647",
+          nullptr },
+        { "SampleDistUCode=\"0\"", "SampleDistUCode=\"x\"", "SampleDistUCode=\"x\" is not a whole number from 0 to 255",
+          nullptr },
+        { "IndexOfSampleAtZeroDistance=\"-1\"", "IndexOfSampleAtZeroDistance=\"1.5\"",
+          "IndexOfSampleAtZeroDistance=\"1.5\" is not a whole number from -2147483648 to 2147483647", nullptr },
+        { "Unit=\"\" UnitCode=\"0\"", "Unit=\"\" UnitCode=\"-3\"", "UnitCode=\"-3\" is not a whole number from 0 to 255",
+          nullptr },
+        { "SiblingID=\"3\"", "SiblingID=\"3x\"",
+          "SiblingID=\"3x\" is not a whole number from -2147483648 to 2147483647", nullptr },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("g.dat"));
+    for (const bool encode : { false, true }) {
+        const QByteArray bytes = src.SaveToBytes(encode);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(encode ? "encoded: " : "plain: ") + c.to);
+            bool inBlock = false;
+            const QByteArray file = Damaged(bytes, c.from, c.to, inBlock);
+            ASSERT_FALSE(file.isEmpty());
+            EXPECT_EQ(inBlock, encode && c.item);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+            f.close();
+            TEchoInfoStorageHolder h;
+            ASSERT_EQ(h.LoadFromBytes(bytes, false, false), 1 + 1 + 1 + 13);
+            EXPECT_EQ(h.LoadFromFile(path, false), 0);
+            QString says;
+            if (inBlock)
+                says = QStringLiteral("\"g.dat\": %1%2")
+                           .arg(QLatin1String(c.says),
+                                *c.item ? QStringLiteral(" (%1)").arg(QLatin1String(c.item)) : QString());
+            else
+                says = QStringLiteral("\"g.dat\", line %1: %2").arg(LineOfElementWith(file, c.to)).arg(QLatin1String(c.says));
+            EXPECT_EQ(h.LastLoadErrorText().toStdString(), says.toStdString());
+            // All or nothing: what the holder held stays.
+            ASSERT_EQ(h.LFEchoMap()->Count(), 1);
+            EXPECT_EQ(h.LFEchoMap()->GetItem(0)->ADValue(), 513);
+            EXPECT_EQ(h.EchoList()->Count(), 1);
+        }
     }
 }
