@@ -162,7 +162,10 @@ std::vector<TDeviceRowMark> TNodeInPlaceEditing::ConflictMarks(std::vector<TDevi
         mark(edited, drs_Valid);
         address = edited < count ? rows[size_t(edited)].Address : QString();
     }
-    if (FOtherDevice != -1 && stateOf(FOtherDevice) != drs_InvalidDevID)
+    // The row the typed address would have met clashes only when the device took
+    // that address: a write it refused or never answered moved nothing.
+    if (FOtherDevice >= 0 && FOtherDevice < count && stateOf(FOtherDevice) != drs_InvalidDevID
+        && (address.isEmpty() || rows[size_t(FOtherDevice)].Address == address))
         mark(FOtherDevice, drs_AddressConflict);
     if (edited != -1 && !address.isEmpty())
         for (int row = 0; row < count; ++row)
