@@ -4,6 +4,8 @@
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 
+#include <QDate>
+
 bool TNodeInPlaceEditing::CanEdit(TDeviceListColumn column, TDeviceRowState state)
 {
     const bool usable = state == drs_Valid || state == drs_ZeroDevIDAllowed;
@@ -106,25 +108,26 @@ QString TNodeInPlaceEditing::AllowedCharactersText()
     return tr("Allowed: letters A-Z, digits 0-9, space and @ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?");
 }
 
+// The write carries the typed value; the identity, the row and the address
+// the program talks to take the device's answer, so a write the device
+// refused or never answered leaves them as the device last told them.
 bool TNodeInPlaceEditing::WriteAddress(THART_Generic* engine, int row, int address, int otherRow)
 {
     End();
     FEditedDevice = row;
     FOtherDevice = otherRow;
-    engine->DeviceIdentData()->SetShortAddress(uint8_t(address));
-    return engine->WrPollAddr();
+    return engine->WrPollAddr(uint8_t(address));
 }
 
 bool TNodeInPlaceEditing::WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text)
 {
     End();
-    if (column == dlc_Tag)
-        engine->SetTag(text);
-    else if (column == dlc_Descriptor)
-        engine->SetDescriptor(text);
-    else
-        engine->SetMessage(text);
-    return column == dlc_Message ? engine->WrMessage() : engine->WrTagDescDate();
+    if (column == dlc_Message)
+        return engine->WrMessage(text);
+    // Tag and descriptor go in one write: the one not edited as the device gave it.
+    const QString tag = column == dlc_Tag ? text : engine->Tag();
+    const QString descriptor = column == dlc_Descriptor ? text : engine->Descriptor();
+    return engine->WrTagDescDate(tag, descriptor, QDate());
 }
 
 int TNodeInPlaceEditing::FindRowWithAddress(const std::vector<TDeviceRowAddress>& rows, const QString& address,
@@ -159,7 +162,10 @@ std::vector<TDeviceRowMark> TNodeInPlaceEditing::ConflictMarks(std::vector<TDevi
         mark(edited, drs_Valid);
         address = edited < count ? rows[size_t(edited)].Address : QString();
     }
-    if (FOtherDevice != -1 && stateOf(FOtherDevice) != drs_InvalidDevID)
+    // The row the typed address would have met clashes only when the device took
+    // that address: a write it refused or never answered moved nothing.
+    if (FOtherDevice >= 0 && FOtherDevice < count && stateOf(FOtherDevice) != drs_InvalidDevID
+        && (address.isEmpty() || rows[size_t(FOtherDevice)].Address == address))
         mark(FOtherDevice, drs_AddressConflict);
     if (edited != -1 && !address.isEmpty())
         for (int row = 0; row < count; ++row)

@@ -1,6 +1,6 @@
 #pragma once
 // In-place editing of the node window's device list: which cells may be
-// edited, the check of what was typed, the write into the device's engine,
+// edited, the check of what was typed, the write request of the device's engine,
 // and the "Polling Address" conflicts an edited address leaves between rows.
 // The list view shows the edit field; this class decides.
 #include "app/NodeDeviceListRows.h"
@@ -51,8 +51,9 @@ public:
     // Checks the typed text of the open edit against the row's engine and the
     // other rows' addresses.
     TCellEditCheck Check(const QString& text, const THART_Generic* engine, const std::vector<TDeviceRowAddress>& rows) const;
-    // Put what was accepted into the engine and end the edit; true when the
-    // engine built the write request for the network to send.
+    // End the edit and have the engine build the write of what was accepted;
+    // true when it did, for the network to send. The identity changes only
+    // with the device's answer.
     bool WriteAddress(THART_Generic* engine, int row, int address, int otherRow);
     bool WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text);
 

@@ -1,8 +1,8 @@
 #pragma once
 // In-place editing in the node window's device list: the edit field opens
 // over an Address, Tag, Descriptor or Message cell, Enter checks what was
-// typed (asking what the check leaves open) and writes it into the device's
-// engine, and the rows' address conflicts are marked. TNodeInPlaceEditing
+// typed (asking what the check leaves open) and sends it to the device, whose
+// answer the row then shows, and the rows' address conflicts are marked. TNodeInPlaceEditing
 // decides; this view drives the list's edit field and the questions.
 #include "app/NodeInPlaceEditing.h"
 #include "core/MessageService.h"

@@ -115,6 +115,8 @@ TEST(NodeInPlaceEditing, AddressConflictsAreMarkedAndCleared)
          Rows({{"0", drs_Valid}, {"0", drs_Valid}}), 1, 0, {drs_AddressConflict, drs_AddressConflict}},
         {"moved away: the old partner is clear again",
          Rows({{"0", drs_AddressConflict}, {"2", drs_AddressConflict}}), 1, -1, {drs_Valid, drs_Valid}},
+        {"the device did not take the typed address: the row holding it stays clear",
+         Rows({{"0", drs_Valid}, {"1", drs_Valid}}), 1, 0, {drs_Valid, drs_Valid}},
         {"a row without a valid ID is never marked",
          Rows({{"3", drs_Valid}, {"3", drs_InvalidDevID}, {"4", drs_Valid}}), -1, -1,
          {drs_Valid, drs_InvalidDevID, drs_Valid}},

@@ -850,6 +850,98 @@ TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
     }
 }
 
+// What a cell edit wrote reaches the identity, the row and the address the
+// program talks to only with the device's answer: a write the device refuses
+// (write protected) or never answers (its reply lost) leaves all three as the
+// device last told them, and the row says why; an answered one shows it.
+TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    enum Fault { Answered, Refused, Lost };
+    struct Case {
+        const char* name;
+        int row;
+        TDeviceListColumn column;
+        QString typed;
+        Fault fault;
+        int command; // the write the edit sends
+    };
+    const Case cases[] = {
+        {"a refused tag", 0, dlc_Tag, QStringLiteral("NEWTAG"), Refused, 18},
+        {"an unanswered tag", 0, dlc_Tag, QStringLiteral("LOSTTAG"), Lost, 18},
+        {"a refused message", 1, dlc_Message, QStringLiteral("REFUSED MESSAGE"), Refused, 17},
+        {"an unanswered address", 1, dlc_Address, QStringLiteral("5"), Lost, 6},
+        {"a refused address", 1, dlc_Address, QStringLiteral("7"), Refused, 6},
+        {"an answered tag", 0, dlc_Tag, QStringLiteral("LEVEL-08"), Answered, 18},
+        {"an answered descriptor", 0, dlc_Descriptor, QStringLiteral("TANK 2 OUTLET"), Answered, 18},
+        {"an answered message", 1, dlc_Message, QStringLiteral("CHECKED"), Answered, 17},
+        {"an answered address", 1, dlc_Address, QStringLiteral("9"), Answered, 6},
+    };
+    // What the program holds of the row's device, for each edited column.
+    auto held = [&](int row, TDeviceListColumn column) {
+        const THART_Generic* engine = form->HartNetwork()->GetDevice(row);
+        switch (column) {
+        case dlc_Address: return QString::number(engine->DeviceIdentData()->ShortAddress());
+        case dlc_Tag: return engine->Tag();
+        case dlc_Descriptor: return engine->Descriptor();
+        default: return engine->Message();
+        }
+    };
+    const std::shared_ptr<sim::SimDevice> devices[] = {p350, kr610};
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return r.Text.startsWith(QStringLiteral("Write the polling address")) ? mb_Yes : r.DefaultButton;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString old = form->CellText(c.row, c.column);
+        ASSERT_EQ(held(c.row, c.column), old);
+        const QString otherAddress = form->CellText(1 - c.row, dlc_Address);
+        sim::FaultSettings faults;
+        if (c.fault == Lost)
+            faults.commandFaults.push_back({c.command, -1, true});
+        line->SetFaults(faults);
+        devices[c.row]->SetWriteProtected(c.fault == Refused);
+        asked.clear();
+        const size_t before = line->Requests().size();
+
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(c.row, c.column));
+        form->InPlaceEditingView().CellEditField()->setText(c.typed);
+        form->InPlaceEditingView().CommitCellEdit();
+        // Until the answer the row shows what the device held.
+        EXPECT_EQ(form->CellText(c.row, c.column), old);
+        EXPECT_EQ(held(c.row, c.column), old);
+        // A lost answer is asked for again and again (24 requests) before the run gives up.
+        const qsizetype questions = c.column == dlc_Address ? 1 : 0;
+        const bool ended = WaitFor(
+            [&] { return Idle() && (c.fault == Answered ? held(c.row, c.column) == c.typed : asked.size() > questions); },
+            120000);
+        line->SetFaults(sim::FaultSettings {});
+        devices[c.row]->SetWriteProtected(false);
+        ASSERT_TRUE(ended) << asked.join(QLatin1Char('|')).toStdString();
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_GE(std::count(cmds.begin(), cmds.end(), c.command), 1) << "the write went";
+        const QString shown = c.fault == Answered ? c.typed : old;
+        EXPECT_EQ(held(c.row, c.column), shown) << "the identity";
+        EXPECT_EQ(form->CellText(c.row, c.column), shown) << "the row";
+        EXPECT_EQ(form->CellText(1 - c.row, dlc_Address), otherAddress);
+        EXPECT_FALSE(form->InPlaceEditingView().CellEditField()->isVisible());
+        // The error box says why, and a refusal stays in the row's status.
+        if (c.fault == Answered) {
+            EXPECT_EQ(form->RowState(c.row), drs_Valid);
+        } else if (c.fault == Refused) {
+            EXPECT_TRUE(asked.back().endsWith(QStringLiteral("INWRITE PROTECT!"))) << asked.back().toStdString();
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("INWRITE PROTECT!"));
+        } else {
+            EXPECT_EQ(asked.back(), QStringLiteral("Error: No answer!"));
+        }
+        if (c.column == dlc_Address) {
+            EXPECT_EQ(devices[c.row]->PollingAddress(), c.fault == Refused ? 5 : c.typed.toInt())
+                << "a lost answer does not undo what the device did";
+        }
+    }
+}
+
 TEST_F(NodeWindow, TickedRowsArePolledAndTheProgressIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
