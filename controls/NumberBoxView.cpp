@@ -1,9 +1,25 @@
 #include "controls/NumberBoxView.h"
 
+namespace {
+
+// Where the number stands in a spin box's text: between its prefix and suffix.
+struct TSpinNumberSpan {
+    qsizetype From = 0, To = 0;
+};
+
+TSpinNumberSpan SpinNumberSpan(const QString& text, const QString& prefix, const QString& suffix)
+{
+    TSpinNumberSpan span;
+    span.From = !prefix.isEmpty() && text.startsWith(prefix) ? prefix.size() : 0;
+    span.To = !suffix.isEmpty() && text.endsWith(suffix) ? text.size() - suffix.size() : text.size();
+    return span;
+}
+
+} // namespace
+
 QValidator::State TypedSpinText(QString& input, const QString& prefix, const QString& suffix, const QLocale& locale)
 {
-    const qsizetype from = input.startsWith(prefix) ? prefix.size() : 0;
-    const qsizetype to = !suffix.isEmpty() && input.endsWith(suffix) ? input.size() - suffix.size() : input.size();
+    const auto [from, to] = SpinNumberSpan(input, prefix, suffix);
     if (to <= from)
         return QValidator::Acceptable;
     QString number = input.mid(from, to - from);
@@ -24,13 +40,9 @@ QValidator::State TNumberSpinBox::validate(QString& input, int& pos) const
 
 double TNumberSpinBox::valueFromText(const QString& text) const
 {
-    QString bare = text;
-    if (!prefix().isEmpty() && bare.startsWith(prefix()))
-        bare.remove(0, prefix().size());
-    if (!suffix().isEmpty() && bare.endsWith(suffix()))
-        bare.chop(suffix().size());
+    const auto [from, to] = SpinNumberSpan(text, prefix(), suffix());
     double v = 0;
-    if (TryTypedTextToFloat(bare, v, NumberTypingOf(locale())))
+    if (to > from && TryTypedTextToFloat(text.mid(from, to - from), v, NumberTypingOf(locale())))
         return v;
     return QDoubleSpinBox::valueFromText(text);
 }

@@ -63,17 +63,7 @@ void TDev_HartZorGeneric::EngineAnswered()
     if (cmd != 131 && cmd != 132 && cmd != 144)
         return;
     // A read by pages (144) brings ten parameters at once, a single read or write one.
-    TParameterItems* items = holder->Parameters();
-    for (const int number : ZorParamsOfLastAnswer(zor, true)) {
-        TParameterItem* item = items->GetItemByPID(number);
-        if (!item)
-            continue;
-        // What the device reported is the device's value, not an edit waiting to be sent.
-        item->BeginUpdate();
-        ZorStoreReportedParam(item, zor->GetParam(number));
-        item->ValueChangeOK();
-        item->EndUpdate();
-    }
+    ZorTakeReportedParams(zor, holder->Parameters());
 }
 
 void TDev_HartZorGeneric::EngineFrameError()

@@ -226,6 +226,24 @@ void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem
     item->SetAttrib(attrib);
 }
 
+void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
+                           const std::function<void(TParameterItem*)>& alsoEach)
+{
+    if (!engine || !items)
+        return;
+    for (const int number : ZorParamsOfLastAnswer(engine, true)) {
+        TParameterItem* item = items->GetItemByPID(number);
+        if (!item)
+            continue;
+        item->BeginUpdate();
+        ZorStoreReportedParam(item, engine->GetParam(number));
+        if (alsoEach)
+            alsoEach(item);
+        item->ValueChangeOK();
+        item->EndUpdate();
+    }
+}
+
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items)
 {
     if (!engine || !items || number < 0 || number >= kZorParamCount)

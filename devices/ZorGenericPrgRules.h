@@ -69,6 +69,11 @@ std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool desc
 // A parameter's record as the device reported it goes into its item: the value
 // (a four-character text parameter keeps its kind), status, unit and attribute.
 void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record);
+// Every described parameter the engine's last answer brought goes into its
+// item as the device's value, not an edit waiting to be sent; alsoEach (when
+// set) runs on each item inside the same update bracket.
+void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
+                           const std::function<void(TParameterItem*)>& alsoEach = {});
 // The engine's record of a parameter goes into the window's list (value and status).
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items);
 // A digit edit of a model window: true only when the value was stored and

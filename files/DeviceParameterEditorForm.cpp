@@ -642,16 +642,8 @@ void TDeviceParameterEditorForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TR
     if (!engine)
         return;
     // The model engines read the table a page of ten at a time; the others one by one.
-    for (int index : ZorParamsOfLastAnswer(engine, true)) {
-        TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index);
-        if (!it)
-            continue;
-        it->BeginUpdate();
-        ZorStoreReportedParam(it, engine->GetParam(index));
-        it->SetStatusIndex(pstSavedOk);
-        it->ValueChangeOK();
-        it->EndUpdate();
-    }
+    ZorTakeReportedParams(engine, FParameterHolder->Parameters(),
+                          [](TParameterItem* it) { it->SetStatusIndex(pstSavedOk); });
 }
 
 void TDeviceParameterEditorForm::DoDeviceErrorPrgWF(uint8_t, TSystemStatus, TRetryErrorMode&)
