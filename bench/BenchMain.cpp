@@ -9,6 +9,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (WidgetApplicationRequested())
+        EnsureWidgetApplication();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DestroyBenchApplication();

@@ -49,6 +49,23 @@ inline void EnsureApplication()
 
 // Widgets need the full application object, made before any benchmark asks
 // for the plain one; offscreen unless a platform was chosen.
+inline void EnsureWidgetApplication();
+
+// A file of widget benchmarks asks for that object from a static initialiser;
+// main makes it once Google Benchmark has read its flags: the application
+// object takes the C library's locale from the environment, and the flags'
+// numbers ("--benchmark_min_time=0.5") are read through it.
+inline bool& WidgetApplicationRequested()
+{
+    static bool requested = false;
+    return requested;
+}
+
+inline void RequestWidgetApplication()
+{
+    WidgetApplicationRequested() = true;
+}
+
 inline void EnsureWidgetApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -18,7 +18,7 @@
 namespace {
 
 struct ModelWindowApplication {
-    ModelWindowApplication() { EnsureWidgetApplication(); }
+    ModelWindowApplication() { RequestWidgetApplication(); }
 };
 const ModelWindowApplication kModelWindowApplication;
 

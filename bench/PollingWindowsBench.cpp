@@ -27,7 +27,7 @@
 namespace {
 
 struct PollingWindowsApplication {
-    PollingWindowsApplication() { EnsureWidgetApplication(); }
+    PollingWindowsApplication() { RequestWidgetApplication(); }
 };
 const PollingWindowsApplication kPollingWindowsApplication;
 

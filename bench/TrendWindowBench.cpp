@@ -15,7 +15,7 @@
 namespace {
 
 struct WidgetApplication {
-    WidgetApplication() { EnsureWidgetApplication(); }
+    WidgetApplication() { RequestWidgetApplication(); }
 };
 const WidgetApplication kApplication;
 

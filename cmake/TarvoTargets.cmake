@@ -126,3 +126,16 @@ function(tarvo_all_libs out_var with_ui)
   list(REVERSE libs)
   set(${out_var} ${libs} PARENT_SCOPE)
 endfunction()
+
+# The executable's link date (GetProgramLinkDateTime): written and compiled by
+# each link of the target, just before the linker, into an object the link
+# takes. A configure or a build that links nothing leaves it (and the target)
+# alone; an executable without it has no link date.
+function(tarvo_link_date target)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}_link_date.o)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DOBJECT=${object}
+            -P ${PROJECT_SOURCE_DIR}/cmake/LinkStamp.cmake
+    VERBATIM)
+  target_link_options(${target} PRIVATE ${object})
+endfunction()

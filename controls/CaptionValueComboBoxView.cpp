@@ -113,7 +113,8 @@ double TMyBaseCustomComboBox::CaptionValueInFloat() const
 void TMyBaseCustomComboBox::SetCaptionValueInFloat(double value)
 {
     if (FCaptionValueMode)
-        SetCaptionValue(FloatToStr(value, SystemDecimalSeparator()));
+        // Entries hold their numbers with '.' (',' may part their values), whatever the user's locale.
+        SetCaptionValue(FloatToStr(value, QLatin1Char('.')));
 }
 
 int TMyBaseCustomComboBox::CaptionValueInInteger() const

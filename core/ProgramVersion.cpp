@@ -13,9 +13,15 @@ TDateTime UnixSecondsToDateTime(qint64 seconds)
     return static_cast<double>(seconds) / 86400.0 + kUnixEpochDateTime;
 }
 
+// The link writes the executable's own (cmake/LinkStamp.cmake); an executable
+// linked without it has none (a weak reference: null).
+[[gnu::weak]] extern const char kTarvoLinkTimestamp[];
+
 TDateTime GetProgramLinkDateTime()
 {
-    const QDateTime stamp = QDateTime::fromString(QStringLiteral(TARVO_BUILD_TIMESTAMP), Qt::ISODate);
+    if (!kTarvoLinkTimestamp)
+        return 0.0;
+    const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(kTarvoLinkTimestamp), Qt::ISODate);
     if (!stamp.isValid())
         return 0.0;
     return UnixSecondsToDateTime(stamp.toSecsSinceEpoch());

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the normal build's tests (gcc), then the headless tests built with clang
-# under the sanitizers: two trees, each compiler once.
+# the normal build's tests (gcc), its window tests once more under de_DE
+# (the C library's decimal separator a comma, as where the users are), then
+# the headless tests built with clang under the sanitizers: two trees, each
+# compiler once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,6 +22,7 @@ jobs=$(nproc)
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+ctest --preset gui-comma-locale -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

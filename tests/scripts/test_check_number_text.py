@@ -45,6 +45,21 @@ FOUND = [
     ("a call after \"/*\" in a string", 'void f() { s = "/*"; d = atof(t); }\n', 1),
     ("a call after a digit separator", "void f() { int n = 1'000; d = atof(t); }\n", 1),
     ("a call after a block comment", "void f() { /* a */ d = strtod(t, nullptr); }\n", 1),
+    ("sscanf_s", 'void f() { sscanf_s(s, "%lf", &v); }\n', 1),
+    ("scanf", 'void f() { scanf("%lf", &v); }\n', 1),
+    ("wcstod", "void f() { v = std::wcstod(w, nullptr); }\n", 1),
+    ("a format held in a macro", '#define FLOAT_FMT "%.2f"\nvoid f(double v) { printf(FLOAT_FMT, v); }\n', 2),
+    ("a split literal", 'void f(double v) { printf("%.2" "f\\n", v); }\n', 1),
+    ("a positional format", 'void f(double v) { printf("%1$.2f\\n", v); }\n', 1),
+    ("a format held in a variable", 'void f(double v)\n{\n    const char* fm = "%f";\n    printf(fm, v);\n}\n', 4),
+    ("swprintf", 'void f(double v) { swprintf(w, 20, L"%f", v); }\n', 1),
+    ("std::to_wstring(double)", "std::wstring f(double v) { return std::to_wstring(v); }\n", 1),
+    ("std::to_string of an auto double", "void f()\n{\n    auto x = 2.5;\n    s = std::to_string(x);\n}\n", 4),
+    ("std::to_string of a float const", "void f()\n{\n    float const c = 1;\n    s = std::to_string(c);\n}\n", 4),
+    ("std::to_string of a double member",
+     "struct P { double level; };\nvoid f(const P& p) { s = std::to_string(p.level); }\n", 2),
+    ("pugixml attribute given a double", "void f(pugi::xml_attribute attr, double v)\n{\n    attr = v;\n}\n", 3),
+    ("a call after a prefixed raw string", 'void f() { s = u8R"(a"b//)"; d = strtod(t, nullptr); }\n', 1),
 ]
 
 PASSING = [
@@ -66,6 +81,14 @@ PASSING = [
     ("set_value(int)", "void f(pugi::xml_attribute a, int count) { a.set_value(count); }\n"),
     ("%d after a double", 'void f(double v) { printf("%d\\n", static_cast<int>(v)); }\n'),
     ("a locale only asked", "void f() { QLocale l = QLocale::system(); }\n"),
+    ("%% before a letter", 'void f(int n) { printf("%d%% error\\n", n); }\n'),
+    ("%% before a space and f", 'void f(int n) { printf("50%% faster %d\\n", n); }\n'),
+    ("std::to_string of a vector of doubles' size",
+     "void f(const std::vector<double>& vals) { s = std::to_string(vals.size()); }\n"),
+    ("pugixml attribute given text", "void f(pugi::xml_attribute attr, double v) { attr = Text(v).c_str(); }\n"),
+    ("a double assigned beside an attribute",
+     "void f(pugi::xml_attribute a) { }\nvoid g(double v) { double a = v; a = v * 2; }\n"),
+    ("an integer format held in a macro", '#define COUNT_FMT "%d"\nvoid f(int n) { printf(COUNT_FMT, n); }\n'),
 ]
 
 

@@ -146,7 +146,10 @@ TEST(CliHelpTest, ListsTheDeviceKindsOfTheRows)
     for (const sim::SimModel& row : rows)
         expected += (expected.empty() ? "" : ", ") + std::string(row.name);
     EXPECT_EQ(listed, expected);
-    EXPECT_NE(expected.find("kr610, zorother, zz999"), std::string::npos);
+    // The added kind comes last, after the rows' own last two, whatever they are.
+    const size_t n = std::size(sim::kSimModels);
+    const std::string tail = std::string(sim::kSimModels[n - 2].name) + ", " + sim::kSimModels[n - 1].name + ", zz999";
+    EXPECT_TRUE(listed.ends_with(tail)) << listed;
     EXPECT_EQ(sim::HelpText().find("zz999"), std::string::npos);
 }
 

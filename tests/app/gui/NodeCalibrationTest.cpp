@@ -7,6 +7,7 @@
 // left unchanged and its counters cleared.
 #include "GuiWait.h"
 #include "NodeOnSimLine.h"
+#include "common/UserNumberText.h"
 #include "app/NodeListForm.h"
 #include "comm/LogForm.h"
 #include "core/MessageService.h"
@@ -175,7 +176,7 @@ TEST_F(NodeCalibration, CalibrationFollowsTheRowAndOpensTheWindowOfTheRowsNode)
         ASSERT_NE(p50, nullptr);
         readP50 = p50->Value();
         // Changed in the window but never sent.
-        ASSERT_TRUE(Edit(w, 51, QStringLiteral("1.5")));
+        ASSERT_TRUE(Edit(w, 51, UserTyped("1.5")));
         changedWhileShown = Items(0)->GetItemByPID(51)->Checked() && Items(0)->GetParamChangedNum() > 0;
     };
     form->Action_DeviceUserCalibration->trigger();
@@ -215,7 +216,7 @@ TEST_F(NodeCalibration, SendWritesTheChangedValueAfterALockedDevicesPassword)
         const double target = c.password ? 1.75 : 1.25;
         bool sentOk = false;
         Scenario = [&](TGenericCalWForm& w) {
-            ASSERT_TRUE(Edit(w, 51, QString::number(target)));
+            ASSERT_TRUE(Edit(w, 51, UserNumber(target)));
             ASSERT_TRUE(w.SendToDevice());
             ASSERT_TRUE(WaitFor([&] { return !w.RunInProgress(); }, 30000));
             sentOk = !Items(0)->GetItemByPID(51)->Checked();

@@ -10,6 +10,7 @@
 #include "controls/MessageBoxDialog.h"
 #include "common/TestWindowFactory.h"
 #include "core/MessageService.h"
+#include "common/UserNumberText.h"
 #include "core/parametercontener.h"
 #include "devices/ZorDeviceWindows.h"
 #include "echomap/BaseListMapWForm.h"
@@ -441,7 +442,10 @@ TEST_P(NodeMakerDeviceOperations, ASettingsFileSavedFromTheDeviceLoadsBackIntoIt
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(path) && Idle(); }, 60000)) << asked.join(QLatin1Char('|')).toStdString();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().contains(R"(<Item ID="6" Type="0" Value="12.5" />)")) << "the file holds what the device holds";
+    // The file writes numbers with the user's decimal separator (its header names it).
+    const QString item = QStringLiteral(R"(<Item ID="6" Type="0" Value="%1" />)").arg(SystemDecimalText("12.5"));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.contains(item.toUtf8())) << "the file holds what the device holds\n" << bytes.left(2000).toStdString();
 
     // The device changes; the node's table calls parameter 7 hidden.
     ASSERT_TRUE(p350->SetParam(6, damping + 5));

@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -412,9 +411,10 @@ TEST_F(NodeWindow, AnUnopenablePortIsReportedAndDetectionDoesNotStart)
     line->Stop();
     Engine()->SetPort(QStringLiteral("/dev/tarvo-no-such-port"));
     form->NodeDetectStart();
-    // The warning gives the system's reason.
+    // The warning gives the system's reason, as the serial port words it
+    // (Qt's text, whatever the C library's locale).
     EXPECT_EQ(asked, QStringList{QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n")
-                                 + QStringLiteral("/dev/tarvo-no-such-port: ") + QString::fromLocal8Bit(std::strerror(ENOENT))});
+                                 + QStringLiteral("/dev/tarvo-no-such-port: ") + qt_error_string(ENOENT)});
     EXPECT_TRUE(detectEnds.isEmpty());
     EXPECT_TRUE(form->Action_DeviceDetecting->isEnabled());
     EXPECT_FALSE(form->Action_StopDeviceDetecting->isEnabled());
@@ -668,7 +668,7 @@ TEST_F(NodeWindow, StatusRefreshOpensAPortThatCameBackOrWasDisconnected)
     status->Refresh();
     EXPECT_FALSE(Engine()->Connected());
     EXPECT_TRUE(asked.contains(QString::fromLatin1(TNodeListForm::kCouldNotOpenPortText) + QStringLiteral("\r\n\r\n")
-                               + QStringLiteral("/nonexistent/tty: ") + QString::fromLocal8Bit(std::strerror(ENOENT))))
+                               + QStringLiteral("/nonexistent/tty: ") + qt_error_string(ENOENT)))
         << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(sent48(), 2);
     node->CloseDevStatusWin();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -120,8 +121,9 @@ TEST_F(BoundControls, EditTakesPointAndCommaAlikeAndRefusesOutOfLimits)
     edit.SetParameterHolder(&h);
     Show(&edit);
     edit.selectAll();
-    TypeText(&edit, QStringLiteral("42.75"));
-    EXPECT_EQ(edit.text(), "42,75") << "'.' is typed as the item's separator";
+    // The user types their locale's decimal key ('.' where it does not group).
+    TypeText(&edit, QStringLiteral("42") + QLocale().decimalPoint() + QStringLiteral("75"));
+    EXPECT_EQ(edit.text(), "42,75") << "the typed separator is the item's";
     EXPECT_DOUBLE_EQ(level->Value(), 42.75);
     TypeText(&edit, QStringLiteral("9"));
     EXPECT_EQ(edit.text(), "42,75") << "third decimal dropped";

@@ -425,7 +425,7 @@ TEST(DeviceModels, TheFormFollowsSubCodeAndSubTypeForEveryTypeCodeOfTheFamily)
             ASSERT_NE(node, nullptr);
             const TZorDeviceModel& member = ZorOwnModel(a.Member);
             EXPECT_EQ(node->ProgFormClass().toStdString(), member.ProgWindowClass);
-            EXPECT_EQ(node->DeviceModel().Name, std::string_view(member.Name));
+            EXPECT_EQ(std::string_view(node->DeviceModel().Name), std::string_view(member.Name));
             const bool remark = a.SubCode && typeCode != a.Member;
             EXPECT_EQ(!node->IdentityRemark().isEmpty(), remark) << node->IdentityRemark().toStdString();
         }

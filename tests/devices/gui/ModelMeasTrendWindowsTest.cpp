@@ -4,6 +4,7 @@
 // updates both switched on. A pass over the device must give the trend one
 // sample, and only a pass that ended (states 12 and 13) with a valid PV.
 #include "common/UserClick.h"
+#include "common/UserNumberText.h"
 #include "devices/DevZorTessamountKR610.h"
 #include "devices/DevZorTessamountP350.h"
 #include "devices/HARTZorKR610MeasWForm.h"
@@ -27,9 +28,10 @@
 
 namespace {
 
+// The windows show numbers with the user's decimal separator.
 QString Format3(double v, const QString& unit)
 {
-    return QStringLiteral("%1 %2").arg(v, 0, 'f', 3).arg(unit);
+    return QStringLiteral("%1 %2").arg(UserNumber(v, 3), unit);
 }
 
 class ModelWindowsLine : public NodeWindowsLine {
@@ -216,7 +218,7 @@ TEST_F(ModelWindowsLine, KR610MeasurementAndTrendShowTheSecondaryValue)
         EXPECT_EQ(meas->SecondaryValue->text(), Format3(block->SV(), block->SVUnit()));
         EXPECT_FALSE(THARTZorModelMeasWForm::IsYellow(meas->SecondaryValue));
     }
-    EXPECT_EQ(meas->LevelValue->text(), QStringLiteral("%1 %2").arg(double(block->LEV()), 0, 'f', 4).arg(block->LEVunit()));
+    EXPECT_EQ(meas->LevelValue->text(), QStringLiteral("%1 %2").arg(UserNumber(double(block->LEV()), 4), block->LEVunit()));
     EXPECT_TRUE(meas->CurrentValue->text().endsWith(QStringLiteral(" mA")));
     models.HideDeviceMeroAblak(0);
 }

@@ -3,6 +3,7 @@
 // the window clean, and Send writes only what changed. All on the simulator's
 // devices, through the windows' own buttons and keys.
 #include "ModelPrgWindowLine.h"
+#include "common/UserNumberText.h"
 #include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 #include "tables/VMTContainerV3.h"
@@ -232,7 +233,7 @@ TEST_P(ModelPrgClean, APartialReadKeepsValuesTypedElsewhere)
             w.SetUserSecurityLevel(51);
             TMyPHSpinEditCustom* spin = ShownSpin(w, 6);
             ASSERT_NE(spin, nullptr);
-            TypeInto(spin, QString::number(typed, 'f', 1));
+            TypeInto(spin, UserNumber(typed, 1));
             ASSERT_TRUE(w.MentesGomb->isEnabled());
             w.SetBasicAdvancedMode(false);
             ASSERT_TRUE(ShowPage(w, c.page));

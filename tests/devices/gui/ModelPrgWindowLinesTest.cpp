@@ -6,6 +6,7 @@
 // at once and which shows the level the device will hold. All on the
 // simulator's devices, through the windows' own keys and mouse.
 #include "ModelPrgWindowLine.h"
+#include "common/UserNumberText.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "controls/MyCustomListModel.h"
 #include "controls/ThresholdSettingsListView.h"
@@ -401,7 +402,7 @@ TEST_P(ModelThresholdLists, OpenThePointEditorWhoseOkRedrawsTheCurveAtOnce)
             if (map->GetItem(i)->ThresholdSettingsItem() == mid && map->GetItem(i)->Visible())
                 moved = map->GetItem(i);
         ASSERT_NE(moved, nullptr) << "the point is on the curve";
-        const QString level = QStringLiteral("\r%1 ").arg(moved->AmplValue(), 0, 'f', 2);
+        const QString level = QStringLiteral("\r%1 ").arg(UserNumber(moved->AmplValue(), 2));
         bool drawn = false;
         for (int i = 0; i < chart->SeriesLabelCount(esi_Threshold); ++i)
             drawn = drawn || chart->SeriesPointLabel(esi_Threshold, i).contains(level);

@@ -6,6 +6,7 @@
 // converted, and where they cannot be they are unknown, never 0. A list marks
 // a point as the device's only once it was read or written.
 #include "ModelPrgWindowLine.h"
+#include "common/UserNumberText.h"
 #include "controls/ProgramPictures.h"
 #include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
@@ -151,7 +152,7 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
         EXPECT_EQ(held[1].in, 5.0f);
         EXPECT_EQ(held[1].out, 1.0f);
         // The device answered the point in CuMt: the user columns show it.
-        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), QStringLiteral("1.000"));
+        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), UserTyped("1.000"));
     });
 }
 
@@ -176,7 +177,10 @@ TEST_P(ModelTableReadSave, ATableReadIsSavedAsRead)
         SaveAs(f, "read.lin");
         EXPECT_TRUE(Said().startsWith(QStringLiteral("The table has been saved (3 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);
-        EXPECT_TRUE(bytes.contains("<Item ID=\"3\" InputValue=\"9\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"1.8"))
+        // The file writes numbers with the system's decimal separator (its header names it).
+        EXPECT_TRUE(bytes.contains(QStringLiteral("<Item ID=\"3\" InputValue=\"9\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"%1")
+                                       .arg(SystemDecimalText("1.8"))
+                                       .toUtf8()))
             << bytes.toStdString();
     });
 }

@@ -4,6 +4,7 @@
 // values as they were typed. On the simulator's KR610 and PL350, whose
 // primary value is the level when they are fresh.
 #include "ModelPrgWindowLine.h"
+#include "common/UserNumberText.h"
 #include "controls/MyPHComboBoxView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
@@ -49,11 +50,13 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         EXPECT_TRUE(said.contains(QStringLiteral("The table has no points to calculate."))) << said.toStdString();
 
         ASSERT_NO_FATAL_FAILURE(Type(w, {{1, 0.2}, {5, 1.0}, {9, 1.8}}));
+        // The reason gives the number as the user reads numbers.
+        const QString point1 = QStringLiteral("Point 1: its output value %1 CuMt").arg(UserNumber(0.2, 3));
         said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
         EXPECT_TRUE(said.startsWith(QStringLiteral("The table values could not be calculated based on the specified "
                                                    "parameters!\r\nPlease check the parameter data you provided!")))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt")) && said.contains(QStringLiteral(
+        EXPECT_TRUE(said.contains(point1) && said.contains(QStringLiteral(
                         "cannot be converted into the table's output unit m.")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("P01 Operating mode chooses (now \"Level\")"))) << said.toStdString();
@@ -63,7 +66,7 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         said = AskedBy([&] { f->SendButton()->click(); });
         EXPECT_FALSE(said.contains(QStringLiteral("monotone"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("not calculated from the values typed"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(point1)) << said.toStdString();
         EXPECT_EQ(SentSince(before, 134), 0) << "nothing of the table was written";
 
         // As the reason says: P01 to Volume, sent, read back; then it calculates and goes.

@@ -4,6 +4,7 @@
 // calculation mode's change of P40 shows on the Parameters page until Send
 // takes it; after Del All the list is what the device holds.
 #include "ModelPrgWindowLine.h"
+#include "common/UserNumberText.h"
 #include "controls/MyPHComboBoxView.h"
 #include "files/ParameterRowsModel.h"
 #include "files/ParametersFrame.h"
@@ -122,7 +123,8 @@ TEST_P(ModelTableSave, APointNotYetCalculatedIsNotSavedAsZeros)
         SaveAs(w, "calculated.lin", 1);
         EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);
-        EXPECT_TRUE(bytes.contains("InputValue=\"2\"") && bytes.contains("OutputValue=\"0.75\"")) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains("InputValue=\"2\"") && bytes.contains(QStringLiteral("OutputValue=\"%1\"").arg(SystemDecimalText("0.75")).toUtf8()))
+            << bytes.toStdString();
     });
 }
 
@@ -244,7 +246,9 @@ TEST_P(ModelTableSave, SaveSaysWhatTheFileKeeps)
                                 "the device stores them. The user columns and their units (cm, liter) are kept only by "
                                 "the table file (.lin). | The table has been saved (1 points):\r\n"
                                     + QDir::toNativeSeparators(FileAnswer).toStdString());
-        EXPECT_EQ(FileBytes(FileAnswer).toStdString(), "Source [m];Output [CuMt]\r\n1.00;0.50\r\n") << "the form as it is";
+        EXPECT_EQ(FileBytes(FileAnswer).toStdString(),
+                  "Source [m];Output [CuMt]\r\n" + SystemDecimalText("1.00;0.50").toStdString() + "\r\n")
+            << "the form as it is";
     });
 }
 

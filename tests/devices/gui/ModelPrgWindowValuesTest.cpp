@@ -3,6 +3,7 @@
 // page, its model and the Parameters page (the flat list that travels to the
 // device), with their decimals and units.
 #include "ModelPrgWindowOnLine.h"
+#include "common/UserNumberText.h"
 #include "files/ParameterRowsModel.h"
 #include "files/gui/ParameterRowsFit.h"
 #include "files/ParametersFrame.h"
@@ -17,9 +18,9 @@ namespace {
 
 struct TTyped {
     int Number;
-    const char* Text; // as the user types it
+    const char* Text; // as the user types it, with '.' for the user's decimal separator
     double Value;     // what the device then holds
-    const char* Row;  // the Parameters page's value text after the device answered
+    const char* Row;  // the Parameters page's value text after the device answered (the same)
     const char* Unit; // and its unit
 };
 
@@ -36,7 +37,7 @@ protected:
         for (const TTyped& t : typed) {
             TMyPHSpinEditCustom* spin = ShownSpin(w, t.Number);
             ASSERT_NE(spin, nullptr) << "P" << t.Number;
-            TypeInto(spin, QString::fromLatin1(t.Text));
+            TypeInto(spin, UserTyped(t.Text));
         }
         ASSERT_TRUE(w.MentesGomb->isEnabled()) << "the typed values enable Send";
         Click(w.MentesGomb);
@@ -52,7 +53,7 @@ protected:
             EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, t.Number)), t.Value, 1e-6) << "P" << t.Number;
             const TParameterRow* row = Row(w, t.Number);
             ASSERT_NE(row, nullptr) << "P" << t.Number;
-            EXPECT_EQ(row->Value, QString::fromLatin1(t.Row)) << "P" << t.Number;
+            EXPECT_EQ(row->Value, UserTyped(t.Row)) << "P" << t.Number;
             EXPECT_EQ(row->Unit, QString::fromLatin1(t.Unit)) << "P" << t.Number;
         }
     }

@@ -6,6 +6,7 @@
 // a device whose manual menu holds the remote mode.
 #include "app/gui/GuiWait.h"
 #include "common/MakerGenericNetwork.h"
+#include "common/UserNumberText.h"
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "devices/DevZorGeneric.h"
@@ -301,7 +302,7 @@ TEST_F(ZorGenericPrgWindow, AValueOutsideTheParameterLimitsKeepsTheEditDialogOpe
         type(QStringLiteral("7"));
         stayedOpen = edit->isVisible() && edit->result() == 0;
         typedStays = spin->text();
-        type(QStringLiteral("1.5"));
+        type(UserTyped("1.5"));
         return edit->result();
     };
     bool ran = false;

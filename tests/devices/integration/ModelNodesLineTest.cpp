@@ -314,7 +314,7 @@ TEST_F(ModelNodesLine, EverySimulatedDevicesAnswersSelectItsOwnModelRow)
         const std::optional<uint16_t> sent = SubCodeSentBy(replies, devices[i]->LongAddress());
         ASSERT_TRUE(sent.has_value()) << "the basic factory table went over the line";
         EXPECT_EQ(node->ZorEngine()->FactoryIDTables()->FWFeatureSubCode(), *sent);
-        EXPECT_EQ(node->DeviceModel().Name, std::string_view(rows[i].Row->Name));
+        EXPECT_EQ(std::string_view(node->DeviceModel().Name), std::string_view(rows[i].Row->Name));
         EXPECT_EQ(node->IdentityRemark().toStdString(), "");
     }
 }

@@ -4,6 +4,7 @@
 #include "hart/integration/ZorLineSupport.h"
 #include "PressKey.h"
 #include "RightClickMenu.h"
+#include "common/UserNumberText.h"
 
 #include "controls/EchoInfoParamListView.h"
 #include "controls/EchoListListView.h"
@@ -836,7 +837,8 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     p04->EndUpdate();
     w.RedrawDiagram();
     w.EchoListMapChart->replot();
-    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
+    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)")
+                                              .arg(QString::number(zero * 1000, 'f', 3).replace(QLatin1Char('.'), w.ChartDecimalSeparator())));
     check("P04 in millimetres");
 }
 
@@ -1150,14 +1152,14 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
         if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
             continue;
         ++checked;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p->Value(), 'f', 6)) << p->ItemNumberID();
+        EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(p->Value(), 6)) << p->ItemNumberID();
         EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
     }
     EXPECT_EQ(checked, 3);
     TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
     p04->SetValueValid(false);
     const int row = items->IndexOf(p04);
-    EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
+    EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(p04->Value(), 6));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
@@ -1173,10 +1175,10 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
     for (int n : ZorEchoInfoIntegerParams(kr ? TZorEchoModel::KR610 : TZorEchoModel::P350)) {
         const int row = items->IndexOf(items->FindItemByParamNumberID(n));
         ASSERT_GE(row, 0) << n;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(this->line.Device->Param(n).value, 'f', 6)) << "P" << n;
+        EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(this->line.Device->Param(n).value, 6)) << "P" << n;
     }
     EXPECT_EQ(model->CellText(items->IndexOf(items->FindItemByParamNumberID(98)), eipTag_Value),
-              kr ? QStringLiteral("51.000000") : QStringLiteral("31.000000"));
+              kr ? UserTyped("51.000000") : UserTyped("31.000000"));
 }
 
 // Opened before anything was read (no Get yet), the echo window shows the
@@ -1275,7 +1277,7 @@ TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
     p04->SetValue(123456.5);
     check("a longer value");
     EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
-              QStringLiteral("123456.500000"));
+              UserTyped("123456.500000"));
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with
