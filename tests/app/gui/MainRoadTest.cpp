@@ -157,10 +157,10 @@ protected:
         line = std::make_unique<sim::SimLine>(hart);
         std::string error;
         ASSERT_TRUE(line->Start(&error)) << error;
-        // The demo's line is a link named as scripts/run.sh --demo names it.
+        // The demo's line is a link named as scripts/run.sh --demo names it, so the
+        // pictures show the port the guide's reader sees.
         if (Demo()) {
-            demoLink = folder.filePath(QStringLiteral("tarvo2-demo-line"));
-            ASSERT_TRUE(QFile::link(QString::fromStdString(line->SlavePath()), demoLink));
+            ASSERT_NO_FATAL_FAILURE(MakeDemoLink());
         }
         gShotsOn = Demo();
         // Replies at the speed of a real 1200-baud HART line.
@@ -179,10 +179,28 @@ protected:
         form.reset();
         if (line)
             line->Stop();
+        // Only the link this walk made, and only while it still points at our line.
+        if (ownDemoLink && QFileInfo(demoLink).isSymLink() && QFile::symLinkTarget(demoLink) == ownDemoTarget)
+            QFile::remove(demoLink);
         SettingsFileNameWithPath.clear();
         gShotsOn = false;
     }
 
+    // Where scripts/run.sh --demo puts its link; a name already taken (a demo
+    // running beside) leaves the walk on a link in its own folder.
+    void MakeDemoLink()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR", QStringLiteral("/tmp"));
+        const QString target = QString::fromStdString(line->SlavePath());
+        demoLink = QDir(runtime).filePath(QStringLiteral("tarvo2-demo-line"));
+        if (!QFileInfo(demoLink).exists() && !QFileInfo(demoLink).isSymLink() && QFile::link(target, demoLink)) {
+            ownDemoLink = true;
+            ownDemoTarget = QFile::symLinkTarget(demoLink);
+            return;
+        }
+        demoLink = folder.filePath(QStringLiteral("tarvo2-demo-line"));
+        ASSERT_TRUE(QFile::link(target, demoLink));
+    }
     // The guide's demo walk (defaults, an empty table) rather than the road's own scene.
     virtual bool Demo() const { return false; }
     QString Port() const { return Demo() ? demoLink : QString::fromStdString(line->SlavePath()); }
@@ -281,6 +299,8 @@ protected:
     QString parameterFile;
     QRect mainGeometry;
     QString demoLink;
+    bool ownDemoLink = false;
+    QString ownDemoTarget;
 };
 
 // The guide's walk on the demo line: its pictures come from here.
@@ -298,8 +318,12 @@ void MainRoad::AddNetworkStep()
     const QRect screen = form->screen()->availableGeometry();
     mainGeometry = QRect(screen.left() + 30, screen.top() + 20, std::min(1180, screen.width() - 60), std::min(820, screen.height() - 60));
     form->setGeometry(mainGeometry);
-    form->MainFormAction_SystemLog->trigger(); // the user wants the system log at hand
-    ASSERT_TRUE(form->MainLogFormDockPanel()->isVisible());
+    // The road's user wants the system log at hand; the guide's pictures show the
+    // program as it starts, with the log hidden.
+    if (!Demo()) {
+        form->MainFormAction_SystemLog->trigger();
+        ASSERT_TRUE(form->MainLogFormDockPanel()->isVisible());
+    }
 
     form->CreateAddNetworkFormOnce();
     TAddNetworkForm* dialog = form->AddNetworkDialog();
