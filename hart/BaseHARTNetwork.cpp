@@ -259,7 +259,6 @@ bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
     const std::vector<THART_Generic::TStrayReply>& strays = engine->LastStrayReplies();
     if (strays.empty())
         return false;
-    FStrayRepliesDropped += int64_t(strays.size());
     engine->AddStrayRxCount(uint32_t(strays.size()));
     const QByteArray request = engine->OutgoingFrame();
     const bool shortRequest = [&] {
@@ -278,7 +277,7 @@ bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
         Log(QStringLiteral("WARNING"),
             QStringLiteral("Reply of %1 to %2 is not the answer awaited (%3 to %4): dropped, not taken (%5 so far).")
                 .arg(StraySourceText(stray), what(stray.Cmd, stray.Names), awaited, to)
-                .arg(FStrayRepliesDropped),
+                .arg(++FStrayRepliesDropped),
             LogClass_Warning);
     if (!engine->LastReplyForOtherRequest())
         return false;
