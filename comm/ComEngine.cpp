@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -367,6 +368,7 @@ void TComEngine::Open(bool aWaitEndConncetionProcess)
     FLineDeliversAsItGoes = false;
     FTimer->stop();
     FInTransaction = false;
+    FAnswerDelivered = false;
     FRetryCount = 0;
     SetState(cst_IDLE);
     ResetRxBuffer();
@@ -427,6 +429,7 @@ void TComEngine::ClosePort(TCustomComPort* port)
 void TComEngine::Close()
 {
     SetState(cst_IDLE);
+    FAnswerDelivered = false;
     switch (FComMod) {
     case tComM_SerialPort: ClosePort(FComPort.get()); break;
     case tComM_CentraHUBModBUSOverHART:
@@ -503,6 +506,8 @@ void TComEngine::FailBLENotConnected()
 // open; a Bluetooth LE link may instead hold the frame for its reconnect.
 bool TComEngine::BeginTransaction(bool* heldForReconnect)
 {
+    FAnswerDelivered = false;
+    DrainInput();
     DropShadow();
     FTimer->stop();
     ResetRxBuffer();
@@ -681,15 +686,78 @@ void TComEngine::OnPhaseTimer()
         case TRxPhase::Grant: EndAnswer(); break;
         case TRxPhase::Gap:
             // Chunks only note their time; the gap is checked when it could have run out.
-            if (GapLeft() > 0)
-                ArmGapLeft();
-            else
-                EndAnswer();
+            GapElapsed();
             break;
         }
         break;
     default: SetState(cst_IDLE); break;
     }
+}
+
+void TComEngine::GapElapsed()
+{
+    if (GapLeft() > 0) {
+        ArmGapLeft();
+        return;
+    }
+    if (const int32_t rest = RestOfReplyLeft(); rest > 0) {
+        FRestWait = true;
+        FTimer->stop();
+        FTimer->setInterval(rest);
+        FTimer->start();
+        return;
+    }
+    EndAnswer();
+}
+
+int32_t TComEngine::RestOfReplyLeft() const
+{
+    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active() || FStrayAfterReply)
+        return 0;
+    if (FAnswerEnd.Scan(FRxBuffer.data(), FRxCount).Need <= 0)
+        return 0;
+    // The rest gets the answer time-out beyond the gap.
+    return static_cast<int32_t>(GapInterval() + AnswerTimeoutInterval() - FLastRx.elapsed());
+}
+
+void TComEngine::DrainInput()
+{
+    TCustomComPort* port = ActivePort();
+    if (FComState != cst_IDLE || !port || !port->Connected())
+        return;
+    const uint16_t held = FShadowCount;
+    if (port->TakeWaitingInput() && FShadowCount > held) {
+        FShadowTime->stop();
+        FlushShadow();
+    }
+}
+
+bool TComEngine::WaitOnForAnswer()
+{
+    if (!FAnswerDelivered || FComState != cst_IDLE || FTerminatedErrorOn || !FInTransaction)
+        return false;
+    FAnswerDelivered = false;
+    // What came while the answer was being judged begins the next one.
+    const TComBuffer early = FShadow_buffer;
+    const uint16_t earlyCount = FShadowCount;
+    FShadowTime->stop();
+    FShadowCount = 0;
+    FShadow_buffer.fill(0);
+    ResetRxBuffer();
+    FTimer->stop();
+    SetState(cst_WAIT);
+    const int32_t timeout = AnswerTimeoutInterval();
+    FWrittenAt = FClock.elapsed();
+    FWaitDeadline = FWrittenAt + timeout;
+    FTimer->setInterval(timeout);
+    FTimer->start();
+    if (earlyCount > 0) {
+        BytesArriving();
+        ReceiveBytes(early.data(), earlyCount);
+    } else if (TCustomComPort* port = ActivePort(); port && port->Connected()) {
+        port->TakeWaitingInput();
+    }
+    return true;
 }
 
 void TComEngine::EndAnswer()
@@ -741,6 +809,7 @@ void TComEngine::Deliver()
     if (Logging())
         Log(kTagAck, RxDump(FRxBuffer.data(), FRxCount));
     SetState(cst_IDLE);
+    FAnswerDelivered = true;
     if (OnReceived)
         OnReceived(this, FRxBuffer, FRxCount);
 }
@@ -803,6 +872,7 @@ void TComEngine::BytesArriving()
         FTimer->stop();
     if (FComState == cst_WAIT) {
         FRxPhase = TRxPhase::Gap;
+        FRestWait = false;
         FStrayAfterReply = false;
         FAnswerChunks = 0;
         FLastRx.start();
@@ -845,6 +915,8 @@ void TComEngine::PortRxChar(int count)
 // reply or say how many more are due.
 void TComEngine::AnswerBytesAdded(bool extendsGap)
 {
+    // The rest of a reply under way came: from here on silence counts the gap again.
+    const bool restCame = std::exchange(FRestWait, false);
     ++FAnswerChunks;
     // Beyond 300 bytes later chunks no longer extend the answer.
     if (extendsGap && FRxCount <= 300)
@@ -870,7 +942,7 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
         FRxPhase = TRxPhase::Gap;
         FTimer->stop();
     }
-    if (!FTimer->isActive())
+    if (restCame || !FTimer->isActive())
         ArmGapLeft();
 }
 
@@ -904,10 +976,7 @@ void TComEngine::EndCollect()
         FComPort->ReleaseInput();
     if (FComState != cst_RX || FRxPhase != TRxPhase::Gap || FTimer->isActive())
         return;
-    if (GapLeft() > 0)
-        ArmGapLeft();
-    else
-        EndAnswer();
+    GapElapsed();
 }
 
 // The grant time counts from the reply's last byte: it has just been read, so

@@ -78,6 +78,13 @@ public:
     void ClearReSendLastFrameNum() { FReSendLastFrameNum = 0; }
     void ClearRetryCount() { FRetryCount = 0; }
     void LastFrameDiscard();
+    // The answer just delivered held no reply to the request, only replies to
+    // other requests (a late one, another device's): the transaction waits on
+    // for its own, as if the request had just gone (the line was busy until
+    // now), and times out and retries as usual. What already arrived since is
+    // taken as the answer's beginning. False when no answer was delivered
+    // since the last request went, or the port has failed.
+    bool WaitOnForAnswer();
     void GetInboundFrame(TComBuffer*& aBuffer, uint16_t& aCount);
 
     TComMode ComMode() const { return FComMod; }
@@ -198,6 +205,14 @@ private:
     int32_t GapLeft() const;
     void ArmGapLeft();
     void EndAnswer();
+    // Silence has lasted the gap: the answer ends, unless a reply to our
+    // request has begun and its rest is still due (a slow adapter hands a
+    // chunk over late): that gets the answer time-out beyond the gap, so it
+    // is not left to arrive while the next request is outstanding.
+    void GapElapsed();
+    int32_t RestOfReplyLeft() const;
+    // Bytes already received when a request goes answer an earlier one: out.
+    void DrainInput();
     void PortRxChar(int count);
     void ReceiveBytes(const uint8_t* data, int count);
     void ShadowBytes(const uint8_t* data, int count);
@@ -250,4 +265,8 @@ private:
     bool FReadingHeldWait = false;
     qint64 FWrittenAt = 0; // FClock time the request went out
     int FAnswerChunks = 0;
+    // An answer was delivered and no request has gone since.
+    bool FAnswerDelivered = false;
+    // The phase timer waits for the rest of a reply under way, past the gap.
+    bool FRestWait = false;
 };

@@ -96,6 +96,8 @@ bool THART_ZorKR610::SendHRPManagementCmd_CMD229(uint8_t aFunctionCode, float aP
 {
     return BuildLongFrame(kCmdHRPManagement, [&] {
         Put8bit(aFunctionCode);
+        // The HRP's reply carries the function code right after the two status bytes.
+        ExpectReplyEcho(2, aFunctionCode, "function %d");
         if (HRPCodeSendsValue(aFunctionCode))
             PutFloat(aParamA);
     });

@@ -254,7 +254,10 @@ bool THART_ZorModelEngine::PrepareRelayTestMode(uint8_t mode)
 bool THART_ZorModelEngine::ReadFactoryIDTables_CMD170(uint8_t code)
 {
     FLastFactoryIDTableCode = code;
-    return BuildLongFrame(170, [code, this] { Put8bit(code); });
+    return BuildLongFrame(170, [code, this] {
+        Put8bit(code);
+        ExpectEchoR(4, code, "ID table %d");
+    });
 }
 
 bool THART_ZorModelEngine::WriteFactoryIDTables_CMD171(uint8_t code, const QString& text)
@@ -262,6 +265,7 @@ bool THART_ZorModelEngine::WriteFactoryIDTables_CMD171(uint8_t code, const QStri
     FLastFactoryIDTableCode = code;
     return BuildLongFrame(171, [&] {
         Put8bit(code);
+        ExpectEchoR(4, code, "ID table %d");
         for (int i = 0; i < zorfactid::kTextBytes; ++i)
             Put8bit(i < text.size() ? uint8_t(text.at(i).unicode() & 0xFF) : 0);
     });

@@ -237,6 +237,56 @@ bool TBaseHARTNetwork::AnswerForOtherMaster(THART_Generic* engine)
     return true;
 }
 
+QString TBaseHARTNetwork::StraySourceText(const THART_Generic::TStrayReply& stray) const
+{
+    if (!stray.LongFrame)
+        return QStringLiteral("polling address %1").arg(stray.Address[0]);
+    for (int i = 0; i < DeviceCount(); ++i) {
+        THART_Generic* e = GetDevice(i);
+        THART_Laddress mine = e ? e->Laddress() : THART_Laddress {};
+        mine.LAddressBytes[0] &= 0x3F;
+        if (e && mine.LAddressBytes == stray.Address)
+            return DeviceKey(e);
+    }
+    QString text = QStringLiteral("address");
+    for (uint8_t b : stray.Address)
+        text += QStringLiteral(" %1").arg(b, 2, 16, QLatin1Char('0'));
+    return text;
+}
+
+bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
+{
+    const std::vector<THART_Generic::TStrayReply>& strays = engine->LastStrayReplies();
+    if (strays.empty())
+        return false;
+    engine->AddStrayRxCount(uint32_t(strays.size()));
+    const QByteArray request = engine->OutgoingFrame();
+    const bool shortRequest = [&] {
+        int i = 0;
+        while (i < request.size() && uint8_t(request[i]) == kHARTPreamble)
+            ++i;
+        return i < request.size() && uint8_t(request[i]) == kDelimShortRequest;
+    }();
+    const QString to = shortRequest ? QStringLiteral("polling address %1").arg(engine->DeviceIdentData()->ShortAddress())
+                                    : DeviceKey(engine);
+    const auto what = [](uint16_t cmd, const QString& names) {
+        return names.isEmpty() ? QStringLiteral("Cmd %1").arg(cmd) : QStringLiteral("Cmd %1 (%2)").arg(cmd).arg(names);
+    };
+    const QString awaited = what(engine->CmdTransmitted(), engine->RequestNames());
+    for (const THART_Generic::TStrayReply& stray : strays)
+        Log(QStringLiteral("WARNING"),
+            QStringLiteral("Reply of %1 to %2 is not the answer awaited (%3 to %4): dropped, not taken (%5 so far).")
+                .arg(StraySourceText(stray), what(stray.Cmd, stray.Names), awaited, to)
+                .arg(++FStrayRepliesDropped),
+            LogClass_Warning);
+    if (!engine->LastReplyForOtherRequest())
+        return false;
+    // The answer to ours may still come; a transport that cannot wait on has none for it.
+    if (ActivityInProgress() && FComEngine && !FComEngine->WaitOnForAnswer())
+        DispatchError(QStringLiteral("No answer!"), false);
+    return true;
+}
+
 void TBaseHARTNetwork::InstallHandlers(THandlers which)
 {
     if (!FComEngine)
@@ -599,6 +649,8 @@ void TBaseHARTNetwork::DetectReceived(const uint8_t* data, int count)
         return;
     THART_Generic* det = HART_DeviceForDetection.get();
     const TComError result = det->Process(data, count);
+    if (DropRepliesNotOurs(det))
+        return;
     LogProcessedAnswer(result, det);
     if (AnswerForOtherMaster(det))
         return;

@@ -180,6 +180,9 @@ public:
     void SetCancelTimeOutMs(int ms) { FTimeOutTimer_TimeOutValue = ms; }
     void SetTickIntervalMs(int ms);
     int MaxReSendRetryNum() const { return FMaxReSendRetryNum; }
+    // Replies to other requests this network passed over (each logged once),
+    // and those of one device (its engine's statistics keep them too).
+    int64_t StrayRepliesDropped() const { return FStrayRepliesDropped; }
 
     // Network events (links first, then these).
     TSystemStateChangedEvent OnSystemStatusChanged;
@@ -289,6 +292,11 @@ private:
     // A whole reply to the other master (a hand-held on the loop): logged and
     // taken as no answer to our request. True when it was one.
     bool AnswerForOtherMaster(THART_Generic* engine);
+    // Replies to other requests that came instead of, or in front of, the
+    // answer: each is logged once and counted. True when no answer came with
+    // them: the request waits on for its own (the caller does nothing more).
+    bool DropRepliesNotOurs(THART_Generic* engine);
+    QString StraySourceText(const THART_Generic::TStrayReply& stray) const;
 
     // Batch list walking (shared by every runner).
     bool BatchGate(THART_Generic* engine);
@@ -415,6 +423,7 @@ private:
     int32_t FAktCmdBatchIndexNum = 0;
     uint8_t FLastCmdDeviceIndex = 0;
     int32_t FMaxReSendRetryNum = 5;
+    int64_t FStrayRepliesDropped = 0;
     TSystemStatus FSystemStatus = sys_stat_IDLE;
     QTimer* FTimeOutTimer_CancelTime;
     bool FTimeOutTimer_Progress = false;

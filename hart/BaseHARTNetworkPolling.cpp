@@ -248,6 +248,8 @@ void TBaseHARTNetwork::PollingReceived(const uint8_t* data, int count)
         return;
     TPollingListItem* item = CurrentPollingItem();
     const TComError result = e->Process(data, count);
+    if (DropRepliesNotOurs(e))
+        return;
     LogProcessedAnswer(result, e);
     if (AnswerForOtherMaster(e))
         return;

@@ -185,6 +185,8 @@ void TBaseHARTNetwork::SingleCmdReceived(const uint8_t* data, int count)
         return;
     detectindex = FLastCmdDeviceIndex;
     const TComError result = e->Process(data, count);
+    if (DropRepliesNotOurs(e))
+        return;
     LogProcessedAnswer(result, e);
     if (!FOneDeviceCmdInProgress)
         return; // a late answer after a forced end: its data are kept, nothing more
@@ -680,6 +682,8 @@ void TBaseHARTNetwork::MultiIdentReceived(const uint8_t* data, int count)
         return;
     }
     const TComError result = e->Process(data, count);
+    if (DropRepliesNotOurs(e))
+        return;
     LogProcessedAnswer(result, e);
     if (AnswerForOtherMaster(e))
         return;

@@ -7,7 +7,7 @@ TDeviceComStatisticDataHolder::TDeviceComStatisticDataHolder(QObject* owner)
 
 void TDeviceComStatisticDataHolder::Init()
 {
-    FTxCount = FRxCount = FLostRxCount = FWrongCRCErrorRxCount = FBusyDevCount = 0;
+    FTxCount = FRxCount = FLostRxCount = FWrongCRCErrorRxCount = FBusyDevCount = FStrayRxCount = 0;
     FTestResult = -1;
 }
 
@@ -21,6 +21,7 @@ bool TDeviceComStatisticDataHolder::AssignTo(TPersistent* dest) const
     d->FLostRxCount = FLostRxCount;
     d->FWrongCRCErrorRxCount = FWrongCRCErrorRxCount;
     d->FBusyDevCount = FBusyDevCount;
+    d->FStrayRxCount = FStrayRxCount;
     d->FTestResult = FTestResult;
     d->DoChanged();
     return true;

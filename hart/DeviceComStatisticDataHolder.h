@@ -18,6 +18,9 @@ public:
     void SetWrongCRCErrorRxCount(int64_t value) { SetField(FWrongCRCErrorRxCount, value); }
     int64_t BusyDevCount() const { return FBusyDevCount; }
     void SetBusyDevCount(int64_t value) { SetField(FBusyDevCount, value); }
+    // Replies to other requests (late ones, another device's) not taken as this device's answer.
+    int64_t StrayRxCount() const { return FStrayRxCount; }
+    void SetStrayRxCount(int64_t value) { SetField(FStrayRxCount, value); }
     int32_t TestResult() const { return FTestResult; }
     void SetTestResult(int32_t value) { SetField(FTestResult, value); }
 
@@ -31,5 +34,6 @@ private:
     int64_t FLostRxCount = 0;
     int64_t FWrongCRCErrorRxCount = 0;
     int64_t FBusyDevCount = 0;
+    int64_t FStrayRxCount = 0;
     int32_t FTestResult = -1;
 };

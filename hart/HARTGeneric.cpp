@@ -1,8 +1,10 @@
 #include "hart/HARTGeneric.h"
 
 #include "hart/HARTGenericUnits.h"
+#include "core/TextFormat.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -171,6 +173,7 @@ void THART_Generic::SetReceivedTransmittedCmdNum(uint16_t received, uint16_t tra
 void THART_Generic::BeginShortSlaveFrame(uint8_t saddress, uint8_t cmd)
 {
     FDeviceIdentificationData->SetShortAddress(saddress);
+    FReplyEchoCount = 0;
     FFerror = hferr_NONE;
     FBuildOverflow = false;
     FExtendedCommandMode = false;
@@ -183,6 +186,7 @@ void THART_Generic::BeginShortSlaveFrame(uint8_t saddress, uint8_t cmd)
 
 void THART_Generic::BeginLongSlaveFrame(const THART_Laddress& laddress, uint16_t cmd)
 {
+    FReplyEchoCount = 0;
     FExtendedCommandMode = false;
     FFerror = hferr_NONE;
     FBuildOverflow = false;
@@ -350,6 +354,7 @@ int THART_Generic::RemoveSynchron()
         }
         std::memmove(b, b + i, size_t(FInboundIndex - i));
         FInboundIndex -= i;
+        FFrameShift = i;
         return 0;
     }
     return 3;
@@ -361,8 +366,10 @@ THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, con
     // Header and check byte must be there before anything is read.
     if (FInboundIndex < headerSize + 1)
         return hferr_LEN;
-    if ((b[1] & 0x3F) != (expectAddress[0] & 0x3F) || std::memcmp(b + 2, expectAddress + 1, size_t(addressBytes - 1)) != 0)
+    if ((b[1] & 0x3F) != (expectAddress[0] & 0x3F) || std::memcmp(b + 2, expectAddress + 1, size_t(addressBytes - 1)) != 0) {
+        NoteOtherAddressFrame(headerSize, addressBytes);
         return addressBytes == 1 ? hferr_SADDR : hferr_LADDR;
+    }
     FReplyPrimary = b[1] & 0x80;
     FBurstMode = b[1] & 0x40;
     FCmdReceived = b[headerSize - 2];
@@ -381,6 +388,7 @@ THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, con
     // Without response code and status there is nothing to decode.
     if (byteCount < 2)
         return hferr_LEN;
+    FFrameLength = headerSize + byteCount + 1;
     std::memmove(b, b + headerSize, size_t(byteCount));
     FDataCount = byteCount;
     if (FLongFrameReceived && FCmdReceived == kHARTExpandedCommand) {
@@ -396,9 +404,34 @@ THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, con
     return hferr_NONE;
 }
 
+void THART_Generic::NoteOtherAddressFrame(int headerSize, int addressBytes)
+{
+    const uint8_t* b = FInboundFrame.data();
+    const int byteCount = b[headerSize - 1];
+    if (byteCount < 2 || byteCount > FInboundIndex - headerSize - 1)
+        return;
+    uint8_t check = 0;
+    for (int i = 0; i < headerSize + byteCount + 1; ++i)
+        check ^= b[i];
+    // A damaged frame may be ours with a spoilt address byte: no stray.
+    if (check != 0)
+        return;
+    FStrayFrame = true;
+    FFrameLength = headerSize + byteCount + 1;
+    FFrameStray = {};
+    FFrameStray.LongFrame = addressBytes == 5;
+    std::copy(b + 1, b + 1 + addressBytes, FFrameStray.Address.begin());
+    FFrameStray.Address[0] &= 0x3F;
+    FFrameStray.Cmd = b[headerSize - 2];
+    if (FFrameStray.LongFrame && FFrameStray.Cmd == kHARTExpandedCommand && byteCount >= 4)
+        FFrameStray.Cmd = Swap(b + headerSize + 2);
+}
+
 THART_FRAMERROR THART_Generic::FrameAnalize(uint8_t saddress, const THART_Laddress& laddress)
 {
     FFrameFound = false;
+    FStrayFrame = false;
+    FFrameShift = FFrameLength = 0;
     FDataCount = 0;
     FLastFrameCRCError = false;
     const int sync = RemoveSynchron();
@@ -425,6 +458,29 @@ TComError THART_Generic::Process(const uint8_t* data, int count)
 {
     // Never more than the buffer holds; a frame is at most 284 bytes anyway.
     count = std::clamp(count, 0, kHARTBufferSize);
+    FStrays.clear();
+    FReplyForOtherRequest = false;
+    const TReplyView before = SaveReplyView();
+    // Replies to other requests in front of ours are passed over, one by one.
+    for (int from = 0;;) {
+        const TComError result = ProcessFrame(data + from, count - from);
+        if (!FStrayFrame)
+            return result;
+        FStrays.push_back(FFrameStray);
+        from += FFrameShift + FFrameLength;
+        if (!HoldsFrameStart(data + from, count - from))
+            break;
+    }
+    const THART_FRAMERROR strayError = FFerror;
+    RestoreReplyView(before);
+    FFerror = strayError;
+    FReplyForOtherRequest = true;
+    ComError = cerr_FRAMEERROR;
+    return ComError;
+}
+
+TComError THART_Generic::ProcessFrame(const uint8_t* data, int count)
+{
     if (count > 0)
         std::memcpy(FInboundFrame.data(), data, size_t(count));
     FInboundIndex = count;
@@ -432,14 +488,35 @@ TComError THART_Generic::Process(const uint8_t* data, int count)
     FFerror = FrameAnalize(FDeviceIdentificationData->ShortAddress(), FLaddress);
     FHARTErrorStr = GetErrorMessage(FInboundFrame[0]);
     FHART_ErrorStatus = GetResponseCodes();
-    // A device echoes the master bit of the request it answers.
-    FReplyForOtherMaster = FFrameFound && FFerror == hferr_NONE && FReplyPrimary != FPrimary;
-    if (!FFrameFound || FFerror != hferr_NONE || FInboundFrame[0] != 0 || FReplyForOtherMaster) {
+    if (FStrayFrame) {
         ComError = cerr_FRAMEERROR;
         return ComError;
     }
-    if (FCmdReceived != FCmdTransmitted) {
-        FFerror = hferr_CMD;
+    if (FFrameFound && FFerror == hferr_NONE) {
+        // Whole, from this device: the answer to another command, or one that
+        // names another item than ours, answers another request.
+        const bool otherCommand = FCmdReceived != FCmdTransmitted;
+        if (otherCommand || !ReplyNamesRequest()) {
+            if (otherCommand)
+                FFerror = hferr_CMD;
+            FStrayFrame = true;
+            FFrameStray = {};
+            FFrameStray.LongFrame = FLongFrameReceived;
+            if (FLongFrameReceived)
+                FFrameStray.Address = FLaddress.LAddressBytes;
+            else
+                FFrameStray.Address[0] = FDeviceIdentificationData->ShortAddress();
+            FFrameStray.Address[0] &= 0x3F;
+            FFrameStray.Cmd = FCmdReceived;
+            if (!otherCommand)
+                FFrameStray.Names = EchoNames(FInboundFrame.data(), FDataCount);
+            ComError = cerr_FRAMEERROR;
+            return ComError;
+        }
+    }
+    // A device echoes the master bit of the request it answers.
+    FReplyForOtherMaster = FFrameFound && FFerror == hferr_NONE && FReplyPrimary != FPrimary;
+    if (!FFrameFound || FFerror != hferr_NONE || FInboundFrame[0] != 0 || FReplyForOtherMaster) {
         ComError = cerr_FRAMEERROR;
         return ComError;
     }
@@ -449,6 +526,70 @@ TComError THART_Generic::Process(const uint8_t* data, int count)
     else if (decoded == 0)
         ComError = cerr_SLAVEERROR;
     return ComError;
+}
+
+bool THART_Generic::HoldsFrameStart(const uint8_t* data, int count)
+{
+    if (count < 4)
+        return false;
+    std::memcpy(FInboundFrame.data(), data, size_t(count));
+    FInboundIndex = count;
+    return RemoveSynchron() == 0;
+}
+
+THART_Generic::TReplyView THART_Generic::SaveReplyView() const
+{
+    return { FCmdReceived, FByteCountReceived, FLongFrameReceived, FBurstMode, FReplyPrimary, FReplyForOtherMaster,
+             FFrameFound, FLastFrameCRCError, FDataCount, FHART_ErrorStatus, FHARTErrorStr };
+}
+
+void THART_Generic::RestoreReplyView(const TReplyView& view)
+{
+    FCmdReceived = view.CmdReceived;
+    FByteCountReceived = view.ByteCountReceived;
+    FLongFrameReceived = view.LongFrameReceived;
+    FBurstMode = view.BurstMode;
+    FReplyPrimary = view.ReplyPrimary;
+    FReplyForOtherMaster = view.ReplyForOtherMaster;
+    FFrameFound = view.FrameFound;
+    FLastFrameCRCError = view.LastFrameCRCError;
+    FDataCount = view.DataCount;
+    FHART_ErrorStatus = view.ErrorStatus;
+    FHARTErrorStr = view.HARTErrorStr;
+}
+
+void THART_Generic::ExpectReplyEcho(int offset, uint8_t value, const char* format)
+{
+    if (FReplyEchoCount >= kMaxReplyEchoes || offset < 0 || offset > 255)
+        return;
+    FReplyEchoes[size_t(FReplyEchoCount++)] = { uint8_t(offset), value, format };
+}
+
+bool THART_Generic::ReplyNamesRequest() const
+{
+    for (int i = 0; i < FReplyEchoCount; ++i) {
+        const TReplyEcho& e = FReplyEchoes[size_t(i)];
+        // A reply without the byte (an error answer) names nothing.
+        if (e.Offset < FDataCount && FInboundFrame[e.Offset] != e.Value)
+            return false;
+    }
+    return true;
+}
+
+QString THART_Generic::EchoNames(const uint8_t* data, int count) const
+{
+    QStringList names;
+    for (int i = 0; i < FReplyEchoCount; ++i) {
+        const TReplyEcho& e = FReplyEchoes[size_t(i)];
+        if (data == nullptr || e.Offset < count)
+            names << Format(QString::fromLatin1(e.Format), { int(data ? data[e.Offset] : e.Value) });
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString THART_Generic::RequestNames() const
+{
+    return EchoNames(nullptr, 0);
 }
 
 float THART_Generic::DataFloat(int offset, bool* valid) const
@@ -496,6 +637,11 @@ void THART_Generic::AddWrongCRCErrorRxCount(uint32_t n)
     StatisticsBracket([this, n] { FDevComStatDataHolder->SetWrongCRCErrorRxCount(WrongCRCErrorRxCount() + n); });
 }
 
+void THART_Generic::AddStrayRxCount(uint32_t n)
+{
+    StatisticsBracket([this, n] { FDevComStatDataHolder->SetStrayRxCount(StrayRxCount() + n); });
+}
+
 void THART_Generic::IncDevBusyCount(uint32_t n)
 {
     StatisticsBracket([this, n] { FDevComStatDataHolder->SetBusyDevCount(BusyDevCount() + n); });
@@ -515,6 +661,7 @@ void THART_Generic::ClearLostRxCountAndWroncCRCErrorRxCount()
         FDevComStatDataHolder->SetLostRxCount(0);
         FDevComStatDataHolder->SetWrongCRCErrorRxCount(0);
         FDevComStatDataHolder->SetBusyDevCount(0);
+        FDevComStatDataHolder->SetStrayRxCount(0);
     });
 }
 
@@ -526,6 +673,7 @@ void THART_Generic::ClearAllCountersValues()
         FDevComStatDataHolder->SetLostRxCount(0);
         FDevComStatDataHolder->SetWrongCRCErrorRxCount(0);
         FDevComStatDataHolder->SetBusyDevCount(0);
+        FDevComStatDataHolder->SetStrayRxCount(0);
     });
 }
 

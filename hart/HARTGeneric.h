@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using THART_DeviceOnChange = std::function<void(TObject* sender, uint8_t cmd)>;
 using TOutgoingFrameAssembledEvent = std::function<void(TObject* sender, const uint8_t* frame, int& count)>;
@@ -107,7 +108,11 @@ public:
     QByteArray OutgoingFrame() const;
     int OutgoingFrameSize() const { return FOutgoingIndex; }
 
-    // The single entry for a received answer.
+    // The single entry for a received answer. A reply is the answer only when
+    // it comes from this device, to the command sent and, where the request
+    // named a parameter, point, page or other item, names the same one. Whole
+    // replies to other requests in front of it are passed over (not decoded,
+    // nothing of them kept) and listed in LastStrayReplies().
     virtual TComError Process(const uint8_t* data, int count);
     TComError Process(const QByteArray& data) { return Process(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size())); }
     // The two steps of the frame check (over the inbound buffer).
@@ -115,6 +120,22 @@ public:
     THART_FRAMERROR FrameAnalize(uint8_t saddress, const THART_Laddress& laddress);
     // Data bytes of the last checked reply (response code and status included).
     int DataBytesReceived() const { return FDataCount; }
+
+    // A whole reply with a good check byte that answers another request: from
+    // another device, to another command, or naming another item than the
+    // request named (a late reply to an earlier request, say).
+    struct TStrayReply {
+        bool LongFrame = true;
+        std::array<uint8_t, 5> Address {}; // as the reply carries it, master and burst bits cleared
+        uint16_t Cmd = 0;
+        QString Names; // the items it names where the request named some
+    };
+    const std::vector<TStrayReply>& LastStrayReplies() const { return FStrays; }
+    // The last Process found replies to other requests only, none to ours:
+    // nothing was decoded and the request still waits for its answer.
+    bool LastReplyForOtherRequest() const { return FReplyForOtherRequest; }
+    // The items the request last built names ("P77", "table 1, page 2"); empty when none.
+    QString RequestNames() const;
 
     // Statistics ---------------------------------------------------------------------
     void IncTxCount();
@@ -132,6 +153,9 @@ public:
     int64_t LostRxCount() const { return FDevComStatDataHolder->LostRxCount(); }
     int64_t WrongCRCErrorRxCount() const { return FDevComStatDataHolder->WrongCRCErrorRxCount(); }
     int64_t BusyDevCount() const { return FDevComStatDataHolder->BusyDevCount(); }
+    // Replies to other requests that were not taken as this device's answer.
+    void AddStrayRxCount(uint32_t n);
+    int64_t StrayRxCount() const { return FDevComStatDataHolder->StrayRxCount(); }
 
     // Identity shortcuts.
     QString Tag() const { return FDeviceIdentificationData->Tag(); }
@@ -369,6 +393,10 @@ protected:
         return true;
     }
     bool HasData(int minData) const { return FDataCount >= minData; }
+    // The reply to the request being built must carry `value` at data byte
+    // `offset` (response code 0, device status 1) where it has that byte: the
+    // item the request names. `format` names it in the log ("P%0.2d").
+    void ExpectReplyEcho(int offset, uint8_t value, const char* format);
     const uint8_t* D() const { return FInboundFrame.data(); }
     // Float at data offset; a NaN reads as 0 and clears valid.
     float DataFloat(int offset, bool* valid = nullptr) const;
@@ -379,6 +407,7 @@ protected:
     bool BuildLongFrame(uint16_t cmd, FPut putData)
     {
         FOutgoingIndex = 0;
+        FReplyEchoCount = 0;
         if (!DevIDIsValid())
             return false;
         BeginLongSlaveFrame(FLaddress, cmd);
@@ -404,6 +433,24 @@ private:
     bool Room(int n) const;
     void PutPreamblesBytes();
     THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
+    // A whole frame with a good check byte from another address: noted as a stray.
+    void NoteOtherAddressFrame(int headerSize, int addressBytes);
+    // One frame from the start of data: checked and, when it is ours, decoded.
+    TComError ProcessFrame(const uint8_t* data, int count);
+    bool ReplyNamesRequest() const;
+    QString EchoNames(const uint8_t* data, int count) const;
+    bool HoldsFrameStart(const uint8_t* data, int count);
+    // What a reply changed of the engine's view of the last reply.
+    struct TReplyView {
+        uint16_t CmdReceived;
+        uint8_t ByteCountReceived;
+        bool LongFrameReceived, BurstMode, ReplyPrimary, ReplyForOtherMaster, FrameFound, LastFrameCRCError;
+        int DataCount;
+        THART_ResponsesCode_ErrorStatus ErrorStatus;
+        QString HARTErrorStr;
+    };
+    TReplyView SaveReplyView() const;
+    void RestoreReplyView(const TReplyView& view);
     int PastRequestFrame(int i) const;
     // Decodes into the measured-value block inside one bracket, marking it valid.
     bool StoreMeasured(int minData, const std::function<void()>& store);
@@ -448,6 +495,21 @@ private:
     bool FExtendedCommandMode = false;
     bool FBuildOverflow = false;
     bool FFrameFound = false;
+    // Where the frame last checked lay in the bytes handed over.
+    int FFrameShift = 0;
+    int FFrameLength = 0;
+    bool FStrayFrame = false;
+    TStrayReply FFrameStray;
+    std::vector<TStrayReply> FStrays;
+    bool FReplyForOtherRequest = false;
+    struct TReplyEcho {
+        uint8_t Offset = 0;
+        uint8_t Value = 0;
+        const char* Format = nullptr;
+    };
+    static constexpr int kMaxReplyEchoes = 8;
+    std::array<TReplyEcho, kMaxReplyEchoes> FReplyEchoes {};
+    int FReplyEchoCount = 0;
     THART_FRAMERROR FFerror = hferr_NONE;
     TPASCAL_RdPVSensorInfo FSensorInfo;
     TPASCAL_RdPVOutputInfo FOutputInfo;

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kTagChars = 8, kDescriptorChars = 16, kMessageChars = 32, kLongTagChars = 32;
+// How the log names the device variable a request names.
+constexpr const char* kEchoVariable = "variable %d";
 
 void PutPacked(THART_Generic& engine, const QString& text, int chars)
 {
@@ -122,6 +124,9 @@ bool THART_Generic::ReadDeviceVariablesWithStatus(uint8_t count, const std::arra
     return BuildLongFrame(9, [&] {
         FRequestedByteCntAtRdDevVarWStatus = count;
         PutNByte(slotCodes.data(), count);
+        // Each slot of the reply names its variable, behind the extended status byte.
+        for (int i = 0; i < count; ++i)
+            ExpectReplyEcho(3 + 8 * i, slotCodes[size_t(i)], kEchoVariable);
     });
 }
 
@@ -189,6 +194,8 @@ bool THART_Generic::RDTransVars(uint8_t count, const std::array<uint8_t, 4>& cod
     return BuildLongFrame(33, [&] {
         FRequestedByteCntAtCmd33 = count;
         PutNByte(codes.data(), count);
+        for (int i = 0; i < count; ++i)
+            ExpectReplyEcho(2 + 6 * i, codes[size_t(i)], kEchoVariable);
     });
 }
 
@@ -285,12 +292,16 @@ bool THART_Generic::WrTransmitterVarUnits(uint8_t variableCode, uint8_t unitCode
         FLastRDWRIndex = variableCode;
         Put8bit(variableCode);
         Put8bit(unitCode);
+        ExpectReplyEcho(2, variableCode, kEchoVariable);
     });
 }
 
 bool THART_Generic::RdTransmitterVarInfo(uint8_t variableCode)
 {
-    return BuildLongFrame(54, [this, variableCode] { Put8bit(variableCode); });
+    return BuildLongFrame(54, [this, variableCode] {
+        Put8bit(variableCode);
+        ExpectReplyEcho(2, variableCode, kEchoVariable);
+    });
 }
 
 bool THART_Generic::WrNumberOfResponsePreambles(uint8_t count)

@@ -205,7 +205,10 @@ void THART_ZorGenWithRWTableCmds::SetEchoListMapOnlyInfoParamAutoTimerRepeatRefr
 bool THART_ZorGenWithRWTableCmds::RdEchoListPairCmd136(uint8_t index)
 {
     FLastRDWRIndex = index;
-    return BuildLongFrame(136, [&] { Put8bit(index); });
+    return BuildLongFrame(136, [&] {
+        Put8bit(index);
+        ExpectEchoR(5, index, "echo %d");
+    });
 }
 
 bool THART_ZorGenWithRWTableCmds::ReadTableByPageCmd144(uint8_t table, uint8_t page)
@@ -216,6 +219,7 @@ bool THART_ZorGenWithRWTableCmds::ReadTableByPageCmd144(uint8_t table, uint8_t p
     return BuildLongFrame(144, [&] {
         Put8bit(table);
         Put8bit(page);
+        ExpectTablePageEcho(table, page);
     });
 }
 
@@ -228,6 +232,7 @@ bool THART_ZorGenWithRWTableCmds::WriteTableByPageCmd145(uint8_t table, uint8_t 
         Put8bit(table);
         Put8bit(page);
         PutTableWritePageData(table, page);
+        ExpectTablePageEcho(table, page);
     });
 }
 
@@ -253,6 +258,7 @@ bool THART_ZorGenWithRWTableCmds::SetFeatureFlags_Cmd206(uint16_t aAccessCode, u
         Put16bit(aAccessCode);
         Put8bit(aIndex);
         Put8bit(aDecadeValue);
+        ExpectEchoR(4, aIndex, "feature index %d");
     });
 }
 
@@ -276,8 +282,17 @@ int THART_ZorGenWithRWTableCmds::DecodeReply(uint16_t cmd)
     }
 }
 
+void THART_ZorGenWithRWTableCmds::ExpectTablePageEcho(uint8_t table, uint8_t page)
+{
+    ExpectEchoR(4, table, "table %d");
+    ExpectEchoR(5, page, "page %d");
+}
+
 bool THART_ZorGenWithRWTableCmds::Process_RdEchoListPairCmd136()
 {
+    // A reply naming another echo answered another request.
+    if (HasData(18) && R(5) != FLastRDWRIndex)
+        return false;
     if (!StorePair(18))
         return false;
     TEchoListItems* list = FEchoInfoStorageHolder->EchoList();

@@ -221,6 +221,8 @@ protected:
     TEchoMapItems* MapOfTable(uint8_t table) const;
 
 private:
+    // The reply to a page request names its table and page.
+    void ExpectTablePageEcho(uint8_t table, uint8_t page);
     bool ProcessParamPage();
     bool ProcessVMTPage();
     bool ProcessEchoListPage();

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kVMTMaxPoints = 32;
+// How the log names the items the requests name.
+constexpr const char* kEchoParam = "P%0.2d";
+constexpr const char* kEchoPoint = "point %d";
 
 QString TrHARTZorGeneric(const char* text)
 {
@@ -183,7 +186,10 @@ bool THART_ZorGeneric::WriteZorDevIDCmd140(uint16_t accessCode, uint32_t newID)
 
 bool THART_ZorGeneric::RdSensCalTableItem(uint8_t index)
 {
-    return BuildLongFrame(150, [&] { Put8bit(index); });
+    return BuildLongFrame(150, [&] {
+        Put8bit(index);
+        ExpectEchoR(5, index, kEchoPoint);
+    });
 }
 
 bool THART_ZorGeneric::WrSensCalTableItem(uint8_t index, bool learn)
@@ -221,7 +227,10 @@ bool THART_ZorGeneric::RdParam(uint8_t n)
 {
     FLastRDWRIndex = n;
     FSpecP00ParamItem.Checked = false;
-    return BuildLongFrame(131, [&] { Put8bit(n); });
+    return BuildLongFrame(131, [&] {
+        Put8bit(n);
+        ExpectEchoR(4, n, kEchoParam);
+    });
 }
 
 bool THART_ZorGeneric::RdSpecP00Param()
@@ -230,7 +239,10 @@ bool THART_ZorGeneric::RdSpecP00Param()
         return false;
     FLastRDWRIndex = uint8_t(FP00NumberID);
     FSpecP00ParamItem.Checked = true;
-    return BuildLongFrame(131, [&] { Put8bit(FLastRDWRIndex); });
+    return BuildLongFrame(131, [&] {
+        Put8bit(FLastRDWRIndex);
+        ExpectEchoR(4, FLastRDWRIndex, kEchoParam);
+    });
 }
 
 bool THART_ZorGeneric::WrParam(uint8_t n)
@@ -253,13 +265,17 @@ bool THART_ZorGeneric::WrParam(uint8_t n)
     return BuildLongFrame(132, [&] {
         Put8bit(n);
         PutFloat(sent);
+        ExpectEchoR(4, n, kEchoParam);
     });
 }
 
 bool THART_ZorGeneric::RdVMTPair(uint8_t n)
 {
     FLastRDWRIndex = n;
-    return BuildLongFrame(133, [&] { Put8bit(n); });
+    return BuildLongFrame(133, [&] {
+        Put8bit(n);
+        ExpectEchoR(5, n, kEchoPoint);
+    });
 }
 
 bool THART_ZorGeneric::WrVMTPair(uint8_t n)
@@ -274,6 +290,7 @@ bool THART_ZorGeneric::WrVMTPair(uint8_t n)
         Put8bit(n);
         PutFloat(in);
         PutFloat(out);
+        ExpectEchoR(5, n, kEchoPoint);
     });
 }
 
@@ -287,6 +304,7 @@ bool THART_ZorGeneric::WrVMTZeroItem()
         Put8bit(FLastRDWRIndex);
         PutFloat(0);
         PutFloat(0);
+        ExpectEchoR(5, FLastRDWRIndex, kEchoPoint);
     });
 }
 
@@ -296,6 +314,7 @@ bool THART_ZorGeneric::WrWMT1_1ValueItem()
         Put8bit(FLastRDWRIndex);
         PutFloat(1.0f);
         PutFloat(1.0f);
+        ExpectEchoR(5, FLastRDWRIndex, kEchoPoint);
     });
 }
 
@@ -305,6 +324,7 @@ bool THART_ZorGeneric::WrDelVMTZeroItem()
         Put8bit(uint8_t(FLastRDWRIndex + 1));
         PutFloat(0);
         PutFloat(0);
+        ExpectEchoR(5, uint8_t(FLastRDWRIndex + 1), kEchoPoint);
     });
 }
 
@@ -476,20 +496,13 @@ bool THART_ZorGeneric::Process_RDPARAM()
     const int n = FLastRDWRIndex;
     if (n >= kZorParamCount)
         return false;
+    // A reply naming another parameter answered another request: ours keeps what it holds.
+    if (HasData(13) && R(4) != n)
+        return false;
     THART_ZorGenericParamItem& target = special ? FSpecP00ParamItem : FParamTable[size_t(n)];
     target.Status = HARTErrorStr();
     if (!StorePair(13))
         return false;
-    const uint8_t echoed = R(4);
-    // A write answered for another parameter did not write ours.
-    if (CmdReceived() == 132 && echoed != n) {
-        target.Status = Format(TrHARTZorGeneric("Write of P%0.2d answered for P%0.2d"), { n, int(echoed) });
-        return false;
-    }
-    if (echoed >= kZorParamCount) {
-        DoChange();
-        return true;
-    }
     FParamTable[size_t(n)].Attrib = R(5);
     if (special && n == FP00NumberID) {
         StoreParamFromReply(FSpecP00ParamItem, true);
@@ -503,6 +516,9 @@ bool THART_ZorGeneric::Process_RDPARAM()
 
 bool THART_ZorGeneric::Process_RDVMTPAIR()
 {
+    // A reply naming another point answered another request.
+    if (HasData(18) && R(5) != FLastRDWRIndex)
+        return false;
     if (!StorePair(18))
         return false;
     VMTSetPointCount(R(4));

@@ -281,6 +281,8 @@ protected:
     // Reply data byte k after the two HART status bytes.
     uint8_t R(int k) const { return D()[2 + k]; }
     const uint8_t* RP(int k) const { return D() + 2 + k; }
+    // The reply must name the item at reply data byte k (after the two HART status bytes).
+    void ExpectEchoR(int k, uint8_t value, const char* format) { ExpectReplyEcho(2 + k, value, format); }
     // Stores the pair when the reply holds minData bytes.
     bool StorePair(int minData);
     bool AcceptPair(int minData);

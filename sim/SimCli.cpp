@@ -105,6 +105,17 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         f.commandFaults.push_back(c);
         return true;
     }
+    if (name == "hold") {
+        // CMD or CMD:BYTE: the next such reply is held back past the next request.
+        HeldReplyFault h;
+        const auto colon = value.find(':');
+        if (!hasValue || !ParseInt(value.substr(0, colon), 0, 255, h.command)
+            || (colon != std::string_view::npos && !ParseInt(value.substr(colon + 1), 0, 255, h.firstDataByte)))
+            return false;
+        h.count = 1;
+        f.heldReply = h;
+        return true;
+    }
     if (name == "noise") {
         f.noiseBytes = 6;
         return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
@@ -282,6 +293,8 @@ Faults (N: how many times; without it, every time):
   drop=PERCENT           each answer is left out with this chance
   drop-cmd=CMD[:BYTE]    every reply to command CMD (whose first data byte is BYTE) left out
   bad-check-cmd=CMD[:BYTE] every reply to command CMD (whose first data byte is BYTE) with a wrong check byte
+  hold=CMD[:BYTE]        the next reply to command CMD (whose first data byte is BYTE) is
+                         held back and sent just before the reply to the next other request
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)

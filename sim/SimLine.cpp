@@ -42,6 +42,43 @@ bool ProcessAlive(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// A request as read from its frame: preambles, delimiter, a short (1) or
+// long (5) address, command, byte count, data.
+struct FrameHead {
+    bool valid = false;
+    int command = -1;
+    int firstData = -1;     // -1: no data
+    uint32_t deviceId = 0;  // a long frame's: the last three address bytes
+};
+
+FrameHead ReadHead(const Bytes& request)
+{
+    FrameHead h;
+    size_t i = 0;
+    while (i < request.size() && request[i] == 0xFF)
+        ++i;
+    if (i >= request.size())
+        return h;
+    const bool longFrame = (request[i] & 0x80) != 0;
+    const size_t command = i + 1 + (longFrame ? 5 : 1);
+    if (command + 1 >= request.size())
+        return h;
+    h.valid = true;
+    h.command = request[command];
+    h.firstData = request[command + 1] > 0 && command + 2 < request.size() ? request[command + 2] : -1;
+    if (longFrame)
+        h.deviceId = uint32_t(request[i + 3]) << 16 | uint32_t(request[i + 4]) << 8 | request[i + 5];
+    return h;
+}
+
+Bytes FromDelimiter(const Bytes& frame)
+{
+    size_t i = 0;
+    while (i < frame.size() && frame[i] == 0xFF)
+        ++i;
+    return Bytes(frame.begin() + static_cast<long>(i), frame.end());
+}
+
 bool TakeCount(int& count)
 {
     if (count == 0)
@@ -262,6 +299,8 @@ void SimLine::ClearRecords()
     m_replies.clear();
     m_replySerials.clear();
     m_tally = {};
+    if (m_held)
+        m_held->answers = -1;
 }
 
 FaultTally SimLine::Tally() const
@@ -451,7 +490,16 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
     }
     m_peer->Receive(data, size, now, exchanges);
     for (auto& e : exchanges) {
+        const int index = static_cast<int>(m_requests.size());
         m_requests.push_back({e.request, now, now});
+        // A held reply goes out ahead of the next other request's own, once
+        // that request is in: while it is outstanding.
+        if (m_held && FromDelimiter(e.request) != m_held->request) {
+            auto held = std::move(*m_held);
+            m_held.reset();
+            QueueReply(std::move(held.reply), ReplyDue(e.request, now) - std::chrono::milliseconds(m_faults.answerDelayMs),
+                       held.answers);
+        }
         if (!e.reply)
             continue;
         const CommandFault* chosen = CommandFaultFor(e.request);
@@ -460,31 +508,46 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
         Bytes reply = ApplyReplyFaults(std::move(*e.reply));
         if (chosen && !reply.empty())
             reply.back() ^= 0x5A;
-        const auto due = ReplyDue(e.request, now);
-        m_replies.push_back({reply, due});
-        m_replySerials.push_back(m_nextSerial);
-        m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++});
+        if (!m_held && HoldsBack(e.request)) {
+            m_held = HeldReply{FromDelimiter(e.request), std::move(reply), index};
+            ++m_tally.held;
+            continue;
+        }
+        QueueReply(std::move(reply), ReplyDue(e.request, now), index);
     }
     m_changed.notify_all();
 }
 
-// The request's command and first data byte read from its frame: preambles,
-// delimiter, a short (1) or long (5) address, command, byte count, data.
+void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers)
+{
+    LineRecord record{reply, due};
+    record.answers = answers;
+    m_replies.push_back(std::move(record));
+    m_replySerials.push_back(m_nextSerial);
+    m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++});
+}
+
+bool SimLine::HoldsBack(const Bytes& request)
+{
+    const HeldReplyFault& h = m_faults.heldReply;
+    if (h.count == 0 || h.command < 0)
+        return false;
+    const FrameHead head = ReadHead(request);
+    if (!head.valid || head.command != h.command || (h.firstDataByte >= 0 && head.firstData != h.firstDataByte)
+        || (h.deviceId != 0 && head.deviceId != h.deviceId))
+        return false;
+    return TakeCount(m_faults.heldReply.count);
+}
+
 const CommandFault* SimLine::CommandFaultFor(const Bytes& request) const
 {
     if (m_faults.commandFaults.empty())
         return nullptr;
-    size_t i = 0;
-    while (i < request.size() && request[i] == 0xFF)
-        ++i;
-    if (i >= request.size())
+    const FrameHead head = ReadHead(request);
+    if (!head.valid)
         return nullptr;
-    const size_t command = i + 1 + ((request[i] & 0x80) != 0 ? 5 : 1);
-    if (command + 1 >= request.size())
-        return nullptr;
-    const int firstData = request[command + 1] > 0 && command + 2 < request.size() ? request[command + 2] : -1;
     for (const CommandFault& f : m_faults.commandFaults)
-        if (f.command == request[command] && (f.firstDataByte < 0 || f.firstDataByte == firstData))
+        if (f.command == head.command && (f.firstDataByte < 0 || f.firstDataByte == head.firstData))
             return &f;
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <termios.h>
 #include <thread>
@@ -92,6 +93,8 @@ private:
     void HandleInput(const uint8_t* data, size_t size, Clock::time_point now);
     Bytes ApplyReplyFaults(Bytes reply);
     const CommandFault* CommandFaultFor(const Bytes& request) const;
+    bool HoldsBack(const Bytes& request);
+    void QueueReply(Bytes reply, Clock::time_point due, int answers);
     bool Chance(int percent);
     bool DropAtRandom();
     void DamageAtRandom(Bytes& reply, size_t preambles);
@@ -136,6 +139,12 @@ private:
     std::multimap<Clock::time_point, std::function<void()>> m_actions;
     std::mt19937 m_random{12345};
     FaultTally m_tally;
+    struct HeldReply {
+        Bytes request; // from its delimiter on
+        Bytes reply;
+        int answers = -1;
+    };
+    std::optional<HeldReply> m_held;
     size_t m_portCloseChecks = 0;
 };
 

@@ -24,6 +24,19 @@ struct CommandFault {
     bool drop = true; // false: a wrong check byte
 };
 
+// The reply to the next request of this command (whose first data byte is
+// firstDataByte where that is 0 or more, addressed to the device with this
+// ID where deviceId is not 0) is held back and goes out just before the reply
+// to the next request that is another one (a request sent again is the same),
+// as a slow adapter hands a late reply over while the next request is
+// outstanding. count as for the counts below.
+struct HeldReplyFault {
+    int command = -1;
+    int firstDataByte = -1;
+    uint32_t deviceId = 0;
+    int count = 0;
+};
+
 // Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line
 // counts them down as it applies them).
 struct FaultSettings {
@@ -42,6 +55,7 @@ struct FaultSettings {
     int latePercent = 0;      // chance (0-100) that a chunk of a reply is handed over late, as by a slow adapter
     int lateMs = 0;           // how late such a chunk comes
     std::vector<CommandFault> commandFaults; // replies to chosen requests, every time
+    HeldReplyFault heldReply; // a reply held back past the next request
 };
 
 // What the random faults did since the line started (or the tally was cleared).
@@ -50,6 +64,7 @@ struct FaultTally {
     int dropped = 0;
     int cutShort = 0; // unfinished requests dropped after the inter-byte time-out
     int late = 0;     // reply chunks handed over late
+    int held = 0;     // replies held back past the next request
 };
 
 // One request frame the line received, or one reply it sent.
@@ -59,6 +74,9 @@ struct LineRecord {
     // When the last byte went onto the line: a reply's is set once it has
     // been written (until then the epoch); a request's is its time.
     Clock::time_point end{};
+    // A reply: the index in Requests() of the request it answers (-1: the
+    // records were cleared since).
+    int answers = -1;
 };
 
 // Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.

@@ -190,25 +190,46 @@ TEST_F(ZorGenericTest, IntegerParameterReadsAsUnsigned)
     EXPECT_EQ(engine.GetParam(8).Value, 4294967295.0);
 }
 
-TEST_F(ZorGenericTest, ParameterReplyNamingANumberBeyondTheTableStoresOnlyThePair)
+TEST_F(ZorGenericTest, ParameterReplyNamingAnotherNumberIsNotTheAnswer)
 {
-    engine.SetParam(9, 5.0);
-    ASSERT_TRUE(engine.RdParam(9));
-    Bytes value;
-    harttest::PutFloat(value, 3.0f);
-    ASSERT_EQ(Reply(engine, 131, ParamReply(230, 1, 45, value)), cerr_OK);
-    EXPECT_EQ(engine.GetParam(9).Value, 5.0);
+    // Another parameter of the table, or a number beyond it: the reply answers another request.
+    for (uint8_t named : { uint8_t(10), uint8_t(230) }) {
+        engine.SetParam(9, 5.0);
+        ASSERT_TRUE(engine.RdParam(9));
+        Bytes value;
+        harttest::PutFloat(value, 3.0f);
+        EXPECT_EQ(Reply(engine, 131, ParamReply(named, 1, 45, value)), cerr_FRAMEERROR) << int(named);
+        EXPECT_TRUE(engine.LastReplyForOtherRequest());
+        EXPECT_EQ(engine.GetParam(9).Value, 5.0);
+        EXPECT_EQ(engine.GetParam(10).Value, 0.0) << "nor is the entry it names written";
+    }
 }
 
-TEST_F(ZorGenericTest, WriteAnsweredForAnotherParameterIsAnError)
+TEST_F(ZorGenericTest, WriteAnsweredForAnotherParameterIsNotTheAnswer)
 {
     engine.SetParam(5, 2.0);
     ASSERT_TRUE(engine.WrParam(5));
     Bytes value;
     harttest::PutFloat(value, 2.0f);
     EXPECT_NE(Reply(engine, 132, ParamReply(6, 1, 45, value)), cerr_OK);
-    EXPECT_TRUE(engine.GetParam(5).Status.contains("P06"));
+    EXPECT_TRUE(engine.LastReplyForOtherRequest());
+    ASSERT_EQ(engine.LastStrayReplies().size(), 1u);
+    EXPECT_EQ(engine.LastStrayReplies()[0].Names, QStringLiteral("P06"));
+    EXPECT_EQ(engine.RequestNames(), QStringLiteral("P05"));
     EXPECT_EQ(engine.GetParam(6).Value, 0.0) << "another entry was written";
+}
+
+TEST_F(ZorGenericTest, TablePointReplyNamingAnotherPointIsNotTheAnswer)
+{
+    ASSERT_TRUE(engine.RdVMTPair(2));
+    Bytes d = Pair(0, 0);
+    Append(d, { 3, 1, 45 }); // point 1's reply
+    harttest::PutFloat(d, 1.25f);
+    d.push_back(43);
+    harttest::PutFloat(d, 7.5f);
+    EXPECT_EQ(Reply(engine, 133, d), cerr_FRAMEERROR);
+    EXPECT_TRUE(engine.LastReplyForOtherRequest());
+    EXPECT_EQ(engine.VMTPointCount(), 0) << "nothing of it is stored";
 }
 
 TEST_F(ZorGenericTest, IntegerParameterAFloatCannotCarryIsRefused)
@@ -236,7 +257,7 @@ TEST_F(ZorGenericTest, LinearisationPairsFillTheActiveTable)
         engine.SetNewVMTTableModeOn(newer);
         ASSERT_TRUE(engine.RdVMTPair(2));
         Bytes d = Pair(0, 0);
-        Append(d, { 3, 0, 45 });
+        Append(d, { 3, 2, 45 }); // the count, the point asked for
         harttest::PutFloat(d, 1.25f);
         d.push_back(43);
         harttest::PutFloat(d, 7.5f);

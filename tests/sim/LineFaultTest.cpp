@@ -103,6 +103,47 @@ TEST_F(LineFaultTest, CommandFaultsHitOnlyTheChosenRequests)
     EXPECT_EQ(line.Faults().commandFaults.size(), 3u);
 }
 
+// A held reply goes out just before the reply to the next request that is
+// another one; the same request sent again does not release it. Each reply
+// record names the request it answers.
+TEST_F(LineFaultTest, HeldReplyComesAheadOfTheNextOtherRequestsReply)
+{
+    const Bytes read0 = Request(LongAddressOf(first), 33, {0});
+    const Bytes read1 = Request(LongAddressOf(first), 33, {1});
+    const Bytes otherDevice = Request(LongAddressOf(second), 33, {0});
+    sim::FaultSettings f;
+    f.heldReply = {33, 0, first->DeviceId(), 1};
+    line.SetFaults(f);
+    EXPECT_FALSE(port->Transact(read0, kNoReplyMs).found) << "held";
+    const Reply again = port->Transact(read0);
+    ASSERT_TRUE(again.found) << "the request sent again is answered at once";
+    EXPECT_EQ(again.data.at(0), 0);
+    EXPECT_EQ(line.Tally().held, 1);
+    ASSERT_EQ(::write(port->Fd(), read1.data(), read1.size()), static_cast<ssize_t>(read1.size()));
+    const Bytes both = port->ReadUntil(kReplyMs, [&](const Bytes& b) {
+        const auto r = line.Replies();
+        return r.size() == 3 && b.size() >= r[1].bytes.size() + r[2].bytes.size();
+    });
+    const Reply late = ParseReply(both);
+    ASSERT_TRUE(late.found);
+    EXPECT_EQ(late.data.at(0), 0) << "the held reply (variable 0) first";
+    const std::vector<sim::LineRecord> replies = line.Replies();
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].answers, 1) << "the request sent again";
+    EXPECT_EQ(replies[1].answers, 0) << "the held one answers the first request";
+    EXPECT_EQ(replies[2].answers, 2);
+    EXPECT_LE(replies[1].time, replies[2].time);
+    const Reply own = ParseReply(Bytes(both.begin() + long(replies[1].bytes.size()), both.end()));
+    ASSERT_TRUE(own.found);
+    EXPECT_EQ(own.data.at(0), 1) << "then the reply to the request for variable 1";
+
+    // Only the chosen device's reply is held.
+    f.heldReply = {33, 0, first->DeviceId(), 1};
+    line.SetFaults(f);
+    EXPECT_TRUE(port->Transact(otherDevice).found);
+    EXPECT_EQ(line.Tally().held, 1);
+}
+
 TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
 {
     auto rawReply = [&] {

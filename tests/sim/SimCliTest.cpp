@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "stall=40", "--fault", "echo", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "late=10:50", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "hold=131:72", "--fault", "hold=141", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "hold", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "hold=131:300", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "drop-cmd", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "drop-cmd=256", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "bad-check-cmd=131:x", "--device", "p350@0"}, false},
@@ -72,7 +75,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     std::string error;
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
-                                       "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77",
+                                       "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--fault", "hold=131:72",
                                        "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
@@ -92,6 +95,9 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.commandFaults[1].command, 131);
     EXPECT_EQ(o.faults.commandFaults[1].firstDataByte, 77);
     EXPECT_FALSE(o.faults.commandFaults[1].drop);
+    EXPECT_EQ(o.faults.heldReply.command, 131);
+    EXPECT_EQ(o.faults.heldReply.firstDataByte, 72);
+    EXPECT_EQ(o.faults.heldReply.count, 1);
     auto hart = std::make_shared<sim::HartMultidrop>();
     sim::SimLine line(hart);
     sim::ApplyOptions(o, *hart, line);
@@ -121,7 +127,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "hold=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

@@ -342,6 +342,7 @@ TEST_F(ComEngineAnswerEnd, AShortGapStillKeepsTheGrantTimeBehindAReply)
 INSTANTIATE_TEST_SUITE_P(
     NoCompleteReply, ComEngineAnswerEndByGap,
     ::testing::Values(GapCase { "BadCheckByte", BadCheckByte(), 0, {} },
+                      // Its rest is waited for beyond the gap (ComEngineLateReply): later still.
                       GapCase { "CutShort", {}, 1, {} },
                       GapCase { "StrayBytesBehindAGoodReply", {}, 0, { 0x00, 0x00 } },
                       GapCase { "NoiseInsteadOfAReply", {}, 1000, { 0x12, 0x34, 0x56, 0x78 } }),

@@ -1,0 +1,193 @@
+// Late replies on the line: a reply whose rest an adapter hands over late is
+// collected whole, an answer that held only a reply to another request is
+// waited on past, and bytes an earlier request left on the line never begin
+// the next request's answer.
+#include "comm/ComEngine.h"
+#include "sim/HartMultidrop.h"
+#include "sim/SimLine.h"
+
+#include "LineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Command 0 to polling address 1.
+const Bytes kCommand0To1 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x81, 0x00, 0x00, 0x83 };
+// Command 0 to polling address 5, where no device is.
+const Bytes kCommand0To5 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x85, 0x00, 0x00, 0x87 };
+
+class ComEngineLateReply : public LineFixture {
+protected:
+    void SetUp() override
+    {
+        hart = std::make_shared<sim::HartMultidrop>();
+        hart->AddDevice(sim::DeviceKind::Hart5, 0);
+        hart->AddDevice(sim::DeviceKind::Hart5, 1);
+        ASSERT_NO_FATAL_FAILURE(StartLine(hart));
+        engine.SetComMode(tComM_SerialPort);
+        engine.SetPort(SlavePath());
+        engine.SetWaitTimeout(1000);
+        engine.SetGapTime(100);
+        engine.SetMaxRetryCount(0);
+        ASSERT_NO_FATAL_FAILURE(OpenEngine());
+    }
+    bool Send(const Bytes& frame) { return engine.Send(frame.data(), uint16_t(frame.size())); }
+    // Answers that are not address 1's reply are another request's: wait on.
+    void WaitOnForAddress1()
+    {
+        engine.OnReceived = [this](TObject*, TComBuffer& buffer, uint16_t& count) {
+            received.push_back(Bytes(buffer.begin(), buffer.begin() + count));
+            const Bytes& r = received.back();
+            const Bytes ownHead { 0xFF, 0x06, 0x81 };
+            const bool fromAddress1 = std::search(r.begin(), r.end(), ownHead.begin(), ownHead.end()) != r.end();
+            if (!fromAddress1)
+                waitedOn.push_back(engine.WaitOnForAnswer());
+        };
+    }
+    std::shared_ptr<sim::HartMultidrop> hart;
+    std::vector<bool> waitedOn;
+};
+
+} // namespace
+
+// The adapter holds the check byte back longer than the gap: the reply was
+// under way, so its rest is waited for and the answer is the whole reply.
+TEST_F(ComEngineLateReply, ARestHandedOverLateIsCollectedIntoTheSameAnswer)
+{
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stallMs = 400;
+    line->SetFaults(f);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty() || !errors.isEmpty(); }));
+    RunFor(300);
+    ASSERT_EQ(line->Replies().size(), 1u);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], line->Replies()[0].bytes) << "the whole reply in one answer";
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Rows({ "WARNING" }), QStringList()) << "nothing of it left over";
+}
+
+// A rest that never comes: the answer ends the answer time-out beyond the gap
+// after the last byte, with what came.
+TEST_F(ComEngineLateReply, ARestThatStaysAwayEndsTheAnswerTheTimeOutBeyondTheGap)
+{
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stallMs = 4000;
+    line->SetFaults(f);
+    const Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    const Clock::time_point delivered = Clock::now();
+    ASSERT_EQ(line->Replies().size(), 1u);
+    const Bytes reply = line->Replies()[0].bytes;
+    EXPECT_EQ(received[0], Bytes(reply.begin(), reply.end() - 1)) << "all but the late check byte";
+    const double ms = std::chrono::duration<double, std::milli>(delivered - sent).count();
+    const double lineMs = double(reply.size() - 1 + kCommand0.size()) * 1000.0 * sim::kCharSeconds;
+    EXPECT_GE(ms, lineMs + engine.GapInterval() + engine.AnswerTimeoutInterval() - 5.0);
+}
+
+// The reply held back for the first request comes while the second is
+// outstanding: the owner finds it is not the answer and waits on, and the
+// second request takes its own reply, with no retry.
+TEST_F(ComEngineLateReply, WaitingOnPastAReplyToAnotherRequestTakesTheOwnReply)
+{
+    for (const int answerDelayMs : { 0, 300 }) {
+        SCOPED_TRACE(answerDelayMs);
+        line->ClearRecords();
+        received.clear();
+        waitedOn.clear();
+        errors.clear();
+        WaitOnForAddress1();
+        sim::FaultSettings f;
+        f.answerDelayMs = answerDelayMs;
+        f.heldReply = { 0, -1, 0, 1 };
+        line->SetFaults(f);
+        engine.SetWaitTimeout(150);
+        ASSERT_TRUE(SendCommand0());
+        ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+        EXPECT_EQ(errors, QStringList { "No answer!" });
+        engine.SetWaitTimeout(1000);
+        ASSERT_TRUE(Send(kCommand0To1));
+        ASSERT_TRUE(RunUntil([&] { return waitedOn.size() < received.size(); }));
+        RunFor(100);
+        const std::vector<sim::LineRecord> replies = line->Replies();
+        ASSERT_EQ(replies.size(), 2u);
+        EXPECT_EQ(replies[0].answers, 0) << "the first request's reply";
+        EXPECT_GE(replies[0].time, line->Requests().at(1).time) << "went out while the second request was outstanding";
+        Bytes both = replies[0].bytes;
+        both.insert(both.end(), replies[1].bytes.begin(), replies[1].bytes.end());
+        // Back to back the two come as one answer; apart, the second after waiting on.
+        if (received.size() == 1) {
+            EXPECT_EQ(received[0], both);
+            EXPECT_TRUE(waitedOn.empty());
+        } else {
+            ASSERT_EQ(received.size(), 2u);
+            EXPECT_EQ(received[0], replies[0].bytes);
+            EXPECT_EQ(waitedOn, std::vector<bool> { true });
+            EXPECT_EQ(received[1], replies[1].bytes);
+        }
+        EXPECT_EQ(line->Requests().size(), 2u) << "no retry";
+        EXPECT_EQ(errors.size(), 1);
+    }
+}
+
+// Waiting on keeps the retry rules: nothing more comes, the request is sent
+// again and then fails as any unanswered one.
+TEST_F(ComEngineLateReply, WaitingOnTimesOutAndRetriesAsUsual)
+{
+    WaitOnForAddress1();
+    sim::FaultSettings f;
+    f.heldReply = { 0, -1, 0, 1 };
+    line->SetFaults(f);
+    engine.SetWaitTimeout(150);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    errors.clear();
+    engine.SetMaxRetryCount(1);
+    ASSERT_TRUE(Send(kCommand0To5));
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList { "No answer!" });
+    EXPECT_EQ(waitedOn, std::vector<bool> { true });
+    EXPECT_EQ(line->Requests().size(), 3u) << "the second request and its one retry";
+    EXPECT_EQ(Rows({ "RETRY" }).size(), 1);
+    EXPECT_FALSE(engine.WaitOnForAnswer()) << "nothing delivered since";
+}
+
+// What an earlier request left in the port when the next one goes is no part
+// of its answer: it is logged and dropped.
+TEST_F(ComEngineLateReply, BytesLeftByAnEarlierRequestAreDrainedBeforeTheNextGoes)
+{
+    sim::FaultSettings f;
+    f.answerDelayMs = 1500; // well past the answer time-out, however late its timer runs
+    line->SetFaults(f);
+    engine.SetWaitTimeout(150);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }));
+    // The late reply reaches the port while nothing reads it.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (line->Replies().empty() || line->Replies()[0].end == sim::Clock::time_point {}) {
+        ASSERT_LT(Clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line->SetFaults({});
+    engine.SetWaitTimeout(1000);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(received[0], replies[1].bytes) << "only the second request's own reply";
+    const QStringList warnings = Rows({ "WARNING" });
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("WARNING:Undefined Receive activity! Received ")
+                  + TComLog::RXDumpLog(replies[0].bytes.data(), int(replies[0].bytes.size())));
+}
