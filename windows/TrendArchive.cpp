@@ -58,6 +58,98 @@ QString LineWithoutEnd(QString line)
     return line;
 }
 
+// A file's bytes as a message shows them: control characters as '?', a long run shortened.
+QString ShownBytes(const QByteArray& bytes)
+{
+    constexpr qsizetype kShown = 80;
+    QString text = QString::fromUtf8(bytes.left(kShown));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c == QChar(0x7F))
+            c = QLatin1Char('?');
+    return bytes.size() > kShown ? text + QStringLiteral("...") : text;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// The general form of a value stands for 1E18 and more, up to the largest double.
+bool ExponentOfOurs(const QString& digits, bool whole)
+{
+    for (int e = 18; e <= 308; ++e) {
+        const QString text = QString::number(e);
+        if (whole ? text == digits : text.startsWith(digits))
+            return true;
+    }
+    return false;
+}
+
+// Whether token is (whole) or can still become (not whole) a value as a
+// record writes it: "null", a "%0.4f" number with the decimal separator dec,
+// the general form it takes from 1E18 on, or INF, -INF, NAN.
+bool ValueTextOfOurs(const QString& token, bool whole, QChar dec)
+{
+    for (const char* word : { "null", "INF", "-INF", "NAN" })
+        if (whole ? token == QLatin1String(word) : QString::fromLatin1(word).startsWith(token))
+            return true;
+    const qsizetype intFrom = token.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype i = intFrom;
+    while (i < token.size() && IsAsciiDigit(token[i]))
+        ++i;
+    const qsizetype intDigits = i - intFrom;
+    if (intDigits == 0)
+        return !whole && i == token.size();
+    if ((intDigits > 1 && token[intFrom] == QLatin1Char('0')) || intDigits > 19)
+        return false;
+    if (i == token.size())
+        return !whole;
+    // A mantissa of the general form has one digit before the separator.
+    const bool mantissa = intDigits == 1 && token[intFrom] != QLatin1Char('0');
+    qsizetype fraction = -1;
+    if (token[i] == dec) {
+        const qsizetype from = ++i;
+        while (i < token.size() && IsAsciiDigit(token[i]))
+            ++i;
+        fraction = i - from;
+        if (i == token.size()) {
+            // A value that rounds to zero is written without its sign: "-0,0000" is no value of ours.
+            const bool signedZero = intFrom == 1 && fraction == 4
+                                    && std::all_of(token.begin() + intFrom, token.end(),
+                                                   [dec](QChar c) { return c == QLatin1Char('0') || c == dec; });
+            if (whole)
+                return fraction == 4 && !signedZero;
+            return (fraction <= 4 && !signedZero) || (mantissa && fraction <= 14);
+        }
+    }
+    if (token[i] != QLatin1Char('E') || !mantissa || fraction == 0 || fraction > 14)
+        return false;
+    return ExponentOfOurs(token.mid(i + 1), whole);
+}
+
+// Whether rest, what follows a time stamp, is (the start of) the values of a
+// record: `fields` values, each after the list separator, then CR.
+bool ValuesOfOurs(QString rest, int fields, QChar sep, QChar dec)
+{
+    for (int field = 0; field < fields; ++field) {
+        if (rest.isEmpty())
+            return true;
+        if (rest[0] != sep)
+            return false;
+        rest.remove(0, 1);
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != sep && rest[end] != QLatin1Char('\r'))
+            ++end;
+        const bool whole = end < rest.size();
+        if (!ValueTextOfOurs(rest.left(end), whole, dec))
+            return false;
+        if (!whole)
+            return true;
+        rest.remove(0, end);
+    }
+    return rest.isEmpty() || rest == QStringLiteral("\r");
+}
+
 qint64 StorageFreeSpace(const QString& folder)
 {
     const QStorageInfo info(folder);
@@ -428,6 +520,34 @@ int TTrendArchive::OpenArchiveFile()
     return arc_Ok;
 }
 
+bool TTrendArchive::TailStartsARow(const QByteArray& tail) const
+{
+    // A record is ASCII: digits, month and day names, separators.
+    if (std::any_of(tail.begin(), tail.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return false;
+    const QString text = QString::fromLatin1(tail);
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const TDateTimeTextStart stamp
+        = MatchDateTimeTextStart(text, csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat(), csv->FormatSettings());
+    if (stamp.Partial)
+        return true;
+    int fields = 0;
+    for (int i = 0; i < FSettings->DataFieldsMap()->Count(); ++i)
+        fields += FSettings->DataFieldsMap()->GetItem(i)->Active() ? 1 : 0;
+    return std::any_of(stamp.Ends.begin(), stamp.Ends.end(), [&](int end) {
+        return ValuesOfOurs(text.mid(end), fields, csv->ListItemSeparator(), csv->DecimalSeparator());
+    });
+}
+
+QString TTrendArchive::RowFormText() const
+{
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    return TrTrendArchive("A row of these settings starts with its time stamp as \"%1\", then \"%2\" and each "
+                          "value as \"%3\" or \"null\".")
+        .arg(csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat(), QString(csv->ListItemSeparator()),
+             Format(QStringLiteral("%0.4f"), { -12.5 }, csv->FormatSettings()));
+}
+
 bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
 {
     const qint64 size = file.size();
@@ -453,9 +573,10 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
     if (!headerOn) {
         const QString bytes = lf < 0 && window < size ? TrTrendArchive("more than %1").arg(window)
                                                       : QString::number(tail.size());
-        FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end, left by a write "
-                                  "cut short). Records appended to it would join that row.")
-                       .arg(path, bytes)
+        FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end: \"%3\"). "
+                                  "Records appended to it would join that row, and a file without this program's "
+                                  "header is never cut back.")
+                       .arg(path, bytes, ShownBytes(tail))
                    + kept;
         return false;
     }
@@ -467,10 +588,14 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
+        Tell(mk_Information, TrTrendArchive("The header of the archive \"%1\" had no whole line end (left by a "
+                                            "write cut short): it was completed, and the new records follow it.")
+                                 .arg(path));
         return true;
     }
     // A row cut short by a write of ours follows our last CR LF, is no longer
-    // than the longest row these settings write and holds no line end.
+    // than the longest row these settings write, holds no line end and is the
+    // start of a row as these settings write it.
     const QString tailBytes = QString::number(tail.size());
     if (innerCr)
         why = TrTrendArchive("The end of \"%1\" holds rows ended by a CR alone (in its last %2 bytes, which no LF "
@@ -484,6 +609,11 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         why = TrTrendArchive("The last line end of \"%1\" is no CR LF, which this program writes: the %2 bytes after "
                              "it are no row of its own cut short.")
                   .arg(path, tailBytes);
+    else if (!TailStartsARow(tail))
+        why = TrTrendArchive("The end of \"%1\" is no row of this program cut short: \"%2\" (%3 bytes without a "
+                             "line end). ")
+                  .arg(path, ShownBytes(tail), tailBytes)
+              + RowFormText();
     if (!why.isEmpty()) {
         FLastWhy = why + kept;
         return false;
@@ -494,6 +624,9 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
+        Tell(mk_Information, TrTrendArchive("The last row of the archive \"%1\" had no LF after its CR (left by a "
+                                            "write cut short): the LF was added, and the new records follow it.")
+                                 .arg(path));
         return true;
     }
     if (!file.resize(size - tail.size())) {
@@ -501,9 +634,9 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         return false;
     }
     Tell(mk_Warning, TrTrendArchive("The last row of the archive \"%1\" was not whole (%2 bytes without a line end, "
-                                    "left by a write cut short).\r\nThe file was cut back to its last whole row; "
-                                    "the new records follow it.")
-                         .arg(path, tailBytes));
+                                    "left by a write cut short: \"%3\").\r\nThe file was cut back to its last whole "
+                                    "row; the new records follow it.")
+                         .arg(path, tailBytes, ShownBytes(tail)));
     return true;
 }
 

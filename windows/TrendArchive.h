@@ -152,6 +152,12 @@ private:
     // back to its last whole row; false, the file untouched, when its tail is
     // no row of ours cut short or it cannot be cut.
     bool CutTornTail(QFile& file, bool headerOn);
+    // Whether the bytes after the last line end are the start of a record as
+    // these settings write it: its time stamp in their form, their separators,
+    // the number form of the records (a row of ours cut short).
+    bool TailStartsARow(const QByteArray& tail) const;
+    // How a record of these settings looks, for a refusal.
+    QString RowFormText() const;
     // The open file holds the remembered header and nothing after its line end.
     bool HoldsHeaderAlone(QFile& file) const;
     QByteArray RecordBytes(int index) const;

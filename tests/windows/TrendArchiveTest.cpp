@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -700,6 +701,8 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
     const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
     const QByteArray crRow = "2025.12.09 12:19:28;2,5000;4,0000\r";
     const QByteArray oddCaption = "Time stamp\xff [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]";
+    const QByteArray longestRow = "2025.12.09 12:19:28;-999999999999999999,9999;-999999999999999999,9999\r\n";
+    ASSERT_EQ(longestRow.size(), 71);
     struct Case {
         const char* name;
         QByteArray content;
@@ -713,7 +716,8 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
         { "72 bytes without a line end", header + row + QByteArray(72, '9'), "more than the longest row", {} },
         { "a caption byte that is not UTF-8, the header, a CR and one byte", oddCaption + "\rX", "a CR alone", {} },
         { "the same with a valid caption", header.chopped(2) + "\rX", "a CR alone", {} },
-        { "71 bytes without a line end", header + row + QByteArray(71, '9'), "", header + row },
+        { "71 bytes without a line end", header + row + QByteArray(71, '9'), "no row of this program", {} },
+        { "the longest row but its LF", header + row + longestRow.chopped(1), "", header + row + longestRow },
         { "a caption byte that is not UTF-8, the header alone", oddCaption, "", oddCaption + "\r\n" },
     };
     for (const auto& c : cases) {
@@ -737,6 +741,79 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
         archive.CloseArchiveFile();
     }
     EXPECT_EQ(archive.LongestRecordBytes(), 71);
+}
+
+// Only a tail that is the start of a row as these settings write it (time
+// stamp in their form, their separators, the records' number form) is cut
+// back or completed; any other tail, however short, may be the user's and is
+// refused: the file keeps every byte and the message names it and the tail.
+TEST_F(TrendArchiveTest, ATailIsCutBackOnlyWhenItIsARowOfOursCutShort)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
+    enum TWhat { Refused, CutBack, Completed };
+    struct Case {
+        const char* tail;
+        TWhat what;
+    } cases[] = {
+        { "NOTE: keep this", Refused },
+        { "Wartung: Sonde gepr\xc3\xbc" "ft", Refused },
+        { "31.12.99 23:59:59,7,20", Refused },                      // another date form, integers
+        { "2025.12.09 12:19:29,2.5", Refused },                     // another list separator and number form
+        { "2025.12.09 12:19:29;2.5", Refused },                     // a decimal point, not the comma
+        { "2025.12.09 12:19:29;2,5000;4,0000;7", Refused },         // a value too many
+        { "2025.12.09 12:19:29;2,50000;4", Refused },               // five decimals
+        { "2025.12.09 12:19:29;02,5000", Refused },                 // a leading zero
+        { "2025.12.09 12:19:29;2,500\r", Refused },                 // a row ended within a value
+        { "2025.12.09 12:19:29;-0,0000;1,0000\r", Refused },        // zero is written without a sign
+        { "2025.13.09 12:19", Refused },                            // no month 13
+        { "2025.12.09 24:00", Refused },                            // no hour 24
+        { "2025.12.09\t12:19", Refused },
+        { "2", CutBack },
+        { "2025.12.09 12:1", CutBack },
+        { "2025.12.09 12:19:29", CutBack },
+        { "2025.12.09 12:19:29;2,500", CutBack },
+        { "2025.12.09 12:19:29;null;-4", CutBack },
+        { "2025.12.09 12:19:29;nu", CutBack },
+        { "2025.12.09 12:19:29;1,23456789012345E2", CutBack },      // the form of 1E18 and more
+        { "2025.12.09 12:19:29;-IN", CutBack },
+        { "2025.12.09 12:19:29;2,5000;4,0000\r", Completed },
+        { "2025.12.09 12:19:29;1,5E20;NAN\r", Completed },
+    };
+    const QString path = QDir::toNativeSeparators(Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const QByteArray tail(c.tail);
+        const QByteArray content = header + row + tail;
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), content));
+        samples.Clear();
+        const bool started = archive.StartRecording();
+        const QString said = messages.AskedTexts();
+        EXPECT_EQ(started, c.what != Refused) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(path))) << said.toStdString();
+        if (!started) {
+            EXPECT_EQ(ReadAll(Path()), content) << "every byte kept";
+            EXPECT_TRUE(said.contains(QStringLiteral("is no row of this program cut short: \"%1\"")
+                                          .arg(QString::fromUtf8(tail).replace(QRegularExpression(QStringLiteral("[\\r\\t]")),
+                                                                                 QStringLiteral("?")))))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("\"yyyy.mm.dd hh:mm:ss\", then \";\" and each value as "
+                                                     "\"-12,5000\" or \"null\"")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("The file was left as it is."))) << said.toStdString();
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+        const QByteArray kept = c.what == CutBack ? header + row : header + row + tail + "\n";
+        EXPECT_EQ(ReadAll(Path()), kept + "2026.03.14 09:26:53;1,0000;2,0000\r\n");
+        if (c.what == CutBack)
+            EXPECT_TRUE(said.contains(QStringLiteral("cut back to its last whole row")) && said.contains(QString::fromLatin1(tail)))
+                << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(QStringLiteral("the LF was added"))) << said.toStdString();
+        archive.CloseArchiveFile();
+    }
 }
 
 // However large a tail without a line end is, it is refused from a look at
