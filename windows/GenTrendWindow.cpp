@@ -639,6 +639,7 @@ void TGenTrendWindow::SetSeriesActive(int index, bool active)
     s.MenuAction->setChecked(active);
     if (QCPPlottableLegendItem* entry = FChart->legend->itemWithPlottable(s.Graph))
         entry->setTextColor(active ? Qt::black : Qt::gray);
+    SeriesActiveChanged(index);
     RelayoutAxes();
     // A series shown again brings its axis to its samples at once, not at the next sample.
     if (FBottomAxisAuto || FValueAxesAuto)

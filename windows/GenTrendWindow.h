@@ -139,6 +139,9 @@ protected:
     // Whether the sampler takes values of the series (every series unless the
     // model says otherwise); a sampled series' unit is awaited until it comes.
     virtual bool SeriesSampled(int index) const;
+    // A series was shown or hidden (legend, Series menu, Show All, Hide All):
+    // a model reads what its window shows.
+    virtual void SeriesActiveChanged(int /*index*/) {}
     virtual void RefreshLeftAxisTitle();
     virtual void TrendWinAfterShow();
 

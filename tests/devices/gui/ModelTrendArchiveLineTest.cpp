@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -127,14 +128,20 @@ protected:
         trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->SetAllActive();
     }
 
-    // The P350's trend on the simulated line, TOT1 (and the echo amplitude) ticked in the legend, archiving to path.
-    void OpenP350Trend(TZorHARTNetwork& models, const QString& path, bool withAmplitude, THARTZorP350TrendWindow*& trend)
+    // The P350's trend on the simulated line, as the node shows it.
+    void ShowP350Trend(TZorHARTNetwork& models, THARTZorP350TrendWindow*& trend)
     {
         ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
         ASSERT_NO_FATAL_FAILURE(Hook(models));
         models.ShowDeviceTrendAblak(0);
         trend = dynamic_cast<THARTZorP350TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
         ASSERT_NE(trend, nullptr);
+    }
+
+    // The P350's trend, TOT1 (and the echo amplitude) ticked in the legend, archiving to path.
+    void OpenP350Trend(TZorHARTNetwork& models, const QString& path, bool withAmplitude, THARTZorP350TrendWindow*& trend)
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowP350Trend(models, trend));
         trend->SetSeriesActive(trend->TOT1SeriesIndex(), true);
         if (withAmplitude)
             trend->SetSeriesActive(trend->AmplSeriesIndex(), true);
@@ -436,6 +443,78 @@ TEST_F(ModelTrendArchiveLine, P350PassThatReadOnlyTheAmplitudeWritesItsRow)
         EXPECT_EQ(cells[1 + ampl], Cell(samples, ampl, s));
         EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
     }
+}
+
+// The first data byte of a request for a parameter (command 131), -1 for another request.
+int ParamOfRequest131(const std::vector<uint8_t>& raw)
+{
+    const TSeenReply r = ReadReply(raw); // the same layout: FF..., delimiter, address, command, count, data
+    return r.command == 131 && !r.data.empty() ? r.data[0] : -1;
+}
+
+// "Show All" (Ctrl+Shift+S) shows TOT1 and the echo amplitude, and what the
+// window shows it reads: from the pass after it, parameters 77 (0x4D) and 72
+// (0x48) are asked for (command 131) and the archive's rows hold their values.
+TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowP350Trend(models, trend));
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    ASSERT_FALSE(trend->SeriesActive(tot));
+    ASSERT_FALSE(trend->SeriesActive(ampl));
+    const QString path = dir.filePath(QStringLiteral("showall.csv"));
+    ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path));
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    const int from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 2; }, 60000));
+    EXPECT_EQ(Sent(131), 0) << "no series shown reads a parameter";
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(trend));
+    const size_t requestsBefore = line->Requests().size();
+    QTest::keyClick(trend, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(trend->SeriesActive(tot));
+    EXPECT_TRUE(trend->SeriesActive(ampl));
+    const int shownAt = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= shownAt + 4; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    std::map<int, int> asked;
+    const auto requests = line->Requests();
+    for (size_t i = requestsBefore; i < requests.size(); ++i)
+        ++asked[ParamOfRequest131(requests[i].bytes)];
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kTOT1ParamNumber], 3) << "P77 (0x4D) read each pass";
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kAmplParamNumber], 3) << "P72 (0x48) read each pass";
+
+    const TTrendSamples& samples = trend->Samples();
+    const QStringList rows = ReadRows(path);
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        SCOPED_TRACE("sample " + std::to_string(s) + ", shown at " + std::to_string(shownAt));
+        const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        // The pass under way when it was pressed had chosen its reads already.
+        if (s > shownAt) {
+            EXPECT_NE(cells[1 + tot], QStringLiteral("null"));
+            EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
+        } else if (s < shownAt) {
+            EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
+            EXPECT_EQ(cells[1 + ampl], QStringLiteral("null"));
+        }
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "column " << series;
+    }
+
+    // Hide All (Ctrl+Shift+H) stops the reads again, as unticking them in the legend does.
+    QTest::keyClick(trend, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* engine = dynamic_cast<THART_ZorP350*>(models.GetDevice(0));
+    ASSERT_NE(engine, nullptr);
+    TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
 }
 
 // Recording started before the first pass read anything (units and the PV
