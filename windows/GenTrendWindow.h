@@ -193,6 +193,7 @@ private:
 
     // Shows a message now, or after the sample being taken.
     void Tell(TMsgKind kind, const QString& text);
+    void TellInFront(TMsgKind kind, const QString& text);
     // What the archive's header waits for: a unit or the PV mode that no reply has brought yet.
     bool UnitAwaited(int seriesIndex) const;
     bool PVModeAwaited() const;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStringDecoder>
 
@@ -405,18 +406,15 @@ int TTrendArchive::OpenArchiveFile()
         // A header that waits for its units is built, or checked, with the first records.
         if (HeaderWaiting())
             return arc_Ok;
-        // The settings may have changed since the file was opened.
+        // The settings, or a unit or mode of the device, may have changed since the file was opened.
         std::vector<THeaderColumn> merged;
-        const bool keeps = headerOn ? !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr)
-                                          && ColumnsAccept(FAktHeaderColumns, merged)
-                                    : FAktHeaderStr.isEmpty();
-        if (keeps) {
+        if (OpenHeaderSuits(merged)) {
             // Units and modes that came with the samples are held to from now on.
             FAktHeaderColumns = merged;
             return arc_Ok;
         }
         if (!HoldsHeaderAlone(*FSaveFileStream)) {
-            FLastWhy = TrTrendArchive("The file holds records under another header.");
+            FLastWhy = TrTrendArchive("The file holds records under another header.") + kCrLf + HeaderChangeText();
             CloseArchiveFile();
             return arc_UnsuitableFormat;
         }
@@ -518,6 +516,105 @@ int TTrendArchive::OpenArchiveFile()
     FSaveFileStream = std::move(file);
     RefreshFileSize();
     return arc_Ok;
+}
+
+bool TTrendArchive::OpenHeaderSuits(std::vector<THeaderColumn>& merged) const
+{
+    if (!FSettings->IncludeDateFieldHeader())
+        return FAktHeaderStr.isEmpty();
+    return !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr) && ColumnsAccept(FAktHeaderColumns, merged);
+}
+
+QString TTrendArchive::HeaderChangeText() const
+{
+    const QString path = QDir::toNativeSeparators(FAktFilePath);
+    const std::vector<THeaderColumn> now = WantedColumns();
+    auto quoted = [](const QString& text) { return QStringLiteral("\"%1\"").arg(text); };
+    QStringList changes;
+    if (now.size() == FAktHeaderColumns.size()) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            const THeaderColumn& had = FAktHeaderColumns[i];
+            const THeaderColumn& is = now[i];
+            if (had.Name != is.Name)
+                continue;
+            if (had.Unit != is.Unit && !is.UnitOpen)
+                changes << TrTrendArchive("The unit of the column \"%1\" changed: it is now %2, the header of \"%3\" "
+                                          "has %4.")
+                               .arg(is.Name, is.Unit.isEmpty() ? TrTrendArchive("none") : quoted(is.Unit), path,
+                                    had.Unit.isEmpty() ? TrTrendArchive("none") : quoted(had.Unit));
+            if (had.Mode != is.Mode && !is.ModeOpen)
+                changes << TrTrendArchive("The mode of the column \"%1\" changed: it is now %2, the header of \"%3\" "
+                                          "has %4.")
+                               .arg(is.Name, is.Mode.isEmpty() ? TrTrendArchive("none") : quoted(is.Mode), path,
+                                    had.Mode.isEmpty() ? TrTrendArchive("none") : quoted(had.Mode));
+        }
+    }
+    if (!FSettings->IncludeDateFieldHeader())
+        return TrTrendArchive("The header of \"%1\":\r\n%2\r\nThese settings write no header.")
+            .arg(path, LineWithoutEnd(FAktHeaderStr));
+    if (changes.isEmpty())
+        changes << TrTrendArchive("The header these settings write differs from the file's.");
+    return changes.join(kCrLf) + kCrLf
+           + TrTrendArchive("The header of \"%1\":\r\n%2\r\nThe header of the records from now on:\r\n%3")
+                 .arg(path, LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+}
+
+QString TTrendArchive::FreeFileBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // "trend.csv" goes on in "trend (2).csv", that one in "trend (3).csv".
+    static const QRegularExpression kNumbered(QStringLiteral("^(.*) \\((\\d{1,6})\\)$"));
+    int number = 2;
+    if (const QRegularExpressionMatch m = kNumbered.match(stem); m.hasMatch()) {
+        stem = m.captured(1);
+        number = m.captured(2).toInt() + 1;
+    }
+    for (const int last = number + 1000; number < last; ++number) {
+        const QString name = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem, QString::number(number), suffix));
+        const QFileInfo candidate(name);
+        if (!candidate.exists() && !candidate.isSymLink())
+            return name;
+    }
+    return QString();
+}
+
+bool TTrendArchive::ContinueInNewFile()
+{
+    const QString oldPath = FAktFilePath;
+    const QString shownOld = QDir::toNativeSeparators(oldPath);
+    const QString change = HeaderChangeText();
+    const int written = FLastSavedRecordINum;
+    const int from = FRecordFromIndex;
+    // The old file keeps every whole row; the records from now on go into a
+    // file of their own beside it, never one that is there already.
+    FSaveFileStream.reset();
+    FHeaderDue = FHeaderCheckDue = false;
+    const QString next = FreeFileBeside(oldPath);
+    FAktFilePath = next;
+    const int opened = next.isEmpty() ? int(arc_CreateFailed) : OpenArchiveFile();
+    if (opened != arc_Ok) {
+        const QString why = ArchiveErrorMessage(opened);
+        FAktFilePath = oldPath;
+        FailRecording(change + kCrLf
+                      + TrTrendArchive("\"%1\" keeps its records; a new file beside it could not be made, so the "
+                                       "recording was stopped.")
+                            .arg(shownOld)
+                      + kCrLf + why);
+        return false;
+    }
+    // Only the records not yet written go into the new file.
+    FLastSavedRecordINum = written;
+    FRecordFromIndex = from;
+    FFileFirstSample = std::max(0, from >= 0 ? std::max(written + 1, from) : MeasuredRecordNum() - 1);
+    FRecordsWaited = 0;
+    FSettings->CSV_FileSettings()->SetFilePath(next);
+    Tell(mk_Warning, change + kCrLf
+                         + TrTrendArchive("\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                               .arg(shownOld, QDir::toNativeSeparators(next)));
+    InfoChanged();
+    return true;
 }
 
 bool TTrendArchive::TailStartsARow(const QByteArray& tail) const
@@ -834,6 +931,12 @@ bool TTrendArchive::WriteDueRecords()
         ++FRecordsWaited;
         return true;
     }
+    // The units an existing header waited for have come: another one than the
+    // header's puts the records into a new file (whose header may wait again).
+    std::vector<THeaderColumn> columns;
+    bool provisional = false;
+    if (FHeaderCheckDue && !HeaderLineAccepts(FAktHeaderStr, columns, provisional))
+        return ContinueInNewFile() && WriteDueRecords();
     QByteArray bytes;
     if (!SettleHeader(bytes))
         return false;
@@ -884,6 +987,12 @@ bool TTrendArchive::AppendLastRecord(bool starting)
         FRecordFromIndex = -1;
         FRecordsWaited = 0;
     }
+    // A unit or mode that changed while recording: the file's records keep
+    // their header, the recording goes on in a new file beside it.
+    std::vector<THeaderColumn> merged;
+    if (!starting && FSaveFileStream && !HeaderWaiting() && !OpenHeaderSuits(merged)
+        && !HoldsHeaderAlone(*FSaveFileStream) && !ContinueInNewFile())
+        return false;
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
         FRecordingOn = false;
@@ -953,6 +1062,8 @@ bool TTrendArchive::SaveAllRecords()
         from = 0;
         at = FSaveFileStreamOpenStartPoz;
     }
+    // A file a recording went on in (a unit changed) holds the samples from the change on.
+    from = std::max(from, FFileFirstSample);
     QByteArray header;
     if (!SettleHeader(header))
         return false;
@@ -1034,6 +1145,7 @@ void TTrendArchive::CloseArchiveFile()
     WriteWaitingRecords();
     FSaveFileStream.reset();
     FHeaderDue = FHeaderCheckDue = false;
+    FFileFirstSample = 0;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
     FRecordingOn = false;
     FActualTrendSavingProgress = false;
@@ -1078,6 +1190,7 @@ bool TTrendArchive::ClearRecords()
     if (FRecordingOn || FActualTrendSavingProgress)
         return false;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+    FFileFirstSample = 0;
     if (FSaveFileStream)
         FSaveFileStreamOpenStartPoz = FSaveFileStream->pos();
     InfoChanged();

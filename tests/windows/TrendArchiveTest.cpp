@@ -213,14 +213,14 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 6.0));
     EXPECT_TRUE(ReadAll(Path()).startsWith(header));
 
-    // The same column in another unit: the file's records would mix them.
+    // The same column in another unit: the file's records would mix them, so
+    // the recording goes on in a new file (AUnitThatChangesWhileRecording...).
     current->SetMeasureUnit(QStringLiteral("A"));
     Sample(T0() + 4 * kSecond, 5.0, 0.008);
-    EXPECT_FALSE(archive.AppendLastRecord(false));
-    EXPECT_FALSE(archive.RecordingOn());
-    EXPECT_TRUE(messages.AskedTexts().startsWith(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)))
-        << messages.AskedTexts().toStdString();
+    EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    EXPECT_TRUE(archive.RecordingOn());
     EXPECT_FALSE(ReadAll(Path()).contains("0,0080"));
+    EXPECT_TRUE(ReadAll(Path(QStringLiteral("trend (2).csv"))).endsWith(";5,0000;0,0080\r\n"));
 
     // A file started with a unit is refused for another one, and for another PV mode.
     archive.CloseArchiveFile();
@@ -238,6 +238,97 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     archive.PVModeText = [] { return QStringLiteral("Level"); };
     settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
     EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+}
+
+// A unit (or the PV mode) that really changes while recording, say the user
+// set the device to other units: the file keeps its records and header, the
+// recording goes on in a new file beside it that no file had, the settings
+// name it, and one message names the column, both headers and both files.
+TEST_F(TrendArchiveTest, AUnitThatChangesWhileRecordingGoesOnInANewFile)
+{
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n";
+    const QByteArray first = header + "2026.03.14 09:26:53;1,0000;4,0000\r\n";
+    // A file of the user's stands where the first new one would go: never overwritten.
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("trend (2).csv")), "the user's\r\n"));
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_EQ(ReadAll(Path()), first);
+
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 3.25, 4.5));
+    EXPECT_TRUE(archive.RecordingOn());
+    EXPECT_EQ(ReadAll(Path()), first) << "the old file keeps what it held";
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), QByteArray("the user's\r\n"));
+    const QString next = Path(QStringLiteral("trend (3).csv"));
+    EXPECT_EQ(ReadAll(next), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Level);Current [mA]\r\n"
+                                        "2026.03.14 09:26:54;3,2500;4,5000\r\n"));
+    EXPECT_EQ(archive.AktFilePath(), next);
+    EXPECT_EQ(settings.CSV_FileSettings()->FilePath(), next) << "a later Start goes on in it";
+    EXPECT_EQ(archive.SavedRecordNum(), 1);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+    const QString old = QDir::toNativeSeparators(Path());
+    EXPECT_EQ(messages.Asked[0].Text,
+              QStringLiteral("The unit of the column \"PV\" changed: it is now \"ft\", the header of \"%1\" has \"m\".\r\n"
+                             "The header of \"%1\":\r\n"
+                             "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n"
+                             "The header of the records from now on:\r\n"
+                             "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Level);Current [mA]\r\n"
+                             "\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                  .arg(old, QDir::toNativeSeparators(next)));
+
+    // The PV mode too; the next file is numbered on.
+    messages.Asked.clear();
+    archive.PVModeText = [] { return QStringLiteral("Distance"); };
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 7.0, 5.0));
+    const QString third = Path(QStringLiteral("trend (4).csv"));
+    EXPECT_EQ(ReadAll(third), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Distance);Current [mA]\r\n"
+                                         "2026.03.14 09:26:55;7,0000;5,0000\r\n"));
+    EXPECT_TRUE(messages.AskedTexts().startsWith(QStringLiteral(
+        "The mode of the column \"PV\" changed: it is now \"Distance\", the header of \"%1\" has \"Level\".")
+                                                     .arg(QDir::toNativeSeparators(next))))
+        << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(next).count("\r\n"), 2);
+
+    // Where no new file can be made (its folder is gone), recording stops and says why.
+    messages.Asked.clear();
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString moved = other.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(dir.path(), moved));
+    settings.DataFieldsMap()->GetItem(1)->SetMeasureUnit(QStringLiteral("A"));
+    Sample(T0() + 3 * kSecond, 8.0, 0.005);
+    EXPECT_FALSE(archive.AppendLastRecord(false));
+    ASSERT_TRUE(QDir().rename(moved, dir.path()));
+    EXPECT_FALSE(archive.RecordingOn());
+    EXPECT_FALSE(archive.IsFileOpen());
+    const QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QStringLiteral("The unit of the column \"Current\" changed"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("a new file beside it could not be made, so the recording was stopped")))
+        << said.toStdString();
+    EXPECT_EQ(ReadAll(third).count("\r\n"), 2) << "no record under the wrong header";
+}
+
+// "Save Trend" into the file a recording went on in writes the samples from
+// the change on only: the earlier ones stand in the old file under their unit.
+TEST_F(TrendArchiveTest, SaveTrendIntoTheNewFileWritesOnlyTheSamplesAfterTheChange)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 4.0));
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 3 * kSecond, 4.0, 4.0));
+    archive.StopRecording();
+    const QByteArray before = ReadAll(Path());
+    const QByteArray after = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n"
+                             "2026.03.14 09:26:55;3,0000;4,0000\r\n2026.03.14 09:26:56;4,0000;4,0000\r\n";
+    ASSERT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), after);
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), after);
+    EXPECT_EQ(ReadAll(Path()), before);
+    EXPECT_EQ(before.count("\r\n"), 3);
 }
 
 struct HeaderCase {
@@ -427,16 +518,24 @@ TEST_F(TrendArchiveTest, AnExistingHeaderIsCheckedOnceTheUnitsHaveCome)
         current->SetMeasureUnit(QString::fromLatin1(unit));
         Sample(T0() + kSecond, 2.0, 5.0);
         const bool same = QByteArray(unit).isEmpty();
-        EXPECT_EQ(archive.AppendLastRecord(false), same);
-        EXPECT_EQ(archive.RecordingOn(), same);
+        EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+        EXPECT_TRUE(archive.RecordingOn());
+        const QByteArray records = "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
         if (same) {
-            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n2026.03.14 09:26:53;1,0000;4,0000\r\n"
-                                                "2026.03.14 09:26:54;2,0000;5,0000\r\n");
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n" + records);
         } else {
-            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n") << "no record under the wrong header";
-            EXPECT_TRUE(messages.AskedTexts().contains(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)));
+            // No record under the wrong header: the waiting ones go into a new file with the unit.
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n");
+            EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))),
+                      "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n" + records);
+            EXPECT_TRUE(messages.AskedTexts().contains(
+                QStringLiteral("The unit of the column \"Current\" changed: it is now \"mA\", the header of \"%1\" has none.")
+                    .arg(QDir::toNativeSeparators(Path()))))
+                << messages.AskedTexts().toStdString();
+            QFile::remove(Path(QStringLiteral("trend (2).csv")));
         }
         archive.CloseArchiveFile();
+        archive.SetAktFilePath(Path());
     }
 }
 

@@ -13,6 +13,8 @@
 #include "devices/gui/NodeWindowsLine.h"
 #include "hart/HARTZorGenMBlock.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,8 +95,10 @@ protected:
             IDevTrendWindow* t = n->DeviceTrendWin();
             auto* trend = dynamic_cast<TGenTrendWindow*>(t);
             const int before = trend ? trend->Samples().SampleCount() : 0;
+            ++inSample;
             if (t)
                 t->UpdateMeasValues(state);
+            --inSample;
             if (trend && trend->Samples().SampleCount() > before)
                 sampledPass[before] = { currentPass, line->Replies().size() };
         };
@@ -198,6 +202,7 @@ protected:
     std::map<uint64_t, size_t> passStart;                    // pass -> first reply index
     std::map<int, std::pair<uint64_t, size_t>> sampledPass;  // sample -> pass, replies seen then
     std::function<void(TBaseHARTNetwork&, int state)> OnProgress;
+    int inSample = 0; // a sample is being taken (within the network's progress event)
 };
 
 // P350 with TOT1 polled, on a line that damages and drops replies: each
@@ -515,6 +520,71 @@ TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
     TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
     EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
     EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
+}
+
+// The device's measuring mode, and with it the PV's unit, changes while
+// recording (as when the user sets it to measure volume): the file keeps its
+// rows and header, the recording goes on in a new file beside it without a
+// pass lost, and the message names the PV column and both headers over the
+// trend window brought to the front (it was minimized).
+TEST_F(ModelTrendArchiveLine, P350UnitChangeWhileRecordingGoesOnInANewFile)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    int from = 0;
+    ASSERT_NO_FATAL_FAILURE(RecordP350(models, QStringLiteral("units.csv"), trend, from));
+    ASSERT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= 2; }, 60000));
+    const QString path = dir.filePath(QStringLiteral("units.csv"));
+    const QString next = dir.filePath(QStringLiteral("units (2).csv"));
+    trend->showMinimized();
+    struct TSeen {
+        TMessageRequest request;
+        bool windowInFront = false;
+        bool withinSample = false;
+    };
+    std::vector<TSeen> seen;
+    messages.Answerer = [&](const TMessageRequest& r) {
+        const bool within = inSample > 0;
+        QApplication::processEvents(); // the window's activation, as a box's own event loop would take it
+        seen.push_back({ r, trend->isVisible() && !trend->isMinimized() && QApplication::activeWindow() == trend, within });
+        return mb_Ok;
+    };
+    ASSERT_TRUE(device->SetParam(1, 2)); // volume
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty() && trend->Archive()->SavedRecordNum() >= 2; }, 60000))
+        << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    messages.Answerer = nullptr;
+
+    ASSERT_EQ(seen.size(), 1u) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(seen[0].request.Kind, mk_Warning);
+    EXPECT_EQ(seen[0].request.Parent, trend);
+    EXPECT_TRUE(seen[0].windowInFront) << "the box stands on the trend window, brought to the front";
+    EXPECT_FALSE(seen[0].withinSample) << "a box open within the network's reply handler holds the polling";
+    const QStringList oldRows = ReadRows(path), newRows = ReadRows(next);
+    ASSERT_GE(oldRows.size(), 3);
+    ASSERT_GE(newRows.size(), 3);
+    const QString text = seen[0].request.Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The unit of the column \"PV\" changed: it is now \""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1\r\n").arg(oldRows[0])) && text.contains(QStringLiteral("\r\n%1\r\n").arg(newRows[0])))
+        << "both headers: " << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(next))))
+        << text.toStdString();
+    EXPECT_TRUE(oldRows[0].contains(QStringLiteral(";PV [m]"))) << oldRows[0].toStdString();
+    EXPECT_FALSE(newRows[0].contains(QStringLiteral(";PV [m]"))) << newRows[0].toStdString();
+    EXPECT_EQ(trend->ArchivePathEdit()->text(), next);
+    // Every sample from the start of the recording on stands once, in order, in one file or the other.
+    const TTrendSamples& samples = trend->Samples();
+    ASSERT_EQ(oldRows.size() - 1 + newRows.size() - 1, samples.SampleCount() - from);
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        const int k = s - from;
+        const QString row = k < oldRows.size() - 1 ? oldRows[1 + k] : newRows[1 + k - (oldRows.size() - 1)];
+        const QStringList cells = row.split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "sample " << s << " column " << series;
+    }
 }
 
 // Recording started before the first pass read anything (units and the PV
