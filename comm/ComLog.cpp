@@ -258,8 +258,47 @@ bool TComLog::OpenAutoAppendFile(const QString& fileName, bool overwrite, QStrin
                                    "is not continued, and was left as it is.")
                               .arg(shown, QString(kFileHeader).replace(QLatin1Char('\t'), QLatin1Char(' '))));
     }
+    // A last row without its line end (a write cut short, or text the user
+    // added) is kept as it stands; the new rows start on a line of their own.
+    QString ended;
+    if (!overwrite && !EndLastLine(*file, &ended, &text))
+        return failed(text);
     FAutoAppendFileStream = std::move(file);
     FAutoAppendToFileModeOn = true;
+    if (!ended.isEmpty())
+        Add_Log(QStringLiteral("WARNING"),
+                TrComLog("The last row of \"%1\" had no whole line end (\"%2\"): it was kept as it is, and the new rows "
+                         "start on a line of their own after it.")
+                    .arg(QDir::toNativeSeparators(fileName), ended),
+                LogClass_Warning);
+    return true;
+}
+
+bool TComLog::EndLastLine(QFile& file, QString* ended, QString* why)
+{
+    constexpr qint64 kLook = 256;
+    const qint64 size = file.size();
+    QByteArray end;
+    if (size > 0 && (!file.seek(std::max<qint64>(0, size - kLook)) || (end = file.read(kLook)).isEmpty())) {
+        *why = TrComLog("\"%1\" could not be read: %2.").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        return false;
+    }
+    if (end.isEmpty() || end.endsWith('\n'))
+        return true;
+    QString text;
+    if (!AppendWhole(file, end.endsWith('\r') ? QByteArrayLiteral("\n") : kLineEnd, &text)) {
+        *why = TrComLog("\"%1\" could not be written: %2.").arg(QDir::toNativeSeparators(file.fileName()), text);
+        return false;
+    }
+    // The row as the message shows it: its last characters, a tab as a blank, other control characters as '?'.
+    QByteArray last = end.mid(end.lastIndexOf('\n') + 1);
+    if (last.endsWith('\r'))
+        last.chop(1);
+    QString row = QString::fromUtf8(last).right(80);
+    for (QChar& c : row)
+        if (c.unicode() < 0x20)
+            c = c == QLatin1Char('\t') ? QLatin1Char(' ') : QLatin1Char('?');
+    *ended = row;
     return true;
 }
 

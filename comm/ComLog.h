@@ -99,7 +99,8 @@ public:
     // with the header and the rows held, through SaveFileSafely (a failure leaves
     // the old file as it was), or continues one that starts with the header. The
     // file is then appended to in place under the rules of InPlaceFile.h; why says
-    // what failed.
+    // what failed. A continued file whose last row has no line end keeps that
+    // row; it gets its line end, and a "WARNING" row says so.
     bool OpenAutoAppendFile(const QString& fileName, bool overwrite, QString* why = nullptr);
     void CloseAutoAppendFile();
     bool AutoAppendToFileModeOn() const { return FAutoAppendToFileModeOn; }
@@ -120,6 +121,9 @@ private:
     void AppendToFile(const TLogRow& row);
     // The header and every row held, as a file holds them.
     QByteArray HeaderAndRows() const;
+    // Ends a last row that has no line end; ended gets that row's text (empty
+    // when the file ended with a line end), why what failed.
+    static bool EndLastLine(QFile& file, QString* ended, QString* why);
 
     int FLogFormID;
     bool FVisible;

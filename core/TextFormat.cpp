@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -917,6 +918,118 @@ bool TryStrToDateTimeFmt(const QString& text, const QString& pattern, TDateTime&
         return false;
     value = EncodeFromParts(date, time);
     return true;
+}
+
+namespace {
+
+// Walks a pattern over text as FormatDateTime writes it, trying each width an
+// unpadded field and each name a named one may have.
+class DateTimeStartWalk {
+public:
+    DateTimeStartWalk(const QString& text, const QString& pattern, const TFormatSettings& fs, TDateTimeTextStart& out)
+        : text_(text), pattern_(pattern), fs_(fs), out_(out)
+    {
+    }
+
+    void Walk(int i, int pos, bool afterHour)
+    {
+        if (i >= pattern_.size()) {
+            out_.Ends.push_back(pos);
+            return;
+        }
+        if (pos >= text_.size()) {
+            out_.Partial = true;
+            return;
+        }
+        if (IsQuote(pattern_[i])) {
+            const int next = SkipQuoted(pattern_, i);
+            Expect(pattern_.mid(i + 1, next - i - 1).remove(pattern_[i]), next, pos, afterHour);
+            return;
+        }
+        const DateField f = FieldAt(pattern_, i, afterHour);
+        if (f.kind == 0) {
+            Expect(QString(SeparatorFor(pattern_[i], fs_)), i + 1, pos, afterHour);
+            return;
+        }
+        const int next = i + f.count;
+        const bool hour = f.kind == 'h';
+        if (f.name) {
+            const bool month = f.kind == 'M';
+            const char* const* names = month ? (f.width == 3 ? kShortMonths : kLongMonths)
+                                             : (f.width == 3 ? kShortDays : kLongDays);
+            for (int k = 0; k < (month ? 12 : 7); ++k)
+                Expect(QLatin1String(names[k]), next, pos, hour);
+            return;
+        }
+        Digits(f, next, pos, hour);
+    }
+
+private:
+    void Expect(const QString& literal, int next, int pos, bool afterHour)
+    {
+        const QString here = text_.mid(pos, literal.size());
+        if (here.size() < literal.size()) {
+            out_.Partial = out_.Partial || literal.startsWith(here);
+            return;
+        }
+        if (here == literal)
+            Walk(next, pos + int(literal.size()), afterHour);
+    }
+
+    // Padded fields take exactly their width, unpadded ones as many digits as
+    // the value has; a value outside the field's range is no date-time.
+    void Digits(const DateField& f, int next, int pos, bool hour)
+    {
+        int lo = 0, hi = 59;
+        switch (f.kind) {
+        case 'y': lo = f.width == 2 ? 0 : 1; hi = f.width == 2 ? 99 : 9999; break;
+        case 'M': lo = 1; hi = 12; break;
+        case 'd': lo = 1; hi = 31; break;
+        case 'h': hi = 23; break;
+        case 'z': hi = 999; break;
+        default: break;
+        }
+        const int most = f.width == 1 ? (f.kind == 'z' ? 3 : 2) : f.width;
+        for (int count = f.width == 1 ? 1 : f.width; count <= most; ++count) {
+            int have = 0, value = 0;
+            while (have < count && pos + have < text_.size() && text_[pos + have].unicode() >= '0'
+                   && text_[pos + have].unicode() <= '9') {
+                value = value * 10 + (text_[pos + have].unicode() - '0');
+                ++have;
+            }
+            if (f.width == 1 && count > 1 && have > 0 && text_[pos] == QLatin1Char('0'))
+                continue; // unpadded: no leading zero
+            if (have == count) {
+                if (value >= lo && value <= hi)
+                    Walk(next, pos + count, hour);
+                continue;
+            }
+            if (pos + have < text_.size())
+                continue;
+            // The text ends within the field: some value with these first digits must fit.
+            int scale = 1;
+            for (int k = have; k < count; ++k)
+                scale *= 10;
+            if (value * scale <= hi && value * scale + scale - 1 >= lo)
+                out_.Partial = true;
+        }
+    }
+
+    const QString& text_;
+    const QString& pattern_;
+    const TFormatSettings& fs_;
+    TDateTimeTextStart& out_;
+};
+
+} // namespace
+
+TDateTimeTextStart MatchDateTimeTextStart(const QString& text, const QString& pattern, const TFormatSettings& fs)
+{
+    TDateTimeTextStart out;
+    DateTimeStartWalk(text, pattern, fs, out).Walk(0, 0, false);
+    std::sort(out.Ends.begin(), out.Ends.end());
+    out.Ends.erase(std::unique(out.Ends.begin(), out.Ends.end()), out.Ends.end());
+    return out;
 }
 
 QChar SystemDecimalSeparator()

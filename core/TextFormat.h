@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <vector>
 
 struct TFormatSettings {
     QChar DecimalSeparator = QLatin1Char('.');
@@ -68,6 +69,16 @@ QString FormatDateTime(const QString& pattern, TDateTime value, const TFormatSet
 // names excluded), in the pattern's own field order whatever the locale.
 bool TryStrToDateTimeFmt(const QString& text, const QString& pattern, TDateTime& value,
                          const TFormatSettings& fs = {});
+
+// How text can begin with a date-time that FormatDateTime(pattern, ., fs)
+// writes, each numeric field in its digits and range (month 1-12, day 1-31,
+// hour 0-23, minute and second 0-59): Ends holds each length a whole one at
+// its start can have, Partial whether text ends within one.
+struct TDateTimeTextStart {
+    std::vector<int> Ends;
+    bool Partial = false;
+};
+TDateTimeTextStart MatchDateTimeTextStart(const QString& text, const QString& pattern, const TFormatSettings& fs = {});
 
 // The user locale's decimal separator.
 QChar SystemDecimalSeparator();

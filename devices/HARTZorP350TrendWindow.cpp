@@ -8,7 +8,6 @@
 
 #include <QFormLayout>
 #include <QLabel>
-#include <qcustomplot.h>
 
 THARTZorP350TrendWindow::THARTZorP350TrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDevID, QWidget* parent)
     : THARTZorGenTrendWindow(node, MyNodeID, MyDevID, parent)
@@ -20,8 +19,6 @@ THARTZorP350TrendWindow::THARTZorP350TrendWindow(TDev_HartGeneric* node, int MyN
     LastValuesLayout()->addRow(tr("Primary value:"), FPrimary);
     LastValuesLayout()->addRow(tr("Current:"), FCurrent);
     LastValuesLayout()->addRow(tr("Level:"), FLevel);
-    // After the base's own handler, which toggles the series.
-    connect(TrendChart(), &QCustomPlot::legendClick, this, [this] { LegendClicked(); });
 }
 
 THARTZorP350TrendWindow::~THARTZorP350TrendWindow()
@@ -68,6 +65,13 @@ void THARTZorP350TrendWindow::LegendClicked()
         p->SetChecked(SeriesActive(FTOT1Series));
     if (TPollingParamItem* p = PolledParam(kAmplParamNumber); p && FAmplSeries >= 0)
         p->SetChecked(SeriesActive(FAmplSeries));
+}
+
+// What the window shows, it reads: however a series came to show.
+void THARTZorP350TrendWindow::SeriesActiveChanged(int index)
+{
+    if (index >= 0 && (index == FTOT1Series || index == FAmplSeries))
+        LegendClicked();
 }
 
 void THARTZorP350TrendWindow::RefreshSeriesUnits()

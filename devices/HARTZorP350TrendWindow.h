@@ -24,10 +24,12 @@ public:
     QString PrimaryText() const;
     QString CurrentText() const;
     QString LevelText() const;
-    // What a click on a legend entry does after the base toggled the series.
+    // Marks TOT1 and the echo amplitude for polling while their series show
+    // (after a legend click, the Series menu, Show All or Hide All).
     void LegendClicked();
 
 protected:
+    void SeriesActiveChanged(int index) override;
     bool AddNewMeasValues() override;
     void CreateExtraAxesAndSeries() override;
     void RefreshSeriesUnits() override;

@@ -4,8 +4,9 @@
 // without a header, is no header and its last row is whole), a refused file
 // keeps every byte, and an accepted one keeps its whole rows and grows by the
 // new record: a last row without its line end (a write cut short after our
-// last CR LF, no longer than a row of ours) is completed when all but its
-// line end is there, else cut off; any other tail refuses the file.
+// last CR LF, no longer than a row of ours, the start of a row as these
+// settings write it) is completed when all but its line end is there, else
+// cut off; any other tail refuses the file.
 #include "FuzzFiles.h"
 #include "TrendFuzzCommon.h"
 
@@ -13,6 +14,72 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// The start of a record of these settings ("yyyy.mm.dd hh:mm:ss", values with
+// a decimal comma), judged here place by place, apart from the archive's reader.
+bool StampStart(const QString& t, QChar timeSep)
+{
+    static const QString largest = QStringLiteral("9999.19.39 29:59:59"); // the largest digit of each place
+    for (qsizetype i = 0; i < t.size() && i < largest.size(); ++i) {
+        const QChar want = largest[i] == QLatin1Char(':') ? timeSep : largest[i];
+        if (largest[i].isDigit() ? !(t[i].unicode() >= '0' && t[i] <= largest[i]) : t[i] != want)
+            return false;
+    }
+    const auto whole = [&](qsizetype at, int lo, int hi) {
+        if (t.size() < at + 2)
+            return true;
+        const int v = t.mid(at, 2).toInt();
+        return v >= lo && v <= hi;
+    };
+    return (t.size() < 4 || t.left(4) != QLatin1String("0000")) && whole(5, 1, 12) && whole(8, 1, 31)
+           && whole(11, 0, 23);
+}
+
+bool ValueStart(const QString& token, bool whole)
+{
+    static const QRegularExpression wholeValue(QStringLiteral(
+        "^(null|INF|-INF|NAN|-?(0|[1-9][0-9]{0,18}),[0-9]{4}|-?[1-9](,[0-9]{1,14})?E(1[89]|[2-9][0-9]|[12][0-9][0-9]|30[0-8]))$"));
+    static const QRegularExpression partValue(QStringLiteral(
+        "^(|-|n|nu|nul|null|I|IN|INF|-I|-IN|-INF|N|NA|NAN|-?(0|[1-9][0-9]{0,18})(,[0-9]{0,4})?|-?[1-9],[0-9]{0,14}"
+        "|-?[1-9](,[0-9]{1,14})?E([1-9][0-9]?|[12][0-9][0-9]|30[0-8])?)$"));
+    if (token == QLatin1String("-0,0000"))
+        return false;
+    return (whole ? wholeValue : partValue).match(token).hasMatch();
+}
+
+bool RowStart(const QByteArray& tail, QChar sep, QChar timeSep, int fields)
+{
+    for (const char c : tail)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    const QString t = QString::fromLatin1(tail);
+    if (!StampStart(t, timeSep))
+        return false;
+    if (t.size() <= 19)
+        return true;
+    QString rest = t.mid(19);
+    for (int f = 0; f < fields; ++f) {
+        if (rest.isEmpty())
+            return true;
+        if (rest[0] != sep)
+            return false;
+        rest.remove(0, 1);
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("^[^%1\r]*").arg(QRegularExpression::escape(QString(sep)))).match(rest);
+        const QString token = m.captured(0);
+        const bool ends = token.size() < rest.size();
+        if (!ValueStart(token, ends))
+            return false;
+        if (!ends)
+            return true;
+        rest.remove(0, token.size());
+    }
+    return rest.isEmpty() || rest == QLatin1String("\r");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -67,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray tail = file.mid(lastLf + 1);
     const qsizetype longest = 19 + ((options & 8) ? 1 : 2) * (1 + 24) + 2;
     const bool tornRow = lastLf >= 1 && file.at(lastLf - 1) == '\r' && tail.size() <= longest
-        && !tail.left(tail.size() - 1).contains('\r');
+        && !tail.left(tail.size() - 1).contains('\r')
+        && RowStart(tail, sep, csv->TimeSeparator(), (options & 8) ? 1 : 2);
     const bool acceptable = csv->SeparatorsAreConsistent()
         && (file.isEmpty()
             || (headerOn ? (first == header || (afterCaption(first) == afterCaption(header) && sameTimeCell(first)))
@@ -89,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray now = ReadFuzzFile(path);
     QByteArray expectedStart = file.isEmpty() && headerOn ? header.toUtf8() : file;
     if (!file.isEmpty() && !wholeRows)
-        expectedStart = file.endsWith('\r') ? file + "\n" : tornRow ? file.left(lastLf + 1) : file + "\r\n";
+        expectedStart = tornRow ? (file.endsWith('\r') ? file + "\n" : file.left(lastLf + 1))
+                                : file.endsWith('\r') ? file + "\n" : file + "\r\n";
     if (!now.startsWith(expectedStart) || now.size() == expectedStart.size() || !now.endsWith("\r\n"))
         std::abort();
     return 0;

@@ -115,7 +115,13 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
     FArchive->UnitAwaited = [this](int field) { return UnitAwaited(field); };
     FArchive->PVModeAwaited = [this] { return PVModeAwaited(); };
     FArchive->OnArchiveInfoChanged = [this] { RefreshArchiveInfo(); };
-    FArchive->OnProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // "Save Trend" keeps the window alive while it writes. A sample's record is
+    // written from the network's reply handler: events processed there would
+    // open the boxes told meanwhile inside it and hold the polling until they close.
+    FArchive->OnProcessMessages = [this] {
+        if (FUpdateCount == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     FArchive->OnSaveProgress = [this](bool busy, int position, int maximum) {
         if (busy && !FProgress) {
             FProgress = new QProgressDialog(tr("Please wait!"), QString(), 0, std::max(maximum, 1), this);
@@ -639,6 +645,7 @@ void TGenTrendWindow::SetSeriesActive(int index, bool active)
     s.MenuAction->setChecked(active);
     if (QCPPlottableLegendItem* entry = FChart->legend->itemWithPlottable(s.Graph))
         entry->setTextColor(active ? Qt::black : Qt::gray);
+    SeriesActiveChanged(index);
     RelayoutAxes();
     // A series shown again brings its axis to its samples at once, not at the next sample.
     if (FBottomAxisAuto || FValueAxesAuto)
@@ -1206,6 +1213,9 @@ void TGenTrendWindow::RefreshRecordingControls()
 
 void TGenTrendWindow::RefreshArchiveInfo()
 {
+    // A recording whose unit changed goes on in another file: the path shows it.
+    if (!FArchive->AktFilePath().isEmpty() && FArchivePathEdit->text() != FArchive->AktFilePath())
+        FArchivePathEdit->setText(FArchive->AktFilePath());
     const int samples = FSamples.SampleCount();
     FTrendSizeLabel->setText(samples > 0 ? Format(QStringLiteral("%0.2d"), { samples }) : QStringLiteral("-"));
     FSavedRecordsLabel->setText(TwoDigitsOrDash(FArchive->SavedRecordNum()));
@@ -1232,10 +1242,19 @@ void TGenTrendWindow::RefreshArchiveInfo()
 void TGenTrendWindow::Tell(TMsgKind kind, const QString& text)
 {
     if (FUpdateCount == 0) {
-        ShowMessage(this, kind, text);
+        TellInFront(kind, text);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, kind, text] { ShowMessage(this, kind, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, kind, text] { TellInFront(kind, text); }, Qt::QueuedConnection);
+}
+
+// What the archive reports may come while the window is behind others,
+// minimized or hidden (recording goes on then): the window comes to the front
+// first, so the box that stands on it is seen.
+void TGenTrendWindow::TellInFront(TMsgKind kind, const QString& text)
+{
+    Show();
+    ShowMessage(this, kind, text);
 }
 
 // --- panels, identity, diagram settings ----------------------------------

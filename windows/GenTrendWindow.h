@@ -139,6 +139,9 @@ protected:
     // Whether the sampler takes values of the series (every series unless the
     // model says otherwise); a sampled series' unit is awaited until it comes.
     virtual bool SeriesSampled(int index) const;
+    // A series was shown or hidden (legend, Series menu, Show All, Hide All):
+    // a model reads what its window shows.
+    virtual void SeriesActiveChanged(int /*index*/) {}
     virtual void RefreshLeftAxisTitle();
     virtual void TrendWinAfterShow();
 
@@ -190,6 +193,7 @@ private:
 
     // Shows a message now, or after the sample being taken.
     void Tell(TMsgKind kind, const QString& text);
+    void TellInFront(TMsgKind kind, const QString& text);
     // What the archive's header waits for: a unit or the PV mode that no reply has brought yet.
     bool UnitAwaited(int seriesIndex) const;
     bool PVModeAwaited() const;

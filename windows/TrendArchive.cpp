@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStringDecoder>
 
@@ -56,6 +57,98 @@ QString LineWithoutEnd(QString line)
     while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
+}
+
+// A file's bytes as a message shows them: control characters as '?', a long run shortened.
+QString ShownBytes(const QByteArray& bytes)
+{
+    constexpr qsizetype kShown = 80;
+    QString text = QString::fromUtf8(bytes.left(kShown));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c == QChar(0x7F))
+            c = QLatin1Char('?');
+    return bytes.size() > kShown ? text + QStringLiteral("...") : text;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// The general form of a value stands for 1E18 and more, up to the largest double.
+bool ExponentOfOurs(const QString& digits, bool whole)
+{
+    for (int e = 18; e <= 308; ++e) {
+        const QString text = QString::number(e);
+        if (whole ? text == digits : text.startsWith(digits))
+            return true;
+    }
+    return false;
+}
+
+// Whether token is (whole) or can still become (not whole) a value as a
+// record writes it: "null", a "%0.4f" number with the decimal separator dec,
+// the general form it takes from 1E18 on, or INF, -INF, NAN.
+bool ValueTextOfOurs(const QString& token, bool whole, QChar dec)
+{
+    for (const char* word : { "null", "INF", "-INF", "NAN" })
+        if (whole ? token == QLatin1String(word) : QString::fromLatin1(word).startsWith(token))
+            return true;
+    const qsizetype intFrom = token.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype i = intFrom;
+    while (i < token.size() && IsAsciiDigit(token[i]))
+        ++i;
+    const qsizetype intDigits = i - intFrom;
+    if (intDigits == 0)
+        return !whole && i == token.size();
+    if ((intDigits > 1 && token[intFrom] == QLatin1Char('0')) || intDigits > 19)
+        return false;
+    if (i == token.size())
+        return !whole;
+    // A mantissa of the general form has one digit before the separator.
+    const bool mantissa = intDigits == 1 && token[intFrom] != QLatin1Char('0');
+    qsizetype fraction = -1;
+    if (token[i] == dec) {
+        const qsizetype from = ++i;
+        while (i < token.size() && IsAsciiDigit(token[i]))
+            ++i;
+        fraction = i - from;
+        if (i == token.size()) {
+            // A value that rounds to zero is written without its sign: "-0,0000" is no value of ours.
+            const bool signedZero = intFrom == 1 && fraction == 4
+                                    && std::all_of(token.begin() + intFrom, token.end(),
+                                                   [dec](QChar c) { return c == QLatin1Char('0') || c == dec; });
+            if (whole)
+                return fraction == 4 && !signedZero;
+            return (fraction <= 4 && !signedZero) || (mantissa && fraction <= 14);
+        }
+    }
+    if (token[i] != QLatin1Char('E') || !mantissa || fraction == 0 || fraction > 14)
+        return false;
+    return ExponentOfOurs(token.mid(i + 1), whole);
+}
+
+// Whether rest, what follows a time stamp, is (the start of) the values of a
+// record: `fields` values, each after the list separator, then CR.
+bool ValuesOfOurs(QString rest, int fields, QChar sep, QChar dec)
+{
+    for (int field = 0; field < fields; ++field) {
+        if (rest.isEmpty())
+            return true;
+        if (rest[0] != sep)
+            return false;
+        rest.remove(0, 1);
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != sep && rest[end] != QLatin1Char('\r'))
+            ++end;
+        const bool whole = end < rest.size();
+        if (!ValueTextOfOurs(rest.left(end), whole, dec))
+            return false;
+        if (!whole)
+            return true;
+        rest.remove(0, end);
+    }
+    return rest.isEmpty() || rest == QStringLiteral("\r");
 }
 
 qint64 StorageFreeSpace(const QString& folder)
@@ -313,18 +406,15 @@ int TTrendArchive::OpenArchiveFile()
         // A header that waits for its units is built, or checked, with the first records.
         if (HeaderWaiting())
             return arc_Ok;
-        // The settings may have changed since the file was opened.
+        // The settings, or a unit or mode of the device, may have changed since the file was opened.
         std::vector<THeaderColumn> merged;
-        const bool keeps = headerOn ? !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr)
-                                          && ColumnsAccept(FAktHeaderColumns, merged)
-                                    : FAktHeaderStr.isEmpty();
-        if (keeps) {
+        if (OpenHeaderSuits(merged)) {
             // Units and modes that came with the samples are held to from now on.
             FAktHeaderColumns = merged;
             return arc_Ok;
         }
         if (!HoldsHeaderAlone(*FSaveFileStream)) {
-            FLastWhy = TrTrendArchive("The file holds records under another header.");
+            FLastWhy = TrTrendArchive("The file holds records under another header.") + kCrLf + HeaderChangeText();
             CloseArchiveFile();
             return arc_UnsuitableFormat;
         }
@@ -428,6 +518,133 @@ int TTrendArchive::OpenArchiveFile()
     return arc_Ok;
 }
 
+bool TTrendArchive::OpenHeaderSuits(std::vector<THeaderColumn>& merged) const
+{
+    if (!FSettings->IncludeDateFieldHeader())
+        return FAktHeaderStr.isEmpty();
+    return !FAktHeaderStr.isEmpty() && TimeCellAccepts(FAktHeaderStr) && ColumnsAccept(FAktHeaderColumns, merged);
+}
+
+QString TTrendArchive::HeaderChangeText() const
+{
+    const QString path = QDir::toNativeSeparators(FAktFilePath);
+    const std::vector<THeaderColumn> now = WantedColumns();
+    auto quoted = [](const QString& text) { return QStringLiteral("\"%1\"").arg(text); };
+    QStringList changes;
+    if (now.size() == FAktHeaderColumns.size()) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            const THeaderColumn& had = FAktHeaderColumns[i];
+            const THeaderColumn& is = now[i];
+            if (had.Name != is.Name)
+                continue;
+            if (had.Unit != is.Unit && !is.UnitOpen)
+                changes << TrTrendArchive("The unit of the column \"%1\" changed: it is now %2, the header of \"%3\" "
+                                          "has %4.")
+                               .arg(is.Name, is.Unit.isEmpty() ? TrTrendArchive("none") : quoted(is.Unit), path,
+                                    had.Unit.isEmpty() ? TrTrendArchive("none") : quoted(had.Unit));
+            if (had.Mode != is.Mode && !is.ModeOpen)
+                changes << TrTrendArchive("The mode of the column \"%1\" changed: it is now %2, the header of \"%3\" "
+                                          "has %4.")
+                               .arg(is.Name, is.Mode.isEmpty() ? TrTrendArchive("none") : quoted(is.Mode), path,
+                                    had.Mode.isEmpty() ? TrTrendArchive("none") : quoted(had.Mode));
+        }
+    }
+    if (!FSettings->IncludeDateFieldHeader())
+        return TrTrendArchive("The header of \"%1\":\r\n%2\r\nThese settings write no header.")
+            .arg(path, LineWithoutEnd(FAktHeaderStr));
+    if (changes.isEmpty())
+        changes << TrTrendArchive("The header these settings write differs from the file's.");
+    return changes.join(kCrLf) + kCrLf
+           + TrTrendArchive("The header of \"%1\":\r\n%2\r\nThe header of the records from now on:\r\n%3")
+                 .arg(path, LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+}
+
+QString TTrendArchive::FreeFileBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // "trend.csv" goes on in "trend (2).csv", that one in "trend (3).csv".
+    static const QRegularExpression kNumbered(QStringLiteral("^(.*) \\((\\d{1,6})\\)$"));
+    int number = 2;
+    if (const QRegularExpressionMatch m = kNumbered.match(stem); m.hasMatch()) {
+        stem = m.captured(1);
+        number = m.captured(2).toInt() + 1;
+    }
+    for (const int last = number + 1000; number < last; ++number) {
+        const QString name = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem, QString::number(number), suffix));
+        const QFileInfo candidate(name);
+        if (!candidate.exists() && !candidate.isSymLink())
+            return name;
+    }
+    return QString();
+}
+
+bool TTrendArchive::ContinueInNewFile()
+{
+    const QString oldPath = FAktFilePath;
+    const QString shownOld = QDir::toNativeSeparators(oldPath);
+    const QString change = HeaderChangeText();
+    const int written = FLastSavedRecordINum;
+    const int from = FRecordFromIndex;
+    // The old file keeps every whole row; the records from now on go into a
+    // file of their own beside it, never one that is there already.
+    FSaveFileStream.reset();
+    FHeaderDue = FHeaderCheckDue = false;
+    const QString next = FreeFileBeside(oldPath);
+    FAktFilePath = next;
+    const int opened = next.isEmpty() ? int(arc_CreateFailed) : OpenArchiveFile();
+    if (opened != arc_Ok) {
+        const QString why = ArchiveErrorMessage(opened);
+        FAktFilePath = oldPath;
+        FailRecording(change + kCrLf
+                      + TrTrendArchive("\"%1\" keeps its records; a new file beside it could not be made, so the "
+                                       "recording was stopped.")
+                            .arg(shownOld)
+                      + kCrLf + why);
+        return false;
+    }
+    // Only the records not yet written go into the new file.
+    FLastSavedRecordINum = written;
+    FRecordFromIndex = from;
+    FFileFirstSample = std::max(0, from >= 0 ? std::max(written + 1, from) : MeasuredRecordNum() - 1);
+    FRecordsWaited = 0;
+    FSettings->CSV_FileSettings()->SetFilePath(next);
+    Tell(mk_Warning, change + kCrLf
+                         + TrTrendArchive("\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                               .arg(shownOld, QDir::toNativeSeparators(next)));
+    InfoChanged();
+    return true;
+}
+
+bool TTrendArchive::TailStartsARow(const QByteArray& tail) const
+{
+    // A record is ASCII: digits, month and day names, separators.
+    if (std::any_of(tail.begin(), tail.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return false;
+    const QString text = QString::fromLatin1(tail);
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const TDateTimeTextStart stamp
+        = MatchDateTimeTextStart(text, csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat(), csv->FormatSettings());
+    if (stamp.Partial)
+        return true;
+    int fields = 0;
+    for (int i = 0; i < FSettings->DataFieldsMap()->Count(); ++i)
+        fields += FSettings->DataFieldsMap()->GetItem(i)->Active() ? 1 : 0;
+    return std::any_of(stamp.Ends.begin(), stamp.Ends.end(), [&](int end) {
+        return ValuesOfOurs(text.mid(end), fields, csv->ListItemSeparator(), csv->DecimalSeparator());
+    });
+}
+
+QString TTrendArchive::RowFormText() const
+{
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    return TrTrendArchive("A row of these settings starts with its time stamp as \"%1\", then \"%2\" and each "
+                          "value as \"%3\" or \"null\".")
+        .arg(csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat(), QString(csv->ListItemSeparator()),
+             Format(QStringLiteral("%0.4f"), { -12.5 }, csv->FormatSettings()));
+}
+
 bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
 {
     const qint64 size = file.size();
@@ -453,9 +670,10 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
     if (!headerOn) {
         const QString bytes = lf < 0 && window < size ? TrTrendArchive("more than %1").arg(window)
                                                       : QString::number(tail.size());
-        FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end, left by a write "
-                                  "cut short). Records appended to it would join that row.")
-                       .arg(path, bytes)
+        FLastWhy = TrTrendArchive("The last row of \"%1\" is not whole (%2 bytes without a line end: \"%3\"). "
+                                  "Records appended to it would join that row, and a file without this program's "
+                                  "header is never cut back.")
+                       .arg(path, bytes, ShownBytes(tail))
                    + kept;
         return false;
     }
@@ -467,10 +685,14 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
+        Tell(mk_Information, TrTrendArchive("The header of the archive \"%1\" had no whole line end (left by a "
+                                            "write cut short): it was completed, and the new records follow it.")
+                                 .arg(path));
         return true;
     }
     // A row cut short by a write of ours follows our last CR LF, is no longer
-    // than the longest row these settings write and holds no line end.
+    // than the longest row these settings write, holds no line end and is the
+    // start of a row as these settings write it.
     const QString tailBytes = QString::number(tail.size());
     if (innerCr)
         why = TrTrendArchive("The end of \"%1\" holds rows ended by a CR alone (in its last %2 bytes, which no LF "
@@ -484,6 +706,11 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         why = TrTrendArchive("The last line end of \"%1\" is no CR LF, which this program writes: the %2 bytes after "
                              "it are no row of its own cut short.")
                   .arg(path, tailBytes);
+    else if (!TailStartsARow(tail))
+        why = TrTrendArchive("The end of \"%1\" is no row of this program cut short: \"%2\" (%3 bytes without a "
+                             "line end). ")
+                  .arg(path, ShownBytes(tail), tailBytes)
+              + RowFormText();
     if (!why.isEmpty()) {
         FLastWhy = why + kept;
         return false;
@@ -494,6 +721,9 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
+        Tell(mk_Information, TrTrendArchive("The last row of the archive \"%1\" had no LF after its CR (left by a "
+                                            "write cut short): the LF was added, and the new records follow it.")
+                                 .arg(path));
         return true;
     }
     if (!file.resize(size - tail.size())) {
@@ -501,9 +731,9 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         return false;
     }
     Tell(mk_Warning, TrTrendArchive("The last row of the archive \"%1\" was not whole (%2 bytes without a line end, "
-                                    "left by a write cut short).\r\nThe file was cut back to its last whole row; "
-                                    "the new records follow it.")
-                         .arg(path, tailBytes));
+                                    "left by a write cut short: \"%3\").\r\nThe file was cut back to its last whole "
+                                    "row; the new records follow it.")
+                         .arg(path, tailBytes, ShownBytes(tail)));
     return true;
 }
 
@@ -701,6 +931,12 @@ bool TTrendArchive::WriteDueRecords()
         ++FRecordsWaited;
         return true;
     }
+    // The units an existing header waited for have come: another one than the
+    // header's puts the records into a new file (whose header may wait again).
+    std::vector<THeaderColumn> columns;
+    bool provisional = false;
+    if (FHeaderCheckDue && !HeaderLineAccepts(FAktHeaderStr, columns, provisional))
+        return ContinueInNewFile() && WriteDueRecords();
     QByteArray bytes;
     if (!SettleHeader(bytes))
         return false;
@@ -751,6 +987,12 @@ bool TTrendArchive::AppendLastRecord(bool starting)
         FRecordFromIndex = -1;
         FRecordsWaited = 0;
     }
+    // A unit or mode that changed while recording: the file's records keep
+    // their header, the recording goes on in a new file beside it.
+    std::vector<THeaderColumn> merged;
+    if (!starting && FSaveFileStream && !HeaderWaiting() && !OpenHeaderSuits(merged)
+        && !HoldsHeaderAlone(*FSaveFileStream) && !ContinueInNewFile())
+        return false;
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
         FRecordingOn = false;
@@ -820,6 +1062,8 @@ bool TTrendArchive::SaveAllRecords()
         from = 0;
         at = FSaveFileStreamOpenStartPoz;
     }
+    // A file a recording went on in (a unit changed) holds the samples from the change on.
+    from = std::max(from, FFileFirstSample);
     QByteArray header;
     if (!SettleHeader(header))
         return false;
@@ -901,6 +1145,7 @@ void TTrendArchive::CloseArchiveFile()
     WriteWaitingRecords();
     FSaveFileStream.reset();
     FHeaderDue = FHeaderCheckDue = false;
+    FFileFirstSample = 0;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
     FRecordingOn = false;
     FActualTrendSavingProgress = false;
@@ -945,6 +1190,7 @@ bool TTrendArchive::ClearRecords()
     if (FRecordingOn || FActualTrendSavingProgress)
         return false;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+    FFileFirstSample = 0;
     if (FSaveFileStream)
         FSaveFileStreamOpenStartPoz = FSaveFileStream->pos();
     InfoChanged();

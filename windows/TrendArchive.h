@@ -152,12 +152,31 @@ private:
     // back to its last whole row; false, the file untouched, when its tail is
     // no row of ours cut short or it cannot be cut.
     bool CutTornTail(QFile& file, bool headerOn);
+    // Whether the bytes after the last line end are the start of a record as
+    // these settings write it: its time stamp in their form, their separators,
+    // the number form of the records (a row of ours cut short).
+    bool TailStartsARow(const QByteArray& tail) const;
+    // How a record of these settings looks, for a refusal.
+    QString RowFormText() const;
     // The open file holds the remembered header and nothing after its line end.
     bool HoldsHeaderAlone(QFile& file) const;
     QByteArray RecordBytes(int index) const;
     // The header still to write, or the awaited units to check, before the
     // waiting records go out; false when the file's header refuses them.
     bool SettleHeader(QByteArray& prefix);
+    // The open file's header still suits the settings and the units and modes
+    // the device gives; merged as ColumnsAccept gives it.
+    bool OpenHeaderSuits(std::vector<THeaderColumn>& merged) const;
+    // Which column's unit or mode changed, and both headers, for the user.
+    QString HeaderChangeText() const;
+    // A name beside path that no file has: "trend.csv" -> "trend (2).csv";
+    // empty when none is found.
+    static QString FreeFileBeside(const QString& path);
+    // A unit or mode changed while recording: the open file keeps its rows
+    // and header, the recording goes on in a new file beside it, which the
+    // settings then name; says so. False, recording stopped, when no new file
+    // can be made.
+    bool ContinueInNewFile();
     // Writes the records from the first not yet written to the newest.
     bool WriteDueRecords();
     // Stop or close: records that wait for the header's units go out as they stand.
@@ -181,6 +200,7 @@ private:
     bool FHeaderCheckDue = false; // an existing header's awaited units are to be checked
     int FRecordsWaited = 0;
     int FRecordFromIndex = -1;    // the first sample this recording archives, -1 until its first record
+    int FFileFirstSample = 0;     // the first sample the open file may hold (a file a recording went on in)
     QString FLastWhy;             // why the last open or write failed (file and system reason)
     int FSavedRecordNum = -1;
     int FLastSavedRecordINum = -1;

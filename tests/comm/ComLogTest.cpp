@@ -270,6 +270,53 @@ TEST(ComLog, ContinuesOnlyItsOwnFiles)
     EXPECT_TRUE(log.AutoAppendFileOverWriteOn());
 }
 
+// Continuing a log of ours whose last row has no line end: the row stays as
+// it is (it may be the user's text, or a row of ours cut short), it gets its
+// line end, a warning row names the file and the row, and the new rows start
+// on a line of their own. Nothing of the file is removed.
+TEST(ComLog, ContinuingAFileWhoseLastRowIsTornStartsOnANewLine)
+{
+    const QByteArray start = "System Time\tClass\tMessage\r\n06:29:09\tRX\trow one\r\n";
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        QByteArray ending; // what ends the kept row
+        const char* shown; // the row as the warning shows it; empty: no warning
+    } cases[] = {
+        { "text of the user", "TORN ROW", "\r\n", "TORN ROW" },
+        { "a row of ours cut short", "06:29:10\tRX\tro", "\r\n", "06:29:10 RX ro" },
+        { "a row without its LF", "06:29:10\tRX\trow\r", "\n", "06:29:10 RX row" },
+        { "a whole last row", "", "", "" },
+        { "a row ended by LF alone", "06:29:10\tRX\trow\n", "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("torn.txt"));
+        WriteAll(path, start + c.tail);
+        TComLog log;
+        ASSERT_TRUE(log.OpenAutoAppendFile(path, false));
+        log.Add_Log(QStringLiteral("RX"), QStringLiteral("row two"), LogClass_AutoByClassName);
+        const QByteArray data = ReadAll(path);
+        ASSERT_TRUE(data.startsWith(start + c.tail + c.ending)) << data.toStdString();
+        QList<QByteArray> added = data.mid(start.size() + c.tail.size() + c.ending.size()).split('\n');
+        ASSERT_EQ(added.takeLast(), QByteArray());
+        ASSERT_EQ(added.size(), *c.shown ? 2 : 1) << data.toStdString();
+        EXPECT_TRUE(kTimeRe.match(QString::fromUtf8(added.last().left(8))).hasMatch());
+        EXPECT_TRUE(added.last().endsWith("\tRX\trow two\r")) << added.last().toStdString();
+        if (!*c.shown)
+            continue;
+        const QString warning = QString::fromUtf8(added.first());
+        EXPECT_TRUE(warning.contains(QStringLiteral("\tWARNING\tThe last row of \"%1\" had no whole line end (\"%2\"): it "
+                                                    "was kept as it is, and the new rows start on a line of their "
+                                                    "own after it.\r")
+                                         .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.shown))))
+            << warning.toStdString();
+        ASSERT_FALSE(log.ErrorRows().empty());
+        EXPECT_EQ(log.ErrorRows().back().Class, LogClass_Warning);
+    }
+}
+
 // The disk fills while rows are appended: the row that does not fit is cut
 // off whole, appending stops and says so once; later rows stay out.
 TEST(ComLog, AFullDiskStopsAppendingAtTheLastWholeRow)

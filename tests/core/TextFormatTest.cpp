@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -315,6 +316,59 @@ TEST(TextFormat, DateTimeParsing)
     for (const auto& c : bad)
         EXPECT_FALSE(TryStrToDateTimeFmt(QString::fromLatin1(c.text), QString::fromLatin1(c.pattern), v)) << c.text;
     EXPECT_EQ(v, before) << "a failed parse leaves the value";
+}
+
+// Whether text begins with a date-time its pattern writes: the lengths a whole
+// one can take and whether text ends within one. Every stamp the writer makes
+// is taken whole and in each of its beginnings.
+TEST(TextFormat, DateTimeTextStart)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        std::vector<int> ends;
+        bool partial;
+    } cases[] = {
+        {"yyyy.mm.dd hh:mm:ss", "2025.12.09 12:19:29;2", {19}, false},
+        {"yyyy.mm.dd hh:mm:ss", "2025.12.09 12:1", {}, true},
+        {"yyyy.mm.dd hh:mm:ss", "2025.1", {}, true},
+        {"yyyy.mm.dd hh:mm:ss", "2025.2", {}, false},          // no month 20-29
+        {"yyyy.mm.dd hh:mm:ss", "2025.13.01 00:00:00", {}, false},
+        {"yyyy.mm.dd hh:mm:ss", "2025.12.09 24:00:00", {}, false},
+        {"yyyy.mm.dd hh:mm:ss", "2025.12.09 12:60:00", {}, false},
+        {"yyyy.mm.dd hh:mm:ss", "31.12.99 23:59:59,7,20", {}, false},
+        {"yyyy.mm.dd hh:mm:ss", "NOTE: keep this", {}, false},
+        {"yyyy.mm.dd hh:mm:ss", "9999999999999", {}, false},
+        {"yyyy/mm/dd hh:mm:ss", "2025-12-09 12:19:29", {19}, false}, // the date separator of fs
+        {"yyyy/mm/dd hh:mm:ss", "2025/12/09 12:19:29", {}, false},
+        {"d.m.yyyy h:m:s", "9.12.2025 7:5:3;1", {15}, false},
+        {"d.m.yyyy h:m:s", "9.12.2025 7:5:34;1", {15, 16}, false}, // second 3 or 34
+        {"d.m.yyyy h:m:s", "09.12.2025 7:5:3", {}, false},     // unpadded: no leading zero
+        {"d.m.yyyy h:m:s", "9.12.2025 7:5:", {}, true},
+        {"hnn", "930", {3}, false},                            // 9:30, not 93
+        {"dd mmm yyyy", "09 Dec 2025", {11}, false},
+        {"dd mmm yyyy", "09 De", {}, true},
+        {"dd mmm yyyy", "09 Dez 2025", {}, false},
+    };
+    TFormatSettings fs;
+    fs.DateSeparator = QLatin1Char('-');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " | " + c.text);
+        const TDateTimeTextStart m
+            = MatchDateTimeTextStart(QString::fromLatin1(c.text), QString::fromLatin1(c.pattern), fs);
+        EXPECT_EQ(m.Ends, c.ends);
+        EXPECT_EQ(m.Partial, c.partial);
+    }
+    for (const char* p : {"yyyy.mm.dd hh:mm:ss", "d/m/yy h:m:s", "dddd d mmmm yyyy h:mm:ss"}) {
+        const QString pattern = QString::fromLatin1(p);
+        for (const TDateTime t : {EncodeDateTime(2026, 1, 5, 3, 4, 5), EncodeDateTime(1999, 12, 31, 23, 59, 59)}) {
+            const QString stamp = FormatDateTime(pattern, t, fs);
+            for (int n = 1; n < stamp.size(); ++n)
+                EXPECT_TRUE(MatchDateTimeTextStart(stamp.left(n), pattern, fs).Partial) << p << " " << n;
+            const TDateTimeTextStart whole = MatchDateTimeTextStart(stamp + QStringLiteral(";"), pattern, fs);
+            EXPECT_NE(std::find(whole.Ends.begin(), whole.Ends.end(), int(stamp.size())), whole.Ends.end()) << p;
+        }
+    }
 }
 
 TEST(TextFormat, TextToFloat)

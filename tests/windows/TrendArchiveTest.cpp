@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -212,14 +213,14 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 6.0));
     EXPECT_TRUE(ReadAll(Path()).startsWith(header));
 
-    // The same column in another unit: the file's records would mix them.
+    // The same column in another unit: the file's records would mix them, so
+    // the recording goes on in a new file (AUnitThatChangesWhileRecording...).
     current->SetMeasureUnit(QStringLiteral("A"));
     Sample(T0() + 4 * kSecond, 5.0, 0.008);
-    EXPECT_FALSE(archive.AppendLastRecord(false));
-    EXPECT_FALSE(archive.RecordingOn());
-    EXPECT_TRUE(messages.AskedTexts().startsWith(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)))
-        << messages.AskedTexts().toStdString();
+    EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    EXPECT_TRUE(archive.RecordingOn());
     EXPECT_FALSE(ReadAll(Path()).contains("0,0080"));
+    EXPECT_TRUE(ReadAll(Path(QStringLiteral("trend (2).csv"))).endsWith(";5,0000;0,0080\r\n"));
 
     // A file started with a unit is refused for another one, and for another PV mode.
     archive.CloseArchiveFile();
@@ -237,6 +238,97 @@ TEST_F(TrendArchiveTest, UnitsAndModesThatComeLaterKeepTheRecordingAndTheHeader)
     archive.PVModeText = [] { return QStringLiteral("Level"); };
     settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
     EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
+}
+
+// A unit (or the PV mode) that really changes while recording, say the user
+// set the device to other units: the file keeps its records and header, the
+// recording goes on in a new file beside it that no file had, the settings
+// name it, and one message names the column, both headers and both files.
+TEST_F(TrendArchiveTest, AUnitThatChangesWhileRecordingGoesOnInANewFile)
+{
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n";
+    const QByteArray first = header + "2026.03.14 09:26:53;1,0000;4,0000\r\n";
+    // A file of the user's stands where the first new one would go: never overwritten.
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("trend (2).csv")), "the user's\r\n"));
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_EQ(ReadAll(Path()), first);
+
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 3.25, 4.5));
+    EXPECT_TRUE(archive.RecordingOn());
+    EXPECT_EQ(ReadAll(Path()), first) << "the old file keeps what it held";
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), QByteArray("the user's\r\n"));
+    const QString next = Path(QStringLiteral("trend (3).csv"));
+    EXPECT_EQ(ReadAll(next), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Level);Current [mA]\r\n"
+                                        "2026.03.14 09:26:54;3,2500;4,5000\r\n"));
+    EXPECT_EQ(archive.AktFilePath(), next);
+    EXPECT_EQ(settings.CSV_FileSettings()->FilePath(), next) << "a later Start goes on in it";
+    EXPECT_EQ(archive.SavedRecordNum(), 1);
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+    const QString old = QDir::toNativeSeparators(Path());
+    EXPECT_EQ(messages.Asked[0].Text,
+              QStringLiteral("The unit of the column \"PV\" changed: it is now \"ft\", the header of \"%1\" has \"m\".\r\n"
+                             "The header of \"%1\":\r\n"
+                             "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n"
+                             "The header of the records from now on:\r\n"
+                             "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Level);Current [mA]\r\n"
+                             "\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                  .arg(old, QDir::toNativeSeparators(next)));
+
+    // The PV mode too; the next file is numbered on.
+    messages.Asked.clear();
+    archive.PVModeText = [] { return QStringLiteral("Distance"); };
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 7.0, 5.0));
+    const QString third = Path(QStringLiteral("trend (4).csv"));
+    EXPECT_EQ(ReadAll(third), QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft] - (Distance);Current [mA]\r\n"
+                                         "2026.03.14 09:26:55;7,0000;5,0000\r\n"));
+    EXPECT_TRUE(messages.AskedTexts().startsWith(QStringLiteral(
+        "The mode of the column \"PV\" changed: it is now \"Distance\", the header of \"%1\" has \"Level\".")
+                                                     .arg(QDir::toNativeSeparators(next))))
+        << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(next).count("\r\n"), 2);
+
+    // Where no new file can be made (its folder is gone), recording stops and says why.
+    messages.Asked.clear();
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString moved = other.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(dir.path(), moved));
+    settings.DataFieldsMap()->GetItem(1)->SetMeasureUnit(QStringLiteral("A"));
+    Sample(T0() + 3 * kSecond, 8.0, 0.005);
+    EXPECT_FALSE(archive.AppendLastRecord(false));
+    ASSERT_TRUE(QDir().rename(moved, dir.path()));
+    EXPECT_FALSE(archive.RecordingOn());
+    EXPECT_FALSE(archive.IsFileOpen());
+    const QString said = messages.AskedTexts();
+    EXPECT_TRUE(said.contains(QStringLiteral("The unit of the column \"Current\" changed"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("a new file beside it could not be made, so the recording was stopped")))
+        << said.toStdString();
+    EXPECT_EQ(ReadAll(third).count("\r\n"), 2) << "no record under the wrong header";
+}
+
+// "Save Trend" into the file a recording went on in writes the samples from
+// the change on only: the earlier ones stand in the old file under their unit.
+TEST_F(TrendArchiveTest, SaveTrendIntoTheNewFileWritesOnlyTheSamplesAfterTheChange)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 4.0));
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 2 * kSecond, 3.0, 4.0));
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 3 * kSecond, 4.0, 4.0));
+    archive.StopRecording();
+    const QByteArray before = ReadAll(Path());
+    const QByteArray after = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n"
+                             "2026.03.14 09:26:55;3,0000;4,0000\r\n2026.03.14 09:26:56;4,0000;4,0000\r\n";
+    ASSERT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), after);
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), after);
+    EXPECT_EQ(ReadAll(Path()), before);
+    EXPECT_EQ(before.count("\r\n"), 3);
 }
 
 struct HeaderCase {
@@ -426,16 +518,24 @@ TEST_F(TrendArchiveTest, AnExistingHeaderIsCheckedOnceTheUnitsHaveCome)
         current->SetMeasureUnit(QString::fromLatin1(unit));
         Sample(T0() + kSecond, 2.0, 5.0);
         const bool same = QByteArray(unit).isEmpty();
-        EXPECT_EQ(archive.AppendLastRecord(false), same);
-        EXPECT_EQ(archive.RecordingOn(), same);
+        EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+        EXPECT_TRUE(archive.RecordingOn());
+        const QByteArray records = "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
         if (same) {
-            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n2026.03.14 09:26:53;1,0000;4,0000\r\n"
-                                                "2026.03.14 09:26:54;2,0000;5,0000\r\n");
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n" + records);
         } else {
-            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n") << "no record under the wrong header";
-            EXPECT_TRUE(messages.AskedTexts().contains(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)));
+            // No record under the wrong header: the waiting ones go into a new file with the unit.
+            EXPECT_EQ(ReadAll(Path()), header + "old;1;null\r\n");
+            EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))),
+                      "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n" + records);
+            EXPECT_TRUE(messages.AskedTexts().contains(
+                QStringLiteral("The unit of the column \"Current\" changed: it is now \"mA\", the header of \"%1\" has none.")
+                    .arg(QDir::toNativeSeparators(Path()))))
+                << messages.AskedTexts().toStdString();
+            QFile::remove(Path(QStringLiteral("trend (2).csv")));
         }
         archive.CloseArchiveFile();
+        archive.SetAktFilePath(Path());
     }
 }
 
@@ -700,6 +800,8 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
     const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
     const QByteArray crRow = "2025.12.09 12:19:28;2,5000;4,0000\r";
     const QByteArray oddCaption = "Time stamp\xff [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]";
+    const QByteArray longestRow = "2025.12.09 12:19:28;-999999999999999999,9999;-999999999999999999,9999\r\n";
+    ASSERT_EQ(longestRow.size(), 71);
     struct Case {
         const char* name;
         QByteArray content;
@@ -713,7 +815,8 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
         { "72 bytes without a line end", header + row + QByteArray(72, '9'), "more than the longest row", {} },
         { "a caption byte that is not UTF-8, the header, a CR and one byte", oddCaption + "\rX", "a CR alone", {} },
         { "the same with a valid caption", header.chopped(2) + "\rX", "a CR alone", {} },
-        { "71 bytes without a line end", header + row + QByteArray(71, '9'), "", header + row },
+        { "71 bytes without a line end", header + row + QByteArray(71, '9'), "no row of this program", {} },
+        { "the longest row but its LF", header + row + longestRow.chopped(1), "", header + row + longestRow },
         { "a caption byte that is not UTF-8, the header alone", oddCaption, "", oddCaption + "\r\n" },
     };
     for (const auto& c : cases) {
@@ -737,6 +840,79 @@ TEST_F(TrendArchiveTest, OnlyARowOfOursCutShortIsCutBack)
         archive.CloseArchiveFile();
     }
     EXPECT_EQ(archive.LongestRecordBytes(), 71);
+}
+
+// Only a tail that is the start of a row as these settings write it (time
+// stamp in their form, their separators, the records' number form) is cut
+// back or completed; any other tail, however short, may be the user's and is
+// refused: the file keeps every byte and the message names it and the tail.
+TEST_F(TrendArchiveTest, ATailIsCutBackOnlyWhenItIsARowOfOursCutShort)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QByteArray row = "2025.12.09 12:19:28;2,5000;4,0000\r\n";
+    enum TWhat { Refused, CutBack, Completed };
+    struct Case {
+        const char* tail;
+        TWhat what;
+    } cases[] = {
+        { "NOTE: keep this", Refused },
+        { "Wartung: Sonde gepr\xc3\xbc" "ft", Refused },
+        { "31.12.99 23:59:59,7,20", Refused },                      // another date form, integers
+        { "2025.12.09 12:19:29,2.5", Refused },                     // another list separator and number form
+        { "2025.12.09 12:19:29;2.5", Refused },                     // a decimal point, not the comma
+        { "2025.12.09 12:19:29;2,5000;4,0000;7", Refused },         // a value too many
+        { "2025.12.09 12:19:29;2,50000;4", Refused },               // five decimals
+        { "2025.12.09 12:19:29;02,5000", Refused },                 // a leading zero
+        { "2025.12.09 12:19:29;2,500\r", Refused },                 // a row ended within a value
+        { "2025.12.09 12:19:29;-0,0000;1,0000\r", Refused },        // zero is written without a sign
+        { "2025.13.09 12:19", Refused },                            // no month 13
+        { "2025.12.09 24:00", Refused },                            // no hour 24
+        { "2025.12.09\t12:19", Refused },
+        { "2", CutBack },
+        { "2025.12.09 12:1", CutBack },
+        { "2025.12.09 12:19:29", CutBack },
+        { "2025.12.09 12:19:29;2,500", CutBack },
+        { "2025.12.09 12:19:29;null;-4", CutBack },
+        { "2025.12.09 12:19:29;nu", CutBack },
+        { "2025.12.09 12:19:29;1,23456789012345E2", CutBack },      // the form of 1E18 and more
+        { "2025.12.09 12:19:29;-IN", CutBack },
+        { "2025.12.09 12:19:29;2,5000;4,0000\r", Completed },
+        { "2025.12.09 12:19:29;1,5E20;NAN\r", Completed },
+    };
+    const QString path = QDir::toNativeSeparators(Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const QByteArray tail(c.tail);
+        const QByteArray content = header + row + tail;
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), content));
+        samples.Clear();
+        const bool started = archive.StartRecording();
+        const QString said = messages.AskedTexts();
+        EXPECT_EQ(started, c.what != Refused) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(path))) << said.toStdString();
+        if (!started) {
+            EXPECT_EQ(ReadAll(Path()), content) << "every byte kept";
+            EXPECT_TRUE(said.contains(QStringLiteral("is no row of this program cut short: \"%1\"")
+                                          .arg(QString::fromUtf8(tail).replace(QRegularExpression(QStringLiteral("[\\r\\t]")),
+                                                                                 QStringLiteral("?")))))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("\"yyyy.mm.dd hh:mm:ss\", then \";\" and each value as "
+                                                     "\"-12,5000\" or \"null\"")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("The file was left as it is."))) << said.toStdString();
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
+        const QByteArray kept = c.what == CutBack ? header + row : header + row + tail + "\n";
+        EXPECT_EQ(ReadAll(Path()), kept + "2026.03.14 09:26:53;1,0000;2,0000\r\n");
+        if (c.what == CutBack)
+            EXPECT_TRUE(said.contains(QStringLiteral("cut back to its last whole row")) && said.contains(QString::fromLatin1(tail)))
+                << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(QStringLiteral("the LF was added"))) << said.toStdString();
+        archive.CloseArchiveFile();
+    }
 }
 
 // However large a tail without a line end is, it is refused from a look at

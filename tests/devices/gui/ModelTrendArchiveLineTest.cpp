@@ -13,8 +13,11 @@
 #include "devices/gui/NodeWindowsLine.h"
 #include "hart/HARTZorGenMBlock.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -92,8 +95,10 @@ protected:
             IDevTrendWindow* t = n->DeviceTrendWin();
             auto* trend = dynamic_cast<TGenTrendWindow*>(t);
             const int before = trend ? trend->Samples().SampleCount() : 0;
+            ++inSample;
             if (t)
                 t->UpdateMeasValues(state);
+            --inSample;
             if (trend && trend->Samples().SampleCount() > before)
                 sampledPass[before] = { currentPass, line->Replies().size() };
         };
@@ -127,14 +132,20 @@ protected:
         trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->SetAllActive();
     }
 
-    // The P350's trend on the simulated line, TOT1 (and the echo amplitude) ticked in the legend, archiving to path.
-    void OpenP350Trend(TZorHARTNetwork& models, const QString& path, bool withAmplitude, THARTZorP350TrendWindow*& trend)
+    // The P350's trend on the simulated line, as the node shows it.
+    void ShowP350Trend(TZorHARTNetwork& models, THARTZorP350TrendWindow*& trend)
     {
         ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::P350));
         ASSERT_NO_FATAL_FAILURE(Hook(models));
         models.ShowDeviceTrendAblak(0);
         trend = dynamic_cast<THARTZorP350TrendWindow*>(models.GetDevice_(0)->DeviceTrendWin());
         ASSERT_NE(trend, nullptr);
+    }
+
+    // The P350's trend, TOT1 (and the echo amplitude) ticked in the legend, archiving to path.
+    void OpenP350Trend(TZorHARTNetwork& models, const QString& path, bool withAmplitude, THARTZorP350TrendWindow*& trend)
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowP350Trend(models, trend));
         trend->SetSeriesActive(trend->TOT1SeriesIndex(), true);
         if (withAmplitude)
             trend->SetSeriesActive(trend->AmplSeriesIndex(), true);
@@ -191,6 +202,7 @@ protected:
     std::map<uint64_t, size_t> passStart;                    // pass -> first reply index
     std::map<int, std::pair<uint64_t, size_t>> sampledPass;  // sample -> pass, replies seen then
     std::function<void(TBaseHARTNetwork&, int state)> OnProgress;
+    int inSample = 0; // a sample is being taken (within the network's progress event)
 };
 
 // P350 with TOT1 polled, on a line that damages and drops replies: each
@@ -435,6 +447,143 @@ TEST_F(ModelTrendArchiveLine, P350PassThatReadOnlyTheAmplitudeWritesItsRow)
         EXPECT_TRUE(samples.HasValue(ampl, s));
         EXPECT_EQ(cells[1 + ampl], Cell(samples, ampl, s));
         EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
+    }
+}
+
+// The first data byte of a request for a parameter (command 131), -1 for another request.
+int ParamOfRequest131(const std::vector<uint8_t>& raw)
+{
+    const TSeenReply r = ReadReply(raw); // the same layout: FF..., delimiter, address, command, count, data
+    return r.command == 131 && !r.data.empty() ? r.data[0] : -1;
+}
+
+// "Show All" (Ctrl+Shift+S) shows TOT1 and the echo amplitude, and what the
+// window shows it reads: from the pass after it, parameters 77 (0x4D) and 72
+// (0x48) are asked for (command 131) and the archive's rows hold their values.
+TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowP350Trend(models, trend));
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    ASSERT_FALSE(trend->SeriesActive(tot));
+    ASSERT_FALSE(trend->SeriesActive(ampl));
+    const QString path = dir.filePath(QStringLiteral("showall.csv"));
+    ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path));
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    const int from = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 2; }, 60000));
+    EXPECT_EQ(Sent(131), 0) << "no series shown reads a parameter";
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(trend));
+    const size_t requestsBefore = line->Requests().size();
+    QTest::keyClick(trend, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(trend->SeriesActive(tot));
+    EXPECT_TRUE(trend->SeriesActive(ampl));
+    const int shownAt = trend->Samples().SampleCount();
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= shownAt + 4; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    std::map<int, int> asked;
+    const auto requests = line->Requests();
+    for (size_t i = requestsBefore; i < requests.size(); ++i)
+        ++asked[ParamOfRequest131(requests[i].bytes)];
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kTOT1ParamNumber], 3) << "P77 (0x4D) read each pass";
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kAmplParamNumber], 3) << "P72 (0x48) read each pass";
+
+    const TTrendSamples& samples = trend->Samples();
+    const QStringList rows = ReadRows(path);
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        SCOPED_TRACE("sample " + std::to_string(s) + ", shown at " + std::to_string(shownAt));
+        const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        // The pass under way when it was pressed had chosen its reads already.
+        if (s > shownAt) {
+            EXPECT_NE(cells[1 + tot], QStringLiteral("null"));
+            EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
+        } else if (s < shownAt) {
+            EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
+            EXPECT_EQ(cells[1 + ampl], QStringLiteral("null"));
+        }
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "column " << series;
+    }
+
+    // Hide All (Ctrl+Shift+H) stops the reads again, as unticking them in the legend does.
+    QTest::keyClick(trend, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* engine = dynamic_cast<THART_ZorP350*>(models.GetDevice(0));
+    ASSERT_NE(engine, nullptr);
+    TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
+}
+
+// The device's measuring mode, and with it the PV's unit, changes while
+// recording (as when the user sets it to measure volume): the file keeps its
+// rows and header, the recording goes on in a new file beside it without a
+// pass lost, and the message names the PV column and both headers over the
+// trend window brought to the front (it was minimized).
+TEST_F(ModelTrendArchiveLine, P350UnitChangeWhileRecordingGoesOnInANewFile)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    int from = 0;
+    ASSERT_NO_FATAL_FAILURE(RecordP350(models, QStringLiteral("units.csv"), trend, from));
+    ASSERT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= 2; }, 60000));
+    const QString path = dir.filePath(QStringLiteral("units.csv"));
+    const QString next = dir.filePath(QStringLiteral("units (2).csv"));
+    trend->showMinimized();
+    struct TSeen {
+        TMessageRequest request;
+        bool windowInFront = false;
+        bool withinSample = false;
+    };
+    std::vector<TSeen> seen;
+    messages.Answerer = [&](const TMessageRequest& r) {
+        const bool within = inSample > 0;
+        QApplication::processEvents(); // the window's activation, as a box's own event loop would take it
+        seen.push_back({ r, trend->isVisible() && !trend->isMinimized() && QApplication::activeWindow() == trend, within });
+        return mb_Ok;
+    };
+    ASSERT_TRUE(device->SetParam(1, 2)); // volume
+    ASSERT_TRUE(RunUntil([&] { return !seen.empty() && trend->Archive()->SavedRecordNum() >= 2; }, 60000))
+        << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    messages.Answerer = nullptr;
+
+    ASSERT_EQ(seen.size(), 1u) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(seen[0].request.Kind, mk_Warning);
+    EXPECT_EQ(seen[0].request.Parent, trend);
+    EXPECT_TRUE(seen[0].windowInFront) << "the box stands on the trend window, brought to the front";
+    EXPECT_FALSE(seen[0].withinSample) << "a box open within the network's reply handler holds the polling";
+    const QStringList oldRows = ReadRows(path), newRows = ReadRows(next);
+    ASSERT_GE(oldRows.size(), 3);
+    ASSERT_GE(newRows.size(), 3);
+    const QString text = seen[0].request.Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The unit of the column \"PV\" changed: it is now \""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1\r\n").arg(oldRows[0])) && text.contains(QStringLiteral("\r\n%1\r\n").arg(newRows[0])))
+        << "both headers: " << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(next))))
+        << text.toStdString();
+    EXPECT_TRUE(oldRows[0].contains(QStringLiteral(";PV [m]"))) << oldRows[0].toStdString();
+    EXPECT_FALSE(newRows[0].contains(QStringLiteral(";PV [m]"))) << newRows[0].toStdString();
+    EXPECT_EQ(trend->ArchivePathEdit()->text(), next);
+    // Every sample from the start of the recording on stands once, in order, in one file or the other.
+    const TTrendSamples& samples = trend->Samples();
+    ASSERT_EQ(oldRows.size() - 1 + newRows.size() - 1, samples.SampleCount() - from);
+    for (int s = from; s < samples.SampleCount(); ++s) {
+        const int k = s - from;
+        const QString row = k < oldRows.size() - 1 ? oldRows[1 + k] : newRows[1 + k - (oldRows.size() - 1)];
+        const QStringList cells = row.split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        for (int series = 0; series < 5; ++series)
+            EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "sample " << s << " column " << series;
     }
 }
 
