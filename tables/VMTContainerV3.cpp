@@ -908,19 +908,12 @@ struct TPointRead {
 // Lenient reads of the point element: a missing, empty or unreadable value stays 0,
 // a missing text stays empty, an unreadable code gives 0. A code outside 0..255
 // refuses the element (it would otherwise relabel the value with another unit).
-// A strict read (numbers given) records what was wrong with a value instead.
-bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep,
-                     TVMTPointNumbers* numbers, bool single)
+// A file that must be taken whole checks its elements before (files/).
+bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep)
 {
     const pugi::xml_attribute v = node.attribute(Name(stem, "Value").c_str());
-    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep)) {
+    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep))
         value = 0;
-        if (numbers)
-            *numbers = TVMTPointNumbers::Unreadable;
-    } else if (numbers && single && std::fabs(value) > double(std::numeric_limits<float>::max())
-               && *numbers == TVMTPointNumbers::Ok) {
-        *numbers = TVMTPointNumbers::BeyondSingle;
-    }
     const pugi::xml_attribute t = node.attribute(Name(stem, "Unit").c_str());
     if (t && *t.value())
         unit.Str = XmlString(t.value());
@@ -936,7 +929,7 @@ bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value
     return true;
 }
 
-bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep, TVMTPointNumbers* numbers = nullptr)
+bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep)
 {
     if (!node || std::string_view(node.name()) != "Item")
         return false;
@@ -945,14 +938,11 @@ bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep, TVMTPointNu
     if (!id || !*id.value() || !TryTextToInt(XmlString(id.value()), noIndex))
         return false;
     p.NoIndex = noIndex < -1 ? -1 : noIndex;
-    for (int c = 0; c < kVMTColumnCount; ++c) {
-        // The device's own values (and their saved copies) are singles on the device.
-        const bool single = c == vmtcInput || c == vmtcOutput;
-        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep, numbers, single)
-            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep, numbers, single))
+    for (int c = 0; c < kVMTColumnCount; ++c)
+        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep)
+            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep))
             return false;
-    }
-    return !numbers || *numbers == TVMTPointNumbers::Ok;
+    return true;
 }
 
 void ApplyPoint(const TPointRead& p, TVMTableItem_V3* item)
@@ -1005,17 +995,6 @@ bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem,
 {
     TPointRead p;
     if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator()))
-        return false;
-    ApplyPoint(p, aVMTItem);
-    return true;
-}
-
-bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
-                                              TVMTPointNumbers& aNumbers) const
-{
-    aNumbers = TVMTPointNumbers::Ok;
-    TPointRead p;
-    if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator(), &aNumbers))
         return false;
     ApplyPoint(p, aVMTItem);
     return true;

@@ -428,9 +428,6 @@ private:
     QChar FDecimalSeparator = QLatin1Char('.');
 };
 
-// What a strict read of a point element found in its numbers.
-enum class TVMTPointNumbers { Ok, Unreadable, BeyondSingle };
-
 // Result codes of the older file form's reader (0: no element or no table).
 namespace vmtold {
 constexpr int NoHeader = -1;
@@ -472,11 +469,6 @@ public:
     bool AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pugi::xml_node aVMTXMLRoot, bool aShowUnit,
                              bool aShowSavedValues, bool aShowUserValues) const;
     bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem) const;
-    // The same for a file that must be taken whole: a value that is present but
-    // no number, or (device and saved values, which go to the device as singles)
-    // beyond single precision, refuses the element and says so in aNumbers.
-    bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
-                               TVMTPointNumbers& aNumbers) const;
     // ---- table element
     bool GetValuesInXmlNode(pugi::xml_node aXmlRootItem, bool aOnlyValidOkItem, bool aAddSavedValues,
                             bool aAddUserValues);
