@@ -155,10 +155,13 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             if (!userValues) {
                 it->CopyDevDataToUserData();
             } else if (!n.attribute("UserInputValue")) {
-                // A point whose user values were unknown when it was saved.
+                // A point whose user values were unknown when it was saved: in
+                // the units the shown table's user columns have, unless the file names others.
                 it->BeginUpdate();
-                it->SetValueValid(vmtcUserInput, false);
-                it->SetValueValid(vmtcUserOutput, false);
+                for (TVMTColumn c : {vmtcUserInput, vmtcUserOutput})
+                    if (const TVMTUnit u = HeldList()->ColumnUnit(c); it->Unit(c).Code == 0 && it->Unit(c).Str.isEmpty())
+                        it->SetUnit(c, u.Str, u.Code);
+                it->SetUserValuesUnknown();
                 it->EndUpdate();
             }
             reg = FoldPoint(it, reg);

@@ -43,7 +43,15 @@ void TVMTableItem_V3::InitFields()
     FSaved = {};
     FUserValueModeUsedOn = false;
     FUserValuesTyped = false;
+    FUserValuesUnknown = false;
 }
+
+namespace {
+bool IsUserColumn(TVMTColumn c)
+{
+    return c == vmtcUserInput || c == vmtcUserOutput;
+}
+} // namespace
 
 QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table)
 {
@@ -74,6 +82,8 @@ void TVMTableItem_V3::SetValueField(double& field, bool* valid, double value)
 
 void TVMTableItem_V3::SetValue(TVMTColumn c, double value)
 {
+    if (IsUserColumn(c) && FUserValuesUnknown && Differs(value, FCur[c].Value))
+        FUserValuesUnknown = false;
     SetValueField(FCur[c].Value, &FCur[c].Valid, value);
 }
 
@@ -84,6 +94,8 @@ void TVMTableItem_V3::SetSavedValue(TVMTColumn c, double value)
 
 void TVMTableItem_V3::SetValueValid(TVMTColumn c, bool value)
 {
+    if (value && IsUserColumn(c))
+        FUserValuesUnknown = false;
     if (value == FCur[c].Valid)
         return;
     FCur[c].Valid = value;
@@ -168,9 +180,20 @@ bool TVMTableItem_V3::GetValueOkValid() const
 void TVMTableItem_V3::SetValueOkValid(bool value)
 {
     BeginUpdate();
+    // Unknown user values stay unknown: the point as a whole says nothing of them.
     for (TVMTColumn c : kVMTColumns)
-        SetValueValid(c, value);
+        if (!(value && FUserValuesUnknown && IsUserColumn(c)))
+            SetValueValid(c, value);
     TBaseTableItem::SetValueOkValid(value);
+    EndUpdate();
+}
+
+void TVMTableItem_V3::SetUserValuesUnknown()
+{
+    BeginUpdate();
+    SetValueValid(vmtcUserInput, false);
+    SetValueValid(vmtcUserOutput, false);
+    FUserValuesUnknown = true;
     EndUpdate();
 }
 
@@ -209,6 +232,7 @@ void TVMTableItem_V3::ClearValue()
         FCur[c].Value = 0;
         FCur[c].Valid = false;
     }
+    FUserValuesUnknown = false;
     UpdateValueStates();
     DoValueChanged();
     EndUpdate();
@@ -242,6 +266,9 @@ bool TVMTableItem_V3::SetValueOkSaved()
 void TVMTableItem_V3::CopyPair(TVMTColumn fromIn, TVMTColumn fromOut, TVMTColumn toIn, TVMTColumn toOut)
 {
     BeginUpdate();
+    // The device pair shown as it is: user values that are known.
+    if (IsUserColumn(toIn))
+        FUserValuesUnknown = false;
     for (auto [from, to] : { std::pair { fromIn, toIn }, std::pair { fromOut, toOut } }) {
         SetValue(to, Value(from));
         SetUnit(to, FCur[from].Unit.Str, FCur[from].Unit.Code);
@@ -268,6 +295,9 @@ bool TVMTableItem_V3::CopyPairsFrom(const TVMTableItem_V3& source)
         FCur[c].Value = source.FCur[c].Value;
         FCur[c].Unit = source.FCur[c].Unit;
     }
+    FUserValuesUnknown = source.FUserValuesUnknown;
+    if (FUserValuesUnknown)
+        FCur[vmtcUserInput].Valid = FCur[vmtcUserOutput].Valid = false;
     return differs;
 }
 
@@ -278,6 +308,7 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FSaved = FSaved;
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
         d->FUserValuesTyped = FUserValuesTyped;
+        d->FUserValuesUnknown = FUserValuesUnknown;
     }
     const bool done = TBaseTableItem::AssignTo(dest);
     // A point that follows its codes shows its table's text for each, whatever text the copy brought.

@@ -141,6 +141,12 @@ public:
     // A pair the user typed is not the device's: valid, and changed (new for
     // a point the device never had) until a read or a write marks it the device's.
     void SetItemTyped(bool newPoint);
+    // The user pair could not be worked out of the device pair (a unit the
+    // user's column cannot be converted from): both not valid, and no mark of
+    // the whole point as valid (a device's answer, a state change) makes them
+    // so. A user value given or marked valid ends it.
+    bool UserValuesUnknown() const { return FUserValuesUnknown; }
+    void SetUserValuesUnknown();
 
     void SetValueOkValid(bool value) override;
     bool GetValueOkValid() const override;
@@ -183,6 +189,7 @@ private:
     std::array<TSaved, kVMTColumnCount> FSaved;
     bool FUserValueModeUsedOn = false;
     bool FUserValuesTyped = false;
+    bool FUserValuesUnknown = false;
 };
 
 class TVMTableItems_V3 : public TBaseTableItems {
