@@ -201,9 +201,12 @@ void TVMTListWTPanel_FrameV3::CalcTableValues()
         QStringList unknown;
         for (int point : FLastCalc.Unknown)
             unknown << QString::number(point);
-        const QString passedOver = tr("The user values of point(s) %1 are unknown (they could not be worked out of "
-                                      "the device values): their device values stay as they are.")
-                                       .arg(unknown.join(QStringLiteral(", ")));
+        const QString passedOver
+            = (unknown.size() == 1 ? tr("The user values of point %1 are unknown (they could not be worked out of the "
+                                        "device values): its device values stay as they are.")
+                                   : tr("The user values of points %1 are unknown (they could not be worked out of "
+                                        "the device values): their device values stay as they are."))
+                  .arg(unknown.join(QStringLiteral(", ")));
         if (FLastCalc.Calculated == 0) {
             ShowMessage(this, mk_Warning, tr("No table value was calculated.") + QStringLiteral("\r\n") + passedOver);
             return;
@@ -211,8 +214,7 @@ void TVMTListWTPanel_FrameV3::CalcTableValues()
         // A point beyond the span is marked on its row; the message names the first.
         QString text = tr("The conversion of the table values has been completed successfully.");
         if (!unknown.isEmpty())
-            text = tr("The table values of %n point(s) have been calculated.", "", FLastCalc.Calculated)
-                + QStringLiteral("\r\n") + passedOver;
+            text = passedOver + QStringLiteral("\r\n") + tr("The table values of the other points have been calculated.");
         if (!reason.isEmpty())
             text += QStringLiteral("\r\n\r\n") + reason;
         ShowMessage(this, mk_Information, text);
