@@ -140,7 +140,9 @@ TEST_F(ModelTableUnknownUserValues, StayUnknownThroughAFileLoadedAgainAndShowThe
         EXPECT_EQ(Shown(UserRows(f)), Shown(answered));
         Save(f, "kr_sent.lin");
         const QByteArray file = SavedFileBytes(FileAnswer);
-        EXPECT_TRUE(file.contains("UserOutputValue=\"0.5\" UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\""))
+        // Written with the decimal separator of the user's settings.
+        EXPECT_TRUE(file.contains(("UserOutputValue=\"" + Shown3(0.5).chopped(2) + "\" UserOutputUnit=\"CuMt\" "
+                                   "UserOutputUnitCode=\"43\"").toUtf8()))
             << file.toStdString();
         EXPECT_FALSE(file.contains("UserInputUnit=\"\"") || file.contains("UserOutputValue=\"0\""))
             << file.toStdString();
