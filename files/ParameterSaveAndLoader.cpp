@@ -549,6 +549,11 @@ int TextParameterNumber(const QString& l, qsizetype& eq)
 
 QString NoTextParameterLineWhy(const QString& l)
 {
+    // NUL padding shown as such rather than as a row of escapes.
+    const QString t = l.trimmed();
+    if (!t.isEmpty() && t.count(QChar(u'\0')) == t.size())
+        return TrParameterSaveAndLoader("the line holds nothing but NUL bytes, as a file whose write was cut short "
+                                        "may end; it is no parameter line.");
     return TrParameterSaveAndLoader("\"%1\" is no parameter line (\"P\", its number, \"_VALUE=\" and the value).")
         .arg(LineExcerpt(l));
 }

@@ -168,7 +168,7 @@ TEST_F(DamagedParameterFiles, Text)
             // More lines than the device has parameters: the line that does not count.
             { "NUL padding", Header(4) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\nP03_VALUE=ab\r\nP04_VALUE=cd\r\n"
                   + QByteArray(16, '\0') + "\r\n" + QByteArray(16, '\0'),
-              slerr::TooManyItems, 10, "is no parameter line" },
+              slerr::TooManyItems, 10, "the line holds nothing but NUL bytes", "\\x00" },
             { "a parameter given twice, more lines than the device has",
               Header(5) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\nP03_VALUE=ab\r\nP02_VALUE=9\r\nP04_VALUE=cd\r\n",
               slerr::TooManyItems, 9, "parameter 2 is given again; line 7 gave it first" },
