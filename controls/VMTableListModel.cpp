@@ -282,8 +282,12 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
             if (q) {
                 q->SetUserValuesTyped(p.UserValuesTyped());
                 q->BeginUpdate();
-                q->SetValueValid(vmtcUserInput, p.ValueValid(vmtcUserInput));
-                q->SetValueValid(vmtcUserOutput, p.ValueValid(vmtcUserOutput));
+                if (p.UserValuesUnknown()) {
+                    q->SetUserValuesUnknown();
+                } else {
+                    q->SetValueValid(vmtcUserInput, p.ValueValid(vmtcUserInput));
+                    q->SetValueValid(vmtcUserOutput, p.ValueValid(vmtcUserOutput));
+                }
                 if (p.ItemState() == BTItemS_NewItemValueChanged || p.ItemState() == BTItemS_ItemValueChanged)
                     q->SetItemTyped(true);
                 q->EndUpdate();

@@ -6,6 +6,7 @@
 #include "core/HARTDeviceCodes.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <bit>
 #include <cmath>
@@ -310,14 +311,20 @@ int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray&
 }
 
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
-                                                   TFlatParamValueType type, double value, const QString& text)
+                                                   TFlatParamValueType type, double value, const QString& text,
+                                                   int where)
 {
     // A file that names a parameter twice is refused whole: which value would it mean?
-    if (FLoadedNumbers.contains(number)) {
+    if (const auto seen = FLoadedNumbers.constFind(number); seen != FLoadedNumbers.cend()) {
+        if (!FRepeatedNumber) {
+            FRepeatedNo = number;
+            FRepeatedWhere = where;
+            FRepeatedFirstWhere = *seen;
+        }
         FRepeatedNumber = true;
         return nullptr;
     }
-    FLoadedNumbers.insert(number);
+    FLoadedNumbers.insert(number, where);
     TParameterItems* items = TemporaryParameterHolder()->Parameters();
     TParameterItem* it = items->AddUsed();
     it->SetParameterNumberID(number);
@@ -382,12 +389,24 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     int items = 0;
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling())
         ++items;
-    if (!StartLoadedItems(items))
+    if (!StartLoadedItems(items, [&] {
+            std::vector<TItemLine> lines;
+            for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
+                TItemLine l { XmlNodeLine(n, bytes), -1, XmlSkippedWhy(n) };
+                if (l.why.isEmpty())
+                    TryTextToInt(XmlString(n.attribute("ID").value()), l.number);
+                lines.push_back(l);
+            }
+            return lines;
+        }))
         return 0;
+    // Lines are counted only for a refusal; each item is known by its offset till then.
+    FLineOf = [&bytes](int offset) { return int(std::count(bytes.begin(), bytes.begin() + offset, '\n')) + 1; };
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(head.recordNumber, 0);
     int read = 0, taken = 0;
     uint32_t reg = TCRC32Core::kPreset;
+    pugi::xml_node skipped;
     temp->BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
         TParameterValueItem v;
@@ -395,20 +414,51 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         if (!GetParameterValueItemFromXmlNode(n, v, &why)) {
             // A value that is no number refuses the file: it is never taken as
             // another. Other elements are passed over; the count check decides.
-            if (why.isEmpty())
+            if (why.isEmpty()) {
+                skipped = skipped ? skipped : n;
                 continue;
+            }
             temp->EndUpdate();
             return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
         }
         ++read;
-        if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text)) {
+        const int where = int(std::clamp<ptrdiff_t>(n.offset_debug(), 0, bytes.size()));
+        if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text, where)) {
             ++taken;
             reg = FoldParameter(it, reg);
         }
         LoadProgress(head.recordNumber, read);
     }
     temp->EndUpdate();
-    return FinishRead(CountCheckCode(read, head.recordNumber, taken, &head, reg));
+    const int code = CountCheckCode(read, head.recordNumber, taken, &head, reg);
+    if (code == 0)
+        return FinishRead(0);
+    // Named: the first element passed over, else the header's count.
+    const pugi::xml_node count = root.child("Header").child("Record_Number");
+    QString why = CountWhy(code, read, head.recordNumber, "Record_Number");
+    if (skipped) {
+        const QString skippedWhy = XmlSkippedWhy(skipped);
+        why = (skippedWhy.isEmpty() ? TrParameterSaveAndLoader("the item is no parameter") : skippedWhy)
+            + QStringLiteral("; ") + why;
+    }
+    return FinishRead(code, std::max(1, XmlNodeLine(skipped ? skipped : (count ? count : root), bytes)), why);
+}
+
+QString TParameterSaveAndLoader::XmlSkippedWhy(const pugi::xml_node& n)
+{
+    if (n.type() != pugi::node_element)
+        return TrParameterSaveAndLoader("the text \"%1\" stands among the parameters")
+            .arg(LineExcerpt(XmlString(n.value()).trimmed()));
+    if (std::string_view(n.name()) != "Item")
+        return TrParameterSaveAndLoader("the element <%1> is no parameter (\"Item\")").arg(XmlString(n.name()));
+    for (const char* needed : { "ID", "Type", "Value" })
+        if (!n.attribute(needed))
+            return TrParameterSaveAndLoader("the item has no \"%1\"").arg(QLatin1String(needed));
+    bool whole = false;
+    XmlString(n.attribute("ID").value()).trimmed().toInt(&whole);
+    if (!whole)
+        return TrParameterSaveAndLoader("%1 is not a whole number").arg(QuotedXmlAttribute(n, "ID"));
+    return QString();
 }
 
 int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
@@ -424,14 +474,30 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
     const QString first = lines.FirstLines(1).first();
     const QChar L = first.size() > kCsvCol1.size() ? first.at(kCsvCol1.size()) : QChar();
     if (!TMyLocalSettingsInfo::CheckListItemSeparatorIsOk(L) || first != kCsvCol1 + L + kCsvCol2 + L + kCsvCol3) {
-        ReportLoadError(slerr::BadTextHeader);
+        ReportLoadError(slerr::BadTextHeader, 1,
+                        HoldsLoneCr(lines.begin()->Bytes)
+                            ? LoneCrWhy()
+                            : TrParameterSaveAndLoader("the line is not the header of a parameter CSV file (\"%1\").")
+                                  .arg(kCsvCol1 + QLatin1Char(';') + kCsvCol2 + QLatin1Char(';') + kCsvCol3));
         return 0;
     }
-    if (!StartLoadedItems(lines.NonBlankCount() - 1))
+    if (!StartLoadedItems(lines.NonBlankCount() - 1, [&] {
+            std::vector<TItemLine> items;
+            for (const TTextLines::TLine& line : lines) {
+                if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
+                    continue;
+                TItemLine l { line.Number, -1, QString() };
+                TCsvParameterRow row;
+                if (ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, l.why) == 0)
+                    l.number = row.number;
+                items.push_back(l);
+            }
+            return items;
+        }))
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(lines.Count(), 0);
-    int accepted = 0, taken = 0, refused = 0, refusedLine = 0;
+    int accepted = 0, taken = 0, refused = 0, refusedLine = 0, firstNotTaken = 0;
     QString why;
     temp->BeginUpdate();
     for (const TTextLines::TLine& line : lines) {
@@ -439,30 +505,60 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
             continue;
         TCsvParameterRow row;
         refused = ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, why);
+        // A last row without its line end whose number stops at its decimal mark was cut in that number.
+        if (refused == 0 && !line.Ended && IsNumericType(row.type) && EndsInDecimalMark(row.text))
+            refused = slerr::BadRow;
         if (refused != 0) {
-            // A last row without its line end that is no whole row was cut off.
-            if (refused == slerr::BadRow && !line.Ended) {
-                refused = slerr::CutOffRow;
-                why = TTextLines::CutOffWhy();
-            }
+            if (refused == slerr::BadRow)
+                refused = TextRowRefusal(line, QString(why), why);
             refusedLine = line.Number;
             break;
         }
         ++accepted;
-        if (AddLoaded(row.number, pt_NotDefined, 0, row.type, row.value, row.text))
+        if (AddLoaded(row.number, pt_NotDefined, 0, row.type, row.value, row.text, line.Number))
             ++taken;
+        else if (firstNotTaken == 0)
+            firstNotTaken = line.Number;
         LoadProgress(lines.Count(), line.Number - 1);
     }
     temp->EndUpdate();
-    int code = refused;
-    if (code == 0 && accepted == 0)
-        code = slerr::NoItemNoCount;
-    else if (code == 0 && taken == 0)
-        code = slerr::NothingTaken;
-    else if (code == 0 && taken != accepted)
-        code = slerr::FewerThanAnnounced;
-    return FinishRead(code, refusedLine, why);
+    if (refused != 0)
+        return FinishRead(refused, refusedLine, why);
+    if (accepted == 0)
+        return FinishRead(slerr::NoItemNoCount, 1, TrParameterSaveAndLoader("no parameter row follows this line."));
+    if (taken != accepted)
+        return FinishRead(taken == 0 ? slerr::NothingTaken : slerr::FewerThanAnnounced, firstNotTaken,
+                          TrParameterSaveAndLoader("the parameter's value cannot be taken."));
+    return FinishRead(0);
 }
+
+namespace {
+
+// A parameter line of the text form: "P", its number, "_VALUE", "=" and the
+// value. The number (-1 when the line is none) and where the value starts.
+int TextParameterNumber(const QString& l, qsizetype& eq)
+{
+    const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
+    const qsizetype p = l.indexOf(QLatin1Char('P'));
+    eq = l.indexOf(QLatin1Char('='));
+    int number = -1;
+    if (v < 0 || p < 0 || p > v || eq < 0 || !TryTextToInt(l.mid(p + 1, v - p - 1), number) || number < 0)
+        return -1;
+    return number;
+}
+
+QString NoTextParameterLineWhy(const QString& l)
+{
+    // NUL padding shown as such rather than as a row of escapes.
+    const QString t = l.trimmed();
+    if (!t.isEmpty() && t.count(QChar(u'\0')) == t.size())
+        return TrParameterSaveAndLoader("the line holds nothing but NUL bytes, as a file whose write was cut short "
+                                        "may end; it is no parameter line.");
+    return TrParameterSaveAndLoader("\"%1\" is no parameter line (\"P\", its number, \"_VALUE=\" and the value).")
+        .arg(LineExcerpt(l));
+}
+
+} // namespace
 
 int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
 {
@@ -473,8 +569,16 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         ReportLoadError(slerr::FileMissing);
         return 0;
     }
+    const QString headerWhy = TrParameterSaveAndLoader(
+        "a parameter text file starts with five header lines: the device type in brackets, \"TAG=\", "
+        "\"DESCRIPTOR=\", \"MESSAGE=\" and \"RECORD_NUMBER=\".");
+    if (HoldsLoneCr(lines.begin()->Bytes)) {
+        ReportLoadError(slerr::BadTextHeader, 1, LoneCrWhy());
+        return 0;
+    }
     if (lines.Count() < 5) {
-        ReportLoadError(slerr::BadTextHeader);
+        ReportLoadError(slerr::BadTextHeader, lines.Count(),
+                        TrParameterSaveAndLoader("the file ends after %1 lines; %2").arg(lines.Count()).arg(headerWhy));
         return 0;
     }
     // Line 1 and the header keys of lines 2 to 6.
@@ -486,6 +590,7 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     const QString bracketText = brackets ? l1.mid(open + 1, close - open - 1) : QString();
     QString tag, descriptor, message;
     int announced = -1;
+    int countLine = 0;
     bool found = false;
     for (int i = 1; i < head.size(); ++i) {
         const QString& l = head[i];
@@ -503,10 +608,14 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
             int n = -1;
             announced = TryTextToInt(after(QStringLiteral("RECORD_NUMBER=")).trimmed(), n) && n >= 0 ? n : -1;
             found = found || announced >= 0;
+            countLine = i + 1;
         }
     }
     if (!brackets && !found) {
-        ReportLoadError(slerr::BadTextHeader);
+        ReportLoadError(slerr::BadTextHeader, 1,
+                        TrParameterSaveAndLoader("\"%1\" names no device type in brackets, and the lines after it "
+                                                 "hold no header key; %2")
+                            .arg(LineExcerpt(l1), headerWhy));
         return 0;
     }
     PrepareLoadedDeviceInfo();
@@ -533,33 +642,49 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     int items = 0;
     for (const TTextLines::TLine& line : lines)
         items += line.Number > 5 && !TTextLines::IsBlank(line.Bytes) ? 1 : 0;
-    if (!StartLoadedItems(items))
+    if (!StartLoadedItems(items, [&] {
+            std::vector<TItemLine> found;
+            for (const TTextLines::TLine& line : lines) {
+                if (line.Number <= 5 || TTextLines::IsBlank(line.Bytes))
+                    continue;
+                const QString l = lines.Decode(line.Bytes);
+                qsizetype eq = 0;
+                TItemLine item { line.Number, TextParameterNumber(l, eq), QString() };
+                if (item.number < 0)
+                    item.why = NoTextParameterLineWhy(l);
+                found.push_back(item);
+            }
+            return found;
+        }))
         return 0;
     TParameterItems* temp = TemporaryParameterHolder()->Parameters();
     LoadProgress(announced, 0);
     const QHash<int, TParameterItem*> device
         = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
-    int read = 0, taken = 0, refused = 0, refusedLine = 0;
-    QString why;
+    int read = 0, taken = 0, refused = 0, refusedLine = 0, skippedLine = 0;
+    QString why, skippedText;
     temp->BeginUpdate();
     for (const TTextLines::TLine& line : lines) {
         if (line.Number <= 5)
             continue;
         const QString l = lines.Decode(line.Bytes);
-        const qsizetype v = l.indexOf(QLatin1String("_VALUE"));
-        const qsizetype p = l.indexOf(QLatin1Char('P'));
-        const qsizetype eq = l.indexOf(QLatin1Char('='));
         // A last line without its line end is read when it is whole; one
         // that stops before its value, or with a value no number where a
         // number is due, was cut off.
         const bool lastUnended = !line.Ended && !TTextLines::IsBlank(line.Bytes);
-        int number = -1;
-        if (v < 0 || p < 0 || p > v || eq < 0 || !TryTextToInt(l.mid(p + 1, v - p - 1), number)
-            || (lastUnended && eq + 1 == l.size())) {
-            if (!lastUnended)
+        qsizetype eq = 0;
+        const int number = TextParameterNumber(l, eq);
+        if (number < 0 || (lastUnended && eq + 1 == l.size())) {
+            // Lines that are no parameter lines are passed over: the count check decides.
+            const bool damaged = HoldsLoneCr(line.Bytes) || (!line.Ended && !TTextLines::IsBlank(line.Bytes));
+            if (!damaged) {
+                if (skippedLine == 0 && !TTextLines::IsBlank(line.Bytes)) {
+                    skippedLine = line.Number;
+                    skippedText = NoTextParameterLineWhy(l);
+                }
                 continue;
-            refused = slerr::CutOffRow;
-            why = TTextLines::CutOffWhy();
+            }
+            refused = TextRowRefusal(line, NoTextParameterLineWhy(l), why);
             refusedLine = line.Number;
             break;
         }
@@ -571,9 +696,9 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         TFlatParamValueType type = t_pvalue_single;
         if (dev && !IsNumericType(dev->ValueType()))
             type = dev->ValueType();
-        else if (TryFileTextToFloat(text, value))
+        else if (TryFileTextToFloat(text, value) && !(lastUnended && EndsInDecimalMark(text)))
             type = t_pvalue_single;
-        else if (dev) {
+        else if (dev || (lastUnended && EndsInDecimalMark(text))) {
             // A number parameter of the device without a number: never 0, never skipped.
             refused = slerr::BadRow;
             why = TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
@@ -586,47 +711,117 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
             why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
                       .arg(number);
         }
-        if (refused == slerr::BadRow && lastUnended) {
-            refused = slerr::CutOffRow;
-            why = TTextLines::CutOffWhy();
-        }
+        if (refused == slerr::BadRow)
+            refused = TextRowRefusal(line, QString(why), why);
         if (refused != 0) {
             refusedLine = line.Number;
             break;
         }
-        if (AddLoaded(number, pt_NotDefined, 0, type, value, text))
+        if (AddLoaded(number, pt_NotDefined, 0, type, value, text, line.Number))
             ++taken;
         LoadProgress(announced, read);
     }
     temp->EndUpdate();
-    return FinishRead(refused != 0 ? refused : CountCheckCode(read, announced, taken), refusedLine, why);
+    if (refused != 0)
+        return FinishRead(refused, refusedLine, why);
+    const int code = CountCheckCode(read, announced, taken);
+    if (code == 0)
+        return FinishRead(0);
+    // Named: the first line passed over, else the header's count (line 5 when it gives none).
+    why = CountWhy(code, read, announced, "RECORD_NUMBER");
+    if (skippedLine > 0)
+        why = skippedText + QLatin1Char(' ') + why.left(1).toUpper() + why.mid(1);
+    return FinishRead(code, skippedLine > 0 ? skippedLine : (countLine > 0 ? countLine : 5), why);
 }
 
-bool TParameterSaveAndLoader::StartLoadedItems(int items)
+bool TParameterSaveAndLoader::StartLoadedItems(int items, const std::function<std::vector<TItemLine>()>& itemLines)
 {
     TemporaryParameterHolder()->Parameters()->Clear();
     FLoadedNumbers.clear();
     FRepeatedNumber = false;
+    FRepeatedNo = -1;
     // Each parameter may come once, so a file with more items than the device
     // has parameters cannot fit it: refused before any item is built.
-    if (DeviceParametersUsable() && items > FMentendoParametersHolder->Parameters()->Count()) {
-        ReportLoadError(slerr::TooManyItems);
-        LoadCompleted(0);
-        return false;
+    const int most = DeviceParametersUsable() ? FMentendoParametersHolder->Parameters()->Count() : -1;
+    if (most < 0 || items <= most)
+        return true;
+    // Named: the first item that gives no parameter or one given before, else the first beyond the device's.
+    const QString counts = TrParameterSaveAndLoader("The file holds %1 items, the device has %2 parameters.")
+                               .arg(items)
+                               .arg(most);
+    int line = 0;
+    QString why;
+    QHash<int, int> seen;
+    const std::vector<TItemLine> lines = itemLines ? itemLines() : std::vector<TItemLine>();
+    for (size_t i = 0; i < lines.size() && line == 0; ++i) {
+        const TItemLine& it = lines[i];
+        if (it.number < 0) {
+            line = it.line;
+            why = it.why;
+        } else if (seen.contains(it.number)) {
+            line = it.line;
+            why = TrParameterSaveAndLoader("parameter %1 is given again; line %2 gave it first.")
+                      .arg(it.number)
+                      .arg(seen.value(it.number));
+        }
+        seen.insert(it.number, it.line);
     }
-    return true;
+    if (line == 0 && lines.size() > size_t(most)) {
+        line = lines[size_t(most)].line;
+        why = TrParameterSaveAndLoader("this item is one more than the device's parameters.");
+    }
+    if (line > 0)
+        ReportLoadError(slerr::TooManyItems, line, why + QLatin1Char(' ') + counts);
+    else
+        ReportLoadRefusal(slerr::TooManyItems, FileNameText(counts));
+    LoadCompleted(0);
+    return false;
+}
+
+QString TParameterSaveAndLoader::FileNameText(const QString& why) const
+{
+    const QString name = QFileInfo(LoadFileName()).fileName();
+    return name.isEmpty() ? why : QStringLiteral("\"%1\": %2").arg(name, why);
+}
+
+QString TParameterSaveAndLoader::CountWhy(int code, int read, int announced, const char* countKey)
+{
+    const QString key = QLatin1String(countKey);
+    switch (code) {
+    case slerr::CrcMismatch:
+        return TrParameterSaveAndLoader("the parameters do not give the checksum the header holds (\"CRC_Checksum\").");
+    case slerr::NothingTaken: return TrParameterSaveAndLoader("no parameter of the file could be taken.");
+    case slerr::NoItemNoCount:
+        return TrParameterSaveAndLoader("the file holds no parameter, and its header gives no count (%1).").arg(key);
+    case slerr::NoItemNoneAnnounced: return TrParameterSaveAndLoader("the file holds no parameter.");
+    case slerr::NoCountInHeader:
+        return TrParameterSaveAndLoader("the header gives no count of parameters (%1), the file holds %2.")
+            .arg(key)
+            .arg(read);
+    default: break;
+    }
+    return TrParameterSaveAndLoader("the header announces %1 (%2), the file holds %3 parameters.")
+        .arg(announced)
+        .arg(key)
+        .arg(read);
 }
 
 int TParameterSaveAndLoader::FinishRead(int code, int line, const QString& why)
 {
     FLoadedNumbers.clear();
+    QString detailWhy = why;
     if (FRepeatedNumber && code != slerr::RepeatedItem) {
         code = slerr::RepeatedItem;
-        line = 0;
+        const auto lineOf = [this](int where) { return FLineOf ? FLineOf(where) : where; };
+        line = lineOf(FRepeatedWhere);
+        detailWhy = TrParameterSaveAndLoader("parameter %1 is given again; line %2 gave it first.")
+                        .arg(FRepeatedNo)
+                        .arg(lineOf(FRepeatedFirstWhere));
     }
+    FLineOf = nullptr;
     if (code != 0) {
         // A load that does not add up applies nothing.
-        ReportLoadError(code, line, why);
+        ReportLoadError(code, line, detailWhy);
         TemporaryParameterHolder()->Parameters()->Clear();
         LoadCompleted(0);
         return 0;

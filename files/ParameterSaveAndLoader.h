@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QHash>
 #include <QSet>
+#include <functional>
+#include <vector>
 #include <memory>
 
 enum TParamSLSSet {
@@ -136,12 +138,29 @@ private:
     // Ends a reader: a clean load is handed over, any other code applies nothing;
     // a line above 0 names where the file was refused and why.
     int FinishRead(int code, int line = 0, const QString& why = QString());
+    // One item of a file as the refusals name it: its line and parameter
+    // number (-1: the line gives none, and why).
+    struct TItemLine {
+        int line = 0;
+        int number = -1;
+        QString why;
+    };
     // Starts a reader's items: an empty temporary table and no numbers seen;
-    // false (and the file refused) when more items come than the device holds.
-    bool StartLoadedItems(int items);
+    // false (and the file refused) when more items come than the device holds,
+    // the refusal naming the first item that does not count (a parameter given
+    // again, no parameter) or else the first beyond the device's.
+    bool StartLoadedItems(int items, const std::function<std::vector<TItemLine>()>& itemLines = {});
     int HandOver();
+    // where: the line the file gives it at, or for XML its offset (a parameter
+    // given twice names both lines).
     TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TFlatParamValueType type,
-                              double value, const QString& text);
+                              double value, const QString& text, int where);
+    // What the count check found, with the header's count named by its key.
+    static QString CountWhy(int code, int read, int announced, const char* countKey);
+    // Why an element among the parameters of an XML file is passed over; empty when it is an item.
+    static QString XmlSkippedWhy(const pugi::xml_node& n);
+    // "“file”: why" for a refusal that names no line.
+    QString FileNameText(const QString& why) const;
     bool DeviceParametersUsable() const;
     bool LoadedParametersUsable() const;
     // The device's parameters by number (the first of each number, as
@@ -160,6 +179,8 @@ private:
     TParamSaveLoadSettingsClass* FParamSaveLoadSettingsClass = nullptr;
     bool FReportParameterMatching = true;
     uint8_t FUserSecurityLevel = 0;
-    QSet<int> FLoadedNumbers;
+    QHash<int, int> FLoadedNumbers; // where the file gave each: a line, or for XML an offset
+    std::function<int(int)> FLineOf;  // the line of such a place (null: it is the line)
     bool FRepeatedNumber = false;
+    int FRepeatedNo = -1, FRepeatedWhere = 0, FRepeatedFirstWhere = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -598,6 +599,68 @@ QString LineExcerpt(const QString& text)
         if (shown.at(i).category() == QChar::Other_Control)
             shown.replace(i, 1, QStringLiteral("\\x%1").arg(shown.at(i).unicode(), 2, 16, QLatin1Char('0')));
     return shown;
+}
+
+bool HoldsLoneCr(QByteArrayView line)
+{
+    // The CR of a CR LF is no part of the line's bytes.
+    return line.contains('\r');
+}
+
+QString LoneCrWhy()
+{
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "the line holds a carriage return (CR) without a line feed: the file's lines "
+                                       "end with a CR alone, as no file of this form does (CR LF or LF).");
+}
+
+namespace {
+
+// Nothing but `mark` (and blanks).
+bool OnlyMarks(QByteArrayView line, char mark)
+{
+    bool found = false;
+    for (const char c : line) {
+        if (c == mark)
+            found = true;
+        else if (c != ' ' && c != '\t')
+            return false;
+    }
+    return found;
+}
+
+} // namespace
+
+int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QString& why, bool whole)
+{
+    if (HoldsLoneCr(line.Bytes)) {
+        why = LoneCrWhy();
+        return slerr::BadRow;
+    }
+    if (OnlyMarks(line.Bytes, '\0')) {
+        why = QCoreApplication::translate("SaveAndLoader",
+                                          "the line holds nothing but NUL bytes, as a file whose write was cut short "
+                                          "may end.");
+        return slerr::CutOffRow;
+    }
+    if (OnlyMarks(line.Bytes, '\x1A')) {
+        why = QCoreApplication::translate("SaveAndLoader",
+                                          "the line holds nothing but ^Z (0x1A), the end-of-file mark some older "
+                                          "programs put after the last row; remove it.");
+        return slerr::BadRow;
+    }
+    if (!line.Ended && !whole) {
+        why = TTextLines::CutOffWhy();
+        return slerr::CutOffRow;
+    }
+    why = readersWhy;
+    return slerr::BadRow;
+}
+
+bool EndsInDecimalMark(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
 }
 
 bool TryFileTextToFloat(const QString& text, double& value)

@@ -298,6 +298,20 @@ QString DecodeFileText(const QByteArray& bytes);
 // last row without its line end (as an editor may leave it) is read when its
 // reader finds it whole, and refused as cut off otherwise.
 inline constexpr TTextLineRules kFileRowLineRules { 4096, false, false };
+// A line of a text form that holds a CR ending no line: the file's lines end
+// with a CR alone, which these forms never have; and why, for the user.
+bool HoldsLoneCr(QByteArrayView line);
+QString LoneCrWhy();
+// Why a text form refuses a row its reader cannot take (in why), and the
+// code: a row with a lone CR, or of nothing but ^Z (the end-of-file mark of
+// older programs), is damaged (-15); one of nothing but NUL bytes, or a last
+// row without its line end that is no whole row, was cut off (-20; whole: it
+// holds more than a row, which no cut gives); any other row gives the
+// reader's reason (-15).
+int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QString& why, bool whole = false);
+// A number that ends in its decimal mark ("9,"): in a last row without its
+// line end, the row was cut in the middle of the number.
+bool EndsInDecimalMark(const QString& text);
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
 // The start of a line's text for a message: at most 40 characters, control

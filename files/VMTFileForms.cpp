@@ -1,6 +1,8 @@
 #include "files/VMTFileForms.h"
 
 #include "core/HARTUnitCodeTable.h"
+#include "core/TextFormat.h"
+#include "core/XmlHelpers.h"
 #include "files/SaveAndLoader.h"
 #include "hart/HARTGenericUnits.h"
 #include "tables/VMTContainer.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -48,6 +51,78 @@ TVMTFileUnit VMTFileUnitOfText(const QString& text)
     return { text, 0 };
 }
 
+TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBeyondByte)
+{
+    TVMTXmlItemCheck c;
+    c.item = n.type() == pugi::node_element && std::string_view(n.name()) == "Item";
+    if (!c.item)
+        return c;
+    const auto refuse = [&c](int code, const QString& why) {
+        c.code = code;
+        c.why = why;
+        return c;
+    };
+    const auto quoted = [&n](const char* name) { return QuotedXmlAttribute(n, name); };
+    const pugi::xml_attribute id = n.attribute("ID");
+    int number = 0;
+    if (!id)
+        return refuse(slerr::FewerThanAnnounced, TrVMTFileForms("the item has no \"ID\"."));
+    if (!TryTextToInt(XmlString(id.value()), number))
+        return refuse(slerr::FewerThanAnnounced, TrVMTFileForms("%1 is not a whole number.").arg(quoted("ID")));
+    // In the order the element gives them: the first attribute at fault is the one told.
+    for (const pugi::xml_attribute& a : n.attributes()) {
+        const std::string_view name = a.name();
+        const QString text = XmlString(a.value());
+        if (name.ends_with("UnitCode")) {
+            int code = 0;
+            if (!TryTextToInt(text, code))
+                return refuse(slerr::BadRow, TrVMTFileForms("%1 is not a whole number.").arg(quoted(a.name())));
+            if (code < 0 || code > 255)
+                return refuse(codeBeyondByte, TrVMTFileForms("%1 is no unit code (0 to 255).").arg(quoted(a.name())));
+            continue;
+        }
+        if (!name.ends_with("Value"))
+            continue;
+        double v = 0;
+        if (text.trimmed().isEmpty())
+            return refuse(slerr::FewerThanAnnounced, TrVMTFileForms("%1 holds no value.").arg(quoted(a.name())));
+        if (!TryTextToFloat(text, v, sep))
+            return refuse(slerr::BadRow, XmlNotANumberText(n, a.name()));
+        // The device keeps its own values (and their saved copies) as singles.
+        const bool device = !name.starts_with("User");
+        if (device && !FitsSingle(v))
+            return refuse(slerr::ValueOutOfRange,
+                          TrVMTFileForms("%1 is beyond the range the device's table holds.").arg(quoted(a.name())));
+    }
+    for (const char* required : {"InputValue", "OutputValue"})
+        if (!n.attribute(required))
+            return refuse(slerr::FewerThanAnnounced,
+                          TrVMTFileForms("the item has no \"%1\".").arg(QLatin1String(required)));
+    return c;
+}
+
+QString VMTCountWhy(int code, int read, int announced)
+{
+    switch (code) {
+    case slerr::CrcMismatch:
+        return TrVMTFileForms("the points do not give the checksum the header holds (\"CRC_Checksum\").");
+    case slerr::NothingTaken: return TrVMTFileForms("no point of the file could be taken into the table.");
+    case slerr::NoItemNoCount: return TrVMTFileForms("the file holds no point, and its header gives no count (\"Record_Number\").");
+    case slerr::NoItemNoneAnnounced: return TrVMTFileForms("the file holds no point.");
+    case slerr::NoCountInHeader:
+        return TrVMTFileForms("the header gives no count of points (\"Record_Number\"), the file holds %1.").arg(read);
+    default: break;
+    }
+    return TrVMTFileForms("the header announces %1 (\"Record_Number\"), the file holds %2 points.").arg(announced).arg(read);
+}
+
+QString VMTSkippedWhy(const pugi::xml_node& n)
+{
+    if (n.type() == pugi::node_element)
+        return TrVMTFileForms("the element <%1> is no point (\"Item\")").arg(XmlString(n.name()));
+    return TrVMTFileForms("the text \"%1\" stands among the points").arg(LineExcerpt(XmlString(n.value()).trimmed()));
+}
+
 TFileForm SniffVMTForm(const QString& head)
 {
     if (head.contains(QLatin1String("VMT_Settings_File")))
@@ -70,7 +145,8 @@ QByteArray WriteVMTCsv(const QString& inputUnit, const QString& outputUnit, cons
 
 // The first line of a text form when its lines are whole and it passes
 // headerOk; else the code (and the line) say why not.
-static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*headerOk)(const QString&))
+static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*headerOk)(const QString&),
+                         const QString& headerWhy)
 {
     r.lines = lines.Count();
     if (!lines.Ok()) {
@@ -80,10 +156,18 @@ static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*header
         return QString();
     }
     const QString first = lines.Count() > 0 ? lines.FirstLines(1).first() : QString();
-    if (lines.Count() == 0)
+    if (lines.Count() == 0) {
         r.code = slerr::FileMissing;
-    else if (!headerOk(first))
+    } else if (HoldsLoneCr(lines.begin()->Bytes)) {
+        // Rows ended by a CR alone all stand in the first line.
+        r.code = headerOk(first) ? slerr::BadRow : slerr::BadTextHeader;
+        r.line = 1;
+        r.why = LoneCrWhy();
+    } else if (!headerOk(first)) {
         r.code = slerr::BadTextHeader;
+        r.line = 1;
+        r.why = headerWhy;
+    }
     return first;
 }
 
@@ -95,13 +179,18 @@ namespace {
 // cut short, with or without its line end.
 void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why, bool tooManyFields = false)
 {
-    const bool cut = !line.Ended && !tooManyFields;
-    r.code = cut ? slerr::CutOffRow : slerr::BadRow;
+    r.code = TextRowRefusal(line, why, r.why, tooManyFields);
     r.line = line.Number;
-    r.why = cut ? TTextLines::CutOffWhy() : why;
     r.points.clear();
     r.valid.clear();
     r.pointLines.clear();
+}
+
+// A last row without its line end whose number stops at its decimal mark was
+// cut in the middle of that number.
+bool CutInNumber(const TTextLines::TLine& line, const QStringList& fields)
+{
+    return !line.Ended && !fields.isEmpty() && EndsInDecimalMark(fields.last());
 }
 
 void TakePoint(TVMTTextRead& r, const TTextLines::TLine& line, const TVMTFilePoint& p, bool valid)
@@ -117,9 +206,11 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
 {
     TVMTTextRead r;
     const TTextLines lines(bytes, kFileRowLineRules);
-    const QString first = StartRows(lines, r, [](const QString& l) {
-        return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output"));
-    });
+    const QString first = StartRows(
+        lines, r,
+        [](const QString& l) { return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output")); },
+        TrVMTFileForms("the first line names no \"Source\" and \"Output\" column, as the header of a table's CSV "
+                       "file does (\"Source [m];Output [l]\")."));
     if (r.code != 0)
         return r;
     if (first.startsWith(QLatin1String("Source [")))
@@ -146,7 +237,8 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
             break;
         }
         TVMTFilePoint p;
-        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)) {
+        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)
+            || CutInNumber(line, f.mid(0, 2))) {
             RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)));
             break;
         }
@@ -160,7 +252,8 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
 {
     TVMTTextRead r;
     const TTextLines lines(bytes, kFileRowLineRules);
-    StartRows(lines, r, [](const QString& l) { return !l.isEmpty(); });
+    StartRows(lines, r, [](const QString& l) { return !l.isEmpty(); },
+              TrVMTFileForms("the first line, the title of the table's text form, is empty."));
     if (r.code != 0)
         return r;
     r.completion = true;
@@ -178,7 +271,8 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
             break;
         }
         TVMTFilePoint p;
-        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)) {
+        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)
+            || CutInNumber(line, f)) {
             RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)));
             break;
         }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 // The root element of both generations' XML table files.
 inline constexpr char kVMTFileRoot[] = "VMT_Settings_File";
 
@@ -40,6 +44,25 @@ struct TVMTTextRead {
     std::vector<bool> valid; // older form: both values 0 is not valid
     std::vector<int> pointLines; // the line of each point
 };
+
+// A point element of an XML table file of either generation, checked before
+// it is read: an "Item" whose "ID" is no whole number, which lacks "InputValue"
+// or "OutputValue", or has a value attribute empty refuses the file with -7; a
+// value or unit code that is no number with -15; a device value beyond single
+// precision with -16; a unit code beyond 0..255 with codeBeyondByte. Code 0:
+// the element is a point (item true) or no "Item" at all (item false), which
+// the reader passes over and the count check decides.
+struct TVMTXmlItemCheck {
+    bool item = false;
+    int code = 0;
+    QString why;
+};
+TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar decimalSeparator, int codeBeyondByte);
+// What a table file's count check found: the points its header announces
+// (-1: none) against the points it holds, for the code it gave.
+QString VMTCountWhy(int code, int read, int announced);
+// Why an element among the points is none.
+QString VMTSkippedWhy(const pugi::xml_node& n);
 
 // The form of a table file's head; ff_Text is the older text form.
 TFileForm SniffVMTForm(const QString& head);

@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
+#include "core/ValueNameLists.h"
 #include "files/VMTTableCheck.h"
 #include "files/VMTUserDataConvert.h"
 
@@ -196,8 +197,24 @@ void TVMTListWTPanel_FrameV3::CalcTableValues()
     const bool ok = CalcDevDataFromUserData(true);
     const QString reason = ReasonText(FLastCalc);
     if (ok) {
+        // Points whose user values are unknown are passed over: nothing calculated is no success.
+        QStringList unknown;
+        for (int point : FLastCalc.Unknown)
+            unknown << QString::number(point);
+        const QString passedOver
+            = (unknown.size() == 1 ? tr("The user values of point %1 are unknown (they could not be worked out of the "
+                                        "device values): its device values stay as they are.")
+                                   : tr("The user values of points %1 are unknown (they could not be worked out of "
+                                        "the device values): their device values stay as they are."))
+                  .arg(unknown.join(QStringLiteral(", ")));
+        if (FLastCalc.Calculated == 0) {
+            ShowMessage(this, mk_Warning, tr("No table value was calculated.") + QStringLiteral("\r\n") + passedOver);
+            return;
+        }
         // A point beyond the span is marked on its row; the message names the first.
         QString text = tr("The conversion of the table values has been completed successfully.");
+        if (!unknown.isEmpty())
+            text = passedOver + QStringLiteral("\r\n") + tr("The table values of the other points have been calculated.");
         if (!reason.isEmpty())
             text += QStringLiteral("\r\n\r\n") + reason;
         ShowMessage(this, mk_Information, text);
@@ -315,10 +332,10 @@ void TVMTListWTPanel_FrameV3::ShowDeviceValuesInUserUnits(TVMTableItem_V3* item)
     FBelsoCalcProcessing = true;
     item->BeginUpdate();
     // The device values stand as given; user values they cannot be shown in are unknown, not 0.
-    if (!ReadVMTUnitPanelValues(FParameterHolder, v) || !CalcVMTPointUserData(t, item, v, FValueConverter)) {
-        item->SetValueValid(vmtcUserInput, false);
-        item->SetValueValid(vmtcUserOutput, false);
-    }
+    if (!ReadVMTUnitPanelValues(FParameterHolder, v) || !CalcVMTPointUserData(t, item, v, FValueConverter))
+        item->SetUserValuesUnknown();
+    else if (IsVMTConversionStatus(item->Status()))
+        item->SetStatus(QString()); // an earlier conversion's reason is past
     // Showing them in other units changes nothing of what the device holds.
     if (state == BTItemS_ItemValueDownloadedOk)
         item->SetItemOkDownloaded();
@@ -335,9 +352,44 @@ void TVMTListWTPanel_FrameV3::PointChanged(TVMTableItem_V3* item)
 
 void TVMTListWTPanel_FrameV3::TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown)
 {
+    const bool relabelled = KeepOfferedUserUnits(t);
     ResetVMTPanelParamsFromTable(FParameterHolder, t);
-    if (!userValuesKnown)
-        t->SetUserValuesCalculatedEndOk(CalcUserDataFromDevData(true));
+    if (userValuesKnown && !relabelled)
+        return;
+    // Each point's user values worked out of its device values; where they
+    // cannot be, they are unknown (the device values are as they are).
+    bool known = true;
+    t->BeginUpdate();
+    for (int i = 0; i < t->Count(); ++i) {
+        ShowDeviceValuesInUserUnits(t->Items(i));
+        known = known && !t->Items(i)->UserValuesUnknown();
+    }
+    t->EndUpdate();
+    t->SetUserValuesCalculatedEndOk(known);
+}
+
+bool TVMTListWTPanel_FrameV3::KeepOfferedUserUnits(TVMTableItems_V3* t)
+{
+    // A unit the panel's unit box does not offer (the device's output in m
+    // under a volume) is none the user's column can stand in: the column
+    // keeps the unit the panel shows.
+    bool relabelled = false;
+    FSelfUpdatingProgressing = true;
+    for (auto [column, settings] : {std::pair {vmtcUserInput, FInputValueUnitParamSettings},
+                                    std::pair {vmtcUserOutput, FOutputVolumeValueUnitParamSettings}}) {
+        TBaseParamItem* item = settings->ParameterItem();
+        TValueNameList* offered = item ? item->SelectedValueNameList() : nullptr;
+        double panel = -1;
+        if (!offered || !item->GetValueAsFloat(panel) || !offered->GetItemByValue(panel))
+            continue;
+        bool foreign = false;
+        for (int i = 0; i < t->Count() && !foreign; ++i)
+            foreign = !offered->GetItemByValue(t->Items(i)->Unit(column).Code);
+        if (foreign && ChangeVMTUserColumnUnit(t, column, int(panel), false))
+            relabelled = true;
+    }
+    FSelfUpdatingProgressing = false;
+    return relabelled;
 }
 
 void TVMTListWTPanel_FrameV3::DoVMTHolderEndDownload()

@@ -111,8 +111,11 @@ private:
     // unknown (not valid) where they cannot be.
     void ShowDeviceValuesInUserUnits(TVMTableItem_V3* item);
     // The panel reset from the table and, unless user values are known, the
-    // user values worked out from the device values.
+    // user values worked out from the device values (unknown where they cannot be).
     void TakeTableIntoPanel(TVMTableItems_V3* t, bool userValuesKnown);
+    // A user column in a unit its unit box does not offer takes the box's
+    // unit again (no conversion); true when one did.
+    bool KeepOfferedUserUnits(TVMTableItems_V3* t);
 
     QPointer<TParameterHolderV3> FParameterHolder;
     QPointer<THARTValueConverter> FValueConverter;

@@ -26,11 +26,6 @@ bool ReadVMTItemValuesFromXMLNode(const pugi::xml_node& n, QChar dec, TVMTItemVa
     return true;
 }
 
-bool UnitCodeFits(int code)
-{
-    return code >= 0 && code <= 255;
-}
-
 } // namespace
 
 TVMTSaveLoadSettingsClass::TVMTSaveLoadSettingsClass(QObject* owner)
@@ -115,24 +110,20 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     LoadProgress(head.recordNumber, 0);
     int read = 0, taken = 0;
     uint32_t reg = TCRC32Core::kPreset;
+    pugi::xml_node skipped;
     scratch.BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
+        // A point that cannot be read whole refuses the file: a value missing,
+        // empty or no number is never taken as another, nor passed over.
+        const TVMTXmlItemCheck check = CheckVMTXmlItem(n, head.decimalSeparator, slerr::ValueOutOfRange);
+        if (!check.item) {
+            skipped = skipped ? skipped : n;
+            continue;
+        }
         TVMTItemValues v;
-        if (!ReadVMTItemValuesFromXMLNode(n, head.decimalSeparator, v)) {
-            // A value that is no number refuses the file: it is never taken as another.
-            const QString why = VMTXmlPointProblem(n, head.decimalSeparator);
-            if (why.isEmpty())
-                continue;
+        if (check.code != 0 || !ReadVMTItemValuesFromXMLNode(n, head.decimalSeparator, v)) {
             scratch.EndUpdate();
-            return RefusePoint(bytes, n, why);
-        }
-        if (!FitsSingle(v.input) || !FitsSingle(v.output)) {
-            scratch.EndUpdate();
-            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
-        }
-        if (!UnitCodeFits(v.inputCode) || !UnitCodeFits(v.outputCode)) {
-            scratch.EndUpdate();
-            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
+            return RefusePoint(bytes, n, check.code != 0 ? check.code : slerr::FewerThanAnnounced, check.why);
         }
         ++read;
         if (scratch.TableMaxSize() >= 0 && scratch.Count() >= scratch.TableMaxSize()) {
@@ -150,5 +141,6 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         LoadProgress(head.recordNumber, read);
     }
     scratch.EndUpdate();
-    return Commit(CountCheckCode(read, head.recordNumber, taken, &head, reg), scratch, taken, true);
+    return CommitCounted(CountCheckCode(read, head.recordNumber, taken, &head, reg), bytes, data, skipped, read,
+                         head.recordNumber, scratch, taken);
 }

@@ -127,17 +127,21 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     TVMTableItems_V3* list = scratch.VMTable();
     int read = 0, taken = 0;
     uint32_t reg = TCRC32Core::kPreset;
+    pugi::xml_node skipped;
     list->BeginUpdate();
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
-        // A number that cannot be read or held refuses the whole file, not just its element.
-        TVMTPointNumbers numbers = TVMTPointNumbers::Ok;
-        if (!point || !pointHolder.GetVMTItemFromXMLNode(n, point, numbers)) {
-            if (numbers == TVMTPointNumbers::Ok)
-                continue;
+        // A point that cannot be read whole refuses the whole file: a value
+        // missing, empty or no number is never taken as 0.
+        TVMTXmlItemCheck check = CheckVMTXmlItem(n, head.decimalSeparator, slerr::FewerThanAnnounced);
+        if (check.item && check.code == 0 && userValues)
+            check = CheckUserPair(n);
+        if (!check.item || !point) {
+            skipped = skipped ? skipped : n;
+            continue;
+        }
+        if (check.code != 0 || !pointHolder.GetVMTItemFromXMLNode(n, point)) {
             list->EndUpdate();
-            if (numbers == TVMTPointNumbers::Unreadable)
-                return RefusePoint(bytes, n, VMTXmlPointProblem(n, head.decimalSeparator));
-            return Commit(slerr::ValueOutOfRange, scratch, 0, true);
+            return RefusePoint(bytes, n, check.code != 0 ? check.code : slerr::FewerThanAnnounced, check.why);
         }
         ++read;
         if (list->TableMaxSize() >= 0 && list->Count() >= list->TableMaxSize()) {
@@ -150,11 +154,14 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             it->Assign(point);
             if (!userValues) {
                 it->CopyDevDataToUserData();
-            } else if (!n.attribute("UserInputValue") && !n.attribute("UserOutputValue")) {
-                // A point whose user values were unknown when it was saved.
+            } else if (!n.attribute("UserInputValue")) {
+                // A point whose user values were unknown when it was saved: in
+                // the units the shown table's user columns have, unless the file names others.
                 it->BeginUpdate();
-                it->SetValueValid(vmtcUserInput, false);
-                it->SetValueValid(vmtcUserOutput, false);
+                for (TVMTColumn c : {vmtcUserInput, vmtcUserOutput})
+                    if (const TVMTUnit u = HeldList()->ColumnUnit(c); it->Unit(c).Code == 0 && it->Unit(c).Str.isEmpty())
+                        it->SetUnit(c, u.Str, u.Code);
+                it->SetUserValuesUnknown();
                 it->EndUpdate();
             }
             reg = FoldPoint(it, reg);
@@ -163,5 +170,21 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
         LoadProgress(head.recordNumber, read);
     }
     list->EndUpdate();
-    return Commit(CountCheckCode(read, head.recordNumber, taken, &head, reg), scratch, taken, true, userValues);
+    return CommitCounted(CountCheckCode(read, head.recordNumber, taken, &head, reg), bytes, data, skipped, read,
+                         head.recordNumber, scratch, taken, userValues);
+}
+
+TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::CheckUserPair(const pugi::xml_node& n)
+{
+    // User values come as a pair, or not at all (unknown when saved).
+    TVMTXmlItemCheck check;
+    check.item = true;
+    const bool in = bool(n.attribute("UserInputValue")), out = bool(n.attribute("UserOutputValue"));
+    if (in != out) {
+        check.code = slerr::FewerThanAnnounced;
+        check.why = QCoreApplication::translate("VMTSaveAndLoaderVMTV3", "the item has \"%1\" but no \"%2\".")
+                        .arg(QLatin1String(in ? "UserInputValue" : "UserOutputValue"),
+                             QLatin1String(in ? "UserOutputValue" : "UserInputValue"));
+    }
+    return check;
 }

@@ -82,6 +82,8 @@ protected:
 private:
     int WriteXml(QByteArray& bytes, int selected);
     int ReadXml(const QByteArray& bytes);
+    // In a file with user values: a point names both of its pair or neither.
+    static TVMTXmlItemCheck CheckUserPair(const pugi::xml_node& n);
 
     TVMTSLSettings* FSaveLoadSettings = nullptr;
     bool FUserValuesSaved = false;

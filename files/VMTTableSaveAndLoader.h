@@ -23,20 +23,6 @@
 #include <bit>
 #include <string_view>
 
-// Why a table file's point element refuses the file: the first of its values
-// that is there but no number; empty when none is (an element that is no
-// point is passed over, and the count check decides).
-inline QString VMTXmlPointProblem(const pugi::xml_node& n, QChar separator)
-{
-    for (const pugi::xml_attribute& a : n.attributes()) {
-        double v = 0;
-        if (std::string_view(a.name()).ends_with("Value") && *a.value()
-            && !TryTextToFloat(XmlString(a.value()), v, separator))
-            return XmlNotANumberText(n, a.name());
-    }
-    return QString();
-}
-
 // The CRC of a point: its input, then its output, as singles.
 inline uint32_t FoldVMTPoint(float input, float output, uint32_t reg)
 {
@@ -146,11 +132,29 @@ protected:
         return 0;
     }
 
-    // A point of an XML table file whose value is no number refuses the file,
-    // with its line and why.
-    int RefusePoint(const QByteArray& bytes, const pugi::xml_node& n, const QString& why)
+    // A point element of an XML table file that refuses the file, with its line and why.
+    int RefusePoint(const QByteArray& bytes, const pugi::xml_node& n, int code, const QString& why)
     {
-        return Refuse(slerr::BadRow, true, XmlNodeLine(n, bytes), why);
+        return Refuse(code, true, XmlNodeLine(n, bytes), why);
+    }
+
+    // The count check of an XML table file: a refusal names the header's
+    // count (its line) against the points the file holds, and the first
+    // element passed over as no point.
+    int CommitCounted(int code, const QByteArray& bytes, const pugi::xml_node& data, const pugi::xml_node& skipped,
+                      int read, int announced, const THolder& scratch, int taken, bool userValuesLoaded = false)
+    {
+        if (code == 0)
+            return Commit(code, scratch, taken, true, userValuesLoaded);
+        const pugi::xml_node header = data.parent().child("Header");
+        const pugi::xml_node count = header.child("Record_Number");
+        int line = XmlNodeLine(count ? count : (header ? header : data), bytes);
+        QString why = VMTCountWhy(code, read, announced);
+        if (skipped) {
+            line = XmlNodeLine(skipped, bytes);
+            why = VMTSkippedWhy(skipped) + QStringLiteral("; ") + why;
+        }
+        return Refuse(code, true, std::max(line, 1), why);
     }
 
     int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)
@@ -180,6 +184,7 @@ protected:
             return Refuse(slerr::TooManyItems, true, rows.pointLines[size_t(most)], TooManyPointsWhy(most));
         LoadProgress(rows.lines, 0);
         int taken = 0;
+        int firstNotTaken = 0;
         list->BeginUpdate();
         // A form without units holds values in the table's own units; a unit
         // named in the file brings its code, so the points can be converted.
@@ -190,11 +195,20 @@ protected:
             if (TItem* it = TTable::AddTextPoint(*list, rows.points[i])) {
                 it->SetValueOkValid(rows.valid[i]);
                 ++taken;
+            } else if (firstNotTaken == 0) {
+                firstNotTaken = rows.pointLines[i];
             }
             LoadProgress(rows.lines, int(i) + 1);
         }
         list->EndUpdate();
-        return Commit(VMTTextCountCode(rows.accepted, taken), scratch, taken, true);
+        const int code = VMTTextCountCode(rows.accepted, taken);
+        if (code == slerr::NoItemNoCount)
+            return Refuse(code, true, 1,
+                          QCoreApplication::translate("VMTTableSaveAndLoader", "no row of two numbers follows this line."));
+        if (code != 0)
+            return Refuse(code, true, firstNotTaken,
+                          QCoreApplication::translate("VMTTableSaveAndLoader", "the table does not take this row's point."));
+        return Commit(code, scratch, taken, true);
     }
 
     // The data element of an XML table file whose header and device pass;

@@ -228,8 +228,11 @@ TVMTCalcOutcome CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v,
         TVMTableItem_V3* p = table->Items(i);
         // User values that could not be worked out of the device's stand for
         // nothing: the device values stay as they were given.
-        if (toDevice && !UserPairKnown(p))
+        if (toDevice && !UserPairKnown(p)) {
+            why.Unknown.push_back(i + 1);
             continue;
+        }
+        ++why.Calculated;
         const auto [in, out] = ConvertPoint(p, v, converter, d, D, V);
         // The first reason found is the one told; the others show on their points.
         if (why.Reason.isEmpty() && (!in.Status.isEmpty() || !out.Status.isEmpty())) {
@@ -248,6 +251,11 @@ TVMTCalcOutcome CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v,
             p->SetValue(d.ToIn, in.Value);
         if (outMoved || (out.Converted && !p->ValueValid(d.ToOut)))
             p->SetValue(d.ToOut, out.Value);
+        // A value worked out is known, also where it equals what stood there.
+        if (in.Converted)
+            p->SetValueValid(d.ToIn, true);
+        if (out.Converted)
+            p->SetValueValid(d.ToOut, true);
         const QString status = !in.Status.isEmpty() ? in.Status : out.Status;
         // One mark per point: a failed side is never hidden by the other's success.
         if (!status.isEmpty()) {
@@ -391,6 +399,9 @@ bool CalcVMTPointUserData(const TVMTableItems_V3* table, TVMTableItem_V3* point,
     point->BeginUpdate();
     point->SetValue(d.ToIn, in.Value);
     point->SetValue(d.ToOut, out.Value);
+    // Worked out, they are known, also where they equal what stood there.
+    point->SetValueValid(d.ToIn, true);
+    point->SetValueValid(d.ToOut, true);
     point->EndUpdate();
     return true;
 }

@@ -47,6 +47,10 @@ struct TVMTCalcOutcome {
     QString Reason;
     int Point = -1;
     int Column = -1; // a TVMTColumn
+    // The points calculated, and those passed over (1-based) because their
+    // user values are unknown: their device values stay as they are.
+    int Calculated = 0;
+    std::vector<int> Unknown;
 };
 
 // Each point's device values from its user values. A point whose value cannot

@@ -140,6 +140,14 @@ std::vector<LinPoint> MakerDevice::Linearisation() const { return Locked([&] { r
 bool MakerDevice::SimulationActive() const { return Locked([&] { return m_params[84].value != 0; }); }
 Bytes MakerDevice::DescriptorPage(int page) const { return Locked([&] { return m_descriptor.at(static_cast<size_t>(page)); }); }
 
+void MakerDevice::SetLinearisationUnits(uint8_t input, uint8_t output)
+{
+    Locked([&] {
+        m_linInputUnit = input;
+        m_linOutputUnit = output;
+    });
+}
+
 void MakerDevice::SetLinearisation(const std::vector<LinPoint>& points)
 {
     Locked([&] {
@@ -513,7 +521,7 @@ uint8_t MakerDevice::LinCommand(uint8_t command, const Bytes& data, ByteWriter& 
     }
     const LinPoint p = n >= 1 && n <= m_lin.size() ? m_lin[n - 1] : LinPoint{};
     w.U8(static_cast<unsigned>(m_lin.size())).U8(static_cast<unsigned>(n));
-    w.U8(units::kMetre).F32(p.in).U8(units::kCubicMetre).F32(p.out);
+    w.U8(m_linInputUnit).F32(p.in).U8(m_linOutputUnit).F32(p.out);
     return kOk;
 }
 
@@ -560,7 +568,7 @@ uint8_t MakerDevice::ReadPage(const Bytes& data, ByteWriter& w, Clock::time_poin
     case 1: {
         if (page > 0 && page * 10 >= m_lin.size())
             return kInvalidSelection;
-        w.U8(static_cast<unsigned>(m_lin.size())).U8(units::kMetre).U8(units::kCubicMetre);
+        w.U8(static_cast<unsigned>(m_lin.size())).U8(m_linInputUnit).U8(m_linOutputUnit);
         for (size_t i = page * 10; i < page * 10 + 10; ++i) {
             const LinPoint p = i < m_lin.size() ? m_lin[i] : LinPoint{};
             w.F32(p.in).F32(p.out);

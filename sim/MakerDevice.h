@@ -50,6 +50,9 @@ public:
     void SetWarningBits(uint16_t bits);
     std::vector<LinPoint> Linearisation() const;
     void SetLinearisation(const std::vector<LinPoint>& points);
+    // The unit codes the table's replies (133, 134, page 1) name: metres and
+    // cubic metres until set, as a device configured otherwise would name others.
+    void SetLinearisationUnits(uint8_t input, uint8_t output);
     bool SimulationActive() const;
     double Totaliser(int which) const; // 1 or 2, cubic metres
     std::vector<EchoItem> EchoList() const;
@@ -112,6 +115,8 @@ private:
     ParamTable m_params;
     ParamTable m_remoteSnapshot; // restored when remote mode is cancelled
     std::vector<LinPoint> m_lin;
+    uint8_t m_linInputUnit = units::kMetre;
+    uint8_t m_linOutputUnit = units::kCubicMetre;
     std::vector<LinPoint> m_linSnapshot;
     uint16_t m_password;
     uint8_t m_remoteMode = 0;

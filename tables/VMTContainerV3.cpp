@@ -43,7 +43,15 @@ void TVMTableItem_V3::InitFields()
     FSaved = {};
     FUserValueModeUsedOn = false;
     FUserValuesTyped = false;
+    FUserValuesUnknown = false;
 }
+
+namespace {
+bool IsUserColumn(TVMTColumn c)
+{
+    return c == vmtcUserInput || c == vmtcUserOutput;
+}
+} // namespace
 
 QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table)
 {
@@ -74,6 +82,8 @@ void TVMTableItem_V3::SetValueField(double& field, bool* valid, double value)
 
 void TVMTableItem_V3::SetValue(TVMTColumn c, double value)
 {
+    if (IsUserColumn(c) && FUserValuesUnknown && Differs(value, FCur[c].Value))
+        FUserValuesUnknown = false;
     SetValueField(FCur[c].Value, &FCur[c].Valid, value);
 }
 
@@ -84,6 +94,8 @@ void TVMTableItem_V3::SetSavedValue(TVMTColumn c, double value)
 
 void TVMTableItem_V3::SetValueValid(TVMTColumn c, bool value)
 {
+    if (value && IsUserColumn(c))
+        FUserValuesUnknown = false;
     if (value == FCur[c].Valid)
         return;
     FCur[c].Valid = value;
@@ -168,9 +180,20 @@ bool TVMTableItem_V3::GetValueOkValid() const
 void TVMTableItem_V3::SetValueOkValid(bool value)
 {
     BeginUpdate();
+    // Unknown user values stay unknown: the point as a whole says nothing of them.
     for (TVMTColumn c : kVMTColumns)
-        SetValueValid(c, value);
+        if (!(value && FUserValuesUnknown && IsUserColumn(c)))
+            SetValueValid(c, value);
     TBaseTableItem::SetValueOkValid(value);
+    EndUpdate();
+}
+
+void TVMTableItem_V3::SetUserValuesUnknown()
+{
+    BeginUpdate();
+    SetValueValid(vmtcUserInput, false);
+    SetValueValid(vmtcUserOutput, false);
+    FUserValuesUnknown = true;
     EndUpdate();
 }
 
@@ -209,6 +232,7 @@ void TVMTableItem_V3::ClearValue()
         FCur[c].Value = 0;
         FCur[c].Valid = false;
     }
+    FUserValuesUnknown = false;
     UpdateValueStates();
     DoValueChanged();
     EndUpdate();
@@ -242,6 +266,9 @@ bool TVMTableItem_V3::SetValueOkSaved()
 void TVMTableItem_V3::CopyPair(TVMTColumn fromIn, TVMTColumn fromOut, TVMTColumn toIn, TVMTColumn toOut)
 {
     BeginUpdate();
+    // The device pair shown as it is: user values that are known.
+    if (IsUserColumn(toIn))
+        FUserValuesUnknown = false;
     for (auto [from, to] : { std::pair { fromIn, toIn }, std::pair { fromOut, toOut } }) {
         SetValue(to, Value(from));
         SetUnit(to, FCur[from].Unit.Str, FCur[from].Unit.Code);
@@ -268,6 +295,9 @@ bool TVMTableItem_V3::CopyPairsFrom(const TVMTableItem_V3& source)
         FCur[c].Value = source.FCur[c].Value;
         FCur[c].Unit = source.FCur[c].Unit;
     }
+    FUserValuesUnknown = source.FUserValuesUnknown;
+    if (FUserValuesUnknown)
+        FCur[vmtcUserInput].Valid = FCur[vmtcUserOutput].Valid = false;
     return differs;
 }
 
@@ -278,6 +308,7 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FSaved = FSaved;
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
         d->FUserValuesTyped = FUserValuesTyped;
+        d->FUserValuesUnknown = FUserValuesUnknown;
     }
     const bool done = TBaseTableItem::AssignTo(dest);
     // A point that follows its codes shows its table's text for each, whatever text the copy brought.
@@ -908,19 +939,12 @@ struct TPointRead {
 // Lenient reads of the point element: a missing, empty or unreadable value stays 0,
 // a missing text stays empty, an unreadable code gives 0. A code outside 0..255
 // refuses the element (it would otherwise relabel the value with another unit).
-// A strict read (numbers given) records what was wrong with a value instead.
-bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep,
-                     TVMTPointNumbers* numbers, bool single)
+// A file that must be taken whole checks its elements before (files/).
+bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep)
 {
     const pugi::xml_attribute v = node.attribute(Name(stem, "Value").c_str());
-    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep)) {
+    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep))
         value = 0;
-        if (numbers)
-            *numbers = TVMTPointNumbers::Unreadable;
-    } else if (numbers && single && std::fabs(value) > double(std::numeric_limits<float>::max())
-               && *numbers == TVMTPointNumbers::Ok) {
-        *numbers = TVMTPointNumbers::BeyondSingle;
-    }
     const pugi::xml_attribute t = node.attribute(Name(stem, "Unit").c_str());
     if (t && *t.value())
         unit.Str = XmlString(t.value());
@@ -936,7 +960,7 @@ bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value
     return true;
 }
 
-bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep, TVMTPointNumbers* numbers = nullptr)
+bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep)
 {
     if (!node || std::string_view(node.name()) != "Item")
         return false;
@@ -945,14 +969,11 @@ bool ReadPoint(const pugi::xml_node& node, TPointRead& p, QChar sep, TVMTPointNu
     if (!id || !*id.value() || !TryTextToInt(XmlString(id.value()), noIndex))
         return false;
     p.NoIndex = noIndex < -1 ? -1 : noIndex;
-    for (int c = 0; c < kVMTColumnCount; ++c) {
-        // The device's own values (and their saved copies) are singles on the device.
-        const bool single = c == vmtcInput || c == vmtcOutput;
-        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep, numbers, single)
-            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep, numbers, single))
+    for (int c = 0; c < kVMTColumnCount; ++c)
+        if (!ReadPointColumn(node, kCurrentStem[c], p.Values[c], p.Units[c], sep)
+            || !ReadPointColumn(node, kSavedStem[c], p.SavedValues[c], p.SavedUnits[c], sep))
             return false;
-    }
-    return !numbers || *numbers == TVMTPointNumbers::Ok;
+    return true;
 }
 
 void ApplyPoint(const TPointRead& p, TVMTableItem_V3* item)
@@ -1005,17 +1026,6 @@ bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem,
 {
     TPointRead p;
     if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator()))
-        return false;
-    ApplyPoint(p, aVMTItem);
-    return true;
-}
-
-bool TVMTableHolder_V3::GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
-                                              TVMTPointNumbers& aNumbers) const
-{
-    aNumbers = TVMTPointNumbers::Ok;
-    TPointRead p;
-    if (!aVMTItem || !ReadPoint(aVMTXMLItem, p, ReadSeparator(), &aNumbers))
         return false;
     ApplyPoint(p, aVMTItem);
     return true;

@@ -141,6 +141,12 @@ public:
     // A pair the user typed is not the device's: valid, and changed (new for
     // a point the device never had) until a read or a write marks it the device's.
     void SetItemTyped(bool newPoint);
+    // The user pair could not be worked out of the device pair (a unit the
+    // user's column cannot be converted from): both not valid, and no mark of
+    // the whole point as valid (a device's answer, a state change) makes them
+    // so. A user value given or marked valid ends it.
+    bool UserValuesUnknown() const { return FUserValuesUnknown; }
+    void SetUserValuesUnknown();
 
     void SetValueOkValid(bool value) override;
     bool GetValueOkValid() const override;
@@ -183,6 +189,7 @@ private:
     std::array<TSaved, kVMTColumnCount> FSaved;
     bool FUserValueModeUsedOn = false;
     bool FUserValuesTyped = false;
+    bool FUserValuesUnknown = false;
 };
 
 class TVMTableItems_V3 : public TBaseTableItems {
@@ -428,9 +435,6 @@ private:
     QChar FDecimalSeparator = QLatin1Char('.');
 };
 
-// What a strict read of a point element found in its numbers.
-enum class TVMTPointNumbers { Ok, Unreadable, BeyondSingle };
-
 // Result codes of the older file form's reader (0: no element or no table).
 namespace vmtold {
 constexpr int NoHeader = -1;
@@ -472,11 +476,6 @@ public:
     bool AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pugi::xml_node aVMTXMLRoot, bool aShowUnit,
                              bool aShowSavedValues, bool aShowUserValues) const;
     bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem) const;
-    // The same for a file that must be taken whole: a value that is present but
-    // no number, or (device and saved values, which go to the device as singles)
-    // beyond single precision, refuses the element and says so in aNumbers.
-    bool GetVMTItemFromXMLNode(const pugi::xml_node& aVMTXMLItem, TVMTableItem_V3* aVMTItem,
-                               TVMTPointNumbers& aNumbers) const;
     // ---- table element
     bool GetValuesInXmlNode(pugi::xml_node aXmlRootItem, bool aOnlyValidOkItem, bool aAddSavedValues,
                             bool aAddUserValues);

@@ -1,12 +1,16 @@
 // Damaged text files of the parameter and table savers: a line longer than
-// any the form holds, a damaged row, a file cut off in the middle of a row,
-// files of blank lines or of a header alone are refused whole with a code and
-// a text that names the file and the line; the table or the device's
+// any the form holds, a damaged row, a file cut off in the middle of a row or
+// of its last number, lines ended by a CR alone, a ^Z or NUL bytes after the
+// last row, a count the file does not hold, a parameter given twice, files of
+// blank lines or of a header alone are refused whole with a code and a text
+// that names the file, the line and what is wrong; the table or the device's
 // parameters stay as they were, and valid files still load, also one whose
 // last row is whole but has no line end (as an editor may save it).
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
+
+#include "FilesTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@ struct TDamagedCase {
     QByteArray bytes;
     int code;  // 0: the file loads
     int line;  // the line the text names (0: no line is named)
+    const char* says = nullptr;    // a piece of what the text says is wrong
+    const char* saysNot = nullptr; // and what it must not say
 };
 
 // Far longer than any line of these forms.
@@ -29,13 +35,20 @@ const QByteArray kHugeSeparators(100000, ';');
 // Many separators, but shorter than the longest line a form holds.
 const QByteArray kSomeSeparators(1000, ';');
 
-// The detail names the file and the line.
-void ExpectNamesFileAndLine(const QString& detail, const char* fileName, int line)
+// The detail names the file and the line, and says what is wrong.
+void ExpectNamesFileAndLine(const QString& detail, const char* fileName, int line, const char* says = nullptr,
+                            const char* saysNot = nullptr)
 {
     if (line == 0)
         return;
-    EXPECT_TRUE(detail.contains(QLatin1String(fileName))) << detail.toStdString();
-    EXPECT_TRUE(detail.contains(QStringLiteral("line %1:").arg(line))) << detail.toStdString();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("\"%1\", line %2: ").arg(QLatin1String(fileName)).arg(line)))
+        << detail.toStdString();
+    if (says) {
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(says))) << detail.toStdString();
+    }
+    if (saysNot) {
+        EXPECT_FALSE(detail.contains(QString::fromUtf8(saysNot))) << detail.toStdString();
+    }
 }
 
 // Loads each case under fileName: a refused one leaves state() as it was and
@@ -56,7 +69,7 @@ void RunCases(TLoader& loader, const std::vector<TDamagedCase>& cases, const cha
         }
         EXPECT_EQ(loaded, 0);
         EXPECT_EQ(state(), before);
-        ExpectNamesFileAndLine(loader.LastLoadErrorDetail(), fileName, c.line);
+        ExpectNamesFileAndLine(loader.LastLoadErrorDetail(), fileName, c.line, c.says, c.saysNot);
     }
 }
 
@@ -81,13 +94,7 @@ protected:
         loader.SetMonitoringDeviceInfoIsMatchOn(false);
         loader.SetReportOnParameterMatching(false);
     }
-    QList<float> Values() const
-    {
-        QList<float> v;
-        for (int i = 0; i < device.Parameters()->Count(); ++i)
-            v << device.Parameters()->GetItem(i)->Value();
-        return v;
-    }
+    QList<float> Values() const { return filestest::ParameterValues(device); }
     // The files that load come last.
     void Run(const std::vector<TDamagedCase>& cases, const char* fileName)
     {
@@ -113,8 +120,18 @@ TEST_F(DamagedParameterFiles, Csv)
             { "a type that is none", h + "P01;0;1,00\r\nP02;7;6,00\r\n", slerr::BadRow, 3 },
             { "a number parameter without a number", h + "P01;0;abc\r\n", slerr::BadRow, 2 },
             { "a damaged row without its line end", h + "P01;0;1,00\r\nX02;1;2", slerr::CutOffRow, 3 },
-            { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
-            { "header only", h, slerr::NoItemNoCount, 0 },
+            { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 1, "not the header of a parameter CSV file" },
+            { "header only", h, slerr::NoItemNoCount, 1, "no parameter row follows" },
+            // Lines ended by a CR alone, a ^Z after the last line, a number cut at its decimal mark.
+            { "lines ended by a CR alone", "Parameter Identification Number;Parameter Type;Parameter Value\rP01;0;5,00\r",
+              slerr::BadTextHeader, 1, "carriage return (CR) without a line feed" },
+            { "a ^Z after the last line", h + "P01;0;5,00\r\n\x1A", slerr::BadRow, 3, "nothing but ^Z (0x1A)", "cut off" },
+            { "the last number cut at its decimal mark", h + "P01;0;5,00\r\nP02;0;9,", slerr::CutOffRow, 3, "no line end" },
+            { "a parameter given twice", h + "P01;0;5,00\r\nP01;0;6,00\r\n", slerr::RepeatedItem, 3,
+              "parameter 1 is given again; line 2 gave it first" },
+            { "more rows than the device has", h + "P01;0;5,00\r\nP02;1;6\r\nP03;3;ab\r\nP04;2;cd\r\nP02;1;9\r\n",
+              slerr::TooManyItems, 6, "parameter 2 is given again; line 3 gave it first. The file holds 5 items, the "
+              "device has 4 parameters." },
             { "valid", h + "P01;0;12,50\r\nP02;1;25\r\n", 0, 0 },
             { "valid, blanks after the last line end", h + "P01;0;12,50\r\n  ", 0, 0 },
             { "valid, the last row whole without its line end", h + "P01;0;12,50\r\nP02;1;25", 0, 0 },
@@ -124,7 +141,10 @@ TEST_F(DamagedParameterFiles, Csv)
 
 TEST_F(DamagedParameterFiles, Text)
 {
-    const QByteArray h = "[TypeID=0]\r\nTAG=t\r\nDESCRIPTOR=d\r\nMESSAGE=m\r\nRECORD_NUMBER=2\r\n";
+    const auto Header = [](int count) {
+        return "[TypeID=0]\r\nTAG=t\r\nDESCRIPTOR=d\r\nMESSAGE=m\r\nRECORD_NUMBER=" + QByteArray::number(count) + "\r\n";
+    };
+    const QByteArray h = Header(2);
     Run({
             { "huge line", h + "P01_VALUE=" + kHuge + "\r\nP02_VALUE=3\r\n", slerr::LineTooLong, 6 },
             { "huge line of separators", h + "P01_VALUE=" + QByteArray(100000, '='), slerr::LineTooLong, 6 },
@@ -132,8 +152,35 @@ TEST_F(DamagedParameterFiles, Text)
             { "cut in the name", h + "P01_VALUE=12,50\r\nP02_VAL", slerr::CutOffRow, 7 },
             { "cut before the value", h + "P01_VALUE=12,50\r\nP02_VALUE=", slerr::CutOffRow, 7 },
             { "a damaged row without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=x", slerr::CutOffRow, 7 },
-            { "blank lines only", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
-            { "header only", h, slerr::NoItemButAnnounced, 0 },
+            { "blank lines only", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n", slerr::BadTextHeader, 1, "five header lines" },
+            { "header only", h, slerr::NoItemButAnnounced, 5, "the header announces 2 (RECORD_NUMBER), the file holds 0" },
+            // The count against what the file holds, named at the count or at the line that is none.
+            { "more than announced", Header(1) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\n", slerr::MoreThanAnnounced, 5,
+              "the header announces 1 (RECORD_NUMBER), the file holds 2 parameters" },
+            { "fewer than announced", Header(3) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\n", slerr::FewerThanAnnounced, 5,
+              "the header announces 3 (RECORD_NUMBER), the file holds 2 parameters" },
+            { "no count", "[TypeID=0]\r\nTAG=t\r\nDESCRIPTOR=d\r\nMESSAGE=m\r\nCOUNT=2\r\nP01_VALUE=5,00\r\n",
+              slerr::NoCountInHeader, 5, "the header gives no count of parameters (RECORD_NUMBER), the file holds 1" },
+            { "a count that is no number", Header(0).replace("RECORD_NUMBER=0", "RECORD_NUMBER=two") + "P01_VALUE=5,00\r\n",
+              slerr::NoCountInHeader, 5, "the header gives no count of parameters" },
+            { "a line that is no parameter line", Header(3) + "P01_VALUE=5,00\r\nP02_VAL\r\nP03_VALUE=ab\r\n",
+              slerr::FewerThanAnnounced, 7, "\"P02_VAL\" is no parameter line" },
+            // More lines than the device has parameters: the line that does not count.
+            { "NUL padding", Header(4) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\nP03_VALUE=ab\r\nP04_VALUE=cd\r\n"
+                  + QByteArray(16, '\0') + "\r\n" + QByteArray(16, '\0'),
+              slerr::TooManyItems, 10, "the line holds nothing but NUL bytes", "\\x00" },
+            { "a parameter given twice, more lines than the device has",
+              Header(5) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\nP03_VALUE=ab\r\nP02_VALUE=9\r\nP04_VALUE=cd\r\n",
+              slerr::TooManyItems, 9, "parameter 2 is given again; line 7 gave it first" },
+            { "a parameter given twice", Header(3) + "P01_VALUE=5,00\r\nP02_VALUE=6\r\nP01_VALUE=9,00\r\n",
+              slerr::RepeatedItem, 8, "parameter 1 is given again; line 6 gave it first" },
+            { "lines ended by a CR alone", "[TypeID=0]\rTAG=t\rDESCRIPTOR=d\rMESSAGE=m\rRECORD_NUMBER=1\rP01_VALUE=5,00\r",
+              slerr::BadTextHeader, 1, "carriage return (CR) without a line feed" },
+            { "a short header", "[TypeID=0]\r\nTAG=t\r\n", slerr::BadTextHeader, 2, "five header lines" },
+            { "a ^Z after the last line", Header(1) + "P01_VALUE=5,00\r\n\x1A", slerr::BadRow, 7,
+              "nothing but ^Z (0x1A)", "cut off" },
+            { "the last number cut at its decimal mark", h + "P01_VALUE=5,00\r\nP06_VALUE=9,", slerr::CutOffRow, 7,
+              "no line end" },
             { "valid", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n", 0, 0 },
             // Read as the other text forms read such a row.
             { "valid, the last line whole without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", 0, 0 },
@@ -221,10 +268,20 @@ TYPED_TEST(DamagedTableFiles, Csv)
             { "cut mid-row", h + "0,00;0,00\r\n1,00;", slerr::CutOffRow, 3 },
             { "cut in the first row", h + "0,0", slerr::CutOffRow, 2 },
             { "a row that is no pair of numbers", h + "0,00;0,00\r\nx;y\r\n", slerr::BadRow, 3 },
-            { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 0 },
-            { "header only", h, slerr::NoItemNoCount, 0 },
+            { "blank lines only", "\r\n\r\n\r\n", slerr::BadTextHeader, 1, "names no \"Source\" and \"Output\" column" },
+            { "header only", h, slerr::NoItemNoCount, 1, "no row of two numbers follows" },
+            // Rows ended by a CR alone are no rows of many fields; a ^Z after the last row is no cut.
+            { "rows ended by a CR alone", h + "0,00;0,00\r1,00;10,00\r2,00;20,00\r", slerr::BadRow, 2,
+              "carriage return (CR) without a line feed", "fields" },
+            { "every line ended by a CR alone", "Source [m];Output [l]\r0,00;0,00\r1,00;10,00\r", slerr::BadRow, 1,
+              "carriage return (CR) without a line feed" },
+            { "a ^Z after the last row", h + "0,00;0,00\r\n1,00;10,00\r\n\x1A", slerr::BadRow, 4, "nothing but ^Z (0x1A)",
+              "cut off" },
+            { "the last number cut at its decimal mark", h + "0,00;0,00\r\n1,00;9,", slerr::CutOffRow, 3, "no line end" },
+            { "NUL padding", h + "0,00;0,00\r\n" + QByteArray(64, '\0'), slerr::CutOffRow, 3, "nothing but NUL bytes" },
             { "valid", h + "0,00;0,00\r\n1,00;10,00\r\n", 0, 0 },
             { "valid, the last row whole without its line end", h + "0,00;0,00\r\n2,00;20,00", 0, 0 },
+            { "valid, the last number whole without its line end", h + "0,00;0,00\r\n2,00;20,5", 0, 0 },
             // Fields after the second are no part of a point.
             { "valid, many separators", h + "1,00;10,00" + kSomeSeparators + "\r\n", 0, 0 },
             { "valid, cut between CR and LF", h + "0,00;0,00\r\n1,00;10,00\r", 0, 0 },
@@ -245,7 +302,12 @@ TYPED_TEST(DamagedTableFiles, OlderTextForm)
             { "words", h + "0.0 0.0\r\n1.0 10.0\r\ngarbage here\r\n3.0 30.0\r\n", slerr::BadRow, 4 },
             // Without the form's mark a ".lin" file is taken for the XML form.
             { "blank lines only", "\r\n\r\n\r\n", slerr::ReadFailed, 0 },
-            { "header only", h, slerr::NoItemNoCount, 0 },
+            { "header only", h, slerr::NoItemNoCount, 1, "no row of two numbers follows" },
+            { "a ^Z after the last row", h + "0.0 0.0\r\n1.0 10.0\r\n\x1A", slerr::BadRow, 4, "nothing but ^Z (0x1A)",
+              "cut off" },
+            { "the last number cut at its decimal mark", h + "0.0 0.0\r\n1.0 10.", slerr::CutOffRow, 3, "no line end" },
+            { "rows ended by a CR alone", h + "0.0 0.0\r1.0 10.0\r", slerr::BadRow, 2,
+              "carriage return (CR) without a line feed", "fields" },
             { "valid", h + "0.0 0.0\r\n1.0 10.0\r\n", 0, 0 },
             { "valid, many blanks", h + "1.0" + QByteArray(1000, ' ') + "10.0\r\n", 0, 0 },
             { "valid, the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", 0, 0 },

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the file tests: python runs, temporary folders, file bytes.
 #include "common/PythonRunner.h"
+#include "core/parametercontener.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -38,6 +39,15 @@ inline QJsonObject ReadBack(const QString& path, const QString& form, const QStr
     const auto r = testsupport::RunPython(DataScript("read_back.py"), args);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     return QJsonDocument::fromJson(r.out).object();
+}
+
+// The values of a parameter table in its order, as a refused load must leave them.
+inline QList<float> ParameterValues(const TParameterHolder& holder)
+{
+    QList<float> v;
+    for (int i = 0; i < holder.Parameters()->Count(); ++i)
+        v << holder.Parameters()->GetItem(i)->Value();
+    return v;
 }
 
 inline void MakeFixtures(const char* script, const QString& dir)

@@ -322,6 +322,44 @@ TEST(VMTUserDataConvert, APointKeepsWhatTheDeviceSaidOfIt)
     EXPECT_EQ(it->ItemState(), BTItemS_ItemValueChanged) << "nor marked as the device's";
 }
 
+// Points whose user values are unknown are passed over, their device values
+// kept, and the outcome says which and how many were calculated; a user value
+// worked out equal to the one that stood there is known all the same.
+TEST(VMTUserDataConvert, UnknownUserValuesArePassedOverAndNamed)
+{
+    TVMTableItems_V3 t;
+    for (auto [in, out] : {std::pair{1.0, 500.0}, {2.0, 750.0}}) {
+        TVMTableItem_V3* it = t.AddNewItem(1, in, QStringLiteral("m"), kM, out, QString(), kL, QString());
+        it->SetUserInputValueUnit(QStringLiteral("m"), kM);
+        it->SetUserOutputValueUnit(QString(), kM3);
+        it->SetUserValuesUnknown();
+    }
+    const TVMTUnitPanelValues v = PanelOf(2, 1, 10, kM, 2, kM3);
+    THARTValueConverter conv;
+    TVMTCalcOutcome why;
+    EXPECT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true, &why));
+    EXPECT_EQ(why.Calculated, 0);
+    EXPECT_EQ(why.Unknown, std::vector<int>({1, 2}));
+    EXPECT_EQ(t.Items(1)->OutputValue(), 750.0);
+
+    // Known again: point 1 given, point 2 worked out of its device values.
+    t.Items(0)->SetUserOutputValue(0.5);
+    t.Items(0)->SetUserInputValueValid(true);
+    EXPECT_TRUE(CalcVMTPointUserData(&t, t.Items(1), v, &conv));
+    EXPECT_FALSE(t.Items(1)->UserValuesUnknown());
+    EXPECT_TRUE(CalcVMTDevDataFromUserData(&t, v, &conv, true, &why));
+    EXPECT_EQ(why.Calculated, 2);
+    EXPECT_TRUE(why.Unknown.empty());
+
+    TVMTableItem_V3* same = t.AddNewItem(1, 3, QStringLiteral("m"), kM, 0, QString(), kL, QString());
+    same->SetUserOutputValueUnit(QString(), kM3);
+    same->SetUserInputValueUnit(QStringLiteral("m"), kM);
+    same->SetUserValuesUnknown();
+    ASSERT_EQ(same->UserOutputValue(), 0.0);
+    EXPECT_TRUE(CalcVMTPointUserData(&t, same, v, &conv));
+    EXPECT_TRUE(same->UserOutputValueValid() && !same->UserValuesUnknown()) << "0 worked out of 0 l is known";
+}
+
 TEST(VMTUserDataConvert, ColumnUnitChangeConvertsOnlyWhenAsked)
 {
     TVMTableItems_V3 t;

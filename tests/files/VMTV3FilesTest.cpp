@@ -314,6 +314,12 @@ TEST_F(VMTV3Files, UnknownUserValuesAreNotWrittenAsZero)
     EXPECT_FALSE(unknown->ValueValid(vmtcUserInput));
     EXPECT_FALSE(unknown->ValueValid(vmtcUserOutput));
     EXPECT_TRUE(unknown->ValueOkValid()) << "the point itself is whole";
+    // Unknown, not unitless: in the units of the table's user columns.
+    EXPECT_TRUE(unknown->UserValuesUnknown());
+    EXPECT_EQ(unknown->Unit(vmtcUserInput).Str, QStringLiteral("cm"));
+    EXPECT_EQ(unknown->Unit(vmtcUserOutput).Code, 42);
+    List()->Items(1)->SetItemOkDownloaded();
+    EXPECT_FALSE(unknown->ValueValid(vmtcUserOutput)) << "as the device's, still unknown";
 }
 
 } // namespace

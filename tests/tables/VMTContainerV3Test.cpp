@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -43,6 +44,58 @@ TEST(VMTableItemV3, ValueSettersAndValidity)
     EXPECT_FALSE(u->ValueOkValid());
     u->SetUserValueModeUsedOn(true);
     EXPECT_TRUE(u->ValueOkValid()); // user pair valid, device pair not
+}
+
+// User values that could not be worked out of the device values stay unknown
+// whatever marks the whole point valid (a device's answer, a state change, a
+// copy); a user value given, marked valid or copied from the device pair ends it.
+TEST(VMTableItemV3, UnknownUserValuesStayUnknownTillGiven)
+{
+    using TStep = std::function<TVMTableItem_V3*(TVMTableItem_V3*, TVMTableItem_V3*)>;
+    const auto on = [](std::function<void(TVMTableItem_V3*)> f) {
+        return TStep([f](TVMTableItem_V3* p, TVMTableItem_V3*) {
+            f(p);
+            return p;
+        });
+    };
+    const struct {
+        const char* what;
+        TStep step; // gives the point to look at
+        bool known;
+    } cases[] = {
+        { "the point marked valid", on([](TVMTableItem_V3* p) { p->SetValueOkValid(true); }), false },
+        { "marked as the device's", on([](TVMTableItem_V3* p) { p->SetItemOkDownloaded(); }), false },
+        { "marked ok", on([](TVMTableItem_V3* p) { p->SetItemOk(); }), false },
+        { "marked typed", on([](TVMTableItem_V3* p) { p->SetItemTyped(false); }), false },
+        { "saved", on([](TVMTableItem_V3* p) { p->SetValueOkSaved(); }), false },
+        { "a device value set", on([](TVMTableItem_V3* p) { p->SetOutputValue(7); }), false },
+        { "copied to another point",
+          [](TVMTableItem_V3* p, TVMTableItem_V3* q) {
+              q->Assign(p);
+              q->SetValueOkValid(true);
+              return q;
+          },
+          false },
+        { "a user value given", on([](TVMTableItem_V3* p) { p->SetUserOutputValue(3); }), true },
+        { "a user value marked valid", on([](TVMTableItem_V3* p) { p->SetUserInputValueValid(true); }), true },
+        { "the device pair shown as it is", on([](TVMTableItem_V3* p) { p->CopyDevDataToUserData(); }), true },
+        { "emptied", on([](TVMTableItem_V3* p) { p->ClearValue(); }), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVMTableItems_V3 t;
+        TVMTableItem_V3* p = t.AddNewItemWithUserData(1, 2, 0, 0, QString());
+        TVMTableItem_V3* q = t.Add();
+        ASSERT_TRUE(p && q);
+        p->SetUserValuesUnknown();
+        ASSERT_FALSE(p->UserInputValueValid() || p->UserOutputValueValid());
+        const TVMTableItem_V3* seen = c.step(p, q);
+        EXPECT_EQ(seen->UserValuesUnknown(), !c.known);
+        if (!c.known) {
+            EXPECT_FALSE(seen->UserInputValueValid() || seen->UserOutputValueValid());
+            EXPECT_TRUE(seen->InputValueValid() && seen->OutputValueValid()) << "the device pair is whole";
+        }
+    }
 }
 
 TEST(VMTableItemV3, ChangedAgainstSavedCopy)

@@ -193,6 +193,31 @@ TEST_F(VMTFrameV3Line, APointThatFailedItsConversionIsNeverSent)
     EXPECT_FLOAT_EQ(line.Device->Linearisation()[1].in, 2);
 }
 
+// "Calc. table values" passes over points whose user values are unknown and
+// says which; it calls nothing a success when it calculated nothing.
+TEST_F(VMTFrameV3Line, CalcNamesThePointsWhoseUserValuesAreUnknown)
+{
+    ASSERT_NO_FATAL_FAILURE(Read());
+    Table()->Items(1)->SetUserValuesUnknown();
+    Table()->Items(0)->SetUserOutputValue(12);
+    frame.VMTCalcGomb->click();
+    ASSERT_FALSE(service.Asked.empty());
+    EXPECT_EQ(service.Asked.back().Kind, mk_Information);
+    EXPECT_TRUE(service.Asked.back().Text.startsWith(QStringLiteral("The user values of point 2 are unknown")))
+        << service.AskedTexts().toStdString();
+    EXPECT_TRUE(service.Asked.back().Text.contains(QStringLiteral("other points have been calculated")));
+    EXPECT_DOUBLE_EQ(Table()->Items(0)->OutputValue(), 12);
+    EXPECT_DOUBLE_EQ(Table()->Items(1)->OutputValue(), 20) << "kept as it was";
+
+    for (int i : {0, 2})
+        Table()->Items(i)->SetUserValuesUnknown();
+    frame.VMTCalcGomb->click();
+    EXPECT_EQ(service.Asked.back().Kind, mk_Warning);
+    EXPECT_TRUE(service.Asked.back().Text.startsWith(QStringLiteral("No table value was calculated.")))
+        << service.AskedTexts().toStdString();
+    EXPECT_TRUE(service.Asked.back().Text.contains(QStringLiteral("points 1, 2, 3 are unknown")));
+}
+
 // Del All changes the list only once the device confirmed it, and then to
 // what the device holds: its first point as (1, 1), not an empty list.
 TEST_F(VMTFrameV3Line, DelAllShowsWhatTheDeviceKeptOnlyAfterTheDeviceConfirmed)
