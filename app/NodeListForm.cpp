@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,6 +63,7 @@ TNodeListForm::~TNodeListForm()
     FDeviceList->OnEditFocusLost = nullptr;
     // Nor do the list and the menu reach the views once they are gone.
     FDeviceList->disconnect(this);
+    FDeviceList->removeEventFilter(this);
     FActions->PopupMenu()->disconnect(this);
     if (FHartNetworks)
         FHartNetworks->HideAllDeviceMeroAblak();
@@ -94,6 +96,8 @@ void TNodeListForm::BuildUi()
     connect(FDeviceList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FActions->PopupMenu()->popup(FDeviceList->viewport()->mapToGlobal(pos));
     });
+    // The greyed list of a lost port takes no clicks: its menu is opened here.
+    FDeviceList->installEventFilter(this);
     layout->addWidget(FDeviceList, 1);
 
     FActions->BuildPopupMenu();
@@ -804,6 +808,8 @@ void TNodeListForm::changeEvent(QEvent* event)
 
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FDeviceList && event->type() == QEvent::ContextMenu)
+        return OpenMenuOverGreyList(static_cast<QContextMenuEvent*>(event));
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();
@@ -823,6 +829,19 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A disabled list lets a right click pass on to the main window, whose menu
+// has nothing for this network. While the port is lost the list is grey, yet
+// the actions that act without the port (Disconnect, the counters, the log
+// window) are offered on it: the window's menu opens over it.
+bool TNodeListForm::OpenMenuOverGreyList(QContextMenuEvent* event)
+{
+    if (FDeviceList->isEnabled() || !isEnabled() || FDestroying)
+        return false;
+    event->accept();
+    FActions->PopupMenu()->popup(event->globalPos());
+    return true;
 }
 
 // Opening a row -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "GuiWait.h"
 #include "common/ShownTexts.h"
 #include "common/WidgetEventCounter.h"
+#include "echomap/gui/RightClickMenu.h"
 #include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -559,7 +560,7 @@ TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsT
     line->CloseMaster();
     form->HartNetwork()->GetTagsMessage();
     ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
-    // The greyed list has no menu: the tool bar offers Connect.
+    // The tool bar offers Connect too, beside the greyed list.
     QAction* connect = form->ActionsView().ToolBarConnectAction();
     EXPECT_TRUE(connect->isVisible());
     auto* button = qobject_cast<QToolButton*>(form->findChild<QToolBar*>()->widgetForAction(connect));
@@ -1037,6 +1038,65 @@ TEST_F(NodeWindow, AFailedConnectWhileThePortIsStillGoneKeepsTheActionsOfTheLoss
     ExpectActions(*form, "after the failed Connect", lost);
     for (int row = 0; row < form->RowCount(); ++row)
         EXPECT_EQ(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
+}
+
+// After a lost port the list is grey, yet a right click on it opens the
+// window's menu (a disabled list would pass the click on to the main
+// window's menu): it offers only what acts without the port, and each of
+// those acts when picked there.
+TEST_F(NodeWindow, TheGreyListOfALostPortOpensItsMenuAndWhatItOffersActs)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    // Polled for a while, the devices' counters count.
+    form->SetRowChecked(0, true);
+    form->SetRowChecked(1, true);
+    form->Action_PollingStartStop->trigger();
+    auto counted = [&](int row) {
+        const THART_Generic* engine = form->HartNetwork()->GetDevice(row);
+        return engine->TxCount() + engine->RxCount();
+    };
+    ASSERT_TRUE(WaitFor([&] { return counted(0) > 0 && counted(1) > 0; }, 30000));
+    line->CloseMaster();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    ASSERT_FALSE(form->DeviceListView()->isEnabled());
+    ASSERT_TRUE(form->LogWindowShowing());
+    QWidget* rows = form->DeviceListView()->viewport();
+    const QPoint onRow = form->DeviceListView()->visualItemRect(form->DeviceListView()->topLevelItem(1)).center();
+
+    const TOpenedMenu offered = RightClickMenu(rows, onRow);
+    ASSERT_TRUE(offered.Opened) << "no menu opened on the grey list";
+    QStringList expected {QStringLiteral("Node Settings"), QStringLiteral("Connect"), QStringLiteral("Disconnect"),
+                          QStringLiteral("Clear all device counters"), QStringLiteral("Log Window On/Off")};
+    expected.sort();
+    EXPECT_EQ(offered.EnabledPaths(), expected);
+
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Clear all device counters")).Picked);
+    EXPECT_EQ(counted(0), 0);
+    EXPECT_EQ(counted(1), 0);
+
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Log Window On/Off")).Picked);
+    EXPECT_FALSE(form->LogWindowShowing());
+    EXPECT_FALSE(log->isVisible());
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Log Window On/Off")).Picked);
+    EXPECT_TRUE(form->LogWindowShowing());
+
+    // Disconnect gives the port up without a question: it stays closed, also
+    // once the port is back and the list released, until the user opens it.
+    asked.clear();
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Disconnect")).Picked);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(form->IsFormDisabledAtModemError()) << "only an open port ends the loss";
+    ASSERT_NO_FATAL_FAILURE(FreshLine());
+    form->SetEnableDisableFormAtModemError(true);
+    Spin(200);
+    EXPECT_TRUE(form->DeviceListView()->isEnabled());
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(line->Requests().empty()) << "nothing went to the port that came back";
+    // The released list's own menu opens as ever.
+    const TOpenedMenu released = RightClickMenu(rows, onRow);
+    ASSERT_TRUE(released.Opened);
+    EXPECT_TRUE(released.Enabled(QStringLiteral("Detect"))) << released.EnabledPaths().join(QLatin1Char('|')).toStdString();
 }
 
 // Devices that answer the detection but that the program has no model for
