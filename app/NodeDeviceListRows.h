@@ -144,6 +144,12 @@ inline constexpr const char* kDeviceRowNotConfirmedText = "Not confirmed since t
 // unless the engine allows it; no engine is invalid.
 TDeviceRowState IdentityRowState(const THART_Generic* engine);
 
+// What the "Status" cell says of the device's last exchange: "No answer!"
+// when its last request got none (or only preambles, or another master's
+// reply), "HART: <frame error> error" for a damaged reply, else the device's
+// own response text. Empty without an engine.
+QString DeviceRowStatusText(const THART_Generic* engine);
+
 // A row of the list as the polling-address rules see it.
 struct TDeviceRowAddress {
     QString Address;

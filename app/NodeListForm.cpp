@@ -354,10 +354,14 @@ void TNodeListForm::DisconnectFromCommunicationPort()
 
 void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
 {
-    if (aFormEnabled)
+    if (aFormEnabled) {
         FTransport.LeaveModemError();
-    else
+        // The main form's word that the port is back: what the status bar
+        // said of the gone port (closed, failed to open) is over.
+        FTransport.PortBack();
+    } else {
         FTransport.EnterModemError();
+    }
 }
 
 void TNodeListForm::ShowModemError(bool on)
@@ -602,7 +606,9 @@ void TNodeListForm::RefreshDeviceRow(int index)
     }
     FDeviceList->ShowIdentity(index, engine);
     FDeviceList->SetRowState(index, IdentityRowState(engine));
-    FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
+    // The last exchange, also one a device window had: a request left
+    // unanswered is said, not the answer before it.
+    FDeviceList->SetRowStatusText(index, DeviceRowStatusText(engine));
 }
 
 

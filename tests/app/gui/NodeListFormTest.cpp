@@ -858,7 +858,7 @@ TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
 TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    enum Fault { Answered, Refused, Lost };
+    enum Fault { Answered, Refused, Lost, Damaged };
     struct Case {
         const char* name;
         int row;
@@ -877,6 +877,8 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         {"an answered descriptor", 0, dlc_Descriptor, QStringLiteral("TANK 2 OUTLET"), Answered, 18},
         {"an answered message", 1, dlc_Message, QStringLiteral("CHECKED"), Answered, 17},
         {"an answered address", 1, dlc_Address, QStringLiteral("9"), Answered, 6},
+        {"a refused tag again", 0, dlc_Tag, QStringLiteral("NEWTAG"), Refused, 18},
+        {"a tag whose reply came damaged", 0, dlc_Tag, QStringLiteral("CRCTAG"), Damaged, 18},
     };
     // What the program holds of the row's device, for each edited column.
     auto held = [&](int row, TDeviceListColumn column) {
@@ -899,8 +901,8 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         ASSERT_EQ(held(c.row, c.column), old);
         const QString otherAddress = form->CellText(1 - c.row, dlc_Address);
         sim::FaultSettings faults;
-        if (c.fault == Lost)
-            faults.commandFaults.push_back({c.command, -1, true});
+        if (c.fault == Lost || c.fault == Damaged)
+            faults.commandFaults.push_back({c.command, -1, c.fault == Lost});
         line->SetFaults(faults);
         devices[c.row]->SetWriteProtected(c.fault == Refused);
         asked.clear();
@@ -927,14 +929,20 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         EXPECT_EQ(form->CellText(c.row, c.column), shown) << "the row";
         EXPECT_EQ(form->CellText(1 - c.row, dlc_Address), otherAddress);
         EXPECT_FALSE(form->InPlaceEditingView().CellEditField()->isVisible());
-        // The error box says why, and a refusal stays in the row's status.
+        // The error box says why, and the row's status tells this last
+        // exchange, not one before it (the refusals above).
         if (c.fault == Answered) {
             EXPECT_EQ(form->RowState(c.row), drs_Valid);
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("OK!"));
         } else if (c.fault == Refused) {
             EXPECT_TRUE(asked.back().endsWith(QStringLiteral("INWRITE PROTECT!"))) << asked.back().toStdString();
             EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("INWRITE PROTECT!"));
-        } else {
+        } else if (c.fault == Lost) {
             EXPECT_EQ(asked.back(), QStringLiteral("Error: No answer!"));
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("No answer!"));
+        } else {
+            EXPECT_TRUE(asked.back().startsWith(QStringLiteral("Error: HART: CRC"))) << asked.back().toStdString();
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("HART: CRC error"));
         }
         if (c.column == dlc_Address) {
             EXPECT_EQ(devices[c.row]->PollingAddress(), c.fault == Refused ? 5 : c.typed.toInt())
@@ -1097,6 +1105,40 @@ TEST_F(NodeWindow, TheGreyListOfALostPortOpensItsMenuAndWhatItOffersActs)
     const TOpenedMenu released = RightClickMenu(rows, onRow);
     ASSERT_TRUE(released.Opened);
     EXPECT_TRUE(released.Enabled(QStringLiteral("Detect"))) << released.EnabledPaths().join(QLatin1Char('|')).toStdString();
+}
+
+// The first status panel tells the last event: once the port is back, it no
+// longer says that the port closed with its loss or failed to open while gone.
+TEST_F(NodeWindow, ThePortsReturnReplacesWhatTheStatusBarSaidWhileItWasGone)
+{
+    const struct {
+        const char* name;
+        bool connectWhileGone;
+        const char* saidWhileGone;
+    } cases[] = {
+        {"closed by its loss", false, " Port Closed."},
+        {"a Connect while it was gone", true, "Failed to open comport! ("},
+    };
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->CloseMaster();
+        form->HartNetwork()->GetTagsMessage();
+        ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+        if (c.connectWhileGone) {
+            form->TryConnectToCommunicationPort();
+            ASSERT_FALSE(Engine()->Connected());
+        }
+        EXPECT_TRUE(form->StatusPanelText(0).contains(QLatin1String(c.saidWhileGone))) << form->StatusPanelText(0).toStdString();
+        ASSERT_NO_FATAL_FAILURE(FreshLine());
+        // As the main form does when the port arrives.
+        form->SetEnableDisableFormAtModemError(true);
+        EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("Port arrived: ") + Engine()->Port());
+        // Opened again, the panel says so.
+        form->TryConnectToCommunicationPort();
+        ASSERT_TRUE(Engine()->Connected());
+        EXPECT_EQ(form->StatusPanelText(0), Engine()->Port() + QStringLiteral(" Opened."));
+    }
 }
 
 // Devices that answer the detection but that the program has no model for
