@@ -6,8 +6,8 @@
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTTypes.h"
+#include "windows/DevIdentityValues.h"
 
-#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -90,12 +90,12 @@ inline constexpr TDeviceListColumnInfo kDeviceListColumns[] = {
     {dlc_Descriptor, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Descriptor"),
      [](const TDeviceListCellSource& c) { return c.Engine ? c.Engine->Descriptor() : QString(); }, dcw_Identity, 70, 70,
      true, false},
-    // The device's date in the user's short form; none before the device gave one.
+    // The device's date as its identity pages show it; none before the device gave one.
     {dlc_Date, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Date"),
      [](const TDeviceListCellSource& c) {
          const TDateTime value = c.Engine ? c.Engine->Date() : 0;
          const QDate date = DateTimeToQt(value).date();
-         return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+         return value > 0 ? DeviceInfoDateText(date) : QString();
      },
      dcw_Identity, 50, 80, true, false},
     {dlc_Message, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Message"),

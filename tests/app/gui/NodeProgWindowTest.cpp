@@ -13,15 +13,21 @@
 #include "echomap/gui/PressKey.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "windows/DevIDAndInfoFrame.h"
+#include "windows/DevIdentityValues.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
 #include "sim/SimLine.h"
 #include "windows/gui/TypeKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <algorithm>
 
@@ -242,6 +248,33 @@ TEST_F(NodeProgWindow, ASendThatGotNoAnswerLeavesTheRowSayingSo)
     line->SetFaults(sim::FaultSettings {});
     ASSERT_TRUE(WaitFor([&] { return Idle(); }, 10000));
     EXPECT_EQ(form->CellText(0, dlc_Status), QStringLiteral("No answer!"));
+}
+
+// A device's date reads alike on the basic and the advanced identity page,
+// in the info box and in the node row: the user's short date form with a
+// four-digit year. Given in that form, the basic page's editor takes it (a
+// year of the other century too) and the advanced page shows the same.
+TEST_F(NodeProgWindow, TheDeviceDateReadsAlikeEverywhereAndItsEditorTakesWhatItShows)
+{
+    const QString shown = DeviceInfoDateText(QDate(2024, 1, 1)); // the simulated device's date
+    EXPECT_EQ(form->CellText(0, dlc_Date), shown);
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        QDateEdit* basic = w.DevIDAndInfo_Frm->DatePicker();
+        EXPECT_EQ(basic->text(), shown);
+        EXPECT_EQ(w.DateTimePicker->text(), shown);
+        auto* infoBox = w.findChild<QLabel*>(QStringLiteral("DeviceDate_StaticText"));
+        ASSERT_NE(infoBox, nullptr);
+        EXPECT_EQ(infoBox->text(), shown);
+        // Pasted in the form it shows (a two-digit year would have read 2024).
+        const QDate typed(1924, 3, 15);
+        QApplication::clipboard()->setText(DeviceInfoDateText(typed));
+        basic->setFocus();
+        basic->selectAll();
+        QTest::keyClick(basic, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(basic->date(), typed) << basic->text().toStdString();
+        EXPECT_EQ(w.DateTimePicker->date(), typed);
+        EXPECT_EQ(w.DateTimePicker->text(), DeviceInfoDateText(typed));
+    });
 }
 
 } // namespace
