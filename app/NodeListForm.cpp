@@ -164,9 +164,7 @@ void TNodeListForm::WireParts()
     FDeviceList->OnEditCommit = [this] { FInPlaceEditing.CommitCellEdit(); };
     FDeviceList->OnEditCancel = [this] { FInPlaceEditing.CancelCellEdit(); };
     FDeviceList->OnEditFocusLost = [this] { FInPlaceEditing.EditFocusLost(); };
-    FInPlaceEditing.Ask = [this](TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton) {
-        return Ask(kind, text, buttons, defaultButton);
-    };
+    FInPlaceEditing.Ask = [this](const TMessageRequest& request) { return Ask(request); };
     FInPlaceEditing.OnEditEnded = [this] { FocusList(); };
     FInPlaceEditing.SendEdited = [this](int row) {
         WireNetworkEvents();
@@ -253,13 +251,19 @@ bool TNodeListForm::PollingInProgress() const
 
 TMsgButton TNodeListForm::Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
 {
+    return Ask({this, kind, text, buttons, defaultButton, {}});
+}
+
+TMsgButton TNodeListForm::Ask(TMessageRequest request)
+{
     if (FQuestionsMuted) {
         for (TMsgButton b : {mb_Cancel, mb_Abort, mb_No})
-            if (buttons & b)
+            if (request.Buttons & b)
                 return b;
         return mb_Ok;
     }
-    return AskUser(this, kind, text, buttons, defaultButton);
+    request.Parent = this;
+    return MessageService().Ask(request);
 }
 
 void TNodeListForm::Warning(const QString& text)

@@ -174,6 +174,7 @@ private:
     void RaiseDockedLog();
     bool OpenMenuOverGreyList(QContextMenuEvent* event);
     TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None) override;
+    TMsgButton Ask(TMessageRequest request);
     void Warning(const QString& text);
     void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName) override;
     TComEngine* Transport() const;

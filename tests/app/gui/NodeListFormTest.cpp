@@ -60,6 +60,8 @@ public:
     }
     QStringList Texts;
     QList<QMessageBox::StandardButtons> Buttons;
+    // Each box's button captions, as the user reads them, by standard button.
+    QList<QMap<QMessageBox::StandardButton, QString>> Captions;
 
 private:
     void Poll()
@@ -70,6 +72,10 @@ private:
         FLast = box;
         Texts << box->text();
         Buttons << box->standardButtons();
+        QMap<QMessageBox::StandardButton, QString> captions;
+        for (QAbstractButton* b : box->buttons())
+            captions[box->standardButton(b)] = b->text().remove(QLatin1Char('&'));
+        Captions << captions;
         const QMessageBox::StandardButton answer
             = size_t(Texts.size()) <= FAnswers.size() ? FAnswers[Texts.size() - 1] : FAnswers.back();
         if (QAbstractButton* b = box->button(answer))
@@ -814,6 +820,53 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
     EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+// The address-conflict question keeps its text and names its buttons by
+// what each does, in the real message box; each does what it says.
+TEST_F(NodeWindow, TheAddressConflictQuestionsButtonsSayWhatTheyDo)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    TMessageBoxService boxes;
+    TMessageServiceScope realBoxes(boxes);
+    const QMap<QMessageBox::StandardButton, QString> named = {
+        {QMessageBox::Yes, QStringLiteral("Keep the new address")},
+        {QMessageBox::No, QStringLiteral("Type another address")},
+        {QMessageBox::Cancel, QStringLiteral("Keep the old address")},
+    };
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton pressed;
+        bool fieldStaysOpen;
+        bool written;
+    } cases[] = {
+        {"Type another address", QMessageBox::No, true, false},
+        {"Keep the old address", QMessageBox::Cancel, false, false},
+        {"Keep the new address", QMessageBox::Yes, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = line->Requests().size();
+        // The second box is the write's own question, agreed to.
+        MessageBoxClicker clicker({c.pressed, QMessageBox::Yes});
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Address));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
+        field->setText(QStringLiteral("0"));
+        Key(field, Qt::Key_Return);
+        if (c.written) {
+            ASSERT_TRUE(WaitFor([&] { return Idle() && kr610->PollingAddress() == 0; }, 20000));
+        }
+        ASSERT_FALSE(clicker.Texts.isEmpty());
+        EXPECT_EQ(clicker.Texts[0], QStringLiteral("Error! Address conflict! The specified address (0) is already in use!\r\n"
+                                                   "To keep this a new address or change?"));
+        EXPECT_EQ(clicker.Buttons[0], QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(clicker.Captions[0], named);
+        EXPECT_EQ(field->isVisible(), c.fieldStaysOpen);
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 6) > 0, c.written);
+        EXPECT_EQ(form->CellText(1, dlc_Address), QLatin1String(c.written ? "0" : "1"));
+        form->InPlaceEditingView().CancelCellEdit();
+    }
 }
 
 TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
