@@ -1,5 +1,6 @@
 #include "app/NodeBatches.h"
 
+#include "app/NodeDeviceListRows.h"
 #include "app/NodeDeviceWindowsGlue.h"
 #include "app/NodeTextFormat.h"
 #include "hart/BaseHARTNetwork.h"
@@ -51,7 +52,9 @@ void TNodeBatches::Wire()
         End();
         SingleEnd(true, true);
     };
-    net->OnOneDeviceCMDError = [this](TObject*, const QString& msg, uint8_t, TRetryErrorMode& mode) { SingleError(msg, mode); };
+    net->OnOneDeviceCMDError = [this](TObject*, const QString& msg, uint8_t dev, TRetryErrorMode& mode) {
+        SingleError(msg, dev, mode);
+    };
 }
 
 void TNodeBatches::Unwire()
@@ -138,8 +141,13 @@ void TNodeBatches::End()
     FWindow.Dialogs().EndBatchProgress();
 }
 
-void TNodeBatches::SingleError(const QString& errorMsg, TRetryErrorMode& mode)
+void TNodeBatches::SingleError(const QString& errorMsg, uint8_t dev, TRetryErrorMode& mode)
 {
+    // The row tells the run's last event: a request that got no answer or
+    // could not go says so. The device's own refusals (the texts of several
+    // lines, for the box) reached the row with the device's answer.
+    if (THART_Generic* engine = FNetwork ? FNetwork->GetDevice(dev) : nullptr)
+        FWindow.SetRowStatusText(dev, errorMsg.contains(QLatin1Char('\n')) ? DeviceRowStatusText(engine) : errorMsg);
     // The transport's own texts start with it already.
     const QString text = errorMsg.startsWith(QLatin1String("Error")) ? errorMsg : tr("Error: ") + errorMsg;
     ErrorAnswer(errorMsg, text, mode);

@@ -43,7 +43,7 @@ public:
     // The network's events.
     void SingleStart(uint8_t count, TSystemStatus status);
     void SingleProgress(bool query, uint8_t dev, uint8_t count, uint8_t index, uint8_t cmd);
-    void SingleError(const QString& errorMsg, TRetryErrorMode& mode);
+    void SingleError(const QString& errorMsg, uint8_t dev, TRetryErrorMode& mode);
     // A single-device run ended (also by cancel): a save or load waiting for it follows.
     void SingleEnd(bool endError, bool cancelled);
     void MultiStart(int count);

@@ -37,7 +37,7 @@ bool ShowDeviceChanged(TNodeDeviceListView& list, const TBaseHARTNetwork& net, T
     }
     // A conflict found just now stays readable.
     if (list.RowState(row) != drs_AddressConflict)
-        list.SetRowStatusText(row, Device->HARTErrorStr());
+        list.SetRowStatusText(row, DeviceRowStatusText(Device));
     return addressChanged;
 }
 
@@ -46,5 +46,5 @@ void ShowDeviceFrameError(TNodeDeviceListView& list, const TBaseHARTNetwork& net
     const int row = RowOfEngine(net, Device);
     if (row < 0)
         return;
-    list.SetRowStatusText(row, Device->HARTErrorStr());
+    list.SetRowStatusText(row, DeviceRowStatusText(Device));
 }

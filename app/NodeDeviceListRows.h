@@ -6,8 +6,8 @@
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTTypes.h"
+#include "windows/DevIdentityValues.h"
 
-#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
@@ -90,12 +90,12 @@ inline constexpr TDeviceListColumnInfo kDeviceListColumns[] = {
     {dlc_Descriptor, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Descriptor"),
      [](const TDeviceListCellSource& c) { return c.Engine ? c.Engine->Descriptor() : QString(); }, dcw_Identity, 70, 70,
      true, false},
-    // The device's date in the user's short form; none before the device gave one.
+    // The device's date as its identity pages show it; none before the device gave one.
     {dlc_Date, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Date"),
      [](const TDeviceListCellSource& c) {
          const TDateTime value = c.Engine ? c.Engine->Date() : 0;
          const QDate date = DateTimeToQt(value).date();
-         return value > 0 && date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+         return value > 0 ? DeviceInfoDateText(date) : QString();
      },
      dcw_Identity, 50, 80, true, false},
     {dlc_Message, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Message"),
@@ -143,6 +143,12 @@ inline constexpr const char* kDeviceRowNotConfirmedText = "Not confirmed since t
 // The state a device's identity gives its row: a zero device ID is invalid
 // unless the engine allows it; no engine is invalid.
 TDeviceRowState IdentityRowState(const THART_Generic* engine);
+
+// What the "Status" cell says of the device's last exchange: "No answer!"
+// when its last request got none (or only preambles, or another master's
+// reply), "HART: <frame error> error" for a damaged reply, else the device's
+// own response text. Empty without an engine.
+QString DeviceRowStatusText(const THART_Generic* engine);
 
 // A row of the list as the polling-address rules see it.
 struct TDeviceRowAddress {

@@ -102,6 +102,12 @@ TCellEditCheck TNodeInPlaceEditing::Check(const QString& text, const THART_Gener
     return result;
 }
 
+TMsgButtonCaptions TNodeInPlaceEditing::ConflictButtonCaptions()
+{
+    return {{mb_Yes, tr("Keep the new address")}, {mb_No, tr("Type another address")},
+            {mb_Cancel, tr("Keep the old address")}};
+}
+
 QString TNodeInPlaceEditing::AllowedCharactersText()
 {
     // The packed ASCII set: small letters are sent as capitals.

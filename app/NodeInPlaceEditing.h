@@ -4,6 +4,7 @@
 // and the "Polling Address" conflicts an edited address leaves between rows.
 // The list view shows the edit field; this class decides.
 #include "app/NodeDeviceListRows.h"
+#include "core/MessageService.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -41,6 +42,10 @@ public:
     // Which characters a tag, descriptor or message may hold.
     static QString AllowedCharactersText();
     static QString AddressWriteQuestion(int address, const THART_Generic* engine);
+    // The address-conflict question's buttons, named by what each does:
+    // Yes keeps (writes) the typed address, No returns to the field, Cancel
+    // leaves the address as it was.
+    static TMsgButtonCaptions ConflictButtonCaptions();
 
     // The cell being edited; Row() is -1 when none.
     void Begin(int row, TDeviceListColumn column, const QString& oldValue);

@@ -20,9 +20,9 @@ QLineEdit* TNodeInPlaceEditingView::CellEditField() const
 }
 
 TMsgButton TNodeInPlaceEditingView::Question(TMsgKind kind, const QString& text, TMsgButtons buttons,
-                                            TMsgButton defaultButton)
+                                            TMsgButton defaultButton, TMsgButtonCaptions captions)
 {
-    return Ask ? Ask(kind, text, buttons, defaultButton) : defaultButton;
+    return Ask ? Ask({nullptr, kind, text, buttons, defaultButton, std::move(captions)}) : defaultButton;
 }
 
 bool TNodeInPlaceEditingView::StartCellEdit(int row, TDeviceListColumn column)
@@ -73,7 +73,8 @@ void TNodeInPlaceEditingView::CommitCellEdit()
         return keepEditing();
     }
     if (check.Verdict == cev_AskConflict) {
-        const TMsgButton answer = Question(mk_Warning, check.Text, mb_Yes | mb_No | mb_Cancel, mb_No);
+        const TMsgButton answer = Question(mk_Warning, check.Text, mb_Yes | mb_No | mb_Cancel, mb_No,
+                                           TNodeInPlaceEditing::ConflictButtonCaptions());
         if (answer == mb_No)
             return keepEditing();
         if (answer != mb_Yes) {

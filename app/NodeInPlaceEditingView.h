@@ -37,14 +37,15 @@ public:
     void CheckAddressConflicts();
 
     // The window's questions (muted once it is going).
-    std::function<TMsgButton(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)> Ask;
+    std::function<TMsgButton(const TMessageRequest& request)> Ask;
     // The edit field closed: the list takes the focus back.
     std::function<void()> OnEditEnded;
     // The engine built the row's write request: the network sends it.
     std::function<void(int row)> SendEdited;
 
 private:
-    TMsgButton Question(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton);
+    TMsgButton Question(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton,
+                        TMsgButtonCaptions captions = {});
 
     TNodeDeviceListView* const& FList;
     const QPointer<TBaseHARTNetwork>& FNetwork;

@@ -150,7 +150,7 @@ void TNodeListActionsView::BuildToolBar()
     }
     // Buttons that do not fit go behind the tool bar's extension arrow instead of widening the window.
     FToolBar->setMinimumWidth(0);
-    // The way back after a lost port: the greyed list offers no menu then.
+    // The way back after a lost port, also on the tool bar (the greyed list takes no clicks).
     auto* connectButton = new QToolButton(FToolBar);
     connectButton->setDefaultAction(FActions.Action_Connect);
     connectButton->setAutoRaise(true);
@@ -396,7 +396,7 @@ void TNodeListActionsView::Refresh()
 {
     const TNodeWindowState state = Snapshot();
     Apply(NodeActionStates(state));
-    // The way back after a lost port: the greyed list offers no menu then.
+    // The way back after a lost port, also on the tool bar (the greyed list takes no clicks).
     FToolBarConnect->setVisible(state.ModemError);
 }
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,6 +63,7 @@ TNodeListForm::~TNodeListForm()
     FDeviceList->OnEditFocusLost = nullptr;
     // Nor do the list and the menu reach the views once they are gone.
     FDeviceList->disconnect(this);
+    FDeviceList->removeEventFilter(this);
     FActions->PopupMenu()->disconnect(this);
     if (FHartNetworks)
         FHartNetworks->HideAllDeviceMeroAblak();
@@ -94,6 +96,8 @@ void TNodeListForm::BuildUi()
     connect(FDeviceList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FActions->PopupMenu()->popup(FDeviceList->viewport()->mapToGlobal(pos));
     });
+    // The greyed list of a lost port takes no clicks: its menu is opened here.
+    FDeviceList->installEventFilter(this);
     layout->addWidget(FDeviceList, 1);
 
     FActions->BuildPopupMenu();
@@ -160,9 +164,7 @@ void TNodeListForm::WireParts()
     FDeviceList->OnEditCommit = [this] { FInPlaceEditing.CommitCellEdit(); };
     FDeviceList->OnEditCancel = [this] { FInPlaceEditing.CancelCellEdit(); };
     FDeviceList->OnEditFocusLost = [this] { FInPlaceEditing.EditFocusLost(); };
-    FInPlaceEditing.Ask = [this](TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton) {
-        return Ask(kind, text, buttons, defaultButton);
-    };
+    FInPlaceEditing.Ask = [this](const TMessageRequest& request) { return Ask(request); };
     FInPlaceEditing.OnEditEnded = [this] { FocusList(); };
     FInPlaceEditing.SendEdited = [this](int row) {
         WireNetworkEvents();
@@ -249,13 +251,19 @@ bool TNodeListForm::PollingInProgress() const
 
 TMsgButton TNodeListForm::Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
 {
+    return Ask({this, kind, text, buttons, defaultButton, {}});
+}
+
+TMsgButton TNodeListForm::Ask(TMessageRequest request)
+{
     if (FQuestionsMuted) {
         for (TMsgButton b : {mb_Cancel, mb_Abort, mb_No})
-            if (buttons & b)
+            if (request.Buttons & b)
                 return b;
         return mb_Ok;
     }
-    return AskUser(this, kind, text, buttons, defaultButton);
+    request.Parent = this;
+    return MessageService().Ask(request);
 }
 
 void TNodeListForm::Warning(const QString& text)
@@ -350,10 +358,14 @@ void TNodeListForm::DisconnectFromCommunicationPort()
 
 void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
 {
-    if (aFormEnabled)
+    if (aFormEnabled) {
         FTransport.LeaveModemError();
-    else
+        // The main form's word that the port is back: what the status bar
+        // said of the gone port (closed, failed to open) is over.
+        FTransport.PortBack();
+    } else {
         FTransport.EnterModemError();
+    }
 }
 
 void TNodeListForm::ShowModemError(bool on)
@@ -598,7 +610,9 @@ void TNodeListForm::RefreshDeviceRow(int index)
     }
     FDeviceList->ShowIdentity(index, engine);
     FDeviceList->SetRowState(index, IdentityRowState(engine));
-    FDeviceList->SetRowStatusText(index, engine->HARTErrorStr());
+    // The last exchange, also one a device window had: a request left
+    // unanswered is said, not the answer before it.
+    FDeviceList->SetRowStatusText(index, DeviceRowStatusText(engine));
 }
 
 
@@ -804,6 +818,8 @@ void TNodeListForm::changeEvent(QEvent* event)
 
 bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FDeviceList && event->type() == QEvent::ContextMenu)
+        return OpenMenuOverGreyList(static_cast<QContextMenuEvent*>(event));
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
     if (sub && sub == parentWidget() && event->type() == QEvent::WindowActivate)
         RaiseDockedLog();
@@ -823,6 +839,19 @@ bool TNodeListForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A disabled list lets a right click pass on to the main window, whose menu
+// has nothing for this network. While the port is lost the list is grey, yet
+// the actions that act without the port (Disconnect, the counters, the log
+// window) are offered on it: the window's menu opens over it.
+bool TNodeListForm::OpenMenuOverGreyList(QContextMenuEvent* event)
+{
+    if (FDeviceList->isEnabled() || !isEnabled() || FDestroying)
+        return false;
+    event->accept();
+    FActions->PopupMenu()->popup(event->globalPos());
+    return true;
 }
 
 // Opening a row -------------------------------------------------------------------------------

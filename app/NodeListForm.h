@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class QContextMenuEvent;
 class QStatusBar;
 class TLogForm;
 class TNodeStatusPanel;
@@ -171,7 +172,9 @@ private:
     void RefreshTitle();
     QWidget* Frame();
     void RaiseDockedLog();
+    bool OpenMenuOverGreyList(QContextMenuEvent* event);
     TMsgButton Ask(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton = mb_None) override;
+    TMsgButton Ask(TMessageRequest request);
     void Warning(const QString& text);
     void NodeLog(const QString& text, TLogClassType type = LogClass_AutoByClassName) override;
     TComEngine* Transport() const;

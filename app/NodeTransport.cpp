@@ -162,6 +162,13 @@ void TNodeTransport::LeaveModemError()
     FWindow.ShowModemError(false);
 }
 
+void TNodeTransport::PortBack()
+{
+    const TComEngine* engine = Engine();
+    if (engine && !engine->Connected())
+        FWindow.SetStatusPanel(0, tr("Port arrived: %1").arg(engine->Port()));
+}
+
 void TNodeTransport::StateChanged(const QString& text)
 {
     FWindow.SetStatusPanel(1, text);

@@ -56,6 +56,8 @@ public:
     bool ModemError() const { return FModemError; }
     void EnterModemError();
     void LeaveModemError();
+    // The port is there again: the status bar says so unless the port is open.
+    void PortBack();
 
     // The transport's events.
     void StateChanged(const QString& text);

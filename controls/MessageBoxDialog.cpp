@@ -1,5 +1,6 @@
 #include "controls/MessageBoxDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -48,6 +49,9 @@ TMsgButton TMessageBoxService::Ask(const TMessageRequest& request)
     QWidget* parent = ShownAsker(qobject_cast<QWidget*>(request.Parent));
     QMessageBox box(IconOf(request.Kind), QApplication::applicationName(), request.Text,
                     QMessageBox::StandardButtons(int(request.Buttons)), parent);
+    for (const auto& [button, caption] : request.ButtonCaptions)
+        if (QAbstractButton* b = box.button(QMessageBox::StandardButton(button)))
+            b->setText(caption);
     if (request.DefaultButton != mb_None)
         box.setDefaultButton(QMessageBox::StandardButton(request.DefaultButton));
     const int pressed = box.exec();

@@ -35,13 +35,13 @@ IMessageService* InstallMessageService(IMessageService* service)
 
 void ShowMessage(QObject* parent, TMsgKind kind, const QString& text)
 {
-    MessageService().Ask({parent, kind, text, mb_Ok, mb_Ok});
+    MessageService().Ask({parent, kind, text, mb_Ok, mb_Ok, {}});
 }
 
 TMsgButton AskUser(QObject* parent, TMsgKind kind, const QString& text, TMsgButtons buttons,
                    TMsgButton defaultButton)
 {
-    return MessageService().Ask({parent, kind, text, buttons, defaultButton});
+    return MessageService().Ask({parent, kind, text, buttons, defaultButton, {}});
 }
 
 bool ConfirmUser(QObject* parent, const QString& text)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 enum TMsgKind : uint8_t { mk_Information, mk_Warning, mk_Error, mk_Question };
@@ -29,12 +30,17 @@ enum TMsgButton : uint32_t {
 };
 using TMsgButtons = uint32_t;
 
+// Captions for buttons whose standard ones (Yes, No) would not say what they do.
+using TMsgButtonCaptions = std::vector<std::pair<TMsgButton, QString>>;
+
 struct TMessageRequest {
     QObject* Parent = nullptr; // the window asking; may be null
     TMsgKind Kind = mk_Information;
     QString Text;
     TMsgButtons Buttons = mb_Ok;
     TMsgButton DefaultButton = mb_None;
+    // A button not named here keeps its standard caption.
+    TMsgButtonCaptions ButtonCaptions;
 };
 
 class IMessageService {

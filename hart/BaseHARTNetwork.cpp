@@ -400,6 +400,7 @@ bool TBaseHARTNetwork::SendFrame(THART_Generic* engine)
     // A request the engine could not build has no bytes: the transport reports
     // that as a send error to the running activity.
     const QByteArray frame = engine->OutgoingFrame();
+    engine->NoteRequestSent();
     return FComEngine->Send(reinterpret_cast<const uint8_t*>(frame.constData()), uint16_t(frame.size()));
 }
 

@@ -484,6 +484,7 @@ TComError THART_Generic::ProcessFrame(const uint8_t* data, int count)
     if (count > 0)
         std::memcpy(FInboundFrame.data(), data, size_t(count));
     FInboundIndex = count;
+    FAwaitingReply = false;
     ComError = cerr_OK;
     FFerror = FrameAnalize(FDeviceIdentificationData->ShortAddress(), FLaddress);
     FHARTErrorStr = GetErrorMessage(FInboundFrame[0]);

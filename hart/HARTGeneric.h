@@ -69,6 +69,11 @@ public:
     bool LastReplyForOtherMaster() const { return FReplyForOtherMaster; }
     // The last reply was a whole frame of this device (whatever its response code).
     bool LastReplyWhole() const { return FFrameFound; }
+    // A request went to the device and no reply has come since: what the last
+    // reply said is older than the last request.
+    bool AwaitingReply() const { return FAwaitingReply; }
+    // The network sends the request just built.
+    void NoteRequestSent() { FAwaitingReply = true; }
     // The device answered the last request and refused it with a response
     // code: an answer, not a line fault, and asking again gets the same.
     bool LastReplyRefused() const
@@ -486,6 +491,7 @@ private:
     bool FPrimary = true;
     bool FReplyPrimary = false;
     bool FReplyForOtherMaster = false;
+    bool FAwaitingReply = false;
     bool FBurstMode = false;
     uint8_t FPreamableCount = 5;
     bool FLongFrameReceived = false;

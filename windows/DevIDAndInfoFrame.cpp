@@ -33,6 +33,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DateTimePicker = new QDateEdit(identity);
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
+    DateTimePicker->setDisplayFormat(DevIdentDateFormat());
     DateTimePicker->setDate(QDate::currentDate());
     ReadTagAndDescriptorGomb = new QPushButton(tr("Refresh"), identity);
     auto* dateRow = new QHBoxLayout;

@@ -17,7 +17,32 @@ QDate DevIdentDateOrToday(const QDate& date, const QDate& today)
     return date;
 }
 
+QString DevIdentDateFormat(const QLocale& locale)
+{
+    return FourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat));
+}
+
+QString FourDigitYearFormat(const QString& format)
+{
+    QString widened;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('y')) {
+            while (i < format.size() && format[i] == QLatin1Char('y'))
+                ++i;
+            widened += QStringLiteral("yyyy");
+            continue;
+        }
+        widened += c;
+        ++i;
+    }
+    return widened;
+}
+
 QString DeviceInfoDateText(const QDate& date, const QLocale& locale)
 {
-    return date.isValid() ? locale.toString(date, QLocale::ShortFormat) : QString();
+    return date.isValid() ? locale.toString(date, DevIdentDateFormat(locale)) : QString();
 }

@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTGeneric.h"
+#include "windows/DevIdentityValues.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/PrgCalNetworkHook.h"
 #include "windows/PrgSendPlan.h"
@@ -230,7 +231,8 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     DateTimePicker = new QDateEdit;
     DateTimePicker->setDateRange(PrgDateMinimum(), PrgDateMaximum());
     DateTimePicker->setCalendarPopup(true);
-    DateTimePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The date reads as on the basic identity page and in the node list.
+    DateTimePicker->setDisplayFormat(DevIdentDateFormat());
     addRow(tr("Date:"), DateTimePicker, nullptr, nullptr);
 
     MessageEdit = new QLineEdit;

@@ -201,4 +201,36 @@ TEST(DevIdentityValues, DateRangeAndTexts)
     EXPECT_FALSE(DeviceInfoDateText(QDate(2024, 3, 9), QLocale::c()).isEmpty());
 }
 
+// A device's date reads the same on both identity pages and in the node list:
+// the locale's short form with a four-digit year, which reads back as the
+// very date for every year of the range (a two-digit year cannot tell 1924
+// from 2024).
+TEST(DevIdentityValues, TheDateFormIsTheLocalesShortFormWithAFourDigitYear)
+{
+    const struct {
+        const char* locale;
+        const char* format;
+        const char* newYear2024;
+    } cases[] = {
+        {"de_DE", "dd.MM.yyyy", "01.01.2024"},
+        {"en_US", "M/d/yyyy", "1/1/2024"},
+        {"hu_HU", "yyyy. MM. dd.", "2024. 01. 01."},
+        {"ko_KR", "yyyy. M. d.", "2024. 1. 1."},
+        {"en_GB", "dd/MM/yyyy", "01/01/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(DevIdentDateFormat(locale), QString::fromLatin1(c.format));
+        EXPECT_EQ(DeviceInfoDateText(QDate(2024, 1, 1), locale), QString::fromLatin1(c.newYear2024));
+        for (const QDate& date : {DevIdentDateMinimum(), QDate(1924, 2, 29), QDate(2024, 2, 29), DevIdentDateMaximum()})
+            EXPECT_EQ(locale.toDate(DeviceInfoDateText(date, locale), DevIdentDateFormat(locale)), date)
+                << date.toString(Qt::ISODate).toStdString();
+    }
+    // Quoted text stays as it is; a year of any width becomes four digits.
+    EXPECT_EQ(FourDigitYearFormat(QStringLiteral("d 'yy' MM y")), QStringLiteral("d 'yy' MM yyyy"));
+    EXPECT_EQ(FourDigitYearFormat(QStringLiteral("yyyy-MM-dd")), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(FourDigitYearFormat(QStringLiteral("dd.MM.yy 'o''clock'")), QStringLiteral("dd.MM.yyyy 'o''clock'"));
+}
+
 } // namespace

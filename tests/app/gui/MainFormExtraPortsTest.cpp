@@ -210,6 +210,7 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
         EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
     EXPECT_TRUE(node->StatusPanelText(2).isEmpty());
     EXPECT_TRUE(node->StatusPanelText(3).isEmpty());
+    EXPECT_EQ(node->StatusPanelText(0), link + QStringLiteral(" Port Closed."));
     EXPECT_FALSE(status->RefreshEnabled());
     EXPECT_FALSE(node->Action_TrendWindowOn->isEnabled());
     EXPECT_FALSE(node->Action_TrendWindowOn->isChecked()) << "the trend window went";
@@ -221,6 +222,8 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     // The simulator starts again on the same link: the node window is released.
     ASSERT_NO_FATAL_FAILURE(Plug(hart));
     ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
+    // The status bar no longer says the port closed: it is back.
+    EXPECT_EQ(node->StatusPanelText(0), QStringLiteral("Port arrived: ") + link);
     EXPECT_FALSE(node->ActionsView().ToolBarConnectAction()->isVisible());
     EXPECT_TRUE(node->DeviceListView()->isEnabled());
     EXPECT_TRUE(node->Action_DeviceDetecting->isEnabled());

@@ -109,7 +109,7 @@ TEST_F(DeviceListColumns, EveryCellShowsItsColumnsText)
         { dlc_Address, "3", "5" },
         { dlc_Tag, "", "LEVEL-1" },
         { dlc_Descriptor, "", "TANK 4" },
-        { dlc_Date, "", "15.03.23" }, // the user's short form (German here)
+        { dlc_Date, "", "15.03.2023" }, // the user's short form with a four-digit year (German here)
         { dlc_Message, "", "CHECKED" },
         { dlc_Factory, "ZORVANE", "ZORVANE" },
         { dlc_DeviceTypeID, "161", "161" },

@@ -4,6 +4,7 @@
 #include "GuiWait.h"
 #include "common/ShownTexts.h"
 #include "common/WidgetEventCounter.h"
+#include "echomap/gui/RightClickMenu.h"
 #include "windows/gui/TypeKeys.h"
 #include "NodeOnSimLine.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -58,6 +59,8 @@ public:
     }
     QStringList Texts;
     QList<QMessageBox::StandardButtons> Buttons;
+    // Each box's button captions, as the user reads them, by standard button.
+    QList<QMap<QMessageBox::StandardButton, QString>> Captions;
 
 private:
     void Poll()
@@ -68,6 +71,10 @@ private:
         FLast = box;
         Texts << box->text();
         Buttons << box->standardButtons();
+        QMap<QMessageBox::StandardButton, QString> captions;
+        for (QAbstractButton* b : box->buttons())
+            captions[box->standardButton(b)] = b->text().remove(QLatin1Char('&'));
+        Captions << captions;
         const QMessageBox::StandardButton answer
             = size_t(Texts.size()) <= FAnswers.size() ? FAnswers[Texts.size() - 1] : FAnswers.back();
         if (QAbstractButton* b = box->button(answer))
@@ -559,7 +566,7 @@ TEST_F(NodeWindow, AfterALostPortTheToolBarConnectReopensItAndDetectionConfirmsT
     line->CloseMaster();
     form->HartNetwork()->GetTagsMessage();
     ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
-    // The greyed list has no menu: the tool bar offers Connect.
+    // The tool bar offers Connect too, beside the greyed list.
     QAction* connect = form->ActionsView().ToolBarConnectAction();
     EXPECT_TRUE(connect->isVisible());
     auto* button = qobject_cast<QToolButton*>(form->findChild<QToolBar*>()->widgetForAction(connect));
@@ -815,6 +822,53 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(form->RowState(1), drs_Valid);
 }
 
+// The address-conflict question keeps its text and names its buttons by
+// what each does, in the real message box; each does what it says.
+TEST_F(NodeWindow, TheAddressConflictQuestionsButtonsSayWhatTheyDo)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    TMessageBoxService boxes;
+    TMessageServiceScope realBoxes(boxes);
+    const QMap<QMessageBox::StandardButton, QString> named = {
+        {QMessageBox::Yes, QStringLiteral("Keep the new address")},
+        {QMessageBox::No, QStringLiteral("Type another address")},
+        {QMessageBox::Cancel, QStringLiteral("Keep the old address")},
+    };
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton pressed;
+        bool fieldStaysOpen;
+        bool written;
+    } cases[] = {
+        {"Type another address", QMessageBox::No, true, false},
+        {"Keep the old address", QMessageBox::Cancel, false, false},
+        {"Keep the new address", QMessageBox::Yes, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = line->Requests().size();
+        // The second box is the write's own question, agreed to.
+        MessageBoxClicker clicker({c.pressed, QMessageBox::Yes});
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Address));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
+        field->setText(QStringLiteral("0"));
+        Key(field, Qt::Key_Return);
+        if (c.written) {
+            ASSERT_TRUE(WaitFor([&] { return Idle() && kr610->PollingAddress() == 0; }, 20000));
+        }
+        ASSERT_FALSE(clicker.Texts.isEmpty());
+        EXPECT_EQ(clicker.Texts[0], QStringLiteral("Error! Address conflict! The specified address (0) is already in use!\r\n"
+                                                   "To keep this a new address or change?"));
+        EXPECT_EQ(clicker.Buttons[0], QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(clicker.Captions[0], named);
+        EXPECT_EQ(field->isVisible(), c.fieldStaysOpen);
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 6) > 0, c.written);
+        EXPECT_EQ(form->CellText(1, dlc_Address), QLatin1String(c.written ? "0" : "1"));
+        form->InPlaceEditingView().CancelCellEdit();
+    }
+}
+
 TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
@@ -857,7 +911,7 @@ TEST_F(NodeWindow, ANewPollingAddressIsWrittenOnlyAfterTheUserAgrees)
 TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
-    enum Fault { Answered, Refused, Lost };
+    enum Fault { Answered, Refused, Lost, Damaged };
     struct Case {
         const char* name;
         int row;
@@ -876,6 +930,8 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         {"an answered descriptor", 0, dlc_Descriptor, QStringLiteral("TANK 2 OUTLET"), Answered, 18},
         {"an answered message", 1, dlc_Message, QStringLiteral("CHECKED"), Answered, 17},
         {"an answered address", 1, dlc_Address, QStringLiteral("9"), Answered, 6},
+        {"a refused tag again", 0, dlc_Tag, QStringLiteral("NEWTAG"), Refused, 18},
+        {"a tag whose reply came damaged", 0, dlc_Tag, QStringLiteral("CRCTAG"), Damaged, 18},
     };
     // What the program holds of the row's device, for each edited column.
     auto held = [&](int row, TDeviceListColumn column) {
@@ -898,8 +954,8 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         ASSERT_EQ(held(c.row, c.column), old);
         const QString otherAddress = form->CellText(1 - c.row, dlc_Address);
         sim::FaultSettings faults;
-        if (c.fault == Lost)
-            faults.commandFaults.push_back({c.command, -1, true});
+        if (c.fault == Lost || c.fault == Damaged)
+            faults.commandFaults.push_back({c.command, -1, c.fault == Lost});
         line->SetFaults(faults);
         devices[c.row]->SetWriteProtected(c.fault == Refused);
         asked.clear();
@@ -926,14 +982,20 @@ TEST_F(NodeWindow, ACellEditChangesTheRowAndIdentityOnlyWithTheDevicesAnswer)
         EXPECT_EQ(form->CellText(c.row, c.column), shown) << "the row";
         EXPECT_EQ(form->CellText(1 - c.row, dlc_Address), otherAddress);
         EXPECT_FALSE(form->InPlaceEditingView().CellEditField()->isVisible());
-        // The error box says why, and a refusal stays in the row's status.
+        // The error box says why, and the row's status tells this last
+        // exchange, not one before it (the refusals above).
         if (c.fault == Answered) {
             EXPECT_EQ(form->RowState(c.row), drs_Valid);
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("OK!"));
         } else if (c.fault == Refused) {
             EXPECT_TRUE(asked.back().endsWith(QStringLiteral("INWRITE PROTECT!"))) << asked.back().toStdString();
             EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("INWRITE PROTECT!"));
-        } else {
+        } else if (c.fault == Lost) {
             EXPECT_EQ(asked.back(), QStringLiteral("Error: No answer!"));
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("No answer!"));
+        } else {
+            EXPECT_TRUE(asked.back().startsWith(QStringLiteral("Error: HART: CRC"))) << asked.back().toStdString();
+            EXPECT_EQ(form->CellText(c.row, dlc_Status), QStringLiteral("HART: CRC error"));
         }
         if (c.column == dlc_Address) {
             EXPECT_EQ(devices[c.row]->PollingAddress(), c.fault == Refused ? 5 : c.typed.toInt())
@@ -1037,6 +1099,99 @@ TEST_F(NodeWindow, AFailedConnectWhileThePortIsStillGoneKeepsTheActionsOfTheLoss
     ExpectActions(*form, "after the failed Connect", lost);
     for (int row = 0; row < form->RowCount(); ++row)
         EXPECT_EQ(form->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
+}
+
+// After a lost port the list is grey, yet a right click on it opens the
+// window's menu (a disabled list would pass the click on to the main
+// window's menu): it offers only what acts without the port, and each of
+// those acts when picked there.
+TEST_F(NodeWindow, TheGreyListOfALostPortOpensItsMenuAndWhatItOffersActs)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    // Polled for a while, the devices' counters count.
+    form->SetRowChecked(0, true);
+    form->SetRowChecked(1, true);
+    form->Action_PollingStartStop->trigger();
+    auto counted = [&](int row) {
+        const THART_Generic* engine = form->HartNetwork()->GetDevice(row);
+        return engine->TxCount() + engine->RxCount();
+    };
+    ASSERT_TRUE(WaitFor([&] { return counted(0) > 0 && counted(1) > 0; }, 30000));
+    line->CloseMaster();
+    ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+    ASSERT_FALSE(form->DeviceListView()->isEnabled());
+    ASSERT_TRUE(form->LogWindowShowing());
+    QWidget* rows = form->DeviceListView()->viewport();
+    const QPoint onRow = form->DeviceListView()->visualItemRect(form->DeviceListView()->topLevelItem(1)).center();
+
+    const TOpenedMenu offered = RightClickMenu(rows, onRow);
+    ASSERT_TRUE(offered.Opened) << "no menu opened on the grey list";
+    QStringList expected {QStringLiteral("Node Settings"), QStringLiteral("Connect"), QStringLiteral("Disconnect"),
+                          QStringLiteral("Clear all device counters"), QStringLiteral("Log Window On/Off")};
+    expected.sort();
+    EXPECT_EQ(offered.EnabledPaths(), expected);
+
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Clear all device counters")).Picked);
+    EXPECT_EQ(counted(0), 0);
+    EXPECT_EQ(counted(1), 0);
+
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Log Window On/Off")).Picked);
+    EXPECT_FALSE(form->LogWindowShowing());
+    EXPECT_FALSE(log->isVisible());
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Log Window On/Off")).Picked);
+    EXPECT_TRUE(form->LogWindowShowing());
+
+    // Disconnect gives the port up without a question: it stays closed, also
+    // once the port is back and the list released, until the user opens it.
+    asked.clear();
+    ASSERT_TRUE(RightClickMenu(rows, onRow, QStringLiteral("Disconnect")).Picked);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(form->IsFormDisabledAtModemError()) << "only an open port ends the loss";
+    ASSERT_NO_FATAL_FAILURE(FreshLine());
+    form->SetEnableDisableFormAtModemError(true);
+    Spin(200);
+    EXPECT_TRUE(form->DeviceListView()->isEnabled());
+    EXPECT_FALSE(Engine()->Connected());
+    EXPECT_TRUE(line->Requests().empty()) << "nothing went to the port that came back";
+    // The released list's own menu opens as ever.
+    const TOpenedMenu released = RightClickMenu(rows, onRow);
+    ASSERT_TRUE(released.Opened);
+    EXPECT_TRUE(released.Enabled(QStringLiteral("Detect"))) << released.EnabledPaths().join(QLatin1Char('|')).toStdString();
+}
+
+// The first status panel tells the last event: once the port is back, it no
+// longer says that the port closed with its loss or failed to open while gone.
+TEST_F(NodeWindow, ThePortsReturnReplacesWhatTheStatusBarSaidWhileItWasGone)
+{
+    const struct {
+        const char* name;
+        bool connectWhileGone;
+        const char* saidWhileGone;
+    } cases[] = {
+        {"closed by its loss", false, " Port Closed."},
+        {"a Connect while it was gone", true, "Failed to open comport! ("},
+    };
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->CloseMaster();
+        form->HartNetwork()->GetTagsMessage();
+        ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
+        if (c.connectWhileGone) {
+            form->TryConnectToCommunicationPort();
+            ASSERT_FALSE(Engine()->Connected());
+        }
+        EXPECT_TRUE(form->StatusPanelText(0).contains(QLatin1String(c.saidWhileGone))) << form->StatusPanelText(0).toStdString();
+        ASSERT_NO_FATAL_FAILURE(FreshLine());
+        // As the main form does when the port arrives.
+        form->SetEnableDisableFormAtModemError(true);
+        EXPECT_EQ(form->StatusPanelText(0), QStringLiteral("Port arrived: ") + Engine()->Port());
+        // Opened again, the panel says so.
+        form->TryConnectToCommunicationPort();
+        ASSERT_TRUE(Engine()->Connected());
+        EXPECT_EQ(form->StatusPanelText(0), Engine()->Port() + QStringLiteral(" Opened."));
+    }
 }
 
 // Devices that answer the detection but that the program has no model for

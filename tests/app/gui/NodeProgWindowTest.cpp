@@ -13,15 +13,21 @@
 #include "echomap/gui/PressKey.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "windows/DevIDAndInfoFrame.h"
+#include "windows/DevIdentityValues.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
 #include "sim/SimLine.h"
 #include "windows/gui/TypeKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <algorithm>
 
@@ -98,6 +104,14 @@ protected:
         return nullptr;
     }
     static void Click(QPushButton* button) { ClickAt(button, button->rect().center()); }
+    // Types a number over the box's text and enters it, as the user does.
+    static void EnterNumber(TMyPHSpinEditCustom* spin, const QString& text)
+    {
+        spin->setFocus();
+        spin->selectAll();
+        Type(spin, text);
+        Key(spin, Qt::Key_Return);
+    }
 
     std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
     std::shared_ptr<sim::MakerDevice> device;
@@ -126,10 +140,7 @@ TEST_P(NodeProgWindowSend, RefreshRightAfterSendFindsTheNetworkFreeAndTheRowKeep
     OpenProgWindow([&](THARTZorModelPrgWForm& w) {
         TMyPHSpinEditCustom* spin = Spin(w, c.Number);
         ASSERT_NE(spin, nullptr);
-        spin->setFocus();
-        spin->selectAll();
-        Type(spin, QString::fromLatin1(c.Typed));
-        Key(spin, Qt::Key_Return);
+        EnterNumber(spin, QString::fromLatin1(c.Typed));
         ASSERT_TRUE(w.MentesGomb->isEnabled());
         Click(w.MentesGomb);
         // Refresh pressed right after Send, while the write still runs: it
@@ -180,10 +191,7 @@ TEST_F(NodeProgWindow, AnUndoneSendLeavesTheIdentityAsTheDeviceHasIt)
         Type(id.PollingAddressEdit(), QStringLiteral("5"));
         TMyPHSpinEditCustom* p04 = Spin(w, 4);
         ASSERT_NE(p04, nullptr);
-        p04->setFocus();
-        p04->selectAll();
-        Type(p04, QStringLiteral("999"));
-        Key(p04, Qt::Key_Return);
+        EnterNumber(p04, QStringLiteral("999"));
         ASSERT_TRUE(w.IsGroupChanged(dsg_Tag));
         ASSERT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
         const size_t before = line->Requests().size();
@@ -212,6 +220,60 @@ TEST_F(NodeProgWindow, AnUndoneSendLeavesTheIdentityAsTheDeviceHasIt)
         EXPECT_EQ(w.DevIDAndInfo_Frm->TagLineEdit()->text(), tag);
         EXPECT_EQ(w.DevIDAndInfo_Frm->PollingAddressEdit()->value(), 0);
         EXPECT_FALSE(w.MentesGomb->isEnabled());
+    });
+}
+
+// A Send the device never answers: once the window closes, the row says so,
+// not the "OK!" of the reads before it.
+TEST_F(NodeProgWindow, ASendThatGotNoAnswerLeavesTheRowSayingSo)
+{
+    // Opened and closed: the window read the device, the row says "OK!".
+    OpenProgWindow([](THARTZorModelPrgWForm&) {});
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 10000));
+    ASSERT_EQ(form->CellText(0, dlc_Status), QStringLiteral("OK!"));
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* spin = Spin(w, 6);
+        ASSERT_NE(spin, nullptr);
+        EnterNumber(spin, QStringLiteral("42"));
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        sim::FaultSettings silent;
+        silent.silentCount = -1;
+        line->SetFaults(silent);
+        asked.clear();
+        Click(w.MentesGomb);
+        // Asked again and again before the run gives up.
+        ASSERT_TRUE(WaitFor([&] { return Idle() && !w.AblakTiltva(); }, 120000));
+        EXPECT_TRUE(asked.join(QLatin1Char('|')).contains(QStringLiteral("No answer"))) << asked.join(QLatin1Char('|')).toStdString();
+    });
+    line->SetFaults(sim::FaultSettings {});
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, 10000));
+    EXPECT_EQ(form->CellText(0, dlc_Status), QStringLiteral("No answer!"));
+}
+
+// A device's date reads alike on the basic and the advanced identity page,
+// in the info box and in the node row: the user's short date form with a
+// four-digit year. Given in that form, the basic page's editor takes it (a
+// year of the other century too) and the advanced page shows the same.
+TEST_F(NodeProgWindow, TheDeviceDateReadsAlikeEverywhereAndItsEditorTakesWhatItShows)
+{
+    const QString shown = DeviceInfoDateText(QDate(2024, 1, 1)); // the simulated device's date
+    EXPECT_EQ(form->CellText(0, dlc_Date), shown);
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        QDateEdit* basic = w.DevIDAndInfo_Frm->DatePicker();
+        EXPECT_EQ(basic->text(), shown);
+        EXPECT_EQ(w.DateTimePicker->text(), shown);
+        auto* infoBox = w.findChild<QLabel*>(QStringLiteral("DeviceDate_StaticText"));
+        ASSERT_NE(infoBox, nullptr);
+        EXPECT_EQ(infoBox->text(), shown);
+        // Pasted in the form it shows (a two-digit year would have read 2024).
+        const QDate typed(1924, 3, 15);
+        QApplication::clipboard()->setText(DeviceInfoDateText(typed));
+        basic->setFocus();
+        basic->selectAll();
+        QTest::keyClick(basic, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(basic->date(), typed) << basic->text().toStdString();
+        EXPECT_EQ(w.DateTimePicker->date(), typed);
+        EXPECT_EQ(w.DateTimePicker->text(), DeviceInfoDateText(typed));
     });
 }
 

@@ -2,7 +2,8 @@
 // A right click as the user makes it: through the window system, so the
 // platform's context-menu event follows the press as it does under a real
 // mouse. The pop-up menu that opens is read while it is open (its entries by
-// path, "File Operations/Save to file..."), then closed.
+// path, "File Operations/Save to file..."), then closed, or one of its
+// entries is clicked.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -15,6 +16,8 @@
 
 struct TOpenedMenu {
     bool Opened = false;
+    // The entry asked for was clicked.
+    bool Picked = false;
     // Visible entries by path, with their actions (submenus by title).
     std::map<QString, QPointer<QAction>> Entries;
 
@@ -36,6 +39,15 @@ struct TOpenedMenu {
             paths << e.first;
         return paths;
     }
+    // The enabled entries' paths (in path order).
+    QStringList EnabledPaths() const
+    {
+        QStringList paths;
+        for (const auto& e : Entries)
+            if (e.second && e.second->isEnabled())
+                paths << e.first;
+        return paths;
+    }
 };
 
 inline void CollectMenuEntries(const QMenu* menu, const QString& prefix, TOpenedMenu& into)
@@ -51,8 +63,9 @@ inline void CollectMenuEntries(const QMenu* menu, const QString& prefix, TOpened
 }
 
 // Right-clicks `target` at `pos` (its own coordinates) and returns the menu
-// that opened (Opened false: none within two seconds).
-inline TOpenedMenu RightClickMenu(QWidget* target, const QPoint& pos)
+// that opened (Opened false: none within two seconds); a top-level entry
+// named `pick` is clicked in it when it is enabled.
+inline TOpenedMenu RightClickMenu(QWidget* target, const QPoint& pos, const QString& pick = QString())
 {
     QWidget* top = target->window();
     if (!top->isVisible())
@@ -68,7 +81,13 @@ inline TOpenedMenu RightClickMenu(QWidget* target, const QPoint& pos)
             return;
         opened.Opened = true;
         CollectMenuEntries(menu, QString(), opened);
-        menu->close();
+        QAction* chosen = pick.isEmpty() ? nullptr : opened.Action(pick);
+        if (chosen && chosen->isEnabled() && menu->actions().contains(chosen)) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+            opened.Picked = true;
+        }
+        if (menu->isVisible())
+            menu->close();
     });
     poll.start();
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, target->mapTo(top, pos));
