@@ -257,12 +257,18 @@ TEST_F(IniFileTest, LineLongerThanAnySettingIsRefusedAndTheFileKept)
 // readable. A file whose written text fits is saved and reads back.
 TEST_F(IniFileTest, NeverWritesWhatTheReaderWouldRefuse)
 {
+    // Long names, so that tens of thousands of sections, not millions, reach
+    // the limit (the test has to keep within its time under the sanitizers).
+    const QByteArray slashes(250, '/');
     QByteArray manySections;
-    for (int i = 0; manySections.size() < TIniFile::kMaxFileBytes - 64; ++i)
-        manySections += "[S/" + QByteArray::number(i, 36) + "]\n";
+    manySections.reserve(TIniFile::kMaxFileBytes);
+    for (int i = 0; manySections.size() < TIniFile::kMaxFileBytes - 300; ++i)
+        manySections += "[S" + QByteArray::number(i, 36) + slashes + "]\n";
+    const QByteArray letters(250, 'x');
     QByteArray spacedSections;
-    for (int i = 0; spacedSections.size() < TIniFile::kMaxFileBytes - 64; ++i)
-        spacedSections += "[S" + QByteArray::number(i, 36) + "]\r\n\r\n";
+    spacedSections.reserve(TIniFile::kMaxFileBytes);
+    for (int i = 0; spacedSections.size() < TIniFile::kMaxFileBytes - 300; ++i)
+        spacedSections += "[S" + QByteArray::number(i, 36) + letters + "]\r\n\r\n";
     const qsizetype third = TIniFile::kMaxLineBytes / 3 + 10;
     const struct {
         const char* name;
@@ -323,9 +329,12 @@ TEST_F(IniFileTest, AFileReadJustUnderTheLimitIsWrittenBackNoLarger)
     small.WriteString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("4"));
     EXPECT_TRUE(small.Text().endsWith("[D]\n\n[New]\nk=4\n")) << "a new section stands after a blank line";
 
+    // Long values keep the sections to some ten thousands (time under the
+    // sanitizers), still more than the room left for a blank line each.
+    const QByteArray tail(250, 'v');
     QByteArray text = "[Main]\nKey=old\n";
     for (int i = 0; text.size() < TIniFile::kMaxFileBytes - 4096; ++i)
-        text += "[S" + QByteArray::number(i, 36) + "]\nk=" + QByteArray::number(i) + "\n";
+        text += "[S" + QByteArray::number(i, 36) + "]\nk=" + QByteArray::number(i) + tail + "\n";
     const QString path = PathOf(QStringLiteral("full.ini"));
     WriteAll(path, text);
     {
