@@ -503,6 +503,11 @@ bool TTarvo2_MainForm::LoadMainSettings(const QString& fileName)
                                  .arg(fileName, ini.ErrorString());
         return false;
     }
+    // Said now, not only when Exit finds it cannot save.
+    if (QString why; !ini.Writable(&why))
+        FSettingsErrorText = tr("The settings file \"%1\" was read, but it cannot be saved again as it stands: %2.\n"
+                                "What is changed in the settings now will not be kept.")
+                                 .arg(fileName, why);
     FVisibleOnNodeLogForm = ini.ReadBool(kMainFormSection, QStringLiteral("Node_Log_Visible"), FVisibleOnNodeLogForm);
     FNodeLogFormDefaultDocked = ini.ReadInteger(kMainFormSection, QStringLiteral("Node_Log_Default_Docked_State_Index"), FNodeLogFormDefaultDocked);
     if (ini.ValueExists(kMainFormSection, QStringLiteral("Project_Form_Visible")))

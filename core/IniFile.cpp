@@ -32,14 +32,22 @@ bool IsBlank(QChar c)
 
 bool NeedsEscape(QStringView name, int i, bool section)
 {
-    const QChar c = name[i];
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("%/\\=:").contains(c))
+    const char16_t c = name[i].unicode();
+    switch (c) {
+    case '%': case '/': case '\\': case '=': case ':':
         return true;
-    if (section && (c == QLatin1Char('[') || c == QLatin1Char(']')))
+    case '[': case ']':
+        if (section)
+            return true;
+        break;
+    default:
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        break;
+    }
+    if (i == 0 && (c == '[' || c == ';' || c == '#' || IsBlank(name[i]) || name[i] == kBom))
         return true;
-    if (i == 0 && (QStringLiteral("[;#").contains(c) || IsBlank(c) || c == kBom))
-        return true;
-    return i == name.size() - 1 && IsBlank(c);
+    return i == name.size() - 1 && IsBlank(name[i]);
 }
 
 bool IsPlainName(QStringView name, bool section)
@@ -54,13 +62,22 @@ QString Encode(QStringView name, bool section)
 {
     if (IsPlainName(name, section))
         return name.toString();
+    static constexpr char kHex[] = "0123456789ABCDEF";
     QString out;
+    out.reserve(3 * name.size());
+    const auto escaped = [&out](uchar byte) {
+        out += QLatin1Char('%');
+        out += QLatin1Char(kHex[byte >> 4]);
+        out += QLatin1Char(kHex[byte & 15]);
+    };
     for (int i = 0; i < name.size(); ++i) {
-        if (NeedsEscape(name, i, section)) {
-            for (const char byte : name.mid(i, 1).toUtf8())
-                out += QStringLiteral("%%1").arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')).toUpper();
-        } else
+        if (!NeedsEscape(name, i, section))
             out += name[i];
+        else if (name[i].unicode() < 0x80)
+            escaped(uchar(name[i].unicode()));
+        else
+            for (const char byte : name.mid(i, 1).toUtf8())
+                escaped(uchar(byte));
     }
     return out;
 }
@@ -332,24 +349,31 @@ bool TIniFile::SetText(const QByteArray& text)
     text_.reserve(text.size());
     sectionIndex_.Reset(sectionLines);
     entryIndex_.Reset(otherLines);
+    readBytes_ = text.size();
+    longestReadLine_ = 0;
     quint32 current = kNone;
+    bool blank = false; // since the last line that was not blank
     QString decoded; // each line in turn, in one buffer
     for (const TTextLines::TLine& raw : lines) {
+        longestReadLine_ = std::max(longestReadLine_, raw.Bytes.size());
         // Views of the one decoded line: no string per line, name or value.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         decoded.resize(decoder.requiredSpace(raw.Bytes.size()));
         decoded.resize(decoder.appendToBuffer(decoded.data(), raw.Bytes) - decoded.constData());
         const QStringView line = TrimmedLine(decoded);
         QString buffer;
-        if (line.isEmpty())
+        if (line.isEmpty()) {
+            blank = true;
             continue;
+        }
+        const bool blankBefore = std::exchange(blank, false);
         const int close = line.indexOf(QLatin1Char(']'));
         if (line.startsWith(QLatin1Char('[')) && close > 0) {
             // A later section of the same name merges into the first one.
             const QStringView name = Decode(line.mid(1, close - 1).trimmed(), buffer);
             current = FindSection(name);
-            if (current == kNone)
-                current = AddSection(name);
+            if (current == kNone && (current = AddSection(name)) != kNone)
+                sections_[current].blankBefore = blankBefore;
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
@@ -373,7 +397,6 @@ bool TIniFile::WriteText(QByteArray& out, qint64 maxBytes, QString* why) const
         out.resize(from + encoder.requiredSpace(piece.size()));
         out.resize(encoder.appendToBuffer(out.data() + from, piece) - out.constData());
     };
-    const QString file = QDir::toNativeSeparators(fileName_);
     const auto refuse = [&](const QString& text) {
         if (why)
             *why = text;
@@ -383,14 +406,12 @@ bool TIniFile::WriteText(QByteArray& out, qint64 maxBytes, QString* why) const
     // Each line without its end, checked against what the reader takes.
     const auto endLine = [&](qsizetype lineFrom) {
         if (maxBytes >= 0 && out.size() - lineFrom > kMaxLineBytes)
-            return refuse(TrIniFile("\"%1\" was not saved: a line of it would be longer than %2, more than a settings "
-                                    "file may hold. The file there is unchanged.")
-                              .arg(file, ByteLimitText(kMaxLineBytes)));
+            return refuse(TrIniFile("a line of it would be longer than %1, more than a settings file may hold")
+                              .arg(ByteLimitText(kMaxLineBytes)));
         out += '\n';
         if (maxBytes >= 0 && out.size() > maxBytes)
-            return refuse(TrIniFile("\"%1\" was not saved: it would be larger than %2, more than a settings file may "
-                                    "hold. The file there is unchanged.")
-                              .arg(file, ByteLimitText(maxBytes)));
+            return refuse(TrIniFile("it would be larger than %1, more than a settings file may hold")
+                              .arg(ByteLimitText(maxBytes)));
         return true;
     };
     const auto appendName = [&](QStringView name, bool section) {
@@ -419,7 +440,7 @@ bool TIniFile::WriteText(QByteArray& out, qint64 maxBytes, QString* why) const
             return false;
         if (s.nameAt == kNone)
             continue;
-        if (!out.isEmpty())
+        if (!out.isEmpty() && s.blankBefore)
             out += '\n';
         const qsizetype from = out.size();
         out += '[';
@@ -577,12 +598,25 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident)
     modified_ = true;
 }
 
+bool TIniFile::Writable(QString* why) const
+{
+    // A byte read is written as three at most (an escaped character of a name,
+    // a byte that is no UTF-8): a file read that small cannot grow past a limit.
+    if (!modified_ && 3 * readBytes_ <= kMaxFileBytes && 3 * longestReadLine_ <= kMaxLineBytes)
+        return true;
+    QByteArray text;
+    return WriteText(text, kMaxFileBytes, why);
+}
+
 bool TIniFile::UpdateFile(TSafeSaveAccess access)
 {
     QByteArray text;
     // What the reader would refuse is never written: the old file stays.
-    if (!WriteText(text, kMaxFileBytes, &error_))
+    if (QString why; !WriteText(text, kMaxFileBytes, &why)) {
+        error_ = TrIniFile("\"%1\" was not saved: %2. The file there is unchanged.")
+                     .arg(QDir::toNativeSeparators(fileName_), why);
         return false;
+    }
     if (!SaveFileSafely(fileName_, text, &error_, access))
         return false;
     modified_ = false;

@@ -19,6 +19,8 @@
 // - Finding a section or key takes the same time however many the file holds.
 // - A line longer than kMaxLineBytes is no line of a settings file: the file is
 //   refused (LoadOk false, ErrorString names the file and the line).
+// - A section read from a file keeps the blank line before it, or its lack of
+//   one, so a file read just under kMaxFileBytes is not written back over it.
 #include "core/SafeFileSave.h"
 
 #include <QByteArray>
@@ -76,6 +78,9 @@ public:
     // owner's alone; an existing one keeps its mode and access list unless
     // access narrows it (OwnerOnly).
     bool UpdateFile(TSafeSaveAccess access = TSafeSaveAccess::NewOwnerOnly);
+    // Whether UpdateFile could write the content as it stands; false with the
+    // reason (what it would refuse) otherwise.
+    bool Writable(QString* why = nullptr) const;
 
 private:
     // Names, values and kept lines are pieces of one text (text_), each decoded
@@ -88,6 +93,7 @@ private:
         quint32 nameSize = 0;
         quint32 first = kNone; // entries in file order, chained by Entry::next
         quint32 last = kNone;
+        bool blankBefore = true; // as the file read had it; a new section has one
     };
     struct Entry {
         quint32 keyAt = kNone; // the decoded key, or the whole kept line; kNone: erased
@@ -126,8 +132,8 @@ private:
     void Clear();
     template <class Visit>
     void ForEachEntry(const Section& s, Visit visit) const;
-    // The text UpdateFile writes; false (why says so) once it grows past maxBytes
-    // or a line past kMaxLineBytes.
+    // The text UpdateFile writes; false (why says what would be too large) once
+    // it grows past maxBytes or a line past kMaxLineBytes.
     bool WriteText(QByteArray& out, qint64 maxBytes, QString* why) const;
     void Load();
 
@@ -139,6 +145,8 @@ private:
     Index sectionIndex_;
     Index entryIndex_;
     QString error_;
+    qint64 readBytes_ = 0;          // of the text read
+    qsizetype longestReadLine_ = 0; // its longest line, in bytes
     bool loadOk_ = true;
     bool modified_ = false;
 };

@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QTime>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -32,67 +34,92 @@ struct Decimal {
     bool negative = false;
     std::string digits; // significant digits, no trailing zeros; empty means zero
     int exponent = 0;   // value = 0.digits x 10^exponent
-    // The double the digits stand for, when they are its 17 correctly rounded
-    // digits: where those end on a 5 at the place rounded, the exact digits decide.
+    // The double the digits stand for, while they are some of its correctly
+    // rounded digits rather than all of its exact ones.
     double source = 0;
     bool hasSource = false;
 };
 
-void StripZeros(Decimal& d)
-{
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        d.exponent = 0;
-}
-
-// Digits of a to_chars scientific text ("d.ddde-x").
-Decimal DecimalOfScientific(const char* begin, const char* end, bool negative)
+// Digits of a to_chars text ("d.ddde-x", or "ddd.ddd" without an exponent),
+// leading and trailing zeros dropped.
+Decimal DecimalOfText(const char* begin, const char* end, bool negative)
 {
     Decimal d;
     d.negative = negative;
-    const char* p = begin;
-    for (; p != end && *p != 'e'; ++p)
+    const char* e = std::find(begin, end, 'e');
+    const char* point = std::find(begin, e, '.');
+    const char* first = begin;
+    while (first != e && (*first == '0' || *first == '.'))
+        ++first;
+    if (first == e)
+        return d;
+    const char* last = e;
+    while (last[-1] == '0' || last[-1] == '.')
+        --last;
+    d.digits.reserve(size_t(last - first));
+    for (const char* p = first; p != last; ++p)
         if (*p != '.')
             d.digits.push_back(*p);
-    int e = 0;
-    if (p != end)
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, e);
-    d.exponent = e + 1;
-    StripZeros(d);
+    int x = 0;
+    if (e != end)
+        std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, x);
+    // The first digit's place: 10^(exponent - 1).
+    d.exponent = x + int(first < point ? point - first : point + 1 - first);
     return d;
 }
 
-Decimal ToDecimal(double v)
+// The first `count` significant digits of v, correctly rounded.
+Decimal RoundedDigits(double v, int count)
 {
     // to_chars, not printf: the C library's numeric locale (set from the
     // environment at start) would put its own separator among the digits.
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
-    Decimal d = DecimalOfScientific(buf, r.ptr, std::signbit(v));
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, count - 1);
+    Decimal d = DecimalOfText(buf, r.ptr, std::signbit(v));
     d.source = v;
     d.hasSource = true;
     return d;
 }
 
-// Every significant digit of a finite double (its exact decimal value has at
-// most 767 of them).
-Decimal ExactDecimal(double v)
+Decimal ToDecimal(double v)
 {
-    char buf[800];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 770);
-    return DecimalOfScientific(buf, r.ptr, std::signbit(v));
+    return RoundedDigits(v, 17);
 }
 
-// Keeps the first `keep` digits, rounding the exact value half away from zero.
-void RoundAt(Decimal& d, int keep)
+// Every digit of a finite double. Its binary places after the point are as
+// many decimal places, so the fixed form with that many is exact.
+Decimal ExactDecimal(double v)
 {
-    // 17 digits hold the value to 17 places only, and where they end in a lone
-    // 5 right after the kept ones they may come from ...4999 rounded up:
-    // rounding them again would round twice. The exact digits decide then (a
-    // true half stays a half and goes up); leading digits and exponent agree.
-    if (d.hasSource && (keep > 17 || (keep >= 0 && d.digits.size() == size_t(keep) + 1 && d.digits[keep] == '5')))
-        d = ExactDecimal(d.source);
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int places = mantissa == 0 ? 0 : std::max(0, 53 - binaryExponent - std::countr_zero(mantissa));
+    char buf[1200]; // 309 digits before the point at most, 1074 places after it
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, places);
+    return DecimalOfText(buf, r.ptr, std::signbit(v));
+}
+
+// Rounds d once, from the exact value, half away from zero: to `count`
+// significant digits, or with `atPoint` to `count` digits after the point.
+void RoundAt(Decimal& d, int count, bool atPoint = false)
+{
+    const auto keepOf = [&] { return atPoint ? d.exponent + count : count; };
+    int keep = keepOf();
+    if (d.hasSource && keep >= 0) {
+        // 17 digits tell nothing of the digits after them (a half there was
+        // rounded to even): to keep 17 or more, two more are taken.
+        if (keep >= 17) {
+            d = RoundedDigits(d.source, std::min(keep + 2, 40));
+            keep = keepOf();
+        }
+        // The rounded digits after the kept ones decide at once, unless they
+        // are a lone 5: a rounded ...4999 or ...5001 as well as a true half.
+        // Then, and beyond the 40 digits taken, the exact digits decide.
+        if (keep >= 39 || (d.digits.size() == size_t(keep) + 1 && d.digits[size_t(keep)] == '5')) {
+            d = ExactDecimal(d.source);
+            keep = keepOf();
+        }
+    }
     if (keep >= static_cast<int>(d.digits.size()))
         return;
     if (keep < 0) {
@@ -100,20 +127,24 @@ void RoundAt(Decimal& d, int keep)
         d.exponent = 0;
         return;
     }
-    const bool up = d.digits[keep] >= '5';
-    d.digits.resize(keep);
+    const bool up = d.digits[size_t(keep)] >= '5';
+    d.digits.resize(size_t(keep));
+    d.hasSource = false;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.digits[i] == '9')
-            d.digits[i--] = '0';
+        while (i >= 0 && d.digits[size_t(i)] == '9')
+            d.digits[size_t(i--)] = '0';
         if (i < 0) {
             d.digits.insert(d.digits.begin(), '1');
             ++d.exponent;
         } else {
-            ++d.digits[i];
+            ++d.digits[size_t(i)];
         }
     }
-    StripZeros(d);
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.exponent = 0;
 }
 
 QChar DigitAt(const Decimal& d, int pos)
@@ -181,7 +212,7 @@ QString FixedText(double v, int decimals, bool thousands, const TFormatSettings&
     Decimal d = ToDecimal(v);
     if (d.exponent > 18)
         return FloatToStrGeneral(v, 15, 0, fs.DecimalSeparator);
-    RoundAt(d, d.exponent + decimals);
+    RoundAt(d, decimals, true);
     QString ip = IntegerPart(d);
     if (ip.isEmpty())
         ip = QStringLiteral("0");
@@ -555,14 +586,14 @@ QString Literals(const QString& s, int from, int to, bool inSpan)
     return out;
 }
 
-QString PictureNumber(const Picture& p, Decimal d, const TFormatSettings& fs)
+// d as RoundForPicture left it.
+QString PictureNumber(const Picture& p, const Decimal& d, const TFormatSettings& fs)
 {
     QString ip;
     QString frac;
     int exp = 0;
     if (p.scientific) {
         const int intDigits = std::max(1, p.intPlaceholders);
-        RoundAt(d, intDigits + p.fracPlaceholders);
         exp = d.digits.empty() ? 0 : d.exponent - intDigits;
         for (int i = 0; i < intDigits; ++i)
             ip += DigitAt(d, i);
@@ -571,7 +602,6 @@ QString PictureNumber(const Picture& p, Decimal d, const TFormatSettings& fs)
         for (int k = 0; k < p.fracPlaceholders; ++k)
             frac += DigitAt(d, intDigits + k);
     } else {
-        RoundAt(d, d.exponent + p.fracPlaceholders);
         ip = IntegerPart(d).rightJustified(p.intZeros, QLatin1Char('0'));
         frac = FractionPart(d, p.fracPlaceholders);
     }
@@ -594,10 +624,13 @@ QString RenderSection(const QString& section, const Picture& p, const QString& n
         + Literals(section, p.end, section.size(), false);
 }
 
-bool RoundsToZero(const Picture& p, Decimal d)
+// Rounded once for the picture: to its significant digits, or to its decimals.
+void RoundForPicture(const Picture& p, Decimal& d)
 {
-    RoundAt(d, p.scientific ? std::max(1, p.intPlaceholders) + p.fracPlaceholders : d.exponent + p.fracPlaceholders);
-    return d.digits.empty();
+    if (p.scientific)
+        RoundAt(d, std::max(1, p.intPlaceholders) + p.fracPlaceholders);
+    else
+        RoundAt(d, p.fracPlaceholders, true);
 }
 
 // ---- Date and time --------------------------------------------------------------
@@ -805,7 +838,7 @@ QString StoredFloatToStr(double value, QChar decimalSeparator)
     // The shortest digits that read back to the same float.
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(float(value)), std::chars_format::scientific);
-    return GeneralText(DecimalOfScientific(buf, r.ptr, std::signbit(value)), 15, 0, decimalSeparator);
+    return GeneralText(DecimalOfText(buf, r.ptr, std::signbit(value)), 15, 0, decimalSeparator);
 }
 
 double DeviceSingle(double value)
@@ -847,7 +880,8 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
     Decimal d = ToDecimal(value);
     if (!p.scientific && d.exponent > 18)
         return FloatToStr(value, fs.DecimalSeparator);
-    if (RoundsToZero(p, d)) {
+    RoundForPicture(p, d);
+    if (d.digits.empty()) {
         if (sections.size() > 2 && !sections[2].isEmpty()) {
             const Picture zp = AnalysePicture(sections[2]);
             return RenderSection(sections[2], zp, PictureNumber(zp, Decimal{}, fs));

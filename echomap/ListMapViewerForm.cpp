@@ -225,8 +225,11 @@ int TListMapViewerForm::LoadEchoMapDataFile(const QString& fileName, bool intera
         return echofile::LoadFailed;
     }
     SetShownFile(name);
+    // What the file held that could not be taken (a sibling pairing) is said with it.
+    const QString skipped = holder->LastLoadSkippedText();
     if (interactive)
-        ShowMessage(this, mk_Information, tr("Load successful!"));
+        ShowMessage(this, skipped.isEmpty() ? mk_Information : mk_Warning,
+                    skipped.isEmpty() ? tr("Load successful!") : tr("Load successful!") + QStringLiteral("\r\n") + skipped);
     return 1;
 }
 
@@ -507,6 +510,8 @@ void OpenEchoMapFileViewer(QWidget* parent, const QString& path, const QString& 
                         + TListMapViewerForm::tr("incorrect checksum") + QStringLiteral("!\r\n") + path);
     else if (loaded != 1)
         ShowMessage(parent, mk_Error, EchoLoadFailedText(form->MyEchoInfoStorageHolder()->LastLoadErrorText()));
+    else if (const QString skipped = form->MyEchoInfoStorageHolder()->LastLoadSkippedText(); !skipped.isEmpty())
+        ShowMessage(parent, mk_Warning, TListMapViewerForm::tr("Load successful!") + QStringLiteral("\r\n") + skipped);
     form->setWindowModality(Qt::ApplicationModal);
     PlaceWindowAtDefault(form, QSize(1000, 700));
     form->show();

@@ -886,14 +886,18 @@ void NoteBadNumber(pugi::xml_node n, const char* name, const QString& why = QStr
         }
 }
 
+QString BadIntegerText(pugi::xml_node n, const char* name, qint64 lo, qint64 hi)
+{
+    return TrEchoInfoStorageHolderComp("%1 is not a whole number from %2 to %3")
+        .arg(QuotedXmlAttribute(n, name))
+        .arg(lo)
+        .arg(hi);
+}
+
 // A whole number that does not read or does not fit where it goes.
 void NoteBadInteger(pugi::xml_node n, const char* name, qint64 lo, qint64 hi)
 {
-    NoteBadNumber(n, name,
-                  TrEchoInfoStorageHolderComp("%1 is not a whole number from %2 to %3")
-                      .arg(QuotedXmlAttribute(n, name))
-                      .arg(lo)
-                      .arg(hi));
+    NoteBadNumber(n, name, BadIntegerText(n, name, lo, hi));
 }
 
 // Present and convertible (integers within T's range); false otherwise. A
@@ -1510,16 +1514,35 @@ int FileDeviceType(pugi::xml_node header)
     return type;
 }
 
-// The map and sibling IDs of the siblings block, read before anything is
-// taken so that a damaged one refuses the file.
-std::vector<std::pair<int, int>> ReadSiblings(pugi::xml_node s)
+// The map and sibling IDs of the siblings block. An item with an attribute
+// that is no whole number pairs nothing and is skipped, the rest of the file
+// loads; `skipped` says which item and why.
+std::vector<std::pair<int, int>> ReadSiblings(pugi::xml_node s, QByteArrayView bytes,
+                                             std::vector<TEchoInfoSHLoadNote>& skipped)
 {
     std::vector<std::pair<int, int>> pairs;
     for (pugi::xml_node n = s.child("Item"); n; n = n.next_sibling("Item")) {
-        int id = 0, mapID = 0, siblingID = 0;
-        if (n.attribute("ID") && n.attribute("EMapID") && n.attribute("SiblingID") && Required(n, "ID", id)
-            && Required(n, "EMapID", mapID) && Required(n, "SiblingID", siblingID) && id != -1)
-            pairs.emplace_back(mapID, siblingID);
+        if (!n.attribute("ID") || !n.attribute("EMapID") || !n.attribute("SiblingID"))
+            continue;
+        int values[3] = {};
+        const char* const names[3] = { "ID", "EMapID", "SiblingID" };
+        const char* bad = nullptr;
+        for (int i = 0; i < 3 && !bad; ++i) {
+            qint64 wide = 0;
+            if (!ReadAttr(n, names[i], wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+                bad = names[i];
+            values[i] = int(wide);
+        }
+        if (bad) {
+            skipped.push_back({ XmlNodeLine(n, bytes),
+                                TrEchoInfoStorageHolderComp("the sibling item %1 %2 was skipped: %3")
+                                    .arg(QuotedXmlAttribute(n, "ID"), QuotedXmlAttribute(n, "EMapID"),
+                                         BadIntegerText(n, bad, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max())) });
+            continue;
+        }
+        if (values[0] != -1)
+            pairs.emplace_back(values[1], values[2]);
     }
     return pairs;
 }
@@ -1543,6 +1566,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
     FLastLoadWhy.clear();
     FLastLoadErrorLine = 0;
     FLastLoadErrorWhy.clear();
+    FLastLoadSkipped.clear();
     SetRefreshFlag();
     int32_t result = 0;
     [&] {
@@ -1609,9 +1633,10 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
                 }
             }
         std::vector<std::pair<int, int>> siblings;
+        std::vector<TEchoInfoSHLoadNote> skipped;
         if (ok && !aCopyFromOnlyValuesToIn)
             if (pugi::xml_node s = root.child("EchoMapsSiblingsSettings"))
-                siblings = ReadSiblings(s);
+                siblings = ReadSiblings(s, bytes, skipped);
         pugi::xml_node inner = root.child("ThresholdCurveDescriptorSettings").child("ThresholdCurveDescriptorSettings");
         int dataCount = 0;
         const bool hasDataCount = ok && inner && Required(inner, "DataCount", dataCount);
@@ -1646,6 +1671,7 @@ int32_t TEchoInfoStorageHolder::LoadFromBytes(const QByteArray& bytes, bool aChe
                 temp.EchoMaps()->GetItem(i)->EchoMap()->SetSamplesMoveOnAssign(true);
             Assign(&temp);
             ApplySiblings(siblings, *FEchoMapsItems);
+            FLastLoadSkipped = std::move(skipped);
         }
         // The map points lost the setting points they linked to: rebuild them.
         if (descriptorRead)
@@ -1684,6 +1710,14 @@ int32_t TEchoInfoStorageHolder::LoadFromFileWith(const QString& aFileNameWithPat
     const int32_t loaded = LoadFromBytes(bytes, aCheckCRCAtLoad, aOnlyValues);
     FLastLoadFileName = aFileNameWithPath; // the bytes' load knows no name
     return loaded;
+}
+
+QString TEchoInfoStorageHolder::LastLoadSkippedText() const
+{
+    QStringList lines;
+    for (const TEchoInfoSHLoadNote& note : FLastLoadSkipped)
+        lines << FileLineText(FLastLoadFileName, note.Line, note.Why);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString TEchoInfoStorageHolder::LastLoadErrorText() const

@@ -25,6 +25,12 @@ enum class TEchoInfoSHLoadError {
     None, NoStream, ParseError, NotEchoMapFile, CRCError, HeaderRefused, BadBlock, DeviceTypeMismatch
 };
 
+// What a load that succeeded left out: where (the line, 0 for none) and why.
+struct TEchoInfoSHLoadNote {
+    int Line = 0;
+    QString Why;
+};
+
 class TEchoInfoSHEventLink : public TBaseEventLink {
 public:
     using TBaseEventLink::TBaseEventLink;
@@ -68,6 +74,9 @@ public:
     // Why the last load refused a value of the file named: the file, the line
     // (where the value stands in plain text) and the value; empty otherwise.
     QString LoadErrorText(const QString& fileName) const;
+    // What the last load that succeeded skipped (a sibling item whose numbers
+    // do not read), one line each with the file and the line; empty when nothing.
+    QString LastLoadSkippedText() const;
 
     TEchoListItems* EchoList() const { return FEchoListItems.get(); }
     TEchoMapsItems* EchoMaps() const { return FEchoMapsItems.get(); }
@@ -197,6 +206,7 @@ private:
     QString FLastLoadWhy;      // the reader's or the parser's own words, where it gave some
     int FLastLoadErrorLine = 0;
     QString FLastLoadErrorWhy;
+    std::vector<TEchoInfoSHLoadNote> FLastLoadSkipped;
     QString FLastSaveErrorText;
     int32_t FDeviceTypeID = -1;
     double FMDistValue = 0;

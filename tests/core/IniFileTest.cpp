@@ -109,7 +109,7 @@ TEST_F(IniFileTest, ParsingKeepsCommentsAndMergesDuplicates)
     EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("A"), QStringLiteral("b")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("k"), QString()), QStringLiteral("v"));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("A")), QStringList({QStringLiteral("k"), QStringLiteral("m")}));
-    EXPECT_EQ(ini.Text(), QByteArray("; header comment\n\n[A]\nk=v\n# note\nm=2\n\n[b]\nx=1\n"));
+    EXPECT_EQ(ini.Text(), QByteArray("; header comment\n[A]\nk=v\n# note\nm=2\n\n[b]\nx=1\n"));
 }
 
 TEST_F(IniFileTest, EraseDeleteAndExistence)
@@ -251,25 +251,31 @@ TEST_F(IniFileTest, LineLongerThanAnySettingIsRefusedAndTheFileKept)
 }
 
 // Files the reader takes but whose text as the writer would write it is more
-// than the reader takes: the blank line before each of many sections takes
-// the file past its limit; escaped names and bytes that are no UTF-8 take a
-// line past its own. Such a save fails and says why; the file stays as it
-// was, readable. A file whose written text fits is saved and reads back.
+// than the reader takes: the names of many sections, escaped, take the file
+// past its limit; escaped names and bytes that are no UTF-8 take a line past
+// its own. Such a save fails and says why; the file stays as it was,
+// readable. A file whose written text fits is saved and reads back.
 TEST_F(IniFileTest, NeverWritesWhatTheReaderWouldRefuse)
 {
+    // Long names, so that tens of thousands of sections, not millions, reach
+    // the limit (the test has to keep within its time under the sanitizers).
+    const QByteArray slashes(250, '/');
     QByteArray manySections;
-    for (int i = 0; manySections.size() < TIniFile::kMaxFileBytes - 64; ++i)
-        manySections += "[S" + QByteArray::number(i, 36) + "]\n";
+    manySections.reserve(TIniFile::kMaxFileBytes);
+    for (int i = 0; manySections.size() < TIniFile::kMaxFileBytes - 300; ++i)
+        manySections += "[S" + QByteArray::number(i, 36) + slashes + "]\n";
+    const QByteArray letters(250, 'x');
     QByteArray spacedSections;
-    for (int i = 0; spacedSections.size() < TIniFile::kMaxFileBytes - 64; ++i)
-        spacedSections += "[S" + QByteArray::number(i, 36) + "]\r\n\r\n";
+    spacedSections.reserve(TIniFile::kMaxFileBytes);
+    for (int i = 0; spacedSections.size() < TIniFile::kMaxFileBytes - 300; ++i)
+        spacedSections += "[S" + QByteArray::number(i, 36) + letters + "]\r\n\r\n";
     const qsizetype third = TIniFile::kMaxLineBytes / 3 + 10;
     const struct {
         const char* name;
         QByteArray bytes;
         const char* reason; // nullptr: the save goes through
     } cases[] = {
-        { "many empty sections just under the file limit", manySections, "larger than 16 MB" },
+        { "many sections named with a '/', escaped", manySections, "larger than 16 MB" },
         { "a key of slashes, escaped to three times its length", "[S]\n" + QByteArray(third, '/') + "=1\n",
           "longer than 1 MB" },
         { "a section name of '=', escaped", "[" + QByteArray(third, '=') + "]\n", "longer than 1 MB" },
@@ -284,6 +290,12 @@ TEST_F(IniFileTest, NeverWritesWhatTheReaderWouldRefuse)
         {
             TIniFile ini(path);
             ASSERT_TRUE(ini.LoadOk()) << ini.ErrorString().toStdString();
+            // Known before anything is changed.
+            QString why;
+            EXPECT_EQ(ini.Writable(&why), c.reason == nullptr);
+            if (c.reason) {
+                EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+            }
             ASSERT_TRUE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("v")));
             sections = ini.ReadSections().size();
             EXPECT_EQ(ini.UpdateFile(), c.reason == nullptr);
@@ -302,6 +314,41 @@ TEST_F(IniFileTest, NeverWritesWhatTheReaderWouldRefuse)
             EXPECT_LT(QFileInfo(path).size(), c.bytes.size());
         }
     }
+}
+
+// A section keeps the blank line before it as the file had it, or its lack of
+// one: a file read just under the size limit (many sections, none after a
+// blank line, as the earlier program wrote them) is written back no larger
+// than it was read, apart from what was changed, and reads back whole.
+TEST_F(IniFileTest, AFileReadJustUnderTheLimitIsWrittenBackNoLarger)
+{
+    TIniFile small;
+    const QByteArray mixed = "; first\n[A]\nk=1\n[B]\nk=2\n\n[C]\n\nk=3\n[D]\n";
+    small.SetText(mixed);
+    EXPECT_EQ(small.Text(), QByteArray("; first\n[A]\nk=1\n[B]\nk=2\n\n[C]\nk=3\n[D]\n"));
+    small.WriteString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("4"));
+    EXPECT_TRUE(small.Text().endsWith("[D]\n\n[New]\nk=4\n")) << "a new section stands after a blank line";
+
+    // Long values keep the sections to some ten thousands (time under the
+    // sanitizers), still more than the room left for a blank line each.
+    const QByteArray tail(250, 'v');
+    QByteArray text = "[Main]\nKey=old\n";
+    for (int i = 0; text.size() < TIniFile::kMaxFileBytes - 4096; ++i)
+        text += "[S" + QByteArray::number(i, 36) + "]\nk=" + QByteArray::number(i) + tail + "\n";
+    const QString path = PathOf(QStringLiteral("full.ini"));
+    WriteAll(path, text);
+    {
+        TIniFile ini(path);
+        ASSERT_TRUE(ini.LoadOk()) << ini.ErrorString().toStdString();
+        QString why;
+        EXPECT_TRUE(ini.Writable(&why)) << why.toStdString();
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("new")));
+        EXPECT_TRUE(ini.UpdateFile()) << ini.ErrorString().toStdString();
+    }
+    // Byte for byte what was read, so it reads back as it did.
+    QByteArray expected = text;
+    expected.replace("Key=old", "Key=new");
+    EXPECT_TRUE(ReadAll(path) == expected);
 }
 
 // Later duplicates merge into the first section and key whatever the case of

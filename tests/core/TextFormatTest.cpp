@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
@@ -557,69 +558,165 @@ TEST(TextFormat, NumbersAreRoundedOnceFromTheExactValue)
             { "fixed of a true half", FloatToStrFixed(2.5, 0), "3" },
             { "fixed of a negative true half", FloatToStrFixed(-0.125, 2), "-0.13" },
             { "%0.4f beyond 17 digits", Format(QStringLiteral("%0.4f"), { 59561575565558.953125 }), "59561575565558.9531" },
+            // A true half right after the 17th digit: the 17 digits were rounded to even.
+            { "fixed 2 of a half at the 18th digit", FloatToStrFixed(908491973422036.625, 2), "908491973422036.63" },
+            { "%0.4f of a half at the 18th digit", Format(QStringLiteral("%0.4f"), { 6947657097837.78125 }), "6947657097837.7813" },
+            { "general 17 of a half at the 18th digit", FloatToStrGeneral(1835750394314355.25, 17, 0, QLatin1Char('.')),
+              "1835750394314355.3" },
+            { "picture of a half at the 18th digit", FormatFloat(QStringLiteral("#,##0.000"), 73405942561187.0625),
+              "73,405,942,561,187.063" },
+            { "%e 17 of a negative half at the 18th digit", Format(QStringLiteral("%.17e"), { -1835750394314354.25 }),
+              "-1.8357503943143543E+015" },
         };
         for (const Case& c : cases)
             EXPECT_EQ(c.text.toStdString(), c.expected) << c.what;
     }
 }
 
-// A seeded sweep, checked by python's decimal (exact value of each double,
-// rounded half up once): plain random doubles and doubles next to a half at
-// the 16th digit or at the 5th decimal.
-TEST(TextFormat, RoundingAgreesWithAnExactReference)
+// The sweep's values: plain random doubles, doubles next to a half at the
+// 16th digit or at the 5th decimal, and doubles that are a true half right
+// after their 17th digit (M / 2^j with M odd has j decimals, the last a 5;
+// with 18 - j digits before the point that is the 18th digit).
+std::vector<double> SweepValues(quint64 seed, int rounds)
 {
-    std::mt19937_64 random(20261217);
+    std::mt19937_64 random(seed);
     std::vector<double> values;
-    for (int i = 0; i < 1500; ++i) {
-        // Random bits: any magnitude.
+    for (int i = 0; i < rounds; ++i) {
         const quint64 bits = random();
         double v = 0;
         std::memcpy(&v, &bits, sizeof v);
         if (std::isfinite(v))
             values.push_back(v);
-        // 15 digits, then a 5: the double next to that half.
         const std::string tie = std::to_string(100000000000000ULL + random() % 900000000000000ULL) + "5e"
                                 + std::to_string(int(random() % 21) - 10);
         std::from_chars(tie.data(), tie.data() + tie.size(), v);
         values.push_back(random() % 2 ? -v : v);
-        // A number with 4 decimals and a 5 after them.
         const std::string fixed = std::to_string(random() % 10000000) + "." + std::to_string(10000 + random() % 10000).substr(1) + "5";
         std::from_chars(fixed.data(), fixed.data() + fixed.size(), v);
         values.push_back(v);
+        const int places = 2 + int(random() % 6);
+        const quint64 low = quint64(std::pow(10.0, 17 - places)) << places;
+        const quint64 high = std::min(quint64(std::pow(10.0, 18 - places)) << places, quint64(1) << 53);
+        const quint64 odd = (low + random() % (high - low)) | 1;
+        v = std::ldexp(double(odd < high ? odd : odd - 2), -places);
+        values.push_back(random() % 2 ? -v : v);
     }
-    QByteArray input;
-    for (const double v : values) {
+    return values;
+}
+
+// Each value's texts, one line each: the value in hex, then the texts in the
+// order of the checker's forms; "-" where a form does not write the fixed form.
+QByteArray SweepLines(const std::vector<double>& values, size_t from, size_t to)
+{
+    QByteArray lines;
+    const auto add = [&lines](const QString& text) { lines += ' ' + text.toLatin1(); };
+    for (size_t i = from; i < to; ++i) {
+        const double v = values[i];
         char hex[64];
         const auto r = std::to_chars(hex, hex + sizeof hex, v, std::chars_format::hex);
-        input += QByteArray(hex, r.ptr - hex) + ' ' + FloatToStr(v).toLatin1() + ' '
-                 + Format(QStringLiteral("%e"), { v }).toLatin1();
-        if (std::fabs(v) < 1e15)
-            input += ' ' + FloatToStrFixed(v, 4).toLatin1() + ' ' + FormatFloat(QStringLiteral("0.0000"), v).toLatin1();
-        input += '\n';
+        lines += QByteArray(hex, r.ptr - hex);
+        add(FloatToStr(v));
+        add(Format(QStringLiteral("%e"), { v }));
+        add(FloatToStrGeneral(v, 17, 0, QLatin1Char('.')));
+        if (std::fabs(v) < 1e18) {
+            add(FloatToStrFixed(v, 4));
+            add(FormatFloat(QStringLiteral("0.0000"), v));
+            add(FloatToStrFixed(v, 2));
+            add(Format(QStringLiteral("%0.4f"), { v }));
+            add(FormatFloat(QStringLiteral("#,##0.000"), v));
+        }
+        lines += '\n';
     }
-    const QString script = QStringLiteral(R"(
+    return lines;
+}
+
+// Python's decimal rounds the exact value of each double half up once; counts
+// per form, the first lines that differ and the total.
+const char* const kSweepChecker = R"(
 import sys
 from decimal import Decimal, Context, ROUND_HALF_UP
-bad = 0
+forms = [('FloatToStr', 15), ('%e', 15), ('general 17', 17), ('fixed 4', -4), ('picture 0.0000', -4),
+         ('fixed 2', -2), ('%0.4f', -4), ('picture #,##0.000', -3)]
+bad = {name: 0 for name, _ in forms}
+texts = 0
+shown = 0
 for line in sys.stdin:
     f = line.split()
     exact = Decimal(float.fromhex(f[0]))
-    sig = Context(prec=15, rounding=ROUND_HALF_UP).plus(exact)
-    want = [sig, sig]
-    if len(f) > 3:
-        dec = exact.quantize(Decimal('0.0001'), rounding=ROUND_HALF_UP)
-        want += [dec, dec]
-    for text, w in zip(f[1:], want):
-        if Decimal(text) != w:
-            bad += 1
-            if bad <= 10: print(f[0], text, w)
-print('mismatches', bad)
-)");
-    const testsupport::PythonResult py = testsupport::RunPython(script, {}, input);
-    ASSERT_TRUE(py.started);
-    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
-    EXPECT_TRUE(py.out.endsWith("mismatches 0\n")) << py.out.toStdString();
-    EXPECT_GT(values.size(), size_t(4000));
+    for text, (name, digits) in zip(f[1:], forms):
+        texts += 1
+        if digits > 0:
+            want = Context(prec=digits, rounding=ROUND_HALF_UP).plus(exact)
+        else:
+            want = exact.quantize(Decimal(1).scaleb(digits), rounding=ROUND_HALF_UP)
+        if Decimal(text.replace(',', '')) != want:
+            bad[name] += 1
+            shown += 1
+            if shown <= 10: print(name, f[0], text, want)
+for name, _ in forms: print('form', name, bad[name])
+print('texts', texts)
+print('mismatches', sum(bad.values()))
+)";
+
+struct SweepResult {
+    qint64 texts = 0;
+    qint64 mismatches = 0;
+    QByteArray firstDiffering; // the checker's first lines that differ, or why it failed
+    std::vector<std::pair<QByteArray, qint64>> perForm;
+};
+
+SweepResult CheckSweep(const std::vector<double>& values)
+{
+    SweepResult result;
+    // In chunks, so that a sweep of millions stays within the checker's time.
+    constexpr size_t kChunk = 50000;
+    for (size_t from = 0; from < values.size(); from += kChunk) {
+        const testsupport::PythonResult py = testsupport::RunPython(
+            QString::fromLatin1(kSweepChecker), {}, SweepLines(values, from, std::min(values.size(), from + kChunk)));
+        if (!py.started || py.exitCode != 0) {
+            result.mismatches = -1;
+            result.firstDiffering = py.err;
+            return result;
+        }
+        size_t form = 0;
+        for (const QByteArray& line : py.out.split('\n')) {
+            const qint64 count = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
+            if (line.startsWith("form ")) {
+                const QByteArray name = line.mid(5, line.lastIndexOf(' ') - 5);
+                if (form == result.perForm.size())
+                    result.perForm.emplace_back(name, 0);
+                result.perForm[form++].second += count;
+            } else if (line.startsWith("texts ")) {
+                result.texts += count;
+            } else if (line.startsWith("mismatches ")) {
+                result.mismatches += count;
+            } else if (!line.isEmpty() && result.firstDiffering.count('\n') < 10) {
+                result.firstDiffering += line + '\n';
+            }
+        }
+    }
+    return result;
+}
+
+// A seeded sweep, checked by python's decimal. TARVO_ROUNDING_SWEEP_ROUNDS
+// (four values a round) and TARVO_ROUNDING_SWEEP_SEED run a larger one by hand.
+TEST(TextFormat, RoundingAgreesWithAnExactReference)
+{
+    bool sized = false, seeded = false;
+    const int rounds = qEnvironmentVariableIntValue("TARVO_ROUNDING_SWEEP_ROUNDS", &sized);
+    const quint64 seed = qEnvironmentVariable("TARVO_ROUNDING_SWEEP_SEED").toULongLong(&seeded);
+    const std::vector<double> values = SweepValues(seeded ? seed : 20261217, sized && rounds > 0 ? rounds : 1500);
+    const SweepResult sweep = CheckSweep(values);
+    ASSERT_GE(sweep.mismatches, 0) << sweep.firstDiffering.toStdString();
+    EXPECT_EQ(sweep.mismatches, 0) << sweep.firstDiffering.toStdString();
+    EXPECT_GT(values.size(), size_t(5500));
+    EXPECT_GT(sweep.texts, qint64(5) * qint64(values.size()));
+    if (sized) {
+        std::cout << values.size() << " values, " << sweep.texts << " texts, " << sweep.mismatches << " mismatches\n";
+        for (const auto& [name, count] : sweep.perForm)
+            std::cout << "  " << name.toStdString() << ": " << count << '\n';
+        std::cout << sweep.firstDiffering.toStdString();
+    }
 }
 
 } // namespace

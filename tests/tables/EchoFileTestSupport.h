@@ -45,27 +45,34 @@ print('crlf-ok' if lines_ok else 'crlf-bad')
     return r.out + r.err;
 }
 
-// The file as another system writes it: the same bytes, but the header CRC
-// folded over the element texts with the CR LF line ends they carry on disk.
-inline QByteArray PythonRestampCrcOverCrLf(const QByteArray& file)
+// The file with its header CRC made anew over what it holds now, as our
+// writer folds it; overCrLf: folded over the element texts with the CR LF
+// line ends they carry on disk, as another system writes it.
+inline QByteArray PythonRestampCrc(const QByteArray& file, bool overCrLf = false)
 {
     const char* script = R"PY(
 import sys, zlib, re, xml.etree.ElementTree as ET
 raw = sys.stdin.buffer.read()
+crlf = sys.argv[1] == 'crlf'
 root = ET.fromstring(raw)
 root.find('Header').find('CRC').text = None
 vals = []
 def walk(el):
     for ch in el:
         vals.extend(ch.attrib.values())
-        if len(ch) == 0 and ch.text: vals.append(ch.text.replace('\n', '\r\n'))
+        if len(ch) == 0 and ch.text: vals.append(ch.text.replace('\n', '\r\n') if crlf else ch.text)
         walk(ch)
 walk(root)
 c = zlib.crc32(''.join(vals).encode('utf-16-le')) & 0xffffffff
 sys.stdout.buffer.write(re.sub(rb'<CRC>[0-9A-F]{8}</CRC>', b'<CRC>%08X</CRC>' % c, raw, count=1))
 )PY";
-    const auto r = testsupport::RunPython(QString::fromUtf8(script), {}, file);
+    const auto r = testsupport::RunPython(QString::fromUtf8(script), { overCrLf ? QStringLiteral("crlf") : QStringLiteral("lf") }, file);
     return r.exitCode == 0 ? r.out : QByteArray();
+}
+
+inline QByteArray PythonRestampCrcOverCrLf(const QByteArray& file)
+{
+    return PythonRestampCrc(file, true);
 }
 
 } // namespace echotest

@@ -441,8 +441,6 @@ TEST(EchoMapFileBytes, ADamagedWholeNumberRefusesTheFileAndSaysWhere)
           "IndexOfSampleAtZeroDistance=\"1.5\" is not a whole number from -2147483648 to 2147483647", nullptr },
         { "Unit=\"\" UnitCode=\"0\"", "Unit=\"\" UnitCode=\"-3\"", "UnitCode=\"-3\" is not a whole number from 0 to 255",
           nullptr },
-        { "SiblingID=\"3\"", "SiblingID=\"3x\"",
-          "SiblingID=\"3x\" is not a whole number from -2147483648 to 2147483647", nullptr },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("g.dat"));
@@ -474,5 +472,75 @@ TEST(EchoMapFileBytes, ADamagedWholeNumberRefusesTheFileAndSaysWhere)
             EXPECT_EQ(h.LFEchoMap()->GetItem(0)->ADValue(), 513);
             EXPECT_EQ(h.EchoList()->Count(), 1);
         }
+    }
+}
+
+// A sibling item whose ID, EMapID or SiblingID is there but no whole number
+// pairs nothing: it is skipped, everything else of the file loads (the other
+// pairings too), and the load says which item it skipped, where and why.
+TEST(EchoMapFileBytes, ADamagedSiblingItemIsSkippedAndTheRestLoads)
+{
+    TEchoInfoStorageHolder src;
+    src.EchoList()->AddNewItem(1.5, 20.0, QString());
+    src.LFEchoMap()->AddNewItem(uint16_t(513), 0.5, -3.25);
+    const QByteArray bytes = src.SaveToBytes(true);
+    const char* const item = "<Item ID=\"3\" EMapID=\"3\" SiblingID=\"1\" />";
+    ASSERT_TRUE(bytes.contains(item));
+    const struct {
+        const char* to;
+        const char* says;
+    } cases[] = {
+        { "<Item ID=\"3\" EMapID=\"3\" SiblingID=\"3x\" />",
+          "the sibling item ID=\"3\" EMapID=\"3\" was skipped: SiblingID=\"3x\" is not a whole number from -2147483648 to "
+          "2147483647" },
+        { "<Item ID=\"3\" EMapID=\"3\" SiblingID=\"\" />",
+          "the sibling item ID=\"3\" EMapID=\"3\" was skipped: SiblingID=\"\" is not a whole number from -2147483648 to "
+          "2147483647" },
+        { "<Item ID=\"3\" EMapID=\"3\" SiblingID=\"3000000000\" />",
+          "the sibling item ID=\"3\" EMapID=\"3\" was skipped: SiblingID=\"3000000000\" is not a whole number from "
+          "-2147483648 to 2147483647" },
+        { "<Item ID=\"3\" EMapID=\"three\" SiblingID=\"1\" />",
+          "the sibling item ID=\"3\" EMapID=\"three\" was skipped: EMapID=\"three\" is not a whole number from "
+          "-2147483648 to 2147483647" },
+        { "<Item ID=\"3.0\" EMapID=\"3\" SiblingID=\"1\" />",
+          "the sibling item ID=\"3.0\" EMapID=\"3\" was skipped: ID=\"3.0\" is not a whole number from -2147483648 to "
+          "2147483647" },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("g.dat"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        // Map 1 pairs with map 2 in this file: item 3 (map 3 with map 1),
+        // were it applied, would undo that.
+        QByteArray damaged = bytes;
+        damaged.replace(item, c.to)
+            .replace("<Item ID=\"1\" EMapID=\"1\" SiblingID=\"3\" />", "<Item ID=\"1\" EMapID=\"1\" SiblingID=\"2\" />")
+            .replace("<Item ID=\"2\" EMapID=\"2\" SiblingID=\"4\" />", "");
+        // The CRC holds: the damage was there when the file was written.
+        const QByteArray file = echotest::PythonRestampCrc(damaged);
+        ASSERT_FALSE(file.isEmpty());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        const int line = LineOfElementWith(file, c.to);
+        TEchoInfoStorageHolder h;
+        EXPECT_EQ(h.LoadFromFile(path, true), 1 + 1 + 13) << h.LastLoadErrorText().toStdString();
+        EXPECT_FALSE(h.LastLoadedCRCIsError());
+        EXPECT_EQ(h.LastLoadErrorText(), QString());
+        EXPECT_EQ(h.LastLoadSkippedText().toStdString(),
+                  QStringLiteral("\"g.dat\", line %1: %2").arg(line).arg(QLatin1String(c.says)).toStdString());
+        ASSERT_EQ(h.LFEchoMap()->Count(), 1);
+        EXPECT_EQ(h.LFEchoMap()->GetItem(0)->ADValue(), 513);
+        EXPECT_EQ(h.EchoList()->Count(), 1);
+        // Items 1 and 4 were applied, item 3 was not.
+        EXPECT_EQ(h.LFEchoMap()->SiblingEchoMapItems(), h.SFEchoMap());
+        EXPECT_EQ(h.SWEchoMap()->SiblingEchoMapItems(), h.SFEchoMap());
+        // Read from bytes, without a file: the line alone. A clean load says nothing.
+        EXPECT_EQ(h.LoadFromBytes(file, true, false), 1 + 1 + 13);
+        EXPECT_EQ(h.LastLoadSkippedText().toStdString(),
+                  QStringLiteral("Line %1: %2").arg(line).arg(QLatin1String(c.says)).toStdString());
+        EXPECT_EQ(h.LoadFromBytes(bytes, true, false), 1 + 1 + 13);
+        EXPECT_EQ(h.LastLoadSkippedText(), QString());
     }
 }

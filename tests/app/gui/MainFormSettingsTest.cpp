@@ -361,4 +361,58 @@ TEST_F(MainFormSettingsTest, AFailedSaveAtExitNamesTheFileAndTheReason)
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// A settings file just under the size limit, many sections without a blank
+// line between them (as the earlier program wrote them), is saved again at
+// Exit and keeps every section. One whose names the writer must escape would
+// grow past the limit: that is said in the window at the start already, and
+// again when Exit cannot save; the file stays as it was.
+TEST_F(MainFormSettingsTest, AFileJustUnderTheSizeLimitIsSavedAgainAndOneThatCannotBeIsSaidAtStart)
+{
+    const auto manySections = [](const QByteArray& prefix) {
+        QByteArray text = "[MainForm]\nNode_Log_Default_Docked_State_Index=2\n";
+        for (int i = 0; text.size() < TIniFile::kMaxFileBytes - 4096; ++i)
+            text += "[" + prefix + QByteArray::number(i, 36) + "]\nk=1\n";
+        return text;
+    };
+    const QByteArray fits = manySections("S");
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(fits));
+    qsizetype sections = 0;
+    {
+        auto form = NewForm();
+        EXPECT_EQ(form->SettingsErrorText(), QString());
+        EXPECT_EQ(form->NodeLogFormDefaultDocked(), 2);
+        sections = KeptSettingsFile().Read(SettingsFileNameWithPath).ReadSections().size();
+        form->show();
+        form->close();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(QFileInfo(SettingsFileNameWithPath).size(), fits.size() + 4096) << "only what the form wrote was added";
+    {
+        const TIniFile saved(SettingsFileNameWithPath);
+        ASSERT_TRUE(saved.LoadOk()) << saved.ErrorString().toStdString();
+        EXPECT_GE(saved.ReadSections().size(), sections);
+        EXPECT_TRUE(saved.ValueExists(QStringLiteral("MainForm"), QStringLiteral("Program_Version")));
+        EXPECT_EQ(saved.ReadInteger(QStringLiteral("S2s"), QStringLiteral("k"), 0), 1);
+    }
+
+    const QByteArray grows = manySections("S/");
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(grows));
+    {
+        auto form = NewForm();
+        EXPECT_EQ(form->NodeLogFormDefaultDocked(), 2) << "what was read is taken";
+        form->show();
+        ASSERT_TRUE(WaitFor([this] { return !errors.isEmpty(); }));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(SettingsFileNameWithPath) && errors[0].contains(QStringLiteral("cannot be saved again"))
+                    && errors[0].contains(QStringLiteral("larger than 16 MB")))
+            << errors[0].toStdString();
+        errors.clear();
+        form->close();
+        ASSERT_EQ(errors.size(), 1) << "the refused save is reported";
+        EXPECT_TRUE(errors[0].contains(SettingsFileNameWithPath) && errors[0].contains(QStringLiteral("was not saved")))
+            << errors[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(SettingsFileNameWithPath), grows);
+}
+
 } // namespace

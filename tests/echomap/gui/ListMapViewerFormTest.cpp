@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "tables/EchoConvertFunctions.h"
 #include "tables/EchoInfoStorageHolderComp.h"
+#include "tables/EchoFileTestSupport.h"
 #include "windows/TimeOutMsgForm.h"
 #include "windows/UserSecurityLevelUnlockForm.h"
 
@@ -609,5 +610,52 @@ TEST(EchoMapViewerLaunch, ACommandLineFileThatDoesNotLoadSaysWhy)
     TListMapViewerForm* viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->windowTitle(), "Echo Diagram - Diagram Viewer");
+    delete viewer;
+}
+
+// A sibling item whose numbers do not read is skipped and the rest of the
+// file loads: Load from file and a file named on the command line say which
+// item, where and why.
+TEST(EchoMapViewerLaunch, ASkippedSiblingItemIsSaidWithTheLoad)
+{
+    QTemporaryDir dir;
+    TScriptedMessageService messages;
+    TMessageServiceScope scope(messages);
+    const QString path = WriteDat(dir.filePath("s.dat"), QString::number(hartcodes::kDevTypeP350));
+    QByteArray bytes;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    const char* const damaged = "<Item ID=\"3\" EMapID=\"3\" SiblingID=\"1x\" />";
+    ASSERT_TRUE(bytes.contains("<Item ID=\"3\" EMapID=\"3\" SiblingID=\"1\" />"));
+    bytes = echotest::PythonRestampCrc(bytes.replace("<Item ID=\"3\" EMapID=\"3\" SiblingID=\"1\" />", damaged));
+    ASSERT_FALSE(bytes.isEmpty());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const int line = int(bytes.left(bytes.indexOf(damaged)).count('\n')) + 1;
+    const QString skipped = QStringLiteral("\"s.dat\", line %1: the sibling item ID=\"3\" EMapID=\"3\" was skipped: "
+                                           "SiblingID=\"1x\" is not a whole number from -2147483648 to 2147483647")
+                                .arg(line);
+    {
+        TListMapViewerForm form;
+        ASSERT_EQ(form.LoadEchoMapDataFile(path, true), 1);
+        ASSERT_EQ(messages.Asked.size(), 1u);
+        EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+        EXPECT_EQ(messages.Asked[0].Text.toStdString(), ("Load successful!\r\n" + skipped).toStdString());
+        EXPECT_EQ(form.MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
+    }
+    messages.Asked.clear();
+    OpenEchoMapFileViewer(nullptr, path, QString());
+    ASSERT_EQ(messages.Asked.size(), 1u);
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+    EXPECT_EQ(messages.Asked[0].Text.toStdString(), ("Load successful!\r\n" + skipped).toStdString());
+    TListMapViewerForm* viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->MyEchoInfoStorageHolder()->EchoMap()->Count(), 20);
     delete viewer;
 }
