@@ -117,6 +117,35 @@ TYPED_TEST(ZorEchoLine, EchoListAndMapWithTheirCalibration)
     }
 }
 
+// An echo read from the device is the device's: no row of the echo list
+// carries the changed mark, whether the list came pair by pair (136) or by
+// pages (144), the first time or again.
+TYPED_TEST(ZorEchoLine, EchoesReadFromTheDeviceCarryNoChangedMark)
+{
+    auto& e = this->engine;
+    const auto unmarked = [this](const char* how) {
+        const TEchoListItems* list = this->Storage()->EchoList();
+        ASSERT_GT(list->Count(), 0) << how;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TEchoListItem* echo = list->GetItem(i);
+            EXPECT_EQ(echo->ItemState(), BTItemS_ItemValueDownloadedOk) << how << " echo " << i;
+            EXPECT_TRUE(echo->ValueOkValid()) << how << " echo " << i;
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        e.PrepareEchoListOnlyReadBatchSimpleCmds();
+        RunResult r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        unmarked("pair by pair");
+        e.SetFastTableByPageReadWriteModeEnabled(true);
+        ASSERT_TRUE(e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, true, false, true));
+        r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        unmarked("by pages");
+        e.SetFastTableByPageReadWriteModeEnabled(false);
+    }
+}
+
 // The read the echo windows start: every info parameter the device gave
 // keeps its value valid, the descriptor's mirror included; what the model
 // never asks for stays at the unread value.
