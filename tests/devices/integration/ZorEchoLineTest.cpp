@@ -147,11 +147,13 @@ TYPED_TEST(ZorEchoLine, EchoesReadFromTheDeviceCarryNoChangedMark)
 }
 
 // The read the echo windows start: every info parameter the device gave
-// keeps its value valid, the descriptor's mirror included; what the model
-// never asks for stays at the unread value.
+// keeps its value valid, the descriptor's mirror included; a parameter of the
+// model's list (P06, Damping) comes with its page as the device holds it;
+// what the model never asks for stays at the unread value.
 TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
 {
     auto& e = this->engine;
+    ASSERT_TRUE(this->line.Device->SetParam(6, 17.5));
     e.SetFastTableByPageReadWriteModeEnabled(true);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "first read" : "second read");
@@ -165,11 +167,14 @@ TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
             EXPECT_TRUE(item->ValueValid()) << number;
         }
         EXPECT_EQ(items->FindItemByParamNumberID(3001)->Value(), 3500.0);
-        for (int unread : { 6, 31 }) {
-            const TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(unread);
-            EXPECT_FALSE(item->UsedOn()) << unread;
-            EXPECT_EQ(item->Value(), -1.0) << unread;
-        }
+        const TEchoMapInfoParamItem* damping = items->FindItemByParamNumberID(6);
+        EXPECT_EQ(damping->Caption(), QStringLiteral("Damping"));
+        EXPECT_TRUE(damping->ValueValid());
+        EXPECT_DOUBLE_EQ(damping->Value(), 17.5);
+        EXPECT_EQ(damping->ValueUnit(), QStringLiteral("sec")); // HART unit 51
+        const TEchoMapInfoParamItem* unread = items->FindItemByParamNumberID(31);
+        EXPECT_FALSE(unread->UsedOn());
+        EXPECT_EQ(unread->Value(), -1.0);
     }
 }
 
