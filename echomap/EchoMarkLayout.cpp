@@ -19,6 +19,7 @@ namespace {
 constexpr double kLabelCost = 1000;
 constexpr double kCoveredCost = 4 * kLabelCost; // a label under the legend is not read at all
 constexpr double kPointCost = 300;
+constexpr double kSelectedLineCost = 2 * kPointCost; // the line the selected peak stands on is read with it
 constexpr double kTraceCost = 50;
 constexpr double kTraceCrossed = 0.3;
 constexpr double kRoomCost = 1; // taking the place just above or below a point whose label comes later
@@ -401,6 +402,15 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         for (const TEchoMark& m : marks)
             markers.Add(m.Point, r);
     markers.Sort();
+    // The selected peak's line: the echo rises to the peak in its column, from
+    // the bottom of the plot up to its marker. Only its own label may stand on it.
+    std::vector<std::pair<size_t, TEdges>> selectedLines;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].Priority && !done[i]) {
+            const double half = std::max(r, 1.0);
+            const QPointF& p = marks[i].Point;
+            selectedLines.emplace_back(i, TEdges(QRectF(p.x() - half, p.y(), 2 * half, std::max(plot.bottom() - p.y(), 1.0))));
+        }
     // The first places of each mark's label: just above and just below its point.
     std::vector<std::array<QRectF, 2>> firstPlaces(marks.size());
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -440,6 +450,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             for (const QRectF& covered : space.Covered)
                 if (!covered.isEmpty() && Overlaps(box, covered))
                     cost += kCoveredCost * (1 + OverlapShare(box, covered));
+            for (const auto& [owner, line] : selectedLines)
+                if (owner != index && Overlaps(edges, line))
+                    cost += kSelectedLineCost;
             if (worse())
                 return;
             // In a crowd most places are lost to a line back to the point that
