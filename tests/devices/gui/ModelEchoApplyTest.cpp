@@ -96,7 +96,7 @@ TEST_F(ModelEchoApply, WithoutAReadNothingNobodyGaveIsSent)
         EXPECT_EQ(device->Param(35).value, p35);
 
         // A typed value goes, and only it.
-        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0.5"));
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("5"));
         const size_t typed = line->Requests().size();
         ASSERT_TRUE(Apply(w, chart));
         EXPECT_EQ(WritesFrom(typed), QStringList {QStringLiteral("P05=0.5")});
@@ -119,7 +119,7 @@ TEST_F(ModelEchoApply, ARefusedValueIsNamedUndoneAndStaysWaiting)
         // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
         device->SetSensorUpperLimit(1000.0f);
         TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("999"));
-        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0.4"));
+        TypeValue(chart->ThresholdSettingsItemEditFrm->DevP05ParamValueSPE, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("4"));
         const size_t before = line->Requests().size();
         ASSERT_TRUE(Apply(w, chart));
         ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("refused")).isEmpty(); }))

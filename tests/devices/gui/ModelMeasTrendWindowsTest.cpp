@@ -31,7 +31,8 @@ namespace {
 
 QString Format3(double v, const QString& unit)
 {
-    return QStringLiteral("%1 %2").arg(v, 0, 'f', 3).arg(unit);
+    // As the windows write their numbers: the user's decimal separator.
+    return FloatToStrFixed(v, 3, SystemDecimalSeparator()) + QLatin1Char(' ') + unit;
 }
 
 class ModelWindowsLine : public NodeWindowsLine {

@@ -836,7 +836,8 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     p04->EndUpdate();
     w.RedrawDiagram();
     w.EchoListMapChart->replot();
-    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)").arg(zero * 1000, 0, 'f', 3));
+    EXPECT_EQ(MarkerAt(Markers(w), zero),
+              QStringLiteral("Zero-level Distance (P04=%1mm)").arg(FloatToStrFixed(zero * 1000, 3, w.ChartDecimalSeparator())));
     check("P04 in millimetres");
 }
 
@@ -1150,14 +1151,14 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
         if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
             continue;
         ++checked;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p->Value(), 'f', 6)) << p->ItemNumberID();
+        EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p->Value(), 6, SystemDecimalSeparator())) << p->ItemNumberID();
         EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
     }
     EXPECT_EQ(checked, 3);
     TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
     p04->SetValueValid(false);
     const int row = items->IndexOf(p04);
-    EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(p04->Value(), 'f', 6));
+    EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p04->Value(), 6, SystemDecimalSeparator()));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
@@ -1297,7 +1298,7 @@ TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
     p04->SetValue(123456.5);
     check("a longer value");
     EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
-              QStringLiteral("123456.500000"));
+              FloatToStrFixed(123456.5, 6, SystemDecimalSeparator()));
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with
