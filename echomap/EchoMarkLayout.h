@@ -4,8 +4,10 @@
 // the plot area; among those places it takes the one that covers no other
 // label, no labelled point, not the selected peak's line (its column from its
 // marker down to the plot's bottom) and as little of the drawn lines as it
-// can, and otherwise stacks further away from its point. All in pixels, y
-// downwards.
+// can, and otherwise stacks further away from its point. A point so close to
+// the selected peak's line that every such place stands on it, or is tied
+// back to it across the selected peak's label, has its label beside it, left
+// or right, tied to it. All in pixels, y downwards.
 #include <QPointF>
 #include <Qt>
 #include <QRectF>
