@@ -205,13 +205,9 @@ QString SignOf(const Decimal& d)
     return d.negative && !d.digits.empty() ? QStringLiteral("-") : QString();
 }
 
-QString FixedText(double v, int decimals, bool thousands, const TFormatSettings& fs)
+// The digits of a finite value with that many decimals, whatever its size.
+QString FixedDigits(Decimal d, int decimals, bool thousands, const TFormatSettings& fs)
 {
-    if (!std::isfinite(v))
-        return NonFinite(v);
-    Decimal d = ToDecimal(v);
-    if (d.exponent > 18)
-        return FloatToStrGeneral(v, 15, 0, fs.DecimalSeparator);
     RoundAt(d, decimals, true);
     QString ip = IntegerPart(d);
     if (ip.isEmpty())
@@ -222,6 +218,16 @@ QString FixedText(double v, int decimals, bool thousands, const TFormatSettings&
     if (decimals > 0)
         s += fs.DecimalSeparator + FractionPart(d, decimals);
     return s;
+}
+
+QString FixedText(double v, int decimals, bool thousands, const TFormatSettings& fs)
+{
+    if (!std::isfinite(v))
+        return NonFinite(v);
+    const Decimal d = ToDecimal(v);
+    if (d.exponent > 18)
+        return FloatToStrGeneral(v, 15, 0, fs.DecimalSeparator);
+    return FixedDigits(d, decimals, thousands, fs);
 }
 
 QString ExponentFormText(double v, int precision, QChar sep)
@@ -865,6 +871,21 @@ QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator)
     TFormatSettings fs;
     fs.DecimalSeparator = decimalSeparator;
     return FixedText(value, std::clamp(decimals, 0, 18), false, fs);
+}
+
+QString BoxNumberText(double value, int decimals)
+{
+    const QString point = QLocale().decimalPoint();
+    return BoxNumberText(value, decimals, point.isEmpty() ? QLatin1Char('.') : point[0]);
+}
+
+QString BoxNumberText(double value, int decimals, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    TFormatSettings fs;
+    fs.DecimalSeparator = decimalSeparator;
+    return FixedDigits(ToDecimal(value), std::clamp(decimals, 0, 18), false, fs);
 }
 
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)

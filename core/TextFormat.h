@@ -28,6 +28,9 @@ struct TFormatSettings {
 // Call as Format("%0.2d:%s", {3, QStringLiteral("x")}).
 QString Format(const QString& fmt, const QList<QVariant>& args, const TFormatSettings& fs = {});
 
+// The user locale's decimal separator.
+QChar SystemDecimalSeparator();
+
 // Delphi FloatToStr: general form with 15 significant digits (see TextFormat.cpp).
 QString FloatToStr(double value, QChar decimalSeparator = QLatin1Char('.'));
 
@@ -56,6 +59,13 @@ QString FloatToStrGeneral(double value, int precision, int expDigits, QChar deci
 // parsing a format (a value shown on every poll).
 QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator = QLatin1Char('.'));
 
+// A number as a number box shows it, and as every message that names a box's
+// value writes it: that many decimals, the decimal separator of the user's
+// locale (QLocale()) or the one given, digits never grouped and never in
+// exponent form ("1500,000", not "1.500", "1 500" or "1,5E+03").
+QString BoxNumberText(double value, int decimals);
+QString BoxNumberText(double value, int decimals, QChar decimalSeparator);
+
 // Delphi FormatFloat: '0' '#' '.' ',' "E+" "E-" 'quoted' "quoted" and up to three
 // ';' sections (positive; negative; zero). An empty pattern gives FloatToStr.
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs = {});
@@ -79,9 +89,6 @@ struct TDateTimeTextStart {
     bool Partial = false;
 };
 TDateTimeTextStart MatchDateTimeTextStart(const QString& text, const QString& pattern, const TFormatSettings& fs = {});
-
-// The user locale's decimal separator.
-QChar SystemDecimalSeparator();
 
 // Number text with '.' or localeSeparator as decimal separator, blanks around
 // allowed; refuses empty text, junk, NaN/infinity texts and out-of-range values.

@@ -297,7 +297,7 @@ void TParameterItem::SetDefaultValue(float value)
         return;
     FPDefValue = value;
     if (std::isfinite(value) && std::fabs(double(value)) < kMaxFixedValue)
-        FPDefValueStr = QLocale().toString(std::llround(double(value) * 10000.0) / 10000.0, 'f', FPValueDecimalNum);
+        FPDefValueStr = BoxNumberText(double(std::llround(double(value) * 10000.0)) / 10000.0, FPValueDecimalNum);
     Notice(pChangedDefaultValue);
 }
 
@@ -385,7 +385,7 @@ bool TParameterItem::RebuildValueText()
     } else {
         const qint64 fixed = std::llround(v * 10000.0);
         // Ungrouped, as every number box shows and takes it ("1234,500", never "1 234,500").
-        FPValueStr = FloatToStrFixed(double(fixed) / 10000.0, FPValueDecimalNum, QLocale().decimalPoint().at(0));
+        FPValueStr = BoxNumberText(double(fixed) / 10000.0, FPValueDecimalNum);
     }
     return true;
 }

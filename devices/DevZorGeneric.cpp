@@ -48,8 +48,9 @@ void TDev_HartZorGeneric::UpdateDevMeasWinFields()
     const THART_Generic* engine = DeviceHARTEngine();
     const uint16_t cmd = engine ? engine->CmdReceived() : 0;
     const bool measOption = UpdateSettingOptions().count(uAutoUpdateMeasWinFields) > 0;
-    // Without the option the base has refreshed already.
-    if ((cmd == 128 || cmd == 129) && measOption && DeviceMeasWin())
+    // Without the option the base has refreshed already. The models read
+    // their measured values with 141 (after 128 and 129 on the KR610).
+    if ((cmd == 128 || cmd == 129 || cmd == 141) && measOption && DeviceMeasWin())
         DeviceMeasWin()->UpdateMeasValueInWindow();
 }
 

@@ -52,7 +52,21 @@ THARTZorModelMeasWForm::THARTZorModelMeasWForm(THART_Generic* engine, int MyNode
     BlinkingTimer->setInterval(zorwin::kBlinkIntervalMs);
     connect(BlinkingTimer, &QTimer::timeout, this, [this] { BlinkTick(); });
     resize(460, 280);
-    MeasValueUpdate();
+    if (ShownValuesReadTogether())
+        MeasValueUpdate();
+}
+
+bool THARTZorModelMeasWForm::ShownValuesReadTogether() const
+{
+    const auto* engine = dynamic_cast<const THART_ZorGeneric*>(Engine());
+    const THART_GenericMeasBlock* block = engine ? engine->ZorMeasBlock() : nullptr;
+    return block && zorwin::MeasValuesReadTogether(*block, FFields.Secondary);
+}
+
+void THARTZorModelMeasWForm::UpdateMeasValueInWindow()
+{
+    if (ShownValuesReadTogether())
+        TGenericMeasWFormGenGraphic::UpdateMeasValueInWindow();
 }
 
 bool THARTZorModelMeasWForm::IsYellow(const QWidget* field)

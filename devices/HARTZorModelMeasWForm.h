@@ -25,6 +25,9 @@ public:
 
     void DeviceErrorModeRefresh(bool) override {} // the error mode does not colour the group
     void RefreshPollingState(int p_state) override;
+    // Takes the values only once the pass under way has read all it shows
+    // (zorwin::MeasValuesReadTogether): "Last update:" is when they were read.
+    void UpdateMeasValueInWindow() override;
 
     TMeasValueField* PrimaryValue = nullptr;
     TMeasValueField* SecondaryValue = nullptr;
@@ -43,6 +46,7 @@ protected:
     void MeasValueUpdate() override;
 
 private:
+    bool ShownValuesReadTogether() const;
     static void SetLook(QWidget* field, const zorwin::TFieldLook& look);
     void StartBlinking();
     void StopBlinking();

@@ -285,7 +285,23 @@ QHash<int, QString> ParameterListNames(TZorEchoModel model)
     return names;
 }
 
+bool IsZorListParameter(TZorEchoModel model, int number)
+{
+    return ParameterListNames(model).contains(number);
+}
+
 } // namespace
+
+void NameZorEchoInfoParams(TEchoMapInfoParamItems& items, TZorEchoModel model)
+{
+    const QHash<int, QString> names = ParameterListNames(model);
+    for (int i = 0; i < items.Count(); ++i) {
+        TEchoMapInfoParamItem* item = items.GetItem(i);
+        const auto name = names.constFind(item->ItemNumberID());
+        if (name != names.constEnd() && item->Caption() != *name)
+            item->SetCaption(*name);
+    }
+}
 
 void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel model)
 {
@@ -329,15 +345,13 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
     if (!kr)
         AddGroup(items, 3, { { kDisplayMultiplier, "P2030_DisplayMultipiler" } });
     AddZorDescriptorMirrorInfoParams(*items);
-    // An entry left without a name takes the one the Parameters page shows
-    // (one name for one parameter); the P350's P77 is its TOT1 totaliser there.
-    const QHash<int, QString> names = ParameterListNames(model);
-    for (int i = 0; i < items->Count(); ++i) {
-        TEchoMapInfoParamItem* item = items->GetItem(i);
-        const int n = item->ItemNumberID();
-        if ((item->Caption().isEmpty() || (!kr && n == 77)) && names.contains(n))
-            item->SetCaption(names.value(n));
-    }
+    // A parameter of the model's list is read with the echo data, so its row
+    // shows the device's value (the P350's and KR610's P06, Damping, was
+    // never read: "not given").
+    for (int i = 0; i < items->Count(); ++i)
+        if (IsZorListParameter(model, items->GetItem(i)->ItemNumberID()))
+            items->GetItem(i)->SetUsedOn(true);
+    NameZorEchoInfoParams(*items, model);
     items->DwnlUplCheckedAll();
     items->SetAllSelectedToDownloadStateTo(-1, false);
     params.EndUpdate();

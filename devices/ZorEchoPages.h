@@ -12,6 +12,7 @@
 
 class TEchoInfoStorageHolder;
 class TEchoMapInfoParameters;
+class TEchoMapInfoParamItems;
 class THARTValueConverter;
 
 enum class TZorEchoModel { P350, KR610 };
@@ -91,6 +92,11 @@ private:
 
 // The info-parameter list of a model engine, configured once at creation.
 void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel model);
+// One name for one parameter: every entry of a parameter the model's built-in
+// list holds takes the name its Parameters page shows (not the default
+// entries' "Far block", "Treshold" or "Level Amplitude"); the others keep
+// theirs. The engine's list is named so, and the viewer names a file's so.
+void NameZorEchoInfoParams(TEchoMapInfoParamItems& items, TZorEchoModel model);
 
 // The device parameters of a model's info list that the device holds as
 // integers (attribute 17: their decimal digits go on the wire as hexadecimal

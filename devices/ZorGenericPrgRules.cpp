@@ -430,7 +430,8 @@ std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)
         const int n = it->ParameterNumberID();
         if (n < 0 || n >= kZorParamCount)
             continue;
-        params.push_back({i, n, double(it->Value()), it->CheckedForDownloadUpload(), it->Checked(), it->ValueUnitDimCode(), it->Name()});
+        params.push_back({i, n, double(it->Value()), it->CheckedForDownloadUpload(), it->Checked(), it->ValueUnitDimCode(), it->Name(),
+                          it->ValueDecimalNum()});
     }
     return params;
 }

@@ -136,6 +136,7 @@ struct TZorSendParam {
     bool Checked = false; // the user's tick in the list
     uint8_t UnitCode = 0; // of the value, 0 when it has none
     QString Name;         // the parameter's name in the list
+    int Decimals = 3;     // as its box shows the value
     bool operator==(const TZorSendParam&) const = default;
 };
 // The used items whose numbers are entries of the device's table, in list order.

@@ -1,6 +1,7 @@
 #include "devices/ZorModelWinRules.h"
 
 #include "core/TextFormat.h"
+#include "hart/HARTGenericMeasBlock.h"
 
 #include <QCoreApplication>
 
@@ -112,6 +113,13 @@ bool TTrendPassGate::Open(int networkPollingState, int64_t answersReceived)
     FTaken = true;
     FAnswersAtLast = answersReceived;
     return true;
+}
+
+bool MeasValuesReadTogether(const THART_GenericMeasBlock& block, bool withSecondary)
+{
+    using B = THART_GenericMeasBlock;
+    const auto read = [&block](B::TMeasValue v) { return block.ReadPass() == 0 ? block.EverRead(v) : block.ReadInPass(v); };
+    return read(B::mv_PV) && read(B::mv_Current) && read(B::mv_LEV) && (!withSecondary || read(B::mv_SV));
 }
 
 } // namespace zorwin

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class THART_GenericMeasBlock;
+
 namespace zorwin {
 
 constexpr int kBlinkIntervalMs = 800;
@@ -59,6 +61,12 @@ private:
     bool FTimerOn = false;
     bool FLabelVisible = false;
 };
+
+// Values shown side by side come from one read pass: the measurement window
+// takes the block's values only when the latest pass has read every one it
+// shows (the KR610's PV of 128 and 129 comes before the SV of 141), and
+// until then keeps those it shows. Before any pass: once each was read.
+bool MeasValuesReadTogether(const THART_GenericMeasBlock& block, bool withSecondary);
 
 // The trend takes one sample at the end of each polling pass over its device.
 // Both the node window (every progress event) and the node (after replies,

@@ -1,5 +1,6 @@
 #include "echomap/EchoListMapRules.h"
 
+#include "controls/EchoInfoParamListModel.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 #include "tables/ThresholdSettingsItems.h"
@@ -201,4 +202,10 @@ QString EchoRequestRefusalText(TEchoRequestRefusal why)
     case TEchoRequestRefusal::Refused: return TrEchoListMapRules("The device operation could not be started!");
     }
     return QString();
+}
+
+void SetZorEchoInfoNumberForm(TEchoInfoParamListModel& list, std::optional<TZorEchoModel> model)
+{
+    const std::span<const int> integers = model ? ZorEchoInfoIntegerParams(*model) : std::span<const int>();
+    list.SetIntegerParams(std::vector<int>(integers.begin(), integers.end()));
 }

@@ -6,12 +6,15 @@
 // to its setting point, the info-parameter marker texts, the KR610 gain note
 // and the file-name extensions of the save dialogs.
 #include "core/FileNames.h"
+#include "devices/ZorEchoPages.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+class TEchoInfoParamListModel;
 class TThresholdSettingsItem;
 
 // Codes handed to the echo page's host with OnGetButton.
@@ -113,3 +116,9 @@ inline constexpr int kGainStageParamNumber = 3002;
 // The user's answer to an echo-window request that did not start.
 enum class TEchoRequestRefusal { None, NetworkBusy, NoConnection, NothingToSend, Refused };
 QString EchoRequestRefusalText(TEchoRequestRefusal why);
+
+// The one number form of the info list of a model's echo data, in the
+// device's echo windows and in the viewer alike: the parameters the device
+// holds as whole numbers without decimals ("31", not "31,000000"); without a
+// model every value with the list's decimals.
+void SetZorEchoInfoNumberForm(TEchoInfoParamListModel& list, std::optional<TZorEchoModel> model);

@@ -19,6 +19,10 @@ namespace {
 constexpr double kLabelCost = 1000;
 constexpr double kCoveredCost = 4 * kLabelCost; // a label under the legend is not read at all
 constexpr double kPointCost = 300;
+constexpr double kSelectedLineCost = 2 * kPointCost; // the line the selected peak stands on is read with it
+// A label beside its point, not over or under it: only where every place over
+// or under it stands on the selected peak's line or ties across a label.
+constexpr double kBesideCost = kLabelCost / 4;
 constexpr double kTraceCost = 50;
 constexpr double kTraceCrossed = 0.3;
 constexpr double kRoomCost = 1; // taking the place just above or below a point whose label comes later
@@ -401,6 +405,15 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
         for (const TEchoMark& m : marks)
             markers.Add(m.Point, r);
     markers.Sort();
+    // The selected peak's line: the echo rises to the peak in its column, from
+    // the bottom of the plot up to its marker. Only its own label may stand on it.
+    std::vector<std::pair<size_t, TEdges>> selectedLines;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].Priority && !done[i]) {
+            const double half = std::max(r, 1.0);
+            const QPointF& p = marks[i].Point;
+            selectedLines.emplace_back(i, TEdges(QRectF(p.x() - half, p.y(), 2 * half, std::max(plot.bottom() - p.y(), 1.0))));
+        }
     // The first places of each mark's label: just above and just below its point.
     std::vector<std::array<QRectF, 2>> firstPlaces(marks.size());
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -440,6 +453,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             for (const QRectF& covered : space.Covered)
                 if (!covered.isEmpty() && Overlaps(box, covered))
                     cost += kCoveredCost * (1 + OverlapShare(box, covered));
+            for (const auto& [owner, line] : selectedLines)
+                if (owner != index && Overlaps(edges, line))
+                    cost += kSelectedLineCost;
             if (worse())
                 return;
             // In a crowd most places are lost to a line back to the point that
@@ -502,6 +518,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             }
         };
         const double lefts[] = { p.x() - w / 2, p.x() - kInset, p.x() - w + kInset };
+        // Clear of the point's own column, as a point right beside the selected
+        // peak's line needs (its places over or under it all stand on that line).
+        const double besideLefts[] = { p.x() + space.Gap, p.x() - space.Gap - w };
         for (int tier = 0; tier < kMostTiers; ++tier) {
             // A place of this tier and beyond stands at least this far from the
             // first one and costs at least as much: none can do better.
@@ -530,6 +549,14 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                     consider(QRectF(left, up, w, h), 0, upLeast, tied);
                 if (tier == 0 || downInside)
                     consider(QRectF(left, down, w, h), kBelowCost, downLeast, tied);
+            }
+            if (selectedLines.empty() || bestCost <= kBesideCost)
+                continue;
+            for (double left : besideLefts) {
+                if (tier == 0 || upInside)
+                    consider(QRectF(left, up, w, h), kBesideCost, kBesideCost + upLeast, false);
+                if (tier == 0 || downInside)
+                    consider(QRectF(left, down, w, h), kBesideCost + kBelowCost, kBesideCost + downLeast, false);
             }
         }
         boxes[index] = best;

@@ -2,8 +2,12 @@
 // Where the labels of an echo chart's points stand. Each label goes beside
 // its point (above it, else below it, centred or ending at it), always inside
 // the plot area; among those places it takes the one that covers no other
-// label, no labelled point and as little of the drawn lines as it can, and
-// otherwise stacks further away from its point. All in pixels, y downwards.
+// label, no labelled point, not the selected peak's line (its column from its
+// marker down to the plot's bottom) and as little of the drawn lines as it
+// can, and otherwise stacks further away from its point. A point so close to
+// the selected peak's line that every such place stands on it, or is tied
+// back to it across the selected peak's label, has its label beside it, left
+// or right, tied to it. All in pixels, y downwards.
 #include <QPointF>
 #include <Qt>
 #include <QRectF>
@@ -20,7 +24,7 @@ using TEchoTrace = std::vector<QPointF>;
 struct TEchoMark {
     QPointF Point;         // the labelled point
     QSizeF Size;           // the label's box
-    bool Priority = false; // placed first (the selected peak)
+    bool Priority = false; // the selected peak: placed first, its line kept clear
     bool operator==(const TEchoMark&) const = default;
 };
 

@@ -23,6 +23,7 @@ protected:
     void DrawEchoMapSamples() override;
     bool DrawEchoListItemOfInvalidValue() const override { return true; }
     bool HasInterfaceThreshold() const override { return true; }
+    TZorEchoModel EchoModel() const override { return TZorEchoModel::KR610; }
     void DrawThresholdLine() override;
     void DrawInfoParamMarkers() override;
 

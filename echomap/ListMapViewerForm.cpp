@@ -1,6 +1,7 @@
 #include "echomap/ListMapViewerForm.h"
 
 #include "echomap/EchoDataFileOps.h"
+#include "echomap/EchoListMapRules.h"
 #include "echomap/EchoMapViewerLaunch.h"
 
 #include "controls/EchoInfoParamListView.h"
@@ -172,12 +173,15 @@ void TListMapViewerForm::SetLoadedDevDevID(int id)
 void TListMapViewerForm::SetShownFile(const QString& path)
 {
     // A refused file changes nothing shown: the title names the file whose
-    // values these are, and the counters and codes of its model show whole.
+    // values these are; its model's parameters have the names its Parameters
+    // page gives them, and their numbers the device window's form.
     FShownFile = path;
     setWindowTitle(ViewerTitle(path));
     const TZorDeviceModel* model = ZorDeviceModelByType(FLoadedDevDevTypeID);
-    const std::span<const int> integers = model ? ZorEchoInfoIntegerParams(model->EchoModel) : std::span<const int>();
-    EchoInfoParamLV->Model()->SetIntegerParams(std::vector<int>(integers.begin(), integers.end()));
+    if (TEchoInfoStorageHolder* holder = EchoInfoStorageHolder(); holder && model)
+        NameZorEchoInfoParams(*holder->EchoInfoParameters(), model->EchoModel);
+    SetZorEchoInfoNumberForm(*EchoInfoParamLV->Model(),
+                             model ? std::optional(model->EchoModel) : std::optional<TZorEchoModel>());
 }
 
 QString TListMapViewerForm::StillShownText() const

@@ -66,6 +66,7 @@ void TP350EchoListMapWForm::CompleteP350Creation()
     if (FCreationDone)
         return;
     FCreationDone = true;
+    SetZorEchoInfoNumberForm(*EchoInfoParamLV->Model(), EchoModel());
     // The echo list is drawn as triangles; its bars are neither shown nor edited.
     SetSeriesShowInEditor(esi_EchoListBar, false);
     CompleteCreation();

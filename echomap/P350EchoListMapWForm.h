@@ -132,6 +132,8 @@ protected:
     bool StillAtOpeningPlace() const;
     // The KR610's window draws an interface threshold (its editor shows the interface offset).
     virtual bool HasInterfaceThreshold() const { return false; }
+    // The model whose echo data the window shows.
+    virtual TZorEchoModel EchoModel() const { return TZorEchoModel::P350; }
     struct TDeferP350Creation {};
     TP350EchoListMapWForm(QWidget* parent, const QString& settingsFileName, TDeferP350Creation);
     // The rest of the creation after a descendant added its series.

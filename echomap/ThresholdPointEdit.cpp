@@ -206,6 +206,7 @@ std::vector<TZorSendParam> CurveWideDistancesToSend(const TCurveWideParamItems& 
         p.Name = item->Caption();
         p.Value = value;
         p.UnitCode = item->ValueUnitCode();
+        p.Decimals = thresholdpointedit::kCurveWide.Decimals; // as the edit shows it
         p.Marked = true;
         params.push_back(p);
     };

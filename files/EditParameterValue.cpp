@@ -63,7 +63,8 @@ QString EditParameterNotAcceptedText()
 QString EditParameterLimitText(const TParameterItem& item)
 {
     const QString unit = item.ValueUnitDim().isEmpty() ? QString() : QLatin1Char(' ') + item.ValueUnitDim();
-    const auto text = [&unit](float v) { return FloatToStr(double(v)) + unit; };
+    // The limits as the parameter's box writes its value.
+    const auto text = [&](float v) { return BoxNumberText(double(v), item.ValueDecimalNum()) + unit; };
     QString limits;
     if (item.MinValueCheck() && item.MaxValueCheck())
         limits = text(item.MinValue()) + QStringLiteral("..") + text(item.MaxValue());

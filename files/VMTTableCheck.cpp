@@ -116,7 +116,8 @@ QString TrVMTCheckDetail(const char* s)
 
 QString CellText(const TVMTableItem_V3* p, TVMTColumn c)
 {
-    const QString value = QString::number(p->Value(c), 'f', 3);
+    // As the table's list shows it.
+    const QString value = BoxNumberText(p->Value(c), 3);
     const QString unit = p->Unit(c).Str;
     return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
 }

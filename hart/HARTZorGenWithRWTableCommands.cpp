@@ -310,6 +310,8 @@ bool THART_ZorGenWithRWTableCmds::Process_RdEchoListPairCmd136()
             item->SetDistValue(dist);
             item->SetAmplValue(ampl);
             item->SetAmplADValue(AmplDBToADValue(ampl));
+            // The device's own echo: no changed mark (the state first, as it validates).
+            item->SetItemOkDownloaded();
             item->SetValueOkValid(!IsNaNSwapFloat(RP(8)) && !IsInfiniteSwapFloat(RP(8)));
             item->EndUpdate();
         }
@@ -428,6 +430,8 @@ bool THART_ZorGenWithRWTableCmds::ProcessEchoListPage()
         item->SetDistValue(SwapFloat(dist));
         item->SetAmplValue(ampl);
         item->SetAmplADValue(AmplDBToADValue(ampl));
+        // The device's own echo: no changed mark (the state first, as it validates).
+        item->SetItemOkDownloaded();
         item->SetValueOkValid(!IsNaNSwapFloat(dist) && !IsInfiniteSwapFloat(dist));
         item->EndUpdate();
     }

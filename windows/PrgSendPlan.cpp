@@ -3,12 +3,12 @@
 #include "controls/ParamInputCheck.h"
 #include "core/BaseParamItem.h"
 #include "core/DelphiTypes.h"
+#include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGeneric.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <algorithm>
 #include <set>
@@ -90,7 +90,6 @@ QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::ve
     if (!limits.Known || limits.Upper <= limits.Lower)
         return refusals;
     THARTValueConverter converter;
-    const QLocale locale;
     for (const TZorSendParam& p : params) {
         if (!TPrgSendPlan::SensorBound(p.Number))
             continue;
@@ -106,8 +105,9 @@ QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::ve
         const QString caption = QStringLiteral("%1 (P%2)").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'));
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
-        refusals << caption + QStringLiteral(" = ") + locale.toString(value, 'g', 5) + unit + QStringLiteral("\r\n")
-                + limit.arg(locale.toString(above ? limits.Upper : limits.Lower, 'g', 5) + unit);
+        // The numbers as the value's box writes them.
+        refusals << caption + QStringLiteral(" = ") + BoxNumberText(value, p.Decimals) + unit + QStringLiteral("\r\n")
+                + limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit);
     }
     return refusals;
 }

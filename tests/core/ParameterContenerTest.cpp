@@ -23,6 +23,25 @@ protected:
 
 } // namespace
 
+// A value's text and its default's are written alike, as the boxes show
+// numbers: the item's decimals and the user's separator, never a thousands
+// group (the default's was "1.500,000" under de_DE, "1 500,000" under hu_HU).
+TEST(FlatModelText, ValueAndDefaultAreWrittenAsTheBoxes)
+{
+    for (const char* name : { "de_DE", "hu_HU", "en_US" }) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        TParameterItems items;
+        TParameterItem* it = items.Add();
+        it->SetValue(123456.5f);
+        it->SetDefaultValue(1500.f);
+        const QString point = QLocale().decimalPoint();
+        EXPECT_EQ(it->ValueInStr(), QStringLiteral("123456") + point + QStringLiteral("500")) << name;
+        EXPECT_EQ(it->DefaultValueInStr(), QStringLiteral("1500") + point + QStringLiteral("000")) << name;
+        QLocale::setDefault(before);
+    }
+}
+
 TEST_F(FlatModel, DigitReads)
 {
     struct Case {

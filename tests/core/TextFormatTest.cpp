@@ -215,6 +215,43 @@ TEST(TextFormat, FloatToStrFixedWritesWhatFormatWrites)
     EXPECT_EQ(FloatToStrFixed(-0.5, 0), Format(QStringLiteral("%0.0f"), { -0.5 }));
 }
 
+// A number as a box shows it and a message names it: the given decimals and
+// separator, never a group separator, never an exponent, however large; the
+// short form takes the separator of the user's locale.
+TEST(TextFormat, BoxNumberTextIsTheBoxesForm)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* comma; // with ','
+    } cases[] = {
+        { 1500, 3, "1500,000" },
+        { 123456, 3, "123456,000" },
+        { 1000, 0, "1000" },
+        { 17.5, 1, "17,5" },
+        { 0.3f, 3, "0,300" }, // a device's float keeps no noise
+        { -0.0004, 3, "0,000" },
+        { -2.5, 2, "-2,50" },
+        { 1E20, 1, "100000000000000000000,0" },
+        { 1234567.891, 2, "1234567,89" },
+    };
+    for (const auto& c : cases) {
+        const QString text = BoxNumberText(c.value, c.decimals, QLatin1Char(','));
+        EXPECT_EQ(text, QLatin1String(c.comma)) << c.value;
+        EXPECT_FALSE(text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(' ')))
+            << text.toStdString();
+    }
+    for (const char* name : { "de_DE", "hu_HU", "en_US", "C" }) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        const QString point = QLocale().decimalPoint();
+        EXPECT_EQ(BoxNumberText(1500, 3), QStringLiteral("1500") + point + QStringLiteral("000")) << name;
+        EXPECT_EQ(BoxNumberText(123456.25, 1), QStringLiteral("123456") + point + QStringLiteral("3")) << name;
+        QLocale::setDefault(before);
+    }
+    EXPECT_EQ(BoxNumberText(std::numeric_limits<double>::quiet_NaN(), 3, QLatin1Char(',')), QStringLiteral("NAN"));
+}
+
 TEST(TextFormat, FormatFloatPatterns)
 {
     const PatternCase cases[] = {

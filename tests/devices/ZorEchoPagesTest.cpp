@@ -111,16 +111,17 @@ TEST(ZorEchoInfoParams, EachModelConfiguresItsList)
         SCOPED_TRACE(kr ? "KR610" : "P350");
         const TEchoMapInfoParamItems* items = e->EchoInfoStorageHolder()->EchoInfoParameters();
         EXPECT_EQ(items->GetItem(5)->ItemNumberID(), 34);
-        for (int used : { 4, 5, 10, 11, 34, 70, 71, 72, 73, 74, 75, 67, 79, 98, 2026, 2029, 3000, 3056 })
+        // P06 (Damping in the model's list) is read with the rest; P31 is no parameter of these models.
+        for (int used : { 4, 5, 6, 10, 11, 34, 70, 71, 72, 73, 74, 75, 67, 79, 98, 2026, 2029, 3000, 3056 })
             EXPECT_TRUE(Info(*e, used) && Info(*e, used)->UsedOn()) << used;
-        for (int off : { 6, 31 })
-            EXPECT_FALSE(Info(*e, off)->UsedOn()) << off;
+        EXPECT_FALSE(Info(*e, 31)->UsedOn());
         EXPECT_EQ(Info(*e, 3014), nullptr);
         EXPECT_EQ(Info(*e, 2030) != nullptr, !kr);
         for (int only : { 35, 4000, 4001 })
             EXPECT_EQ(Info(*e, only) != nullptr, kr) << only;
-        EXPECT_EQ(Info(*e, 5)->Caption(), QStringLiteral("Min. distance"));
-        EXPECT_EQ(Info(*e, 72)->Caption(), QStringLiteral("Level Amplitude"));
+        EXPECT_EQ(Info(*e, 5)->Caption(), QStringLiteral("Minimum measuring distance"));
+        EXPECT_EQ(Info(*e, 72)->Caption(),
+                  kr ? QStringLiteral("Level Amplitude") : QStringLiteral("Amplitude of the echo in the measuring window"));
         EXPECT_EQ(Info(*e, 71)->Caption(), kr ? QStringLiteral("Level window number") : QStringLiteral("Measured window"));
         EXPECT_EQ(Info(*e, 3046)->Caption(), QStringLiteral("ThS_CakSet_MaskTh1_WidthCoarse"));
         EXPECT_EQ(Info(*e, 3026)->Caption(), QStringLiteral("ThS_UserSet_MainTh_Endpoint_AdcVal"));
@@ -138,10 +139,11 @@ TEST(ZorEchoInfoParams, EachModelConfiguresItsList)
     }
 }
 
-// Every info entry of a device parameter has a name: the P350's echo count,
-// window and SNR keep the list's own, and those the echo pages leave unnamed
-// (and the P350's P77, its TOT1 totaliser) take the name the model's
-// Parameters page shows, read from the same built-in list.
+// One name for one parameter: every info entry of a parameter the model's
+// built-in list holds has the name its Parameters page shows (P04 is not also
+// "Max. distance", P34 "Treshold", the P350's P72 "Level Amplitude" or its
+// P76 "Flange amplitude", P06 "Far block"); the entries the list does not
+// hold keep the echo pages' names (the P350's echo count, window and SNR).
 TEST(ZorEchoInfoParams, NamesAreTheParametersPagesOnes)
 {
     const struct {
@@ -156,7 +158,17 @@ TEST(ZorEchoInfoParams, NamesAreTheParametersPagesOnes)
         { false, 75, "Level change speed", true },
         { false, 77, "TOT1 volume flow totaliser", true },
         { false, 98, "Hardware code", true },
-        { false, 76, "Flange amplitude", false },
+        { false, 76, "Echo position", true },
+        { false, 72, "Amplitude of the echo in the measuring window", true },
+        { false, 34, "Threshold offset", true },
+        { false, 6, "Damping", true },
+        { false, 4, "Maximum measuring distance", true },
+        { false, 11, "Assignment of 20 mA - PV", true },
+        { true, 34, "Threshold offset", true },
+        { true, 6, "Damping", true },
+        { true, 35, "Interface threshold offset", true },
+        { true, 72, "Level Amplitude", false },
+        { true, 76, "Flange amplitude", false },
         { true, 70, "Number of lost since the last start", false },
         { true, 75, "Flange window number", false },
         { true, 77, "Flange position in the window", false },
@@ -177,14 +189,24 @@ TEST(ZorEchoInfoParams, NamesAreTheParametersPagesOnes)
         ASSERT_NE(list.Parameters()->GetItemByPID(c.number), nullptr);
         EXPECT_EQ(Info(*e, c.number)->Caption(), list.Parameters()->GetItemByPID(c.number)->Name());
     }
-    // No entry of a device parameter stays without a name.
+    // No entry of a device parameter stays without a name, and each the list
+    // holds has the list's.
     for (const bool kr : { false, true }) {
         const std::unique_ptr<THART_ZorEchoModelCmds> e = MakeEngine(kr);
+        QFile resource(QStringLiteral(":/parameters/%1.xml")
+                           .arg(QLatin1String(ZorOwnModel(kr ? hartcodes::kDevTypeKR610 : hartcodes::kDevTypeP350).ParameterList)));
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        TParameterHolder list;
+        ASSERT_GT(list.LoadFromStream(&resource), 0);
         const TEchoMapInfoParamItems* items = e->EchoInfoStorageHolder()->EchoInfoParameters();
         for (int i = 0; i < items->Count(); ++i) {
             const TEchoMapInfoParamItem* item = items->GetItem(i);
             if (item->UsedOn() && item->ItemNumberID() < 200) {
                 EXPECT_FALSE(item->Caption().isEmpty()) << kr << " P" << item->ItemNumberID();
+            }
+            if (const TParameterItem* named = list.Parameters()->GetItemByPID(item->ItemNumberID())) {
+                EXPECT_EQ(item->Caption(), named->Name()) << kr << " P" << item->ItemNumberID();
+                EXPECT_TRUE(item->UsedOn()) << kr << " P" << item->ItemNumberID();
             }
         }
     }

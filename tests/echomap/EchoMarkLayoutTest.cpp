@@ -181,6 +181,81 @@ TEST(EchoMarkLayout, PriorityAndPointsOutOfView)
     EXPECT_TRUE(PlaceEchoMarks({ selected }, { QRectF(), {} })[0].isEmpty()) << "no plot yet";
 }
 
+// The selected peak's line (its column, as wide as its marker, from the
+// marker down to the bottom of the plot: the echo rising to the peak) is kept
+// clear of every other label. The scene of the echo window with the pipe echo
+// at 3.000 m (17.15 dB, low) 8 pixels left of the selected peak at 3.258 m
+// (tall), the threshold line and the legend: the pipe's label stood on the
+// selected peak's line, tied to its point below. Nor does another label's
+// line back to its point cross the selected peak's label: with the pipe 4
+// pixels beside that line (0.14 m), every place over or under the pipe stood
+// on the line, and the label went up above the selected peak's label, tied
+// through it and along the line; it now stands beside its point.
+TEST(EchoMarkLayout, NoLabelStandsOnTheSelectedPeaksLine)
+{
+    const QRectF plot(790, 60, 510, 520);
+    const TEchoTrace echo = Line({ { 790, 568 }, { 795, 568 }, { 797, 190 }, { 800, 568 }, { 902, 568 }, { 905, 470 },
+                                   { 908, 568 }, { 910, 568 }, { 913, 305 }, { 916, 568 }, { 1025, 568 }, { 1028, 495 },
+                                   { 1031, 568 }, { 1215, 568 } });
+    const TEchoTrace threshold = Line({ { 790, 150 }, { 808, 150 }, { 808, 250 }, { 897, 380 }, { 897, 425 }, { 905, 425 },
+                                        { 910, 395 }, { 975, 490 }, { 1187, 535 }, { 1187, 150 }, { 1237, 150 } });
+    const TEchoTrace closer = Line({ { 790, 568 }, { 795, 568 }, { 797, 190 }, { 800, 568 }, { 902, 568 }, { 905, 470 },
+                                     { 907, 568 }, { 909, 305 }, { 911, 568 }, { 1025, 568 }, { 1028, 495 }, { 1031, 568 },
+                                     { 1215, 568 } });
+    const QSizeF peak(62, 30), selectedLabel(85, 45);
+    const struct {
+        const char* Name;
+        std::vector<TEchoMark> Marks;
+        std::vector<TEchoTrace> Traces;
+        std::vector<QRectF> Covered;
+    } cases[] = {
+        { "the pipe 8 pixels left of the selected peak, with the threshold line and the legend",
+          { { { 905, 485 }, peak }, { { 913, 311 }, selectedLabel, true }, { { 1028, 505 }, peak } },
+          { echo, threshold },
+          { QRectF(1175, 73, 112, 72) } },
+        { "the pipe 4 pixels left of the selected peak",
+          { { { 905, 485 }, peak }, { { 909, 311 }, selectedLabel, true }, { { 1028, 505 }, peak } },
+          { closer, threshold },
+          { QRectF(1175, 73, 112, 72) } },
+        { "the pipe 4 pixels right of the selected peak, nothing drawn",
+          { { { 1000, 300 }, selectedLabel, true }, { { 1004, 470 }, peak } },
+          {},
+          {} },
+        { "a peak just right of the selected one, nothing drawn",
+          { { { 1000, 300 }, selectedLabel, true }, { { 1012, 330 }, peak } },
+          {},
+          {} },
+        { "a peak below the selected one, in its column",
+          { { { 1000, 200 }, selectedLabel, true }, { { 1003, 420 }, peak } },
+          { Line({ { 900, 568 }, { 1000, 200 }, { 1003, 420 }, { 1100, 568 } }) },
+          {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEchoMarkSpace space { plot, c.Traces };
+        space.Covered = c.Covered;
+        const std::vector<QRectF> boxes = PlaceEchoMarks(c.Marks, space);
+        for (size_t s = 0; s < c.Marks.size(); ++s) {
+            if (!c.Marks[s].Priority)
+                continue;
+            const QPointF p = c.Marks[s].Point;
+            const QRectF line(p.x() - space.PointRadius, p.y(), 2 * space.PointRadius, plot.bottom() - p.y());
+            EXPECT_FALSE(EchoMarkLeader(p, boxes[s], space).Shown) << "the selected peak's label stands beside it";
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                ASSERT_FALSE(boxes[i].isEmpty()) << i;
+                EXPECT_TRUE(plot.contains(boxes[i])) << i << " " << Text(boxes[i]);
+                if (i != s) {
+                    EXPECT_FALSE(boxes[i].intersects(line)) << "label " << i << " " << Text(boxes[i]) << " on " << Text(line);
+                    const TEchoLeader tie = EchoMarkLeader(c.Marks[i].Point, boxes[i], space);
+                    EXPECT_FALSE(tie.Shown && CrossesBox(tie, boxes[s])) << "label " << i << " tied across the selected peak's";
+                }
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " over " << j;
+            }
+        }
+    }
+}
+
 // Nothing is read under the legend: no label stands there, whether its point
 // is in the corner the legend covers, just beside the legend or under it.
 TEST(EchoMarkLayout, NoLabelUnderTheLegend)

@@ -1,5 +1,6 @@
 #include "files/EditParameterValue.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +20,12 @@ protected:
     }
     TParameterItems FItems;
 };
+
+// A number as the item's box writes it: '|' stands for the user's decimal separator.
+QString Box(const char* digits)
+{
+    return QString::fromLatin1(digits).replace(QLatin1Char('|'), QLocale().decimalPoint());
+}
 
 TEST_F(EditParameterValue, ViewOfEachValueType)
 {
@@ -70,15 +77,38 @@ TEST_F(EditParameterValue, NumberOutsideCheckedLimitIsRefusedAndKept)
     // The refusal names the parameter and says which values it takes.
     it->SetValueUnitDim(QStringLiteral("m"));
     EXPECT_EQ(EditParameterNotAcceptedText(*it),
-              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [less than 10 m]"));
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [less than ") + Box("10|00")
+                  + QStringLiteral(" m]"));
     it->SetMinValueCheck(true);
     EXPECT_EQ(EditParameterRefusalText(*it, 12),
-              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [1 m..10 m]"));
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [") + Box("1|00")
+                  + QStringLiteral(" m..") + Box("10|00") + QStringLiteral(" m]"));
     EXPECT_TRUE(EditParameterRefusalText(*it, 5).isEmpty());
     it->SetMaxValueCheck(false);
-    EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values is: [greater than 1 m]"));
+    EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values is: [greater than ") + Box("1|00") + QStringLiteral(" m]"));
     it->SetMinValueCheck(false);
     EXPECT_EQ(EditParameterNotAcceptedText(*it), QStringLiteral("The entered parameter value is not correct!\r\nP05 Range"));
+}
+
+// The limits in the refusal are written as the parameter's box writes its
+// value: its decimals and the user's separator, a device's float without its
+// noise (0.3 was "0.300000011920929" under every locale), never grouped.
+TEST_F(EditParameterValue, LimitsAreWrittenAsTheBoxWritesTheValue)
+{
+    TParameterItem* it = Floating(2.0f);
+    it->SetMinValue(0.3f);
+    it->SetMinValueCheck(true);
+    it->SetMaxValue(1500);
+    it->SetMaxValueCheck(true);
+    for (const char* name : { "de_DE", "hu_HU", "en_US" }) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        EXPECT_EQ(EditParameterLimitText(*it),
+                  QStringLiteral("The possible values is: [") + Box("0|30") + QStringLiteral(" m..") + Box("1500|00")
+                      + QStringLiteral(" m]"))
+            << name;
+        QLocale::setDefault(before);
+    }
 }
 
 TEST_F(EditParameterValue, TextKeepsStatusUnlessChanged)

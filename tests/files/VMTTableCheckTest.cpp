@@ -4,6 +4,7 @@
 #include "tables/VMTContainer.h"
 #include "tables/VMTContainerV3.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -127,6 +128,12 @@ TEST(VMTTableCheck, MessageTexts)
     EXPECT_FALSE(VMTCheckErrorText(-255, -1).isEmpty());
 }
 
+// A detail with its numbers as the list writes them: '|' is the user's decimal separator.
+QString Box(const char* text)
+{
+    return QString::fromLatin1(text).replace(QLatin1Char('|'), QLocale().decimalPoint());
+}
+
 // The detail of a failed check speaks of the blamed point and the one before
 // it as the user typed them, in the user's units and, for a distance or a
 // free volume, in the direction the user's values must go.
@@ -140,30 +147,37 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
         int code, place;
         QString detail;
     };
-    const Case cases[] = {
-        {"typed levels", {{1, 2, 1, 0.2}, {1, 3, 1, 0.3}}, 2, 1, true, 1, 2,
-         QStringLiteral("Point 2: source 1.000 m is not above point 1's 1.000 m: the sources must rise.")},
-        {"typed distances fall", {{8, 2, 2, 0.2}, {7, 3, 3, 0.3}}, 1, 1, true, 1, 2,
-         QStringLiteral("Point 2: source 3.000 m is not below point 1's 2.000 m: the distances must fall.")},
-        {"typed free volumes fall", {{1, 2, 1, 0.8}, {2, 2, 2, 0.8}}, 2, 2, true, 2, 2,
-         QStringLiteral("Point 2: output 0.800 CuMt is not below point 1's 0.800 CuMt: the free volumes must fall.")},
-        {"device values in a frame without the unit panel", {{2, 5, 0, 0}, {1, 6, 0, 0}}, 2, 1, false, 1, 2,
-         QStringLiteral("Point 2: source 1.000 m is not above point 1's 2.000 m: the sources must rise.")},
-        {"a single point of zeros", {{0, 0, 0, 0}}, 2, 1, true, -1, 1,
-         QStringLiteral("Point 1: source 0.000 m, output 0.000 CuMt: a table of one point needs both above zero.")},
-        {"a pass says nothing", {{1, 2, 1, 0.2}}, 2, 1, true, 0, -1, QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TVMTableItems_V3 t;
-        for (const auto& p : c.points) {
-            TVMTableItem_V3* it = t.AddNewItem(t.Count() + 1, p[0], QStringLiteral("m"), 45, p[1], QStringLiteral("liter"), 41, QString());
-            it->SetUserInputValueUnit(QStringLiteral("m"), 45);
-            it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
-            it->SetUserInputValue(p[2]);
-            it->SetUserOutputValue(p[3]);
+    // In the user's locale, as the table's list writes its values.
+    for (const char* name : { "C", "de_DE", "hu_HU" }) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        SCOPED_TRACE(name);
+        const Case cases[] = {
+            {"typed levels", {{1, 2, 1, 0.2}, {1, 3, 1, 0.3}}, 2, 1, true, 1, 2,
+             Box("Point 2: source 1|000 m is not above point 1's 1|000 m: the sources must rise.")},
+            {"typed distances fall", {{8, 2, 2, 0.2}, {7, 3, 3, 0.3}}, 1, 1, true, 1, 2,
+             Box("Point 2: source 3|000 m is not below point 1's 2|000 m: the distances must fall.")},
+            {"typed free volumes fall", {{1, 2, 1, 0.8}, {2, 2, 2, 0.8}}, 2, 2, true, 2, 2,
+             Box("Point 2: output 0|800 CuMt is not below point 1's 0|800 CuMt: the free volumes must fall.")},
+            {"device values in a frame without the unit panel", {{2, 5, 0, 0}, {1, 6, 0, 0}}, 2, 1, false, 1, 2,
+             Box("Point 2: source 1|000 m is not above point 1's 2|000 m: the sources must rise.")},
+            {"a single point of zeros", {{0, 0, 0, 0}}, 2, 1, true, -1, 1,
+             Box("Point 1: source 0|000 m, output 0|000 CuMt: a table of one point needs both above zero.")},
+            {"a pass says nothing", {{1, 2, 1, 0.2}}, 2, 1, true, 0, -1, QString()},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TVMTableItems_V3 t;
+            for (const auto& p : c.points) {
+                TVMTableItem_V3* it = t.AddNewItem(t.Count() + 1, p[0], QStringLiteral("m"), 45, p[1], QStringLiteral("liter"), 41, QString());
+                it->SetUserInputValueUnit(QStringLiteral("m"), 45);
+                it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
+                it->SetUserInputValue(p[2]);
+                it->SetUserOutputValue(p[3]);
+            }
+            EXPECT_EQ(VMTCheckDetailText(&t, c.code, c.place, c.user, c.sourceKind, c.outputKind), c.detail);
         }
-        EXPECT_EQ(VMTCheckDetailText(&t, c.code, c.place, c.user, c.sourceKind, c.outputKind), c.detail);
+        QLocale::setDefault(before);
     }
     EXPECT_EQ(VMTCheckErrorText(vmtcheck::NotCalculated, 1),
               QStringLiteral("The table is not sent: its device values are not calculated from the values typed!"));

@@ -70,7 +70,7 @@ TPrgSendInput SendChanged(const std::vector<TDevSettingsGroup>& groups)
 
 TZorSendParam SendParam(int index, int number, double value, bool marked, bool checked)
 {
-    return {index, number, value, marked, checked, 0, {}};
+    return {index, number, value, marked, checked, 0, {}, 3};
 }
 
 struct SendPlanCase {
@@ -440,11 +440,11 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         uint8_t unit;
         const char* refusal; // empty: the plan goes on to its questions
     } cases[] = {
-        {"AboveUpper", sensor, 4, 999.0, 45, "Maximum measuring distance (P04) = 999 m\r\nAbove the sensor's upper limit: 12 m (Sensor Info)"},
+        {"AboveUpper", sensor, 4, 999.0, 45, "Maximum measuring distance (P04) = 999.000 m\r\nAbove the sensor's upper limit: 12.000 m (Sensor Info)"},
         {"AtUpper", sensor, 4, 12.0, 45, ""},
         {"BelowLower", {true, 0.5, 12.0, 45, QStringLiteral("m")}, 5, 0.25, 45,
-         "Minimum measuring distance (P05) = 0.25 m\r\nBelow the sensor's lower limit: 0.5 m (Sensor Info)"},
-        {"InFeetAboveMetres", sensor, 4, 50.0, 44, "Maximum measuring distance (P04) = 15.24 m\r\nAbove the sensor's upper limit: 12 m (Sensor Info)"},
+         "Minimum measuring distance (P05) = 0.250 m\r\nBelow the sensor's lower limit: 0.500 m (Sensor Info)"},
+        {"InFeetAboveMetres", sensor, 4, 50.0, 44, "Maximum measuring distance (P04) = 15.240 m\r\nAbove the sensor's upper limit: 12.000 m (Sensor Info)"},
         {"InFeetWithin", sensor, 4, 30.0, 44, ""},
         {"NotASensorDistance", sensor, 6, 999.0, 51, ""},
         {"LimitsNotRead", {}, 4, 999.0, 45, ""},
@@ -473,6 +473,44 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         }
     }
     QLocale::setDefault(before);
+}
+
+// The refusal writes its numbers as the value's box shows them: the
+// parameter's decimals and the user's decimal separator, never a thousands
+// group (de_DE "1.500", hu_HU "1 500") nor an exponent ("1,2346E+05").
+TEST(PrgSendPlan, SensorLimitRefusalWritesNumbersAsTheBoxes)
+{
+    const struct {
+        double value;
+        int decimals;
+        double upper;
+        const char* value_; // digits before and after the separator
+        const char* limit;
+    } cases[] = {
+        { 1500, 3, 1000, "1500|000", "1000|000" },
+        { 123456, 3, 1000, "123456|000", "1000|000" },
+        { 1234.5, 1, 999.5, "1234|5", "999|5" },
+        { 25000, 0, 12000, "25000", "12000" },
+    };
+    for (const char* name : { "de_DE", "hu_HU", "en_US", "C" }) {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        const QString point = QLocale().decimalPoint();
+        const auto number = [&point](const char* digits) { return QString::fromLatin1(digits).replace(QLatin1Char('|'), point); };
+        for (const auto& c : cases) {
+            TZorSendParam p = SendParam(0, 4, c.value, true, false);
+            p.UnitCode = 45;
+            p.Name = QStringLiteral("Maximum measuring distance");
+            p.Decimals = c.decimals;
+            const QStringList refusals = PrgSensorLimitRefusals({ true, 0.0, c.upper, 45, QStringLiteral("m") }, { p });
+            EXPECT_EQ(refusals.join(QLatin1Char('|')),
+                      QStringLiteral("Maximum measuring distance (P04) = ") + number(c.value_)
+                          + QStringLiteral(" m\r\nAbove the sensor's upper limit: ") + number(c.limit)
+                          + QStringLiteral(" m (Sensor Info)"))
+                << name << " " << c.value;
+        }
+        QLocale::setDefault(before);
+    }
 }
 
 // ---- into the engine ---------------------------------------------------------

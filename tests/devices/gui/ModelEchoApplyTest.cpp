@@ -15,6 +15,7 @@
 #include "windows/HARTGenericPrgRules.h"
 
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QTest>
 
 #include <algorithm>
@@ -178,7 +179,7 @@ TEST_F(ModelEchoApply, ADistanceBeyondTheSensorsLimitIsNotSent)
         const QStringList refused = asked.filter(QStringLiteral("(Sensor Info)"));
         ASSERT_EQ(refused.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
-        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
         EXPECT_EQ(device->Param(4).value, 10.0);
         EXPECT_FALSE(Info(w, 4)->SelectedToDownload()) << "nothing waits for a refused Apply";
     });
@@ -204,7 +205,7 @@ TEST_F(ModelEchoApply, TheApplyReadsTheSensorsLimitsItHasNot)
         EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), std::vector<int> {14}) << "the limits read, nothing written";
         const QStringList refused = asked.filter(QStringLiteral("(Sensor Info)"));
         ASSERT_EQ(refused.size(), 1);
-        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
         EXPECT_EQ(device->Param(4).value, p04);
 
         TypeValue(chart->ThresholdSettingsItemEditFrm->DevP04ParamValueSPE, QStringLiteral("11"));

@@ -13,9 +13,11 @@
 #include "devices/HARTZorP350MeasWForm.h"
 #include "devices/HARTZorP350TrendWindow.h"
 #include "devices/ZorHARTNetwork.h"
+#include "devices/ZorModelWinRules.h"
 #include "devices/gui/NodeWindowsLine.h"
 #include "common/WidgetEventCounter.h"
 #include "core/PollingParameterHolder.h"
+#include "core/TextFormat.h"
 
 #include <QLabel>
 #include <QMap>
@@ -218,8 +220,73 @@ TEST_F(ModelWindowsLine, KR610MeasurementAndTrendShowTheSecondaryValue)
         EXPECT_EQ(meas->SecondaryValue->text(), Format3(block->SV(), block->SVUnit()));
         EXPECT_FALSE(THARTZorModelMeasWForm::IsYellow(meas->SecondaryValue));
     }
-    EXPECT_EQ(meas->LevelValue->text(), QStringLiteral("%1 %2").arg(UserNumber(double(block->LEV()), 4), block->LEVunit()));
+    // The level to four decimals, of the pass the PV shown comes from (the
+    // KR610 measures level): polling may stop after a pass's 128, before its 141.
+    const QString level = meas->LevelValue->text();
+    EXPECT_TRUE(level.endsWith(QLatin1Char(' ') + block->LEVunit()) && level.section(QLatin1Char(' '), 0, 0).size() >= 6
+                && level.section(QLatin1Char(' '), 0, 0).right(5).at(0) == SystemDecimalSeparator())
+        << level.toStdString();
+    double lev = 0, pv = 0;
+    ASSERT_TRUE(TryTextToFloat(level.section(QLatin1Char(' '), 0, 0), lev, SystemDecimalSeparator())) << level.toStdString();
+    ASSERT_TRUE(TryTextToFloat(meas->PrimaryValue->text().section(QLatin1Char(' '), 0, 0), pv, SystemDecimalSeparator()));
+    EXPECT_NEAR(lev, pv, 0.0006) << level.toStdString() << " beside " << meas->PrimaryValue->text().toStdString();
     EXPECT_TRUE(meas->CurrentValue->text().endsWith(QStringLiteral(" mA")));
+    models.HideDeviceMeroAblak(0);
+}
+
+// The KR610 reads its PV with 128 and 129 before the SV of 141 in every
+// pass; the measuring window shows values of one pass together. The level
+// jumps between passes (3 m, 7 m; the probe is 10 m long, the SV is the
+// distance), so a PV of a pass beside the SV of the pass before would not add
+// up to the probe length. Watched after every event, never only at a pass end.
+TEST_F(ModelWindowsLine, KR610MeasurementShowsThePrimaryAndSecondaryValueOfOnePass)
+{
+    TZorHARTNetwork models(nullptr, 5);
+    ASSERT_NO_FATAL_FAILURE(Start(models, sim::DeviceKind::KR610));
+    ASSERT_NO_FATAL_FAILURE(HookProgress(models));
+    const auto progress = models.OnPollingDeviceProgress;
+    bool high = false;
+    device->SetLevel(3.0);
+    models.OnPollingDeviceProgress = [&](TObject* sender, int dev, int a, int state) {
+        progress(sender, dev, a, state);
+        if (state == zorwin::kPassAllAnswered || state == zorwin::kPassSomeAnswered) {
+            high = !high;
+            device->SetLevel(high ? 7.0 : 3.0);
+        }
+    };
+    models.ShowDeviceMeroAblak(0, 0, 0);
+    auto* meas = dynamic_cast<THARTZorKR610MeasWForm*>(models.GetDevice_(0)->DeviceMeasWin());
+    ASSERT_NE(meas, nullptr);
+    EXPECT_EQ(meas->PrimaryValue->text(), QStringLiteral("-")) << "nothing shown before a pass read it";
+    const auto number = [](const QString& text) {
+        double v = 0;
+        return TryTextToFloat(text.section(QLatin1Char(' '), 0, 0), v, SystemDecimalSeparator()) ? v : -1000.0;
+    };
+    int seen = 0, shownPairs = 0;
+    QString lastPv, lastSv;
+    QStringList mixed;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++seen;
+        const QString pv = meas->PrimaryValue->text(), sv = meas->SecondaryValue->text();
+        if (pv == lastPv && sv == lastSv)
+            return;
+        lastPv = pv;
+        lastSv = sv;
+        if (pv == QStringLiteral("-"))
+            return;
+        ++shownPairs;
+        if (std::abs(number(pv) + number(sv) - 10.0) > 0.0015)
+            mixed << pv + QStringLiteral(" + ") + sv;
+    });
+    watch.start();
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return passEnds >= 6 && shownPairs >= 4; }, 60000)) << passEnds << " pass ends";
+    watch.stop();
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    EXPECT_TRUE(mixed.isEmpty()) << mixed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(seen, shownPairs);
     models.HideDeviceMeroAblak(0);
 }
 

@@ -5,6 +5,7 @@
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "windows/HARTGenericPrgRules.h"
 
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -99,7 +100,10 @@ TEST_F(ModelWindowRefusal, ADistanceBeyondTheSensorsLimitIsNotSent)
         const QStringList refused = Warned(QStringLiteral("(Sensor Info)"));
         ASSERT_EQ(refused.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
-        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
+        // As the Parameters page's box shows P04, with its three decimals.
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04) = 999") + QLocale().decimalPoint() + QStringLiteral("000 m")))
+            << refused[0].toStdString();
         EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
         EXPECT_EQ(device->Param(4).value, 10.0);
     });
@@ -150,7 +154,7 @@ TEST_F(ModelWindowRefusal, TheSendReadsTheSensorsLimitsItHasNot)
         const QStringList refused = Warned(QStringLiteral("(Sensor Info)"));
         ASSERT_EQ(refused.size(), 1);
         EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
-        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
         EXPECT_TRUE(Warned(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
         EXPECT_EQ(device->Param(4).value, p04);
         EXPECT_TRUE(modelprobe::ModelValueChanged(w, 4));

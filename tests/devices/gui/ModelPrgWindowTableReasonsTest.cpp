@@ -8,6 +8,7 @@
 #include "controls/MyPHComboBoxView.h"
 #include "files/VMTListWTPanelV3Frame.h"
 
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -94,7 +95,9 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         ASSERT_TRUE(CalcTableValues(w));
         said = AskedBy([&] { f->SendButton()->click(); });
         EXPECT_TRUE(said.contains(QStringLiteral("[4/1]"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Point 4: source 4.000 m is not above point 3's 9.000 m"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Point 4: source 4") + QLocale().decimalPoint() + QStringLiteral("000 m is not above point 3's 9")
+                                 + QLocale().decimalPoint() + QStringLiteral("000 m")))
+            << said.toStdString();
         ran = true;
     };
     Open();

@@ -117,12 +117,43 @@ TYPED_TEST(ZorEchoLine, EchoListAndMapWithTheirCalibration)
     }
 }
 
+// An echo read from the device is the device's: no row of the echo list
+// carries the changed mark, whether the list came pair by pair (136) or by
+// pages (144), the first time or again.
+TYPED_TEST(ZorEchoLine, EchoesReadFromTheDeviceCarryNoChangedMark)
+{
+    auto& e = this->engine;
+    const auto unmarked = [this](const char* how) {
+        const TEchoListItems* list = this->Storage()->EchoList();
+        ASSERT_GT(list->Count(), 0) << how;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TEchoListItem* echo = list->GetItem(i);
+            EXPECT_EQ(echo->ItemState(), BTItemS_ItemValueDownloadedOk) << how << " echo " << i;
+            EXPECT_TRUE(echo->ValueOkValid()) << how << " echo " << i;
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        e.PrepareEchoListOnlyReadBatchSimpleCmds();
+        RunResult r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        unmarked("pair by pair");
+        e.SetFastTableByPageReadWriteModeEnabled(true);
+        ASSERT_TRUE(e.PrepareReadSupportedEchoListAndMapsReadBatch(true, true, true, false, true));
+        r = this->Run();
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        unmarked("by pages");
+        e.SetFastTableByPageReadWriteModeEnabled(false);
+    }
+}
+
 // The read the echo windows start: every info parameter the device gave
-// keeps its value valid, the descriptor's mirror included; what the model
-// never asks for stays at the unread value.
+// keeps its value valid, the descriptor's mirror included; a parameter of the
+// model's list (P06, Damping) comes with its page as the device holds it;
+// what the model never asks for stays at the unread value.
 TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
 {
     auto& e = this->engine;
+    ASSERT_TRUE(this->line.Device->SetParam(6, 17.5));
     e.SetFastTableByPageReadWriteModeEnabled(true);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "first read" : "second read");
@@ -136,11 +167,14 @@ TYPED_TEST(ZorEchoLine, FullEchoReadLeavesEveryGivenInfoParameterValid)
             EXPECT_TRUE(item->ValueValid()) << number;
         }
         EXPECT_EQ(items->FindItemByParamNumberID(3001)->Value(), 3500.0);
-        for (int unread : { 6, 31 }) {
-            const TEchoMapInfoParamItem* item = items->FindItemByParamNumberID(unread);
-            EXPECT_FALSE(item->UsedOn()) << unread;
-            EXPECT_EQ(item->Value(), -1.0) << unread;
-        }
+        const TEchoMapInfoParamItem* damping = items->FindItemByParamNumberID(6);
+        EXPECT_EQ(damping->Caption(), QStringLiteral("Damping"));
+        EXPECT_TRUE(damping->ValueValid());
+        EXPECT_DOUBLE_EQ(damping->Value(), 17.5);
+        EXPECT_EQ(damping->ValueUnit(), QStringLiteral("sec")); // HART unit 51
+        const TEchoMapInfoParamItem* unread = items->FindItemByParamNumberID(31);
+        EXPECT_FALSE(unread->UsedOn());
+        EXPECT_EQ(unread->Value(), -1.0);
     }
 }
 

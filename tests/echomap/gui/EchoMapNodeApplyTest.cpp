@@ -9,6 +9,8 @@
 #include "EchoApplyDriver.h"
 #include "EchoWindowProbe.h"
 
+#include <QLocale>
+
 namespace {
 
 class EchoMapNodeApply : public NodeWindowsLine, public ::testing::WithParamInterface<modelrows::TSimulatedRow> {
@@ -46,7 +48,7 @@ TEST_P(EchoMapNodeApply, TheSensorsLimitsAreReadBeforeADistanceGoes)
     const QStringList refused = Told(QStringLiteral("(Sensor Info)"));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
-    EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12 m"))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
 
     // Within the limits it goes, without a second read.
     line->ClearRecords();

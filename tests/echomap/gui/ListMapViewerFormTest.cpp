@@ -86,6 +86,50 @@ TEST_F(ViewerFixture, NewViewerOwnsItsStorageAndDrawsInMicroVolts)
     EXPECT_EQ(form.SeriesCount(), 6);
 }
 
+// The info list of a model's file names each parameter as that model's
+// Parameters page does, whatever names the file holds (an older file's
+// "Max. distance", "Far block", "Echo ampl. in window"), and writes its
+// whole-number parameters whole, as the device's echo window does; a file of
+// no model keeps its names and the list's decimals.
+TEST_F(ViewerFixture, InfoNamesAndWholeNumbersAreTheModelsOnes)
+{
+    const auto fill = [](TEchoMapInfoParamItems& items) {
+        items.SetValueTo(70, 0.0);
+        items.SetValueTo(71, 31.0);
+        for (int i = 0; i < items.Count(); ++i)
+            items.GetItem(i)->SetValueValid(true);
+    };
+    const struct {
+        const char* name;
+        QString type;
+        std::map<int, QString> names; // number: name shown
+        std::map<int, QString> values;
+    } cases[] = {
+        { "P350", QString::number(hartcodes::kDevTypeP350),
+          { { 4, "Maximum measuring distance" }, { 6, "Damping" }, { 72, "Amplitude of the echo in the measuring window" },
+            { 70, "Echo count" } },
+          { { 71, "31" }, { 70, "0" } } },
+        { "KR610", QString::number(hartcodes::kDevTypeKR610),
+          { { 4, "Maximum measuring distance" }, { 6, "Damping" }, { 72, "Echo ampl. in window" } },
+          { { 71, "31" }, { 70, "0" } } },
+        { "no model", QStringLiteral("193"),
+          { { 4, "Max. distance" }, { 6, "Far block" } },
+          { { 71, "31" + QLocale().decimalPoint() + "000" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteDat(Path(QString::fromLatin1(c.name) + ".dat"), c.type, true, 20, fill);
+        ASSERT_EQ(form.LoadEchoMapDataFile(file, false), 1);
+        const TEchoInfoParamListModel* list = form.EchoInfoParamLV->Model();
+        const TEchoMapInfoParamItems* items = form.MyEchoInfoStorageHolder()->EchoInfoParameters();
+        const auto row = [items](int n) { return items->IndexOf(items->FindItemByParamNumberID(n)); };
+        for (const auto& [n, name] : c.names)
+            EXPECT_EQ(list->CellText(row(n), eipTag_Name), QStringLiteral("P%1 - ").arg(n, 2, 10, QLatin1Char('0')) + name) << n;
+        for (const auto& [n, value] : c.values)
+            EXPECT_EQ(list->CellText(row(n), eipTag_Value), value) << n;
+    }
+}
+
 TEST_F(ViewerFixture, DrawingFollowsTheDeviceTypeOfEachFile)
 {
     const struct {
@@ -353,7 +397,7 @@ TEST_F(ViewerFixture, SampleLabelsSelectedPeakColourAndLeftAxisSteps)
     ASSERT_EQ(form.SeriesCount(), 9);
     const int ad = TListMapViewerForm::kADEchoMapSeries;
     ASSERT_EQ(form.SeriesLabelCount(ad), 20);
-    EXPECT_EQ(form.SeriesPointLabel(ad, 12), QStringLiteral("1") + SystemDecimalSeparator() + QStringLiteral("200, 12"));
+    EXPECT_EQ(form.SeriesPointLabel(ad, 12), FloatToStrFixed(1.2, 3, form.ChartDecimalSeparator()) + QStringLiteral(", 12"));
     const QColor selected = form.SelectedEchoColor();
     ASSERT_EQ(form.SeriesLabelCount(TListMapViewerForm::kADEchoListSeries), 1);
     EXPECT_EQ(form.SeriesLabelColor(TListMapViewerForm::kADEchoListSeries, 0), selected);

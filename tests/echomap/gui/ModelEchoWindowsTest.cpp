@@ -837,8 +837,8 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     p04->EndUpdate();
     w.RedrawDiagram();
     w.EchoListMapChart->replot();
-    EXPECT_EQ(MarkerAt(Markers(w), zero), QStringLiteral("Zero-level Distance (P04=%1mm)")
-                                              .arg(QString::number(zero * 1000, 'f', 3).replace(QLatin1Char('.'), w.ChartDecimalSeparator())));
+    EXPECT_EQ(MarkerAt(Markers(w), zero),
+              QStringLiteral("Zero-level Distance (P04=%1mm)").arg(FloatToStrFixed(zero * 1000, 3, w.ChartDecimalSeparator())));
     check("P04 in millimetres");
 }
 
@@ -1152,20 +1152,23 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
         if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
             continue;
         ++checked;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(p->Value(), 6)) << p->ItemNumberID();
+        EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p->Value(), 6, SystemDecimalSeparator())) << p->ItemNumberID();
         EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
     }
     EXPECT_EQ(checked, 3);
     TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
     p04->SetValueValid(false);
     const int row = items->IndexOf(p04);
-    EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(p04->Value(), 6));
+    EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p04->Value(), 6, SystemDecimalSeparator()));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
 // The integer parameters of the info list show the numbers the device holds
 // (its P98 31 or 51, the KR610's P35 100), not their wire form (the decimal
-// digits sent as hexadecimal digits) read as a binary number (49, 81, 256).
+// digits sent as hexadecimal digits) read as a binary number (49, 81, 256),
+// and as whole numbers ("31", not "31,000000"): the device's window and the
+// viewer of the same data saved to a file write every row alike, each
+// parameter under the one name the model's Parameters page gives it.
 TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
 {
     auto& w = this->window;
@@ -1175,10 +1178,29 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
     for (int n : ZorEchoInfoIntegerParams(kr ? TZorEchoModel::KR610 : TZorEchoModel::P350)) {
         const int row = items->IndexOf(items->FindItemByParamNumberID(n));
         ASSERT_GE(row, 0) << n;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), UserNumber(this->line.Device->Param(n).value, 6)) << "P" << n;
+        EXPECT_EQ(model->CellText(row, eipTag_Value), QString::number(qint64(this->line.Device->Param(n).value))) << "P" << n;
     }
-    EXPECT_EQ(model->CellText(items->IndexOf(items->FindItemByParamNumberID(98)), eipTag_Value),
-              kr ? UserTyped("51.000000") : UserTyped("31.000000"));
+    const int p98 = items->IndexOf(items->FindItemByParamNumberID(98));
+    EXPECT_EQ(model->CellText(p98, eipTag_Value), kr ? QStringLiteral("51") : QStringLiteral("31"));
+    EXPECT_EQ(model->CellText(p98, eipTag_Name), QStringLiteral("P98 - Hardware code"));
+    const int p70 = items->IndexOf(items->FindItemByParamNumberID(70));
+    EXPECT_EQ(model->CellText(p70, eipTag_Value), QString::number(qint64(this->line.Device->Param(70).value)));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tank.dat"));
+    ASSERT_GT(this->engine.EchoInfoStorageHolder()->SaveToFile(path, true, false), 0);
+    TListMapViewerForm viewer;
+    ASSERT_EQ(viewer.LoadEchoMapDataFile(path, false), 1);
+    const TEchoInfoParamListModel* shown = viewer.EchoInfoParamLV->Model();
+    ASSERT_EQ(shown->RowCount(), model->RowCount());
+    for (int row = 0; row < model->RowCount(); ++row) {
+        EXPECT_EQ(shown->CellText(row, eipTag_Name), model->CellText(row, eipTag_Name)) << row;
+        const int n = items->GetItem(row)->ItemNumberID();
+        const std::span<const int> integers = ZorEchoInfoIntegerParams(kr ? TZorEchoModel::KR610 : TZorEchoModel::P350);
+        if (std::find(integers.begin(), integers.end(), n) != integers.end()) {
+            EXPECT_EQ(shown->CellText(row, eipTag_Value), model->CellText(row, eipTag_Value)) << "P" << n;
+        }
+    }
 }
 
 // Opened before anything was read (no Get yet), the echo window shows the
@@ -1277,7 +1299,7 @@ TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
     p04->SetValue(123456.5);
     check("a longer value");
     EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
-              UserTyped("123456.500000"));
+              FloatToStrFixed(123456.5, 6, SystemDecimalSeparator()));
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with

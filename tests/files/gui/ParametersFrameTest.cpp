@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -165,7 +166,10 @@ TEST_F(ParametersFrameTest, EditingTheSameValueChangesNothingAndANewOneMarksTheR
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(Item(1)->Value(), 12.25f);
-    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nP01 Name1: The possible values is: [0 m..100 m]")))
+    // The limits as the value's box writes them (three decimals).
+    const QString point = QLocale().decimalPoint();
+    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nP01 Name1: The possible values is: [0")
+                                 + point + QStringLiteral("000 m..100") + point + QStringLiteral("000 m]")))
         << service.AskedTexts().toStdString();
 }
 
