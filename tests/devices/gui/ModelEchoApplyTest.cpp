@@ -205,3 +205,31 @@ TEST_F(ModelEchoApply, TheApplyReadsTheSensorsLimitsItHasNot)
 }
 
 } // namespace
+
+// Before the device's threshold settings were read, the diagram's "Apply
+// Threshold settings" is not offered and the page's "Send Threshold settings"
+// names the real cause; nothing goes on the line. Once read, Apply is offered.
+TEST_F(ModelEchoApply, ThresholdSettingsNeverReadAreNotSentAndSaySo)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TP350EchoListMapWForm* chart = Diagram(w);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->ClickEditOn());
+        EXPECT_FALSE(chart->Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+        w.DevicePrgPageControl->setCurrentWidget(w.SendThresholdSettingsGomb->parentWidget());
+        asked.clear();
+        const size_t before = line->Requests().size();
+        QTest::mouseClick(w.SendThresholdSettingsGomb, Qt::LeftButton);
+        Spin(300);
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 145), 0) << "no table page written";
+        EXPECT_TRUE(nettest::RemoteModesFrom(line->Requests(), before).empty()) << ::testing::PrintToString(cmds);
+        EXPECT_EQ(asked, QStringList {ZorThresholdSettingsUnreadText()});
+        EXPECT_TRUE(asked.filter(QStringLiteral("Gain multiplier")).isEmpty()) << "not the cause";
+
+        QTest::mouseClick(w.RefreshThresholdSettingsGomb, Qt::LeftButton);
+        ASSERT_TRUE(Idle(w));
+        EXPECT_TRUE(chart->Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+    });
+}
