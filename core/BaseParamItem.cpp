@@ -847,7 +847,15 @@ template <class T>
 bool TNumericParamItem<T>::RefreshValueStates()
 {
     const bool valid = LimitCheckNumeric(FValue);
-    const bool changed = !(FValue == FSavedValue)
+    bool differs = !(FValue == FSavedValue);
+    // A float differs from the saved value only as shown: the device's 0.3
+    // arrives as a single and is 0,300 all the same, so typing 0,3 back is no change.
+    if constexpr (std::is_same_v<T, double>)
+        differs = differs
+            && FormatFloatValue(FValue, FValueDecimalNum, FValueLeadingZeroNum, FValueTrailingZeroNum, QLatin1Char('.'))
+                != FormatFloatValue(FSavedValue, FValueDecimalNum, FValueLeadingZeroNum, FValueTrailingZeroNum,
+                                    QLatin1Char('.'));
+    const bool changed = differs
                          || (FAutoValueConvertOnByUnitCode && FAutoValueConvertEnabledByUnitCode
                              && FSavedValueUnitCode != FValueUnitCode);
     StoreStates(valid, changed);

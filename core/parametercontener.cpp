@@ -193,6 +193,7 @@ void TParameterItem::Init()
     FPDefValueStr = QStringLiteral("0,000");
     FPOldval = FPValue = FPLastValue = FPBeforeLastValue = 0;
     FPValueStr = QStringLiteral("0,000");
+    FPValueRefusal.clear();
     FPValueUnitDim.clear();
     FPValueUnitDimCode = 0;
     FPValueUnitDimVisible = true;
@@ -226,6 +227,7 @@ void TParameterItem::Notice(TParamChangedState kind)
     if (kind == pChangedValue) {
         FPValueChange = true;
         FPChangedTimeStamp = FLastChangedTimeStamp;
+        FPValueRefusal.clear(); // the refused value is gone
     }
     const int index = Index();
     if (FOnSpecChange)
@@ -288,6 +290,7 @@ void TParameterItem::SetMaxValue(float value) { TARVO_SET_NOTICE(FPMaxValue, val
 void TParameterItem::SetMinValue(float value) { TARVO_SET_NOTICE(FPMinValue, value, pChangedMinValue); }
 void TParameterItem::SetChecked(bool value) { TARVO_SET_NOTICE(FPChecked, value, pChangedCheckedState); }
 void TParameterItem::SetStatus(const QString& value) { TARVO_SET_NOTICE(FPStatusStr, value, pChangedStatusStr); }
+void TParameterItem::SetValueRefusal(const QString& value) { TARVO_SET_NOTICE(FPValueRefusal, value, pChangedStatusStr); }
 void TParameterItem::SetStatusIndex(int value) { TARVO_SET_NOTICE(FPStatusIndex, value, pChangedStatusStateIndex); }
 #undef TARVO_SET_NOTICE
 

@@ -166,6 +166,10 @@ public:
     void SetAttrib(uint8_t value) { FPAttribute = value; }
     const QString& Status() const { return FPStatusStr; }
     void SetStatus(const QString& value);
+    // Why the device refused the value the item holds; empty when it did not.
+    // A new value clears it; files do not keep it.
+    const QString& ValueRefusal() const { return FPValueRefusal; }
+    void SetValueRefusal(const QString& value);
     int StatusIndex() const { return FPStatusIndex; }
     void SetStatusIndex(int value);
     bool CheckedForDownloadUpload() const { return FPCheckedForDwnUpL; }
@@ -259,6 +263,7 @@ private:
     bool FPChecked = false;
     bool FPCheckedForDwnUpL = false;
     QString FPStatusStr;
+    QString FPValueRefusal;
     int32_t FPStatusIndex = -1;
     TDateTime FPChangedTimeStamp = 0;
     TDateTime FLastChangedTimeStamp = 0;

@@ -95,14 +95,6 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
         else
             ReadCheckedDeviceParameters();
     });
-    // Basic mode edits the holder behind the list's back: the rows catch up before Send.
-    MentesGomb->disconnect(this);
-    connect(MentesGomb, &QPushButton::clicked, this, [this] {
-        if (BasicAdvancedMode())
-            Parameters_Frm->RefreshAllParameterItemFromParametersHolder();
-        MentesGombClick();
-    });
-
     FHwCodeParameterIDNum = kZorHardwareCodeParam;
     BindHwCodeLink();
     FParameterItemChanged = false;
@@ -303,8 +295,12 @@ void THARTZorGenericPrgWForm::ParametersChanged()
     // Values arriving with the opening read are the device's.
     if (FFirstSettingsDownloadATFormShow)
         return;
-    FParameterItemChanged = true;
-    DevSettingsChanged();
+    // The list tells what is left: an edit typed back to the device's value is none.
+    FParameterItemChanged = ZorAnyValueUnsettled(Items()) || PageHoldsRefusedValue();
+    if (FParameterItemChanged)
+        DevSettingsChanged();
+    else
+        ClearChangedDevSettingsIfNoneLeft();
 }
 
 void THARTZorGenericPrgWForm::SetParameterValueATDigit(int number, int digit, float value)
@@ -453,13 +449,15 @@ void THARTZorGenericPrgWForm::ParametersGetClick()
 
 void THARTZorGenericPrgWForm::ParametersSendClick()
 {
-    THART_ZorGeneric* e = ZorEngine();
-    if (!e || !PasswordCheck())
-        return;
-    if (ZorCopyMarkedParametersToEngine(Items(), e) == 0)
-        return;
-    e->PrepareParamWriteBatch();
-    StartBatch(sys_stat_SendParams);
+    // The list's Send is the window's: what the list marks goes with every
+    // other change of every page, checked by the same rules.
+    SendEveryChange();
+}
+
+void THARTZorGenericPrgWForm::SendEveryChange()
+{
+    if (PrepareSendChangedSettings())
+        StartSendSettings();
 }
 
 // Password ---------------------------------------------------------------------------------------
@@ -715,9 +713,6 @@ void THARTZorGenericPrgWForm::EndDeleteAllTable(bool confirmed)
 void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
 {
     THARTGenericProfilePrgWForm::CollectSendInput(input);
-    // The basic face edits the holder: the list catches up before its parameters are taken.
-    if (ProfileModeOn() && BasicAdvancedMode())
-        RefreshAdvancedModeFields();
     THART_ZorGeneric* e = ZorEngine();
     input.DeviceLocked = e && e->DeviceIsLocked();
     input.TableChanged = FVMT_ItemSettingsChanged;
@@ -738,7 +733,6 @@ void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.ParametersChanged = FParameterItemChanged;
     input.FrameCheckedRows = FrameCheckedRows();
     input.MarkedParameters = ZorMarkedCount(Items());
-    input.AdvancedMode = !(ProfileModeOn() && BasicAdvancedMode());
     input.Parameters = ZorSendParams(Items());
 }
 
@@ -756,6 +750,12 @@ void THARTZorGenericPrgWForm::SendQuestionAnswered(const TPrgSendQuestion& quest
 
 void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
 {
+    // What the device holds before the write: an undone Send leaves it so.
+    std::vector<int> numbers;
+    for (const TPrgSendBatch& b : plan.Batches())
+        for (const TZorSendParam& p : b.Parameters)
+            numbers.push_back(p.Number);
+    FSendDeviceValues = ZorDeviceValuesOf(Items(), numbers);
     PrgSendPlanToEngine(plan, FEngine, Items());
     if (FVMT_ItemSettingsChanged && plan.TableDropped()) {
         FVMT_ItemSettingsChanged = false;
@@ -768,6 +768,24 @@ void THARTZorGenericPrgWForm::NothingLeftToSend()
     FParameterItemChanged = false;
     FVMT_ItemSettingsChanged = false;
     THARTGenericProfilePrgWForm::NothingLeftToSend();
+}
+
+void THARTZorGenericPrgWForm::SetSendButtonEnabled(bool on)
+{
+    THARTGenericProfilePrgWForm::SetSendButtonEnabled(on);
+    // The parameters list's Send is the window's Send too.
+    if (Parameters_Frm)
+        Parameters_Frm->SetSendOffered(on);
+}
+
+void THARTZorGenericPrgWForm::IdentityMarksChanged()
+{
+    // The basic identity page shows the marks the advanced one shows.
+    if (!DevIDAndInfo_Frm)
+        return;
+    for (int g = 0; g < kDevSettingsGroupCount; ++g)
+        DevIDAndInfo_Frm->SetGroupLook(TDevSettingsGroup(g), GroupLook(TDevSettingsGroup(g)),
+                                       FChanges.Refusal(TDevSettingsGroup(g)));
 }
 
 void THARTZorGenericPrgWForm::FinishParameterTransfer()
@@ -1083,7 +1101,12 @@ void THARTZorGenericPrgWForm::AcceptKeptSendValues()
 
 void THARTZorGenericPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
 {
-    ZorKeepValuesChanged(Items(), sent);
+    ZorKeepValuesChanged(Items(), sent, FSendDeviceValues);
+}
+
+void THARTZorGenericPrgWForm::MarkValueRefused(int number, const QString& reason)
+{
+    ZorSetValueRefusal(Items(), number, reason);
 }
 
 void THARTZorGenericPrgWForm::UpdateParameterItemsATError(int index, const QString& text)

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -64,9 +65,9 @@ public:
     virtual void UpdateParameterItem(int index);
     virtual void UpdateParameterItemsATError(int index, const QString& text);
     // The device undid a Send: the values it had answered stay changed.
-    virtual void KeepSentValuesChanged(const std::vector<int>& sent);
+    void KeepSentValuesChanged(const std::vector<int>& sent);
     // The device refused the value written to the parameter (reason), or took it (empty).
-    virtual void MarkValueRefused(int /*number*/, const QString& /*reason*/) {}
+    void MarkValueRefused(int number, const QString& reason);
     QStringList SendKeptValues() const override;
     // A model window's digit edit of a parameter.
     void SetParameterValueATDigit(int number, int digit, float value);
@@ -110,12 +111,16 @@ public:
     void VMTDelAllClick(bool& DelEnabled);
     void ParametersGetClick();
     void ParametersSendClick();
+    // A Send or Apply of any page: every change waiting on any page goes.
+    void SendEveryChange();
 
 protected:
     virtual void AddExtraBatchesATReadAllParameters() {}
     virtual void BeforeReadCheckedDeviceParameters() {}
     virtual void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record);
     virtual void HwCodeParameterChanged(TParameterItem*) {}
+    // A page holds a value its parameter refuses (it never reached the list).
+    virtual bool PageHoldsRefusedValue() const { return false; }
     // Message 6027: used by the model windows.
     virtual void ParamsAccepted(int /*what*/, int /*clear*/) {}
 
@@ -126,6 +131,8 @@ protected:
     void ApplySendPlan(const TPrgSendPlan& plan) override;
     void SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer) override;
     void NothingLeftToSend() override;
+    void IdentityMarksChanged() override;
+    void SetSendButtonEnabled(bool on) override;
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;
     void DoOneDeviceCMDEnd(bool ProgressEnd_EndError) override;
@@ -191,6 +198,7 @@ private:
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
     std::vector<int> FSendAnswered; // parameters a send wrote and the device took so far
+    std::map<int, float> FSendDeviceValues; // what the device held of them before the send
     // A Send's write sessions: what the one under way wrote, what closed ones kept.
     struct TSendSessions {
         std::vector<int> OpenParams;

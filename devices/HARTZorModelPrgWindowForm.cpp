@@ -18,6 +18,7 @@
 #include "devices/ZorModelFrameView.h"
 #include "devices/ZorModelParamMirror.h"
 #include "devices/ZorOldModelAccess.h"
+#include "echomap/EchoListMapRules.h"
 #include "echomap/KR610EchoListMapFrame.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/ThresholdSettingsItemEditForm.h"
@@ -487,12 +488,14 @@ QWidget* THARTZorModelPrgWForm::CreateEchoMapPage()
     };
     EchoListMapFrm->SensorLimits = [this] { return PrgSensorLimitsOf(ModelEngine()); };
     EchoListMapFrm->ReadSensorLimits = [this](std::function<void()> then) { return ReadSensorLimitsThen(std::move(then)); };
-    EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) {
-        if (THART_ZorModelEngine* e = ModelEngine(); e && e->PrepareWriteEchoInfoAllSelectedToDownloadParam())
-            StartModelBatch(sys_stat_SendSettings);
-    };
+    // The page's curve-wide values are the window's: typed ones go into its
+    // store, and its Apply is the window's Send.
+    EchoListMapFrm->CurveWideValueStore = [this](int number, double value) { StoreEchoValue(number, value); };
+    EchoListMapFrm->OnWriteEchoInfoParamsToDevice = [this](QObject*) { ApplyFromEchoPage(); };
     if (THART_ZorModelEngine* e = ModelEngine()) {
         EchoListMapFrm->SetEchoInfoStorageHolder(e->EchoInfoStorageHolder());
+        if (TEchoInfoStorageHolder* h = e->EchoInfoStorageHolder())
+            FMirror->SetEchoInfoItems(h->EchoInfoParameters());
         EchoListMapFrm->SetDeviceInfo(e->DeviceIdentData());
         EchoListMapFrm->SetEchoMapPossibleUseEnabled(e->IsFastTableByPageReadWriteModeSupported()
                                                      && e->FastTableByPageReadWriteModeEnabled());
@@ -754,24 +757,6 @@ void THARTZorModelPrgWForm::UpdateParameterItem(int index)
     FMirror->CopyReadValue(index, rec.Value, rec.Attrib, rec.Status);
 }
 
-void THARTZorModelPrgWForm::KeepSentValuesChanged(const std::vector<int>& sent)
-{
-    THARTZorGenericPrgWForm::KeepSentValuesChanged(sent);
-    for (int number : sent)
-        FMirror->KeepChanged(number);
-}
-
-void THARTZorModelPrgWForm::MarkValueRefused(int number, const QString& reason)
-{
-    FMirror->MarkRefused(number, reason);
-    // The echo page's value of the parameter, when it was the one written.
-    THART_ZorModelEngine* e = ModelEngine();
-    TEchoInfoStorageHolder* echo = e ? e->EchoInfoStorageHolder() : nullptr;
-    TEchoMapInfoParamItem* item = echo ? echo->EchoInfoParameters()->FindItemByParamNumberID(number) : nullptr;
-    if (item && (item->SelectedToDownload() || reason.isEmpty()))
-        item->SetValueRefusal(reason);
-}
-
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
 {
     THARTZorGenericPrgWForm::UpdateParameterItemsATError(index, text);
@@ -830,15 +815,18 @@ void THARTZorModelPrgWForm::ParamsAccepted(int what, int clear)
     FMirror->AcceptModel(what, clear);
 }
 
+bool THARTZorModelPrgWForm::PageHoldsRefusedValue() const
+{
+    return FMirror && FMirror->AnyModelValueRefused();
+}
+
 void THARTZorModelPrgWForm::RefreshBasicModeFields()
 {
-    FMirror->SetOldToModelEnabled(false);
     ApplyDistanceUnits();
 }
 
 void THARTZorModelPrgWForm::RefreshAdvancedModeFields()
 {
-    FMirror->SetOldToModelEnabled(true);
     SimulationFieldsFromOldModel();
     RefreshErrorMaskGroups();
     if (FTraits.SimulationGroupByLevel) {
@@ -931,11 +919,14 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDStart(Dev_index_send_cmd, dev_batch_count_num, SystemStatus);
     EchoListMapFrm->SetRefreshEnabled(false);
+    if (SystemStatus == sys_stat_ReadingDeviceData)
+        FPendingAtEchoRead = ZorPendingValues(Items());
 }
 
 void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
+    KeepChangesOverEchoRead();
     MainThresholdSettingsLV->Model()->ValuesKnownChanged();
     MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
     EchoListMapFrm->SetRefreshEnabled(true);
@@ -946,9 +937,20 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 void THARTZorModelPrgWForm::DoOneDeviceCMDEndCancel()
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel();
+    KeepChangesOverEchoRead();
     EchoListMapFrm->SetRefreshEnabled(true);
     if (EchoListMapFrm->IsEchoMapDiagramShowing())
         EchoListMapFrm->ShowEchoMapDiagram();
+}
+
+void THARTZorModelPrgWForm::KeepChangesOverEchoRead()
+{
+    if (const std::map<int, float> pending = std::exchange(FPendingAtEchoRead, {}); !pending.empty()) {
+        ZorKeepPendingValues(Items(), pending);
+        ParametersChanged();
+    }
+    // A read of the echo data set the page's values from the engine's table.
+    FMirror->CopyAllOldToEcho();
 }
 
 void THARTZorModelPrgWForm::RepeatStopped()
@@ -1011,6 +1013,11 @@ void THARTZorModelPrgWForm::SendThresholdSettingsClick()
     THART_ZorModelEngine* e = ModelEngine();
     if (!e)
         return;
+    // Settings never read hold no values of the device's: their check would blame a made-up one.
+    if (TEchoInfoStorageHolder* h = e->EchoInfoStorageHolder(); !h || !h->ThresholdCurveKnown()) {
+        ShowHeld(mk_Warning, ZorThresholdSettingsUnreadText());
+        return;
+    }
     if (e->PrepareWriteTresholdCurveDescriptorInfo())
         StartModelBatch(sys_stat_SendSettings);
     else // a Send that sends nothing says why
@@ -1101,6 +1108,39 @@ void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()
         return int(h->SaveToFileOnlyUserThresholdDescriptorSettings(name, overwrite, true));
     };
     ZorSaveThresholdSettingsRun(this, choose, save, [h] { return h->LastSaveErrorText(); });
+}
+
+void THARTZorModelPrgWForm::StoreEchoValue(int number, double value)
+{
+    const double shown = ZorShownParamValueOf(Items(), number, value);
+    if (TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
+        real->SetValue(shown);
+        return;
+    }
+    if (ZorSetParameterValueATDigit(Items(), number, 0, float(shown)))
+        ParametersChanged();
+}
+
+void THARTZorModelPrgWForm::ApplyFromEchoPage()
+{
+    if (!IsAnyDevSettingsChanged()) {
+        ShowHeld(mk_Warning, EchoRequestRefusalText(TEchoRequestRefusal::NothingToSend));
+        return;
+    }
+    SendEveryChange();
+}
+
+void THARTZorModelPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
+{
+    THARTZorGenericPrgWForm::ApplySendPlan(plan);
+    // The threshold offsets move the device's curve: it is read back after them.
+    THART_ZorModelEngine* e = ModelEngine();
+    bool offsets = false;
+    for (const TPrgSendBatch& b : plan.Batches())
+        for (const TZorSendParam& p : b.Parameters)
+            offsets = offsets || p.Number == 34 || p.Number == 35;
+    if (e && offsets && !e->IsBatchListEmpty())
+        e->AddBatchTo_ReadTresholdCurveDescriptorInfo();
 }
 
 void THARTZorModelPrgWForm::EchoRequest(int code)

@@ -10,6 +10,7 @@
 #include "devices/ZorModelPrgRules.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -120,17 +121,22 @@ public:
     void SaveThresholdSettingsToFileClick();
     // The echo page's request codes (0 stop, 1/2 lists and maps, 101/102 list only).
     void EchoRequest(int code);
+    // A curve-wide value typed on the echo page: it goes into the window's one
+    // store, through the model as a basic page's edit does.
+    void StoreEchoValue(int number, double value);
+    // The echo page's Apply: the window's Send of every change.
+    void ApplyFromEchoPage();
 
 protected:
     void CollectSendInput(TPrgSendInput& input) override;
+    void ApplySendPlan(const TPrgSendPlan& plan) override;
     TVMTList_FrameV3* TableCheckFrame() const override;
     void UpdateParameterItem(int index) override;
     void UpdateParameterItemsATError(int index, const QString& text) override;
-    void KeepSentValuesChanged(const std::vector<int>& sent) override;
-    void MarkValueRefused(int number, const QString& reason) override;
     void ParameterItemUpdated(int number, const THART_ZorGenericParamItem& record) override;
     void HwCodeParameterChanged(TParameterItem* item) override;
     void ParamsAccepted(int what, int clear) override;
+    bool PageHoldsRefusedValue() const override;
     void RefreshBasicModeFields() override;
     void RefreshAdvancedModeFields() override;
     void UserSecurityLevelChanged(uint8_t level) override;
@@ -172,6 +178,7 @@ private:
     void SetSimulationGroupVisible(bool visible);
     bool StartModelBatch(TSystemStatus status);
     void SetVMTDimConverted(bool input, const QString& unit, uint8_t code);
+    void KeepChangesOverEchoRead();
 
     // The model's row; it outlives the window (the table's rows are static).
     const TZorDeviceModel& FRow;
@@ -183,6 +190,9 @@ private:
     std::vector<TMyErrorMasksCheckBox*> FErrorMaskBoxes;
     bool FEnabledAutoValueConvertByUnitCodeVMT = false;
     bool FSimParamsReadOnce = false;
+    // The changes waiting while a read of the echo data runs: its pages of the
+    // parameter table bring their parameters too, and the changes stay.
+    std::map<int, float> FPendingAtEchoRead;
     QString FDistanceUnit;
 };
 

@@ -208,7 +208,8 @@ std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool desc
     return numbers;
 }
 
-void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record)
+void ZorTakeReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record,
+                          const std::function<void(TParameterItem*)>& alsoEach)
 {
     if (!item)
         return;
@@ -216,6 +217,7 @@ void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem
     // write back do, not its hexadecimal digits.
     uint8_t attrib = 0;
     const double number = ZorParamNumber(record, &attrib);
+    item->BeginUpdate();
     if (item->ValueType() == t_pvalue_string4)
         item->SetString4FromNumber(float(number));
     else
@@ -224,6 +226,10 @@ void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem
     item->SetValueUnitDim(record.Dim);
     item->SetValueUnitDimCode(record.DimCode);
     item->SetAttrib(attrib);
+    if (alsoEach)
+        alsoEach(item);
+    item->ValueChangeOK();
+    item->EndUpdate();
 }
 
 void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
@@ -231,39 +237,34 @@ void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* item
 {
     if (!engine || !items)
         return;
-    for (const int number : ZorParamsOfLastAnswer(engine, true)) {
-        TParameterItem* item = items->GetItemByPID(number);
-        if (!item)
-            continue;
-        item->BeginUpdate();
-        ZorStoreReportedParam(item, engine->GetParam(number));
-        if (alsoEach)
-            alsoEach(item);
-        item->ValueChangeOK();
-        item->EndUpdate();
-    }
+    for (const int number : ZorParamsOfLastAnswer(engine, true))
+        ZorTakeReportedParam(items->GetItemByPID(number), engine->GetParam(number), alsoEach);
 }
 
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items)
 {
     if (!engine || !items || number < 0 || number >= kZorParamCount)
         return;
-    TParameterItem* it = items->GetItemByPID(number);
-    if (!it)
-        return;
-    const THART_ZorGenericParamItem rec = engine->GetParam(number);
-    uint8_t attrib = 0;
-    const double value = ZorParamNumber(rec, &attrib);
-    it->BeginUpdate();
-    it->SetAttrib(attrib);
-    if (it->ValueType() == t_pvalue_string4)
-        it->SetString4FromNumber(float(value));
-    else
-        it->SetValue(float(value));
-    if (!rec.Status.isEmpty())
-        it->SetStatus(rec.Status);
-    it->EndUpdate();
+    ZorTakeReportedParam(items->GetItemByPID(number), engine->GetParam(number));
 }
+
+namespace {
+
+// The marks of an item whose value the user just set: a change, or none when
+// it shows the device's value again.
+TZorParamEdit MarkEdited(TParameterItem* item)
+{
+    const bool device = ZorShowsAlike(*item, item->Value(), item->LastValue());
+    item->BeginUpdate();
+    item->SetStatus(QString());
+    item->SetValueChanged(!device);
+    item->SetChecked(!device);
+    item->SetCheckedForDownloadUpload(!device);
+    item->EndUpdate();
+    return device ? zpe_DeviceValue : zpe_Changed;
+}
+
+} // namespace
 
 bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, float value)
 {
@@ -272,15 +273,57 @@ bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, 
     TParameterItem* it = items->GetItemByPID(number);
     if (!it)
         return false;
-    // The list already holds the value: an assignment would still mark it as
-    // changed (the list's rule), and an untouched parameter would show as edited.
-    if (digit == 0 && it->Value() == value)
-        return false;
+    if (digit == 0) {
+        const TZorParamEdit edit = ZorEditParamValue(it, value);
+        return edit == zpe_Changed || edit == zpe_DeviceValue;
+    }
     if (!items->SetPValueATDigit(number, digit, value) || !it->ValueChangedAtLastAssign())
         return false;
-    items->SetPCheckedState(number, true);
-    it->SetCheckedForDownloadUpload(true);
+    MarkEdited(it);
     return true;
+}
+
+double ZorShownParamValue(const TParameterItem& item, double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    switch (item.ValueType()) {
+    case t_pvalue_integer: return std::trunc(value);
+    case t_pvalue_single: {
+        const double scale = std::pow(10.0, item.ValueDecimalNum());
+        const double shown = std::round(value * scale) / scale;
+        return std::isfinite(shown) ? shown : value;
+    }
+    default: return value;
+    }
+}
+
+double ZorShownParamValueOf(const TParameterItems* items, int number, double value)
+{
+    const TParameterItem* it = items ? items->GetItemByPID(number) : nullptr;
+    return it ? ZorShownParamValue(*it, value) : value;
+}
+
+bool ZorShowsAlike(const TParameterItem& item, double a, double b)
+{
+    // Compared as the item holds them (singles), rounded as every page shows them.
+    return float(ZorShownParamValue(item, double(float(a)))) == float(ZorShownParamValue(item, double(float(b))));
+}
+
+TZorParamEdit ZorEditParamValue(TParameterItem* item, double value)
+{
+    if (!item)
+        return zpe_Refused;
+    const double shown = ZorShownParamValue(*item, value);
+    if (!std::isfinite(shown) || !item->ThisValueIsPossibleAssignIn(float(shown)))
+        return zpe_Refused;
+    if (ZorShowsAlike(*item, shown, item->Value()))
+        return zpe_Same;
+    item->BeginUpdate();
+    const bool stored = item->SetValue(float(shown));
+    const TZorParamEdit edit = stored ? MarkEdited(item) : zpe_Refused;
+    item->EndUpdate();
+    return edit;
 }
 
 TParameterItems* ZorHolderItems(TParameterHolder* holder)
@@ -328,19 +371,63 @@ void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers)
         }
 }
 
-void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers)
+std::map<int, float> ZorDeviceValuesOf(const TParameterItems* items, const std::vector<int>& numbers)
 {
+    std::map<int, float> values;
     for (int number : numbers)
-        if (TParameterItem* it = ZorItemByNumber(items, number)) {
-            it->SetValueChanged(true);
-            it->SetCheckedForDownloadUpload(true);
-        }
+        if (const TParameterItem* it = items ? items->GetItemByPID(number) : nullptr)
+            values[number] = it->LastValue();
+    return values;
+}
+
+void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers, const std::map<int, float>& deviceValues)
+{
+    for (int number : numbers) {
+        TParameterItem* it = ZorItemByNumber(items, number);
+        if (!it)
+            continue;
+        it->BeginUpdate();
+        if (const auto device = deviceValues.find(number); device != deviceValues.end())
+            it->SetLastOkValue(device->second);
+        const bool changed = !ZorShowsAlike(*it, it->Value(), it->LastValue());
+        it->SetValueChanged(changed);
+        it->SetChecked(changed);
+        it->SetCheckedForDownloadUpload(changed);
+        // The device's "OK!" to the undone write is no longer true.
+        if (it->Status() == QLatin1String("OK!"))
+            it->SetStatus(QString());
+        it->EndUpdate();
+    }
 }
 
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text)
 {
     if (TParameterItem* it = ZorItemByNumber(items, number))
         it->SetStatus(text);
+}
+
+std::map<int, float> ZorPendingValues(const TParameterItems* items)
+{
+    std::map<int, float> pending;
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        if (it && it->Used() && it->Checked() && it->ValueChanged() && it->ValueType() != t_pvalue_string)
+            pending[it->ParameterNumberID()] = it->Value();
+    }
+    return pending;
+}
+
+void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pending)
+{
+    for (const auto& [number, value] : pending)
+        if (TParameterItem* it = ZorItemByNumber(items, number); it && !ZorShowsAlike(*it, it->Value(), value))
+            ZorEditParamValue(it, value);
+}
+
+void ZorSetValueRefusal(TParameterItems* items, int number, const QString& reason)
+{
+    if (TParameterItem* it = ZorItemByNumber(items, number))
+        it->SetValueRefusal(reason);
 }
 
 int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine)

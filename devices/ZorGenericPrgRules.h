@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -66,19 +67,42 @@ bool ZorAnyValueUnsettled(const TParameterItems* items);
 // or write (131, 132), or the ten of a parameter-table page (144); with
 // describedOnly only the page's entries the device describes (an attribute).
 std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool describedOnly);
-// A parameter's record as the device reported it goes into its item: the value
-// (a four-character text parameter keeps its kind), status, unit and attribute.
-void ZorStoreReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record);
-// Every described parameter the engine's last answer brought goes into its
-// item as the device's value, not an edit waiting to be sent; alsoEach (when
-// set) runs on each item inside the same update bracket.
+// The one rule of every path a value the device reported takes into a list
+// (the node's table, the parameters list, the engine's record after a read or
+// write): the value (a four-character text parameter keeps its kind), status,
+// unit text and code and attribute go into the item in one notice, and the
+// value is the device's, not an edit waiting to be sent. alsoEach (when set)
+// runs on the item inside the same bracket.
+void ZorTakeReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record,
+                          const std::function<void(TParameterItem*)>& alsoEach = {});
+// Every described parameter the engine's last answer brought, by that rule.
 void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
                            const std::function<void(TParameterItem*)>& alsoEach = {});
-// The engine's record of a parameter goes into the window's list (value and status).
+// The engine's record of one parameter into the list, by that rule.
 void ZorEngineParamToItems(const THART_ZorGeneric* engine, int number, TParameterItems* items);
 // A digit edit of a model window: true only when the value was stored and
-// really changed; the item is then checked and marked for download.
+// really changed; the item is then checked and marked for download, unless
+// it went back to the device's value (ZorEditParamValue).
 bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, float value);
+
+// A user's edit of a parameter, from whichever page of a programming window.
+enum TZorParamEdit : uint8_t {
+    zpe_Changed,     // a change waiting to be sent: checked and marked for download
+    zpe_DeviceValue, // back to what the device holds: no change any more
+    zpe_Same,        // the value the item holds already: nothing happens
+    zpe_Refused,     // beyond the item's limits: nothing happens
+};
+// The value as every page shows it: rounded once to the item's decimals
+// (halves away from zero); whole numbers truncated.
+double ZorShownParamValue(const TParameterItem& item, double value);
+// The same for the list's parameter of that number (the value as given without one).
+double ZorShownParamValueOf(const TParameterItems* items, int number, double value);
+// The item shows the two values alike.
+bool ZorShowsAlike(const TParameterItem& item, double a, double b);
+// The edit rule of every page: the item takes the value as shown, and it is a
+// change only while it shows otherwise than the device's value (the item's
+// last accepted one). A new value drops the device's last answer (status).
+TZorParamEdit ZorEditParamValue(TParameterItem* item, double value);
 
 // The list of a holder (null without one). Windows that cannot include the
 // list's header (it clashes with the newer parameter model's) go through these.
@@ -92,10 +116,21 @@ void ZorAcceptAllValues(TParameterItems* items);
 // Only these parameters hold what the device has now: their values are the
 // saved ones and they lose their marks; every other item keeps its own.
 void ZorAcceptValuesOf(TParameterItems* items, const std::vector<int>& numbers);
-// These parameters' values went and were undone by the device: they stay
-// changed and marked, as they were before the Send.
-void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers);
+// The values the device holds of these parameters (their items' last
+// accepted ones), taken before a Send writes them.
+std::map<int, float> ZorDeviceValuesOf(const TParameterItems* items, const std::vector<int>& numbers);
+// These parameters' values went and were undone by the device: it holds the
+// values it had before (deviceValues), so each stays a change waiting to be
+// sent, marked as before the Send, and no answer of the undone write shows.
+void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers, const std::map<int, float>& deviceValues);
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text);
+// The changes waiting to be sent (edited, shown otherwise than the device's value).
+std::map<int, float> ZorPendingValues(const TParameterItems* items);
+// A read of other data brought these parameters too (the echo page's pages of
+// the table): each change waits again, now against the value the device holds.
+void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pending);
+// Why the device refused the parameter's value (empty: it took it).
+void ZorSetValueRefusal(TParameterItems* items, int number, const QString& reason);
 // Checks in the engine the marked items (a read of what the user marked). Returns how many.
 int ZorCheckMarkedInEngine(const TParameterItems* items, THART_ZorGeneric* engine);
 

@@ -5,6 +5,7 @@
 #include "devices/ZorGenericPrgRules.h"
 #include "devices/ZorOldModelAccess.h"
 #include "hart/HARTZorGeneric.h"
+#include "tables/EchomapInfoParams.h"
 
 #include <cmath>
 
@@ -52,6 +53,9 @@ TZorModelParamMirror::TZorModelParamMirror(TParameterHolderV3* model, TParameter
 
 TZorModelParamMirror::~TZorModelParamMirror()
 {
+    // The echo data outlives the window: its values are the device's again.
+    for (int number : EchoNumbers())
+        CopyOldIntoEcho(number, false);
     FOldWatch->Unbind();
     if (FModel)
         FModel->UnRegisterLink(&FModelLink);
@@ -81,7 +85,9 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
         if (item->ValueChanged() && OnModelValueRefused)
             OnModelValueRefused(number);
     } else if (number <= kLastFlatNumber && real) {
-        if (ZorSetParameterValueATDigit(FOldItems, number, 0, float(real->Value())) && OnOldParameterMarked)
+        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(real->Value()));
+        CopyOldIntoEcho(number);
+        if (stored && OnOldParameterMarked)
             OnOldParameterMarked(number);
     } else if (number == kUserUnitNameParam && real) {
         const QString name = real->ValueInStr();
@@ -96,6 +102,15 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
         OnModelItemChanged(number);
 }
 
+bool TZorModelParamMirror::AnyModelValueRefused() const
+{
+    TRealParamItems* reals = FModel ? FModel->Parameters()->RealParameterItems() : nullptr;
+    for (int i = 0; reals && i < reals->Count(); ++i)
+        if (const TRealParamItem* real = reals->GetItem(i); real && real->Used() && real->ValueChanged() && !real->ValueValid())
+            return true;
+    return false;
+}
+
 void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real, bool asSaved)
 {
     TZorOldItemState old;
@@ -105,21 +120,110 @@ void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real, bool as
     real->SetValueUnit(ModelUnitText(FModel, old.UnitCode, old.Unit));
     real->SetValueUnitCode(old.UnitCode);
     real->SetAttribute(old.Attrib);
-    if (old.TextItem)
+    if (old.TextItem) {
         real->SetValueInStr(old.ValueText);
-    else
+    } else {
+        // The model's saved value is the device's, so its page marks a change
+        // exactly while the list holds one.
+        real->SetValue(old.DeviceValue);
+        real->SetValueOkSaved();
         real->SetValue(old.Value);
+    }
     real->SetStatusStr(old.Status);
     if (asSaved)
         real->SetValueOkSaved();
     real->EndUpdate();
+    // After the bracket: its end reports the value, which drops any refusal.
+    real->SetValueRefusal(asSaved ? QString() : old.Refusal);
+}
+
+bool TZorModelParamMirror::EchoShowsOldItem(const TEchoMapInfoParamItem* item) const
+{
+    // The values the echo page's Apply sends, and every other entry of a
+    // parameter the user may change once the device gave the page a value for
+    // it; the device's own readings (read-only) stay the echo read's.
+    const int n = item ? item->ItemNumberID() : -1;
+    if (n < 0 || n > kLastFlatNumber)
+        return false;
+    TZorOldItemState old;
+    if (!ZorReadOldItem(FOldItems, n, old) || old.ReadOnly)
+        return false;
+    const bool curveWide = n == 4 || n == 5 || n == 34 || n == 35;
+    return curveWide || item->ValueValid() || item->DeviceValueKnown();
+}
+
+std::vector<int> TZorModelParamMirror::EchoNumbers() const
+{
+    std::vector<int> numbers;
+    for (int i = 0; FEchoItems && i < FEchoItems->Count(); ++i)
+        if (const TEchoMapInfoParamItem* item = FEchoItems->GetItem(i); EchoShowsOldItem(item))
+            numbers.push_back(item->ItemNumberID());
+    return numbers;
+}
+
+void TZorModelParamMirror::SetEchoInfoItems(TEchoMapInfoParamItems* items)
+{
+    FEchoItems = items;
+    CopyAllOldToEcho();
+}
+
+void TZorModelParamMirror::CopyAllOldToEcho()
+{
+    for (int number : EchoNumbers())
+        CopyOldIntoEcho(number);
+}
+
+void TZorModelParamMirror::CopyOldIntoEcho(int number, bool withList)
+{
+    TEchoMapInfoParamItem* item = FEchoItems && number >= 0 && number <= kLastFlatNumber
+        ? FEchoItems->FindItemByParamNumberID(number)
+        : nullptr;
+    TZorOldItemState old;
+    if (!EchoShowsOldItem(item) || !ZorReadOldItem(FOldItems, number, old))
+        return;
+    const bool changed = withList && old.Changed;
+    if (!changed && !FDeviceGave.count(number)) {
+        // The list holds no value of the device's: the page keeps what the
+        // device gave it, and no change of the list's waits on it.
+        if (!item->SelectedToDownload())
+            return;
+        item->BeginUpdate();
+        item->SetValue(item->DeviceValue());
+        item->SetValueValid(item->DeviceValueKnown());
+        item->SetSelectedToDownload(false);
+        item->EndUpdateFromDevice();
+        item->SetValueRefusal(QString());
+        return;
+    }
+    item->BeginUpdate();
+    item->SetValue(old.DeviceValue);
+    if (old.UnitCode != 0) {
+        item->SetValueUnit(old.Unit);
+        item->SetValueUnitCode(old.UnitCode);
+    }
+    item->SetValueValid(true);
+    item->SetSelectedToDownload(false);
+    item->EndUpdateFromDevice();
+    if (!changed) {
+        item->SetValueRefusal(QString());
+        return;
+    }
+    // The list's change waits to be sent: the page shows it, the device's value behind it.
+    item->BeginUpdate();
+    item->SetValue(old.Value);
+    item->SetValueChanged(true);
+    item->SetSelectedToDownload(true);
+    item->EndUpdate();
+    item->SetValueRefusal(old.Refusal); // after the bracket, whose end drops it
+
 }
 
 void TZorModelParamMirror::OldItemChanged(int number)
 {
-    if (!FOldToModelEnabled || Resting() || !FModel)
+    if (Resting())
         return;
-    TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    CopyOldIntoEcho(number);
+    TRealParamItem* real = FModel ? FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number) : nullptr;
     if (!real)
         return;
     TBusyScope busy(FBusy);
@@ -158,7 +262,10 @@ void TZorModelParamMirror::CopyReadValue(int number, double value, int attrib, c
     else
         real->SetValue(shown);
     real->SetValueOkSaved();
+    real->SetValueRefusal(QString());
     real->EndUpdate();
+    FDeviceGave.insert(number);
+    CopyOldIntoEcho(number);
 }
 
 void TZorModelParamMirror::WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write)
@@ -174,16 +281,6 @@ void TZorModelParamMirror::WriteModelItem(int number, const std::function<void(T
 void TZorModelParamMirror::CopyStatus(int number, const QString& status)
 {
     WriteModelItem(number, [&](TRealParamItem* real) { real->SetStatusStr(status); });
-}
-
-void TZorModelParamMirror::KeepChanged(int number)
-{
-    WriteModelItem(number, [](TRealParamItem* real) { real->SetValueChangedState(true); });
-}
-
-void TZorModelParamMirror::MarkRefused(int number, const QString& reason)
-{
-    WriteModelItem(number, [&](TRealParamItem* real) { real->SetValueRefusal(reason); });
 }
 
 void TZorModelParamMirror::CopyAllOldToModel()
@@ -213,8 +310,24 @@ void TZorModelParamMirror::AcceptModel(int what, int clear)
         items->UnCheckedAll(false);
         items->DwnlUplUnCheckedAll(false, true);
     }
-    if (what == 1 || what == 2)
-        items->SetAllParamValueOkSaved(false);
+    if (what == 1 || what == 2) {
+        // A value the list still holds as a change keeps it: only what the
+        // device took (or the model alone holds) is the saved value now.
+        TRealParamItems* reals = items->RealParameterItems();
+        items->BeginUpdate();
+        for (int i = 0; i < reals->Count(); ++i) {
+            TRealParamItem* real = reals->GetItem(i);
+            if (!real || !real->Used())
+                continue;
+            TZorOldItemState old;
+            if (ZorReadOldItem(FOldItems, real->ParameterNumberID(), old) && old.Changed)
+                CopyOldInto(real->ParameterNumberID(), real, false);
+            else
+                real->SetValueOkSaved();
+        }
+        items->EndUpdate();
+        CopyAllOldToEcho();
+    }
     if (clear == 3) {
         items->UnCheckedAll(false);
         items->DwnlUplUnCheckedAll(false, true);

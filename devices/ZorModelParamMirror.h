@@ -1,16 +1,23 @@
 #pragma once
-// Keeps the two parameter models of a model programming window equal: the
-// flat list whose values travel to and from the device, and the newer model
-// the basic pages are bound to. A change in one is copied into the other; a
-// copy never comes back (no loops), and only a value the user really changed
-// marks a parameter for download.
+// Keeps the pages of a model programming window on the one value store, the
+// flat list whose values travel to and from the device: the newer model the
+// basic pages are bound to, and the echo page's values of the same parameters
+// (P04, P05, P34, P35 that its Apply sends, P10, P11 and the others it shows).
+// Each shows the list's value and its one state (the device's,
+// changed, refused by the device) as soon as the list changes, in both faces
+// of the window; an edit on the newer model goes into the list (no loops),
+// and only a value the user really changed marks a parameter for download.
 #include "core/ParameterHolderV3.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
+class TEchoMapInfoParamItem;
+class TEchoMapInfoParamItems;
 class TParameterItems;
 class TZorOldItemsWatch;
 
@@ -31,8 +38,11 @@ public:
     // The user unit's name changed (the device's unit 249 takes it).
     std::function<void(const QString& name)> OnUserUnitNameChanged;
 
-    // Flat-list edits reach the newer model only in advanced mode.
-    void SetOldToModelEnabled(bool on) { FOldToModelEnabled = on; }
+    // The echo page's values; they go back to the device's when the mirror goes.
+    void SetEchoInfoItems(TEchoMapInfoParamItems* items);
+    // The echo page's values from the list again (a read of the echo data
+    // sets them from the engine's table).
+    void CopyAllOldToEcho();
     // Whether both directions rest while a settings file is loaded.
     void SetSkipDuringLoadFile(bool on) { FSkipDuringLoadFile = on; }
     void BeginLoadFile() { ++FLoadFileCount; }
@@ -47,19 +57,19 @@ public:
     void CopyReadValue(int number, double value, int attrib, const QString& status);
     // The error text of a failed read or write.
     void CopyStatus(int number, const QString& status);
-    // A value the device answered and then undid stays changed in the model.
-    void KeepChanged(int number);
-    // The value the device refused, with its reason (empty: it took the value).
-    void MarkRefused(int number, const QString& reason);
     // After a good settings-file load: every used item with a flat twin takes
     // its unit, value, attribute and status as saved.
     void CopyAllOldToModel();
-    // Message 6027's work on the newer model: what (2 or 1) accepts all
-    // values as saved, 2 also unchecks every item for download and upload,
-    // clear 3 unchecks them all.
+    // Message 6027's work on the newer model: what (2 or 1) accepts the
+    // values as saved (a value still waiting in the list keeps its change),
+    // 2 also unchecks every item for download and upload, clear 3 unchecks
+    // them all.
     void AcceptModel(int what, int clear);
 
-    // Copies a flat item into the newer model (the advanced-mode direction).
+    // A newer-model item holds a typed value its limits refuse (the flat list kept its own).
+    bool AnyModelValueRefused() const;
+
+    // Copies a flat item's value and state into the newer model and the echo page.
     void OldItemChanged(int number);
     // Passes a newer-model change on to the flat list.
     void ModelItemChanged(TBaseParamItem* item);
@@ -67,9 +77,14 @@ public:
     // Hexadecimal digits read as a decimal number; false when a digit is a-f.
     static bool HexDigitsAsDecimal(double rawValue, double& decimal);
 
+
 private:
     bool Resting() const { return FBusy || (FSkipDuringLoadFile && FLoadFileCount > 0); }
     void CopyOldInto(int number, TRealParamItem* real, bool asSaved);
+    // withList: the list's value and state; else the device's value alone.
+    void CopyOldIntoEcho(int number, bool withList = true);
+    std::vector<int> EchoNumbers() const;
+    bool EchoShowsOldItem(const TEchoMapInfoParamItem* item) const;
     // The model's item of the parameter, written without echo to the flat list.
     void WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write);
 
@@ -77,8 +92,9 @@ private:
     TParameterItems* FOldItems;
     TParameterItemsPHV3EventLink FModelLink;
     std::unique_ptr<TZorOldItemsWatch> FOldWatch;
+    TEchoMapInfoParamItems* FEchoItems = nullptr;
+    std::set<int> FDeviceGave; // parameters the device reported while the mirror was there
     bool FBusy = false; // a copy is running: its echo is ignored
-    bool FOldToModelEnabled = false;
     bool FSkipDuringLoadFile = true;
     int FLoadFileCount = 0;
 };

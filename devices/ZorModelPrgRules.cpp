@@ -285,6 +285,12 @@ QString ZorThresholdSettingsNotSentText(const QString& reason)
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
+QString ZorThresholdSettingsUnreadText()
+{
+    return ZorThresholdSettingsNotSentText(
+        TrZorModelPrgRules("The device's threshold settings have not been read yet: read them first (\"Read Threshold settings\")."));
+}
+
 QString ZorThresholdSettingsSaveFailedText(const QString& reason)
 {
     const QString text = TrZorModelPrgRules("Saving the \"threshold\" setting data to a file failed!");

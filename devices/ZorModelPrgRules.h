@@ -136,6 +136,8 @@ QString ZorThresholdSettingsSaveTitle();
 QString ZorThresholdSettingsLoadFailedText(const QString& fileName = QString(), const QString& reason = QString());
 // A Send of the threshold settings that sends nothing, and why.
 QString ZorThresholdSettingsNotSentText(const QString& reason);
+// Why nothing was sent while the device's threshold settings were never read (nor loaded from a file).
+QString ZorThresholdSettingsUnreadText();
 // The failure, with the file and the system's reason when the storage gave them.
 QString ZorThresholdSettingsSaveFailedText(const QString& reason = QString());
 // The save dialog: false when cancelled, else the chosen name.

@@ -8,12 +8,16 @@ bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& 
     if (!it)
         return false;
     state.Value = it->Value();
+    state.DeviceValue = it->LastValue();
+    state.Changed = it->ValueChanged();
+    state.Refusal = it->ValueRefusal();
     state.ValueText = it->ValueInStr();
     state.Unit = it->ValueUnitDim();
     state.UnitCode = it->ValueUnitDimCode();
     state.Attrib = it->Attrib();
     state.Status = it->Status();
     state.TextItem = it->ValueType() == t_pvalue_string;
+    state.ReadOnly = it->ReadOnlyParameter();
     return true;
 }
 

@@ -13,12 +13,16 @@ class TParameterItems;
 
 struct TZorOldItemState {
     float Value = 0;
+    float DeviceValue = 0; // the value the device holds (the item's last accepted one)
+    bool Changed = false;  // Value waits to be sent
+    QString Refusal;       // why the device refused Value; empty when it did not
     QString ValueText;
     QString Unit;
     uint8_t UnitCode = 0;
     uint8_t Attrib = 0;
     QString Status;
     bool TextItem = false; // the value lives in ValueText
+    bool ReadOnly = false; // the device's reading, never the user's
 };
 
 // False when the list has no item of that number.

@@ -25,6 +25,8 @@ TBaseListMapWForm* TP350EchoListMapFrame::CreateEchoListMapDiagramForm()
     w->OnWriteEchoInfoParamsToDevice = relay(&OnWriteEchoInfoParamsToDevice);
     w->SensorLimits = [this] { return SensorLimits ? SensorLimits() : TPrgSensorLimits {}; };
     w->ReadSensorLimits = [this](std::function<void()> then) { return ReadSensorLimits && ReadSensorLimits(std::move(then)); };
+    if (CurveWideValueStore)
+        w->SetCurveWideValueStore([this](int number, double value) { CurveWideValueStore(number, value); });
     w->SetEnabledRefreshAtFirstStart(RefreshAtFirstStart());
     // The window runs its echo-data files through this page.
     w->SetEchoListMapSaveLoadSettingsIntf(this);

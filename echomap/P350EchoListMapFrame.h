@@ -22,6 +22,9 @@ public:
     std::function<TPrgSensorLimits()> SensorLimits;
     // Reads them from the device, then runs `then`; false when it could not start.
     std::function<bool(std::function<void()> then)> ReadSensorLimits;
+    // The host's one value store for the curve-wide values typed on this page
+    // (set before the page first shows its window).
+    std::function<void(int number, double value)> CurveWideValueStore;
 
 protected:
     TBaseListMapWForm* CreateEchoListMapDiagramForm() override;

@@ -559,6 +559,7 @@ int TP350EchoListMapWForm::LoadThresholdSettingsFromFile(const QString& fileName
         return 0;
     }
     h->StartReCalcThresholdMaps();
+    UpdateDeviceActions();
     return 1;
 }
 
@@ -601,7 +602,9 @@ void TP350EchoListMapWForm::DiagramSettingsApplied() { RedrawDiagram(); }
 void TP350EchoListMapWForm::UpdateDeviceActions()
 {
     const bool apply = RefreshEnabled() && ThresholdEditingActive();
-    Action_ApplyAndSendThresholdSettingsToDevice->setEnabled(apply);
+    // A curve the device never gave holds no settings of its to send back.
+    const TEchoInfoStorageHolder* h = EchoInfoStorageHolder();
+    Action_ApplyAndSendThresholdSettingsToDevice->setEnabled(apply && h && h->ThresholdCurveKnown());
     Action_ResetThresholdSettingsToDevice->setEnabled(apply);
     Action_ReadThresholdSettingsFromDevice->setEnabled(apply);
     ThresholdSettingsItemEditFrm->SetMainThresholdOffsetEditEnabled(apply);
@@ -1048,10 +1051,23 @@ void TP350EchoListMapWForm::ResetThresholdSettings()
     ThresholdSettingsItemEditFrm->SetThresholdSettingsItem(nullptr);
 }
 
+void TP350EchoListMapWForm::SetCurveWideValueStore(std::function<void(int number, double value)> store)
+{
+    ThresholdSettingsItemEditFrm->SetCurveWideValueStore(std::move(store));
+}
+
 void TP350EchoListMapWForm::ApplyOffsetAndOther()
 {
     if (!EchoInfoStorageHolder() || !ThresholdEditingActive() || !OnWriteEchoInfoParamsToDevice)
         return;
+    if (ThresholdSettingsItemEditFrm->HasCurveWideValueStore()) {
+        // The host holds what was typed here with every other change: its Send
+        // takes them all and checks them by its rules.
+        ThresholdSettingsItemEditFrm->StoreTypedValues();
+        FReadThSettingsStarted = true;
+        OnWriteEchoInfoParamsToDevice(this);
+        return;
+    }
     // The programming window's send rules: a refusal sends nothing and names every value.
     const TPrgSensorLimits limits = SensorLimits ? SensorLimits() : TPrgSensorLimits {};
     const QStringList refused = ThresholdSettingsItemEditFrm->CurveWideSendRefusals(limits);

@@ -43,6 +43,9 @@ public:
     // Reads the sensor's limits from the device; `then` runs once the read is
     // over. False when the read could not start.
     std::function<bool(std::function<void()> then)> ReadSensorLimits;
+    // A host that keeps one value per parameter: typed curve-wide values go
+    // there, and Apply is its Send (its rules check them).
+    void SetCurveWideValueStore(std::function<void(int number, double value)> store);
 
     bool EditEnabled() const { return FEditEnabled; }
     void SetEditEnabled(bool on);

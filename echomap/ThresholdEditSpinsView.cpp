@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 QSpinBox* NewThresholdIntSpin(const TSpinEditLimits& limits, QWidget* parent)
@@ -50,7 +51,19 @@ void TUnreadRealSpin::SetUnread(bool unread)
 
 QString TUnreadRealSpin::textFromValue(double value) const
 {
-    return FUnread ? QString() : TNumberSpinBox::textFromValue(value);
+    return FUnread && !FMeasuring ? QString() : TNumberSpinBox::textFromValue(value);
+}
+
+QSize TUnreadRealSpin::sizeHint() const
+{
+    const QScopedValueRollback<bool> measuring(FMeasuring, true);
+    return TNumberSpinBox::sizeHint();
+}
+
+QSize TUnreadRealSpin::minimumSizeHint() const
+{
+    const QScopedValueRollback<bool> measuring(FMeasuring, true);
+    return TNumberSpinBox::minimumSizeHint();
 }
 
 void TUnreadRealSpin::stepBy(int steps)

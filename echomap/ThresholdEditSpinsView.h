@@ -21,11 +21,17 @@ public:
     bool Unread() const { return FUnread; }
     void SetUnread(bool unread);
 
+    // As wide as the box is with a value in it: an unread box keeps room for what is typed or read.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
 
 private:
+    // Set while the size hints are measured: the texts of a read box.
+    mutable bool FMeasuring = false;
     bool FUnread = false;
 };
 TUnreadRealSpin* NewUnreadRealSpin(const TSpinEditLimits& limits, QWidget* parent);

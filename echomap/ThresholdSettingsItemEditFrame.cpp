@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace thresholdpointedit;
 
@@ -169,11 +170,13 @@ void TThresholdSettingsItemEditFrame::BuildControls()
         { MainTHOffsetValueSPE, &TCurveWideTyped::MainOffset },
         { IntfMainTHOffsetValueSPE, &TCurveWideTyped::InterfaceOffset },
     };
-    for (const auto& [spin, flag] : typedEdits)
+    for (const auto& [spin, flag] : typedEdits) {
         connect(spin, &QDoubleSpinBox::valueChanged, this, [this, flag] {
             if (!FUpdateInfoParamsProgress)
                 FTyped.*flag = true;
         });
+        connect(spin, &QDoubleSpinBox::editingFinished, this, [this, flag] { StoreTyped(flag); });
+    }
     ApplyOffsetEnables();
 }
 
@@ -380,6 +383,33 @@ bool TThresholdSettingsItemEditFrame::ApplyToParamItemsTo(bool aAllItem)
     // The items hold what was typed now, marked for download until the device takes it.
     FTyped = {};
     return written;
+}
+
+void TThresholdSettingsItemEditFrame::StoreTyped(bool TCurveWideTyped::*which)
+{
+    if (!FStore || !(FTyped.*which))
+        return;
+    const TCurveWideEditValues v = CurveWideValues();
+    FTyped.*which = false;
+    if (which == &TCurveWideTyped::MaxDistance && FItems.P04)
+        FStore(4, v.MaxDistance);
+    else if (which == &TCurveWideTyped::MinDistance && FItems.P05)
+        FStore(5, v.MinDistance);
+    else if (which == &TCurveWideTyped::MainOffset && FItems.P34)
+        FStore(34, v.MainOffset);
+    else if (which == &TCurveWideTyped::InterfaceOffset && FItems.P35 && FItems.P4001 && FItems.P4001->ValueValid()
+             && FItems.P4001->Value() != 0)
+        // The default rounding mode rounds halves to the even neighbour, as the device's own Apply does.
+        FStore(35, std::nearbyint(v.InterfaceOffset / FItems.P4001->Value()));
+    else
+        FTyped.*which = true; // nothing holds it: it stays typed
+}
+
+void TThresholdSettingsItemEditFrame::StoreTypedValues()
+{
+    for (bool TCurveWideTyped::*which : { &TCurveWideTyped::MaxDistance, &TCurveWideTyped::MinDistance,
+                                         &TCurveWideTyped::MainOffset, &TCurveWideTyped::InterfaceOffset })
+        StoreTyped(which);
 }
 
 QStringList TThresholdSettingsItemEditFrame::CurveWideSendRefusals(const TPrgSensorLimits& limits) const

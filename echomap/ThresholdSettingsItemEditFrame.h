@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -44,6 +45,15 @@ public:
     QStringList CurveWideSendRefusals(const TPrgSensorLimits& limits) const;
     // A distance the sensor's limits bound would go, and the limits are not known.
     bool CurveWideSensorLimitsUnread(const TPrgSensorLimits& limits) const;
+    // A host that keeps one value per parameter (the programming window): a
+    // typed curve-wide value goes there as its edit ends (P04, P05, P34; the
+    // interface offset as P35 by its read scale), and the items show what
+    // the host holds. Without one, Apply writes the items (ApplyToParamItemsTo).
+    using TCurveWideValueStore = std::function<void(int number, double value)>;
+    void SetCurveWideValueStore(TCurveWideValueStore store) { FStore = std::move(store); }
+    bool HasCurveWideValueStore() const { return bool(FStore); }
+    // Every value typed and not yet stored goes to the host's store.
+    void StoreTypedValues();
     // A host action as a button of the frame.
     QPushButton* AddHostAction(QAction* action);
     // The width the editor needs with every row shown.
@@ -86,6 +96,7 @@ private:
     void ApplyOffsetEnables();
     void LinkInfoItems(bool on);
     TCurveWideEditValues CurveWideValues() const;
+    void StoreTyped(bool TCurveWideTyped::*which);
 
     TThresholdSettingsItem* FThresholdSettingsItem = nullptr;
     std::unique_ptr<TThresholdSettingsItemEventLink> FThresholdSettingsItemEventLink;
@@ -99,4 +110,5 @@ private:
     TCurveWideTyped FTyped;
     std::unique_ptr<TEchomapInfoParamItemEventLink> FInfoLinks[6];
     QHBoxLayout* FButtonsLayout = nullptr;
+    TCurveWideValueStore FStore;
 };

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -105,6 +106,12 @@ void TParameterEditForm::SetParameterIsIntNum(bool value)
     ApplyMode();
 }
 
+void TParameterEditForm::SetParameterDecimals(int value)
+{
+    FDecimals = std::clamp(value, 0, 6);
+    ApplyMode();
+}
+
 QWidget* TParameterEditForm::ValueEdit() const
 {
     return FValuePages->currentWidget();
@@ -128,7 +135,7 @@ void TParameterEditForm::ApplyMode()
         FIntegerSpinEdit->setValue(int(std::trunc(shown)));
         FValuePages->setCurrentWidget(FIntegerSpinEdit);
     } else {
-        ParameterValueSpinEdit->setDecimals(FParamIsInt ? 0 : 3);
+        ParameterValueSpinEdit->setDecimals(FParamIsInt ? 0 : FDecimals);
         ParameterValueSpinEdit->setValue(shown);
         FValuePages->setCurrentWidget(ParameterValueSpinEdit);
     }

@@ -31,6 +31,9 @@ public:
     void SetParameterValue(float value);
     bool ParameterIsIntNum() const { return FParamIsInt; }
     void SetParameterIsIntNum(bool value);
+    // The decimals the parameter shows everywhere: the box takes no more.
+    int ParameterDecimals() const { return FDecimals; }
+    void SetParameterDecimals(int value);
     // Modal, through the message service.
     int Execute();
     // Asked on Ok with the value shown: a non-empty answer is the reason the
@@ -60,6 +63,7 @@ private:
     float FParameterValue = 0;
     float FParameterOldValue = 0;
     bool FParamIsInt = false;
+    int FDecimals = 3;
 
     QLabel* ParameterNevLabel = nullptr;
     QStackedWidget* FValuePages = nullptr;

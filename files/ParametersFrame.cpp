@@ -222,6 +222,7 @@ void TParameters_Frame::BuildList(bool fresh)
     if (FUpdatingProgress)
         return;
     FUpdatingProgress = true;
+    FEditTicked.clear();
     FRows->BeginRebuild();
     FRows->Clear();
     if (FParameterHolder) {
@@ -261,14 +262,6 @@ void TParameters_Frame::ItemChanged(TParameterItem* item)
     if (FUpdatingProgress || FRows->Count() == 0 || !item || !item->Used())
         return;
     RewriteReportedRow(item);
-    // A value another page set and marked goes with the next Send: shown changed, as one
-    // edited here is (its tick follows from the holder at Send).
-    const int r = FRows->RowOfItem(item);
-    if (r >= 0 && item->ValueChanged() && item->Checked() && FRows->Row(r).Changed.isEmpty()) {
-        TParameterRow row = FRows->Row(r);
-        row.Changed = QStringLiteral("*");
-        FRows->SetRow(r, row);
-    }
 }
 
 void TParameters_Frame::RewriteReportedRow(TParameterItem* item)
@@ -276,13 +269,23 @@ void TParameters_Frame::RewriteReportedRow(TParameterItem* item)
     const int r = FRows->RowOfItem(item);
     if (r < 0)
         return;
+    // The row shows the item's one state, whichever page changed it: a value
+    // that differs from the device's is marked changed until the device takes it.
     TParameterRow row = FRows->Row(r);
     row.Value = TParameterRowsModel::ReportedValueText(*item);
     row.Unit = item->ValueUnitDim();
     row.Status = item->Status();
-    if (row.Status == QLatin1String("OK!"))
-        row.Changed.clear();
+    row.Changed = item->ValueChanged() ? QStringLiteral("*") : QString();
     FRows->SetRow(r, row);
+    // An edit waiting to be sent is ticked, whichever page made it; the tick
+    // goes once the device holds the value.
+    if (item->ValueChanged() && item->Checked() && !row.Checked) {
+        FRows->SetRowChecked(r, true);
+        FEditTicked.insert(item);
+    } else if (!item->ValueChanged() && !item->Checked() && FEditTicked.erase(item)) {
+        FRows->SetRowChecked(r, false);
+    }
+    RefreshGetSendSaveButtons();
 }
 
 bool TParameters_Frame::UpdateParameterItem(int index, const THART_ZorGenericParamItem& param_item)
@@ -292,7 +295,7 @@ bool TParameters_Frame::UpdateParameterItem(int index, const THART_ZorGenericPar
     TParameterItem* it = FParameterHolder->Parameters()->GetItemByPID(index);
     if (!it)
         return false;
-    ZorStoreReportedParam(it, param_item);
+    ZorTakeReportedParam(it, param_item);
     RewriteReportedRow(it);
     return true;
 }
@@ -318,16 +321,8 @@ void TParameters_Frame::RefreshAllParameterItemFromParametersHolder()
         TParameterItem* it = FRows->Row(r).Item;
         if (!it || !it->Used() || !it->IsVisibleMe(FUserSecurityLevel))
             continue;
-        TParameterRow row = FRows->Row(r);
-        const QString value = TParameterRowsModel::ValueText(*it);
-        if (value != row.Value) {
-            row.Value = value;
-            if (it->ValueChanged())
-                row.Changed = QStringLiteral("*");
-        }
-        row.Status.clear();
-        row.Unit = it->ValueUnitDim();
-        FRows->SetRow(r, row);
+        // The status stays: it is the device's last word on the value (a refusal among them).
+        RewriteReportedRow(it);
         FRows->SetRowChecked(r, it->Checked());
     }
 }
@@ -335,6 +330,7 @@ void TParameters_Frame::RefreshAllParameterItemFromParametersHolder()
 void TParameters_Frame::RowChecked(int row, bool checked)
 {
     TParameterItem* it = FParameterHolder ? GetParameterItemATPIndexNum(FRows->Row(row).Number) : nullptr;
+    FEditTicked.erase(it);
     if (!checked && it && it->Checked())
         it->SetChecked(false);
     RefreshGetSendSaveButtons();
@@ -344,8 +340,14 @@ void TParameters_Frame::RefreshGetSendSaveButtons()
 {
     const bool any = FRows->CheckedCount() > 0;
     ParameterekLekerGomb->setEnabled(any);
-    ParameterekKuldesGomb->setEnabled(any);
+    ParameterekKuldesGomb->setEnabled(any || FSendOffered);
     SaveParamterersToFileGomb->setEnabled(any);
+}
+
+void TParameters_Frame::SetSendOffered(bool on)
+{
+    FSendOffered = on;
+    RefreshGetSendSaveButtons();
 }
 
 // ---------------------------------------------------------------- commands
@@ -412,7 +414,7 @@ void TParameters_Frame::ParametersSendButtonClick()
                 it->SetCheckedForDownloadUpload(true);
         }
     }
-    if (FRows->CheckedCount() > 0)
+    if (FRows->CheckedCount() > 0 || FSendOffered)
         CallNotify(OnParametersSendButton, this);
 }
 
@@ -473,6 +475,8 @@ void TParameters_Frame::EditSelectedParameter()
     const TParameterRow row = FRows->Row(r);
     TParameterEditForm form(window());
     form.SetParameterIsIntNum(it->ValueType() == t_pvalue_integer);
+    // The dialog takes what the list and every page show: the parameter's decimals.
+    form.SetParameterDecimals(it->ValueDecimalNum());
     double shown = 0;
     form.SetParameterValue(TryTextToFloat(row.Value, shown, QLocale().decimalPoint().at(0)) ? float(shown) : it->Value());
     form.SetParameterName(row.Caption);
@@ -481,18 +485,20 @@ void TParameters_Frame::EditSelectedParameter()
     form.ValueRefusal = [it](double value) { return EditParameterRefusalText(*it, value); };
     if (form.Execute() != TParameterEditForm::mrChanged)
         return;
-    const float entered = form.ParameterValue();
-    if (!it->SetValue(entered) || it->Value() != entered) {
-        ShowMessage(this, mk_Warning, EditParameterNotAcceptedText(*it));
-        return;
+    // The one edit rule of every page: a value shown as the device's is no change.
+    switch (ZorEditParamValue(it, double(form.ParameterValue()))) {
+    case zpe_Refused: ShowMessage(this, mk_Warning, EditParameterNotAcceptedText(*it)); return;
+    case zpe_Same: return;
+    case zpe_Changed:
+        FRows->SetRowChecked(r, true);
+        FEditTicked.insert(it);
+        break;
+    case zpe_DeviceValue:
+        FRows->SetRowChecked(r, false);
+        FEditTicked.erase(it);
+        break;
     }
-    it->SetChecked(true);
-    TParameterRow edited = FRows->Row(r);
-    edited.Value = it->ValueType() == t_pvalue_integer ? TParameterRowsModel::ValueText(*it) : it->ValueInStr();
-    edited.Status.clear();
-    edited.Changed = QStringLiteral("*");
-    FRows->SetRow(r, edited);
-    FRows->SetRowChecked(r, true);
+    RewriteReportedRow(it);
     if (OnParametersChange)
         OnParametersChange(this, uint8_t(it->ParameterNumberID()), it->Value());
 }
@@ -502,7 +508,7 @@ void TParameters_Frame::SetSelectedParameterToDefault()
     if (!FSetDefaultAction->isEnabled() || !FParameterHolder)
         return;
     if (TParameterItem* it = SelectedItem(); it && MayEdit(it))
-        it->ResetValueDefault();
+        ResetSelectedTo(it, true);
 }
 
 void TParameters_Frame::SetSelectedParameterToLastValue()
@@ -510,7 +516,24 @@ void TParameters_Frame::SetSelectedParameterToLastValue()
     if (!FSetLastAction->isEnabled() || !FParameterHolder)
         return;
     if (TParameterItem* it = SelectedItem(); it && MayEdit(it))
-        it->ResetValueToLastOkValue();
+        ResetSelectedTo(it, false);
+}
+
+void TParameters_Frame::ResetSelectedTo(TParameterItem* it, bool toDefault)
+{
+    // A text keeps the item's own reset; a number is an edit like any other:
+    // the default waits to be sent, the device's last value is no change.
+    if (it->ValueType() == t_pvalue_string || it->ValueType() == t_pvalue_string4) {
+        if (toDefault)
+            it->ResetValueDefault();
+        else
+            it->ResetValueToLastOkValue();
+        return;
+    }
+    if (ZorEditParamValue(it, double(toDefault ? it->DefaultValue() : it->LastValue())) == zpe_Refused)
+        return;
+    if (OnParametersChange)
+        OnParametersChange(this, uint8_t(it->ParameterNumberID()), it->Value());
 }
 
 void TParameters_Frame::RefreshPopupCommands()

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 
 class QAction;
 class QMenu;
@@ -58,6 +59,9 @@ public:
 
     void ParametersGetButtonClick();
     void ParametersSendButtonClick();
+    // The host has changes of its own waiting (another page's): "Send" takes
+    // them too, so it is offered without a checked row.
+    void SetSendOffered(bool on);
     void ParametersDefaultButtonClick();
     QString ShowSaveDialogAndGetSaveFileName();
     void SaveParamToFileExecute(const QString& aFileName);
@@ -108,6 +112,7 @@ private:
     TParameterItem* SelectedItem() const;
     bool MayEdit(TParameterItem* item);
     void SetRowStatus(int row, const QString& status);
+    void ResetSelectedTo(TParameterItem* it, bool toDefault);
 
     uint8_t FUserSecurityLevel = 0;
     int FParametersNum = 0;
@@ -117,6 +122,9 @@ private:
     QPointer<TDeviceIdentData> FDeviceInfo;
     bool FDefaultGombEnabled = true;
     bool FUpdatingProgress = false;
+    bool FSendOffered = false;
+    // Rows an edit ticked: the tick goes once the device holds the value.
+    std::set<const TParameterItem*> FEditTicked;
 
     std::unique_ptr<TParameterRowsModel> FRows;
     TParameterRowsView* FParameterListView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/NumberBoxView.h"
 #include "windows/DevIdentityValues.h"
+#include "windows/IdentityMarkView.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,13 +24,13 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     PollingAddressLabel = new QLabel(tr("Device Short HART Address:"), identity);
     PollingAddress = new TIntegerSpinBox(identity);
     PollingAddress->setRange(0, 15);
-    form->addRow(PollingAddressLabel, PollingAddress);
+    form->addRow(PollingAddressLabel, WithIdentityMark(PollingAddress, FMarks[dsg_PollingAddress]));
     TagEdit = new QLineEdit(identity);
     TagEdit->setMaxLength(8);
-    form->addRow(tr("Tag:"), TagEdit);
+    form->addRow(tr("Tag:"), WithIdentityMark(TagEdit, FMarks[dsg_Tag]));
     DesctriptorEdit = new QLineEdit(identity);
     DesctriptorEdit->setMaxLength(16);
-    form->addRow(tr("Descriptor:"), DesctriptorEdit);
+    form->addRow(tr("Descriptor:"), WithIdentityMark(DesctriptorEdit, FMarks[dsg_Descriptor]));
     DateTimePicker = new QDateEdit(identity);
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
@@ -37,14 +38,14 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DateTimePicker->setDate(QDate::currentDate());
     ReadTagAndDescriptorGomb = new QPushButton(tr("Refresh"), identity);
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(DateTimePicker, 1);
+    dateRow->addWidget(WithIdentityMark(DateTimePicker, FMarks[dsg_Date]), 1);
     dateRow->addWidget(ReadTagAndDescriptorGomb);
     form->addRow(tr("Date:"), dateRow);
     MessageEdit = new QLineEdit(identity);
     MessageEdit->setMaxLength(32);
     ReadMessageGomb = new QPushButton(tr("Refresh"), identity);
     auto* messageRow = new QHBoxLayout;
-    messageRow->addWidget(MessageEdit, 1);
+    messageRow->addWidget(WithIdentityMark(MessageEdit, FMarks[dsg_Message]), 1);
     messageRow->addWidget(ReadMessageGomb);
     form->addRow(tr("Message:"), messageRow);
     layout->addWidget(identity);
@@ -54,7 +55,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DeviceLongTagEdit = new QLineEdit(DeviceLongTagGroupBox);
     DeviceLongTagEdit->setMaxLength(32);
     ReadDevLongTagGomb = new QPushButton(tr("Refresh"), DeviceLongTagGroupBox);
-    longTagRow->addWidget(DeviceLongTagEdit, 1);
+    longTagRow->addWidget(WithIdentityMark(DeviceLongTagEdit, FLongTagMark), 1);
     longTagRow->addWidget(ReadDevLongTagGomb);
     DeviceLongTagGroupBox->hide();
     layout->addWidget(DeviceLongTagGroupBox);
@@ -188,4 +189,12 @@ void TDevIDAndInfo_Frame::SetDevLongTagUseable(bool value)
 void TDevIDAndInfo_Frame::SetAddressCaption(const QString& text)
 {
     PollingAddressLabel->setText(text);
+}
+
+void TDevIDAndInfo_Frame::SetGroupLook(TDevSettingsGroup group, TMyImageIndexType look, const QString& reason)
+{
+    if (TIdentityMark* mark = FMarks[group])
+        mark->ShowLook(look, reason);
+    if (group == dsg_Tag)
+        FLongTagMark->ShowLook(look, reason);
 }

@@ -3,9 +3,12 @@
 // descriptor, date, message and long tag, with Refresh buttons. It only shows
 // values and reports edits and clicks; its host does the device work.
 // Filling it through the setters raises no change event.
+#include "windows/HARTGenericPrgRules.h"
+
 #include <QDate>
 #include <QFrame>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TIdentityMark;
 
 using TDevAddressChangedEvent = std::function<void(QObject* Sender, uint8_t NewAddress)>;
 using TDevStringChangedEvent = std::function<void(QObject* Sender, const QString& NewText)>;
@@ -45,6 +49,11 @@ public:
     void SetDevLongTagUseable(bool value);
     // The maker's window names the address differently.
     void SetAddressCaption(const QString& text);
+    // The mark of a group's fields, as the host's identification page shows it
+    // (the final assembly number has no field here).
+    void SetGroupLook(TDevSettingsGroup group, TMyImageIndexType look, const QString& reason);
+    TIdentityMark* GroupMark(TDevSettingsGroup group) const { return FMarks[group]; }
+    TIdentityMark* LongTagMark() const { return FLongTagMark; }
 
     TDevAddressChangedEvent OnDevAddressChanged;
     TDevStringChangedEvent OnDevTagChanged;
@@ -85,6 +94,8 @@ private:
     QGroupBox* DeviceLongTagGroupBox = nullptr;
     QLineEdit* DeviceLongTagEdit = nullptr;
     QPushButton* ReadDevLongTagGomb = nullptr;
+    std::array<TIdentityMark*, kDevSettingsGroupCount> FMarks {};
+    TIdentityMark* FLongTagMark = nullptr;
     bool FEventChangeDisabled = false;
     bool FLongTagUseable = false;
 };

@@ -30,15 +30,65 @@ bool PrgDateInRange(const QDate& date)
 
 bool TDevSettingsChanges::Mark(TDevSettingsGroup group)
 {
-    if (FDisabled || FMarks[group])
+    if (FDisabled)
         return false;
+    const bool refused = !FRefusals[group].isEmpty();
+    FRefusals[group].clear();
+    if (FMarks[group]) {
+        if (refused)
+            Changed();
+        return false;
+    }
     FMarks[group] = true;
+    Changed();
     return true;
 }
 
 void TDevSettingsChanges::Clear(TDevSettingsGroup group)
 {
+    if (!FMarks[group] && FRefusals[group].isEmpty())
+        return;
     FMarks[group] = false;
+    FRefusals[group].clear();
+    Changed();
+}
+
+void TDevSettingsChanges::Changed() const
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+std::vector<TDevSettingsGroup> TDevSettingsChanges::GroupsOf(uint16_t cmd)
+{
+    switch (cmd) {
+    case 6: return {dsg_PollingAddress};
+    case 16:
+    case 19: return {dsg_FinalAssemblyNumber};
+    case 17: return {dsg_Message};
+    case 18: return {dsg_Tag, dsg_Descriptor, dsg_Date};
+    case 22: return {dsg_Tag};
+    default: return {};
+    }
+}
+
+void TDevSettingsChanges::RefusedAnswerTo(uint16_t cmd, const QString& reason)
+{
+    bool any = false;
+    for (TDevSettingsGroup g : GroupsOf(cmd))
+        if (FMarks[g] && FRefusals[g] != reason) {
+            FRefusals[g] = reason;
+            any = true;
+        }
+    if (any)
+        Changed();
+}
+
+TMyImageIndexType TDevSettingsChanges::Look(TDevSettingsGroup group) const
+{
+    if (!FMarks[group])
+        return tmi_Valid;
+    return FRefusals[group].isEmpty() ? tmi_Changed : tmi_Refused;
 }
 
 bool TDevSettingsChanges::IsAny() const
@@ -101,8 +151,12 @@ QStringList PrgRunRefusalLines(const TBaseHARTNetwork* network)
 
 void TDevSettingsChanges::ClearAll()
 {
+    const bool any = IsAny();
     FMarks.fill(false);
+    FRefusals.fill(QString());
     FLongTagSendPending = false;
+    if (any)
+        Changed();
 }
 
 void TDevSettingsChanges::ClearAnsweredBy(uint16_t cmd)

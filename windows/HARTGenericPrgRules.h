@@ -4,6 +4,7 @@
 // node numbering, the status bar's texts and colours, the wait dialog's
 // titles, how a device error becomes a question and its answer a retry mode,
 // the mode part of the profile window's caption, and the load-file bracket.
+#include "controls/PHControlBinding.h"
 #include "core/MessageService.h"
 #include "hart/HARTNetworkTyp.h"
 
@@ -45,12 +46,20 @@ bool PrgDateInRange(const QDate& date);
 // Which groups are marked. A mark set while the window itself fills the
 // edits (Disabled) does not count. While a send that also writes the long
 // tag runs, the tag group waits for the long tag's answer too, so a refused
-// long tag keeps its mark.
+// long tag keeps its mark. A group the device refused to write stays marked
+// and carries the device's reason until a new edit or a good answer.
 class TDevSettingsChanges {
 public:
-    // True when the group was newly marked.
+    // True when the group was newly marked; an edit drops the device's refusal.
     bool Mark(TDevSettingsGroup group);
     void Clear(TDevSettingsGroup group);
+    // A refusing answer to this command (6, 16, 17, 18, 19, 22): its marked groups carry the reason.
+    void RefusedAnswerTo(uint16_t cmd, const QString& reason);
+    const QString& Refusal(TDevSettingsGroup group) const { return FRefusals[group]; }
+    // The group's mark as every page shows it: the device's value, a change, or a refused one.
+    TMyImageIndexType Look(TDevSettingsGroup group) const;
+    // After every change of a mark or a refusal.
+    std::function<void()> OnChanged;
     bool IsMarked(TDevSettingsGroup group) const { return FMarks[group]; }
     bool IsAny() const;
     void ClearAll();
@@ -67,7 +76,12 @@ public:
     void ClearByTagRefresh(uint16_t cmd);
 
 private:
+    void Changed() const;
+    // The groups one write command carries.
+    static std::vector<TDevSettingsGroup> GroupsOf(uint16_t cmd);
+
     std::array<bool, kDevSettingsGroupCount> FMarks {};
+    std::array<QString, kDevSettingsGroupCount> FRefusals {};
     bool FDisabled = false;
     bool FLongTagSendPending = false;
 };

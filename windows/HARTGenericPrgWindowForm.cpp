@@ -8,6 +8,7 @@
 #include "hart/HARTGeneric.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/DeviceHozzaferesForm.h"
+#include "windows/IdentityMarkView.h"
 #include "windows/PrgCalNetworkHook.h"
 #include "windows/PrgSendPlan.h"
 
@@ -109,6 +110,7 @@ THARTGenericPrgWForm::THARTGenericPrgWForm(THART_Generic* engine, TBaseHARTNetwo
     connect(MentesGomb, &QPushButton::clicked, this, &THARTGenericPrgWForm::MentesGombClick);
     connect(DevicePrgTreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeSelectionChanged(); });
 
+    FChanges.OnChanged = [this] { ShowIdentityMarks(); };
     FChanges.ClearAll();
     FUserSecurityLevel = 17;
     FRootElemTabSheetOn = false;
@@ -190,9 +192,11 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* edit, QPushButton* read, QPushButton* write) {
+    // Each identity field carries its group's mark (the device's, changed, refused).
+    auto addRow = [&](const QString& caption, QWidget* edit, QPushButton* read, QPushButton* write,
+                      TIdentityMark** mark = nullptr) {
         grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(edit, row, 1);
+        grid->addWidget(mark ? WithIdentityMark(edit, *mark) : edit, row, 1);
         if (read)
             grid->addWidget(read, row, 2);
         if (write)
@@ -212,34 +216,34 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     ReadDevFinalAssemblyNumberGomb = new QPushButton(tr("Read"));
     WriteDevFinalAssemblyNumberGomb = new QPushButton(tr("Write"));
     addRow(tr("Final assembly number:"), DeviceFinalAssemblyNumberSPE, ReadDevFinalAssemblyNumberGomb,
-           WriteDevFinalAssemblyNumberGomb);
+           WriteDevFinalAssemblyNumberGomb, &IdentityMarks[dsg_FinalAssemblyNumber]);
 
     PollingAddress = new TIntegerSpinBox;
     PollingAddress->setRange(0, kPollingAddressFormMax);
     WritePollingAddressGomb = new QPushButton(tr("Write"));
-    addRow(tr("Polling address:"), PollingAddress, nullptr, WritePollingAddressGomb);
+    addRow(tr("Polling address:"), PollingAddress, nullptr, WritePollingAddressGomb, &IdentityMarks[dsg_PollingAddress]);
 
     TagEdit = new QLineEdit;
     TagEdit->setMaxLength(kTagMaxLength);
     TagEdit->setObjectName(QStringLiteral("TagEdit"));
     ReadTagAndDescriptorGomb = new QPushButton(tr("Read"));
     WriteTagAndDescriptorGomb = new QPushButton(tr("Write"));
-    addRow(tr("Tag:"), TagEdit, ReadTagAndDescriptorGomb, WriteTagAndDescriptorGomb);
+    addRow(tr("Tag:"), TagEdit, ReadTagAndDescriptorGomb, WriteTagAndDescriptorGomb, &IdentityMarks[dsg_Tag]);
     DesctriptorEdit = new QLineEdit;
     DesctriptorEdit->setMaxLength(kDescriptorMaxLength);
-    addRow(tr("Descriptor:"), DesctriptorEdit, nullptr, nullptr);
+    addRow(tr("Descriptor:"), DesctriptorEdit, nullptr, nullptr, &IdentityMarks[dsg_Descriptor]);
     DateTimePicker = new QDateEdit;
     DateTimePicker->setDateRange(PrgDateMinimum(), PrgDateMaximum());
     DateTimePicker->setCalendarPopup(true);
     // The date reads as on the basic identity page and in the node list.
     DateTimePicker->setDisplayFormat(DevIdentDateFormat());
-    addRow(tr("Date:"), DateTimePicker, nullptr, nullptr);
+    addRow(tr("Date:"), DateTimePicker, nullptr, nullptr, &IdentityMarks[dsg_Date]);
 
     MessageEdit = new QLineEdit;
     MessageEdit->setMaxLength(kMessageMaxLength);
     ReadMessageGomb = new QPushButton(tr("Read"));
     WriteMessageGomb = new QPushButton(tr("Write"));
-    addRow(tr("Message:"), MessageEdit, ReadMessageGomb, WriteMessageGomb);
+    addRow(tr("Message:"), MessageEdit, ReadMessageGomb, WriteMessageGomb, &IdentityMarks[dsg_Message]);
 
     DeviceLongTagGroupBox = new QGroupBox(tr("Long tag"));
     auto* lt = new QHBoxLayout(DeviceLongTagGroupBox);
@@ -247,7 +251,7 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     DeviceLongTagEdit->setMaxLength(kLongTagMaxLength);
     ReadDevLongTagGomb = new QPushButton(tr("Read"));
     WriteDevLongTagGomb = new QPushButton(tr("Write"));
-    lt->addWidget(DeviceLongTagEdit, 1);
+    lt->addWidget(WithIdentityMark(DeviceLongTagEdit, LongTagMark), 1);
     lt->addWidget(ReadDevLongTagGomb);
     lt->addWidget(WriteDevLongTagGomb);
     DeviceLongTagGroupBox->setVisible(false);
@@ -417,6 +421,18 @@ void THARTGenericPrgWForm::MarkGroup(TDevSettingsGroup group)
 {
     if (FChanges.Mark(group))
         DevSettingsChanged();
+}
+
+void THARTGenericPrgWForm::ShowIdentityMarks()
+{
+    for (int g = 0; g < kDevSettingsGroupCount; ++g) {
+        const auto group = TDevSettingsGroup(g);
+        if (TIdentityMark* mark = IdentityMarks[size_t(g)])
+            mark->ShowLook(FChanges.Look(group), FChanges.Refusal(group));
+    }
+    if (LongTagMark)
+        LongTagMark->ShowLook(FChanges.Look(dsg_Tag), FChanges.Refusal(dsg_Tag));
+    IdentityMarksChanged();
 }
 
 // Page tree -----------------------------------------------------------------------------------
@@ -1042,6 +1058,9 @@ void THARTGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t, TSystemStatus, TRetryErro
 {
     // The engine reports no change on a refused answer: the panel shows the refusal here.
     UpdateDeviceStatusPanelFromHART_ErrANDStat();
+    // An identity write the device answered with a refusal: its fields say why.
+    if (FEngine && FEngine->LastFrameErrorStr() == QLatin1String("OK") && FEngine->HARTErrorStr() != QLatin1String("OK!"))
+        FChanges.RefusedAnswerTo(FEngine->CmdReceived(), FEngine->HARTErrorStr());
 }
 
 void THARTGenericPrgWForm::DoOneDeviceCMDStart(uint8_t, uint8_t dev_batch_count_num, TSystemStatus SystemStatus)

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <array>
 #include <vector>
 
 class QCheckBox;
@@ -33,6 +34,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class TComEngine;
 class TDeviceHozzaferesForm;
+class TIdentityMark;
 class TParameterHolder;
 class THART_Generic;
 class TPrgSendPlan;
@@ -67,6 +69,8 @@ public:
     virtual void UpdateDeviceAllFields();
     virtual bool IsAnyDevSettingsChanged() const { return FChanges.IsAny(); }
     bool IsGroupChanged(TDevSettingsGroup group) const { return FChanges.IsMarked(group); }
+    // The group's mark as the identity fields show it (the device's, changed, refused).
+    TMyImageIndexType GroupLook(TDevSettingsGroup group) const { return FChanges.Look(group); }
 
     int DevIndex() const { return FDeviceSAddressIndex; }
     bool AblakTiltva() const { return FAblakTiltva; }
@@ -117,6 +121,9 @@ public:
     QLineEdit* DeviceLongTagEdit = nullptr;
     QPushButton* ReadDevLongTagGomb = nullptr;
     QPushButton* WriteDevLongTagGomb = nullptr;
+    // The marks of the identity fields, by group (none for the device ID).
+    std::array<TIdentityMark*, kDevSettingsGroupCount> IdentityMarks {};
+    TIdentityMark* LongTagMark = nullptr;
     QLineEdit* SensorSerialNum = nullptr;
     QLineEdit* SensorLimitSpanUnit = nullptr;
     QLineEdit* SensorUpperLimit = nullptr;
@@ -219,6 +226,8 @@ protected:
     void ClearChangedDevSettingsIfNoneLeft();
     // Send found that no mark stands for anything to send: every mark goes.
     virtual void NothingLeftToSend();
+    // Another page's identity fields show the marks too (the basic identity page).
+    virtual void IdentityMarksChanged() {}
     bool AskSendChangedSettingsAtClose();
 
     void HookNetworkEvents();
@@ -249,6 +258,8 @@ private:
     void CreateStatusBar(QVBoxLayout* root);
     void ConnectChangeHandlers();
     void MarkGroup(TDevSettingsGroup group);
+    // Every identity field shows its group's mark, on each page that has it.
+    void ShowIdentityMarks();
     void TreeSelectionChanged();
     void FirstActivation();
     void ShowWaitDialog();

@@ -211,9 +211,11 @@ std::vector<TZorSendParam> TPrgSendPlan::ParametersToSend() const
 {
     const TPrgSendInput& in = FInput;
     std::vector<TZorSendParam> params;
+    // Every change waiting in the list goes, whichever page made it (an edit
+    // checks its item), with what the parameters page marked.
     if (in.FrameCheckedRows > 0 || in.MarkedParameters > 0 || in.ParametersChanged)
         for (const TZorSendParam& p : in.Parameters)
-            if (p.Marked || (in.AdvancedMode && p.Checked))
+            if (p.Marked || p.Checked)
                 params.push_back(p);
     return params;
 }

@@ -65,7 +65,6 @@ struct TPrgSendInput {
     bool ParametersChanged = false; // a parameter was changed and not sent
     int FrameCheckedRows = 0;       // rows the user ticked in the parameter list
     int MarkedParameters = 0;       // items marked for download
-    bool AdvancedMode = false;      // the ticked rows go too
     std::vector<TZorSendParam> Parameters;
 };
 

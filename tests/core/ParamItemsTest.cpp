@@ -183,6 +183,36 @@ TEST(ParamItemTest, StatesAndSavedValues)
     EXPECT_EQ(i.Value(), 5);
 }
 
+// A float counts as changed only when it shows otherwise than the saved
+// value: the device's single 0.3 typed back as 0,3 is no change.
+TEST(ParamItemTest, FloatChangedAsShownAtItsDecimals)
+{
+    struct Case {
+        int decimals;
+        double saved, typed;
+        bool changed;
+    };
+    const Case cases[] = {
+        {3, double(0.3f), 0.3, false},
+        {3, double(0.3f), 0.4, true},
+        {2, 1.25, 1.254, false},
+        {2, 1.25, 1.256, true},
+        {1, 10.0, 10.0, false},
+        {0, double(0.3f), 0.3, true}, // no decimals set: the general form shows every digit
+    };
+    for (const Case& c : cases) {
+        TFloatParamItem f(nullptr, 1);
+        f.SetDecimalNum(uint8_t(c.decimals));
+        f.SetValue(c.saved);
+        f.SetValueOkSaved();
+        ASSERT_FALSE(f.ValueChanged());
+        f.SetValue(c.typed + 1); // a change on the way
+        f.SetValue(c.typed);
+        EXPECT_EQ(f.ValueChanged(), c.changed) << c.decimals << " " << c.saved << " " << c.typed;
+        EXPECT_EQ(f.ModificationStates(), c.changed ? pMSt_Modified : pMSt_NoIndication) << c.typed;
+    }
+}
+
 TEST(ParamItemTest, StringItem)
 {
     TStringParamItem s(nullptr, 1);

@@ -58,3 +58,21 @@ void TModelMirrorOldList::ClearMarks()
         Items()->GetItem(i)->SetChecked(false);
     }
 }
+
+void TModelMirrorOldList::Accept(int number)
+{
+    if (TParameterItem* it = Items()->GetItemByPID(number))
+        it->ValueChangeOK();
+}
+
+void TModelMirrorOldList::SetRefusal(int number, const QString& reason)
+{
+    if (TParameterItem* it = Items()->GetItemByPID(number))
+        it->SetValueRefusal(reason);
+}
+
+bool TModelMirrorOldList::Changed(int number) const
+{
+    const TParameterItem* it = Items()->GetItemByPID(number);
+    return it && it->ValueChanged();
+}

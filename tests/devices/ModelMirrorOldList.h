@@ -1,6 +1,8 @@
 #pragma once
 // The P350's flat parameter list for tests that also include the newer
 // parameter model (the two headers cannot meet in one file).
+#include <QString>
+
 #include <memory>
 
 class TParameterItems;
@@ -16,6 +18,10 @@ public:
     bool Marked(int number) const; // checked for download
     int MarkedCount() const;
     void ClearMarks();
+    // The device took the value (its answer accepted it).
+    void Accept(int number);
+    void SetRefusal(int number, const QString& reason);
+    bool Changed(int number) const;
 
 private:
     struct TImpl;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,53 @@ TEST_F(ParamMarks, EngineRecordGoesIntoTheList)
     ZorEngineParamToItems(&engine, 9, &items);   // not in the list: nothing
 }
 
+// A value the device reported reaches a list by one rule, whichever way it
+// comes: the node's table after the answer, the engine's record of the
+// parameter (the programming and calibration windows), or the record handed
+// to the parameters list. Each list held an edit of P05 waiting to be sent.
+TEST(ZorReportedParam, EveryPathTakesTheDevicesValueAlike)
+{
+    zortest::TPageEngine engine;
+    zortest::Address(engine);
+    ASSERT_TRUE(engine.RdParam(5));
+    zortest::Bytes reply = zortest::Pair(0, 0);
+    zortest::Append(reply, {5, 1, 45});
+    harttest::PutFloat(reply, 0.3f);
+    ASSERT_EQ(zortest::Reply(engine, 131, reply), cerr_OK);
+
+    struct Path {
+        const char* name;
+        std::function<void(TParameterItems&)> take;
+    };
+    const Path paths[] = {
+        {"the node's table", [&](TParameterItems& items) { ZorTakeReportedParams(&engine, &items); }},
+        {"the engine's record", [&](TParameterItems& items) { ZorEngineParamToItems(&engine, 5, &items); }},
+        {"the list's report", [&](TParameterItems& items) { ZorTakeReportedParam(items.GetItemByPID(5), engine.GetParam(5)); }},
+    };
+    for (const Path& path : paths) {
+        TParameterItems items;
+        TParameterItem* it = items.AddUsed();
+        it->SetParameterNumberID(5);
+        it->SetValue(0.4f);
+        it->SetStatus(QStringLiteral("PARAMETER TOO LARGE!"));
+        ASSERT_TRUE(it->ValueChanged());
+        int notices = 0;
+        TParamEventsLink link;
+        link.OnChanged = [&](TObject*, int) { ++notices; };
+        it->RegisterLink(&link);
+        path.take(items);
+        EXPECT_FLOAT_EQ(it->Value(), 0.3f) << path.name;
+        EXPECT_FLOAT_EQ(it->LastValue(), 0.3f) << path.name << ": the device's value";
+        EXPECT_FALSE(it->ValueChanged()) << path.name << ": no edit waiting to be sent";
+        EXPECT_EQ(it->Status(), QStringLiteral("OK!")) << path.name;
+        EXPECT_EQ(it->ValueUnitDim(), engine.GetParam(5).Dim) << path.name;
+        EXPECT_EQ(it->ValueUnitDimCode(), 45) << path.name;
+        EXPECT_EQ(it->Attrib(), 1) << path.name;
+        EXPECT_EQ(notices, 1) << path.name << ": one notice for the whole record";
+        it->UnRegisterLink(&link);
+    }
+}
+
 TEST_F(ParamMarks, SettingsFileTakesTheShownRowsOrTheWritableWholeReadOnes)
 {
     Item(2)->SetReadOnlyParameter(true);
@@ -206,6 +255,55 @@ TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
     EXPECT_FLOAT_EQ(Item(1)->Value(), 1237.0f);
     EXPECT_TRUE(Item(1)->Checked());
     EXPECT_TRUE(Item(1)->CheckedForDownloadUpload());
+}
+
+// One edit rule on every page: the value is taken as shown (rounded once to
+// the parameter's decimals), and a value shown as the device's is no change.
+TEST(ZorParamEdit, TakenAsShownAndTheDevicesValueIsNoChange)
+{
+    struct Case {
+        const char* what;
+        int decimals;
+        float device;
+        std::vector<double> typed; // one after the other
+        TZorParamEdit last;
+        float value; // the item holds
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a new value", 3, 0.3f, {0.4}, zpe_Changed, 0.4f, true},
+        {"typed back to the device's single", 3, 0.3f, {0.4, 0.3}, zpe_DeviceValue, 0.3f, false},
+        {"whole number back", 1, 10.0f, {12, 10}, zpe_DeviceValue, 10.0f, false},
+        {"rounded to two decimals", 2, 0.0f, {1.254}, zpe_Changed, 1.25f, true},
+        {"a tie rounds away from zero", 2, 0.0f, {1.375}, zpe_Changed, 1.38f, true},
+        {"shown as held already", 2, 1.25f, {1.2549}, zpe_Same, 1.25f, false},
+        {"beyond the limits", 3, 0.3f, {60.0}, zpe_Refused, 0.3f, false},
+        {"beyond after a change", 3, 0.3f, {0.4, -1.0}, zpe_Refused, 0.4f, true},
+    };
+    for (const Case& c : cases) {
+        TParameterItems items;
+        TParameterItem* it = items.AddUsed();
+        it->SetParameterNumberID(5);
+        it->SetValueDecimalNum(uint8_t(c.decimals));
+        it->SetMinValue(0);
+        it->SetMaxValue(50);
+        it->SetMinValueCheck(true);
+        it->SetMaxValueCheck(true);
+        it->SetValue(c.device);
+        it->SetStatus(QStringLiteral("OK!"));
+        it->ValueChangeOK();
+        TZorParamEdit edit = zpe_Same;
+        for (double v : c.typed)
+            edit = ZorEditParamValue(it, v);
+        EXPECT_EQ(edit, c.last) << c.what;
+        EXPECT_FLOAT_EQ(it->Value(), c.value) << c.what;
+        EXPECT_EQ(it->ValueChanged(), c.changed) << c.what;
+        EXPECT_EQ(it->Checked(), c.changed) << c.what << ": the edit waits for Send";
+        EXPECT_EQ(it->CheckedForDownloadUpload(), c.changed) << c.what;
+        EXPECT_FLOAT_EQ(it->LastValue(), c.device) << c.what << ": the device's value stays";
+        EXPECT_EQ(it->Status().isEmpty(), c.typed.size() > 1 || c.changed) << c.what
+            << ": a new value drops the device's last answer";
+    }
 }
 
 TEST(ZorPrgChecked, AdvancedModeMarksTheCheckedRows)

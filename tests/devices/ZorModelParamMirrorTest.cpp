@@ -1,11 +1,14 @@
-// The two parameter models of the model windows kept equal: an edit of the
-// newer model marks exactly the parameter it changed, a copy into it never
-// comes back as an edit, the read's hexadecimal values, the load-file guard
-// and what message 6027 accepts.
+// The pages of the model windows on the one value store (the flat list): an
+// edit of the newer model marks exactly the parameter it changed, a copy into
+// it never comes back as an edit, every page shows the list's value and state
+// at once (the basic pages and the echo page), the read's hexadecimal values,
+// the load-file guard and what message 6027 accepts.
 #include "ModelMirrorOldList.h"
 #include "core/BaseParamItem.h"
 #include "core/ParameterHolderV3.h"
+#include "devices/ZorEchoPages.h"
 #include "devices/ZorModelParamMirror.h"
+#include "tables/EchomapInfoParams.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +97,7 @@ TEST_F(ModelParamMirror, ADigitEditGivesTheWholeValueToTheFlatItem)
 
 TEST_F(ModelParamMirror, CopiesIntoTheNewerModelNeverComeBackAsEdits)
 {
-    // Advanced mode: an edit of the flat list reaches the newer model once.
-    mirror->SetOldToModelEnabled(true);
+    // An edit of the flat list (the parameters page) reaches the newer model once.
     const int before = modelNotices;
     ASSERT_TRUE(old.SetValue(6, 33.0f));
     EXPECT_DOUBLE_EQ(Real(6)->Value(), 33.0);
@@ -103,11 +105,82 @@ TEST_F(ModelParamMirror, CopiesIntoTheNewerModelNeverComeBackAsEdits)
     EXPECT_LT(modelNotices - before, 10) << "no ping-pong between the models";
     EXPECT_TRUE(marked.empty()) << "the copy is not an edit of the user";
     EXPECT_FALSE(old.Marked(6));
+}
 
-    // Basic mode: the flat list's changes stay there.
-    mirror->SetOldToModelEnabled(false);
-    ASSERT_TRUE(old.SetValue(6, 44.0f));
-    EXPECT_DOUBLE_EQ(Real(6)->Value(), 33.0);
+// One value and one state per parameter, on every page: the newer model shows
+// what the list holds (changed until the device takes it, the device's refusal
+// with it), whichever page changed it and whichever face is shown.
+TEST_F(ModelParamMirror, TheNewerModelShowsTheListsOneState)
+{
+    ASSERT_TRUE(old.SetValue(6, 10.0f));
+    old.Accept(6); // the device's value
+    EXPECT_FALSE(Real(6)->ValueChanged());
+    ASSERT_TRUE(old.SetValue(6, 12.0f)); // the parameters page's dialog
+    EXPECT_DOUBLE_EQ(Real(6)->Value(), 12.0);
+    EXPECT_TRUE(Real(6)->ValueChanged());
+    old.SetRefusal(6, QStringLiteral("PARAMETER TOO LARGE!"));
+    EXPECT_EQ(Real(6)->Parameter()->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
+    // Typed back on a basic page: no change on either, nothing marked.
+    old.ClearMarks();
+    ASSERT_TRUE(Edit(6, 10.0));
+    EXPECT_FALSE(old.Changed(6));
+    EXPECT_FALSE(old.Marked(6));
+    EXPECT_FALSE(Real(6)->ValueChanged());
+    EXPECT_TRUE(Real(6)->Parameter()->ValueRefusal().isEmpty()) << "a new value is no refused one";
+    // The device takes a change: the device's value on both.
+    ASSERT_TRUE(Edit(6, 14.0));
+    EXPECT_TRUE(old.Changed(6));
+    old.Accept(6);
+    EXPECT_FALSE(Real(6)->ValueChanged());
+    EXPECT_DOUBLE_EQ(Real(6)->Value(), 14.0);
+}
+
+// The echo page's curve-wide values follow the list the same way, with the
+// device's value kept behind a change for the chart's markers.
+TEST_F(ModelParamMirror, TheEchoPageShowsTheListsOneState)
+{
+    TEchoMapInfoParameters params;
+    ConfigureZorEchoInfoParams(params, TZorEchoModel::P350);
+    TEchoMapInfoParamItem* p04 = params.EchoMapInfoParameters()->FindItemByParamNumberID(4);
+    ASSERT_NE(p04, nullptr);
+    mirror->SetEchoInfoItems(params.EchoMapInfoParameters());
+    EXPECT_FALSE(p04->ValueValid()) << "nothing the device gave yet";
+
+    ASSERT_TRUE(old.SetValue(4, 10.0f));
+    old.Accept(4);
+    mirror->CopyReadValue(4, 10.0, 1, QStringLiteral("OK!"));
+    EXPECT_DOUBLE_EQ(p04->Value(), 10.0);
+    EXPECT_TRUE(p04->ValueValid());
+    EXPECT_FALSE(p04->ValueChanged());
+    EXPECT_FALSE(p04->SelectedToDownload());
+
+    ASSERT_TRUE(Edit(4, 11.0)); // a basic page
+    EXPECT_DOUBLE_EQ(p04->Value(), 11.0);
+    EXPECT_TRUE(p04->ValueChanged());
+    EXPECT_TRUE(p04->SelectedToDownload()) << "waits to be sent";
+    EXPECT_TRUE(p04->DeviceValueKnown());
+    EXPECT_DOUBLE_EQ(p04->DeviceValue(), 10.0);
+    old.SetRefusal(4, QStringLiteral("PARAMETER TOO LARGE!"));
+    EXPECT_EQ(p04->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
+
+    // The echo read overwrote the page's value with the engine's: the list's comes back.
+    p04->BeginUpdate();
+    p04->SetValue(10.0);
+    p04->EndUpdateFromDevice();
+    mirror->CopyAllOldToEcho();
+    EXPECT_DOUBLE_EQ(p04->Value(), 11.0);
+    EXPECT_TRUE(p04->ValueChanged());
+
+    old.Accept(4);
+    EXPECT_FALSE(p04->ValueChanged());
+    EXPECT_FALSE(p04->SelectedToDownload());
+    EXPECT_TRUE(p04->ValueRefusal().isEmpty());
+
+    // A change that stays when the window goes: the echo data is the device's again.
+    ASSERT_TRUE(Edit(4, 12.0));
+    mirror.reset();
+    EXPECT_DOUBLE_EQ(p04->Value(), 11.0);
+    EXPECT_FALSE(p04->SelectedToDownload());
 }
 
 TEST_F(ModelParamMirror, ReadValuesAreSavedAndMarkNothing)
@@ -154,7 +227,6 @@ TEST_F(ModelParamMirror, HexDigitsReadAsDecimalTable)
 
 TEST_F(ModelParamMirror, TheLoadFileGuardStopsBothDirectionsOnlyWhereTheModelHasIt)
 {
-    mirror->SetOldToModelEnabled(true);
     mirror->BeginLoadFile();
     ASSERT_TRUE(Edit(6, 21.0));
     EXPECT_NE(old.Value(6), 21.0f);
@@ -188,6 +260,10 @@ TEST_F(ModelParamMirror, AcceptingClearsTheNewerModelsMarks)
     mirror->AcceptModel(0, 3);
     EXPECT_FALSE(item->UplDwnChecked());
     EXPECT_TRUE(Real(6)->ValueChanged()) << "0 accepts nothing";
+    // A value the Send did not take waits in the list: the model keeps it changed.
+    mirror->AcceptModel(2, 3);
+    EXPECT_TRUE(Real(6)->ValueChanged()) << "still waiting in the list";
+    old.Accept(6); // the device took it
     mirror->AcceptModel(2, 3);
     EXPECT_FALSE(Real(6)->ValueChanged());
 }

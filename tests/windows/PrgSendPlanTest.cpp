@@ -148,10 +148,10 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
              in.Parameters = {SendParam(0, 10, 5, true, false)};
          },
          {yes}, {psq_Overwrite}, true, {psb_Parameters}},
-        {"a change no mark stands for any more: nothing is asked",
+        {"a change no mark nor edit stands for any more: nothing is asked",
          [](TPrgSendInput& in) {
              in.ParametersChanged = true;
-             in.Parameters = {SendParam(0, 10, 5, false, true)};
+             in.Parameters = {SendParam(0, 10, 5, false, false)};
          },
          {}, {}, false, {}},
         {"cancel at the table question stops everything",
@@ -306,8 +306,7 @@ TEST(PrgSendPlan, NothingToSendAsksNothing)
              in.TableChanged = true;
              in.TableErrorCode = 1;
          }, false},
-        {"a ticked row in advanced mode", [](TPrgSendInput& in) {
-             in.AdvancedMode = true;
+        {"an edited row", [](TPrgSendInput& in) {
              in.FrameCheckedRows = 1;
              in.Parameters = {SendParam(0, 10, 5, false, true)};
          }, false},
@@ -328,26 +327,24 @@ TEST(PrgSendPlan, NothingToSendAsksNothing)
     }
 }
 
-TEST(PrgSendPlan, ParametersTakenByMarksAndInAdvancedModeByTicks)
+TEST(PrgSendPlan, ParametersTakenByMarksAndEdits)
 {
     struct Case {
         const char* name;
-        bool advanced;
         int frameChecked, marked;
         bool changed;
         std::vector<int> numbers;
     };
-    // Item 0 (P10) marked, item 1 (P20) ticked, item 2 (P30) neither.
+    // Item 0 (P10) marked, item 1 (P20) edited (checked), item 2 (P30) neither.
+    // An edit goes whichever face of the window made it and whichever is shown.
     const Case cases[] = {
-        {"basic mode: the marked one", false, 1, 1, false, {10}},
-        {"advanced mode: marked and ticked, in list order", true, 1, 1, false, {10, 20}},
-        {"a change alone opens the parameter step", true, 0, 0, true, {10, 20}},
-        {"no tick, no mark, no change: no parameter step", true, 0, 0, false, {}},
+        {"marked and edited, in list order", 1, 1, false, {10, 20}},
+        {"a change alone opens the parameter step", 0, 0, true, {10, 20}},
+        {"no tick, no mark, no change: no parameter step", 0, 0, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPrgSendInput in;
-        in.AdvancedMode = c.advanced;
         in.FrameCheckedRows = c.frameChecked;
         in.MarkedParameters = c.marked;
         in.ParametersChanged = c.changed;
@@ -612,7 +609,6 @@ protected:
     {
         TPrgSendInput in = SendChanged({dsg_Message});
         in.DeviceLocked = engine.DeviceIsLocked();
-        in.AdvancedMode = true;
         in.FrameCheckedRows = items.GetParamCheckedNum();
         in.MarkedParameters = items.GetDownloadUploadCheckedNum();
         in.Parameters = ZorSendParams(&items);

@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -52,22 +51,7 @@ protected:
         QTest::mouseClick(apply, Qt::LeftButton);
         return Idle(w);
     }
-    // Parameter writes on the line from the request index on, as "Pnn=value".
-    QStringList WritesFrom(size_t first) const
-    {
-        QStringList out;
-        const auto& requests = line->Requests();
-        for (size_t i = first; i < requests.size(); ++i) {
-            const Bytes d = LongFrameData(requests[i].bytes, 132);
-            if (d.size() < 5)
-                continue;
-            const uint32_t bits = uint32_t(d[1]) << 24 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 8 | d[4];
-            float v = 0;
-            std::memcpy(&v, &bits, sizeof v);
-            out << QStringLiteral("P%1=%2").arg(int(d[0]), 2, 10, QLatin1Char('0')).arg(double(v));
-        }
-        return out;
-    }
+    QStringList WritesFrom(size_t first) const { return ParamWritesFrom(line->Requests(), first); }
     static int InfoRow(const TEchoInfoParamListModel* list, int number)
     {
         for (int row = 0; row < list->RowCount(); ++row)
@@ -181,7 +165,12 @@ TEST_F(ModelEchoApply, ADistanceBeyondTheSensorsLimitIsNotSent)
         EXPECT_TRUE(refused[0].contains(QStringLiteral("(P04)"))) << refused[0].toStdString();
         EXPECT_TRUE(refused[0].contains(QStringLiteral("upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m"))) << refused[0].toStdString();
         EXPECT_EQ(device->Param(4).value, 10.0);
-        EXPECT_FALSE(Info(w, 4)->SelectedToDownload()) << "nothing waits for a refused Apply";
+        // The typed value is the window's change, as a basic box's would be: it waits
+        // (to be mended or sent), and the chart's marker keeps the device's value.
+        EXPECT_TRUE(Info(w, 4)->ValueChanged());
+        double marker = 0;
+        ASSERT_TRUE(InfoMarkerValue(Info(w, 4), marker));
+        EXPECT_DOUBLE_EQ(marker, 10.0);
     });
 }
 
@@ -218,3 +207,31 @@ TEST_F(ModelEchoApply, TheApplyReadsTheSensorsLimitsItHasNot)
 }
 
 } // namespace
+
+// Before the device's threshold settings were read, the diagram's "Apply
+// Threshold settings" is not offered and the page's "Send Threshold settings"
+// names the real cause; nothing goes on the line. Once read, Apply is offered.
+TEST_F(ModelEchoApply, ThresholdSettingsNeverReadAreNotSentAndSaySo)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TP350EchoListMapWForm* chart = Diagram(w);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(chart->ClickEditOn());
+        EXPECT_FALSE(chart->Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+        w.DevicePrgPageControl->setCurrentWidget(w.SendThresholdSettingsGomb->parentWidget());
+        asked.clear();
+        const size_t before = line->Requests().size();
+        QTest::mouseClick(w.SendThresholdSettingsGomb, Qt::LeftButton);
+        Spin(300);
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 145), 0) << "no table page written";
+        EXPECT_TRUE(nettest::RemoteModesFrom(line->Requests(), before).empty()) << ::testing::PrintToString(cmds);
+        EXPECT_EQ(asked, QStringList {ZorThresholdSettingsUnreadText()});
+        EXPECT_TRUE(asked.filter(QStringLiteral("Gain multiplier")).isEmpty()) << "not the cause";
+
+        QTest::mouseClick(w.RefreshThresholdSettingsGomb, Qt::LeftButton);
+        ASSERT_TRUE(Idle(w));
+        EXPECT_TRUE(chart->Action_ApplyAndSendThresholdSettingsToDevice->isEnabled());
+    });
+}

@@ -4,6 +4,7 @@
 // once the opening read has ended. Questions go through a scripted message
 // service that agrees to send.
 #include "ModelPrgWindowProbe.h"
+#include "ParamWriteFrames.h"
 #include "app/gui/GuiWait.h"
 #include "controls/MyPHSpinEditView.h"
 #include "core/MessageService.h"
@@ -16,20 +17,6 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QStackedWidget>
-
-// The data of a long request frame of that command; empty for any other.
-inline Bytes LongFrameData(const Bytes& raw, int command)
-{
-    size_t i = 0;
-    while (i < raw.size() && raw[i] == 0xFF)
-        ++i;
-    if (i + 8 > raw.size() || raw[i] != 0x82 || raw[i + 6] != command)
-        return {};
-    const size_t count = raw[i + 7];
-    if (i + 8 + count > raw.size())
-        return {};
-    return Bytes(raw.begin() + long(i + 8), raw.begin() + long(i + 8 + count));
-}
 
 class ModelPrgWindowOnLine : public NodeWindowsLine {
 protected:

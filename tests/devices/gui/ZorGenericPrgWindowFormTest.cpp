@@ -410,7 +410,7 @@ TEST_F(ZorGenericPrgWindow, ParametersPageShowsReadsEditsAndSendsRows)
     EXPECT_EQ(passwordDialogs, 0);
 }
 
-TEST_F(ZorGenericPrgWindow, BasicModeSendBringsTheRowsUpToTheHolderFirst)
+TEST_F(ZorGenericPrgWindow, ABasicPagesEditShowsInTheListAtOnce)
 {
     // No at the upload question: only what happens before it is looked at.
     Answer = [](const TMessageRequest& r) { return SafeAnswer(r.Buttons); };
@@ -422,18 +422,15 @@ TEST_F(ZorGenericPrgWindow, BasicModeSendBringsTheRowsUpToTheHolderFirst)
         TParameters_Frame* f = w.Parameters_Frm;
         const int r6 = f->Rows()->RowOfNumber(6);
         ASSERT_GE(r6, 0);
-        // A basic page edits the holder behind the list's back (checked and
-        // marked for download, as a page's edit leaves it).
-        TParameterItem* damping = w.Items()->GetItemByPID(6);
-        ASSERT_TRUE(damping->SetValue(27.0f));
-        damping->SetChecked(true);
-        damping->SetCheckedForDownloadUpload(true);
+        // A basic page edits the list's value by the one edit rule: the row
+        // shows it, marked and ticked for Send, before any Send.
+        ASSERT_EQ(ZorEditParamValue(w.Items()->GetItemByPID(6), 27.0), zpe_Changed);
         w.ParametersChanged();
-        ASSERT_FALSE(f->Rows()->Row(r6).Checked);
+        EXPECT_TRUE(f->Rows()->Row(r6).Checked);
+        EXPECT_EQ(f->Rows()->Row(r6).Changed, QStringLiteral("*"));
+        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 27.0);
         w.MentesGomb->click();
         EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!")));
-        EXPECT_TRUE(f->Rows()->Row(r6).Checked) << "checked from the holder before the question";
-        EXPECT_DOUBLE_EQ(RowValue(*f, 6), 27.0);
         ran = true;
     };
     Open(base);

@@ -28,6 +28,7 @@
 #include "windows/TimeOutMsgForm.h"
 
 #include <QAction>
+#include <array>
 #include <QApplication>
 #include <QMenu>
 #include <qcustomplot.h>
@@ -1251,6 +1252,37 @@ TYPED_TEST(ModelEchoWindow, UnreadDistancesAndOffsetShowEmptyUntilRead)
                         + QStringLiteral("500m) / Dead zone\n(Min. Distance, P05=0") + window.ChartDecimalSeparator()
                         + QStringLiteral("250m)"))
                            .toStdString());
+}
+
+// The boxes of values not read yet ask the layout for the room a value needs,
+// as much as once read (they asked for a few pixels: "25" typed showed "5", a
+// read 10,000 showed "0,").
+TYPED_TEST(ModelEchoWindow, UnreadBoxesAskForTheRoomOfAValue)
+{
+    ZorLine line { ModelOf<TypeParam>::Kind };
+    TypeParam engine;
+    typename ModelOf<TypeParam>::Window window;
+    ASSERT_TRUE(line.Open());
+    ASSERT_TRUE(line.Identify(engine));
+    ASSERT_TRUE(line.Device->SetParam(4, 10.0));
+    window.SetEchoInfoStorageHolder(engine.EchoInfoStorageHolder());
+    TThresholdSettingsItemEditFrame* f = window.ThresholdSettingsItemEditFrm;
+    const std::array<QDoubleSpinBox*, 3> boxes {f->DevP04ParamValueSPE, f->DevP05ParamValueSPE, f->MainTHOffsetValueSPE};
+    std::array<QSize, 3> unread;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        QDoubleSpinBox* box = boxes[i];
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(box->text().isEmpty()) << "unread";
+        const QString value = box->locale().toString(10.0, 'f', box->decimals());
+        EXPECT_GE(box->minimumSizeHint().width(), box->fontMetrics().horizontalAdvance(value));
+        unread[i] = box->sizeHint();
+    }
+    engine.PrepareEchoListAndLFEchoMapReadBatch(true);
+    const RunResult r = line.Run(engine);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(f->DevP04ParamValueSPE->text(), f->DevP04ParamValueSPE->locale().toString(10.0, 'f', 3));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i]->sizeHint(), unread[i]) << i;
 }
 
 // The info list names every parameter it shows, as the model's Parameters

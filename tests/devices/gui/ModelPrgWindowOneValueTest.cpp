@@ -1,0 +1,568 @@
+// One value and one state per parameter in a model programming window, on the
+// simulator over a pseudo-terminal: the basic boxes, the Advanced "Parameters"
+// list and its edit dialog, the echo page and the identity pages all edit the
+// window's one value and show it and its mark (the device's, changed, refused)
+// at once; a Send or Apply of any page takes every change of every page, by
+// the same limits; a value goes on the line as the boxes show it, and a value
+// typed back to the device's is no change.
+#include "ModelPrgWindowLine.h"
+#include "ParamWriteFrames.h"
+#include "common/TypedNumberCases.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/MyPHSpinEditView.h"
+#include "echomap/P350EchoListMapFrame.h"
+#include "echomap/P350EchoListMapWForm.h"
+#include "echomap/ThresholdSettingsItemEditFrame.h"
+#include "files/ParameterEditForm.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParametersFrame.h"
+#include "tables/EchoInfoStorageHolderComp.h"
+#include "windows/DevIDAndInfoFrame.h"
+#include "windows/IdentityMarkView.h"
+#include "windows/gui/TypeKeys.h"
+
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+
+namespace {
+
+// A mark as every page shows it.
+enum class TMark { Device, Changed, Refused, Other };
+
+const char* MarkName(TMark m)
+{
+    switch (m) {
+    case TMark::Device: return "device";
+    case TMark::Changed: return "changed";
+    case TMark::Refused: return "refused";
+    case TMark::Other: return "other";
+    }
+    return "";
+}
+
+TMark MarkOfLook(TMyImageIndexType look)
+{
+    switch (look) {
+    case tmi_Valid: return TMark::Device;
+    case tmi_Changed: return TMark::Changed;
+    case tmi_Refused: return TMark::Refused;
+    default: return TMark::Other;
+    }
+}
+
+// The pages a change is made on, and the pages whose Send or Apply is pressed.
+enum class TEditPage { BasicBox, ParametersDialog, EchoPage, IdentityFrame };
+enum class TSendPage { BasicSend, ParametersSend, EchoApply };
+
+const char* PageName(TEditPage p)
+{
+    switch (p) {
+    case TEditPage::BasicBox: return "a basic box";
+    case TEditPage::ParametersDialog: return "the Parameters dialog";
+    case TEditPage::EchoPage: return "the echo page";
+    case TEditPage::IdentityFrame: return "the identity page";
+    }
+    return "";
+}
+
+const char* PageName(TSendPage p)
+{
+    switch (p) {
+    case TSendPage::BasicSend: return "the basic Send";
+    case TSendPage::ParametersSend: return "the Parameters Send";
+    case TSendPage::EchoApply: return "the echo Apply";
+    }
+    return "";
+}
+
+class ModelWindowOneValue : public ModelPrgWindowLine {
+protected:
+    // Numbers as the user types them, with the locale's decimal separator.
+    static QString Typed(const char* number) { return QString::fromLatin1(number).replace(QLatin1Char('.'), QLocale().decimalPoint()); }
+
+    // The basic page's box of a parameter, its page shown.
+    static TMyPHSpinEditCustom* BasicBox(THARTZorModelPrgWForm& w, int number)
+    {
+        w.SetBasicAdvancedMode(true);
+        TMyPHSpinEditCustom* spin = SpinOf(&w, number);
+        if (!spin)
+            return nullptr;
+        for (QWidget* page = spin; page && page != &w; page = page->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget()); stack == w.DevicePrgPageControl)
+                stack->setCurrentWidget(page);
+        return spin;
+    }
+    // A number box takes the keys with Return; a text field as they come (its
+    // Return would press the window's default button).
+    static void TypeInto(QWidget* edit, const QString& text)
+    {
+        edit->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->selectAll();
+            Type(edit, text);
+            return;
+        }
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit))
+            spin->selectAll();
+        Type(edit, text);
+        Key(edit, Qt::Key_Return);
+    }
+    static TMark BasicMark(THARTZorModelPrgWForm& w, int number)
+    {
+        TMyPHSpinEditCustom* spin = SpinOf(&w, number);
+        for (QWidget* p = spin; p; p = p->parentWidget())
+            if (auto* line = dynamic_cast<TMyBaseControlForDTM*>(p))
+                return MarkOfLook(line->StateImage()->ShownState());
+        return TMark::Other;
+    }
+    static QString BasicHint(THARTZorModelPrgWForm& w, int number)
+    {
+        for (QWidget* p = SpinOf(&w, number); p; p = p->parentWidget())
+            if (auto* line = dynamic_cast<TMyBaseControlForDTM*>(p))
+                return line->StateImage()->toolTip();
+        return QString();
+    }
+
+    // The Advanced "Parameters" list.
+    static const TParameterRow* Row(THARTZorModelPrgWForm& w, int number)
+    {
+        const int r = w.Parameters_Frm->Rows()->RowOfNumber(number);
+        return r < 0 ? nullptr : &w.Parameters_Frm->Rows()->Row(r);
+    }
+    static TMark ListMark(THARTZorModelPrgWForm& w, int number)
+    {
+        const TParameterRow* row = Row(w, number);
+        if (!row)
+            return TMark::Other;
+        if (row->Changed.isEmpty())
+            return row->Status.isEmpty() || row->Status == QLatin1String("OK!") ? TMark::Device : TMark::Other;
+        return w.Parameters_Frm->Rows()->RowRed(w.Parameters_Frm->Rows()->RowOfNumber(number)) ? TMark::Refused
+                                                                                              : TMark::Changed;
+    }
+    // The parameter's edit dialog: the keys typed into its box, then Ok; what the box showed.
+    QString EditInDialog(THARTZorModelPrgWForm& w, int number, const QString& keys)
+    {
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.ParamtetersTabSheet);
+        QString shown;
+        OtherForm = [&](QObject* object) -> int {
+            auto* edit = qobject_cast<TParameterEditForm*>(object);
+            if (!edit)
+                return -1;
+            auto* box = static_cast<QAbstractSpinBox*>(edit->ValueEdit());
+            typednumbers::TypeOver(box, keys.toLatin1().constData());
+            shown = box->text();
+            QTest::mouseClick(edit->OkButton(), Qt::LeftButton);
+            return edit->result();
+        };
+        EXPECT_TRUE(w.Parameters_Frm->SelectParameter(number));
+        w.Parameters_Frm->EditSelectedParameter();
+        OtherForm = nullptr;
+        return shown;
+    }
+
+    // The echo page's diagram with threshold editing on, as the user gets it.
+    static TP350EchoListMapWForm* EchoDiagram(THARTZorModelPrgWForm& w)
+    {
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.EchoMapTabSheet);
+        w.EchoListMapFrm->ShowEchoMapDiagram();
+        auto* chart = dynamic_cast<TP350EchoListMapWForm*>(w.EchoListMapFrm->EchoListMapDiagramForm());
+        if (chart && !chart->ClickEditOn())
+            chart->Action_EnabledThresholdEdit->trigger();
+        return chart;
+    }
+    static QDoubleSpinBox* EchoBox(TP350EchoListMapWForm* chart, int number)
+    {
+        TThresholdSettingsItemEditFrame* f = chart->ThresholdSettingsItemEditFrm;
+        return number == 4 ? f->DevP04ParamValueSPE : number == 5 ? f->DevP05ParamValueSPE : f->MainTHOffsetValueSPE;
+    }
+    static TEchoMapInfoParamItem* EchoItem(THARTZorModelPrgWForm& w, int number)
+    {
+        return w.ModelEngine()->EchoInfoStorageHolder()->EchoInfoParameters()->FindItemByParamNumberID(number);
+    }
+    static TMark EchoMark(THARTZorModelPrgWForm& w, int number)
+    {
+        const TEchoMapInfoParamItem* item = EchoItem(w, number);
+        if (!item || !item->ValueValid())
+            return TMark::Other;
+        if (!item->ValueChanged())
+            return TMark::Device;
+        return item->ValueRefusal().isEmpty() ? TMark::Changed : TMark::Refused;
+    }
+
+    QStringList WritesFrom(size_t first) const { return ParamWritesFrom(line->Requests(), first); }
+    std::vector<Bytes> DataOf(size_t first, int command) const
+    {
+        std::vector<Bytes> out;
+        for (size_t i = first; i < line->Requests().size(); ++i)
+            if (const Bytes d = LongFrameData(line->Requests()[i].bytes, command); !d.empty())
+                out.push_back(d);
+        return out;
+    }
+    bool Press(THARTZorModelPrgWForm& w, TSendPage page)
+    {
+        switch (page) {
+        case TSendPage::BasicSend:
+            w.SetBasicAdvancedMode(true);
+            if (!w.MentesGomb->isEnabled()) {
+                ADD_FAILURE() << "Send is not offered";
+                return false;
+            }
+            QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+            break;
+        case TSendPage::ParametersSend:
+            w.SetBasicAdvancedMode(false);
+            w.DevicePrgPageControl->setCurrentWidget(w.ParamtetersTabSheet);
+            if (!w.Parameters_Frm->SendButton()->isEnabled()) {
+                ADD_FAILURE() << "the list's Send is not offered";
+                return false;
+            }
+            QTest::mouseClick(w.Parameters_Frm->SendButton(), Qt::LeftButton);
+            break;
+        case TSendPage::EchoApply: {
+            TP350EchoListMapWForm* chart = EchoDiagram(w);
+            if (!chart || !chart->ThresholdSettingsItemEditFrm->MainTHOffsetValueApplyGomb->isEnabled()) {
+                ADD_FAILURE() << "Apply is not offered";
+                return false;
+            }
+            QTest::mouseClick(chart->ThresholdSettingsItemEditFrm->MainTHOffsetValueApplyGomb, Qt::LeftButton);
+            break;
+        }
+        }
+        Spin(50);
+        if (!WaitIdle(w)) {
+            ADD_FAILURE() << "the window stays busy";
+            return false;
+        }
+        return true;
+    }
+};
+
+class ModelWindowOneValueTable : public ModelWindowOneValue, public ::testing::WithParamInterface<TSendPage> {};
+
+} // namespace
+
+// Item by item: a change made on one page, a Send or Apply pressed on another.
+// The frames on the line are the change's own (132 for a parameter, 18 for the
+// tag), the device holds the value read back, and every page shows it as the
+// device's afterwards.
+TEST_P(ModelWindowOneValueTable, AnyPagesChangeGoesWithThisPagesSend)
+{
+    const TSendPage send = GetParam();
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+        Run([&](THARTZorModelPrgWForm& w) {
+            // The echo page shows the curve's values after a Get, as the user works with it.
+            w.EchoRequest(1);
+            ASSERT_TRUE(WaitIdle(w));
+            struct Step {
+                TEditPage page;
+                int number; // parameter, or 0 for the tag
+                const char* value;
+                double held;
+            };
+            const Step steps[] = {
+                {TEditPage::BasicBox, 6, "12.5", 12.5},
+                {TEditPage::ParametersDialog, 11, "9.5", 9.5},
+                {TEditPage::EchoPage, 5, "0.6", 0.6},
+                {TEditPage::IdentityFrame, 0, "LT-42", 0},
+            };
+            for (const Step& s : steps) {
+                SCOPED_TRACE(std::string(PageName(s.page)) + " with " + PageName(send));
+                asked.clear();
+                switch (s.page) {
+                case TEditPage::BasicBox: TypeInto(BasicBox(w, s.number), Typed(s.value)); break;
+                case TEditPage::ParametersDialog: EditInDialog(w, s.number, Typed(s.value)); break;
+                case TEditPage::EchoPage: {
+                    TP350EchoListMapWForm* chart = EchoDiagram(w);
+                    ASSERT_NE(chart, nullptr);
+                    TypeInto(EchoBox(chart, s.number), Typed(s.value));
+                    break;
+                }
+                case TEditPage::IdentityFrame:
+                    w.SetBasicAdvancedMode(true);
+                    w.DevicePrgPageControl->setCurrentWidget(w.DeviceIdentificationTabSheet);
+                    TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QString::fromLatin1(s.value));
+                    break;
+                }
+                // Every page shows the change at once.
+                if (s.number) {
+                    EXPECT_EQ(MarkName(BasicMark(w, s.number)), std::string("changed"));
+                    EXPECT_EQ(MarkName(ListMark(w, s.number)), std::string("changed"));
+                    if (s.number == 5) {
+                        EXPECT_EQ(MarkName(EchoMark(w, s.number)), std::string("changed"));
+                    }
+                } else {
+                    EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Tag]->ShownLook())), std::string("changed"));
+                    EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)->ShownLook())),
+                              std::string("changed"));
+                }
+                const size_t before = line->Requests().size();
+                ASSERT_TRUE(Press(w, send)) << Shown(asked);
+                Spin(100);
+                const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+                if (s.number) {
+                    const QStringList writes = WritesFrom(before);
+                    EXPECT_EQ(writes, QStringList {QStringLiteral("P%1=%2").arg(s.number, 2, 10, QLatin1Char('0')).arg(s.held)})
+                        << Shown(writes) << " | " << Shown(asked);
+                    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 18), 0);
+                    EXPECT_NEAR(device->Param(s.number).value, s.held, 1e-6) << "read back from the device";
+                    EXPECT_EQ(MarkName(BasicMark(w, s.number)), std::string("device"));
+                    EXPECT_EQ(MarkName(ListMark(w, s.number)), std::string("device"));
+                    if (s.number == 5) {
+                        EXPECT_EQ(MarkName(EchoMark(w, s.number)), std::string("device"));
+                    }
+                } else {
+                    EXPECT_TRUE(WritesFrom(before).isEmpty()) << Shown(WritesFrom(before));
+                    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 18), 1);
+                    EXPECT_EQ(device->Tag(), std::string(s.value)) << "read back from the device";
+                    EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Tag]->ShownLook())), std::string("device"));
+                    EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)->ShownLook())),
+                              std::string("device"));
+                }
+                EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+            }
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ModelWindowOneValueTable,
+                         ::testing::Values(TSendPage::BasicSend, TSendPage::ParametersSend, TSendPage::EchoApply),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case TSendPage::BasicSend: return std::string("BasicSend");
+                             case TSendPage::ParametersSend: return std::string("ParametersSend");
+                             case TSendPage::EchoApply: return std::string("EchoApply");
+                             }
+                             return std::string();
+                         });
+
+// The Advanced Parameters dialog's change waits in the window: the basic
+// face's Send takes it (it used to drop it and send nothing).
+TEST_F(ModelWindowOneValue, TheDialogsChangeGoesWithTheBasicSend)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        EditInDialog(w, 11, Typed("9.5"));
+        w.SetBasicAdvancedMode(true);
+        EXPECT_EQ(MarkName(BasicMark(w, 11)), std::string("changed"));
+        EXPECT_DOUBLE_EQ(SpinValue(SpinOf(&w, 11)), 9.5);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        ASSERT_EQ(DataOf(before, 132), (std::vector<Bytes> {{0x0B, 0x41, 0x18, 0x00, 0x00}})) << Shown(asked);
+        EXPECT_DOUBLE_EQ(device->Param(11).value, 9.5);
+        EXPECT_EQ(MarkName(BasicMark(w, 11)), std::string("device"));
+        EXPECT_EQ(MarkName(ListMark(w, 11)), std::string("device"));
+
+        // A second change made on the basic page goes alone; nothing claims a value the device lacks.
+        EditInDialog(w, 11, Typed("8.5"));
+        TypeInto(BasicBox(w, 8), Typed("4.5"));
+        const size_t second = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        EXPECT_EQ(WritesFrom(second), (QStringList {QStringLiteral("P08=4.5"), QStringLiteral("P11=8.5")}));
+        EXPECT_DOUBLE_EQ(device->Param(11).value, 8.5);
+        EXPECT_DOUBLE_EQ(device->Param(8).value, 4.5);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+// A read of the echo data brings pages of the parameter table with it: the
+// changes waiting on any page stay changes, and the next Send takes them.
+TEST_F(ModelWindowOneValue, AnEchoReadKeepsTheChangesWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        EditInDialog(w, 10, Typed("1.5"));
+        TypeInto(BasicBox(w, 6), Typed("15"));
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        for (int n : {6, 10}) {
+            EXPECT_EQ(MarkName(BasicMark(w, n)), std::string("changed")) << n;
+            EXPECT_EQ(MarkName(ListMark(w, n)), std::string("changed")) << n;
+        }
+        EXPECT_EQ(MarkName(EchoMark(w, 10)), std::string("changed")) << "the echo list shows P10 too";
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        EXPECT_EQ(WritesFrom(before), (QStringList {QStringLiteral("P06=15"), QStringLiteral("P10=1.5")})) << Shown(asked);
+        EXPECT_DOUBLE_EQ(device->Param(10).value, 1.5);
+        EXPECT_EQ(MarkName(EchoMark(w, 10)), std::string("device"));
+    });
+}
+
+// The dialog takes what the list and the basic box show: P10's two decimals.
+TEST_F(ModelWindowOneValue, TheDialogTakesOnlyWhatItShows)
+{
+    struct Case {
+        const char* locale;
+        const char* keys;
+        const char* shows;
+        Bytes data;
+        double held;
+    };
+    // A third decimal is no key of a two-decimal box; '.' groups under de_DE.
+    const Case cases[] = {
+        {"de_DE", "1,255", "1,25", {0x0A, 0x3F, 0xA0, 0x00, 0x00}, 1.25},
+        {"de_DE", "1,375", "1,37", {0x0A, 0x3F, 0xAF, 0x5C, 0x29}, double(1.37f)},
+        {"hu_HU", "2.5", "2,5", {0x0A, 0x40, 0x20, 0x00, 0x00}, 2.5},
+        {"en_US", "0.125", "0.12", {0x0A, 0x3D, 0xF5, 0xC2, 0x8F}, double(0.12f)},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + " under " + c.locale);
+            const typednumbers::TDefaultLocaleScope locale(c.locale);
+            const QString shown = EditInDialog(w, 10, QString::fromLatin1(c.keys));
+            EXPECT_EQ(shown, QLatin1String(c.shows));
+            ASSERT_NE(Row(w, 10), nullptr);
+            EXPECT_EQ(Row(w, 10)->Value, QLocale().toString(c.held, 'f', 2));
+            EXPECT_NEAR(SpinValue(BasicBox(w, 10)), c.held, 1e-6) << "the basic box shows it too";
+            const size_t before = line->Requests().size();
+            ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+            EXPECT_EQ(DataOf(before, 132), std::vector<Bytes> {c.data}) << Shown(asked);
+            EXPECT_NEAR(device->Param(10).value, c.held, 1e-6);
+        }
+    });
+}
+
+// A value typed back to what the device holds is no change, as shown at the
+// parameter's decimals (the device's 0,3 arrives as a single).
+TEST_F(ModelWindowOneValue, AValueTypedBackIsNoChange)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610));
+    Run([&](THARTZorModelPrgWForm& w) {
+        struct Case {
+            int number;
+            const char* away;
+            const char* back;
+        };
+        for (const Case& c : {Case {5, "0.4", "0.3"}, Case {6, "12", "10"}}) {
+            SCOPED_TRACE(c.number);
+            TypeInto(BasicBox(w, c.number), Typed(c.away));
+            EXPECT_EQ(MarkName(BasicMark(w, c.number)), std::string("changed"));
+            EXPECT_TRUE(w.MentesGomb->isEnabled());
+            TypeInto(BasicBox(w, c.number), Typed(c.back));
+            EXPECT_EQ(MarkName(BasicMark(w, c.number)), std::string("device"));
+            EXPECT_EQ(MarkName(ListMark(w, c.number)), std::string("device"));
+            EXPECT_FALSE(w.MentesGomb->isEnabled());
+            EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        }
+        // A Send of another parameter takes it alone: the values typed back wait for nothing.
+        const size_t before = line->Requests().size();
+        EditInDialog(w, 3, QStringLiteral("1"));
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        const QStringList writes = WritesFrom(before);
+        EXPECT_EQ(writes, QStringList {QStringLiteral("P03=1")}) << Shown(asked);
+    });
+}
+
+// After a Send the device refused and undid, every page shows the same mark:
+// the refused value refused (the device's reason with it), the others of the
+// Send changed, the identity write that never went changed; nothing shows a
+// value the device does not hold as its own.
+TEST_F(ModelWindowOneValue, AfterARefusedSendEveryPageShowsTheSameMark)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        device->SetSensorUpperLimit(1000.0f); // the device itself refuses 999 m
+        TypeInto(BasicBox(w, 4), Typed("999"));
+        EditInDialog(w, 6, Typed("20"));
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeInto(EchoBox(chart, 5), Typed("0.4"));
+        w.SetBasicAdvancedMode(true);
+        w.DevicePrgPageControl->setCurrentWidget(w.DeviceIdentificationTabSheet);
+        TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-7"));
+        const std::string tag = device->Tag();
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::EchoApply));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("refused")).isEmpty(); })) << Shown(asked);
+        EXPECT_EQ(nettest::RemoteModesFrom(line->Requests(), before), (std::vector<int> {1, 2})) << "undone";
+        EXPECT_EQ(device->Param(4).value, 10.0);
+        EXPECT_DOUBLE_EQ(device->Param(5).value, 0.3);
+        EXPECT_DOUBLE_EQ(device->Param(6).value, 10.0);
+        EXPECT_EQ(device->Tag(), tag);
+
+        struct Expect {
+            int number;
+            TMark mark;
+        };
+        for (const Expect& e : {Expect {4, TMark::Refused}, Expect {5, TMark::Changed}, Expect {6, TMark::Changed}}) {
+            SCOPED_TRACE(e.number);
+            EXPECT_EQ(MarkName(BasicMark(w, e.number)), std::string(MarkName(e.mark)));
+            EXPECT_EQ(MarkName(ListMark(w, e.number)), std::string(MarkName(e.mark)));
+            if (e.number != 6) {
+                EXPECT_EQ(MarkName(EchoMark(w, e.number)), std::string(MarkName(e.mark)));
+            }
+            EXPECT_NE(Row(w, e.number)->Status, QStringLiteral("OK!")) << "the undone write's answer is not the device's";
+        }
+        EXPECT_EQ(BasicHint(w, 4), QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_EQ(Row(w, 4)->Status, QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_EQ(EchoItem(w, 4)->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
+        EXPECT_EQ(Row(w, 6)->Value, QLocale().toString(20.0, 'f', 1));
+        EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Tag]->ShownLook())), std::string("changed"));
+        EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)->ShownLook())), std::string("changed"));
+
+        // Typed back on the echo page to what the device holds: no change on any page.
+        TypeInto(EchoBox(EchoDiagram(w), 5), Typed("0.3"));
+        EXPECT_EQ(MarkName(BasicMark(w, 5)), std::string("device"));
+        EXPECT_EQ(MarkName(ListMark(w, 5)), std::string("device"));
+        EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("device"));
+    });
+}
+
+// The echo page's Apply checks the values by the window's limits: P05 beyond
+// [0 m..5 m] is refused by the window, and nothing goes on the line.
+TEST_F(ModelWindowOneValue, TheEchoApplyRefusesWhatTheWindowRefuses)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeInto(EchoBox(chart, 5), Typed("6"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::EchoApply));
+        Spin(200);
+        EXPECT_TRUE(nettest::CommandsFrom(line->Requests(), before).empty())
+            << "nothing on the line: " << Shown(WritesFrom(before));
+        const QStringList refused = asked.filter(QStringLiteral("(P05)"));
+        ASSERT_EQ(refused.size(), 1) << Shown(asked);
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("[0 m..5 m]"))) << refused[0].toStdString();
+        EXPECT_TRUE(asked.filter(QStringLiteral("Are you sure upload")).isEmpty()) << "refused before any question";
+        EXPECT_DOUBLE_EQ(device->Param(5).value, 0.3);
+    });
+}
+
+// A refused identity write carries the refused mark, the device's reason as its
+// hint, on both identity pages; a new edit is no refused one.
+TEST_F(ModelWindowOneValue, ARefusedIdentityWriteIsMarkedOnBothPages)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(true);
+        w.DevicePrgPageControl->setCurrentWidget(w.DeviceIdentificationTabSheet);
+        TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-9"));
+        device->SetWriteProtected(true);
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("refused")).isEmpty(); })) << Shown(asked);
+        for (TIdentityMark* mark : {w.IdentityMarks[dsg_Tag], w.DevIDAndInfo_Frm->GroupMark(dsg_Tag),
+                                    w.DevIDAndInfo_Frm->LongTagMark()}) {
+            EXPECT_EQ(MarkName(MarkOfLook(mark->ShownLook())), std::string("refused"));
+            EXPECT_FALSE(mark->toolTip().isEmpty());
+        }
+        EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Descriptor]->ShownLook())), std::string("device")) << "not changed";
+        EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Message]->ShownLook())), std::string("device"));
+        TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-10"));
+        EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Tag]->ShownLook())), std::string("changed"));
+        EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)->ShownLook())), std::string("changed"));
+    });
+}
