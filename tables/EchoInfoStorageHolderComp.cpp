@@ -1515,30 +1515,44 @@ int FileDeviceType(pugi::xml_node header)
 }
 
 // The map and sibling IDs of the siblings block. An item with an attribute
-// that is no whole number pairs nothing and is skipped, the rest of the file
-// loads; `skipped` says which item and why.
+// that is missing or no whole number pairs nothing and is skipped, a count
+// that does not read skips them all; the rest of the file loads either way.
+// `skipped` says which and why.
 std::vector<std::pair<int, int>> ReadSiblings(pugi::xml_node s, QByteArrayView bytes,
                                              std::vector<TEchoInfoSHLoadNote>& skipped)
 {
+    constexpr qint64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const auto readable = [](pugi::xml_node n, const char* name, int* value = nullptr) {
+        qint64 wide = 0;
+        if (!ReadAttr(n, name, wide) || wide < lo || wide > hi)
+            return false;
+        if (value)
+            *value = int(wide);
+        return true;
+    };
+    if (s.attribute("RecordNumber") && !readable(s, "RecordNumber")) {
+        skipped.push_back({ XmlNodeLine(s, bytes), TrEchoInfoStorageHolderComp("the sibling items were skipped: %1")
+                                                       .arg(BadIntegerText(s, "RecordNumber", lo, hi)) });
+        return {};
+    }
     std::vector<std::pair<int, int>> pairs;
     for (pugi::xml_node n = s.child("Item"); n; n = n.next_sibling("Item")) {
-        if (!n.attribute("ID") || !n.attribute("EMapID") || !n.attribute("SiblingID"))
-            continue;
-        int values[3] = {};
         const char* const names[3] = { "ID", "EMapID", "SiblingID" };
-        const char* bad = nullptr;
-        for (int i = 0; i < 3 && !bad; ++i) {
-            qint64 wide = 0;
-            if (!ReadAttr(n, names[i], wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-                bad = names[i];
-            values[i] = int(wide);
+        int values[3] = {};
+        QString why;
+        for (int i = 0; i < 3 && why.isEmpty(); ++i) {
+            if (!n.attribute(names[i]))
+                why = TrEchoInfoStorageHolderComp("it has no %1").arg(QLatin1String(names[i]));
+            else if (!readable(n, names[i], &values[i]))
+                why = BadIntegerText(n, names[i], lo, hi);
         }
-        if (bad) {
+        if (!why.isEmpty()) {
+            QString item; // the item as far as it names itself
+            for (const char* name : { "ID", "EMapID" })
+                if (n.attribute(name))
+                    item += QuotedXmlAttribute(n, name) + QLatin1Char(' ');
             skipped.push_back({ XmlNodeLine(n, bytes),
-                                TrEchoInfoStorageHolderComp("the sibling item %1 %2 was skipped: %3")
-                                    .arg(QuotedXmlAttribute(n, "ID"), QuotedXmlAttribute(n, "EMapID"),
-                                         BadIntegerText(n, bad, std::numeric_limits<int>::min(),
-                                                        std::numeric_limits<int>::max())) });
+                                TrEchoInfoStorageHolderComp("the sibling item %1was skipped: %2").arg(item, why) });
             continue;
         }
         if (values[0] != -1)

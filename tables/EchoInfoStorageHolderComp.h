@@ -74,8 +74,9 @@ public:
     // Why the last load refused a value of the file named: the file, the line
     // (where the value stands in plain text) and the value; empty otherwise.
     QString LoadErrorText(const QString& fileName) const;
-    // What the last load that succeeded skipped (a sibling item whose numbers
-    // do not read), one line each with the file and the line; empty when nothing.
+    // What the last load that succeeded skipped (a sibling item with a number
+    // missing or not read, or all of them when their count does not read), one
+    // line each with the file and the line; empty when nothing.
     QString LastLoadSkippedText() const;
 
     TEchoListItems* EchoList() const { return FEchoListItems.get(); }

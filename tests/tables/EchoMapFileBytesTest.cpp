@@ -505,6 +505,8 @@ TEST(EchoMapFileBytes, ADamagedSiblingItemIsSkippedAndTheRestLoads)
         { "<Item ID=\"3.0\" EMapID=\"3\" SiblingID=\"1\" />",
           "the sibling item ID=\"3.0\" EMapID=\"3\" was skipped: ID=\"3.0\" is not a whole number from -2147483648 to "
           "2147483647" },
+        { "<Item ID=\"3\" EMapID=\"3\" />", "the sibling item ID=\"3\" EMapID=\"3\" was skipped: it has no SiblingID" },
+        { "<Item SiblingID=\"1\" />", "the sibling item was skipped: it has no ID" },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("g.dat"));
@@ -543,4 +545,21 @@ TEST(EchoMapFileBytes, ADamagedSiblingItemIsSkippedAndTheRestLoads)
         EXPECT_EQ(h.LoadFromBytes(bytes, true, false), 1 + 1 + 13);
         EXPECT_EQ(h.LastLoadSkippedText(), QString());
     }
+
+    // A count that does not read: no item is applied, the rest loads.
+    QByteArray damaged = bytes;
+    damaged.replace("<Item ID=\"1\" EMapID=\"1\" SiblingID=\"3\" />", "<Item ID=\"1\" EMapID=\"1\" SiblingID=\"2\" />")
+        .replace("<EchoMapsSiblingsSettings RecordNumber=\"4\">", "<EchoMapsSiblingsSettings RecordNumber=\"4x\">");
+    ASSERT_TRUE(damaged.contains("RecordNumber=\"4x\""));
+    const QByteArray file = echotest::PythonRestampCrc(damaged);
+    ASSERT_FALSE(file.isEmpty());
+    TEchoInfoStorageHolder h;
+    EXPECT_EQ(h.LoadFromBytes(file, true, false), 1 + 1 + 13) << h.LastLoadErrorText().toStdString();
+    EXPECT_EQ(h.LastLoadSkippedText().toStdString(),
+              QStringLiteral("Line %1: the sibling items were skipped: RecordNumber=\"4x\" is not a whole number from "
+                             "-2147483648 to 2147483647")
+                  .arg(LineOfElementWith(file, "<EchoMapsSiblingsSettings"))
+                  .toStdString());
+    EXPECT_EQ(h.LFEchoMap()->Count(), 1);
+    EXPECT_NE(h.LFEchoMap()->SiblingEchoMapItems(), h.SFEchoMap()) << "item 1 was not applied";
 }
