@@ -54,7 +54,7 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         EXPECT_TRUE(said.startsWith(QStringLiteral("The table values could not be calculated based on the specified "
                                                    "parameters!\r\nPlease check the parameter data you provided!")))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt")) && said.contains(QStringLiteral(
+        EXPECT_TRUE(said.contains((QStringLiteral("Point 1: its output value 0") + QLocale().decimalPoint() + QStringLiteral("200 CuMt"))) && said.contains(QStringLiteral(
                         "cannot be converted into the table's output unit m.")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("P01 Operating mode chooses (now \"Level\")"))) << said.toStdString();
@@ -64,7 +64,7 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         said = AskedBy([&] { f->SendButton()->click(); });
         EXPECT_FALSE(said.contains(QStringLiteral("monotone"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("not calculated from the values typed"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Point 1: its output value 0.200 CuMt"))) << said.toStdString();
+        EXPECT_TRUE(said.contains((QStringLiteral("Point 1: its output value 0") + QLocale().decimalPoint() + QStringLiteral("200 CuMt")))) << said.toStdString();
         EXPECT_EQ(SentSince(before, 134), 0) << "nothing of the table was written";
 
         // As the reason says: P01 to Volume, sent, read back; then it calculates and goes.
