@@ -1400,10 +1400,10 @@ void TGenTrendWindow::Show()
         FCascaded = true;
         CascadeOverOthersOfItsKind(this, "TGenTrendWindow");
     }
+    // A minimized window comes back as it was before (maximized stays maximized).
     if (isMinimized())
-        showNormal();
-    else
-        show();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }
