@@ -1123,8 +1123,19 @@ bool TGenTrendWindow::StartRecording()
         return false;
     if (FArchivePathEdit->text().isEmpty())
         return false;
+    // A notice of the start (a torn last row cut back, a disk nearly full)
+    // shows once the recording runs: the passes sampled while it is read
+    // have their rows.
+    FStarting = true;
     const bool started = FArchive->StartRecording();
+    FStarting = false;
     RefreshRecordingControls();
+    const QPointer<TGenTrendWindow> alive(this);
+    for (const auto& [kind, text] : std::exchange(FStartMessages, {})) {
+        if (!alive)
+            return started;
+        Tell(kind, text);
+    }
     TBaseHARTNetwork* network = FNode ? FNode->Network() : nullptr;
     if (started && network && network->GetSystemStatus() == sys_stat_IDLE
         && AskUser(this, mk_Warning,
@@ -1241,6 +1252,10 @@ void TGenTrendWindow::RefreshArchiveInfo()
 // until it is closed. What a sample's record reports is shown after it.
 void TGenTrendWindow::Tell(TMsgKind kind, const QString& text)
 {
+    if (FStarting) {
+        FStartMessages.emplace_back(kind, text);
+        return;
+    }
     if (FUpdateCount == 0) {
         TellInFront(kind, text);
         return;
@@ -1400,10 +1415,10 @@ void TGenTrendWindow::Show()
         FCascaded = true;
         CascadeOverOthersOfItsKind(this, "TGenTrendWindow");
     }
+    // A minimized window comes back as it was before (maximized stays maximized).
     if (isMinimized())
-        showNormal();
-    else
-        show();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -228,6 +229,9 @@ private:
     QPointer<TDev_HartGeneric> FNode;
     TMyDeviceConnectID FMyConnetID;
     int FUpdateCount = 0;
+    // What is told while Start opens the archive, shown once the recording runs (or was refused).
+    bool FStarting = false;
+    std::vector<std::pair<TMsgKind, QString>> FStartMessages;
     bool FSeriesCreated = false;
     bool FCascaded = false;
     bool FCloseFolyamatban = false;

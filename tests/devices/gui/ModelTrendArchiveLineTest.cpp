@@ -4,7 +4,9 @@
 // that record's own polling pass. A value whose reply was lost is "null",
 // never the value of an earlier pass.
 #include "common/ArchiveSettingsUser.h"
+#include "controls/MessageBoxDialog.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "core/PollingParameterHolder.h"
 #include "devices/HARTZorKR610TrendWindow.h"
 #include "devices/HARTZorP350.h"
@@ -15,9 +17,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -585,6 +590,102 @@ TEST_F(ModelTrendArchiveLine, P350UnitChangeWhileRecordingGoesOnInANewFile)
         for (int series = 0; series < 5; ++series)
             EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "sample " << s << " column " << series;
     }
+}
+
+// Start goes on with an archive whose last row a write cut short: the notice
+// that it was cut back is a real box over the trend window, read for a while
+// and closed with Enter. The recording goes on while it is open: the row of
+// every pass sampled meanwhile is in the file, after the rows it kept.
+TEST_F(ModelTrendArchiveLine, P350RowsSampledWhileStartsNoticeIsOpenAreWritten)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    int from = 0;
+    ASSERT_NO_FATAL_FAILURE(RecordP350(models, QStringLiteral("torn.csv"), trend, from));
+    ASSERT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= 3; }, 60000));
+    trend->StopRecording();
+    // The file as an earlier session left it, its last row cut short within the time stamp.
+    trend->Archive()->CloseArchiveFile();
+    const QString path = dir.filePath(QStringLiteral("torn.csv"));
+    const TCSV_FileSettings* csv = trend->ArchiveSettingsForm()->Settings()->CSV_FileSettings();
+    QStringList kept = ReadRows(path);
+    ASSERT_GE(kept.size(), 4);
+    const QString torn = kept.takeLast();
+    const qsizetype stampEnd = torn.indexOf(csv->ListItemSeparator());
+    ASSERT_GT(stampEnd, 3) << torn.toStdString();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() - 2 - torn.toUtf8().size() + torn.left(stampEnd - 2).toUtf8().size()));
+    }
+
+    // Start (F6) shows what the program's own message boxes show; the user
+    // reads it while at least three passes are sampled.
+    TMessageBoxService boxes;
+    TMessageServiceScope real { boxes };
+    trend->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(trend));
+    QStringList told;
+    int openedAt = -1, closedAt = -1;
+    QElapsedTimer reading;
+    QTimer user;
+    user.setInterval(50);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const int samples = trend->Samples().SampleCount();
+        if (openedAt < 0 || told.isEmpty() || told.last() != box->text()) {
+            told << box->text();
+            openedAt = openedAt < 0 ? samples : openedAt;
+            reading.start();
+        }
+        if (samples >= openedAt + 3 || reading.elapsed() > 90000) {
+            closedAt = samples;
+            QTest::keyClick(box, Qt::Key_Enter);
+        }
+    });
+    user.start();
+    QTest::keyClick(trend, Qt::Key_F6);
+    ASSERT_TRUE(RunUntil([&] { return closedAt >= 0 && !QApplication::activeModalWidget(); }, 120000))
+        << told.join(QLatin1Char('\n')).toStdString();
+    user.stop();
+    ASSERT_TRUE(trend->Archive()->RecordingOn()) << told.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The last row of the archive \"%1\" was not whole (")
+                                       .arg(QDir::toNativeSeparators(path))))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("The file was cut back to its last whole row; the new records "
+                                                "follow it.")))
+        << told[0].toStdString();
+    ASSERT_GE(closedAt, openedAt + 3) << "the box was closed before three passes were sampled";
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= closedAt + 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+
+    // The kept rows, then one row per sample from Start on: each sample taken
+    // while the box stood has its row, with its own time stamp. (A sample may
+    // come between Start and the user's first look at the box.)
+    const TTrendSamples& samples = trend->Samples();
+    const QString stampForm = csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat();
+    auto rowOf = [&](int s) {
+        QString row = FormatDateTime(stampForm, samples.Time(s), csv->FormatSettings());
+        for (int series = 0; series < 5; ++series)
+            row += csv->ListItemSeparator() + Cell(samples, series, s);
+        return row;
+    };
+    const QStringList rows = ReadRows(path);
+    ASSERT_GE(rows.size(), kept.size()) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows.mid(0, kept.size()), kept);
+    const QStringList added = rows.mid(kept.size());
+    const int newest = samples.SampleCount() - 1;
+    ASSERT_GE(added.size(), newest - openedAt + 1)
+        << "samples " << openedAt << ".." << closedAt - 1 << " came while the box was open; rows:\n"
+        << added.join(QLatin1Char('\n')).toStdString();
+    for (int s = openedAt; s <= newest; ++s)
+        EXPECT_EQ(added[added.size() - 1 - (newest - s)], rowOf(s))
+            << "sample " << s << (s < closedAt ? ", while the box was open" : "");
+    EXPECT_LE(added.size(), newest - openedAt + 2) << added.join(QLatin1Char('\n')).toStdString();
 }
 
 // Recording started before the first pass read anything (units and the PV

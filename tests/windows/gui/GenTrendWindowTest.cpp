@@ -415,6 +415,25 @@ TEST_F(GenTrendWindowTest, ASecondTrendWindowOpensBesideTheFirst)
     second.hide();
 }
 
+// A window the user maximized and then minimized (a message of the archive
+// brings it to the front) comes back maximized, not at its normal size.
+TEST_F(GenTrendWindowTest, ShowRestoresAMinimizedWindowToItsFormerState)
+{
+    for (const bool maximized : { true, false }) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        window.Show();
+        if (maximized)
+            window.showMaximized();
+        window.showMinimized();
+        ASSERT_TRUE(window.isMinimized());
+        window.Show();
+        EXPECT_FALSE(window.isMinimized());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.isMaximized(), maximized);
+        window.showNormal();
+    }
+}
+
 // With every panel shown the chart is narrow: the legend wraps rather than cut
 // its texts, and the time axis asks for fewer labels rather than overprint them.
 TEST_F(GenTrendWindowTest, NarrowChartShowsWholeLegendTextsAndTimeLabelsApart)
