@@ -396,8 +396,8 @@ void TMyBaseControlWithPHForDTM::RefreshFromParameterItem()
             const TMyImageIndexType kind = StateIconFor(*item);
             FStateImage->SetPicture(FStateImageList->GetIcon(kind));
             FStateImage->SetShownState(kind);
-            // The device's reason is the refused mark's hint.
-            FStateImage->setToolTip(kind == tmi_Refused ? item->ValueRefusal() : QString());
+            // The reason (the device's, or the limits a typed value missed) is the refused mark's hint.
+            FStateImage->setToolTip(kind == tmi_Refused || kind == tmi_NotValid ? item->ValueRefusal() : QString());
         }
         BindValueObject();
         FUnitLabel->SetCaption(BoundUnitLabelText(*s, *item));

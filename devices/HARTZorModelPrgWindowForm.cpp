@@ -2,6 +2,7 @@
 
 #include "controls/CaptionValueComboBoxView.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
 #include "core/HARTUnitCodeTable.h"
 #include "core/MSpecUnitCodeTable.h"
@@ -134,6 +135,7 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
     FMirror->SetSkipDuringLoadFile(FTraits.LoadFileGuard);
     FMirror->OnOldParameterMarked = [this](int) { ParametersChanged(); };
     // A refused value stays on its line; Send then says why it sends nothing.
+    FMirror->RefusalReasonOf = [](const TBaseParamItem* item) { return ParamInputReasonText(piv_OutOfLimits, item); };
     FMirror->OnModelValueRefused = [this](int) { ParametersChanged(); };
     FMirror->OnUserUnitNameChanged = [engine](const QString& name) {
         // The device's own unit 249 is shown by the user unit's name.

@@ -424,6 +424,31 @@ void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pe
             ZorEditParamValue(it, value);
 }
 
+void ZorHoldRefusedValue(TParameterItems* items, int number, double value, const QString& reason)
+{
+    TParameterItem* it = ZorItemByNumber(items, number);
+    if (!it || it->ValueType() == t_pvalue_string)
+        return;
+    const double shown = ZorShownParamValue(*it, value);
+    if (!std::isfinite(shown))
+        return;
+    const bool maxCheck = it->MaxValueCheck();
+    const bool minCheck = it->MinValueCheck();
+    it->SetMaxValueCheck(false);
+    it->SetMinValueCheck(false);
+    it->BeginUpdate();
+    const bool stored = it->SetValue(float(shown));
+    it->SetMaxValueCheck(maxCheck);
+    it->SetMinValueCheck(minCheck);
+    if (stored) {
+        MarkEdited(it);
+        it->SetStatus(reason);
+    }
+    it->EndUpdate();
+    if (stored)
+        it->SetValueRefusal(reason); // after the bracket: the value's notice drops a refusal
+}
+
 void ZorSetValueRefusal(TParameterItems* items, int number, const QString& reason)
 {
     if (TParameterItem* it = ZorItemByNumber(items, number))

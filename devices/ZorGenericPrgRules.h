@@ -129,6 +129,10 @@ std::map<int, float> ZorPendingValues(const TParameterItems* items);
 // A read of other data brought these parameters too (the echo page's pages of
 // the table): each change waits again, now against the value the device holds.
 void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pending);
+// A typed value the parameter's limits refuse: the list holds it as the change
+// waiting (the list's own limits do not stop it), its status and refusal the
+// reason, so every page shows it alike and a Send refuses it.
+void ZorHoldRefusedValue(TParameterItems* items, int number, double value, const QString& reason);
 // Why the device refused the parameter's value (empty: it took it).
 void ZorSetValueRefusal(TParameterItems* items, int number, const QString& reason);
 // Checks in the engine the marked items (a read of what the user marked). Returns how many.

@@ -82,6 +82,14 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
         return;
     TBusyScope busy(FBusy);
     if (!item->ValueValid() || (real && !real->ValueValid())) {
+        if (item->ValueChanged() && real && number <= kLastFlatNumber) {
+            // The list holds the refused value too, so every page shows it
+            // with the same mark and reason, and a Send refuses it.
+            const QString reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
+            ZorHoldRefusedValue(FOldItems, number, real->Value(), reason);
+            real->SetValueRefusal(reason);
+            CopyOldIntoEcho(number);
+        }
         if (item->ValueChanged() && OnModelValueRefused)
             OnModelValueRefused(number);
     } else if (number <= kLastFlatNumber && real) {

@@ -33,6 +33,8 @@ public:
     // A newer-model edit its item refuses (outside its limits): the flat
     // list keeps its value, so nothing refused can be sent from there.
     std::function<void(int number)> OnModelValueRefused;
+    // Why an item refuses its typed value (its limits), shown with the value on every page.
+    std::function<QString(const TBaseParamItem* item)> RefusalReasonOf;
     // After every newer-model change that was passed on (units, hardware code).
     std::function<void(int number)> OnModelItemChanged;
     // The user unit's name changed (the device's unit 249 takes it).

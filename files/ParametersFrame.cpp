@@ -386,9 +386,13 @@ void TParameters_Frame::ParametersGetButtonClick()
 
 void TParameters_Frame::ParametersSendButtonClick()
 {
-    for (int r = 0; r < FRows->Count(); ++r)
-        if (FRows->Row(r).Checked)
+    // The last answer goes; a refused value keeps its reason until it is changed.
+    TParameterItems* all = FParameterHolder ? FParameterHolder->Parameters() : nullptr;
+    for (int r = 0; r < FRows->Count(); ++r) {
+        const TParameterItem* it = all ? all->GetItemByPID(FRows->Row(r).Number) : nullptr;
+        if (FRows->Row(r).Checked && !(it && it->ValueChanged() && !it->ValueRefusal().isEmpty()))
             SetRowStatus(r, QString());
+    }
     if (FParameterHolder) {
         TParameterItems* items = FParameterHolder->Parameters();
         items->ClearAll_DownloadUploadCheckedState();

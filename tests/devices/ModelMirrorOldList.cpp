@@ -71,6 +71,18 @@ void TModelMirrorOldList::SetRefusal(int number, const QString& reason)
         it->SetValueRefusal(reason);
 }
 
+QString TModelMirrorOldList::Refusal(int number) const
+{
+    const TParameterItem* it = Items()->GetItemByPID(number);
+    return it ? it->ValueRefusal() : QString();
+}
+
+QString TModelMirrorOldList::Status(int number) const
+{
+    const TParameterItem* it = Items()->GetItemByPID(number);
+    return it ? it->Status() : QString();
+}
+
 bool TModelMirrorOldList::Changed(int number) const
 {
     const TParameterItem* it = Items()->GetItemByPID(number);

@@ -22,6 +22,8 @@ public:
     void Accept(int number);
     void SetRefusal(int number, const QString& reason);
     bool Changed(int number) const;
+    QString Refusal(int number) const;
+    QString Status(int number) const;
 
 private:
     struct TImpl;

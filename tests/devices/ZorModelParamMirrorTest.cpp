@@ -62,23 +62,28 @@ TEST_F(ModelParamMirror, AnEditMarksOnlyItsParameterAndOnlyWhenTheValueChanged)
     EXPECT_TRUE(marked.empty());
 }
 
-// P04 below its limit: the flat item keeps its value and nothing is marked,
-// so nothing refused can leave from the flat list; the window hears of it.
-TEST_F(ModelParamMirror, ARefusedEditStaysInTheNewerModelAndIsReported)
+// P04 below its limit: the flat item holds the refused value as the one change
+// waiting, refused with the item's reason (the newer item's hint too), so
+// every page shows it alike and the window's Send refuses it; the window
+// hears of it. A good value afterwards is no refusal.
+TEST_F(ModelParamMirror, ARefusedEditIsHeldRefusedInTheFlatListAndIsReported)
 {
     std::vector<int> refused;
     mirror->OnModelValueRefused = [&](int n) { refused.push_back(n); };
-    const float before = old.Value(4);
+    mirror->RefusalReasonOf = [](const TBaseParamItem*) { return QStringLiteral("[0 m..60 m]"); };
     ASSERT_TRUE(Edit(4, -5.0));
     ASSERT_FALSE(Real(4)->ValueValid());
-    EXPECT_FLOAT_EQ(old.Value(4), before);
-    EXPECT_EQ(old.MarkedCount(), 0);
-    EXPECT_TRUE(marked.empty());
+    EXPECT_FLOAT_EQ(old.Value(4), -5.0f);
+    EXPECT_TRUE(old.Changed(4));
+    EXPECT_EQ(old.Refusal(4), QStringLiteral("[0 m..60 m]"));
+    EXPECT_EQ(old.Status(4), QStringLiteral("[0 m..60 m]"));
     EXPECT_EQ(refused, std::vector<int> {4});
 
     ASSERT_TRUE(Edit(4, 12.0));
     EXPECT_FLOAT_EQ(old.Value(4), 12.0f);
-    EXPECT_EQ(marked, std::vector<int> {4});
+    EXPECT_TRUE(old.Refusal(4).isEmpty());
+    EXPECT_TRUE(old.Status(4).isEmpty());
+    EXPECT_TRUE(old.Marked(4));
     EXPECT_EQ(refused, std::vector<int> {4}) << "a good value is no refusal";
 }
 

@@ -4,7 +4,10 @@
 // devices, through the windows' own buttons and keys.
 #include "ModelPrgWindowLine.h"
 #include "common/UserNumberText.h"
+#include "controls/MyBaseControlWithPHForDTMView.h"
 #include "controls/VMTableListView.h"
+#include "files/ParameterRowsModel.h"
+#include "files/ParametersFrame.h"
 #include "files/VMTListWTPanelV3Frame.h"
 #include "tables/VMTContainerV3.h"
 #include "windows/ErrorMaskCheckBoxView.h"
@@ -272,6 +275,60 @@ TEST_P(ModelPrgClean, APartialReadKeepsValuesTypedElsewhere)
         Open();
         EXPECT_TRUE(ran);
     }
+}
+
+// A value its parameter refuses, typed before the simulation's "Read
+// parameters" (which brings P05 back too): it still waits, refused on the
+// basic page and in the list alike, and Send still refuses it.
+TEST_P(ModelPrgClean, APartialReadKeepsARefusedValueRefused)
+{
+    const double p05 = device->Param(5).value;
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        const auto look = [](TMyPHSpinEditCustom* spin) {
+            for (QWidget* p = spin; p; p = p->parentWidget())
+                if (auto* line = dynamic_cast<TMyBaseControlForDTM*>(p))
+                    return line->StateImage()->ShownState();
+            return tmi_Empty;
+        };
+        const auto listStatus = [&] {
+            const int r = w.Parameters_Frm->Rows()->RowOfNumber(5);
+            return r < 0 ? QString() : w.Parameters_Frm->Rows()->Row(r).Status;
+        };
+        w.SetUserSecurityLevel(51);
+        TMyPHSpinEditCustom* spin = ShownSpin(w, 5);
+        ASSERT_NE(spin, nullptr);
+        TypeInto(spin, QStringLiteral("999"));
+        ASSERT_EQ(look(spin), tmi_NotValid) << "P05 refuses 999 m";
+        const QString reason = listStatus();
+        EXPECT_FALSE(reason.isEmpty());
+        w.SetBasicAdvancedMode(false);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Special")));
+        ASSERT_TRUE(WaitIdle(w));
+        const size_t before = line->Requests().size();
+        QTest::mouseClick(w.SimModeRefreshParamValuesFromDevGomb, Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        ASSERT_GT(line->Requests().size(), before) << "the read ran";
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "the refused value still waits";
+        EXPECT_NEAR(modelprobe::ModelValue(w, 5), 999, 1e-4);
+        EXPECT_EQ(look(ShownSpin(w, 5)), tmi_NotValid);
+        EXPECT_EQ(listStatus(), reason);
+
+        w.SetBasicAdvancedMode(true);
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        asked.clear();
+        const size_t sendFrom = line->Requests().size();
+        QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle(w));
+        Settle();
+        EXPECT_EQ(SentSince(sendFrom, 132), 0) << "nothing refused goes on the line";
+        EXPECT_EQ(asked.filter(QStringLiteral("(P05)")).size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_DOUBLE_EQ(device->Param(5).value, p05);
+        ran = true;
+    };
+    Open();
+    EXPECT_TRUE(ran);
 }
 
 // A settings file saved from the window, then one change (the calculation

@@ -112,14 +112,14 @@ protected:
         Type(edit, text);
         Key(edit, Qt::Key_Return);
     }
-    static TMark BasicMark(THARTZorModelPrgWForm& w, int number)
+    static TMyImageIndexType BasicLook(THARTZorModelPrgWForm& w, int number)
     {
-        TMyPHSpinEditCustom* spin = SpinOf(&w, number);
-        for (QWidget* p = spin; p; p = p->parentWidget())
+        for (QWidget* p = SpinOf(&w, number); p; p = p->parentWidget())
             if (auto* line = dynamic_cast<TMyBaseControlForDTM*>(p))
-                return MarkOfLook(line->StateImage()->ShownState());
-        return TMark::Other;
+                return line->StateImage()->ShownState();
+        return tmi_Empty;
     }
+    static TMark BasicMark(THARTZorModelPrgWForm& w, int number) { return MarkOfLook(BasicLook(w, number)); }
     static QString BasicHint(THARTZorModelPrgWForm& w, int number)
     {
         for (QWidget* p = SpinOf(&w, number); p; p = p->parentWidget())
@@ -564,5 +564,69 @@ TEST_F(ModelWindowOneValue, ARefusedIdentityWriteIsMarkedOnBothPages)
         TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-10"));
         EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Tag]->ShownLook())), std::string("changed"));
         EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)->ShownLook())), std::string("changed"));
+    });
+}
+
+// A value beyond the parameter's limits, typed on the basic page or the echo
+// page, is the window's one value too: every page shows it with the refused
+// mark and the same reason, and the next Send or Apply of any page refuses it
+// (nothing on the line). Typed back to the device's value, it is no change.
+TEST_F(ModelWindowOneValue, ARefusedTypedValueIsShownAlikeAndNeverSent)
+{
+    struct Case {
+        TEditPage page;
+        TSendPage send;
+    };
+    const Case cases[] = {
+        {TEditPage::BasicBox, TSendPage::BasicSend},
+        {TEditPage::BasicBox, TSendPage::EchoApply},
+        {TEditPage::EchoPage, TSendPage::BasicSend},
+        {TEditPage::EchoPage, TSendPage::ParametersSend},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(PageName(c.page)) + " with " + PageName(c.send));
+            if (c.page == TEditPage::BasicBox) {
+                TypeInto(BasicBox(w, 5), Typed("6"));
+            } else {
+                TP350EchoListMapWForm* chart = EchoDiagram(w);
+                ASSERT_NE(chart, nullptr);
+                TypeInto(EchoBox(chart, 5), Typed("6"));
+            }
+            // One value, one mark, one reason on every page.
+            EXPECT_DOUBLE_EQ(SpinValue(SpinOf(&w, 5)), 6.0);
+            ASSERT_NE(Row(w, 5), nullptr);
+            EXPECT_DOUBLE_EQ(QLocale().toDouble(Row(w, 5)->Value), 6.0) << Row(w, 5)->Value.toStdString();
+            ASSERT_NE(EchoItem(w, 5), nullptr);
+            EXPECT_DOUBLE_EQ(EchoItem(w, 5)->Value(), 6.0);
+            EXPECT_EQ(BasicLook(w, 5), tmi_NotValid) << "the basic box's red X: its item refuses the value";
+            EXPECT_EQ(MarkName(ListMark(w, 5)), std::string("refused"));
+            EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("refused"));
+            const QString reason = Row(w, 5)->Status;
+            EXPECT_TRUE(reason.contains(QStringLiteral("[0 m..5 m]"))) << reason.toStdString();
+            EXPECT_EQ(EchoItem(w, 5)->ValueRefusal(), reason);
+            EXPECT_EQ(BasicHint(w, 5), reason);
+            EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "the refused value still waits";
+
+            asked.clear();
+            const size_t before = line->Requests().size();
+            ASSERT_TRUE(Press(w, c.send));
+            Spin(200);
+            EXPECT_TRUE(nettest::CommandsFrom(line->Requests(), before).empty())
+                << "nothing on the line: " << Shown(WritesFrom(before));
+            EXPECT_EQ(asked.filter(QStringLiteral("(P05)")).size(), 1) << Shown(asked);
+            EXPECT_DOUBLE_EQ(device->Param(5).value, 0.3);
+            EXPECT_EQ(MarkName(ListMark(w, 5)), std::string("refused")) << "still refused after the Send";
+            EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("refused"));
+
+            TypeInto(BasicBox(w, 5), Typed("0.3"));
+            EXPECT_EQ(MarkName(BasicMark(w, 5)), std::string("device"));
+            EXPECT_EQ(MarkName(ListMark(w, 5)), std::string("device"));
+            EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("device"));
+            EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        }
     });
 }
