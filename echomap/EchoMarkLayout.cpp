@@ -23,6 +23,10 @@ constexpr double kSelectedLineCost = 2 * kPointCost; // the line the selected pe
 // A label beside its point, not over or under it: only where every place over
 // or under it stands on the selected peak's line or ties across a label.
 constexpr double kBesideCost = kLabelCost / 4;
+// A line back to a point through a label ties it to the wrong label: worse
+// than a label at its point on the selected peak's line, short of one label
+// hiding another.
+constexpr double kTiedThroughCost = 0.9 * kLabelCost;
 constexpr double kTraceCost = 50;
 constexpr double kTraceCrossed = 0.3;
 constexpr double kRoomCost = 1; // taking the place just above or below a point whose label comes later
@@ -461,9 +465,9 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
             // In a crowd most places are lost to a line back to the point that
             // would cross a label placed before: asked first, against what the
             // place costs at least with it (the other parts only add).
-            if (!tie && (cost + kTiedCost) + kLabelCost / 2 >= bestCost)
+            if (!tie && (cost + kTiedCost) + kTiedThroughCost >= bestCost)
                 tie = EchoMarkLeader(p, box, space);
-            if (tie && tie->Shown && (cost + kTiedCost) + kLabelCost / 2 >= bestCost) {
+            if (tie && tie->Shown && (cost + kTiedCost) + kTiedThroughCost >= bestCost) {
                 const TTie line(QLineF(tie->From, tie->To));
                 for (const TEdges& other : placedEdges)
                     if (line.Crosses(other))
@@ -495,14 +499,14 @@ std::vector<QRectF> PlaceEchoMarks(const std::vector<TEchoMark>& marks, const TE
                 const TTie line(QLineF(tie->From, tie->To));
                 for (const TEdges& other : placedEdges)
                     if (line.Crosses(other)) {
-                        cost += kLabelCost / 2;
+                        cost += kTiedThroughCost;
                         if (worse())
                             return;
                     }
             }
             for (const TTie& line : ties)
                 if (line.Crosses(edges)) {
-                    cost += kLabelCost / 2;
+                    cost += kTiedThroughCost;
                     if (worse())
                         return;
                 }

@@ -430,3 +430,47 @@ TEST(EchoMarkLayout, TheLegendStandsInACornerClearOfTheSelectedPeak)
     EXPECT_EQ(EchoLegendBox(plot, legend, tr), QRectF(520, 20, 120, 80));
     EXPECT_EQ(EchoLegendBox(plot, legend, bl), QRectF(40, 340, 120, 80));
 }
+
+// No label's line back to its point runs through another label, wherever the
+// level stands: the KR610's echoes in the narrowest echo window (the pipe at
+// 3 m, 17.15 dB; the level's echo, 25.85 dB; its multiple at twice the
+// distance, 14.96 dB), the level swept over the whole range. With the level
+// at 5.000 m, 22 pixels right of the pipe, every place over or under the pipe
+// stood on the selected peak's line, and its label went up above the selected
+// peak's label, tied to its point through it. Where nothing else fits, a label
+// stands at its point.
+TEST(EchoMarkLayout, NoTieRunsThroughALabelWhereverTheLevelStands)
+{
+    const QRectF plot(80, 27, 158, 362);
+    const QRectF legend(114, 39, 113, 69);
+    const QSizeF pipeLabel(64, 30), selectedLabel(102, 44), multipleLabel(68, 30);
+    const auto x = [](double metres) { return 82.3 + 11.0 * metres; };
+    int laid = 0;
+    for (int mm = 400; mm <= 14000; mm += 25) {
+        const double level = mm / 1000.0;
+        SCOPED_TRACE("level's echo at " + std::to_string(mm) + " mm");
+        const std::vector<TEchoMark> marks { { { x(3), 308.4 }, pipeLabel },
+                                             { { x(level), 200.9 }, selectedLabel, true },
+                                             { { x(2 * level), 316.8 }, multipleLabel } };
+        TEchoMarkSpace space { plot, {} };
+        space.Covered = { legend };
+        const std::vector<QRectF> boxes = PlaceEchoMarks(marks, space);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].isEmpty()) {
+                EXPECT_FALSE(plot.adjusted(-5, -5, 5, 5).contains(marks[i].Point)) << "a point in view keeps its label";
+                continue;
+            }
+            ++laid;
+            EXPECT_TRUE(plot.contains(boxes[i])) << i << " " << Text(boxes[i]);
+            const TEchoLeader tie = EchoMarkLeader(marks[i].Point, boxes[i], space);
+            for (size_t j = 0; j < boxes.size(); ++j) {
+                if (j == i || boxes[j].isEmpty())
+                    continue;
+                EXPECT_FALSE(tie.Shown && CrossesBox(tie, boxes[j]))
+                    << "label " << i << " " << Text(boxes[i]) << " tied through label " << j << " " << Text(boxes[j]);
+                EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "label " << i << " over label " << j;
+            }
+        }
+    }
+    EXPECT_GT(laid, 1000);
+}
