@@ -79,6 +79,25 @@ bool RowStart(const QByteArray& tail, QChar sep, QChar timeSep, int fields)
     return rest.isEmpty() || rest == QLatin1String("\r");
 }
 
+// A whole record of these settings but for its line end: the time stamp,
+// then each value whole after its separator.
+bool RowWhole(const QByteArray& tail, QChar sep, QChar timeSep, int fields)
+{
+    for (const char c : tail)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    const QString t = QString::fromLatin1(tail);
+    if (t.size() < 19 || !StampStart(t.left(19), timeSep))
+        return false;
+    const QStringList cells = t.mid(19).split(sep);
+    if (cells.size() != fields + 1 || !cells[0].isEmpty())
+        return false;
+    for (qsizetype i = 1; i < cells.size(); ++i)
+        if (!ValueStart(cells[i], true))
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,8 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (options & 16)
         archive.PVModeText = [] { return QStringLiteral("Level"); };
 
-    // What the archive must decide, from the first line alone.
+    // What the archive must decide, from the first line alone. A header begun
+    // before the PV mode came lacks only its suffix, and is the same header.
     const QString header = archive.BuildArchiveHeader();
+    const QString modeless = QString(header).remove(QStringLiteral(" - (Level)"));
     const QString text = QString::fromUtf8(file.left(1024));
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     const QString first = (end < 0 ? text : text.left(end)) + QStringLiteral("\r\n");
@@ -138,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && RowStart(tail, sep, csv->TimeSeparator(), (options & 8) ? 1 : 2);
     const bool acceptable = csv->SeparatorsAreConsistent()
         && (file.isEmpty()
-            || (headerOn ? (first == header || (afterCaption(first) == afterCaption(header) && sameTimeCell(first)))
+            || (headerOn ? (first == header || first == modeless
+                            || ((afterCaption(first) == afterCaption(header) || afterCaption(first) == afterCaption(modeless))
+                                && sameTimeCell(first)))
                                && (wholeRows || onlyFirstLine || tornRow)
                          : !looksLikeHeader && wholeRows));
 
@@ -156,9 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     archive.CloseArchiveFile();
     const QByteArray now = ReadFuzzFile(path);
     QByteArray expectedStart = file.isEmpty() && headerOn ? header.toUtf8() : file;
+    const bool wholeRow = tornRow && RowWhole(tail, sep, csv->TimeSeparator(), (options & 8) ? 1 : 2);
     if (!file.isEmpty() && !wholeRows)
-        expectedStart = tornRow ? (file.endsWith('\r') ? file + "\n" : file.left(lastLf + 1))
-                                : file.endsWith('\r') ? file + "\n" : file + "\r\n";
+        expectedStart = tornRow && !wholeRow ? (file.endsWith('\r') ? file + "\n" : file.left(lastLf + 1))
+                                             : file.endsWith('\r') ? file + "\n" : file + "\r\n";
     if (!now.startsWith(expectedStart) || now.size() == expectedStart.size() || !now.endsWith("\r\n"))
         std::abort();
     return 0;

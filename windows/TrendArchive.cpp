@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/SafeFileSave.h"
+#include "core/HARTUnitCodeTable.h"
 #include "core/InPlaceFile.h"
 #include "core/TextFormat.h"
 #include "core/TextLines.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +153,62 @@ bool ValuesOfOurs(QString rest, int fields, QChar sep, QChar dec)
     return rest.isEmpty() || rest == QStringLiteral("\r");
 }
 
+// Whether rest, what follows a time stamp, is the values of a whole record
+// but for its line end: `fields` values, each after the list separator and
+// whole in the records' form.
+bool ValuesWhole(QString rest, int fields, QChar sep, QChar dec)
+{
+    for (int field = 0; field < fields; ++field) {
+        if (rest.isEmpty() || rest[0] != sep)
+            return false;
+        rest.remove(0, 1);
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != sep)
+            ++end;
+        if (!ValueTextOfOurs(rest.left(end), true, dec))
+            return false;
+        rest.remove(0, end);
+    }
+    return rest.isEmpty();
+}
+
+// How many bytes at the end of bytes begin a UTF-8 character they do not hold whole.
+qsizetype IncompleteUtf8End(const QByteArray& bytes)
+{
+    qsizetype i = bytes.size();
+    int following = 0;
+    while (i > 0 && following < 3 && (static_cast<unsigned char>(bytes[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++following;
+    }
+    if (i == 0)
+        return 0;
+    const unsigned char lead = static_cast<unsigned char>(bytes[i - 1]);
+    const int length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    return following + 1 < length ? following + 1 : 0;
+}
+
+// A time stamp of pattern for a week of each month: every name of a month and a weekday it can hold.
+QStringList StampsOfEveryName(const QString& pattern, const TFormatSettings& fs)
+{
+    QStringList stamps;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            stamps << FormatDateTime(pattern, EncodeDateTime(2000, month, day, 23, 59, 59, 999), fs);
+    return stamps;
+}
+
+// The characters beyond ASCII that the time stamps of pattern hold (names of months and days).
+std::set<char32_t> StampCharacters(const QString& pattern, const TFormatSettings& fs)
+{
+    std::set<char32_t> characters;
+    for (const QString& stamp : StampsOfEveryName(pattern, fs))
+        for (const char32_t c : stamp.toUcs4())
+            if (c >= 0x80)
+                characters.insert(c);
+    return characters;
+}
+
 qint64 StorageFreeSpace(const QString& folder)
 {
     const QStorageInfo info(folder);
@@ -278,10 +336,15 @@ bool TextsAgree(const QString& had, const QString& now)
 
 QString TTrendArchive::BuildArchiveHeader(const QString& timeStampText) const
 {
+    return BuildArchiveHeader(timeStampText, WantedColumns());
+}
+
+QString TTrendArchive::BuildArchiveHeader(const QString& timeStampText, const std::vector<THeaderColumn>& columns) const
+{
     const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
     const QChar sep = csv->ListItemSeparator();
     QString header = timeStampText + QStringLiteral(" [%1 %2]").arg(csv->DateFormat(), csv->TimeFormat());
-    for (const THeaderColumn& c : WantedColumns())
+    for (const THeaderColumn& c : columns)
         header += sep + ColumnText(c);
     return header + kCrLf;
 }
@@ -366,10 +429,18 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
     if (!provisional) {
         // Exactly the header these settings build, its caption in any language
         // but within the first field: a caption holding the list separator
-        // adds a column, and the line is no header of ours.
+        // adds a column, and the line is no header of ours. A file begun
+        // before the device reported its PV mode lacks only the mode's
+        // suffix: the same header, whose mode is known from now on.
         columns = wanted;
-        return TimeCellAccepts(text)
-               && WithoutCaption(text) == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+        if (!TimeCellAccepts(text))
+            return false;
+        const QString had = WithoutCaption(text);
+        std::vector<THeaderColumn> modeless = wanted;
+        for (THeaderColumn& c : modeless)
+            c.Mode.clear();
+        return had == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText(), wanted)))
+               || had == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText(), modeless)));
     }
     const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
     if (!TimeCellAccepts(cells.first()) || cells.size() - 1 != qsizetype(wanted.size()))
@@ -379,9 +450,13 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
         THeaderColumn& had = columns[i];
         if (!ParseColumnText(cells[qsizetype(i) + 1], wanted[i].Name, had))
             return false;
-        // An awaited text is taken as the file has it, until it comes.
-        if ((!wanted[i].UnitOpen && had.Unit != wanted[i].Unit) || (!wanted[i].ModeOpen && had.Mode != wanted[i].Mode))
+        // An awaited text is taken as the file has it, until it comes; a mode
+        // the file lacks had not come when it was begun.
+        if ((!wanted[i].UnitOpen && had.Unit != wanted[i].Unit)
+            || (!wanted[i].ModeOpen && !had.Mode.isEmpty() && had.Mode != wanted[i].Mode))
             return false;
+        if (had.Mode.isEmpty())
+            had.Mode = wanted[i].Mode;
         had.UnitOpen = wanted[i].UnitOpen;
         had.ModeOpen = wanted[i].ModeOpen;
     }
@@ -537,7 +612,12 @@ QString TTrendArchive::HeaderChangeText() const
             const THeaderColumn& is = now[i];
             if (had.Name != is.Name)
                 continue;
-            if (had.Unit != is.Unit && !is.UnitOpen)
+            if (had.UnitMissing && had.Unit != is.Unit && !is.UnitOpen)
+                changes << TrTrendArchive("The unit of the column \"%1\" has come from the device: it is %2; the "
+                                          "header of \"%3\" has \"%4\", written before it came.")
+                               .arg(is.Name, is.Unit.isEmpty() ? TrTrendArchive("none") : quoted(is.Unit), path,
+                                    had.Unit);
+            else if (had.Unit != is.Unit && !is.UnitOpen)
                 changes << TrTrendArchive("The unit of the column \"%1\" changed: it is now %2, the header of \"%3\" "
                                           "has %4.")
                                .arg(is.Name, is.Unit.isEmpty() ? TrTrendArchive("none") : quoted(is.Unit), path,
@@ -559,7 +639,7 @@ QString TTrendArchive::HeaderChangeText() const
                  .arg(path, LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
 }
 
-QString TTrendArchive::FreeFileBeside(const QString& path)
+QString TTrendArchive::FreeFileBeside(const QString& path, QStringList* tried)
 {
     const QFileInfo info(path);
     QString stem = info.completeBaseName();
@@ -571,11 +651,13 @@ QString TTrendArchive::FreeFileBeside(const QString& path)
         stem = m.captured(1);
         number = m.captured(2).toInt() + 1;
     }
-    for (const int last = number + 1000; number < last; ++number) {
+    for (const int last = number + kNumberedNamesTried; number < last; ++number) {
         const QString name = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem, QString::number(number), suffix));
         const QFileInfo candidate(name);
         if (!candidate.exists() && !candidate.isSymLink())
             return name;
+        if (tried)
+            *tried << name;
     }
     return QString();
 }
@@ -591,11 +673,21 @@ bool TTrendArchive::ContinueInNewFile()
     // file of their own beside it, never one that is there already.
     FSaveFileStream.reset();
     FHeaderDue = FHeaderCheckDue = false;
-    const QString next = FreeFileBeside(oldPath);
+    QStringList taken;
+    const QString next = FreeFileBeside(oldPath, &taken);
     FAktFilePath = next;
     const int opened = next.isEmpty() ? int(arc_CreateFailed) : OpenArchiveFile();
     if (opened != arc_Ok) {
-        const QString why = ArchiveErrorMessage(opened);
+        // No name was free: that, not the drive, is the cause.
+        const QString why = !next.isEmpty() || taken.isEmpty()
+                                ? ArchiveErrorMessage(opened)
+                                : TrTrendArchive("Every name tried for it is taken: \"%1\" to \"%2\" (%3 names) are "
+                                                 "there already in \"%4\", and a file that is there is never "
+                                                 "written into. Move or remove some of them, or choose another "
+                                                 "archive file.")
+                                      .arg(QFileInfo(taken.first()).fileName(), QFileInfo(taken.last()).fileName(),
+                                           QString::number(taken.size()),
+                                           QDir::toNativeSeparators(QFileInfo(oldPath).absolutePath()));
         FAktFilePath = oldPath;
         FailRecording(change + kCrLf
                       + TrTrendArchive("\"%1\" keeps its records; a new file beside it could not be made, so the "
@@ -617,23 +709,54 @@ bool TTrendArchive::ContinueInNewFile()
     return true;
 }
 
-bool TTrendArchive::TailStartsARow(const QByteArray& tail) const
+TTrendArchive::TTailRow TTrendArchive::RowOfText(const QString& text) const
 {
-    // A record is ASCII: digits, month and day names, separators.
-    if (std::any_of(tail.begin(), tail.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return false;
-    const QString text = QString::fromLatin1(tail);
     const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
     const TDateTimeTextStart stamp
         = MatchDateTimeTextStart(text, csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat(), csv->FormatSettings());
-    if (stamp.Partial)
-        return true;
+    const int fields = ActiveFieldCount();
+    const QChar sep = csv->ListItemSeparator(), dec = csv->DecimalSeparator();
+    // Whole: every column there, each value whole in the archive's form (a
+    // row without fields is whole where its time stamp can go no further).
+    const bool whole = std::any_of(stamp.Ends.begin(), stamp.Ends.end(), [&](int end) {
+        return fields > 0 ? ValuesWhole(text.mid(end), fields, sep, dec) : end == text.size() && !stamp.Partial;
+    });
+    if (whole)
+        return TTailRow::Whole;
+    if (stamp.Partial || std::any_of(stamp.Ends.begin(), stamp.Ends.end(),
+                                     [&](int end) { return ValuesOfOurs(text.mid(end), fields, sep, dec); }))
+        return TTailRow::Start;
+    return TTailRow::None;
+}
+
+TTrendArchive::TTailRow TTrendArchive::TailAsRow(const QByteArray& tail) const
+{
+    // A record is UTF-8 text; a write cut short may have ended it within a character.
+    const qsizetype cut = IncompleteUtf8End(tail);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(tail.left(tail.size() - cut));
+    if (utf8.hasError())
+        return TTailRow::None;
+    if (cut == 0)
+        return RowOfText(text);
+    // The character begun there is one the time stamps of these settings hold.
+    const QByteArray begun = tail.right(cut);
+    const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
+    const QString pattern = csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat();
+    for (const char32_t c : StampCharacters(pattern, csv->FormatSettings())) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (character.toUtf8().startsWith(begun) && RowOfText(text + character) != TTailRow::None)
+            return TTailRow::Start;
+    }
+    return TTailRow::None;
+}
+
+int TTrendArchive::ActiveFieldCount() const
+{
     int fields = 0;
     for (int i = 0; i < FSettings->DataFieldsMap()->Count(); ++i)
         fields += FSettings->DataFieldsMap()->GetItem(i)->Active() ? 1 : 0;
-    return std::any_of(stamp.Ends.begin(), stamp.Ends.end(), [&](int end) {
-        return ValuesOfOurs(text.mid(end), fields, csv->ListItemSeparator(), csv->DecimalSeparator());
-    });
+    return fields;
 }
 
 QString TTrendArchive::RowFormText() const
@@ -678,17 +801,20 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         return false;
     }
     QString why;
-    if (lf < 0 && window == size && !innerCr && tail.size() - (tail.endsWith('\r') ? 1 : 0) <= kHeadBytes) {
-        // The first line is the whole file: the header, written whole but
-        // for its line end (or for its LF).
+    // A last line whole but for its line end (or its LF) gets it.
+    const auto complete = [&](const QString& said) {
         if (!AppendWhole(file, tail.endsWith('\r') ? QByteArray("\n") : QByteArray("\r\n"), &why)) {
             FLastWhy = FileReason(FAktFilePath, why);
             return false;
         }
-        Tell(mk_Information, TrTrendArchive("The header of the archive \"%1\" had no whole line end (left by a "
-                                            "write cut short): it was completed, and the new records follow it.")
-                                 .arg(path));
+        Tell(mk_Information, said);
         return true;
+    };
+    if (lf < 0 && window == size && !innerCr && tail.size() - (tail.endsWith('\r') ? 1 : 0) <= kHeadBytes) {
+        // The first line is the whole file: the header.
+        return complete(TrTrendArchive("The header of the archive \"%1\" had no whole line end (left by a "
+                                       "write cut short): it was completed, and the new records follow it.")
+                            .arg(path));
     }
     // A row cut short by a write of ours follows our last CR LF, is no longer
     // than the longest row these settings write, holds no line end and is the
@@ -706,7 +832,8 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
         why = TrTrendArchive("The last line end of \"%1\" is no CR LF, which this program writes: the %2 bytes after "
                              "it are no row of its own cut short.")
                   .arg(path, tailBytes);
-    else if (!TailStartsARow(tail))
+    const TTailRow row = why.isEmpty() ? TailAsRow(tail) : TTailRow::None;
+    if (why.isEmpty() && row == TTailRow::None)
         why = TrTrendArchive("The end of \"%1\" is no row of this program cut short: \"%2\" (%3 bytes without a "
                              "line end). ")
                   .arg(path, ShownBytes(tail), tailBytes)
@@ -717,14 +844,16 @@ bool TTrendArchive::CutTornTail(QFile& file, bool headerOn)
     }
     if (tail.endsWith('\r')) {
         // The row went out whole but for its LF.
-        if (!AppendWhole(file, QByteArray("\n"), &why)) {
-            FLastWhy = FileReason(FAktFilePath, why);
-            return false;
-        }
-        Tell(mk_Information, TrTrendArchive("The last row of the archive \"%1\" had no LF after its CR (left by a "
-                                            "write cut short): the LF was added, and the new records follow it.")
-                                 .arg(path));
-        return true;
+        return complete(TrTrendArchive("The last row of the archive \"%1\" had no LF after its CR (left by a "
+                                       "write cut short): the LF was added, and the new records follow it.")
+                            .arg(path));
+    }
+    if (row == TTailRow::Whole) {
+        // Every column is there, each value whole: only the line end was not written.
+        return complete(TrTrendArchive("The last row of the archive \"%1\" had no line end (left by a write cut "
+                                       "short), yet every value of it is whole: \"%2\".\r\nThe row was kept and "
+                                       "its CR LF added; the new records follow it.")
+                            .arg(path, ShownBytes(tail)));
     }
     if (!file.resize(size - tail.size())) {
         FLastWhy = FileReason(FAktFilePath, file.errorString());
@@ -742,23 +871,16 @@ int TTrendArchive::LongestRecordBytes() const
     const TCSV_FileSettings* csv = FSettings->CSV_FileSettings();
     const TFormatSettings fs = csv->FormatSettings();
     const QString pattern = csv->DateFormat() + QLatin1Char(' ') + csv->TimeFormat();
-    // Names of months and weekdays differ in length: a week of each month.
     qsizetype stamp = 0;
-    for (int month = 1; month <= 12; ++month)
-        for (int day = 22; day <= 28; ++day)
-            stamp = std::max(stamp, FormatDateTime(pattern, EncodeDateTime(2000, month, day, 23, 59, 59, 999), fs)
-                                        .toUtf8()
-                                        .size());
+    for (const QString& text : StampsOfEveryName(pattern, fs))
+        stamp = std::max(stamp, text.toUtf8().size());
     // The widest value text: fixed below 1E18, the general form above.
     qsizetype value = QByteArray("null").size();
     for (const double v : { -9.99999999999999E17, -std::numeric_limits<double>::max(), -1.23456789012345E-300,
                             -std::numeric_limits<double>::infinity() })
         value = std::max(value, Format(QStringLiteral("%0.4f"), { v }, fs).toUtf8().size());
     const qsizetype separator = QString(csv->ListItemSeparator()).toUtf8().size();
-    int fields = 0;
-    for (int i = 0; i < FSettings->DataFieldsMap()->Count(); ++i)
-        fields += FSettings->DataFieldsMap()->GetItem(i)->Active() ? 1 : 0;
-    return int(stamp + fields * (separator + value) + 2);
+    return int(stamp + ActiveFieldCount() * (separator + value) + 2);
 }
 
 bool TTrendArchive::HoldsHeaderAlone(QFile& file) const
@@ -891,18 +1013,31 @@ QString TTrendArchive::FreeSpaceText(qint64 free, qint64 needed) const
         .arg(path, FormatByteSize(free), FormatByteSize(needed));
 }
 
-bool TTrendArchive::SettleHeader(QByteArray& prefix)
+QString TTrendArchive::MissingUnitText()
 {
+    return HARTUnitTextByCode(kUnitCodeUnknown);
+}
+
+bool TTrendArchive::SettleHeader(QByteArray& prefix, QString& note)
+{
+    std::vector<THeaderColumn> columns;
     if (FHeaderDue) {
-        const QString header = BuildArchiveHeader();
+        // A unit no reply has brought goes into the header as the system
+        // writes a unit it does not know.
+        columns = WantedColumns();
+        for (THeaderColumn& c : columns)
+            if (c.UnitOpen) {
+                c.Unit = MissingUnitText();
+                c.UnitMissing = true;
+            }
+        const QString header = BuildArchiveHeader(TimeStampText(), columns);
+        FAktHeaderLength = int(header.size());
         prefix = header.toUtf8();
         FAktHeaderStr = header;
-        FAktHeaderColumns = WantedColumns();
         FHeaderDue = false;
         FSaveFileStreamOpenStartPoz = prefix.size();
     } else if (FHeaderCheckDue) {
         // The units have come (or the wait is over): the file's header must have them.
-        std::vector<THeaderColumn> columns;
         bool provisional = false;
         if (!HeaderLineAccepts(FAktHeaderStr, columns, provisional)) {
             const QString text = GetArchiveErrorText(arc_UnsuitableFormat) + kCrLf
@@ -911,14 +1046,26 @@ bool TTrendArchive::SettleHeader(QByteArray& prefix)
             FailRecording(text);
             return false;
         }
-        // What is still awaited stands as the file has it; coming later, it keeps the recording.
-        FAktHeaderColumns = columns;
+        // What is still awaited stands as the file has it.
         FHeaderCheckDue = false;
+    } else {
+        return true;
     }
+    FAktHeaderColumns = columns;
+    // Said once, as the header goes out: which unit has not come, and what the header holds for it.
+    QStringList missing;
+    for (const THeaderColumn& c : columns)
+        if (c.UnitOpen)
+            missing << TrTrendArchive("The unit of the column \"%1\" has not come from the device (no reply has "
+                                      "brought it yet): the header of \"%2\" has \"%3\".")
+                           .arg(c.Name, QDir::toNativeSeparators(FAktFilePath), ColumnText(c));
+    if (FRecordingOn && std::any_of(columns.begin(), columns.end(), [](const THeaderColumn& c) { return c.UnitMissing; }))
+        missing << TrTrendArchive("If it comes later, the records from then on go into a new file whose header has it.");
+    note = missing.join(kCrLf);
     return true;
 }
 
-bool TTrendArchive::WriteDueRecords()
+bool TTrendArchive::WriteDueRecords(bool tell)
 {
     const int newest = MeasuredRecordNum() - 1;
     if (FRecordFromIndex < 0)
@@ -936,9 +1083,10 @@ bool TTrendArchive::WriteDueRecords()
     std::vector<THeaderColumn> columns;
     bool provisional = false;
     if (FHeaderCheckDue && !HeaderLineAccepts(FAktHeaderStr, columns, provisional))
-        return ContinueInNewFile() && WriteDueRecords();
+        return ContinueInNewFile() && WriteDueRecords(tell);
     QByteArray bytes;
-    if (!SettleHeader(bytes))
+    QString note;
+    if (!SettleHeader(bytes, note))
         return false;
     for (int i = first; i <= newest; ++i)
         bytes += RecordBytes(i);
@@ -955,6 +1103,8 @@ bool TTrendArchive::WriteDueRecords()
     FSavedRecordNum = std::max(FSavedRecordNum, 0) + (newest - first + 1);
     FLastSavedRecordINum = newest;
     RefreshFileSize();
+    if (tell && !note.isEmpty())
+        Tell(mk_Warning, note);
     return true;
 }
 
@@ -1065,7 +1215,8 @@ bool TTrendArchive::SaveAllRecords()
     // A file a recording went on in (a unit changed) holds the samples from the change on.
     from = std::max(from, FFileFirstSample);
     QByteArray header;
-    if (!SettleHeader(header))
+    QString note;
+    if (!SettleHeader(header, note))
         return false;
     if (!header.isEmpty())
         at = 0;
@@ -1127,22 +1278,25 @@ bool TTrendArchive::SaveAllRecords()
     FSavedRecordNum = (again ? 0 : std::max(FSavedRecordNum, 0)) + (last - from + 1);
     FLastSavedRecordINum = FLastSavedTrendRecordINum = last;
     RefreshFileSize();
+    if (!note.isEmpty())
+        Tell(mk_Warning, note);
     Tell(mk_Information, TrTrendArchive("Trend saved successfully."));
     return true;
 }
 
-void TTrendArchive::WriteWaitingRecords()
+void TTrendArchive::WriteWaitingRecords(bool tell)
 {
     if (FRecordingOn && FSaveFileStream && HeaderWaiting() && FRecordsWaited > 0) {
         FRecordsWaited = kHeaderWaitRecords;
-        WriteDueRecords();
+        WriteDueRecords(tell);
     }
 }
 
 void TTrendArchive::CloseArchiveFile()
 {
-    // Records that waited for the header's units go out first, as they stand.
-    WriteWaitingRecords();
+    // Records that waited for the header's units go out first, as they stand
+    // (the header says what has not come; the closing has no one to tell).
+    WriteWaitingRecords(false);
     FSaveFileStream.reset();
     FHeaderDue = FHeaderCheckDue = false;
     FFileFirstSample = 0;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,11 +105,16 @@ public:
     std::function<void(TMsgKind kind, const QString& text)> OnMessage;
     // Whether a field's unit, and the PV field's mode, is still to come from
     // the device: its series is sampled, but no reply has brought it yet. A new
-    // archive's header waits for them with the records (at most
-    // kHeaderWaitRecords), so it never depends on when they arrive.
+    // archive's header waits for them with the records (kHeaderWaitRecords at
+    // most: a line whose replies for it all fail must not keep the records in
+    // memory); a unit that has not come then is written as MissingUnitText()
+    // and said once, and coming later goes on in a new file.
     std::function<bool(int field)> UnitAwaited;
     std::function<bool()> PVModeAwaited;
-    static constexpr int kHeaderWaitRecords = 10;
+    static constexpr int kHeaderWaitRecords = 1;
+    // How many numbered names beside the archive a recording that must go on
+    // in a new file tries ("trend (2).csv" on).
+    static constexpr int kNumberedNamesTried = 1000;
     // True while records wait for the header's units.
     bool HeaderWaiting() const { return FHeaderDue || FHeaderCheckDue; }
 
@@ -120,11 +126,16 @@ public:
         QString Mode;
         bool UnitOpen = false;
         bool ModeOpen = false;
+        bool UnitMissing = false; // written as the unit the system does not know: none had come
     };
+    // How a header writes a unit that no reply brought: the HART text of an unknown unit.
+    static QString MissingUnitText();
+    static constexpr uint16_t kUnitCodeUnknown = 252;
 
 private:
     void InfoChanged() const;
     std::vector<THeaderColumn> WantedColumns() const;
+    QString BuildArchiveHeader(const QString& timeStampText, const std::vector<THeaderColumn>& columns) const;
     // Whether a file's header line (or the open file's remembered columns) suits
     // the header the settings build now: same time stamp formats, the same
     // fields in the same order, and no unit or mode text that contradicts one
@@ -136,7 +147,9 @@ private:
     // An existing file's header (HeaderLineAccepts) must be the one the
     // settings build, unit for unit: a column of another unit, or of none,
     // would mix values of two units. Only an awaited unit or mode is taken as it
-    // stands for now and checked once it has come (SettleHeader).
+    // stands for now and checked once it has come (SettleHeader); a PV mode the
+    // header lacks (it was begun before the device reported one) is the same
+    // header.
     bool HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& columns, bool& provisional) const;
     bool TimeCellAccepts(const QString& line) const;
     bool ColumnsAccept(const std::vector<THeaderColumn>& had, std::vector<THeaderColumn>& merged) const;
@@ -152,10 +165,14 @@ private:
     // back to its last whole row; false, the file untouched, when its tail is
     // no row of ours cut short or it cannot be cut.
     bool CutTornTail(QFile& file, bool headerOn);
-    // Whether the bytes after the last line end are the start of a record as
-    // these settings write it: its time stamp in their form, their separators,
-    // the number form of the records (a row of ours cut short).
-    bool TailStartsARow(const QByteArray& tail) const;
+    // What the bytes after the last line end are of a record as these
+    // settings write it (its time stamp in their form, their separators, the
+    // number form of the records): none, its start (a row of ours cut short),
+    // or the whole row but for its line end.
+    enum class TTailRow { None, Start, Whole };
+    TTailRow TailAsRow(const QByteArray& tail) const;
+    TTailRow RowOfText(const QString& text) const;
+    int ActiveFieldCount() const;
     // How a record of these settings looks, for a refusal.
     QString RowFormText() const;
     // The open file holds the remembered header and nothing after its line end.
@@ -163,24 +180,25 @@ private:
     QByteArray RecordBytes(int index) const;
     // The header still to write, or the awaited units to check, before the
     // waiting records go out; false when the file's header refuses them.
-    bool SettleHeader(QByteArray& prefix);
+    // note: which units have not come, to be said once the records are out.
+    bool SettleHeader(QByteArray& prefix, QString& note);
     // The open file's header still suits the settings and the units and modes
     // the device gives; merged as ColumnsAccept gives it.
     bool OpenHeaderSuits(std::vector<THeaderColumn>& merged) const;
     // Which column's unit or mode changed, and both headers, for the user.
     QString HeaderChangeText() const;
     // A name beside path that no file has: "trend.csv" -> "trend (2).csv";
-    // empty when none is found.
-    static QString FreeFileBeside(const QString& path);
+    // empty when none is found. tried gets the names found taken, in turn.
+    static QString FreeFileBeside(const QString& path, QStringList* tried = nullptr);
     // A unit or mode changed while recording: the open file keeps its rows
     // and header, the recording goes on in a new file beside it, which the
     // settings then name; says so. False, recording stopped, when no new file
     // can be made.
     bool ContinueInNewFile();
     // Writes the records from the first not yet written to the newest.
-    bool WriteDueRecords();
+    bool WriteDueRecords(bool tell = true);
     // Stop or close: records that wait for the header's units go out as they stand.
-    void WriteWaitingRecords();
+    void WriteWaitingRecords(bool tell = true);
     // The folder of the archive cannot take a file: false with the system's reason.
     bool FolderRefuses(QString& why) const;
     // A missing or refused folder read as unknown free space: says so and why.

@@ -452,50 +452,83 @@ TEST_F(TrendArchiveTest, ANewArchiveHeaderWaitsForUnitsStillToCome)
 
 struct HeaderWaitCase {
     const char* name;
-    bool stopEarly; // Stop while records wait
-    int samples;
-    QByteArray header;
-    int recordsWritten;
+    int samples;          // records taken while the unit is awaited
+    enum { Never, Later, Stop, Close } then;
+    QByteArray header;    // of trend.csv
+    int recordsWritten;   // into trend.csv
+    int notes;            // messages said
 };
 
-// A unit that does not come within the wait, or a Stop, writes the header
-// without it, and what waited follows at once; coming later, the unit keeps
-// the recording going.
-TEST_F(TrendArchiveTest, TheHeaderWaitsAFewRecordsAtMost)
+// The header and the records wait one pass at most for a unit still to come:
+// on a line where its replies all fail, the file holds them from the second
+// pass on (a program killed later keeps them). The unit that never came is
+// written as the system writes a unit it does not know and said once; coming
+// later, it goes with the records from then on into a new file whose header
+// has it, so no column holds values under two units.
+TEST_F(TrendArchiveTest, TheHeaderWaitsOnePassAtMostAndSaysTheUnitThatNeverCame)
 {
+    const QByteArray unknown = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [Unknown]\r\n";
     const HeaderWaitCase cases[] = {
-        { "the wait ends", false, TTrendArchive::kHeaderWaitRecords + 1,
-          "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n", TTrendArchive::kHeaderWaitRecords + 1 },
-        { "Stop writes what waits", true, 3, "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current\r\n", 3 },
+        { "never comes", 6, HeaderWaitCase::Never, unknown, 6, 1 },
+        { "comes later", 3, HeaderWaitCase::Later, unknown, 3, 2 },
+        { "Stop writes what waits", 1, HeaderWaitCase::Stop, unknown, 1, 1 },
+        { "closing writes what waits and tells no one", 1, HeaderWaitCase::Close, unknown, 1, 0 },
     };
     TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(Path());
+        QFile::remove(Path(QStringLiteral("trend (2).csv")));
+        archive.SetAktFilePath(Path());
         samples.Clear();
+        messages.Asked.clear();
         current->SetMeasureUnit(QString());
         bool awaited = true;
         archive.UnitAwaited = [&](int field) { return field == 1 && awaited; };
         ASSERT_TRUE(archive.StartRecording());
-        for (int i = 0; i < c.samples; ++i)
+        std::vector<qint64> sizes;
+        for (int i = 0; i < c.samples; ++i) {
             ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + i * kSecond, i, std::numeric_limits<double>::quiet_NaN()));
-        if (c.stopEarly)
+            sizes.push_back(QFileInfo(Path()).size());
+        }
+        EXPECT_EQ(sizes[0], 0) << "the first record waits for the unit";
+        if (c.samples > 1) {
+            EXPECT_EQ(sizes[1], c.header.size() + 2 * qint64(sizeof "2026.03.14 09:26:53;0,0000;null\r\n" - 1))
+                << "the second pass writes the header and both records";
+        }
+        if (c.then == HeaderWaitCase::Stop)
             archive.StopRecording();
-        QByteArray bytes = ReadAll(Path());
-        EXPECT_TRUE(bytes.startsWith(c.header)) << bytes.left(80).toStdString();
-        EXPECT_EQ(bytes.count("\r\n"), c.recordsWritten + 1);
-        EXPECT_EQ(archive.SavedRecordNum(), c.recordsWritten);
-        if (!c.stopEarly) {
+        if (c.then == HeaderWaitCase::Close)
+            archive.CloseArchiveFile();
+        if (c.then == HeaderWaitCase::Later) {
             current->SetMeasureUnit(QStringLiteral("mA"));
             awaited = false;
             ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 100 * kSecond, 1.0, 4.0));
-            EXPECT_TRUE(archive.RecordingOn()) << "a unit that came later keeps the recording";
-            EXPECT_TRUE(ReadAll(Path()).startsWith(c.header));
+            EXPECT_TRUE(archive.RecordingOn());
+            EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))),
+                      "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n2026.03.14 09:28:33;1,0000;4,0000\r\n");
+            EXPECT_TRUE(messages.AskedTexts().contains(
+                QStringLiteral("The unit of the column \"Current\" has come from the device: it is \"mA\"; the header "
+                               "of \"%1\" has \"Unknown\", written before it came.")
+                    .arg(QDir::toNativeSeparators(Path()))))
+                << messages.AskedTexts().toStdString();
+        }
+        const QByteArray bytes = ReadAll(Path());
+        EXPECT_TRUE(bytes.startsWith(c.header)) << bytes.left(80).toStdString();
+        EXPECT_EQ(bytes.count("\r\n"), c.recordsWritten + 1);
+        EXPECT_TRUE(bytes.endsWith(";null\r\n"));
+        EXPECT_EQ(int(messages.Asked.size()), c.notes) << messages.AskedTexts().toStdString();
+        if (c.notes > 0 && !messages.Asked.empty()) {
+            EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+            EXPECT_TRUE(messages.Asked[0].Text.startsWith(
+                QStringLiteral("The unit of the column \"Current\" has not come from the device (no reply has brought "
+                               "it yet): the header of \"%1\" has \"Current [Unknown]\".")
+                    .arg(QDir::toNativeSeparators(Path()))))
+                << messages.Asked[0].Text.toStdString();
         }
         archive.UnitAwaited = nullptr;
         archive.CloseArchiveFile();
     }
-    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
 }
 
 // An existing archive whose header has a unit that has not come yet is
@@ -876,8 +909,19 @@ TEST_F(TrendArchiveTest, ATailIsCutBackOnlyWhenItIsARowOfOursCutShort)
         { "2025.12.09 12:19:29;nu", CutBack },
         { "2025.12.09 12:19:29;1,23456789012345E2", CutBack },      // the form of 1E18 and more
         { "2025.12.09 12:19:29;-IN", CutBack },
+        { "2025.12.09 12:19:29;2,5000;4,000", CutBack },            // the last value not whole
+        { "2025.12.09 12:19:29;2,5000;nul", CutBack },
+        { "2025.12.09 12:19:29;2,5000;", CutBack },                 // the last value not begun
+        { "2025.12.09 12:19:29;2,5000", CutBack },                  // a column missing
+        { "2025.12.09 12:19:29;2,5000;1,5E2", CutBack },            // an exponent still to come
+        { "2025.12.09 12:19:29;2,5000;4,0000;", Refused },          // a column too many
         { "2025.12.09 12:19:29;2,5000;4,0000\r", Completed },
         { "2025.12.09 12:19:29;1,5E20;NAN\r", Completed },
+        // Whole but for the line end: every column there, each value whole.
+        { "2025.12.09 12:19:29;2,5000;4,0000", Completed },
+        { "2025.12.09 12:19:29;null;-0,2500", Completed },
+        { "2025.12.09 12:19:29;2,5000;null", Completed },
+        { "2025.12.09 12:19:29;-INF;1,5E200", Completed },
     };
     const QString path = QDir::toNativeSeparators(Path());
     for (const auto& c : cases) {
@@ -904,15 +948,162 @@ TEST_F(TrendArchiveTest, ATailIsCutBackOnlyWhenItIsARowOfOursCutShort)
             continue;
         }
         ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 2.0));
-        const QByteArray kept = c.what == CutBack ? header + row : header + row + tail + "\n";
+        const bool crAlone = tail.endsWith('\r');
+        const QByteArray kept = c.what == CutBack ? header + row : header + row + tail + (crAlone ? "\n" : "\r\n");
         EXPECT_EQ(ReadAll(Path()), kept + "2026.03.14 09:26:53;1,0000;2,0000\r\n");
         if (c.what == CutBack)
             EXPECT_TRUE(said.contains(QStringLiteral("cut back to its last whole row")) && said.contains(QString::fromLatin1(tail)))
                 << said.toStdString();
-        else
+        else if (crAlone)
             EXPECT_TRUE(said.contains(QStringLiteral("the LF was added"))) << said.toStdString();
+        else
+            EXPECT_TRUE(said.contains(QStringLiteral("yet every value of it is whole: \"%1\".\r\nThe row was kept and "
+                                                     "its CR LF added").arg(QString::fromLatin1(tail))))
+                << said.toStdString();
+        ASSERT_EQ(messages.Asked.size(), 1u);
+        EXPECT_NE(messages.Asked[0].Kind, mk_Error);
         archive.CloseArchiveFile();
     }
+}
+
+// A date form with month names: a row of ours is judged by the form alone,
+// whatever bytes its names take (a tail is read as UTF-8 text, a character
+// cut short by the write at its end included). The records name the months
+// as the formatter writes them ("Mar"); another text is no row of ours.
+TEST_F(TrendArchiveTest, ARowWithMonthNamesIsJudgedByItsForm)
+{
+    settings.CSV_FileSettings()->SetDateFormat(QStringLiteral("dd.mmm.yyyy"));
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 2.5, 4.0));
+    archive.CloseArchiveFile();
+    const QByteArray ours = ReadAll(Path());
+    const QByteArray row = "14.Mar.2026 09:26:53;2,5000;4,0000\r\n";
+    ASSERT_TRUE(ours.endsWith(row)) << ours.toStdString();
+    enum TWhat { Refused, CutBack, Completed };
+    const struct {
+        QByteArray tail;
+        TWhat what;
+    } cases[] = {
+        { "14.Ma", CutBack },
+        { "14.Mar.2026 09:26:54;2,50", CutBack },
+        { "14.Mar.2026 09:26:54;2,5000;4,0000", Completed },
+        { "09.Dec.2025 23:59:59;null;null", Completed },
+        { "14.M\xC3\xA4rz.2026 09:26", Refused },   // "März": not the formatter's name
+        { "14.m\xC3\xA1rc.2026 09:26", Refused },   // "márc."
+        { "14.M\xC3", Refused },                     // a character cut short that no name of ours begins with
+        { "14.Mar.2026 09:26:54;2,5\xC3", Refused },
+        { "14.Mar\xFF", Refused },                    // no UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail.toHex().toStdString());
+        messages.Asked.clear();
+        ASSERT_TRUE(WriteFile(Path(), ours + c.tail));
+        samples.Clear();
+        const bool started = archive.StartRecording();
+        EXPECT_EQ(started, c.what != Refused) << messages.AskedTexts().toStdString();
+        archive.CloseArchiveFile();
+        const QByteArray now = ReadAll(Path());
+        switch (c.what) {
+        case Refused: EXPECT_EQ(now, ours + c.tail); break;
+        case CutBack: EXPECT_EQ(now, ours); break;
+        case Completed: EXPECT_EQ(now, ours + c.tail + "\r\n"); break;
+        }
+    }
+}
+
+// A header begun before the device reported its PV mode lacks only the
+// mode's suffix: it is the same header, and the archive is continued; the mode
+// known now is held to from then on. Any other difference is refused as before.
+TEST_F(TrendArchiveTest, AHeaderBegunBeforeThePVModeCameIsContinued)
+{
+    archive.PVModeText = [] { return QStringLiteral("Level"); };
+    const QByteArray rows = "2025.12.09 12:00:01;5,5000;4,0000\r\n";
+    const struct {
+        const char* name;
+        QByteArray header;
+        bool continued;
+    } cases[] = {
+        { "without the mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n", true },
+        { "with the mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Level);Current [mA]\r\n", true },
+        { "another language's caption, without the mode", "Horodatage [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n",
+          true },
+        { "another mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Volume);Current [mA]\r\n", false },
+        { "another unit, without the mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n", false },
+        { "no unit, no mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV;Current [mA]\r\n", false },
+        { "an empty mode", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - ();Current [mA]\r\n", false },
+        { "the mode on another column", "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA] - (Level)\r\n", false },
+        { "another date form, without the mode", "Time stamp [dd.mm.yyyy hh:mm:ss];PV [m];Current [mA]\r\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Asked.clear();
+        archive.SetAktFilePath(Path());
+        QFile::remove(Path(QStringLiteral("trend (2).csv")));
+        ASSERT_TRUE(WriteFile(Path(), c.header + rows));
+        samples.Clear();
+        EXPECT_EQ(archive.StartRecording(), c.continued) << messages.AskedTexts().toStdString();
+        if (!c.continued) {
+            EXPECT_EQ(ReadAll(Path()), c.header + rows) << "refused, the file kept";
+            EXPECT_TRUE(messages.AskedTexts().contains(TTrendArchive::GetArchiveErrorText(arc_UnsuitableFormat)));
+            continue;
+        }
+        EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 6.0, 4.5));
+        EXPECT_EQ(ReadAll(Path()), c.header + rows + "2026.03.14 09:26:53;6,0000;4,5000\r\n");
+        // The mode now known is the file's: another one goes on in a new file.
+        archive.PVModeText = [] { return QStringLiteral("Distance"); };
+        Sample(T0() + kSecond, 7.0, 4.5);
+        EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+        EXPECT_EQ(ReadAll(Path()), c.header + rows + "2026.03.14 09:26:53;6,0000;4,5000\r\n");
+        EXPECT_TRUE(ReadAll(Path(QStringLiteral("trend (2).csv"))).startsWith("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m] - (Distance)"));
+        EXPECT_TRUE(messages.AskedTexts().contains(
+            QStringLiteral("The mode of the column \"PV\" changed: it is now \"Distance\"")))
+            << messages.AskedTexts().toStdString();
+        archive.PVModeText = [] { return QStringLiteral("Level"); };
+        archive.CloseArchiveFile();
+    }
+}
+
+// When every numbered name beside the archive is taken, the recording that
+// must go on in a new file stops and says so, naming the first and the last
+// name tried; no file that is there is written into.
+TEST_F(TrendArchiveTest, EveryNumberedNameTakenIsSaidAsTheCause)
+{
+    const struct {
+        const char* archive;
+        int firstNumber;
+    } cases[] = { { "trend.csv", 2 }, { "trend (5).csv", 6 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const int last = c.firstNumber + TTrendArchive::kNumberedNamesTried - 1;
+        for (int n = c.firstNumber; n <= last; ++n)
+            ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("trend (%1).csv").arg(n)), "mine"));
+        const QString path = folder.filePath(QString::fromLatin1(c.archive));
+        archive.SetAktFilePath(path);
+        messages.Asked.clear();
+        samples.Clear();
+        settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("m"));
+        ASSERT_TRUE(archive.StartRecording());
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+        settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("ft"));
+        Sample(T0() + kSecond, 3.0, 4.0);
+        EXPECT_FALSE(archive.AppendLastRecord(false));
+        EXPECT_FALSE(archive.RecordingOn());
+        const QString said = messages.AskedTexts();
+        EXPECT_TRUE(said.contains(QStringLiteral("Every name tried for it is taken: \"trend (%1).csv\" to \"trend "
+                                                 "(%2).csv\" (%3 names) are there already in \"%4\"")
+                                      .arg(c.firstNumber)
+                                      .arg(last)
+                                      .arg(TTrendArchive::kNumberedNamesTried)
+                                      .arg(QDir::toNativeSeparators(folder.path()))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("your authority"))) << said.toStdString();
+        EXPECT_EQ(ReadAll(folder.filePath(QStringLiteral("trend (%1).csv").arg(last))), "mine");
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("trend (%1).csv").arg(last + 1))));
+    }
+    settings.DataFieldsMap()->GetItem(0)->SetMeasureUnit(QStringLiteral("m"));
 }
 
 // However large a tail without a line end is, it is refused from a look at

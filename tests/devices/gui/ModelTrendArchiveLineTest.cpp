@@ -104,8 +104,11 @@ protected:
             if (t)
                 t->UpdateMeasValues(state);
             --inSample;
-            if (trend && trend->Samples().SampleCount() > before)
+            if (trend && trend->Samples().SampleCount() > before) {
                 sampledPass[before] = { currentPass, line->Replies().size() };
+                if (OnSampled)
+                    OnSampled(before);
+            }
         };
     }
 
@@ -207,6 +210,7 @@ protected:
     std::map<uint64_t, size_t> passStart;                    // pass -> first reply index
     std::map<int, std::pair<uint64_t, size_t>> sampledPass;  // sample -> pass, replies seen then
     std::function<void(TBaseHARTNetwork&, int state)> OnProgress;
+    std::function<void(int sample)> OnSampled; // after the sample was taken (and archived)
     int inSample = 0; // a sample is being taken (within the network's progress event)
 };
 
@@ -686,6 +690,74 @@ TEST_F(ModelTrendArchiveLine, P350RowsSampledWhileStartsNoticeIsOpenAreWritten)
         EXPECT_EQ(added[added.size() - 1 - (newest - s)], rowOf(s))
             << "sample " << s << (s < closedAt ? ", while the box was open" : "");
     EXPECT_LE(added.size(), newest - openedAt + 2) << added.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every reply to the read of the totaliser (P77) comes with a wrong check
+// byte, so its unit never comes. The header and the records are in the file
+// from the second pass after Start on, not kept in memory for a unit that does
+// not come (a program killed then would lose them): the header has the unit
+// the system writes for one it does not know, and the user is told once. When
+// the replies come whole again, the unit goes with the records from then on
+// into a new file beside it, so no column holds values under two units.
+TEST_F(ModelTrendArchiveLine, P350TotaliserWhoseRepliesAllFailIsWrittenFromTheSecondPass)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("totaliser.csv"));
+    const QString next = dir.filePath(QStringLiteral("totaliser (2).csv"));
+    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, false, trend));
+    const int tot = trend->TOT1SeriesIndex();
+    sim::FaultSettings faults;
+    faults.commandFaults = { { 131, THARTZorP350TrendWindow::kTOT1ParamNumber, false } };
+    line->SetFaults(faults);
+    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    const int from = trend->Samples().SampleCount();
+    std::vector<qint64> sizes; // of the file after each sample from Start on
+    OnSampled = [&](int) { sizes.push_back(QFileInfo(path).size()); };
+    ASSERT_TRUE(RunUntil([&] { return sizes.size() >= 5; }, 120000)) << sizes.size() << " samples";
+    OnSampled = nullptr;
+    EXPECT_EQ(sizes[0], 0) << "the first pass waits for the unit";
+    EXPECT_GT(sizes[1], 0) << "the second pass writes the header and its records";
+    for (size_t i = 2; i < sizes.size(); ++i)
+        EXPECT_GT(sizes[i], sizes[i - 1]) << "sample " << i << " has its row at once";
+    QStringList rows = ReadRows(path);
+    ASSERT_GE(rows.size(), 1 + 5) << rows.join(QLatin1Char('\n')).toStdString();
+    const QStringList header = rows[0].split(QLatin1Char(';'));
+    ASSERT_EQ(header.size(), 6) << rows[0].toStdString();
+    EXPECT_EQ(header[1 + tot], QStringLiteral("TOT1 [Unknown]")) << rows[0].toStdString();
+    EXPECT_TRUE(header[1].startsWith(QStringLiteral("PV [")) && header[1].contains(QStringLiteral(" - (")))
+        << rows[0].toStdString();
+    for (int r = 1; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].split(QLatin1Char(';')).value(1 + tot), QStringLiteral("null")) << rows[r].toStdString();
+    ASSERT_EQ(messages.Asked.size(), 1u) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+    EXPECT_TRUE(messages.Asked[0].Text.startsWith(
+        QStringLiteral("The unit of the column \"TOT1\" has not come from the device (no reply has brought it yet): "
+                       "the header of \"%1\" has \"TOT1 [Unknown]\".")
+            .arg(QDir::toNativeSeparators(path))))
+        << messages.Asked[0].Text.toStdString();
+
+    // The replies come whole again: the unit comes with the first value.
+    line->SetFaults({});
+    ASSERT_TRUE(RunUntil([&] { return ReadRows(next).size() >= 3; }, 120000)) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    const QString unit = trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(tot)->MeasureUnit();
+    ASSERT_FALSE(unit.isEmpty());
+    ASSERT_NE(unit, QStringLiteral("Unknown"));
+    const QStringList nextRows = ReadRows(next);
+    EXPECT_EQ(nextRows[0].split(QLatin1Char(';')).value(1 + tot), QStringLiteral("TOT1 [%1]").arg(unit))
+        << nextRows[0].toStdString();
+    EXPECT_NE(nextRows[1].split(QLatin1Char(';')).value(1 + tot), QStringLiteral("null")) << nextRows[1].toStdString();
+    for (const QString& row : ReadRows(path).mid(1))
+        EXPECT_EQ(row.split(QLatin1Char(';')).value(1 + tot), QStringLiteral("null")) << row.toStdString();
+    EXPECT_EQ(messages.Asked.size(), 2u) << messages.AskedTexts().toStdString();
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("The unit of the column \"TOT1\" has come from the device")))
+        << messages.AskedTexts().toStdString();
+    // Every sample from Start on has its one row in one of the two files.
+    EXPECT_EQ(ReadRows(path).size() - 1 + nextRows.size() - 1, trend->Samples().SampleCount() - from);
 }
 
 // Recording started before the first pass read anything (units and the PV
