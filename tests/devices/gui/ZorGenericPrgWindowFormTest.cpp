@@ -320,7 +320,7 @@ TEST_F(ZorGenericPrgWindow, AValueOutsideTheParameterLimitsKeepsTheEditDialogOpe
         EXPECT_TRUE(stayedOpen) << "a refused number keeps the dialog open";
         EXPECT_TRUE(typedStays.startsWith(QStringLiteral("7"))) << typedStays.toStdString();
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\n%1: The possible values is: [%2 m..%3 m]")
+        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\n%1: The possible values are: [%2 m..%3 m]")
                                 .arg(TParameterRowsModel::CaptionOf(*p5), BoxNumberText(p5->MinValue(), p5->ValueDecimalNum()),
                                      BoxNumberText(p5->MaxValue(), p5->ValueDecimalNum())))
             << "the refusal names its parameter, its limits as its box writes numbers";
