@@ -103,6 +103,9 @@ TDeviceParameterEditorForm::TDeviceParameterEditorForm(QWidget* owner, TDev_Hart
     FParameterSaveAndLoader = new TParameterSaveAndLoader(this);
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetTitle(QStringLiteral("parameter list"));
     FParameterSaveAndLoader->SetUserSecurityLevel(FUserSecurityLevel);
+    // Each value goes with the unit the device gave it: the file says what its numbers mean.
+    FParameterSaveAndLoader->SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit)
+                                                                      | FieldTypeBit(ftParameterUnitCode));
     FOwnParameterHolder = std::make_unique<TParameterHolder>();
     FOwnDeviceInfo = std::make_unique<TDeviceIdentData>();
     FParameterHolder = FOwnParameterHolder.get();
