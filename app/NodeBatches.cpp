@@ -6,18 +6,9 @@
 #include "hart/BaseHARTNetwork.h"
 #include "hart/DevGeneric.h"
 #include "hart/DeviceIdentData.h"
+#include "hart/HARTTypes.h"
 
 #include <QTimer>
-
-namespace {
-
-QString PasswordWrongText()
-{
-    return TNodeBatches::tr(
-        "The device is password protected!\r\nThe given password is wrong, enter the correct password and try again!");
-}
-
-} // namespace
 
 TNodeBatches::TNodeBatches(INodeWindowSide& window, TNodeDeviceWindowsGlue& windows, int nodeID)
     : FWindow(window)
@@ -159,7 +150,8 @@ void TNodeBatches::SingleError(const QString& errorMsg, uint8_t dev, TRetryError
 void TNodeBatches::ErrorAnswer(const QString& errorMsg, const QString& text, TRetryErrorMode& mode)
 {
     if (mode == rt_errMode_immediately_end_process) {
-        FWindow.Ask(mk_Error, errorMsg == QLatin1String("INWRITE PROTECT!") ? PasswordWrongText() : text, mb_Ok, mb_None);
+        // The node's own runs ask no password: a write protection is said as the device answered it.
+        FWindow.Ask(mk_Error, errorMsg == GetErrorMessage(7) ? WriteProtectedRefusalText(false) : text, mb_Ok, mb_None);
         return;
     }
     if (mode == rt_errMode_Next) {
@@ -182,13 +174,13 @@ void TNodeBatches::MultiError(const QString& errorMsg, uint8_t dev, TRetryErrorM
         return;
     }
     // Each button does what it says: Abort ends the run, Retry asks again, Ignore goes on with the next item.
-    if (errorMsg != QLatin1String("INWRITE PROTECT!")) {
+    if (errorMsg != GetErrorMessage(7)) {
         const auto answer = FWindow.Ask(mk_Error, errorMsg, mb_Abort | mb_Retry | mb_Ignore, mb_Abort);
         mode = answer == mb_Retry ? rt_errMode_Retry : answer == mb_Ignore ? rt_errMode_Next : rt_errMode_End;
         return;
     }
-    // A wrong password does not get right by asking again: OK ends the run, Ignore skips the device.
-    const auto answer = FWindow.Ask(mk_Error, PasswordWrongText(), mb_Ok | mb_Ignore, mb_Ok);
+    // A write protection does not go by asking again: OK ends the run, Ignore skips the device.
+    const auto answer = FWindow.Ask(mk_Error, WriteProtectedRefusalText(false), mb_Ok | mb_Ignore, mb_Ok);
     mode = answer == mb_Ignore ? rt_errMode_Next : rt_errMode_End;
 }
 

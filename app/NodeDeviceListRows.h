@@ -113,7 +113,7 @@ inline constexpr TDeviceListColumnInfo kDeviceListColumns[] = {
      60, 60, true, false},
     {dlc_DeviceTypeID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device type ID"),
      [](const TDeviceListCellSource& c) { return Two(c.Ident.DevTypeID); }, dcw_Added, 80, 90, true, false},
-    {dlc_DeviceID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device ID"),
+    {dlc_DeviceID, QT_TRANSLATE_NOOP("TNodeDeviceListView", "Device ID (hex)"),
      [](const TDeviceListCellSource& c) { return Hex6(c.Ident.DevID); }, dcw_Added | dcw_Identity, 60, 70, true, true},
 };
 

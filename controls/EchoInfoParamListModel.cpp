@@ -87,6 +87,20 @@ void TEchoInfoParamListModel::SetIntegerParams(std::vector<int> numbers)
     RepaintAll();
 }
 
+void TEchoInfoParamListModel::SetParamDecimals(std::map<int, int> decimals)
+{
+    if (decimals == FParamDecimals)
+        return;
+    FParamDecimals = std::move(decimals);
+    RepaintAll();
+}
+
+int TEchoInfoParamListModel::ValueDecimals(int paramNumber) const
+{
+    const auto own = FParamDecimals.find(paramNumber);
+    return own != FParamDecimals.end() ? std::clamp(own->second, 0, 9) : DecimalNum();
+}
+
 QString TEchoInfoParamListModel::NotGivenText()
 {
     return tr("not given");
@@ -116,7 +130,7 @@ QString TEchoInfoParamListModel::CellText(int row, int tag) const
             if (std::find(FIntegerParams.begin(), FIntegerParams.end(), item->ItemNumberID()) != FIntegerParams.end()
                 && std::isfinite(v) && std::abs(v) < 1e15)
                 return QString::number(std::llround(v));
-            return FormatValue(FormatString(), v);
+            return FormatValue(QStringLiteral("%0.") + QString::number(ValueDecimals(item->ItemNumberID())) + QLatin1Char('f'), v);
         }
         return FValueValid.NotValidValueReplacmentText();
     case eipTag_Unit:
@@ -124,6 +138,14 @@ QString TEchoInfoParamListModel::CellText(int row, int tag) const
     default:
         return {};
     }
+}
+
+QString TEchoInfoParamListModel::CellHint(int row, int tag) const
+{
+    const TEchoMapInfoParamItem* item = RowReadable(row) ? ParamAt(row) : nullptr;
+    if (item && !item->ValueRefusal().isEmpty() && (item->ValueChanged() || !item->ValueValid()))
+        return item->ValueRefusal();
+    return CellText(row, tag);
 }
 
 int TEchoInfoParamListModel::ImageIndex(int row) const

@@ -5,6 +5,7 @@
 #include "controls/BaseTableListModel.h"
 #include "tables/EchomapInfoParams.h"
 
+#include <map>
 #include <vector>
 
 using TEchoInfoParamLVItemModifyEvent =
@@ -39,6 +40,10 @@ public:
     // Parameters whose values are whole numbers (counters, codes): shown
     // without decimals.
     void SetIntegerParams(std::vector<int> numbers);
+    // Parameters with decimals of their own (as their definition shows them
+    // on every page); the others are shown with DecimalNum.
+    void SetParamDecimals(std::map<int, int> decimals);
+    int ValueDecimals(int paramNumber) const;
 
     int ImageIndex_ItemValueChanged = 4;
     int ImageIndex_ItemOk = 1;
@@ -48,6 +53,8 @@ public:
 
     int RowCount() const override;
     QString CellText(int row, int tag) const override;
+    // A row whose value is refused says why, on every cell, as the other pages' hints do.
+    QString CellHint(int row, int tag) const override;
     int ImageIndex(int row) const override;
     bool RowHidden(int row) const override { return !RowReadable(row); }
     QString RowKeyText(int row) const override;
@@ -76,4 +83,5 @@ private:
     TCustomBaseTLVShowValueValidSettings FValueValid;
     bool FCheckUserSecurityLevel = true;
     std::vector<int> FIntegerParams;
+    std::map<int, int> FParamDecimals;
 };

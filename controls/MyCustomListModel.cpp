@@ -147,9 +147,8 @@ QVariant TMyCustomListModel::data(const QModelIndex& index, int role) const
     if (RowHidden(row))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return CellText(row, FColumns[size_t(index.column())].Tag);
+    case Qt::DisplayRole: return CellText(row, FColumns[size_t(index.column())].Tag);
+    case Qt::ToolTipRole: return CellHint(row, FColumns[size_t(index.column())].Tag);
     case lmr_ImageIndex:
         return index.column() == 0 ? ImageIndex(row) : -1;
     case lmr_SelectedPeak:

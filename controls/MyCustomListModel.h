@@ -140,6 +140,8 @@ public:
     virtual int RowCount() const = 0;
     // The text of one cell; column tags decide what it is.
     virtual QString CellText(int row, int tag) const = 0;
+    // What a cell says when the mouse rests on it: its text unless the row has more to say.
+    virtual QString CellHint(int row, int tag) const { return CellText(row, tag); }
     virtual int ImageIndex(int /*row*/) const { return -1; }
     // Rows carry a state image in the first column (the column grows by its width).
     virtual bool HasStateImages() const { return true; }

@@ -118,7 +118,7 @@ QString GetLimitText(const TBaseParamItem* aItem, bool aShowUnitStr, bool aShowU
             parts << NumericLimitText(aItem, num, aShowUnitStr, aShowUnitInParamItemUnit);
         }
     }
-    QString text = TrMyHintWindowRules("Value is Not Valid!\r\nThe possible values is:");
+    QString text = TrMyHintWindowRules("Value is Not Valid!\r\nThe possible values are:");
     if (!parts.isEmpty())
         text += QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     return text;

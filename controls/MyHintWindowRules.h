@@ -10,7 +10,7 @@ class TBaseParamItem;
 
 namespace hintrules {
 
-// "Value is Not Valid!\r\nThe possible values is:" followed by the item's active
+// "Value is Not Valid!\r\nThe possible values are:" followed by the item's active
 // limits in square brackets; empty without item or limit collection.
 QString GetLimitText(const TBaseParamItem* aItem, bool aShowUnitStr, bool aShowUnitInParamItemUnit);
 // Empty without item or while its value is valid; else GetLimitText.

@@ -207,7 +207,8 @@ QWidget* THARTZorGenericPrgWForm::CreateIdentityPage()
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     DevIDAndInfo_Frm = new TDevIDAndInfo_Frame;
-    DevIDAndInfo_Frm->SetAddressCaption(tr("HART Device Short Address:"));
+    // One name for the address on both identity pages.
+    DevIDAndInfo_Frm->SetAddressCaption(PrgPollingAddressCaption() + QLatin1Char(':'));
     l->addWidget(DevIDAndInfo_Frm);
     l->addStretch(1);
     return page;
@@ -473,8 +474,10 @@ bool THARTZorGenericPrgWForm::AskDevicePassword(uint16_t& password)
     const bool ok = form.Execute() == QDialog::Accepted;
     if (net)
         net->EndHold();
-    if (ok)
+    if (ok) {
         password = uint16_t(form.Password());
+        NotePasswordEntered();
+    }
     return ok;
 }
 
@@ -778,6 +781,15 @@ void THARTZorGenericPrgWForm::SetSendButtonEnabled(bool on)
         Parameters_Frm->SetSendOffered(on);
 }
 
+void THARTZorGenericPrgWForm::FocusAddressField()
+{
+    QSpinBox* basic = DevIDAndInfo_Frm ? DevIDAndInfo_Frm->PollingAddressEdit() : nullptr;
+    if (!basic || !basic->isVisible())
+        return THARTGenericProfilePrgWForm::FocusAddressField();
+    basic->setFocus(Qt::OtherFocusReason);
+    basic->selectAll();
+}
+
 void THARTZorGenericPrgWForm::IdentityMarksChanged()
 {
     // The basic identity page shows the marks the advanced one shows.
@@ -927,7 +939,7 @@ void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSy
 void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
 {
     THART_ZorGeneric* e = ZorEngine();
-    if (e && e->CmdReceived() == 132 && !ErrorMsg.contains(QStringLiteral("INWRITE PROTECT!"))) {
+    if (e && e->CmdReceived() == 132 && !IsWriteProtectedAnswer(ErrorMsg)) {
         // A refusal never comes here: the run's end names it.
         ShowHeld(mk_Error, tr("Value set for > P%1 < not accapted by device!").arg(int(e->LastRDWRIndex())));
         return;

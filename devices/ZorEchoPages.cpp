@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <optional>
 
@@ -263,26 +264,40 @@ void AddGroup(TEchoMapInfoParamItems* items, int group, std::initializer_list<TI
         items->AddNew(e.Number, pdst_NotSegmented, kSecurityWord, group, QString::fromUtf8(e.Caption), nullptr, true);
 }
 
-// The names of a model's built-in parameter list (the ones its Parameters
-// page shows), read once by the list's own loader.
-QHash<int, QString> ParameterListNames(TZorEchoModel model)
+// What a model's built-in parameter list says of its parameters (the names
+// its Parameters page shows, the decimals its values are shown with), read
+// once by the list's own loader.
+struct TZorListParamInfo {
+    QHash<int, QString> Names;
+    std::map<int, int> Decimals;
+};
+
+const TZorListParamInfo& ParameterListInfo(TZorEchoModel model)
 {
     static QMutex guard;
-    static QHash<int, QHash<int, QString>> kept;
+    static std::map<int, TZorListParamInfo> kept;
     const QMutexLocker lock(&guard);
-    const auto it = kept.constFind(int(model));
-    if (it != kept.constEnd())
-        return *it;
+    const auto it = kept.find(int(model));
+    if (it != kept.end())
+        return it->second;
     const uint8_t type = model == TZorEchoModel::KR610 ? hartcodes::kDevTypeKR610 : hartcodes::kDevTypeP350;
-    QHash<int, QString> names;
+    TZorListParamInfo info;
     QFile resource(QStringLiteral(":/parameters/%1.xml").arg(QLatin1String(ZorOwnModel(type).ParameterList)));
     TParameterHolder list;
     if (resource.open(QIODevice::ReadOnly) && list.LoadFromStream(&resource) > 0)
         for (int i = 0; i < list.Parameters()->Count(); ++i)
-            if (const TParameterItem* item = list.Parameters()->GetItem(i))
-                names.insert(item->ParameterNumberID(), item->Name());
-    kept.insert(int(model), names);
-    return names;
+            if (const TParameterItem* item = list.Parameters()->GetItem(i)) {
+                info.Names.insert(item->ParameterNumberID(), item->Name());
+                info.Decimals[item->ParameterNumberID()] =
+                    item->ValueType() == t_pvalue_single ? int(item->ValueDecimalNum()) : 0;
+            }
+    // Entries are never removed: the reference stays good.
+    return kept.emplace(int(model), std::move(info)).first->second;
+}
+
+QHash<int, QString> ParameterListNames(TZorEchoModel model)
+{
+    return ParameterListInfo(model).Names;
 }
 
 bool IsZorListParameter(TZorEchoModel model, int number)
@@ -355,6 +370,11 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
     items->DwnlUplCheckedAll();
     items->SetAllSelectedToDownloadStateTo(-1, false);
     params.EndUpdate();
+}
+
+std::map<int, int> ZorEchoInfoParamDecimals(TZorEchoModel model)
+{
+    return ParameterListInfo(model).Decimals;
 }
 
 std::span<const int> ZorEchoInfoIntegerParams(TZorEchoModel model)

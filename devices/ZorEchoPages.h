@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 
 class TEchoInfoStorageHolder;
@@ -98,6 +99,9 @@ void ConfigureZorEchoInfoParams(TEchoMapInfoParameters& params, TZorEchoModel mo
 // theirs. The engine's list is named so, and the viewer names a file's so.
 void NameZorEchoInfoParams(TEchoMapInfoParamItems& items, TZorEchoModel model);
 
+// The decimals each parameter of a model's built-in list is shown with
+// (whole-number parameters 0): the info list writes a value as the pages do.
+std::map<int, int> ZorEchoInfoParamDecimals(TZorEchoModel model);
 // The device parameters of a model's info list that the device holds as
 // integers (attribute 17: their decimal digits go on the wire as hexadecimal
 // digits), in ascending order.

@@ -519,7 +519,7 @@ bool ZorPasswordCheck(THART_ZorGeneric* engine, const TZorPasswordAsker& ask)
 
 QString ZorTableChangedQuestionText()
 {
-    return TrZorGenericPrgRules("The VMT table has been modified, downloads the new values?");
+    return TrZorGenericPrgRules("The VMT table has been modified, upload the new values?");
 }
 
 QString ZorTableFillingWrongText()
@@ -543,7 +543,7 @@ std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)
         if (n < 0 || n >= kZorParamCount)
             continue;
         params.push_back({i, n, double(it->Value()), it->CheckedForDownloadUpload(), it->Checked(), it->ValueUnitDimCode(), it->Name(),
-                          it->ValueDecimalNum()});
+                          it->ValueDecimalNum(), it->ValueUnitDim()});
     }
     return params;
 }

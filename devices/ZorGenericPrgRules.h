@@ -176,6 +176,7 @@ struct TZorSendParam {
     uint8_t UnitCode = 0; // of the value, 0 when it has none
     QString Name;         // the parameter's name in the list
     int Decimals = 3;     // as its box shows the value
+    QString Unit;         // the unit it is shown in, empty when it has none
     bool operator==(const TZorSendParam&) const = default;
 };
 // The used items whose numbers are entries of the device's table, in list order.

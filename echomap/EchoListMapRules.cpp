@@ -208,4 +208,5 @@ void SetZorEchoInfoNumberForm(TEchoInfoParamListModel& list, std::optional<TZorE
 {
     const std::span<const int> integers = model ? ZorEchoInfoIntegerParams(*model) : std::span<const int>();
     list.SetIntegerParams(std::vector<int>(integers.begin(), integers.end()));
+    list.SetParamDecimals(model ? ZorEchoInfoParamDecimals(*model) : std::map<int, int>());
 }

@@ -119,6 +119,7 @@ QString EchoRequestRefusalText(TEchoRequestRefusal why);
 
 // The one number form of the info list of a model's echo data, in the
 // device's echo windows and in the viewer alike: the parameters the device
-// holds as whole numbers without decimals ("31", not "31,000000"); without a
-// model every value with the list's decimals.
+// holds as whole numbers without decimals ("31", not "31,000000"), those of the
+// model's parameter list with their own decimals (P04 "10,000" as its pages
+// show it); the others, and every value without a model, with the list's decimals.
 void SetZorEchoInfoNumberForm(TEchoInfoParamListModel& list, std::optional<TZorEchoModel> model);

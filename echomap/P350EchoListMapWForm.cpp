@@ -185,8 +185,10 @@ void TP350EchoListMapWForm::BuildWindow()
     right->setContentsMargins(2, 2, 2, 2);
     EchoInfoParamLV = new TEchoInfoParamListView(JobbPanel);
     EchoInfoParamLV->setObjectName(QStringLiteral("EchoInfoParamLV"));
-    // The device's values to six decimals; a value not (yet) valid still shows what it holds.
-    EchoInfoParamLV->Model()->SetDecimalNum(6);
+    // A parameter's value with its own decimals (SetZorEchoInfoNumberForm), the
+    // others with three, as the offline viewer writes them; a value not (yet)
+    // valid still shows what it holds.
+    EchoInfoParamLV->Model()->SetDecimalNum(3);
     EchoInfoParamLV->Model()->ValueValidVisibilitySettings()->SetShowNotValidValue(true);
     EchoInfoParamLV->Model()->SetCheckUserSecurityLevel(true);
     right->addWidget(EchoInfoParamLV);

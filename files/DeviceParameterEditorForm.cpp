@@ -103,6 +103,9 @@ TDeviceParameterEditorForm::TDeviceParameterEditorForm(QWidget* owner, TDev_Hart
     FParameterSaveAndLoader = new TParameterSaveAndLoader(this);
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetTitle(QStringLiteral("parameter list"));
     FParameterSaveAndLoader->SetUserSecurityLevel(FUserSecurityLevel);
+    // Each value goes with the unit the device gave it: the file says what its numbers mean.
+    FParameterSaveAndLoader->SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit)
+                                                                      | FieldTypeBit(ftParameterUnitCode));
     FOwnParameterHolder = std::make_unique<TParameterHolder>();
     FOwnDeviceInfo = std::make_unique<TDeviceIdentData>();
     FParameterHolder = FOwnParameterHolder.get();
@@ -476,12 +479,14 @@ void TDeviceParameterEditorForm::RefreshDownloadEnabled()
 bool TDeviceParameterEditorForm::PasswordGiven()
 {
     THART_ZorGeneric* engine = ZorEngine();
+    FPasswordEntered = false;
     if (!engine->DeviceIsLocked())
         return true;
     TOpenDevicePasswordForm form(this);
     if (MessageService().ExecForm(&form) != QDialog::Accepted)
         return false;
     engine->SetPassword(uint16_t(form.Password()));
+    FPasswordEntered = true;
     return true;
 }
 
@@ -616,10 +621,8 @@ void TDeviceParameterEditorForm::DoOneDeviceCMDError(const QString& text, TRetry
     if (net)
         net->BeginHold();
     if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
-        if (text.contains(QLatin1String("INWRITE PROTECT!")))
-            ShowMessage(this, mk_Error,
-                        tr("The device is password protected!\r\nThe entered password is wrong, enter the correct "
-                           "password and try again!"));
+        if (IsWriteProtectedAnswer(text))
+            ShowMessage(this, mk_Error, WriteProtectedRefusalText(FPasswordEntered));
         else
             ShowMessage(this, mk_Error, tr("Error: ") + text);
     } else if (mode == rt_errMode_Next) {

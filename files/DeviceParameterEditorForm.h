@@ -130,6 +130,7 @@ private:
     bool FShowFormATFoundError = true;
     bool FExitOnDownloadComplete = false;
     bool FExitOnDownloadCompleteEnabled = false;
+    bool FPasswordEntered = false; // for the run going now
     QString FLoadFilename;
     QString FSaveFilename;
     bool FSaveFileOverWrite = false;

@@ -21,6 +21,13 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
     setWindowTitle(tr("Device parameter Editor and Viewer"));
     FQuickMode = true;
     SetDownloadModeEnabled(false);
+    // No device says the units: the file's parameters show the units they were saved with.
+    SaveAndLoader()->SetTakeFileUnits(true);
+    SaveAndLoader()->OnFileReadWhole = [this, readWhole = SaveAndLoader()->OnFileReadWhole](TObject* sender) {
+        if (readWhole)
+            readWhole(sender);
+        ModelUnitsBack();
+    };
     DeviceType_ComboBox->clear();
     DeviceType_ComboBox->addItem(tr("Automatic device model selection"), -1);
     for (int code = 0; code < 256; ++code)
@@ -70,6 +77,27 @@ void TDeviceParameterEditorViewerForm::UseDevice(std::unique_ptr<TDev_HartGeneri
     if (FLoadInProgress && !FDeviceBeforeLoad)
         FDeviceBeforeLoad = std::move(FMyAktDevice);
     FMyAktDevice = std::move(device); // the previous one goes only after the editor let it go
+}
+
+void TDeviceParameterEditorViewerForm::ModelUnitsBack()
+{
+    TDev_HartGeneric* device = FMyAktDevice.get();
+    if (!device || !device->DeviceParameterHolder() || !device->DeviceHARTEngine())
+        return;
+    const TDeviceIdentData* ident = device->DeviceHARTEngine()->DeviceIdentData();
+    // A fresh object of the model holds the list's own units.
+    const std::unique_ptr<TDev_HartGeneric> model = CreateModelNode(ident->FactoryID(), ident->TypeID());
+    if (!model || !model->DeviceParameterHolder())
+        return;
+    TParameterItems* items = device->DeviceParameterHolder()->Parameters();
+    const TParameterItems* own = model->DeviceParameterHolder()->Parameters();
+    for (int i = 0; i < items->Count(); ++i) {
+        TParameterItem* it = items->GetItem(i);
+        if (const TParameterItem* o = own->GetItemByPID(it->ParameterNumberID())) {
+            it->SetValueUnitDim(o->ValueUnitDim());
+            it->SetValueUnitDimCode(o->ValueUnitDimCode());
+        }
+    }
 }
 
 void TDeviceParameterEditorViewerForm::FileLoadEnded(bool taken)

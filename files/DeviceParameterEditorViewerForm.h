@@ -42,6 +42,10 @@ protected:
 
 private:
     void UseDevice(std::unique_ptr<TDev_HartGeneric> device, const TDeviceIdentData* identity);
+    // Before a file read whole is applied, the list's units go back to its
+    // model's: a unit the file carries then replaces them, and none is left
+    // from an earlier file.
+    void ModelUnitsBack();
 
     std::unique_ptr<TDev_HartGeneric> FMyAktDevice;
     // The device object a file load replaced, kept until the file is taken

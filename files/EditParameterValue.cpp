@@ -74,7 +74,7 @@ QString EditParameterLimitText(const TParameterItem& item)
         limits = QCoreApplication::translate("EditParameterValue", "less than ") + text(item.MaxValue());
     if (limits.isEmpty())
         return {};
-    return QCoreApplication::translate("EditParameterValue", "The possible values is:") + QStringLiteral(" [") + limits
+    return QCoreApplication::translate("EditParameterValue", "The possible values are:") + QStringLiteral(" [") + limits
         + QLatin1Char(']');
 }
 

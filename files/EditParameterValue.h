@@ -34,7 +34,7 @@ TEditParameterResult ApplyEditedNumber(TParameterItem& item, double value);
 TEditParameterResult ApplyEditedText(TParameterItem& item, const QString& text);
 
 QString EditParameterNotAcceptedText();
-// The values the item takes by its enabled limits ("The possible values is:
+// The values the item takes by its enabled limits ("The possible values are:
 // [0 m..2.5 m]"); empty without a limit.
 QString EditParameterLimitText(const TParameterItem& item);
 // The not-accepted text followed by the item's limits.

@@ -204,7 +204,8 @@ int TParameterSaveAndLoader::CopyCheckedParameters()
             stored = IsNumericType(l->ValueType()) && d->SetValue(l->Value());
         else
             d->SetValueInStr(l->ValueInStr());
-        // The readers carry no units: the device keeps its own.
+        // A file's units come only where the loader takes them (no device says
+        // them); otherwise the table keeps its own.
         if (!l->ValueUnitDim().isEmpty()) {
             d->SetValueUnitDim(l->ValueUnitDim());
             d->SetValueUnitDimCode(l->ValueUnitDimCode());

@@ -310,6 +310,18 @@ int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray&
     return ReadForm(form, bytes);
 }
 
+void TParameterSaveAndLoader::TakeFileUnit(const pugi::xml_node& node, TParameterItem* item)
+{
+    // A unit is a short text and a HART unit code; anything else is no unit.
+    const QString unit = QString::fromUtf8(node.attribute("Unit").as_string());
+    bool codeOk = false;
+    const uint code = QString::fromUtf8(node.attribute("UnitCode").as_string()).toUInt(&codeOk);
+    if (unit.isEmpty() || unit.size() > kMaxFileUnitLength || (node.attribute("UnitCode") && (!codeOk || code > 255)))
+        return;
+    item->SetValueUnitDim(unit);
+    item->SetValueUnitDimCode(uint8_t(codeOk ? code : 0));
+}
+
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
                                                    TFlatParamValueType type, double value, const QString& text,
                                                    int where)
@@ -423,9 +435,11 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         }
         ++read;
         const int where = int(std::clamp<ptrdiff_t>(n.offset_debug(), 0, bytes.size()));
-        if (const TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text, where)) {
+        if (TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text, where)) {
             ++taken;
             reg = FoldParameter(it, reg);
+            if (FTakeFileUnits)
+                TakeFileUnit(n, it);
         }
         LoadProgress(head.recordNumber, read);
     }

@@ -81,6 +81,11 @@ public:
     TDeviceFajlSaveLoadSettings* Settings() const override { return FParamSaveLoadSettingsClass; }
     bool ReportOnParameterMatching() const { return FReportParameterMatching; }
     void SetReportOnParameterMatching(bool value) { FReportParameterMatching = value; }
+    // The units a file's parameters carry ("Unit", "UnitCode") are taken with
+    // their values, where no device says them (the offline viewer); off: the
+    // table keeps its own units.
+    bool TakeFileUnits() const { return FTakeFileUnits; }
+    void SetTakeFileUnits(bool value) { FTakeFileUnits = value; }
     // The user's security level for the edit-access check of loaded parameters;
     // 0 leaves access levels unchecked.
     uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
@@ -153,6 +158,9 @@ private:
     int HandOver();
     // where: the line the file gives it at, or for XML its offset (a parameter
     // given twice names both lines).
+    // The unit a file's item carries, when TakeFileUnits.
+    void TakeFileUnit(const pugi::xml_node& node, TParameterItem* item);
+    static constexpr int kMaxFileUnitLength = 32;
     TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TFlatParamValueType type,
                               double value, const QString& text, int where);
     // What the count check found, with the header's count named by its key.
@@ -178,6 +186,7 @@ private:
     TOwnedOrReferenced<TParameterHolder> FTempParameterHolder;
     TParamSaveLoadSettingsClass* FParamSaveLoadSettingsClass = nullptr;
     bool FReportParameterMatching = true;
+    bool FTakeFileUnits = false;
     uint8_t FUserSecurityLevel = 0;
     QHash<int, int> FLoadedNumbers; // where the file gave each: a line, or for XML an offset
     std::function<int(int)> FLineOf;  // the line of such a place (null: it is the line)

@@ -91,6 +91,9 @@ TParameters_Frame::TParameters_Frame(QWidget* parent)
     FParameterSaveAndLoader = new TParameterSaveAndLoader(this);
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetTitle(QStringLiteral("parameter list"));
     FParameterSaveAndLoader->SaveAndLoadSettings()->SetSavedModeSettings(SL_DownloadUploadSelected_param);
+    // Each value goes with the unit the device gave it: the file says what its numbers mean.
+    FParameterSaveAndLoader->SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit)
+                                                                      | FieldTypeBit(ftParameterUnitCode));
     FParameterSaveAndLoader->OnLoadedDeviceInfoMismatch
         = [this](TObject*, const TDeviceIdentData*, const TDeviceIdentData*, bool& LoadingContinue) {
               LoadingContinue = AskUser(this, mk_Warning,

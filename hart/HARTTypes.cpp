@@ -1,5 +1,7 @@
 #include "hart/HARTTypes.h"
 
+#include <QCoreApplication>
+
 #include <bit>
 #include <cmath>
 
@@ -89,6 +91,19 @@ QString GetErrorMessage(uint8_t firstStatusByte)
     case 64: return QStringLiteral("COMMAND NOT IMPLEMENTED!");
     default: return QStringLiteral("Response Err.Code: ") + QString::number(code);
     }
+}
+
+bool IsWriteProtectedAnswer(const QString& errorText)
+{
+    return errorText.contains(GetErrorMessage(7));
+}
+
+QString WriteProtectedRefusalText(bool passwordEntered)
+{
+    if (passwordEntered)
+        return QCoreApplication::translate(
+            "HARTTypes", "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!");
+    return QCoreApplication::translate("HARTTypes", "The device is write protected!\r\nRemove the write protection and try again!");
 }
 
 THART_ResponsesCode_ErrorStatus ResponseCodesFromBytes(uint8_t responseByte, uint8_t statusByte)

@@ -173,4 +173,10 @@ bool IsInfiniteSwapFloat(const uint8_t* p);
 
 // The text of a reply's first status byte.
 QString GetErrorMessage(uint8_t firstStatusByte);
+// The device's answer (response code 7) to a write it takes in no mode: it is write protected.
+bool IsWriteProtectedAnswer(const QString& errorText);
+// What the user is told of that answer. A password is blamed only when the user
+// entered one for the refused write; otherwise the device is said to be write
+// protected, as it answered.
+QString WriteProtectedRefusalText(bool passwordEntered);
 THART_ResponsesCode_ErrorStatus ResponseCodesFromBytes(uint8_t responseByte, uint8_t statusByte);

@@ -218,7 +218,7 @@ void TGenTrendWindow::BuildControls()
     FDeviceTypeLabel = new QLabel(FDeviceInfoGroup);
     FTagLabel = new QLabel(FDeviceInfoGroup);
     FDescriptorLabel = new QLabel(FDeviceInfoGroup);
-    info->addRow(tr("Device ID:"), FDeviceIDLabel);
+    info->addRow(tr("Device ID (hex):"), FDeviceIDLabel);
     info->addRow(tr("Factory ID:"), FFactoryIDLabel);
     info->addRow(tr("Device Type:"), FDeviceTypeLabel);
     info->addRow(tr("Tag:"), FTagLabel);

@@ -51,7 +51,7 @@ TGenericMeasWFormGenGraphic::TGenericMeasWFormGenGraphic(THART_Generic* engine, 
         form->addRow(caption, value);
         return value;
     };
-    DeviceIDValue = field(tr("Device ID:"));
+    DeviceIDValue = field(tr("Device ID (hex):"));
     FactoryIDValue = field(tr("Factory ID:"));
     DeviceTypeValue = field(tr("Device Type:"));
     TagValue = field(tr("Tag:"));

@@ -1,6 +1,7 @@
 #include "windows/HARTGenericPrgRules.h"
 
 #include "hart/BaseHARTNetwork.h"
+#include "hart/HARTTypes.h"
 
 #include <QCoreApplication>
 
@@ -259,14 +260,12 @@ QString WaitDialogTitle(TSystemStatus status)
 
 // Errors --------------------------------------------------------------------------------------
 
-TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode)
+TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode, bool passwordEntered)
 {
     TPrgErrorQuestion q;
     const QString error = TrHARTGenericPrgRules("Error: ") + errorText;
     if (mode == rt_errMode_immediately_end_process || mode == rt_errMode_EndError) {
-        q.Text = errorText.contains(QLatin1String("INWRITE PROTECT!"))
-            ? TrHARTGenericPrgRules("The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!")
-            : error;
+        q.Text = IsWriteProtectedAnswer(errorText) ? WriteProtectedRefusalText(passwordEntered) : error;
         return q;
     }
     q.AnswerSetsMode = true;

@@ -149,7 +149,9 @@ struct TPrgErrorQuestion {
     TMsgButton Default = mb_Ok;
     bool AnswerSetsMode = false;
 };
-TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode);
+// A write protection the device answered is said as it is; the password is
+// blamed only when the user entered one for the run (passwordEntered).
+TPrgErrorQuestion PrgErrorQuestion(const QString& errorText, TRetryErrorMode mode, bool passwordEntered = false);
 TRetryErrorMode PrgErrorAnswerMode(TMsgButton answer, TRetryErrorMode mode);
 
 // Profile window caption: the text before "[" and the mode in brackets.

@@ -8,6 +8,7 @@
 #include "hart/HARTGeneric.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/DeviceHozzaferesForm.h"
+#include "windows/GenMeasWinRules.h"
 #include "windows/IdentityMarkView.h"
 #include "windows/PrgCalNetworkHook.h"
 #include "windows/PrgSendPlan.h"
@@ -50,6 +51,28 @@ QDoubleSpinBox* FloatEdit(double minimum, double maximum)
     e->setRange(minimum, maximum);
     return e;
 }
+
+// The device ID in the one form every window writes it: six hexadecimal
+// digits; typed the same way.
+class TDeviceIDSpinBox : public TIntegerSpinBox {
+public:
+    TDeviceIDSpinBox() { setDisplayIntegerBase(16); }
+
+protected:
+    QString textFromValue(int value) const override { return MeasDeviceIDText(uint32_t(value)); }
+    int valueFromText(const QString& text) const override { return text.trimmed().toInt(nullptr, 16); }
+    QValidator::State validate(QString& input, int&) const override
+    {
+        const QString t = input.trimmed();
+        if (t.isEmpty())
+            return QValidator::Intermediate;
+        bool ok = false;
+        const int v = t.toInt(&ok, 16);
+        if (!ok || t.size() > 6)
+            return QValidator::Invalid;
+        return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+};
 
 QLineEdit* ReadOnlyText()
 {
@@ -203,13 +226,13 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
             grid->addWidget(write, row, 3);
         ++row;
     };
-    DeviceID = new TIntegerSpinBox;
+    DeviceID = new TDeviceIDSpinBox;
     DeviceID->setRange(0, 16777215);
     DeviceID->setEnabled(false);
     WriteDeviceIDGomb = new QPushButton(tr("Write"));
     WriteDeviceIDGomb->setVisible(false);
     WriteDeviceIDGomb->setEnabled(false);
-    addRow(tr("Device ID:"), DeviceID, nullptr, WriteDeviceIDGomb);
+    addRow(tr("Device ID (hex):"), DeviceID, nullptr, WriteDeviceIDGomb);
 
     DeviceFinalAssemblyNumberSPE = new TIntegerSpinBox;
     DeviceFinalAssemblyNumberSPE->setRange(0, kFinalAssemblyNumberMax);
@@ -221,7 +244,8 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     PollingAddress = new TIntegerSpinBox;
     PollingAddress->setRange(0, kPollingAddressFormMax);
     WritePollingAddressGomb = new QPushButton(tr("Write"));
-    addRow(tr("Polling address:"), PollingAddress, nullptr, WritePollingAddressGomb, &IdentityMarks[dsg_PollingAddress]);
+    addRow(PrgPollingAddressCaption() + QLatin1Char(':'), PollingAddress, nullptr, WritePollingAddressGomb,
+           &IdentityMarks[dsg_PollingAddress]);
 
     TagEdit = new QLineEdit;
     TagEdit->setMaxLength(kTagMaxLength);
@@ -614,8 +638,10 @@ bool THARTGenericPrgWForm::AskSendChangedSettingsAtClose()
         FPendingCloseResult = mrOk;
         return true;
     }
-    const TMsgButton answer = AskHeld(mk_Question,
-                                      tr("The settings changed!\r\nDownload the new settings (parameters) into the device?"),
+    // The question names what Yes sends, as the Send's own question does.
+    TPrgSendInput input;
+    CollectSendInput(input);
+    const TMsgButton answer = AskHeld(mk_Question, PrgCloseQuestionText(TPrgSendPlan(input).Content()),
                                       mb_Yes | mb_No | mb_Cancel, mb_Cancel);
     if (answer == mb_Yes) {
         if (PrepareSendChangedSettings())
@@ -695,9 +721,10 @@ void THARTGenericPrgWForm::UnhookNetworkEvents()
 
 // Questions -----------------------------------------------------------------------------------
 
-TMsgButton THARTGenericPrgWForm::AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton)
+TMsgButton THARTGenericPrgWForm::AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton,
+                                         const TMsgButtonCaptions& captions)
 {
-    return AskUserNetworkHeld(this, FNetwork.data(), kind, text, buttons, defaultButton);
+    return AskUserNetworkHeld(this, FNetwork.data(), kind, text, buttons, defaultButton, captions);
 }
 
 void THARTGenericPrgWForm::ShowHeld(TMsgKind kind, const QString& text)
@@ -709,7 +736,34 @@ bool THARTGenericPrgWForm::PollingAddressConflictRefused(int address)
 {
     if (!FNetwork || !FNetwork->DevicePollingAddressIsUsed(uint8_t(address), FDeviceSAddressIndex))
         return false;
-    return AskHeld(mk_Warning, PrgAddressInUseText(address), mb_Yes | mb_No | mb_Cancel, mb_No) != mb_Yes;
+    const TMsgButton answer =
+        AskHeld(mk_Warning, PrgAddressInUseText(address), mb_Yes | mb_No | mb_Cancel, mb_No, PrgAddressInUseCaptions());
+    AddressQuestionAnswered(answer);
+    return answer != mb_Yes;
+}
+
+void THARTGenericPrgWForm::AddressQuestionAnswered(TMsgButton answer)
+{
+    if (answer == mb_No) {
+        FocusAddressField();
+        return;
+    }
+    if (answer == mb_Yes || !FEngine)
+        return;
+    // The device keeps its address: the field shows it again and it is no change.
+    FChanges.SetDisabled(true);
+    PollingAddress->setValue(FEngine->DeviceIdentData()->ShortAddress());
+    FChanges.SetDisabled(false);
+    FChanges.Clear(dsg_PollingAddress);
+    ClearChangedDevSettingsIfNoneLeft();
+}
+
+void THARTGenericPrgWForm::FocusAddressField()
+{
+    if (!PollingAddress->isVisible())
+        return;
+    PollingAddress->setFocus(Qt::OtherFocusReason);
+    PollingAddress->selectAll();
 }
 
 bool THARTGenericPrgWForm::SendOne(const std::function<bool()>& build)
@@ -947,6 +1001,7 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
 {
     if (!FEngine)
         return false;
+    FPasswordEnteredForRun = false;
     TPrgSendInput input;
     CollectSendInput(input);
     TPrgSendPlan plan(input);
@@ -976,8 +1031,10 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
             uint16_t password = 0;
             plan.AnswerPassword(AskSendPassword(password) ? std::optional<uint16_t>(password) : std::nullopt);
         } else {
-            const TMsgButton answer = AskHeld(q.MsgKind, q.Text, q.Buttons, q.Default);
+            const TMsgButton answer = AskHeld(q.MsgKind, q.Text, q.Buttons, q.Default, q.Captions);
             plan.Answer(answer);
+            if (q.Kind == psq_AddressInUse)
+                AddressQuestionAnswered(answer);
             SendQuestionAnswered(q, answer);
         }
     }
@@ -988,6 +1045,7 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
         return false;
     }
     ApplySendPlan(plan);
+    FPasswordEnteredForRun = plan.Password().has_value();
     FChanges.SetLongTagSendPending(plan.LongTagPending());
     return true;
 }
@@ -1132,16 +1190,16 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         // Told once the run is over, after the window took in what the device kept.
         const QStringList lines = PrgRunRefusalLines(FNetwork);
         QString text = PrgRefusedValuesText(lines, FNetwork->LastRunWriteUndone(), SendKeptValues());
-        // A refusal for the device's password says so first, in the same one message.
-        const QString protectedText = QStringLiteral("INWRITE PROTECT!");
-        const bool password = lines.join(QLatin1Char('\n')).contains(protectedText);
-        if (password)
-            text = PrgErrorQuestion(protectedText, rt_errMode_EndError).Text + QStringLiteral("\r\n\r\n") + text;
-        QTimer::singleShot(0, this, [self = QPointer<THARTGenericPrgWForm>(this), text, password] {
+        // A write protection says so first, in the same one message.
+        const bool protection = IsWriteProtectedAnswer(lines.join(QLatin1Char('\n')));
+        if (protection)
+            text = WriteProtectedRefusalText(FPasswordEnteredForRun) + QStringLiteral("\r\n\r\n") + text;
+        QTimer::singleShot(0, this, [self = QPointer<THARTGenericPrgWForm>(this), text, protection] {
             if (self)
-                self->ShowHeld(password ? mk_Error : mk_Warning, text);
+                self->ShowHeld(protection ? mk_Error : mk_Warning, text);
         });
     }
+    FPasswordEnteredForRun = false; // the next run asks again, or asks nothing
     if (FCloseAfterRun) {
         if (FEngine && FEngine->FixedCurrentModeOff())
             FFixedCurrentStartedHere = false;
@@ -1151,6 +1209,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 
 void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
 {
+    FPasswordEnteredForRun = false;
     FAfterSensorRead = {}; // the user stopped the read, and what waited for it
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
@@ -1162,7 +1221,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
 
 void THARTGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
 {
-    const TPrgErrorQuestion q = PrgErrorQuestion(ErrorMsg, RetryReSendMode);
+    const TPrgErrorQuestion q = PrgErrorQuestion(ErrorMsg, RetryReSendMode, FPasswordEnteredForRun);
     const TMsgButton answer = AskHeld(mk_Error, q.Text, q.Buttons, q.Default);
     if (q.AnswerSetsMode)
         RetryReSendMode = PrgErrorAnswerMode(answer, RetryReSendMode);

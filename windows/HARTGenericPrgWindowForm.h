@@ -217,9 +217,18 @@ protected:
     void SetBuildingTree(bool on) { FBuildingTree = on; }
 
     // Asks through the message service with the network held still.
-    TMsgButton AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton);
+    TMsgButton AskHeld(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton,
+                       const TMsgButtonCaptions& captions = {});
     void ShowHeld(TMsgKind kind, const QString& text);
     bool PollingAddressConflictRefused(int address);
+    // The answer to the address question: No leaves the user in the address's
+    // field to type another, Cancel puts the device's address back.
+    void AddressQuestionAnswered(TMsgButton answer);
+    // The address field of the page the user works on takes the focus.
+    virtual void FocusAddressField();
+    // The user entered the device's password for the run that goes next: a
+    // write protection it answers is then blamed on the password.
+    void NotePasswordEntered() { FPasswordEnteredForRun = true; }
     // Builds one command through the engine and sends it when it was built.
     bool SendOne(const std::function<bool()>& build);
     void ClearChangedDevSettings();
@@ -245,6 +254,7 @@ protected:
     TParameterHolder* FParameterHolder;
     TDevSettingsChanges FChanges;
     bool FIsChangeWhicheverDevSettings = false;
+    bool FPasswordEnteredForRun = false;
     bool FOffLineModeAktiv = false;
     uint8_t FUserSecurityLevel = 17;
     int FDeviceSAddressIndex = 0;

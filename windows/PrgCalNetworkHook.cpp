@@ -68,12 +68,12 @@ TPrgCalNetworkHook::~TPrgCalNetworkHook()
 }
 
 TMsgButton AskUserNetworkHeld(QObject* parent, TBaseHARTNetwork* network, TMsgKind kind, const QString& text,
-                              TMsgButtons buttons, TMsgButton defaultButton)
+                              TMsgButtons buttons, TMsgButton defaultButton, const TMsgButtonCaptions& captions)
 {
     QPointer<TBaseHARTNetwork> net(network);
     if (net)
         net->BeginHold();
-    const TMsgButton answer = AskUser(parent, kind, text, buttons, defaultButton);
+    const TMsgButton answer = MessageService().Ask({parent, kind, text, buttons, defaultButton, captions});
     if (net)
         net->EndHold();
     return answer;

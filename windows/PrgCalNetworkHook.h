@@ -40,4 +40,5 @@ private:
 // A question asked while the network holds its run, so that no answer
 // reaches the asking window before the user has answered.
 TMsgButton AskUserNetworkHeld(QObject* parent, TBaseHARTNetwork* network, TMsgKind kind, const QString& text,
-                              TMsgButtons buttons, TMsgButton defaultButton);
+                              TMsgButtons buttons, TMsgButton defaultButton,
+                              const TMsgButtonCaptions& captions = {});

@@ -5,6 +5,7 @@
 #include "core/DelphiTypes.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
+#include "windows/DevIdentityValues.h"
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGeneric.h"
 
@@ -33,8 +34,44 @@ TPrgSendBatch PrgSendBatchOf(TPrgSendBatchKind kind)
 QString PrgAddressInUseText(int address)
 {
     return TrPrgSendPlan("The short HART address (%1) is already in use by another device!\r\n"
-                         "Keep the new address (Yes) or change it (No)?")
+                         "Keep the new address or change it?")
         .arg(address);
+}
+
+TMsgButtonCaptions PrgAddressInUseCaptions()
+{
+    return {{mb_Yes, TrPrgSendPlan("Keep the new address")}, {mb_No, TrPrgSendPlan("Type another address")},
+            {mb_Cancel, TrPrgSendPlan("Keep the old address")}};
+}
+
+QString PrgPollingAddressCaption()
+{
+    return TrPrgSendPlan("HART Device Short Address");
+}
+
+namespace {
+
+// The block every Send question ends with: what goes to the device.
+QString PrgSendContentBlock(const QStringList& content)
+{
+    if (content.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n\r\n") + TrPrgSendPlan("These values go to the device:") + QStringLiteral("\r\n")
+        + content.join(QStringLiteral("\r\n"));
+}
+
+// A text field as it goes, quoted so that an empty one or its blanks show.
+QString PrgQuoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+QString PrgCloseQuestionText(const QStringList& content)
+{
+    return TrPrgSendPlan("The settings changed!\r\nUpload the new settings (parameters) into the device?")
+        + PrgSendContentBlock(content);
 }
 
 TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
@@ -137,7 +174,8 @@ TPrgSendQuestion TPrgSendPlan::Question() const
     switch (q.Kind) {
     case psq_None: break;
     case psq_Overwrite:
-        q.Text = TrPrgSendPlan("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!");
+        q.Text = TrPrgSendPlan("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!")
+            + PrgSendContentBlock(Content());
         q.Buttons = mb_Yes | mb_No;
         q.Default = mb_No;
         break;
@@ -145,6 +183,7 @@ TPrgSendQuestion TPrgSendPlan::Question() const
         q.Text = PrgAddressInUseText(FInput.PollingAddress);
         q.Buttons = mb_Yes | mb_No | mb_Cancel;
         q.Default = mb_No;
+        q.Captions = PrgAddressInUseCaptions();
         break;
     case psq_Password: q.MsgKind = mk_Question; break;
     case psq_TableChanged:
@@ -227,27 +266,33 @@ bool TPrgSendPlan::Holds(TPrgSendBatchKind kind) const
 
 void TPrgSendPlan::Decide()
 {
+    FBatches = BatchesWith(FTableSent);
+}
+
+std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
+{
     const TPrgSendInput& in = FInput;
     const TDevSettingsChanges& c = in.Changes;
+    std::vector<TPrgSendBatch> batches;
     // The device's write session first: when it refuses a value the session is
     // undone and the run stops before any identity write, so the device keeps
     // nothing of the Send.
-    if (FTableSent)
-        FBatches.push_back(PrgSendBatchOf(psb_Table));
+    if (table)
+        batches.push_back(PrgSendBatchOf(psb_Table));
     if (std::vector<TZorSendParam> params = ParametersToSend(); !params.empty()) {
         TPrgSendBatch b = PrgSendBatchOf(psb_Parameters);
         b.Parameters = std::move(params);
-        FBatches.push_back(b);
+        batches.push_back(b);
     }
     if (c.IsMarked(dsg_PollingAddress)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_PollingAddress);
         b.Number = uint32_t(in.PollingAddress);
-        FBatches.push_back(b);
+        batches.push_back(b);
     }
     if (c.IsMarked(dsg_FinalAssemblyNumber)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_FinalAssemblyNumber);
         b.Number = in.FinalAssemblyNumber;
-        FBatches.push_back(b);
+        batches.push_back(b);
     }
     // Tag, descriptor and date go out in one command, whichever of them changed.
     if (c.IsMarked(dsg_Tag) || c.IsMarked(dsg_Descriptor) || c.IsMarked(dsg_Date)) {
@@ -257,18 +302,59 @@ void TPrgSendPlan::Decide()
         if (PrgDateInRange(in.Date))
             b.Date = in.Date;
         b.LongTag = in.LongTag;
-        FBatches.push_back(b);
+        batches.push_back(b);
         if (in.Revision7) {
             TPrgSendBatch l = PrgSendBatchOf(psb_LongTag);
             l.LongTag = in.LongTag;
-            FBatches.push_back(l);
+            batches.push_back(l);
         }
     }
     if (c.IsMarked(dsg_Message)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_Message);
         b.Message = in.Message;
-        FBatches.push_back(b);
+        batches.push_back(b);
     }
+    return batches;
+}
+
+QStringList TPrgSendPlan::Content() const
+{
+    const TDevSettingsChanges& c = FInput.Changes;
+    // Before its own question the changed table counts as going: only a table
+    // that passed its check is offered.
+    const bool table = FTableSent || (!FTableDropped && FInput.TableChanged && FInput.TableCheckPassed);
+    QStringList lines;
+    for (const TPrgSendBatch& b : BatchesWith(table)) {
+        switch (b.Kind) {
+        case psb_Table: lines << TrPrgSendPlan("Linearisation table"); break;
+        case psb_Parameters:
+            for (const TZorSendParam& p : b.Parameters) {
+                // Named and written as the refusals name them: the value as its box shows it.
+                QString line = QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'))
+                    + BoxNumberText(p.Value, p.Decimals);
+                if (!p.Unit.isEmpty())
+                    line += QLatin1Char(' ') + p.Unit;
+                lines << line;
+            }
+            break;
+        case psb_PollingAddress: lines << PrgPollingAddressCaption() + QStringLiteral(" = ") + QString::number(b.Number); break;
+        case psb_FinalAssemblyNumber:
+            lines << TrPrgSendPlan("Final assembly number") + QStringLiteral(" = ") + QString::number(b.Number);
+            break;
+        case psb_TagDescriptorDate:
+            // The command carries all three; the changed ones are what the device gets anew.
+            if (c.IsMarked(dsg_Tag))
+                lines << TrPrgSendPlan("Tag") + QStringLiteral(" = ") + PrgQuoted(b.Tag);
+            if (c.IsMarked(dsg_Descriptor))
+                lines << TrPrgSendPlan("Descriptor") + QStringLiteral(" = ") + PrgQuoted(b.Descriptor);
+            if (c.IsMarked(dsg_Date) && b.Date.isValid())
+                lines << TrPrgSendPlan("Date") + QStringLiteral(" = ") + DeviceInfoDateText(b.Date);
+            break;
+        case psb_LongTag: lines << TrPrgSendPlan("Long tag") + QStringLiteral(" = ") + PrgQuoted(b.LongTag); break;
+        case psb_Message: lines << TrPrgSendPlan("Message") + QStringLiteral(" = ") + PrgQuoted(b.Message); break;
+        }
+    }
+    return lines;
 }
 
 int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items)

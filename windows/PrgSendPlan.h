@@ -83,6 +83,7 @@ struct TPrgSendQuestion {
     QString Text;
     TMsgButtons Buttons = mb_Ok;
     TMsgButton Default = mb_Ok;
+    TMsgButtonCaptions Captions; // buttons whose standard caption would not say what they do
 };
 
 enum TPrgSendBatchKind : uint8_t {
@@ -139,12 +140,18 @@ public:
     bool LongTagPending() const { return Holds(psb_LongTag); }
     bool Holds(TPrgSendBatchKind kind) const;
 
+    // What this Send writes, one line each: every parameter with its value and
+    // unit, each identity field, the table; the questions name them.
+    QStringList Content() const;
+
     // Distances that must lie within the sensor's range (maximum measuring distance, close-end blocking distance).
     static bool SensorBound(int parameterNumber);
 
 private:
     void Next();
     void Decide();
+    // The batches as they go with the table or without it.
+    std::vector<TPrgSendBatch> BatchesWith(bool table) const;
     std::vector<TZorSendParam> ParametersToSend() const;
 
     TPrgSendInput FInput;
@@ -161,8 +168,16 @@ private:
     std::vector<TPrgSendBatch> FBatches;
 };
 
-// The address question (also asked by the window's own address button).
+// The address question (also asked by the window's own address button) and
+// what each of its buttons does: Yes keeps the new address and goes on, No
+// leaves the user to type another, Cancel keeps the device's address; only
+// Yes writes.
 QString PrgAddressInUseText(int address);
+TMsgButtonCaptions PrgAddressInUseCaptions();
+// The one name of the polling address on every page and in every question.
+QString PrgPollingAddressCaption();
+// The question asked when the window is closed with changes, naming them.
+QString PrgCloseQuestionText(const QStringList& content);
 
 // The sensor's limits as the engine's Sensor Info answer gave them (not known
 // before that answer).

@@ -38,7 +38,7 @@ void SetRange(TBaseParamItem* item, int index, bool minOn, double min, bool maxO
     l->SetMaxValueCheckOn(maxOn);
 }
 
-const QString kHeading = QStringLiteral("Value is Not Valid!\r\nThe possible values is:");
+const QString kHeading = QStringLiteral("Value is Not Valid!\r\nThe possible values are:");
 
 } // namespace
 

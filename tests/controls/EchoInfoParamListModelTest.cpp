@@ -92,6 +92,51 @@ TEST_F(InfoModelFixture, ValueNobodyGaveShowsNotGivenWithoutTheWrongMark)
     EXPECT_TRUE(TEchoInfoParamListModel::ValueNotGiven(*farBlock));
 }
 
+// One number form per parameter: a parameter with decimals of its own (as its
+// pages show it) is written so; the others with the list's decimals, the
+// whole-number parameters without any.
+TEST_F(InfoModelFixture, EachParameterWithItsOwnDecimals)
+{
+    model.SetDecimalNum(6);
+    model.SetIntegerParams({70});
+    model.SetParamDecimals({{4, 3}, {31, 1}});
+    params.SetCheckOnUserSecurityLevel(false);
+    EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("12.500")) << "P04 as its pages show it";
+    EXPECT_EQ(model.CellText(1, eipTag_Value), QStringLiteral("1800.000000")) << "no decimals of its own";
+    EXPECT_EQ(model.CellText(2, eipTag_Value), QStringLiteral("343.2"));
+    EXPECT_EQ(model.CellText(3, eipTag_Value), QStringLiteral("3"));
+    model.SetParamDecimals({{4, 0}});
+    EXPECT_EQ(model.CellText(0, eipTag_Value), QStringLiteral("13")) << "rounded as a box with no decimals";
+    EXPECT_EQ(model.ValueDecimals(4), 0);
+    EXPECT_EQ(model.ValueDecimals(29), 6);
+}
+
+// A row whose value is refused (by the device, or typed beyond its limits)
+// says why when the mouse rests on it, on its mark and every cell; other rows
+// say their text.
+TEST_F(InfoModelFixture, ARefusedRowSaysWhyOnHover)
+{
+    const QString reason = QStringLiteral("Write Parameter (P04): PARAMETER TOO LARGE!");
+    const auto hint = [this](int col) { return model.data(model.index(0, col), Qt::ToolTipRole).toString(); };
+    EXPECT_EQ(hint(0), QStringLiteral("P04 - Max distance"));
+    Item(0)->SetValueChanged(true);
+    Item(0)->SetValueRefusal(reason);
+    ASSERT_EQ(model.ImageIndex(0), model.ImageIndex_ItemRefused);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(hint(col), reason) << col;
+    // Typed beyond the limits: the wrong mark with the limits as the reason.
+    Item(0)->SetValueChanged(false);
+    Item(0)->SetValueValid(false);
+    Item(0)->SetValueRefusal(QStringLiteral("Value is Not Valid!\r\nThe possible values are: [0 m..5 m]"));
+    ASSERT_EQ(model.ImageIndex(0), model.ImageIndex_ItemValueWrong);
+    EXPECT_EQ(hint(0), Item(0)->ValueRefusal());
+    // A value the device holds says its text again.
+    Item(0)->SetValueValid(true);
+    Item(0)->SetValueRefusal(QString());
+    EXPECT_EQ(hint(1), QStringLiteral("12.500"));
+    EXPECT_EQ(model.data(model.index(3, 0), Qt::ToolTipRole).toString(), QStringLiteral("P70 - Echo count"));
+}
+
 TEST_F(InfoModelFixture, UnreadableRowsStayEmptyAndCannotBeTakenOut)
 {
     ASSERT_EQ(model.rowCount(), 4) << "the row count stays";

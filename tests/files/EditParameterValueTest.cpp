@@ -77,15 +77,15 @@ TEST_F(EditParameterValue, NumberOutsideCheckedLimitIsRefusedAndKept)
     // The refusal names the parameter and says which values it takes.
     it->SetValueUnitDim(QStringLiteral("m"));
     EXPECT_EQ(EditParameterNotAcceptedText(*it),
-              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [less than ") + Box("10|00")
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values are: [less than ") + Box("10|00")
                   + QStringLiteral(" m]"));
     it->SetMinValueCheck(true);
     EXPECT_EQ(EditParameterRefusalText(*it, 12),
-              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values is: [") + Box("1|00")
+              QStringLiteral("The entered parameter value is not correct!\r\nP05 Range: The possible values are: [") + Box("1|00")
                   + QStringLiteral(" m..") + Box("10|00") + QStringLiteral(" m]"));
     EXPECT_TRUE(EditParameterRefusalText(*it, 5).isEmpty());
     it->SetMaxValueCheck(false);
-    EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values is: [greater than ") + Box("1|00") + QStringLiteral(" m]"));
+    EXPECT_EQ(EditParameterLimitText(*it), QStringLiteral("The possible values are: [greater than ") + Box("1|00") + QStringLiteral(" m]"));
     it->SetMinValueCheck(false);
     EXPECT_EQ(EditParameterNotAcceptedText(*it), QStringLiteral("The entered parameter value is not correct!\r\nP05 Range"));
 }
@@ -104,7 +104,7 @@ TEST_F(EditParameterValue, LimitsAreWrittenAsTheBoxWritesTheValue)
         const QLocale before;
         QLocale::setDefault(QLocale(QLatin1String(name)));
         EXPECT_EQ(EditParameterLimitText(*it),
-                  QStringLiteral("The possible values is: [") + Box("0|30") + QStringLiteral(" m..") + Box("1500|00")
+                  QStringLiteral("The possible values are: [") + Box("0|30") + QStringLiteral(" m..") + Box("1500|00")
                       + QStringLiteral(" m]"))
             << name;
         QLocale::setDefault(before);

@@ -152,6 +152,55 @@ TEST_F(ParameterFiles, EveryFormReadsBackUnderAnotherLocale)
     EXPECT_EQ(DeviceValues(), before);
 }
 
+// A file saved with its units (as the windows save it) carries each value's
+// unit and code; a loader takes them only when asked (the offline viewer,
+// where no device says them), else the table keeps its own. A unit that is
+// no unit (too long, a code beyond a byte) is not taken.
+TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
+{
+    SelectAll();
+    saver.SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit) | FieldTypeBit(ftParameterUnitCode));
+    Dev(1)->SetValueUnitDim(QStringLiteral("CuMtr"));
+    Dev(1)->SetValueUnitDimCode(43);
+    const QString path = Path(QStringLiteral("u.par"));
+    ASSERT_EQ(saver.SaveToFile(path, false), 6);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_TRUE(bytes.contains(R"(<Item ID="1" Type="0" Value="10" Unit="CuMtr" UnitCode="43" />)")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(R"(<Item ID="2" Type="1" Value="5" Unit="m" UnitCode="45" />)")) << bytes.toStdString();
+
+    struct Case {
+        bool take;
+        const char* unit;
+        int code;
+    };
+    for (const Case c : {Case {false, "m", 45}, Case {true, "CuMtr", 43}}) {
+        SCOPED_TRACE(c.take);
+        Dev(1)->SetValueUnitDim(QStringLiteral("m"));
+        Dev(1)->SetValueUnitDimCode(45);
+        saver.SetTakeFileUnits(c.take);
+        ASSERT_GE(saver.LoadFromFile(path), 4);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+        EXPECT_EQ(Dev(1)->ValueUnitDim(), QString::fromLatin1(c.unit));
+        EXPECT_EQ(Dev(1)->ValueUnitDimCode(), c.code);
+    }
+
+    const QString odd = Path(QStringLiteral("odd.par"));
+    QByteArray damaged = bytes;
+    damaged.replace(R"(Unit="CuMtr" UnitCode="43")", R"(Unit="CuMtr" UnitCode="4300")");
+    damaged.replace(R"(<Item ID="2" Type="1" Value="5" Unit="m")",
+                    QByteArray(R"(<Item ID="2" Type="1" Value="5" Unit=")") + QByteArray(40, 'x') + '"');
+    WriteBytes(odd, damaged);
+    Dev(1)->SetValueUnitDim(QStringLiteral("m"));
+    Dev(1)->SetValueUnitDimCode(45);
+    ASSERT_GE(saver.LoadFromFile(odd), 4);
+    EXPECT_EQ(Dev(1)->ValueUnitDim(), QStringLiteral("m")) << "a unit code beyond a byte is no unit";
+    EXPECT_EQ(Dev(2)->ValueUnitDim(), QStringLiteral("m")) << "a unit longer than any is no unit";
+    EXPECT_EQ(Dev(2)->Value(), 5.f) << "the value is taken all the same";
+}
+
 TEST_F(ParameterFiles, CsvAndTextAreReadByPython)
 {
     SelectAll();

@@ -1,3 +1,4 @@
+#include "hart/HARTTypes.h"
 #include "windows/HARTGenericPrgRules.h"
 
 #include <gtest/gtest.h>
@@ -151,17 +152,33 @@ TEST(PrgWaitDialog, TitleByRunStatus)
     EXPECT_TRUE(WaitDialogTitle(sys_stat_OneCMD).isEmpty());
 }
 
-TEST(PrgErrors, WriteProtectionAnywhereInTheTextGivesThePasswordMessage)
+// The device's write protection (response code 7, "INWRITE PROTECT!") is said
+// as the device said it; only a run for which the user entered the device's
+// password blames the password.
+TEST(PrgErrors, WriteProtectionIsSaidAsTheDeviceSaidIt)
 {
     const QString composed = QStringLiteral("HART: OK\r\nDevice : INWRITE PROTECT!");
-    for (TRetryErrorMode mode : {rt_errMode_immediately_end_process, rt_errMode_EndError}) {
-        const TPrgErrorQuestion q = PrgErrorQuestion(composed, mode);
-        EXPECT_TRUE(q.Text.startsWith(QStringLiteral("The device is password protected!"))) << q.Text.toStdString();
-        EXPECT_EQ(q.Buttons, TMsgButtons(mb_Ok));
-        EXPECT_FALSE(q.AnswerSetsMode);
-        EXPECT_EQ(PrgErrorAnswerMode(mb_Ok, mode), mode);
-    }
-    EXPECT_EQ(PrgErrorQuestion(QStringLiteral("No answer!"), rt_errMode_EndError).Text, QStringLiteral("Error: No answer!"));
+    struct Case {
+        bool passwordEntered;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, "The device is write protected!\r\nRemove the write protection and try again!"},
+        {true, "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!"},
+    };
+    for (const Case& c : cases)
+        for (TRetryErrorMode mode : {rt_errMode_immediately_end_process, rt_errMode_EndError}) {
+            SCOPED_TRACE(c.passwordEntered);
+            const TPrgErrorQuestion q = PrgErrorQuestion(composed, mode, c.passwordEntered);
+            EXPECT_EQ(q.Text, QString::fromLatin1(c.text));
+            EXPECT_EQ(q.Text, WriteProtectedRefusalText(c.passwordEntered));
+            EXPECT_EQ(q.Buttons, TMsgButtons(mb_Ok));
+            EXPECT_FALSE(q.AnswerSetsMode);
+            EXPECT_EQ(PrgErrorAnswerMode(mb_Ok, mode), mode);
+        }
+    EXPECT_TRUE(IsWriteProtectedAnswer(GetErrorMessage(7)));
+    EXPECT_FALSE(IsWriteProtectedAnswer(GetErrorMessage(16))) << "access restricted is another answer";
+    EXPECT_EQ(PrgErrorQuestion(QStringLiteral("No answer!"), rt_errMode_EndError, true).Text, QStringLiteral("Error: No answer!"));
 }
 
 TEST(PrgErrors, QuestionsAndTheModesTheirAnswersGive)

@@ -7,6 +7,7 @@
 #include "hart/HARTGeneric.h"
 #include "hart/HARTZorGeneric.h"
 #include "hart/ZorTestSupport.h"
+#include "windows/DevIdentityValues.h"
 #include "windows/PrgSendPlan.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TPrgSendInput SendChanged(const std::vector<TDevSettingsGroup>& groups)
 
 TZorSendParam SendParam(int index, int number, double value, bool marked, bool checked)
 {
-    return {index, number, value, marked, checked, 0, {}, 3};
+    return {index, number, value, marked, checked, 0, {}, 3, {}};
 }
 
 struct SendPlanCase {
@@ -209,20 +210,81 @@ TEST(PrgSendPlan, QuestionTexts)
     TPrgSendQuestion q = plan.Question();
     EXPECT_EQ(q.Kind, psq_Overwrite);
     EXPECT_EQ(q.MsgKind, mk_Warning);
-    EXPECT_EQ(q.Text, "Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!");
+    EXPECT_EQ(q.Text, "Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!"
+                      "\r\n\r\nThese values go to the device:\r\nHART Device Short Address = 5");
     EXPECT_EQ(q.Buttons, TMsgButtons(mb_Yes | mb_No));
     EXPECT_EQ(q.Default, mb_No);
     plan.Answer(mb_Yes);
     q = plan.Question();
     EXPECT_EQ(q.Kind, psq_AddressInUse);
     EXPECT_EQ(q.Text, PrgAddressInUseText(5));
-    EXPECT_TRUE(q.Text.startsWith("The short HART address (5) is already in use by another device!"));
+    EXPECT_EQ(q.Text, "The short HART address (5) is already in use by another device!\r\nKeep the new address or change it?");
     EXPECT_EQ(q.Buttons, TMsgButtons(mb_Yes | mb_No | mb_Cancel));
     EXPECT_EQ(q.Default, mb_No);
+    // Each button says what it does; No and Cancel both stop, but differ (the window acts on them).
+    EXPECT_EQ(q.Captions, (TMsgButtonCaptions {{mb_Yes, "Keep the new address"}, {mb_No, "Type another address"},
+                                               {mb_Cancel, "Keep the old address"}}));
     plan.Answer(mb_Cancel);
     EXPECT_TRUE(plan.Cancelled());
     EXPECT_TRUE(plan.Confirmed()) << "stopped after the user confirmed";
     EXPECT_EQ(plan.Question().Kind, psq_None);
+}
+
+// The Send question and the close question name what goes: each parameter
+// with its value (as its box writes it) and unit, each changed identity field,
+// the table once it passed its check; one word ("upload") for the one act.
+TEST(PrgSendPlan, TheQuestionsNameWhatGoes)
+{
+    const QString sep = QLocale().decimalPoint();
+    TPrgSendInput in = SendChanged({dsg_Tag, dsg_Message, dsg_FinalAssemblyNumber});
+    in.Revision7 = true;
+    in.ParametersChanged = true;
+    in.TableChanged = true;
+    in.TableCheckPassed = true;
+    TZorSendParam p04 = SendParam(0, 4, 12.0, true, false);
+    p04.Name = QStringLiteral("Maximum measuring distance");
+    p04.Unit = QStringLiteral("m");
+    TZorSendParam p06 = SendParam(1, 6, 17.0, false, true);
+    p06.Name = QStringLiteral("Damping");
+    p06.Decimals = 1;
+    p06.Unit = QStringLiteral("s");
+    TZorSendParam p34 = SendParam(2, 34, 7.0, true, false);
+    p34.Name = QStringLiteral("Threshold offset");
+    p34.Decimals = 0;
+    TZorSendParam idle = SendParam(3, 5, 0.3, false, false); // not changed: it does not go
+    in.Parameters = {p04, p06, p34, idle};
+    const QStringList content = {QStringLiteral("Linearisation table"),
+                                 QStringLiteral("Maximum measuring distance (P04) = 12") + sep + QStringLiteral("000 m"),
+                                 QStringLiteral("Damping (P06) = 17") + sep + QStringLiteral("0 s"),
+                                 QStringLiteral("Threshold offset (P34) = 7"),
+                                 QStringLiteral("Final assembly number = 123456"),
+                                 QStringLiteral("Tag = \"TANK1\""),
+                                 QStringLiteral("Long tag = \"LONG TANK TAG\""),
+                                 QStringLiteral("Message = \"HELLO\"")};
+    TPrgSendPlan plan(in);
+    EXPECT_EQ(plan.Content(), content);
+    const QString block = QStringLiteral("\r\n\r\nThese values go to the device:\r\n") + content.join(QStringLiteral("\r\n"));
+    EXPECT_EQ(plan.Question().Text,
+              QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!") + block);
+    EXPECT_EQ(PrgCloseQuestionText(plan.Content()),
+              QStringLiteral("The settings changed!\r\nUpload the new settings (parameters) into the device?") + block);
+    EXPECT_EQ(PrgCloseQuestionText({}), QStringLiteral("The settings changed!\r\nUpload the new settings (parameters) into the device?"));
+
+    // The table the user drops is no longer named; the identity's date goes in the form the pages show it.
+    plan.Answer(mb_Yes);
+    ASSERT_EQ(plan.Question().Kind, psq_TableChanged);
+    EXPECT_TRUE(plan.Question().Text.contains(QStringLiteral("upload the new values?"))) << plan.Question().Text.toStdString();
+    plan.Answer(mb_No);
+    ASSERT_TRUE(plan.Go());
+    EXPECT_FALSE(plan.Content().contains(QStringLiteral("Linearisation table")));
+    TPrgSendInput dated = SendChanged({dsg_Date, dsg_PollingAddress});
+    EXPECT_EQ(TPrgSendPlan(dated).Content(),
+              (QStringList {QStringLiteral("HART Device Short Address = 5"),
+                            QStringLiteral("Date = ") + QLocale().toString(QDate(2024, 3, 9), DevIdentDateFormat())}));
+    // A table whose filling is wrong never goes: it is not named.
+    in.TableCheckPassed = false;
+    in.TableErrorCode = 1;
+    EXPECT_FALSE(TPrgSendPlan(in).Content().contains(QStringLiteral("Linearisation table")));
 }
 
 TEST(PrgSendPlan, TableDecisions)

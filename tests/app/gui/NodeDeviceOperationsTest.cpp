@@ -442,8 +442,14 @@ TEST_P(NodeMakerDeviceOperations, ASettingsFileSavedFromTheDeviceLoadsBackIntoIt
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(path) && Idle(); }, 60000)) << asked.join(QLatin1Char('|')).toStdString();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    // The file writes numbers with the user's decimal separator (its header names it).
-    const QString item = QStringLiteral(R"(<Item ID="6" Type="0" Value="%1" />)").arg(SystemDecimalText("12.5"));
+    // The file writes numbers with the user's decimal separator (its header
+    // names it), each with the unit the device gave it.
+    const TParameterItem* p06 = Node(0)->DeviceParameterHolder()->Parameters()->GetItemByPID(6);
+    ASSERT_NE(p06, nullptr);
+    ASSERT_FALSE(p06->ValueUnitDim().isEmpty());
+    const QString item = QStringLiteral(R"(<Item ID="6" Type="0" Value="%1" Unit="%2" UnitCode="%3" />)")
+                             .arg(SystemDecimalText("12.5"), p06->ValueUnitDim())
+                             .arg(p06->ValueUnitDimCode());
     const QByteArray bytes = saved.readAll();
     EXPECT_TRUE(bytes.contains(item.toUtf8())) << "the file holds what the device holds\n" << bytes.left(2000).toStdString();
 

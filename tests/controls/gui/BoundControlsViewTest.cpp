@@ -135,7 +135,7 @@ TEST_F(BoundControls, EditTakesPointAndCommaAlikeAndRefusesOutOfLimits)
     ASSERT_FALSE(owner.notices.empty());
     EXPECT_TRUE(owner.notices.back());
     EXPECT_TRUE(edit.GetAssigmentValueWrong());
-    const QString reason = QStringLiteral("Value is Not Valid!\r\nThe possible values is: [0..100]");
+    const QString reason = QStringLiteral("Value is Not Valid!\r\nThe possible values are: [0..100]");
     EXPECT_EQ(owner.lastReason, reason);
     ASSERT_TRUE(edit.HintWindow()->isVisible());
     EXPECT_EQ(edit.HintWindow()->text(), reason + hintrules::NotAssignedLine());

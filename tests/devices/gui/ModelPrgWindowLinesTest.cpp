@@ -189,7 +189,7 @@ TEST_F(P350Values, ARefusedValueIsExplainedOnItsLineAndSendSendsNothingUntilItIs
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(asked[0].contains(QStringLiteral("Maximum measuring distance (P04) = -5")) && asked[0].contains(QStringLiteral("m")))
             << asked[0].toStdString();
-        EXPECT_TRUE(asked[0].contains(QStringLiteral("The possible values is:"))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("The possible values are:"))) << asked[0].toStdString();
         EXPECT_DOUBLE_EQ(device->Param(4).value, p04);
         EXPECT_DOUBLE_EQ(device->Param(6).value, p06) << "the valid edit waits for the refused one";
         EXPECT_TRUE(w.MentesGomb->isEnabled()) << "the edits are kept";
@@ -203,7 +203,7 @@ TEST_F(P350Values, ARefusedValueIsExplainedOnItsLineAndSendSendsNothingUntilItIs
         // Back on the line, the hint below it lists what P04 takes; leaving it hides the hint.
         QTest::mouseClick(maxDistEdit, Qt::LeftButton, {}, QPoint(8, maxDistEdit->height() / 2));
         EXPECT_TRUE(maxDist->HintWindow()->isVisible());
-        EXPECT_TRUE(maxDist->HintWindow()->text().contains(QStringLiteral("The possible values is:")))
+        EXPECT_TRUE(maxDist->HintWindow()->text().contains(QStringLiteral("The possible values are:")))
             << maxDist->HintWindow()->text().toStdString();
         QTest::mouseClick(dampingEdit, Qt::LeftButton, {}, QPoint(8, dampingEdit->height() / 2));
         EXPECT_FALSE(maxDist->HintWindow()->isVisible()) << "leaving the line hides it";

@@ -9,7 +9,9 @@
 #include "ParamWriteFrames.h"
 #include "common/TypedNumberCases.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
+#include "controls/EchoInfoParamListView.h"
 #include "controls/MyPHSpinEditView.h"
+#include "core/TextFormat.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
@@ -628,5 +630,73 @@ TEST_F(ModelWindowOneValue, ARefusedTypedValueIsShownAlikeAndNeverSent)
             EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("device"));
             EXPECT_FALSE(w.IsAnyDevSettingsChanged());
         }
+    });
+}
+
+// The echo page's Apply is the window's Send: its question names every
+// change of the window that goes (the typed P04 with its value and unit, the
+// tag of the identity page), as the close question does.
+TEST_F(ModelWindowOneValue, TheEchoApplyQuestionNamesEveryChangeThatGoes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        w.SetBasicAdvancedMode(true);
+        w.DevicePrgPageControl->setCurrentWidget(w.DeviceIdentificationTabSheet);
+        TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-7"));
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeInto(EchoBox(chart, 4), Typed("12"));
+        asked.clear();
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::EchoApply));
+        const QStringList questions = asked.filter(QStringLiteral("Are you sure upload new settings"));
+        ASSERT_EQ(questions.size(), 1) << Shown(asked);
+        const QString& q = questions[0];
+        EXPECT_TRUE(q.contains(QStringLiteral("\r\n\r\nThese values go to the device:\r\nMaximum measuring distance (P04) = ")
+                               + Typed("12.000") + QStringLiteral(" m\r\nTag = \"LT-7\"")))
+            << q.toStdString();
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P04=12")});
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 18), 1);
+        // The long tag is named exactly when its write goes.
+        EXPECT_EQ(q.contains(QStringLiteral("\r\nLong tag = \"") + QString::fromStdString(device->LongTag()) + QLatin1Char('"')),
+                  std::count(cmds.begin(), cmds.end(), 22) == 1)
+            << q.toStdString();
+        EXPECT_EQ(device->Tag(), std::string("LT-7"));
+    });
+}
+
+// A value the device refused carries the refused mark on the echo page's
+// list too, and resting the mouse on its row (its mark or any cell) says the
+// device's reason, as the Parameters list's status and the basic box's hint do.
+TEST_F(ModelWindowOneValue, TheEchoListSaysWhyTheDeviceRefusedAValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::KR610));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        // A sensor that reaches past the device's P04 range: the device itself refuses 999 m.
+        device->SetSensorUpperLimit(1000.0f);
+        TypeInto(BasicBox(w, 4), Typed("999"));
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("PARAMETER TOO LARGE!")).isEmpty(); })) << Shown(asked);
+        ASSERT_EQ(MarkName(EchoMark(w, 4)), std::string("refused"));
+        const QString reason = EchoItem(w, 4)->ValueRefusal();
+        EXPECT_TRUE(reason.contains(QStringLiteral("PARAMETER TOO LARGE!"))) << reason.toStdString();
+        EXPECT_EQ(Row(w, 4)->Status, reason) << "one reason on every page";
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        const TEchoInfoParamListModel* list = chart->EchoInfoParamLV->Model();
+        const TEchoMapInfoParamItems* items = w.ModelEngine()->EchoInfoStorageHolder()->EchoInfoParameters();
+        const int row = items->IndexOf(EchoItem(w, 4));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list->ImageIndex(row), list->ImageIndex_ItemRefused);
+        for (int col = 0; col < list->columnCount(); ++col)
+            EXPECT_EQ(list->data(list->index(row, col), Qt::ToolTipRole).toString(), reason) << col;
+        // The device's own value shows with the decimals the pages give it.
+        const int p05 = items->IndexOf(EchoItem(w, 5));
+        EXPECT_EQ(list->CellText(p05, eipTag_Value), BoxNumberText(device->Param(5).value, 3));
     });
 }

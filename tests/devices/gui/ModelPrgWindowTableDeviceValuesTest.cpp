@@ -224,7 +224,7 @@ TEST_F(ModelTableMarks, PointsTypedAreMarkedTheDevicesOnlyOnceWritten)
         }
         EXPECT_EQ(Shown(RowMarks(w.VMT_OnOffWitRPanelListWTP_Frm)), "list_changed | list_changed");
     });
-    ASSERT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("Download the new settings"))) << Shown(asked);
+    ASSERT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("Upload the new settings"))) << Shown(asked);
     EXPECT_TRUE(device->Linearisation().empty());
     Run([&](THARTZorModelPrgWForm& w) {
         ASSERT_EQ(TableCount(w), 2);

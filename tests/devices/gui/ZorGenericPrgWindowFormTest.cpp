@@ -24,6 +24,7 @@
 #include "sim/MakerDevice.h"
 #include "tables/VMTContainer.h"
 #include "windows/DeviceInfoBoxFrame.h"
+#include "windows/GenMeasWinRules.h"
 #include "windows/OpenDevicePasswordForm.h"
 #include "windows/gui/TypeKeys.h"
 
@@ -31,6 +32,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -320,7 +322,7 @@ TEST_F(ZorGenericPrgWindow, AValueOutsideTheParameterLimitsKeepsTheEditDialogOpe
         EXPECT_TRUE(stayedOpen) << "a refused number keeps the dialog open";
         EXPECT_TRUE(typedStays.startsWith(QStringLiteral("7"))) << typedStays.toStdString();
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\n%1: The possible values is: [%2 m..%3 m]")
+        EXPECT_EQ(asked[0], QStringLiteral("The entered parameter value is not correct!\r\n%1: The possible values are: [%2 m..%3 m]")
                                 .arg(TParameterRowsModel::CaptionOf(*p5), BoxNumberText(p5->MinValue(), p5->ValueDecimalNum()),
                                      BoxNumberText(p5->MaxValue(), p5->ValueDecimalNum())))
             << "the refusal names its parameter, its limits as its box writes numbers";
@@ -430,7 +432,10 @@ TEST_F(ZorGenericPrgWindow, ABasicPagesEditShowsInTheListAtOnce)
         EXPECT_EQ(f->Rows()->Row(r6).Changed, QStringLiteral("*"));
         EXPECT_DOUBLE_EQ(RowValue(*f, 6), 27.0);
         w.MentesGomb->click();
-        EXPECT_TRUE(asked.contains(QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!")));
+        // The Send's question names the value that goes, as the boxes write it.
+        const QStringList sent = asked.filter(QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten!"));
+        ASSERT_EQ(sent.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(sent[0].contains(QStringLiteral("(P06) = ") + SystemDecimalText("27.0"))) << sent[0].toStdString();
         ran = true;
     };
     Open(base);
@@ -599,6 +604,58 @@ TEST_F(ZorGenericPrgWindow, LockedDeviceAsksThePasswordThenWritesAndClearsIt)
     ASSERT_TRUE(ran);
 }
 
+// A device that answers a write with its write protection (response code 7,
+// "INWRITE PROTECT!") is said to be write protected; only a Send for which the
+// user entered the device's password blames the password.
+TEST_F(ZorGenericPrgWindow, AWriteProtectionBlamesThePasswordOnlyWhenOneWasEntered)
+{
+    Answer = SendYesTableYesCloseNo;
+    DevicePassword = QStringLiteral("4321");
+    bool ran = false;
+    Scenario = [&](THARTZorGenericPrgWForm& w) {
+        device->SetWriteProtected(true);
+        struct Case {
+            bool locked;
+            const char* tag;
+            const char* said;
+        };
+        const Case cases[] = {
+            {false, "LT-1", "The device is write protected!\r\nRemove the write protection and try again!"},
+            {true, "LT-2", "The device is password protected!\r\nThe entered password is wrong, enter the correct password and try again!"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.locked);
+            device->SetPassword(c.locked ? 4321 : 0);
+            // The maker's answers carry the status that says whether the device is locked.
+            w.SetDownloadDeviceSettingsButtonOn(true);
+            w.SetDownloadDeviceSettingsButtonEnabled(true);
+            w.DownloadDeviceSettingsFromDeviceGomb->click();
+            ASSERT_TRUE(WaitIdle(w));
+            ASSERT_EQ(w.ZorEngine()->DeviceIsLocked(), c.locked);
+            const int dialogs = passwordDialogs;
+            asked.clear();
+            w.TagEdit->setText(QString::fromLatin1(c.tag));
+            const size_t before = line->Requests().size();
+            w.MentesGomb->click();
+            ASSERT_TRUE(WaitIdle(w));
+            ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("INWRITE PROTECT!")).isEmpty(); }))
+                << asked.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(passwordDialogs - dialogs, c.locked ? 1 : 0);
+            const std::vector<int> cmds = CommandsFrom(before);
+            EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 18), 1);
+            const QStringList told = asked.filter(QStringLiteral("INWRITE PROTECT!"));
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].startsWith(QString::fromLatin1(c.said))) << told[0].toStdString();
+            EXPECT_TRUE(w.IsGroupChanged(dsg_Tag)) << "the refused tag stays changed";
+        }
+        device->SetWriteProtected(false);
+        device->SetPassword(0);
+        ran = true;
+    };
+    Open(base);
+    ASSERT_TRUE(ran);
+}
+
 TEST_F(ZorGenericPrgWindow, SpecialPageChangesPasswordRestartsAndLoadsDefaults)
 {
     bool restartYes = false;
@@ -666,6 +723,15 @@ TEST_F(ZorModelPrgWindow, DeviceIdIsWrittenOnlyAtTheServiceLevelWithCommand140)
 {
     bool ran = false;
     Scenario = [&](THARTZorGenericPrgWForm& w) {
+        // The device ID as the node list writes it, and said so; the address
+        // under one name on both identity pages.
+        EXPECT_EQ(w.DeviceID->text(), MeasDeviceIDText(device->DeviceId()));
+        QStringList captions;
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            captions << l->text();
+        EXPECT_EQ(captions.filter(QStringLiteral("Device ID (hex):")).size(), 1);
+        EXPECT_EQ(captions.filter(QStringLiteral("HART Device Short Address:")).size(), 2) << captions.join('|').toStdString();
+        EXPECT_TRUE(captions.filter(QStringLiteral("Polling address")).isEmpty());
         w.SetBasicAdvancedMode(false); // the model window opens on its basic face
         EXPECT_EQ(w.VMT_Frm->isHidden(), w.ZorEngine()->NewVMTTableModeOn()) << "one table frame, of the engine's generation";
         EXPECT_FALSE(w.WriteDeviceIDGomb->isVisibleTo(&w));
@@ -686,7 +752,12 @@ TEST_F(ZorModelPrgWindow, DeviceIdIsWrittenOnlyAtTheServiceLevelWithCommand140)
         EXPECT_TRUE(asked.contains(QStringLiteral("Invalid Device ID!")));
         EXPECT_TRUE(CommandsFrom(before).empty());
 
-        w.DeviceID->setValue(0x123456);
+        // Typed as it is shown: hexadecimal digits.
+        w.DeviceID->setFocus();
+        w.DeviceID->selectAll();
+        Type(w.DeviceID, QStringLiteral("12345g6"));
+        EXPECT_EQ(w.DeviceID->text(), QStringLiteral("123456")) << "no other key is taken";
+        EXPECT_EQ(w.DeviceID->value(), 0x123456);
         w.WriteDeviceIDGomb->click();
         ASSERT_TRUE(WaitIdle(w));
         const std::vector<int> sent = CommandsFrom(before);

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <array>
+#include <map>
 #include <QApplication>
 #include <QMenu>
 #include <qcustomplot.h>
@@ -1140,27 +1141,32 @@ TYPED_TEST(ModelEchoWindow, TheEchoPagesDiagramOpensWithItsButtonsPanel)
     EXPECT_TRUE(diagram->Action_DiagramSettings->isEnabled());
 }
 
-// The info-parameter list shows the values read from the device, to six
-// decimals, as valid; a value not valid still shows what it holds.
-TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesToSixDecimals)
+// The info-parameter list shows the values read from the device as valid,
+// each with the decimals its pages show it with (P04 and P05 three, the
+// threshold offset P34 none: "10,000" and "0", never "10,000000"); a value not
+// valid still shows what it holds.
+TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesWithTheirOwnDecimals)
 {
     auto& w = this->window;
     TEchoInfoParamListModel* model = w.EchoInfoParamLV->Model();
     const TEchoMapInfoParamItems* items = this->engine.EchoInfoStorageHolder()->EchoInfoParameters();
+    const std::map<int, int> own = {{4, 3}, {5, 3}, {34, 0}};
     int checked = 0;
     for (int row = 0; row < model->RowCount(); ++row) {
         const TEchoMapInfoParamItem* p = items->GetItem(row);
-        if (!p->UsedOn() || (p->ItemNumberID() != 4 && p->ItemNumberID() != 5 && p->ItemNumberID() != 34))
+        if (!p->UsedOn() || !own.contains(p->ItemNumberID()))
             continue;
         ++checked;
-        EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p->Value(), 6, SystemDecimalSeparator())) << p->ItemNumberID();
+        EXPECT_EQ(model->CellText(row, eipTag_Value),
+                  FloatToStrFixed(p->Value(), own.at(p->ItemNumberID()), SystemDecimalSeparator()))
+            << p->ItemNumberID();
         EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
     }
     EXPECT_EQ(checked, 3);
     TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
     p04->SetValueValid(false);
     const int row = items->IndexOf(p04);
-    EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p04->Value(), 6, SystemDecimalSeparator()));
+    EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p04->Value(), 3, SystemDecimalSeparator()));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
@@ -1196,11 +1202,9 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsIntegerParametersAsTheDeviceHoldsThem)
     ASSERT_EQ(shown->RowCount(), model->RowCount());
     for (int row = 0; row < model->RowCount(); ++row) {
         EXPECT_EQ(shown->CellText(row, eipTag_Name), model->CellText(row, eipTag_Name)) << row;
-        const int n = items->GetItem(row)->ItemNumberID();
-        const std::span<const int> integers = ZorEchoInfoIntegerParams(kr ? TZorEchoModel::KR610 : TZorEchoModel::P350);
-        if (std::find(integers.begin(), integers.end(), n) != integers.end()) {
-            EXPECT_EQ(shown->CellText(row, eipTag_Value), model->CellText(row, eipTag_Value)) << "P" << n;
-        }
+        // One form in both: every value as the device's window writes it.
+        EXPECT_EQ(shown->CellText(row, eipTag_Value), model->CellText(row, eipTag_Value))
+            << "P" << items->GetItem(row)->ItemNumberID();
     }
 }
 
@@ -1331,7 +1335,7 @@ TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
     p04->SetValue(123456.5);
     check("a longer value");
     EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
-              FloatToStrFixed(123456.5, 6, SystemDecimalSeparator()));
+              FloatToStrFixed(123456.5, 3, SystemDecimalSeparator())) << "P04 with the decimals its pages give it";
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with

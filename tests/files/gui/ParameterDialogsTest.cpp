@@ -115,7 +115,7 @@ TEST_F(EditParameterDialog, FloatingValueOutsideLimitWarnsAndStays)
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(FService.Asked.size(), 1u);
     EXPECT_EQ(FService.Asked[0].Text,
-              QStringLiteral("The entered parameter value is not correct!\r\nP07: The possible values is: [less than 10")
+              QStringLiteral("The entered parameter value is not correct!\r\nP07: The possible values are: [less than 10")
                   + QLocale().decimalPoint() + QStringLiteral("000 m]"));
     EXPECT_FLOAT_EQ(it->Value(), 2.0f);
     EXPECT_EQ(it->StatusIndex(), 5);

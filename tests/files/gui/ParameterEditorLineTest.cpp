@@ -40,11 +40,14 @@
 namespace {
 
 // Writes parameter files of the given form; argv: path, form, decimal, list
-// separator, factory, type, then number=type:value pairs.
+// separator, factory, type, then number=type:value pairs (the XML form takes
+// number=type:value:unit:code too).
 const char* kWriter = R"(
 import sys
 path, form, dec, sep, fact, typ = sys.argv[1:7]
 items = [(int(a.split("=")[0]), a.split("=")[1].split(":")[0], a.split("=")[1].split(":")[1]) for a in sys.argv[7:]]
+units = {int(a.split("=")[0]): a.split("=")[1].split(":")[2:4] for a in sys.argv[7:] if a.count(":") == 3}
+unit = lambda n: ' Unit="%s" UnitCode="%s"' % tuple(units[n]) if n in units else ""
 fix = lambda v: v.replace(".", dec)
 if form == "xml":
     out = ['<?xml version="1.0" encoding="utf-8"?>', "<Parameter_Settings_File><Header>",
@@ -54,7 +57,7 @@ if form == "xml":
            '<Creation Date="2024.03.05" Time="14:07:09"/>',
            '<DeviceDatas><FactoryInfo FactoryID="%s" FactoryName="x"/><TypeInfo TypeID="%s" TypeName="x"/></DeviceDatas>' % (fact, typ),
            "<Record_Number>%d</Record_Number><CRC_Checksum></CRC_Checksum></Header><Parameters_Data>" % len(items)]
-    out += ['<Item ID="%d" Type="%s" Value="%s"/>' % (n, t, fix(v)) for n, t, v in items]
+    out += ['<Item ID="%d" Type="%s" Value="%s"%s/>' % (n, t, fix(v), unit(n)) for n, t, v in items]
     out.append("</Parameters_Data></Parameter_Settings_File>")
     data = "\n".join(out)
 elif form == "csv":
@@ -370,13 +373,18 @@ protected:
     }
     QString Write(const QString& name, int factory, int type, const QString& item = QStringLiteral("6=0:5"))
     {
+        return Write(name, factory, type, QStringList {item});
+    }
+    QString Write(const QString& name, int factory, int type, const QStringList& items)
+    {
         const QString path = dir.filePath(name);
         TMyLocalSettingsInfo ls;
         ls.InitDefaultLocalSettings();
         const auto r = testsupport::RunPython(QString::fromLatin1(kWriter),
-                                              { path, QStringLiteral("xml"), QString(ls.DecimalSeparator()),
-                                                QString(ls.ListItemSeparator()), QString::number(factory),
-                                                QString::number(type), item });
+                                              QStringList { path, QStringLiteral("xml"), QString(ls.DecimalSeparator()),
+                                                            QString(ls.ListItemSeparator()), QString::number(factory),
+                                                            QString::number(type) }
+                                                  + items);
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         return path;
     }
@@ -460,6 +468,36 @@ TEST_F(ParameterViewer, DampingShowsTheFilesTenths)
         EXPECT_EQ(rows->data(rows->index(rows->ModelRowOf(row), TParameterRowsModel::colValue), Qt::DisplayRole).toString(),
                   rows->Row(row).Value);
     }
+}
+
+// A file saved with P01 = Volume carries the units its device gave P10 and
+// P11 (CuMtr): the viewer shows them, as the device's window showed them. A
+// file that carries no units, opened next in the same viewer, shows its
+// model's units, nothing of the file before.
+TEST_F(ParameterViewer, TheFilesUnitsShowAndNoneIsLeftFromTheFileBefore)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString volume = Write(QStringLiteral("vol.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350,
+                                 QStringList {QStringLiteral("1=1:2"), QStringLiteral("4=0:10:m:45"),
+                                              QStringLiteral("10=0:0:CuMtr:43"), QStringLiteral("11=0:10:CuMtr:43")});
+    ASSERT_EQ(viewer.LoadFromFile(false, volume), 1) << service.AskedTexts().toStdString();
+    const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
+    const auto unitOf = [rows](int number) {
+        const int row = rows->RowOfNumber(number);
+        return row >= 0 ? rows->Row(row).Unit : QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(unitOf(10), QStringLiteral("CuMtr"));
+    EXPECT_EQ(unitOf(11), QStringLiteral("CuMtr"));
+    EXPECT_EQ(unitOf(4), QStringLiteral("m"));
+    ASSERT_NE(viewer.MyDevice(), nullptr);
+    EXPECT_EQ(viewer.MyDevice()->DeviceParameterHolder()->Parameters()->GetItemByPID(11)->ValueUnitDimCode(), 43);
+    EXPECT_EQ(rows->Row(rows->RowOfNumber(11)).Value, QStringLiteral("10") + SystemDecimalSeparator() + QStringLiteral("00"));
+
+    const QString plain = Write(QStringLiteral("plain.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350,
+                                QStringList {QStringLiteral("1=1:1"), QStringLiteral("11=0:8")});
+    ASSERT_EQ(viewer.LoadFromFile(false, plain), 1) << service.AskedTexts().toStdString();
+    EXPECT_EQ(unitOf(11), QStringLiteral("m")) << "the model's unit, not the earlier file's";
+    EXPECT_EQ(unitOf(10), QStringLiteral("m"));
 }
 
 TEST_F(ParameterViewer, OtherManufacturersFileLeavesNoDeviceAndAsks)

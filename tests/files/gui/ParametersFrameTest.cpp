@@ -168,7 +168,7 @@ TEST_F(ParametersFrameTest, EditingTheSameValueChangesNothingAndANewOneMarksTheR
     EXPECT_FLOAT_EQ(Item(1)->Value(), 12.25f);
     // The limits as the value's box writes them (three decimals).
     const QString point = QLocale().decimalPoint();
-    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nP01 Name1: The possible values is: [0")
+    EXPECT_TRUE(Asked().contains(QStringLiteral("The entered parameter value is not correct!\r\nP01 Name1: The possible values are: [0")
                                  + point + QStringLiteral("000 m..100") + point + QStringLiteral("000 m]")))
         << service.AskedTexts().toStdString();
 }

@@ -14,6 +14,7 @@
 #include "windows/GenericDeviceWindows.h"
 #include "windows/HARTGenericPrgWindowForm.h"
 #include "windows/HARTGenericProfilePrgWindowForm.h"
+#include "windows/PrgSendPlan.h"
 
 #include "TypeKeys.h"
 
@@ -223,16 +224,25 @@ TEST_F(PrgWindowLine, ReadChangeAndSendIdentityOnHart5AndHart7)
     EXPECT_FALSE(net.Held());
 }
 
-// Send asks of an address another device has after the overwrite warning;
-// No there sends nothing of the whole Send, Yes sends the address first.
-TEST_F(PrgWindowLine, SendAsksOfAnAddressInUseAndNoSendsNothing)
+// Send asks of an address another device has after the overwrite warning,
+// which names what goes. Each button of the address question says what it
+// does: "Type another address" (No) sends nothing and leaves the typed address
+// to be changed, "Keep the old address" (Cancel) sends nothing and puts the
+// device's address back, "Keep the new address" (Yes) sends the address first.
+TEST_F(PrgWindowLine, SendAsksOfAnAddressInUseAndEachAnswerDoesWhatItSays)
 {
     TMsgButton addressAnswer = mb_No;
     QStringList questions;
+    TMsgButtonCaptions captions;
+    QString overwrite;
     Answer = [&](const TMessageRequest& r) {
         questions << r.Text.section(QLatin1Char('!'), 0, 0);
-        if (r.Text.startsWith(QStringLiteral("The short HART address (1)")))
+        if (r.Text.startsWith(QStringLiteral("Are you sure upload")))
+            overwrite = r.Text;
+        if (r.Text.startsWith(QStringLiteral("The short HART address (1)"))) {
+            captions = r.ButtonCaptions;
             return addressAnswer;
+        }
         return AnswerSendYesCloseNo(r);
     };
     bool scenarioRan = false;
@@ -248,11 +258,35 @@ TEST_F(PrgWindowLine, SendAsksOfAnAddressInUseAndNoSendsNothing)
         EXPECT_TRUE(CommandsFrom(before).empty()) << "nothing of the Send goes out";
         EXPECT_EQ(questions, (QStringList {QStringLiteral("Are you sure upload new settings (parameters) into the device?\r\nSettings will be overwritten"),
                                            QStringLiteral("The short HART address (1) is already in use by another device")}));
+        EXPECT_TRUE(overwrite.endsWith(QStringLiteral("These values go to the device:\r\nHART Device Short Address = 1\r\n"
+                                                      "Message = \"NEW ADDRESS\"")))
+            << overwrite.toStdString();
+        EXPECT_EQ(captions, PrgAddressInUseCaptions());
+        EXPECT_EQ(w.PollingAddress->value(), 1) << "No: the typed address stays to be changed";
         EXPECT_TRUE(w.IsGroupChanged(dsg_PollingAddress));
         EXPECT_TRUE(w.IsGroupChanged(dsg_Message));
         EXPECT_TRUE(w.MentesGomb->isEnabled());
 
+        addressAnswer = mb_Cancel;
+        before = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(CommandsFrom(before).empty()) << "Cancel sends nothing either";
+        EXPECT_EQ(w.PollingAddress->value(), 0) << "the device keeps its address and the field shows it";
+        EXPECT_FALSE(w.IsGroupChanged(dsg_PollingAddress));
+        EXPECT_TRUE(w.IsGroupChanged(dsg_Message)) << "the other change still waits";
+
+        // The address button asks the same question and the same answers do the same.
+        w.PollingAddress->setValue(1);
+        before = line->Requests().size();
+        w.WritePollingAddressGomb->click();
+        Spin(200);
+        EXPECT_TRUE(CommandsFrom(before).empty());
+        EXPECT_EQ(w.PollingAddress->value(), 0);
+        EXPECT_FALSE(w.IsGroupChanged(dsg_PollingAddress));
+
         addressAnswer = mb_Yes;
+        w.PollingAddress->setValue(1);
         before = line->Requests().size();
         w.MentesGomb->click();
         ASSERT_TRUE(WaitIdle(w));
@@ -263,6 +297,7 @@ TEST_F(PrgWindowLine, SendAsksOfAnAddressInUseAndNoSendsNothing)
     net.ShowDeviceProgAblak(0);
     ASSERT_TRUE(scenarioRan);
     EXPECT_EQ(Trimmed(hart5->Message()), "NEW ADDRESS");
+    EXPECT_EQ(hart5->PollingAddress(), 1);
     for (bool held : heldAtQuestion)
         EXPECT_TRUE(held) << "every question runs with the network held";
 }
@@ -309,9 +344,17 @@ TEST_F(PrgWindowLine, ARefusedWriteKeepsItsGroupAndShowsTheError)
     };
     net.ShowDeviceProgAblak(0);
     ASSERT_EQ(errors.size(), 1) << service.AskedTexts().toStdString();
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("password protected"))) << errors[0].toStdString();
+    // No password was asked: the device's write protection is said as it answered it.
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("The device is write protected!\r\nRemove the write protection and try again!")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral(": INWRITE PROTECT!"))) << errors[0].toStdString();
+    EXPECT_FALSE(errors[0].contains(QStringLiteral("password"))) << errors[0].toStdString();
     EXPECT_EQ(Trimmed(hart5->Message()), "TARVO2 SIMULATOR");
-    EXPECT_TRUE(service.AskedTexts().contains(QStringLiteral("The settings changed!"))) << "the mark survives to the close";
+    // The mark survives to the close, whose question names what Yes would send.
+    EXPECT_TRUE(service.AskedTexts().contains(QStringLiteral("The settings changed!\r\nUpload the new settings (parameters) into the "
+                                                             "device?\r\n\r\nThese values go to the device:\r\n"
+                                                             "Message = \"NOT WRITTEN\"")))
+        << service.AskedTexts().toStdString();
 }
 
 TEST_F(PrgWindowLine, LongTagOnlyForRevisionSeven)
