@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -30,24 +31,75 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+// The ASCII characters a name never holds as they are, wherever they stand.
+constexpr std::array<bool, 0x80> EscapedEverywhere(bool section)
+{
+    std::array<bool, 0x80> escaped {};
+    for (int c = 0; c < 0x20; ++c)
+        escaped[c] = true;
+    escaped[0x7F] = true;
+    for (const char c : { '%', '/', '\\', '=', ':' })
+        escaped[uchar(c)] = true;
+    if (section)
+        escaped['['] = escaped[']'] = true;
+    return escaped;
+}
+constexpr std::array<bool, 0x80> kEscapedInKey = EscapedEverywhere(false);
+constexpr std::array<bool, 0x80> kEscapedInSection = EscapedEverywhere(true);
+
 bool NeedsEscape(QStringView name, int i, bool section)
 {
     const char16_t c = name[i].unicode();
-    switch (c) {
-    case '%': case '/': case '\\': case '=': case ':':
+    if (c < 0x80 && (section ? kEscapedInSection : kEscapedInKey)[c])
         return true;
-    case '[': case ']':
-        if (section)
-            return true;
-        break;
-    default:
-        if (c < 0x20 || c == 0x7F)
-            return true;
-        break;
-    }
     if (i == 0 && (c == '[' || c == ';' || c == '#' || IsBlank(name[i]) || name[i] == kBom))
         return true;
     return i == name.size() - 1 && IsBlank(name[i]);
+}
+
+// The bytes the writer's UTF-8 takes for a text (a lone surrogate becomes the
+// replacement character).
+qsizetype Utf8Bytes(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+// What escaping adds to a name: each byte escaped is written as three ("%2F").
+qsizetype EscapeBytes(QStringView name, bool section)
+{
+    if (name.isEmpty())
+        return 0;
+    const auto escaped = [&](qsizetype i) {
+        return NeedsEscape(name, int(i), section) ? 2 * (name[i].unicode() < 0x80 ? 1 : Utf8Bytes(name.mid(i, 1))) : 0;
+    };
+    // The first and the last character have rules of their own.
+    qsizetype bytes = escaped(0) + (name.size() > 1 ? escaped(name.size() - 1) : 0);
+    const std::array<bool, 0x80>& everywhere = section ? kEscapedInSection : kEscapedInKey;
+    for (qsizetype i = 1; i + 1 < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        bytes += c < 0x80 && everywhere[c] ? 2 : 0;
+    }
+    return bytes;
+}
+
+// The bytes a name takes as the writer writes it.
+qsizetype NameBytes(QStringView name, bool section)
+{
+    return Utf8Bytes(name) + EscapeBytes(name, section);
 }
 
 bool IsPlainName(QStringView name, bool section)
@@ -137,9 +189,15 @@ size_t FoldedHash(QStringView name, size_t seed = 0)
     size_t h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t c = name[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
-        h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+        if (c < 0x80) {
+            // ASCII folds only its capitals, as toCaseFolded does.
+            c += c >= 'A' && c <= 'Z' ? 'a' - 'A' : 0;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 1099511628211ull;
     }
     // Every bit of the result from every bit of h (the table takes its low bits).
     h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
@@ -164,6 +222,17 @@ bool LooksLikeSection(QByteArrayView line)
 QString TrIniFile(const char* s)
 {
     return QCoreApplication::translate("IniFile", s);
+}
+
+QString LineTooLongWhy(qsizetype maxLineBytes)
+{
+    return TrIniFile("a line of it would be longer than %1, more than a settings file may hold")
+        .arg(ByteLimitText(maxLineBytes));
+}
+
+QString TooLargeWhy(qint64 maxBytes)
+{
+    return TrIniFile("it would be larger than %1, more than a settings file may hold").arg(ByteLimitText(maxBytes));
 }
 
 } // namespace
@@ -194,6 +263,8 @@ void TIniFile::Load()
 
 void TIniFile::Clear()
 {
+    writtenBytes_ = 0;
+    longestLine_ = 0;
     text_.clear();
     prelude_ = Section{};
     sections_.clear();
@@ -250,49 +321,64 @@ void TIniFile::Reindex(Index& index, qsizetype items, bool sections)
     if (sections) {
         for (quint32 n = 0; n < quint32(sections_.size()); ++n)
             if (sections_[n].nameAt != kNone)
-                IndexSection(n);
+                index.Insert(SectionHash(NameOf(sections_[n])), n);
     } else {
         for (quint32 n = 0; n < quint32(entries_.size()); ++n)
-            if (entries_[n].keyAt != kNone && entries_[n].valueAt != kNone && entries_[n].section != kNone)
-                IndexEntry(n);
+            if (const Entry& e = entries_[n]; e.keyAt != kNone && e.valueAt != kNone && e.section != kNone)
+                index.Insert(EntryHash(e.section, KeyOf(e)), n);
     }
 }
 
-void TIniFile::IndexSection(quint32 number)
+size_t TIniFile::SectionHash(QStringView name)
+{
+    return FoldedHash(name);
+}
+
+size_t TIniFile::EntryHash(quint32 section, QStringView key)
+{
+    return FoldedHash(key, section + 1);
+}
+
+void TIniFile::IndexSection(quint32 number, size_t hash)
 {
     if (sectionIndex_.Full())
         Reindex(sectionIndex_, qsizetype(sections_.size()), true); // the new table holds it
     else
-        sectionIndex_.Insert(FoldedHash(NameOf(sections_[number])), number);
+        sectionIndex_.Insert(hash, number);
 }
 
-void TIniFile::IndexEntry(quint32 number)
+void TIniFile::IndexEntry(quint32 number, size_t hash)
 {
     if (entryIndex_.Full())
         Reindex(entryIndex_, qsizetype(entries_.size()), false);
     else
-        entryIndex_.Insert(FoldedHash(KeyOf(entries_[number]), entries_[number].section + 1), number);
+        entryIndex_.Insert(hash, number);
 }
 
-quint32 TIniFile::FindSection(QStringView name) const
+quint32 TIniFile::FindSection(QStringView name, size_t hash) const
 {
     // Erased sections stay in the table until it is rebuilt; they match nothing.
-    return sectionIndex_.Find(FoldedHash(name), [&](quint32 n) {
+    return sectionIndex_.Find(hash, [&](quint32 n) {
         return sections_[n].nameAt != kNone && SameName(NameOf(sections_[n]), name);
     });
 }
 
 quint32 TIniFile::FindEntry(quint32 section, QStringView key) const
 {
+    return section == kNone ? kNone : FindEntry(section, key, EntryHash(section, key));
+}
+
+quint32 TIniFile::FindEntry(quint32 section, QStringView key, size_t hash) const
+{
     if (section == kNone)
         return kNone;
-    return entryIndex_.Find(FoldedHash(key, section + 1), [&](quint32 n) {
+    return entryIndex_.Find(hash, [&](quint32 n) {
         const Entry& e = entries_[n];
         return e.keyAt != kNone && e.section == section && SameName(KeyOf(e), key);
     });
 }
 
-quint32 TIniFile::AddSection(QStringView name)
+quint32 TIniFile::AddSection(QStringView name, size_t hash)
 {
     Section s;
     s.nameSize = quint32(name.size());
@@ -300,11 +386,29 @@ quint32 TIniFile::AddSection(QStringView name)
         return kNone;
     sections_.push_back(s);
     const quint32 number = quint32(sections_.size() - 1);
-    IndexSection(number);
+    IndexSection(number, hash);
     return number;
 }
 
-bool TIniFile::AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line)
+qsizetype TIniFile::SectionLineBytes(const Section& s) const
+{
+    return 2 + NameBytes(NameOf(s), true);
+}
+
+qsizetype TIniFile::EntryBytes(const Entry& e) const
+{
+    if (e.valueAt == kNone)
+        return Utf8Bytes(KeyOf(e)) + 1;
+    return NameBytes(KeyOf(e), false) + 1 + Utf8Bytes(ValueOf(e)) + 1;
+}
+
+void TIniFile::CountWritten(qint64 bytes, qsizetype line)
+{
+    writtenBytes_ += bytes;
+    longestLine_ = std::max(longestLine_, line);
+}
+
+bool TIniFile::AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line, size_t hash)
 {
     Entry e;
     e.section = section;
@@ -320,7 +424,7 @@ bool TIniFile::AddEntry(Section& owner, quint32 section, QStringView key, QStrin
         entries_[owner.last].next = number;
     owner.last = number;
     if (!line && section != kNone)
-        IndexEntry(number);
+        IndexEntry(number, hash);
     return true;
 }
 
@@ -349,19 +453,24 @@ bool TIniFile::SetText(const QByteArray& text)
     text_.reserve(text.size());
     sectionIndex_.Reset(sectionLines);
     entryIndex_.Reset(otherLines);
-    readBytes_ = text.size();
-    longestReadLine_ = 0;
+    const bool utf8 = lines.Utf8();
     quint32 current = kNone;
     bool blank = false; // since the last line that was not blank
     QString decoded; // each line in turn, in one buffer
     for (const TTextLines::TLine& raw : lines) {
-        longestReadLine_ = std::max(longestReadLine_, raw.Bytes.size());
         // Views of the one decoded line: no string per line, name or value.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         decoded.resize(decoder.requiredSpace(raw.Bytes.size()));
         decoded.resize(decoder.appendToBuffer(decoded.data(), raw.Bytes) - decoded.constData());
         const QStringView line = TrimmedLine(decoded);
         QString buffer;
+        // What a piece of the line takes when written: a line of ASCII alone,
+        // a byte a character; a name decoded from escapes is measured.
+        const bool ascii = utf8 && decoded.size() == raw.Bytes.size();
+        const auto bytes = [&](QStringView piece) { return ascii ? piece.size() : Utf8Bytes(piece); };
+        const auto nameBytes = [&](QStringView name, bool section) {
+            return (buffer.isNull() ? bytes(name) : Utf8Bytes(name)) + EscapeBytes(name, section);
+        };
         if (line.isEmpty()) {
             blank = true;
             continue;
@@ -371,19 +480,31 @@ bool TIniFile::SetText(const QByteArray& text)
         if (line.startsWith(QLatin1Char('[')) && close > 0) {
             // A later section of the same name merges into the first one.
             const QStringView name = Decode(line.mid(1, close - 1).trimmed(), buffer);
-            current = FindSection(name);
-            if (current == kNone && (current = AddSection(name)) != kNone)
+            const size_t hash = SectionHash(name);
+            current = FindSection(name, hash);
+            if (current == kNone && (current = AddSection(name, hash)) != kNone) {
                 sections_[current].blankBefore = blankBefore;
+                const qsizetype header = 2 + nameBytes(name, true);
+                CountWritten((blankBefore ? 1 : 0) + header + 1, header);
+            }
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
         const QStringView key = eq > 0 && !comment ? Decode(line.left(eq).trimmed(), buffer) : QStringView();
         Section& owner = current == kNone ? prelude_ : sections_[current];
-        if (current == kNone || key.isEmpty())
-            AddEntry(owner, current, line, QStringView(), true);
-        else if (FindEntry(current, key) == kNone) // only the first of a key was ever read
-            AddEntry(owner, current, key, line.mid(eq + 1).trimmed(), false);
+        if (current == kNone || key.isEmpty()) {
+            if (AddEntry(owner, current, line, QStringView(), true))
+                CountWritten(bytes(line) + 1, bytes(line));
+            continue;
+        }
+        const size_t hash = EntryHash(current, key);
+        const QStringView value = line.mid(eq + 1).trimmed();
+        // Only the first of a key was ever read.
+        if (FindEntry(current, key, hash) == kNone && AddEntry(owner, current, key, value, false, hash)) {
+            const qsizetype written = nameBytes(key, false) + 1 + bytes(value);
+            CountWritten(written + 1, written);
+        }
     }
     return loadOk_;
 }
@@ -406,12 +527,10 @@ bool TIniFile::WriteText(QByteArray& out, qint64 maxBytes, QString* why) const
     // Each line without its end, checked against what the reader takes.
     const auto endLine = [&](qsizetype lineFrom) {
         if (maxBytes >= 0 && out.size() - lineFrom > kMaxLineBytes)
-            return refuse(TrIniFile("a line of it would be longer than %1, more than a settings file may hold")
-                              .arg(ByteLimitText(kMaxLineBytes)));
+            return refuse(LineTooLongWhy(kMaxLineBytes));
         out += '\n';
         if (maxBytes >= 0 && out.size() > maxBytes)
-            return refuse(TrIniFile("it would be larger than %1, more than a settings file may hold")
-                              .arg(ByteLimitText(maxBytes)));
+            return refuse(TooLargeWhy(maxBytes));
         return true;
     };
     const auto appendName = [&](QStringView name, bool section) {
@@ -471,30 +590,40 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
         qWarning() << "Refused INI entry" << section << ident << "(empty name or line break)";
         return false;
     }
+    // Stored trimmed, so it reads back the same before and after a save.
+    const QString v = value.trimmed();
     // A line the file could not be read back with is never written.
-    const qsizetype lineBytes = std::max(Encode(section, true).toUtf8().size() + 2,
-                                         Encode(ident, false).toUtf8().size() + 1 + value.trimmed().toUtf8().size());
+    const qsizetype lineBytes = std::max(NameBytes(section, true) + 2, NameBytes(ident, false) + 1 + Utf8Bytes(v));
     if (lineBytes > kMaxLineBytes) {
         qWarning() << "Refused INI entry" << section << ident << "(longer than a settings line may be)";
         return false;
     }
     quint32 s = FindSection(section);
-    if (s == kNone && (s = AddSection(section)) == kNone) {
-        qWarning() << "Refused INI entry" << section << ident << "(more than the settings may hold)";
-        return false;
+    if (s == kNone) {
+        if ((s = AddSection(section, SectionHash(section))) == kNone) {
+            qWarning() << "Refused INI entry" << section << ident << "(more than the settings may hold)";
+            return false;
+        }
+        // A new section stands after a blank line.
+        CountWritten(1 + SectionLineBytes(sections_[s]) + 1, SectionLineBytes(sections_[s]));
     }
-    // Stored trimmed, so it reads back the same before and after a save.
-    const QString v = value.trimmed();
-    const quint32 e = FindEntry(s, ident);
+    const size_t hash = EntryHash(s, ident);
+    const quint32 e = FindEntry(s, ident, hash);
     if (e != kNone && ValueOf(entries_[e]) == v)
         return true;
-    const bool stored = e == kNone ? AddEntry(sections_[s], s, ident, v, false) : AddText(v, entries_[e].valueAt);
+    const qsizetype oldValueBytes = e == kNone ? 0 : Utf8Bytes(ValueOf(entries_[e]));
+    const bool stored = e == kNone ? AddEntry(sections_[s], s, ident, v, false, hash) : AddText(v, entries_[e].valueAt);
     if (!stored) {
         qWarning() << "Refused INI entry" << section << ident << "(more than the settings may hold)";
         return false;
     }
-    if (e != kNone)
+    if (e != kNone) {
         entries_[e].valueSize = quint32(v.size());
+        CountWritten(Utf8Bytes(v) - oldValueBytes, EntryBytes(entries_[e]) - 1);
+    } else {
+        const qsizetype added = EntryBytes(entries_.back());
+        CountWritten(added, added - 1);
+    }
     modified_ = true;
     return true;
 }
@@ -583,8 +712,12 @@ void TIniFile::EraseSection(const QString& section)
     const quint32 s = FindSection(section);
     if (s == kNone)
         return;
-    for (quint32 n = sections_[s].first; n != kNone; n = entries_[n].next)
+    for (quint32 n = sections_[s].first; n != kNone; n = entries_[n].next) {
+        if (entries_[n].keyAt != kNone)
+            writtenBytes_ -= EntryBytes(entries_[n]);
         entries_[n].keyAt = kNone;
+    }
+    writtenBytes_ -= (sections_[s].blankBefore ? 1 : 0) + SectionLineBytes(sections_[s]) + 1;
     sections_[s].nameAt = kNone;
     modified_ = true;
 }
@@ -594,18 +727,36 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident)
     const quint32 e = FindEntry(FindSection(section), ident);
     if (e == kNone)
         return;
+    writtenBytes_ -= EntryBytes(entries_[e]);
     entries_[e].keyAt = kNone;
     modified_ = true;
 }
 
+qint64 TIniFile::WrittenSize() const
+{
+    qint64 size = writtenBytes_;
+    // No blank line opens the text: the first section written has none when nothing stands before it.
+    const auto first = std::find_if(sections_.begin(), sections_.end(), [](const Section& s) { return s.nameAt != kNone; });
+    bool before = false;
+    for (quint32 n = prelude_.first; n != kNone && !before; n = entries_[n].next)
+        before = entries_[n].keyAt != kNone;
+    if (first != sections_.end() && first->blankBefore && !before)
+        size -= 1;
+    return size;
+}
+
 bool TIniFile::Writable(QString* why) const
 {
-    // A byte read is written as three at most (an escaped character of a name,
-    // a byte that is no UTF-8): a file read that small cannot grow past a limit.
-    if (!modified_ && 3 * readBytes_ <= kMaxFileBytes && 3 * longestReadLine_ <= kMaxLineBytes)
+    // Only a file that had a line near the line limit is measured by writing it out.
+    if (longestLine_ > kMaxLineBytes) {
+        QByteArray text;
+        return WriteText(text, kMaxFileBytes, why);
+    }
+    if (WrittenSize() <= kMaxFileBytes)
         return true;
-    QByteArray text;
-    return WriteText(text, kMaxFileBytes, why);
+    if (why)
+        *why = TooLargeWhy(kMaxFileBytes);
+    return false;
 }
 
 bool TIniFile::UpdateFile(TSafeSaveAccess access)

@@ -21,6 +21,9 @@
 //   refused (LoadOk false, ErrorString names the file and the line).
 // - A section read from a file keeps the blank line before it, or its lack of
 //   one, so a file read just under kMaxFileBytes is not written back over it.
+// - The size of the text UpdateFile writes is kept as the file is read and
+//   changed (what each section, name and value adds when written), so whether
+//   it could be saved is known without writing it out.
 #include "core/SafeFileSave.h"
 
 #include <QByteArray>
@@ -79,8 +82,10 @@ public:
     // access narrows it (OwnerOnly).
     bool UpdateFile(TSafeSaveAccess access = TSafeSaveAccess::NewOwnerOnly);
     // Whether UpdateFile could write the content as it stands; false with the
-    // reason (what it would refuse) otherwise.
+    // reason (what it would refuse) otherwise. Costs nothing like a write.
     bool Writable(QString* why = nullptr) const;
+    // The bytes UpdateFile writes for the content as it stands (Text().size()).
+    qint64 WrittenSize() const;
 
 private:
     // Names, values and kept lines are pieces of one text (text_), each decoded
@@ -122,12 +127,23 @@ private:
     QStringView KeyOf(const Entry& e) const { return View(e.keyAt, e.keySize); }
     QStringView ValueOf(const Entry& e) const { return View(e.valueAt, e.valueSize); }
     bool AddText(QStringView piece, quint32& at);
-    quint32 FindSection(QStringView name) const;
+    // A name's hash is worked out once for its look-up and its place in the index.
+    static size_t SectionHash(QStringView name);
+    static size_t EntryHash(quint32 section, QStringView key);
+    quint32 FindSection(QStringView name) const { return FindSection(name, SectionHash(name)); }
+    quint32 FindSection(QStringView name, size_t hash) const;
     quint32 FindEntry(quint32 section, QStringView key) const;
-    quint32 AddSection(QStringView name);
-    bool AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line);
-    void IndexSection(quint32 number);
-    void IndexEntry(quint32 number);
+    quint32 FindEntry(quint32 section, QStringView key, size_t hash) const;
+    quint32 AddSection(QStringView name, size_t hash);
+    // hash: of a key (not of a kept line), with its section.
+    bool AddEntry(Section& owner, quint32 section, QStringView key, QStringView value, bool line, size_t hash = 0);
+    void IndexSection(quint32 number, size_t hash);
+    void IndexEntry(quint32 number, size_t hash);
+    // What WriteText writes for a section's line (without its line end) and
+    // for an entry (with its line end), and keeps count of it.
+    qsizetype SectionLineBytes(const Section& s) const;
+    qsizetype EntryBytes(const Entry& e) const;
+    void CountWritten(qint64 bytes, qsizetype line);
     void Reindex(Index& index, qsizetype items, bool sections);
     void Clear();
     template <class Visit>
@@ -145,8 +161,11 @@ private:
     Index sectionIndex_;
     Index entryIndex_;
     QString error_;
-    qint64 readBytes_ = 0;          // of the text read
-    qsizetype longestReadLine_ = 0; // its longest line, in bytes
+    // What WriteText writes, each section counted with its blank line (the
+    // first one written has none), and at least its longest line: a line that
+    // was removed still counts, so a file of one over-long line checks that way.
+    qint64 writtenBytes_ = 0;
+    qsizetype longestLine_ = 0;
     bool loadOk_ = true;
     bool modified_ = false;
 };

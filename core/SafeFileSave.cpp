@@ -175,46 +175,116 @@ QList<QByteArray> StaleTemporaryNames(int folder, const QString& base)
 }
 
 constexpr char kAccessAclName[] = "system.posix_acl_access";
+// The user's own attributes (a note, a tag of a file manager, a checksum of a
+// backup tool): any user may set them on a file of theirs, so a replacement
+// carries them on.
+constexpr char kUserAttributePrefix[] = "user.";
+
+// The extended attributes of the walked file, read through a descriptor of it.
+class TAttributeSource {
+public:
+    explicit TAttributeSource(const TWalkedTarget& t)
+        // Opened for its attributes only: never blocks (it is a plain file, and
+        // O_NONBLOCK besides), is checked to be the file walked to.
+        : FFd(::openat(t.Folder.Get(), t.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+        // A file we may write but not read: its attributes through the walk's own descriptor.
+        , FProcPath("/proc/self/fd/" + QByteArray::number(t.Entry.Get()))
+    {
+        struct stat st {};
+        FSame = FFd.Valid() && ::fstat(FFd.Get(), &st) == 0 && st.st_dev == t.Stat.st_dev && st.st_ino == t.Stat.st_ino;
+    }
+
+    // One attribute's value; false with the errno when it cannot be read
+    // (ENODATA: the file has none of that name).
+    bool Value(const char* name, QByteArray& value, int& error) const
+    {
+        return Sized(value, error, [&](char* to, size_t size) {
+            return FSame ? ::fgetxattr(FFd.Get(), name, to, size) : ::getxattr(FProcPath.constData(), name, to, size);
+        });
+    }
+    // The names of its attributes, each ended by a NUL.
+    bool Names(QByteArray& names, int& error) const
+    {
+        return Sized(names, error, [&](char* to, size_t size) {
+            return FSame ? ::flistxattr(FFd.Get(), to, size) : ::listxattr(FProcPath.constData(), to, size);
+        });
+    }
+
+private:
+    template <class Read>
+    static bool Sized(QByteArray& bytes, int& error, Read read)
+    {
+        bytes.clear();
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ssize_t size = read(nullptr, 0);
+            if (size < 0) {
+                error = errno;
+                return false;
+            }
+            bytes.resize(size);
+            const ssize_t got = read(bytes.data(), size_t(bytes.size()));
+            if (got >= 0) {
+                bytes.resize(got);
+                return true;
+            }
+            if (errno != ERANGE) { // ERANGE: it grew meanwhile
+                error = errno;
+                return false;
+            }
+        }
+        error = ERANGE;
+        return false;
+    }
+
+    TFd FFd;
+    QByteArray FProcPath;
+    bool FSame = false;
+};
 
 // The access control list of the walked file: empty when it has none (or its
 // file system knows none). False with the errno when it cannot be read.
-bool ReadAccessAcl(const TWalkedTarget& t, QByteArray& acl, int& error)
+bool ReadAccessAcl(const TAttributeSource& source, QByteArray& acl, int& error)
 {
+    if (source.Value(kAccessAclName, acl, error))
+        return true;
     acl.clear();
-    // Opened for its attributes only: never blocks (it is a plain file, and
-    // O_NONBLOCK besides), is checked to be the file walked to.
-    TFd fd(::openat(t.Folder.Get(), t.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    const bool same = fd.Valid() && ::fstat(fd.Get(), &st) == 0 && st.st_dev == t.Stat.st_dev && st.st_ino == t.Stat.st_ino;
-    // A file we may write but not read: its attributes through the walk's own descriptor.
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(t.Entry.Get());
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = same ? ::fgetxattr(fd.Get(), kAccessAclName, nullptr, 0)
-                                  : ::getxattr(procPath.constData(), kAccessAclName, nullptr, 0);
-        if (size < 0) {
-            if (errno == ENODATA || errno == ENOTSUP)
-                return true;
-            error = errno;
-            return false;
-        }
-        acl.resize(size);
-        const ssize_t got = same ? ::fgetxattr(fd.Get(), kAccessAclName, acl.data(), size_t(acl.size()))
-                                 : ::getxattr(procPath.constData(), kAccessAclName, acl.data(), size_t(acl.size()));
-        if (got >= 0) {
-            acl.resize(got);
-            return true;
-        }
-        if (errno != ERANGE) { // ERANGE: it grew meanwhile
-            error = errno;
-            return false;
-        }
-    }
-    error = ERANGE;
-    return false;
+    return error == ENODATA || error == ENOTSUP;
 }
 
-// The new file takes the old one's owner, group, mode and access control
-// list, before anyone else may open it. An empty text when all was kept.
+// The old file's user attributes onto the new one (fd). An empty text when
+// all were kept.
+QString KeepUserAttributes(int fd, const TAttributeSource& source, const QString& path)
+{
+    QByteArray names;
+    int error = 0;
+    if (!source.Names(names, error)) {
+        if (error == ENOTSUP)
+            return QString();
+        return TrSafeFileSave("The extended attributes of \"%1\" could not be read: %2. It is left as it is.")
+            .arg(path, SystemErrorText(error));
+    }
+    for (qsizetype at = 0; at < names.size();) {
+        const QByteArray name(names.constData() + at);
+        at += name.size() + 1;
+        if (!name.startsWith(kUserAttributePrefix))
+            continue;
+        QByteArray value;
+        if (!source.Value(name.constData(), value, error)) {
+            if (error == ENODATA) // removed meanwhile
+                continue;
+            return TrSafeFileSave("The extended attribute \"%1\" of \"%2\" could not be read: %3. It is left as it is.")
+                .arg(QString::fromUtf8(name), path, SystemErrorText(error));
+        }
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return TrSafeFileSave("The extended attribute \"%1\" of \"%2\" could not be kept: %3. It is left as it is.")
+                .arg(QString::fromUtf8(name), path, SystemErrorText(errno));
+    }
+    return QString();
+}
+
+// The new file takes the old one's owner, group, mode, access control list
+// and user attributes, before anyone else may open it. An empty text when all
+// was kept.
 QString KeepOwnership(int fd, const TWalkedTarget& t, TSafeSaveAccess access)
 {
     const QString path = QDir::toNativeSeparators(t.Path);
@@ -233,9 +303,10 @@ QString KeepOwnership(int fd, const TWalkedTarget& t, TSafeSaveAccess access)
     if (::fchmod(fd, mode) != 0)
         return TrSafeFileSave("\"%1\" could not be saved: %2.").arg(path, SystemErrorText(errno));
     // Owner-only files (the password file) drop any list that grants others.
+    const TAttributeSource source(t);
     QByteArray acl;
     int error = 0;
-    if (access != TSafeSaveAccess::OwnerOnly && !ReadAccessAcl(t, acl, error))
+    if (access != TSafeSaveAccess::OwnerOnly && !ReadAccessAcl(source, acl, error))
         return TrSafeFileSave("The access list of \"%1\" could not be read: %2. It is left as it is.")
             .arg(path, SystemErrorText(error));
     if (!acl.isEmpty()) {
@@ -247,7 +318,8 @@ QString KeepOwnership(int fd, const TWalkedTarget& t, TSafeSaveAccess access)
         return TrSafeFileSave("The access list of \"%1\" could not be kept: %2. It is left as it is.")
             .arg(path, SystemErrorText(errno));
     }
-    return QString();
+    // They grant nobody anything: an owner-only file keeps them too.
+    return KeepUserAttributes(fd, source, path);
 }
 
 // The temporary file beside the target: created new (never an existing name,

@@ -33,15 +33,21 @@ bool HasDoctype(const pugi::xml_document& doc)
     return doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; });
 }
 
-bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result, QString* error)
+bool Finish(pugi::xml_document& doc, const pugi::xml_parse_result& result, QString* error, TXmlParseFault* fault)
 {
+    if (fault)
+        *fault = TXmlParseFault();
     if (!result) {
         SetError(error, QStringLiteral("XML error at offset %1: %2").arg(result.offset).arg(QString::fromUtf8(result.description())));
+        if (fault)
+            *fault = { qsizetype(result.offset), result.status, false };
         doc.reset();
         return false;
     }
     if (HasDoctype(doc)) {
         SetError(error, QStringLiteral("XML documents with a DOCTYPE are not accepted"));
+        if (fault)
+            fault->Doctype = true;
         doc.reset();
         return false;
     }
@@ -86,19 +92,19 @@ bool ReadWith(const pugi::xml_node& node, const char* name, T& value, Parse pars
 
 } // namespace
 
-bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error)
+bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error, TXmlParseFault* fault)
 {
     const auto result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions,
                                         pugi::encoding_auto);
-    return Finish(doc, result, error);
+    return Finish(doc, result, error, fault);
 }
 
-bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error)
+bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error, TXmlParseFault* fault)
 {
     const QByteArray utf8 = text.toUtf8();
     const auto result = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), kParseOptions,
                                         pugi::encoding_utf8);
-    return Finish(doc, result, error);
+    return Finish(doc, result, error, fault);
 }
 
 bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error)

@@ -18,8 +18,16 @@
 
 #include "core/TextFormat.h"
 
-bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error = nullptr);
-bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error = nullptr);
+// Where a parse failed, for a reader that names it: the byte offset in the
+// parsed bytes (UTF-8 for a text) and pugixml's status; a document refused
+// whole for its DOCTYPE has offset -1.
+struct TXmlParseFault {
+    qsizetype Offset = -1;
+    pugi::xml_parse_status Status = pugi::status_ok;
+    bool Doctype = false;
+};
+bool ParseXml(pugi::xml_document& doc, const QByteArray& bytes, QString* error = nullptr, TXmlParseFault* fault = nullptr);
+bool ParseXmlText(pugi::xml_document& doc, const QString& text, QString* error = nullptr, TXmlParseFault* fault = nullptr);
 bool LoadXmlFile(pugi::xml_document& doc, const QString& fileName, QString* error = nullptr);
 // The rest of a device, at most limit bytes; false when it holds more or a
 // read fails. Never asks the device for a buffer of the limit's size (Qt's

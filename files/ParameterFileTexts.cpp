@@ -91,8 +91,10 @@ QString ParameterSaveErrorText(int code)
 
 QString ParameterLoadFailedMessage(int code, const QString& detail)
 {
-    if (code == slerr::UnknownForm)
-        return TrParameterFileTexts("The file format is unknown!\r\nCould not load data!");
+    if (code == slerr::UnknownForm) {
+        const QString text = TrParameterFileTexts("The file format is unknown!\r\nCould not load data!");
+        return detail.isEmpty() ? text : text + QStringLiteral("\r\n") + detail;
+    }
     const QString text = TrParameterFileTexts("File load error (%1)!\r\n%2").arg(code).arg(ParameterLoadErrorText(code));
     return detail.isEmpty() ? text : text + QStringLiteral("\r\n") + detail;
 }

@@ -97,6 +97,10 @@ int ParseCsvParameterRow(const QString& l, QChar L, TCsvParameterRow& row, QStri
     }
     if (!IsNumericType(row.type))
         return 0;
+    if (EndsInDecimalMark(row.text)) {
+        why = TrParameterSaveAndLoader("parameter %1 takes a number: %2").arg(row.number).arg(EndsInDecimalMarkWhy(row.text));
+        return slerr::BadRow;
+    }
     if (!TryFileTextToFloat(row.text, row.value)) {
         why = TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
                   .arg(row.number)
@@ -364,24 +368,27 @@ TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorol
 int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
 {
     pugi::xml_document doc;
-    if (!ParseXmlFileBytes(doc, bytes)) {
-        ReportLoadError(slerr::ReadFailed);
+    QString refusal;
+    int line = 0;
+    if (!ParseXmlFileBytes(doc, bytes, &refusal, &line)) {
+        ReportLoadError(slerr::ReadFailed, line, refusal);
         LoadCompleted(0);
         return 0;
     }
     const pugi::xml_node root = FindRoot(doc, kParamFileRoot, kOldParamFileRoot);
     if (!root) {
-        ReportLoadError(slerr::NoRootElement);
+        ReportNoRoot(doc, bytes, kParamFileRoot);
         LoadCompleted(0);
         return 0;
     }
     TFileHeaderData head;
-    if (const int code = ReadHeader(root, head)) {
-        ReportLoadError(code);
+    pugi::xml_node refusedAt;
+    if (const int code = ReadHeader(root, head, &refusal, &refusedAt)) {
+        ReportHeaderRefusal(code, root, refusedAt, bytes, refusal);
         return 0;
     }
     if (ownForm && !head.hasDeviceBlock) {
-        ReportLoadError(slerr::HeaderRefused);
+        ReportHeaderRefusal(slerr::HeaderRefused, root, root.child("Header"), bytes, NoDeviceBlockWhy());
         LoadCompleted(0);
         return 0;
     }
@@ -394,7 +401,7 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     }
     const pugi::xml_node data = root.child("Parameters_Data");
     if (!data) {
-        ReportLoadError(slerr::NoDataElement);
+        ReportNoDataElement(root, bytes, "Parameters_Data", TrParameterSaveAndLoader("the parameters"));
         LoadCompleted(0);
         return 0;
     }
@@ -481,7 +488,7 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
     if (LinesRefused(lines))
         return 0;
     if (lines.Count() == 0) {
-        ReportLoadError(slerr::FileMissing);
+        ReportLoadError(slerr::FileMissing, 0, EmptyFileWhy());
         return 0;
     }
     // The list separator is the one the file was written with.
@@ -518,10 +525,9 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
         TCsvParameterRow row;
+        // A number that stops at its decimal mark is none (in a last row
+        // without its line end it was cut there).
         refused = ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, why);
-        // A last row without its line end whose number stops at its decimal mark was cut in that number.
-        if (refused == 0 && !line.Ended && IsNumericType(row.type) && EndsInDecimalMark(row.text))
-            refused = slerr::BadRow;
         if (refused != 0) {
             if (refused == slerr::BadRow)
                 refused = TextRowRefusal(line, QString(why), why);
@@ -580,7 +586,7 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     if (LinesRefused(lines))
         return 0;
     if (lines.Count() == 0) {
-        ReportLoadError(slerr::FileMissing);
+        ReportLoadError(slerr::FileMissing, 0, EmptyFileWhy());
         return 0;
     }
     const QString headerWhy = TrParameterSaveAndLoader(
@@ -710,9 +716,13 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         TFlatParamValueType type = t_pvalue_single;
         if (dev && !IsNumericType(dev->ValueType()))
             type = dev->ValueType();
-        else if (TryFileTextToFloat(text, value) && !(lastUnended && EndsInDecimalMark(text)))
+        else if (TryFileTextToFloat(text, value))
             type = t_pvalue_single;
-        else if (dev || (lastUnended && EndsInDecimalMark(text))) {
+        else if (EndsInDecimalMark(text)) {
+            // A digit is missing (in a last line without its line end, the line was cut there).
+            refused = slerr::BadRow;
+            why = TrParameterSaveAndLoader("parameter %1 takes a number: %2").arg(number).arg(EndsInDecimalMarkWhy(text));
+        } else if (dev) {
             // A number parameter of the device without a number: never 0, never skipped.
             refused = slerr::BadRow;
             why = TrParameterSaveAndLoader("parameter %1 takes a number, the line gives \"%2\".")
@@ -792,10 +802,11 @@ bool TParameterSaveAndLoader::StartLoadedItems(int items, const std::function<st
     return false;
 }
 
-QString TParameterSaveAndLoader::FileNameText(const QString& why) const
+QString TParameterSaveAndLoader::KnownFormsText() const
 {
-    const QString name = QFileInfo(LoadFileName()).fileName();
-    return name.isEmpty() ? why : QStringLiteral("\"%1\": %2").arg(name, why);
+    return TrParameterSaveAndLoader("A parameter file is XML with the root <Parameter_Settings_File>, CSV headed "
+                                    "\"Parameter Identification Number;Parameter Type;Parameter Value\", or the "
+                                    "text form, which starts with the device type in brackets and \"TAG=\".");
 }
 
 QString TParameterSaveAndLoader::CountWhy(int code, int read, int announced, const char* countKey)

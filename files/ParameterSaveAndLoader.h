@@ -168,7 +168,7 @@ private:
     // Why an element among the parameters of an XML file is passed over; empty when it is an item.
     static QString XmlSkippedWhy(const pugi::xml_node& n);
     // "“file”: why" for a refusal that names no line.
-    QString FileNameText(const QString& why) const;
+    QString KnownFormsText() const override;
     bool DeviceParametersUsable() const;
     bool LoadedParametersUsable() const;
     // The device's parameters by number (the first of each number, as

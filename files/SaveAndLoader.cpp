@@ -189,7 +189,7 @@ void TSaveAndLoader::ReportLoadError(int code)
 void TSaveAndLoader::ReportLoadError(int code, int line, const QString& why)
 {
     FLastErrCode_AT_Load = code;
-    FLastLoadErrorDetail = line > 0 ? FileLineText(FLoadFileName, line, why) : QString();
+    FLastLoadErrorDetail = why.isEmpty() ? QString() : (line > 0 ? FileLineText(FLoadFileName, line, why) : FileNameText(why));
     if (OnLoadError)
         OnLoadError(this, code);
 }
@@ -274,10 +274,27 @@ int TSaveAndLoader::ReadForm(TFileForm form, const QByteArray& bytes)
 {
     const TFileFormRow* row = FileFormRow(form);
     if (!row || !row->Read) {
-        ReportLoadError(slerr::UnknownForm);
+        // Named by its first line that holds anything: the head of a file decides its form.
+        const QStringList head = SniffText(bytes).split(QLatin1Char('\n'));
+        int line = 0;
+        while (line < head.size() && head[line].trimmed().isEmpty())
+            ++line;
+        QString why = line == head.size()
+            ? (bytes.isEmpty() ? EmptyFileWhy() : QCoreApplication::translate("SaveAndLoader", "the file holds nothing but blank lines."))
+            : QCoreApplication::translate("SaveAndLoader", "\"%1\" begins no form of file the program reads.")
+                  .arg(LineExcerpt(head[line].trimmed()));
+        if (const QString forms = KnownFormsText(); !forms.isEmpty())
+            why += QLatin1Char(' ') + forms;
+        ReportLoadError(slerr::UnknownForm, line == head.size() ? 0 : line + 1, why);
         return 0;
     }
     return row->Read(*this, bytes);
+}
+
+QString TSaveAndLoader::FileNameText(const QString& why) const
+{
+    const QString name = QFileInfo(FLoadFileName).fileName();
+    return name.isEmpty() ? why : QStringLiteral("\"%1\": %2").arg(name, why);
 }
 
 // The code of a refusal: a planted link keeps its own.
@@ -419,6 +436,36 @@ QString TSaveAndLoader::SniffText(const QByteArray& bytes)
     return DecodeFileText(bytes.left(kSniffBytes));
 }
 
+void TSaveAndLoader::ReportNoRoot(const pugi::xml_document& doc, const QByteArray& bytes, const char* rootName)
+{
+    const pugi::xml_node found = doc.document_element();
+    ReportLoadError(slerr::NoRootElement, found ? std::max(1, XmlNodeLine(found, bytes)) : 0,
+                    found ? QCoreApplication::translate("SaveAndLoader", "the file's root element is <%1>, not <%2>.")
+                                .arg(XmlString(found.name()), QLatin1String(rootName))
+                          : QCoreApplication::translate("SaveAndLoader", "the file holds no root element <%1>.")
+                                .arg(QLatin1String(rootName)));
+}
+
+void TSaveAndLoader::ReportNoDataElement(const pugi::xml_node& root, const QByteArray& bytes, const char* dataName,
+                                         const QString& what)
+{
+    ReportLoadError(slerr::NoDataElement, std::max(1, XmlNodeLine(root, bytes)),
+                    QCoreApplication::translate("SaveAndLoader", "the file has no <%1> element, which holds %2.")
+                        .arg(QLatin1String(dataName), what));
+}
+
+void TSaveAndLoader::ReportHeaderRefusal(int code, const pugi::xml_node& root, const pugi::xml_node& where,
+                                         const QByteArray& bytes, const QString& why)
+{
+    ReportLoadError(code, std::max(1, XmlNodeLine(where ? where : root, bytes)), why);
+}
+
+QString TSaveAndLoader::NoDeviceBlockWhy()
+{
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "the header names no device (<DeviceDatas>), which a file of this form holds.");
+}
+
 pugi::xml_node TSaveAndLoader::FindRoot(const pugi::xml_document& doc, const char* name, const char* oldName)
 {
     pugi::xml_node root = doc.child(name);
@@ -468,13 +515,20 @@ void TSaveAndLoader::SetHeaderCrc(pugi::xml_node crcNode, uint32_t crcRegister)
     crcNode.text().set(TCRC32Core::LongwordToHex(crcRegister, true).toLatin1().constData());
 }
 
-int TSaveAndLoader::ReadHeader(const pugi::xml_node& root, TFileHeaderData& out)
+int TSaveAndLoader::ReadHeader(const pugi::xml_node& root, TFileHeaderData& out, QString* why, pugi::xml_node* where)
 {
+    const auto refuse = [&](const pugi::xml_node& at, const char* text) {
+        if (why)
+            *why = QCoreApplication::translate("SaveAndLoader", text);
+        if (where)
+            *where = at;
+        return slerr::HeaderRefused;
+    };
     const TDeviceFajlSaveLoadSettings* st = Settings();
     FLoadedFileInfo->InitValues();
     const pugi::xml_node header = root.child("Header");
     if (!header)
-        return slerr::HeaderRefused;
+        return refuse(root, QT_TRANSLATE_NOOP("SaveAndLoader", "the file has no header (<Header>)."));
     const QString title = ChildText(header, "Title");
     QString version;
     if (st->VersionNumberIncludeOn()) {
@@ -482,13 +536,15 @@ int TSaveAndLoader::ReadHeader(const pugi::xml_node& root, TFileHeaderData& out)
         if (v) {
             version = XmlString(v.child_value());
             if (version.isEmpty())
-                return slerr::HeaderRefused;
+                return refuse(v, QT_TRANSLATE_NOOP("SaveAndLoader", "the version of the file (<Version>) is empty."));
         }
     }
     const bool oldVersion = version == QLatin1String("2.0.0.0");
     const QString moduleVersion = ChildText(header, "ModuleVersion");
     if (moduleVersion.isEmpty() && !oldVersion)
-        return slerr::HeaderRefused;
+        return refuse(header.child("ModuleVersion") ? header.child("ModuleVersion") : header,
+                      QT_TRANSLATE_NOOP("SaveAndLoader", "the header gives no format version (<ModuleVersion>), which "
+                                                         "every file but one of version 2.0.0.0 gives."));
 
     QChar dec, list;
     QString dateFormat, timeFormat;
@@ -499,7 +555,10 @@ int TSaveAndLoader::ReadHeader(const pugi::xml_node& root, TFileHeaderData& out)
         dateFormat = LocalSettings()->DateFormat();
         timeFormat = LocalSettings()->TimeFormat();
     } else {
-        return slerr::HeaderRefused;
+        return refuse(header.child("LocalSettings") ? header.child("LocalSettings") : header,
+                      QT_TRANSLATE_NOOP("SaveAndLoader", "the header gives no whole <LocalSettings> (the separators "
+                                                         "and the date and time forms of the file), which every file "
+                                                         "but one of version 2.0.0.0 gives."));
     }
     const TFormatSettings fs = FileFormatSettings(out.decimalSeparator, dateFormat, timeFormat);
     if (const pugi::xml_node c = header.child("Creation")) {
@@ -580,14 +639,55 @@ QString DecodeFileText(const QByteArray& bytes)
     return text;
 }
 
-bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes)
+namespace {
+
+// Why the XML of a file did not parse, in the program's words; atEnd: the fault
+// stands where the file ends.
+QString XmlFaultWhy(const TXmlParseFault& f, bool atEnd)
+{
+    const auto tr = [](const char* s) { return QCoreApplication::translate("SaveAndLoader", s); };
+    if (f.Doctype)
+        return tr("the file holds a document type declaration (DOCTYPE), which no file of the program has; it is not read.");
+    switch (f.Status) {
+    case pugi::status_no_document_element: return tr("the file holds no XML element.");
+    case pugi::status_end_element_mismatch:
+        return atEnd ? tr("the file ends before its elements are closed: it looks cut off.")
+                     : tr("an end tag here does not close the element that is open.");
+    default: break;
+    }
+    if (atEnd)
+        return tr("the file ends in the middle of an element: it looks cut off.");
+    switch (f.Status) {
+    case pugi::status_bad_start_element: return tr("a start tag here cannot be read.");
+    case pugi::status_bad_attribute: return tr("an attribute here cannot be read.");
+    case pugi::status_bad_end_element: return tr("an end tag here cannot be read.");
+    default: return tr("the XML cannot be read here.");
+    }
+}
+
+} // namespace
+
+bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes, QString* why, int* line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)utf8.decode(bytes);
     const bool declaredOther = bytes.left(200).contains("encoding=") && !bytes.left(200).toLower().contains("utf-8");
-    if (!utf8.hasError() || declaredOther)
-        return ParseXml(doc, bytes);
-    return ParseXmlText(doc, QString::fromLatin1(bytes));
+    TXmlParseFault fault;
+    const bool asIs = !utf8.hasError() || declaredOther;
+    const QString latin1 = asIs ? QString() : QString::fromLatin1(bytes);
+    if (asIs ? ParseXml(doc, bytes, nullptr, &fault) : ParseXmlText(doc, latin1, nullptr, &fault))
+        return true;
+    // The offset is into the bytes parsed: the Latin-1 text was parsed as UTF-8.
+    const QByteArray parsed = asIs ? bytes : latin1.toUtf8();
+    qsizetype end = parsed.size();
+    while (end > 0 && QChar::isSpace(uchar(parsed[end - 1])))
+        --end;
+    // pugixml names the last byte of a file that stops inside an element.
+    if (why)
+        *why = XmlFaultWhy(fault, fault.Offset >= end - 1);
+    if (line)
+        *line = fault.Offset < 0 ? 0 : int(parsed.left(std::min(fault.Offset, end)).count('\n')) + 1;
+    return false;
 }
 
 QString LineExcerpt(const QString& text)
@@ -663,9 +763,22 @@ bool EndsInDecimalMark(const QString& text)
     return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
 }
 
+QString EndsInDecimalMarkWhy(const QString& text)
+{
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "\"%1\" ends in its decimal mark, as no number the program writes does: a "
+                                       "digit after it is missing.")
+        .arg(LineExcerpt(text.trimmed()));
+}
+
+QString EmptyFileWhy()
+{
+    return QCoreApplication::translate("SaveAndLoader", "the file is empty.");
+}
+
 bool TryFileTextToFloat(const QString& text, double& value)
 {
-    return TryTextToFloat(text, value, QLatin1Char(','));
+    return !EndsInDecimalMark(text) && TryTextToFloat(text, value, QLatin1Char(','));
 }
 
 bool FitsSingle(double value)

@@ -225,7 +225,7 @@ protected:
     // --- services
     void ReportSaveError(int code);
     void ReportLoadError(int code);
-    // A load error at a line of the file (above 0): the detail names the file, the line and why.
+    // A load error with why: the detail names the file, the line (above 0) and why.
     void ReportLoadError(int code, int line, const QString& why);
     // A load error whose detail (naming the file) is given whole.
     void ReportLoadRefusal(int code, const QString& detail);
@@ -245,6 +245,10 @@ protected:
 
     // The file of the load under way (empty for bytes without a name).
     const QString& LoadFileName() const { return FLoadFileName; }
+    // "“name”: why" for a refusal that names no line.
+    QString FileNameText(const QString& why) const;
+    // What the forms this saver reads are, for a file of none of them.
+    virtual QString KnownFormsText() const { return QString(); }
     // First 1024 bytes as text.
     static QString SniffText(const QByteArray& bytes);
     // Reports the lines of a text form refused by their reader (-19, -20); false when they are whole.
@@ -255,9 +259,21 @@ protected:
     pugi::xml_node WriteHeader(pugi::xml_node root, const QString& moduleVersion, bool withDeviceBlock,
                                bool withDevIdAndFw, int recordNumber);
     static void SetHeaderCrc(pugi::xml_node crcNode, uint32_t crcRegister);
-    // The reading steps of the common header; returns 0 or a load code. Fills the
-    // loaded file info and identity; a required device block is the caller's check.
-    int ReadHeader(const pugi::xml_node& root, TFileHeaderData& out);
+    // The reading steps of the common header; returns 0 or a load code (why and
+    // the element at fault, for the refusal's detail). Fills the loaded file
+    // info and identity; a required device block is the caller's check.
+    int ReadHeader(const pugi::xml_node& root, TFileHeaderData& out, QString* why = nullptr,
+                   pugi::xml_node* where = nullptr);
+    // The refusal of an XML file whose root is neither name, which lacks its
+    // data element, or whose header was refused: the detail names the file,
+    // the line and why.
+    void ReportNoRoot(const pugi::xml_document& doc, const QByteArray& bytes, const char* rootName);
+    void ReportNoDataElement(const pugi::xml_node& root, const QByteArray& bytes, const char* dataName,
+                             const QString& what);
+    void ReportHeaderRefusal(int code, const pugi::xml_node& root, const pugi::xml_node& where,
+                             const QByteArray& bytes, const QString& why);
+    // The device block a form requires is missing from the header.
+    static QString NoDeviceBlockWhy();
     // Finds the root by its names; null when neither.
     static pugi::xml_node FindRoot(const pugi::xml_document& doc, const char* name, const char* oldName);
     // Code of the count and checksum rules of the XML readers.
@@ -309,15 +325,21 @@ QString LoneCrWhy();
 // holds more than a row, which no cut gives); any other row gives the
 // reader's reason (-15).
 int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QString& why, bool whole = false);
-// A number that ends in its decimal mark ("9,"): in a last row without its
-// line end, the row was cut in the middle of the number.
+// A number that ends in its decimal mark ("9,"), which no saver writes: a
+// digit after it is missing (in a last row without its line end, the row was
+// cut in the middle of the number). No file number, and why.
 bool EndsInDecimalMark(const QString& text);
+QString EndsInDecimalMarkWhy(const QString& text);
+// Why a text form with no line at all is refused.
+QString EmptyFileWhy();
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
-bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes);
+// A failure gives why (the program's words) and the line at fault (0: none).
+bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes, QString* why = nullptr, int* line = nullptr);
 // The start of a line's text for a message: at most 40 characters, control
 // characters shown as their codes ("\x06").
 QString LineExcerpt(const QString& text);
-// Number text with either '.' or ',' as the decimal mark (no thousands marks).
+// Number text with either '.' or ',' as the decimal mark (no thousands marks);
+// a number ending in its decimal mark is none (EndsInDecimalMark).
 bool TryFileTextToFloat(const QString& text, double& value);
 // Finite and within single precision (a float field would turn it infinite).
 bool FitsSingle(double value);

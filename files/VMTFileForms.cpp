@@ -29,6 +29,13 @@ QString Between(const QString& line, const QString& start, const QString& end)
     return e < 0 ? QString() : line.mid(from, e - from);
 }
 
+// The symbols a file made by hand gives the volume units whose texts in the
+// program are words ("liter", "CuMt").
+constexpr struct {
+    const char16_t* symbol;
+    int code;
+} kUnitSymbols[] = { { u"l", 41 }, { u"m3", 43 }, { u"m\u00B3", 43 } };
+
 } // namespace
 
 TVMTFileUnit VMTFileUnitOfText(const QString& text)
@@ -47,8 +54,75 @@ TVMTFileUnit VMTFileUnitOfText(const QString& text)
         for (int code = 1; code <= 255; ++code)
             if (same(VMTUnitTextByUnitCode(code)))
                 return { text, uint8_t(code) };
+        for (const auto& alias : kUnitSymbols)
+            if (same(QString::fromUtf16(alias.symbol)))
+                return { text, uint8_t(alias.code) };
     }
     return { text, 0 };
+}
+
+bool VMTFileUnitNamesCode(const QString& text, int code)
+{
+    const QString t = text.trimmed();
+    const auto names = [&](const QString& name) {
+        return !name.isEmpty() && (t.isEmpty() || name.compare(t, Qt::CaseInsensitive) == 0);
+    };
+    for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
+        if (row.UnitCode == code && names(QString::fromUtf8(row.UnitStr)))
+            return true;
+    for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
+        if (row.Code == code && names(QString::fromUtf8(row.Text)))
+            return true;
+    for (const auto& alias : kUnitSymbols)
+        if (alias.code == code && names(QString::fromUtf16(alias.symbol)))
+            return true;
+    return names(VMTUnitTextByUnitCode(code));
+}
+
+QString VMTFileUnitTextOfCode(int code)
+{
+    for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
+        if (row.UnitCode == code && row.UnitStr[0] != '\0')
+            return QString::fromUtf8(row.UnitStr);
+    for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
+        if (row.Code == code && row.Text[0] != '\0')
+            return QString::fromUtf8(row.Text);
+    return VMTUnitTextByUnitCode(code);
+}
+
+TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit)
+{
+    TVMTXmlItemCheck c;
+    c.item = true;
+    const QByteArray textName = QByteArray(column) + "Unit";
+    const QByteArray codeName = textName + "Code";
+    const QString text = XmlString(n.attribute(textName.constData()).value());
+    int code = 0;
+    const bool coded = TryTextToInt(XmlString(n.attribute(codeName.constData()).value()), code) && code > 0;
+    unit = { text, uint8_t(coded ? code : 0) };
+    if (text.trimmed().isEmpty())
+        return c;
+    const TVMTFileUnit named = VMTFileUnitOfText(text);
+    if (named.code != 0 && !coded) {
+        unit.code = named.code;
+        return c;
+    }
+    if (coded && (VMTFileUnitNamesCode(text, code) || (named.code == 0 && VMTFileUnitNamesCode(QString(), code))))
+        return c;
+    c.code = slerr::BadRow;
+    const QString quotedText = QuotedXmlAttribute(n, textName.constData());
+    if (named.code != 0)
+        c.why = TrVMTFileForms("%1 is the unit of code %2, but %3 is \"%4\": the point's unit cannot be told.")
+                    .arg(quotedText)
+                    .arg(named.code)
+                    .arg(QuotedXmlAttribute(n, codeName.constData()), VMTFileUnitTextOfCode(code));
+    else if (coded)
+        c.why = TrVMTFileForms("%1 is no unit the program knows, nor is %2 the code of one: the point's unit cannot be told.")
+                    .arg(quotedText, QuotedXmlAttribute(n, codeName.constData()));
+    else
+        c.why = TrVMTFileForms("%1 is no unit the program knows, and no \"%2\" says which it is: the point's unit cannot be told.")
+                    .arg(quotedText, QString::fromLatin1(codeName));
+    return c;
 }
 
 TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBeyondByte)
@@ -158,6 +232,7 @@ static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*header
     const QString first = lines.Count() > 0 ? lines.FirstLines(1).first() : QString();
     if (lines.Count() == 0) {
         r.code = slerr::FileMissing;
+        r.why = EmptyFileWhy();
     } else if (HoldsLoneCr(lines.begin()->Bytes)) {
         // Rows ended by a CR alone all stand in the first line.
         r.code = headerOk(first) ? slerr::BadRow : slerr::BadTextHeader;
@@ -177,20 +252,42 @@ namespace {
 // missing is a wrong table); a last row without its line end that is no
 // whole row was cut off. A row with more fields than a point has is no row
 // cut short, with or without its line end.
-void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why, bool tooManyFields = false)
+void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& why, bool tooManyFields = false,
+               int code = slerr::BadRow)
 {
-    r.code = TextRowRefusal(line, why, r.why, tooManyFields);
+    // A number beyond what the table holds is no row cut short.
+    r.code = TextRowRefusal(line, why, r.why, tooManyFields || code != slerr::BadRow);
+    if (r.code == slerr::BadRow && r.why == why)
+        r.code = code;
     r.line = line.Number;
     r.points.clear();
     r.valid.clear();
     r.pointLines.clear();
 }
 
-// A last row without its line end whose number stops at its decimal mark was
-// cut in the middle of that number.
-bool CutInNumber(const TTextLines::TLine& line, const QStringList& fields)
+// The two numbers of a row (why not, else): a number ending in its decimal
+// mark is none (in a last row without its line end it was cut there), and
+// one beyond single precision the device's table cannot hold.
+int ReadPair(const QStringList& fields, const QString& noPairWhy, TVMTFilePoint& p, QString& why)
 {
-    return !line.Ended && !fields.isEmpty() && EndsInDecimalMark(fields.last());
+    for (int i = 0; i < 2 && i < fields.size(); ++i) {
+        if (EndsInDecimalMark(fields[i])) {
+            why = EndsInDecimalMarkWhy(fields[i]);
+            return slerr::BadRow;
+        }
+    }
+    if (fields.size() < 2 || !TryFileTextToFloat(fields[0], p.input) || !TryFileTextToFloat(fields[1], p.output)) {
+        why = noPairWhy;
+        return slerr::BadRow;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!FitsSingle(i == 0 ? p.input : p.output)) {
+            why = TrVMTFileForms("the %1 value \"%2\" is beyond the range the device's table holds.")
+                      .arg(i == 0 ? TrVMTFileForms("input") : TrVMTFileForms("output"), LineExcerpt(fields[i].trimmed()));
+            return slerr::ValueOutOfRange;
+        }
+    }
+    return 0;
 }
 
 void TakePoint(TVMTTextRead& r, const TTextLines::TLine& line, const TVMTFilePoint& p, bool valid)
@@ -210,13 +307,25 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
         lines, r,
         [](const QString& l) { return l.contains(QLatin1String("Source")) && l.contains(QLatin1String("Output")); },
         TrVMTFileForms("the first line names no \"Source\" and \"Output\" column, as the header of a table's CSV "
-                       "file does (\"Source [m];Output [l]\")."));
+                       "file does (\"Source [m];Output [liter]\")."));
     if (r.code != 0)
         return r;
     if (first.startsWith(QLatin1String("Source [")))
         r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
     r.hasUnits = true;
+    // A column's unit is known, or none is given: its code comes with it.
+    for (const auto& [column, text] : { std::pair { "Source", r.inputUnit }, std::pair { "Output", r.outputUnit } }) {
+        if (!text.trimmed().isEmpty() && VMTFileUnitOfText(text).code == 0) {
+            r.code = slerr::BadTextHeader;
+            r.line = 1;
+            r.why = TrVMTFileForms("the unit \"%1\" of the column \"%2\" is no unit the program knows, so its "
+                                   "points cannot be converted; write it as the program names it, as in \"Source "
+                                   "[m];Output [liter]\".")
+                        .arg(LineExcerpt(text), QLatin1String(column));
+            return r;
+        }
+    }
     r.completion = true;
     // Our files put a semicolon between the fields; other tools may use a comma.
     const QChar sep = first.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
@@ -237,9 +346,9 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
             break;
         }
         TVMTFilePoint p;
-        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)
-            || CutInNumber(line, f.mid(0, 2))) {
-            RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)));
+        QString why;
+        if (const int code = ReadPair(f, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)), p, why)) {
+            RefuseRow(r, line, why, false, code);
             break;
         }
         TakePoint(r, line, p, true);
@@ -271,9 +380,10 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
             break;
         }
         TVMTFilePoint p;
-        if (f.size() < 2 || !TryFileTextToFloat(f[0], p.input) || !TryFileTextToFloat(f[1], p.output)
-            || CutInNumber(line, f)) {
-            RefuseRow(r, line, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)));
+        QString why;
+        if (const int code = ReadPair(f, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)),
+                                      p, why)) {
+            RefuseRow(r, line, why, false, code);
             break;
         }
         TakePoint(r, line, p, p.input != 0 || p.output != 0);

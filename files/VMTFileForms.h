@@ -26,9 +26,15 @@ struct TVMTFileUnit {
     uint8_t code = 0;
 };
 // The unit a file's unit text names: the program's text of a HART unit code,
-// the engine's or the first table generation's (case does not count); code 0
-// with the text as it stands when none matches.
+// the engine's or the first table generation's, or the symbol of a volume
+// unit ("l", "m3"; case does not count); code 0 with the text as it stands
+// when none matches.
 TVMTFileUnit VMTFileUnitOfText(const QString& text);
+// Whether text is one of the program's texts of the unit code (several codes
+// share a text, as "gal" or "t" do); any text of it when text is empty.
+bool VMTFileUnitNamesCode(const QString& text, int code);
+// The program's text of a unit code (empty when no table names it).
+QString VMTFileUnitTextOfCode(int code);
 
 struct TVMTTextRead {
     int code = 0;            // 0 or the load code of the form's checks
@@ -58,6 +64,14 @@ struct TVMTXmlItemCheck {
     QString why;
 };
 TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar decimalSeparator, int codeBeyondByte);
+// A column's unit as a checked point element gives it ("<column>Unit" and
+// "<column>UnitCode"; column "Input", "UserOutput", "SavedInput", ...), one
+// unit: a text the program knows brings its code where the element gives
+// none (or 0); a code alone, or a text no table knows beside a code one does,
+// stands as given. Where the text and the code name two units, or neither
+// names one the program knows, the file is refused with -15: the point's
+// unit cannot be told.
+TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit);
 // What a table file's count check found: the points its header announces
 // (-1: none) against the points it holds, for the code it gave.
 QString VMTCountWhy(int code, int read, int announced);

@@ -104,7 +104,7 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
     PrepareScratch(scratch);
     pugi::xml_document doc;
     TFileHeaderData head;
-    const pugi::xml_node data = OpenXmlData(doc, bytes, kOldVMTFileRoot, ownForm, scratch, head);
+    const pugi::xml_node data = OpenXmlData(doc, bytes, kOldVMTFileRoot, ownForm, head);
     if (!data)
         return 0;
     LoadProgress(head.recordNumber, 0);
@@ -125,6 +125,19 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
             scratch.EndUpdate();
             return RefusePoint(bytes, n, check.code != 0 ? check.code : slerr::FewerThanAnnounced, check.why);
         }
+        // A unit text never stands beside a code that names another unit (or none).
+        TVMTFileUnit in, out;
+        TVMTXmlItemCheck units = ReadVMTXmlUnit(n, "Input", in);
+        if (units.code == 0)
+            units = ReadVMTXmlUnit(n, "Output", out);
+        if (units.code != 0) {
+            scratch.EndUpdate();
+            return RefusePoint(bytes, n, units.code, units.why);
+        }
+        v.inputUnit = in.text;
+        v.inputCode = in.code;
+        v.outputUnit = out.text;
+        v.outputCode = out.code;
         ++read;
         if (scratch.TableMaxSize() >= 0 && scratch.Count() >= scratch.TableMaxSize()) {
             scratch.EndUpdate();

@@ -112,7 +112,7 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     pugi::xml_document doc;
     TFileHeaderData head;
     const pugi::xml_node data =
-        OpenXmlData(doc, bytes, kVMTFileRoot, FSaveLoadSettings->AddDevInfoOn(), scratch, head);
+        OpenXmlData(doc, bytes, kVMTFileRoot, FSaveLoadSettings->AddDevInfoOn(), head);
     if (!data)
         return 0;
     const bool userValues = bool(data.attribute("UserValueModeOn"));
@@ -143,6 +143,10 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             list->EndUpdate();
             return RefusePoint(bytes, n, check.code != 0 ? check.code : slerr::FewerThanAnnounced, check.why);
         }
+        if (const TVMTXmlItemCheck units = TakeUnits(n, *point); units.code != 0) {
+            list->EndUpdate();
+            return RefusePoint(bytes, n, units.code, units.why);
+        }
         ++read;
         if (list->TableMaxSize() >= 0 && list->Count() >= list->TableMaxSize()) {
             list->EndUpdate();
@@ -172,6 +176,37 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     list->EndUpdate();
     return CommitCounted(CountCheckCode(read, head.recordNumber, taken, &head, reg), bytes, data, skipped, read,
                          head.recordNumber, scratch, taken, userValues);
+}
+
+TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::TakeUnits(const pugi::xml_node& n, TVMTableItem_V3& point)
+{
+    // Each column's text and code as one unit: a code the text names where
+    // the element gives none, never a text beside a code of another unit.
+    static constexpr struct {
+        const char* name;
+        TVMTColumn column;
+        bool saved;
+    } kUnits[] = {
+        { "Input", vmtcInput, false }, { "Output", vmtcOutput, false },
+        { "UserInput", vmtcUserInput, false }, { "UserOutput", vmtcUserOutput, false },
+        { "SavedInput", vmtcInput, true }, { "SavedOutput", vmtcOutput, true },
+        { "UserSavedInput", vmtcUserInput, true }, { "UserSavedOutput", vmtcUserOutput, true },
+    };
+    TVMTFileUnit units[std::size(kUnits)];
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        if (const TVMTXmlItemCheck check = ReadVMTXmlUnit(n, kUnits[i].name, units[i]); check.code != 0)
+            return check;
+    point.BeginUpdate();
+    for (size_t i = 0; i < std::size(kUnits); ++i) {
+        if (kUnits[i].saved)
+            point.SetSavedUnit(kUnits[i].column, units[i].text, units[i].code);
+        else
+            point.SetUnit(kUnits[i].column, units[i].text, units[i].code);
+    }
+    point.EndUpdate();
+    TVMTXmlItemCheck taken;
+    taken.item = true;
+    return taken;
 }
 
 TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::CheckUserPair(const pugi::xml_node& n)

@@ -173,12 +173,9 @@ protected:
         LoadedFileInfo()->InitValues();
         THolder scratch;
         PrepareScratch(scratch);
+        // The readers refuse a number the device's singles cannot hold.
         if (rows.code != 0)
             return Refuse(rows.code, rows.completion, rows.line, rows.why);
-        // The device keeps its points as singles: a larger number would become infinite there.
-        for (const TVMTFilePoint& p : rows.points)
-            if (!FitsSingle(p.input) || !FitsSingle(p.output))
-                return Commit(slerr::ValueOutOfRange, scratch, 0, true);
         TList* list = TTable::List(&scratch);
         if (const int most = list->TableMaxSize(); most >= 0 && rows.points.size() > size_t(most))
             return Refuse(slerr::TooManyItems, true, rows.pointLines[size_t(most)], TooManyPointsWhy(most));
@@ -214,30 +211,51 @@ protected:
     // The data element of an XML table file whose header and device pass;
     // else a null node, the refusal already committed.
     pugi::xml_node OpenXmlData(pugi::xml_document& doc, const QByteArray& bytes, const char* oldRoot,
-                               bool deviceBlockRequired, const THolder& scratch, TFileHeaderData& head)
+                               bool deviceBlockRequired, TFileHeaderData& head)
     {
-        if (!ParseXmlFileBytes(doc, bytes)) {
-            Commit(slerr::ReadFailed, scratch, 0, false);
+        QString why;
+        int line = 0;
+        if (!ParseXmlFileBytes(doc, bytes, &why, &line)) {
+            Refuse(slerr::ReadFailed, false, line, why);
             return {};
         }
         const pugi::xml_node root = FindRoot(doc, kVMTFileRoot, oldRoot);
         if (!root) {
-            Commit(slerr::NoRootElement, scratch, 0, true);
+            ReportNoRoot(doc, bytes, kVMTFileRoot);
+            LoadCompleted(0);
             return {};
         }
-        int code = ReadHeader(root, head);
-        if (code == 0 && deviceBlockRequired && !head.hasDeviceBlock)
+        pugi::xml_node where;
+        int code = ReadHeader(root, head, &why, &where);
+        if (code == 0 && deviceBlockRequired && !head.hasDeviceBlock) {
             code = slerr::HeaderRefused;
-        if (code == 0 && !DeviceCheckPasses())
-            code = slerr::DeviceMismatch;
+            why = NoDeviceBlockWhy();
+            where = root.child("Header");
+        }
         if (code != 0) {
-            Commit(code, scratch, 0, false);
+            ReportHeaderRefusal(code, root, where, bytes, why);
+            return {};
+        }
+        if (!DeviceCheckPasses()) {
+            Refuse(slerr::DeviceMismatch, false);
             return {};
         }
         const pugi::xml_node data = root.child("VMT_Data");
-        if (!data)
-            Commit(slerr::NoDataElement, scratch, 0, true);
+        if (!data) {
+            ReportNoDataElement(root, bytes, "VMT_Data",
+                                QCoreApplication::translate("VMTTableSaveAndLoader", "the table's points"));
+            LoadCompleted(0);
+        }
         return data;
+    }
+
+    // What the forms of a table file are, for a file of none of them.
+    QString KnownFormsText() const override
+    {
+        return QCoreApplication::translate("VMTTableSaveAndLoader",
+                                           "A table file is XML with the root <VMT_Settings_File>, CSV headed "
+                                           "\"Source [m];Output [liter]\", or the older text form, whose first line "
+                                           "holds \";Tarvo Linarisation table\".");
     }
 
     QPointer<THolder> FMentendoVMTHolder;

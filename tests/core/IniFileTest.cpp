@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -349,6 +350,90 @@ TEST_F(IniFileTest, AFileReadJustUnderTheLimitIsWrittenBackNoLarger)
     QByteArray expected = text;
     expected.replace("Key=old", "Key=new");
     EXPECT_TRUE(ReadAll(path) == expected);
+}
+
+// What the text will take when written is known as it is read and changed,
+// without writing it, byte for byte: names that must be escaped or were read
+// escaped, bytes that are no UTF-8, characters of two, three and four bytes,
+// a lone surrogate, blank lines, comments, duplicates, erased sections and keys.
+TEST_F(IniFileTest, TheWrittenSizeIsKnownWithoutWritingIt)
+{
+    const QByteArray pieces[] = { "a", "B", "7", "_", "/", "%2F", "%", ":", "\\", "\xC3\xA9", "\xFF", "\xEF\xBB\xBF",
+                                  "%EF%BB%BF", " ", "\t", "[", "]", ";", "#", "\xF0\x9F\x98\x80", "%41", "%C3", "\x7F" };
+    QRandomGenerator random(20261217);
+    const auto name = [&] {
+        QByteArray n;
+        for (int i = int(random.bounded(1, 5)); i > 0; --i)
+            n += pieces[random.bounded(int(std::size(pieces)))];
+        return n;
+    };
+    const auto text = [&](const QByteArray& bytes) { return QString::fromUtf8(bytes); };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray file;
+        const QByteArray end = round % 3 == 0 ? "\r\n" : "\n";
+        for (int line = int(random.bounded(0, 30)); line > 0; --line) {
+            switch (random.bounded(6)) {
+            case 0: file += "[" + name() + "]" + (random.bounded(4) == 0 ? " after" : "") + end; break;
+            case 1: file += end; break;
+            case 2: file += ";" + name() + end; break;
+            case 3: file += name() + end; break; // no entry: kept as it is
+            default: file += " " + name() + " = " + name() + " " + end; break;
+            }
+        }
+        TIniFile ini;
+        ini.SetText(file);
+        ASSERT_EQ(ini.WrittenSize(), ini.Text().size()) << file.toStdString();
+        const QStringList sections = ini.ReadSections();
+        for (int change = 0; change < 12; ++change) {
+            QString section = !sections.isEmpty() && random.bounded(2) == 0
+                ? sections[random.bounded(int(sections.size()))].toUpper()
+                : text(name());
+            if (section.trimmed().isEmpty())
+                section = QStringLiteral("S"); // a name no entry may have
+            const QStringList keys = ini.ReadSection(section);
+            const QString key = !keys.isEmpty() && random.bounded(2) == 0 ? keys[random.bounded(int(keys.size()))] : text(name());
+            switch (random.bounded(5)) {
+            case 0: ini.EraseSection(section); break;
+            case 1: ini.DeleteKey(section, key); break;
+            case 2: ini.WriteString(section, key, text(name()) + QChar(0xD800) + text(name())); break;
+            default: ini.WriteString(section, key, text(name())); break;
+            }
+            ASSERT_EQ(ini.WrittenSize(), ini.Text().size()) << file.toStdString() << "\nchange " << change;
+        }
+    }
+}
+
+// Whether the text can be saved is said without writing it, exactly at the
+// size limit: a text that fills it is saved, one byte more is not.
+TEST_F(IniFileTest, WritableIsExactAtTheSizeLimit)
+{
+    QByteArray text = "[S]\n";
+    const QByteArray value(1000, 'v');
+    for (int i = 0; text.size() + 2000 < TIniFile::kMaxFileBytes; ++i)
+        text += "k" + QByteArray::number(i) + "=" + value + "\n";
+    text += "last=" + QByteArray(TIniFile::kMaxFileBytes - text.size() - 6, 'v') + "\n";
+    ASSERT_EQ(text.size(), TIniFile::kMaxFileBytes);
+    const QString path = PathOf(QStringLiteral("full.ini"));
+    TIniFile ini(path);
+    ASSERT_TRUE(ini.SetText(text));
+    QString why;
+    EXPECT_TRUE(ini.Writable(&why)) << why.toStdString();
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("last"), QString::fromLatin1(text.mid(text.lastIndexOf('=') + 1).trimmed())));
+    EXPECT_TRUE(ini.UpdateFile()) << ini.ErrorString().toStdString();
+    EXPECT_EQ(ReadAll(path), text);
+    // One byte more: said before, and the save refuses it alike.
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("k0"), QString::fromLatin1(value + 'v')));
+    EXPECT_FALSE(ini.Writable(&why));
+    EXPECT_TRUE(why.contains(QLatin1String("larger than 16 MB"))) << why.toStdString();
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.ErrorString().contains(why)) << ini.ErrorString().toStdString();
+    // A key erased makes room again.
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("k1"));
+    EXPECT_TRUE(ini.Writable(&why)) << why.toStdString();
+    EXPECT_TRUE(ini.UpdateFile()) << ini.ErrorString().toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), ini.WrittenSize());
+    ini.DeleteKey(QStringLiteral("Nowhere"), QStringLiteral("k1")); // keep the destructor from saving again
 }
 
 // Later duplicates merge into the first section and key whatever the case of

@@ -50,6 +50,49 @@ inline QList<float> ParameterValues(const TParameterHolder& holder)
     return v;
 }
 
+// The line (1-based) of a byte of a file.
+inline int LineOf(const QByteArray& bytes, qsizetype at)
+{
+    return int(bytes.left(at).count('\n')) + 1;
+}
+
+// A table file as the program writes it, changed in its last point, and the
+// line of that point (no bytes when the point does not hold `from`).
+struct TChanged {
+    QByteArray bytes;
+    int line = 0;
+};
+
+inline TChanged ChangeLastItem(const QByteArray& file, const QByteArray& from, const QByteArray& to)
+{
+    TChanged c;
+    const qsizetype item = file.lastIndexOf("<Item ");
+    const qsizetype at = file.indexOf(from, item);
+    if (item < 0 || at < 0)
+        return c;
+    c.bytes = file;
+    c.bytes.replace(at, from.size(), to);
+    c.line = LineOf(file, item);
+    return c;
+}
+
+// A table loader of the test's own table, which loads whatever device wrote the file.
+template <class TLoader, class THolder>
+void BindTableLoader(TLoader& loader, THolder& holder)
+{
+    loader.SetSavingVMTHolder(&holder);
+    loader.SetMonitoringDeviceInfoIsMatchOn(false);
+}
+
+// A file the saver wrote of its table, in the folder.
+template <class TSaver>
+QByteArray SavedFileBytes(TSaver& saver, const QTemporaryDir& dir, const char* name, int points)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    EXPECT_EQ(saver.SaveToFile(path, true), points) << name;
+    return FileBytes(path);
+}
+
 inline void MakeFixtures(const char* script, const QString& dir)
 {
     const auto r = testsupport::RunPython(DataScript(script), { dir });

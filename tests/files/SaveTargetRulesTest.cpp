@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
@@ -404,6 +405,116 @@ TEST_F(SaveTargetRules, AReplacedFileKeepsItsAccessListModeAndGroup)
         << why.toStdString();
     EXPECT_EQ(StatOf(passwords).st_mode & 07777, 0600u);
     EXPECT_EQ(AclOf(passwords), QByteArray());
+}
+
+// The user's own extended attributes ("user.*": a note, a file manager's tag)
+// stay with a replaced file, whichever saver replaced it, also with the
+// settings file narrowed to its owner.
+using TUserAttributes = std::map<std::string, QByteArray>;
+
+TUserAttributes UserAttributesOf(const QString& path)
+{
+    TUserAttributes found;
+    QByteArray names(4096, 0);
+    const ssize_t n = ::llistxattr(Native(path).constData(), names.data(), size_t(names.size()));
+    for (qsizetype at = 0; n > 0 && at < n;) {
+        const QByteArray name(names.constData() + at);
+        at += name.size() + 1;
+        if (!name.startsWith("user."))
+            continue;
+        QByteArray value(65536, 0);
+        const ssize_t size = ::lgetxattr(Native(path).constData(), name.constData(), value.data(), size_t(value.size()));
+        found[name.toStdString()] = size < 0 ? QByteArray("(unreadable)") : value.left(size);
+    }
+    return found;
+}
+
+bool SetUserAttributes(const QString& path, const TUserAttributes& attributes)
+{
+    for (const auto& [name, value] : attributes)
+        if (::setxattr(Native(path).constData(), name.c_str(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    return true;
+}
+
+TEST_F(SaveTargetRules, AReplacedFileKeepsItsUserAttributes)
+{
+    const TUserAttributes attributes = {
+        { "user.note", "keepme" },
+        { "user.xdg.tags", "tank 3,backup" },
+        { "user.empty", QByteArray() },
+        { "user.binary", QByteArray("\x00\xff\x01 checksum", 13) },
+        { "user.large", QByteArray(3000, 'x') }, // more than a first guess of its size
+    };
+    const QString probe = dir.filePath(QStringLiteral("probe"));
+    ASSERT_TRUE(PlantFile(probe, 0600));
+    if (!SetUserAttributes(probe, attributes))
+        GTEST_SKIP() << "this file system keeps no user attributes (" << std::strerror(errno) << ")";
+    ASSERT_EQ(UserAttributesOf(probe), attributes);
+    for (const TSaverCase& s : world.Cases()) {
+        SCOPED_TRACE(s.name);
+        const QString path = dir.filePath(QLatin1String(s.fileName));
+        ASSERT_TRUE(PlantFile(path, 0640));
+        ASSERT_TRUE(SetUserAttributes(path, attributes));
+        const ino_t old = StatOf(path).st_ino;
+        ASSERT_TRUE(s.Save(path)) << s.LastError().toStdString();
+        EXPECT_NE(StatOf(path).st_ino, old) << "replaced, not written in place";
+        EXPECT_EQ(UserAttributesOf(path), attributes);
+    }
+    // A written password narrows the settings file to its owner: its list goes, its notes stay.
+    const QString passwords = dir.filePath(QStringLiteral("passwords.ini"));
+    ASSERT_TRUE(PlantFile(passwords, 0640));
+    ASSERT_TRUE(SetUserAttributes(passwords, attributes));
+    QString why;
+    ASSERT_EQ(SetServiceLevelPassword(passwords, slu_SuperUser, QStringLiteral("pass1234"), 1, &why), sslp_Ok)
+        << why.toStdString();
+    EXPECT_EQ(StatOf(passwords).st_mode & 07777, 0600u);
+    EXPECT_EQ(UserAttributesOf(passwords), attributes);
+    // Attributes the file had not are not made up.
+    const QString plain = dir.filePath(QStringLiteral("plain.par"));
+    ASSERT_TRUE(SaveFileSafely(plain, "first"));
+    ASSERT_TRUE(SaveFileSafely(plain, "second"));
+    EXPECT_EQ(UserAttributesOf(plain), TUserAttributes());
+    // A user who may write a file of theirs but not read it (root reads any)
+    // may not read its attributes either: such a file is refused with the
+    // reason and left as it was, where one without them is saved.
+    if (!Root())
+        return;
+    std::vector<TSaverCase> savers = world.Cases();
+    // A log is continued only after it was read (is it one of ours?).
+    std::erase_if(savers, [](const TSaverCase& s) { return std::string_view(s.fileName) == "append.txt"; });
+    for (const bool withAttributes : { false, true }) {
+        SCOPED_TRACE(withAttributes ? "with user attributes" : "without user attributes");
+        const QString folder = dir.filePath(withAttributes ? QStringLiteral("noted") : QStringLiteral("bare"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(Native(folder).constData(), kSaverUid, kSaverGid), 0);
+        const auto pathOf = [&](const TSaverCase& s) { return QDir(folder).filePath(QLatin1String(s.fileName)); };
+        for (const TSaverCase& s : savers) {
+            ASSERT_TRUE(PlantFile(pathOf(s), 0200, kSaverUid, kSaverGid));
+            if (withAttributes) {
+                ASSERT_TRUE(SetUserAttributes(pathOf(s), attributes));
+            }
+        }
+        TChildResult r;
+        const QList<TSaveReport> reports = RunSavesInChild({ long(kSaverUid), long(kSaverGid) }, savers, pathOf, r);
+        ASSERT_TRUE(r.Exited && r.ExitCode == 0) << Describe(r);
+        for (const TSaveReport& report : reports) {
+            SCOPED_TRACE(report.Name.toStdString());
+            EXPECT_EQ(report.Saved, !withAttributes) << report.Error.toStdString();
+            if (withAttributes) {
+                EXPECT_TRUE(report.Error.contains(QLatin1String("could not be read: you have no permission for it. It is left as it is.")))
+                    << report.Error.toStdString();
+            }
+        }
+        for (const TSaverCase& s : savers) {
+            SCOPED_TRACE(s.name);
+            EXPECT_EQ(StatOf(pathOf(s)).st_mode & 07777, 0200u);
+            EXPECT_EQ(UserAttributesOf(pathOf(s)), withAttributes ? attributes : TUserAttributes());
+            if (withAttributes) {
+                EXPECT_EQ(FileBytes(pathOf(s)), kOldBytes);
+            }
+        }
+    }
 }
 
 // A file without a list in a folder whose default list would give new files one.

@@ -111,7 +111,7 @@ TEST_F(VMTFiles, PythonFixturesAndTheirCodes)
         { "old.lin", 0, 3, { 0, 1.5f, 3 }, "l" },
         { "comma.csv", 0, 2, { 0.5f, 2.5f }, "m3" },
         { "semi.csv", slerr::BadRow, 0, {} }, // "bad;line" is no point: nothing is taken
-        { "latin1.csv", 0, 1, { 1 }, "Größe" },
+        { "latin1.csv", 0, 1, { 1 }, "m³" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(saver.LoadFromFile(Path(c.file)), c.taken) << c.file;

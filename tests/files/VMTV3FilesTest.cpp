@@ -19,7 +19,7 @@ protected:
         ident.SetTypeID(hartcodes::kDevTypeP350);
         TVMTableItems_V3* list = holder.VMTable();
         list->SetInputAndOutputValueUnit(QStringLiteral("m"), 45, QStringLiteral("l"), 41);
-        list->SetUserInputAndOutputValueUnit(QStringLiteral("cm"), 44, QStringLiteral("hl"), 42);
+        list->SetUserInputAndOutputValueUnit(QStringLiteral("cm"), 48, QStringLiteral("hl"), 236);
         const double points[][4] = { { 0, 0, 0, 0 }, { 1.5, 120.25, 150, 1.2025 }, { 3, 240, 300, 2.4 } };
         for (auto& p : points) {
             TVMTableItem_V3* it = list->AddNewItemWithUserData(p[0], p[1], p[2], p[3], QString());
@@ -98,7 +98,7 @@ TEST_F(VMTV3Files, XmlAttributesByModeReadByPythonAndLoadedBack)
         EXPECT_EQ(names.join(','), c.names);
         EXPECT_EQ(values.mid(0, 7).join('|'), QStringLiteral("3|3|m|45|240|l|41"));
         if (c.userMode) {
-            EXPECT_EQ(values.mid(7, 6).join('|'), QStringLiteral("300|cm|44|2,4|hl|42"));
+            EXPECT_EQ(values.mid(7, 6).join('|'), QStringLiteral("300|cm|48|2,4|hl|236"));
         }
         if (c.mode == tvmtslMode_All) {
             EXPECT_EQ(values[c.userMode ? 13 : 7], QStringLiteral("103"));
@@ -317,7 +317,7 @@ TEST_F(VMTV3Files, UnknownUserValuesAreNotWrittenAsZero)
     // Unknown, not unitless: in the units of the table's user columns.
     EXPECT_TRUE(unknown->UserValuesUnknown());
     EXPECT_EQ(unknown->Unit(vmtcUserInput).Str, QStringLiteral("cm"));
-    EXPECT_EQ(unknown->Unit(vmtcUserOutput).Code, 42);
+    EXPECT_EQ(unknown->Unit(vmtcUserOutput).Code, 236);
     List()->Items(1)->SetItemOkDownloaded();
     EXPECT_FALSE(unknown->ValueValid(vmtcUserOutput)) << "as the device's, still unknown";
 }

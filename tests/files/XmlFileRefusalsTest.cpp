@@ -45,32 +45,7 @@ void ExpectRefusals(TLoader& loader, const std::vector<TRefusal>& cases, const c
     }
 }
 
-int LineOf(const QByteArray& bytes, qsizetype at)
-{
-    return int(bytes.left(at).count('\n')) + 1;
-}
-
 // ---------------------------------------------------------------- XML table files
-
-// A table file of three points as the program writes it, changed in its
-// last point, and the line of that point.
-struct TChanged {
-    QByteArray bytes;
-    int line = 0;
-};
-
-TChanged ChangeLastItem(const QByteArray& file, const QByteArray& from, const QByteArray& to)
-{
-    TChanged c;
-    const qsizetype item = file.lastIndexOf("<Item ");
-    const qsizetype at = file.indexOf(from, item);
-    if (item < 0 || at < 0)
-        return c;
-    c.bytes = file;
-    c.bytes.replace(at, from.size(), to);
-    c.line = LineOf(file, item);
-    return c;
-}
 
 class TableXmlRefusals : public ::testing::Test {
 protected:
@@ -84,14 +59,10 @@ protected:
             t->AddNewItem(i, 10.0 * i, QString());
             first.AddNewItem(float(i), float(10 * i), QString());
         }
-        v3Saver.SetSavingVMTHolder(&v3);
-        v3Saver.SetMonitoringDeviceInfoIsMatchOn(false);
-        firstSaver.SetSavingVMTHolder(&first);
-        firstSaver.SetMonitoringDeviceInfoIsMatchOn(false);
-        ASSERT_EQ(v3Saver.SaveToFile(dir.filePath(QStringLiteral("v3.lin")), true), 3);
-        ASSERT_EQ(firstSaver.SaveToFile(dir.filePath(QStringLiteral("first.lin")), true), 3);
-        v3File = FileBytes(dir.filePath(QStringLiteral("v3.lin")));
-        firstFile = FileBytes(dir.filePath(QStringLiteral("first.lin")));
+        BindTableLoader(v3Saver, v3);
+        BindTableLoader(firstSaver, first);
+        v3File = SavedFileBytes(v3Saver, dir, "v3.lin", 3);
+        firstFile = SavedFileBytes(firstSaver, dir, "first.lin", 3);
     }
     QList<double> V3Outputs() const
     {

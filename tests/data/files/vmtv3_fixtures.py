@@ -16,7 +16,7 @@ def lin(name, points, count=None, device=True, user=False, dec=","):
         items += ('<Item ID="%d" InputValue="%s" InputUnit="m" InputUnitCode="45" OutputValue="%s" '
                   'OutputUnit="l" OutputUnitCode="41"' % (i + 1, a, b))
         if user:
-            items += ' UserInputValue="%s0" UserInputUnit="dm" UserOutputValue="%s" UserOutputUnit="hl"' % (a, b)
+            items += ' UserInputValue="%s0" UserInputUnit="cm" UserOutputValue="%s" UserOutputUnit="hl"' % (a, b)
         items += "/>"
     n = len(points) if count is None else count
     put(name, '<?xml version="1.0" encoding="utf-8"?><VMT_Settings_File><Header><Title>VMT</Title>'

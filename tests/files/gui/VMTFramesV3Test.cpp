@@ -342,7 +342,8 @@ TEST_F(VMTFrameV3Line, TextFilesAreReadAndBrokenFilesReported)
     files = { { bad, 1 } };
     frame.LoadButton()->click();
     ASSERT_EQ(service.Asked.size(), 1u);
-    EXPECT_EQ(service.Asked[0].Text, QStringLiteral("The file failed to load!\r\nCheck the file!"));
+    EXPECT_EQ(service.Asked[0].Text, QStringLiteral("The file failed to load!\r\nCheck the file!\r\n\"bad.lin\", line 1: "
+                                                    "the file ends before its elements are closed: it looks cut off."));
     EXPECT_EQ(Table()->Count(), 3);
 }
 
