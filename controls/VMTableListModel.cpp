@@ -269,6 +269,9 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
     const int row = sel.FirstSelected();
     if (!EditModeOn() || !t || !PointAt(row))
         return AddNewItem(sel);
+    // The table's insert takes a point beyond the maximum; the list adds none.
+    if (t->TableIsFull())
+        return;
     listedit::NewOnScratch<TVMTableItem_V3>(
         [&](TVMTableItem_V3& p) { InitScratchPoint(p); },
         [&](TVMTableItem_V3* p) { return Ask(OnUserInsertItem, p); },

@@ -345,9 +345,6 @@ TVMTableItems_V3::~TVMTableItems_V3()
 
 TVMTableItem_V3* TVMTableItems_V3::Insert(int Index)
 {
-    // A device table never grows past its limit, by insertion neither.
-    if (TableIsFull())
-        return nullptr;
     return static_cast<TVMTableItem_V3*>(TMyCollection::Insert(Index));
 }
 

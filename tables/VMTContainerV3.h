@@ -206,7 +206,8 @@ public:
         return static_cast<TVMTableItem_V3*>(TBaseTableItems::FoundItem(ItemNoIndex));
     }
     TVMTableItem_V3* Add() { return static_cast<TVMTableItem_V3*>(TBaseTableItems::Add()); }
-    // A full table refuses the point (nil).
+    // Adds the point even to a full table: the table check refuses a table
+    // beyond its maximum before it goes to the device.
     TVMTableItem_V3* Insert(int Index);
 
     // ---- add, insert and update family

@@ -190,10 +190,23 @@ TEST(VMTableItemsV3, AddedAndInsertedPoints)
     EXPECT_TRUE(inserted->ValueOkValid());
     EXPECT_FALSE(inserted->GetValueChangedState());
 
+    // A full table refuses an added point and takes an inserted one, in
+    // every insert form; the table check refuses what lies beyond its maximum.
     t.SetTableMaxSize(2);
-    EXPECT_EQ(t.InsertNewItem(0, 0.1, 0.1, QString()), nullptr);
     EXPECT_EQ(t.AddNewItem(3, 3, QString()), nullptr);
     EXPECT_EQ(t.Count(), 2);
+    TVMTableItem_V3* full = t.InsertNewItem(0, 0.1, 0.1, QString());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(t.Items(0), full);
+    EXPECT_EQ(full->InputValue(), 0.1);
+    ASSERT_NE(t.InsertNewItem(1, 0, 9, 0.2, QStringLiteral("m"), kMetre, 0.2, QStringLiteral("cum"), kCubicMetre, QString()),
+              nullptr);
+    ASSERT_NE(t.InsertNewItemWithUserData(4, 7, 8, 7, 8, QString()), nullptr);
+    ASSERT_NE(t.Insert(0), nullptr);
+    EXPECT_EQ(t.Count(), 6);
+    EXPECT_EQ(t.Items(1)->InputValue(), 0.1);
+    EXPECT_EQ(t.Items(2)->OutputUnitCode(), kCubicMetre);
+    EXPECT_EQ(t.Items(5)->UserOutputValue(), 8);
 }
 
 TEST(VMTableItemsV3, UpdateKeepsNumberAndShowsChange)
