@@ -21,6 +21,9 @@ bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKe
     for (const TVMTCheckPoint& p : points)
         if (p.Wrong)
             return refuse(vmtcheck::PointWrong, p.Row);
+    for (const TVMTCheckPoint& p : points)
+        if (p.Unknown)
+            return refuse(vmtcheck::NotCalculated, p.Row);
     // What the device would refuse, or take for another table, is not sent.
     if (points.size() < size_t(vmtcheck::kDeviceMinPoints))
         return refuse(vmtcheck::TooFewPoints, points[0].Row);
@@ -64,7 +67,7 @@ bool CheckVMTTable(const TVMTHolder* table, bool LehetNullaKetOutElem, int& Erro
     std::vector<TVMTCheckPoint> points;
     for (int i = 0; i < table->Count(); ++i)
         if (const TVMTItem* it = table->Items(i); it->ValueOkValid())
-            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), false });
+            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), false, false });
     return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize());
 }
 
@@ -80,7 +83,7 @@ bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int
         const TVMTableItem_V3* it = table->Items(i);
         const bool wrong = it->ItemState() == BTItemS_ItemValueWrong;
         if (wrong || it->ValueOkValid())
-            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), wrong });
+            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), wrong, it->DevValuesUnknown() });
     }
     return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize());
 }
@@ -127,8 +130,8 @@ QString TrVMTCheckDetail(const char* s)
 
 QString CellText(const TVMTableItem_V3* p, TVMTColumn c)
 {
-    // As the table's list shows it.
-    const QString value = BoxNumberText(p->Value(c), 3);
+    // As the table's list shows it; a value not known is said so, never 0.
+    const QString value = p->ValueValid(c) ? BoxNumberText(p->Value(c), 3) : TrVMTCheckDetail("unknown");
     const QString unit = p->Unit(c).Str;
     return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
 }
@@ -140,8 +143,6 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
 {
     if (!table || ErrorHely < 1 || ErrorHely > table->Count())
         return {};
-    const TVMTColumn in = userValues ? vmtcUserInput : vmtcInput;
-    const TVMTColumn out = userValues ? vmtcUserOutput : vmtcOutput;
     const TVMTableItem_V3* p = table->Items(ErrorHely - 1);
     // The point the blamed one follows: the filled one before it.
     const TVMTableItem_V3* before = nullptr;
@@ -151,7 +152,17 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
             before = table->Items(i);
             beforeNumber = i + 1;
         }
+    // The user's values where they are known for the points named; else the
+    // device values, the ones the check compared (typed as such, or read).
+    userValues = userValues && p->UserPairKnown() && (!before || before->UserPairKnown());
+    const TVMTColumn in = userValues ? vmtcUserInput : vmtcInput;
+    const TVMTColumn out = userValues ? vmtcUserOutput : vmtcOutput;
     switch (ErrorCode) {
+    case vmtcheck::NotCalculated:
+        return TrVMTCheckDetail("Point %1: the device values of its values typed (source %2, output %3) are not "
+                                "calculated yet.")
+            .arg(ErrorHely)
+            .arg(CellText(p, vmtcUserInput), CellText(p, vmtcUserOutput));
     case vmtcheck::TooManyPoints: {
         int filled = 0;
         for (int i = 0; i < table->Count(); ++i)

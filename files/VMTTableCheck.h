@@ -26,6 +26,7 @@ struct TVMTCheckPoint {
     double Source = 0;
     double Output = 0;
     bool Wrong = false;
+    bool Unknown = false; // device values not worked out of the values typed
 };
 
 // The check over the points in order. ErrorHely is the blamed point's Row, -1

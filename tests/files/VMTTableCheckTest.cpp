@@ -160,6 +160,7 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
         bool user;
         int code, place;
         QString detail;
+        bool userUnknown = false; // the user values could not be worked out of the device values
     };
     // In the user's locale, as the table's list writes its values.
     for (const char* name : { "C", "de_DE", "hu_HU" }) {
@@ -175,6 +176,10 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
              Box("Point 2: output 0|800 CuMt is not below point 1's 0|800 CuMt: the free volumes must fall.")},
             {"device values in a frame without the unit panel", {{2, 5, 0, 0}, {1, 6, 0, 0}}, 2, 1, false, 1, 2,
              Box("Point 2: source 1|000 m is not above point 1's 2|000 m: the sources must rise.")},
+            // Typed as device values under a device output the user's volume
+            // cannot stand in: the values compared, never 0 for one not known.
+            {"user values unknown", {{2, 1.25, 0, 0}, {3, 0.5, 0, 0}}, 2, 1, true, 2, 2,
+             Box("Point 2: output 0|500 liter is not above point 1's 1|250 liter: the outputs must rise."), true},
             {"a pass says nothing", {{1, 2, 1, 0.2}}, 2, 1, true, 0, -1, QString()},
         };
         for (const Case& c : cases) {
@@ -186,6 +191,8 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
                 it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
                 it->SetUserInputValue(p[2]);
                 it->SetUserOutputValue(p[3]);
+                if (c.userUnknown)
+                    it->SetUserValuesUnknown();
             }
             EXPECT_EQ(VMTCheckDetailText(&t, c.code, c.place, c.user, c.sourceKind, c.outputKind), c.detail);
         }
@@ -193,6 +200,48 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
     }
     EXPECT_EQ(VMTCheckErrorText(vmtcheck::NotCalculated, 1),
               QStringLiteral("The table is not sent: its device values are not calculated from the values typed!"));
+}
+
+// Points typed in the user's units have no device values until they are
+// calculated: the table does not go, the point is named and its values typed
+// are said; the device values are never taken as 0.
+TEST(VMTTableCheck, DeviceValuesNotCalculatedRefuseTheTable)
+{
+    TVMTableItems_V3 t;
+    for (double level : {1.0, 5.0, 9.0}) {
+        TVMTableItem_V3* it = t.AddNewItem(t.Count() + 1, level, QStringLiteral("m"), 45, level, QStringLiteral("m"), 45,
+                                           QString());
+        it->SetUserInputValueUnit(QStringLiteral("m"), 45);
+        it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
+        it->SetUserInputValue(level);
+        it->SetUserOutputValue(level / 10);
+    }
+    TVMTableItem_V3* typed = t.Items(1);
+    typed->SetDevValuesUnknown();
+    EXPECT_TRUE(typed->ValueOkValid()) << "it counts by the values typed: no empty point";
+    EXPECT_FALSE(typed->ValueValid(vmtcInput) || typed->ValueValid(vmtcOutput));
+    EXPECT_EQ(typed->InputValue(), 0);
+    int code = 0;
+    int point = 0;
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point));
+    EXPECT_EQ(code, vmtcheck::NotCalculated);
+    EXPECT_EQ(point, 2);
+    EXPECT_EQ(VMTCheckDetailText(&t, code, point, true),
+              Box("Point 2: the device values of its values typed (source 5|000 m, output 0|500 CuMt) are not "
+                  "calculated yet."));
+    // Given (a calculation, an answer of the device), they are known and checked.
+    typed->SetInputValue(5);
+    EXPECT_TRUE(typed->DevValuesUnknown()) << "one device value is not the pair";
+    typed->SetOutputValue(5);
+    EXPECT_FALSE(typed->DevValuesUnknown());
+    EXPECT_TRUE(CheckVMTTable(&t, false, code, point));
+    // The device's answer makes them known even where its values are those held.
+    typed->SetDevValuesUnknown();
+    typed->SetItemOkDownloaded();
+    EXPECT_TRUE(typed->ValueValid(vmtcInput) && typed->ValueValid(vmtcOutput));
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point));
+    EXPECT_EQ(code, vmtcheck::EndPair) << "the device's (0, 0) is checked, not passed over";
+    EXPECT_EQ(point, 2);
 }
 
 // A table beyond the device's maximum (an insert takes a point even into a
