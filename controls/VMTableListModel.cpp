@@ -187,9 +187,10 @@ QString TVMTableListModel::ValueText(const TVMTableItem_V3* p, TVMTColumn c) con
     const QString& format = FDifferentFormatSettingsOn ? FColumnFormats[c] : FormatString();
     const auto* s = VMTValueValidSettings();
     // A point's validity speaks for the pair that counts for it (the device
-    // pair outside user-value mode); the other pair's values answer for themselves.
+    // pair outside user-value mode, the user pair typed while its device pair
+    // is not worked out); the other pair's values answer for themselves.
     const bool user = c == vmtcUserInput || c == vmtcUserOutput;
-    const bool counted = user == p->UserValueModeUsedOn();
+    const bool counted = user == (p->UserValueModeUsedOn() || p->DevValuesUnknown());
     const bool show = (counted && p->ValueOkValid()) || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
     return ValueOrReplacement(show, format, p->Value(c));
 }
@@ -269,6 +270,9 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
     const int row = sel.FirstSelected();
     if (!EditModeOn() || !t || !PointAt(row))
         return AddNewItem(sel);
+    // The table's insert takes a point beyond the maximum; the list adds none.
+    if (t->TableIsFull())
+        return;
     listedit::NewOnScratch<TVMTableItem_V3>(
         [&](TVMTableItem_V3& p) { InitScratchPoint(p); },
         [&](TVMTableItem_V3* p) { return Ask(OnUserInsertItem, p); },
@@ -282,6 +286,8 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
             if (q) {
                 q->SetUserValuesTyped(p.UserValuesTyped());
                 q->BeginUpdate();
+                if (p.DevValuesUnknown())
+                    q->SetDevValuesUnknown();
                 if (p.UserValuesUnknown()) {
                     q->SetUserValuesUnknown();
                 } else {

@@ -342,7 +342,9 @@ void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& givenUnit, ui
     const QScopedValueRollback<bool> own(FSettingVMTDim, true);
     if (e->NewVMTTableModeOn()) {
         TVMTableItems_V3* t = e->NewVMT_Table() ? e->NewVMT_Table()->VMTable() : nullptr;
-        if (!t)
+        // The units the device answered with (or a file named) stand: the one
+        // its parameters suggest is only for points nobody has named a unit for.
+        if (!t || t->DevUnitsGiven())
             return;
         t->BeginUpdate();
         if (input)

@@ -81,10 +81,6 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
 
 void TVMTBaseFrame::SaveTableFile(bool showErrors)
 {
-    if (const QString why = SaveRefusal(); !why.isEmpty()) {
-        ShowMessage(this, mk_Warning, tr("The table was not saved!") + QStringLiteral("\r\n") + why);
-        return;
-    }
     BindLoader(true);
     SaveVMTTableWithDialog(this, TableLoader(), showErrors);
     BindLoader(false);

@@ -71,8 +71,6 @@ protected:
     void LoadTableFile(const QString& fileName, const QString& failedText, bool showErrors);
     // A file's points are in the table now, before the change is announced.
     virtual void TableLoaded() {}
-    // Why the table cannot be saved as the user sees it; empty when it can.
-    virtual QString SaveRefusal() const { return {}; }
     void SaveTableFile(bool showErrors);
 
     QPushButton* VMT_LekerGomb = nullptr;

@@ -16,19 +16,43 @@ QString TrVMTFileChooserDialog(const char* s)
 {
     return QCoreApplication::translate("VMTFileChooserDialog", s);
 }
+// The second-generation saver when the name is one of a CSV file; else null.
+const TVMTSaveAndLoaderVMTV3* CsvSaverOf(TSaveAndLoader* saver, const QString& name)
+{
+    const auto* v3 = dynamic_cast<TVMTSaveAndLoaderVMTV3*>(saver);
+    const TFileFormRow* csv = FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_Csv);
+    if (!v3 || !v3->SavingVMTHolder() || QFileInfo(name).suffix().compare(QLatin1String(csv->Extension), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return v3;
+}
+
 // Said before a CSV file is written of a table whose table file would keep
 // its user columns: the CSV form holds the device columns only.
 QString CsvLeavesOutText(TSaveAndLoader* saver, const QString& name)
 {
-    const auto* v3 = dynamic_cast<TVMTSaveAndLoaderVMTV3*>(saver);
-    const TFileFormRow* csv = FileFormRowOf(TVMTSaveAndLoaderVMTV3::Forms(), ff_Csv);
-    if (!v3 || !v3->UserColumnsSaved() || QFileInfo(name).suffix().compare(QLatin1String(csv->Extension), Qt::CaseInsensitive) != 0)
+    const TVMTSaveAndLoaderVMTV3* v3 = CsvSaverOf(saver, name);
+    if (!v3 || !v3->UserColumnsSaved())
         return {};
     const TVMTableItems_V3* t = v3->SavingVMTHolder()->VMTable();
     return TrVMTFileChooserDialog("The .csv file holds the device columns only: \"Source\" in %1 and \"Output\" in %2, as "
                                   "the device stores them. The user columns and their units (%3, %4) are kept only by the "
                                   "table file (.lin).")
         .arg(t->InputValueUnitStr(), t->OutputValueUnitStr(), t->UserInputValueUnitStr(), t->UserOutputValueUnitStr());
+}
+
+// Why a CSV file cannot be written of the table: it holds the device values
+// only, and a point typed in the user's units has none known yet.
+QString CsvRefusalText(TSaveAndLoader* saver, const QString& name)
+{
+    const TVMTSaveAndLoaderVMTV3* v3 = CsvSaverOf(saver, name);
+    const TVMTableItems_V3* t = v3 ? v3->SavingVMTHolder()->VMTable() : nullptr;
+    for (int i = 0; t && i < t->Count(); ++i)
+        if (t->Items(i)->DevValuesUnknown())
+            return TrVMTFileChooserDialog("The .csv file holds the device values only, and those of point %1 are not "
+                                          "calculated from the values typed yet. A table file (.lin) keeps the values "
+                                          "typed; or press \"Calc. table values\" first.")
+                .arg(i + 1);
+    return {};
 }
 
 } // namespace
@@ -65,6 +89,10 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
         if (QString why; SaveTargetRefused(name, &why)) {
             ShowMessage(parent, mk_Warning, why);
             continue;
+        }
+        if (const QString why = CsvRefusalText(saver, name); !why.isEmpty()) {
+            ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("The table was not saved!") + QStringLiteral("\r\n") + why);
+            return 0;
         }
         bool overwrite = false;
         if (SaveTargetExists(name)) {

@@ -41,15 +41,9 @@ TVMTList_FrameV3::TVMTList_FrameV3(QWidget* parent)
     m->SetShowValuesSettings(VmtBit(tvmt_ShowValue_StatusField) | VmtBit(tvmt_ShowValue_DevValues));
     m->SetEditModeOnAccessSettings(kEmasFirstNine);
     m->SetDecimalNum(3);
-    m->VMTValueValidSettings()->SetShowNotValidValue(true);
-    for (TVMTColumn c : { vmtcInput, vmtcOutput, vmtcUserInput, vmtcUserOutput })
-        switch (c) {
-        case vmtcInput: m->VMTValueValidSettings()->SetShowNotValidSourceValue(true); break;
-        case vmtcOutput: m->VMTValueValidSettings()->SetShowNotValidOutputValue(true); break;
-        // User values the device values cannot be shown in are unknown: "-".
-        case vmtcUserInput: m->VMTValueValidSettings()->SetShowNotValidUserSourceValue(false); break;
-        case vmtcUserOutput: m->VMTValueValidSettings()->SetShowNotValidUserOutputValue(false); break;
-        }
+    // A value not known (user values the device values cannot be shown in,
+    // device values not worked out of the values typed yet) is "-", never 0.
+    m->VMTValueValidSettings()->SetShowNotValidValue(false);
     m->SetMessageParent(this);
     VMTableListView->SetEditModeOn(true);
     auto edit = [this](TObject*, TVMTableItem_V3* item, TVMTEditValueType, bool& ok) { ok = EditPoint(item); };
@@ -213,8 +207,18 @@ bool TVMTList_FrameV3::EditPoint(TVMTableItem_V3* item)
     // A pair typed is the user's until the device holds it; one left as it
     // was keeps the mark it had (a read point stays the device's).
     if (item->Value(in) != was[in] || item->Value(out) != was[out] || before == BTItemS_UnInitialized) {
+        item->BeginUpdate();
         item->SetUserValuesTyped(editedIn == tvmtd_UserData);
+        // Device values typed are known; those of user values typed are not
+        // until they are calculated (or the device answers for the point).
+        if (editedIn == tvmtd_UserData) {
+            item->SetDevValuesUnknown();
+        } else {
+            item->SetValueValid(vmtcInput, true);
+            item->SetValueValid(vmtcOutput, true);
+        }
         item->SetItemTyped(before == BTItemS_UnInitialized || before == BTItemS_NewItemValueChanged);
+        item->EndUpdate();
     } else if (before == BTItemS_ItemValueDownloadedOk) {
         item->SetItemOkDownloaded();
     } else if (before == BTItemS_NewItemValueChanged || before == BTItemS_ItemValueChanged) {
@@ -274,6 +278,28 @@ void TVMTList_FrameV3::LoadVMTListFromFile(bool ShowErrors)
 void TVMTList_FrameV3::SaveVMTListToFile(bool ShowErrors)
 {
     SaveTableFile(ShowErrors);
+}
+
+void TVMTList_FrameV3::TableLoaded()
+{
+    TVMTableItems_V3* t = FVMTHolder ? FVMTHolder->VMTable() : nullptr;
+    if (!t)
+        return;
+    t->BeginUpdate();
+    for (int i = 0; i < t->Count(); ++i) {
+        TVMTableItem_V3* p = t->Items(i);
+        // The file names the units of its device values.
+        p->SetDevUnitsGiven(p->Unit(vmtcInput).Code != 0 && p->Unit(vmtcOutput).Code != 0);
+        // The device takes (0, 0) for the end of its table and never holds it
+        // as a point: beside user values it stands for device values that were
+        // not worked out of them when the file was saved.
+        const bool userGiven = p->Value(vmtcUserInput) != 0 || p->Value(vmtcUserOutput) != 0;
+        if (p->Value(vmtcInput) == 0 && p->Value(vmtcOutput) == 0 && p->UserPairKnown() && userGiven) {
+            p->SetUserValuesTyped(true);
+            p->SetDevValuesUnknown();
+        }
+    }
+    t->EndUpdate();
 }
 
 void TVMTList_FrameV3::BindLoader(bool bound)

@@ -51,6 +51,8 @@ protected:
     // its answers: the list shows what the device holds, no empty list.
     void DeleteAllConfirmed() override {}
     void BindLoader(bool bound) override;
+    // What the points a file gave say of their device values and units.
+    void TableLoaded() override;
     TSaveAndLoader* TableLoader() const override { return FVMTSaveLoaders; }
     virtual void DoVMTHolderBeginUpdate() {}
     virtual void DoVMTHolderEndUpdate() {}

@@ -272,7 +272,9 @@ bool TVMTListWTPanel_FrameV3::FirstUncalculatedPoint(const TVMTableItems_V3* t, 
         return false;
     for (int i = 0; i < t->Count() && point == 0; ++i) {
         const TVMTableItem_V3* p = t->Items(i);
-        if (p->ValueOkValid() && !VMTDevPairMatches(device[size_t(i)], p->Value(vmtcInput), p->Value(vmtcOutput)))
+        if (p->ValueOkValid()
+            && (p->DevValuesUnknown()
+                || !VMTDevPairMatches(device[size_t(i)], p->Value(vmtcInput), p->Value(vmtcOutput))))
             point = i + 1;
     }
     return true;
@@ -287,19 +289,6 @@ QString TVMTListWTPanel_FrameV3::NotCalculatedText(int point) const
 bool TVMTListWTPanel_FrameV3::ShowsUserValues() const
 {
     return FEnabledUserDataEditMode && VMTDataMode() == tvmtd_UserData;
-}
-
-QString TVMTListWTPanel_FrameV3::SaveRefusal() const
-{
-    const TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
-    TVMTUnitPanelValues v;
-    if (!t || t->Count() == 0 || !ShowsUserValues() || !FValueConverter || !ReadVMTUnitPanelValues(FParameterHolder, v))
-        return {};
-    int point = 0;
-    TVMTCalcOutcome why;
-    if (!FirstUncalculatedPoint(t, v, point, why))
-        return ReasonText(why);
-    return point > 0 ? NotCalculatedText(point) : QString();
 }
 
 QString TVMTListWTPanel_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const
@@ -326,7 +315,8 @@ void TVMTListWTPanel_FrameV3::ShowDeviceValuesInUserUnits(TVMTableItem_V3* item)
 {
     TVMTUnitPanelValues v;
     TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
-    if (!t || FBelsoCalcProcessing)
+    // Device values not worked out yet show nothing in other units.
+    if (!t || FBelsoCalcProcessing || item->DevValuesUnknown())
         return;
     const TBaseTableItemItemState state = item->ItemState();
     FBelsoCalcProcessing = true;
@@ -428,6 +418,7 @@ void TVMTListWTPanel_FrameV3::DeleteAllConfirmed()
 
 void TVMTListWTPanel_FrameV3::TableLoaded()
 {
+    TVMTList_FrameV3::TableLoaded();
     TVMTableItems_V3* t = VMT_Holders() ? VMT_Holders()->VMTable() : nullptr;
     if (!t || t->Count() == 0)
         return;

@@ -92,9 +92,6 @@ protected:
     bool ShowsUserValues() const override;
     // The point the device kept gets its user values, as after a read.
     void DeleteAllConfirmed() override;
-    // A point whose device values are not those of its values typed would be
-    // saved with other values than the list shows.
-    QString SaveRefusal() const override;
     void UserColumnUnitChanged(bool source);
 
 private:

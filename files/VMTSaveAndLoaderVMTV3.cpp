@@ -74,7 +74,12 @@ int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
-    const bool userMode = list->UserValueModeUsedOn() || FUserValuesSaved;
+    // Values typed whose device values are not worked out yet live only in
+    // the user pair: the file keeps it whichever frame saves.
+    bool typedOnly = false;
+    for (int i = 0; i < list->Count() && !typedOnly; ++i)
+        typedOnly = list->Items(i)->DevValuesUnknown();
+    const bool userMode = list->UserValueModeUsedOn() || FUserValuesSaved || typedOnly;
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("3.1.0"), FSaveLoadSettings->AddDevInfoOn(), false, selected);

@@ -7,27 +7,31 @@
 #include <QCoreApplication>
 
 bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKetOutElem, int& ErrorCode,
-                    int& ErrorHely)
+                    int& ErrorHely, int maxPoints)
 {
     ErrorHely = -1;
     ErrorCode = 0;
-    if (points.empty()) {
-        ErrorCode = vmtcheck::Empty;
+    const auto refuse = [&](int code, int row) {
+        ErrorCode = code;
+        ErrorHely = row;
         return false;
-    }
+    };
+    if (points.empty())
+        return refuse(vmtcheck::Empty, -1);
     for (const TVMTCheckPoint& p : points)
-        if (p.Wrong) {
-            ErrorCode = vmtcheck::PointWrong;
-            ErrorHely = p.Row;
-            return false;
-        }
-    if (points.size() == 1) {
-        if (points[0].Source != 0 && points[0].Output != 0)
-            return true;
-        ErrorCode = vmtcheck::OnlyZero;
-        ErrorHely = points[0].Row;
-        return false;
-    }
+        if (p.Wrong)
+            return refuse(vmtcheck::PointWrong, p.Row);
+    for (const TVMTCheckPoint& p : points)
+        if (p.Unknown)
+            return refuse(vmtcheck::NotCalculated, p.Row);
+    // What the device would refuse, or take for another table, is not sent.
+    if (points.size() < size_t(vmtcheck::kDeviceMinPoints))
+        return refuse(vmtcheck::TooFewPoints, points[0].Row);
+    if (maxPoints >= 0 && points.size() > size_t(maxPoints))
+        return refuse(vmtcheck::TooManyPoints, points[size_t(maxPoints)].Row);
+    for (const TVMTCheckPoint& p : points)
+        if (p.Source == 0 && p.Output == 0)
+            return refuse(vmtcheck::EndPair, p.Row);
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const TVMTCheckPoint& a = points[i];
         const TVMTCheckPoint& b = points[i + 1];
@@ -63,8 +67,8 @@ bool CheckVMTTable(const TVMTHolder* table, bool LehetNullaKetOutElem, int& Erro
     std::vector<TVMTCheckPoint> points;
     for (int i = 0; i < table->Count(); ++i)
         if (const TVMTItem* it = table->Items(i); it->ValueOkValid())
-            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), false });
-    return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely);
+            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), false, false });
+    return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize());
 }
 
 bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int& ErrorCode, int& ErrorHely)
@@ -79,9 +83,9 @@ bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int
         const TVMTableItem_V3* it = table->Items(i);
         const bool wrong = it->ItemState() == BTItemS_ItemValueWrong;
         if (wrong || it->ValueOkValid())
-            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), wrong });
+            points.push_back({ i + 1, it->InputValue(), it->OutputValue(), wrong, it->DevValuesUnknown() });
     }
-    return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely);
+    return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize());
 }
 
 QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
@@ -90,8 +94,6 @@ QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
     switch (ErrorCode) {
     case vmtcheck::NoTable:
         return tr("There is no linearisation table to check!");
-    case vmtcheck::OnlyZero:
-        return tr("The table contains values of only 0.0 items! \r\n Please check the values");
     case vmtcheck::SourceNotRising:
     case vmtcheck::OutputNotRising:
         return Format(tr("The table values are not strictly monotone increasing! [%d/%d] \r\nPlease check your values!"),
@@ -101,6 +103,18 @@ QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
     case vmtcheck::PointWrong:
         return Format(tr("The values of point %d could not be converted!\r\nThe table is not sent; please check the "
                          "point and the unit settings."),
+                      { ErrorHely });
+    case vmtcheck::TooFewPoints:
+        return Format(tr("The table is not sent: it has 1 point, and the device takes a table of at least %d points "
+                         "(it reports a table of fewer as an error).\r\nPlease add a point."),
+                      { vmtcheck::kDeviceMinPoints });
+    case vmtcheck::TooManyPoints:
+        return Format(tr("The table is not sent: it has more points than the device holds, from point %d on."
+                         "\r\nPlease delete points."),
+                      { ErrorHely });
+    case vmtcheck::EndPair:
+        return Format(tr("The table is not sent: point %d is (0, 0), which the device takes for the end of its "
+                         "table.\r\nPlease check the point."),
                       { ErrorHely });
     default:
         return {};
@@ -116,8 +130,8 @@ QString TrVMTCheckDetail(const char* s)
 
 QString CellText(const TVMTableItem_V3* p, TVMTColumn c)
 {
-    // As the table's list shows it.
-    const QString value = BoxNumberText(p->Value(c), 3);
+    // As the table's list shows it; a value not known is said so, never 0.
+    const QString value = p->ValueValid(c) ? BoxNumberText(p->Value(c), 3) : TrVMTCheckDetail("unknown");
     const QString unit = p->Unit(c).Str;
     return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
 }
@@ -129,8 +143,6 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
 {
     if (!table || ErrorHely < 1 || ErrorHely > table->Count())
         return {};
-    const TVMTColumn in = userValues ? vmtcUserInput : vmtcInput;
-    const TVMTColumn out = userValues ? vmtcUserOutput : vmtcOutput;
     const TVMTableItem_V3* p = table->Items(ErrorHely - 1);
     // The point the blamed one follows: the filled one before it.
     const TVMTableItem_V3* before = nullptr;
@@ -140,11 +152,25 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
             before = table->Items(i);
             beforeNumber = i + 1;
         }
+    // The user's values where they are known for the points named; else the
+    // device values, the ones the check compared (typed as such, or read).
+    userValues = userValues && p->UserPairKnown() && (!before || before->UserPairKnown());
+    const TVMTColumn in = userValues ? vmtcUserInput : vmtcInput;
+    const TVMTColumn out = userValues ? vmtcUserOutput : vmtcOutput;
     switch (ErrorCode) {
-    case vmtcheck::OnlyZero:
-        return TrVMTCheckDetail("Point %1: source %2, output %3: a table of one point needs both above zero.")
+    case vmtcheck::NotCalculated:
+        return TrVMTCheckDetail("Point %1: the device values of its values typed (source %2, output %3) are not "
+                                "calculated yet.")
             .arg(ErrorHely)
-            .arg(CellText(p, in), CellText(p, out));
+            .arg(CellText(p, vmtcUserInput), CellText(p, vmtcUserOutput));
+    case vmtcheck::TooManyPoints: {
+        int filled = 0;
+        for (int i = 0; i < table->Count(); ++i)
+            filled += table->Items(i)->ValueOkValid() ? 1 : 0;
+        return TrVMTCheckDetail("The device holds at most %1 points; the table has %2.")
+            .arg(table->TableMaxSize())
+            .arg(filled);
+    }
     case vmtcheck::SourceNotRising:
     case vmtcheck::OutputNotRising: {
         if (!before)

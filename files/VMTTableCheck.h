@@ -10,11 +10,15 @@ class TVMTableItems_V3;
 namespace vmtcheck {
 constexpr int NoTable = -255;
 constexpr int Empty = 255;          // nothing to send; the host says nothing
-constexpr int OnlyZero = -1;        // a single point with a zero value
 constexpr int SourceNotRising = 1;
 constexpr int OutputNotRising = 2;
 constexpr int PointWrong = 3;       // a point whose values could not be converted
 constexpr int NotCalculated = 4;    // the device values do not stand for the values typed
+// What the device refuses or takes otherwise than meant:
+constexpr int TooFewPoints = 5;     // it reports a table of fewer than 2 points as an error
+constexpr int TooManyPoints = 6;    // it holds no more than its maximum
+constexpr int EndPair = 7;          // it takes (0, 0) for the end of its table
+constexpr int kDeviceMinPoints = 2;
 } // namespace vmtcheck
 
 struct TVMTCheckPoint {
@@ -22,11 +26,13 @@ struct TVMTCheckPoint {
     double Source = 0;
     double Output = 0;
     bool Wrong = false;
+    bool Unknown = false; // device values not worked out of the values typed
 };
 
-// The check over the points in order. ErrorHely is the blamed point's Row, -1 when none.
+// The check over the points in order. ErrorHely is the blamed point's Row, -1
+// when none. maxPoints: the most the device holds, -1 without a limit.
 bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKetOutElem, int& ErrorCode,
-                    int& ErrorHely);
+                    int& ErrorHely, int maxPoints = -1);
 // The filled (valid) points of a table, wherever they stand in it.
 bool CheckVMTTable(const TVMTHolder* table, bool LehetNullaKetOutElem, int& ErrorCode, int& ErrorHely);
 // Device values; a point marked wrong by a conversion refuses the table.

@@ -188,12 +188,6 @@ QString SideReason(const TVMTableItem_V3* p, int number, bool source, const TSid
                         .arg(value);
 }
 
-// User values worked out of the device's, or typed; not when they could not be.
-bool UserPairKnown(const TVMTableItem_V3* p)
-{
-    return p->ValueValid(vmtcUserInput) && p->ValueValid(vmtcUserOutput);
-}
-
 // Both directions share the walk; `toDevice` picks the columns. A point whose
 // result is negative is marked wrong and the walk goes on: only a value that
 // cannot be converted fails the calculation (and stops it with StopOnError).
@@ -228,10 +222,13 @@ TVMTCalcOutcome CalcSides(TVMTableItems_V3* table, const TVMTUnitPanelValues& v,
         TVMTableItem_V3* p = table->Items(i);
         // User values that could not be worked out of the device's stand for
         // nothing: the device values stay as they were given.
-        if (toDevice && !UserPairKnown(p)) {
+        if (toDevice && !p->UserPairKnown()) {
             why.Unknown.push_back(i + 1);
             continue;
         }
+        // Device values not worked out yet give no user values.
+        if (!toDevice && p->DevValuesUnknown())
+            continue;
         ++why.Calculated;
         const auto [in, out] = ConvertPoint(p, v, converter, d, D, V);
         // The first reason found is the one told; the others show on their points.

@@ -44,6 +44,8 @@ void TVMTableItem_V3::InitFields()
     FUserValueModeUsedOn = false;
     FUserValuesTyped = false;
     FUserValuesUnknown = false;
+    FDevValuesUnknown = false;
+    FDevUnitsGiven = false;
 }
 
 namespace {
@@ -84,7 +86,23 @@ void TVMTableItem_V3::SetValue(TVMTColumn c, double value)
 {
     if (IsUserColumn(c) && FUserValuesUnknown && Differs(value, FCur[c].Value))
         FUserValuesUnknown = false;
+    if (IsUserColumn(c) || !FDevValuesUnknown) {
+        SetValueField(FCur[c].Value, &FCur[c].Valid, value);
+        return;
+    }
+    BeginUpdate();
     SetValueField(FCur[c].Value, &FCur[c].Valid, value);
+    EndDevValuesUnknownWhenKnown();
+    EndUpdate();
+}
+
+void TVMTableItem_V3::EndDevValuesUnknownWhenKnown()
+{
+    if (!FDevValuesUnknown || !FCur[vmtcInput].Valid || !FCur[vmtcOutput].Valid)
+        return;
+    FDevValuesUnknown = false;
+    UpdateValueStates();
+    DoChanged(false);
 }
 
 void TVMTableItem_V3::SetSavedValue(TVMTColumn c, double value)
@@ -98,9 +116,18 @@ void TVMTableItem_V3::SetValueValid(TVMTColumn c, bool value)
         FUserValuesUnknown = false;
     if (value == FCur[c].Valid)
         return;
+    if (!value || IsUserColumn(c) || !FDevValuesUnknown) {
+        FCur[c].Valid = value;
+        UpdateValueStates();
+        DoValidChanged();
+        return;
+    }
+    BeginUpdate();
     FCur[c].Valid = value;
+    EndDevValuesUnknownWhenKnown();
     UpdateValueStates();
     DoValidChanged();
+    EndUpdate();
 }
 
 void TVMTableItem_V3::SetUnitStrField(QString& field, const QString& value)
@@ -172,7 +199,8 @@ void TVMTableItem_V3::SetUserValueModeUsedOn(bool value)
 
 bool TVMTableItem_V3::GetValueOkValid() const
 {
-    if (FUserValueModeUsedOn)
+    // A pair typed whose device pair is not worked out yet counts by what was typed.
+    if (FUserValueModeUsedOn || FDevValuesUnknown)
         return FValueOkValid && FCur[vmtcUserInput].Valid && FCur[vmtcUserOutput].Valid;
     return FValueOkValid && FCur[vmtcInput].Valid && FCur[vmtcOutput].Valid;
 }
@@ -180,9 +208,9 @@ bool TVMTableItem_V3::GetValueOkValid() const
 void TVMTableItem_V3::SetValueOkValid(bool value)
 {
     BeginUpdate();
-    // Unknown user values stay unknown: the point as a whole says nothing of them.
+    // Unknown values stay unknown: the point as a whole says nothing of them.
     for (TVMTColumn c : kVMTColumns)
-        if (!(value && FUserValuesUnknown && IsUserColumn(c)))
+        if (!(value && (IsUserColumn(c) ? FUserValuesUnknown : FDevValuesUnknown)))
             SetValueValid(c, value);
     TBaseTableItem::SetValueOkValid(value);
     EndUpdate();
@@ -194,6 +222,33 @@ void TVMTableItem_V3::SetUserValuesUnknown()
     SetValueValid(vmtcUserInput, false);
     SetValueValid(vmtcUserOutput, false);
     FUserValuesUnknown = true;
+    EndUpdate();
+}
+
+void TVMTableItem_V3::SetDevValuesUnknown()
+{
+    BeginUpdate();
+    FDevValuesUnknown = true;
+    for (TVMTColumn c : {vmtcInput, vmtcOutput}) {
+        FCur[c].Value = 0;
+        SetValueValid(c, false);
+    }
+    UpdateValueStates();
+    DoValueChanged();
+    EndUpdate();
+}
+
+void TVMTableItem_V3::SetItemOkDownloaded()
+{
+    BeginUpdate();
+    FDevUnitsGiven = true;
+    if (FDevValuesUnknown) {
+        FDevValuesUnknown = false;
+        FCur[vmtcInput].Valid = FCur[vmtcOutput].Valid = true;
+        UpdateValueStates();
+        DoChanged(false);
+    }
+    TBaseTableItem::SetItemOkDownloaded();
     EndUpdate();
 }
 
@@ -233,6 +288,7 @@ void TVMTableItem_V3::ClearValue()
         FCur[c].Valid = false;
     }
     FUserValuesUnknown = false;
+    FDevValuesUnknown = false;
     UpdateValueStates();
     DoValueChanged();
     EndUpdate();
@@ -266,9 +322,11 @@ bool TVMTableItem_V3::SetValueOkSaved()
 void TVMTableItem_V3::CopyPair(TVMTColumn fromIn, TVMTColumn fromOut, TVMTColumn toIn, TVMTColumn toOut)
 {
     BeginUpdate();
-    // The device pair shown as it is: user values that are known.
+    // The pair copied is known in its new columns.
     if (IsUserColumn(toIn))
         FUserValuesUnknown = false;
+    else
+        FDevValuesUnknown = false;
     for (auto [from, to] : { std::pair { fromIn, toIn }, std::pair { fromOut, toOut } }) {
         SetValue(to, Value(from));
         SetUnit(to, FCur[from].Unit.Str, FCur[from].Unit.Code);
@@ -298,6 +356,10 @@ bool TVMTableItem_V3::CopyPairsFrom(const TVMTableItem_V3& source)
     FUserValuesUnknown = source.FUserValuesUnknown;
     if (FUserValuesUnknown)
         FCur[vmtcUserInput].Valid = FCur[vmtcUserOutput].Valid = false;
+    FDevValuesUnknown = source.FDevValuesUnknown;
+    if (FDevValuesUnknown)
+        FCur[vmtcInput].Valid = FCur[vmtcOutput].Valid = false;
+    FDevUnitsGiven = source.FDevUnitsGiven;
     return differs;
 }
 
@@ -309,6 +371,8 @@ bool TVMTableItem_V3::AssignTo(TPersistent* dest) const
         d->FUserValueModeUsedOn = FUserValueModeUsedOn;
         d->FUserValuesTyped = FUserValuesTyped;
         d->FUserValuesUnknown = FUserValuesUnknown;
+        d->FDevValuesUnknown = FDevValuesUnknown;
+        d->FDevUnitsGiven = FDevUnitsGiven;
     }
     const bool done = TBaseTableItem::AssignTo(dest);
     // A point that follows its codes shows its table's text for each, whatever text the copy brought.
@@ -345,10 +409,15 @@ TVMTableItems_V3::~TVMTableItems_V3()
 
 TVMTableItem_V3* TVMTableItems_V3::Insert(int Index)
 {
-    // A device table never grows past its limit, by insertion neither.
-    if (TableIsFull())
-        return nullptr;
     return static_cast<TVMTableItem_V3*>(TMyCollection::Insert(Index));
+}
+
+bool TVMTableItems_V3::DevUnitsGiven() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->DevUnitsGiven())
+            return true;
+    return false;
 }
 
 bool TVMTableItems_V3::RefusedAsDuplicate(double aInputValue) const
@@ -1008,7 +1077,7 @@ bool TVMTableHolder_V3::AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pug
     const QChar sep = FDecimalSeparator;
     WriteAttr(node, "ID", aVMTItem->NoIndex());
     // User values that could not be worked out of the device's are unknown: none is written.
-    const bool userKnown = aVMTItem->ValueValid(vmtcUserInput) && aVMTItem->ValueValid(vmtcUserOutput);
+    const bool userKnown = aVMTItem->UserPairKnown();
     const int columns = aShowUserValues && userKnown ? 4 : 2;
     for (int c = 0; c < columns; ++c) {
         const auto col = static_cast<TVMTColumn>(c);

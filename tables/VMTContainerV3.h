@@ -146,7 +146,23 @@ public:
     // the whole point as valid (a device's answer, a state change) makes them
     // so. A user value given or marked valid ends it.
     bool UserValuesUnknown() const { return FUserValuesUnknown; }
+    // Both user values known (given, typed or worked out).
+    bool UserPairKnown() const { return ValueValid(vmtcUserInput) && ValueValid(vmtcUserOutput); }
     void SetUserValuesUnknown();
+    // The device pair is not worked out of the user pair typed yet: both not
+    // valid and held as (0, 0), the pair the device takes for the end of its
+    // table and never holds as a point; the point counts by its user pair.
+    // Both device values given, or the device's answer for the point, end it.
+    bool DevValuesUnknown() const { return FDevValuesUnknown; }
+    void SetDevValuesUnknown();
+    // The device pair's units are named by the device's answer or by a file,
+    // not taken from the table's column (the program's reading of the
+    // device's parameters).
+    bool DevUnitsGiven() const { return FDevUnitsGiven; }
+    void SetDevUnitsGiven(bool value) { FDevUnitsGiven = value; }
+    // The device's answer for the point: its device pair and their units are
+    // the device's, and known.
+    void SetItemOkDownloaded() override;
 
     void SetValueOkValid(bool value) override;
     bool GetValueOkValid() const override;
@@ -167,6 +183,8 @@ private:
     // Copies the four values and units without notices; true when any differed.
     bool CopyPairsFrom(const TVMTableItem_V3& source);
     void CopyPair(TVMTColumn fromIn, TVMTColumn fromOut, TVMTColumn toIn, TVMTColumn toOut);
+    // Both device values given: the device pair is known again.
+    void EndDevValuesUnknownWhenKnown();
 
     struct TCurrent {
         double Value = 0;
@@ -190,6 +208,8 @@ private:
     bool FUserValueModeUsedOn = false;
     bool FUserValuesTyped = false;
     bool FUserValuesUnknown = false;
+    bool FDevValuesUnknown = false;
+    bool FDevUnitsGiven = false;
 };
 
 class TVMTableItems_V3 : public TBaseTableItems {
@@ -206,7 +226,8 @@ public:
         return static_cast<TVMTableItem_V3*>(TBaseTableItems::FoundItem(ItemNoIndex));
     }
     TVMTableItem_V3* Add() { return static_cast<TVMTableItem_V3*>(TBaseTableItems::Add()); }
-    // A full table refuses the point (nil).
+    // Adds the point even to a full table: the table check refuses a table
+    // beyond its maximum before it goes to the device.
     TVMTableItem_V3* Insert(int Index);
 
     // ---- add, insert and update family
@@ -278,6 +299,8 @@ public:
     using TBaseTableItems::TablesCompareIsOk;
     bool TablesCompareIsOk(const TBaseTableItems* aATableItems, const TBaseTableItems* aBTableItems) const override;
     bool GetTableItemsValidState() const override;
+    // A point's device units are named by the device or a file (not the column's).
+    bool DevUnitsGiven() const;
     bool GetTableItemsChangedState() const override;
 
     double DuplicatesRange() const { return FDuplicatesRange; }

@@ -97,7 +97,19 @@ bool TVMTableItems_V3::SetColumnUnitCode(TVMTColumn c, uint8_t value)
             }
             point->SetValue(c, converted);
         }
+        const bool relabelled = oldCode != value;
         point->SetUnit(c, FColumnUnits[c].Str, value);
+        // A device unit the program gives is not the device's: a point it
+        // answered for is no longer as the device holds it.
+        if (relabelled && (c == vmtcInput || c == vmtcOutput)) {
+            point->SetDevUnitsGiven(false);
+            if (point->ItemState() == BTItemS_ItemValueDownloadedOk) {
+                point->BeginUpdate();
+                point->SetStatus(QString());
+                point->SetItemChanged();
+                point->EndUpdate();
+            }
+        }
     }
     EndUpdate();
     return allOk;

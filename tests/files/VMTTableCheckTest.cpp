@@ -70,9 +70,15 @@ TEST_P(VMTTableCheckCases, SecondGenerationTable)
 INSTANTIATE_TEST_SUITE_P(
     Codes, VMTTableCheckCases,
     ::testing::Values(
-        CheckCase { "OnePointPasses", { { 5, 10 } }, false, true, 0, -1 },
-        CheckCase { "OnePointZeroSource", { { 0, 10 } }, false, false, -1, 1 },
-        CheckCase { "OnePointZeroOutput", { { 3, 0 } }, true, false, -1, 1 },
+        // The device reports a table of fewer than 2 points as an error: none goes.
+        CheckCase { "OnePoint", { { 5, 10 } }, false, false, 5, 1 },
+        CheckCase { "OnePointZeroSource", { { 0, 10 } }, false, false, 5, 1 },
+        CheckCase { "OnePointZeroOutput", { { 3, 0 } }, true, false, 5, 1 },
+        CheckCase { "OnePointAmongEmptyRows", { { 0, 0, false }, { 4, 4 }, { 9, 9, false } }, false, false, 5, 2 },
+        CheckCase { "TwoPointsPass", { { 5, 10 }, { 6, 11 } }, false, true, 0, -1 },
+        // The device takes (0, 0) for the end of its table, also where zero outputs are let through.
+        CheckCase { "EndPairFirst", { { 0, 0 }, { 1, 0 }, { 2, 5 } }, true, false, 7, 1 },
+        CheckCase { "ZeroSourceWithOutputPasses", { { 0, 1 }, { 1, 2 } }, false, true, 0, -1 },
         CheckCase { "NoPoints", {}, false, false, 255, -1 },
         CheckCase { "AllRowsEmpty", { { 1, 1, false }, { 2, 2, false } }, false, false, 255, -1 },
         CheckCase { "SourceRepeats", { { 1, 1 }, { 2, 2 }, { 2, 3 } }, false, false, 1, 3 },
@@ -87,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "GapsPass", { { 1, 1 }, { 0, 0, false }, { 2, 2 } }, false, true, 0, -1 },
         CheckCase { "GapsBlameTheRow", { { 1, 1 }, { 9, 9, false }, { 2, 2 }, { 0, 0, false }, { 1.5, 3 } }, false,
                     false, 1, 5 },
-        CheckCase { "LeadingEmptyRow", { { 0, 0, false }, { 4, 4 } }, false, true, 0, -1 }),
+        CheckCase { "LeadingEmptyRow", { { 0, 0, false }, { 4, 4 }, { 5, 5 } }, false, true, 0, -1 }),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
 
 TEST(VMTTableCheck, WithoutATable)
@@ -122,7 +128,15 @@ TEST(VMTTableCheck, MessageTexts)
 {
     EXPECT_TRUE(VMTCheckErrorText(255, -1).isEmpty());
     EXPECT_TRUE(VMTCheckErrorText(0, -1).isEmpty());
-    EXPECT_EQ(VMTCheckErrorText(-1, 1), QStringLiteral("The table contains values of only 0.0 items! \r\n Please check the values"));
+    EXPECT_EQ(VMTCheckErrorText(vmtcheck::TooFewPoints, 1),
+              QStringLiteral("The table is not sent: it has 1 point, and the device takes a table of at least 2 points "
+                             "(it reports a table of fewer as an error).\r\nPlease add a point."));
+    EXPECT_EQ(VMTCheckErrorText(vmtcheck::TooManyPoints, 33),
+              QStringLiteral("The table is not sent: it has more points than the device holds, from point 33 on.\r\n"
+                             "Please delete points."));
+    EXPECT_EQ(VMTCheckErrorText(vmtcheck::EndPair, 1),
+              QStringLiteral("The table is not sent: point 1 is (0, 0), which the device takes for the end of its "
+                             "table.\r\nPlease check the point."));
     EXPECT_EQ(VMTCheckErrorText(2, 4),
               QStringLiteral("The table values are not strictly monotone increasing! [4/2] \r\nPlease check your values!"));
     EXPECT_FALSE(VMTCheckErrorText(-255, -1).isEmpty());
@@ -146,6 +160,7 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
         bool user;
         int code, place;
         QString detail;
+        bool userUnknown = false; // the user values could not be worked out of the device values
     };
     // In the user's locale, as the table's list writes its values.
     for (const char* name : { "C", "de_DE", "hu_HU" }) {
@@ -161,8 +176,10 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
              Box("Point 2: output 0|800 CuMt is not below point 1's 0|800 CuMt: the free volumes must fall.")},
             {"device values in a frame without the unit panel", {{2, 5, 0, 0}, {1, 6, 0, 0}}, 2, 1, false, 1, 2,
              Box("Point 2: source 1|000 m is not above point 1's 2|000 m: the sources must rise.")},
-            {"a single point of zeros", {{0, 0, 0, 0}}, 2, 1, true, -1, 1,
-             Box("Point 1: source 0|000 m, output 0|000 CuMt: a table of one point needs both above zero.")},
+            // Typed as device values under a device output the user's volume
+            // cannot stand in: the values compared, never 0 for one not known.
+            {"user values unknown", {{2, 1.25, 0, 0}, {3, 0.5, 0, 0}}, 2, 1, true, 2, 2,
+             Box("Point 2: output 0|500 liter is not above point 1's 1|250 liter: the outputs must rise."), true},
             {"a pass says nothing", {{1, 2, 1, 0.2}}, 2, 1, true, 0, -1, QString()},
         };
         for (const Case& c : cases) {
@@ -174,6 +191,8 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
                 it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
                 it->SetUserInputValue(p[2]);
                 it->SetUserOutputValue(p[3]);
+                if (c.userUnknown)
+                    it->SetUserValuesUnknown();
             }
             EXPECT_EQ(VMTCheckDetailText(&t, c.code, c.place, c.user, c.sourceKind, c.outputKind), c.detail);
         }
@@ -181,6 +200,67 @@ TEST(VMTTableCheck, TheDetailSpeaksOfTheValuesTyped)
     }
     EXPECT_EQ(VMTCheckErrorText(vmtcheck::NotCalculated, 1),
               QStringLiteral("The table is not sent: its device values are not calculated from the values typed!"));
+}
+
+// Points typed in the user's units have no device values until they are
+// calculated: the table does not go, the point is named and its values typed
+// are said; the device values are never taken as 0.
+TEST(VMTTableCheck, DeviceValuesNotCalculatedRefuseTheTable)
+{
+    TVMTableItems_V3 t;
+    for (double level : {1.0, 5.0, 9.0}) {
+        TVMTableItem_V3* it = t.AddNewItem(t.Count() + 1, level, QStringLiteral("m"), 45, level, QStringLiteral("m"), 45,
+                                           QString());
+        it->SetUserInputValueUnit(QStringLiteral("m"), 45);
+        it->SetUserOutputValueUnit(QStringLiteral("CuMt"), 43);
+        it->SetUserInputValue(level);
+        it->SetUserOutputValue(level / 10);
+    }
+    TVMTableItem_V3* typed = t.Items(1);
+    typed->SetDevValuesUnknown();
+    EXPECT_TRUE(typed->ValueOkValid()) << "it counts by the values typed: no empty point";
+    EXPECT_FALSE(typed->ValueValid(vmtcInput) || typed->ValueValid(vmtcOutput));
+    EXPECT_EQ(typed->InputValue(), 0);
+    int code = 0;
+    int point = 0;
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point));
+    EXPECT_EQ(code, vmtcheck::NotCalculated);
+    EXPECT_EQ(point, 2);
+    EXPECT_EQ(VMTCheckDetailText(&t, code, point, true),
+              Box("Point 2: the device values of its values typed (source 5|000 m, output 0|500 CuMt) are not "
+                  "calculated yet."));
+    // Given (a calculation, an answer of the device), they are known and checked.
+    typed->SetInputValue(5);
+    EXPECT_TRUE(typed->DevValuesUnknown()) << "one device value is not the pair";
+    typed->SetOutputValue(5);
+    EXPECT_FALSE(typed->DevValuesUnknown());
+    EXPECT_TRUE(CheckVMTTable(&t, false, code, point));
+    // The device's answer makes them known even where its values are those held.
+    typed->SetDevValuesUnknown();
+    typed->SetItemOkDownloaded();
+    EXPECT_TRUE(typed->ValueValid(vmtcInput) && typed->ValueValid(vmtcOutput));
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point));
+    EXPECT_EQ(code, vmtcheck::EndPair) << "the device's (0, 0) is checked, not passed over";
+    EXPECT_EQ(point, 2);
+}
+
+// A table beyond the device's maximum (an insert takes a point even into a
+// full table) does not go; the first point beyond it is named.
+TEST(VMTTableCheck, MorePointsThanTheDeviceHoldsRefuseTheTable)
+{
+    TVMTableItems_V3 second;
+    for (int i = 1; i <= 3; ++i)
+        second.AddNewItem(i, i * 10.0, QString());
+    second.SetTableMaxSize(3);
+    ASSERT_NE(second.InsertNewItem(0, 0.5, 5, QString()), nullptr);
+    int code = 0;
+    int point = 0;
+    EXPECT_FALSE(CheckVMTTable(&second, false, code, point));
+    EXPECT_EQ(code, vmtcheck::TooManyPoints);
+    EXPECT_EQ(point, 4);
+    EXPECT_EQ(VMTCheckDetailText(&second, code, point, false), QStringLiteral("The device holds at most 3 points; the table has 4."));
+    second.Delete(3);
+    EXPECT_TRUE(CheckVMTTable(&second, false, code, point));
 }
 
 } // namespace

@@ -26,6 +26,18 @@ void Fill(TVMTableItems_V3& t, std::initializer_list<Pair> pts)
         ASSERT_NE(t.AddNewItem(p.in, p.out, QString()), nullptr);
 }
 
+// A step of the unknown-values tables: what happens to a point; gives the
+// point to look at (the second is another point of the list).
+using TStep = std::function<TVMTableItem_V3*(TVMTableItem_V3*, TVMTableItem_V3*)>;
+
+TStep on(std::function<void(TVMTableItem_V3*)> f)
+{
+    return TStep([f](TVMTableItem_V3* p, TVMTableItem_V3*) {
+        f(p);
+        return p;
+    });
+}
+
 } // namespace
 
 TEST(VMTableItemV3, ValueSettersAndValidity)
@@ -48,54 +60,115 @@ TEST(VMTableItemV3, ValueSettersAndValidity)
 
 // User values that could not be worked out of the device values stay unknown
 // whatever marks the whole point valid (a device's answer, a state change, a
-// copy); a user value given, marked valid or copied from the device pair ends it.
-TEST(VMTableItemV3, UnknownUserValuesStayUnknownTillGiven)
+// copy); a user value given, marked valid or copied from the device pair ends
+// it. Device values not worked out of the pair typed in the user's units yet
+// are held as (0, 0) and stay unknown till both are given, the device answers
+// for the point or the user pair is copied in; the point counts by the pair
+// typed meanwhile (no empty point a Send would drop).
+TEST(VMTableItemV3, UnknownValuesStayUnknownTillGiven)
 {
-    using TStep = std::function<TVMTableItem_V3*(TVMTableItem_V3*, TVMTableItem_V3*)>;
-    const auto on = [](std::function<void(TVMTableItem_V3*)> f) {
-        return TStep([f](TVMTableItem_V3* p, TVMTableItem_V3*) {
-            f(p);
-            return p;
-        });
-    };
     const struct {
         const char* what;
         TStep step; // gives the point to look at
-        bool known;
+        bool userKnown, devKnown; // after the step, starting from the one pair unknown
     } cases[] = {
-        { "the point marked valid", on([](TVMTableItem_V3* p) { p->SetValueOkValid(true); }), false },
-        { "marked as the device's", on([](TVMTableItem_V3* p) { p->SetItemOkDownloaded(); }), false },
-        { "marked ok", on([](TVMTableItem_V3* p) { p->SetItemOk(); }), false },
-        { "marked typed", on([](TVMTableItem_V3* p) { p->SetItemTyped(false); }), false },
-        { "saved", on([](TVMTableItem_V3* p) { p->SetValueOkSaved(); }), false },
-        { "a device value set", on([](TVMTableItem_V3* p) { p->SetOutputValue(7); }), false },
+        { "the point marked valid", on([](TVMTableItem_V3* p) { p->SetValueOkValid(true); }), false, false },
+        { "marked as the device's", on([](TVMTableItem_V3* p) { p->SetItemOkDownloaded(); }), false, true },
+        { "marked ok", on([](TVMTableItem_V3* p) { p->SetItemOk(); }), false, false },
+        { "marked typed", on([](TVMTableItem_V3* p) { p->SetItemTyped(false); }), false, false },
+        { "saved", on([](TVMTableItem_V3* p) { p->SetValueOkSaved(); }), false, false },
+        { "a device value set", on([](TVMTableItem_V3* p) { p->SetOutputValue(7); }), false, false },
+        { "both device values set",
+          on([](TVMTableItem_V3* p) {
+              p->SetInputValue(1);
+              p->SetOutputValue(2);
+          }),
+          false, true },
+        { "both device values marked valid (worked out as the value held)",
+          on([](TVMTableItem_V3* p) {
+              p->SetInputValueValid(true);
+              p->SetOutputValueValid(true);
+          }),
+          false, true },
         { "copied to another point",
           [](TVMTableItem_V3* p, TVMTableItem_V3* q) {
               q->Assign(p);
               q->SetValueOkValid(true);
               return q;
           },
-          false },
-        { "a user value given", on([](TVMTableItem_V3* p) { p->SetUserOutputValue(3); }), true },
-        { "a user value marked valid", on([](TVMTableItem_V3* p) { p->SetUserInputValueValid(true); }), true },
-        { "the device pair shown as it is", on([](TVMTableItem_V3* p) { p->CopyDevDataToUserData(); }), true },
-        { "emptied", on([](TVMTableItem_V3* p) { p->ClearValue(); }), true },
+          false, false },
+        { "a user value given", on([](TVMTableItem_V3* p) { p->SetUserOutputValue(3); }), true, false },
+        { "a user value marked valid", on([](TVMTableItem_V3* p) { p->SetUserInputValueValid(true); }), true, false },
+        { "the device pair shown as it is", on([](TVMTableItem_V3* p) { p->CopyDevDataToUserData(); }), true, false },
+        { "the user pair copied in", on([](TVMTableItem_V3* p) { p->CopyUserDataToDevData(); }), false, true },
+        { "emptied", on([](TVMTableItem_V3* p) { p->ClearValue(); }), true, true },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TVMTableItems_V3 t;
-        TVMTableItem_V3* p = t.AddNewItemWithUserData(1, 2, 0, 0, QString());
-        TVMTableItem_V3* q = t.Add();
-        ASSERT_TRUE(p && q);
-        p->SetUserValuesUnknown();
-        ASSERT_FALSE(p->UserInputValueValid() || p->UserOutputValueValid());
-        const TVMTableItem_V3* seen = c.step(p, q);
-        EXPECT_EQ(seen->UserValuesUnknown(), !c.known);
-        if (!c.known) {
-            EXPECT_FALSE(seen->UserInputValueValid() || seen->UserOutputValueValid());
-            EXPECT_TRUE(seen->InputValueValid() && seen->OutputValueValid()) << "the device pair is whole";
+    for (const bool userSide : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(userSide ? "user values unknown, " : "device values unknown, ") + c.what);
+            TVMTableItems_V3 t;
+            TVMTableItem_V3* p = t.AddNewItemWithUserData(4, 5, 1, 0.5, QString());
+            TVMTableItem_V3* q = t.Add();
+            ASSERT_TRUE(p && q);
+            const TVMTColumn in = userSide ? vmtcUserInput : vmtcInput;
+            const TVMTColumn out = userSide ? vmtcUserOutput : vmtcOutput;
+            if (userSide) {
+                p->SetUserValuesUnknown();
+            } else {
+                p->SetDevValuesUnknown();
+                ASSERT_EQ(p->InputValue(), 0);
+                ASSERT_EQ(p->OutputValue(), 0);
+            }
+            ASSERT_FALSE(p->ValueValid(in) || p->ValueValid(out));
+            const TVMTableItem_V3* seen = c.step(p, q);
+            const bool known = userSide ? c.userKnown : c.devKnown;
+            EXPECT_EQ(userSide ? seen->UserValuesUnknown() : seen->DevValuesUnknown(), !known);
+            if (known)
+                continue;
+            EXPECT_FALSE(seen->ValueValid(in) && seen->ValueValid(out));
+            const TVMTColumn otherIn = userSide ? vmtcInput : vmtcUserInput;
+            const TVMTColumn otherOut = userSide ? vmtcOutput : vmtcUserOutput;
+            EXPECT_TRUE(seen->ValueValid(otherIn) && seen->ValueValid(otherOut)) << "the other pair is whole";
+            EXPECT_TRUE(seen->ValueOkValid() || userSide) << "no empty point: a Send does not drop it";
         }
     }
+}
+
+// A point's device units are the device's once it answered for the point (or
+// a file named them). A unit the program gives such a point (a column code
+// changed) is no answer of the device: the point is not shown as its any more.
+TEST(VMTableItemV3, AUnitTheProgramGivesIsNotTheDevices)
+{
+    TVMTableItems_V3 t;
+    Fill(t, { { 1, 0.5 }, { 5, 1 } });
+    EXPECT_FALSE(t.DevUnitsGiven());
+    for (int i = 0; i < t.Count(); ++i) {
+        t.Items(i)->SetInputValueUnit(QStringLiteral("m"), kMetre);
+        t.Items(i)->SetOutputValueUnit(QStringLiteral("CuMt"), kCubicMetre);
+        t.Items(i)->SetStatus(QStringLiteral("OK!"));
+        t.Items(i)->SetItemOkDownloaded();
+    }
+    EXPECT_TRUE(t.DevUnitsGiven());
+    TVMTableItems_V3 other;
+    TVMTableItem_V3* copy = other.Add();
+    copy->Assign(t.Items(1));
+    EXPECT_TRUE(copy->DevUnitsGiven());
+
+    // The same unit again, or a user column's: still the device's.
+    t.SetOutputValueUnit(QStringLiteral("CuMt"), kCubicMetre);
+    t.SetUserOutputValueUnit(QStringLiteral("m"), kMetre);
+    EXPECT_EQ(t.Items(0)->ItemState(), BTItemS_ItemValueDownloadedOk);
+    EXPECT_TRUE(t.Items(0)->DevUnitsGiven());
+
+    t.SetOutputValueUnit(QStringLiteral("m"), kMetre);
+    for (int i = 0; i < t.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.Items(i)->OutputUnitCode(), kMetre);
+        EXPECT_EQ(t.Items(i)->ItemState(), BTItemS_ItemValueChanged);
+        EXPECT_TRUE(t.Items(i)->Status().isEmpty());
+        EXPECT_FALSE(t.Items(i)->DevUnitsGiven());
+    }
+    EXPECT_FALSE(t.DevUnitsGiven());
 }
 
 TEST(VMTableItemV3, ChangedAgainstSavedCopy)
@@ -190,10 +263,23 @@ TEST(VMTableItemsV3, AddedAndInsertedPoints)
     EXPECT_TRUE(inserted->ValueOkValid());
     EXPECT_FALSE(inserted->GetValueChangedState());
 
+    // A full table refuses an added point and takes an inserted one, in
+    // every insert form; the table check refuses what lies beyond its maximum.
     t.SetTableMaxSize(2);
-    EXPECT_EQ(t.InsertNewItem(0, 0.1, 0.1, QString()), nullptr);
     EXPECT_EQ(t.AddNewItem(3, 3, QString()), nullptr);
     EXPECT_EQ(t.Count(), 2);
+    TVMTableItem_V3* full = t.InsertNewItem(0, 0.1, 0.1, QString());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(t.Items(0), full);
+    EXPECT_EQ(full->InputValue(), 0.1);
+    ASSERT_NE(t.InsertNewItem(1, 0, 9, 0.2, QStringLiteral("m"), kMetre, 0.2, QStringLiteral("cum"), kCubicMetre, QString()),
+              nullptr);
+    ASSERT_NE(t.InsertNewItemWithUserData(4, 7, 8, 7, 8, QString()), nullptr);
+    ASSERT_NE(t.Insert(0), nullptr);
+    EXPECT_EQ(t.Count(), 6);
+    EXPECT_EQ(t.Items(1)->InputValue(), 0.1);
+    EXPECT_EQ(t.Items(2)->OutputUnitCode(), kCubicMetre);
+    EXPECT_EQ(t.Items(5)->UserOutputValue(), 8);
 }
 
 TEST(VMTableItemsV3, UpdateKeepsNumberAndShowsChange)

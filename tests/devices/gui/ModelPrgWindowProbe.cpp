@@ -240,6 +240,25 @@ bool TablePointChanged(THARTZorModelPrgWForm& w, int row)
     return t && row >= 0 && row < t->Count() && t->Items(row)->ItemState() == BTItemS_ItemValueChanged;
 }
 
+QStringList TableListRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f, std::initializer_list<int> tags)
+{
+    QStringList rows;
+    TVMTableListModel* m = f->VMTableListView->Model();
+    for (int row = 0; row < m->rowCount(); ++row) {
+        QStringList cells;
+        for (int tag : tags)
+            cells << m->CellText(row, tag);
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+bool TablePointDevValuesKnown(THARTZorModelPrgWForm& w, int row)
+{
+    TVMTableItems_V3* t = Table(w);
+    return t && row >= 0 && row < t->Count() && !t->Items(row)->DevValuesUnknown();
+}
+
 int TableOutputUnitCode(THARTZorModelPrgWForm& w)
 {
     TVMTableItems_V3* t = Table(w);

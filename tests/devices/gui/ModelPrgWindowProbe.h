@@ -4,12 +4,14 @@
 // cannot meet in one file).
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 class QObject;
 class QWidget;
 class THARTZorModelPrgWForm;
 class TPHCustomComboBox;
 class TMyPHSpinEditCustom;
+class TVMT_OnOffWitRPanelListWTP_FrameV3;
 
 namespace modelprobe {
 double ModelValue(THARTZorModelPrgWForm& w, int number);
@@ -37,6 +39,8 @@ struct TTablePoint {
     double in = 0, out = 0;
 };
 int TableCount(THARTZorModelPrgWForm& w);
+// Each row's cells of these columns (the list's column tags), as the OC-Table page's list shows them.
+QStringList TableListRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f, std::initializer_list<int> tags);
 TTablePoint TablePoint(THARTZorModelPrgWForm& w, int row);
 // A point's user values, as its row in the list shows them.
 TTablePoint UserTablePoint(THARTZorModelPrgWForm& w, int row);
@@ -65,6 +69,8 @@ bool TablePointDownloaded(THARTZorModelPrgWForm& w, int row);
 bool TablePointChanged(THARTZorModelPrgWForm& w, int row);
 // The table's device output unit code.
 int TableOutputUnitCode(THARTZorModelPrgWForm& w);
+// The point's device values are known: not waiting for the calculation of values typed.
+bool TablePointDevValuesKnown(THARTZorModelPrgWForm& w, int row);
 // The Send, Del All and Save buttons of the OC-Table page's frame and of the
 // advanced table page's frame.
 struct TTableButtons {

@@ -157,8 +157,9 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
 }
 
 // Read from the device while P01 is Level (the device names the output in
-// CuMt, the parameters read after it make the table's output unit m): the
-// OC-Table page saves the points as read (one page is enough for a read).
+// CuMt, P10's unit under Level is m): the OC-Table page keeps the unit the
+// device named through the parameters read after it and saves the points as
+// read (one page is enough for a read).
 class ModelTableReadSave : public ModelTableDeviceValues {};
 
 TEST_P(ModelTableReadSave, ATableReadIsSavedAsRead)
@@ -173,12 +174,13 @@ TEST_P(ModelTableReadSave, ATableReadIsSavedAsRead)
         w.DownloadDeviceSettingsFromDeviceGomb->click();
         ASSERT_TRUE(WaitIdle(w));
         ASSERT_EQ(TableCount(w), 3);
-        ASSERT_EQ(TableOutputUnitCode(w), 45) << "P10's unit";
+        ASSERT_EQ(TableOutputUnitCode(w), 43) << "the device's unit, not P10's";
         SaveAs(f, "read.lin");
         EXPECT_TRUE(Said().startsWith(QStringLiteral("The table has been saved (3 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);
         // The file writes numbers with the system's decimal separator (its header names it).
-        EXPECT_TRUE(bytes.contains(QStringLiteral("<Item ID=\"3\" InputValue=\"9\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"%1")
+        EXPECT_TRUE(bytes.contains(QStringLiteral("<Item ID=\"3\" InputValue=\"9\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"%1\" "
+                                                  "OutputUnit=\"CuMt\" OutputUnitCode=\"43\"")
                                        .arg(SystemDecimalText("1.8"))
                                        .toUtf8()))
             << bytes.toStdString();

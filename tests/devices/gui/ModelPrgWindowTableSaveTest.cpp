@@ -1,6 +1,7 @@
 // The OC-Table page's Save, Calculation Mode and Del All on the simulator's
-// P350 and KR610: a table file holds the points the user sees, in the units
-// the window shows them in, or the save is refused with the reason; the
+// P350 and KR610: a table file holds the points the user sees, as typed and in
+// the units the window shows them in (a form that cannot is refused with the
+// reason); the
 // calculation mode's change of P40 shows on the Parameters page until Send
 // takes it; after Del All the list is what the device holds.
 #include "ModelPrgWindowLine.h"
@@ -97,29 +98,53 @@ TEST_P(ModelTableSave, PointsTypedInTheUsersUnitsComeBackAsTyped)
     });
 }
 
-// A point typed but not calculated has no device values yet: saving it would
-// write zeros for them. The save is refused, saying why, in either form; once
-// calculated the file holds the point.
-TEST_P(ModelTableSave, APointNotYetCalculatedIsNotSavedAsZeros)
+// A point typed but not calculated has no device values yet. The table file
+// keeps what was typed: its user values and units, and for the device values
+// the pair (0, 0), which the device takes for the end of its table and never
+// holds; loaded again the point is as typed, its device values unknown ("-").
+// The CSV form holds device values only and is refused, saying why. Once
+// calculated the file holds the point's device values too.
+TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedAsTyped)
 {
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        TVMTableListModel* list = f->VMTableListView->Model();
         ASSERT_NO_FATAL_FAILURE(TypedTable(w));
         ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        EXPECT_EQ(list->CellText(0, vmtTag_Source), QStringLiteral("-"));
+        EXPECT_EQ(list->CellText(0, vmtTag_Output), QStringLiteral("-"));
         ASSERT_TRUE(f->SaveButton()->isEnabled());
-        const struct {
-            const char* Name;
-            int Filter;
-        } forms[] = { { "typed.lin", 1 }, { "typed.csv", 2 } };
-        for (const auto& form : forms) {
-            SCOPED_TRACE(form.Name);
-            SaveAs(w, form.Name, form.Filter);
-            EXPECT_FALSE(QFile::exists(FileAnswer)) << FileBytes(FileAnswer).toStdString();
-            EXPECT_FALSE(Said().contains(QStringLiteral("has been saved"))) << Said().toStdString();
-            EXPECT_TRUE(Said().contains(QStringLiteral("point 1")) && Said().contains(QStringLiteral("Calc. table values")))
-                << Said().toStdString();
-        }
+
+        SaveAs(w, "typed.csv", 2);
+        EXPECT_FALSE(QFile::exists(FileAnswer)) << FileBytes(FileAnswer).toStdString();
+        EXPECT_TRUE(Said().contains(QStringLiteral("point 1")) && Said().contains(QStringLiteral("(.lin)"))
+                    && Said().contains(QStringLiteral("Calc. table values")))
+            << Said().toStdString();
+
+        SaveAs(w, "typed.lin", 1);
+        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
+        const QByteArray typed = FileBytes(FileAnswer);
+        EXPECT_TRUE(typed.contains(QStringLiteral("InputValue=\"0\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"0\" "
+                                                  "OutputUnit=\"CuMt\" OutputUnitCode=\"43\" UserInputValue=\"2\" "
+                                                  "UserInputUnit=\"m\" UserInputUnitCode=\"45\" UserOutputValue=\"%1\" "
+                                                  "UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\"")
+                                       .arg(SystemDecimalText("0.75"))
+                                       .toUtf8()))
+            << typed.toStdString();
+
+        // Loaded again: as typed, the device values still to be calculated.
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 4, 1.5));
+        FilterAnswer = 0;
+        asked.clear();
+        f->LoadButton()->click();
+        ASSERT_EQ(TableCount(w), 1) << Said().toStdString();
+        EXPECT_NEAR(UserTablePoint(w, 0).in, 2, 1e-9);
+        EXPECT_NEAR(UserTablePoint(w, 0).out, 0.75, 1e-9);
+        EXPECT_FALSE(TablePointDevValuesKnown(w, 0));
+        EXPECT_EQ(list->CellText(0, vmtTag_Output), QStringLiteral("-"));
+
         ASSERT_TRUE(CalcTableValues(w));
+        EXPECT_TRUE(TablePointDevValuesKnown(w, 0));
         SaveAs(w, "calculated.lin", 1);
         EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);

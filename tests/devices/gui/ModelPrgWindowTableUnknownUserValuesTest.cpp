@@ -22,28 +22,14 @@ QByteArray SavedFileBytes(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Each row's cells of these columns, as the list shows them.
-QStringList ListRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f, std::initializer_list<int> tags)
-{
-    QStringList rows;
-    TVMTableListModel* m = f->VMTableListView->Model();
-    for (int row = 0; row < m->rowCount(); ++row) {
-        QStringList cells;
-        for (int tag : tags)
-            cells << m->CellText(row, tag);
-        rows << cells.join(QLatin1Char(' '));
-    }
-    return rows;
-}
-
 QStringList UserRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f)
 {
-    return ListRows(f, {vmtTag_UserSource, vmtTag_UserSourceUnit, vmtTag_UserOutput, vmtTag_UserOutputUnit});
+    return TableListRows(f, {vmtTag_UserSource, vmtTag_UserSourceUnit, vmtTag_UserOutput, vmtTag_UserOutputUnit});
 }
 
 QStringList DeviceRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f)
 {
-    return ListRows(f, {vmtTag_Source, vmtTag_SourceUnit, vmtTag_Output, vmtTag_OutputUnit});
+    return TableListRows(f, {vmtTag_Source, vmtTag_SourceUnit, vmtTag_Output, vmtTag_OutputUnit});
 }
 
 // A value as the list shows it, in the user's locale.

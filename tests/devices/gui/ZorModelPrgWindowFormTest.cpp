@@ -205,7 +205,7 @@ TEST_F(P350PrgWindow, AnOCTablePointTypedInUserUnitsReachesTheDeviceWithTheTable
         editOutput = 24.0;
         ASSERT_TRUE(EditTablePoint(w, 1));
         EXPECT_NEAR(UserTablePoint(w, 1).in, 2.5, 1e-6);
-        EXPECT_NEAR(TablePoint(w, 1).in, 2.0, 1e-6) << "only the calculation makes a device value";
+        EXPECT_FALSE(TablePointDevValuesKnown(w, 1)) << "only the calculation makes a device value";
         asked.clear();
         ASSERT_TRUE(CalcTableValues(w));
         EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("completed successfully")))
