@@ -254,6 +254,9 @@ void SimLine::SetFaults(const FaultSettings& faults)
 {
     std::lock_guard lock(m_mutex);
     m_faults = faults;
+    // Strays under way end with their fault.
+    if (faults.stray.to < 0)
+        m_strays.reset();
 }
 
 FaultSettings SimLine::Faults() const
@@ -548,7 +551,8 @@ bool SimLine::StartStrays(const Bytes& request, int answers, Clock::time_point n
         frame->insert(frame->begin(), static_cast<size_t>(f.length) - frame->size(), uint8_t(0xFF));
     const Clock::time_point due = ReplyDue(request, now);
     m_strays = StrayStream{std::move(*frame), due,
-                           f.forMs > 0 ? due + std::chrono::milliseconds(f.forMs) : Clock::time_point::max(), answers};
+                           f.forMs > 0 ? due + std::chrono::milliseconds(f.forMs) : Clock::time_point::max(), answers,
+                           f.periodMs, std::max(f.periodMs, f.periodMaxMs)};
     SendStrays(due);
     return true;
 }
@@ -563,16 +567,9 @@ void SimLine::SendStrays(Clock::time_point now)
         }
         QueueReply(m_strays->frame, m_strays->next, m_strays->answers, true);
         ++m_tally.strays;
-        m_strays->next += std::chrono::milliseconds(StrayPeriodMs());
+        m_strays->next += std::chrono::milliseconds(
+            std::uniform_int_distribution<int>(m_strays->periodMs, m_strays->periodMaxMs)(m_random));
     }
-}
-
-int SimLine::StrayPeriodMs()
-{
-    const StrayReplyFault& f = m_faults.stray;
-    if (f.periodMaxMs <= f.periodMs)
-        return f.periodMs;
-    return std::uniform_int_distribution<int>(f.periodMs, f.periodMaxMs)(m_random);
 }
 
 bool SimLine::HoldsBack(const Bytes& request)

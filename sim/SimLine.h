@@ -94,6 +94,8 @@ private:
         Clock::time_point next;
         Clock::time_point until;
         int answers = -1;
+        int periodMs = 1;
+        int periodMaxMs = 1;
     };
 
     bool OpenPty(std::string* error);
@@ -107,7 +109,6 @@ private:
     void QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray = false);
     bool StartStrays(const Bytes& request, int answers, Clock::time_point now);
     void SendStrays(Clock::time_point now);
-    int StrayPeriodMs();
     size_t BurstLeft() const;
     bool Chance(int percent);
     bool DropAtRandom();

@@ -229,6 +229,16 @@ TEST_F(LineFaultTest, StrayRepliesOfAnotherDeviceComeEveryPeriodUntilTheNextRequ
     const std::vector<sim::LineRecord> replies = line.Replies();
     ASSERT_GE(replies.size(), 2u);
     EXPECT_LE(replies.back().time - replies.front().time, 300ms);
+    // Switching the fault off ends the strays under way.
+    f.stray.forMs = 0;
+    line.SetFaults(f);
+    line.ClearRecords();
+    port->Write(Cmd1(first));
+    ASSERT_TRUE(WaitFor([&] { return line.Replies().size() >= 2; }, 20s));
+    line.SetFaults({});
+    const size_t sent = line.Replies().size();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(line.Replies().size(), sent);
 }
 
 TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
