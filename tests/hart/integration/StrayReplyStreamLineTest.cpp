@@ -129,7 +129,7 @@ protected:
             rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, true) + (r.stray ? " [stray]" : ""));
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [t, text] : rows)
-            out += std::to_string(std::chrono::duration<double>(t - start).count()) + " " + text + "\n";
+            out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
         return out;
     }
     std::shared_ptr<sim::MakerDevice> p350, kr610;
