@@ -84,7 +84,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
                                        "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--fault", "hold=131:72",
-                                       "--fault", "stray=0:1:100-300:len=43:burst:for=2.5", "--device", "hart5@0",
+                                       "--fault", "stray=0:1:100-300:len=43:burst:for=2.5:after=40", "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
     EXPECT_EQ(o.faults.silentCount, 2);
@@ -115,11 +115,13 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.stray.forMs, 2500);
     EXPECT_TRUE(o.faults.stray.burst);
     EXPECT_FALSE(o.faults.stray.beside);
+    EXPECT_EQ(o.strayAfterMs, 40000);
     auto hart = std::make_shared<sim::HartMultidrop>();
     sim::SimLine line(hart);
     sim::ApplyOptions(o, *hart, line);
     ASSERT_EQ(hart->Devices().size(), 2u);
     EXPECT_EQ(line.Faults().silentCount, 2);
+    EXPECT_EQ(line.Faults().stray.to, -1) << "not before its time";
 }
 
 TEST(CliTraceTest, DescribesRequestsAndRepliesFromTheirBytes)
