@@ -23,9 +23,10 @@ using namespace nettest;
 
 namespace {
 
-// Answer time-out and gap of the network the stream was first seen on.
+// Answer time-out of the network the stream was first seen on, and the
+// least gap its settings take.
 constexpr int kWaitTimeoutMs = 800;
-constexpr int kGapMs = 100;
+constexpr int kGapMs = 300;
 // How long the simulator keeps a stream up for one request: far longer than
 // the request may wait, so a request held by it shows.
 constexpr int kStreamMs = 30000;
