@@ -364,7 +364,8 @@ void TNodeListForm::SetEnableDisableFormAtModemError(bool aFormEnabled)
         // said of the gone port (closed, failed to open) is over.
         FTransport.PortBack();
     } else {
-        FTransport.EnterModemError();
+        // The main form's word that the port went.
+        FTransport.PortGone();
     }
 }
 

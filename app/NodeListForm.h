@@ -105,6 +105,8 @@ public:
     void DisconnectFromCommunicationPort();
     void NodeDetectStart();
     void MeasWindowOnOFF(int dev_ID, bool on_off);
+    // The main form's word that the port came back (true) or went (false): a
+    // loss nobody said yet (the port was closed) is said as the transport's is.
     void SetEnableDisableFormAtModemError(bool aFormEnabled);
     bool IsFormDisabledAtModemError() const { return FTransport.ModemError(); }
     bool IsLogWindowEnabled() const;

@@ -111,9 +111,14 @@ bool TNodeTransport::Disconnect()
         FWindow.Ask(mk_Warning, tr("You can not disconnect because the polling is progressing now!"), mb_Ok, mb_None);
         return false;
     }
-    if (TComEngine* engine = Engine())
+    TComEngine* engine = Engine();
+    const bool wasOpen = engine && engine->Connected();
+    if (engine)
         engine->Close();
     FWindow.ShowConnected(false);
+    // Closing an open port says so itself; a port that is gone stays said.
+    if (!wasOpen && FPortGone)
+        FWindow.SetStatusPanel(0, PortRemovedText());
     return true;
 }
 
@@ -162,8 +167,33 @@ void TNodeTransport::LeaveModemError()
     FWindow.ShowModemError(false);
 }
 
+QString TNodeTransport::PortRemovedText() const
+{
+    const TComEngine* engine = Engine();
+    return tr("Port removed: %1").arg(engine ? engine->Port() : QString());
+}
+
+void TNodeTransport::PortGone()
+{
+    // The transport's own failure may have said it already (the port was open).
+    const bool said = FModemError;
+    FPortGone = true;
+    if (said) {
+        EnterModemError();
+    } else {
+        EndForLostPort(TComEngine::kPortTerminatedText);
+        const TComEngine* engine = Engine();
+        FWindow.NodeLog(tr("The communication port %1 disappeared or no longer exists!").arg(engine ? engine->Port() : QString()),
+                        LogClass_ERR);
+    }
+    FWindow.SetStatusPanel(0, PortRemovedText());
+    if (!said)
+        FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+}
+
 void TNodeTransport::PortBack()
 {
+    FPortGone = false;
     const TComEngine* engine = Engine();
     if (engine && !engine->Connected())
         FWindow.SetStatusPanel(0, tr("Port arrived: %1").arg(engine->Port()));
@@ -197,6 +227,15 @@ void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
 {
     if (code != TComEngine::kPortTerminatedCode)
         return;
+    // The port list may have said the loss first: it is said once.
+    const bool said = FModemError;
+    EndForLostPort(errorStr);
+    if (!said)
+        FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+}
+
+void TNodeTransport::EndForLostPort(const QString& errorStr)
+{
     for (int panel = 0; panel < 3; ++panel)
         FWindow.SetStatusPanel(panel, QString());
     // Every running activity ends first, so nothing asks the user about a port that is gone.
@@ -209,5 +248,4 @@ void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
     });
     FWindow.EnableWindow();
     EnterModemError();
-    FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
 }

@@ -56,6 +56,10 @@ public:
     bool ModemError() const { return FModemError; }
     void EnterModemError();
     void LeaveModemError();
+    // The port list says the port went: the window greys out and the status
+    // bar says so. A loss not yet said (the port was closed, the node idle) is
+    // said as the transport's own is: every activity ends, a log row, the message.
+    void PortGone();
     // The port is there again: the status bar says so unless the port is open.
     void PortBack();
 
@@ -69,6 +73,10 @@ public:
 
 private:
     bool PollingInProgress() const;
+    // What every loss of the port does before it is said: the status bar's
+    // texts of the line go, every activity and its dialogs end, the window greys out.
+    void EndForLostPort(const QString& errorStr);
+    QString PortRemovedText() const;
 
     INodeWindowSide& FWindow;
     QPointer<TBaseHARTNetwork> FNetwork;
@@ -76,6 +84,8 @@ private:
     const TComEngine* FWiredOn = nullptr; // compared only
     TSystemLogSink FSystemLog;
     bool FModemError = false;
+    // The port list said the port went and has not said it came back.
+    bool FPortGone = false;
     // The transport's handlers check it: nothing reaches a part that is gone.
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -36,6 +36,10 @@ constexpr double kLeastHoldMarginMs = 2.0;
 // A device's reply begins this many characters after the request's last one
 // at the earliest: its first character and two of turn-around.
 constexpr int kReplyStartChars = 3;
+constexpr uint8_t kHARTPreambleByte = 0xFF;
+// Answers to one request that held no reply to it (other devices' replies, a
+// stream of them) are dumped in the log this many times; the rest are not.
+constexpr int kOtherAnswerDumps = 3;
 // HART's slave time-out: a device begins its reply at most this many
 // characters after the request's last one.
 constexpr int kSlaveTimeOutChars = 28;
@@ -507,6 +511,7 @@ void TComEngine::FailBLENotConnected()
 bool TComEngine::BeginTransaction(bool* heldForReconnect)
 {
     FAnswerDelivered = false;
+    FOtherAnswers = 0;
     DrainInput();
     DropShadow();
     FTimer->stop();
@@ -610,6 +615,7 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
 
 void TComEngine::AfterFrameWritten()
 {
+    FWaitedOn = false;
     FTimer->stop();
     SetState(cst_WAIT);
     if (FTerminatedErrorOn) {
@@ -690,6 +696,7 @@ void TComEngine::OnPhaseTimer()
             break;
         }
         break;
+    case cst_TIMEDOUT: TimeOutStep(); break;
     default: SetState(cst_IDLE); break;
     }
 }
@@ -737,6 +744,7 @@ bool TComEngine::WaitOnForAnswer()
     if (!FAnswerDelivered || FComState != cst_IDLE || FTerminatedErrorOn || !FInTransaction)
         return false;
     FAnswerDelivered = false;
+    FWaitedOn = true;
     // What came while the answer was being judged begins the next one.
     const TComBuffer early = FShadow_buffer;
     const uint16_t earlyCount = FShadowCount;
@@ -745,11 +753,17 @@ bool TComEngine::WaitOnForAnswer()
     FShadow_buffer.fill(0);
     ResetRxBuffer();
     FTimer->stop();
+    // The request's own answer time-out holds: replies that are not its answer
+    // never lengthen it, however many come. A reply right behind them still
+    // gets the time of its first characters.
+    const qint64 left = FWaitDeadline - FClock.elapsed();
+    if (left <= 0 && !MayHoldOwnReply(early.data(), earlyCount)) {
+        TimeOutNow();
+        return true;
+    }
     SetState(cst_WAIT);
-    const int32_t timeout = AnswerTimeoutInterval();
-    FWrittenAt = FClock.elapsed();
-    FWaitDeadline = FWrittenAt + timeout;
-    FTimer->setInterval(timeout);
+    const auto replyStart = static_cast<qint64>(std::ceil(kReplyStartChars * LineCharMs()));
+    FTimer->setInterval(static_cast<int>(std::max(left, replyStart)));
     FTimer->start();
     if (earlyCount > 0) {
         BytesArriving();
@@ -758,6 +772,45 @@ bool TComEngine::WaitOnForAnswer()
         port->TakeWaitingInput();
     }
     return true;
+}
+
+bool TComEngine::MayHoldOwnReply(const uint8_t* data, int count) const
+{
+    if (count <= 0)
+        return false;
+    // Without the request's address at hand (Bluetooth LE, Modbus) nothing is said of them.
+    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active())
+        return false;
+    // Preambles at the end may begin it.
+    return data[count - 1] == kHARTPreambleByte || FAnswerEnd.MayHoldReply(data, count);
+}
+
+// The request's time is up: its time-out step (a retry, or "No answer!") runs
+// from the event loop; bytes that come meanwhile wait in the port.
+void TComEngine::TimeOutNow()
+{
+    FRxPhase = TRxPhase::Gap;
+    ResetRxBuffer();
+    SetState(cst_TIMEDOUT);
+    FTimer->stop();
+    FTimer->setInterval(0);
+    FTimer->start();
+}
+
+void TComEngine::EndAnswerAt(int end)
+{
+    FRxPhase = TRxPhase::Gap;
+    FTimer->stop();
+    const int rest = FRxCount - end;
+    FRxCount = static_cast<uint16_t>(end);
+    // Held where an owner that waits on takes them as its answer's beginning;
+    // with nobody waiting they are logged as bytes outside a transaction.
+    if (rest > 0) {
+        const TComBuffer tail = FRxBuffer;
+        std::fill(FRxBuffer.begin() + end, FRxBuffer.end(), uint8_t(0));
+        ShadowBytes(tail.data() + end, rest);
+    }
+    EndAnswer();
 }
 
 void TComEngine::EndAnswer()
@@ -806,12 +859,21 @@ void TComEngine::TimeOutStep()
 
 void TComEngine::Deliver()
 {
-    if (Logging())
+    if (Logging() && !OtherAnswerPastDumps())
         Log(kTagAck, RxDump(FRxBuffer.data(), FRxCount));
     SetState(cst_IDLE);
     FAnswerDelivered = true;
     if (OnReceived)
         OnReceived(this, FRxBuffer, FRxCount);
+}
+
+// A stream of replies that cannot be the request's (another address or
+// command) must not flood the log: past the first few, their dumps go.
+bool TComEngine::OtherAnswerPastDumps()
+{
+    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active() || FAnswerEnd.MayHoldReply(FRxBuffer.data(), FRxCount))
+        return false;
+    return ++FOtherAnswers > kOtherAnswerDumps;
 }
 
 void TComEngine::EndWithError(const QString& text)
@@ -868,7 +930,8 @@ void TComEngine::ProcessModbusAnswer()
 // First bytes of an answer turn waiting into receiving.
 void TComEngine::BytesArriving()
 {
-    if (FComState != cst_RX)
+    // A request whose time ran out keeps its time-out step due.
+    if (FComState != cst_RX && FComState != cst_TIMEDOUT)
         FTimer->stop();
     if (FComState == cst_WAIT) {
         FRxPhase = TRxPhase::Gap;
@@ -933,6 +996,19 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
             JudgeFirstChunk(scan);
         if (scan.Complete) {
             StartGrant();
+            return;
+        }
+        // Whole replies to other requests: their owner judges them now, while
+        // the request's own time still runs, not after a pile of them. What
+        // came behind them begins the next answer.
+        if (const int end = FAnswerEnd.OtherRepliesEnd(FRxBuffer.data(), FRxCount); end > 0) {
+            EndAnswerAt(end);
+            return;
+        }
+        // Waiting on past other requests' replies, the request's time ran out
+        // and nothing of its own reply has begun: more of theirs change nothing.
+        if (FWaitedOn && FClock.elapsed() >= FWaitDeadline && !MayHoldOwnReply(FRxBuffer.data(), FRxCount)) {
+            TimeOutNow();
             return;
         }
         if (scan.Need >= kLeastBytesToHold && StartCollect(scan.Need))

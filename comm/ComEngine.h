@@ -3,7 +3,8 @@
 // collects the answer, retries on time-out and reports line state, errors and
 // log rows. An answer ends by silence (the gap); in serial mode also as soon as
 // it holds a complete, good reply, after which the line stays quiet for the
-// HART grant time, counted from the reply's last byte received. The answer
+// HART grant time, counted from the reply's last byte received, or a whole
+// reply to another request (its owner judges it and waits on). The answer
 // time-out never ends before a prompt reply could have begun, and bytes that
 // are only the echo of the request (adapters that echo the line) are no answer.
 // Runs on the main thread, driven by the port's notifications and two QTimers;
@@ -80,10 +81,11 @@ public:
     void LastFrameDiscard();
     // The answer just delivered held no reply to the request, only replies to
     // other requests (a late one, another device's): the transaction waits on
-    // for its own, as if the request had just gone (the line was busy until
-    // now), and times out and retries as usual. What already arrived since is
-    // taken as the answer's beginning. False when no answer was delivered
-    // since the last request went, or the port has failed.
+    // for its own until the request's own answer time-out runs out (however
+    // many such replies come, the time-out is never started again), then
+    // retries and fails as usual. What already arrived since is taken as the
+    // answer's beginning. False when no answer was delivered since the last
+    // request went, or the port has failed.
     bool WaitOnForAnswer();
     void GetInboundFrame(TComBuffer*& aBuffer, uint16_t& aCount);
 
@@ -183,6 +185,7 @@ private:
     void ProcessModbusAnswer();
     void Deliver();
     void EndWithError(const QString& text);
+    bool OtherAnswerPastDumps();
     void FailNoPort();
     void FailBLENotConnected();
     bool BeginTransaction(bool* heldForReconnect = nullptr);
@@ -205,6 +208,11 @@ private:
     int32_t GapLeft() const;
     void ArmGapLeft();
     void EndAnswer();
+    // The answer ends after its first `end` bytes; the rest begin the next.
+    void EndAnswerAt(int end);
+    // The bytes may hold (or begin) the reply to the request sent.
+    bool MayHoldOwnReply(const uint8_t* data, int count) const;
+    void TimeOutNow();
     // Silence has lasted the gap: the answer ends, unless a reply to our
     // request has begun and its rest is still due (a slow adapter hands a
     // chunk over late): that gets the answer time-out beyond the gap, so it
@@ -269,4 +277,9 @@ private:
     bool FAnswerDelivered = false;
     // The phase timer waits for the rest of a reply under way, past the gap.
     bool FRestWait = false;
+    // Answers of this request that held replies to other requests only.
+    int FOtherAnswers = 0;
+    // Since the request went (or went again), its owner waited on past
+    // replies to other requests: its own time-out holds against more of them.
+    bool FWaitedOn = false;
 };

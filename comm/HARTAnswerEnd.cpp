@@ -109,3 +109,41 @@ THARTAnswerEnd::TScan THARTAnswerEnd::Scan(const uint8_t* data, int count) const
         r.Need = std::max(0, kUsualPreambles - preambles) + header + kLeastTail;
     return r;
 }
+
+bool THARTAnswerEnd::MayHoldReply(const uint8_t* data, int count) const
+{
+    if (!FActive || !data)
+        return true;
+    const uint8_t delimiter = FLong ? kLongReply : kShortReply;
+    for (int i = 2; i < count; ++i)
+        if (data[i] == delimiter && StartsFrame(data, i) && (count < i + HeaderSize(FLong) || Matches(data + i)))
+            return true;
+    return false;
+}
+
+int THARTAnswerEnd::OtherRepliesEnd(const uint8_t* data, int count) const
+{
+    if (!FActive || !data)
+        return 0;
+    int last = 0;
+    for (int i = 2; i < count; ++i) {
+        if ((data[i] != kShortReply && data[i] != kLongReply) || !StartsFrame(data, i))
+            continue;
+        const bool isLong = data[i] == kLongReply;
+        const int header = HeaderSize(isLong);
+        if (count < i + header)
+            break;
+        const int end = i + header + data[i + header - 1] + 1;
+        if (end > count)
+            break;
+        uint8_t check = 0;
+        for (int k = i; k < end; ++k)
+            check ^= data[k];
+        // A damaged frame, or the request's own reply: not for this rule.
+        if (check != 0 || (isLong == FLong && Matches(data + i)))
+            return 0;
+        last = end;
+        i = end + 1; // the next frame's preambles follow
+    }
+    return last > 0 && !MayHoldReply(data + last, count - last) ? last : 0;
+}

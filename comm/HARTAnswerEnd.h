@@ -28,6 +28,15 @@ public:
     bool Active() const { return FActive; }
 
     TScan Scan(const uint8_t* data, int count) const;
+    // The bytes may hold the request's reply: a frame of the reply's kind with
+    // its address and command, or one whose header is not all in yet.
+    bool MayHoldReply(const uint8_t* data, int count) const;
+    // Where whole, good replies to other requests (another address or command)
+    // end, when they are all the bytes hold but the beginning of a further
+    // frame that cannot be the request's reply: the answer to those requests
+    // ends there, and what follows begins the next one. 0 when there is no
+    // such end.
+    int OtherRepliesEnd(const uint8_t* data, int count) const;
     // Bytes of a reply with the usual preambles up to its header and the
     // least tail: once that many are in, Scan knows how long the reply is.
     int HeaderReach() const;

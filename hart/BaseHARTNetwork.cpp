@@ -254,11 +254,17 @@ QString TBaseHARTNetwork::StraySourceText(const THART_Generic::TStrayReply& stra
     return text;
 }
 
+// Rows a request gets for the replies not ours that came while it waited; the
+// rest are said in one row when it ends.
+constexpr int kStrayRowsPerRequest = 3;
+
 bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
 {
     const std::vector<THART_Generic::TStrayReply>& strays = engine->LastStrayReplies();
-    if (strays.empty())
+    if (strays.empty()) {
+        SayUnloggedStrays();
         return false;
+    }
     engine->AddStrayRxCount(uint32_t(strays.size()));
     const QByteArray request = engine->OutgoingFrame();
     const bool shortRequest = [&] {
@@ -273,18 +279,46 @@ bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
         return names.isEmpty() ? QStringLiteral("Cmd %1").arg(cmd) : QStringLiteral("Cmd %1 (%2)").arg(cmd).arg(names);
     };
     const QString awaited = what(engine->CmdTransmitted(), engine->RequestNames());
-    for (const THART_Generic::TStrayReply& stray : strays)
+    FStrayAwaited = awaited + QStringLiteral(" to ") + to;
+    for (const THART_Generic::TStrayReply& stray : strays) {
+        ++FStrayRepliesDropped;
+        // A stream of them gives the request a few rows, not one each.
+        if (FStrayRowsOfRequest >= kStrayRowsPerRequest) {
+            ++FStraysUnlogged;
+            continue;
+        }
+        ++FStrayRowsOfRequest;
+        const QString form = stray.CutShort     ? QStringLiteral(", cut short,")
+                             : stray.CheckWrong ? QStringLiteral(", check byte wrong,")
+                                                : QString();
         Log(QStringLiteral("WARNING"),
-            QStringLiteral("Reply of %1 to %2 is not the answer awaited (%3 to %4): dropped, not taken (%5 so far).")
-                .arg(StraySourceText(stray), what(stray.Cmd, stray.Names), awaited, to)
-                .arg(++FStrayRepliesDropped),
+            QStringLiteral("Reply of %1 to %2%3 is not the answer awaited (%4): dropped, not taken (%5 so far).")
+                .arg(StraySourceText(stray), what(stray.Cmd, stray.Names), form, FStrayAwaited)
+                .arg(FStrayRepliesDropped),
             LogClass_Warning);
-    if (!engine->LastReplyForOtherRequest())
+    }
+    if (!engine->LastReplyForOtherRequest()) {
+        SayUnloggedStrays();
         return false;
-    // The answer to ours may still come; a transport that cannot wait on has none for it.
+    }
+    // The answer to ours may still come, until the request's own time-out; a
+    // transport that cannot wait on has none for it.
     if (ActivityInProgress() && FComEngine && !FComEngine->WaitOnForAnswer())
         DispatchError(QStringLiteral("No answer!"), false);
     return true;
+}
+
+void TBaseHARTNetwork::SayUnloggedStrays()
+{
+    if (FStraysUnlogged > 0)
+        Log(QStringLiteral("WARNING"),
+            QStringLiteral("%1 more replies that were not the answer awaited (%2) were dropped, not taken, without a row "
+                           "of their own (%3 so far).")
+                .arg(FStraysUnlogged)
+                .arg(FStrayAwaited)
+                .arg(FStrayRepliesDropped),
+            LogClass_Warning);
+    FStraysUnlogged = 0;
 }
 
 void TBaseHARTNetwork::InstallHandlers(THandlers which)
@@ -387,6 +421,7 @@ void TBaseHARTNetwork::DispatchError(const QString& text, bool bySend)
         FHeldDispatches.push_back([this, text, bySend] { DispatchError(text, bySend); });
         return;
     }
+    SayUnloggedStrays();
     switch (FActiveHandlers) {
     case THandlers::Standing: bySend ? SingleCmdErrorBySend(text) : SingleCmdError(text); break;
     case THandlers::Detect: bySend ? DetectErrorBySend(text) : DetectError(text); break;
@@ -401,6 +436,8 @@ bool TBaseHARTNetwork::SendFrame(THART_Generic* engine)
     // that as a send error to the running activity.
     const QByteArray frame = engine->OutgoingFrame();
     engine->NoteRequestSent();
+    SayUnloggedStrays();
+    FStrayRowsOfRequest = 0;
     return FComEngine->Send(reinterpret_cast<const uint8_t*>(frame.constData()), uint16_t(frame.size()));
 }
 

@@ -293,9 +293,13 @@ private:
     // taken as no answer to our request. True when it was one.
     bool AnswerForOtherMaster(THART_Generic* engine);
     // Replies to other requests that came instead of, or in front of, the
-    // answer: each is logged once and counted. True when no answer came with
-    // them: the request waits on for its own (the caller does nothing more).
+    // answer: each is counted and, up to a few for each request, logged (the
+    // rest are said in one row when the request ends). True when no answer
+    // came with them: the request waits on for its own until its own time-out
+    // (the caller does nothing more).
     bool DropRepliesNotOurs(THART_Generic* engine);
+    // The request ended: the replies not ours that got no row are said in one.
+    void SayUnloggedStrays();
     QString StraySourceText(const THART_Generic::TStrayReply& stray) const;
 
     // Batch list walking (shared by every runner).
@@ -424,6 +428,10 @@ private:
     uint8_t FLastCmdDeviceIndex = 0;
     int32_t FMaxReSendRetryNum = 5;
     int64_t FStrayRepliesDropped = 0;
+    // Of the request under way: stray rows written, strays left without one, and what it awaits.
+    int FStrayRowsOfRequest = 0;
+    int64_t FStraysUnlogged = 0;
+    QString FStrayAwaited;
     TSystemStatus FSystemStatus = sys_stat_IDLE;
     QTimer* FTimeOutTimer_CancelTime;
     bool FTimeOutTimer_Progress = false;

@@ -322,26 +322,37 @@ QByteArray THART_Generic::OutgoingFrame() const
 
 // Receiving --------------------------------------------------------------------------
 
+namespace {
+
 // Where the search goes on behind a master's request found at i: past its
 // check byte and the two preambles an answer behind it needs at least; one
 // byte on when its byte count runs past what arrived.
-int THART_Generic::PastRequestFrame(int i) const
+int PastRequestFrame(const uint8_t* b, int count, int i)
 {
-    const uint8_t* b = FInboundFrame.data();
     const int header = b[i] == kDelimLongRequest ? 8 : 4;
-    if (i + header > FInboundIndex)
+    if (i + header > count)
         return i + 1;
     const int end = i + header + b[i + header - 1] + 1;
-    return end <= FInboundIndex ? end + 2 : i + 1;
+    return end <= count ? end + 2 : i + 1;
 }
 
-int THART_Generic::RemoveSynchron()
+// Address bytes of a long frame unlike the expected ones (master and burst bits aside).
+int DifferingAddressBytes(const uint8_t* address, const uint8_t* expect)
 {
-    if (FInboundIndex < 4)
-        return 3;
-    uint8_t* b = FInboundFrame.data();
+    int n = (address[0] & 0x3F) != (expect[0] & 0x3F);
+    for (int k = 1; k < 5; ++k)
+        n += address[k] != expect[k];
+    return n;
+}
+
+} // namespace
+
+int THART_Generic::FrameStartIn(const uint8_t* b, int count)
+{
+    if (count < 4)
+        return -1;
     int i = 2;
-    while (i <= FInboundIndex - 2) {
+    while (i <= count - 2) {
         if (b[i - 2] != kHARTPreamble || b[i - 1] != kHARTPreamble || b[i] == kHARTPreamble) {
             ++i;
             continue;
@@ -349,25 +360,35 @@ int THART_Generic::RemoveSynchron()
         // A master's request (our own, from an adapter that echoes the line)
         // is not the answer: look on behind it.
         if (b[i] == kDelimShortRequest || b[i] == kDelimLongRequest) {
-            i = PastRequestFrame(i);
+            i = PastRequestFrame(b, count, i);
             continue;
         }
-        std::memmove(b, b + i, size_t(FInboundIndex - i));
-        FInboundIndex -= i;
-        FFrameShift = i;
-        return 0;
+        return i;
     }
-    return 3;
+    return -1;
+}
+
+int THART_Generic::RemoveSynchron()
+{
+    const int i = FrameStartIn(FInboundFrame.data(), FInboundIndex);
+    if (i < 0)
+        return 3;
+    std::memmove(FInboundFrame.data(), FInboundFrame.data() + i, size_t(FInboundIndex - i));
+    FInboundIndex -= i;
+    FFrameShift = i;
+    return 0;
 }
 
 THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress)
 {
     uint8_t* b = FInboundFrame.data();
     // Header and check byte must be there before anything is read.
-    if (FInboundIndex < headerSize + 1)
+    if (FInboundIndex < headerSize + 1) {
+        FFrameHeadCut = true;
         return hferr_LEN;
+    }
     if ((b[1] & 0x3F) != (expectAddress[0] & 0x3F) || std::memcmp(b + 2, expectAddress + 1, size_t(addressBytes - 1)) != 0) {
-        NoteOtherAddressFrame(headerSize, addressBytes);
+        NoteOtherAddressFrame(headerSize, addressBytes, expectAddress);
         return addressBytes == 1 ? hferr_SADDR : hferr_LADDR;
     }
     FReplyPrimary = b[1] & 0x80;
@@ -404,26 +425,32 @@ THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, con
     return hferr_NONE;
 }
 
-void THART_Generic::NoteOtherAddressFrame(int headerSize, int addressBytes)
+void THART_Generic::NoteOtherAddressFrame(int headerSize, int addressBytes, const uint8_t* expectAddress)
 {
     const uint8_t* b = FInboundFrame.data();
     const int byteCount = b[headerSize - 1];
-    if (byteCount < 2 || byteCount > FInboundIndex - headerSize - 1)
-        return;
-    uint8_t check = 0;
-    for (int i = 0; i < headerSize + byteCount + 1; ++i)
-        check ^= b[i];
-    // A damaged frame may be ours with a spoilt address byte: no stray.
-    if (check != 0)
+    const bool whole = byteCount <= FInboundIndex - headerSize - 1;
+    bool checkRight = false;
+    if (whole && byteCount >= 2) {
+        uint8_t check = 0;
+        for (int i = 0; i < headerSize + byteCount + 1; ++i)
+            check ^= b[i];
+        checkRight = check == 0;
+    }
+    // A damaged or cut frame may be ours with a spoilt address byte: a stray
+    // only when its long address differs from ours in more than one byte.
+    if (!checkRight && (addressBytes != 5 || DifferingAddressBytes(b + 1, expectAddress) < 2))
         return;
     FStrayFrame = true;
-    FFrameLength = headerSize + byteCount + 1;
+    FFrameLength = whole ? headerSize + byteCount + 1 : FInboundIndex;
     FFrameStray = {};
     FFrameStray.LongFrame = addressBytes == 5;
     std::copy(b + 1, b + 1 + addressBytes, FFrameStray.Address.begin());
     FFrameStray.Address[0] &= 0x3F;
     FFrameStray.Cmd = b[headerSize - 2];
-    if (FFrameStray.LongFrame && FFrameStray.Cmd == kHARTExpandedCommand && byteCount >= 4)
+    FFrameStray.CheckWrong = whole && !checkRight;
+    FFrameStray.CutShort = !whole;
+    if (checkRight && FFrameStray.LongFrame && FFrameStray.Cmd == kHARTExpandedCommand && byteCount >= 4)
         FFrameStray.Cmd = Swap(b + headerSize + 2);
 }
 
@@ -431,6 +458,7 @@ THART_FRAMERROR THART_Generic::FrameAnalize(uint8_t saddress, const THART_Laddre
 {
     FFrameFound = false;
     FStrayFrame = false;
+    FFrameHeadCut = false;
     FFrameShift = FFrameLength = 0;
     FDataCount = 0;
     FLastFrameCRCError = false;
@@ -456,19 +484,26 @@ THART_ResponsesCode_ErrorStatus THART_Generic::GetResponseCodes() const
 
 TComError THART_Generic::Process(const uint8_t* data, int count)
 {
-    // Never more than the buffer holds; a frame is at most 284 bytes anyway.
-    count = std::clamp(count, 0, kHARTBufferSize);
+    count = std::max(count, 0);
     FStrays.clear();
     FReplyForOtherRequest = false;
     const TReplyView before = SaveReplyView();
-    // Replies to other requests in front of ours are passed over, one by one.
+    // Replies to other requests in front of ours are passed over, one by one,
+    // however many came: each frame is checked from its own preambles on.
     for (int from = 0;;) {
-        const TComError result = ProcessFrame(data + from, count - from);
-        if (!FStrayFrame)
-            return result;
+        const int start = FrameStartIn(data + from, count - from);
+        const int at = start < 0 ? from : from + start - 2;
+        const TComError result = ProcessFrame(data + at, std::min(count - at, kHARTBufferSize));
+        if (!FStrayFrame) {
+            // A piece of a frame too short to tell whose it is, behind replies
+            // to other requests, is no answer of ours either.
+            if (FStrays.empty() || !FFrameHeadCut)
+                return result;
+            break;
+        }
         FStrays.push_back(FFrameStray);
-        from += FFrameShift + FFrameLength;
-        if (!HoldsFrameStart(data + from, count - from))
+        from = at + FFrameShift + FFrameLength;
+        if (FrameStartIn(data + from, count - from) < 0)
             break;
     }
     const THART_FRAMERROR strayError = FFerror;
@@ -527,15 +562,6 @@ TComError THART_Generic::ProcessFrame(const uint8_t* data, int count)
     else if (decoded == 0)
         ComError = cerr_SLAVEERROR;
     return ComError;
-}
-
-bool THART_Generic::HoldsFrameStart(const uint8_t* data, int count)
-{
-    if (count < 4)
-        return false;
-    std::memcpy(FInboundFrame.data(), data, size_t(count));
-    FInboundIndex = count;
-    return RemoveSynchron() == 0;
 }
 
 THART_Generic::TReplyView THART_Generic::SaveReplyView() const

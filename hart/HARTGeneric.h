@@ -129,11 +129,15 @@ public:
     // A whole reply with a good check byte that answers another request: from
     // another device, to another command, or naming another item than the
     // request named (a late reply to an earlier request, say).
+    // Also another device's frame that came damaged or cut short, where its
+    // long address is too unlike ours to be ours with one byte spoilt.
     struct TStrayReply {
         bool LongFrame = true;
         std::array<uint8_t, 5> Address {}; // as the reply carries it, master and burst bits cleared
         uint16_t Cmd = 0;
         QString Names; // the items it names where the request named some
+        bool CheckWrong = false;
+        bool CutShort = false;
     };
     const std::vector<TStrayReply>& LastStrayReplies() const { return FStrays; }
     // The last Process found replies to other requests only, none to ours:
@@ -438,13 +442,16 @@ private:
     bool Room(int n) const;
     void PutPreamblesBytes();
     THART_FRAMERROR AnalizeBody(int headerSize, int addressBytes, const uint8_t* expectAddress);
-    // A whole frame with a good check byte from another address: noted as a stray.
-    void NoteOtherAddressFrame(int headerSize, int addressBytes);
+    // A frame from another address: noted as a stray when whole with a good
+    // check byte, or when its long address cannot be ours with a byte spoilt.
+    void NoteOtherAddressFrame(int headerSize, int addressBytes, const uint8_t* expectAddress);
+    // Where the first reply frame starts in the bytes (its delimiter, behind
+    // two preambles, masters' requests passed over); -1 when none does.
+    static int FrameStartIn(const uint8_t* b, int count);
     // One frame from the start of data: checked and, when it is ours, decoded.
     TComError ProcessFrame(const uint8_t* data, int count);
     bool ReplyNamesRequest() const;
     QString EchoNames(const uint8_t* data, int count) const;
-    bool HoldsFrameStart(const uint8_t* data, int count);
     // What a reply changed of the engine's view of the last reply.
     struct TReplyView {
         uint16_t CmdReceived;
@@ -456,7 +463,6 @@ private:
     };
     TReplyView SaveReplyView() const;
     void RestoreReplyView(const TReplyView& view);
-    int PastRequestFrame(int i) const;
     // Decodes into the measured-value block inside one bracket, marking it valid.
     bool StoreMeasured(int minData, const std::function<void()>& store);
     // Sizes the slot list to count and lets fill set it inside one bracket.
@@ -505,6 +511,8 @@ private:
     int FFrameShift = 0;
     int FFrameLength = 0;
     bool FStrayFrame = false;
+    // The frame last checked ended inside its header: nothing tells whose it is.
+    bool FFrameHeadCut = false;
     TStrayReply FFrameStray;
     std::vector<TStrayReply> FStrays;
     bool FReplyForOtherRequest = false;

@@ -77,6 +77,32 @@ std::optional<Bytes> HartMultidrop::Dispatch(const HartRequest& request, Clock::
     return std::nullopt;
 }
 
+std::optional<Bytes> HartMultidrop::OtherDevicesReply(const Bytes& request, int to, int from, int command,
+                                                     Clock::time_point now)
+{
+    HartFrameReader reader;
+    std::vector<HartRequest> frames;
+    reader.Feed(request.data(), request.size(), frames);
+    const auto asked = Device(static_cast<uint8_t>(to));
+    const auto other = Device(static_cast<uint8_t>(from));
+    if (frames.size() != 1 || !asked || !other || to == from)
+        return std::nullopt;
+    const HartRequest& r = frames.front();
+    const bool toAsked = r.longFrame ? asked->AcceptsLong(r.address) : asked->AcceptsShort(r.address[0]);
+    if (!toAsked || r.IsBroadcast())
+        return std::nullopt;
+    HartRequest ask;
+    ask.command = static_cast<uint8_t>(command);
+    ask.longFrame = command != 0;
+    if (ask.longFrame)
+        ask.address = other->LongAddress();
+    else
+        ask.address[0] = other->PollingAddress();
+    ask.address[0] = static_cast<uint8_t>((ask.address[0] & 0x3F) | (r.address[0] & 0x80));
+    ask.preambles = r.preambles;
+    return other->Answer(ask, now);
+}
+
 void HartMultidrop::ResetInput()
 {
     m_reader.Reset();

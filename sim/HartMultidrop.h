@@ -24,6 +24,8 @@ public:
                  std::vector<PeerExchange>& out) override;
     void ResetInput() override;
     bool HasPartialInput() const override;
+    std::optional<Bytes> OtherDevicesReply(const Bytes& request, int to, int from, int command,
+                                           Clock::time_point now) override;
 
 private:
     std::optional<Bytes> Dispatch(const HartRequest& request, Clock::time_point now);

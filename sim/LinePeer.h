@@ -24,6 +24,16 @@ public:
     // The line was quiet long enough that a partial frame is dropped.
     virtual void ResetInput() {}
     virtual bool HasPartialInput() const { return false; }
+    // When `request` (as received) is addressed to the device at polling
+    // address `to`: the reply the device at `from` gives to command `command`
+    // without data, asked as the request's master asks (command 0 by its
+    // polling address, any other command to its long address). Nothing
+    // otherwise, or when either device is not there.
+    virtual std::optional<Bytes> OtherDevicesReply(const Bytes& /*request*/, int /*to*/, int /*from*/, int /*command*/,
+                                                   Clock::time_point /*now*/)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace sim

@@ -55,6 +55,46 @@ bool ParseDevice(std::string_view spec, DeviceConfig& config)
     return true;
 }
 
+// TO:FROM:MS[-MS2] then, in any order, len=BYTES, cmd=CMD, for=SECONDS,
+// after=SECONDS, beside, burst.
+bool ParseStray(std::string_view value, StrayReplyFault& out, int& afterMs)
+{
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+        const size_t colon = value.find(':', from);
+        parts.push_back(value.substr(from, colon == std::string_view::npos ? std::string_view::npos : colon - from));
+        if (colon == std::string_view::npos)
+            break;
+        from = colon + 1;
+    }
+    StrayReplyFault f;
+    int after = 0;
+    if (parts.size() < 3 || !ParseInt(parts[0], 0, 63, f.to) || !ParseInt(parts[1], 0, 63, f.from) || f.to == f.from)
+        return false;
+    const std::string_view period = parts[2];
+    const size_t dash = period.find('-');
+    if (!ParseInt(period.substr(0, dash), 1, 600000, f.periodMs))
+        return false;
+    f.periodMaxMs = f.periodMs;
+    if (dash != std::string_view::npos && (!ParseInt(period.substr(dash + 1), f.periodMs, 600000, f.periodMaxMs)))
+        return false;
+    for (size_t i = 3; i < parts.size(); ++i) {
+        const std::string_view p = parts[i];
+        const bool ok = p == "beside" ? (f.beside = true)
+            : p == "burst"             ? (f.burst = true)
+            : p.substr(0, 4) == "len="  ? ParseInt(p.substr(4), 1, 1024, f.length)
+            : p.substr(0, 4) == "cmd="  ? ParseInt(p.substr(4), 0, 255, f.command)
+            : p.substr(0, 4) == "for="  ? ParseSeconds(p.substr(4), f.forMs) && f.forMs > 0
+            : p.substr(0, 6) == "after=" ? ParseSeconds(p.substr(6), after)
+                                        : false;
+        if (!ok)
+            return false;
+    }
+    out = f;
+    afterMs = after;
+    return true;
+}
+
 bool ParseFault(std::string_view spec, CliOptions& o)
 {
     const auto eq = spec.find('=');
@@ -116,6 +156,8 @@ bool ParseFault(std::string_view spec, CliOptions& o)
         f.heldReply = h;
         return true;
     }
+    if (name == "stray")
+        return hasValue && ParseStray(value, f.stray, o.strayAfterMs);
     if (name == "noise") {
         f.noiseBytes = 6;
         return !hasValue || ParseInt(value, 1, 200, f.noiseBytes);
@@ -295,6 +337,15 @@ Faults (N: how many times; without it, every time):
   bad-check-cmd=CMD[:BYTE] every reply to command CMD (whose first data byte is BYTE) with a wrong check byte
   hold=CMD[:BYTE]        the next reply to command CMD (whose first data byte is BYTE) is
                          held back and sent just before the reply to the next other request
+  stray=TO:FROM:MS[-MS2][:len=BYTES][:cmd=CMD][:for=SECONDS][:after=SECONDS][:beside][:burst]
+                         a request to the device at TO gets, in place of its
+                         reply, the reply of the device at FROM to command CMD
+                         (default 1), and again every MS milliseconds (a random
+                         time from MS to MS2) until the next request comes or for
+                         SECONDS; after: only from SECONDS after the start on;
+                         len pads each with preambles to BYTES, beside lets TO
+                         answer as well (behind the first), burst hands each
+                         over at once on a paced line
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)
@@ -352,7 +403,16 @@ void ApplyOptions(const CliOptions& options, HartMultidrop& hart, SimLine& line)
 {
     for (const auto& d : options.devices)
         hart.AddDevice(d);
-    line.SetFaults(options.faults);
+    FaultSettings faults = options.faults;
+    if (options.strayAfterMs > 0) {
+        faults.stray = {};
+        line.ScheduleAfter(std::chrono::milliseconds(options.strayAfterMs), [&line, stray = options.faults.stray] {
+            FaultSettings now = line.Faults();
+            now.stray = stray;
+            line.SetFaults(now);
+        });
+    }
+    line.SetFaults(faults);
     for (const auto& f : options.deviceFaults) {
         for (const auto& d : hart.Devices()) {
             if (f.address >= 0 && d->PollingAddress() != f.address)

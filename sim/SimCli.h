@@ -31,6 +31,8 @@ struct CliOptions {
     std::string twinLink;
     int modemFirmware = -1;
     FaultSettings faults;
+    // The stray fault begins this long after the start (0: at once).
+    int strayAfterMs = 0;
     std::vector<DeviceConfig> devices;
     std::vector<DeviceFault> deviceFaults;
     std::vector<PresenceChange> presence;

@@ -254,6 +254,9 @@ void SimLine::SetFaults(const FaultSettings& faults)
 {
     std::lock_guard lock(m_mutex);
     m_faults = faults;
+    // Strays under way end with their fault.
+    if (faults.stray.to < 0)
+        m_strays.reset();
 }
 
 FaultSettings SimLine::Faults() const
@@ -353,6 +356,8 @@ int SimLine::PollTimeoutMs(Clock::time_point now) const
         next = std::min(next, m_pending.begin()->first);
     if (!m_actions.empty())
         next = std::min(next, m_actions.begin()->first);
+    if (m_strays)
+        next = std::min(next, m_strays->next);
     if (!m_out.empty() && m_resumeAt > now)
         next = std::min(next, m_resumeAt);
     else if (!m_out.empty() && m_faults.pace && m_nextPacedByte > now)
@@ -413,6 +418,7 @@ void SimLine::Run()
         for (auto& a : due)
             a();
         std::lock_guard lock(m_mutex);
+        SendStrays(now);
         FlushDue(now);
         WriteOut(now);
         m_changed.notify_all();
@@ -500,7 +506,10 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
             QueueReply(std::move(held.reply), ReplyDue(e.request, now) - std::chrono::milliseconds(m_faults.answerDelayMs),
                        held.answers);
         }
-        if (!e.reply)
+        // Any request ends the strays the one before it began; the asked
+        // device's reply is withheld unless it goes beside them.
+        m_strays.reset();
+        if ((StartStrays(e.request, index, now) && !m_faults.stray.beside) || !e.reply)
             continue;
         const CommandFault* chosen = CommandFaultFor(e.request);
         if ((chosen && chosen->drop) || TakeCount(m_faults.silentCount) || DropAtRandom())
@@ -518,13 +527,49 @@ void SimLine::HandleInput(const uint8_t* data, size_t size, Clock::time_point no
     m_changed.notify_all();
 }
 
-void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers)
+void SimLine::QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray)
 {
     LineRecord record{reply, due};
     record.answers = answers;
+    record.stray = stray;
     m_replies.push_back(std::move(record));
     m_replySerials.push_back(m_nextSerial);
-    m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++});
+    m_pending.emplace(due, Pending{std::move(reply), m_nextSerial++, stray && m_faults.stray.burst});
+}
+
+// The first stray goes when the asked device's reply is due, ahead of that
+// reply where it goes too.
+bool SimLine::StartStrays(const Bytes& request, int answers, Clock::time_point now)
+{
+    const StrayReplyFault& f = m_faults.stray;
+    if (f.to < 0 || f.from < 0 || f.periodMs <= 0)
+        return false;
+    std::optional<Bytes> frame = m_peer->OtherDevicesReply(request, f.to, f.from, f.command, now);
+    if (!frame || frame->empty())
+        return false;
+    if (f.length > 0 && static_cast<size_t>(f.length) > frame->size())
+        frame->insert(frame->begin(), static_cast<size_t>(f.length) - frame->size(), uint8_t(0xFF));
+    const Clock::time_point due = ReplyDue(request, now);
+    m_strays = StrayStream{std::move(*frame), due,
+                           f.forMs > 0 ? due + std::chrono::milliseconds(f.forMs) : Clock::time_point::max(), answers,
+                           f.periodMs, std::max(f.periodMs, f.periodMaxMs)};
+    SendStrays(due);
+    return true;
+}
+
+// Queues every stray that is due by `now`.
+void SimLine::SendStrays(Clock::time_point now)
+{
+    while (m_strays && m_strays->next <= now) {
+        if (m_strays->next > m_strays->until) {
+            m_strays.reset();
+            return;
+        }
+        QueueReply(m_strays->frame, m_strays->next, m_strays->answers, true);
+        ++m_tally.strays;
+        m_strays->next += std::chrono::milliseconds(
+            std::uniform_int_distribution<int>(m_strays->periodMs, m_strays->periodMaxMs)(m_random));
+    }
 }
 
 bool SimLine::HoldsBack(const Bytes& request)
@@ -639,7 +684,7 @@ void SimLine::FlushDue(Clock::time_point now)
         m_out.insert(m_out.end(), p.bytes.begin(), p.bytes.end());
         const uint64_t end = m_queued + p.bytes.size();
         const bool stall = m_faults.stallMs > 0 && !p.bytes.empty();
-        m_marks.push_back({stall ? end - 1 : ~uint64_t(0), end, p.serial});
+        m_marks.push_back({stall ? end - 1 : ~uint64_t(0), end, p.serial, false, m_queued, p.burst});
         m_queued = end;
         m_pending.erase(m_pending.begin());
     }
@@ -680,6 +725,15 @@ void SimLine::BytesWritten(size_t n, Clock::time_point now)
     }
 }
 
+// Bytes left of a reply that is handed over whole, from the next byte to write on.
+size_t SimLine::BurstLeft() const
+{
+    for (const ReplyMark& m : m_marks)
+        if (m.end > m_written)
+            return m.burst && m.start <= m_written ? size_t(m.end - m_written) : 0;
+    return 0;
+}
+
 // A slow adapter holds a chunk back now and then; the line waits with it.
 bool SimLine::HeldBackLate(Clock::time_point now)
 {
@@ -703,9 +757,12 @@ bool SimLine::WriteOut(Clock::time_point now)
     if (m_faults.pace) {
         if (m_nextPacedByte > now || HeldBackLate(now))
             return false;
-        if (::write(m_master, m_out.data(), 1) != 1)
+        // A frame handed over whole goes at once; the next character after it.
+        const size_t n = std::max<size_t>(1, std::min(allowed, BurstLeft()));
+        const ssize_t written = ::write(m_master, m_out.data(), n);
+        if (written <= 0)
             return false;
-        BytesWritten(1, now);
+        BytesWritten(static_cast<size_t>(written), now);
         m_chunkJudged = false;
         // A late wake-up may catch up one character, never start a burst.
         m_nextPacedByte = m_nextPacedByte + CharTime() < now ? now + CharTime() : m_nextPacedByte + CharTime();

@@ -77,6 +77,7 @@ private:
     struct Pending {
         Bytes bytes;
         uint64_t serial;
+        bool burst = false; // written at once, also on a paced line
     };
     // Where a queued reply lies in the stream of bytes the line writes.
     struct ReplyMark {
@@ -84,6 +85,17 @@ private:
         uint64_t end;     // one past the reply's last byte
         uint64_t serial;
         bool stalled = false;
+        uint64_t start = 0; // its first byte
+        bool burst = false;
+    };
+    // The stray fault's replies while the request that began them is the last one.
+    struct StrayStream {
+        Bytes frame;
+        Clock::time_point next;
+        Clock::time_point until;
+        int answers = -1;
+        int periodMs = 1;
+        int periodMaxMs = 1;
     };
 
     bool OpenPty(std::string* error);
@@ -94,7 +106,10 @@ private:
     Bytes ApplyReplyFaults(Bytes reply);
     const CommandFault* CommandFaultFor(const Bytes& request) const;
     bool HoldsBack(const Bytes& request);
-    void QueueReply(Bytes reply, Clock::time_point due, int answers);
+    void QueueReply(Bytes reply, Clock::time_point due, int answers, bool stray = false);
+    bool StartStrays(const Bytes& request, int answers, Clock::time_point now);
+    void SendStrays(Clock::time_point now);
+    size_t BurstLeft() const;
     bool Chance(int percent);
     bool DropAtRandom();
     void DamageAtRandom(Bytes& reply, size_t preambles);
@@ -145,6 +160,7 @@ private:
         int answers = -1;
     };
     std::optional<HeldReply> m_held;
+    std::optional<StrayStream> m_strays;
     size_t m_portCloseChecks = 0;
 };
 

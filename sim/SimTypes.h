@@ -37,6 +37,29 @@ struct HeldReplyFault {
     int count = 0;
 };
 
+// Another device's replies where the asked device's should be, as on a loop
+// with a device that answers out of turn or an adapter that replays a reply:
+// a request to the device at polling address `to` gets, when its reply is due,
+// the reply of the device at `from` to command `command` without data (command
+// 0 by its polling address, any other to its long address), and that again
+// every period (a random one from periodMs to periodMaxMs) until the next
+// request comes or, where forMs is set, that long after the first. `length`:
+// each one padded with preambles to that many bytes (0: as the device sends
+// it). `beside`: the asked device's own reply goes right behind the first one;
+// otherwise it is withheld. `burst`: each one is handed over at once, also on
+// a paced line, as by an adapter that passes whole frames on.
+struct StrayReplyFault {
+    int to = -1; // -1: off
+    int from = -1;
+    int command = 1;
+    int periodMs = 0;
+    int periodMaxMs = 0;
+    int length = 0;
+    int forMs = 0;
+    bool beside = false;
+    bool burst = false;
+};
+
 // Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line
 // counts them down as it applies them).
 struct FaultSettings {
@@ -56,6 +79,7 @@ struct FaultSettings {
     int lateMs = 0;           // how late such a chunk comes
     std::vector<CommandFault> commandFaults; // replies to chosen requests, every time
     HeldReplyFault heldReply; // a reply held back past the next request
+    StrayReplyFault stray;    // another device's replies in place of (or beside) the asked one's
 };
 
 // What the random faults did since the line started (or the tally was cleared).
@@ -65,6 +89,7 @@ struct FaultTally {
     int cutShort = 0; // unfinished requests dropped after the inter-byte time-out
     int late = 0;     // reply chunks handed over late
     int held = 0;     // replies held back past the next request
+    int strays = 0;   // other devices' replies sent in place of or beside the asked one's
 };
 
 // One request frame the line received, or one reply it sent.
@@ -77,6 +102,8 @@ struct LineRecord {
     // A reply: the index in Requests() of the request it answers (-1: the
     // records were cleared since).
     int answers = -1;
+    // A reply of another device than the one asked (the stray fault).
+    bool stray = false;
 };
 
 // Seconds one character takes on a 1200-baud line with start, 8 data, parity and stop bits.

@@ -56,6 +56,11 @@ public:
     void Receive(const uint8_t* data, size_t size, Clock::time_point now, std::vector<PeerExchange>& out) override;
     void ResetInput() override;
     bool HasPartialInput() const override;
+    std::optional<Bytes> OtherDevicesReply(const Bytes& request, int to, int from, int command,
+                                           Clock::time_point now) override
+    {
+        return m_hart->OtherDevicesReply(request, to, from, command, now);
+    }
 
 private:
     // One complete command from the front of `in`, or nothing yet.

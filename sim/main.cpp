@@ -117,7 +117,8 @@ int main(int argc, char** argv)
                     || (requests < req.size() && req[requests].time <= rep[replies].time);
                 const sim::LineRecord& r = takeRequest ? req[requests++] : rep[replies++];
                 const double at = std::chrono::duration<double>(r.time - start).count();
-                std::fprintf(stderr, "%s %s\n", SecondsText(at).c_str(), sim::DescribeFrame(r.bytes, !takeRequest).c_str());
+                std::fprintf(stderr, "%s %s%s\n", SecondsText(at).c_str(), sim::DescribeFrame(r.bytes, !takeRequest).c_str(),
+                             r.stray ? " [stray]" : "");
             }
         }
     } else {

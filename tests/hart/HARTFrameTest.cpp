@@ -258,6 +258,66 @@ TEST_F(EngineFixture, OversizedInputIsClipped)
     EXPECT_EQ(engine.MeasBlock()->PV(), 2.5f);
 }
 
+// Replies of another device in front of the answer, however many (more than
+// the inbound buffer holds), are passed over; another device's frame cut short
+// or damaged is no frame error of ours either, unless its address could be
+// ours with one byte spoilt. The asked device's view of its last reply stays.
+TEST_F(EngineFixture, PilesOfOtherDevicesRepliesAreNeverOurFrameError)
+{
+    const Bytes other { 0x26, 0x0B, 0x04, 0x05, 0x06 };
+    const Bytes stray = LongReply(other, 1, Cmd1Data());
+    const Bytes own = LongReply(kFrameLAddr, 1, Cmd1Data());
+    const auto pile = [&](int strays) {
+        Bytes b;
+        for (int i = 0; i < strays; ++i)
+            b.insert(b.end(), stray.begin(), stray.end());
+        return b;
+    };
+    const auto with = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes pile15 = pile(15);
+    // Our address with one byte spoilt and a wrong check byte: may be ours.
+    Bytes spoilt = own;
+    spoilt[5 + 3] ^= 0x10;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        TComError result;
+        bool otherOnly;
+        size_t strays;
+        bool cutShort;
+        bool checkWrong;
+    } cases[] = {
+        {"a pile past the buffer, then ours", with(pile(20), own), cerr_OK, false, 20, false, false},
+        {"a pile past the buffer", pile(20), cerr_FRAMEERROR, true, 20, false, false},
+        {"a pile whose last one is cut short", Bytes(pile15.begin(), pile15.end() - 7), cerr_FRAMEERROR, true, 15, true, false},
+        {"a pile whose last one is cut in its header", with(pile(3), Bytes {0xFF, 0xFF, 0xFF, 0x86, 0xA6}), cerr_FRAMEERROR, true, 3, false, false},
+        {"another's damaged frame", with(Bytes(stray.begin(), stray.end() - 1), Bytes {uint8_t(stray.back() ^ 0x5A)}), cerr_FRAMEERROR, true,
+         1, false, true},
+        {"a damaged frame that may be ours", spoilt, cerr_FRAMEERROR, false, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine.RdPrimaryVariable());
+        engine.MeasBlock()->SetPV(0.0f);
+        EXPECT_EQ(engine.Process(Q(c.bytes)), c.result);
+        EXPECT_EQ(engine.LastReplyForOtherRequest(), c.otherOnly);
+        ASSERT_EQ(engine.LastStrayReplies().size(), c.strays);
+        if (c.strays > 0) {
+            const THART_Generic::TStrayReply& last = engine.LastStrayReplies().back();
+            EXPECT_EQ(last.Address[2], 0x04);
+            EXPECT_EQ(last.CutShort, c.cutShort);
+            EXPECT_EQ(last.CheckWrong, c.checkWrong);
+        }
+        EXPECT_EQ(engine.MeasBlock()->PV(), c.result == cerr_OK ? 2.5f : 0.0f);
+        if (c.otherOnly) {
+            EXPECT_NE(engine.HARTErrorStr(), QStringLiteral("Communication error!")) << "the other device's frame says nothing of ours";
+        }
+    }
+}
+
 TEST(HARTFrameTexts, FrameErrorTexts)
 {
     const std::pair<THART_FRAMERROR, const char*> rows[] = { { hferr_NONE, "OK" }, { hferr_NOFRAME, "NOFRAME" },

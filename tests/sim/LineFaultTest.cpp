@@ -144,6 +144,103 @@ TEST_F(LineFaultTest, HeldReplyComesAheadOfTheNextOtherRequestsReply)
     EXPECT_EQ(line.Tally().held, 1);
 }
 
+// Another device's replies where the asked one's should be: the first when
+// the asked reply is due, then one every period, until the next request. Each
+// is the other device's whole reply (padded with preambles where asked for),
+// marked as a stray and counted; beside them the asked device may answer too.
+TEST_F(LineFaultTest, StrayRepliesOfAnotherDeviceComeEveryPeriodUntilTheNextRequest)
+{
+    const struct {
+        const char* name;
+        sim::StrayReplyFault stray;
+        bool pace;
+    } cases[] = {
+        {"in place of the reply", {0, 1, 1, 100, 100, 0, 0, false, false}, false},
+        {"beside it, padded", {0, 1, 1, 100, 100, 43, 0, true, false}, false},
+        {"random periods, paced", {0, 1, 1, 100, 300, 0, 0, false, false}, true},
+        {"handed over whole on a paced line", {0, 1, 1, 300, 300, 43, 0, false, true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultSettings f;
+        f.stray = c.stray;
+        f.pace = c.pace;
+        line.SetFaults(f);
+        line.ClearRecords();
+        port->Write(Cmd1(first));
+        ASSERT_TRUE(WaitFor([&] {
+            int n = 0;
+            for (const auto& r : line.Replies())
+                n += r.stray && r.end != sim::Clock::time_point{};
+            return n >= 5;
+        }, 20s));
+        port->Write(Cmd1(second)); // ends the stream
+        ASSERT_TRUE(WaitFor([&] { return line.Requests().size() == 2 && line.Replies().size() >= 1; }, 20s));
+        ASSERT_TRUE(line.WaitUntilIdle(20000));
+        const std::vector<sim::LineRecord> replies = line.Replies();
+        const sim::Clock::time_point nextRequest = line.Requests().at(1).time;
+        std::vector<sim::LineRecord> strays;
+        int own = 0;
+        for (const sim::LineRecord& r : replies) {
+            if (r.stray) {
+                strays.push_back(r);
+                EXPECT_EQ(r.answers, 0);
+                EXPECT_LE(r.time, nextRequest) << "none after the next request";
+                const Reply stray = ParseReply(r.bytes);
+                ASSERT_TRUE(stray.found && stray.checkOk);
+                Bytes from = LongAddressOf(second);
+                from[0] |= 0x80;
+                EXPECT_EQ(stray.address, from) << "the other device's";
+                EXPECT_EQ(stray.command, 1);
+                if (c.stray.length > 0) {
+                    EXPECT_EQ(r.bytes.size(), size_t(c.stray.length));
+                }
+                if (c.stray.burst) {
+                    EXPECT_LT(r.end - r.time, std::chrono::duration<double>(sim::kCharSeconds * double(r.bytes.size() - 1)))
+                        << "handed over at once";
+                }
+            } else if (r.answers == 0) {
+                ++own;
+            }
+        }
+        EXPECT_EQ(own, c.stray.beside ? 1 : 0) << "the asked device's own reply";
+        ASSERT_GE(strays.size(), 5u);
+        EXPECT_EQ(line.Tally().strays, int(strays.size()));
+        for (size_t i = 1; i < strays.size(); ++i) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(strays[i].time - strays[i - 1].time);
+            EXPECT_GE(gap.count(), c.stray.periodMs) << i;
+            EXPECT_LE(gap.count(), c.stray.periodMaxMs) << i;
+        }
+        if (c.stray.beside) {
+            // The asked device's reply goes right behind the first stray.
+            ASSERT_GE(replies.size(), 2u);
+            EXPECT_TRUE(replies[0].stray);
+            EXPECT_FALSE(replies[1].stray);
+        }
+    }
+    // With a time limit the stream ends by itself.
+    sim::FaultSettings f;
+    f.stray = {0, 1, 1, 50, 50, 0, 300, false, false};
+    line.SetFaults(f);
+    line.ClearRecords();
+    port->Write(Cmd1(first));
+    ASSERT_TRUE(WaitFor([&] { return line.Replies().size() >= 2; }, 20s));
+    std::this_thread::sleep_for(600ms); // past the limit: nothing more may come
+    const std::vector<sim::LineRecord> replies = line.Replies();
+    ASSERT_GE(replies.size(), 2u);
+    EXPECT_LE(replies.back().time - replies.front().time, 300ms);
+    // Switching the fault off ends the strays under way.
+    f.stray.forMs = 0;
+    line.SetFaults(f);
+    line.ClearRecords();
+    port->Write(Cmd1(first));
+    ASSERT_TRUE(WaitFor([&] { return line.Replies().size() >= 2; }, 20s));
+    line.SetFaults({});
+    const size_t sent = line.Replies().size();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(line.Replies().size(), sent);
+}
+
 TEST_F(LineFaultTest, DamagedByteLiesInsideTheFrameAndBadCheckOnTheCheckByte)
 {
     auto rawReply = [&] {

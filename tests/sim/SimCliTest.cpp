@@ -39,6 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--fault", "late=10:50", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--device", "p350@0"}, true},
                       ArgsCase{{"--fault", "hold=131:72", "--fault", "hold=141", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "stray=0:1:900", "--fault", "stray=0:1:100-300:len=43:burst:for=60:cmd=3:beside", "--device", "p350@0"}, true},
+                      ArgsCase{{"--fault", "stray=0:1", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:0:900", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:300-100", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:0", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:64:900", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:900:loud", "--device", "p350@0"}, false},
+                      ArgsCase{{"--fault", "stray=0:1:900:for=0", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "hold", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "hold=131:300", "--device", "p350@0"}, false},
                       ArgsCase{{"--fault", "drop-cmd", "--device", "p350@0"}, false},
@@ -76,7 +84,7 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     ASSERT_TRUE(sim::ParseCommandLine({"--fault", "silent=2", "--fault", "bad-check", "--fault", "other-master=3", "--fault", "preambles=4", "--fault", "echo", "--fault",
                                        "noise=3", "--fault", "every=1:4", "--fault", "stall=25", "--fault", "late=10:50",
                                        "--fault", "drop-cmd=141", "--fault", "bad-check-cmd=131:77", "--fault", "hold=131:72",
-                                       "--device", "hart5@0",
+                                       "--fault", "stray=0:1:100-300:len=43:burst:for=2.5:after=40", "--device", "hart5@0",
                                        "--device", "hart7@1"},
                                       o, error));
     EXPECT_EQ(o.faults.silentCount, 2);
@@ -98,11 +106,22 @@ TEST(CliOptionsTest, FaultsLandWhereTheyBelong)
     EXPECT_EQ(o.faults.heldReply.command, 131);
     EXPECT_EQ(o.faults.heldReply.firstDataByte, 72);
     EXPECT_EQ(o.faults.heldReply.count, 1);
+    EXPECT_EQ(o.faults.stray.to, 0);
+    EXPECT_EQ(o.faults.stray.from, 1);
+    EXPECT_EQ(o.faults.stray.periodMs, 100);
+    EXPECT_EQ(o.faults.stray.periodMaxMs, 300);
+    EXPECT_EQ(o.faults.stray.length, 43);
+    EXPECT_EQ(o.faults.stray.command, 1);
+    EXPECT_EQ(o.faults.stray.forMs, 2500);
+    EXPECT_TRUE(o.faults.stray.burst);
+    EXPECT_FALSE(o.faults.stray.beside);
+    EXPECT_EQ(o.strayAfterMs, 40000);
     auto hart = std::make_shared<sim::HartMultidrop>();
     sim::SimLine line(hart);
     sim::ApplyOptions(o, *hart, line);
     ASSERT_EQ(hart->Devices().size(), 2u);
     EXPECT_EQ(line.Faults().silentCount, 2);
+    EXPECT_EQ(line.Faults().stray.to, -1) << "not before its time";
 }
 
 TEST(CliTraceTest, DescribesRequestsAndRepliesFromTheirBytes)
@@ -127,7 +146,7 @@ TEST(CliHelpTest, ListsEveryOptionAndFault)
 {
     const std::string help = sim::HelpText();
     for (const char* word : {"--link", "--twin-link", "--modem-firmware", "--pace", "--trace", "--fault", "--device", "--help", "delay=", "silent", "bad-check",
-                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "hold=", "every=", "busy=", "appear=", "disappear=", "hart5",
+                             "damage-byte", "other-master", "preambles", "noise", "echo", "stall=", "late=", "drop-cmd=", "bad-check-cmd=", "hold=", "stray=", "every=", "busy=", "appear=", "disappear=", "hart5",
                              "hart7", "p350", "pl350", "pq450", "kr610"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }

@@ -11,6 +11,7 @@
 #include "app/TQM719AdditionalModemSettingsForm.h"
 #include "app/TQM719SelectedBTPortForm.h"
 #include "app/Tarvo2_MainForm.h"
+#include "comm/LogForm.h"
 #include "comm/TQM719ComPort.h"
 #include "comm/TQM719PortListModem.h"
 #include "core/MessageService.h"
@@ -210,7 +211,8 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
         EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
     EXPECT_TRUE(node->StatusPanelText(2).isEmpty());
     EXPECT_TRUE(node->StatusPanelText(3).isEmpty());
-    EXPECT_EQ(node->StatusPanelText(0), link + QStringLiteral(" Port Closed."));
+    // The port list's word that the port went is the last: the bar says so.
+    EXPECT_EQ(node->StatusPanelText(0), QStringLiteral("Port removed: ") + link);
     EXPECT_FALSE(status->RefreshEnabled());
     EXPECT_FALSE(node->Action_TrendWindowOn->isEnabled());
     EXPECT_FALSE(node->Action_TrendWindowOn->isChecked()) << "the trend window went";
@@ -241,6 +243,49 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->RowState(row), drs_Valid) << row;
     EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)}) << Log();
+}
+
+// Lost while idle with the port open, back, and lost again twice while idle
+// with the port closed: each loss is said alike (the message, an error row in
+// the node's log, the status bar); the bar says what is now, after Disconnect
+// too, and says the port's return.
+TEST_F(MainFormExtraPorts, ALossAfterThePortCameBackIsSaidLikeTheFirst)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    node->SetLogWindowOnOffState(true);
+    const QString removed = QStringLiteral("Port removed: ") + link;
+    const QString arrived = QStringLiteral("Port arrived: ") + link;
+    const auto errorRows = [&] {
+        QStringList rows;
+        for (const TLogRow& r : node->LogForm()->Log()->ComRows())
+            if (r.Class == LogClass_ERR)
+                rows << r.Message;
+        return rows;
+    };
+    messages.clear();
+    for (int loss = 1; loss <= 3; ++loss) {
+        SCOPED_TRACE(loss);
+        const int rowsBefore = int(errorRows().size());
+        Unplug();
+        ASSERT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError() && node->StatusPanelText(0) == removed; },
+                            kExtraPortsDeadlineMs))
+            << node->StatusPanelText(0).toStdString();
+        EXPECT_EQ(messages.size(), loss) << Log();
+        EXPECT_EQ(messages.last(), QString::fromLatin1(TNodeListForm::kPortDisappearedText));
+        EXPECT_EQ(errorRows().size(), rowsBefore + 1) << errorRows().join(QLatin1Char('|')).toStdString();
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
+        if (loss == 3) {
+            node->DisconnectFromCommunicationPort();
+            EXPECT_EQ(node->StatusPanelText(0), removed) << "Disconnect leaves what is now";
+        }
+        ASSERT_NO_FATAL_FAILURE(Plug(hart));
+        ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError() && node->StatusPanelText(0) == arrived; },
+                            kExtraPortsDeadlineMs))
+            << node->StatusPanelText(0).toStdString();
+    }
+    EXPECT_EQ(messages.size(), 3) << Log();
 }
 
 // Unticking every row of a polling network, in the node window or in the

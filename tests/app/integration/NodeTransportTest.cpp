@@ -101,6 +101,60 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     EXPECT_FALSE(window.events.contains(QStringLiteral("modem error end")));
 }
 
+// Lost, back, lost again while the node is idle with its port closed: only
+// the port list's word tells of the second loss, and it is said like the
+// first (every activity ends, the message, a row of the node's log, the
+// status bar). The status bar says what is now, after Disconnect too, until
+// the port comes back.
+TEST_F(NodeTransport, ALossAfterThePortCameBackIsSaidLikeTheFirst)
+{
+    hart->AddDevice(sim::DeviceKind::P350, 0);
+    ASSERT_NO_FATAL_FAILURE(SetUpTransport());
+    ASSERT_TRUE(DetectAndWait(0));
+    transport.Wire();
+    const QString port = engine.Port();
+    const QString removed = QStringLiteral("Port removed: ") + port;
+    const QString arrived = QStringLiteral("Port arrived: ") + port;
+    const QString disappeared = QString::fromLatin1(TNodeTransport::kPortDisappearedText);
+
+    // The first: the open port fails under the transport; the port list's word follows.
+    line->CloseMaster();
+    ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return transport.ModemError() && !net.ActivityInProgress(); }, 20000));
+    transport.PortGone();
+    EXPECT_EQ(window.asked, QStringList {disappeared}) << "said once";
+    EXPECT_EQ(window.status[0], removed);
+    EXPECT_EQ(LogRows(QStringLiteral("ERR")).filter(QStringLiteral("ComEngineError")).size(), 1);
+    const QString lineStateAfterLoss = window.status[1];
+
+    for (int loss = 2; loss <= 3; ++loss) {
+        SCOPED_TRACE(loss);
+        // Back: the main form leaves the modem-error state and says so; the port stays closed.
+        transport.LeaveModemError();
+        transport.PortBack();
+        EXPECT_EQ(window.status[0], arrived);
+        EXPECT_FALSE(transport.ModemError());
+        EXPECT_FALSE(engine.Connected());
+        window.events.clear();
+        window.log.clear();
+        // Lost again: the port list's word only.
+        transport.PortGone();
+        EXPECT_TRUE(transport.ModemError());
+        EXPECT_EQ(window.events, (QStringList {"dialogs end", "events off", "events on", "enabled", "modem error"}));
+        EXPECT_EQ(window.asked.size(), loss);
+        EXPECT_EQ(window.asked.last(), disappeared);
+        EXPECT_EQ(window.log, QStringList {QStringLiteral("The communication port %1 disappeared or no longer exists!").arg(port)});
+        EXPECT_EQ(window.status[0], removed);
+        EXPECT_EQ(window.status[1], lineStateAfterLoss);
+        // Disconnect closes nothing: the bar still says the port is gone.
+        EXPECT_TRUE(transport.Disconnect());
+        EXPECT_EQ(window.status[0], removed);
+        // The port list's word again changes nothing more.
+        transport.PortGone();
+        EXPECT_EQ(window.asked.size(), loss);
+    }
+}
+
 TEST_F(NodeTransport, TheModemErrorStateClosesThePortAndLeavesOnlyOnce)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpTransport());

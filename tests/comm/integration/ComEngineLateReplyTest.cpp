@@ -191,3 +191,68 @@ TEST_F(ComEngineLateReply, BytesLeftByAnEarlierRequestAreDrainedBeforeTheNextGoe
     EXPECT_EQ(warnings[0], QStringLiteral("WARNING:Undefined Receive activity! Received ")
                   + TComLog::RXDumpLog(replies[0].bytes.data(), int(replies[0].bytes.size())));
 }
+
+// Address 0's replies keep coming in place of address 1's: each is handed to
+// the owner at its end, the owner waits on, and the request still ends at its
+// own answer time-out and retry, however many come: "No answer!". Only a few
+// of them are dumped in the log for each sending.
+TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
+{
+    std::vector<TStrayStreamCase> cases(std::begin(kStrayStreams), std::end(kStrayStreams));
+    cases.push_back({ "BackToBack", 50, 50, 0, false });
+    WaitOnForAddress1();
+    engine.SetWaitTimeout(800);
+    engine.SetMaxRetryCount(1);
+    for (const TStrayStreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        line->ClearRecords();
+        received.clear();
+        waitedOn.clear();
+        errors.clear();
+        log.Clear_Log();
+        sim::FaultSettings f;
+        f.pace = true;
+        f.stray = c.Fault(1, 0, 0, 30000);
+        line->SetFaults(f);
+        const Clock::time_point sent = Clock::now();
+        ASSERT_TRUE(Send(kCommand0To1));
+        ASSERT_TRUE(RunUntil([&] { return !errors.isEmpty(); }, 60000));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        EXPECT_EQ(errors, QStringList { "No answer!" });
+        // The request's own answer time-outs, its line time and a large margin
+        // for a loaded machine; the stream itself would last 30 s.
+        const double bound = TComEngine::SerialAnswerTimeout(int(kCommand0To1.size()), 800, 0)
+            + TComEngine::SerialAnswerTimeout(int(kCommand0To1.size()), 800, 1) + 5000.0;
+        EXPECT_LE(ms, bound);
+        EXPECT_EQ(line->Requests().size(), 2u) << "the request and its one retry";
+        EXPECT_EQ(Rows({ "RETRY" }).size(), 1);
+        EXPECT_FALSE(received.empty());
+        EXPECT_EQ(std::count(waitedOn.begin(), waitedOn.end(), true), long(waitedOn.size())) << "waited on after each";
+        const Bytes ownHead { 0xFF, 0x06, 0x81 };
+        for (const Bytes& r : received)
+            EXPECT_TRUE(std::search(r.begin(), r.end(), ownHead.begin(), ownHead.end()) == r.end()) << "only address 0's replies";
+        EXPECT_LE(Rows({ "ACK" }).size(), 6) << "three dumps for each sending at most";
+        line->SetFaults({});
+        RunFor(100);
+        line->WaitUntilIdle(20000);
+        RunFor(100);
+    }
+}
+
+// Beside the strays the asked device answers too: its reply is taken.
+TEST_F(ComEngineLateReply, TheOwnReplyAmongAStreamOfOthersIsTaken)
+{
+    WaitOnForAddress1();
+    engine.SetWaitTimeout(800);
+    engine.SetMaxRetryCount(1);
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stray = {1, 0, 0, 100, 100, 0, 30000, true, false};
+    line->SetFaults(f);
+    ASSERT_TRUE(Send(kCommand0To1));
+    ASSERT_TRUE(RunUntil([&] { return waitedOn.size() < received.size() || !errors.isEmpty(); }, 20000));
+    EXPECT_TRUE(errors.isEmpty());
+    const Bytes ownHead { 0xFF, 0x06, 0x81 };
+    EXPECT_NE(std::search(received.back().begin(), received.back().end(), ownHead.begin(), ownHead.end()), received.back().end());
+    EXPECT_EQ(line->Requests().size(), 1u) << "no retry";
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,35 @@ inline Bytes WithoutPreambles(const Bytes& b)
 
 // Command 0 to polling address 0, short frame.
 inline const Bytes kCommand0 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82 };
+
+// Streams of another device's replies in place of the asked one's, as first
+// seen on a field line: a reply every 900 ms, 43-byte bursts every 300 ms,
+// replies of their own length every 100 to 300 ms (all on a paced line).
+struct TStrayStreamCase {
+    const char* name;
+    int periodMs;
+    int periodMaxMs;
+    int length; // 0: as the device sends it
+    bool burst;
+
+    // The device at `from` answers command `command` in place of the one at
+    // `to`, for at most forMs.
+    sim::StrayReplyFault Fault(int to, int from, int command, int forMs) const
+    {
+        return { to, from, command, periodMs, periodMaxMs, length, forMs, false, burst };
+    }
+};
+
+inline void PrintTo(const TStrayStreamCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+inline const TStrayStreamCase kStrayStreams[] = {
+    { "Every900ms", 900, 900, 0, false },
+    { "Bursts43BytesEvery300ms", 300, 300, 43, true },
+    { "Every100To300ms", 100, 300, 0, false },
+};
 
 // A simulated line with the engine opened on it (the mode set before OpenOn).
 class LineFixture : public ::testing::Test, protected EngineRecorder {

@@ -1,0 +1,230 @@
+// A stream of another device's replies where the asked device's should be (a
+// device that answers out of turn, an adapter that replays a frame) holds no
+// request longer than its own time-out and retry allow: the request is sent
+// again and then given up as unanswered, in detection and in polling; the
+// other devices are served meanwhile and Stop ends polling promptly. The
+// strays are dropped and counted, their rows are limited, and the asked
+// device is never blamed for them. The simulator withholds the P350's
+// replies and sends the KR610's in their place.
+#include "NetworkLineSupport.h"
+
+#include "devices/HARTZorKR610.h"
+#include "devices/HARTZorP350.h"
+#include "sim/MakerDevice.h"
+#include "sim/SimCli.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iostream>
+
+using namespace nettest;
+
+namespace {
+
+// Answer time-out of the network the stream was first seen on, and the
+// least gap its settings take.
+constexpr int kWaitTimeoutMs = 800;
+constexpr int kGapMs = 300;
+// How long the simulator keeps a stream up for one request: far longer than
+// the request may wait, so a request held by it shows.
+constexpr int kStreamMs = 30000;
+// Beyond the request's own time-outs: a loaded machine's late timers and the
+// line time of the strays under way.
+constexpr int kMarginMs = 5000;
+
+class StrayStream : public NetworkLine, public ::testing::WithParamInterface<TStrayStreamCase> {
+protected:
+    void SetUp() override
+    {
+        net.EngineFactory = [next = std::make_shared<int>(0)]() -> std::unique_ptr<THART_Generic> {
+            if ((*next)++ == 1)
+                return std::make_unique<THART_ZorKR610>();
+            return std::make_unique<THART_ZorP350>();
+        };
+        p350 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(sim::DeviceKind::P350, 0));
+        kr610 = std::dynamic_pointer_cast<sim::MakerDevice>(hart->AddDevice(sim::DeviceKind::KR610, 1));
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        engine.SetWaitTimeout(kWaitTimeoutMs);
+        engine.SetGapTime(kGapMs);
+        ASSERT_TRUE(DetectAndWait(1));
+        ASSERT_EQ(net.DeviceCount(), 2);
+        net.OnDeviceFrameError = [this](TObject*, THART_Generic* e, TSystemStatus) {
+            if (e == net.GetDevice(0))
+                blamed << e->HARTErrorStr() + QStringLiteral(" / ") + e->LastFrameErrorStr();
+        };
+        line->ClearRecords();
+        log.Clear_Log();
+    }
+    // The KR610's replies to command 1 in place of the P350's, at the case's pace.
+    void StartStream()
+    {
+        sim::FaultSettings f;
+        f.pace = true;
+        f.stray = GetParam().Fault(0, 1, 1, kStreamMs);
+        line->SetFaults(f);
+    }
+    // Of the requests that got strays (each sending counted: the first and its
+    // retry): how many, the longest one sending waited before the next went,
+    // and the longest a request waited from its first sending to the next
+    // other request (the next device's or address's).
+    struct TWaited {
+        int requests = 0;
+        double longestMs = 0;
+        double longestRequestMs = 0;
+    };
+    TWaited WaitedUnderStrays() const
+    {
+        const auto requests = line->Requests();
+        std::vector<bool> hadStrays(requests.size(), false);
+        for (const sim::LineRecord& r : line->Replies())
+            if (r.stray && r.answers >= 0 && size_t(r.answers) < requests.size())
+                hadStrays[size_t(r.answers)] = true;
+        TWaited w;
+        size_t first = 0; // the first sending of the request at i
+        for (size_t i = 0; i + 1 < requests.size(); ++i) {
+            if (i > 0 && requests[i].bytes != requests[i - 1].bytes)
+                first = i;
+            if (!hadStrays[i])
+                continue;
+            ++w.requests;
+            const auto ms = [](sim::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+            w.longestMs = std::max(w.longestMs, ms(requests[i + 1].time - requests[i].time));
+            if (requests[i + 1].bytes != requests[i].bytes)
+                w.longestRequestMs = std::max(w.longestRequestMs, ms(requests[i + 1].time - requests[first].time));
+        }
+        return w;
+    }
+    // What the request's own time-out and its one retry allow, and the margin.
+    double BoundMs(int requestBytes) const
+    {
+        return TComEngine::SerialAnswerTimeout(requestBytes, kWaitTimeoutMs, 0)
+            + TComEngine::SerialAnswerTimeout(requestBytes, kWaitTimeoutMs, 1) + kMarginMs;
+    }
+    // A row of its own for a few strays of each request, one for the rest.
+    QStringList StrayRows() const
+    {
+        return LogRows(QStringLiteral("WARNING")).filter(QRegularExpression(QStringLiteral("^Reply of .* is not the answer awaited")));
+    }
+    QStringList SummaryRows() const
+    {
+        return LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("more replies that were not the answer awaited"));
+    }
+    // Every stray dropped is said: in a row of its own or counted in one for the rest.
+    int64_t StraysSaid() const
+    {
+        int64_t n = StrayRows().size();
+        for (const QString& row : SummaryRows())
+            n += row.section(QLatin1Char(' '), 0, 0).toLongLong();
+        return n;
+    }
+    std::string Trace() const
+    {
+        std::string out;
+        const auto start = line->Requests().empty() ? sim::Clock::now() : line->Requests().front().time;
+        std::vector<std::pair<sim::Clock::time_point, std::string>> rows;
+        for (const auto& r : line->Requests())
+            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, false));
+        for (const auto& r : line->Replies())
+            rows.emplace_back(r.time, sim::DescribeFrame(r.bytes, true) + (r.stray ? " [stray]" : ""));
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [t, text] : rows)
+            out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
+        return out;
+    }
+    std::shared_ptr<sim::MakerDevice> p350, kr610;
+    QStringList blamed;
+};
+
+} // namespace
+
+// Detection: the P350's address is asked, sent again once and then passed as
+// not answering; the KR610's address is asked next.
+TEST_P(StrayStream, HoldsADetectionRequestNoLongerThanItsOwnTimeOuts)
+{
+    StartStream();
+    QElapsedTimer took;
+    took.start();
+    const int before = detectEnds;
+    ASSERT_EQ(net.Detect(1), nsr_Started);
+    const bool ended = RunUntil([&] { return detectEnds > before; }, 3 * kStreamMs);
+    const TWaited w = WaitedUnderStrays();
+    std::cout << "[ stream ] detection, " << GetParam().name << ": " << w.requests << " sendings under strays, longest waited "
+              << w.longestMs << " ms, longest request " << w.longestRequestMs << " ms; detection " << took.elapsed() << " ms; strays " << line->Tally().strays << ", dropped "
+              << net.StrayRepliesDropped() << ", rows " << StrayRows().size() << "; " << SeenCommands().join(QLatin1Char(' ')).toStdString()
+              << "; " << detectErrors.join(QLatin1Char('|')).toStdString() << std::endl;
+    ASSERT_TRUE(ended) << Trace();
+    const QStringList seen = SeenCommands();
+    EXPECT_EQ(seen.mid(0, 3), (QStringList {"0:0", "0:0", "1:0"})) << "the P350's address asked and sent again once, then the next\n"
+                                                                      << Trace();
+    EXPECT_EQ(w.requests, 2) << Trace();
+    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().front().bytes.size()))) << Trace();
+    EXPECT_EQ(detectErrors, QStringList {QStringLiteral("No answer")}) << "the asked address did not answer";
+    EXPECT_EQ(net.DeviceCount(), 1) << "the KR610, found behind it";
+    EXPECT_GT(net.StrayRepliesDropped(), 0);
+    EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
+    EXPECT_LE(StrayRows().size(), 3 * w.requests) << "a few rows for each request, however many strays";
+    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).filter(QStringLiteral("FRAMEERROR")).isEmpty()) << "no frame error of the asked address";
+}
+
+// Polling: every P350 request is given up after its retry and the KR610 is
+// polled between; the P350 is never blamed for the KR610's frames; Stop ends
+// polling within a request's own time-outs.
+TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPromptly)
+{
+    net.ShowDeviceMeroAblak(0, 0, 0);
+    net.ShowDeviceMeroAblak(1, 0, 0);
+    int ends = 0;
+    std::vector<std::pair<int, int>> states;
+    net.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) { states.emplace_back(dev, state); };
+    net.OnPollingDeviceEnd = [&](TObject*) { ++ends; };
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    const auto krPasses = [&] { return std::count(states.begin(), states.end(), std::pair<int, int>(1, 12)); };
+    ASSERT_TRUE(RunUntil([&] { return krPasses() >= 1; }, 30000));
+    StartStream();
+    const long before = krPasses();
+    // Two passes of the KR610 with the P350's requests between them given up.
+    QElapsedTimer passes;
+    passes.start();
+    const bool served = RunUntil([&] { return krPasses() >= before + 2; }, 3 * kStreamMs);
+    std::cout << "[ stream ] polling, " << GetParam().name << ": two KR610 passes after " << passes.elapsed() << " ms, longest waited "
+              << WaitedUnderStrays().longestMs << " ms" << std::endl;
+    ASSERT_TRUE(served) << Trace();
+    // Stop while a P350 request is held by strays.
+    const uint32_t p350Id = p350->DeviceId();
+    ASSERT_TRUE(RunUntil([&] {
+        const auto requests = line->Requests();
+        if (requests.empty() || ParseRequest(requests.back().bytes).deviceId != p350Id)
+            return false;
+        for (const sim::LineRecord& r : line->Replies())
+            if (r.stray && r.answers == int(requests.size()) - 1)
+                return true;
+        return false;
+    }, 3 * kStreamMs));
+    QElapsedTimer stop;
+    stop.start();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 2 * kStreamMs));
+    const qint64 stopMs = stop.elapsed();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    const TWaited w = WaitedUnderStrays();
+    std::cout << "[ stream ] polling, " << GetParam().name << ": " << w.requests << " sendings under strays, longest waited "
+              << w.longestMs << " ms, longest request " << w.longestRequestMs << " ms; Stop to end " << stopMs << " ms; strays " << line->Tally().strays << ", dropped "
+              << net.StrayRepliesDropped() << ", rows " << StrayRows().size() << ", blamed " << blamed.size() << std::endl;
+    ASSERT_GE(w.requests, 2);
+    EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().back().bytes.size()))) << Trace();
+    EXPECT_LE(double(stopMs), BoundMs(int(line->Requests().back().bytes.size())));
+    EXPECT_EQ(LogRows(QStringLiteral("SYS")).filter(QStringLiteral("End polling by User.")).size(), 1);
+    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "no answer of the P350 was damaged: none came";
+    EXPECT_GT(net.GetDevice(0)->LostRxCount(), 0) << "its requests went unanswered";
+    EXPECT_GT(net.GetDevice(0)->StrayRxCount(), 0);
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << "the KR610 answered every request";
+    EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
+    // The KR610's requests meet at most the strays still on the line when they go.
+    EXPECT_LE(StrayRows().size(), 3 * (w.requests + krPasses())) << "a few rows for each request, however many strays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
