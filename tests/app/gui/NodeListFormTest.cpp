@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -171,6 +172,15 @@ protected:
     TComEngine* Engine() const { return form->HartNetwork()->ComEngine(); }
     bool Idle() const { return form->HartNetwork()->GetSystemStatus() == sys_stat_IDLE && form->isEnabled(); }
 
+    // A lost pseudo-terminal's number soon serves another test's line (ctest
+    // runs them side by side): a Connect while the port is gone must name a
+    // port that cannot come back.
+    void PortGoneForGood()
+    {
+        ASSERT_TRUE(goneDir.isValid());
+        Engine()->SetPort(goneDir.filePath(QStringLiteral("gone")));
+    }
+
     // The modem back after a lost port, on a fresh line the transport is set to.
     void FreshLine()
     {
@@ -194,6 +204,7 @@ protected:
     std::shared_ptr<sim::HartMultidrop> hart = std::make_shared<sim::HartMultidrop>();
     std::shared_ptr<sim::SimDevice> p350, kr610;
     std::unique_ptr<sim::SimLine> line;
+    QTemporaryDir goneDir;
     std::unique_ptr<TLogForm> log = std::make_unique<TLogForm>(nullptr, 4, true);
     TNodeokListForm list;
     TScriptedMessageService messages;
@@ -1090,6 +1101,7 @@ TEST_F(NodeWindow, AFailedConnectWhileThePortIsStillGoneKeepsTheActionsOfTheLoss
     const QString lost = Shown(*form);
     EXPECT_EQ(lost, QStringLiteral("NodeSettings Connect Disconnect ClearAllCounters LogWindow | LogWindow"));
     asked.clear();
+    ASSERT_NO_FATAL_FAILURE(PortGoneForGood());
     form->TryConnectToCommunicationPort();
     EXPECT_FALSE(Engine()->Connected());
     ASSERT_EQ(asked.size(), 1);
@@ -1179,6 +1191,7 @@ TEST_F(NodeWindow, ThePortsReturnReplacesWhatTheStatusBarSaidWhileItWasGone)
         form->HartNetwork()->GetTagsMessage();
         ASSERT_TRUE(WaitFor([&] { return form->IsFormDisabledAtModemError() && Idle(); }, 20000));
         if (c.connectWhileGone) {
+            ASSERT_NO_FATAL_FAILURE(PortGoneForGood());
             form->TryConnectToCommunicationPort();
             ASSERT_FALSE(Engine()->Connected());
         }
