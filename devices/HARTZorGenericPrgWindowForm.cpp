@@ -216,25 +216,50 @@ QWidget* THARTZorGenericPrgWForm::CreateIdentityPage()
 
 void THARTZorGenericPrgWForm::WireIdentityFrame()
 {
-    // The frame is the basic face of the identification edits: it writes into
-    // them, and their own change handlers mark the groups.
+    // The frame is the basic face of the identity values: what it takes goes
+    // into the one holder, and every other editor shows it from there.
     TDevIDAndInfo_Frame* f = DevIDAndInfo_Frm;
-    f->OnDevAddressChanged = [this](QObject*, uint8_t a) { PollingAddress->setValue(a); };
-    f->OnDevTagChanged = [this](QObject*, const QString& t) { TagEdit->setText(t); };
-    f->OnDevDestriptionChanged = [this](QObject*, const QString& t) { DesctriptorEdit->setText(t); };
-    f->OnDevDateChanged = [this](QObject*, const QDate& d) { DateTimePicker->setDate(d); };
-    f->OnDevMessageChanged = [this](QObject*, const QString& t) { MessageEdit->setText(t); };
-    f->OnDevLongTagChanged = [this](QObject*, const QString& t) { DeviceLongTagEdit->setText(t); };
+    f->OnDevAddressChanged = [this, f](QObject*, uint8_t a) {
+        FIdentity.Address.Type(a);
+        IdentityTyped(dsg_PollingAddress, f->PollingAddressEdit());
+    };
+    auto text = [this](TDevSettingsGroup group, TDevIdentityField<QString>& field, QLineEdit* edit) {
+        return [this, group, &field, edit](QObject*, const QString& t) {
+            field.Type(t);
+            IdentityTyped(group, edit);
+        };
+    };
+    f->OnDevTagChanged = text(dsg_Tag, FIdentity.Tag, f->TagLineEdit());
+    f->OnDevDestriptionChanged = text(dsg_Descriptor, FIdentity.Descriptor, f->DescriptorLineEdit());
+    f->OnDevMessageChanged = text(dsg_Message, FIdentity.Message, f->MessageLineEdit());
+    f->OnDevLongTagChanged = text(dsg_LongTag, FIdentity.LongTag, f->LongTagLineEdit());
+    f->OnDevDateChanged = [this, f](QObject*, const QDate& d) {
+        FIdentity.Date.Type(d);
+        IdentityTyped(dsg_Date, f->DatePicker());
+    };
     f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
     f->OnMessageRefreshButtonClick = [this](QObject*) { ReadMessageGomb->click(); };
     f->OnLongTagRefreshButtonClick = [this](QObject*) { ReadDevLongTagGomb->click(); };
-    // And back: what the user types on the advanced page, the frame shows at once.
-    connect(PollingAddress, &QSpinBox::valueChanged, f, [f](int a) { f->SetDevAddress(uint8_t(a)); });
-    connect(TagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevTag);
-    connect(DesctriptorEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevDesctription);
-    connect(DateTimePicker, &QDateEdit::dateChanged, f, &TDevIDAndInfo_Frame::SetDevDate);
-    connect(MessageEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevMessage);
-    connect(DeviceLongTagEdit, &QLineEdit::textChanged, f, &TDevIDAndInfo_Frame::SetDevLongTag);
+}
+
+void THARTZorGenericPrgWForm::ShowIdentityValues(QWidget* typing)
+{
+    THARTGenericProfilePrgWForm::ShowIdentityValues(typing);
+    TDevIDAndInfo_Frame* f = DevIDAndInfo_Frm;
+    if (!f)
+        return;
+    if (f->PollingAddressEdit() != typing)
+        f->SetDevAddress(uint8_t(FIdentity.Address.Pending()));
+    if (f->TagLineEdit() != typing)
+        f->SetDevTag(FIdentity.Tag.Pending());
+    if (f->DescriptorLineEdit() != typing)
+        f->SetDevDesctription(FIdentity.Descriptor.Pending());
+    if (f->DatePicker() != typing)
+        f->SetDevDate(FIdentity.Date.Pending());
+    if (f->MessageLineEdit() != typing)
+        f->SetDevMessage(FIdentity.Message.Pending());
+    if (f->LongTagLineEdit() != typing)
+        f->SetDevLongTag(FIdentity.LongTag.Pending());
 }
 
 void THARTZorGenericPrgWForm::ShowPageOfNode(QTreeWidgetItem* item)
@@ -1140,37 +1165,25 @@ void THARTZorGenericPrgWForm::ParameterItemUpdated(int number, const THART_ZorGe
 
 void THARTZorGenericPrgWForm::UpdateAddressingFields()
 {
-    THARTGenericProfilePrgWForm::UpdateAddressingFields();
     THART_ZorGeneric* e = ZorEngine();
     if (!e)
         return;
     const TDeviceIdentData& id = *e->DeviceIdentData();
+    // The frame's range first: the address it then shows fits it.
     DevIDAndInfo_Frm->SetDevMaxPossibleAddress(id.MaxPossibleDevShortAddress());
-    DevIDAndInfo_Frm->SetDevAddress(id.ShortAddress());
+    THARTGenericProfilePrgWForm::UpdateAddressingFields();
     fDeviceInfoBox->SetDeviceSerialNumber(QString::number(id.DevID()));
 }
 
 void THARTZorGenericPrgWForm::UpdateTagAndDateFields()
 {
-    THARTGenericProfilePrgWForm::UpdateTagAndDateFields();
     THART_ZorGeneric* e = ZorEngine();
-    if (!e)
-        return;
-    const TDeviceIdentData& id = *e->DeviceIdentData();
-    DevIDAndInfo_Frm->SetDevTag(id.Tag());
-    const QDate date = DateTimeToQt(id.Date()).date();
-    DevIDAndInfo_Frm->SetDevDate(date);
-    DevIDAndInfo_Frm->SetDevDesctription(id.Descriptor());
-    DevIDAndInfo_Frm->SetDevLongTagUseable(e->IsHARTRev7OrAbove());
-    DevIDAndInfo_Frm->SetDevLongTag(id.LongTag());
-    fDeviceInfoBox->SetDeviceDate(date);
-}
-
-void THARTZorGenericPrgWForm::UpdateMessageFields()
-{
-    THARTGenericProfilePrgWForm::UpdateMessageFields();
-    if (THART_ZorGeneric* e = ZorEngine())
-        DevIDAndInfo_Frm->SetDevMessage(e->Message());
+    if (e)
+        DevIDAndInfo_Frm->SetDevLongTagUseable(e->IsHARTRev7OrAbove());
+    THARTGenericProfilePrgWForm::UpdateTagAndDateFields();
+    // The info box tells what the device holds.
+    if (e)
+        fDeviceInfoBox->SetDeviceDate(DateTimeToQt(e->DeviceIdentData()->Date()).date());
 }
 
 void THARTZorGenericPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()

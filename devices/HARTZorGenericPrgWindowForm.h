@@ -53,7 +53,6 @@ public:
     bool IsAnyDevSettingsChanged() const override;
     void UpdateAddressingFields() override;
     void UpdateTagAndDateFields() override;
-    void UpdateMessageFields() override;
     void UpdateDeviceStatusPanelFromHART_ErrANDStat() override;
 
     virtual void ReadAllDeviceParameters();
@@ -132,6 +131,7 @@ protected:
     void SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer) override;
     void NothingLeftToSend() override;
     void IdentityMarksChanged() override;
+    void ShowIdentityValues(QWidget* typing) override;
     void FocusAddressField() override;
     void SetSendButtonEnabled(bool on) override;
     void DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, TSystemStatus SystemState, TRetryErrorMode& RetryReSendMode) override;

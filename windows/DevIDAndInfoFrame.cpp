@@ -2,6 +2,7 @@
 
 #include "controls/NumberBoxView.h"
 #include "windows/DevIdentityValues.h"
+#include "windows/IdentityDateEditView.h"
 #include "windows/IdentityMarkView.h"
 
 #include <QDateEdit>
@@ -31,7 +32,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DesctriptorEdit = new QLineEdit(identity);
     DesctriptorEdit->setMaxLength(16);
     form->addRow(tr("Descriptor:"), WithIdentityMark(DesctriptorEdit, FMarks[dsg_Descriptor]));
-    DateTimePicker = new QDateEdit(identity);
+    DateTimePicker = new TIdentityDateEdit(identity);
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
     DateTimePicker->setDisplayFormat(DevIdentDateFormat());
@@ -56,6 +57,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DeviceLongTagEdit->setMaxLength(32);
     ReadDevLongTagGomb = new QPushButton(tr("Refresh"), DeviceLongTagGroupBox);
     longTagRow->addWidget(WithIdentityMark(DeviceLongTagEdit, FLongTagMark), 1);
+    FMarks[dsg_LongTag] = FLongTagMark;
     longTagRow->addWidget(ReadDevLongTagGomb);
     DeviceLongTagGroupBox->hide();
     layout->addWidget(DeviceLongTagGroupBox);
@@ -116,7 +118,8 @@ uint8_t TDevIDAndInfo_Frame::DevAddress() const
 
 void TDevIDAndInfo_Frame::SetDevAddress(uint8_t value)
 {
-    Quietly([&] { PollingAddress->setValue(value); });
+    if (PollingAddress->value() != value)
+        Quietly([&] { PollingAddress->setValue(value); });
 }
 
 uint8_t TDevIDAndInfo_Frame::DevMaxPossibleAddress() const
@@ -157,7 +160,9 @@ QDate TDevIDAndInfo_Frame::DevDate() const
 
 void TDevIDAndInfo_Frame::SetDevDate(const QDate& value)
 {
-    Quietly([&] { DateTimePicker->setDate(DevIdentDateOrToday(value, QDate::currentDate())); });
+    const QDate shown = DevIdentDateOrToday(value, QDate::currentDate());
+    if (DateTimePicker->date() != shown)
+        Quietly([&] { DateTimePicker->setDate(shown); });
 }
 
 QString TDevIDAndInfo_Frame::DevMessage() const
@@ -195,6 +200,4 @@ void TDevIDAndInfo_Frame::SetGroupLook(TDevSettingsGroup group, TMyImageIndexTyp
 {
     if (TIdentityMark* mark = FMarks[group])
         mark->ShowLook(look, reason);
-    if (group == dsg_Tag)
-        FLongTagMark->ShowLook(look, reason);
 }

@@ -49,7 +49,7 @@ public:
     void SetDevLongTagUseable(bool value);
     // The maker's window names the address differently.
     void SetAddressCaption(const QString& text);
-    // The mark of a group's fields, as the host's identification page shows it
+    // The mark of a group's field, as the host's identification page shows it
     // (the final assembly number has no field here).
     void SetGroupLook(TDevSettingsGroup group, TMyImageIndexType look, const QString& reason);
     TIdentityMark* GroupMark(TDevSettingsGroup group) const { return FMarks[group]; }

@@ -1,6 +1,7 @@
 #pragma once
 // Values of the identity frames that need no widget: the date range of the
-// HART date and how the info box writes a date.
+// HART date, how the info box writes a date, and the one holder of each
+// identity value the programming window's pages show.
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -18,3 +19,40 @@ QString DevIdentDateFormat(const QLocale& locale = QLocale());
 QString FourDigitYearFormat(const QString& format);
 // The date in that form; empty when the date cannot be written.
 QString DeviceInfoDateText(const QDate& date, const QLocale& locale = QLocale());
+
+// One identity value of the device in a programming window: what the device
+// last reported and what Send would write. Every page's editor shows and takes
+// this one pending value; it is a change only while it differs from the
+// device's, so a value typed back is none.
+template <typename T>
+class TDevIdentityField {
+public:
+    const T& Device() const { return FDevice; }
+    const T& Pending() const { return FPending; }
+    bool Changed() const { return FPending != FDevice; }
+    void Type(const T& value) { FPending = value; }
+    // A read: the device's value; an edit the user has not sent yet stays pending.
+    void Read(const T& value)
+    {
+        if (!Changed())
+            FPending = value;
+        FDevice = value;
+    }
+    // The device answered a write of it: what it keeps is both.
+    void Settle(const T& value) { FDevice = FPending = value; }
+    void Revert() { FPending = FDevice; }
+
+private:
+    T FDevice {};
+    T FPending {};
+};
+
+// The identity values the pages edit (the final assembly number aside).
+struct TDevIdentityValues {
+    TDevIdentityField<int> Address;
+    TDevIdentityField<QString> Tag;
+    TDevIdentityField<QString> Descriptor;
+    TDevIdentityField<QDate> Date; // invalid or out of range: the device's date cannot be shown
+    TDevIdentityField<QString> Message;
+    TDevIdentityField<QString> LongTag;
+};

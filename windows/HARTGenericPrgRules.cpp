@@ -68,7 +68,7 @@ std::vector<TDevSettingsGroup> TDevSettingsChanges::GroupsOf(uint16_t cmd)
     case 19: return {dsg_FinalAssemblyNumber};
     case 17: return {dsg_Message};
     case 18: return {dsg_Tag, dsg_Descriptor, dsg_Date};
-    case 22: return {dsg_Tag};
+    case 22: return {dsg_LongTag};
     default: return {};
     }
 }
@@ -155,43 +155,14 @@ void TDevSettingsChanges::ClearAll()
     const bool any = IsAny();
     FMarks.fill(false);
     FRefusals.fill(QString());
-    FLongTagSendPending = false;
     if (any)
         Changed();
 }
 
 void TDevSettingsChanges::ClearAnsweredBy(uint16_t cmd)
 {
-    switch (cmd) {
-    case 6: Clear(dsg_PollingAddress); break;
-    case 16:
-    case 19: Clear(dsg_FinalAssemblyNumber); break;
-    case 17: Clear(dsg_Message); break;
-    case 18:
-        Clear(dsg_Descriptor);
-        Clear(dsg_Date);
-        if (!FLongTagSendPending)
-            Clear(dsg_Tag);
-        break;
-    case 22:
-        FLongTagSendPending = false;
-        Clear(dsg_Tag);
-        break;
-    default: break;
-    }
-}
-
-void TDevSettingsChanges::ClearByTagRefresh(uint16_t cmd)
-{
-    if (cmd == 18 && FLongTagSendPending) {
-        Clear(dsg_Descriptor);
-        Clear(dsg_Date);
-        return;
-    }
-    FLongTagSendPending = false;
-    Clear(dsg_Tag);
-    Clear(dsg_Descriptor);
-    Clear(dsg_Date);
+    for (TDevSettingsGroup g : GroupsOf(cmd))
+        Clear(g);
 }
 
 // Page tree -----------------------------------------------------------------------------------

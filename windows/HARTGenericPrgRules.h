@@ -19,16 +19,17 @@
 
 class TBaseHARTNetwork;
 
-// The six groups of identity settings, in the order the window tracks them.
+// The groups of identity settings, in the order the window tracks them.
 enum TDevSettingsGroup : uint8_t {
     dsg_PollingAddress,
     dsg_FinalAssemblyNumber,
-    dsg_Tag, // also the long tag
+    dsg_Tag,
     dsg_Descriptor,
     dsg_Date,
     dsg_Message,
+    dsg_LongTag,
 };
-inline constexpr int kDevSettingsGroupCount = 6;
+inline constexpr int kDevSettingsGroupCount = 7;
 
 // Field limits of the identification page.
 inline constexpr int kTagMaxLength = 8;
@@ -44,10 +45,8 @@ QDate PrgDateMaximum();
 bool PrgDateInRange(const QDate& date);
 
 // Which groups are marked. A mark set while the window itself fills the
-// edits (Disabled) does not count. While a send that also writes the long
-// tag runs, the tag group waits for the long tag's answer too, so a refused
-// long tag keeps its mark. A group the device refused to write stays marked
-// and carries the device's reason until a new edit or a good answer.
+// edits (Disabled) does not count. A group the device refused to write stays
+// marked and carries the device's reason until a new edit or a good answer.
 class TDevSettingsChanges {
 public:
     // True when the group was newly marked; an edit drops the device's refusal.
@@ -67,13 +66,8 @@ public:
     bool Disabled() const { return FDisabled; }
     void SetDisabled(bool value) { FDisabled = value; }
 
-    bool LongTagSendPending() const { return FLongTagSendPending; }
-    void SetLongTagSendPending(bool value) { FLongTagSendPending = value; }
-
     // A good answer to this command clears its groups (6, 16, 17, 18, 19, 22).
     void ClearAnsweredBy(uint16_t cmd);
-    // A refresh of the tag, descriptor and date edits after this command.
-    void ClearByTagRefresh(uint16_t cmd);
 
 private:
     void Changed() const;
@@ -83,7 +77,6 @@ private:
     std::array<bool, kDevSettingsGroupCount> FMarks {};
     std::array<QString, kDevSettingsGroupCount> FRefusals {};
     bool FDisabled = false;
-    bool FLongTagSendPending = false;
 };
 
 // The values of the output and calibration pages that a Write button puts on

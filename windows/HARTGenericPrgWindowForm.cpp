@@ -9,6 +9,7 @@
 #include "windows/DevIdentityValues.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/GenMeasWinRules.h"
+#include "windows/IdentityDateEditView.h"
 #include "windows/IdentityMarkView.h"
 #include "windows/PrgCalNetworkHook.h"
 #include "windows/PrgSendPlan.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -79,6 +81,16 @@ QLineEdit* ReadOnlyText()
     auto* e = new QLineEdit;
     e->setReadOnly(true);
     return e;
+}
+
+// An identity editor takes the holder's value without a change signal, and
+// only when it shows another (the cursor stays where it is).
+void ShowQuietly(QLineEdit* edit, QWidget* typing, const QString& text)
+{
+    if (edit && edit != typing && edit->text() != text) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(text);
+    }
 }
 
 // Written with the user's decimal separator, as every other number of the window.
@@ -256,7 +268,7 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     DesctriptorEdit = new QLineEdit;
     DesctriptorEdit->setMaxLength(kDescriptorMaxLength);
     addRow(tr("Descriptor:"), DesctriptorEdit, nullptr, nullptr, &IdentityMarks[dsg_Descriptor]);
-    DateTimePicker = new QDateEdit;
+    DateTimePicker = new TIdentityDateEdit;
     DateTimePicker->setDateRange(PrgDateMinimum(), PrgDateMaximum());
     DateTimePicker->setCalendarPopup(true);
     // The date reads as on the basic identity page and in the node list.
@@ -276,6 +288,7 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     ReadDevLongTagGomb = new QPushButton(tr("Read"));
     WriteDevLongTagGomb = new QPushButton(tr("Write"));
     lt->addWidget(WithIdentityMark(DeviceLongTagEdit, LongTagMark), 1);
+    IdentityMarks[dsg_LongTag] = LongTagMark;
     lt->addWidget(ReadDevLongTagGomb);
     lt->addWidget(WriteDevLongTagGomb);
     DeviceLongTagGroupBox->setVisible(false);
@@ -432,19 +445,97 @@ QWidget* THARTGenericPrgWForm::CreateCalibrationPage()
 
 void THARTGenericPrgWForm::ConnectChangeHandlers()
 {
-    connect(PollingAddress, &QSpinBox::valueChanged, this, [this] { MarkGroup(dsg_PollingAddress); });
     connect(DeviceFinalAssemblyNumberSPE, &QSpinBox::valueChanged, this, [this] { MarkGroup(dsg_FinalAssemblyNumber); });
-    connect(TagEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Tag); });
-    connect(DeviceLongTagEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Tag); });
-    connect(DesctriptorEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Descriptor); });
-    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this] { MarkGroup(dsg_Date); });
-    connect(MessageEdit, &QLineEdit::textChanged, this, [this] { MarkGroup(dsg_Message); });
+    // The identity editors write into the one holder of their value.
+    connect(PollingAddress, &QSpinBox::valueChanged, this, [this](int a) {
+        FIdentity.Address.Type(a);
+        IdentityTyped(dsg_PollingAddress, PollingAddress);
+    });
+    auto text = [this](QLineEdit* edit, TDevIdentityField<QString>& field, TDevSettingsGroup group) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, &field, group](const QString& t) {
+            field.Type(t);
+            IdentityTyped(group, edit);
+        });
+    };
+    text(TagEdit, FIdentity.Tag, dsg_Tag);
+    text(DesctriptorEdit, FIdentity.Descriptor, dsg_Descriptor);
+    text(MessageEdit, FIdentity.Message, dsg_Message);
+    text(DeviceLongTagEdit, FIdentity.LongTag, dsg_LongTag);
+    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        FIdentity.Date.Type(d);
+        IdentityTyped(dsg_Date, DateTimePicker);
+    });
 }
 
 void THARTGenericPrgWForm::MarkGroup(TDevSettingsGroup group)
 {
     if (FChanges.Mark(group))
         DevSettingsChanged();
+}
+
+bool THARTGenericPrgWForm::IdentityChanged(TDevSettingsGroup group) const
+{
+    switch (group) {
+    case dsg_PollingAddress: return FIdentity.Address.Changed();
+    case dsg_Tag: return FIdentity.Tag.Changed();
+    case dsg_Descriptor: return FIdentity.Descriptor.Changed();
+    case dsg_Date: return FIdentity.Date.Changed();
+    case dsg_Message: return FIdentity.Message.Changed();
+    case dsg_LongTag: return FIdentity.LongTag.Changed();
+    case dsg_FinalAssemblyNumber: break; // marked by its edit alone
+    }
+    return false;
+}
+
+void THARTGenericPrgWForm::IdentityTyped(TDevSettingsGroup group, QWidget* from)
+{
+    ShowIdentityValues(from);
+    if (IdentityChanged(group)) {
+        MarkGroup(group);
+        return;
+    }
+    // Typed back to the device's own value: no change is left of it.
+    FChanges.Clear(group);
+    ClearChangedDevSettingsIfNoneLeft();
+}
+
+void THARTGenericPrgWForm::ShowIdentityValues(QWidget* typing)
+{
+    if (PollingAddress != typing && PollingAddress->value() != FIdentity.Address.Pending()) {
+        const QSignalBlocker quiet(PollingAddress);
+        PollingAddress->setValue(FIdentity.Address.Pending());
+    }
+    ShowQuietly(TagEdit, typing, FIdentity.Tag.Pending());
+    ShowQuietly(DesctriptorEdit, typing, FIdentity.Descriptor.Pending());
+    ShowQuietly(MessageEdit, typing, FIdentity.Message.Pending());
+    ShowQuietly(DeviceLongTagEdit, typing, FIdentity.LongTag.Pending());
+    const QDate date = DevIdentDateOrToday(FIdentity.Date.Pending(), QDate::currentDate());
+    if (DateTimePicker != typing && DateTimePicker->date() != date) {
+        const QSignalBlocker quiet(DateTimePicker);
+        DateTimePicker->setDate(date);
+    }
+}
+
+void THARTGenericPrgWForm::IdentityRead()
+{
+    ShowIdentityValues(nullptr);
+    bool cleared = false;
+    for (TDevSettingsGroup g : {dsg_PollingAddress, dsg_Tag, dsg_Descriptor, dsg_Date, dsg_Message, dsg_LongTag}) {
+        if (IdentityChanged(g)) {
+            if (!FChanges.IsMarked(g))
+                MarkGroup(g);
+        } else if (FChanges.IsMarked(g)) {
+            FChanges.Clear(g);
+            cleared = true;
+        }
+    }
+    if (cleared)
+        ClearChangedDevSettingsIfNoneLeft();
+}
+
+bool THARTGenericPrgWForm::AnsweredWell() const
+{
+    return FEngine && FEngine->LastFrameErrorStr() == QLatin1String("OK") && FEngine->HARTErrorStr() == QLatin1String("OK!");
 }
 
 void THARTGenericPrgWForm::ShowIdentityMarks()
@@ -454,8 +545,6 @@ void THARTGenericPrgWForm::ShowIdentityMarks()
         if (TIdentityMark* mark = IdentityMarks[size_t(g)])
             mark->ShowLook(FChanges.Look(group), FChanges.Refusal(group));
     }
-    if (LongTagMark)
-        LongTagMark->ShowLook(FChanges.Look(dsg_Tag), FChanges.Refusal(dsg_Tag));
     IdentityMarksChanged();
 }
 
@@ -750,10 +839,9 @@ void THARTGenericPrgWForm::AddressQuestionAnswered(TMsgButton answer)
     }
     if (answer == mb_Yes || !FEngine)
         return;
-    // The device keeps its address: the field shows it again and it is no change.
-    FChanges.SetDisabled(true);
-    PollingAddress->setValue(FEngine->DeviceIdentData()->ShortAddress());
-    FChanges.SetDisabled(false);
+    // The device keeps its address: the fields show it again and it is no change.
+    FIdentity.Address.Revert();
+    ShowIdentityValues(nullptr);
     FChanges.Clear(dsg_PollingAddress);
     ClearChangedDevSettingsIfNoneLeft();
 }
@@ -966,15 +1054,15 @@ void THARTGenericPrgWForm::MentesGombClick()
 void THARTGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
 {
     input.Changes = FChanges;
-    input.PollingAddress = PollingAddress->value();
+    input.PollingAddress = FIdentity.Address.Pending();
     input.PollingAddressInUse = FNetwork && FChanges.IsMarked(dsg_PollingAddress)
         && FNetwork->DevicePollingAddressIsUsed(uint8_t(input.PollingAddress), FDeviceSAddressIndex);
     input.FinalAssemblyNumber = uint32_t(DeviceFinalAssemblyNumberSPE->value());
-    input.Tag = TagEdit->text();
-    input.Descriptor = DesctriptorEdit->text();
-    input.Date = DateTimePicker->date();
-    input.LongTag = DeviceLongTagEdit->text();
-    input.Message = MessageEdit->text();
+    input.Tag = FIdentity.Tag.Pending();
+    input.Descriptor = FIdentity.Descriptor.Pending();
+    input.Date = FIdentity.Date.Pending();
+    input.LongTag = FIdentity.LongTag.Pending();
+    input.Message = FIdentity.Message.Pending();
     input.Revision7 = ProgrammingRevision7();
     input.SensorLimits = PrgSensorLimitsOf(FEngine);
 }
@@ -1046,7 +1134,6 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
     }
     ApplySendPlan(plan);
     FPasswordEnteredForRun = plan.Password().has_value();
-    FChanges.SetLongTagSendPending(plan.LongTagPending());
     return true;
 }
 
@@ -1057,16 +1144,19 @@ void THARTGenericPrgWForm::StartSendSettings()
     const TNetworkStartResult started = FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_SendSettings);
     if (started == nsr_Started)
         return;
-    FChanges.SetLongTagSendPending(false);
     if (started == nsr_Busy || started == nsr_NoTransport)
         ShowHeld(mk_Warning, tr("The settings were not sent: the network is busy or not connected!"));
 }
 
 void THARTGenericPrgWForm::ClearChangedDevSettings()
 {
-    FIsChangeWhicheverDevSettings = false;
     FChanges.ClearAll();
-    SetSendButtonEnabled(false);
+    // An identity value typed and not sent yet stays a change.
+    for (TDevSettingsGroup g : {dsg_PollingAddress, dsg_Tag, dsg_Descriptor, dsg_Date, dsg_Message, dsg_LongTag})
+        if (IdentityChanged(g))
+            FChanges.Mark(g);
+    FIsChangeWhicheverDevSettings = FChanges.IsAny();
+    SetSendButtonEnabled(FChanges.IsAny());
 }
 
 void THARTGenericPrgWForm::NothingLeftToSend()
@@ -1105,6 +1195,11 @@ void THARTGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryEr
     case 16:
     case 19: UpdateAddressingFields(); break;
     default: break;
+    }
+    // The device took the address it answers with.
+    if (cmd == 6) {
+        FIdentity.Address.Settle(FEngine->DeviceIdentData()->ShortAddress());
+        ShowIdentityValues(nullptr);
     }
     if (cmd == 6 || cmd == 16 || cmd == 17 || cmd == 18 || cmd == 19 || cmd == 22) {
         FChanges.ClearAnsweredBy(cmd);
@@ -1173,7 +1268,6 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;
-    FChanges.SetLongTagSendPending(false);
     // The sensor-limit read of a waiting Send keeps the address the user typed for it.
     if (!ProgressEnd_EndError && !FAfterSensorRead)
         UpdateAddressingFields();
@@ -1214,7 +1308,6 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
     FDeviceHozzaferesForm->OnAbortDevice = nullptr;
-    FChanges.SetLongTagSendPending(false);
     if (FCloseAfterRun)
         FinishClose();
 }
@@ -1345,12 +1438,16 @@ void THARTGenericPrgWForm::UpdateAddressingFields()
     if (!FEngine)
         return;
     const TDeviceIdentData& id = *FEngine->DeviceIdentData();
+    {
+        const QSignalBlocker quiet(PollingAddress); // a lower maximum may clamp: no user edit
+        PollingAddress->setMaximum(id.MaxPossibleDevShortAddress());
+    }
+    FIdentity.Address.Read(id.ShortAddress());
     FChanges.SetDisabled(true);
-    PollingAddress->setMaximum(id.MaxPossibleDevShortAddress());
-    PollingAddress->setValue(id.ShortAddress());
     DeviceID->setValue(int(id.DevID()));
     DeviceFinalAssemblyNumberSPE->setValue(int(std::min<uint32_t>(id.FinalAssemblyNumber(), kFinalAssemblyNumberMax)));
     FChanges.SetDisabled(false);
+    IdentityRead();
 }
 
 void THARTGenericPrgWForm::UpdateTagAndDateFields()
@@ -1359,31 +1456,34 @@ void THARTGenericPrgWForm::UpdateTagAndDateFields()
         return;
     const TDeviceIdentData& id = *FEngine->DeviceIdentData();
     const uint16_t cmd = FEngine->CmdReceived();
-    const bool keepLongTagEdit = cmd == 18 && FChanges.LongTagSendPending();
-    FChanges.SetDisabled(true);
-    TagEdit->setText(id.Tag());
-    DesctriptorEdit->setText(id.Descriptor());
-    const QDate date = DateTimeToQt(id.Date()).date();
-    if (PrgDateInRange(date))
-        DateTimePicker->setDate(date);
+    // The answer to a write is what the device keeps of it; any other read
+    // leaves what the user typed and did not send.
+    const bool wrote18 = cmd == 18 && AnsweredWell();
+    const auto take = [](auto& field, const auto& value, bool written) {
+        if (written)
+            field.Settle(value);
+        else
+            field.Read(value);
+    };
+    take(FIdentity.Tag, id.Tag(), wrote18);
+    take(FIdentity.Descriptor, id.Descriptor(), wrote18);
+    take(FIdentity.Date, DateTimeToQt(id.Date()).date(), wrote18);
     const bool rev7 = ProgrammingRevision7();
     DeviceLongTagGroupBox->setVisible(rev7);
-    if (rev7 && !keepLongTagEdit)
-        DeviceLongTagEdit->setText(id.LongTag());
-    FChanges.SetDisabled(false);
-    FChanges.ClearByTagRefresh(cmd);
-    ClearChangedDevSettingsIfNoneLeft();
+    if (rev7)
+        take(FIdentity.LongTag, id.LongTag(), cmd == 22 && AnsweredWell());
+    IdentityRead();
 }
 
 void THARTGenericPrgWForm::UpdateMessageFields()
 {
     if (!FEngine)
         return;
-    FChanges.SetDisabled(true);
-    MessageEdit->setText(FEngine->Message());
-    FChanges.SetDisabled(false);
-    FChanges.Clear(dsg_Message);
-    ClearChangedDevSettingsIfNoneLeft();
+    if (FEngine->CmdReceived() == 17 && AnsweredWell())
+        FIdentity.Message.Settle(FEngine->Message());
+    else
+        FIdentity.Message.Read(FEngine->Message());
+    IdentityRead();
 }
 
 void THARTGenericPrgWForm::UpdateSensorInfoFields()

@@ -11,6 +11,7 @@
 #include "hart/DevWindowSlots.h"
 #include "hart/HARTNetworkTyp.h"
 #include "hart/NetworkEventHook.h"
+#include "windows/DevIdentityValues.h"
 #include "windows/HARTGenericPrgRules.h"
 
 #include <QDialog>
@@ -237,6 +238,12 @@ protected:
     virtual void NothingLeftToSend();
     // Another page's identity fields show the marks too (the basic identity page).
     virtual void IdentityMarksChanged() {}
+    // The user typed a value of the group into an editor (already in FIdentity):
+    // the other editors show it and the group's mark says whether it is a change.
+    void IdentityTyped(TDevSettingsGroup group, QWidget* from);
+    // Every identity editor shows its pending value, the one being typed in
+    // aside; nothing of it counts as typing.
+    virtual void ShowIdentityValues(QWidget* typing);
     bool AskSendChangedSettingsAtClose();
 
     void HookNetworkEvents();
@@ -253,6 +260,7 @@ protected:
     QPointer<QWidget> FProgramWindow;
     TParameterHolder* FParameterHolder;
     TDevSettingsChanges FChanges;
+    TDevIdentityValues FIdentity;
     bool FIsChangeWhicheverDevSettings = false;
     bool FPasswordEnteredForRun = false;
     bool FOffLineModeAktiv = false;
@@ -268,6 +276,12 @@ private:
     void CreateStatusBar(QVBoxLayout* root);
     void ConnectChangeHandlers();
     void MarkGroup(TDevSettingsGroup group);
+    bool IdentityChanged(TDevSettingsGroup group) const;
+    // A read brought the device's identity values: the editors show them
+    // unless a typed value waits, and a group no longer changed loses its mark.
+    void IdentityRead();
+    // The answer to the command was good (no frame or device error).
+    bool AnsweredWell() const;
     // Every identity field shows its group's mark, on each page that has it.
     void ShowIdentityMarks();
     void TreeSelectionChanged();

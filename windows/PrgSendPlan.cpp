@@ -294,20 +294,21 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
         b.Number = in.FinalAssemblyNumber;
         batches.push_back(b);
     }
-    // Tag, descriptor and date go out in one command, whichever of them changed.
+    // Tag, descriptor and date go out in one command, whichever of them
+    // changed; the unchanged ones as the device holds them.
     if (c.IsMarked(dsg_Tag) || c.IsMarked(dsg_Descriptor) || c.IsMarked(dsg_Date)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_TagDescriptorDate);
         b.Tag = in.Tag;
         b.Descriptor = in.Descriptor;
         if (PrgDateInRange(in.Date))
             b.Date = in.Date;
-        b.LongTag = in.LongTag;
         batches.push_back(b);
-        if (in.Revision7) {
-            TPrgSendBatch l = PrgSendBatchOf(psb_LongTag);
-            l.LongTag = in.LongTag;
-            batches.push_back(l);
-        }
+    }
+    // The long tag is a value of its own, with its own command.
+    if (in.Revision7 && c.IsMarked(dsg_LongTag)) {
+        TPrgSendBatch l = PrgSendBatchOf(psb_LongTag);
+        l.LongTag = in.LongTag;
+        batches.push_back(l);
     }
     if (c.IsMarked(dsg_Message)) {
         TPrgSendBatch b = PrgSendBatchOf(psb_Message);

@@ -136,8 +136,6 @@ public:
     std::optional<uint16_t> Password() const { return FPassword; }
     // The table is not sent and its change mark goes.
     bool TableDropped() const { return FTableDropped && Go(); }
-    // The tag's group waits for the long tag's answer too.
-    bool LongTagPending() const { return Holds(psb_LongTag); }
     bool Holds(TPrgSendBatchKind kind) const;
 
     // What this Send writes, one line each: every parameter with its value and

@@ -32,7 +32,7 @@ TEST(DevSettingsChanges, AGoodAnswerClearsOnlyItsOwnGroups)
         {19, {dsg_FinalAssemblyNumber}},
         {17, {dsg_Message}},
         {18, {dsg_Tag, dsg_Descriptor, dsg_Date}},
-        {22, {dsg_Tag}},
+        {22, {dsg_LongTag}},
         {13, {}},
         {48, {}},
     };
@@ -48,25 +48,19 @@ TEST(DevSettingsChanges, AGoodAnswerClearsOnlyItsOwnGroups)
     }
 }
 
-TEST(DevSettingsChanges, TheTagGroupWaitsForTheLongTagOfTheSameSend)
+TEST(DevSettingsChanges, TheTagAndTheLongTagAreMarkedApart)
 {
     TDevSettingsChanges c;
     c.Mark(dsg_Tag);
-    c.Mark(dsg_Descriptor);
-    c.SetLongTagSendPending(true);
-    c.ClearByTagRefresh(18);
+    c.Mark(dsg_LongTag);
+    // A refused long tag keeps its reason; the tag's good answer is its own.
+    c.RefusedAnswerTo(22, QStringLiteral("write protected"));
+    EXPECT_EQ(c.Look(dsg_LongTag), tmi_Refused);
+    EXPECT_EQ(c.Look(dsg_Tag), tmi_Changed);
     c.ClearAnsweredBy(18);
-    EXPECT_TRUE(c.IsMarked(dsg_Tag)) << "a refused long tag must keep the mark";
-    EXPECT_FALSE(c.IsMarked(dsg_Descriptor));
-    c.ClearAnsweredBy(22);
     EXPECT_FALSE(c.IsMarked(dsg_Tag));
-    EXPECT_FALSE(c.LongTagSendPending());
-
-    // A read of the tag (13) refreshes every edit and clears all three groups.
-    c.Mark(dsg_Tag);
-    c.Mark(dsg_Date);
-    c.SetLongTagSendPending(true);
-    c.ClearByTagRefresh(13);
+    EXPECT_TRUE(c.IsMarked(dsg_LongTag)) << "a refused long tag must keep the mark";
+    c.ClearAnsweredBy(22);
     EXPECT_FALSE(c.IsAny());
 }
 

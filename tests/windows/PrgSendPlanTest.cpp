@@ -102,15 +102,21 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
     const SendPlanCase cases[] = {
         {"one change: the message", identity({dsg_Message}, false), {yes}, {psq_Overwrite}, true, {psb_Message}},
         {"every group of a HART 7 device, in the device's order",
-         identity({dsg_Message, dsg_Date, dsg_Tag, dsg_FinalAssemblyNumber, dsg_PollingAddress}, true),
+         identity({dsg_Message, dsg_Date, dsg_Tag, dsg_FinalAssemblyNumber, dsg_PollingAddress, dsg_LongTag}, true),
          {yes},
          {psq_Overwrite},
          true,
          {psb_PollingAddress, psb_FinalAssemblyNumber, psb_TagDescriptorDate, psb_LongTag, psb_Message}},
         {"the descriptor alone goes with tag and date; HART 5 has no long tag", identity({dsg_Descriptor}, false), {yes},
          {psq_Overwrite}, true, {psb_TagDescriptorDate}},
-        {"the date alone, HART 7: the long tag follows", identity({dsg_Date}, true), {yes}, {psq_Overwrite}, true,
-         {psb_TagDescriptorDate, psb_LongTag}},
+        {"the date alone, HART 7: the long tag stays", identity({dsg_Date}, true), {yes}, {psq_Overwrite}, true,
+         {psb_TagDescriptorDate}},
+        {"the tag alone, HART 7: no long tag", identity({dsg_Tag}, true), {yes}, {psq_Overwrite}, true,
+         {psb_TagDescriptorDate}},
+        {"the long tag alone, HART 7: no tag", identity({dsg_LongTag}, true), {yes}, {psq_Overwrite}, true,
+         {psb_LongTag}},
+        {"a long tag of HART 5 has nothing to go with", identity({dsg_LongTag, dsg_Message}, false), {yes},
+         {psq_Overwrite}, true, {psb_Message}},
         {"No to the overwrite warning sends nothing", identity({dsg_Message}, false), {no}, {psq_Overwrite}, false, {}},
         {"an address in use: Yes keeps it",
          [&](TPrgSendInput& in) {
@@ -173,13 +179,13 @@ TEST(PrgSendPlan, QuestionsAnswersAndBatchOrder)
         EXPECT_EQ(plan.Go(), c.go);
         EXPECT_EQ(plan.Cancelled(), !c.go && !plan.NothingToSend());
         EXPECT_EQ(SendKindsOf(plan), c.batches);
-        EXPECT_EQ(plan.LongTagPending(), std::find(c.batches.begin(), c.batches.end(), psb_LongTag) != c.batches.end());
+        EXPECT_EQ(plan.Holds(psb_LongTag), std::find(c.batches.begin(), c.batches.end(), psb_LongTag) != c.batches.end());
     }
 }
 
 TEST(PrgSendPlan, BatchesCarryTheEditsValues)
 {
-    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Tag, dsg_Message});
+    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Tag, dsg_Message, dsg_LongTag});
     in.Revision7 = true;
     TPrgSendPlan plan(in);
     AnswerAll(plan, {SendButton(mb_Yes)});
@@ -190,7 +196,6 @@ TEST(PrgSendPlan, BatchesCarryTheEditsValues)
     EXPECT_EQ(tag.Tag, "TANK1");
     EXPECT_EQ(tag.Descriptor, "LEVEL");
     EXPECT_EQ(tag.Date, QDate(2024, 3, 9));
-    EXPECT_EQ(tag.LongTag, "LONG TANK TAG");
     EXPECT_EQ(plan.Batches()[3].LongTag, "LONG TANK TAG");
     EXPECT_EQ(plan.Batches()[4].Message, "HELLO");
 
@@ -236,7 +241,7 @@ TEST(PrgSendPlan, QuestionTexts)
 TEST(PrgSendPlan, TheQuestionsNameWhatGoes)
 {
     const QString sep = QLocale().decimalPoint();
-    TPrgSendInput in = SendChanged({dsg_Tag, dsg_Message, dsg_FinalAssemblyNumber});
+    TPrgSendInput in = SendChanged({dsg_Tag, dsg_Message, dsg_FinalAssemblyNumber, dsg_LongTag});
     in.Revision7 = true;
     in.ParametersChanged = true;
     in.TableChanged = true;
@@ -608,7 +613,7 @@ TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
     THART_Generic engine;
     zortest::Address(engine);
     engine.AddNewBatchItem([&] { return engine.RdMessage(); }); // left from before
-    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Descriptor, dsg_Message});
+    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Descriptor, dsg_Message, dsg_LongTag});
     in.Revision7 = true;
     TPrgSendPlan plan(in);
     AnswerAll(plan, {SendButton(mb_Yes)});

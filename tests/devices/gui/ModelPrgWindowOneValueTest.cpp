@@ -556,11 +556,12 @@ TEST_F(ModelWindowOneValue, ARefusedIdentityWriteIsMarkedOnBothPages)
         device->SetWriteProtected(true);
         ASSERT_TRUE(Press(w, TSendPage::BasicSend));
         ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("refused")).isEmpty(); })) << Shown(asked);
-        for (TIdentityMark* mark : {w.IdentityMarks[dsg_Tag], w.DevIDAndInfo_Frm->GroupMark(dsg_Tag),
-                                    w.DevIDAndInfo_Frm->LongTagMark()}) {
+        for (TIdentityMark* mark : {w.IdentityMarks[dsg_Tag], w.DevIDAndInfo_Frm->GroupMark(dsg_Tag)}) {
             EXPECT_EQ(MarkName(MarkOfLook(mark->ShownLook())), std::string("refused"));
             EXPECT_FALSE(mark->toolTip().isEmpty());
         }
+        EXPECT_EQ(MarkName(MarkOfLook(w.DevIDAndInfo_Frm->LongTagMark()->ShownLook())), std::string("device"))
+            << "the long tag is a value of its own: not changed";
         EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Descriptor]->ShownLook())), std::string("device")) << "not changed";
         EXPECT_EQ(MarkName(MarkOfLook(w.IdentityMarks[dsg_Message]->ShownLook())), std::string("device"));
         TypeInto(w.DevIDAndInfo_Frm->TagLineEdit(), QStringLiteral("LT-10"));
