@@ -1006,8 +1006,10 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         break;
     case sys_stat_GETParams:
         RefreshBasicModeFields();
-        FinishParameterTransfer();
-        // What the read brought back is the device's: a change it overwrote is no change.
+        // The read set the device's values; the edits still waiting stay for Send.
+        ZorFinishParameterRead(items);
+        PostParamsAccepted(2, 3);
+        // An edit the device's value now equals is no change.
         if (FParameterItemChanged && !ZorAnyValueUnsettled(items)) {
             FParameterItemChanged = false;
             ClearChangedDevSettingsIfNoneLeft();
@@ -1047,8 +1049,8 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             break;
         }
         // A read of a part (the threshold curve, the simulation values) settles only what it
-        // brought back: values typed elsewhere and not sent stay marked for Send.
-        ZorAcceptValuesOf(items, answered);
+        // brought back: the edits waiting, of these parameters too, stay marked for Send.
+        ZorSettleReadValues(items, answered);
         if (FParameterItemChanged && !ZorAnyValueUnsettled(items))
             FParameterItemChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
@@ -1091,6 +1093,10 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     if (!e || index < 0 || index >= kZorParamCount)
         return;
     const THART_ZorGenericParamItem record = e->GetParam(index);
+    // The answer to a write is the value the device took: the edit it answers is done.
+    if (e->CmdReceived() == 132)
+        if (TParameterItem* it = ZorItemByNumber(Items(), index))
+            it->SetValueChanged(false);
     if (!Parameters_Frm->UpdateParameterItem(index, record))
         ZorEngineParamToItems(e, index, Items());
     ParameterItemUpdated(index, record);

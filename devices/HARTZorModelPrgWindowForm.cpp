@@ -755,8 +755,7 @@ void THARTZorModelPrgWForm::UpdateParameterItem(int index)
     THART_ZorGeneric* e = ZorEngine();
     if (!e || index < 0 || index >= kZorParamCount)
         return;
-    const THART_ZorGenericParamItem rec = e->GetParam(index);
-    FMirror->CopyReadValue(index, rec.Value, rec.Attrib, rec.Status);
+    FMirror->CopyReadValue(index, e->GetParam(index));
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
@@ -921,14 +920,12 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDStart(Dev_index_send_cmd, dev_batch_count_num, SystemStatus);
     EchoListMapFrm->SetRefreshEnabled(false);
-    if (SystemStatus == sys_stat_ReadingDeviceData)
-        FPendingAtEchoRead = ZorPendingValues(Items());
 }
 
 void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
-    KeepChangesOverEchoRead();
+    EchoValuesFromList();
     MainThresholdSettingsLV->Model()->ValuesKnownChanged();
     MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
     EchoListMapFrm->SetRefreshEnabled(true);
@@ -939,19 +936,16 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 void THARTZorModelPrgWForm::DoOneDeviceCMDEndCancel()
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel();
-    KeepChangesOverEchoRead();
+    EchoValuesFromList();
     EchoListMapFrm->SetRefreshEnabled(true);
     if (EchoListMapFrm->IsEchoMapDiagramShowing())
         EchoListMapFrm->ShowEchoMapDiagram();
 }
 
-void THARTZorModelPrgWForm::KeepChangesOverEchoRead()
+void THARTZorModelPrgWForm::EchoValuesFromList()
 {
-    if (const std::map<int, float> pending = std::exchange(FPendingAtEchoRead, {}); !pending.empty()) {
-        ZorKeepPendingValues(Items(), pending);
-        ParametersChanged();
-    }
-    // A read of the echo data set the page's values from the engine's table.
+    // A read of the echo data set the page's values from the engine's table;
+    // the list holds the device's values and the edits waiting in front of them.
     FMirror->CopyAllOldToEcho();
 }
 

@@ -12,6 +12,7 @@
 #include "controls/EchoInfoParamListView.h"
 #include "controls/MyPHSpinEditView.h"
 #include "core/TextFormat.h"
+#include "devices/ZorOldModelAccess.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
@@ -700,3 +701,112 @@ TEST_F(ModelWindowOneValue, TheEchoListSaysWhyTheDeviceRefusedAValue)
         EXPECT_EQ(list->CellText(p05, eipTag_Value), BoxNumberText(device->Param(5).value, 3));
     });
 }
+
+// Refresh with edits waiting on every page (a basic box, the Parameters
+// dialog, the echo page): the read brings the device's values, changed behind
+// the window, and the edits stay shown and changed in front of them; Send
+// writes the edits. An edit the device's new value equals is no change.
+class ModelWindowOneValueKinds : public ModelWindowOneValue, public ::testing::WithParamInterface<sim::DeviceKind> {};
+
+TEST_P(ModelWindowOneValueKinds, RefreshKeepsTheEditsOfEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        // The sensor's limits known beforehand: the Send goes in one run.
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.SensorInfoTabSheet);
+        QTest::mouseClick(w.ReadSensorInfoGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        TypeInto(BasicBox(w, 4), Typed("10.5"));
+        TypeInto(BasicBox(w, 6), Typed("11"));
+        EditInDialog(w, 11, Typed("9.5"));
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeInto(EchoBox(chart, 5), Typed("0.4"));
+        // The device changes behind the window: P05 and P06 hold other values now.
+        ASSERT_TRUE(device->SetParam(5, 0.5));
+        ASSERT_TRUE(device->SetParam(6, 12));
+        ASSERT_TRUE(device->SetParam(8, 4)); // no edit of P08: the read shows the device's
+        w.SetBasicAdvancedMode(true);
+        const size_t read = line->Requests().size();
+        QTest::mouseClick(w.DownloadDeviceSettingsFromDeviceGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_GT(SentSince(read, 131) + SentSince(read, 144), 0) << "the device was read";
+        EXPECT_TRUE(asked.isEmpty()) << Shown(asked);
+        struct Kept {
+            int number;
+            double edit;
+        };
+        for (const Kept& k : {Kept {4, 10.5}, Kept {5, 0.4}, Kept {6, 11}, Kept {11, 9.5}}) {
+            SCOPED_TRACE(k.number);
+            EXPECT_NEAR(ModelValue(w, k.number), k.edit, 1e-6) << "the edit is shown";
+            EXPECT_TRUE(ModelValueChanged(w, k.number));
+            EXPECT_EQ(MarkName(ListMark(w, k.number)), std::string("changed"));
+            TZorOldItemState held;
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), k.number, held));
+            EXPECT_NEAR(held.Value, k.edit, 1e-6);
+            EXPECT_NEAR(held.DeviceValue, device->Param(k.number).value, 1e-6) << "the device's value, read again";
+            EXPECT_TRUE(held.Changed);
+            if (SpinOf(&w, k.number)) {
+                EXPECT_EQ(MarkName(BasicMark(w, k.number)), std::string("changed"));
+                EXPECT_NEAR(SpinValue(BasicBox(w, k.number)), k.edit, 1e-6);
+            }
+        }
+        EXPECT_NEAR(EchoItem(w, 5)->Value(), 0.4, 1e-6);
+        EXPECT_NEAR(EchoItem(w, 5)->DeviceValue(), 0.5, 1e-6) << "the device's value, read again";
+        EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("changed"));
+        EXPECT_NEAR(ModelValue(w, 8), 4.0, 1e-6);
+        EXPECT_FALSE(ModelValueChanged(w, 8));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        // P06 typed back to the device's new 12: no change; to its old 10: a change.
+        TypeInto(BasicBox(w, 6), Typed("12"));
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), (QStringList {QStringLiteral("P04=10.5"), QStringLiteral("P05=0.4"), QStringLiteral("P11=9.5")}))
+            << Shown(asked);
+        EXPECT_NEAR(device->Param(4).value, 10.5, 1e-6);
+        EXPECT_NEAR(device->Param(5).value, 0.4, 1e-6);
+        EXPECT_NEAR(device->Param(6).value, 12, 1e-6);
+        EXPECT_NEAR(device->Param(11).value, 9.5, 1e-6);
+        for (int n : {4, 5, 6, 11})
+            EXPECT_EQ(MarkName(ListMark(w, n)), std::string("device")) << n;
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+// A read of the echo data while edits wait, the user unit's name (a text
+// parameter) among them: every edit stays, and Send takes the numbers.
+TEST_P(ModelWindowOneValueKinds, AnEchoReadKeepsEveryEditWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TypeInto(BasicBox(w, 6), Typed("13"));
+        EditInDialog(w, 11, Typed("8.5"));
+        ASSERT_TRUE(SetUserUnitName(w, QStringLiteral("hl")));
+        TZorOldItemState unitName;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 510, unitName));
+        ASSERT_TRUE(unitName.Changed);
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 510, unitName));
+        EXPECT_EQ(unitName.ValueText, QStringLiteral("hl"));
+        EXPECT_TRUE(unitName.Changed) << "the text edit waits too";
+        for (const auto& [n, edit] : {std::pair {6, 13.0}, std::pair {11, 8.5}}) {
+            EXPECT_NEAR(ModelValue(w, n), edit, 1e-6) << n;
+            EXPECT_EQ(MarkName(ListMark(w, n)), std::string("changed")) << n;
+        }
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), (QStringList {QStringLiteral("P06=13"), QStringLiteral("P11=8.5")})) << Shown(asked);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelWindowOneValueKinds, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const ::testing::TestParamInfo<sim::DeviceKind>& info) {
+                             return info.param == sim::DeviceKind::P350 ? std::string("P350") : std::string("KR610");
+                         });
