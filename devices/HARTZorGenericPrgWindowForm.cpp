@@ -304,6 +304,34 @@ void THARTZorGenericPrgWForm::ParametersChanged()
         ClearChangedDevSettingsIfNoneLeft();
 }
 
+void THARTZorGenericPrgWForm::ParameterBoxTyped(int number, std::optional<double> typed)
+{
+    const TParameterItem* it = ZorItemByNumber(Items(), number);
+    if (FFirstSettingsDownloadATFormShow || !it || !MentesGomb)
+        return;
+    // Text that is no value yet leaves the parameter's own value standing.
+    if (!typed) {
+        SetSendButtonEnabled(IsAnyDevSettingsChanged());
+        return;
+    }
+    const bool differs = !ZorShowsAlike(*it, *typed, it->LastValue());
+    SetSendButtonEnabled(differs || ChangedApartFrom(number));
+}
+
+bool THARTZorGenericPrgWForm::ChangedApartFrom(int number) const
+{
+    if (THARTGenericProfilePrgWForm::IsAnyDevSettingsChanged() || FVMT_ItemSettingsChanged || PageHoldsRefusedValue())
+        return true;
+    const TParameterItems* items = Items();
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        const int n = it ? it->ParameterNumberID() : -1;
+        if (n != number && n >= 0 && n < kZorParamCount && it->Used() && it->ValueChanged())
+            return true;
+    }
+    return false;
+}
+
 void THARTZorGenericPrgWForm::SetParameterValueATDigit(int number, int digit, float value)
 {
     if (!ZorSetParameterValueATDigit(Items(), number, digit, value))

@@ -1,6 +1,7 @@
 #include "devices/HARTZorModelPrgWindowForm.h"
 
 #include "controls/CaptionValueComboBoxView.h"
+#include "controls/MyPHSpinEditView.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
@@ -40,6 +41,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -235,6 +237,26 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
     BuildPageTree(0);
     SetBasicAdvancedMode(true);
     ClearChangedDevSettings();
+
+    // Send follows a box's text as it is typed, before the box takes it (the
+    // box itself takes a value on Enter or on leaving only).
+    for (QDoubleSpinBox* spin : findChildren<QDoubleSpinBox*>())
+        if (auto* box = dynamic_cast<TMyPHSpinEditCustom*>(spin))
+            if (auto* edit = box->findChild<QLineEdit*>())
+                connect(edit, &QLineEdit::textEdited, this, [this, box] { BoxTyped(box); });
+}
+
+void THARTZorModelPrgWForm::BoxTyped(TMyPHSpinEditCustom* box)
+{
+    const TCompPHSettings* settings = box->CPHSettings();
+    if (!box->hasFocus() || box->isReadOnly() || !settings)
+        return;
+    QString text = box->text();
+    int at = 0;
+    std::optional<double> typed;
+    if (box->validate(text, at) == QValidator::Acceptable)
+        typed = box->valueFromText(text);
+    ParameterBoxTyped(settings->ParameterNumberID(), typed);
 }
 
 THARTZorModelPrgWForm::~THARTZorModelPrgWForm()

@@ -23,6 +23,7 @@ class TModelOutputsFrame;
 class TMyBaseComboBox;
 class TMyImageList;
 class TMyPHComboBoxForDTM;
+class TMyPHSpinEditCustom;
 class TMyPHSpinEditForDTM;
 class TP350EchoListMapFrame;
 class TParameterHolderV3;
@@ -178,6 +179,7 @@ private:
     bool StartModelBatch(TSystemStatus status);
     void SetVMTDimConverted(bool input, const QString& unit, uint8_t code);
     void EchoValuesFromList();
+    void BoxTyped(TMyPHSpinEditCustom* box);
 
     // The model's row; it outlives the window (the table's rows are static).
     const TZorDeviceModel& FRow;

@@ -810,3 +810,55 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelWindowOneValueKinds, ::testing::Values(sim
                          [](const ::testing::TestParamInfo<sim::DeviceKind>& info) {
                              return info.param == sim::DeviceKind::P350 ? std::string("P350") : std::string("KR610");
                          });
+
+// Send follows a box's text as it is typed: enabled while the text is a value
+// other than the device's, grey again when it is typed back, before the box
+// is left.
+TEST_F(ModelWindowOneValue, SendFollowsTheTextBeingTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* damping = BasicBox(w, 6);
+        ASSERT_NE(damping, nullptr);
+        const QString device6 = QLocale().toString(device->Param(6).value);
+        ASSERT_FALSE(w.MentesGomb->isEnabled());
+        damping->setFocus();
+        damping->selectAll();
+        struct Step {
+            const char* keys; // typed over the box's text
+            bool offered;
+        };
+        const Step steps[] = {{"17", true}, {"", false}, {"1", true}, {"17.5", true}};
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.keys);
+            damping->selectAll();
+            if (*s.keys)
+                Type(damping, Typed(s.keys));
+            else
+                Type(damping, device6); // typed back
+            EXPECT_TRUE(damping->hasFocus()) << "still typing";
+            EXPECT_EQ(w.MentesGomb->isEnabled(), s.offered);
+        }
+        // Typed back once more, then left: nothing waits.
+        damping->selectAll();
+        Type(damping, device6);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        Key(damping, Qt::Key_Tab);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        // Another change waiting keeps Send offered while this box is typed back.
+        EditInDialog(w, 11, Typed("8.5"));
+        damping = BasicBox(w, 6);
+        damping->setFocus();
+        damping->selectAll();
+        Type(damping, Typed("17"));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        damping->selectAll();
+        Type(damping, device6);
+        EXPECT_TRUE(w.MentesGomb->isEnabled()) << "P11 still waits";
+        Key(damping, Qt::Key_Return);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=8.5")}) << Shown(asked);
+    });
+}
