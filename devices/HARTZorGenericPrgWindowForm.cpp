@@ -796,6 +796,16 @@ void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
     }
 }
 
+void THARTZorGenericPrgWForm::SendRefused(const TPrgSendPlan& plan)
+{
+    // A value beyond the sensor's limits is refused as the device refuses one:
+    // the red mark with the reason, on every page that shows it.
+    for (const auto& [number, reason] : plan.SensorLimitReasons()) {
+        UpdateParameterItemsATError(number, reason);
+        MarkValueRefused(number, reason);
+    }
+}
+
 void THARTZorGenericPrgWForm::NothingLeftToSend()
 {
     FParameterItemChanged = false;

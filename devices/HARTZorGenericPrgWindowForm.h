@@ -134,6 +134,7 @@ protected:
     void CollectSendInput(TPrgSendInput& input) override;
     bool AskSendPassword(uint16_t& password) override;
     void ApplySendPlan(const TPrgSendPlan& plan) override;
+    void SendRefused(const TPrgSendPlan& plan) override;
     void SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer) override;
     void NothingLeftToSend() override;
     void IdentityMarksChanged() override;

@@ -1006,6 +1006,7 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
     CollectSendInput(input);
     TPrgSendPlan plan(input);
     if (!plan.Refusals().isEmpty()) {
+        SendRefused(plan);
         ShowHeld(mk_Warning, plan.RefusalMessage());
         return false;
     }

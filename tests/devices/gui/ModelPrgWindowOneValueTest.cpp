@@ -862,3 +862,37 @@ TEST_F(ModelWindowOneValue, SendFollowsTheTextBeingTyped)
         EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=8.5")}) << Shown(asked);
     });
 }
+
+// A value beyond the sensor's limits is refused before anything goes, as the
+// device's refusal shows: the refused mark with the reason on every page.
+TEST_F(ModelWindowOneValue, ASensorLimitRefusalIsMarkedOnEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        TypeInto(BasicBox(w, 4), Typed("25"));
+        EditInDialog(w, 6, Typed("12"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("(Sensor Info)")).isEmpty(); })) << Shown(asked);
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(WritesFrom(before).isEmpty()) << Shown(WritesFrom(before));
+        ASSERT_EQ(asked.filter(QStringLiteral("(Sensor Info)")).size(), 1) << Shown(asked);
+        const QString reason = QStringLiteral("Above the sensor's upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m (Sensor Info)");
+        EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(BasicHint(w, 4), reason);
+        EXPECT_EQ(MarkName(ListMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(Row(w, 4)->Status, reason);
+        EXPECT_EQ(MarkName(EchoMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(EchoItem(w, 4)->ValueRefusal(), reason);
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed")) << "the other value of the Send waits";
+        // A new value is no refused one, and goes.
+        TypeInto(BasicBox(w, 4), Typed("11"));
+        EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("changed"));
+        EXPECT_EQ(MarkName(EchoMark(w, 4)), std::string("changed"));
+        const size_t again = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(again), (QStringList {QStringLiteral("P04=11"), QStringLiteral("P06=12")})) << Shown(asked);
+    });
+}
