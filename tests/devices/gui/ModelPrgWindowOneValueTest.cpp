@@ -896,3 +896,40 @@ TEST_F(ModelWindowOneValue, ASensorLimitRefusalIsMarkedOnEveryPage)
         EXPECT_EQ(WritesFrom(again), (QStringList {QStringLiteral("P04=11"), QStringLiteral("P06=12")})) << Shown(asked);
     });
 }
+
+// The Parameters dialog opens on the list's number, never its text read back,
+// and what is typed goes on the line as typed, in every language's form.
+TEST_F(ModelWindowOneValue, TheDialogsValueReachesTheLineAsTyped)
+{
+    struct Case {
+        const char* locale;
+        const char* keys;
+        double held;
+    };
+    const Case cases[] = {{"de_DE", "7,25", 7.25}, {"hu_HU", "6,5", 6.5}, {"en_US", "8.75", 8.75}};
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + " under " + c.locale);
+            const typednumbers::TDefaultLocaleScope locale(c.locale);
+            EditInDialog(w, 11, QString::fromLatin1(c.keys));
+            const size_t before = line->Requests().size();
+            ASSERT_TRUE(Press(w, TSendPage::ParametersSend)) << Shown(asked);
+            EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=%1").arg(c.held)}) << Shown(asked);
+            EXPECT_NEAR(device->Param(11).value, c.held, 1e-6);
+            // Opened again, the dialog shows the device's number as the list does.
+            QString shown;
+            OtherForm = [&](QObject* object) -> int {
+                auto* edit = qobject_cast<TParameterEditForm*>(object);
+                if (!edit)
+                    return -1;
+                shown = static_cast<QAbstractSpinBox*>(edit->ValueEdit())->text();
+                return QDialog::Rejected;
+            };
+            ASSERT_TRUE(w.Parameters_Frm->SelectParameter(11));
+            w.Parameters_Frm->EditSelectedParameter();
+            OtherForm = nullptr;
+            EXPECT_EQ(shown, Row(w, 11)->Value);
+        }
+    });
+}
