@@ -329,6 +329,34 @@ void THARTZorGenericPrgWForm::ParametersChanged()
         ClearChangedDevSettingsIfNoneLeft();
 }
 
+void THARTZorGenericPrgWForm::ParameterBoxTyped(int number, std::optional<double> typed)
+{
+    const TParameterItem* it = ZorItemByNumber(Items(), number);
+    if (FFirstSettingsDownloadATFormShow || !it || !MentesGomb)
+        return;
+    // Text that is no value yet leaves the parameter's own value standing.
+    if (!typed) {
+        SetSendButtonEnabled(IsAnyDevSettingsChanged());
+        return;
+    }
+    const bool differs = !ZorShowsAlike(*it, *typed, it->LastValue());
+    SetSendButtonEnabled(differs || ChangedApartFrom(number));
+}
+
+bool THARTZorGenericPrgWForm::ChangedApartFrom(int number) const
+{
+    if (THARTGenericProfilePrgWForm::IsAnyDevSettingsChanged() || FVMT_ItemSettingsChanged || PageHoldsRefusedValue())
+        return true;
+    const TParameterItems* items = Items();
+    for (int i = 0; items && i < items->Count(); ++i) {
+        const TParameterItem* it = items->GetItem(i);
+        const int n = it ? it->ParameterNumberID() : -1;
+        if (n != number && n >= 0 && n < kZorParamCount && it->Used() && it->ValueChanged())
+            return true;
+    }
+    return false;
+}
+
 void THARTZorGenericPrgWForm::SetParameterValueATDigit(int number, int digit, float value)
 {
     if (!ZorSetParameterValueATDigit(Items(), number, digit, value))
@@ -793,6 +821,16 @@ void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
     }
 }
 
+void THARTZorGenericPrgWForm::SendRefused(const TPrgSendPlan& plan)
+{
+    // A value beyond the sensor's limits is refused as the device refuses one:
+    // the red mark with the reason, on every page that shows it.
+    for (const auto& [number, reason] : plan.SensorLimitReasons()) {
+        UpdateParameterItemsATError(number, reason);
+        MarkValueRefused(number, reason);
+    }
+}
+
 void THARTZorGenericPrgWForm::NothingLeftToSend()
 {
     FParameterItemChanged = false;
@@ -1031,8 +1069,10 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         break;
     case sys_stat_GETParams:
         RefreshBasicModeFields();
-        FinishParameterTransfer();
-        // What the read brought back is the device's: a change it overwrote is no change.
+        // The read set the device's values; the edits still waiting stay for Send.
+        ZorFinishParameterRead(items);
+        PostParamsAccepted(2, 3);
+        // An edit the device's value now equals is no change.
         if (FParameterItemChanged && !ZorAnyValueUnsettled(items)) {
             FParameterItemChanged = false;
             ClearChangedDevSettingsIfNoneLeft();
@@ -1072,8 +1112,8 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
             break;
         }
         // A read of a part (the threshold curve, the simulation values) settles only what it
-        // brought back: values typed elsewhere and not sent stay marked for Send.
-        ZorAcceptValuesOf(items, answered);
+        // brought back: the edits waiting, of these parameters too, stay marked for Send.
+        ZorSettleReadValues(items, answered);
         if (FParameterItemChanged && !ZorAnyValueUnsettled(items))
             FParameterItemChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
@@ -1116,6 +1156,10 @@ void THARTZorGenericPrgWForm::UpdateParameterItem(int index)
     if (!e || index < 0 || index >= kZorParamCount)
         return;
     const THART_ZorGenericParamItem record = e->GetParam(index);
+    // The answer to a write is the value the device took: the edit it answers is done.
+    if (e->CmdReceived() == 132)
+        if (TParameterItem* it = ZorItemByNumber(Items(), index))
+            it->SetValueChanged(false);
     if (!Parameters_Frm->UpdateParameterItem(index, record))
         ZorEngineParamToItems(e, index, Items());
     ParameterItemUpdated(index, record);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
     void VMTItemChanged(TObject* from = nullptr);
     // The parameter list was changed in the window.
     void ParametersChanged();
+    // A parameter's box holds typed text not taken yet: the typed value when
+    // the text is one, else none. Send is offered while anything differs from
+    // the device's, this text counted instead of the parameter's own value.
+    void ParameterBoxTyped(int number, std::optional<double> typed);
 
     TDeviceInfoBox* fDeviceInfoBox = nullptr;
     QWidget* ParamtetersTabSheet = nullptr;
@@ -128,6 +133,7 @@ protected:
     void CollectSendInput(TPrgSendInput& input) override;
     bool AskSendPassword(uint16_t& password) override;
     void ApplySendPlan(const TPrgSendPlan& plan) override;
+    void SendRefused(const TPrgSendPlan& plan) override;
     void SendQuestionAnswered(const TPrgSendQuestion& question, TMsgButton answer) override;
     void NothingLeftToSend() override;
     void IdentityMarksChanged() override;
@@ -183,6 +189,8 @@ private:
     void BindHwCodeLink();
     void SetVMTDim(bool input, const QString& unit, uint8_t code);
     int FrameCheckedRows() const;
+    // Anything waits to be sent apart from this parameter's value.
+    bool ChangedApartFrom(int number) const;
 
     std::unique_ptr<TZorParamValueWatch> FHwCodeParameterLink;
     int FHwCodeParameterIDNum = -1;

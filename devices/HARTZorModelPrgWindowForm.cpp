@@ -1,6 +1,7 @@
 #include "devices/HARTZorModelPrgWindowForm.h"
 
 #include "controls/CaptionValueComboBoxView.h"
+#include "controls/MyPHSpinEditView.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "controls/ParamInputCheck.h"
 #include "controls/ThresholdSettingsListView.h"
@@ -40,6 +41,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -235,6 +237,26 @@ THARTZorModelPrgWForm::THARTZorModelPrgWForm(const TZorDeviceModel& row, bool te
     BuildPageTree(0);
     SetBasicAdvancedMode(true);
     ClearChangedDevSettings();
+
+    // Send follows a box's text as it is typed, before the box takes it (the
+    // box itself takes a value on Enter or on leaving only).
+    for (QDoubleSpinBox* spin : findChildren<QDoubleSpinBox*>())
+        if (auto* box = dynamic_cast<TMyPHSpinEditCustom*>(spin))
+            if (auto* edit = box->findChild<QLineEdit*>())
+                connect(edit, &QLineEdit::textEdited, this, [this, box] { BoxTyped(box); });
+}
+
+void THARTZorModelPrgWForm::BoxTyped(TMyPHSpinEditCustom* box)
+{
+    const TCompPHSettings* settings = box->CPHSettings();
+    if (!box->hasFocus() || box->isReadOnly() || !settings)
+        return;
+    QString text = box->text();
+    int at = 0;
+    std::optional<double> typed;
+    if (box->validate(text, at) == QValidator::Acceptable)
+        typed = box->valueFromText(text);
+    ParameterBoxTyped(settings->ParameterNumberID(), typed);
 }
 
 THARTZorModelPrgWForm::~THARTZorModelPrgWForm()
@@ -755,8 +777,7 @@ void THARTZorModelPrgWForm::UpdateParameterItem(int index)
     THART_ZorGeneric* e = ZorEngine();
     if (!e || index < 0 || index >= kZorParamCount)
         return;
-    const THART_ZorGenericParamItem rec = e->GetParam(index);
-    FMirror->CopyReadValue(index, rec.Value, rec.Attrib, rec.Status);
+    FMirror->CopyReadValue(index, e->GetParam(index));
 }
 
 void THARTZorModelPrgWForm::UpdateParameterItemsATError(int index, const QString& text)
@@ -921,14 +942,12 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDStart(uint8_t Dev_index_send_cmd, uint
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDStart(Dev_index_send_cmd, dev_batch_count_num, SystemStatus);
     EchoListMapFrm->SetRefreshEnabled(false);
-    if (SystemStatus == sys_stat_ReadingDeviceData)
-        FPendingAtEchoRead = ZorPendingValues(Items());
 }
 
 void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(ProgressEnd_EndError);
-    KeepChangesOverEchoRead();
+    EchoValuesFromList();
     MainThresholdSettingsLV->Model()->ValuesKnownChanged();
     MaskThresholdSettingsLV->Model()->ValuesKnownChanged();
     EchoListMapFrm->SetRefreshEnabled(true);
@@ -939,19 +958,16 @@ void THARTZorModelPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 void THARTZorModelPrgWForm::DoOneDeviceCMDEndCancel()
 {
     THARTZorGenericPrgWForm::DoOneDeviceCMDEndCancel();
-    KeepChangesOverEchoRead();
+    EchoValuesFromList();
     EchoListMapFrm->SetRefreshEnabled(true);
     if (EchoListMapFrm->IsEchoMapDiagramShowing())
         EchoListMapFrm->ShowEchoMapDiagram();
 }
 
-void THARTZorModelPrgWForm::KeepChangesOverEchoRead()
+void THARTZorModelPrgWForm::EchoValuesFromList()
 {
-    if (const std::map<int, float> pending = std::exchange(FPendingAtEchoRead, {}); !pending.empty()) {
-        ZorKeepPendingValues(Items(), pending);
-        ParametersChanged();
-    }
-    // A read of the echo data set the page's values from the engine's table.
+    // A read of the echo data set the page's values from the engine's table;
+    // the list holds the device's values and the edits waiting in front of them.
     FMirror->CopyAllOldToEcho();
 }
 

@@ -10,7 +10,6 @@
 #include "devices/ZorModelPrgRules.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 
@@ -24,6 +23,7 @@ class TModelOutputsFrame;
 class TMyBaseComboBox;
 class TMyImageList;
 class TMyPHComboBoxForDTM;
+class TMyPHSpinEditCustom;
 class TMyPHSpinEditForDTM;
 class TP350EchoListMapFrame;
 class TParameterHolderV3;
@@ -178,7 +178,8 @@ private:
     void SetSimulationGroupVisible(bool visible);
     bool StartModelBatch(TSystemStatus status);
     void SetVMTDimConverted(bool input, const QString& unit, uint8_t code);
-    void KeepChangesOverEchoRead();
+    void EchoValuesFromList();
+    void BoxTyped(TMyPHSpinEditCustom* box);
 
     // The model's row; it outlives the window (the table's rows are static).
     const TZorDeviceModel& FRow;
@@ -190,9 +191,6 @@ private:
     std::vector<TMyErrorMasksCheckBox*> FErrorMaskBoxes;
     bool FEnabledAutoValueConvertByUnitCodeVMT = false;
     bool FSimParamsReadOnce = false;
-    // The changes waiting while a read of the echo data runs: its pages of the
-    // parameter table bring their parameters too, and the changes stay.
-    std::map<int, float> FPendingAtEchoRead;
     QString FDistanceUnit;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -118,6 +119,18 @@ void ZorFinishParameterTransfer(TParameterItems* items)
     items->EndUpdate();
 }
 
+void ZorFinishParameterRead(TParameterItems* items)
+{
+    if (!items)
+        return;
+    items->BeginUpdate();
+    for (int i = 0; i < items->Count(); ++i)
+        if (TParameterItem* it = items->GetItem(i); it && it->CheckedForDownloadUpload() && !it->ValueChanged())
+            it->SetChecked(false);
+    items->ClearAll_DownloadUploadCheckedState();
+    items->EndUpdate();
+}
+
 void ZorMarkForTransfer(TParameterItems* items, int first, int last)
 {
     for (int n = first; n <= last; ++n)
@@ -217,19 +230,45 @@ void ZorTakeReportedParam(TParameterItem* item, const THART_ZorGenericParamItem&
     // write back do, not its hexadecimal digits.
     uint8_t attrib = 0;
     const double number = ZorParamNumber(record, &attrib);
+    const bool text4 = item->ValueType() == t_pvalue_string4;
+    // An edit waiting to be sent is the user's: the read sets the device's value behind it.
+    const bool editWaits = item->ValueChanged() && item->ValueType() != t_pvalue_string;
+    const float edit = item->Value();
+    const QString refusal = item->ValueRefusal();
+    // The device holds its value whatever the list's limits say; the edit
+    // passed them when it was typed, or is held refused on purpose.
+    const bool maxCheck = item->MaxValueCheck();
+    const bool minCheck = item->MinValueCheck();
+    item->SetMaxValueCheck(false);
+    item->SetMinValueCheck(false);
     item->BeginUpdate();
-    if (item->ValueType() == t_pvalue_string4)
+    if (text4)
         item->SetString4FromNumber(float(number));
     else
         item->SetValue(float(number));
-    item->SetStatus(record.Status);
     item->SetValueUnitDim(record.Dim);
     item->SetValueUnitDimCode(record.DimCode);
     item->SetAttrib(attrib);
     if (alsoEach)
         alsoEach(item);
     item->ValueChangeOK();
+    const bool keepEdit = editWaits
+        && (text4 ? std::bit_cast<uint32_t>(edit) != std::bit_cast<uint32_t>(item->LastValue()) : !ZorShowsAlike(*item, edit, item->LastValue()));
+    if (keepEdit) {
+        if (text4)
+            item->SetString4FromNumber(edit);
+        else
+            item->SetValue(edit);
+        item->SetValueChanged(true);
+    } else if (editWaits) {
+        item->SetChecked(false); // typed back to what the device holds now
+    }
+    item->SetStatus(keepEdit && !refusal.isEmpty() ? refusal : record.Status);
+    item->SetMaxValueCheck(maxCheck);
+    item->SetMinValueCheck(minCheck);
     item->EndUpdate();
+    if (keepEdit && !refusal.isEmpty())
+        item->SetValueRefusal(refusal); // after the bracket: the value's notice drops a refusal
 }
 
 void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
@@ -406,22 +445,14 @@ void ZorSetItemStatus(TParameterItems* items, int number, const QString& text)
         it->SetStatus(text);
 }
 
-std::map<int, float> ZorPendingValues(const TParameterItems* items)
+void ZorSettleReadValues(TParameterItems* items, const std::vector<int>& numbers)
 {
-    std::map<int, float> pending;
-    for (int i = 0; items && i < items->Count(); ++i) {
-        const TParameterItem* it = items->GetItem(i);
-        if (it && it->Used() && it->Checked() && it->ValueChanged() && it->ValueType() != t_pvalue_string)
-            pending[it->ParameterNumberID()] = it->Value();
-    }
-    return pending;
-}
-
-void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pending)
-{
-    for (const auto& [number, value] : pending)
-        if (TParameterItem* it = ZorItemByNumber(items, number); it && !ZorShowsAlike(*it, it->Value(), value))
-            ZorEditParamValue(it, value);
+    for (int number : numbers)
+        if (TParameterItem* it = ZorItemByNumber(items, number)) {
+            if (!it->ValueChanged())
+                it->SetChecked(false);
+            it->SetCheckedForDownloadUpload(false);
+        }
 }
 
 void ZorHoldRefusedValue(TParameterItems* items, int number, double value, const QString& reason)

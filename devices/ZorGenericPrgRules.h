@@ -48,6 +48,9 @@ int ZorMarkWholeReadParameters(TParameterItems* items, THART_ZorGeneric* engine)
 int ZorCopyMarkedParametersToEngine(const TParameterItems* items, THART_ZorGeneric* engine);
 // Marked items accept their values and lose their checks; then no item keeps a mark.
 void ZorFinishParameterTransfer(TParameterItems* items);
+// After a read: the items it read hold the device's values already; an edit
+// still waiting keeps its check, the others lose it, and no item keeps a mark.
+void ZorFinishParameterRead(TParameterItems* items);
 // Marks the items of these numbers for the transfer that reads or writes them.
 void ZorMarkForTransfer(TParameterItems* items, int first, int last);
 // Marks every used item the user checked for download.
@@ -70,9 +73,10 @@ std::vector<int> ZorParamsOfLastAnswer(const THART_ZorGeneric* engine, bool desc
 // The one rule of every path a value the device reported takes into a list
 // (the node's table, the parameters list, the engine's record after a read or
 // write): the value (a four-character text parameter keeps its kind), status,
-// unit text and code and attribute go into the item in one notice, and the
-// value is the device's, not an edit waiting to be sent. alsoEach (when set)
-// runs on the item inside the same bracket.
+// unit text and code and attribute go into the item in one notice. The value
+// is the device's: an edit waiting to be sent stays in front of it (with its
+// refusal), unless it shows as the device's value, which then is no change.
+// alsoEach (when set) runs on the item inside the same bracket.
 void ZorTakeReportedParam(TParameterItem* item, const THART_ZorGenericParamItem& record,
                           const std::function<void(TParameterItem*)>& alsoEach = {});
 // Every described parameter the engine's last answer brought, by that rule.
@@ -124,11 +128,9 @@ std::map<int, float> ZorDeviceValuesOf(const TParameterItems* items, const std::
 // sent, marked as before the Send, and no answer of the undone write shows.
 void ZorKeepValuesChanged(TParameterItems* items, const std::vector<int>& numbers, const std::map<int, float>& deviceValues);
 void ZorSetItemStatus(TParameterItems* items, int number, const QString& text);
-// The changes waiting to be sent (edited, shown otherwise than the device's value).
-std::map<int, float> ZorPendingValues(const TParameterItems* items);
-// A read of other data brought these parameters too (the echo page's pages of
-// the table): each change waits again, now against the value the device holds.
-void ZorKeepPendingValues(TParameterItems* items, const std::map<int, float>& pending);
+// A read of a part brought these parameters: they lose their marks, and an
+// edit of one still waiting keeps its check.
+void ZorSettleReadValues(TParameterItems* items, const std::vector<int>& numbers);
 // A typed value the parameter's limits refuse: the list holds it as the change
 // waiting (the list's own limits do not stop it), its status and refusal the
 // reason, so every page shows it alike and a Send refuses it.

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kLastFlatNumber = 255;
 constexpr int kUserUnitNameParam = 510;
-constexpr int kHexAttrib = 17;
 
 // Sets a flag for the life of a scope.
 class TBusyScope {
@@ -65,11 +64,6 @@ void TZorModelParamMirror::EndLoadFile()
 {
     if (FLoadFileCount > 0)
         --FLoadFileCount;
-}
-
-bool TZorModelParamMirror::HexDigitsAsDecimal(double rawValue, double& decimal)
-{
-    return ZorHexDigitsAsDecimal(rawValue, decimal);
 }
 
 void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
@@ -238,42 +232,34 @@ void TZorModelParamMirror::OldItemChanged(int number)
     CopyOldInto(number, real, false);
 }
 
-void TZorModelParamMirror::CopyReadValue(int number, double value, int attrib, const QString& status)
+void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParamItem& record)
 {
     if (!FModel)
         return;
     TRealParamItem* real = FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
     if (!real)
         return;
-    TBusyScope busy(FBusy);
-    TZorOldItemState old;
-    const bool twin = ZorReadOldItem(FOldItems, number, old);
-    real->BeginUpdate();
-    real->SetStatusStr(status);
-    if (twin) {
-        real->SetValueUnit(ModelUnitText(FModel, old.UnitCode, old.Unit));
-        real->SetValueUnitCode(old.UnitCode);
-    }
-    double shown = value;
-    if (attrib == kHexAttrib) {
-        if (HexDigitsAsDecimal(value, shown)) {
-            real->SetAttribute(1);
-        } else {
-            real->SetAttribute(kHexAttrib);
-            shown = value;
-        }
-    } else {
-        real->SetAttribute(attrib);
-    }
-    if (twin && old.TextItem)
-        real->SetValueInStr(old.ValueText);
-    else
-        real->SetValue(shown);
-    real->SetValueOkSaved();
-    real->SetValueRefusal(QString());
-    real->EndUpdate();
     FDeviceGave.insert(number);
-    CopyOldIntoEcho(number);
+    TBusyScope busy(FBusy);
+    if (TZorOldItemState old; ZorReadOldItem(FOldItems, number, old)) {
+        // The list took the read by its one rule: the device's value behind any edit waiting.
+        CopyOldInto(number, real, false);
+        CopyOldIntoEcho(number);
+        return;
+    }
+    // No flat twin: the model's item holds the device's value itself, by the same rule.
+    uint8_t attrib = 0;
+    const double device = ZorParamNumber(record, &attrib);
+    const bool editWaits = real->ValueChanged();
+    const double edit = real->Value();
+    real->BeginUpdate();
+    real->SetStatusStr(record.Status);
+    real->SetAttribute(attrib);
+    real->SetValue(device);
+    real->SetValueOkSaved();
+    if (editWaits)
+        real->SetValue(edit);
+    real->EndUpdate();
 }
 
 void TZorModelParamMirror::WriteModelItem(int number, const std::function<void(TRealParamItem*)>& write)

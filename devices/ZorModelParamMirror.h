@@ -19,6 +19,7 @@
 class TEchoMapInfoParamItem;
 class TEchoMapInfoParamItems;
 class TParameterItems;
+struct THART_ZorGenericParamItem;
 class TZorOldItemsWatch;
 
 class TZorModelParamMirror {
@@ -51,12 +52,11 @@ public:
     void EndLoadFile();
     bool LoadFileUpdate() const { return FLoadFileCount > 0; }
 
-    // A parameter the device just answered: unit and status from the flat
-    // item, the value as read. A value whose attribute is 17 (hexadecimal)
-    // is taken by its hexadecimal digits read as a decimal number when they
-    // are all decimal digits (attribute 1 then), else raw with attribute 17.
-    // The newer model takes it as its saved value.
-    void CopyReadValue(int number, double value, int attrib, const QString& status);
+    // A parameter the device just answered, after the flat list took it: the
+    // model shows the list's device value and any edit waiting in front of it.
+    // An item without a flat twin takes the record by the list's rule
+    // (ZorParamNumber) as its saved value, its edit staying.
+    void CopyReadValue(int number, const THART_ZorGenericParamItem& record);
     // The error text of a failed read or write.
     void CopyStatus(int number, const QString& status);
     // After a good settings-file load: every used item with a flat twin takes
@@ -75,9 +75,6 @@ public:
     void OldItemChanged(int number);
     // Passes a newer-model change on to the flat list.
     void ModelItemChanged(TBaseParamItem* item);
-
-    // Hexadecimal digits read as a decimal number; false when a digit is a-f.
-    static bool HexDigitsAsDecimal(double rawValue, double& decimal);
 
 
 private:

@@ -484,8 +484,8 @@ void TParameters_Frame::EditSelectedParameter()
     form.SetParameterIsIntNum(it->ValueType() == t_pvalue_integer);
     // The dialog takes what the list and every page show: the parameter's decimals.
     form.SetParameterDecimals(it->ValueDecimalNum());
-    double shown = 0;
-    form.SetParameterValue(TryTextToFloat(row.Value, shown, QLocale().decimalPoint().at(0)) ? float(shown) : it->Value());
+    // The holder's number, as the row shows it: never the row's text parsed back.
+    form.SetParameterValue(float(ZorShownParamValue(*it, double(it->Value()))));
     form.SetParameterName(row.Caption);
     form.SetParameterDim(row.Unit);
     // A value the parameter refuses keeps the dialog open with the reason.

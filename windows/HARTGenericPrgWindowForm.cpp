@@ -1094,6 +1094,7 @@ bool THARTGenericPrgWForm::PrepareSendChangedSettings()
     CollectSendInput(input);
     TPrgSendPlan plan(input);
     if (!plan.Refusals().isEmpty()) {
+        SendRefused(plan);
         ShowHeld(mk_Warning, plan.RefusalMessage());
         return false;
     }

@@ -195,6 +195,8 @@ protected:
     // The device's password when the plan asks for it; false: cancelled.
     virtual bool AskSendPassword(uint16_t& password);
     virtual void ApplySendPlan(const TPrgSendPlan& plan);
+    // The plan refused values before anything went: their marks show why.
+    virtual void SendRefused(const TPrgSendPlan& /*plan*/) {}
     // The user's answer to one of the plan's questions (the password's aside).
     virtual void SendQuestionAnswered(const TPrgSendQuestion& /*question*/, TMsgButton /*answer*/) {}
     // What the device kept of a Send in which it refused a value.

@@ -121,9 +121,17 @@ TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine)
     return {true, s.LowerSensorLimit, s.UpperSensorLimit, s.UnitLimitSpanCode, s.UnitLimitSpan};
 }
 
-QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+namespace {
+
+struct TSensorLimitRefusal {
+    int Number;
+    QString Line;   // the value as its box writes it
+    QString Reason; // the limit it lies beyond
+};
+
+std::vector<TSensorLimitRefusal> SensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
 {
-    QStringList refusals;
+    std::vector<TSensorLimitRefusal> refusals;
     if (!limits.Known || limits.Upper <= limits.Lower)
         return refusals;
     THARTValueConverter converter;
@@ -143,10 +151,33 @@ QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::ve
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
         // The numbers as the value's box writes them.
-        refusals << caption + QStringLiteral(" = ") + BoxNumberText(value, p.Decimals) + unit + QStringLiteral("\r\n")
-                + limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit);
+        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + BoxNumberText(value, p.Decimals) + unit,
+                            limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit)});
     }
     return refusals;
+}
+
+} // namespace
+
+QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+{
+    QStringList lines;
+    for (const TSensorLimitRefusal& r : SensorLimitRefusals(limits, params))
+        lines << r.Line + QStringLiteral("\r\n") + r.Reason;
+    return lines;
+}
+
+std::map<int, QString> PrgSensorLimitReasons(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)
+{
+    std::map<int, QString> reasons;
+    for (const TSensorLimitRefusal& r : SensorLimitRefusals(limits, params))
+        reasons[r.Number] = r.Reason;
+    return reasons;
+}
+
+std::map<int, QString> TPrgSendPlan::SensorLimitReasons() const
+{
+    return PrgSensorLimitReasons(FInput.SensorLimits, ParametersToSend());
 }
 
 bool PrgSensorLimitsUnread(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params)

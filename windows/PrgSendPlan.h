@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -121,6 +122,8 @@ public:
     // A distance the sensor's limits bound goes, and the limits were not read
     // yet: they are read before the plan may go on.
     bool SensorLimitsUnread() const { return FSensorLimitsUnread; }
+    // The parameters the sensor's limits refused, with each one's reason.
+    std::map<int, QString> SensorLimitReasons() const;
 
     // The question that waits for an answer; psq_None when the plan is decided.
     TPrgSendQuestion Question() const;
@@ -184,6 +187,9 @@ TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine);
 // sensor's range (P04, P05) and lies beyond the known limits is refused, one
 // line each naming the value and the limit. Nothing of a send with a refusal goes.
 QStringList PrgSensorLimitRefusals(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
+// The same refusals by parameter number, each with its reason (the limit it
+// lies beyond), which the refused value's mark shows.
+std::map<int, QString> PrgSensorLimitReasons(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
 // The params hold a distance the sensor's limits bound and the limits are not known.
 bool PrgSensorLimitsUnread(const TPrgSensorLimits& limits, const std::vector<TZorSendParam>& params);
 // Why nothing was sent when the sensor's limits could not be read.

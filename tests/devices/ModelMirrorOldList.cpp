@@ -1,6 +1,8 @@
 #include "ModelMirrorOldList.h"
 
 #include "core/parametercontener.h"
+#include "devices/ZorGenericPrgRules.h"
+#include "hart/HARTZorGeneric.h"
 
 #include <QFile>
 
@@ -63,6 +65,11 @@ void TModelMirrorOldList::Accept(int number)
 {
     if (TParameterItem* it = Items()->GetItemByPID(number))
         it->ValueChangeOK();
+}
+
+void TModelMirrorOldList::TakeRead(int number, const THART_ZorGenericParamItem& record)
+{
+    ZorTakeReportedParam(Items()->GetItemByPID(number), record);
 }
 
 void TModelMirrorOldList::SetRefusal(int number, const QString& reason)

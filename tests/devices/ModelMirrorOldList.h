@@ -6,6 +6,7 @@
 #include <memory>
 
 class TParameterItems;
+struct THART_ZorGenericParamItem;
 
 class TModelMirrorOldList {
 public:
@@ -20,6 +21,8 @@ public:
     void ClearMarks();
     // The device took the value (its answer accepted it).
     void Accept(int number);
+    // A read's answer, taken as every read path takes it.
+    void TakeRead(int number, const THART_ZorGenericParamItem& record);
     void SetRefusal(int number, const QString& reason);
     bool Changed(int number) const;
     QString Refusal(int number) const;

@@ -174,7 +174,9 @@ TEST_F(ParamMarks, EngineRecordGoesIntoTheList)
 // A value the device reported reaches a list by one rule, whichever way it
 // comes: the node's table after the answer, the engine's record of the
 // parameter (the programming and calibration windows), or the record handed
-// to the parameters list. Each list held an edit of P05 waiting to be sent.
+// to the parameters list. The read sets the device's value; an edit waiting
+// to be sent stays in front of it (a refused one with its reason), and an
+// edit equal to the device's value is no change any more.
 TEST(ZorReportedParam, EveryPathTakesTheDevicesValueAlike)
 {
     zortest::TPageEngine engine;
@@ -194,27 +196,53 @@ TEST(ZorReportedParam, EveryPathTakesTheDevicesValueAlike)
         {"the engine's record", [&](TParameterItems& items) { ZorEngineParamToItems(&engine, 5, &items); }},
         {"the list's report", [&](TParameterItems& items) { ZorTakeReportedParam(items.GetItemByPID(5), engine.GetParam(5)); }},
     };
+    struct Held {
+        const char* name;
+        bool edited;     // an edit waits before the read
+        float value;     // the item's value before the read
+        const char* refusal;
+        float shown;     // after the read
+        bool changed;
+        const char* status;
+    };
+    const Held helds[] = {
+        {"no edit", false, 0.2f, "", 0.3f, false, "OK!"},
+        {"an edit", true, 0.4f, "", 0.4f, true, "OK!"},
+        {"a refused edit", true, 0.4f, "PARAMETER TOO LARGE!", 0.4f, true, "PARAMETER TOO LARGE!"},
+        {"an edit the device now holds", true, 0.3f, "", 0.3f, false, "OK!"},
+    };
     for (const Path& path : paths) {
-        TParameterItems items;
-        TParameterItem* it = items.AddUsed();
-        it->SetParameterNumberID(5);
-        it->SetValue(0.4f);
-        it->SetStatus(QStringLiteral("PARAMETER TOO LARGE!"));
-        ASSERT_TRUE(it->ValueChanged());
-        int notices = 0;
-        TParamEventsLink link;
-        link.OnChanged = [&](TObject*, int) { ++notices; };
-        it->RegisterLink(&link);
-        path.take(items);
-        EXPECT_FLOAT_EQ(it->Value(), 0.3f) << path.name;
-        EXPECT_FLOAT_EQ(it->LastValue(), 0.3f) << path.name << ": the device's value";
-        EXPECT_FALSE(it->ValueChanged()) << path.name << ": no edit waiting to be sent";
-        EXPECT_EQ(it->Status(), QStringLiteral("OK!")) << path.name;
-        EXPECT_EQ(it->ValueUnitDim(), engine.GetParam(5).Dim) << path.name;
-        EXPECT_EQ(it->ValueUnitDimCode(), 45) << path.name;
-        EXPECT_EQ(it->Attrib(), 1) << path.name;
-        EXPECT_EQ(notices, 1) << path.name << ": one notice for the whole record";
-        it->UnRegisterLink(&link);
+        for (const Held& h : helds) {
+            SCOPED_TRACE(std::string(path.name) + ", " + h.name);
+            TParameterItems items;
+            TParameterItem* it = items.AddUsed();
+            it->SetParameterNumberID(5);
+            it->SetValue(0.2f);
+            it->ValueChangeOK();
+            if (h.edited) {
+                it->SetValue(h.value);
+                it->SetChecked(true);
+                it->SetStatus(QString::fromLatin1(h.refusal));
+                it->SetValueRefusal(QString::fromLatin1(h.refusal));
+                ASSERT_TRUE(it->ValueChanged());
+            }
+            int notices = 0;
+            TParamEventsLink link;
+            link.OnChanged = [&](TObject*, int) { ++notices; };
+            it->RegisterLink(&link);
+            path.take(items);
+            EXPECT_FLOAT_EQ(it->Value(), h.shown);
+            EXPECT_FLOAT_EQ(it->LastValue(), 0.3f) << "the device's value";
+            EXPECT_EQ(it->ValueChanged(), h.changed);
+            EXPECT_EQ(it->Checked(), h.changed) << "an edit waiting stays ticked for Send";
+            EXPECT_EQ(it->ValueRefusal(), QString::fromLatin1(h.refusal));
+            EXPECT_EQ(it->Status(), QString::fromLatin1(h.status));
+            EXPECT_EQ(it->ValueUnitDim(), engine.GetParam(5).Dim);
+            EXPECT_EQ(it->ValueUnitDimCode(), 45);
+            EXPECT_EQ(it->Attrib(), 1);
+            EXPECT_EQ(notices, *h.refusal ? 2 : 1) << "one notice for the record (and one for a refusal kept)";
+            it->UnRegisterLink(&link);
+        }
     }
 }
 

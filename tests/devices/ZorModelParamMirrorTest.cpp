@@ -8,6 +8,7 @@
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorEchoPages.h"
 #include "devices/ZorModelParamMirror.h"
+#include "hart/HARTZorGeneric.h"
 #include "tables/EchomapInfoParams.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,14 @@ protected:
     TRealParamItem* Real(int number) const
     {
         return model.Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    }
+    static THART_ZorGenericParamItem Record(double value, int attrib, const QString& status)
+    {
+        THART_ZorGenericParamItem r;
+        r.Value = value;
+        r.Attrib = uint8_t(attrib);
+        r.Status = status;
+        return r;
     }
     // An edit as a bound control makes it.
     bool Edit(int number, double value) { return Real(number) && Real(number)->SetValue(value); }
@@ -153,7 +162,7 @@ TEST_F(ModelParamMirror, TheEchoPageShowsTheListsOneState)
 
     ASSERT_TRUE(old.SetValue(4, 10.0f));
     old.Accept(4);
-    mirror->CopyReadValue(4, 10.0, 1, QStringLiteral("OK!"));
+    mirror->CopyReadValue(4, Record(10.0, 1, QStringLiteral("OK!")));
     EXPECT_DOUBLE_EQ(p04->Value(), 10.0);
     EXPECT_TRUE(p04->ValueValid());
     EXPECT_FALSE(p04->ValueChanged());
@@ -199,7 +208,10 @@ TEST_F(ModelParamMirror, ReadValuesAreSavedAndMarkNothing)
     // 0x1234 reads as 1234; 0x12AB has hexadecimal letters and stays raw.
     const Case cases[] = {{0x1234, 17, 1234, 1}, {0x12AB, 17, 0x12AB, 17}, {7.5, 0, 7.5, 0}, {0, 17, 0, 1}};
     for (const Case& c : cases) {
-        mirror->CopyReadValue(6, c.raw, c.attrib, QStringLiteral("OK"));
+        // As a read lands: the list takes the answer, then the model follows it.
+        const THART_ZorGenericParamItem record = Record(c.raw, c.attrib, QStringLiteral("OK"));
+        old.TakeRead(6, record);
+        mirror->CopyReadValue(6, record);
         EXPECT_DOUBLE_EQ(Real(6)->Value(), c.shown) << c.raw;
         EXPECT_EQ(Real(6)->Attribute(), c.attribAfter) << c.raw;
         EXPECT_FALSE(Real(6)->ValueChanged()) << "taken as saved";
@@ -223,7 +235,7 @@ TEST_F(ModelParamMirror, HexDigitsReadAsDecimalTable)
                           {std::nan(""), false, 0}, {0x99999999, true, 99999999}};
     for (const Case& c : cases) {
         double d = 0;
-        EXPECT_EQ(TZorModelParamMirror::HexDigitsAsDecimal(c.raw, d), c.ok) << c.raw;
+        EXPECT_EQ(ZorHexDigitsAsDecimal(c.raw, d), c.ok) << c.raw;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(d, c.decimal) << c.raw;
         }

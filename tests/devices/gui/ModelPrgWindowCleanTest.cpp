@@ -1,6 +1,6 @@
 // When a model programming window has something to send, and what: a table
-// only read equals the device and keeps its rows' statuses, a Refresh leaves
-// the window clean, and Send writes only what changed. All on the simulator's
+// only read equals the device and keeps its rows' statuses, a Refresh keeps
+// what was typed waiting, and Send writes only what changed. All on the simulator's
 // devices, through the windows' own buttons and keys.
 #include "ModelPrgWindowLine.h"
 #include "common/UserNumberText.h"
@@ -165,28 +165,40 @@ TEST_P(ModelPrgClean, TheOCTablePageNamesEachUnitOneWay)
 }
 
 // Values typed on the Application page and a ticked error-mask box, then
-// Refresh: the fields show the device's values and the window is clean, so
-// Send has nothing to offer and closing asks nothing.
-TEST_P(ModelPrgClean, RefreshWithoutSendLeavesTheWindowClean)
+// Refresh: the read renews the device's values behind them, the typed values
+// and the tick stay shown and waiting, and nothing is written. Typed back to
+// the device's values, the window is clean and closing asks nothing.
+TEST_P(ModelPrgClean, RefreshKeepsWhatWasTypedWaiting)
 {
     const double p04 = device->Param(4).value;
+    const double p05 = device->Param(5).value;
     const double p06 = device->Param(6).value;
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
-        for (auto [number, text] : {std::pair {4, "12"}, std::pair {5, "0.5"}, std::pair {6, "20"}}) {
-            TMyPHSpinEditCustom* spin = ShownSpin(w, number);
-            ASSERT_NE(spin, nullptr) << "P" << number;
-            TypeInto(spin, QString::fromLatin1(text));
+        struct Typed {
+            int number;
+            const char* text;
+            double value;
+            double device;
+        };
+        const Typed typed[] = {{4, "12", 12, p04}, {5, "0.5", 0.5, p05}, {6, "20", 20, p06}};
+        for (const Typed& t : typed) {
+            TMyPHSpinEditCustom* spin = ShownSpin(w, t.number);
+            ASSERT_NE(spin, nullptr) << "P" << t.number;
+            TypeInto(spin, QString::fromLatin1(t.text).replace(QLatin1Char('.'), QLocale().decimalPoint()));
         }
         ASSERT_TRUE(w.MentesGomb->isEnabled());
         const size_t before = line->Requests().size();
         w.DownloadDeviceSettingsFromDeviceGomb->click();
         ASSERT_TRUE(WaitIdle(w));
         Settle();
-        EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, 4)), p04, 1e-4) << "the device's value is shown";
-        EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, 6)), p06, 1e-4);
-        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
-        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "a Refresh leaves nothing to send";
+        ASSERT_GT(line->Requests().size(), before) << "the read ran";
+        for (const Typed& t : typed) {
+            EXPECT_NEAR(modelprobe::SpinValue(ShownSpin(w, t.number)), t.value, 1e-4) << "P" << t.number << " as typed";
+            EXPECT_TRUE(modelprobe::ModelValueChanged(w, t.number)) << "P" << t.number;
+        }
+        EXPECT_TRUE(w.IsAnyDevSettingsChanged());
+        EXPECT_TRUE(w.MentesGomb->isEnabled()) << "the typed values wait for Send";
 
         // The Error Mask page: a ticked box, then Refresh.
         w.SetBasicAdvancedMode(false);
@@ -195,14 +207,22 @@ TEST_P(ModelPrgClean, RefreshWithoutSendLeavesTheWindowClean)
         const bool was = box->isChecked();
         box->click();
         Settle();
-        ASSERT_TRUE(w.MentesGomb->isEnabled());
         w.DownloadDeviceSettingsFromDeviceGomb->click();
         ASSERT_TRUE(WaitIdle(w));
         Settle();
-        EXPECT_EQ(box->isChecked(), was) << "the box shows the device's mask again";
-        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_EQ(box->isChecked(), !was) << "the tick waits too";
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
         EXPECT_EQ(SentSince(before, 132), 0) << "nothing was written";
 
+        // Everything back as the device holds it: nothing is left to send.
+        box->click();
+        Settle();
+        w.SetBasicAdvancedMode(true);
+        for (const Typed& t : typed)
+            TypeInto(ShownSpin(w, t.number), QLocale().toString(t.device));
+        Settle();
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
         ExpectClosingAsksNothing(w);
         ran = true;
     };

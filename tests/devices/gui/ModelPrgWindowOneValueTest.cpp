@@ -12,6 +12,7 @@
 #include "controls/EchoInfoParamListView.h"
 #include "controls/MyPHSpinEditView.h"
 #include "core/TextFormat.h"
+#include "devices/ZorOldModelAccess.h"
 #include "echomap/P350EchoListMapFrame.h"
 #include "echomap/P350EchoListMapWForm.h"
 #include "echomap/ThresholdSettingsItemEditFrame.h"
@@ -699,5 +700,237 @@ TEST_F(ModelWindowOneValue, TheEchoListSaysWhyTheDeviceRefusedAValue)
         // The device's own value shows with the decimals the pages give it.
         const int p05 = items->IndexOf(EchoItem(w, 5));
         EXPECT_EQ(list->CellText(p05, eipTag_Value), BoxNumberText(device->Param(5).value, 3));
+    });
+}
+
+// Refresh with edits waiting on every page (a basic box, the Parameters
+// dialog, the echo page): the read brings the device's values, changed behind
+// the window, and the edits stay shown and changed in front of them; Send
+// writes the edits. An edit the device's new value equals is no change.
+class ModelWindowOneValueKinds : public ModelWindowOneValue, public ::testing::WithParamInterface<sim::DeviceKind> {};
+
+TEST_P(ModelWindowOneValueKinds, RefreshKeepsTheEditsOfEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        // The sensor's limits known beforehand: the Send goes in one run.
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.SensorInfoTabSheet);
+        QTest::mouseClick(w.ReadSensorInfoGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        TypeInto(BasicBox(w, 4), Typed("10.5"));
+        TypeInto(BasicBox(w, 6), Typed("11"));
+        EditInDialog(w, 11, Typed("9.5"));
+        TP350EchoListMapWForm* chart = EchoDiagram(w);
+        ASSERT_NE(chart, nullptr);
+        TypeInto(EchoBox(chart, 5), Typed("0.4"));
+        // The device changes behind the window: P05 and P06 hold other values now.
+        ASSERT_TRUE(device->SetParam(5, 0.5));
+        ASSERT_TRUE(device->SetParam(6, 12));
+        ASSERT_TRUE(device->SetParam(8, 4)); // no edit of P08: the read shows the device's
+        w.SetBasicAdvancedMode(true);
+        const size_t read = line->Requests().size();
+        QTest::mouseClick(w.DownloadDeviceSettingsFromDeviceGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_GT(SentSince(read, 131) + SentSince(read, 144), 0) << "the device was read";
+        EXPECT_TRUE(asked.isEmpty()) << Shown(asked);
+        struct Kept {
+            int number;
+            double edit;
+        };
+        for (const Kept& k : {Kept {4, 10.5}, Kept {5, 0.4}, Kept {6, 11}, Kept {11, 9.5}}) {
+            SCOPED_TRACE(k.number);
+            EXPECT_NEAR(ModelValue(w, k.number), k.edit, 1e-6) << "the edit is shown";
+            EXPECT_TRUE(ModelValueChanged(w, k.number));
+            EXPECT_EQ(MarkName(ListMark(w, k.number)), std::string("changed"));
+            TZorOldItemState held;
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), k.number, held));
+            EXPECT_NEAR(held.Value, k.edit, 1e-6);
+            EXPECT_NEAR(held.DeviceValue, device->Param(k.number).value, 1e-6) << "the device's value, read again";
+            EXPECT_TRUE(held.Changed);
+            if (SpinOf(&w, k.number)) {
+                EXPECT_EQ(MarkName(BasicMark(w, k.number)), std::string("changed"));
+                EXPECT_NEAR(SpinValue(BasicBox(w, k.number)), k.edit, 1e-6);
+            }
+        }
+        EXPECT_NEAR(EchoItem(w, 5)->Value(), 0.4, 1e-6);
+        EXPECT_NEAR(EchoItem(w, 5)->DeviceValue(), 0.5, 1e-6) << "the device's value, read again";
+        EXPECT_EQ(MarkName(EchoMark(w, 5)), std::string("changed"));
+        EXPECT_NEAR(ModelValue(w, 8), 4.0, 1e-6);
+        EXPECT_FALSE(ModelValueChanged(w, 8));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        // P06 typed back to the device's new 12: no change; to its old 10: a change.
+        TypeInto(BasicBox(w, 6), Typed("12"));
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), (QStringList {QStringLiteral("P04=10.5"), QStringLiteral("P05=0.4"), QStringLiteral("P11=9.5")}))
+            << Shown(asked);
+        EXPECT_NEAR(device->Param(4).value, 10.5, 1e-6);
+        EXPECT_NEAR(device->Param(5).value, 0.4, 1e-6);
+        EXPECT_NEAR(device->Param(6).value, 12, 1e-6);
+        EXPECT_NEAR(device->Param(11).value, 9.5, 1e-6);
+        for (int n : {4, 5, 6, 11})
+            EXPECT_EQ(MarkName(ListMark(w, n)), std::string("device")) << n;
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+// A read of the echo data while edits wait, the user unit's name (a text
+// parameter) among them: every edit stays, and Send takes the numbers.
+TEST_P(ModelWindowOneValueKinds, AnEchoReadKeepsEveryEditWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TypeInto(BasicBox(w, 6), Typed("13"));
+        EditInDialog(w, 11, Typed("8.5"));
+        ASSERT_TRUE(SetUserUnitName(w, QStringLiteral("hl")));
+        TZorOldItemState unitName;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 510, unitName));
+        ASSERT_TRUE(unitName.Changed);
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 510, unitName));
+        EXPECT_EQ(unitName.ValueText, QStringLiteral("hl"));
+        EXPECT_TRUE(unitName.Changed) << "the text edit waits too";
+        for (const auto& [n, edit] : {std::pair {6, 13.0}, std::pair {11, 8.5}}) {
+            EXPECT_NEAR(ModelValue(w, n), edit, 1e-6) << n;
+            EXPECT_EQ(MarkName(ListMark(w, n)), std::string("changed")) << n;
+        }
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), (QStringList {QStringLiteral("P06=13"), QStringLiteral("P11=8.5")})) << Shown(asked);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelWindowOneValueKinds, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const ::testing::TestParamInfo<sim::DeviceKind>& info) {
+                             return info.param == sim::DeviceKind::P350 ? std::string("P350") : std::string("KR610");
+                         });
+
+// Send follows a box's text as it is typed: enabled while the text is a value
+// other than the device's, grey again when it is typed back, before the box
+// is left.
+TEST_F(ModelWindowOneValue, SendFollowsTheTextBeingTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* damping = BasicBox(w, 6);
+        ASSERT_NE(damping, nullptr);
+        const QString device6 = QLocale().toString(device->Param(6).value);
+        ASSERT_FALSE(w.MentesGomb->isEnabled());
+        damping->setFocus();
+        damping->selectAll();
+        struct Step {
+            const char* keys; // typed over the box's text
+            bool offered;
+        };
+        const Step steps[] = {{"17", true}, {"", false}, {"1", true}, {"17.5", true}};
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.keys);
+            damping->selectAll();
+            if (*s.keys)
+                Type(damping, Typed(s.keys));
+            else
+                Type(damping, device6); // typed back
+            EXPECT_TRUE(damping->hasFocus()) << "still typing";
+            EXPECT_EQ(w.MentesGomb->isEnabled(), s.offered);
+        }
+        // Typed back once more, then left: nothing waits.
+        damping->selectAll();
+        Type(damping, device6);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        Key(damping, Qt::Key_Tab);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+        // Another change waiting keeps Send offered while this box is typed back.
+        EditInDialog(w, 11, Typed("8.5"));
+        damping = BasicBox(w, 6);
+        damping->setFocus();
+        damping->selectAll();
+        Type(damping, Typed("17"));
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        damping->selectAll();
+        Type(damping, device6);
+        EXPECT_TRUE(w.MentesGomb->isEnabled()) << "P11 still waits";
+        Key(damping, Qt::Key_Return);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=8.5")}) << Shown(asked);
+    });
+}
+
+// A value beyond the sensor's limits is refused before anything goes, as the
+// device's refusal shows: the refused mark with the reason on every page.
+TEST_F(ModelWindowOneValue, ASensorLimitRefusalIsMarkedOnEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        TypeInto(BasicBox(w, 4), Typed("25"));
+        EditInDialog(w, 6, Typed("12"));
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend));
+        ASSERT_TRUE(WaitFor([&] { return !asked.filter(QStringLiteral("(Sensor Info)")).isEmpty(); })) << Shown(asked);
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(WritesFrom(before).isEmpty()) << Shown(WritesFrom(before));
+        ASSERT_EQ(asked.filter(QStringLiteral("(Sensor Info)")).size(), 1) << Shown(asked);
+        const QString reason = QStringLiteral("Above the sensor's upper limit: 12") + QLocale().decimalPoint() + QStringLiteral("000 m (Sensor Info)");
+        EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(BasicHint(w, 4), reason);
+        EXPECT_EQ(MarkName(ListMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(Row(w, 4)->Status, reason);
+        EXPECT_EQ(MarkName(EchoMark(w, 4)), std::string("refused"));
+        EXPECT_EQ(EchoItem(w, 4)->ValueRefusal(), reason);
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed")) << "the other value of the Send waits";
+        // A new value is no refused one, and goes.
+        TypeInto(BasicBox(w, 4), Typed("11"));
+        EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("changed"));
+        EXPECT_EQ(MarkName(EchoMark(w, 4)), std::string("changed"));
+        const size_t again = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(again), (QStringList {QStringLiteral("P04=11"), QStringLiteral("P06=12")})) << Shown(asked);
+    });
+}
+
+// The Parameters dialog opens on the list's number, never its text read back,
+// and what is typed goes on the line as typed, in every language's form.
+TEST_F(ModelWindowOneValue, TheDialogsValueReachesTheLineAsTyped)
+{
+    struct Case {
+        const char* locale;
+        const char* keys;
+        double held;
+    };
+    const Case cases[] = {{"de_DE", "7,25", 7.25}, {"hu_HU", "6,5", 6.5}, {"en_US", "8.75", 8.75}};
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + " under " + c.locale);
+            const typednumbers::TDefaultLocaleScope locale(c.locale);
+            EditInDialog(w, 11, QString::fromLatin1(c.keys));
+            const size_t before = line->Requests().size();
+            ASSERT_TRUE(Press(w, TSendPage::ParametersSend)) << Shown(asked);
+            EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=%1").arg(c.held)}) << Shown(asked);
+            EXPECT_NEAR(device->Param(11).value, c.held, 1e-6);
+            // Opened again, the dialog shows the device's number as the list does.
+            QString shown;
+            OtherForm = [&](QObject* object) -> int {
+                auto* edit = qobject_cast<TParameterEditForm*>(object);
+                if (!edit)
+                    return -1;
+                shown = static_cast<QAbstractSpinBox*>(edit->ValueEdit())->text();
+                return QDialog::Rejected;
+            };
+            ASSERT_TRUE(w.Parameters_Frm->SelectParameter(11));
+            w.Parameters_Frm->EditSelectedParameter();
+            OtherForm = nullptr;
+            EXPECT_EQ(shown, Row(w, 11)->Value);
+        }
     });
 }

@@ -308,9 +308,17 @@ TEST_F(ParametersFrameTest, ValueReportsRewriteRowsAndOkClearsTheChangeMark)
     report.DimCode = 44;
     report.Attrib = 1;
     report.Status = QStringLiteral("OK!");
+    // A read of the device's 21 while the edit waits: the edit stays, the device's value behind it.
     ASSERT_TRUE(frame.UpdateParameterItem(1, report));
     EXPECT_EQ(RowOf(1).Value, Item(1)->ValueInStr());
-    EXPECT_FLOAT_EQ(Item(1)->Value(), 21.f);
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 20.f);
+    EXPECT_FLOAT_EQ(Item(1)->LastValue(), 21.f);
+    EXPECT_EQ(RowOf(1).Changed, QStringLiteral("*"));
+    // The device reports the edit's own value: it holds it, no change is left.
+    report.Value = 20;
+    ASSERT_TRUE(frame.UpdateParameterItem(1, report));
+    EXPECT_EQ(RowOf(1).Value, Item(1)->ValueInStr());
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 20.f);
     EXPECT_EQ(RowOf(1).Unit, QStringLiteral("cm"));
     EXPECT_EQ(RowOf(1).Status, QStringLiteral("OK!"));
     EXPECT_TRUE(RowOf(1).Changed.isEmpty());
@@ -335,6 +343,7 @@ TEST_F(ParametersFrameTest, FourCharacterTextReportedByTheDeviceStaysText)
     TParameterItem* it = Item(1);
     it->SetValueType(t_pvalue_string4);
     it->SetValueInStr(QStringLiteral("AB12"));
+    it->ValueChangeOK(); // the device's text, no edit
     // The device sends the four characters' bytes as a float.
     const uint32_t bits = uint32_t('X') | uint32_t('Y') << 8 | uint32_t('3') << 16 | uint32_t('4') << 24;
     float asFloat = 0;
