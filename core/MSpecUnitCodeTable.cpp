@@ -2,7 +2,6 @@
 #include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
 
-#include "core/HARTDeviceCodes.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -536,46 +535,4 @@ int THMSUnitCodeTableOneDevice::SetUnitCodeTableData(const QByteArray& aData)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     return LoadFromStream(&buffer);
-}
-
-// ---- TZorDefHMSUnitCodeTableOneDevice
-
-TZorDefHMSUnitCodeTableOneDevice::TZorDefHMSUnitCodeTableOneDevice(QObject* owner)
-    : THMSUnitCodeTableOneDevice(owner)
-{
-    THMSUnitCodeTableItem* table = UnitCodeTable();
-    THMSUnitCodeTItems* items = table->TableItems();
-    if (items->Count() != 0)
-        return;
-    table->SetDevManufactoryID(hartcodes::kMakerManufacturerCode);
-    items->Clear();
-    static const struct {
-        uint16_t code;
-        const char* text;
-    } kDefaults[] = {{240, "liter/day"}, {241, "kg/m3"}, {242, "msec"}, {243, "ft/hour"},
-                     {244, "dB"},        {245, "m/s2"},  {246, "ft/s2"}};
-    for (const auto& d : kDefaults)
-        items->AddNew(d.code, QString::fromLatin1(d.text), QString(), QString());
-}
-
-void TZorDefHMSUnitCodeTableOneDevice::LoadProgrammingWindowTable(uint16_t aDevTypeID)
-{
-    THMSUnitCodeTableItem temp;
-    temp.SetDevManufactoryID(hartcodes::kMakerManufacturerCode);
-    temp.SetDevTypeID(aDevTypeID);
-    temp.SetCaption(QStringLiteral("KR610 specific units"));
-    THMSUnitCodeTItems* items = temp.TableItems();
-    items->SetMaxItemsNum(10);
-    items->SetDuplicates(dupIgnore);
-    static const struct {
-        uint16_t code;
-        const char* text;
-        const char* longName;
-    } kUnits[] = {{240, "liter/day", ""},  {241, "kg/m3", ""},
-                  {242, "msec", ""},       {243, "ft/hour", ""},
-                  {244, "dB", ""},         {245, "MLiters", "million liters"},
-                  {246, "MGallons", "million gallons"}, {249, "unit", ""}};
-    for (const auto& u : kUnits)
-        items->AddNew(u.code, QString::fromLatin1(u.text), QString::fromLatin1(u.longName), QString());
-    UnitCodeTable()->Assign(&temp);
 }

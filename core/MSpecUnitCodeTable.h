@@ -1,7 +1,7 @@
 #pragma once
-// Manufacturer-specific unit codes (240-249) of one device type, their XML
-// document ("Manufacturer_Specific_Unit_CODE_Table_Data_Block") and the maker's
-// default table.
+// Manufacturer-specific unit codes (240-249) of one device type and their XML
+// document ("Manufacturer_Specific_Unit_CODE_Table_Data_Block"); the maker's
+// tables are the model layer's (devices/ZorUnitCodeTable).
 #include "core/BaseItem.h"
 #include "core/HARTUnitCodeTable.h"
 
@@ -186,14 +186,4 @@ private:
     bool IdentifiersMatch(uint16_t aDevManufactoryID, uint16_t aDevTypeID) const;
 
     std::unique_ptr<THMSUnitCodeTableItem> FHMSUnitCodeTable;
-};
-
-// The maker's default table: codes 240-246 under the maker's manufacturer code.
-class TZorDefHMSUnitCodeTableOneDevice : public THMSUnitCodeTableOneDevice {
-public:
-    explicit TZorDefHMSUnitCodeTableOneDevice(QObject* owner = nullptr);
-
-    // Replaces the units by the table kept with the programming windows of the
-    // P350 family and the KR610 (240-246 and 249) for the given device type.
-    void LoadProgrammingWindowTable(uint16_t aDevTypeID);
 };

@@ -205,9 +205,16 @@ QString SignOf(const Decimal& d)
     return d.negative && !d.digits.empty() ? QStringLiteral("-") : QString();
 }
 
-// The digits of a finite value with that many decimals, whatever its size.
-QString FixedDigits(Decimal d, int decimals, bool thousands, const TFormatSettings& fs)
+// The fixed form with that many decimals, the one writer of it (a box's
+// text, a message's number, Format's "f" and "n"): rounded once from the
+// value's exact digits, halves away from zero, as a number box rounds; never
+// in exponent form, whatever its size.
+QString FixedForm(double v, int decimals, bool thousands, const TFormatSettings& fs)
 {
+    if (!std::isfinite(v))
+        return NonFinite(v);
+    decimals = std::clamp(decimals, 0, 18);
+    Decimal d = ToDecimal(v);
     RoundAt(d, decimals, true);
     QString ip = IntegerPart(d);
     if (ip.isEmpty())
@@ -220,14 +227,12 @@ QString FixedDigits(Decimal d, int decimals, bool thousands, const TFormatSettin
     return s;
 }
 
-QString FixedText(double v, int decimals, bool thousands, const TFormatSettings& fs)
+// Format's "f" and "n" as Delphi writes them: the general form from 1e18 on.
+QString FormatFixedText(double v, int decimals, bool thousands, const TFormatSettings& fs)
 {
-    if (!std::isfinite(v))
-        return NonFinite(v);
-    const Decimal d = ToDecimal(v);
-    if (d.exponent > 18)
+    if (std::isfinite(v) && ToDecimal(v).exponent > 18)
         return FloatToStrGeneral(v, 15, 0, fs.DecimalSeparator);
-    return FixedDigits(d, decimals, thousands, fs);
+    return FixedForm(v, decimals, thousands, fs);
 }
 
 QString ExponentFormText(double v, int precision, QChar sep)
@@ -437,7 +442,7 @@ private:
         else if (t == 'g')
             text = FloatToStrGeneral(v, spec.precision < 0 ? 15 : spec.precision, 3, fs_.DecimalSeparator);
         else
-            text = FixedText(v, spec.precision < 0 ? 2 : std::min(spec.precision, 18), t == 'n', fs_);
+            text = FormatFixedText(v, spec.precision < 0 ? 2 : spec.precision, t == 'n', fs_);
         return true;
     }
 
@@ -866,13 +871,6 @@ QString FloatToStr(double value, QChar decimalSeparator)
     return FloatToStrGeneral(value, 15, 0, decimalSeparator);
 }
 
-QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator)
-{
-    TFormatSettings fs;
-    fs.DecimalSeparator = decimalSeparator;
-    return FixedText(value, std::clamp(decimals, 0, 18), false, fs);
-}
-
 QString BoxNumberText(double value, int decimals)
 {
     const QString point = QLocale().decimalPoint();
@@ -881,11 +879,9 @@ QString BoxNumberText(double value, int decimals)
 
 QString BoxNumberText(double value, int decimals, QChar decimalSeparator)
 {
-    if (!std::isfinite(value))
-        return NonFinite(value);
     TFormatSettings fs;
     fs.DecimalSeparator = decimalSeparator;
-    return FixedDigits(ToDecimal(value), std::clamp(decimals, 0, 18), false, fs);
+    return FixedForm(value, decimals, false, fs);
 }
 
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)

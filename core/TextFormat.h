@@ -55,14 +55,15 @@ QString DeviceSingleToStr(double value, QChar decimalSeparator = QLatin1Char('.'
 // significant digits and minimum exponent digits.
 QString FloatToStrGeneral(double value, int precision, int expDigits, QChar decimalSeparator = QLatin1Char('.'));
 
-// Delphi FloatToStrF(ffFixed): what Format's "%0.<decimals>f" writes, without
-// parsing a format (a value shown on every poll).
-QString FloatToStrFixed(double value, int decimals, QChar decimalSeparator = QLatin1Char('.'));
-
-// A number as a number box shows it, and as every message that names a box's
-// value writes it: that many decimals, the decimal separator of the user's
-// locale (QLocale()) or the one given, digits never grouped and never in
-// exponent form ("1500,000", not "1.500", "1 500" or "1,5E+03").
+// A number with that many decimals (0 to 18), as a number box shows it and
+// as every text that names a number with fixed decimals writes it (messages,
+// lists, measured values): the decimal separator of the user's locale
+// (QLocale()) or the one given, digits never grouped and never in exponent
+// form ("1500,000", not "1.500", "1 500" or "1,5E+03"), rounded from the
+// value's exact digits with halves away from zero as the box rounds
+// (0.125 -> "0.13", 2.675 -> "2.67": the double is below the half), "NAN",
+// "INF" and "-INF" for the values that are no number. Format's "%0.<n>f"
+// writes the same below 1e18.
 QString BoxNumberText(double value, int decimals);
 QString BoxNumberText(double value, int decimals, QChar decimalSeparator);
 

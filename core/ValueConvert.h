@@ -106,14 +106,3 @@ public:
 // classes, of a class without table, or missing from their table.
 bool ConvertByHARTUnitTables(THARTValueUnitClassType aUnitClass, uint16_t aOValueUnitCode, uint16_t aNewUnitCode,
                              double aOValue, double& aNewConvertedValue);
-
-// 245 "MLiters" and 246 "MGallons" through litres and gallons x 1e6; other
-// codes as the table converts them (a temporary converter on aUnitCodeTable).
-bool ConvertZorMillionVolumeUnits(TCustomUnitCodeTableComp* aUnitCodeTable, double aOValue, uint16_t aFrom,
-                                  uint16_t aTo, double& aResult);
-
-// Manufacturer-specific conversion of the P350 family's programming windows:
-// 245 "MLiters" and 246 "MGallons" through litres and gallons x 1e6, and
-// 120 "m/h" <-> 243 "ft/h" by their own factors. aUnitCodeTable is the window's table.
-TCustomValueConvertEvent MakeZorP350ManufacturerSpecificValueConvert(TCustomUnitCodeTableComp* aUnitCodeTable);
-

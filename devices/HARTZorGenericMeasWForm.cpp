@@ -18,7 +18,7 @@ QString ValueWithUnit(float value, const QString& unit)
     if (std::isnan(value))
         return QStringLiteral("-");
     // The user's decimal separator, as every number the windows show.
-    return QStringLiteral("%1 %2").arg(FloatToStrFixed(double(value), 3, SystemDecimalSeparator()), unit).trimmed();
+    return QStringLiteral("%1 %2").arg(BoxNumberText(double(value), 3, SystemDecimalSeparator()), unit).trimmed();
 }
 
 } // namespace

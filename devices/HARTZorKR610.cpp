@@ -2,10 +2,10 @@
 
 #include "core/HARTDeviceCodes.h"
 #include "core/HARTUnitCodeTable.h"
-#include "core/MSpecUnitCodeTable.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 #include "devices/ZorModelPrgRules.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "tables/ThresholdCurveDescriptorSettings.h"
 

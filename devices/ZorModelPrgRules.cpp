@@ -7,6 +7,7 @@
 #include "core/ParameterHolderV3.h"
 #include "core/TextFormat.h"
 #include "devices/ZorGenericPrgRules.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "hart/DeviceIdentData.h"
 
 #include <QCoreApplication>

@@ -18,18 +18,18 @@ QString TrZorModelWinRules(const char* text)
 
 QString ValueWithUnit(double value, const QString& unit, int decimals, QChar separator)
 {
-    return FloatToStrFixed(value, decimals == 4 ? 4 : 3, separator) + QLatin1Char(' ') + unit;
+    return BoxNumberText(value, decimals == 4 ? 4 : 3, separator) + QLatin1Char(' ') + unit;
 }
 
 QString CurrentText(double milliAmpere, QChar separator)
 {
-    return FloatToStrFixed(milliAmpere, 2, separator) + QStringLiteral(" mA");
+    return BoxNumberText(milliAmpere, 2, separator) + QStringLiteral(" mA");
 }
 
 QString TotalisersText(double tot1, double tot2, const QString& unit, QChar separator)
 {
-    return QStringLiteral("TOT1: ") + FloatToStrFixed(tot1, 3, separator) + QStringLiteral("; TOT2: ")
-        + FloatToStrFixed(tot2, 3, separator) + QLatin1Char(' ') + unit;
+    return QStringLiteral("TOT1: ") + BoxNumberText(tot1, 3, separator) + QStringLiteral("; TOT2: ")
+        + BoxNumberText(tot2, 3, separator) + QLatin1Char(' ') + unit;
 }
 
 QString TrendPrimaryText(double pv, const QString& unit, const QString& shortMode, QChar separator)

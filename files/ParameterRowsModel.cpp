@@ -47,7 +47,7 @@ QString TParameterRowsModel::ValueText(const TParameterItem& item)
 QString TParameterRowsModel::ReportedValueText(const TParameterItem& item)
 {
     if (item.ValueType() == t_pvalue_string4)
-        return FloatToStrFixed(double(item.Value()), 3, QLocale().decimalPoint().at(0));
+        return BoxNumberText(double(item.Value()), 3, QLocale().decimalPoint().at(0));
     return ValueText(item);
 }
 

@@ -93,7 +93,7 @@ TSide ConvertSide(THARTValueConverter* converter, double value, int fromCode, in
 QString ValueWithUnit(double value, const TVMTUnit& unit)
 {
     // As the table's list shows it: the user's decimal separator.
-    const QString text = FloatToStrFixed(value, 3, SystemDecimalSeparator());
+    const QString text = BoxNumberText(value, 3, SystemDecimalSeparator());
     const QString name = !unit.Str.isEmpty() ? unit.Str : HARTUnitTextByCode(unit.Code);
     return name.isEmpty() ? text : text + QLatin1Char(' ') + name;
 }

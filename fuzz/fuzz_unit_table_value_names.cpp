@@ -1,7 +1,7 @@
 // The manufacturer-specific unit-table document and the value-name list
 // element: any input must be refused or read whole, and what was read must
 // write and read back to the same form.
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/ValueNameLists.h"
 #include "core/XmlHelpers.h"
 

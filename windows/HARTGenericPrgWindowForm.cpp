@@ -96,7 +96,7 @@ void ShowQuietly(QLineEdit* edit, QWidget* typing, const QString& text)
 // Written with the user's decimal separator, as every other number of the window.
 QString F(double v)
 {
-    return FloatToStrFixed(v, 6, SystemDecimalSeparator());
+    return BoxNumberText(v, 6, SystemDecimalSeparator());
 }
 } // namespace
 
@@ -990,7 +990,7 @@ void THARTGenericPrgWForm::SetFixCurrentClick()
 {
     const float mA = float(FixOutputCurrentValue->value());
     // The question gives the current as the box shows it, in the user's locale.
-    const QString shown = FloatToStrFixed(mA, 3, FixOutputCurrentValue->locale().decimalPoint().at(0));
+    const QString shown = BoxNumberText(mA, 3, FixOutputCurrentValue->locale().decimalPoint().at(0));
     if (!ConfirmLoopCurrentChange(tr("Set the fixed output current to %1 mA.").arg(shown)))
         return;
     SendOne([this, mA] { return FEngine->EnterExitFixCurrentMode(mA); });
@@ -1007,7 +1007,7 @@ void THARTGenericPrgWForm::TrimDACClick(bool zero)
         return;
     const QDoubleSpinBox* box = zero ? ZeroCurrent : Span;
     const float mA = float(box->value());
-    const QString shown = FloatToStrFixed(mA, 3, box->locale().decimalPoint().at(0));
+    const QString shown = BoxNumberText(mA, 3, box->locale().decimalPoint().at(0));
     const QString what = zero ? tr("Trim DAC zero with %1 mA.").arg(shown) : tr("Trim DAC span with %1 mA.").arg(shown);
     if (!ConfirmLoopCurrentChange(what))
         return;

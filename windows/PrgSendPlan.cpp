@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -349,6 +350,25 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
     return batches;
 }
 
+// A parameter's value as the pages show it: by its name in the list of the
+// page's item of that parameter (an item of one digit only when the parameter
+// has no other), else the number as its box writes it, with its unit.
+static QString PrgSendValueText(const TZorSendParam& p, const std::vector<TPrgSendLine>& lines)
+{
+    std::set<const TBaseParamItem*> items;
+    for (const TPrgSendLine& line : lines)
+        if (line.Item && line.Item->ParameterNumberID() == p.Number)
+            items.insert(line.Item);
+    const bool whole = std::trunc(p.Value) == p.Value && std::fabs(p.Value) <= 2147483647.0;
+    for (const TBaseParamItem* item : items) {
+        const bool oneDigit = item->ParameterSegmentedType() >= pst_SegmentedA && items.size() > 1;
+        const QString name = whole && !oneDigit ? item->GetNameFromSelectedVNListByValue(int32_t(p.Value)) : QString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return p.Unit.isEmpty() ? BoxNumberText(p.Value, p.Decimals) : BoxNumberText(p.Value, p.Decimals) + QLatin1Char(' ') + p.Unit;
+}
+
 QStringList TPrgSendPlan::Content() const
 {
     const TDevSettingsChanges& c = FInput.Changes;
@@ -361,12 +381,9 @@ QStringList TPrgSendPlan::Content() const
         case psb_Table: lines << TrPrgSendPlan("Linearisation table"); break;
         case psb_Parameters:
             for (const TZorSendParam& p : b.Parameters) {
-                // Named and written as the refusals name them: the value as its box shows it.
-                QString line = QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'))
-                    + BoxNumberText(p.Value, p.Decimals);
-                if (!p.Unit.isEmpty())
-                    line += QLatin1Char(' ') + p.Unit;
-                lines << line;
+                // Named and written as the pages show it: a list's value by its name, a number as its box writes it.
+                lines << QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'))
+                        + PrgSendValueText(p, FInput.Lines);
             }
             break;
         case psb_PollingAddress: lines << PrgPollingAddressCaption() + QStringLiteral(" = ") + QString::number(b.Number); break;

@@ -1,5 +1,5 @@
 #include "core/HARTUnitCodeTable.h"
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/HARTDeviceCodes.h"
 
 #include <QBuffer>
@@ -132,20 +132,6 @@ TEST(MSpecUnitListTest, AddingObeysDuplicatesAndMaximum)
     EXPECT_EQ(unit->DisplayName(), QStringLiteral("UCItem_249"));
 }
 
-TEST(MSpecUnitListTest, NextFreeCodeOfDefaultAndWindowTables)
-{
-    TZorDefHMSUnitCodeTableOneDevice t;
-    EXPECT_EQ(t.UnitCodeTable()->DevManufactoryID(), hartcodes::kMakerManufacturerCode);
-    EXPECT_EQ(t.UnitCodeTable()->TableItems()->GetNextFreeUnitCode(), 247);
-    t.LoadProgrammingWindowTable(hartcodes::kDevTypeKR610);
-    EXPECT_EQ(t.UnitCodeTable()->TableItems()->Count(), 8);
-    EXPECT_EQ(t.UnitCodeTable()->TableItems()->GetNextFreeUnitCode(), 247);
-    EXPECT_EQ(t.UnitCodeTable()->Caption(), QStringLiteral("KR610 specific units"));
-    QString text;
-    EXPECT_TRUE(t.GetUnitStrByUnitCode(245, text));
-    EXPECT_EQ(text, QStringLiteral("MLiters"));
-}
-
 QByteArray DocWithItems(const QString& recordAttr, const QString& items)
 {
     return QStringLiteral(
@@ -186,7 +172,7 @@ TEST(MSpecDocumentTest, RoundTripKeepsEverything)
     const THMSUnitCodeTableItem* t = dst.UnitCodeTable();
     EXPECT_EQ(t->DevManufactoryID(), hartcodes::kMakerManufacturerCode);
     EXPECT_EQ(t->DevTypeID(), hartcodes::kDevTypeP350);
-    EXPECT_EQ(t->Caption(), QStringLiteral("KR610 specific units"));
+    EXPECT_EQ(t->Caption(), QStringLiteral("P350 family specific units"));
     for (int i = 0; i < 8; ++i) {
         const THMSUnitCodeTItem* a = src.UnitCodeTable()->TableItems()->GetItem(i);
         const THMSUnitCodeTItem* b = t->TableItems()->GetItem(i);

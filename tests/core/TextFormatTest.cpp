@@ -197,9 +197,10 @@ struct PatternCase {
     const char* text;
 };
 
-// The fixed form without a format writes what the format would, rounding,
-// signs, huge values and separators included.
-TEST(TextFormat, FloatToStrFixedWritesWhatFormatWrites)
+// The one fixed form writes what the format would below 1e18, rounding,
+// signs and separators included; from 1e18 on Format writes Delphi's general
+// form and the fixed form its digits.
+TEST(TextFormat, BoxNumberTextWritesWhatFormatWrites)
 {
     const double values[] = { 0.0, -0.0, 7.5185, -7.5185, 0.0005, -0.0004, 2.675, 999.9995, 1234567.891, 1E18, 1E19, 1E20,
                               -3.25E-9, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
@@ -208,11 +209,62 @@ TEST(TextFormat, FloatToStrFixedWritesWhatFormatWrites)
     for (const double v : values)
         for (const int decimals : { 0, 2, 3, 4, 18 }) {
             const QString fmt = QStringLiteral("%0.") + QString::number(decimals) + QLatin1Char('f');
-            EXPECT_EQ(FloatToStrFixed(v, decimals), Format(fmt, { v })) << v << " " << decimals;
-            EXPECT_EQ(FloatToStrFixed(v, decimals, QLatin1Char(',')), Format(fmt, { v }, comma)) << v << " " << decimals;
+            if (std::isfinite(v) && std::fabs(v) >= 1E18) {
+                const QString digits = QStringLiteral("1") + QString(QString::number(std::log10(v)).toInt(), QLatin1Char('0'));
+                const QString fraction = decimals > 0 ? QLatin1Char(',') + QString(decimals, QLatin1Char('0')) : QString();
+                EXPECT_EQ(BoxNumberText(v, decimals, QLatin1Char(',')), digits + fraction) << v << " " << decimals;
+                EXPECT_TRUE(Format(fmt, { v }).contains(QLatin1Char('E'))) << v << " " << decimals;
+                continue;
+            }
+            EXPECT_EQ(BoxNumberText(v, decimals, QLatin1Char('.')), Format(fmt, { v })) << v << " " << decimals;
+            EXPECT_EQ(BoxNumberText(v, decimals, QLatin1Char(',')), Format(fmt, { v }, comma)) << v << " " << decimals;
         }
-    EXPECT_EQ(FloatToStrFixed(7.51849, 3), QStringLiteral("7.518"));
-    EXPECT_EQ(FloatToStrFixed(-0.5, 0), Format(QStringLiteral("%0.0f"), { -0.5 }));
+    EXPECT_EQ(BoxNumberText(7.51849, 3, QLatin1Char('.')), QStringLiteral("7.518"));
+    EXPECT_EQ(BoxNumberText(-0.5, 0, QLatin1Char('.')), Format(QStringLiteral("%0.0f"), { -0.5 }));
+}
+
+// Where the two fixed forms once differed, or could: halves, values just
+// below a half, a device's float, large values. The text is what a number
+// box writes (Qt's own fixed form, whose value the box then holds), with the
+// separator given and no exponent.
+TEST(TextFormat, BoxNumberTextRoundsAsTheBox)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        { 0.125, 2, "0.13" },           // a true half: away from zero
+        { -0.125, 2, "-0.13" },
+        { 2.5, 0, "3" },
+        { 0.375, 2, "0.38" },
+        { 2.675, 2, "2.67" },           // the double is 2.67499999...
+        { 1.005, 2, "1.00" },           // the double is 1.00499999...
+        { 1.015, 2, "1.01" },           // the double is 1.01499999...
+        { 0.135, 2, "0.14" },           // the double is 0.13500000...1
+        { double(12.05f), 1, "12.1" },  // a device's float, 12.0500001907...
+        { double(0.3f), 3, "0.300" },
+        { 999.9995, 3, "1000.000" },
+        { 12.0, 1, "12.0" },
+        { 123456789012.345, 2, "123456789012.35" }, // the double is 123456789012.345001...
+        { 1E18, 2, "1000000000000000000.00" },
+        { 1E20, 0, "100000000000000000000" },
+        { -2.5E19, 1, "-25000000000000000000.0" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BoxNumberText(c.value, c.decimals, QLatin1Char('.')), QLatin1String(c.text)) << c.value;
+        // The box's own writer gives the same digits.
+        EXPECT_EQ(QLocale::c().toString(c.value, 'f', c.decimals), QLatin1String(c.text)) << c.value;
+        QString comma = QString::fromLatin1(c.text);
+        comma.replace(QLatin1Char('.'), QLatin1Char(','));
+        EXPECT_EQ(BoxNumberText(c.value, c.decimals, QLatin1Char(',')), comma) << c.value;
+    }
+    // Where Qt's writer keeps the sign of a value rounded to zero ("-0.000"), the box form drops it.
+    EXPECT_EQ(BoxNumberText(-0.0004, 3, QLatin1Char('.')), QStringLiteral("0.000"));
+    EXPECT_EQ(BoxNumberText(std::numeric_limits<double>::infinity(), 2, QLatin1Char(',')), QStringLiteral("INF"));
+    EXPECT_EQ(BoxNumberText(-std::numeric_limits<double>::infinity(), 2, QLatin1Char(',')), QStringLiteral("-INF"));
+    EXPECT_EQ(BoxNumberText(1.5, -3, QLatin1Char('.')), QStringLiteral("2")) << "no decimals below 0";
+    EXPECT_EQ(BoxNumberText(1.5, 40, QLatin1Char('.')), QStringLiteral("1.500000000000000000")) << "18 at most";
 }
 
 // A number as a box shows it and a message names it: the given decimals and
@@ -479,7 +531,7 @@ namespace {
 struct LocaleTextCase {
     double value;
     const char* general;    // FloatToStr, '.'
-    const char* fixed3;     // FloatToStrFixed(3, ',')
+    const char* fixed3;     // BoxNumberText(3, ',')
     const char* formatted;  // Format("%0.2f|%e|%g|%n", ',' and '.')
     const char* picture;    // FormatFloat("#,##0.00", ',' and '.')
 };
@@ -489,7 +541,7 @@ QString AllTexts(double v)
     TFormatSettings fs;
     fs.DecimalSeparator = QLatin1Char(',');
     fs.ThousandSeparator = QLatin1Char('.');
-    return FloatToStr(v) + QLatin1Char('|') + FloatToStrFixed(v, 3, QLatin1Char(',')) + QLatin1Char('|')
+    return FloatToStr(v) + QLatin1Char('|') + BoxNumberText(v, 3, QLatin1Char(',')) + QLatin1Char('|')
         + Format(QStringLiteral("%0.2f|%e|%g|%n"), { v, v, v, v }, fs) + QLatin1Char('|')
         + FormatFloat(QStringLiteral("#,##0.00"), v, fs) + QLatin1Char('|') + StoredFloatToStr(double(float(v)))
         + QLatin1Char('|') + FloatToStrGeneral(v, 7, 2);
@@ -516,7 +568,7 @@ TEST(TextFormat, TextsAreTheSameInEveryCLocale)
             TCLocaleScope scope(locale);
             ASSERT_TRUE(CLocaleTaken(scope, locale));
             EXPECT_EQ(FloatToStr(c.value).toStdString(), c.general);
-            EXPECT_EQ(FloatToStrFixed(c.value, 3, QLatin1Char(',')).toStdString(), c.fixed3);
+            EXPECT_EQ(BoxNumberText(c.value, 3, QLatin1Char(',')).toStdString(), c.fixed3);
             TFormatSettings fs;
             fs.DecimalSeparator = QLatin1Char(',');
             fs.ThousandSeparator = QLatin1Char('.');
@@ -587,16 +639,16 @@ TEST(TextFormat, NumbersAreRoundedOnceFromTheExactValue)
         const Case cases[] = {
             { "general 415033.5641448705", FloatToStr(415033.5641448705), "415033.56414487" },
             { "%0.4f 13507.95285", Format(QStringLiteral("%0.4f"), { 13507.95285 }), "13507.9528" },
-            { "fixed 2 of -3059205.335", FloatToStrFixed(-3059205.335, 2), "-3059205.33" },
+            { "fixed 2 of -3059205.335", BoxNumberText(-3059205.335, 2, QLatin1Char('.')), "-3059205.33" },
             { "%.2n 1422346.845", Format(QStringLiteral("%.2n"), { 1422346.845 }), "1,422,346.84" },
             { "picture 0.0000 of 36493.68045", FormatFloat(QStringLiteral("0.0000"), 36493.68045), "36493.6804" },
             { "%e of 415033.5641448705", Format(QStringLiteral("%e"), { 415033.5641448705 }), "4.15033564144870E+005" },
             { "general of a true half", FloatToStrGeneral(0.125, 2, 0, QLatin1Char('.')), "0.13" },
-            { "fixed of a true half", FloatToStrFixed(2.5, 0), "3" },
-            { "fixed of a negative true half", FloatToStrFixed(-0.125, 2), "-0.13" },
+            { "fixed of a true half", BoxNumberText(2.5, 0, QLatin1Char('.')), "3" },
+            { "fixed of a negative true half", BoxNumberText(-0.125, 2, QLatin1Char('.')), "-0.13" },
             { "%0.4f beyond 17 digits", Format(QStringLiteral("%0.4f"), { 59561575565558.953125 }), "59561575565558.9531" },
             // A true half right after the 17th digit: the 17 digits were rounded to even.
-            { "fixed 2 of a half at the 18th digit", FloatToStrFixed(908491973422036.625, 2), "908491973422036.63" },
+            { "fixed 2 of a half at the 18th digit", BoxNumberText(908491973422036.625, 2, QLatin1Char('.')), "908491973422036.63" },
             { "%0.4f of a half at the 18th digit", Format(QStringLiteral("%0.4f"), { 6947657097837.78125 }), "6947657097837.7813" },
             { "general 17 of a half at the 18th digit", FloatToStrGeneral(1835750394314355.25, 17, 0, QLatin1Char('.')),
               "1835750394314355.3" },
@@ -656,9 +708,9 @@ QByteArray SweepLines(const std::vector<double>& values, size_t from, size_t to)
         add(Format(QStringLiteral("%e"), { v }));
         add(FloatToStrGeneral(v, 17, 0, QLatin1Char('.')));
         if (std::fabs(v) < 1e18) {
-            add(FloatToStrFixed(v, 4));
+            add(BoxNumberText(v, 4, QLatin1Char('.')));
             add(FormatFloat(QStringLiteral("0.0000"), v));
-            add(FloatToStrFixed(v, 2));
+            add(BoxNumberText(v, 2, QLatin1Char('.')));
             add(Format(QStringLiteral("%0.4f"), { v }));
             add(FormatFloat(QStringLiteral("#,##0.000"), v));
         }

@@ -111,7 +111,7 @@ TEST(ValueConvertTest, EventsAndTables)
     EXPECT_TRUE(asked);
     conv.OnCustomValueConvert = nullptr;
 
-    TZorDefHMSUnitCodeTableOneDevice mspec;
+    THMSUnitCodeTableOneDevice mspec;
     mspec.UnitCodeTable()->TableItems()->AddNew(249, "unit", "", "");
     THARTUnitCodeTableComp table;
     table.SetManufacturerSpecificUnitCodeTable(&mspec);
@@ -135,29 +135,6 @@ TEST(ValueConvertTest, EventsAndTables)
     ASSERT_NE(conv.UnitCodeTable(), nullptr);
     EXPECT_TRUE(conv.OwnsUnitCodeTable());
     EXPECT_TRUE(conv.ConvertValueByUnitCode(1, 45, 44, v));
-}
-
-class ZorConvertTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mspec.LoadProgrammingWindowTable(0);
-        table.SetManufacturerSpecificUnitCodeTable(&mspec);
-        conv.SetUnitCodeTable(&table);
-    }
-    TZorDefHMSUnitCodeTableOneDevice mspec;
-    THARTUnitCodeTableComp table;
-    TZorHARTValueConverter conv;
-};
-
-TEST_F(ZorConvertTest, P350VolumesAndSpeeds)
-{
-    conv.OnManufacturerSpecificValueConvert = MakeZorP350ManufacturerSpecificValueConvert(&table);
-    ExpectCases(conv, {
-        {245, 43, 1, true, 1000}, {43, 245, 1000, true, 1}, {246, 40, 2, true, 2e6}, {245, 246, 1, true, 0.2641720524},
-        {120, 243, 1, true, 3.280839895}, {243, 120, 1, true, 0.3048037064}, {243, 21, 1, false, 0},
-        {21, 243, 1, false, 0}, {244, 41, 1, false, 0},
-    });
 }
 
 } // namespace

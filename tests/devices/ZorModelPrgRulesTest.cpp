@@ -7,7 +7,7 @@
 
 #include "core/HARTDeviceCodes.h"
 
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/MessageService.h"
 #include "core/ParameterHolderV3.h"
 #include "core/RealParamItem.h"
@@ -178,6 +178,17 @@ TEST_F(ZorPrgConvert, P350FamilyVolumesAndSpeeds)
             { 249, 45, 8, false, 0 },            // no user unit on these models
         });
     }
+}
+
+// The P350 family's conversion of its own units, as the model layer makes it for a window's table.
+TEST_F(ZorPrgConvert, P350ConversionOfTheWindowsTable)
+{
+    conv.OnManufacturerSpecificValueConvert = MakeZorP350ManufacturerSpecificValueConvert(&table);
+    Expect({
+        { 245, 43, 1, true, 1000 }, { 43, 245, 1000, true, 1 }, { 246, 40, 2, true, 2e6 }, { 245, 246, 1, true, 0.2641720524 },
+        { 120, 243, 1, true, 3.280839895 }, { 243, 120, 1, true, 0.3048037064 }, { 243, 21, 1, false, 0 },
+        { 21, 243, 1, false, 0 }, { 244, 41, 1, false, 0 },
+    });
 }
 
 TEST_F(ZorPrgConvert, KR610UserUnitThroughParameter7)

@@ -4,7 +4,7 @@
 // file far too large, a file the user may not read).
 #include "core/CRC32Generator.h"
 #include "core/IniFile.h"
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "core/XmlHelpers.h"
 #include "core/parametercontener.h"

@@ -4,7 +4,7 @@
 #include "comm/ComLog.h"
 #include "core/HARTDeviceCodes.h"
 #include "core/IniFile.h"
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/parametercontener.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"

@@ -5,7 +5,7 @@
 #include "files/VMTUserDataConvert.h"
 
 #include "common/BuiltInModelFiles.h"
-#include "core/MSpecUnitCodeTable.h"
+#include "devices/ZorUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "core/ValueConvert.h"
 

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -290,6 +291,70 @@ TEST(PrgSendPlan, TheQuestionsNameWhatGoes)
     in.TableCheckPassed = false;
     in.TableErrorCode = 1;
     EXPECT_FALSE(TPrgSendPlan(in).Content().contains(QStringLiteral("Linearisation table")));
+}
+
+// A list parameter's item of a page, its values named.
+std::unique_ptr<TIntegerParamItem> ListItem(int number, TParamSegmentedType segment,
+                                            std::initializer_list<std::pair<int, const char*>> names)
+{
+    auto item = std::make_unique<TIntegerParamItem>(nullptr, number);
+    item->SetParameterNumberID(number);
+    item->SetParameterSegmentedType(segment);
+    TValueNameList* list = item->ValueNameListsTable()->Add()->ValueNameList();
+    list->SetGroupID(1);
+    for (const auto& [value, name] : names) {
+        TValueNameListItem* e = list->Add();
+        e->SetValue(value);
+        e->SetCaption(QString::fromLatin1(name));
+    }
+    item->SetSelectedValueNameListGroupIndex(1);
+    return item;
+}
+
+// The questions name a list parameter's value as its page shows it, by its
+// name; a number (a value the list does not name, a parameter of several
+// digits, one without a list) as its box writes it.
+TEST(PrgSendPlan, TheQuestionsNameAListValueByItsName)
+{
+    const QString sep = QLocale().decimalPoint();
+    const auto pvMode = ListItem(1, pst_SegmentedA, {{0, "Level"}, {1, "Distance"}, {2, "Volume"}});
+    const auto relay = ListItem(13, pst_SegmentedA, {{0, "Off"}, {1, "On"}});
+    const auto relayFunction = ListItem(13, pst_SegmentedB, {{0, "Level"}, {1, "Error"}});
+    const auto units = ListItem(2, pst_NotSegmented, {{0, "m"}, {1, "ft"}});
+    const struct {
+        const char* name;
+        int number;
+        double value;
+        int decimals;
+        QString shown;
+    } cases[] = {
+        {"PV mode", 1, 2, 0, QStringLiteral("Volume")},
+        {"PV mode", 1, 0, 0, QStringLiteral("Level")},
+        {"PV mode", 1, 7, 0, QStringLiteral("7")},                                   // not in the list
+        {"PV mode", 1, 1.5, 1, QStringLiteral("1") + sep + QStringLiteral("5")},      // not a whole value
+        {"Engineering units", 2, 1, 0, QStringLiteral("ft")},                       // not segmented
+        {"Relay", 13, 1, 0, QStringLiteral("1")},                                   // a digit of several
+        {"Damping", 6, 12, 1, QStringLiteral("12") + sep + QStringLiteral("0 s")},  // no list
+    };
+    for (const auto& c : cases) {
+        TPrgSendInput in;
+        in.ParametersChanged = true;
+        TZorSendParam p = SendParam(0, c.number, c.value, true, false);
+        p.Name = QString::fromLatin1(c.name);
+        p.Decimals = c.decimals;
+        if (c.number == 6)
+            p.Unit = QStringLiteral("s");
+        in.Parameters = {p};
+        in.Lines = {{QStringLiteral("PV mode (P01):"), pvMode.get()},
+                    {QStringLiteral("Relay mode:"), relay.get()},
+                    {QStringLiteral("Relay function:"), relayFunction.get()},
+                    {QStringLiteral("Engineering units:"), units.get()},
+                    {QStringLiteral("Again:"), pvMode.get()}};
+        const TPrgSendPlan plan(in);
+        const QString line = QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(c.number, 2, 10, QLatin1Char('0')) + c.shown;
+        EXPECT_EQ(plan.Content(), QStringList {line}) << c.name << " " << c.value;
+        EXPECT_TRUE(plan.Question().Text.endsWith(QStringLiteral("\r\n") + line)) << plan.Question().Text.toStdString();
+    }
 }
 
 TEST(PrgSendPlan, TableDecisions)

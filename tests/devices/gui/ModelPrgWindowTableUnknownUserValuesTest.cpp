@@ -35,7 +35,7 @@ QStringList DeviceRows(TVMT_OnOffWitRPanelListWTP_FrameV3* f)
 // A value as the list shows it, in the user's locale.
 QString Shown3(double value)
 {
-    return FloatToStrFixed(value, 3, SystemDecimalSeparator());
+    return BoxNumberText(value, 3, SystemDecimalSeparator());
 }
 
 class ModelTableUnknownUserValues : public ModelPrgWindowLine {

@@ -397,7 +397,7 @@ TEST_F(ViewerFixture, SampleLabelsSelectedPeakColourAndLeftAxisSteps)
     ASSERT_EQ(form.SeriesCount(), 9);
     const int ad = TListMapViewerForm::kADEchoMapSeries;
     ASSERT_EQ(form.SeriesLabelCount(ad), 20);
-    EXPECT_EQ(form.SeriesPointLabel(ad, 12), FloatToStrFixed(1.2, 3, form.ChartDecimalSeparator()) + QStringLiteral(", 12"));
+    EXPECT_EQ(form.SeriesPointLabel(ad, 12), BoxNumberText(1.2, 3, form.ChartDecimalSeparator()) + QStringLiteral(", 12"));
     const QColor selected = form.SelectedEchoColor();
     ASSERT_EQ(form.SeriesLabelCount(TListMapViewerForm::kADEchoListSeries), 1);
     EXPECT_EQ(form.SeriesLabelColor(TListMapViewerForm::kADEchoListSeries, 0), selected);

@@ -840,7 +840,7 @@ TYPED_TEST(ModelEchoWindow, MarkersStandAtTheirParametersDistances)
     w.RedrawDiagram();
     w.EchoListMapChart->replot();
     EXPECT_EQ(MarkerAt(Markers(w), zero),
-              QStringLiteral("Zero-level Distance (P04=%1mm)").arg(FloatToStrFixed(zero * 1000, 3, w.ChartDecimalSeparator())));
+              QStringLiteral("Zero-level Distance (P04=%1mm)").arg(BoxNumberText(zero * 1000, 3, w.ChartDecimalSeparator())));
     check("P04 in millimetres");
 }
 
@@ -1158,7 +1158,7 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesWithTheirOwnDecimals)
             continue;
         ++checked;
         EXPECT_EQ(model->CellText(row, eipTag_Value),
-                  FloatToStrFixed(p->Value(), own.at(p->ItemNumberID()), SystemDecimalSeparator()))
+                  BoxNumberText(p->Value(), own.at(p->ItemNumberID()), SystemDecimalSeparator()))
             << p->ItemNumberID();
         EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemOk) << p->ItemNumberID();
     }
@@ -1166,7 +1166,7 @@ TYPED_TEST(ModelEchoWindow, InfoListShowsTheReadValuesWithTheirOwnDecimals)
     TEchoMapInfoParamItem* p04 = this->engine.EchoInfoStorageHolder()->EchoMapParamInfos()->MaxDistance();
     p04->SetValueValid(false);
     const int row = items->IndexOf(p04);
-    EXPECT_EQ(model->CellText(row, eipTag_Value), FloatToStrFixed(p04->Value(), 3, SystemDecimalSeparator()));
+    EXPECT_EQ(model->CellText(row, eipTag_Value), BoxNumberText(p04->Value(), 3, SystemDecimalSeparator()));
     EXPECT_EQ(model->ImageIndex(row), model->ImageIndex_ItemValueWrong);
 }
 
@@ -1335,7 +1335,7 @@ TYPED_TEST(ModelEchoWindow, InfoListColumnsShowEveryTextWhole)
     p04->SetValue(123456.5);
     check("a longer value");
     EXPECT_EQ(list->Model()->CellText(list->Model()->RowCount() > 0 ? 0 : -1, eipTag_Value),
-              FloatToStrFixed(123456.5, 3, SystemDecimalSeparator())) << "P04 with the decimals its pages give it";
+              BoxNumberText(123456.5, 3, SystemDecimalSeparator())) << "P04 with the decimals its pages give it";
 }
 
 // Every pop-up menu of the window opens on a right click: the chart's (with
