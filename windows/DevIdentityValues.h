@@ -40,6 +40,14 @@ public:
     }
     // The device answered a write of it: what it keeps is both.
     void Settle(const T& value) { FDevice = FPending = value; }
+    // An answer carrying the value: to a write of it (written) or a read.
+    void Take(const T& value, bool written)
+    {
+        if (written)
+            Settle(value);
+        else
+            Read(value);
+    }
     void Revert() { FPending = FDevice; }
 
 private:

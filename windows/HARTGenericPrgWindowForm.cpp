@@ -83,6 +83,11 @@ QLineEdit* ReadOnlyText()
     return e;
 }
 
+// The identity groups whose value the window's holder keeps (the final
+// assembly number is marked by its edit alone).
+constexpr TDevSettingsGroup kHeldIdentityGroups[] = {dsg_PollingAddress, dsg_Tag,     dsg_Descriptor,
+                                                     dsg_Date,           dsg_Message, dsg_LongTag};
+
 // An identity editor takes the holder's value without a change signal, and
 // only when it shows another (the cursor stays where it is).
 void ShowQuietly(QLineEdit* edit, QWidget* typing, const QString& text)
@@ -520,7 +525,7 @@ void THARTGenericPrgWForm::IdentityRead()
 {
     ShowIdentityValues(nullptr);
     bool cleared = false;
-    for (TDevSettingsGroup g : {dsg_PollingAddress, dsg_Tag, dsg_Descriptor, dsg_Date, dsg_Message, dsg_LongTag}) {
+    for (TDevSettingsGroup g : kHeldIdentityGroups) {
         if (IdentityChanged(g)) {
             if (!FChanges.IsMarked(g))
                 MarkGroup(g);
@@ -1153,7 +1158,7 @@ void THARTGenericPrgWForm::ClearChangedDevSettings()
 {
     FChanges.ClearAll();
     // An identity value typed and not sent yet stays a change.
-    for (TDevSettingsGroup g : {dsg_PollingAddress, dsg_Tag, dsg_Descriptor, dsg_Date, dsg_Message, dsg_LongTag})
+    for (TDevSettingsGroup g : kHeldIdentityGroups)
         if (IdentityChanged(g))
             FChanges.Mark(g);
     FIsChangeWhicheverDevSettings = FChanges.IsAny();
@@ -1460,19 +1465,13 @@ void THARTGenericPrgWForm::UpdateTagAndDateFields()
     // The answer to a write is what the device keeps of it; any other read
     // leaves what the user typed and did not send.
     const bool wrote18 = cmd == 18 && AnsweredWell();
-    const auto take = [](auto& field, const auto& value, bool written) {
-        if (written)
-            field.Settle(value);
-        else
-            field.Read(value);
-    };
-    take(FIdentity.Tag, id.Tag(), wrote18);
-    take(FIdentity.Descriptor, id.Descriptor(), wrote18);
-    take(FIdentity.Date, DateTimeToQt(id.Date()).date(), wrote18);
+    FIdentity.Tag.Take(id.Tag(), wrote18);
+    FIdentity.Descriptor.Take(id.Descriptor(), wrote18);
+    FIdentity.Date.Take(DateTimeToQt(id.Date()).date(), wrote18);
     const bool rev7 = ProgrammingRevision7();
     DeviceLongTagGroupBox->setVisible(rev7);
     if (rev7)
-        take(FIdentity.LongTag, id.LongTag(), cmd == 22 && AnsweredWell());
+        FIdentity.LongTag.Take(id.LongTag(), cmd == 22 && AnsweredWell());
     IdentityRead();
 }
 
@@ -1480,10 +1479,7 @@ void THARTGenericPrgWForm::UpdateMessageFields()
 {
     if (!FEngine)
         return;
-    if (FEngine->CmdReceived() == 17 && AnsweredWell())
-        FIdentity.Message.Settle(FEngine->Message());
-    else
-        FIdentity.Message.Read(FEngine->Message());
+    FIdentity.Message.Take(FEngine->Message(), FEngine->CmdReceived() == 17 && AnsweredWell());
     IdentityRead();
 }
 

@@ -366,7 +366,8 @@ static QString PrgSendValueText(const TZorSendParam& p, const std::vector<TPrgSe
         if (!name.isEmpty())
             return name;
     }
-    return p.Unit.isEmpty() ? BoxNumberText(p.Value, p.Decimals) : BoxNumberText(p.Value, p.Decimals) + QLatin1Char(' ') + p.Unit;
+    const QString number = BoxNumberText(p.Value, p.Decimals);
+    return p.Unit.isEmpty() ? number : number + QLatin1Char(' ') + p.Unit;
 }
 
 QStringList TPrgSendPlan::Content() const
