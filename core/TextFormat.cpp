@@ -1,5 +1,6 @@
 #include "core/TextFormat.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -1170,6 +1171,38 @@ bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator)
         return false;
     value = v;
     return true;
+}
+
+bool EndsInDecimalMark(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
+}
+
+QString EndsInDecimalMarkWhy(const QString& text)
+{
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "\"%1\" ends in its decimal mark, as no number the program writes does: a "
+                                       "digit after it is missing.")
+        .arg(LineExcerpt(text.trimmed()));
+}
+
+QString ControlsShown(QString text)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Control)
+            text.replace(i, 1, QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')));
+        else if (c.category() == QChar::Other_Format)
+            text.replace(i, 1, QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+    }
+    return text;
+}
+
+QString LineExcerpt(const QString& text)
+{
+    constexpr int kShown = 40;
+    return ControlsShown(text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026));
 }
 
 TNumberTyping NumberTypingOf(const QLocale& locale)

@@ -95,6 +95,20 @@ TDateTimeTextStart MatchDateTimeTextStart(const QString& text, const QString& pa
 // allowed; refuses empty text, junk, NaN/infinity texts and out-of-range values.
 bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator = SystemDecimalSeparator());
 
+// A number that ends in its decimal mark ("9," or "9."), which no saver
+// writes: a digit after it is missing (in a last row without its line end,
+// the row was cut in the middle of the number). No file number, in any form,
+// and why.
+bool EndsInDecimalMark(const QString& text);
+QString EndsInDecimalMarkWhy(const QString& text);
+// A text for a message with its control and format characters (a NUL, a
+// right-to-left override) shown as their codes ("\x06", "\u202e"), so that
+// they neither cut nor turn the message.
+QString ControlsShown(QString text);
+// The start of a file's text for a message: at most 40 characters, shown as
+// ControlsShown shows them.
+QString LineExcerpt(const QString& text);
+
 // How the user types a number: the locale's decimal and group separators. A
 // group separator is never taken out of typed text (it would turn "1.5" into 15
 // under de_DE), and '.' is the decimal separator wherever it is not the group

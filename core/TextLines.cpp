@@ -115,6 +115,21 @@ QString TTextLines::CutOffWhy()
     return TrTextLines("the line has no line end: the file looks cut off in the middle of it.");
 }
 
+bool TTextLines::StopsInNumberUnended(const TLine& line)
+{
+    if (line.Ended)
+        return false;
+    QByteArrayView t = line.Bytes;
+    while (!t.isEmpty() && IsBlank(t.last(1)))
+        t.chop(1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t.isEmpty())
+        return false;
+    if (digit(t.back()))
+        return true;
+    return (t.back() == '.' || t.back() == ',') && t.size() >= 2 && digit(t[t.size() - 2]);
+}
+
 QString TTextLines::RefusalText(const QString& fileName) const
 {
     return Ok() ? QString() : FileLineText(fileName, FRefusedLine, RefusalWhy());

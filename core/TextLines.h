@@ -72,6 +72,12 @@ public:
     QString RefusalWhy() const;
     // Why a last line without its line end that is no whole row is refused.
     static QString CutOffWhy();
+    // A line without its line end that stops in a number: its last character
+    // but blanks a digit, or a decimal mark ('.' or ',') after one. Every
+    // saver ends its last line, so the file was cut there, perhaps inside that
+    // number (35 of 350,00): such a row is refused as cut off (CutOffWhy),
+    // never read.
+    static bool StopsInNumberUnended(const TLine& line);
     // Names the file, the line and why; empty when the file is not refused.
     QString RefusalText(const QString& fileName) const;
 

@@ -1,6 +1,7 @@
 #include "core/XmlHelpers.h"
 #include "core/SafeFileRead.h"
 #include "core/SafeFileSave.h"
+#include "core/TextFormat.h"
 
 #include <algorithm>
 
@@ -246,7 +247,7 @@ QString QuotedXmlAttribute(const pugi::xml_node& node, const char* name)
     QString text = QString::fromUtf8(node.attribute(name).value());
     if (text.size() > kQuotedChars)
         text = text.left(kQuotedChars) + TrXmlHelpers("... (%1 characters)").arg(text.size());
-    return QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), text);
+    return QStringLiteral("%1=\"%2\"").arg(QLatin1String(name), ControlsShown(text));
 }
 
 QString XmlNotANumberText(const pugi::xml_node& node, const char* name)

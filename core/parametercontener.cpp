@@ -39,7 +39,8 @@ QString FloatText(float v, QChar sep)
 
 bool TextToFloat(const char* text, double& value)
 {
-    return TryTextToFloat(QString::fromUtf8(text), value, QLatin1Char(','));
+    const QString t = QString::fromUtf8(text);
+    return !EndsInDecimalMark(t) && TryTextToFloat(t, value, QLatin1Char(','));
 }
 
 bool TextToInt(const char* text, int& value)
@@ -714,6 +715,9 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
     TextToInt(typeAttr.value(), type);
     const QString text = QString::fromUtf8(valueAttr.value());
     double num = 0;
+    // A number that stops at its decimal mark lost a digit, in any form of file.
+    if ((type < 2 || type > 3) && EndsInDecimalMark(text))
+        return refuse(TrParametercontener("parameter %1 takes a number: %2").arg(id).arg(EndsInDecimalMarkWhy(text)));
     switch (type) {
     case 1:
     case 0:

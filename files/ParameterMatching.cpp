@@ -1,6 +1,11 @@
 // Matching loaded parameters against the device's table and applying them.
 #include "files/ParameterSaveAndLoader.h"
 
+#include "core/TextFormat.h"
+#include "core/ValueConvert.h"
+
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -8,6 +13,36 @@ namespace {
 void SetStatus(TParameterItem* it, TParamStatusIndexek status)
 {
     it->SetStatusIndex(int(status));
+}
+
+QString TrParameterMatching(const char* s)
+{
+    return QCoreApplication::translate("ParameterMatching", s);
+}
+
+QString PNumberText(int number)
+{
+    return QStringLiteral("P%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// The limits judge the value after it is set (the range status names them),
+// never keep the value it had in the file's unit.
+bool SetBeyondLimits(TParameterItem* it, float value)
+{
+    const bool maxCheck = it->MaxValueCheck(), minCheck = it->MinValueCheck();
+    it->SetMaxValueCheck(false);
+    it->SetMinValueCheck(false);
+    const bool set = it->SetValue(value);
+    it->SetMaxValueCheck(maxCheck);
+    it->SetMinValueCheck(minCheck);
+    return set;
+}
+
+// A unit is named only where both sides give a code.
+bool OtherUnit(const TParameterItem* dev, const TParameterItem* loaded)
+{
+    return dev->ValueUnitDimCode() != 0 && loaded->ValueUnitDimCode() != 0
+        && dev->ValueUnitDimCode() != loaded->ValueUnitDimCode();
 }
 
 } // namespace
@@ -88,6 +123,44 @@ void TParameterSaveAndLoader::CopyParameterDefinition(const TParameterItem* dev,
     loaded->SetSecurityLevel(dev->SecurityLevel());
 }
 
+bool TParameterSaveAndLoader::UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const
+{
+    return !FTakeFileUnits && IsNumericType(loaded->ValueType()) && OtherUnit(dev, loaded);
+}
+
+bool TParameterSaveAndLoader::TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded)
+{
+    if (!IsNumericType(loaded->ValueType()) || !OtherUnit(dev, loaded))
+        return true;
+    const uint8_t from = loaded->ValueUnitDimCode(), to = dev->ValueUnitDimCode();
+    const QString fromText = loaded->ValueUnitDim(), toText = dev->ValueUnitDim();
+    const double value = loaded->Value();
+    const int decimals = dev->ValueDecimalNum();
+    THARTValueConverter converter;
+    double converted = 0;
+    if (converter.ConvertValueByUnitCode(value, from, to, converted, decimals) && FitsSingle(converted)
+        && SetBeyondLimits(loaded, float(converted))) {
+        loaded->SetValueUnitDimCode(to);
+        loaded->SetValueUnitDim(toText);
+        const QChar sep = SystemDecimalSeparator();
+        FLoadRemarks << TrParameterMatching("%1: the file gives %2 %3; taken as %4 %5, in the device's unit.")
+                            .arg(PNumberText(loaded->ParameterNumberID()), StoredFloatToStr(value, sep), fromText,
+                                 BoxNumberText(converted, decimals, sep),
+                                 toText);
+        return true;
+    }
+    // The viewer's list names its model's units, not a device's: the file's unit stands.
+    if (FTakeFileUnits)
+        return true;
+    loaded->SetStatus(TrParameterMatching("The file gives the value in %1 (unit code %2), the device holds it in %3 "
+                                          "(unit code %4), and %1 does not convert into %3.")
+                          .arg(fromText.isEmpty() ? QStringLiteral("?") : fromText)
+                          .arg(from)
+                          .arg(toText.isEmpty() ? QStringLiteral("?") : toText)
+                          .arg(to));
+    return false;
+}
+
 bool TParameterSaveAndLoader::CheckParametersMatching()
 {
     if (!DeviceParametersUsable() || !LoadedParametersUsable())
@@ -114,7 +187,11 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
             TParamStatusIndexek status = EditStatus(d);
             const bool hidden = status == pstOk && IsHiddenGroup(d);
             bool accept = false;
-            if (hidden) {
+            if (!TakeIntoDeviceUnit(d, l)) {
+                // A value never goes to the device in a unit the device does not hold it in.
+                status = pstClassNotMatch;
+                ok = false;
+            } else if (hidden) {
                 accept = true;
             } else if (status != pstOk) {
                 ok = false;
@@ -131,7 +208,7 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
             }
             if (!accept && status != pstReadOnly)
                 ok = false;
-            if (OnParameterMatchingCheck && !hidden) {
+            if (OnParameterMatchingCheck && !hidden && status != pstClassNotMatch) {
                 OnParameterMatchingCheck(this, l, d, status);
                 accept = accept || status == pstOk || status == pstValidated;
             }
@@ -167,7 +244,10 @@ bool TParameterSaveAndLoader::CheckParametersBeforeApply()
         if (l->Checked()) {
             const TParameterItem* d = device.value(l->ParameterNumberID());
             TParamStatusIndexek status = d ? EditStatus(d) : pstNotFound;
-            if (status == pstOk && IsHiddenGroup(d)) {
+            if (d && UnitStandsApart(d, l)) {
+                SetStatus(l, pstClassNotMatch);
+                ok = false;
+            } else if (status == pstOk && IsHiddenGroup(d)) {
                 // A hidden parameter keeps the status the matching gave it.
             } else {
                 if (status == pstOk && d->ValueType() != t_pvalue_string && !DeviceAccepts(d, l))
@@ -204,9 +284,9 @@ int TParameterSaveAndLoader::CopyCheckedParameters()
             stored = IsNumericType(l->ValueType()) && d->SetValue(l->Value());
         else
             d->SetValueInStr(l->ValueInStr());
-        // A file's units come only where the loader takes them (no device says
-        // them); otherwise the table keeps its own.
-        if (!l->ValueUnitDim().isEmpty()) {
+        // The value is in the device's unit by now; a file's other unit stands
+        // only where the loader takes it (the viewer's model list).
+        if (FTakeFileUnits && l->ValueUnitDimCode() != 0) {
             d->SetValueUnitDim(l->ValueUnitDim());
             d->SetValueUnitDimCode(l->ValueUnitDimCode());
         }

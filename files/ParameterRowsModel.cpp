@@ -96,7 +96,10 @@ QString TParameterRowsModel::StatusTextOf(const TParameterItem& item)
     case pstTooHigh: return TrParameterRowsModel("The parameter is outside the allowable range, the value is too large");
     case pstValueError: return TrParameterRowsModel("The parameter is incorrect");
     case pstTypeNotMatch: return TrParameterRowsModel("The parameter type is not correct");
-    case pstClassNotMatch: return TrParameterRowsModel("The parameter class classification is incorrect");
+    case pstClassNotMatch:
+        // The reason where the check gave one (a unit the device does not hold the value in).
+        return item.Status().isEmpty() ? TrParameterRowsModel("The parameter class classification is incorrect")
+                                       : item.Status();
     case pstReadOnly: return TrParameterRowsModel("The parameter is read only");
     default: return item.Status();
     }

@@ -4,6 +4,8 @@
 #include "core/TextFormat.h"
 #include "core/XmlHelpers.h"
 #include "core/HARTDeviceCodes.h"
+#include "files/VMTFileForms.h"
+#include "hart/HARTGenericUnits.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -308,22 +310,57 @@ TFileForm TParameterSaveAndLoader::SniffForm(const QString& head)
 
 int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray& bytes)
 {
+    FLoadRemarks.clear();
     TFileForm form = FileFormByName(fileName);
     if (form == ff_None)
         form = SniffForm(SniffText(bytes));
     return ReadForm(form, bytes);
 }
 
-void TParameterSaveAndLoader::TakeFileUnit(const pugi::xml_node& node, TParameterItem* item)
+QString TParameterSaveAndLoader::UnitTextOfCode(int code)
 {
-    // A unit is a short text and a HART unit code; anything else is no unit.
-    const QString unit = QString::fromUtf8(node.attribute("Unit").as_string());
-    bool codeOk = false;
-    const uint code = QString::fromUtf8(node.attribute("UnitCode").as_string()).toUInt(&codeOk);
-    if (unit.isEmpty() || unit.size() > kMaxFileUnitLength || (node.attribute("UnitCode") && (!codeOk || code > 255)))
-        return;
-    item->SetValueUnitDim(unit);
-    item->SetValueUnitDimCode(uint8_t(codeOk ? code : 0));
+    const QString engine = GetHARTUnitCodeStr(code);
+    return engine.isEmpty() ? VMTFileUnitTextOfCode(code) : engine;
+}
+
+bool TParameterSaveAndLoader::ReadItemUnit(const pugi::xml_node& node, TParameterItem* item, QString& why)
+{
+    const pugi::xml_attribute codeAttr = node.attribute("UnitCode");
+    int code = 0;
+    if (codeAttr && !XmlString(codeAttr.value()).trimmed().isEmpty()
+        && (!TryTextToInt(XmlString(codeAttr.value()), code) || code < 0 || code > 255)) {
+        why = TrParameterSaveAndLoader("parameter %1: %2 is no unit code (0 to 255).")
+                  .arg(item->ParameterNumberID())
+                  .arg(QuotedXmlAttribute(node, "UnitCode"));
+        return false;
+    }
+    const QString text = XmlString(node.attribute("Unit").value());
+    TVMTFileUnit unit;
+    // A maker's own code (the user unit 249) has the device's text, which no
+    // table of the program holds: its code alone says the unit.
+    const bool devicesOwn = code >= 240 && UnitTextOfCode(code).isEmpty() && VMTFileUnitOfText(text).code == 0;
+    if (devicesOwn) {
+        unit.code = uint8_t(code);
+    } else {
+        const TVMTXmlItemCheck c = ReadXmlFileUnit(
+            node, "Unit", "UnitCode", unit,
+            TrParameterSaveAndLoader("the unit of parameter %1 cannot be told.").arg(item->ParameterNumberID()));
+        if (c.code != 0) {
+            why = c.why;
+            return false;
+        }
+        // A text the program cannot take beside a code it knows: the code says the unit.
+        if (unit.code != 0 && !text.trimmed().isEmpty() && !VMTFileUnitNamesCode(text, unit.code))
+            FLoadRemarks << TrParameterSaveAndLoader("P%1: the file's unit text \"%2\" is no unit the program "
+                                                     "knows; its unit code %3 (%4) is taken.")
+                                .arg(item->ParameterNumberID(), 2, 10, QLatin1Char('0'))
+                                .arg(LineExcerpt(text))
+                                .arg(unit.code)
+                                .arg(UnitTextOfCode(unit.code));
+    }
+    item->SetValueUnitDimCode(unit.code);
+    item->SetValueUnitDim(UnitTextOfCode(unit.code));
+    return true;
 }
 
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
@@ -445,8 +482,10 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         if (TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text, where)) {
             ++taken;
             reg = FoldParameter(it, reg);
-            if (FTakeFileUnits)
-                TakeFileUnit(n, it);
+            if (!ReadItemUnit(n, it, why)) {
+                temp->EndUpdate();
+                return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
+            }
         }
         LoadProgress(head.recordNumber, read);
     }
@@ -525,9 +564,11 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
         TCsvParameterRow row;
-        // A number that stops at its decimal mark is none (in a last row
-        // without its line end it was cut there).
+        // A number that stops at its decimal mark is none; a last row without
+        // its line end that stops in a number was cut there.
         refused = ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, why);
+        if (refused == 0 && TTextLines::StopsInNumberUnended(line))
+            refused = slerr::BadRow;
         if (refused != 0) {
             if (refused == slerr::BadRow)
                 refused = TextRowRefusal(line, QString(why), why);
@@ -730,6 +771,9 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
                       .arg(LineExcerpt(text));
         } else
             type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
+        // Every saver ends its last line: one that stops in a number was cut there.
+        if (refused == 0 && TTextLines::StopsInNumberUnended(line))
+            refused = slerr::BadRow;
         if (refused == 0 && type == t_pvalue_single && !FitsSingle(value)) {
             refused = slerr::ValueOutOfRange;
             why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
@@ -845,7 +889,8 @@ int TParameterSaveAndLoader::FinishRead(int code, int line, const QString& why)
     }
     FLineOf = nullptr;
     if (code != 0) {
-        // A load that does not add up applies nothing.
+        // A load that does not add up applies nothing, and did nothing to say.
+        FLoadRemarks.clear();
         ReportLoadError(code, line, detailWhy);
         TemporaryParameterHolder()->Parameters()->Clear();
         LoadCompleted(0);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <vector>
 #include <memory>
@@ -81,9 +82,11 @@ public:
     TDeviceFajlSaveLoadSettings* Settings() const override { return FParamSaveLoadSettingsClass; }
     bool ReportOnParameterMatching() const { return FReportParameterMatching; }
     void SetReportOnParameterMatching(bool value) { FReportParameterMatching = value; }
-    // The units a file's parameters carry ("Unit", "UnitCode") are taken with
-    // their values, where no device says them (the offline viewer); off: the
-    // table keeps its own units.
+    // A value a file gives in another unit than the device's parameter is
+    // converted into the device's unit (and said, LoadRemarks), or refused
+    // where no conversion exists. On (the offline viewer, whose list's units
+    // are only its model's, not a device's answers): such a value keeps the
+    // unit its file gives, named as its code names it.
     bool TakeFileUnits() const { return FTakeFileUnits; }
     void SetTakeFileUnits(bool value) { FTakeFileUnits = value; }
     // The user's security level for the edit-access check of loaded parameters;
@@ -110,6 +113,11 @@ public:
     TParamItemsStartMatchingCheckEvent OnStartParamCheckingATApply;
     TParamItemsEndMatchingCheckEvent OnEndParamCheckingATApply;
     TParamItemMatchingCheckProgressEvent OnProgressParamCheckingATApply;
+    // What the last load did to the file's values that the user must know:
+    // a value converted into the device's unit, a unit text of the file that
+    // was not taken. One line per parameter, in file order.
+    const QStringList& LoadRemarks() const { return FLoadRemarks; }
+
     // The whole file was read without fault and goes on to the device's table
     // now; a file refused on reading never raises it.
     TNotifyEvent OnFileReadWhole;
@@ -158,9 +166,13 @@ private:
     int HandOver();
     // where: the line the file gives it at, or for XML its offset (a parameter
     // given twice names both lines).
-    // The unit a file's item carries, when TakeFileUnits.
-    void TakeFileUnit(const pugi::xml_node& node, TParameterItem* item);
-    static constexpr int kMaxFileUnitLength = 32;
+    // The unit an XML item gives ("Unit", "UnitCode"), checked as table files
+    // check theirs: false (and why) for a code that is none or a text and a
+    // code that name two units. The item keeps the code and the program's
+    // text of it, never the file's text.
+    bool ReadItemUnit(const pugi::xml_node& node, TParameterItem* item, QString& why);
+    // The program's text of a unit code, as the device's rows show it.
+    static QString UnitTextOfCode(int code);
     TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TFlatParamValueType type,
                               double value, const QString& text, int where);
     // What the count check found, with the header's count named by its key.
@@ -180,6 +192,14 @@ private:
     bool DeviceAccepts(const TParameterItem* dev, const TParameterItem* loaded) const;
     static TParamStatusIndexek RangeStatus(const TParameterItem* dev, double value);
     static void CopyParameterDefinition(const TParameterItem* dev, TParameterItem* loaded);
+    // A loaded value in another unit than the device's parameter, converted
+    // into it where a conversion exists (to the parameter's decimals; said in
+    // LoadRemarks). False, and the status text says why, where none exists
+    // (unless TakeFileUnits). A unit that either side does not name is no
+    // other unit.
+    bool TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded);
+    // A unit neither converted nor taken stands between the value and the device.
+    bool UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const;
     int CopyCheckedParameters();
 
     QPointer<TParameterHolder> FMentendoParametersHolder;
@@ -188,6 +208,7 @@ private:
     bool FReportParameterMatching = true;
     bool FTakeFileUnits = false;
     uint8_t FUserSecurityLevel = 0;
+    QStringList FLoadRemarks;
     QHash<int, int> FLoadedNumbers; // where the file gave each: a line, or for XML an offset
     std::function<int(int)> FLineOf;  // the line of such a place (null: it is the line)
     bool FRepeatedNumber = false;

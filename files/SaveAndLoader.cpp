@@ -690,17 +690,6 @@ bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes, QString
     return false;
 }
 
-QString LineExcerpt(const QString& text)
-{
-    constexpr int kShown = 40;
-    QString shown = text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
-    // A control character (a NUL of a damaged file) is shown as its code, not left to cut the message.
-    for (qsizetype i = shown.size() - 1; i >= 0; --i)
-        if (shown.at(i).category() == QChar::Other_Control)
-            shown.replace(i, 1, QStringLiteral("\\x%1").arg(shown.at(i).unicode(), 2, 16, QLatin1Char('0')));
-    return shown;
-}
-
 bool HoldsLoneCr(QByteArrayView line)
 {
     // The CR of a CR LF is no part of the line's bytes.
@@ -755,20 +744,6 @@ int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QSt
     }
     why = readersWhy;
     return slerr::BadRow;
-}
-
-bool EndsInDecimalMark(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
-}
-
-QString EndsInDecimalMarkWhy(const QString& text)
-{
-    return QCoreApplication::translate("SaveAndLoader",
-                                       "\"%1\" ends in its decimal mark, as no number the program writes does: a "
-                                       "digit after it is missing.")
-        .arg(LineExcerpt(text.trimmed()));
 }
 
 QString EmptyFileWhy()

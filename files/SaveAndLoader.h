@@ -9,6 +9,7 @@
 #include "core/DevFajlSaveLoadSettings.h"
 #include "core/DelphiTypes.h"
 #include "core/MyBaseComp.h"
+#include "core/TextFormat.h"
 #include "core/TextLines.h"
 #include "files/FileForms.h"
 #include "hart/DeviceIdentData.h"
@@ -325,19 +326,11 @@ QString LoneCrWhy();
 // holds more than a row, which no cut gives); any other row gives the
 // reader's reason (-15).
 int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QString& why, bool whole = false);
-// A number that ends in its decimal mark ("9,"), which no saver writes: a
-// digit after it is missing (in a last row without its line end, the row was
-// cut in the middle of the number). No file number, and why.
-bool EndsInDecimalMark(const QString& text);
-QString EndsInDecimalMarkWhy(const QString& text);
 // Why a text form with no line at all is refused.
 QString EmptyFileWhy();
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
 // A failure gives why (the program's words) and the line at fault (0: none).
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes, QString* why = nullptr, int* line = nullptr);
-// The start of a line's text for a message: at most 40 characters, control
-// characters shown as their codes ("\x06").
-QString LineExcerpt(const QString& text);
 // Number text with either '.' or ',' as the decimal mark (no thousands marks);
 // a number ending in its decimal mark is none (EndsInDecimalMark).
 bool TryFileTextToFloat(const QString& text, double& value);

@@ -90,15 +90,14 @@ QString VMTFileUnitTextOfCode(int code)
     return VMTUnitTextByUnitCode(code);
 }
 
-TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit)
+TVMTXmlItemCheck ReadXmlFileUnit(const pugi::xml_node& n, const char* textName, const char* codeName,
+                                 TVMTFileUnit& unit, const QString& untold)
 {
     TVMTXmlItemCheck c;
     c.item = true;
-    const QByteArray textName = QByteArray(column) + "Unit";
-    const QByteArray codeName = textName + "Code";
-    const QString text = XmlString(n.attribute(textName.constData()).value());
+    const QString text = XmlString(n.attribute(textName).value());
     int code = 0;
-    const bool coded = TryTextToInt(XmlString(n.attribute(codeName.constData()).value()), code) && code > 0;
+    const bool coded = TryTextToInt(XmlString(n.attribute(codeName).value()), code) && code > 0;
     unit = { text, uint8_t(coded ? code : 0) };
     if (text.trimmed().isEmpty())
         return c;
@@ -110,19 +109,27 @@ TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVM
     if (coded && (VMTFileUnitNamesCode(text, code) || (named.code == 0 && VMTFileUnitNamesCode(QString(), code))))
         return c;
     c.code = slerr::BadRow;
-    const QString quotedText = QuotedXmlAttribute(n, textName.constData());
+    const QString quotedText = QuotedXmlAttribute(n, textName);
     if (named.code != 0)
-        c.why = TrVMTFileForms("%1 is the unit of code %2, but %3 is \"%4\": the point's unit cannot be told.")
+        c.why = TrVMTFileForms("%1 is the unit of code %2, but %3 is \"%4\": %5")
                     .arg(quotedText)
                     .arg(named.code)
-                    .arg(QuotedXmlAttribute(n, codeName.constData()), VMTFileUnitTextOfCode(code));
+                    .arg(QuotedXmlAttribute(n, codeName), VMTFileUnitTextOfCode(code), untold);
     else if (coded)
-        c.why = TrVMTFileForms("%1 is no unit the program knows, nor is %2 the code of one: the point's unit cannot be told.")
-                    .arg(quotedText, QuotedXmlAttribute(n, codeName.constData()));
+        c.why = TrVMTFileForms("%1 is no unit the program knows, nor is %2 the code of one: %3")
+                    .arg(quotedText, QuotedXmlAttribute(n, codeName), untold);
     else
-        c.why = TrVMTFileForms("%1 is no unit the program knows, and no \"%2\" says which it is: the point's unit cannot be told.")
-                    .arg(quotedText, QString::fromLatin1(codeName));
+        c.why = TrVMTFileForms("%1 is no unit the program knows, and no \"%2\" says which it is: %3")
+                    .arg(quotedText, QString::fromLatin1(codeName), untold);
     return c;
+}
+
+TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit)
+{
+    const QByteArray textName = QByteArray(column) + "Unit";
+    const QByteArray codeName = textName + "Code";
+    return ReadXmlFileUnit(n, textName.constData(), codeName.constData(), unit,
+                           TrVMTFileForms("the point's unit cannot be told."));
 }
 
 TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBeyondByte)

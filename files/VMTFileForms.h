@@ -72,6 +72,11 @@ TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar decimalSeparator
 // names one the program knows, the file is refused with -15: the point's
 // unit cannot be told.
 TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit);
+// The same check of a unit that any element of a file gives in two attributes
+// (a text and a code, as a parameter file's "Unit" and "UnitCode"); untold
+// ends the refusal (what cannot be told).
+TVMTXmlItemCheck ReadXmlFileUnit(const pugi::xml_node& n, const char* textName, const char* codeName,
+                                 TVMTFileUnit& unit, const QString& untold);
 // What a table file's count check found: the points its header announces
 // (-1: none) against the points it holds, for the code it gave.
 QString VMTCountWhy(int code, int read, int announced);

@@ -149,3 +149,28 @@ TEST(TextLines, FileLineTextWithAndWithoutAName)
 }
 
 } // namespace
+
+// Every saver ends its last line: a last line without its end that stops in a
+// number (35 of 350,00, 6,2 of 6,25, 9, of 9,5) was cut there; one that ends in
+// a text, or whose line end followed, is no such cut.
+TEST(TextLines, ALastLineWithoutItsEndThatStopsInANumberWasCut)
+{
+    const struct {
+        const char* bytes;
+        bool cut;
+    } cases[] = {
+        { "h\r\n3,00;35", true },      { "h\r\nP04;0;6,2", true },   { "h\r\nP04_VALUE=9,", true },
+        { "h\r\n1.0 10.", true },      { "h\r\n2,00;20,00  ", true }, { "h\r\nP03;3;ab", false },
+        { "h\r\nP04_VALUE=", false },  { "h\r\n3,00;35\r\n", false }, { "h\r\n3,00;35\r", false },
+        { "h\r\n.", false },           { "h\r\n  ", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const TTextLines lines(QByteArrayView(c.bytes), { 64, false, false });
+        ASSERT_TRUE(lines.Ok());
+        TTextLines::TLine last;
+        for (const TTextLines::TLine& l : lines)
+            last = l;
+        EXPECT_EQ(TTextLines::StopsInNumberUnended(last), c.cut);
+    }
+}

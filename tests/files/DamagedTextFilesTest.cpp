@@ -4,8 +4,9 @@
 // last row, a count the file does not hold, a parameter given twice, files of
 // blank lines or of a header alone are refused whole with a code and a text
 // that names the file, the line and what is wrong; the table or the device's
-// parameters stay as they were, and valid files still load, also one whose
-// last row is whole but has no line end (as an editor may save it).
+// parameters stay as they were, and valid files still load, also a table file
+// whose last row is whole but has no line end (as an editor may save it). A
+// parameter file's last line without its end that stops in a number was cut.
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
@@ -132,9 +133,12 @@ TEST_F(DamagedParameterFiles, Csv)
             { "more rows than the device has", h + "P01;0;5,00\r\nP02;1;6\r\nP03;3;ab\r\nP04;2;cd\r\nP02;1;9\r\n",
               slerr::TooManyItems, 6, "parameter 2 is given again; line 3 gave it first. The file holds 5 items, the "
               "device has 4 parameters." },
+            // Every saver ends its last line: one without its end that stops in a number was cut there.
+            { "the last number cut, no line end", h + "P01;0;12,50\r\nP04;0;6,2", slerr::CutOffRow, 3, "no line end" },
+            { "the last row without its line end", h + "P01;0;12,50\r\nP02;1;25", slerr::CutOffRow, 3, "no line end" },
             { "valid", h + "P01;0;12,50\r\nP02;1;25\r\n", 0, 0 },
             { "valid, blanks after the last line end", h + "P01;0;12,50\r\n  ", 0, 0 },
-            { "valid, the last row whole without its line end", h + "P01;0;12,50\r\nP02;1;25", 0, 0 },
+            { "valid, a text last without its line end", h + "P01;0;12,50\r\nP03;3;ab", 0, 0 },
         },
         "damaged.csv");
 }
@@ -181,10 +185,14 @@ TEST_F(DamagedParameterFiles, Text)
               "nothing but ^Z (0x1A)", "cut off" },
             { "the last number cut at its decimal mark", h + "P01_VALUE=5,00\r\nP06_VALUE=9,", slerr::CutOffRow, 7,
               "no line end" },
+            // The count matches, but the last line without its end stops in a number: cut there.
+            { "the last number cut, no line end", h + "P01_VALUE=12,50\r\nP04_VALUE=6,2", slerr::CutOffRow, 7,
+              "no line end" },
+            { "the last line without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", slerr::CutOffRow, 7,
+              "no line end" },
+            { "a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00",
+              slerr::CutOffRow, 7, "no line end" },
             { "valid", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n", 0, 0 },
-            // Read as the other text forms read such a row.
-            { "valid, the last line whole without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", 0, 0 },
-            { "valid, a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00", 0, 0 },
             { "valid, a text last without its line end", h + "P01_VALUE=12,50\r\nP03_VALUE=ab", 0, 0 },
             { "valid, blanks after the last line end", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n  ", 0, 0 },
         },

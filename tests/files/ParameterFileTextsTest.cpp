@@ -110,7 +110,7 @@ TEST(ParameterRows, TextsOfOneItem)
         { pstTooHigh, "The parameter is outside the allowable range, the value is too large", 5 },
         { pstValueError, "The parameter is incorrect", 5 },
         { pstTypeNotMatch, "The parameter type is not correct", 5 },
-        { pstClassNotMatch, "The parameter class classification is incorrect", 5 },
+        { pstClassNotMatch, "own", 5 }, // the reason the check gave
         { pstReadOnly, "The parameter is read only", 7 },
         { pstValidated, "own", 1 },
         { pstSavedOk, "own", 8 },
@@ -121,6 +121,9 @@ TEST(ParameterRows, TextsOfOneItem)
         EXPECT_EQ(TParameterRowsModel::StatusTextOf(*it), QString::fromLatin1(s.text)) << s.index;
         EXPECT_EQ(TParameterRowsModel::StateImageOf(s.index), s.image) << s.index;
     }
+    it->SetStatus(QString());
+    it->SetStatusIndex(pstClassNotMatch);
+    EXPECT_EQ(TParameterRowsModel::StatusTextOf(*it), QStringLiteral("The parameter class classification is incorrect"));
 }
 
 TEST(ParameterRows, AccessMarksAndGroups)

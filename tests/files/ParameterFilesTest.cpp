@@ -2,6 +2,7 @@
 
 #include "FilesTestSupport.h"
 #include "core/HARTDeviceCodes.h"
+#include "core/TextFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +157,10 @@ TEST_F(ParameterFiles, EveryFormReadsBackUnderAnotherLocale)
 // unit and code; a loader takes them only when asked (the offline viewer,
 // where no device says them), else the table keeps its own. A unit that is
 // no unit (too long, a code beyond a byte) is not taken.
+// A file's units are written beside its values; read back, a value in
+// another unit than the device's is never taken as the device's: it is
+// converted where a conversion exists, else refused (the offline viewer, whose
+// list has only its model's units, keeps the file's unit).
 TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
 {
     SelectAll();
@@ -164,10 +169,7 @@ TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
     Dev(1)->SetValueUnitDimCode(43);
     const QString path = Path(QStringLiteral("u.par"));
     ASSERT_EQ(saver.SaveToFile(path, false), 6);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    f.close();
+    const QByteArray bytes = FileBytes(path);
     EXPECT_TRUE(bytes.contains(R"(<Item ID="1" Type="0" Value="10" Unit="CuMtr" UnitCode="43" />)")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains(R"(<Item ID="2" Type="1" Value="5" Unit="m" UnitCode="45" />)")) << bytes.toStdString();
 
@@ -186,19 +188,144 @@ TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
         EXPECT_EQ(Dev(1)->ValueUnitDim(), QString::fromLatin1(c.unit));
         EXPECT_EQ(Dev(1)->ValueUnitDimCode(), c.code);
     }
+}
 
-    const QString odd = Path(QStringLiteral("odd.par"));
-    QByteArray damaged = bytes;
-    damaged.replace(R"(Unit="CuMtr" UnitCode="43")", R"(Unit="CuMtr" UnitCode="4300")");
-    damaged.replace(R"(<Item ID="2" Type="1" Value="5" Unit="m")",
-                    QByteArray(R"(<Item ID="2" Type="1" Value="5" Unit=")") + QByteArray(40, 'x') + '"');
-    WriteBytes(odd, damaged);
-    Dev(1)->SetValueUnitDim(QStringLiteral("m"));
-    Dev(1)->SetValueUnitDimCode(45);
-    ASSERT_GE(saver.LoadFromFile(odd), 4);
-    EXPECT_EQ(Dev(1)->ValueUnitDim(), QStringLiteral("m")) << "a unit code beyond a byte is no unit";
-    EXPECT_EQ(Dev(2)->ValueUnitDim(), QStringLiteral("m")) << "a unit longer than any is no unit";
-    EXPECT_EQ(Dev(2)->Value(), 5.f) << "the value is taken all the same";
+// P01 of the device is held in m with three decimals. Each file gives it
+// 10.5 in a unit: converted into m where a conversion exists and said; a
+// unit text the program cannot take is said, and only the unit its code
+// names is shown; a value no conversion brings into m is refused with the
+// reason and never applied; a text and a code that name two units, or a code
+// that is none, refuse the file with the line.
+TEST_F(ParameterFiles, AValueInAnotherUnitIsConvertedOrRefused)
+{
+    // The read-only ones stay out: every other parameter of the file applies.
+    saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
+    saver.SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit) | FieldTypeBit(ftParameterUnitCode));
+    Dev(1)->SetValueDecimalNum(3);
+    const QString saved = Path(QStringLiteral("saved.par"));
+    ASSERT_EQ(saver.SaveToFile(saved, false), 4);
+    const QByteArray whole = FileBytes(saved);
+    const QByteArray p01 = R"(<Item ID="1" Type="0" Value="10" Unit="m" UnitCode="45" />)";
+    ASSERT_TRUE(whole.contains(p01)) << whole.toStdString();
+    const int p01Line = int(whole.left(whole.indexOf(p01)).count('\n')) + 1;
+    const QByteArray dec(1, char(ls.DecimalSeparator().unicode()));
+    const QString sep = SystemDecimalSeparator();
+    const auto shown = [&sep](const char* number) { return QString::fromLatin1(number).replace(QLatin1Char('.'), sep); };
+
+    struct Case {
+        const char* name;
+        QByteArray units;  // the attributes of P01 after its value 10.5
+        int code;          // the load's code
+        float value;       // P01 of the device afterwards (10: not applied)
+        int status;        // the loaded P01's status, -1: the load applied it
+        QString says;      // a piece of the remarks, the status text or the refusal
+    };
+    const Case cases[] = {
+        { "the device's unit", R"( Unit="m" UnitCode="45")", 0, 10.5f, -1, QString() },
+        { "no unit", R"( Unit="" UnitCode="0")", 0, 10.5f, -1, QString() },
+        { "feet", R"( Unit="ft" UnitCode="44")", 0, 3.2f, -1,
+          QStringLiteral("P01: the file gives %1 ft; taken as %2 m, in the device's unit.").arg(shown("10.5"), shown("3.200")) },
+        { "feet by the text alone", R"( Unit="ft")", 0, 3.2f, -1, shown("taken as 3.200 m") },
+        { "feet by the code alone", R"( UnitCode="44")", 0, 3.2f, -1, shown("taken as 3.200 m") },
+        { "centimetres", R"( Unit="cm" UnitCode="48")", 0, 0.105f, -1, shown("taken as 0.105 m") },
+        { "a text no unit beside the code of m", R"( Unit="zz" UnitCode="45")", 0, 10.5f, -1,
+          QStringLiteral("P01: the file's unit text \"zz\" is no unit the program knows; its unit code 45 (m) is taken.") },
+        { "a text longer than any unit", R"( Unit=")" + QByteArray(60, 'x') + R"(" UnitCode="45")", 0, 10.5f, -1,
+          QStringLiteral("\"%1\u2026\" is no unit").arg(QString(40, QLatin1Char('x'))) },
+        { "control and format characters", R"( Unit="f&#x1;t&#x202E;" UnitCode="44")", 0, 3.2f, -1,
+          QStringLiteral("\"f\\x01t\\u202e\" is no unit the program knows; its unit code 44 (ft) is taken") },
+        { "a volume", R"( Unit="CuMtr" UnitCode="43")", 0, 10.f, pstClassNotMatch,
+          QStringLiteral("The file gives the value in CuMtr (unit code 43), the device holds it in m (unit code 45), "
+                         "and CuMtr does not convert into m.") },
+        { "a text and a code of two units", R"( Unit="ft" UnitCode="45")", slerr::BadRow, 10.f, -1,
+          QStringLiteral("line %1: Unit=\"ft\" is the unit of code 44, but UnitCode=\"45\" is \"m\": the unit of "
+                         "parameter 1 cannot be told.").arg(p01Line) },
+        { "a text no unit, no code", R"( Unit="zz")", slerr::BadRow, 10.f, -1,
+          QStringLiteral("line %1: Unit=\"zz\" is no unit the program knows, and no \"UnitCode\" says which it is").arg(p01Line) },
+        { "a code beyond a byte", R"( Unit="m" UnitCode="4300")", slerr::BadRow, 10.f, -1,
+          QStringLiteral("line %1: parameter 1: UnitCode=\"4300\" is no unit code (0 to 255).").arg(p01Line) },
+    };
+    saver.OnParameterMatchingError = [](TObject*, TParameterHolder*, TParameterHolder*, TApplyParameters& a) {
+        a = mCancelParameter; // the refused value stays for the user to see why
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dev(1)->SetValue(10.f);
+        Dev(1)->ValueChangeOK();
+        QByteArray file = whole;
+        file.replace(p01, R"(<Item ID="1" Type="0" Value="10)" + dec + "5\"" + c.units + " />");
+        const QString path = Path(QStringLiteral("p.par"));
+        WriteBytes(path, file);
+        const int taken = saver.LoadFromFile(path);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), c.code) << saver.LastLoadErrorDetail().toStdString();
+        EXPECT_NEAR(Dev(1)->Value(), c.value, 1e-6);
+        EXPECT_EQ(Dev(1)->ValueUnitDim(), QStringLiteral("m"));
+        EXPECT_EQ(Dev(1)->ValueUnitDimCode(), 45);
+        const QString remarks = saver.LoadRemarks().join(QLatin1Char('\n'));
+        if (c.code != 0) {
+            EXPECT_EQ(taken, 0);
+            EXPECT_TRUE(saver.LastLoadErrorDetail().contains(c.says)) << saver.LastLoadErrorDetail().toStdString();
+            EXPECT_TRUE(remarks.isEmpty());
+        } else if (c.status >= 0) {
+            EXPECT_EQ(taken, 0);
+            const TParameterItem* loaded = saver.TemporaryParameterHolder()->Parameters()->GetItemByPID(1);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->StatusIndex(), c.status);
+            EXPECT_FALSE(loaded->Checked());
+            EXPECT_EQ(loaded->Status(), c.says);
+            // Ticked by hand, it still does not go.
+            saver.TemporaryParameterHolder()->Parameters()->GetItemByPID(1)->SetChecked(true);
+            EXPECT_EQ(saver.ApplyParameter(), 0);
+            EXPECT_EQ(Dev(1)->Value(), 10.f);
+            saver.EmptyParameter();
+        } else {
+            EXPECT_EQ(taken, 4);
+            EXPECT_TRUE(c.says.isEmpty() ? remarks.isEmpty() : remarks.contains(c.says)) << remarks.toStdString();
+        }
+    }
+}
+
+// A number that stops at its decimal mark ("9," or "9.") lost its digits:
+// every form refuses it, naming the parameter and the line (the XML forms as
+// the CSV and the text form do); "9,5" loads in each.
+TEST_F(ParameterFiles, ANumberEndingInItsDecimalMarkIsRefusedInEveryForm)
+{
+    saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
+    const struct {
+        const char* name;
+        QByteArray p01; // how the form writes P01 = 10, before its value
+    } forms[] = { { "p.par", R"(<Item ID="1" Type="0" Value=")" }, { "p.xml", R"(<Item ID="1" Type="0" Value=")" },
+                  { "p.csv", "P01;0;" }, { "p.txt", "P01_VALUE=" } };
+    for (const auto& f : forms) {
+        const QString path = Path(QString::fromLatin1(f.name));
+        ASSERT_TRUE(saver.SaveToFile(path, true) > 0) << f.name;
+        const QByteArray whole = FileBytes(path);
+        const qsizetype at = whole.indexOf(f.p01);
+        ASSERT_GE(at, 0) << f.name << whole.toStdString();
+        const qsizetype from = at + f.p01.size();
+        const qsizetype to = whole.indexOf(f.name == QByteArray("p.par") || f.name == QByteArray("p.xml") ? '"' : '\r', from);
+        const int line = int(whole.left(at).count('\n')) + 1;
+        for (const QByteArray& value : { QByteArray("9,"), QByteArray("9."), QByteArray("9,5") }) {
+            SCOPED_TRACE(std::string(f.name) + " " + value.constData());
+            WriteBytes(path, QByteArray(whole).replace(from, to - from, value));
+            Dev(1)->SetValue(10.f);
+            const int taken = saver.LoadFromFile(path);
+            if (value == "9,5") {
+                EXPECT_GT(taken, 0);
+                EXPECT_EQ(saver.LastErrorCodeATLoad(), 0) << saver.LastLoadErrorDetail().toStdString();
+                EXPECT_EQ(Dev(1)->Value(), 9.5f);
+                continue;
+            }
+            EXPECT_EQ(taken, 0);
+            EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::BadRow);
+            EXPECT_EQ(Dev(1)->Value(), 10.f);
+            EXPECT_TRUE(saver.LastLoadErrorDetail().contains(
+                QStringLiteral("line %1: parameter 1 takes a number: \"%2\" ends in its decimal mark")
+                    .arg(line)
+                    .arg(QLatin1String(value))))
+                << saver.LastLoadErrorDetail().toStdString();
+        }
+    }
 }
 
 TEST_F(ParameterFiles, CsvAndTextAreReadByPython)

@@ -81,6 +81,69 @@ TEST_F(ModelWindowValues, P350ValuesAreSentAsTypedAndReadBackWithTheirDecimalsAn
     });
 }
 
+// A settings file that gives P04 in feet, where the device holds it in
+// metres: loaded into the window it is converted and said, the Parameters page
+// shows 3.200 m, and Send writes 3.2, never 10.5. Given as a volume, it is
+// refused with the reason and no P04 is written.
+TEST_F(ModelWindowValues, AFilesValueInFeetGoesToTheDeviceInItsMetres)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        ASSERT_EQ(device->Param(4).value, 10.0);
+        FileAnswer = dir.filePath(QStringLiteral("saved.par"));
+        Click(w.SaveDeviceSettingsToFileGomb);
+        QFile saved(FileAnswer);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << asked.join(QLatin1Char('|')).toStdString();
+        const QString text = QString::fromUtf8(saved.readAll());
+        const QRegularExpression p04(QStringLiteral("<Item ID=\"4\" Type=\"0\" Value=\"[^\"]*\" Unit=\"[^\"]*\" UnitCode=\"[^\"]*\""));
+        ASSERT_TRUE(p04.match(text).hasMatch()) << text.toStdString();
+        const QRegularExpressionMatch dec = QRegularExpression(QStringLiteral("DecimalSeparator=\"(.)\"")).match(text);
+        ASSERT_TRUE(dec.hasMatch());
+        const struct {
+            const char* name;
+            const char* unit;
+            int code;
+            QStringList writes; // the P04 writes of Send
+            QString says;
+        } cases[] = {
+            { "feet.par", "ft", 44, { QStringLiteral("P04=%1").arg(double(3.2f)) },
+              QStringLiteral("P04: the file gives %1 ft; taken as %2 m, in the device's unit.")
+                  .arg(UserTyped("10.5"), UserTyped("3.200")) },
+            { "volume.par", "CuMtr", 43, {}, QStringLiteral("Error checking of the parameters!") },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QString changed = text;
+            changed.replace(p04, QStringLiteral("<Item ID=\"4\" Type=\"0\" Value=\"10%1\" Unit=\"%2\" UnitCode=\"%3\"")
+                                     .arg(dec.captured(1) + QLatin1Char('5'), QString::fromLatin1(c.unit))
+                                     .arg(c.code));
+            FileAnswer = dir.filePath(QString::fromLatin1(c.name));
+            QFile f(FileAnswer);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(changed.toUtf8());
+            f.close();
+            asked.clear();
+            Click(w.LoadDeviceSettingsFromFileGomb);
+            ASSERT_TRUE(Idle(w));
+            EXPECT_TRUE(asked.join(QLatin1Char('\n')).contains(c.says)) << asked.join(QLatin1Char('|')).toStdString();
+            const size_t from = line->Requests().size();
+            if (w.MentesGomb->isEnabled()) {
+                Click(w.MentesGomb);
+                ASSERT_TRUE(Idle(w));
+            }
+            EXPECT_EQ(ParamWritesFrom(line->Requests(), from).filter(QStringLiteral("P04=")), c.writes);
+            EXPECT_NEAR(device->Param(4).value, c.writes.isEmpty() ? 10.0 : 3.2, 1e-4);
+            ASSERT_NE(Row(w, 4), nullptr);
+            EXPECT_EQ(Row(w, 4)->Unit, QStringLiteral("m"));
+            EXPECT_EQ(Row(w, 4)->Value, UserTyped(c.writes.isEmpty() ? "10.000" : "3.200"));
+            ASSERT_TRUE(device->SetParam(4, 10.0));
+            Click(w.DownloadDeviceSettingsFromDeviceGomb);
+            ASSERT_TRUE(Idle(w));
+        }
+    });
+}
+
 TEST_F(ModelWindowValues, KR610SecondOutputValuesAreSentAsTypedWithTheirUnits)
 {
     Open(sim::DeviceKind::KR610, [&](THARTZorModelPrgWForm& w) {

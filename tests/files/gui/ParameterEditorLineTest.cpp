@@ -7,6 +7,7 @@
 #include "common/MakerGenericNetwork.h"
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
+#include "devices/gui/ParamWriteFrames.h"
 #include "devices/DevZorGeneric.h"
 #include "devices/DevZorModelNode.h"
 #include "devices/DeviceModels.h"
@@ -362,6 +363,66 @@ TEST_F(ParameterEditorLine, ADamagedFileIsRefusedAndNothingIsSent)
     }
 }
 
+// A file that gives P04 (the device's metres) in feet: the editor converts it
+// into metres, says so, and the device gets 3.2, never 10.5. One that gives it
+// as a volume is refused for that value, with the reason beside it, and no
+// P04 reaches the device; a unit text and code naming two units refuse the
+// file and nothing is sent.
+TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    ASSERT_EQ(Item(4)->ValueUnitDimCode(), 45);
+    const QString sep = SystemDecimalSeparator();
+    const struct {
+        const char* name;
+        const char* p04;
+        double sent;      // P04 on the device afterwards (10: none sent)
+        const char* says; // in what the editor told the user ('#' for the decimal mark)
+    } cases[] = {
+        { "feet.par", "4=0:10.5:ft:44", 3.2, "P04: the file gives 10#5 ft; taken as 3#200 m, in the device's unit." },
+        { "volume.par", "4=0:10.5:CuMtr:43", 10, "Error checking of the parameters!" },
+        { "disagree.par", "4=0:10.5:ft:45", 10, "the unit of parameter 4 cannot be told" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(device->SetParam(4, 10.0));
+        const QString path = Write(QString::fromLatin1(c.name), QStringLiteral("xml"),
+                                   { QString::fromLatin1(c.p04), QStringLiteral("6=0:12.5") });
+        service.Asked.clear();
+        const size_t ends = runEnds.size(), from = line->Requests().size();
+        TDeviceParameterEditorForm editor(nullptr, node);
+        const int result = editor.LoadFromFile(true, path);
+        if (c.sent != 10) {
+            EXPECT_EQ(result, 1) << service.AskedTexts().toStdString();
+            ASSERT_TRUE(WaitDownload(ends));
+        } else {
+            EXPECT_EQ(result, 0);
+            QApplication::processEvents();
+            EXPECT_FALSE(models.ActivityInProgress());
+        }
+        EXPECT_TRUE(service.AskedTexts().contains(QString::fromLatin1(c.says).replace(QLatin1Char('#'), sep)))
+            << service.AskedTexts().toStdString();
+        const QStringList writes = ParamWritesFrom(line->Requests(), from).filter(QStringLiteral("P04="));
+        EXPECT_NEAR(Sim(4), c.sent, 1e-4);
+        const QStringList expected = c.sent != 10 ? QStringList { QStringLiteral("P04=%1").arg(double(3.2f)) } : QStringList();
+        EXPECT_EQ(writes, expected);
+    }
+    // The volume's reason stands beside the refused value in the editor's list.
+    const QString path = Write(QStringLiteral("volume2.par"), QStringLiteral("xml"), { QStringLiteral("4=0:10.5:CuMtr:43") });
+    TDeviceParameterEditorForm editor(nullptr, node);
+    service.FormRunner = [&editor](QObject*) {
+        const TParameterRowsModel* rows = editor.ParameterListFrame()->Rows();
+        const int row = rows->RowOfNumber(4);
+        EXPECT_GE(row, 0);
+        EXPECT_EQ(row >= 0 ? rows->Row(row).Status : QString(), QStringLiteral("The file gives the value in CuMtr (unit code 43), the device "
+                                                            "holds it in m (unit code 45), and CuMtr does not convert "
+                                                            "into m."));
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(editor.LoadFromFile(true, path), 0);
+    service.FormRunner = nullptr;
+}
+
 // ---------------------------------------------------------------- viewer
 
 class ParameterViewer : public ::testing::Test {
@@ -498,6 +559,42 @@ TEST_F(ParameterViewer, TheFilesUnitsShowAndNoneIsLeftFromTheFileBefore)
     ASSERT_EQ(viewer.LoadFromFile(false, plain), 1) << service.AskedTexts().toStdString();
     EXPECT_EQ(unitOf(11), QStringLiteral("m")) << "the model's unit, not the earlier file's";
     EXPECT_EQ(unitOf(10), QStringLiteral("m"));
+}
+
+// A file whose units differ from the model's: the viewer shows each value in
+// the unit the window would take it in (P04 in feet converted into metres,
+// said), keeps a unit its model list cannot convert into (P11 in CuMtr), and
+// shows only the unit a code names, never the file's text, saying which text
+// it did not take ("zz", a right-to-left override).
+TEST_F(ParameterViewer, AFilesUnitsShowAsTheirCodesNameThemAndConversionsAreSaid)
+{
+    TDeviceParameterEditorViewerForm viewer;
+    const QString path = Write(QStringLiteral("ft.par"), hartcodes::kMakerManufacturerCode, hartcodes::kDevTypeP350,
+                               QStringList { QStringLiteral("4=0:10.5:ft:44"), QStringLiteral("11=0:10:zz:43"),
+                                             QStringLiteral("10=0:250:\u202Ecm:48") });
+    service.Asked.clear();
+    ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+    const QString sep = SystemDecimalSeparator();
+    const QString said = service.AskedTexts();
+    for (const QString& remark :
+         { QStringLiteral("P04: the file gives 10%1 ft; taken as 3%2 m, in the device's unit.").arg(sep + QLatin1Char('5'), sep + QStringLiteral("200")),
+           QStringLiteral("P11: the file's unit text \"zz\" is no unit the program knows; its unit code 43 (CuMtr) is taken."),
+           QStringLiteral("P10: the file's unit text \"\\u202ecm\" is no unit the program knows; its unit code 48 (cm) is taken."),
+           QStringLiteral("P10: the file gives 250 cm; taken as 2%1 m, in the device's unit.").arg(sep + QStringLiteral("50")) })
+        EXPECT_TRUE(said.contains(remark)) << remark.toStdString() << "\n" << said.toStdString();
+    const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
+    const struct {
+        int number;
+        QString value, unit;
+    } shown[] = { { 4, QStringLiteral("3%1").arg(sep + QStringLiteral("200")), QStringLiteral("m") },
+                  { 11, QStringLiteral("10%1").arg(sep + QStringLiteral("00")), QStringLiteral("CuMtr") },
+                  { 10, QStringLiteral("2%1").arg(sep + QStringLiteral("50")), QStringLiteral("m") } };
+    for (const auto& c : shown) {
+        const int row = rows->RowOfNumber(c.number);
+        ASSERT_GE(row, 0) << c.number;
+        EXPECT_EQ(rows->Row(row).Value, c.value) << c.number;
+        EXPECT_EQ(rows->Row(row).Unit, c.unit) << c.number;
+    }
 }
 
 TEST_F(ParameterViewer, OtherManufacturersFileLeavesNoDeviceAndAsks)
