@@ -110,8 +110,8 @@ TMsgButtonCaptions TNodeInPlaceEditing::ConflictButtonCaptions()
 
 QString TNodeInPlaceEditing::AllowedCharactersText()
 {
-    // The packed ASCII set: small letters are sent as capitals.
-    return tr("Allowed: letters A-Z, digits 0-9, space and @ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?");
+    // The one text of the set, as the programming window's identity pages say it.
+    return PackedASCIIAllowedText();
 }
 
 // The write carries the typed value; the identity, the row and the address

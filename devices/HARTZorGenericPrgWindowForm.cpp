@@ -13,10 +13,11 @@
 #include "tables/VMTContainerV3.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DeviceInfoBoxFrame.h"
+#include "windows/IdentityDateEditView.h"
 #include "windows/OpenDevicePasswordForm.h"
 #include "windows/PrgSendPlan.h"
 
-#include <QDateEdit>
+#include "windows/IdentityDateEditView.h"
 #include <QDoubleSpinBox>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -87,14 +88,7 @@ THARTZorGenericPrgWForm::THARTZorGenericPrgWForm(THART_ZorGeneric* engine, TBase
     // The maker's window does the device-ID write itself.
     WriteDeviceIDGomb->disconnect(this);
     connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
-    connect(DownloadDeviceSettingsFromDeviceGomb, &QPushButton::clicked, this, [this] {
-        if (!DownloadDeviceSettingsButtonEnabled() || !DownloadDeviceSettingsButtonOn())
-            return;
-        if (BasicAdvancedMode())
-            ReadAllDeviceParameters();
-        else
-            ReadCheckedDeviceParameters();
-    });
+    connect(DownloadDeviceSettingsFromDeviceGomb, &QPushButton::clicked, this, [this] { RefreshClick(); });
     FHwCodeParameterIDNum = kZorHardwareCodeParam;
     BindHwCodeLink();
     FParameterItemChanged = false;
@@ -223,7 +217,7 @@ void THARTZorGenericPrgWForm::WireIdentityFrame()
         FIdentity.Address.Type(a);
         IdentityTyped(dsg_PollingAddress, f->PollingAddressEdit());
     };
-    auto text = [this](TDevSettingsGroup group, TDevIdentityField<QString>& field, QLineEdit* edit) {
+    auto text = [this](TDevSettingsGroup group, auto& field, QLineEdit* edit) {
         return [this, group, &field, edit](QObject*, const QString& t) {
             field.Type(t);
             IdentityTyped(group, edit);
@@ -233,8 +227,8 @@ void THARTZorGenericPrgWForm::WireIdentityFrame()
     f->OnDevDestriptionChanged = text(dsg_Descriptor, FIdentity.Descriptor, f->DescriptorLineEdit());
     f->OnDevMessageChanged = text(dsg_Message, FIdentity.Message, f->MessageLineEdit());
     f->OnDevLongTagChanged = text(dsg_LongTag, FIdentity.LongTag, f->LongTagLineEdit());
-    f->OnDevDateChanged = [this, f](QObject*, const QDate& d) {
-        FIdentity.Date.Type(d);
+    f->OnDevDateChanged = [this, f](QObject*, const QDate&) {
+        FIdentity.Date.Type(f->DatePicker()->Value()); // a refused text too
         IdentityTyped(dsg_Date, f->DatePicker());
     };
     f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
@@ -255,7 +249,7 @@ void THARTZorGenericPrgWForm::ShowIdentityValues(QWidget* typing)
     if (f->DescriptorLineEdit() != typing)
         f->SetDevDesctription(FIdentity.Descriptor.Pending());
     if (f->DatePicker() != typing)
-        f->SetDevDate(FIdentity.Date.Pending());
+        f->SetDevDateValue(FIdentity.Date.Pending());
     if (f->MessageLineEdit() != typing)
         f->SetDevMessage(FIdentity.Message.Pending());
     if (f->LongTagLineEdit() != typing)
@@ -423,10 +417,39 @@ void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& givenUnit, ui
 
 // Reads ------------------------------------------------------------------------------------------
 
-bool THARTZorGenericPrgWForm::StartBatch(TSystemStatus status)
+void THARTZorGenericPrgWForm::RefreshClick()
+{
+    if (!DownloadDeviceSettingsButtonEnabled() || !DownloadDeviceSettingsButtonOn())
+        return;
+    // The parameters' read takes the identity's along: another master may
+    // have written it. Pending edits stay, as with every read of the window.
+    FRefreshReadsIdentity = true;
+    if (BasicAdvancedMode())
+        ReadAllDeviceParameters();
+    else
+        ReadCheckedDeviceParameters();
+    if (std::exchange(FRefreshReadsIdentity, false) && ZorEngine()) {
+        // No parameter to read: the identity alone.
+        ZorEngine()->ClearBatchList();
+        StartBatch(sys_stat_GETParams, true);
+    }
+}
+
+void THARTZorGenericPrgWForm::AddIdentityReads()
+{
+    THART_ZorGeneric* e = ZorEngine();
+    e->AddBatchTo_RdTagDescDateBatch();
+    e->AddBatchTo_RdMessageBatch();
+    e->AddBatchTo_IfNeedRdLongTagBatch();
+    e->AddNewBatchItem([e] { return e->RdFinallAssNum(); });
+}
+
+bool THARTZorGenericPrgWForm::StartBatch(TSystemStatus status, bool withIdentity)
 {
     if (!Network() || !ZorEngine())
         return false;
+    if (withIdentity || (status == sys_stat_GETParams && std::exchange(FRefreshReadsIdentity, false)))
+        AddIdentityReads();
     const TNetworkStartResult started = Network()->StartSingleBatchCommandList(DevIndex(), status);
     if (started == nsr_Started)
         return true;

@@ -159,8 +159,13 @@ protected:
     virtual TVMTList_FrameV3* TableCheckFrame() const;
     // The second-generation frame the table was last edited or sent from.
     TVMTList_FrameV3* TableEditFrame() const;
-    // Runs a batch the engine prepared; false when it did not start.
-    bool StartBatch(TSystemStatus status);
+    // Runs a batch the engine prepared, with the identity's reads after it
+    // (withIdentity, or a parameter read the window's Refresh asked for);
+    // false when it did not start.
+    bool StartBatch(TSystemStatus status, bool withIdentity = false);
+    // The window's Refresh: the parameters and the identity from the device.
+    void RefreshClick();
+    void AddIdentityReads();
     // The Special page's column of groups (it ends with a stretch).
     QVBoxLayout* SpecialLayout() const { return FSpecialLayout; }
 
@@ -205,6 +210,7 @@ private:
     int FSendTableCheckCode = 0;       // and its code
     QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
+    bool FRefreshReadsIdentity = false; // the window's Refresh: its parameter read reads the identity too
     std::vector<int> FSettingsReadAnswered; // parameters a settings read brought back so far
     std::vector<int> FSendAnswered; // parameters a send wrote and the device took so far
     std::map<int, float> FSendDeviceValues; // what the device held of them before the send

@@ -2,6 +2,9 @@
 
 #include "core/HARTDeviceCodes.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <cmath>
 #include <span>
 #include <utility>
@@ -184,7 +187,7 @@ bool IsZorDeviceTypeIDLabeling(uint16_t deviceTypeID, uint16_t factoryID)
 void PackASCII4Chars(const QString& fourChars, uint8_t* out3)
 {
     int c[4];
-    const QString upper = fourChars.toUpper();
+    const QString upper = PackedASCIIForm(fourChars);
     for (int i = 0; i < 4; ++i)
         c[i] = (i < upper.size() ? upper.at(i).unicode() : ' ') & 0x3F;
     out3[0] = uint8_t(c[0] << 2 | c[1] >> 4);
@@ -219,12 +222,55 @@ QString PackedASCIIToStr(const uint8_t* bytes, int count)
     return s;
 }
 
+namespace {
+bool InPackedASCII(QChar ch)
+{
+    return ch.unicode() >= 0x20 && ch.unicode() <= 0x5F;
+}
+} // namespace
+
+QString PackedASCIIForm(const QString& text)
+{
+    // Not QString::toUpper: it turns letters outside the set into ones inside
+    // it (the dotless i into I) or into two (sharp s into SS).
+    QString form = text;
+    for (QChar& ch : form)
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 0x20);
+    return form;
+}
+
+QString PackedASCIIOutsideChars(const QString& text)
+{
+    QString outside;
+    for (QChar ch : PackedASCIIForm(text))
+        if (!InPackedASCII(ch) && !outside.contains(ch))
+            outside += ch;
+    return outside;
+}
+
 bool IsPackedASCIIStr(const QString& text)
 {
-    for (QChar ch : text.toUpper())
-        if (ch.unicode() < 0x20 || ch.unicode() > 0x5F)
-            return false;
-    return true;
+    return PackedASCIIOutsideChars(text).isEmpty();
+}
+
+QString PackedASCIIAllowedText()
+{
+    // The packed ASCII set: small letters are sent as capitals.
+    return QCoreApplication::translate("PackedASCII", "Allowed: letters A-Z, digits 0-9, space and "
+                                                      "@ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?");
+}
+
+QString PackedASCIIRefusal(const QString& text)
+{
+    const QString outside = PackedASCIIOutsideChars(text);
+    if (outside.isEmpty())
+        return {};
+    QStringList shown;
+    for (QChar ch : outside)
+        shown << (ch.isPrint() ? QString(ch) : QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+    return QCoreApplication::translate("PackedASCII", "The HART character set has no %1.").arg(shown.join(QLatin1Char(' ')))
+        + QLatin1Char('\n') + PackedASCIIAllowedText();
 }
 
 // Identity record ------------------------------------------------------------

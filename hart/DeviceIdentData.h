@@ -152,6 +152,16 @@ void PackASCII4Chars(const QString& fourChars, uint8_t* out3);
 QString PackedASCIIToStr(const uint8_t* bytes, int count);
 QString UnpackASCII3Bytes(const uint8_t* bytes3);
 bool IsPackedASCIIStr(const QString& text);
+// The text as the coding holds it: the small letters a-z as capitals (one
+// character for one: no other letter becomes one of the set).
+QString PackedASCIIForm(const QString& text);
+// The characters of the text the coding cannot hold, each once, in order.
+QString PackedASCIIOutsideChars(const QString& text);
+// The characters the coding holds, as the user is told them.
+QString PackedASCIIAllowedText();
+// Why the coding cannot hold the text (its characters outside the set and
+// the set); empty when it can.
+QString PackedASCIIRefusal(const QString& text);
 
 // What the model layer (devices/) tells this layer of a maker's device type it
 // has a model for; this layer keeps no model's name nor rule of its own.

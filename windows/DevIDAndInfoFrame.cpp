@@ -4,8 +4,8 @@
 #include "windows/DevIdentityValues.h"
 #include "windows/IdentityDateEditView.h"
 #include "windows/IdentityMarkView.h"
+#include "windows/IdentityTextEditView.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,15 +27,12 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     PollingAddress->setRange(0, 15);
     form->addRow(PollingAddressLabel, WithIdentityMark(PollingAddress, FMarks[dsg_PollingAddress]));
     TagEdit = new QLineEdit(identity);
-    TagEdit->setMaxLength(8);
+    SetPackedASCIIEdit(TagEdit, kTagMaxLength);
     form->addRow(tr("Tag:"), WithIdentityMark(TagEdit, FMarks[dsg_Tag]));
     DesctriptorEdit = new QLineEdit(identity);
-    DesctriptorEdit->setMaxLength(16);
+    SetPackedASCIIEdit(DesctriptorEdit, kDescriptorMaxLength);
     form->addRow(tr("Descriptor:"), WithIdentityMark(DesctriptorEdit, FMarks[dsg_Descriptor]));
     DateTimePicker = new TIdentityDateEdit(identity);
-    DateTimePicker->setCalendarPopup(true);
-    DateTimePicker->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
-    DateTimePicker->setDisplayFormat(DevIdentDateFormat());
     DateTimePicker->setDate(QDate::currentDate());
     ReadTagAndDescriptorGomb = new QPushButton(tr("Refresh"), identity);
     auto* dateRow = new QHBoxLayout;
@@ -43,7 +40,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     dateRow->addWidget(ReadTagAndDescriptorGomb);
     form->addRow(tr("Date:"), dateRow);
     MessageEdit = new QLineEdit(identity);
-    MessageEdit->setMaxLength(32);
+    SetPackedASCIIEdit(MessageEdit, kMessageMaxLength);
     ReadMessageGomb = new QPushButton(tr("Refresh"), identity);
     auto* messageRow = new QHBoxLayout;
     messageRow->addWidget(WithIdentityMark(MessageEdit, FMarks[dsg_Message]), 1);
@@ -54,7 +51,7 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DeviceLongTagGroupBox = new QGroupBox(tr("Long tag"), this);
     auto* longTagRow = new QHBoxLayout(DeviceLongTagGroupBox);
     DeviceLongTagEdit = new QLineEdit(DeviceLongTagGroupBox);
-    DeviceLongTagEdit->setMaxLength(32);
+    DeviceLongTagEdit->setMaxLength(kLongTagMaxLength);
     ReadDevLongTagGomb = new QPushButton(tr("Refresh"), DeviceLongTagGroupBox);
     longTagRow->addWidget(WithIdentityMark(DeviceLongTagEdit, FLongTagMark), 1);
     FMarks[dsg_LongTag] = FLongTagMark;
@@ -62,6 +59,16 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     DeviceLongTagGroupBox->hide();
     layout->addWidget(DeviceLongTagGroupBox);
     layout->addStretch();
+    // Each value, then the button that reads it: the mark boxes the edits
+    // sit in came last and would put every Refresh button before its value.
+    setTabOrder(PollingAddress, TagEdit);
+    setTabOrder(TagEdit, DesctriptorEdit);
+    setTabOrder(DesctriptorEdit, DateTimePicker);
+    setTabOrder(DateTimePicker, ReadTagAndDescriptorGomb);
+    setTabOrder(ReadTagAndDescriptorGomb, MessageEdit);
+    setTabOrder(MessageEdit, ReadMessageGomb);
+    setTabOrder(ReadMessageGomb, DeviceLongTagEdit);
+    setTabOrder(DeviceLongTagEdit, ReadDevLongTagGomb);
 
     connect(PollingAddress, &QSpinBox::valueChanged, this, [this](int value) {
         if (!FEventChangeDisabled && OnDevAddressChanged)
@@ -71,10 +78,10 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     connect(DesctriptorEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevDestriptionChanged, t); });
     connect(MessageEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevMessageChanged, t); });
     connect(DeviceLongTagEdit, &QLineEdit::textChanged, this, [this](const QString& t) { EmitText(OnDevLongTagChanged, t); });
-    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    DateTimePicker->OnValueChanged = [this] {
         if (!FEventChangeDisabled && OnDevDateChanged)
-            OnDevDateChanged(this, d);
-    });
+            OnDevDateChanged(this, DateTimePicker->date());
+    };
     connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] {
         if (OnTagDestrDateRefreshButtonClick)
             OnTagDestrDateRefreshButtonClick(this);
@@ -160,9 +167,12 @@ QDate TDevIDAndInfo_Frame::DevDate() const
 
 void TDevIDAndInfo_Frame::SetDevDate(const QDate& value)
 {
-    const QDate shown = DevIdentDateOrToday(value, QDate::currentDate());
-    if (DateTimePicker->date() != shown)
-        Quietly([&] { DateTimePicker->setDate(shown); });
+    SetDevDateValue(TIdentityDate::Of(value));
+}
+
+void TDevIDAndInfo_Frame::SetDevDateValue(const TIdentityDate& value)
+{
+    DateTimePicker->ShowValue(value);
 }
 
 QString TDevIDAndInfo_Frame::DevMessage() const

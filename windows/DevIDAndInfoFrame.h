@@ -12,13 +12,14 @@
 #include <cstdint>
 #include <functional>
 
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TIdentityDateEdit;
 class TIdentityMark;
+struct TIdentityDate;
 
 using TDevAddressChangedEvent = std::function<void(QObject* Sender, uint8_t NewAddress)>;
 using TDevStringChangedEvent = std::function<void(QObject* Sender, const QString& NewText)>;
@@ -38,9 +39,12 @@ public:
     void SetDevTag(const QString& value);
     QString DevDesctription() const;
     void SetDevDesctription(const QString& value);
+    // The date typed; invalid while the text names no date the device keeps.
     QDate DevDate() const;
     // Today when the picker cannot take the date.
     void SetDevDate(const QDate& value);
+    // A held date: a refused text shows as it was typed.
+    void SetDevDateValue(const TIdentityDate& value);
     QString DevMessage() const;
     void SetDevMessage(const QString& value);
     QString DevLongTag() const;
@@ -70,7 +74,7 @@ public:
     QLineEdit* DescriptorLineEdit() const { return DesctriptorEdit; }
     QLineEdit* MessageLineEdit() const { return MessageEdit; }
     QLineEdit* LongTagLineEdit() const { return DeviceLongTagEdit; }
-    QDateEdit* DatePicker() const { return DateTimePicker; }
+    TIdentityDateEdit* DatePicker() const { return DateTimePicker; }
     QPushButton* TagDescrDateRefreshButton() const { return ReadTagAndDescriptorGomb; }
     QPushButton* MessageRefreshButton() const { return ReadMessageGomb; }
     QPushButton* LongTagRefreshButton() const { return ReadDevLongTagGomb; }
@@ -87,7 +91,7 @@ private:
     QSpinBox* PollingAddress = nullptr;
     QLineEdit* TagEdit = nullptr;
     QLineEdit* DesctriptorEdit = nullptr;
-    QDateEdit* DateTimePicker = nullptr;
+    TIdentityDateEdit* DateTimePicker = nullptr;
     QPushButton* ReadTagAndDescriptorGomb = nullptr;
     QLineEdit* MessageEdit = nullptr;
     QPushButton* ReadMessageGomb = nullptr;

@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 QDate DevIdentDateMinimum();
 QDate DevIdentDateMaximum();
 // The date when it is valid and within the range, else today.
@@ -20,47 +24,125 @@ QString FourDigitYearFormat(const QString& format);
 // The date in that form; empty when the date cannot be written.
 QString DeviceInfoDateText(const QDate& date, const QLocale& locale = QLocale());
 
-// One identity value of the device in a programming window: what the device
-// last reported and what Send would write. Every page's editor shows and takes
-// this one pending value; it is a change only while it differs from the
-// device's, so a value typed back is none.
-template <typename T>
+// A date of the identity pages as the user typed it: the date it names, or,
+// when it names none the device keeps, the text with the reason.
+struct TIdentityDate {
+    QDate Date;      // the date taken (invalid while refused)
+    QString Text;    // the text typed, kept while refused
+    QString Refusal; // why the text is no date the device keeps; empty: taken
+    bool Refused() const { return !Refusal.isEmpty(); }
+    static TIdentityDate Of(const QDate& date) { return {date, {}, {}}; }
+    // Two dates are the same value; a refused text is the same only as itself.
+    bool operator==(const TIdentityDate& other) const
+    {
+        if (Refused() || other.Refused())
+            return Refused() == other.Refused() && Text == other.Text;
+        return Date == other.Date;
+    }
+};
+
+// A date typed in the locale's short form (DevIdentDateFormat, separators
+// and all; the trailing separator may be left out). The year has four
+// digits, or two as in the locale's own short form: those two name the year
+// from 80 years before today's to 19 after it. A text that names no date,
+// a day its month does not have, or a date outside the device's range is
+// refused with the reason; nothing is ever taken as another date.
+TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale = QLocale(),
+                                   const QDate& today = QDate::currentDate());
+// The year a two-digit year names (see above).
+int IdentityTwoDigitYear(int twoDigits, const QDate& today);
+
+// Tag, descriptor and message as the device keeps them: in the packed ASCII
+// form (small letters as capitals), without the trailing blanks its answers
+// drop. Texts of the same form are the same value.
+QString DevIdentTextForm(const QString& text);
+// The long tag goes as one byte a character (Latin-1): why the text cannot,
+// naming what it holds beyond; empty when it can.
+QString LongTagRefusal(const QString& text);
+struct TSameDevIdentText {
+    bool operator()(const QString& a, const QString& b) const { return DevIdentTextForm(a) == DevIdentTextForm(b); }
+};
+
+// One identity value of the device in a programming window, its one holder:
+// what the device last reported and the edit waiting to be sent. Every page's
+// editor shows and takes Pending(). An edit that is the device's value (as
+// Same compares them) is none, so a value typed back is no change.
+template <typename T, typename Same = std::equal_to<T>>
 class TDevIdentityField {
 public:
     const T& Device() const { return FDevice; }
-    const T& Pending() const { return FPending; }
-    bool Changed() const { return FPending != FDevice; }
-    void Type(const T& value) { FPending = value; }
-    // A read: the device's value; an edit the user has not sent yet stays pending.
-    void Read(const T& value)
+    const T& Pending() const { return FEdit ? *FEdit : FDevice; }
+    bool Changed() const { return FEdit.has_value(); }
+    void Type(const T& value)
     {
-        if (!Changed())
-            FPending = value;
-        FDevice = value;
-    }
-    // The device answered a write of it: what it keeps is both.
-    void Settle(const T& value) { FDevice = FPending = value; }
-    // An answer carrying the value: to a write of it (written) or a read.
-    void Take(const T& value, bool written)
-    {
-        if (written)
-            Settle(value);
+        FSent.reset();
+        if (Same {}(value, FDevice))
+            FEdit.reset();
         else
-            Read(value);
+            FEdit = value;
     }
-    void Revert() { FPending = FDevice; }
+    // The device's value alone (any read): an edit waiting stays, and is
+    // none once it is that value.
+    void SetDevice(const T& value)
+    {
+        FDevice = value;
+        if (FEdit && Same {}(*FEdit, value))
+            FEdit.reset();
+    }
+    // The user asked for the device's value (the field's own Read): the
+    // waiting edit gives way to it.
+    void TakeDevice(const T& value)
+    {
+        FDevice = value;
+        FEdit.reset();
+        FSent.reset();
+    }
+    // The pending value goes out in a write now.
+    void Sending() { FSent = FEdit; }
+    // The device answered a write with what it keeps: the edit that went is
+    // done; one typed while the write was on the line stays.
+    void Settle(const T& value)
+    {
+        const bool sentEdit = FEdit && FSent && *FSent == *FEdit;
+        FSent.reset();
+        if (sentEdit)
+            TakeDevice(value);
+        else
+            SetDevice(value);
+    }
+    // The user keeps the device's value after all.
+    void Revert()
+    {
+        FEdit.reset();
+        FSent.reset();
+    }
 
 private:
     T FDevice {};
-    T FPending {};
+    std::optional<T> FEdit;
+    std::optional<T> FSent; // the edit of the write on the line
 };
 
-// The identity values the pages edit (the final assembly number aside).
+// How an answer carrying an identity value came: a read, the read the user
+// asked of the field (its own Read button), or the answer to a write of it.
+enum TIdentityAnswer : uint8_t { ian_Read, ian_AskedRead, ian_Written };
+template <typename T, typename Same>
+void TakeIdentityAnswer(TDevIdentityField<T, Same>& field, const T& value, TIdentityAnswer how)
+{
+    switch (how) {
+    case ian_Read: field.SetDevice(value); break;
+    case ian_AskedRead: field.TakeDevice(value); break;
+    case ian_Written: field.Settle(value); break;
+    }
+}
+
+// The identity values the pages edit, one holder each.
 struct TDevIdentityValues {
     TDevIdentityField<int> Address;
-    TDevIdentityField<QString> Tag;
-    TDevIdentityField<QString> Descriptor;
-    TDevIdentityField<QDate> Date; // invalid or out of range: the device's date cannot be shown
-    TDevIdentityField<QString> Message;
+    TDevIdentityField<uint32_t> FinalAssemblyNumber;
+    TDevIdentityField<QString, TSameDevIdentText> Tag;
+    TDevIdentityField<QString, TSameDevIdentText> Descriptor;
+    TDevIdentityField<TIdentityDate> Date; // the device's: invalid or out of range when it cannot be shown
+    TDevIdentityField<QString, TSameDevIdentText> Message;
     TDevIdentityField<QString> LongTag;
 };

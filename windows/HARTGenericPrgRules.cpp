@@ -47,10 +47,20 @@ bool TDevSettingsChanges::Mark(TDevSettingsGroup group)
 
 void TDevSettingsChanges::Clear(TDevSettingsGroup group)
 {
-    if (!FMarks[group] && FRefusals[group].isEmpty())
+    if (!FMarks[group] && FRefusals[group].isEmpty() && FTypedRefusals[group].isEmpty())
         return;
     FMarks[group] = false;
     FRefusals[group].clear();
+    FTypedRefusals[group].clear();
+    Changed();
+}
+
+void TDevSettingsChanges::SetTypedRefusal(TDevSettingsGroup group, const QString& reason)
+{
+    const QString kept = FMarks[group] ? reason : QString();
+    if (FTypedRefusals[group] == kept)
+        return;
+    FTypedRefusals[group] = kept;
     Changed();
 }
 
@@ -89,7 +99,7 @@ TMyImageIndexType TDevSettingsChanges::Look(TDevSettingsGroup group) const
 {
     if (!FMarks[group])
         return tmi_Valid;
-    return FRefusals[group].isEmpty() ? tmi_Changed : tmi_Refused;
+    return Refusal(group).isEmpty() ? tmi_Changed : tmi_Refused;
 }
 
 bool TDevSettingsChanges::IsAny() const
@@ -155,6 +165,7 @@ void TDevSettingsChanges::ClearAll()
     const bool any = IsAny();
     FMarks.fill(false);
     FRefusals.fill(QString());
+    FTypedRefusals.fill(QString());
     if (any)
         Changed();
 }

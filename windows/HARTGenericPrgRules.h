@@ -54,7 +54,15 @@ public:
     void Clear(TDevSettingsGroup group);
     // A refusing answer to this command (6, 16, 17, 18, 19, 22): its marked groups carry the reason.
     void RefusedAnswerTo(uint16_t cmd, const QString& reason);
-    const QString& Refusal(TDevSettingsGroup group) const { return FRefusals[group]; }
+    // What the user typed into a marked group cannot go (empty: it can); it
+    // stays refused until the edit changes, and Send refuses it.
+    void SetTypedRefusal(TDevSettingsGroup group, const QString& reason);
+    const QString& TypedRefusal(TDevSettingsGroup group) const { return FTypedRefusals[group]; }
+    // Why the group is refused: what was typed, else the device's answer.
+    const QString& Refusal(TDevSettingsGroup group) const
+    {
+        return FTypedRefusals[group].isEmpty() ? FRefusals[group] : FTypedRefusals[group];
+    }
     // The group's mark as every page shows it: the device's value, a change, or a refused one.
     TMyImageIndexType Look(TDevSettingsGroup group) const;
     // After every change of a mark or a refusal.
@@ -76,6 +84,7 @@ private:
 
     std::array<bool, kDevSettingsGroupCount> FMarks {};
     std::array<QString, kDevSettingsGroupCount> FRefusals {};
+    std::array<QString, kDevSettingsGroupCount> FTypedRefusals {};
     bool FDisabled = false;
 };
 

@@ -5,17 +5,18 @@
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "hart/BaseHARTNetwork.h"
+#include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/DeviceHozzaferesForm.h"
 #include "windows/GenMeasWinRules.h"
 #include "windows/IdentityDateEditView.h"
 #include "windows/IdentityMarkView.h"
+#include "windows/IdentityTextEditView.h"
 #include "windows/PrgCalNetworkHook.h"
 #include "windows/PrgSendPlan.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -83,10 +84,9 @@ QLineEdit* ReadOnlyText()
     return e;
 }
 
-// The identity groups whose value the window's holder keeps (the final
-// assembly number is marked by its edit alone).
-constexpr TDevSettingsGroup kHeldIdentityGroups[] = {dsg_PollingAddress, dsg_Tag,     dsg_Descriptor,
-                                                     dsg_Date,           dsg_Message, dsg_LongTag};
+// The identity groups, each with its value in the window's one holder.
+constexpr TDevSettingsGroup kHeldIdentityGroups[] = {dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Tag,    dsg_Descriptor,
+                                                     dsg_Date,           dsg_Message,             dsg_LongTag};
 
 // An identity editor takes the holder's value without a change signal, and
 // only when it shows another (the cursor stays where it is).
@@ -265,23 +265,20 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
            &IdentityMarks[dsg_PollingAddress]);
 
     TagEdit = new QLineEdit;
-    TagEdit->setMaxLength(kTagMaxLength);
+    SetPackedASCIIEdit(TagEdit, kTagMaxLength);
     TagEdit->setObjectName(QStringLiteral("TagEdit"));
     ReadTagAndDescriptorGomb = new QPushButton(tr("Read"));
     WriteTagAndDescriptorGomb = new QPushButton(tr("Write"));
     addRow(tr("Tag:"), TagEdit, ReadTagAndDescriptorGomb, WriteTagAndDescriptorGomb, &IdentityMarks[dsg_Tag]);
     DesctriptorEdit = new QLineEdit;
-    DesctriptorEdit->setMaxLength(kDescriptorMaxLength);
+    SetPackedASCIIEdit(DesctriptorEdit, kDescriptorMaxLength);
     addRow(tr("Descriptor:"), DesctriptorEdit, nullptr, nullptr, &IdentityMarks[dsg_Descriptor]);
-    DateTimePicker = new TIdentityDateEdit;
-    DateTimePicker->setDateRange(PrgDateMinimum(), PrgDateMaximum());
-    DateTimePicker->setCalendarPopup(true);
     // The date reads as on the basic identity page and in the node list.
-    DateTimePicker->setDisplayFormat(DevIdentDateFormat());
+    DateTimePicker = new TIdentityDateEdit;
     addRow(tr("Date:"), DateTimePicker, nullptr, nullptr, &IdentityMarks[dsg_Date]);
 
     MessageEdit = new QLineEdit;
-    MessageEdit->setMaxLength(kMessageMaxLength);
+    SetPackedASCIIEdit(MessageEdit, kMessageMaxLength);
     ReadMessageGomb = new QPushButton(tr("Read"));
     WriteMessageGomb = new QPushButton(tr("Write"));
     addRow(tr("Message:"), MessageEdit, ReadMessageGomb, WriteMessageGomb, &IdentityMarks[dsg_Message]);
@@ -303,15 +300,21 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
 
     connect(WritePollingAddressGomb, &QPushButton::clicked, this, [this] { WritePollingAddressClick(); });
     connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
-    connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdFinallAssNum(); }); });
-    connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] { return FEngine->WrFinallAssNum(uint32_t(DeviceFinalAssemblyNumberSPE->value())); });
+    connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
+        SendAskedRead(16, [this] { return FEngine->RdFinallAssNum(); });
     });
-    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdTagDescDate(); }); });
+    connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
+        FIdentity.FinalAssemblyNumber.Sending();
+        SendOne([this] { return FEngine->WrFinallAssNum(FIdentity.FinalAssemblyNumber.Pending()); });
+    });
+    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendAskedRead(13, [this] { return FEngine->RdTagDescDate(); }); });
     connect(WriteTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { WriteTagAndDescriptorClick(); });
-    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendOne([this] { return FEngine->RdMessage(); }); });
+    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendAskedRead(12, [this] { return FEngine->RdMessage(); }); });
     connect(WriteMessageGomb, &QPushButton::clicked, this, [this] {
-        SendOne([this] { return FEngine->WrMessage(MessageEdit->text()); });
+        if (!IdentityWriteAllowed({dsg_Message}))
+            return;
+        FIdentity.Message.Sending();
+        SendOne([this] { return FEngine->WrMessage(FIdentity.Message.Pending()); });
     });
     connect(ReadDevLongTagGomb, &QPushButton::clicked, this, [this] { ReadDevLongTagClick(); });
     connect(WriteDevLongTagGomb, &QPushButton::clicked, this, [this] { WriteDevLongTagClick(); });
@@ -450,13 +453,16 @@ QWidget* THARTGenericPrgWForm::CreateCalibrationPage()
 
 void THARTGenericPrgWForm::ConnectChangeHandlers()
 {
-    connect(DeviceFinalAssemblyNumberSPE, &QSpinBox::valueChanged, this, [this] { MarkGroup(dsg_FinalAssemblyNumber); });
     // The identity editors write into the one holder of their value.
+    connect(DeviceFinalAssemblyNumberSPE, &QSpinBox::valueChanged, this, [this](int n) {
+        FIdentity.FinalAssemblyNumber.Type(uint32_t(n));
+        IdentityTyped(dsg_FinalAssemblyNumber, DeviceFinalAssemblyNumberSPE);
+    });
     connect(PollingAddress, &QSpinBox::valueChanged, this, [this](int a) {
         FIdentity.Address.Type(a);
         IdentityTyped(dsg_PollingAddress, PollingAddress);
     });
-    auto text = [this](QLineEdit* edit, TDevIdentityField<QString>& field, TDevSettingsGroup group) {
+    auto text = [this](QLineEdit* edit, auto& field, TDevSettingsGroup group) {
         connect(edit, &QLineEdit::textChanged, this, [this, edit, &field, group](const QString& t) {
             field.Type(t);
             IdentityTyped(group, edit);
@@ -466,10 +472,10 @@ void THARTGenericPrgWForm::ConnectChangeHandlers()
     text(DesctriptorEdit, FIdentity.Descriptor, dsg_Descriptor);
     text(MessageEdit, FIdentity.Message, dsg_Message);
     text(DeviceLongTagEdit, FIdentity.LongTag, dsg_LongTag);
-    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        FIdentity.Date.Type(d);
+    DateTimePicker->OnValueChanged = [this] {
+        FIdentity.Date.Type(DateTimePicker->Value());
         IdentityTyped(dsg_Date, DateTimePicker);
-    });
+    };
 }
 
 void THARTGenericPrgWForm::MarkGroup(TDevSettingsGroup group)
@@ -482,26 +488,87 @@ bool THARTGenericPrgWForm::IdentityChanged(TDevSettingsGroup group) const
 {
     switch (group) {
     case dsg_PollingAddress: return FIdentity.Address.Changed();
+    case dsg_FinalAssemblyNumber: return FIdentity.FinalAssemblyNumber.Changed();
     case dsg_Tag: return FIdentity.Tag.Changed();
     case dsg_Descriptor: return FIdentity.Descriptor.Changed();
     case dsg_Date: return FIdentity.Date.Changed();
     case dsg_Message: return FIdentity.Message.Changed();
     case dsg_LongTag: return FIdentity.LongTag.Changed();
-    case dsg_FinalAssemblyNumber: break; // marked by its edit alone
     }
     return false;
+}
+
+QString THARTGenericPrgWForm::IdentityTypedRefusal(TDevSettingsGroup group) const
+{
+    if (!IdentityChanged(group))
+        return {};
+    switch (group) {
+    case dsg_Tag: return PackedASCIIRefusal(FIdentity.Tag.Pending());
+    case dsg_Descriptor: return PackedASCIIRefusal(FIdentity.Descriptor.Pending());
+    case dsg_Message: return PackedASCIIRefusal(FIdentity.Message.Pending());
+    case dsg_Date: return FIdentity.Date.Pending().Refusal;
+    case dsg_LongTag: return LongTagRefusal(FIdentity.LongTag.Pending());
+    case dsg_PollingAddress:
+    case dsg_FinalAssemblyNumber: break; // their editors take only what can go
+    }
+    return {};
+}
+
+void THARTGenericPrgWForm::SyncIdentityMark(TDevSettingsGroup group)
+{
+    if (!IdentityChanged(group)) {
+        FChanges.Clear(group);
+        return;
+    }
+    if (!FChanges.IsMarked(group))
+        MarkGroup(group);
+    FChanges.SetTypedRefusal(group, IdentityTypedRefusal(group));
 }
 
 void THARTGenericPrgWForm::IdentityTyped(TDevSettingsGroup group, QWidget* from)
 {
     ShowIdentityValues(from);
     if (IdentityChanged(group)) {
-        MarkGroup(group);
+        MarkGroup(group); // an edit drops a refusal of the device
+        FChanges.SetTypedRefusal(group, IdentityTypedRefusal(group));
         return;
     }
     // Typed back to the device's own value: no change is left of it.
     FChanges.Clear(group);
     ClearChangedDevSettingsIfNoneLeft();
+}
+
+bool THARTGenericPrgWForm::IdentityWriteAllowed(std::initializer_list<TDevSettingsGroup> groups)
+{
+    QStringList refused;
+    for (TDevSettingsGroup g : groups)
+        if (const QString reason = IdentityTypedRefusal(g); !reason.isEmpty())
+            refused << PrgIdentityCaption(g) + QStringLiteral(": ") + reason;
+    if (refused.isEmpty())
+        return true;
+    ShowHeld(mk_Warning, tr("Nothing was sent: the device cannot keep what was typed.") + QStringLiteral("\r\n\r\n")
+                             + refused.join(QStringLiteral("\r\n\r\n")));
+    return false;
+}
+
+TIdentityAnswer THARTGenericPrgWForm::IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd) const
+{
+    if (!FEngine || !AnsweredWell())
+        return ian_Read;
+    const uint16_t cmd = FEngine->CmdReceived();
+    if (cmd == writeCmd)
+        return ian_Written;
+    const bool asked = std::find(FAskedReads.begin(), FAskedReads.end(), readCmd) != FAskedReads.end();
+    return cmd == readCmd && asked ? ian_AskedRead : ian_Read;
+}
+
+bool THARTGenericPrgWForm::SendAskedRead(uint16_t cmd, const std::function<bool()>& build)
+{
+    FAskedReads.push_back(cmd);
+    if (SendOne(build))
+        return true;
+    FAskedReads.pop_back();
+    return false;
 }
 
 void THARTGenericPrgWForm::ShowIdentityValues(QWidget* typing)
@@ -510,31 +577,26 @@ void THARTGenericPrgWForm::ShowIdentityValues(QWidget* typing)
         const QSignalBlocker quiet(PollingAddress);
         PollingAddress->setValue(FIdentity.Address.Pending());
     }
+    const int assembly = int(std::min<uint32_t>(FIdentity.FinalAssemblyNumber.Pending(), kFinalAssemblyNumberMax));
+    if (DeviceFinalAssemblyNumberSPE != typing && DeviceFinalAssemblyNumberSPE->value() != assembly) {
+        const QSignalBlocker quiet(DeviceFinalAssemblyNumberSPE);
+        DeviceFinalAssemblyNumberSPE->setValue(assembly);
+    }
     ShowQuietly(TagEdit, typing, FIdentity.Tag.Pending());
     ShowQuietly(DesctriptorEdit, typing, FIdentity.Descriptor.Pending());
     ShowQuietly(MessageEdit, typing, FIdentity.Message.Pending());
     ShowQuietly(DeviceLongTagEdit, typing, FIdentity.LongTag.Pending());
-    const QDate date = DevIdentDateOrToday(FIdentity.Date.Pending(), QDate::currentDate());
-    if (DateTimePicker != typing && DateTimePicker->date() != date) {
-        const QSignalBlocker quiet(DateTimePicker);
-        DateTimePicker->setDate(date);
-    }
+    if (DateTimePicker != typing)
+        DateTimePicker->ShowValue(FIdentity.Date.Pending());
 }
 
 void THARTGenericPrgWForm::IdentityRead()
 {
     ShowIdentityValues(nullptr);
-    bool cleared = false;
-    for (TDevSettingsGroup g : kHeldIdentityGroups) {
-        if (IdentityChanged(g)) {
-            if (!FChanges.IsMarked(g))
-                MarkGroup(g);
-        } else if (FChanges.IsMarked(g)) {
-            FChanges.Clear(g);
-            cleared = true;
-        }
-    }
-    if (cleared)
+    const bool anyBefore = FChanges.IsAny();
+    for (TDevSettingsGroup g : kHeldIdentityGroups)
+        SyncIdentityMark(g);
+    if (anyBefore && !FChanges.IsAny())
         ClearChangedDevSettingsIfNoneLeft();
 }
 
@@ -904,24 +966,43 @@ void THARTGenericPrgWForm::WriteDeviceIDClick()
 
 void THARTGenericPrgWForm::WriteTagAndDescriptorClick()
 {
-    SendOne([this] {
-        // A date the picker cannot give goes as the date the device holds.
-        const QDate date = PrgDateInRange(DateTimePicker->date()) ? DateTimePicker->date() : QDate();
-        return FEngine->WrTagDescDate(TagEdit->text(), DesctriptorEdit->text(), date);
-    });
+    if (!FEngine || !FNetwork || !IdentityWriteAllowed({dsg_Tag, dsg_Descriptor, dsg_Date}))
+        return;
+    // The one write of the three goes as Send writes it: what the user did
+    // not change as the device holds it when the write goes.
+    TPrgSendBatch write;
+    write.Kind = psb_TagDescriptorDate;
+    write.Tag = FIdentity.Tag.Pending();
+    write.Descriptor = FIdentity.Descriptor.Pending();
+    write.Date = FIdentity.Date.Pending().Date;
+    write.KeepTag = !IdentityChanged(dsg_Tag);
+    write.KeepDescriptor = !IdentityChanged(dsg_Descriptor);
+    write.KeepDate = !IdentityChanged(dsg_Date) || !PrgDateInRange(write.Date);
+    FEngine->ClearBatchList();
+    PrgTagDescDateToEngine(write, FEngine);
+    FIdentity.Tag.Sending();
+    FIdentity.Descriptor.Sending();
+    FIdentity.Date.Sending();
+    const TNetworkStartResult started = FNetwork->StartSingleBatchCommandList(FDeviceSAddressIndex, sys_stat_DevicePrograming);
+    if (started == nsr_Started)
+        return;
+    FEngine->ClearBatchList();
+    if (started == nsr_Busy)
+        ShowHeld(mk_Warning, tr("The network is busy, try again later!"));
 }
 
 void THARTGenericPrgWForm::ReadDevLongTagClick()
 {
     if (ProgrammingRevision7())
-        SendOne([this] { return FEngine->ReadLongTag(); });
+        SendAskedRead(20, [this] { return FEngine->ReadLongTag(); });
 }
 
 void THARTGenericPrgWForm::WriteDevLongTagClick()
 {
-    if (!ProgrammingRevision7())
+    if (!ProgrammingRevision7() || !IdentityWriteAllowed({dsg_LongTag}))
         return;
-    SendOne([this] { return FEngine->WriteLongTag(DeviceLongTagEdit->text()); });
+    FIdentity.LongTag.Sending();
+    SendOne([this] { return FEngine->WriteLongTag(FIdentity.LongTag.Pending()); });
 }
 
 void THARTGenericPrgWForm::WatchTyping(QDoubleSpinBox* box, TPrgWriteValue value)
@@ -1062,10 +1143,11 @@ void THARTGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.PollingAddress = FIdentity.Address.Pending();
     input.PollingAddressInUse = FNetwork && FChanges.IsMarked(dsg_PollingAddress)
         && FNetwork->DevicePollingAddressIsUsed(uint8_t(input.PollingAddress), FDeviceSAddressIndex);
-    input.FinalAssemblyNumber = uint32_t(DeviceFinalAssemblyNumberSPE->value());
+    input.FinalAssemblyNumber = FIdentity.FinalAssemblyNumber.Pending();
     input.Tag = FIdentity.Tag.Pending();
     input.Descriptor = FIdentity.Descriptor.Pending();
-    input.Date = FIdentity.Date.Pending();
+    input.Date = FIdentity.Date.Pending().Date;
+    input.DateText = FIdentity.Date.Pending().Text;
     input.LongTag = FIdentity.LongTag.Pending();
     input.Message = FIdentity.Message.Pending();
     input.Revision7 = ProgrammingRevision7();
@@ -1080,6 +1162,14 @@ bool THARTGenericPrgWForm::AskSendPassword(uint16_t&)
 void THARTGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
 {
     PrgSendPlanToEngine(plan, FEngine);
+    // The edits on their way: each answer settles the one it carries.
+    FIdentity.Address.Sending();
+    FIdentity.FinalAssemblyNumber.Sending();
+    FIdentity.Tag.Sending();
+    FIdentity.Descriptor.Sending();
+    FIdentity.Date.Sending();
+    FIdentity.Message.Sending();
+    FIdentity.LongTag.Sending();
 }
 
 bool THARTGenericPrgWForm::ReadSensorLimitsThen(std::function<void()> then)
@@ -1159,8 +1249,10 @@ void THARTGenericPrgWForm::ClearChangedDevSettings()
     FChanges.ClearAll();
     // An identity value typed and not sent yet stays a change.
     for (TDevSettingsGroup g : kHeldIdentityGroups)
-        if (IdentityChanged(g))
+        if (IdentityChanged(g)) {
             FChanges.Mark(g);
+            FChanges.SetTypedRefusal(g, IdentityTypedRefusal(g));
+        }
     FIsChangeWhicheverDevSettings = FChanges.IsAny();
     SetSendButtonEnabled(FChanges.IsAny());
 }
@@ -1203,12 +1295,13 @@ void THARTGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t, TSystemStatus, TRetryEr
     default: break;
     }
     // The device took the address it answers with.
-    if (cmd == 6) {
+    if (cmd == 6)
         FIdentity.Address.Settle(FEngine->DeviceIdentData()->ShortAddress());
-        ShowIdentityValues(nullptr);
-    }
     if (cmd == 6 || cmd == 16 || cmd == 17 || cmd == 18 || cmd == 19 || cmd == 22) {
+        // The device's refusal of an earlier write goes; an edit typed while
+        // the write was on the line stays marked.
         FChanges.ClearAnsweredBy(cmd);
+        IdentityRead();
         ClearChangedDevSettingsIfNoneLeft();
     }
 }
@@ -1270,6 +1363,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDCancel(bool& EnabledCancel)
 
 void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 {
+    FAskedReads.clear();
     FDeviceHozzaferesFormKiKellTenniMajd = false;
     SetAblakTiltva(false);
     FDeviceHozzaferesForm->hide();
@@ -1309,6 +1403,7 @@ void THARTGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
 
 void THARTGenericPrgWForm::DoOneDeviceCMDEndCancel()
 {
+    FAskedReads.clear();
     FPasswordEnteredForRun = false;
     FAfterSensorRead = {}; // the user stopped the read, and what waited for it
     SetAblakTiltva(false);
@@ -1448,11 +1543,10 @@ void THARTGenericPrgWForm::UpdateAddressingFields()
         const QSignalBlocker quiet(PollingAddress); // a lower maximum may clamp: no user edit
         PollingAddress->setMaximum(id.MaxPossibleDevShortAddress());
     }
-    FIdentity.Address.Read(id.ShortAddress());
-    FChanges.SetDisabled(true);
+    FIdentity.Address.SetDevice(id.ShortAddress());
+    TakeIdentityAnswer(FIdentity.FinalAssemblyNumber, std::min<uint32_t>(id.FinalAssemblyNumber(), kFinalAssemblyNumberMax),
+                       IdentityAnswerKind(19, 16));
     DeviceID->setValue(int(id.DevID()));
-    DeviceFinalAssemblyNumberSPE->setValue(int(std::min<uint32_t>(id.FinalAssemblyNumber(), kFinalAssemblyNumberMax)));
-    FChanges.SetDisabled(false);
     IdentityRead();
 }
 
@@ -1461,17 +1555,17 @@ void THARTGenericPrgWForm::UpdateTagAndDateFields()
     if (!FEngine)
         return;
     const TDeviceIdentData& id = *FEngine->DeviceIdentData();
-    const uint16_t cmd = FEngine->CmdReceived();
-    // The answer to a write is what the device keeps of it; any other read
+    // The answer to a write is what the device keeps of it, and the answer
+    // to a field's own Read the value the user asked for; any other read
     // leaves what the user typed and did not send.
-    const bool wrote18 = cmd == 18 && AnsweredWell();
-    FIdentity.Tag.Take(id.Tag(), wrote18);
-    FIdentity.Descriptor.Take(id.Descriptor(), wrote18);
-    FIdentity.Date.Take(DateTimeToQt(id.Date()).date(), wrote18);
+    const TIdentityAnswer how = IdentityAnswerKind(18, 13);
+    TakeIdentityAnswer(FIdentity.Tag, id.Tag(), how);
+    TakeIdentityAnswer(FIdentity.Descriptor, id.Descriptor(), how);
+    TakeIdentityAnswer(FIdentity.Date, TIdentityDate::Of(DateTimeToQt(id.Date()).date()), how);
     const bool rev7 = ProgrammingRevision7();
     DeviceLongTagGroupBox->setVisible(rev7);
     if (rev7)
-        FIdentity.LongTag.Take(id.LongTag(), cmd == 22 && AnsweredWell());
+        TakeIdentityAnswer(FIdentity.LongTag, id.LongTag(), IdentityAnswerKind(22, 20));
     IdentityRead();
 }
 
@@ -1479,7 +1573,7 @@ void THARTGenericPrgWForm::UpdateMessageFields()
 {
     if (!FEngine)
         return;
-    FIdentity.Message.Take(FEngine->Message(), FEngine->CmdReceived() == 17 && AnsweredWell());
+    TakeIdentityAnswer(FIdentity.Message, FEngine->Message(), IdentityAnswerKind(17, 12));
     IdentityRead();
 }
 

@@ -18,10 +18,11 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -35,6 +36,7 @@ class QVBoxLayout;
 class QHBoxLayout;
 class TComEngine;
 class TDeviceHozzaferesForm;
+class TIdentityDateEdit;
 class TIdentityMark;
 class TParameterHolder;
 class THART_Generic;
@@ -112,7 +114,7 @@ public:
     QPushButton* WritePollingAddressGomb = nullptr;
     QLineEdit* TagEdit = nullptr;
     QLineEdit* DesctriptorEdit = nullptr;
-    QDateEdit* DateTimePicker = nullptr;
+    TIdentityDateEdit* DateTimePicker = nullptr;
     QPushButton* ReadTagAndDescriptorGomb = nullptr;
     QPushButton* WriteTagAndDescriptorGomb = nullptr;
     QLineEdit* MessageEdit = nullptr;
@@ -241,8 +243,15 @@ protected:
     // Another page's identity fields show the marks too (the basic identity page).
     virtual void IdentityMarksChanged() {}
     // The user typed a value of the group into an editor (already in FIdentity):
-    // the other editors show it and the group's mark says whether it is a change.
+    // the other editors show it and the group's mark says whether it is a
+    // change, and why it cannot go when the device cannot keep it.
     void IdentityTyped(TDevSettingsGroup group, QWidget* from);
+    // How the answer to the command last received carries identity values:
+    // the answer to their write (writeCmd), the read (readCmd) the user asked
+    // of the field with its own Read button, or any other read.
+    TIdentityAnswer IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd) const;
+    // A field's own Read: its answer is the value the user asked for.
+    bool SendAskedRead(uint16_t cmd, const std::function<bool()>& build);
     // Every identity editor shows its pending value, the one being typed in
     // aside; nothing of it counts as typing.
     virtual void ShowIdentityValues(QWidget* typing);
@@ -279,6 +288,14 @@ private:
     void ConnectChangeHandlers();
     void MarkGroup(TDevSettingsGroup group);
     bool IdentityChanged(TDevSettingsGroup group) const;
+    // Why what the group's holder waits to send cannot go; empty when it can.
+    QString IdentityTypedRefusal(TDevSettingsGroup group) const;
+    // The group is marked exactly while its holder waits with an edit, with
+    // the edit's refusal.
+    void SyncIdentityMark(TDevSettingsGroup group);
+    // A Write button of a field: false (and the reason shown) while one of
+    // the groups it writes holds what the device cannot keep.
+    bool IdentityWriteAllowed(std::initializer_list<TDevSettingsGroup> groups);
     // A read brought the device's identity values: the editors show them
     // unless a typed value waits, and a group no longer changed loses its mark.
     void IdentityRead();
@@ -327,6 +344,7 @@ private:
     bool FBuildingTree = false;
     bool FOutputInfoKnown = false;
     TPrgKnownValues FKnownValues;
+    std::vector<uint16_t> FAskedReads; // the reads of the run the user asked of a field
     bool FFillingValues = false; // the window itself is writing into the value edits
     bool FFixedCurrentStartedHere = false;
     bool FCloseAfterRun = false;

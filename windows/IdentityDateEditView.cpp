@@ -1,54 +1,112 @@
 #include "windows/IdentityDateEditView.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
 
-TIdentityDateEdit::TIdentityDateEdit(QWidget* parent) : QDateEdit(parent)
+#include <utility>
+
+TIdentityDateEdit::TIdentityDateEdit(QWidget* parent) : QLineEdit(parent)
 {
-    lineEdit()->installEventFilter(this);
+    setObjectName(QStringLiteral("IdentityDateEdit"));
+    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setToolTip(QCoreApplication::translate("TIdentityDateEdit", "Pick the date from a calendar"));
+    connect(calendar, &QAction::triggered, this, [this] { ShowCalendar(); });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { TextChanged(text); });
+    FValue = IdentityDateFromText(text());
+    ShowRefusal();
 }
 
-bool TIdentityDateEdit::IsSeparator(const QString& text) const
+void TIdentityDateEdit::TextChanged(const QString& text)
 {
-    return text.size() == 1 && !text[0].isLetterOrNumber() && displayFormat().contains(text[0]);
+    FValue = IdentityDateFromText(text);
+    ShowRefusal();
+    if (OnValueChanged)
+        OnValueChanged();
 }
 
-void TIdentityDateEdit::keyPressEvent(QKeyEvent* event)
+void TIdentityDateEdit::ShowRefusal()
 {
-    const QString text = event->text();
-    if (IsSeparator(text)) {
-        // The section was full and moved on by itself: this separator ends it.
-        if (FSectionUntyped) {
-            event->accept();
+    setToolTip(FValue.Refusal);
+}
+
+void TIdentityDateEdit::setDate(const QDate& date)
+{
+    setText(DeviceInfoDateText(date));
+}
+
+void TIdentityDateEdit::ShowValue(const TIdentityDate& value)
+{
+    if (value.Refused()) {
+        if (FValue == value)
             return;
-        }
-        QDateEdit::keyPressEvent(event);
-        FSectionUntyped = true;
-        return;
+        const QSignalBlocker quiet(this);
+        setText(value.Text);
+        FValue = value;
+    } else {
+        const QDate shown = DevIdentDateOrToday(value.Date, QDate::currentDate());
+        // The same date in another form the user typed stays as it is.
+        if (!FValue.Refused() && FValue.Date == shown)
+            return;
+        const QSignalBlocker quiet(this);
+        setText(DeviceInfoDateText(shown));
+        FValue = TIdentityDate::Of(shown);
     }
-    const int section = currentSectionIndex();
-    QDateEdit::keyPressEvent(event);
-    if (text.size() == 1 && text[0].isDigit())
-        FSectionUntyped = currentSectionIndex() != section;
-    else if (currentSectionIndex() != section)
-        FSectionUntyped = true;
+    ShowRefusal();
+}
+
+void TIdentityDateEdit::ShowCalendar()
+{
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* calendar = new QCalendarWidget(popup);
+    calendar->setDateRange(DevIdentDateMinimum(), DevIdentDateMaximum());
+    calendar->setSelectedDate(DevIdentDateOrToday(date(), QDate::currentDate()));
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::clicked, popup, [this, popup](const QDate& picked) {
+        setDate(picked);
+        popup->close();
+    });
+    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](const QDate& picked) {
+        setDate(picked);
+        popup->close();
+    });
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    calendar->setFocus();
 }
 
 void TIdentityDateEdit::focusInEvent(QFocusEvent* event)
 {
-    QDateEdit::focusInEvent(event);
-    FSectionUntyped = true;
+    QLineEdit::focusInEvent(event);
+    // The press puts the cursor where it hit; its release selects the whole date.
+    FSelectOnRelease = event->reason() == Qt::MouseFocusReason;
 }
 
-bool TIdentityDateEdit::eventFilter(QObject* watched, QEvent* event)
+void TIdentityDateEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The press has put the cursor into a section: the click selects it whole
-    // (a drag keeps what it selected).
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
-        if (const Section section = currentSection(); section != NoSection)
-            setSelectedSection(section);
-        FSectionUntyped = true;
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(FSelectOnRelease, false) && event->button() == Qt::LeftButton && !hasSelectedText())
+        selectAll();
+}
+
+void TIdentityDateEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    FSelectOnRelease = false;
+    // A date taken reads in the one form once the user leaves it; a refused text stays as typed.
+    if (FValue.Refused() || event->reason() == Qt::PopupFocusReason)
+        return;
+    const QString form = DeviceInfoDateText(FValue.Date);
+    if (text() != form) {
+        const QSignalBlocker quiet(this);
+        setText(form);
     }
-    return QDateEdit::eventFilter(watched, event);
 }

@@ -1,23 +1,44 @@
 #pragma once
-// The date editor of the identity pages. A date is typed as it is written,
-// separators and all: a separator only closes the section being typed, so
-// one typed after a section that moved on by itself (it was full) is taken
-// as that section's end and skips nothing. A click into a section selects
-// it, so that the digits typed replace it.
-#include <QDateEdit>
+// The date editor of the identity pages: a line into which the date is typed
+// as the user's short form writes it. The text is the user's and is never
+// reformed while it is typed: it names a date, or it is refused with the
+// reason (Value()), never taken as another date. Leaving the editor writes a
+// date it took in the one form (a two-digit year with four digits). A click
+// that brings the focus in selects the whole date, so that what is typed
+// replaces it; the button at its end picks a date from a calendar.
+#include "windows/DevIdentityValues.h"
 
-class TIdentityDateEdit : public QDateEdit {
+#include <QLineEdit>
+
+#include <functional>
+
+class TIdentityDateEdit : public QLineEdit {
 public:
     explicit TIdentityDateEdit(QWidget* parent = nullptr);
 
+    // The date taken; invalid while the text is refused.
+    QDate date() const { return FValue.Refused() ? QDate() : FValue.Date; }
+    const TIdentityDate& Value() const { return FValue; }
+    // Writes the date in the one form, as a user's pick (OnValueChanged runs).
+    void setDate(const QDate& date);
+    // Shows a held value without OnValueChanged: a date in the one form
+    // (today when the device's date cannot be shown), a refused text as typed.
+    void ShowValue(const TIdentityDate& value);
+    // The calendar's pick of a date.
+    void ShowCalendar();
+
+    // After every change of the text (typed, pasted, picked or set).
+    std::function<void()> OnValueChanged;
+
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool IsSeparator(const QString& text) const;
+    void TextChanged(const QString& text);
+    void ShowRefusal();
 
-    // No digit was typed into the current section since it became current.
-    bool FSectionUntyped = true;
+    TIdentityDate FValue;
+    bool FSelectOnRelease = false;
 };

@@ -69,6 +69,20 @@ QString PrgQuoted(const QString& text)
 
 } // namespace
 
+QString PrgIdentityCaption(TDevSettingsGroup group)
+{
+    switch (group) {
+    case dsg_PollingAddress: return PrgPollingAddressCaption();
+    case dsg_FinalAssemblyNumber: return TrPrgSendPlan("Final assembly number");
+    case dsg_Tag: return TrPrgSendPlan("Tag");
+    case dsg_Descriptor: return TrPrgSendPlan("Descriptor");
+    case dsg_Date: return TrPrgSendPlan("Date");
+    case dsg_Message: return TrPrgSendPlan("Message");
+    case dsg_LongTag: return TrPrgSendPlan("Long tag");
+    }
+    return {};
+}
+
 QString PrgCloseQuestionText(const QStringList& content)
 {
     return TrPrgSendPlan("The settings changed!\r\nUpload the new settings (parameters) into the device?")
@@ -85,6 +99,20 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
         if (!item || item->ValueValid() || !item->ValueChanged() || !named.insert(item).second)
             continue;
         FRefusals << RefusedValueText(line.Caption, item);
+    }
+    // An identity field that holds what the device cannot keep, with the reason.
+    for (int g = 0; g < kDevSettingsGroupCount; ++g) {
+        const auto group = TDevSettingsGroup(g);
+        const QString& reason = FInput.Changes.TypedRefusal(group);
+        if (!FInput.Changes.IsMarked(group) || reason.isEmpty())
+            continue;
+        const QString typed = group == dsg_Tag ? FInput.Tag
+            : group == dsg_Descriptor          ? FInput.Descriptor
+            : group == dsg_Date                ? FInput.DateText
+            : group == dsg_Message             ? FInput.Message
+            : group == dsg_LongTag             ? FInput.LongTag
+                                               : QString();
+        FRefusals << PrgIdentityCaption(group) + QStringLiteral(" = ") + PrgQuoted(typed) + QStringLiteral("\r\n") + reason;
     }
     FRefusals << PrgSensorLimitRefusals(FInput.SensorLimits, ParametersToSend());
     FSensorLimitsUnread = PrgSensorLimitsUnread(FInput.SensorLimits, ParametersToSend());
@@ -334,6 +362,9 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
         b.Descriptor = in.Descriptor;
         if (PrgDateInRange(in.Date))
             b.Date = in.Date;
+        b.KeepTag = !c.IsMarked(dsg_Tag);
+        b.KeepDescriptor = !c.IsMarked(dsg_Descriptor);
+        b.KeepDate = !c.IsMarked(dsg_Date);
         batches.push_back(b);
     }
     // The long tag is a value of its own, with its own command.
@@ -389,22 +420,37 @@ QStringList TPrgSendPlan::Content() const
             break;
         case psb_PollingAddress: lines << PrgPollingAddressCaption() + QStringLiteral(" = ") + QString::number(b.Number); break;
         case psb_FinalAssemblyNumber:
-            lines << TrPrgSendPlan("Final assembly number") + QStringLiteral(" = ") + QString::number(b.Number);
+            lines << PrgIdentityCaption(dsg_FinalAssemblyNumber) + QStringLiteral(" = ") + QString::number(b.Number);
             break;
         case psb_TagDescriptorDate:
             // The command carries all three; the changed ones are what the device gets anew.
             if (c.IsMarked(dsg_Tag))
-                lines << TrPrgSendPlan("Tag") + QStringLiteral(" = ") + PrgQuoted(b.Tag);
+                lines << PrgIdentityCaption(dsg_Tag) + QStringLiteral(" = ") + PrgQuoted(b.Tag);
             if (c.IsMarked(dsg_Descriptor))
-                lines << TrPrgSendPlan("Descriptor") + QStringLiteral(" = ") + PrgQuoted(b.Descriptor);
+                lines << PrgIdentityCaption(dsg_Descriptor) + QStringLiteral(" = ") + PrgQuoted(b.Descriptor);
             if (c.IsMarked(dsg_Date) && b.Date.isValid())
-                lines << TrPrgSendPlan("Date") + QStringLiteral(" = ") + DeviceInfoDateText(b.Date);
+                lines << PrgIdentityCaption(dsg_Date) + QStringLiteral(" = ") + DeviceInfoDateText(b.Date);
             break;
-        case psb_LongTag: lines << TrPrgSendPlan("Long tag") + QStringLiteral(" = ") + PrgQuoted(b.LongTag); break;
-        case psb_Message: lines << TrPrgSendPlan("Message") + QStringLiteral(" = ") + PrgQuoted(b.Message); break;
+        case psb_LongTag: lines << PrgIdentityCaption(dsg_LongTag) + QStringLiteral(" = ") + PrgQuoted(b.LongTag); break;
+        case psb_Message: lines << PrgIdentityCaption(dsg_Message) + QStringLiteral(" = ") + PrgQuoted(b.Message); break;
         }
     }
     return lines;
+}
+
+void PrgTagDescDateToEngine(const TPrgSendBatch& b, THART_Generic* engine)
+{
+    if (!b.KeepTag && !b.KeepDescriptor && !b.KeepDate) {
+        engine->AddBatchTo_WrTagDescDateBatch(b.Tag, b.Descriptor, b.Date);
+        return;
+    }
+    // Another master may have written them since the last read: what the
+    // user did not change goes as the device answers just before the write.
+    engine->AddBatchTo_RdTagDescDateBatch();
+    engine->AddNewBatchItem([engine, b] {
+        return engine->WrTagDescDate(b.KeepTag ? engine->Tag() : b.Tag, b.KeepDescriptor ? engine->Descriptor() : b.Descriptor,
+                                     b.KeepDate ? QDate() : b.Date);
+    });
 }
 
 int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items)
@@ -424,7 +470,7 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
         // The identity takes these values from the device's answers, not before.
         case psb_PollingAddress: engine->AddBatchTo_WrSAddressBatch(uint8_t(b.Number)); break;
         case psb_FinalAssemblyNumber: engine->AddBatchTo_WrFinnalAssNBatch(b.Number); break;
-        case psb_TagDescriptorDate: engine->AddBatchTo_WrTagDescDateBatch(b.Tag, b.Descriptor, b.Date); break;
+        case psb_TagDescriptorDate: PrgTagDescDateToEngine(b, engine); break;
         case psb_LongTag: engine->AddBatchTo_WrLongTagBatch(b.LongTag); break;
         case psb_Message: engine->AddBatchTo_WrMessageBatch(b.Message); break;
         case psb_Table:

@@ -53,6 +53,7 @@ struct TPrgSendInput {
     QString Tag;
     QString Descriptor;
     QDate Date;
+    QString DateText; // the date as typed, when it names none (Changes refuses it)
     QString LongTag;
     QString Message;
     bool Revision7 = false; // the device keeps a long tag
@@ -103,6 +104,11 @@ struct TPrgSendBatch {
     QString Tag;
     QString Descriptor;
     QDate Date; // invalid: the date is out of the device's range and is not written
+    // Tag, descriptor, date the user did not change: they go as the device
+    // holds them when the write goes (read just before it), never as an older read had them.
+    bool KeepTag = false;
+    bool KeepDescriptor = false;
+    bool KeepDate = false;
     QString LongTag;
     QString Message;
     std::vector<TZorSendParam> Parameters;
@@ -112,8 +118,9 @@ class TPrgSendPlan {
 public:
     explicit TPrgSendPlan(const TPrgSendInput& input);
 
-    // Lines that hold a value their parameter refuses, and parameters beyond
-    // the limits the device's sensor gives: nothing is sent.
+    // Lines that hold a value their parameter refuses, identity fields that
+    // hold what the device cannot keep, and parameters beyond the limits the
+    // device's sensor gives: nothing is sent.
     const QStringList& Refusals() const { return FRefusals; }
     // None of the marks stands for anything the device would get (a change a
     // read overwrote, an empty table): nothing is asked and nothing is sent.
@@ -179,6 +186,8 @@ TMsgButtonCaptions PrgAddressInUseCaptions();
 QString PrgPollingAddressCaption();
 // The question asked when the window is closed with changes, naming them.
 QString PrgCloseQuestionText(const QStringList& content);
+// The name of an identity field in the questions and refusals.
+QString PrgIdentityCaption(TDevSettingsGroup group);
 
 // The sensor's limits as the engine's Sensor Info answer gave them (not known
 // before that answer).
@@ -200,3 +209,7 @@ QString PrgSensorLimitsUnreadText();
 // password, the table and the parameters of the list). Returns how many
 // batch steps the engine holds.
 int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items = nullptr);
+// The write of tag, descriptor and date (command 18) into the engine's batch
+// list; when it keeps one of them as the device holds it, a read of the three
+// (command 13) goes just before it and the write takes those from its answer.
+void PrgTagDescDateToEngine(const TPrgSendBatch& write, THART_Generic* engine);

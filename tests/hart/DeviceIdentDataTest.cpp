@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace harttest;
 
 TEST(PackedASCII, BothWays)
@@ -224,4 +226,23 @@ TEST_F(IdentityReply, DeviceIDDataBothWays)
     EXPECT_EQ(engine.Laddress().DeviceID(), 0x010203u) << "the long address is not copied";
     EXPECT_FALSE(engine.CopyUniqueIDDataFromOther(nullptr));
     EXPECT_NE(dynamic_cast<TAdditionalDevStatusAndErrorHV7*>(engine.AdditionalTransmitterStatusAndError()), nullptr);
+}
+
+// The set is the 64 characters; small letters a-z are those capitals and no
+// other letter turns into one of them (the dotless i, the sharp s).
+TEST(PackedASCII, FormOutsideCharactersAndRefusal)
+{
+    EXPECT_EQ(PackedASCIIForm(QStringLiteral("ab~\u00e4{x}")), QStringLiteral("AB~\u00e4{X}"));
+    EXPECT_EQ(PackedASCIIOutsideChars(QStringLiteral("ab~\u00e4{x}~")), QStringLiteral("~\u00e4{}"));
+    EXPECT_FALSE(IsPackedASCIIStr(QStringLiteral("\u0131")));
+    EXPECT_FALSE(IsPackedASCIIStr(QStringLiteral("\u00df")));
+    EXPECT_TRUE(PackedASCIIRefusal(QStringLiteral("p350 @_")).isEmpty());
+    const QString reason = PackedASCIIRefusal(QStringLiteral("ab~\u00e4{x}"));
+    EXPECT_TRUE(reason.contains(QStringLiteral("~ \u00e4 { }"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(PackedASCIIAllowedText()));
+    // Packed one character for one.
+    uint8_t a[6] = {}, b[6] = {};
+    StrToPackedASCII(QStringLiteral("\u00dfabcdefg"), a, 6);
+    StrToPackedASCII(QStringLiteral("_ABCDEFG"), b, 6);
+    EXPECT_EQ(std::vector<uint8_t>(a, a + 6), std::vector<uint8_t>(b, b + 6));
 }

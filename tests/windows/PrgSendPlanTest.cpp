@@ -678,7 +678,8 @@ TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
     THART_Generic engine;
     zortest::Address(engine);
     engine.AddNewBatchItem([&] { return engine.RdMessage(); }); // left from before
-    TPrgSendInput in = SendChanged({dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Descriptor, dsg_Message, dsg_LongTag});
+    TPrgSendInput in = SendChanged(
+        {dsg_PollingAddress, dsg_FinalAssemblyNumber, dsg_Tag, dsg_Descriptor, dsg_Date, dsg_Message, dsg_LongTag});
     in.Revision7 = true;
     TPrgSendPlan plan(in);
     AnswerAll(plan, {SendButton(mb_Yes)});
@@ -710,6 +711,54 @@ TEST(PrgSendPlanToEngine, IdentityCommandsInOrderWithTheEditsValues)
     AnswerAll(stopped, {SendButton(mb_No)});
     EXPECT_EQ(PrgSendPlanToEngine(stopped, &engine), 0);
     EXPECT_TRUE(engine.IsBatchListEmpty());
+}
+
+// Tag, descriptor and date go in one write: those the user did not change go
+// as the device holds them when the write goes (read just before it), never
+// as an earlier read had them.
+TEST(PrgSendPlanToEngine, TheUnchangedOfTagDescriptorAndDateGoAsTheDeviceHoldsThemThen)
+{
+    THART_Generic engine;
+    zortest::Address(engine);
+    TPrgSendPlan plan(SendChanged({dsg_Date}));
+    AnswerAll(plan, {SendButton(mb_Yes)});
+    ASSERT_EQ(PrgSendPlanToEngine(plan, &engine), 2);
+    // What the read just before the write answers (another master wrote it).
+    engine.DeviceIdentData()->SetTag(QStringLiteral("BEHIND"));
+    engine.DeviceIdentData()->SetDescriptor(QStringLiteral("DESC"));
+    const std::vector<zortest::Request> r = SendBuiltRequests(engine);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Cmd, 13);
+    EXPECT_EQ(r[1].Cmd, 18);
+    EXPECT_EQ(PackedTextOf(r[1], 0, 6), "BEHIND");
+    EXPECT_EQ(PackedTextOf(r[1], 6, 12), "DESC");
+    ASSERT_EQ(r[1].Data.size(), 21u);
+    EXPECT_EQ((zortest::Bytes {r[1].Data[18], r[1].Data[19], r[1].Data[20]}), (zortest::Bytes {9, 3, 124})) << "the date typed";
+}
+
+// What the user typed and the device cannot keep stops the Send before any
+// question, named with the reason.
+TEST(PrgSendPlan, AnIdentityValueTheDeviceCannotKeepStopsTheSend)
+{
+    TPrgSendInput in = SendChanged({dsg_Tag, dsg_Date, dsg_Message});
+    in.Tag = QStringLiteral("AB~X");
+    in.Changes.SetTypedRefusal(dsg_Tag, QStringLiteral("no tilde"));
+    in.Date = QDate();
+    in.DateText = QStringLiteral("31.02.2021");
+    in.Changes.SetTypedRefusal(dsg_Date, QStringLiteral("no day 31"));
+    TPrgSendPlan plan(in);
+    EXPECT_FALSE(plan.Go());
+    EXPECT_EQ(plan.Question().Kind, psq_None);
+    EXPECT_EQ(plan.Refusals(), (QStringList {QStringLiteral("Tag = \"AB~X\"\r\nno tilde"),
+                                             QStringLiteral("Date = \"31.02.2021\"\r\nno day 31")}));
+    EXPECT_TRUE(plan.Batches().empty());
+    // A refusal of the device is no reason to stop: the user may send again.
+    TPrgSendInput again = SendChanged({dsg_Tag});
+    again.Changes.RefusedAnswerTo(18, QStringLiteral("busy"));
+    TPrgSendPlan next(again);
+    EXPECT_TRUE(next.Refusals().isEmpty());
+    AnswerAll(next, {SendButton(mb_Yes)});
+    EXPECT_TRUE(next.Go());
 }
 
 class PrgSendPlanZor : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "hart/integration/NetworkLineSupport.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DevIdentityValues.h"
+#include "windows/IdentityDateEditView.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
 #include "sim/SimLine.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -259,7 +259,7 @@ TEST_F(NodeProgWindow, TheDeviceDateReadsAlikeEverywhereAndItsEditorTakesWhatItS
     const QString shown = DeviceInfoDateText(QDate(2024, 1, 1)); // the simulated device's date
     EXPECT_EQ(form->CellText(0, dlc_Date), shown);
     OpenProgWindow([&](THARTZorModelPrgWForm& w) {
-        QDateEdit* basic = w.DevIDAndInfo_Frm->DatePicker();
+        TIdentityDateEdit* basic = w.DevIDAndInfo_Frm->DatePicker();
         EXPECT_EQ(basic->text(), shown);
         EXPECT_EQ(w.DateTimePicker->text(), shown);
         auto* infoBox = w.findChild<QLabel*>(QStringLiteral("DeviceDate_StaticText"));

@@ -3,12 +3,13 @@
 // typed back to the device's own is no change; the tag alone is no long tag;
 // a read of the identity keeps what the user typed and did not send yet.
 #include "ModelPrgWindowOnLine.h"
+#include "hart/DeviceIdentData.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/HARTGenericPrgRules.h"
+#include "windows/IdentityDateEditView.h"
 #include "windows/IdentityMarkView.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -89,6 +90,15 @@ protected:
         QTest::keyClicks(spin, QString::number(address));
         QTest::keyClick(spin, Qt::Key_Tab);
     }
+    // The P350's window under the locale, once its opening read ended.
+    void OpenIn(const char* locale, const std::function<void(THARTZorModelPrgWForm&, TDevIDAndInfo_Frame&)>& scenario)
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+            Spin(100);
+            scenario(w, *w.DevIDAndInfo_Frm);
+        });
+    }
     // Send as the user clicks it; the requests from then on.
     size_t Send(THARTZorModelPrgWForm& w)
     {
@@ -114,16 +124,12 @@ TEST_P(ModelIdentityTypedDate, IsKeptShownOnBothPagesAndSent)
 {
     const TTypedDate& c = GetParam();
     const QDate typed(2021, 6, 20);
-    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
-        Spin(100);
-        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
-        QDateEdit* editor = c.basic ? f.DatePicker() : w.DateTimePicker;
-        QDateEdit* other = c.basic ? w.DateTimePicker : f.DatePicker();
+    OpenIn(c.locale, [&](THARTZorModelPrgWForm& w, TDevIDAndInfo_Frame& f) {
+        TIdentityDateEdit* editor = c.basic ? f.DatePicker() : w.DateTimePicker;
+        TIdentityDateEdit* other = c.basic ? w.DateTimePicker : f.DatePicker();
         ASSERT_NE(editor->date(), typed);
         Front(w, editor, c.basic);
-        auto* text = editor->findChild<QLineEdit*>();
-        ASSERT_NE(text, nullptr);
+        QLineEdit* text = editor; // the date is typed into a line
         if (c.click) {
             QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
         } else {
@@ -185,7 +191,7 @@ TEST_F(ModelIdentityTyped, AValueTypedBackIsTheDevicesAndIsNotSent)
         const QString tag = w.TagEdit->text();
         const QDate date = w.DateTimePicker->date();
         ASSERT_FALSE(tag.isEmpty());
-        auto typeDate = [&](QDateEdit* editor, bool basic, const QDate& d) {
+        auto typeDate = [&](TIdentityDateEdit* editor, bool basic, const QDate& d) {
             Front(w, editor, basic);
             editor->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(editor, DateKeys(d));
@@ -208,7 +214,7 @@ TEST_F(ModelIdentityTyped, AValueTypedBackIsTheDevicesAndIsNotSent)
             EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
             EXPECT_EQ(MarkLook(f.LongTagMark()), "device");
 
-            QDateEdit* dateEdit = basic ? f.DatePicker() : w.DateTimePicker;
+            TIdentityDateEdit* dateEdit = basic ? f.DatePicker() : w.DateTimePicker;
             typeDate(dateEdit, basic, date.addDays(3));
             EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "changed");
             typeDate(dateEdit, basic, date);
@@ -258,9 +264,8 @@ TEST_F(ModelIdentityTyped, TheTagAloneIsNoLongTag)
     });
 }
 
-// A read of the identity (its Refresh buttons, the window's Refresh) brings the
-// device's values; what the user typed and did not send stays, still changed,
-// and goes with the next Send.
+// The window's Refresh brings the device's identity values; what the user
+// typed and did not send stays, still changed, and goes with the next Send.
 TEST_F(ModelIdentityTyped, AReadKeepsWhatTheUserTyped)
 {
     Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
@@ -276,11 +281,6 @@ TEST_F(ModelIdentityTyped, AReadKeepsWhatTheUserTyped)
         ASSERT_EQ(w.DateTimePicker->date(), date);
         device->SetTag("OTHER");
         const size_t from = line->Requests().size();
-        Front(w, f.TagDescrDateRefreshButton(), true);
-        Click(f.TagDescrDateRefreshButton());
-        ASSERT_TRUE(Idle(w));
-        Click(f.MessageRefreshButton());
-        ASSERT_TRUE(Idle(w));
         Click(w.DownloadDeviceSettingsFromDeviceGomb);
         ASSERT_TRUE(Idle(w));
         EXPECT_GE(SentSince(from, 13), 1);
@@ -289,7 +289,7 @@ TEST_F(ModelIdentityTyped, AReadKeepsWhatTheUserTyped)
             EXPECT_EQ(e->text(), QStringLiteral("MINE"));
         for (QLineEdit* e : {w.MessageEdit, f.MessageLineEdit()})
             EXPECT_EQ(e->text(), QStringLiteral("MY MESSAGE"));
-        for (QDateEdit* e : {w.DateTimePicker, f.DatePicker()})
+        for (TIdentityDateEdit* e : {w.DateTimePicker, f.DatePicker()})
             EXPECT_EQ(e->date(), date);
         for (TDevSettingsGroup g : {dsg_Tag, dsg_Message, dsg_Date}) {
             EXPECT_EQ(MarkLook(w.IdentityMarks[g]), "changed") << int(g);
@@ -307,6 +307,282 @@ TEST_F(ModelIdentityTyped, AReadKeepsWhatTheUserTyped)
         EXPECT_EQ(device->Message(), "MY MESSAGE");
         EXPECT_EQ(DateBytes(LastDataOf(line->Requests(), sent, 18)),
                   (std::vector<uint8_t> {uint8_t(date.day()), uint8_t(date.month()), uint8_t(date.year() - 1900)}));
+    });
+}
+
+// Keys as a user types them, one by one; '\b' is Backspace.
+void TypeKeys(QWidget* editor, const char* keys)
+{
+    for (const QChar c : QString::fromUtf8(keys)) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClick(editor, c.toLatin1());
+    }
+}
+
+// The tag of a command 18 request.
+QString TagOf(const std::vector<uint8_t>& data18)
+{
+    return data18.size() == 21 ? PackedASCIIToStr(data18.data(), 6).trimmed() : QString();
+}
+
+// How the user leaves the date: Tab, or a click into the tag's edit.
+enum TLeave : uint8_t { lv_Tab, lv_ClickElsewhere };
+
+// A date typed key by key with a slip, a day its month lacks, a two-digit
+// year or a whole date into the month: the date typed, or refused with the
+// reason and nothing sent; never another date.
+struct TTypedKeys {
+    const char* locale;
+    const char* keys;
+    bool basic;
+    TLeave leave;
+    std::vector<uint8_t> sent; // day, month, year - 1900; empty: refused
+    const char* reason;        // a part of the refusal
+    bool intoMonth = false;    // the editor has the focus and the user clicks into its month first
+};
+
+class ModelIdentityTypedKeys : public ModelIdentityTyped, public ::testing::WithParamInterface<TTypedKeys> {};
+
+TEST_P(ModelIdentityTypedKeys, GiveTheDateTypedOrARefusal)
+{
+    const TTypedKeys& c = GetParam();
+    OpenIn(c.locale, [&](THARTZorModelPrgWForm& w, TDevIDAndInfo_Frame& f) {
+        TIdentityDateEdit* editor = c.basic ? f.DatePicker() : w.DateTimePicker;
+        TIdentityDateEdit* other = c.basic ? w.DateTimePicker : f.DatePicker();
+        QLineEdit* elsewhere = c.basic ? f.TagLineEdit() : w.TagEdit;
+        Front(w, editor, c.basic);
+        editor->setFocus(Qt::TabFocusReason);
+        if (c.intoMonth) {
+            // The month of the date shown, by the locale's order of the fields.
+            const QString format = DevIdentDateFormat();
+            const int month = int(format.indexOf(QLatin1Char('M')));
+            editor->setCursorPosition(month + 1);
+            const QPoint at = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            editor->setCursorPosition(0);
+            QTest::mouseClick(editor, Qt::LeftButton, {}, at);
+        }
+        ASSERT_TRUE(editor->hasFocus());
+        TypeKeys(editor, c.keys);
+        const QString typed = editor->text();
+        if (c.leave == lv_Tab)
+            QTest::keyClick(editor, Qt::Key_Tab);
+        else
+            QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(4, elsewhere->height() / 2));
+        EXPECT_FALSE(editor->hasFocus());
+        SCOPED_TRACE(("typed " + typed + ", shown " + editor->text()).toStdString());
+        const size_t from = Send(w);
+        if (!c.sent.empty()) {
+            const QDate date(1900 + c.sent[2], c.sent[1], c.sent[0]);
+            EXPECT_EQ(editor->date(), date);
+            EXPECT_EQ(other->date(), date);
+            EXPECT_EQ(editor->text(), DeviceInfoDateText(date)) << "the date taken, in the one form";
+            EXPECT_EQ(DateBytes(LastDataOf(line->Requests(), from, 18)), c.sent);
+            return;
+        }
+        EXPECT_EQ(editor->text(), typed) << "the text stays as typed";
+        EXPECT_EQ(other->text(), typed) << "both pages show the one value";
+        EXPECT_FALSE(editor->date().isValid());
+        EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "refused");
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "refused");
+        const TIdentityMark* mark = c.basic ? f.GroupMark(dsg_Date) : w.IdentityMarks[dsg_Date];
+        EXPECT_TRUE(mark->toolTip().contains(QString::fromUtf8(c.reason))) << mark->toolTip().toStdString();
+        EXPECT_EQ(SentSince(from, 18), 0) << "nothing of a refused date goes";
+        EXPECT_TRUE(asked.join(QLatin1Char('|')).contains(QString::fromUtf8(c.reason))) << asked.join(QLatin1Char('|')).toStdString();
+    });
+}
+
+const TTypedKeys kTypedKeys[] = {
+    {"de_DE", "21\b0.06.2021", true, lv_Tab, {20, 6, 121}, ""},
+    {"de_DE", "21\b0.06.2021", false, lv_ClickElsewhere, {20, 6, 121}, ""},
+    {"en_US", "06/21\b0/2021", true, lv_Tab, {20, 6, 121}, ""},
+    {"en_US", "06/21\b0/2021", false, lv_Tab, {20, 6, 121}, ""},
+    {"hu_HU", "2022\b1.06.20.", true, lv_Tab, {20, 6, 121}, ""},
+    {"hu_HU", "2022\b1.06.20.", false, lv_ClickElsewhere, {20, 6, 121}, ""},
+    {"de_DE", "31.02.2021", true, lv_Tab, {}, "Month 2 of 2021 has 28 days only"},
+    {"de_DE", "31.02.2021", true, lv_ClickElsewhere, {}, "Month 2 of 2021 has 28 days only"},
+    {"de_DE", "31.02.2021", false, lv_Tab, {}, "Month 2 of 2021 has 28 days only"},
+    {"en_US", "2/31/2022", true, lv_Tab, {}, "Month 2 of 2022 has 28 days only"},
+    {"en_US", "2/31/2022", false, lv_ClickElsewhere, {}, "Month 2 of 2022 has 28 days only"},
+    {"de_DE", "20.06.21", true, lv_Tab, {20, 6, 121}, ""},
+    {"en_US", "6/20/21", false, lv_Tab, {20, 6, 121}, ""},
+    {"de_DE", "15.01.2025", true, lv_Tab, {}, "Not a date", true},
+    {"en_US", "1/15/2025", false, lv_Tab, {}, "Not a date", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, ModelIdentityTypedKeys, ::testing::ValuesIn(kTypedKeys), [](const auto& info) {
+    const TTypedKeys& c = info.param;
+    return std::string(c.locale) + (c.basic ? "_Basic" : "_Advanced") + (c.leave == lv_Tab ? "_Tab" : "_Click") + "_"
+        + std::to_string(info.index);
+});
+
+// A click that brings the focus into the date selects it whole: a date typed
+// then replaces it, wherever the click hit.
+TEST_F(ModelIdentityTyped, AClickIntoTheDateFromElsewhereTakesAWholeDate)
+{
+    OpenIn("de_DE", [&](THARTZorModelPrgWForm& w, TDevIDAndInfo_Frame& f) {
+        TIdentityDateEdit* editor = f.DatePicker();
+        Front(w, editor, true);
+        f.TagLineEdit()->setFocus();
+        editor->setCursorPosition(4);
+        const QPoint month = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QTest::mouseClick(editor, Qt::LeftButton, {}, month);
+        ASSERT_TRUE(editor->hasFocus());
+        TypeKeys(editor, "15.01.2025");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(editor->date(), QDate(2025, 1, 15)) << editor->text().toStdString();
+        const size_t from = Send(w);
+        EXPECT_EQ(DateBytes(LastDataOf(line->Requests(), from, 18)), (std::vector<uint8_t> {15, 1, 125}));
+    });
+}
+
+// Tag, descriptor and message hold the 64 characters of the device's coding:
+// small letters show as its capitals, anything else is refused in the box
+// with the reason and nothing is sent; a value the device holds in that form
+// is no change.
+TEST_F(ModelIdentityTyped, TextsTheCodingCannotHoldAreRefusedAndItsFormIsNoChange)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString tag = QString::fromStdString(device->Tag()).trimmed();
+        ASSERT_FALSE(tag.isEmpty());
+        for (bool basic : {true, false}) {
+            SCOPED_TRACE(basic ? "basic page" : "advanced page");
+            QLineEdit* tagEdit = basic ? f.TagLineEdit() : w.TagEdit;
+            // Key by key, as a keyboard gives them (one key event with its text each).
+            Front(w, tagEdit, basic);
+            tagEdit->setFocus();
+            tagEdit->selectAll();
+            Type(tagEdit, QStringLiteral("ab~\u00e4{x}"));
+            EXPECT_EQ(tagEdit->text(), QStringLiteral("AB~\u00e4{X}"));
+            EXPECT_EQ(w.TagEdit->text(), f.TagLineEdit()->text());
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Tag]), "refused");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "refused");
+            EXPECT_TRUE(f.GroupMark(dsg_Tag)->toolTip().contains(QStringLiteral("~ \u00e4 { }"))) << f.GroupMark(dsg_Tag)->toolTip().toStdString();
+            asked.clear();
+            size_t from = Send(w);
+            EXPECT_EQ(SentSince(from, 18), 0);
+            EXPECT_TRUE(asked.join(QLatin1Char('|')).contains(QStringLiteral("AB~\u00e4{X}"))) << asked.join(QLatin1Char('|')).toStdString();
+            // The advanced page's own Write refuses it too.
+            from = line->Requests().size();
+            Front(w, w.WriteTagAndDescriptorGomb, false);
+            Click(w.WriteTagAndDescriptorGomb);
+            EXPECT_TRUE(Idle(w));
+            EXPECT_EQ(SentSince(from, 18), 0);
+
+            // The device's tag in small letters is the device's tag.
+            TypeLine(w, tagEdit, basic, tag.toLower());
+            EXPECT_EQ(tagEdit->text(), tag);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Tag]), "device");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+            EXPECT_FALSE(w.MentesGomb->isEnabled()) << "nothing to send";
+        }
+        // Set by a page without its keys, the small letters are no change either.
+        f.TagLineEdit()->setText(tag.toLower());
+        EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Tag]), "device");
+        TypeLine(w, w.MessageEdit, false, QStringLiteral("another change"));
+        EXPECT_EQ(w.MessageEdit->text(), QStringLiteral("ANOTHER CHANGE"));
+        const size_t from = Send(w);
+        EXPECT_EQ(SentSince(from, 17), 1);
+        EXPECT_EQ(SentSince(from, 18), 0) << "the tag is the device's";
+        EXPECT_EQ(device->Message(), "ANOTHER CHANGE");
+    });
+}
+
+// A field's own Read (Refresh on the basic page, Read on the advanced one)
+// is the user asking for the device's value: it takes it and the edit's mark
+// goes; the window's Refresh keeps what waits.
+TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesValue)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString tag = QString::fromStdString(device->Tag()).trimmed();
+        const QString message = QString::fromStdString(device->Message()).trimmed();
+        struct TRead {
+            bool basic;
+            QPushButton* tagRead;
+            QPushButton* messageRead;
+        };
+        for (const TRead& r : {TRead {true, f.TagDescrDateRefreshButton(), f.MessageRefreshButton()},
+                               TRead {false, w.ReadTagAndDescriptorGomb, w.ReadMessageGomb}}) {
+            SCOPED_TRACE(r.basic ? "basic page" : "advanced page");
+            TypeLine(w, r.basic ? f.TagLineEdit() : w.TagEdit, r.basic, QStringLiteral("MINE"));
+            TypeLine(w, r.basic ? f.MessageLineEdit() : w.MessageEdit, r.basic, QStringLiteral("MY MESSAGE"));
+            ASSERT_TRUE(w.MentesGomb->isEnabled());
+            size_t from = line->Requests().size();
+            Front(w, r.tagRead, r.basic);
+            Click(r.tagRead);
+            ASSERT_TRUE(Idle(w));
+            EXPECT_EQ(SentSince(from, 13), 1);
+            for (QLineEdit* e : {w.TagEdit, f.TagLineEdit()})
+                EXPECT_EQ(e->text(), tag);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Tag]), "device");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Message)), "changed") << "the message was not read";
+            from = line->Requests().size();
+            Click(r.messageRead);
+            ASSERT_TRUE(Idle(w));
+            EXPECT_EQ(SentSince(from, 12), 1);
+            EXPECT_EQ(f.MessageLineEdit()->text(), message);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Message]), "device");
+            EXPECT_FALSE(w.MentesGomb->isEnabled()) << "no change is left";
+        }
+    });
+}
+
+// Another master writes the tag (command 18) behind the window: the window's
+// Refresh shows it as the device's; a Send of the date alone reads the tag
+// just before its write and writes it as the device holds it then.
+TEST_F(ModelIdentityTyped, ATagWrittenBehindTheWindowIsShownAndNeverWrittenBack)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        device->SetTag("BEHIND");
+        size_t from = line->Requests().size();
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(Idle(w));
+        EXPECT_GE(SentSince(from, 13), 1) << "the window's Refresh reads the identity";
+        for (QLineEdit* e : {w.TagEdit, f.TagLineEdit()})
+            EXPECT_EQ(e->text(), QStringLiteral("BEHIND"));
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+
+        // Once more behind it, with no read since: only the date is typed.
+        device->SetTag("AGAIN");
+        const QDate date = f.DatePicker()->date().addDays(5);
+        Front(w, f.DatePicker(), true);
+        f.DatePicker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(f.DatePicker(), DateKeys(date));
+        QTest::keyClick(f.DatePicker(), Qt::Key_Tab);
+        from = Send(w);
+        const std::vector<uint8_t> data = LastDataOf(line->Requests(), from, 18);
+        EXPECT_EQ(SentSince(from, 13), 1) << "read just before the write";
+        EXPECT_EQ(TagOf(data), QStringLiteral("AGAIN")) << "the tag the device holds";
+        EXPECT_EQ(DateBytes(data), (std::vector<uint8_t> {uint8_t(date.day()), uint8_t(date.month()), uint8_t(date.year() - 1900)}));
+        EXPECT_EQ(device->Tag(), "AGAIN");
+        for (QLineEdit* e : {w.TagEdit, f.TagLineEdit()})
+            EXPECT_EQ(e->text(), QStringLiteral("AGAIN"));
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "device");
+    });
+}
+
+// On the basic identity page Tab goes from the descriptor to the date, and
+// the digits typed then are the date's.
+TEST_F(ModelIdentityTyped, TabGoesFromTheDescriptorToTheDate)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        Front(w, f.DescriptorLineEdit(), true);
+        f.DescriptorLineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(f.DescriptorLineEdit(), Qt::Key_Tab);
+        EXPECT_TRUE(f.DatePicker()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClick(f.DatePicker(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.TagDescrDateRefreshButton()) << "then the button that reads it";
     });
 }
 

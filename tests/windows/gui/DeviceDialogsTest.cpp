@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "windows/IdentityDateEditView.h"
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -228,7 +228,9 @@ TEST(DevIDAndInfoFrame, SettersAreQuietAndEditsReport)
     frame.MessageLineEdit()->setText(QStringLiteral("y"));
     frame.LongTagLineEdit()->setText(QStringLiteral("z"));
     frame.DatePicker()->setDate(QDate(2021, 1, 2));
-    EXPECT_EQ(events, QStringList({QStringLiteral("addr:2"), QStringLiteral("descr:x"), QStringLiteral("msg:y"),
+    // Descriptor and message show small letters as the capitals the device
+    // keeps; the long tag (8-bit characters) keeps them.
+    EXPECT_EQ(events, QStringList({QStringLiteral("addr:2"), QStringLiteral("descr:X"), QStringLiteral("msg:Y"),
                                    QStringLiteral("long:z"), QStringLiteral("date:2021-01-02")}));
     // The tag edit takes eight characters at most.
     Type(frame.TagLineEdit(), QStringLiteral("123456789"));

@@ -19,7 +19,7 @@
 #include "TypeKeys.h"
 
 #include <QApplication>
-#include <QDateEdit>
+#include "windows/IdentityDateEditView.h"
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,0 +1,7 @@
+#pragma once
+// The edits of the identity's packed ASCII texts (tag, descriptor, message):
+// small letters show as the capitals the device keeps; every other character
+// stays as typed, for the page to refuse with the reason.
+class QLineEdit;
+
+void SetPackedASCIIEdit(QLineEdit* edit, int maxLength);
