@@ -745,10 +745,40 @@ void THARTZorGenericPrgWForm::SelectBlamedTablePoint(TVMTList_FrameV3* v3, int c
 void THARTZorGenericPrgWForm::VMTGetClick()
 {
     THART_ZorGeneric* e = ZorEngine();
-    if (!e || !PasswordCheck())
+    if (!e)
+        return;
+    // Points the device does not hold are the user's: the read would replace them.
+    if (const int unsent = TablePointsNotHeld(); unsent > 0
+        && AskHeld(mk_Warning, VMTGetReplacesPointsText(unsent), mb_Yes | mb_No, mb_No) != mb_Yes)
+        return;
+    if (!PasswordCheck())
         return;
     e->PrepareVMTReadBatch();
     StartBatch(sys_stat_GETVMT);
+}
+
+int THARTZorGenericPrgWForm::TablePointsNotHeld() const
+{
+    const THART_ZorGeneric* e = ZorEngine();
+    if (!e)
+        return 0;
+    // The older table's frame empties its rows before it asks for the read.
+    if (!e->NewVMTTableModeOn())
+        return 0;
+    int n = 0;
+    const TVMTableItems_V3* table = e->NewVMT_Table()->VMTable();
+    for (int i = 0; i < table->Count(); ++i) {
+        const TVMTableItem_V3* item = table->Items(i);
+        n += item->ValueOkValid() && !item->ItemDownloaded() ? 1 : 0;
+    }
+    return n;
+}
+
+QString THARTZorGenericPrgWForm::VMTGetReplacesPointsText(int points)
+{
+    return tr("The table holds %1 point(s) not sent to the device.\r\n"
+              "Get the device's table in their place? (The points typed will be lost!)")
+        .arg(points);
 }
 
 void THARTZorGenericPrgWForm::VMTSendClick(TObject* from)
@@ -930,6 +960,9 @@ void THARTZorGenericPrgWForm::DoDeviceChangedPrgWF(uint8_t ChangedDeviceIndex, T
     const bool settingsRead = status == sys_stat_ReadSettings;
     const bool sendRun = status == sys_stat_SendSettings || status == sys_stat_SendParams;
     const bool sending = sendRun && e->CmdReceived() == 132;
+    // A table Send is one write session of its own: a cancel undoes it.
+    if (status == sys_stat_SendVMT && !FTableDeleteRunning)
+        FSendSessions.Step(e->CmdReceived(), e->GetAktRemoteModeIndex());
     for (int n : ZorParamsOfLastAnswer(e, true)) {
         UpdateParameterItem(n);
         if (settingsRead)
@@ -987,6 +1020,9 @@ void THARTZorGenericPrgWForm::MarkTableNotKept()
         TVMTableItems_V3* table = e->NewVMT_Table()->VMTable();
         for (int i = 0; i < table->Count(); ++i) {
             TVMTableItem_V3* item = table->Items(i);
+            // A point the device refused keeps its answer.
+            if (!item->ItemDownloaded())
+                continue;
             item->BeginUpdate();
             item->SetStatus(text);
             item->SetItemChanged(); // no tick: the device does not hold it
@@ -1020,8 +1056,33 @@ void THARTZorGenericPrgWForm::DoDeviceErrorPrgWF(uint8_t ChangedDeviceIndex, TSy
             UpdateParameterItemsATError(e->LastRDWRIndex(), QStringLiteral("HART: ") + e->LastFrameErrorStr() + QStringLiteral(" error"));
         return;
     }
+    if (cmd == 134) {
+        if (frameOk && e->HARTErrorStr() != QLatin1String("OK!"))
+            MarkTablePointRefused(e->LastRDWRIndex(), e->HARTErrorStr());
+        return;
+    }
     for (int n : ZorParamsOfLastAnswer(e, false))
         UpdateParameterItemsATError(n, e->GetParam(n).Status);
+}
+
+void THARTZorGenericPrgWForm::MarkTablePointRefused(int point, const QString& answer)
+{
+    // The device did not take the point: its answer stands in the row, and the
+    // point stays a change to send.
+    THART_ZorGeneric* e = ZorEngine();
+    if (!e || point < 1)
+        return;
+    if (e->NewVMTTableModeOn()) {
+        if (TVMTableItem_V3* item = e->NewVMT_Table()->VMTable()->Items(point - 1)) {
+            item->BeginUpdate();
+            item->SetStatus(answer);
+            item->SetItemChanged();
+            item->EndUpdate();
+        }
+        return;
+    }
+    if (TVMTItem* item = e->VMT_Table()->Items(point - 1))
+        item->SetStatus(answer);
 }
 
 void THARTZorGenericPrgWForm::DoOneDeviceCMDError(const QString& ErrorMsg, TRetryErrorMode& RetryReSendMode)
@@ -1044,10 +1105,14 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
     const bool manualMenu = e && e->DeviceIsManualMode();
     const std::vector<int> answered = std::exchange(FSettingsReadAnswered, {});
     const std::vector<int> sent = std::exchange(FSendAnswered, {});
+    const bool tableSend = status == sys_stat_SendVMT && !FTableDeleteRunning;
     if (status == sys_stat_SendVMT)
         EndDeleteAllTable(!ProgressEnd_EndError);
     if (ProgressEnd_EndError) {
         const TBaseHARTNetwork* net = Network();
+        // The table's own Send refused or undone: the device keeps its old table.
+        if (tableSend && (FSendSessions.UndoneTable || (net && net->LastRunWriteUndone())))
+            MarkTableNotKept();
         const bool sendRun = status == sys_stat_SendSettings || status == sys_stat_SendParams;
         if (sendRun && net && net->LastRunWriteUndone()) {
             // The device refused values and undid the Send's write: every value

@@ -47,6 +47,8 @@ public:
     void SetDownloadSettingATFormShow(const std::set<TDownloadSettingFormShow>& value) { FDownloadSettingATFormShow = value; }
     bool ParameterItemChanged() const { return FParameterItemChanged; }
     bool VMTItemSettingsChanged() const { return FVMT_ItemSettingsChanged; }
+    // The question Get asks while the table holds points the device does not hold.
+    static QString VMTGetReplacesPointsText(int points);
     void SetEnabledDevIDEdit(bool on);
     // The last (accept, clear) pair posted for the model windows.
     std::pair<int, int> LastParamsAcceptedMessage() const { return FLastParamsAccepted; }
@@ -111,6 +113,8 @@ public:
     void LoadDefaultParametersClick();
     void WriteDeviceIDClick();
     void VMTGetClick();
+    // Points of the table the device does not hold (typed, loaded, refused).
+    int TablePointsNotHeld() const;
     void VMTSendClick(TObject* from = nullptr);
     void VMTDelAllClick(bool& DelEnabled);
     void ParametersGetClick();
@@ -186,6 +190,7 @@ private:
     void FinishParameterTransfer();
     void AcceptKeptSendValues();
     void MarkTableNotKept();
+    void MarkTablePointRefused(int point, const QString& answer);
     void PostParamsAccepted(int what, int clear);
     void CloseAfterManualMenu();
     void ApplyRemoteModesForLevel(uint8_t level);

@@ -763,6 +763,12 @@ void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
     THARTZorGenericPrgWForm::CollectSendInput(input);
     for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
         input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
+    // The calculation mode chosen on the OC-Table page puts the device on its table.
+    constexpr int kCalculationModeParam = 40;
+    const TVMT_OnOffWitRPanelListWTP_FrameV3* f = VMT_OnOffWitRPanelListWTP_Frm;
+    if (f && f->VMTOnStateCheckBox && f->VMTOnStateCheckBox->isChecked())
+        for (const TZorSendParam& p : input.Parameters)
+            input.TableModeSent = input.TableModeSent || (p.Number == kCalculationModeParam && (p.Marked || p.Checked));
 }
 
 TVMTList_FrameV3* THARTZorModelPrgWForm::TableCheckFrame() const

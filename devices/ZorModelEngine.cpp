@@ -13,7 +13,8 @@ constexpr int kPairBytes = 6;
 constexpr int kSimReplyBytes = 20;
 constexpr int kFactCodeByte = 6, kFactDataByte = 7;
 constexpr uint8_t kTableDescriptor = 12;
-constexpr int kVMTMaxPoints = 100;
+// The most points the device holds: a table of that many goes without its closing point.
+constexpr int kVMTMaxPoints = 32;
 constexpr uint8_t kLoadDefaultsForCal = 1;
 
 QString TrZorModelEngine(const char* text)

@@ -180,7 +180,21 @@ bool TVMTList_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
     const bool passed
         = ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, LehetNullaKetOutElem(), ErrorCode, ErrorHely);
     FCheckDetail = passed ? QString() : CheckDetail(ErrorCode, ErrorHely);
+    if (!passed && LehetNullaKetOutElem() && ErrorCode == vmtcheck::OutputNotRising && !FCheckDetail.isEmpty()
+        && ZeroOutputAfterZero(ErrorHely))
+        FCheckDetail += QLatin1Char(' ') + tr("Only the first two points may both be 0.");
     return passed;
+}
+
+bool TVMTList_FrameV3::ZeroOutputAfterZero(int row) const
+{
+    const TVMTableItems_V3* t = FVMTHolder ? FVMTHolder->VMTable() : nullptr;
+    if (!t || row < 2 || row > t->Count() || t->Items(row - 1)->OutputValue() != 0)
+        return false;
+    for (int i = row - 2; i >= 0; --i)
+        if (t->Items(i)->ValueOkValid())
+            return t->Items(i)->OutputValue() == 0;
+    return false;
 }
 
 QString TVMTList_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const

@@ -64,6 +64,8 @@ protected:
     bool HasPoints() const;
     // The detail of a failed check: the blamed point as the user typed it.
     virtual QString CheckDetail(int ErrorCode, int ErrorHely) const;
+    // The point at this row reads 0 after a filled point that reads 0 too.
+    bool ZeroOutputAfterZero(int row) const;
     QString FCheckDetail;
     // The chosen file and the 1-based filter; false when cancelled.
     bool RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex);

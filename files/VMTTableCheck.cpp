@@ -41,13 +41,10 @@ bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKe
             ErrorHely = b.Row;
             return false;
         }
-        if (LehetNullaKetOutElem && a.Output == 0) {
-            if (i < 2) // the first two points may both read zero
-                continue;
-            ErrorCode = vmtcheck::OutputNotRising;
-            ErrorHely = b.Row;
-            return false;
-        }
+        // The device lets the first two points both read zero (an empty tank's
+        // bottom); every other output rises, none falls.
+        if (LehetNullaKetOutElem && i == 0 && a.Output == 0 && b.Output == 0)
+            continue;
         if (!(a.Output < b.Output)) {
             ErrorCode = vmtcheck::OutputNotRising;
             ErrorHely = b.Row;

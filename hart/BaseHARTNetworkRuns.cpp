@@ -30,7 +30,8 @@ bool IsReadingPurpose(TSystemStatus s)
 
 bool IsWriteTransfer(TSystemStatus s)
 {
-    return s == sys_stat_SendParams || s == sys_stat_SendSettings;
+    // A table Send is a write session too: a refused point undoes it whole.
+    return s == sys_stat_SendParams || s == sys_stat_SendSettings || s == sys_stat_SendVMT;
 }
 
 bool IsParameterTransfer(TSystemStatus s)

@@ -319,7 +319,9 @@ uint16_t MakerDevice::ErrorWordAt(Clock::time_point) const
         for (size_t i = 1; i < m_lin.size(); ++i) {
             if (m_lin[i].in <= m_lin[i - 1].in)
                 e |= kLinNotMonotonicIn;
-            if (m_lin[i].out < m_lin[i - 1].out)
+            // Outputs rise; only the first two points may both read zero.
+            const bool zeroBottom = i == 1 && m_lin[0].out == 0 && m_lin[1].out == 0;
+            if (!zeroBottom && m_lin[i].out <= m_lin[i - 1].out)
                 e |= kLinNotMonotonicOut;
         }
     }

@@ -83,6 +83,13 @@ QString PrgIdentityCaption(TDevSettingsGroup group)
     return {};
 }
 
+QString PrgTableModeWithoutTableText()
+{
+    return TrPrgSendPlan("Nothing was sent: the Send switches the device to its linearisation table (calculation "
+                         "mode, P40), and the table is not filled correctly.\r\nPlease fix the table, or choose "
+                         "another calculation mode, and send again.");
+}
+
 QString PrgCloseQuestionText(const QStringList& content)
 {
     return TrPrgSendPlan("The settings changed!\r\nUpload the new settings (parameters) into the device?")
@@ -132,6 +139,8 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
             FQuestions.push_back(psq_TableChanged);
         else if (FInput.TableErrorCode == 255)
             FTableDropped = true; // an empty table has nothing to send
+        else if (FInput.TableModeSent)
+            FQuestions.insert(FQuestions.begin(), psq_TableFilling); // refused before anything else is asked
         else
             FQuestions.push_back(psq_TableFilling);
     }
@@ -252,10 +261,11 @@ TPrgSendQuestion TPrgSendPlan::Question() const
         q.Default = mb_Yes;
         break;
     case psq_TableFilling:
-        q.Text = ZorTableFillingWrongText();
+        // The table's mode goes with this Send: the Send goes whole or not at all.
+        q.Text = FInput.TableModeSent ? PrgTableModeWithoutTableText() : ZorTableFillingWrongText();
         if (!FInput.TableCheckDetail.isEmpty())
             q.Text += QStringLiteral("\r\n\r\n") + FInput.TableCheckDetail;
-        q.Buttons = mb_Ok | mb_Ignore;
+        q.Buttons = FInput.TableModeSent ? mb_Ok : mb_Ok | mb_Ignore;
         q.Default = mb_Ok;
         break;
     }

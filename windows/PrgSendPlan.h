@@ -64,6 +64,9 @@ struct TPrgSendInput {
     bool TableCheckPassed = false;
     int TableErrorCode = 0; // 255: the table is empty
     QString TableCheckDetail; // what the failed check found, for the question
+    // The Send writes the calculation mode that puts the device on its table
+    // (P40): without the table it would run on the table it holds.
+    bool TableModeSent = false;
     bool ParametersChanged = false; // a parameter was changed and not sent
     int FrameCheckedRows = 0;       // rows the user ticked in the parameter list
     int MarkedParameters = 0;       // items marked for download
@@ -76,7 +79,7 @@ enum TPrgSendQuestionKind : uint8_t {
     psq_AddressInUse,  // Yes keeps the address and goes on
     psq_Password,      // answered with AnswerPassword
     psq_TableChanged,  // Yes sends the table, No drops it, Cancel stops
-    psq_TableFilling,  // Ignore drops the table, OK stops
+    psq_TableFilling,  // Ignore drops the table, OK stops; with the table's mode going only OK
 };
 
 struct TPrgSendQuestion {
@@ -184,6 +187,9 @@ QString PrgAddressInUseText(int address);
 TMsgButtonCaptions PrgAddressInUseCaptions();
 // The one name of the polling address on every page and in every question.
 QString PrgPollingAddressCaption();
+// Why a Send that switches the device to its table goes without anything:
+// the table does not pass its check.
+QString PrgTableModeWithoutTableText();
 // The question asked when the window is closed with changes, naming them.
 QString PrgCloseQuestionText(const QStringList& content);
 // The name of an identity field in the questions and refusals.

@@ -1,6 +1,7 @@
 // The check a linearisation table passes before it is sent: its codes, the
 // blamed point, the zero rules and tables with empty rows between points.
 #include "files/VMTTableCheck.h"
+#include "sim/MakerDevice.h"
 #include "tables/VMTContainer.h"
 #include "tables/VMTContainerV3.h"
 
@@ -84,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "SourceRepeats", { { 1, 1 }, { 2, 2 }, { 2, 3 } }, false, false, 1, 3 },
         CheckCase { "OutputFalls", { { 1, 1 }, { 2, 3 }, { 3, 2 } }, false, false, 2, 3 },
         CheckCase { "TwoZeroOutputsAllowed", { { 1, 0 }, { 2, 0 }, { 3, 5 }, { 4, 8 } }, true, true, 0, -1 },
-        CheckCase { "ZeroOutputOnThirdPoint", { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 4 },
+        // Outputs that rise through zero rise: the device takes them.
+        CheckCase { "RisingThroughZero", { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } }, true, true, 0, -1 },
+        // The first two points may both read zero, and nothing more: a fall
+        // after a zero, or a third zero, is named where it stands.
+        CheckCase { "ZeroThenFalls", { { 1, 0 }, { 2, -1 } }, true, false, 2, 2 },
+        CheckCase { "TwoZerosThenFalls", { { 1, 0 }, { 2, 0 }, { 3, -1 } }, true, false, 2, 3 },
+        CheckCase { "ThreeZeros", { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 3 },
+        CheckCase { "EqualOutputsAboveZero", { { 1, 5 }, { 2, 5 }, { 3, 6 } }, true, false, 2, 2 },
+        CheckCase { "ZeroAfterAPoint", { { 1, 5 }, { 2, 0 } }, true, false, 2, 2 },
         CheckCase { "ZeroOutputsNotAllowed", { { 1, 0 }, { 2, 0 }, { 3, 5 } }, false, false, 2, 2 },
         CheckCase { "NaNSource", { { 1, 1 }, { kNaN, 2 } }, false, false, 1, 2 },
         CheckCase { "NaNOutput", { { 1, kNaN }, { 2, 2 } }, false, false, 2, 2 },
@@ -95,6 +104,50 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 1, 5 },
         CheckCase { "LeadingEmptyRow", { { 0, 0, false }, { 4, 4 }, { 5, 5 } }, false, true, 0, -1 }),
     [](const ::testing::TestParamInfo<CheckCase>& i) { return std::string(i.param.name); });
+
+// The check refuses what the device refuses: the simulated device, on its
+// table (P40's calculation mode digit), reports a table that the check
+// refuses with its error word's "not rising" bits, and one the check lets
+// through with neither.
+TEST(VMTTableCheck, RefusesWhatTheDeviceReportsAsNotRising)
+{
+    const std::vector<std::vector<std::pair<float, float>>> tables = {
+        { { 1, 0 }, { 2, -1 } },
+        { { 1, 0 }, { 2, 0 }, { 3, -1 } },
+        { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 5 } },
+        { { 1, 0 }, { 2, 0 }, { 3, 5 }, { 4, 8 } },
+        { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } },
+        { { 1, 5 }, { 2, 5 } },
+        { { 1, 5 }, { 2, 6 }, { 3, 5.5f } },
+        { { 1, 1 }, { 1, 2 } },
+        { { 2, 1 }, { 1, 2 } },
+        { { 0.5f, 0.1f }, { 1, 0.2f }, { 9, 1.8f } },
+    };
+    constexpr uint16_t kNotRising = 0x0008 | 0x0010; // inputs, outputs
+    sim::DeviceConfig config;
+    config.kind = sim::DeviceKind::P350;
+    sim::MakerDevice device(config);
+    ASSERT_TRUE(device.SetParam(40, 1000));
+    for (const auto& points : tables) {
+        std::vector<sim::LinPoint> lin;
+        std::vector<TVMTCheckPoint> checked;
+        std::string shown;
+        for (const auto& [in, out] : points) {
+            lin.push_back({ in, out });
+            checked.push_back({ int(checked.size()) + 1, in, out, false, false });
+            shown += std::to_string(in) + ";" + std::to_string(out) + " / ";
+        }
+        device.SetLinearisation(lin);
+        int code = 0;
+        int point = 0;
+        const bool passed = CheckVMTPoints(checked, true, code, point);
+        EXPECT_EQ(passed, (device.ErrorWord() & kNotRising) == 0) << shown;
+        if (!passed) {
+            // The bit of the column the check names.
+            EXPECT_NE(device.ErrorWord() & (code == vmtcheck::SourceNotRising ? 0x0008 : 0x0010), 0) << shown;
+        }
+    }
+}
 
 TEST(VMTTableCheck, WithoutATable)
 {

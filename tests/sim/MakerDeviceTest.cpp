@@ -155,6 +155,29 @@ TEST_P(MakerDeviceTest, LinearisationTableGrowsAndCloses)
     EXPECT_FLOAT_EQ(page.F32(13), 0.5f);
 }
 
+// The device holds 32 points: a full table needs no closing item, and any
+// point beyond it, a closing one too, is refused as too large.
+TEST_P(MakerDeviceTest, LinearisationTableHoldsThirtyTwoPoints)
+{
+    device->SetLinearisation({});
+    Remote(0, 1);
+    auto point = [&](int n, float in, float out) {
+        Bytes d{uint8_t(n)};
+        for (float v : {in, out}) {
+            const Bytes f = FloatBytes(v);
+            d.insert(d.end(), f.begin(), f.end());
+        }
+        return Cmd(134, d);
+    };
+    for (int n = 1; n <= 32; ++n)
+        ASSERT_EQ(point(n, float(n), float(10 * n)).responseCode, 0) << n;
+    EXPECT_EQ(point(33, 0.0f, 0.0f).responseCode, 3) << "no closing item after a full table";
+    EXPECT_EQ(point(33, 33.0f, 330.0f).responseCode, 3);
+    ASSERT_EQ(Remote(0, 0).responseCode, 0);
+    EXPECT_EQ(device->Linearisation().size(), 32u);
+    EXPECT_EQ(Cmd(133, {0}).data[4], 32);
+}
+
 TEST_P(MakerDeviceTest, EchoListAndMapShowTheSurface)
 {
     const Reply size = Cmd(136, {0});

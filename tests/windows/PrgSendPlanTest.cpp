@@ -409,6 +409,39 @@ TEST(PrgSendPlan, TableDecisions)
     EXPECT_EQ(wrong.Question().Buttons, TMsgButtons(mb_Ok | mb_Ignore));
 }
 
+// The Send also writes the calculation mode that puts the device on its
+// table (P40): a table that fails its check stops the whole Send before
+// anything is asked or written; there is no Ignore that would leave the
+// device on the table it holds. A table that passes, or an empty one, is
+// asked about as ever.
+TEST(PrgSendPlan, TableModeGoesOnlyWithItsTable)
+{
+    TPrgSendInput in;
+    in.TableChanged = true;
+    in.TableCheckPassed = false;
+    in.TableErrorCode = 4;
+    in.TableCheckDetail = QStringLiteral("Point 1: ...");
+    in.TableModeSent = true;
+    in.ParametersChanged = true;
+    in.Parameters = {SendParam(0, 40, 1000, true, false)};
+    TPrgSendPlan plan(in);
+    const TPrgSendQuestion q = plan.Question();
+    EXPECT_EQ(q.Kind, psq_TableFilling) << "asked first";
+    EXPECT_EQ(q.Text, PrgTableModeWithoutTableText() + QStringLiteral("\r\n\r\nPoint 1: ..."));
+    EXPECT_EQ(q.Buttons, TMsgButtons(mb_Ok));
+    plan.Answer(mb_Ok);
+    EXPECT_FALSE(plan.Go());
+    EXPECT_TRUE(plan.Cancelled());
+    EXPECT_TRUE(plan.Batches().empty());
+    EXPECT_FALSE(plan.TableDropped());
+
+    in.TableCheckPassed = true;
+    in.TableErrorCode = 0;
+    TPrgSendPlan passed(in);
+    EXPECT_EQ(AnswerAll(passed, {SendButton(mb_Yes), SendButton(mb_Yes)}), (SendQuestions {psq_Overwrite, psq_TableChanged}));
+    EXPECT_EQ(SendKindsOf(passed), (SendKinds {psb_Table, psb_Parameters}));
+}
+
 // Marks that stand for nothing the device would get (a change a read
 // overwrote, an empty table): no question, no batch, and the window knows it.
 TEST(PrgSendPlan, NothingToSendAsksNothing)

@@ -84,6 +84,18 @@ protected:
         form->done(0);
         return form->result();
     }
+    // The user agrees, whenever Get asks, to replace the points the device
+    // does not hold with its table; the rest is answered as before.
+    void AgreeToReplaceOnGet()
+    {
+        service.Answerer = [this, answer = service.Answerer](const TMessageRequest& r) {
+            if (r.Text.startsWith(QStringLiteral("The table holds ")) && r.Text.contains(QStringLiteral("not sent"))) {
+                asked << r.Text;
+                return mb_Yes;
+            }
+            return answer(r);
+        };
+    }
     // A list of texts as a failure shows it.
     static std::string Shown(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
     // Requests of a command on the line from the request index on.

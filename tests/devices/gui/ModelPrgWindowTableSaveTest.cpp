@@ -224,6 +224,7 @@ TEST_P(ModelTableSave, OneTextForAUnitInFilesAndList)
         const QRegularExpression unit(QStringLiteral("(\\w*)Unit=\"([^\"]*)\" \\1UnitCode=\"43\""));
         for (const char* name : { "typed.lin", "read.lin" }) {
             if (QByteArray(name) == "read.lin") {
+                AgreeToReplaceOnGet(); // the typed points give way to the device's
                 ASSERT_TRUE(ReadTable(w));
                 ASSERT_TRUE(WaitIdle(w));
             }

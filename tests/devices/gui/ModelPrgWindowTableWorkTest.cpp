@@ -79,8 +79,11 @@ TEST_P(ModelTableWork, GetShowsTheDevicesTableAndLeavesNothingToSend)
         ASSERT_FALSE(w.MentesGomb->isEnabled());
         ASSERT_NO_FATAL_FAILURE(Type(w, { { 2, 3 } }));
         ASSERT_TRUE(w.MentesGomb->isEnabled()) << "a typed point is a change";
+        AgreeToReplaceOnGet(); // the typed point is asked about first
+        asked.clear();
         ASSERT_TRUE(ReadTable(w));
         ASSERT_TRUE(WaitIdle(w));
+        EXPECT_TRUE(Said().startsWith(QStringLiteral("The table holds 1 point(s) not sent"))) << Said().toStdString();
         EXPECT_EQ(TableCount(w), 3);
         EXPECT_FALSE(w.MentesGomb->isEnabled()) << "the list holds the device's table";
         EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "so closing asks nothing";
@@ -188,6 +191,7 @@ TEST_P(ModelTableWork, AParameterGoesWithoutTheUnchangedTable)
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
         ASSERT_NO_FATAL_FAILURE(Type(w, { { 2, 3 } }));
+        AgreeToReplaceOnGet();
         ASSERT_TRUE(ReadTable(w));
         ASSERT_TRUE(WaitIdle(w));
         TPHCustomComboBox* mode = OperatingMode(w);

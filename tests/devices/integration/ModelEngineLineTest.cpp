@@ -5,6 +5,9 @@
 #include "devices/HARTZorP350.h"
 #include "devices/ModelTestSupport.h"
 #include "hart/integration/ZorLineSupport.h"
+#include "tables/VMTContainerV3.h"
+
+#include <iostream>
 
 using namespace zortest;
 
@@ -12,7 +15,7 @@ namespace {
 
 template <class TEngine, sim::DeviceKind Kind>
 class ModelLineTest : public ::testing::Test {
-protected:
+public: // the table cases below share their steps across the two fixtures
     ModelLineTest()
         : line(Kind)
     {
@@ -192,6 +195,68 @@ TEST_F(KR610LineTest, IdentificationPollingAndSecondOutput)
     for (const LineRequest& r : SeenSince(from))
         read110 = read110 || (r.Cmd == 131 && r.Data == Bytes { 110 });
     EXPECT_TRUE(read110);
+}
+
+// The 130, 133 and 134 requests as the device received them: 130 with its
+// mode, 133 and 134 with the point they name.
+std::string TableFrames(const std::vector<LineRequest>& reqs)
+{
+    std::string out;
+    for (const LineRequest& r : reqs) {
+        if ((r.Cmd != 130 && r.Cmd != 133 && r.Cmd != 134) || r.Data.empty())
+            continue;
+        const int arg = r.Cmd == 130 ? (r.Data.size() >= 3 ? r.Data[2] : -1) : r.Data[0];
+        out += std::to_string(r.Cmd) + (r.Cmd == 130 ? ":" : "#") + std::to_string(arg) + " ";
+    }
+    return out;
+}
+
+// The device holds 32 points: a table of 32 goes without a closing item, is
+// kept whole and reads back as written; a shorter one still closes.
+template <class Fixture>
+void FullTableGoesWithoutClosingItem(Fixture& t)
+{
+    for (const int points : {32, 31}) {
+        SCOPED_TRACE(points);
+        t.line.Device->SetLinearisation({});
+        TVMTableItems_V3* table = t.engine.NewVMT_Table()->VMTable();
+        table->DelAllItems();
+        for (int n = 1; n <= points; ++n)
+            ASSERT_NE(table->AddNewItem(double(n), double(10 * n), QString()), nullptr) << n;
+        const size_t from = t.SeenCount();
+        t.engine.PrepareVMTWriteBatch();
+        ASSERT_NO_FATAL_FAILURE(t.RunOk());
+        std::string expected = "130:1 ";
+        for (int n = 1; n <= points; ++n)
+            expected += "134#" + std::to_string(n) + " ";
+        if (points < 32)
+            expected += "134#" + std::to_string(points + 1) + " "; // the closing (0, 0)
+        expected += "130:0 ";
+        const std::string seen = TableFrames(t.SeenSince(from));
+        EXPECT_EQ(seen, expected);
+        std::cout << "write " << points << ": " << seen << "\n";
+        ASSERT_EQ(t.line.Device->Linearisation().size(), size_t(points));
+        EXPECT_EQ(t.line.Device->Linearisation().back().out, float(10 * points));
+        for (int i = 0; i < table->Count(); ++i)
+            EXPECT_EQ(table->Items(i)->Status(), QStringLiteral("OK!")) << i;
+
+        table->DelAllItems();
+        t.engine.PrepareVMTReadBatch();
+        ASSERT_NO_FATAL_FAILURE(t.RunOk());
+        ASSERT_EQ(table->Count(), points);
+        EXPECT_EQ(table->Items(points - 1)->InputValue(), double(points));
+        EXPECT_EQ(table->Items(points - 1)->OutputValue(), double(10 * points));
+    }
+}
+
+TEST_F(P350LineTest, FullTableGoesWithoutClosingItem)
+{
+    FullTableGoesWithoutClosingItem(*this);
+}
+
+TEST_F(KR610LineTest, FullTableGoesWithoutClosingItem)
+{
+    FullTableGoesWithoutClosingItem(*this);
 }
 
 } // namespace
