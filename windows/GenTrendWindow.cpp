@@ -1242,7 +1242,9 @@ void TGenTrendWindow::RefreshArchiveInfo()
     if (!FArchive->AktFilePath().isEmpty() && FArchivePathEdit->text() != FArchive->AktFilePath())
         FArchivePathEdit->setText(FArchive->AktFilePath());
     const int samples = FSamples.SampleCount();
-    FTrendSizeLabel->setText(samples > 0 ? Format(QStringLiteral("%0.2d"), { samples }) : QStringLiteral("-"));
+    // Changes with every sample: "%0.2d" written directly, not parsed each time.
+    FTrendSizeLabel->setText(samples > 0 ? QString::number(samples).rightJustified(2, QLatin1Char('0'))
+                                         : QStringLiteral("-"));
     ShowNumber(FSavedRecordsLabel, FShownSavedRecords, FArchive->SavedRecordNum(), TwoDigitsOrDash);
     ShowNumber(FFileSizeLabel, FShownFileSize, FArchive->AktualFileSize(), SizeOrDash);
     const qint64 free = FArchive->AktualFreeSpaceSize();
