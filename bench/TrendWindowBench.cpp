@@ -3,6 +3,7 @@
 // Targets: append and replot under 5 ms; a zoom or scroll step under 16 ms.
 #include "BenchSupport.h"
 #include "windows/GenTrendWindow.h"
+#include "windows/TrendArchive.h"
 #include "windows/TColorTable.h"
 
 #include <QApplication>
@@ -127,5 +128,17 @@ void BM_TrendScrollStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TrendScrollStep)->Unit(benchmark::kMillisecond);
+
+// The archive information's sizes ("File Size:", "Disk free:") as the panel shows them.
+void BM_FormatByteSize(benchmark::State& state)
+{
+    qint64 size = 1536;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TTrendArchive::FormatByteSize(size));
+        size += 4099;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatByteSize);
 
 } // namespace

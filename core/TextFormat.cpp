@@ -210,12 +210,9 @@ QString SignOf(const Decimal& d)
 // text, a message's number, Format's "f" and "n"): rounded once from the
 // value's exact digits, halves away from zero, as a number box rounds; never
 // in exponent form, whatever its size.
-QString FixedForm(double v, int decimals, bool thousands, const TFormatSettings& fs)
+QString FixedForm(Decimal d, int decimals, bool thousands, const TFormatSettings& fs)
 {
-    if (!std::isfinite(v))
-        return NonFinite(v);
     decimals = std::clamp(decimals, 0, 18);
-    Decimal d = ToDecimal(v);
     RoundAt(d, decimals, true);
     QString ip = IntegerPart(d);
     if (ip.isEmpty())
@@ -228,12 +225,21 @@ QString FixedForm(double v, int decimals, bool thousands, const TFormatSettings&
     return s;
 }
 
+QString FixedForm(double v, int decimals, bool thousands, const TFormatSettings& fs)
+{
+    return std::isfinite(v) ? FixedForm(ToDecimal(v), decimals, thousands, fs) : NonFinite(v);
+}
+
 // Format's "f" and "n" as Delphi writes them: the general form from 1e18 on.
+// The digits are worked out once for both.
 QString FormatFixedText(double v, int decimals, bool thousands, const TFormatSettings& fs)
 {
-    if (std::isfinite(v) && ToDecimal(v).exponent > 18)
+    if (!std::isfinite(v))
+        return NonFinite(v);
+    Decimal d = ToDecimal(v);
+    if (d.exponent > 18)
         return FloatToStrGeneral(v, 15, 0, fs.DecimalSeparator);
-    return FixedForm(v, decimals, thousands, fs);
+    return FixedForm(std::move(d), decimals, thousands, fs);
 }
 
 QString ExponentFormText(double v, int precision, QChar sep)

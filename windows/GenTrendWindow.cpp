@@ -58,7 +58,7 @@ QColor Colour(TColor c)
     return TColorToQColor(c);
 }
 
-QString TwoDigitsOrDash(int value)
+QString TwoDigitsOrDash(qint64 value)
 {
     return value > 0 ? Format(QStringLiteral("%0.2d"), { value }) : QStringLiteral("-");
 }
@@ -66,6 +66,20 @@ QString TwoDigitsOrDash(int value)
 QString SizeOrDash(qint64 value)
 {
     return value > 0 ? TTrendArchive::FormatByteSize(value) : QStringLiteral("-");
+}
+
+QString FreeSpaceOrDash(qint64 value)
+{
+    return value >= 0 ? TTrendArchive::FormatByteSize(value) : QStringLiteral("-");
+}
+
+// The label's text is made, and set, only when its number changed.
+void ShowNumber(QLabel* label, qint64& shown, qint64 value, QString (*text)(qint64))
+{
+    if (value == shown)
+        return;
+    shown = value;
+    label->setText(text(value));
 }
 
 // The chart's date-time ticks at whole steps of time no closer than a label
@@ -1228,11 +1242,13 @@ void TGenTrendWindow::RefreshArchiveInfo()
     if (!FArchive->AktFilePath().isEmpty() && FArchivePathEdit->text() != FArchive->AktFilePath())
         FArchivePathEdit->setText(FArchive->AktFilePath());
     const int samples = FSamples.SampleCount();
-    FTrendSizeLabel->setText(samples > 0 ? Format(QStringLiteral("%0.2d"), { samples }) : QStringLiteral("-"));
-    FSavedRecordsLabel->setText(TwoDigitsOrDash(FArchive->SavedRecordNum()));
-    FFileSizeLabel->setText(SizeOrDash(FArchive->AktualFileSize()));
+    // Changes with every sample: "%0.2d" written directly, not parsed each time.
+    FTrendSizeLabel->setText(samples > 0 ? QString::number(samples).rightJustified(2, QLatin1Char('0'))
+                                         : QStringLiteral("-"));
+    ShowNumber(FSavedRecordsLabel, FShownSavedRecords, FArchive->SavedRecordNum(), TwoDigitsOrDash);
+    ShowNumber(FFileSizeLabel, FShownFileSize, FArchive->AktualFileSize(), SizeOrDash);
     const qint64 free = FArchive->AktualFreeSpaceSize();
-    FDiskFreeLabel->setText(free >= 0 ? TTrendArchive::FormatByteSize(free) : QStringLiteral("-"));
+    ShowNumber(FDiskFreeLabel, FShownFreeSpace, free, FreeSpaceOrDash);
     const bool low = free >= 0 && free < FArchive->AktHeaderLength() + 5 * qint64(FArchive->GetEstimatedRecordSize());
     const QString sheet = low ? QStringLiteral("background:yellow;") : QString();
     if (FDiskFreeLabel->styleSheet() != sheet)

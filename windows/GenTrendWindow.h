@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -127,6 +128,7 @@ public:
     QLabel* LastUpdateLabel() const { return FLastUpdateLabel; }
     QFormLayout* LastValuesLayout() const { return FLastValuesLayout; }
     QLabel* SavedRecordsLabel() const { return FSavedRecordsLabel; }
+    QLabel* FileSizeLabel() const { return FFileSizeLabel; }
     QLabel* TrendSizeLabel() const { return FTrendSizeLabel; }
     QLineEdit* ArchivePathEdit() const { return FArchivePathEdit; }
     void SetAllPanelsVisible(bool visible);
@@ -243,6 +245,12 @@ private:
     bool FValueAxesAuto = true;
     bool FShowPVModeEnabled = true;
     bool FDiskWarningShown = false;
+    // The numbers the archive information shows: formatted anew only when they
+    // change, not on every sample (a day's trend takes 86,400).
+    static constexpr qint64 kNotShown = std::numeric_limits<qint64>::min();
+    qint64 FShownSavedRecords = kNotShown;
+    qint64 FShownFileSize = kNotShown;
+    qint64 FShownFreeSpace = kNotShown;
     int FLeftManginInPixel = 10;
     int FRightManginInPixel = 10;
     int FDiagramChangedStates = 0;

@@ -442,7 +442,13 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
         return had == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText(), wanted)))
                || had == WithoutCaption(LineWithoutEnd(BuildArchiveHeader(TimeStampText(), modeless)));
     }
-    const QStringList cells = text.split(FSettings->CSV_FileSettings()->ListItemSeparator());
+    return ColumnsOfHeaderLine(text, columns, false);
+}
+
+bool TTrendArchive::ColumnsOfHeaderLine(const QString& text, std::vector<THeaderColumn>& columns, bool missingCame) const
+{
+    const std::vector<THeaderColumn> wanted = WantedColumns();
+    const QStringList cells = LineWithoutEnd(text).split(FSettings->CSV_FileSettings()->ListItemSeparator());
     if (!TimeCellAccepts(cells.first()) || cells.size() - 1 != qsizetype(wanted.size()))
         return false;
     columns.assign(wanted.size(), {});
@@ -450,9 +456,11 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
         THeaderColumn& had = columns[i];
         if (!ParseColumnText(cells[qsizetype(i) + 1], wanted[i].Name, had))
             return false;
+        had.UnitMissing = missingCame && !wanted[i].UnitOpen && had.Unit == MissingUnitText()
+                          && !wanted[i].Unit.isEmpty() && wanted[i].Unit != had.Unit;
         // An awaited text is taken as the file has it, until it comes; a mode
         // the file lacks had not come when it was begun.
-        if ((!wanted[i].UnitOpen && had.Unit != wanted[i].Unit)
+        if ((!wanted[i].UnitOpen && !had.UnitMissing && had.Unit != wanted[i].Unit)
             || (!wanted[i].ModeOpen && !had.Mode.isEmpty() && had.Mode != wanted[i].Mode))
             return false;
         if (had.Mode.isEmpty())
@@ -461,6 +469,13 @@ bool TTrendArchive::HeaderLineAccepts(const QString& line, std::vector<THeaderCo
         had.ModeOpen = wanted[i].ModeOpen;
     }
     return true;
+}
+
+bool TTrendArchive::MissingUnitsCame(const QString& line, std::vector<THeaderColumn>& columns) const
+{
+    return FSettings->IncludeDateFieldHeader() && FSettings->AttachUnitToDataFieldHeader()
+           && ColumnsOfHeaderLine(line, columns, true)
+           && std::any_of(columns.begin(), columns.end(), [](const THeaderColumn& c) { return c.UnitMissing; });
 }
 
 bool TTrendArchive::LooksLikeHeader(const QString& line) const
@@ -489,6 +504,10 @@ int TTrendArchive::OpenArchiveFile()
             return arc_Ok;
         }
         if (!HoldsHeaderAlone(*FSaveFileStream)) {
+            if (std::vector<THeaderColumn> came; MissingUnitsCame(FAktHeaderStr, came)) {
+                FAktHeaderColumns = came;
+                return GoOnBeside();
+            }
             FLastWhy = TrTrendArchive("The file holds records under another header.") + kCrLf + HeaderChangeText();
             CloseArchiveFile();
             return arc_UnsuitableFormat;
@@ -515,33 +534,17 @@ int TTrendArchive::OpenArchiveFile()
         return arc_Ok;
     }
 
+    if (FLeft.Valid) {
+        if (const int resumed = ResumeLeftFile(); resumed != kNotResumed)
+            return resumed;
+    }
     FAktHeaderStr.clear();
     FAktHeaderColumns.clear();
     FHeaderDue = FHeaderCheckDue = false;
     FLastWhy.clear();
-    // Opened in place under the rules of our saves: no planted link, no other
-    // user's file in a shared folder. Unbuffered: every row reaches the file
-    // whole or not at all (AppendWhole).
     auto file = std::make_unique<QFile>();
-    // Anything there (a named pipe, a device, a link) is opened, not created:
-    // its refusal is the one to tell.
-    const QFileInfo target(FAktFilePath);
-    const bool exists = !FAktFilePath.isEmpty() && (target.exists() || target.isSymLink());
-    switch (OpenInPlace(*file, FAktFilePath, QIODevice::ReadWrite | QIODevice::Unbuffered, &FLastWhy)) {
-    case TInPlaceOpen::Opened: break;
-    case TInPlaceOpen::LinkRefused: return arc_LinkRefused;
-    case TInPlaceOpen::ForeignFileRefused: return arc_ForeignFileRefused;
-    case TInPlaceOpen::Failed: return exists ? arc_OpenFailed : arc_CreateFailed;
-    }
-    // A file marked read-only is kept as it is, even where the system would let us write it (root).
-    struct stat st {};
-    if (::fstat(file->handle(), &st) == 0 && (st.st_mode & 0222) == 0) {
-        FLastWhy = FileReason(FAktFilePath, SystemErrorText(EACCES) + TrTrendArchive(" (read-only)"));
-        return arc_OpenFailed;
-    }
-    // One writer per file: another window (or program) archiving here is refused.
-    if (::flock(file->handle(), LOCK_EX | LOCK_NB) != 0)
-        return arc_FileInUse;
+    if (const int opened = OpenInPlaceChecked(*file); opened != arc_Ok)
+        return opened;
 
     if (file->size() > 0) {
         QString line;
@@ -552,6 +555,13 @@ int TTrendArchive::OpenArchiveFile()
         if (headerOn) {
             std::vector<THeaderColumn> columns;
             bool provisional = false;
+            if (!HeaderLineAccepts(line, columns, provisional) && MissingUnitsCame(line, columns)) {
+                // Nothing is written into it: its last row stays as it is.
+                FAktHeaderStr = line;
+                FAktHeaderColumns = columns;
+                FSaveFileStream = std::move(file);
+                return GoOnBeside();
+            }
             if (!HeaderLineAccepts(line, columns, provisional)) {
                 FLastWhy = TrTrendArchive("The first line of \"%1\":\r\n%2\r\nThe header these settings write:\r\n%3\r\n"
                                           "The file was left as it is.")
@@ -591,6 +601,85 @@ int TTrendArchive::OpenArchiveFile()
     FSaveFileStream = std::move(file);
     RefreshFileSize();
     return arc_Ok;
+}
+
+int TTrendArchive::OpenInPlaceChecked(QFile& file)
+{
+    // Opened in place under the rules of our saves: no planted link, no other
+    // user's file in a shared folder. Unbuffered: every row reaches the file
+    // whole or not at all (AppendWhole).
+    // Anything there (a named pipe, a device, a link) is opened, not created:
+    // its refusal is the one to tell.
+    const QFileInfo target(FAktFilePath);
+    const bool exists = !FAktFilePath.isEmpty() && (target.exists() || target.isSymLink());
+    switch (OpenInPlace(file, FAktFilePath, QIODevice::ReadWrite | QIODevice::Unbuffered, &FLastWhy)) {
+    case TInPlaceOpen::Opened: break;
+    case TInPlaceOpen::LinkRefused: return arc_LinkRefused;
+    case TInPlaceOpen::ForeignFileRefused: return arc_ForeignFileRefused;
+    case TInPlaceOpen::Failed: return exists ? arc_OpenFailed : arc_CreateFailed;
+    }
+    // A file marked read-only is kept as it is, even where the system would let us write it (root).
+    struct stat st {};
+    if (::fstat(file.handle(), &st) == 0 && (st.st_mode & 0222) == 0) {
+        FLastWhy = FileReason(FAktFilePath, SystemErrorText(EACCES) + TrTrendArchive(" (read-only)"));
+        return arc_OpenFailed;
+    }
+    // One writer per file: another window (or program) archiving here is refused.
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+        return arc_FileInUse;
+    return arc_Ok;
+}
+
+namespace {
+qint64 Nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
+void TTrendArchive::LeaveArchiveFile()
+{
+    if (!FSaveFileStream)
+        return;
+    struct stat st {};
+    FLeft = {};
+    if (::fstat(FSaveFileStream->handle(), &st) == 0)
+        FLeft = { true, st.st_dev, st.st_ino, qint64(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim) };
+    FSaveFileStream.reset(); // also drops the lock
+    RefreshFileSize();
+    InfoChanged();
+}
+
+int TTrendArchive::ResumeLeftFile()
+{
+    const TLeftFile left = std::exchange(FLeft, {});
+    const auto same = [&left](const struct stat& st) {
+        return st.st_dev == left.Device && st.st_ino == left.Inode && qint64(st.st_size) == left.Size
+               && Nanoseconds(st.st_mtim) == left.Modified && Nanoseconds(st.st_ctim) == left.Changed;
+    };
+    const auto changed = [this] {
+        // Chosen afresh: what this window wrote into the file it left is not counted in this one.
+        FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
+        return kNotResumed;
+    };
+    struct stat st {};
+    if (::stat(QFile::encodeName(FAktFilePath).constData(), &st) != 0 || !same(st))
+        return changed();
+    FLastWhy.clear();
+    auto file = std::make_unique<QFile>();
+    if (const int opened = OpenInPlaceChecked(*file); opened != arc_Ok)
+        return opened;
+    if (::fstat(file->handle(), &st) != 0 || !same(st))
+        return changed();
+    if (!file->seek(file->size())) {
+        FLastWhy = FileReason(FAktFilePath, file->errorString());
+        return arc_ReadFailed;
+    }
+    // The header, the units the samples brought and where this window's
+    // records begin are as they were; the settings may have changed since.
+    FSaveFileStream = std::move(file);
+    RefreshFileSize();
+    return OpenArchiveFile();
 }
 
 bool TTrendArchive::OpenHeaderSuits(std::vector<THeaderColumn>& merged) const
@@ -662,11 +751,15 @@ QString TTrendArchive::FreeFileBeside(const QString& path, QStringList* tried)
     return QString();
 }
 
-bool TTrendArchive::ContinueInNewFile()
+bool TTrendArchive::GoOnInNewFile(TNewFileRefusal& refusal)
 {
+    int& code = refusal.Code;
+    QString& change = refusal.Change;
+    QString& why = refusal.Why;
+    bool& namesTaken = refusal.NamesTaken;
     const QString oldPath = FAktFilePath;
     const QString shownOld = QDir::toNativeSeparators(oldPath);
-    const QString change = HeaderChangeText();
+    change = HeaderChangeText();
     const int written = FLastSavedRecordINum;
     const int from = FRecordFromIndex;
     // The old file keeps every whole row; the records from now on go into a
@@ -676,24 +769,23 @@ bool TTrendArchive::ContinueInNewFile()
     QStringList taken;
     const QString next = FreeFileBeside(oldPath, &taken);
     FAktFilePath = next;
-    const int opened = next.isEmpty() ? int(arc_CreateFailed) : OpenArchiveFile();
-    if (opened != arc_Ok) {
+    FLastWhy.clear();
+    code = next.isEmpty() ? int(arc_CreateFailed) : OpenArchiveFile();
+    if (code != arc_Ok) {
         // No name was free: that, not the drive, is the cause.
-        const QString why = !next.isEmpty() || taken.isEmpty()
-                                ? ArchiveErrorMessage(opened)
-                                : TrTrendArchive("Every name tried for it is taken: \"%1\" to \"%2\" (%3 names) are "
-                                                 "there already in \"%4\", and a file that is there is never "
-                                                 "written into. Move or remove some of them, or choose another "
-                                                 "archive file.")
-                                      .arg(QFileInfo(taken.first()).fileName(), QFileInfo(taken.last()).fileName(),
-                                           QString::number(taken.size()),
-                                           QDir::toNativeSeparators(QFileInfo(oldPath).absolutePath()));
+        namesTaken = next.isEmpty() && !taken.isEmpty();
+        why = !namesTaken
+                  ? FLastWhy
+                  : TrTrendArchive("Every name tried for it is taken: \"%1\" to \"%2\" (%3 names) are "
+                                   "there already in \"%4\", and a file that is there is never "
+                                   "written into. Move or remove some of them, or choose another "
+                                   "archive file.")
+                        .arg(QFileInfo(taken.first()).fileName(), QFileInfo(taken.last()).fileName(),
+                             QString::number(taken.size()), QDir::toNativeSeparators(QFileInfo(oldPath).absolutePath()));
         FAktFilePath = oldPath;
-        FailRecording(change + kCrLf
-                      + TrTrendArchive("\"%1\" keeps its records; a new file beside it could not be made, so the "
-                                       "recording was stopped.")
-                            .arg(shownOld)
-                      + kCrLf + why);
+        refusal.Kept = TrTrendArchive("\"%1\" keeps its records; a new file beside it could not be made, so the "
+                              "recording was stopped.")
+                   .arg(shownOld);
         return false;
     }
     // Only the records not yet written go into the new file.
@@ -707,6 +799,25 @@ bool TTrendArchive::ContinueInNewFile()
                                .arg(shownOld, QDir::toNativeSeparators(next)));
     InfoChanged();
     return true;
+}
+
+bool TTrendArchive::ContinueInNewFile()
+{
+    TNewFileRefusal r;
+    if (GoOnInNewFile(r))
+        return true;
+    FailRecording(r.Change + kCrLf + r.Kept + kCrLf + (r.NamesTaken ? r.Why : ArchiveErrorMessage(r.Code)));
+    return false;
+}
+
+int TTrendArchive::GoOnBeside()
+{
+    TNewFileRefusal r;
+    if (GoOnInNewFile(r))
+        return arc_Ok;
+    // Said with the code's own text: the system's reason alone follows.
+    FLastWhy = r.Change + kCrLf + r.Kept + (r.Why.isEmpty() ? QString() : kCrLf + r.Why);
+    return r.Code;
 }
 
 TTrendArchive::TTailRow TTrendArchive::RowOfText(const QString& text) const
@@ -1298,6 +1409,7 @@ void TTrendArchive::CloseArchiveFile()
     // (the header says what has not come; the closing has no one to tell).
     WriteWaitingRecords(false);
     FSaveFileStream.reset();
+    FLeft = {};
     FHeaderDue = FHeaderCheckDue = false;
     FFileFirstSample = 0;
     FSavedRecordNum = FLastSavedRecordINum = FLastSavedTrendRecordINum = -1;
@@ -1324,7 +1436,15 @@ void TTrendArchive::StopRecording()
     // Records that waited for the header's units go out now, as they stand.
     WriteWaitingRecords();
     FRecordingOn = false;
+    LeaveArchiveFile();
     InfoChanged();
+}
+
+void TTrendArchive::SetAktFilePath(const QString& path)
+{
+    if (path != FAktFilePath)
+        FLeft = {};
+    FAktFilePath = path;
 }
 
 bool TTrendArchive::SaveTrend()
@@ -1334,6 +1454,7 @@ bool TTrendArchive::SaveTrend()
     FActualTrendSavingProgress = true;
     InfoChanged();
     const bool ok = SaveAllRecords();
+    LeaveArchiveFile();
     FActualTrendSavingProgress = false;
     InfoChanged();
     return ok;
@@ -1347,6 +1468,8 @@ bool TTrendArchive::ClearRecords()
     FFileFirstSample = 0;
     if (FSaveFileStream)
         FSaveFileStreamOpenStartPoz = FSaveFileStream->pos();
+    else if (FLeft.Valid)
+        FSaveFileStreamOpenStartPoz = FLeft.Size;
     InfoChanged();
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     static QString UntranslatedTimeStampText();
 
     const QString& AktFilePath() const { return FAktFilePath; }
-    void SetAktFilePath(const QString& path) { FAktFilePath = path; }
+    void SetAktFilePath(const QString& path);
 
     // The header line with CR LF; also remembers its length in FAktHeaderLength.
     QString BuildArchiveHeader();
@@ -59,6 +60,12 @@ public:
     bool AppendLastRecord(bool starting);
     bool SaveAllRecords();
     void CloseArchiveFile();
+    // Stop and "Save Trend" leave the file: closed, so the user may move, edit
+    // or delete it meanwhile, and known again by what it was when left. The
+    // next open takes it as it was left only when it is that file unchanged;
+    // otherwise it is opened as a file chosen afresh, and this window's
+    // records in it are no longer counted.
+    void LeaveArchiveFile();
     static QString GetArchiveErrorText(int code);
     // The text of a code of the last open, with the file and the system's
     // reason when there is one.
@@ -79,6 +86,7 @@ public:
     bool ClearRecords();
 
     bool IsFileOpen() const { return FSaveFileStream != nullptr; }
+    bool IsFileLeft() const { return FLeft.Valid; }
     qint64 StreamOpenStartPoz() const { return FSaveFileStreamOpenStartPoz; }
     int AktHeaderLength() const { return FAktHeaderLength; }
     int MeasuredRecordNum() const;
@@ -152,6 +160,15 @@ private:
     // header.
     bool HeaderLineAccepts(const QString& line, std::vector<THeaderColumn>& columns, bool& provisional) const;
     bool TimeCellAccepts(const QString& line) const;
+    // The columns of a header line that is the header these settings write but
+    // for texts still awaited, a PV mode that had not come when it was begun
+    // and, with missingCame, units it wrote as missing (MissingUnitText())
+    // that have come since (marked UnitMissing).
+    bool ColumnsOfHeaderLine(const QString& text, std::vector<THeaderColumn>& columns, bool missingCame) const;
+    // The header line is this program's, written before a unit had come, and
+    // the unit has come since: the records go on in a numbered file beside it,
+    // as a recording that sees the unit come goes on.
+    bool MissingUnitsCame(const QString& line, std::vector<THeaderColumn>& columns) const;
     bool ColumnsAccept(const std::vector<THeaderColumn>& had, std::vector<THeaderColumn>& merged) const;
     bool AnyColumnAwaited() const;
     void Tell(TMsgKind kind, const QString& text) const;
@@ -195,6 +212,27 @@ private:
     // settings then name; says so. False, recording stopped, when no new file
     // can be made.
     bool ContinueInNewFile();
+    // Why no file beside the archive could be made: the error code, the
+    // change, what keeps its records and the system's reason (or, NamesTaken,
+    // that every numbered name is taken).
+    struct TNewFileRefusal {
+        int Code = arc_Ok;
+        QString Change, Kept, Why;
+        bool NamesTaken = false;
+    };
+    // The file for the records from now on beside the archive (the open one
+    // and its header as FAktHeader* hold them); false with why not.
+    bool GoOnInNewFile(TNewFileRefusal& refusal);
+    // The open file's header wrote a unit as missing that has come: the
+    // records go on beside it; an error code with FLastWhy when they cannot.
+    int GoOnBeside();
+    // Opens FAktFilePath in place under the rules of our saves, one writer at a time.
+    int OpenInPlaceChecked(QFile& file);
+    // The file left by Stop or "Save Trend", when it is there unchanged: open
+    // again as it was left, then checked against the settings as an open file
+    // is. kNotResumed when it changed or is gone (its records no longer counted).
+    int ResumeLeftFile();
+    static constexpr int kNotResumed = 1;
     // Writes the records from the first not yet written to the newest.
     bool WriteDueRecords(bool tell = true);
     // Stop or close: records that wait for the header's units go out as they stand.
@@ -227,4 +265,14 @@ private:
     qint64 FAktualFreeSpaceSize = -1;
     bool FRecordingOn = false;
     bool FActualTrendSavingProgress = false;
+    // What the file was when left: its identity, size and times.
+    struct TLeftFile {
+        bool Valid = false;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        qint64 Size = -1;
+        qint64 Modified = 0; // ns
+        qint64 Changed = 0;  // ns
+    };
+    TLeftFile FLeft;
 };

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
@@ -1295,6 +1296,160 @@ print(len(rows), sorted(set(len(r) for r in rows)), rows[-1][1])
     const auto result = testsupport::RunPython(script, { Path() });
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(result.out).trimmed(), QStringLiteral("5 [2] 5,0000"));
+}
+
+struct StopStartCase {
+    const char* name;
+    std::function<bool(const QString& path)> meanwhile; // what happens to the file between Stop and Start
+    bool started;
+    QByteArray after;  // the file's bytes after Start and one more sample
+    int savedRecords;  // as the panel counts them then
+    const char* said;  // a text the user is told, empty for none
+};
+
+// Stop leaves the file: the user may delete, append to or edit it before the
+// next Start, which takes it as a file chosen afresh (its header checked, a
+// row that is not whole ended or cut back, a new file with its header where
+// it is gone); only the file left unchanged goes on as it was.
+TEST_F(TrendArchiveTest, StartAfterStopTakesTheFileAsChosenAfresh)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QByteArray rows = "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
+    const QByteArray next = "2026.03.14 09:27:03;3,5000;6,2500\r\n";
+    const auto append = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::Append) && f.write(bytes) == bytes.size();
+        };
+    };
+    const StopStartCase cases[] = {
+        { "left unchanged", [](const QString&) { return true; }, true, header + rows + next, 3, "" },
+        { "deleted", [](const QString& path) { return QFile::remove(path); }, true, header + next, 1, "" },
+        { "a row cut short appended", append("2026.03.14 09:2"), true, header + rows + next, 1,
+          "The file was cut back to its last whole row" },
+        { "a whole row without CR LF appended", append("2026.03.14 09:27:00;7,0000;8,0000"), true,
+          header + rows + "2026.03.14 09:27:00;7,0000;8,0000\r\n" + next, 1, "The row was kept and its CR LF added" },
+        { "header changed",
+          [&](const QString& path) {
+              return WriteFile(path, "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n" + rows);
+          },
+          false, "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n" + rows, 0,
+          "Selected archive file has unsuitable format!" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path());
+        archive.CloseArchiveFile();
+        archive.SetAktFilePath(Path());
+        samples.Clear();
+        messages.Asked.clear();
+        ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+        ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 5.0));
+        archive.StopRecording();
+        EXPECT_FALSE(archive.IsFileOpen()) << "Stop leaves the file";
+        ASSERT_EQ(ReadAll(Path()), header + rows);
+        ASSERT_TRUE(c.meanwhile(Path()));
+
+        Sample(T0() + 5 * kSecond, 9.0, 9.0); // taken while stopped: never archived
+        EXPECT_EQ(archive.StartRecording(), c.started) << messages.AskedTexts().toStdString();
+        if (c.started) {
+            Sample(T0() + 10 * kSecond, 3.5, 6.25);
+            EXPECT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+        }
+        EXPECT_EQ(ReadAll(Path()), c.after);
+        EXPECT_EQ(std::max(archive.SavedRecordNum(), 0), c.savedRecords);
+        archive.RefreshFileSize();
+        EXPECT_EQ(archive.AktualFileSize(), QFileInfo(Path()).size()) << "the panel's size is the file's";
+        if (*c.said)
+            EXPECT_TRUE(messages.AskedTexts().contains(QString::fromLatin1(c.said))) << messages.AskedTexts().toStdString();
+        else
+            EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+    }
+}
+
+// "Save Trend" leaves the file too: deleted before the next one, it is made
+// again with its header and every sample, not written into the deleted file.
+TEST_F(TrendArchiveTest, SaveTrendAfterTheFileWasDeletedWritesANewFile)
+{
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    archive.StopRecording();
+    Sample(T0() + kSecond, 2.0, 5.0);
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_FALSE(archive.IsFileOpen());
+    const QByteArray whole = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"
+                             "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
+    ASSERT_EQ(ReadAll(Path()), whole);
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(archive.SaveTrend()) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), whole);
+    EXPECT_EQ(archive.SavedRecordNum(), 2);
+}
+
+// An archive of this program whose header has a unit that had not come
+// ("Unknown") is continued once the unit has come, as the recording that sees
+// it come goes on: in a numbered file beside it whose header has the unit, the
+// old file untouched; chosen afresh or started again after Stop alike.
+TEST_F(TrendArchiveTest, AnArchiveWithAMissingUnitGoesOnInANumberedFileOnceTheUnitCame)
+{
+    const QByteArray unknown = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [Unknown]\r\n";
+    const QByteArray known = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    const QString second = Path(QStringLiteral("trend (2).csv"));
+    TMappingDataFieldsItem* current = settings.DataFieldsMap()->GetItem(1);
+    for (const bool ownRecording : { false, true }) {
+        SCOPED_TRACE(ownRecording ? "started again after Stop" : "chosen afresh");
+        QFile::remove(Path());
+        QFile::remove(second);
+        archive.CloseArchiveFile();
+        archive.SetAktFilePath(Path());
+        settings.CSV_FileSettings()->SetFilePath(Path());
+        samples.Clear();
+        messages.Asked.clear();
+        QByteArray old;
+        if (ownRecording) {
+            // The unit does not come in the first passes: the header says so.
+            current->SetMeasureUnit(QString());
+            archive.UnitAwaited = [](int field) { return field == 1; };
+            ASSERT_TRUE(archive.StartRecording());
+            ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, std::numeric_limits<double>::quiet_NaN()));
+            ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, std::numeric_limits<double>::quiet_NaN()));
+            archive.StopRecording();
+            archive.UnitAwaited = nullptr;
+            current->SetMeasureUnit(QStringLiteral("mA"));
+            old = unknown + "2026.03.14 09:26:53;1,0000;null\r\n2026.03.14 09:26:54;2,0000;null\r\n";
+            messages.Asked.clear();
+        } else {
+            old = unknown + "2026.03.14 09:26:53;1,0000;null\r\n2026.03.14 09:2"; // even one cut short
+            ASSERT_TRUE(WriteFile(Path(), old));
+        }
+        ASSERT_EQ(ReadAll(Path()), old);
+        ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+        Sample(T0() + 10 * kSecond, 3.0, 4.5);
+        ASSERT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+        EXPECT_EQ(ReadAll(Path()), old) << "the old file is left as it is";
+        EXPECT_EQ(ReadAll(second), known + "2026.03.14 09:27:03;3,0000;4,5000\r\n");
+        EXPECT_EQ(archive.AktFilePath(), second);
+        EXPECT_EQ(settings.CSV_FileSettings()->FilePath(), second);
+        EXPECT_EQ(archive.SavedRecordNum(), 1);
+        ASSERT_EQ(messages.Asked.size(), 1u) << messages.AskedTexts().toStdString();
+        EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+        EXPECT_TRUE(messages.Asked[0].Text.startsWith(
+            QStringLiteral("The unit of the column \"Current\" has come from the device: it is \"mA\"; the header of "
+                           "\"%1\" has \"Unknown\", written before it came.")
+                .arg(QDir::toNativeSeparators(Path()))))
+            << messages.Asked[0].Text.toStdString();
+        EXPECT_TRUE(messages.Asked[0].Text.endsWith(
+            QStringLiteral("\"%1\" keeps its records; the recording goes on in the new file \"%2\".")
+                .arg(QDir::toNativeSeparators(Path()), QDir::toNativeSeparators(second))))
+            << messages.Asked[0].Text.toStdString();
+        archive.StopRecording();
+    }
+    // Another unit than the one written stays refused: no unit had gone missing there.
+    archive.CloseArchiveFile();
+    archive.SetAktFilePath(Path());
+    ASSERT_TRUE(WriteFile(Path(), "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [A]\r\nx;1;2\r\n"));
+    EXPECT_EQ(archive.OpenArchiveFile(), arc_UnsuitableFormat);
 }
 
 TEST_F(TrendArchiveTest, ClearDiagramStartsTheWindowRecordsAfterWhatIsWritten)

@@ -171,6 +171,20 @@ protected:
         from = trend->Samples().SampleCount();
     }
 
+    // The P350's trend with TOT1 ticked, polled until it has samples, recording
+    // into path while every reply to the read of the totaliser (P77) comes
+    // with a wrong check byte: its unit does not come.
+    void RecordWithoutTotaliserReplies(TZorHARTNetwork& models, const QString& path, THARTZorP350TrendWindow*& trend)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, false, trend));
+        sim::FaultSettings faults;
+        faults.commandFaults = { { 131, THARTZorP350TrendWindow::kTOT1ParamNumber, false } };
+        line->SetFaults(faults);
+        ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
+        ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
+        ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    }
+
     // The sample each polling pass gave, by pass.
     std::map<uint64_t, int> SampleOfPass() const
     {
@@ -705,14 +719,8 @@ TEST_F(ModelTrendArchiveLine, P350TotaliserWhoseRepliesAllFailIsWrittenFromTheSe
     THARTZorP350TrendWindow* trend = nullptr;
     const QString path = dir.filePath(QStringLiteral("totaliser.csv"));
     const QString next = dir.filePath(QStringLiteral("totaliser (2).csv"));
-    ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, false, trend));
+    ASSERT_NO_FATAL_FAILURE(RecordWithoutTotaliserReplies(models, path, trend));
     const int tot = trend->TOT1SeriesIndex();
-    sim::FaultSettings faults;
-    faults.commandFaults = { { 131, THARTZorP350TrendWindow::kTOT1ParamNumber, false } };
-    line->SetFaults(faults);
-    ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
-    ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
-    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
     const int from = trend->Samples().SampleCount();
     std::vector<qint64> sizes; // of the file after each sample from Start on
     OnSampled = [&](int) { sizes.push_back(QFileInfo(path).size()); };
@@ -758,6 +766,48 @@ TEST_F(ModelTrendArchiveLine, P350TotaliserWhoseRepliesAllFailIsWrittenFromTheSe
         << messages.AskedTexts().toStdString();
     // Every sample from Start on has its one row in one of the two files.
     EXPECT_EQ(ReadRows(path).size() - 1 + nextRows.size() - 1, trend->Samples().SampleCount() - from);
+}
+
+// The same archive stopped while its header still says "Unknown": once the
+// unit has come, Start goes on in a new file beside it whose header has the
+// unit, as the recording that sees it come does; the stopped file keeps its
+// bytes.
+TEST_F(ModelTrendArchiveLine, P350StartAfterTheTotaliserUnitCameGoesOnInANewFile)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    const QString path = dir.filePath(QStringLiteral("unknown.csv"));
+    const QString next = dir.filePath(QStringLiteral("unknown (2).csv"));
+    ASSERT_NO_FATAL_FAILURE(RecordWithoutTotaliserReplies(models, path, trend));
+    const int tot = trend->TOT1SeriesIndex();
+    ASSERT_TRUE(RunUntil([&] { return ReadRows(path).size() >= 3; }, 120000)) << messages.AskedTexts().toStdString();
+    trend->StopRecording();
+    QFile stopped(path);
+    ASSERT_TRUE(stopped.open(QIODevice::ReadOnly));
+    const QByteArray left = stopped.readAll();
+    stopped.close();
+    ASSERT_TRUE(left.contains(";TOT1 [Unknown]")) << left.left(200).toStdString();
+
+    // The replies come whole again: the unit comes with the next value.
+    line->SetFaults({});
+    const TMappingDataFieldsItem* column = trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(tot);
+    ASSERT_TRUE(RunUntil([&] { return !column->MeasureUnit().isEmpty(); }, 120000));
+    const QString unit = column->MeasureUnit();
+    ASSERT_NE(unit, QStringLiteral("Unknown"));
+    messages.Asked.clear();
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return ReadRows(next).size() >= 3; }, 120000)) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    ASSERT_TRUE(stopped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stopped.readAll(), left) << "the stopped file keeps its bytes";
+    const QStringList rows = ReadRows(next);
+    EXPECT_EQ(rows[0].split(QLatin1Char(';')).value(1 + tot), QStringLiteral("TOT1 [%1]").arg(unit)) << rows[0].toStdString();
+    EXPECT_EQ(trend->ArchivePathEdit()->text(), next);
+    ASSERT_EQ(messages.Asked.size(), 1u) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(messages.Asked[0].Kind, mk_Warning);
+    EXPECT_TRUE(messages.Asked[0].Text.startsWith(QStringLiteral("The unit of the column \"TOT1\" has come from the device")))
+        << messages.Asked[0].Text.toStdString();
 }
 
 // Recording started before the first pass read anything (units and the PV

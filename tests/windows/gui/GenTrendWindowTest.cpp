@@ -385,6 +385,29 @@ TEST_F(GenTrendWindowTest, RecordingWritesEachSampleAndSaveTrendCompletesTheFile
     EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("04"));
 }
 
+// The archive file deleted between Stop and Start: the records go into a new
+// file with its header, and the panel counts what that file holds.
+TEST_F(GenTrendWindowTest, StartAfterTheArchiveWasDeletedCountsWhatTheNewFileHolds)
+{
+    const QString path = dir.filePath(QStringLiteral("gone.csv"));
+    SetArchivePath(path);
+    ASSERT_TRUE(window.StartRecording()) << messages.AskedTexts().toStdString();
+    AddSamples(3);
+    EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("03"));
+    window.StopRecording();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(window.StartRecording()) << messages.AskedTexts().toStdString();
+    AddSamples(1, T0() + 10 * kSecond);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, QByteArray("Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n"
+                                "2026.05.01 12:00:10;1.0000;4.0000\r\n"));
+    EXPECT_EQ(window.SavedRecordsLabel()->text(), QStringLiteral("01"));
+    EXPECT_EQ(window.FileSizeLabel()->text(), TTrendArchive::FormatByteSize(bytes.size()));
+    window.StopRecording();
+}
+
 // A sample comes from the network's reply handler: a message box opened there
 // would hold the polling of every device (and every other window's recording)
 // until it is closed. What a sample's record reports is said after it.
