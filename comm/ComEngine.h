@@ -2,12 +2,15 @@
 // Transport of one network: carries one HART frame at a time to the line,
 // collects the answer, retries on time-out and reports line state, errors and
 // log rows. An answer ends by silence (the gap); in serial mode also as soon as
-// it holds a complete, good reply, after which the line stays quiet for the
-// HART grant time, counted from the reply's last byte received, or a whole
-// reply to another request (its owner judges it and waits on). The answer
-// time-out never ends before a prompt reply could have begun, and bytes that
-// are only the echo of the request (adapters that echo the line) are no answer.
-// Runs on the main thread, driven by the port's notifications and two QTimers;
+// it holds a complete, good reply (bytes behind it are the line's), or a whole
+// reply to another request (its owner judges it and waits on), or when the
+// answer time-out has run out and the bytes neither hold nor begin the
+// request's reply (noise, a preamble stream): then the request is sent again
+// or given up. A request starts in a gap of the line: after a frame under way
+// and the HART grant time behind the line's last byte. The answer time-out
+// never ends before a prompt reply could have begun, and bytes that are only
+// the echo of the request (adapters that echo the line) are no answer.
+// Runs on the main thread, driven by the port's notifications and QTimers;
 // nothing here waits.
 #include "comm/ComLog.h"
 #include "comm/ComPort.h"

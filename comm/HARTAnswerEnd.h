@@ -4,7 +4,7 @@
 // sent, instead of waiting for the line to fall silent. Only what the reply's
 // reader accepts counts: an acknowledge frame (delimiter 0x06 or 0x86) behind
 // at least two preambles, with the request's address and command and a good
-// check byte, and nothing after it.
+// check byte; what follows it is not its.
 #include <cstdint>
 
 class THARTAnswerEnd {
