@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -47,6 +48,11 @@ constexpr int kSlaveTimeOutChars = 28;
 // the port has no line time.
 constexpr int kGrantChars = 8;
 constexpr double kDefaultCharMs = 11000.0 / 1200.0;
+// A request waits at most this many characters for a gap in the line: a
+// stray frame's rest and the grant time behind it, never a stream's end.
+constexpr int kMostGapWaitChars = 64;
+// The line's latest bytes kept to see whether a frame is under way on it.
+constexpr int kLineBytesKept = 300;
 
 // Modbus frames in the log: upper-case bytes with the CRC in brackets.
 QString MbusDump(const QString& prefix, const uint8_t* data, int count, TComLog::TSecretBytes secret = {})
@@ -71,7 +77,14 @@ TComEngine::TComEngine(QObject* owner)
     : TComponent(owner)
     , FTimer(new QTimer(this))
     , FShadowTime(new QTimer(this))
+    , FGapWait(new QTimer(this))
 {
+    FGapWait->setSingleShot(true);
+    FGapWait->setTimerType(Qt::PreciseTimer);
+    QObject::connect(FGapWait, &QTimer::timeout, this, [this] {
+        if (FWriteDeferred && FComState == cst_TX)
+            WriteTxBuffer(FDeferredKind);
+    });
     FTimer->setSingleShot(true);
     // The answer's end is found by silence alone: a coarse timer may end the
     // gap up to 5 % early (cutting a slow answer) or late (idling the line).
@@ -117,6 +130,7 @@ TComEngine::~TComEngine()
     FLogForm = nullptr;
     FTimer->stop();
     FShadowTime->stop();
+    FGapWait->stop();
     for (TCustomComPort* port : { FComPort.get(), FComPortForMBusMode.get() }) {
         port->OnException = nullptr;
         port->Close();
@@ -173,6 +187,10 @@ void TComEngine::SetState(TComState state)
 {
     if (state != cst_RX)
         EndInputHold();
+    if (state != cst_TX && FWriteDeferred) {
+        FWriteDeferred = false;
+        FGapWait->stop();
+    }
     FComState = state;
     if (OnComStateChanged)
         OnComStateChanged(this, state);
@@ -370,6 +388,7 @@ void TComEngine::Open(bool aWaitEndConncetionProcess)
     const bool portHadFailed = FTerminatedErrorOn;
     FTerminatedErrorOn = false;
     FLineDeliversAsItGoes = false;
+    FLineCount = 0;
     FTimer->stop();
     FInTransaction = false;
     FAnswerDelivered = false;
@@ -433,6 +452,11 @@ void TComEngine::ClosePort(TCustomComPort* port)
 void TComEngine::Close()
 {
     SetState(cst_IDLE);
+    if (FShadowTime->isActive()) {
+        FShadowTime->stop();
+        FlushShadow();
+    }
+    SayUnloggedShadow();
     FAnswerDelivered = false;
     switch (FComMod) {
     case tComM_SerialPort: ClosePort(FComPort.get()); break;
@@ -514,6 +538,7 @@ bool TComEngine::BeginTransaction(bool* heldForReconnect)
     FOtherAnswers = 0;
     DrainInput();
     DropShadow();
+    SayUnloggedShadow();
     FTimer->stop();
     ResetRxBuffer();
     if (!LinkOpen()) {
@@ -595,6 +620,16 @@ bool TComEngine::Send(const uint8_t* aBuffer, uint16_t aCount)
 
 bool TComEngine::WriteTxBuffer(TWriteKind kind)
 {
+    if (const int32_t wait = GapWaitLeft(); wait > 0) {
+        if (!FWriteDeferred)
+            FDeferredSince = FClock.elapsed();
+        FWriteDeferred = true;
+        FDeferredKind = kind;
+        FGapWait->start(wait);
+        return true;
+    }
+    FWriteDeferred = false;
+    FGapWait->stop();
     const int written = LinkWrite(FTxbuffer.data(), FTxCount);
     Fcount_by_sended_byte = written;
     if (written != 0) {
@@ -611,6 +646,47 @@ bool TComEngine::WriteTxBuffer(TWriteKind kind)
         OnErrorByDataSend(this, kind == TWriteKind::Retry ? QStringLiteral("Error: 0 byte send (@resend)!")
                                                           : QStringLiteral("Error: 0 byte send (@send)!"));
     return false;
+}
+
+// A request starts in a gap of the line: not inside a frame under way (a
+// stray's), and the grant time after the line's last byte. A line that never
+// falls quiet (noise, a preamble stream) holds it no longer than that.
+int32_t TComEngine::GapWaitLeft() const
+{
+    if (FComMod != tComM_SerialPort || FLineCount == 0)
+        return 0;
+    const qint64 now = FClock.elapsed();
+    const qint64 quiet = now - FLastByteAt;
+    const double charMs = LineCharMs();
+    const qint64 grant = GrantInterval();
+    const int rest = THARTAnswerEnd::FrameRestOnLine(FLineBytes.data(), FLineCount);
+    qint64 wait = rest > 0 ? static_cast<qint64>(std::ceil(rest * charMs)) + grant - quiet : grant - quiet;
+    if (wait <= 0)
+        return 0;
+    const qint64 since = FWriteDeferred ? now - FDeferredSince : 0;
+    const qint64 most = rest > 0 ? static_cast<qint64>(std::ceil(kMostGapWaitChars * charMs)) : grant;
+    wait = std::min(wait, most - since);
+    return static_cast<int32_t>(std::max<qint64>(wait, 0));
+}
+
+void TComEngine::NoteLineBytes(const uint8_t* data, int count)
+{
+    const qint64 now = FClock.elapsed();
+    if (FLineCount > 0 && now - FLastByteAt >= GrantInterval())
+        FLineCount = 0;
+    FLastByteAt = now;
+    if (count >= kLineBytesKept) {
+        std::memcpy(FLineBytes.data(), data + count - kLineBytesKept, kLineBytesKept);
+        FLineCount = kLineBytesKept;
+        return;
+    }
+    if (FLineCount + count > kLineBytesKept) {
+        const int drop = FLineCount + count - kLineBytesKept;
+        std::memmove(FLineBytes.data(), FLineBytes.data() + drop, size_t(FLineCount - drop));
+        FLineCount -= drop;
+    }
+    std::memcpy(FLineBytes.data() + FLineCount, data, size_t(count));
+    FLineCount += count;
 }
 
 void TComEngine::AfterFrameWritten()
@@ -660,7 +736,7 @@ void TComEngine::ArmPhaseTimer()
         if (HoldWhileWaiting(interval))
             return;
     } else if (FComState == cst_RX) {
-        interval = GapLeft();
+        interval = std::min(GapLeft(), DeadlineLeft());
     } else {
         return;
     }
@@ -689,7 +765,6 @@ void TComEngine::OnPhaseTimer()
     case cst_RX:
         switch (FRxPhase) {
         case TRxPhase::Collect: EndCollect(); break;
-        case TRxPhase::Grant: EndAnswer(); break;
         case TRxPhase::Gap:
             // Chunks only note their time; the gap is checked when it could have run out.
             GapElapsed();
@@ -701,8 +776,25 @@ void TComEngine::OnPhaseTimer()
     }
 }
 
+bool TComEngine::TimeRanOutWithoutReply() const
+{
+    return FComMod == tComM_SerialPort && FAnswerEnd.Active() && FClock.elapsed() >= FWaitDeadline
+        && !MayHoldOwnReply(FRxBuffer.data(), FRxCount);
+}
+
+int32_t TComEngine::DeadlineLeft() const
+{
+    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active() || MayHoldOwnReply(FRxBuffer.data(), FRxCount))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::max<qint64>(FWaitDeadline - FClock.elapsed(), 0));
+}
+
 void TComEngine::GapElapsed()
 {
+    if (TimeRanOutWithoutReply()) {
+        TimeOutNow();
+        return;
+    }
     if (GapLeft() > 0) {
         ArmGapLeft();
         return;
@@ -719,7 +811,7 @@ void TComEngine::GapElapsed()
 
 int32_t TComEngine::RestOfReplyLeft() const
 {
-    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active() || FStrayAfterReply)
+    if (FComMod != tComM_SerialPort || !FAnswerEnd.Active())
         return 0;
     if (FAnswerEnd.Scan(FRxBuffer.data(), FRxCount).Need <= 0)
         return 0;
@@ -781,8 +873,7 @@ bool TComEngine::MayHoldOwnReply(const uint8_t* data, int count) const
     // Without the request's address at hand (Bluetooth LE, Modbus) nothing is said of them.
     if (FComMod != tComM_SerialPort || !FAnswerEnd.Active())
         return false;
-    // Preambles at the end may begin it.
-    return data[count - 1] == kHARTPreambleByte || FAnswerEnd.MayHoldReply(data, count);
+    return FAnswerEnd.MayHoldOrBeginReply(data, count);
 }
 
 // The request's time is up: its time-out step (a retry, or "No answer!") runs
@@ -790,6 +881,9 @@ bool TComEngine::MayHoldOwnReply(const uint8_t* data, int count) const
 void TComEngine::TimeOutNow()
 {
     FRxPhase = TRxPhase::Gap;
+    // What came is no answer; a few such dumps for each request.
+    if (FRxCount > 0 && Logging() && ++FOtherAnswers <= kOtherAnswerDumps)
+        Log(kTagWarning, QStringLiteral("Undefined Receive activity! Received ") + RxDump(FRxBuffer.data(), FRxCount));
     ResetRxBuffer();
     SetState(cst_TIMEDOUT);
     FTimer->stop();
@@ -936,7 +1030,6 @@ void TComEngine::BytesArriving()
     if (FComState == cst_WAIT) {
         FRxPhase = TRxPhase::Gap;
         FRestWait = false;
-        FStrayAfterReply = false;
         FAnswerChunks = 0;
         FLastRx.start();
         SetState(cst_RX);
@@ -947,8 +1040,9 @@ void TComEngine::BytesArriving()
 void TComEngine::PortRxChar(int count)
 {
     BytesArriving();
-    // In any other state the bytes stay in the port's queue.
-    if (FComState != cst_RX && FComState != cst_IDLE)
+    // In any other state the bytes stay in the port's queue; a request that
+    // waits for a gap watches the line.
+    if (FComState != cst_RX && FComState != cst_IDLE && !FWriteDeferred)
         return;
     TCustomComPort* port = ActivePort();
     if (!port || count <= 0)
@@ -958,6 +1052,7 @@ void TComEngine::PortRxChar(int count)
     if (FComState == cst_RX && FRxCount + count <= kComBufferSize) {
         const int n = port->Read(FRxBuffer.data() + FRxCount, kComBufferSize - FRxCount);
         if (n > 0) {
+            NoteLineBytes(FRxBuffer.data() + FRxCount, n);
             FRxCount = static_cast<uint16_t>(FRxCount + n);
             AnswerBytesAdded(true);
         }
@@ -968,6 +1063,7 @@ void TComEngine::PortRxChar(int count)
         const int n = port->Read(chunk.data(), std::min(count, kComBufferSize));
         if (n <= 0)
             break;
+        NoteLineBytes(chunk.data(), n);
         ReceiveBytes(chunk.data(), n);
         count -= n;
     }
@@ -984,18 +1080,17 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
     // Beyond 300 bytes later chunks no longer extend the answer.
     if (extendsGap && FRxCount <= 300)
         FLastRx.start();
-    if (FRxPhase == TRxPhase::Grant) {
-        // Bytes behind a complete reply: the line is not quiet, silence decides.
-        FStrayAfterReply = true;
-    } else if (IsEchoOfRequest()) {
+    if (IsEchoOfRequest()) {
         EchoEnded();
         return;
-    } else if (FComMod == tComM_SerialPort && FAnswerEnd.Active() && !FStrayAfterReply) {
+    } else if (FComMod == tComM_SerialPort && FAnswerEnd.Active()) {
         const THARTAnswerEnd::TScan scan = FAnswerEnd.Scan(FRxBuffer.data(), FRxCount);
         if (FAnswerChunks == 1)
             JudgeFirstChunk(scan);
+        // Whole is whole: bytes behind the reply (strays) do not keep it open;
+        // they are the line's, and the next request waits for a gap in them.
         if (scan.Complete) {
-            StartGrant();
+            EndAnswerAt(scan.End);
             return;
         }
         // Whole replies to other requests: their owner judges them now, while
@@ -1005,9 +1100,10 @@ void TComEngine::AnswerBytesAdded(bool extendsGap)
             EndAnswerAt(end);
             return;
         }
-        // Waiting on past other requests' replies, the request's time ran out
-        // and nothing of its own reply has begun: more of theirs change nothing.
-        if (FWaitedOn && FClock.elapsed() >= FWaitDeadline && !MayHoldOwnReply(FRxBuffer.data(), FRxCount)) {
+        // The request's time ran out and nothing of its own reply is there:
+        // whatever else keeps coming (noise, preambles, others' frames), the
+        // request is sent again or given up now.
+        if (TimeRanOutWithoutReply()) {
             TimeOutNow();
             return;
         }
@@ -1033,7 +1129,7 @@ bool TComEngine::StartCollect(int need)
     if (!port || !port->Connected())
         return false;
     const int32_t due = static_cast<int32_t>(std::ceil(need * LineCharMs() + HoldMarginMs()));
-    const int32_t hold = std::min<int32_t>(GapLeft(), due);
+    const int32_t hold = std::min({ GapLeft(), due, DeadlineLeft() });
     if (hold <= 0)
         return false;
     FRxPhase = TRxPhase::Collect;
@@ -1053,16 +1149,6 @@ void TComEngine::EndCollect()
     if (FComState != cst_RX || FRxPhase != TRxPhase::Gap || FTimer->isActive())
         return;
     GapElapsed();
-}
-
-// The grant time counts from the reply's last byte: it has just been read, so
-// it came no later than now.
-void TComEngine::StartGrant()
-{
-    FRxPhase = TRxPhase::Grant;
-    FTimer->stop();
-    FTimer->setInterval(GrantInterval());
-    FTimer->start();
 }
 
 // Serial mode: what came is the request as it was written, and nothing more.
@@ -1164,7 +1250,7 @@ int32_t TComEngine::GapLeft() const
 void TComEngine::ArmGapLeft()
 {
     FTimer->stop();
-    FTimer->setInterval(std::max<int32_t>(GapLeft(), 0));
+    FTimer->setInterval(std::max<int32_t>(std::min(GapLeft(), DeadlineLeft()), 0));
     FTimer->start();
 }
 
@@ -1196,7 +1282,7 @@ void TComEngine::ReceiveBytes(const uint8_t* data, int count)
 {
     if (count <= 0)
         return;
-    if (FComState == cst_IDLE) {
+    if (FComState == cst_IDLE || FWriteDeferred) {
         ShadowBytes(data, count);
         return;
     }
@@ -1239,13 +1325,34 @@ void TComEngine::ShadowBytes(const uint8_t* data, int count)
     }
 }
 
+// Bytes outside a transaction get as many rows between two requests as the
+// replies that are not a request's answer get during one; the rest one row
+// when the next request goes or the port closes.
 void TComEngine::FlushShadow()
 {
-    if (FShadowCount > 0 && Logging())
-        Log(kTagWarning,
-            QStringLiteral("Undefined Receive activity! Received ") + RxDump(FShadow_buffer.data(), FShadowCount));
+    if (FShadowCount > 0 && Logging()) {
+        if (FShadowRows < kOtherAnswerDumps) {
+            ++FShadowRows;
+            Log(kTagWarning,
+                QStringLiteral("Undefined Receive activity! Received ") + RxDump(FShadow_buffer.data(), FShadowCount));
+        } else {
+            ++FShadowUnlogged;
+            FShadowUnloggedBytes += FShadowCount;
+        }
+    }
     FShadowCount = 0;
     FShadow_buffer.fill(0);
+}
+
+void TComEngine::SayUnloggedShadow()
+{
+    if (FShadowUnlogged > 0)
+        Log(kTagWarning, QStringLiteral("Undefined Receive activity! %1 more times, %2 bytes, without a row of their own.")
+                             .arg(FShadowUnlogged)
+                             .arg(FShadowUnloggedBytes));
+    FShadowUnlogged = 0;
+    FShadowUnloggedBytes = 0;
+    FShadowRows = 0;
 }
 
 void TComEngine::DropShadow()

@@ -2,12 +2,15 @@
 // Transport of one network: carries one HART frame at a time to the line,
 // collects the answer, retries on time-out and reports line state, errors and
 // log rows. An answer ends by silence (the gap); in serial mode also as soon as
-// it holds a complete, good reply, after which the line stays quiet for the
-// HART grant time, counted from the reply's last byte received, or a whole
-// reply to another request (its owner judges it and waits on). The answer
-// time-out never ends before a prompt reply could have begun, and bytes that
-// are only the echo of the request (adapters that echo the line) are no answer.
-// Runs on the main thread, driven by the port's notifications and two QTimers;
+// it holds a complete, good reply (bytes behind it are the line's), or a whole
+// reply to another request (its owner judges it and waits on), or when the
+// answer time-out has run out and the bytes neither hold nor begin the
+// request's reply (noise, a preamble stream): then the request is sent again
+// or given up. A request starts in a gap of the line: after a frame under way
+// and the HART grant time behind the line's last byte. The answer time-out
+// never ends before a prompt reply could have begun, and bytes that are only
+// the echo of the request (adapters that echo the line) are no answer.
+// Runs on the main thread, driven by the port's notifications and QTimers;
 // nothing here waits.
 #include "comm/ComLog.h"
 #include "comm/ComPort.h"
@@ -166,9 +169,9 @@ public:
 private:
     enum class TWriteKind { Send, Retry, Resend };
     // What the phase timer waits for while an answer comes in: silence (the
-    // gap), the rest of a reply whose header said how much is still to come
-    // (the port's input held meanwhile), or the grant time after a complete reply.
-    enum class TRxPhase { Gap, Collect, Grant };
+    // gap), or the rest of a reply whose header said how much is still to come
+    // (the port's input held meanwhile).
+    enum class TRxPhase { Gap, Collect };
 
     void SetState(TComState state);
     void Log(const QString& tag, const QString& text);
@@ -191,12 +194,14 @@ private:
     bool BeginTransaction(bool* heldForReconnect = nullptr);
     bool WriteTxBuffer(TWriteKind kind);
     void AfterFrameWritten();
+    // How long the frame to write still waits for a gap in the line (serial mode).
+    int32_t GapWaitLeft() const;
+    void NoteLineBytes(const uint8_t* data, int count);
     void ResetRxBuffer();
     void BytesArriving();
     void AnswerBytesAdded(bool extendsGap);
     bool StartCollect(int need);
     void EndCollect();
-    void StartGrant();
     bool IsEchoOfRequest() const;
     void EchoEnded();
     double LineCharMs() const;
@@ -218,6 +223,12 @@ private:
     // chunk over late): that gets the answer time-out beyond the gap, so it
     // is not left to arrive while the next request is outstanding.
     void GapElapsed();
+    // Serial mode: the request's answer time-out has run out and the bytes
+    // neither hold nor begin its reply.
+    bool TimeRanOutWithoutReply() const;
+    // Until the answer time-out ends an answer that holds no reply of its
+    // own; the longest interval when it cannot (the reply is there or begun).
+    int32_t DeadlineLeft() const;
     int32_t RestOfReplyLeft() const;
     // Bytes already received when a request goes answer an earlier one: out.
     void DrainInput();
@@ -225,6 +236,7 @@ private:
     void ReceiveBytes(const uint8_t* data, int count);
     void ShadowBytes(const uint8_t* data, int count);
     void FlushShadow();
+    void SayUnloggedShadow();
     void DropShadow();
     void PortAfterOpen(TCustomComPort* port);
     void PortAfterClose(TCustomComPort* port);
@@ -244,8 +256,22 @@ private:
     uint16_t FRxCount = 0;
     uint16_t FTxCount = 0;
     QTimer* FShadowTime; // child of this
+    QTimer* FGapWait;    // child of this: a frame to write waits for a gap in the line
+    bool FWriteDeferred = false;
+    TWriteKind FDeferredKind = TWriteKind::Send;
+    qint64 FDeferredSince = 0;
+    // The line's latest bytes since it was last quiet for the grant time, and
+    // when the last of them came (FClock time).
+    std::array<uint8_t, 300> FLineBytes {};
+    int FLineCount = 0;
+    qint64 FLastByteAt = 0;
     TComBuffer FShadow_buffer {};
     uint16_t FShadowCount = 0;
+    // Rows of bytes outside a transaction since the last request, and those
+    // not given a row of their own.
+    int FShadowRows = 0;
+    int FShadowUnlogged = 0;
+    int64_t FShadowUnloggedBytes = 0;
     bool FInTransaction = false;
     uint8_t FRetryCount = 0;
     uint8_t FMaxRetryCount = 5;
@@ -264,7 +290,6 @@ private:
     QElapsedTimer FClock;
     qint64 FWaitDeadline = 0; // FClock time the answer time-out runs out
     THARTAnswerEnd FAnswerEnd;
-    bool FStrayAfterReply = false;
     // Learned from the answers: the line hands a reply over as it goes, so
     // its first bytes are best read once its header can be there.
     bool FLineDeliversAsItGoes = false;

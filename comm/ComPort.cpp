@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -83,6 +84,29 @@ bool PortDeviceAccessible(const QString& portName)
         return false;
     const QString path = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+}
+
+// A line whose settings an earlier program left behind (killed while it held
+// the port) may refuse the open's request as no change at all: a
+// pseudo-terminal never takes parity enable on, so "odd parity" leaves only
+// the odd flag, and asking for it again is refused (EINVAL). Put the line in
+// a plain raw state the open's request then changes; only after an open that
+// got that far, so a port another program holds is never touched.
+void ClearLeftLineSettings(const QString& portName)
+{
+    const QString path = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    termios t {};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        t.c_cflag &= ~(PARENB | PARODD | CSTOPB | CRTSCTS);
+        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    ::close(fd);
 }
 
 int32_t BaudRateToInt(TBaudRate rate, int32_t customBaudRate)
@@ -205,8 +229,14 @@ bool TCustomComPort::Open()
     FSerial->setPortName(FPort);
     ApplySettings();
     FInOpenCall = true;
-    const bool opened = FSerial->open(QIODevice::ReadWrite);
-    const int savedErrno = errno;
+    bool opened = FSerial->open(QIODevice::ReadWrite);
+    int savedErrno = errno;
+    if (!opened && SystemErrorBehind(savedErrno, FSerial->errorString()) == EINVAL) {
+        FSerial->clearError();
+        ClearLeftLineSettings(FPort);
+        opened = FSerial->open(QIODevice::ReadWrite);
+        savedErrno = errno;
+    }
     FInOpenCall = false;
     if (!opened) {
         const QSerialPort::SerialPortError e = FSerial->error();

@@ -27,6 +27,17 @@ int AddressSize(bool isLong)
     return isLong ? 5 : 1;
 }
 
+// A frame may carry up to 20 preambles: a longer run is no reply starting.
+constexpr int kMostPreambles = 20;
+
+int TrailingPreambles(const uint8_t* data, int count)
+{
+    int n = 0;
+    while (n < count && data[count - 1 - n] == kPreamble)
+        ++n;
+    return n;
+}
+
 // A frame starts at the first byte that is no preamble behind at least two.
 bool StartsFrame(const uint8_t* d, int i)
 {
@@ -97,14 +108,13 @@ THARTAnswerEnd::TScan THARTAnswerEnd::Scan(const uint8_t* data, int count) const
         uint8_t check = 0;
         for (int k = i; k < end; ++k)
             check ^= data[k];
-        // A damaged reply, or bytes behind a good one: silence decides.
-        r.Complete = check == 0 && end == count;
+        // A damaged reply: silence decides. Bytes behind a good one are not its.
+        r.Complete = check == 0;
+        r.End = r.Complete ? end : 0;
         return r;
     }
     // No reply yet: trailing preambles may start one.
-    int preambles = 0;
-    while (preambles < count && data[count - 1 - preambles] == kPreamble)
-        ++preambles;
+    const int preambles = TrailingPreambles(data, count);
     if (preambles > 0)
         r.Need = std::max(0, kUsualPreambles - preambles) + header + kLeastTail;
     return r;
@@ -119,6 +129,35 @@ bool THARTAnswerEnd::MayHoldReply(const uint8_t* data, int count) const
         if (data[i] == delimiter && StartsFrame(data, i) && (count < i + HeaderSize(FLong) || Matches(data + i)))
             return true;
     return false;
+}
+
+bool THARTAnswerEnd::MayHoldOrBeginReply(const uint8_t* data, int count) const
+{
+    if (!FActive || !data || count <= 0)
+        return false;
+    const int preambles = TrailingPreambles(data, count);
+    return (preambles > 0 && preambles <= kMostPreambles) || MayHoldReply(data, count);
+}
+
+int THARTAnswerEnd::FrameRestOnLine(const uint8_t* data, int count)
+{
+    if (!data)
+        return 0;
+    int rest = 0;
+    for (int i = 2; i < count; ++i) {
+        if (!StartsFrame(data, i))
+            continue;
+        const bool isLong = data[i] & 0x80;
+        const int header = HeaderSize(isLong);
+        if (count < i + header)
+            return header + kLeastTail - (count - i);
+        const int end = i + header + data[i + header - 1] + 1;
+        rest = std::max(0, end - count);
+        if (end >= count)
+            return rest;
+        i = end + 1;
+    }
+    return rest;
 }
 
 int THARTAnswerEnd::OtherRepliesEnd(const uint8_t* data, int count) const

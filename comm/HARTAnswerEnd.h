@@ -4,14 +4,16 @@
 // sent, instead of waiting for the line to fall silent. Only what the reply's
 // reader accepts counts: an acknowledge frame (delimiter 0x06 or 0x86) behind
 // at least two preambles, with the request's address and command and a good
-// check byte, and nothing after it.
+// check byte; what follows it is not its.
 #include <cstdint>
 
 class THARTAnswerEnd {
 public:
     struct TScan {
-        // The bytes end exactly with a complete, good reply.
+        // The bytes hold a complete, good reply; it ends at End (bytes behind
+        // it are not part of it).
         bool Complete = false;
+        int End = 0;
         // Bytes still to come before the reply could be complete, counted from
         // its header once that is in (before it, as for five preambles); 0
         // when no reply is under way (noise, stray bytes, a damaged reply).
@@ -37,6 +39,14 @@ public:
     // ends there, and what follows begins the next one. 0 when there is no
     // such end.
     int OtherRepliesEnd(const uint8_t* data, int count) const;
+    // The bytes hold the request's reply (whole, damaged or under way) or may
+    // be beginning it: they end in no more preambles than a reply sends
+    // before its delimiter. Noise and a long run of preambles do not.
+    bool MayHoldOrBeginReply(const uint8_t* data, int count) const;
+    // Characters still due of a frame of any kind (request, reply, burst)
+    // under way at the end of the bytes: its rest once its header is in, the
+    // least tail behind a header not all in; 0 when none is under way.
+    static int FrameRestOnLine(const uint8_t* data, int count);
     // Bytes of a reply with the usual preambles up to its header and the
     // least tail: once that many are in, Scan knows how long the reply is.
     int HeaderReach() const;

@@ -261,10 +261,8 @@ constexpr int kStrayRowsPerRequest = 3;
 bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
 {
     const std::vector<THART_Generic::TStrayReply>& strays = engine->LastStrayReplies();
-    if (strays.empty()) {
-        SayUnloggedStrays();
-        return false;
-    }
+    if (strays.empty())
+        return NoFrameOfItsDevice(engine);
     engine->AddStrayRxCount(uint32_t(strays.size()));
     const QByteArray request = engine->OutgoingFrame();
     const bool shortRequest = [&] {
@@ -297,14 +295,37 @@ bool TBaseHARTNetwork::DropRepliesNotOurs(THART_Generic* engine)
                 .arg(FStrayRepliesDropped),
             LogClass_Warning);
     }
-    if (!engine->LastReplyForOtherRequest()) {
+    if (!engine->LastReplyForOtherRequest())
+        return NoFrameOfItsDevice(engine);
+    WaitOnForAnswer();
+    return true;
+}
+
+// The answer to ours may still come, until the request's own time-out; a
+// transport that cannot wait on has none for it.
+void TBaseHARTNetwork::WaitOnForAnswer()
+{
+    if (ActivityInProgress() && FComEngine && !FComEngine->WaitOnForAnswer())
+        DispatchError(QStringLiteral("No answer!"), false);
+}
+
+bool TBaseHARTNetwork::NoFrameOfItsDevice(THART_Generic* engine)
+{
+    if (engine->LastReplyWhole() || engine->LastReplyHeaderOurs()) {
         SayUnloggedStrays();
         return false;
     }
-    // The answer to ours may still come, until the request's own time-out; a
-    // transport that cannot wait on has none for it.
-    if (ActivityInProgress() && FComEngine && !FComEngine->WaitOnForAnswer())
-        DispatchError(QStringLiteral("No answer!"), false);
+    ++FNoReplyBytesDropped;
+    if (FStrayRowsOfRequest < kStrayRowsPerRequest && Logging()) {
+        ++FStrayRowsOfRequest;
+        Log(QStringLiteral("WARNING"),
+            QStringLiteral("No reply of %1 to Cmd %2 in the bytes received (HART: %3): not taken as its answer.")
+                .arg(DeviceKey(engine))
+                .arg(engine->CmdTransmitted())
+                .arg(engine->LastFrameErrorStr()),
+            LogClass_Warning);
+    }
+    WaitOnForAnswer();
     return true;
 }
 

@@ -183,6 +183,8 @@ public:
     // Replies to other requests this network passed over (each logged once),
     // and those of one device (its engine's statistics keep them too).
     int64_t StrayRepliesDropped() const { return FStrayRepliesDropped; }
+    // Answers that held no frame of the asked device, not taken.
+    int64_t NoReplyAnswersDropped() const { return FNoReplyBytesDropped; }
 
     // Network events (links first, then these).
     TSystemStateChangedEvent OnSystemStatusChanged;
@@ -298,6 +300,13 @@ private:
     // came with them: the request waits on for its own until its own time-out
     // (the caller does nothing more).
     bool DropRepliesNotOurs(THART_Generic* engine);
+    // Bytes that hold no frame of the asked device (noise, preambles, another
+    // address's damaged frame) are no answer: nothing is
+    // read out of them and nobody is blamed; the request waits on for its
+    // answer until its own time-out, as after another device's reply. True
+    // when so (the caller does nothing more).
+    bool NoFrameOfItsDevice(THART_Generic* engine);
+    void WaitOnForAnswer();
     // The request ended: the replies not ours that got no row are said in one.
     void SayUnloggedStrays();
     QString StraySourceText(const THART_Generic::TStrayReply& stray) const;
@@ -428,6 +437,7 @@ private:
     uint8_t FLastCmdDeviceIndex = 0;
     int32_t FMaxReSendRetryNum = 5;
     int64_t FStrayRepliesDropped = 0;
+    int64_t FNoReplyBytesDropped = 0;
     // Of the request under way: stray rows written, strays left without one, and what it awaits.
     int FStrayRowsOfRequest = 0;
     int64_t FStraysUnlogged = 0;

@@ -393,6 +393,7 @@ THART_FRAMERROR THART_Generic::AnalizeBody(int headerSize, int addressBytes, con
     }
     FReplyPrimary = b[1] & 0x80;
     FBurstMode = b[1] & 0x40;
+    FHeaderOurs = true;
     FCmdReceived = b[headerSize - 2];
     FByteCountReceived = b[headerSize - 1];
     FLongFrameReceived = headerSize == 8;
@@ -439,8 +440,11 @@ void THART_Generic::NoteOtherAddressFrame(int headerSize, int addressBytes, cons
     }
     // A damaged or cut frame may be ours with a spoilt address byte: a stray
     // only when its long address differs from ours in more than one byte.
-    if (!checkRight && (addressBytes != 5 || DifferingAddressBytes(b + 1, expectAddress) < 2))
+    if (!checkRight && (addressBytes != 5 || DifferingAddressBytes(b + 1, expectAddress) < 2)) {
+        // A long address one byte off is ours spoilt; a short one tells nothing.
+        FHeaderOurs = addressBytes == 5;
         return;
+    }
     FStrayFrame = true;
     FFrameLength = whole ? headerSize + byteCount + 1 : FInboundIndex;
     FFrameStray = {};
@@ -459,6 +463,7 @@ THART_FRAMERROR THART_Generic::FrameAnalize(uint8_t saddress, const THART_Laddre
     FFrameFound = false;
     FStrayFrame = false;
     FFrameHeadCut = false;
+    FHeaderOurs = false;
     FFrameShift = FFrameLength = 0;
     FDataCount = 0;
     FLastFrameCRCError = false;

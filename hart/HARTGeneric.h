@@ -69,6 +69,10 @@ public:
     bool LastReplyForOtherMaster() const { return FReplyForOtherMaster; }
     // The last reply was a whole frame of this device (whatever its response code).
     bool LastReplyWhole() const { return FFrameFound; }
+    // The last bytes held a reply header with this device's address, or its
+    // long address with one byte spoilt in a damaged frame: a frame of this
+    // device, damaged or cut short.
+    bool LastReplyHeaderOurs() const { return FHeaderOurs; }
     // A request went to the device and no reply has come since: what the last
     // reply said is older than the last request.
     bool AwaitingReply() const { return FAwaitingReply; }
@@ -513,6 +517,7 @@ private:
     bool FStrayFrame = false;
     // The frame last checked ended inside its header: nothing tells whose it is.
     bool FFrameHeadCut = false;
+    bool FHeaderOurs = false;
     TStrayReply FFrameStray;
     std::vector<TStrayReply> FStrays;
     bool FReplyForOtherRequest = false;

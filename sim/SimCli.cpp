@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace sim {
 
@@ -56,7 +57,20 @@ bool ParseDevice(std::string_view spec, DeviceConfig& config)
 }
 
 // TO:FROM:MS[-MS2] then, in any order, len=BYTES, cmd=CMD, for=SECONDS,
-// after=SECONDS, beside, burst.
+// after=SECONDS, beside, burst, form=FORM.
+bool ParseStrayForm(std::string_view value, StrayForm& out)
+{
+    static constexpr std::pair<std::string_view, StrayForm> kForms[] = {
+        { "frame", StrayForm::Frame }, { "bad-check", StrayForm::BadCheck },
+        { "preambles", StrayForm::Preambles }, { "random", StrayForm::Random } };
+    for (const auto& [name, form] : kForms)
+        if (value == name) {
+            out = form;
+            return true;
+        }
+    return false;
+}
+
 bool ParseStray(std::string_view value, StrayReplyFault& out, int& afterMs)
 {
     std::vector<std::string_view> parts;
@@ -86,6 +100,7 @@ bool ParseStray(std::string_view value, StrayReplyFault& out, int& afterMs)
             : p.substr(0, 4) == "cmd="  ? ParseInt(p.substr(4), 0, 255, f.command)
             : p.substr(0, 4) == "for="  ? ParseSeconds(p.substr(4), f.forMs) && f.forMs > 0
             : p.substr(0, 6) == "after=" ? ParseSeconds(p.substr(6), after)
+            : p.substr(0, 5) == "form="  ? ParseStrayForm(p.substr(5), f.form)
                                         : false;
         if (!ok)
             return false;
@@ -337,7 +352,7 @@ Faults (N: how many times; without it, every time):
   bad-check-cmd=CMD[:BYTE] every reply to command CMD (whose first data byte is BYTE) with a wrong check byte
   hold=CMD[:BYTE]        the next reply to command CMD (whose first data byte is BYTE) is
                          held back and sent just before the reply to the next other request
-  stray=TO:FROM:MS[-MS2][:len=BYTES][:cmd=CMD][:for=SECONDS][:after=SECONDS][:beside][:burst]
+  stray=TO:FROM:MS[-MS2][:len=BYTES][:cmd=CMD][:for=SECONDS][:after=SECONDS][:beside][:burst][:form=FORM]
                          a request to the device at TO gets, in place of its
                          reply, the reply of the device at FROM to command CMD
                          (default 1), and again every MS milliseconds (a random
@@ -345,7 +360,11 @@ Faults (N: how many times; without it, every time):
                          SECONDS; after: only from SECONDS after the start on;
                          len pads each with preambles to BYTES, beside lets TO
                          answer as well (behind the first), burst hands each
-                         over at once on a paced line
+                         over at once on a paced line; form= sends in each
+                         one's place the same length of: bad-check (that
+                         reply, check byte wrong), preambles (0xFF only) or
+                         random (random bytes); a period within its line time
+                         makes a stream without gaps
   echo                   every received byte is sent straight back
   every=[ADDR:]N         the device (default every device) answers only every Nth request
   busy=[ADDR:]N          the next N requests get response code 32 (device busy)

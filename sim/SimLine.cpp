@@ -151,6 +151,10 @@ bool SimLine::Start(std::string* error)
     termios tio{};
     if (::tcgetattr(m_slaveHold, &tio) == 0) {
         ::cfmakeraw(&tio);
+        // As a real port's own settings: no odd flag without parity enable
+        // (a pseudo-terminal never takes parity enable on), no flow control.
+        tio.c_cflag &= ~(PARODD | CSTOPB | CRTSCTS);
+        tio.c_cflag |= CLOCAL | CREAD;
         ::cfsetispeed(&tio, B1200);
         ::cfsetospeed(&tio, B1200);
         ::tcsetattr(m_slaveHold, TCSANOW, &tio);
@@ -549,6 +553,10 @@ bool SimLine::StartStrays(const Bytes& request, int answers, Clock::time_point n
         return false;
     if (f.length > 0 && static_cast<size_t>(f.length) > frame->size())
         frame->insert(frame->begin(), static_cast<size_t>(f.length) - frame->size(), uint8_t(0xFF));
+    if (f.form == StrayForm::BadCheck)
+        frame->back() ^= 0x5A;
+    else if (f.form == StrayForm::Preambles)
+        std::fill(frame->begin(), frame->end(), uint8_t(0xFF));
     const Clock::time_point due = ReplyDue(request, now);
     m_strays = StrayStream{std::move(*frame), due,
                            f.forMs > 0 ? due + std::chrono::milliseconds(f.forMs) : Clock::time_point::max(), answers,
@@ -565,6 +573,9 @@ void SimLine::SendStrays(Clock::time_point now)
             m_strays.reset();
             return;
         }
+        if (m_faults.stray.form == StrayForm::Random)
+            for (uint8_t& b : m_strays->frame)
+                b = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(m_random));
         QueueReply(m_strays->frame, m_strays->next, m_strays->answers, true);
         ++m_tally.strays;
         m_strays->next += std::chrono::milliseconds(

@@ -47,7 +47,11 @@ struct HeldReplyFault {
 // each one padded with preambles to that many bytes (0: as the device sends
 // it). `beside`: the asked device's own reply goes right behind the first one;
 // otherwise it is withheld. `burst`: each one is handed over at once, also on
-// a paced line, as by an adapter that passes whole frames on.
+// a paced line, as by an adapter that passes whole frames on. `form`: what
+// goes instead of that reply as it stands (same length): the reply with a
+// wrong check byte, preambles only, or random bytes (new ones each time); a
+// period no longer than its line time makes a stream without gaps.
+enum class StrayForm : uint8_t { Frame, BadCheck, Preambles, Random };
 struct StrayReplyFault {
     int to = -1; // -1: off
     int from = -1;
@@ -58,6 +62,7 @@ struct StrayReplyFault {
     int forMs = 0;
     bool beside = false;
     bool burst = false;
+    StrayForm form = StrayForm::Frame;
 };
 
 // Line faults. Counts: 0 off, -1 every time, N > 0 the next N times (the line

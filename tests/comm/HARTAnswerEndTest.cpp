@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase { "TwoPreamblesAreEnough", kShortRequest, Bytes(kShortReply.begin() + 3, kShortReply.end()), true, 0, false },
         ScanCase { "EchoedRequestBeforeTheReply", kShortRequest, Cat(kShortRequest, kShortReply), true, 0, false },
         ScanCase { "NoiseBeforeTheReply", kShortRequest, Cat({ 0x12, 0x34, 0xFF }, kShortReply), true, 0, false },
+        // Whole when whole: what follows is not waited for.
+        ScanCase { "StrayByteBehindAGoodReply", kShortRequest, Cat(kShortReply, { 0x00 }), true, 0, false },
         // Under way: the rest is known exactly once the byte count is in.
         ScanCase { "LastByteMissing", kLongRequest, Cut(kLongReply, 1), false, 1, true },
         ScanCase { "DataMissing", kLongRequest, Cut(kLongReply, 6), false, 6, true },
@@ -97,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase { "ManyPreamblesSoFar", kShortRequest, Bytes(9, 0xFF), false, 4 + 3, false },
         // Silence decides these.
         ScanCase { "BadCheckByte", kShortRequest, Cat(Cut(kShortReply, 1), { uint8_t(kShortReply.back() ^ 0x5A) }), false, 0, false },
-        ScanCase { "StrayByteBehindAGoodReply", kShortRequest, Cat(kShortReply, { 0x00 }), false, 0, false },
         ScanCase { "ReplyOfAnotherDevice", kShortRequest, Frame(5, { 0x06, 0x82, 0x00, 0x02, 0x00, 0x00 }), false, 0, false },
         ScanCase { "ReplyToAnotherCommand", kShortRequest, WithCommand(kShortReply, 0x01), false, 0, false },
         ScanCase { "OnePreambleIsNoFrameStart", kShortRequest, Bytes(kShortReply.begin() + 4, kShortReply.end()), false, 0, false },
@@ -124,3 +125,53 @@ TEST(HARTAnswerEnd, BytesThatAreNoRequestEndNothingEarly)
 }
 
 } // namespace
+
+// Whether the bytes may be the request's reply decides if its time-out may
+// end the answer: noise and long preamble runs never hold a request.
+struct UnderWayCase {
+    std::string name;
+    Bytes received;
+    bool underWay;
+};
+
+class HARTAnswerEndUnderWay : public ::testing::TestWithParam<UnderWayCase> {};
+
+TEST_P(HARTAnswerEndUnderWay, Case)
+{
+    const UnderWayCase& c = GetParam();
+    THARTAnswerEnd end;
+    ASSERT_TRUE(end.SetRequest(kLongRequest.data(), int(kLongRequest.size())));
+    EXPECT_EQ(end.MayHoldOrBeginReply(c.received.data(), int(c.received.size())), c.underWay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, HARTAnswerEndUnderWay,
+    ::testing::Values(UnderWayCase { "FivePreambles", Bytes(5, 0xFF), true },
+                      UnderWayCase { "TwentyPreambles", Bytes(20, 0xFF), true },
+                      UnderWayCase { "APreambleStream", Bytes(21, 0xFF), false },
+                      UnderWayCase { "HeaderNotAllIn", Bytes(kLongReply.begin(), kLongReply.begin() + 9), true },
+                      UnderWayCase { "ItsDataStillDue", Cut(kLongReply, 3), true },
+                      UnderWayCase { "WholeReply", kLongReply, true },
+                      UnderWayCase { "WholeButDamaged", Cat(Cut(kLongReply, 1), { uint8_t(kLongReply.back() ^ 0x5A) }), true },
+                      UnderWayCase { "AnotherCommandsReplyUnderWay", Cut(WithCommand(kLongReply, 0x02), 3), false },
+                      UnderWayCase { "Noise", Bytes { 0x12, 0x86, 0x41, 0x00 }, false },
+                      UnderWayCase { "NoiseEndingInTwoPreambles", Bytes { 0x12, 0x86, 0xFF, 0xFF }, true }),
+    [](const ::testing::TestParamInfo<UnderWayCase>& info) { return info.param.name; });
+
+// A request waits for a frame under way on the line to end, whoever's it is.
+TEST(HARTAnswerEnd, FrameRestOnLineCountsWhatIsStillDue)
+{
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(kLongReply.data(), int(kLongReply.size())), 0);
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(kLongReply.data(), int(kLongReply.size()) - 4), 4);
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(kShortRequest.data(), 7), 4 + 3 - 2) << "header not all in";
+    const Bytes two = Cat(kShortReply, Cut(kLongReply, 2));
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(two.data(), int(two.size())), 2) << "the second frame";
+    const Bytes noise { 0x12, 0x34, 0x56, 0xFF };
+    EXPECT_EQ(THARTAnswerEnd::FrameRestOnLine(noise.data(), int(noise.size())), 0);
+    const Bytes stray = Cat(kShortReply, { 0x00 });
+    THARTAnswerEnd end;
+    ASSERT_TRUE(end.SetRequest(kShortRequest.data(), int(kShortRequest.size())));
+    const THARTAnswerEnd::TScan scan = end.Scan(stray.data(), int(stray.size()));
+    EXPECT_TRUE(scan.Complete);
+    EXPECT_EQ(scan.End, int(kShortReply.size())) << "the reply ends before the stray byte";
+}

@@ -117,8 +117,8 @@ TEST_F(NodeDetection, TagReadingGoesOnPastASilentDeviceAndSumsUpAtItsEnd)
 }
 
 // Replies of preambles alone answer nothing: each request is asked again,
-// then counted in the one summary and the log under its own command, and the
-// device's row does not say "OK!".
+// then counted in the one summary and said in the log under its own command
+// (nothing read out of them), and the device's row does not say "OK!".
 TEST_F(NodeDetection, PreamblesOnlyRepliesAreNoAnswerToTheirOwnRequest)
 {
     hart->AddDevice(sim::DeviceKind::P350, 0);
@@ -145,10 +145,13 @@ TEST_F(NodeDetection, PreamblesOnlyRepliesAreNoAnswerToTheirOwnRequest)
     ASSERT_GE(sent.size(), 2) << "the request is asked again";
     EXPECT_EQ(sent.count(sent[0]), sent.size()) << sent.join(' ').toStdString();
     const QString cmd = sent[0].section(QLatin1Char(':'), -1);
-    const QStringList cutRows = LogRows(QStringLiteral("FERR")).filter(QStringLiteral("HART: SYNCH"));
-    EXPECT_EQ(cutRows.size(), sent.size()) << LogRows(QStringLiteral("FERR")).join('|').toStdString();
+    // Nothing is read out of them: no frame error, a few rows that name the request's command.
+    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).filter(QStringLiteral("HART: SYNCH")).isEmpty());
+    const QStringList cutRows = LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("(HART: SYNCH): not taken as its answer"));
+    EXPECT_GE(cutRows.size(), 1) << LogRows(QStringLiteral("WARNING")).join('|').toStdString();
+    EXPECT_LE(cutRows.size(), sent.size());
     for (const QString& row : cutRows)
-        EXPECT_TRUE(row.contains(QStringLiteral("-> Cmd: %1;").arg(cmd))) << row.toStdString();
+        EXPECT_TRUE(row.contains(QStringLiteral(" to Cmd %1 ").arg(cmd))) << row.toStdString();
 
     const QString head = Format(QString::fromLatin1(TNodeDetection::kTagReadMissesText), {requests});
     ASSERT_EQ(window.asked.size(), 1) << window.asked.join('|').toStdString();

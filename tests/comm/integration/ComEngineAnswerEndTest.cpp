@@ -339,12 +339,31 @@ TEST_F(ComEngineAnswerEnd, AShortGapStillKeepsTheGrantTimeBehindAReply)
     EXPECT_GE(MsBetween(LastByteAt(replies[0]), requests[1].time), engine.GrantInterval() - 1.0);
 }
 
+// Stray bytes right behind a good reply do not keep it open: it is delivered
+// as soon as it is whole, without them.
+TEST_F(ComEngineAnswerEnd, StrayBytesBehindAGoodReplyDoNotKeepItOpen)
+{
+    constexpr int kGapMs = 700;
+    engine.SetGapTime(kGapMs);
+    sim::FaultSettings f;
+    f.pace = true;
+    line->SetFaults(f);
+    const Bytes strays { 0x00, 0x00 };
+    peer->Set(0, strays);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return line->Replies()[0].end != sim::Clock::time_point {}; }, 10000));
+    const std::vector<sim::LineRecord> replies = line->Replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(received[0], Bytes(replies[0].bytes.begin(), replies[0].bytes.end() - int(strays.size())));
+    EXPECT_LT(MsBetween(LastByteAt(replies[0]), deliveredAt[0]), kGapMs / 2.0) << "not held for the gap";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     NoCompleteReply, ComEngineAnswerEndByGap,
     ::testing::Values(GapCase { "BadCheckByte", BadCheckByte(), 0, {} },
                       // Its rest is waited for beyond the gap (ComEngineLateReply): later still.
                       GapCase { "CutShort", {}, 1, {} },
-                      GapCase { "StrayBytesBehindAGoodReply", {}, 0, { 0x00, 0x00 } },
                       GapCase { "NoiseInsteadOfAReply", {}, 1000, { 0x12, 0x34, 0x56, 0x78 } }),
     [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });
 

@@ -195,7 +195,8 @@ TEST_F(ComEngineLateReply, BytesLeftByAnEarlierRequestAreDrainedBeforeTheNextGoe
 // Address 0's replies keep coming in place of address 1's: each is handed to
 // the owner at its end, the owner waits on, and the request still ends at its
 // own answer time-out and retry, however many come: "No answer!". Only a few
-// of them are dumped in the log for each sending.
+// of them are dumped in the log for each sending. So too a stream of
+// preambles or random bytes without a gap, and damaged replies.
 TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
 {
     std::vector<TStrayStreamCase> cases(std::begin(kStrayStreams), std::end(kStrayStreams));
@@ -226,7 +227,10 @@ TEST_F(ComEngineLateReply, AStreamOfOtherRepliesEndsAtTheRequestsOwnTimeOuts)
         EXPECT_LE(ms, bound);
         EXPECT_EQ(line->Requests().size(), 2u) << "the request and its one retry";
         EXPECT_EQ(Rows({ "RETRY" }).size(), 1);
-        EXPECT_FALSE(received.empty());
+        // A stream without a gap ends no answer: the time-out ends the request.
+        if (c.Frames()) {
+            EXPECT_FALSE(received.empty());
+        }
         EXPECT_EQ(std::count(waitedOn.begin(), waitedOn.end(), true), long(waitedOn.size())) << "waited on after each";
         const Bytes ownHead { 0xFF, 0x06, 0x81 };
         for (const Bytes& r : received)

@@ -345,3 +345,31 @@ TEST(ComEngineLinePty, ANumberStillLockedByAnotherProgramIsPassedOver)
 }
 
 } // namespace
+
+// Strays while no request waits (another device answering out of turn every
+// 100 ms) get a few rows, as during a request, and one row for the rest when
+// the port closes.
+TEST_F(ComEngineLine, StraysWhileIdleGetAFewRowsAndOneForTheRest)
+{
+    hart->AddDevice(sim::DeviceKind::Hart5, 1);
+    sim::FaultSettings f;
+    f.stray = { 0, 1, 0, 100, 100, 0, 0, true, false };
+    line->SetFaults(f);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return line->Tally().strays >= 12; }, 20000));
+    RunFor(300);
+    const QString row = QStringLiteral("WARNING:Undefined Receive activity! Received ");
+    const auto idleRows = [&] {
+        int n = 0;
+        for (const QString& w : Rows({ "WARNING" }))
+            n += w.startsWith(row);
+        return n;
+    };
+    EXPECT_EQ(idleRows(), 3) << Rows().join(QLatin1Char('\n')).toStdString();
+    engine.Close();
+    const QStringList rest = Rows({ "WARNING" }).filter(QStringLiteral("more times"));
+    ASSERT_EQ(rest.size(), 1) << Rows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rest[0].startsWith(QStringLiteral("WARNING:Undefined Receive activity! "))) << rest[0].toStdString();
+    EXPECT_EQ(idleRows(), 3);
+}

@@ -87,19 +87,31 @@ inline const Bytes kCommand0 { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0
 
 // Streams of another device's replies in place of the asked one's, as first
 // seen on a field line: a reply every 900 ms, 43-byte bursts every 300 ms,
-// replies of their own length every 100 to 300 ms (all on a paced line).
+// replies of their own length every 100 to 300 ms (all on a paced line); and
+// what else a line carries where the reply should be: a stream of preambles
+// or of random bytes without a gap (24 bytes every 220 ms, their line time),
+// random bytes every 900 ms, another device's replies with a damaged check byte.
 struct TStrayStreamCase {
     const char* name;
     int periodMs;
     int periodMaxMs;
     int length; // 0: as the device sends it
     bool burst;
+    sim::StrayForm form = sim::StrayForm::Frame;
+    int command = -1; // the reply to this command; -1: the one the test names
 
-    // The device at `from` answers command `command` in place of the one at
-    // `to`, for at most forMs.
-    sim::StrayReplyFault Fault(int to, int from, int command, int forMs) const
+    // The device at `from` answers command `cmd` in place of the one at `to`,
+    // for at most forMs.
+    sim::StrayReplyFault Fault(int to, int from, int cmd, int forMs) const
     {
-        return { to, from, command, periodMs, periodMaxMs, length, forMs, false, burst };
+        return { to, from, command >= 0 ? command : cmd, periodMs, periodMaxMs, length, forMs, false, burst, form };
+    }
+    // Another device's replies told by their long address, whole or damaged;
+    // not bytes that hold no frame, nor a damaged short frame (whose polling
+    // address tells nothing).
+    bool Frames() const
+    {
+        return form == sim::StrayForm::Frame || (form == sim::StrayForm::BadCheck && command != 0);
     }
 };
 
@@ -112,6 +124,11 @@ inline const TStrayStreamCase kStrayStreams[] = {
     { "Every900ms", 900, 900, 0, false },
     { "Bursts43BytesEvery300ms", 300, 300, 43, true },
     { "Every100To300ms", 100, 300, 0, false },
+    { "PreambleStream", 220, 220, 24, false, sim::StrayForm::Preambles },
+    { "RandomByteStream", 220, 220, 24, false, sim::StrayForm::Random },
+    { "RandomBytesEvery900ms", 900, 900, 24, false, sim::StrayForm::Random },
+    { "DamagedCheckEvery900ms", 900, 900, 0, false, sim::StrayForm::BadCheck },
+    { "DamagedShortFrameEvery900ms", 900, 900, 0, false, sim::StrayForm::BadCheck, 0 },
 };
 
 // A simulated line with the engine opened on it (the mode set before OpenOn).

@@ -5,7 +5,9 @@
 // other devices are served meanwhile and Stop ends polling promptly. The
 // strays are dropped and counted, their rows are limited, and the asked
 // device is never blamed for them. The simulator withholds the P350's
-// replies and sends the KR610's in their place.
+// replies and sends the KR610's in their place, the same with a damaged check
+// byte, or a stream of preambles or random bytes without a gap: nothing is
+// read out of those either.
 #include "NetworkLineSupport.h"
 
 #include "devices/HARTZorKR610.h"
@@ -111,6 +113,36 @@ protected:
     {
         return LogRows(QStringLiteral("WARNING")).filter(QStringLiteral("more replies that were not the answer awaited"));
     }
+    // Answers that held no frame of the asked device.
+    QStringList NoReplyRows() const
+    {
+        return LogRows(QStringLiteral("WARNING")).filter(QRegularExpression(QStringLiteral("^No reply of .* not taken as its answer")));
+    }
+    // Nothing read out of bytes that are no reply of the asked device: no
+    // response code, no frame error of its.
+    void ExpectNothingTakenFromTheBytes() const
+    {
+        for (const QString& tag : { QStringLiteral("SYS"), QStringLiteral("FERR") })
+            for (const QString& row : LogRows(tag)) {
+                EXPECT_FALSE(row.contains(QStringLiteral("Response Err.Code:"))) << row.toStdString();
+                EXPECT_FALSE(row.contains(QStringLiteral("Communication error!"))) << row.toStdString();
+                EXPECT_FALSE(row.contains(QStringLiteral("FRAMEERROR"))) << row.toStdString();
+            }
+    }
+    // What was dropped is said: each stray in a row of its own or counted in
+    // one for the rest; bytes without a frame of the device in a few rows.
+    void ExpectDroppedAndSaid(int requests) const
+    {
+        if (GetParam().Frames()) {
+            EXPECT_GT(net.StrayRepliesDropped(), 0);
+            EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
+        } else if (GetParam().periodMs > GetParam().length * 11000 / 1200 + kGapMs) {
+            // Bytes that end by a gap are an answer that holds no reply.
+            EXPECT_GT(net.NoReplyAnswersDropped(), 0);
+            EXPECT_GT(NoReplyRows().size(), 0);
+        }
+        EXPECT_LE(StrayRows().size() + NoReplyRows().size(), 3 * requests) << "a few rows for each request, however many strays";
+    }
     // Every stray dropped is said: in a row of its own or counted in one for the rest.
     int64_t StraysSaid() const
     {
@@ -154,6 +186,11 @@ TEST_P(StrayStream, HoldsADetectionRequestNoLongerThanItsOwnTimeOuts)
               << w.longestMs << " ms, longest request " << w.longestRequestMs << " ms; detection " << took.elapsed() << " ms; strays " << line->Tally().strays << ", dropped "
               << net.StrayRepliesDropped() << ", rows " << StrayRows().size() << "; " << SeenCommands().join(QLatin1Char(' ')).toStdString()
               << "; " << detectErrors.join(QLatin1Char('|')).toStdString() << std::endl;
+    // The node log's rows of the asked address, as the user reads them.
+    int shown = 0;
+    for (const TLogRow& r : log.ComRows())
+        if (r.Tag != QLatin1String("STX") && r.Tag != QLatin1String("ACK") && shown++ < 8)
+            std::cout << "[ stream ]   " << r.Tag.toStdString() << ": " << r.Message.left(140).toStdString() << std::endl;
     ASSERT_TRUE(ended) << Trace();
     const QStringList seen = SeenCommands();
     EXPECT_EQ(seen.mid(0, 3), (QStringList {"0:0", "0:0", "1:0"})) << "the P350's address asked and sent again once, then the next\n"
@@ -162,10 +199,8 @@ TEST_P(StrayStream, HoldsADetectionRequestNoLongerThanItsOwnTimeOuts)
     EXPECT_LE(w.longestRequestMs, BoundMs(int(line->Requests().front().bytes.size()))) << Trace();
     EXPECT_EQ(detectErrors, QStringList {QStringLiteral("No answer")}) << "the asked address did not answer";
     EXPECT_EQ(net.DeviceCount(), 1) << "the KR610, found behind it";
-    EXPECT_GT(net.StrayRepliesDropped(), 0);
-    EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
-    EXPECT_LE(StrayRows().size(), 3 * w.requests) << "a few rows for each request, however many strays";
-    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).filter(QStringLiteral("FRAMEERROR")).isEmpty()) << "no frame error of the asked address";
+    ExpectDroppedAndSaid(w.requests);
+    ExpectNothingTakenFromTheBytes();
 }
 
 // Polling: every P350 request is given up after its retry and the KR610 is
@@ -219,12 +254,82 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "no answer of the P350 was damaged: none came";
     EXPECT_GT(net.GetDevice(0)->LostRxCount(), 0) << "its requests went unanswered";
-    EXPECT_GT(net.GetDevice(0)->StrayRxCount(), 0);
+    if (GetParam().Frames()) {
+        EXPECT_GT(net.GetDevice(0)->StrayRxCount(), 0);
+    }
     EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << "the KR610 answered every request";
-    EXPECT_EQ(StraysSaid(), net.StrayRepliesDropped());
     // The KR610's requests meet at most the strays still on the line when they go.
-    EXPECT_LE(StrayRows().size(), 3 * (w.requests + krPasses())) << "a few rows for each request, however many strays";
+    ExpectDroppedAndSaid(int(w.requests + krPasses()));
+    ExpectNothingTakenFromTheBytes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The asked device's own reply right behind the first stray, and strays every
+// 900 ms after it (the simulator's stray=0:1:900:beside): the reply is taken
+// as soon as it is whole, and the next request goes in the next gap of the
+// line, never in the middle of a stray.
+class StraysBehindAGoodReply : public StrayStream {};
+
+double Ms(sim::Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAGap)
+{
+    net.ShowDeviceMeroAblak(0, 0, 0);
+    net.ShowDeviceMeroAblak(1, 0, 0);
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stray = { 0, 1, 1, 900, 900, 0, 0, true, false };
+    line->SetFaults(f);
+    const uint32_t p350Id = p350->DeviceId();
+    // Enough of the P350's good replies to judge.
+    const auto goodReplies = [&] {
+        const auto requests = line->Requests();
+        int n = 0;
+        for (const sim::LineRecord& r : line->Replies())
+            n += !r.stray && r.answers >= 0 && size_t(r.answers) + 1 < requests.size()
+                && ParseRequest(requests[size_t(r.answers)].bytes).deviceId == p350Id;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return goodReplies() >= 8; }, 120000)) << Trace();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    const auto requests = line->Requests();
+    const auto replies = line->Replies();
+    std::vector<double> after;
+    for (const sim::LineRecord& r : replies)
+        if (!r.stray && r.answers >= 0 && size_t(r.answers) + 1 < requests.size()
+            && ParseRequest(requests[size_t(r.answers)].bytes).deviceId == p350Id)
+            after.push_back(Ms(requests[size_t(r.answers) + 1].time - r.end));
+    ASSERT_GE(after.size(), 8u);
+    std::vector<double> sorted = after;
+    std::sort(sorted.begin(), sorted.end());
+    std::cout << "[ beside ] next request after the P350's good reply (ms): median " << sorted[sorted.size() / 2] << ", max "
+              << sorted.back() << ", all";
+    for (double ms : after)
+        std::cout << ' ' << ms;
+    std::cout << std::endl;
+    // The grant time behind the reply, or a stray's rest and the grant behind
+    // it, and a loaded machine's late timers: far below the stray period.
+    EXPECT_LT(sorted.back(), 900.0) << Trace();
+    // No request went while a stray was on the line.
+    const double charMs = 1000.0 * sim::kCharSeconds;
+    for (const sim::LineRecord& s : replies) {
+        if (!s.stray || s.end == sim::Clock::time_point {})
+            continue;
+        const auto start = s.end - std::chrono::microseconds(int64_t(double(s.bytes.size()) * charMs * 1000.0));
+        for (const sim::LineRecord& q : requests)
+            EXPECT_FALSE(q.time > start + std::chrono::milliseconds(2) && q.time < s.end)
+                << "a request in the middle of a stray\n" << Trace();
+    }
+    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
+}
