@@ -980,6 +980,10 @@ TEST_F(ModelWindowOneValue, TheMarksFollowTheTypedTextAndTheRead)
         const TParameterRow* row6 = Row(w, 6);
         const TParameterRow* row11 = Row(w, 11);
         ASSERT_TRUE(row6 && row11);
+        RecordProperty("after Refresh, P06 typed 13",
+                       QStringLiteral("row changed='%1' status='%2'; basic mark=%3; P11 row status='%4'")
+                           .arg(row6->Changed, row6->Status, QLatin1String(MarkName(BasicMark(w, 6))), row11->Status)
+                           .toStdString());
         EXPECT_FALSE(row6->Changed.isEmpty()) << "the edit waits";
         EXPECT_NE(row6->Status, QStringLiteral("OK!")) << "the device's answer is not the edit's";
         EXPECT_TRUE(row6->Status.isEmpty()) << row6->Status.toStdString();
@@ -1023,6 +1027,11 @@ TEST_F(ModelWindowOneValue, ALoadedValueIsAChangeUntilSent)
         Spin(50);
         ASSERT_TRUE(WaitIdle(w));
         EXPECT_EQ(SentSince(before, 132), 0) << "a load sends nothing";
+        RecordProperty("after Load, P06 = 13 in the file",
+                       QStringLiteral("basic mark=%1 list mark=%2; P11 basic mark=%3 list mark=%4")
+                           .arg(QLatin1String(MarkName(BasicMark(w, 6))), QLatin1String(MarkName(ListMark(w, 6))),
+                                QLatin1String(MarkName(BasicMark(w, 11))), QLatin1String(MarkName(ListMark(w, 11))))
+                           .toStdString());
         EXPECT_NEAR(ModelValue(w, 6), 13.0, 1e-6);
         EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed")) << "not the device's mark: nothing was sent";
         EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("changed"));
@@ -1074,6 +1083,7 @@ TEST_F(ModelWindowOneValue, TheQuestionNamesEachValueAsItsPageDoes)
         ASSERT_TRUE(WaitIdle(w));
         ASSERT_FALSE(asked.isEmpty());
         const QString q = asked.first();
+        RecordProperty("question", q.toStdString());
         EXPECT_TRUE(q.contains(QStringLiteral("\r\nOperating mode (P01) = ") + modeName)) << q.toStdString();
         EXPECT_TRUE(q.contains(QStringLiteral("\r\nEngineering units (P02-b) = ") + unitName)) << q.toStdString();
         EXPECT_TRUE(q.contains(QStringLiteral("\r\nCalculation Mode (P40) = OC table"))) << q.toStdString();
@@ -1114,6 +1124,19 @@ TEST_F(ModelWindowOneValue, AValueWalksFromAnyPageToTheLineAndBack)
             // The holder: the edit in front of the device's value.
             TZorOldItemState held;
             ASSERT_TRUE(ZorReadOldItem(w.Items(), s.number, held));
+            // Where the value stands on its way, for the record.
+            const auto where = [&](const char* when) {
+                TZorOldItemState h;
+                ZorReadOldItem(w.Items(), s.number, h);
+                const TEchoMapInfoParamItem* e = EchoItem(w, s.number);
+                RecordProperty(QStringLiteral("P%1 %2 (%3)").arg(s.number, 2, 10, QLatin1Char('0')).arg(QLatin1String(when)).arg(QLatin1String(PageName(s.page))).toStdString(),
+                               QStringLiteral("list item value=%1 device=%2 changed=%3 row=%4; model value=%5 changed=%6; echo value=%7 device=%8 mark=%9")
+                                   .arg(h.Value).arg(h.DeviceValue).arg(h.Changed).arg(MarkName(ListMark(w, s.number)))
+                                   .arg(ModelValue(w, s.number)).arg(ModelValueChanged(w, s.number))
+                                   .arg(e ? e->Value() : -1).arg(e ? e->DeviceValue() : -1).arg(MarkName(EchoMark(w, s.number)))
+                                   .toStdString());
+            };
+            where("typed");
             EXPECT_NEAR(held.Value, s.value, 1e-6);
             EXPECT_NEAR(held.DeviceValue, before, 1e-6);
             EXPECT_TRUE(held.Changed);
@@ -1129,6 +1152,9 @@ TEST_F(ModelWindowOneValue, AValueWalksFromAnyPageToTheLineAndBack)
             ASSERT_TRUE(Press(w, s.send)) << Shown(asked);
             EXPECT_EQ(WritesFrom(sent), QStringList {QStringLiteral("P%1=%2").arg(s.number, 2, 10, QLatin1Char('0')).arg(s.value)})
                 << Shown(asked);
+            RecordProperty(QStringLiteral("P%1 line (%2)").arg(s.number, 2, 10, QLatin1Char('0')).arg(QLatin1String(PageName(s.page))).toStdString(),
+                           WritesFrom(sent).join(QLatin1Char(' ')).toStdString());
+            where("after Send");
             EXPECT_NEAR(device->Param(s.number).value, s.value, 1e-6);
             ASSERT_TRUE(ZorReadOldItem(w.Items(), s.number, held));
             EXPECT_NEAR(held.DeviceValue, s.value, 1e-6);
