@@ -406,6 +406,17 @@ void TMyBaseControlWithPHForDTM::RefreshFromParameterItem()
     update();
 }
 
+void TMyBaseControlWithPHForDTM::ShowTypedState(bool differsFromDevice)
+{
+    if (!FStateImageList)
+        return;
+    const TMyImageIndexType kind = differsFromDevice ? tmi_Changed : tmi_Valid;
+    FStateImage->SetPicture(FStateImageList->GetIcon(kind));
+    FStateImage->SetShownState(kind);
+    FStateImage->setToolTip(QString());
+    FStateImage->update();
+}
+
 bool TMyBaseControlWithPHForDTM::event(QEvent* e)
 {
     if (e->type() == TParamAssignmentWrongEvent::EventType()) {

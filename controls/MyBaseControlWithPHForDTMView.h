@@ -201,6 +201,10 @@ public:
     void Loaded() { FBinding.Loaded(); }
 
     void RefreshFromParameterItem() override;
+    // While its text is typed and not taken yet, the mark follows the text:
+    // changed while it differs from the device's value, the device's mark
+    // when it is typed back. The item's own mark returns with its next change.
+    void ShowTypedState(bool differsFromDevice);
 
 protected:
     void CPHSettingsChanged();

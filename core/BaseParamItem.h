@@ -206,6 +206,8 @@ public:
     virtual bool GetValueAsFloat(double& aValue) const;
     // True when the value changed.
     virtual bool SetValueFromFloat(double aValue);
+    // The saved value (the device's) alone; the value and its refusal stay.
+    virtual bool SetSavedValueFromFloat(double) { return false; }
     virtual bool SetValueToSaved() = 0;
     virtual bool SetValueToDefault() = 0;
     virtual bool SetValueToLast() = 0;
@@ -400,6 +402,14 @@ public:
         return true;
     }
     bool SetValueFromFloat(double aValue) override;
+    bool SetSavedValueFromFloat(double aValue) override
+    {
+        T v{};
+        if (!FromDouble(aValue, v))
+            return false;
+        SetSavedValue(v);
+        return true;
+    }
     bool SetValueToSaved() override { return AssignValue(FSavedValue); }
     bool SetValueToDefault() override { return AssignValue(FDefValue); }
     bool SetValueToLast() override { return AssignValue(FBeforeLastValue); }

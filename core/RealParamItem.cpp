@@ -294,12 +294,13 @@ bool TRealParamItem::AssignToSegment(TBaseParamItem* item, double share)
     return true;
 }
 
-bool TRealParamItem::SplitOverSegments(double aValue)
+bool TRealParamItem::SegmentShares(double aValue, qint64 (&shares)[4]) const
 {
     if (std::isnan(aValue) || aValue < 0 || aValue >= 1e15)
         return false;
     const qint64 v = static_cast<qint64>(std::trunc(aValue));
-    qint64 shares[4] = {0, 0, 0, 0};
+    for (qint64& share : shares)
+        share = 0;
     switch (FParamType) {
     case ptype_Segmented:
         shares[0] = v % 10;
@@ -323,8 +324,31 @@ bool TRealParamItem::SplitOverSegments(double aValue)
     for (int d = 0; d < 4; ++d)
         if (shares[d] > DigitMaxValue(TParamDigitType(d)))
             return false;
+    return true;
+}
+
+bool TRealParamItem::SplitOverSegments(double aValue)
+{
+    qint64 shares[4];
+    if (!SegmentShares(aValue, shares))
+        return false;
     for (int d = 0; d < 4; ++d)
         AssignToSegment(FParamSegments[d], double(shares[d]));
+    return true;
+}
+
+bool TRealParamItem::SetSavedValue(double aValue)
+{
+    if (!IsSegmentedRealType(FParamType))
+        return FParamSegments[0] && FParamSegments[0]->SetSavedValueFromFloat(aValue);
+    qint64 shares[4];
+    if (!SegmentShares(aValue, shares))
+        return false;
+    BeginUpdate();
+    for (int d = 0; d < 4; ++d)
+        if (FParamSegments[d])
+            FParamSegments[d]->SetSavedValueFromFloat(double(shares[d]));
+    EndUpdate();
     return true;
 }
 

@@ -101,6 +101,13 @@ public:
     void SetValueToDefaultWithUnit();
     void SetValueToLast();
     void SetValueOkSaved();
+    // The device's value alone (the saved value of every assigned item): the
+    // value waiting in front of it and its refusal stay. False when the
+    // segments cannot hold it.
+    bool SetSavedValue(double aValue);
+    // Each segment's share of a value (segmented kinds); false when one does
+    // not fit its segment.
+    bool SegmentShares(double aValue, qint64 (&shares)[4]) const;
     // Marks (or clears) the change of every assigned item, value untouched.
     void SetValueChangedState(bool aChanged);
     // The device's reason for refusing the value, on every assigned segment item.

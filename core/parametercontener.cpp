@@ -540,6 +540,27 @@ void TParameterItem::ResetValueToLastOkValue()
     FPValueChange = false;
 }
 
+void TParameterItem::SetDeviceValue(float value)
+{
+    FPBeforeLastValue = FPLastValue;
+    FPLastValue = value;
+    const bool editWaits = FPValueChange && FPValueType != t_pvalue_string;
+    if (!editWaits && FPValueType != t_pvalue_string) {
+        FPOldval = FPValue;
+        if (FPValueType == t_pvalue_string4) {
+            const bool wasUpdating = FUpdateModeOn;
+            FUpdateModeOn = true; // its value notice goes out with the one below
+            StoreString4Bits(FloatBits(value), false);
+            FUpdateModeOn = wasUpdating;
+        } else {
+            FPValue = value;
+            RebuildValueText();
+        }
+        FPValueChange = false;
+    }
+    Notice(pChangedAll);
+}
+
 void TParameterItem::ValueChangeOK()
 {
     FPValueChange = false;
@@ -586,7 +607,7 @@ bool TParameterItem::GetValueATDigit(int selector, int& value) const
     return true;
 }
 
-bool TParameterItem::SetValueATDigit(int digitValue, int position, bool twoDigit)
+bool TParameterItem::ValueWithDigit(int digitValue, int position, bool twoDigit, float& whole) const
 {
     if (FPValue < 0 || position < 1 || position > 4 || digitValue < 0 || digitValue >= 100)
         return false;
@@ -603,24 +624,42 @@ bool TParameterItem::SetValueATDigit(int digitValue, int position, bool twoDigit
         put(position, digitValue / 10);
         put(position - 1, digitValue % 10);
     }
-    return SetValue(static_cast<float>(text.toInt()));
+    whole = static_cast<float>(text.toInt());
+    return true;
 }
 
-bool TParameterItem::SetValueATDigit(int selector, float value)
+bool TParameterItem::ValueWithDigit(int selector, float value, float& whole) const
 {
     if (value < 0 && selector != 0)
         return false;
     const double t = std::trunc(double(value));
     switch (selector) {
-    case 0: return SetValue(value);
+    case 0: whole = value; return true;
     case 1: case 2: case 3: case 4:
-        return t <= 99 && SetValueATDigit(static_cast<int>(t), selector, false);
-    case 11: return t <= 99 && SetValueATDigit(static_cast<int>(t), 2, true);
-    case 1100: return t <= 99 && SetValueATDigit(static_cast<int>(t), 4, true);
-    case 1111: return SetValue(static_cast<float>(t));
-    case 9999: SetString4FromNumber(value); return true;
+        return t <= 99 && ValueWithDigit(static_cast<int>(t), selector, false, whole);
+    case 11: return t <= 99 && ValueWithDigit(static_cast<int>(t), 2, true, whole);
+    case 1100: return t <= 99 && ValueWithDigit(static_cast<int>(t), 4, true, whole);
+    case 1111: whole = static_cast<float>(t); return true;
     default: return false;
     }
+}
+
+bool TParameterItem::SetValueATDigit(int digitValue, int position, bool twoDigit)
+{
+    float whole = 0;
+    return ValueWithDigit(digitValue, position, twoDigit, whole) && SetValue(whole);
+}
+
+bool TParameterItem::SetValueATDigit(int selector, float value)
+{
+    if (selector == 9999) {
+        if (value < 0)
+            return false;
+        SetString4FromNumber(value);
+        return true;
+    }
+    float whole = 0;
+    return ValueWithDigit(selector, value, whole) && SetValue(whole);
 }
 
 void TParameterItem::BeginUpdate()

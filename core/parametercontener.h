@@ -191,6 +191,10 @@ public:
     void ResetValueDefault();
     void ResetValueToLastOkValue();
     void SetLastOkValue(float value) { FPLastValue = value; }
+    // The device's value alone. An edit waiting to be sent keeps its value,
+    // marks and refusal; otherwise the item holds the device's value, no
+    // change. A four-character item takes the number's bits.
+    void SetDeviceValue(float value);
     void ValueChangeOK();
     void ValueChangeOKAndClearCheckedState();
 
@@ -202,6 +206,9 @@ public:
     // Selector form: 0 value, 1-4 one digit, 11 and 1100 two digits, 1111 the
     // truncated value, 9999 the 4-character form from the number.
     bool SetValueATDigit(int selector, float value);
+    // The whole value the item would hold with that digit set (selector form, 9999 aside).
+    bool ValueWithDigit(int selector, float value, float& whole) const;
+    bool ValueWithDigit(int digitValue, int position, bool twoDigit, float& whole) const;
     // Four-character item from a number's bits.
     void SetString4FromNumber(float value);
 

@@ -13,6 +13,7 @@
 #include "tables/VMTContainerV3.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DeviceInfoBoxFrame.h"
+#include "windows/GenMeasWinRules.h"
 #include "windows/IdentityDateEditView.h"
 #include "windows/OpenDevicePasswordForm.h"
 #include "windows/PrgSendPlan.h"
@@ -323,18 +324,19 @@ void THARTZorGenericPrgWForm::ParametersChanged()
         ClearChangedDevSettingsIfNoneLeft();
 }
 
-void THARTZorGenericPrgWForm::ParameterBoxTyped(int number, std::optional<double> typed)
+std::optional<bool> THARTZorGenericPrgWForm::ParameterBoxTyped(int number, std::optional<double> typed)
 {
     const TParameterItem* it = ZorItemByNumber(Items(), number);
     if (FFirstSettingsDownloadATFormShow || !it || !MentesGomb)
-        return;
+        return std::nullopt;
     // Text that is no value yet leaves the parameter's own value standing.
     if (!typed) {
         SetSendButtonEnabled(IsAnyDevSettingsChanged());
-        return;
+        return std::nullopt;
     }
     const bool differs = !ZorShowsAlike(*it, *typed, it->LastValue());
     SetSendButtonEnabled(differs || ChangedApartFrom(number));
+    return differs;
 }
 
 bool THARTZorGenericPrgWForm::ChangedApartFrom(int number) const
@@ -1304,7 +1306,8 @@ void THARTZorGenericPrgWForm::UpdateAddressingFields()
     // The frame's range first: the address it then shows fits it.
     DevIDAndInfo_Frm->SetDevMaxPossibleAddress(id.MaxPossibleDevShortAddress());
     THARTGenericProfilePrgWForm::UpdateAddressingFields();
-    fDeviceInfoBox->SetDeviceSerialNumber(QString::number(id.DevID()));
+    // Written as the Device ID beside it is (six hex digits), so the two agree.
+    fDeviceInfoBox->SetDeviceSerialNumber(MeasDeviceIDText(id.DevID()));
 }
 
 void THARTZorGenericPrgWForm::UpdateTagAndDateFields()

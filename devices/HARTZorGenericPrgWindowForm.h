@@ -87,7 +87,9 @@ public:
     // A parameter's box holds typed text not taken yet: the typed value when
     // the text is one, else none. Send is offered while anything differs from
     // the device's, this text counted instead of the parameter's own value.
-    void ParameterBoxTyped(int number, std::optional<double> typed);
+    // Returns whether the typed value differs from the device's (none while
+    // the text is no value).
+    std::optional<bool> ParameterBoxTyped(int number, std::optional<double> typed);
 
     TDeviceInfoBox* fDeviceInfoBox = nullptr;
     QWidget* ParamtetersTabSheet = nullptr;

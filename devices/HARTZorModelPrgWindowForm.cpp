@@ -256,7 +256,16 @@ void THARTZorModelPrgWForm::BoxTyped(TMyPHSpinEditCustom* box)
     std::optional<double> typed;
     if (box->validate(text, at) == QValidator::Acceptable)
         typed = box->valueFromText(text);
-    ParameterBoxTyped(settings->ParameterNumberID(), typed);
+    const std::optional<bool> differs = ParameterBoxTyped(settings->ParameterNumberID(), typed);
+    // The box's mark says what Send would do with its text.
+    for (QWidget* p = box->parentWidget(); p && p != this; p = p->parentWidget())
+        if (auto* line = dynamic_cast<TMyBaseControlWithPHForDTM*>(p)) {
+            if (differs)
+                line->ShowTypedState(*differs);
+            else
+                line->RefreshFromParameterItem();
+            break;
+        }
 }
 
 THARTZorModelPrgWForm::~THARTZorModelPrgWForm()
@@ -1137,7 +1146,12 @@ void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()
 void THARTZorModelPrgWForm::StoreEchoValue(int number, double value)
 {
     const double shown = ZorShownParamValueOf(Items(), number, value);
-    if (TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(number)) {
+    // The list holds the value; the model and the page show what it took. A
+    // value the model's limits refuse goes the model's way, which holds it
+    // refused with the reason on every page.
+    TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
+    TBaseParamItem* limits = real ? real->Parameter() : nullptr;
+    if (real && (!limits || !limits->NewValueIsPossibleAssignIn(shown))) {
         real->SetValue(shown);
         return;
     }

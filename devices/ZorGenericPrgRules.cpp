@@ -230,45 +230,32 @@ void ZorTakeReportedParam(TParameterItem* item, const THART_ZorGenericParamItem&
     // write back do, not its hexadecimal digits.
     uint8_t attrib = 0;
     const double number = ZorParamNumber(record, &attrib);
-    const bool text4 = item->ValueType() == t_pvalue_string4;
-    // An edit waiting to be sent is the user's: the read sets the device's value behind it.
+    // An edit waiting to be sent is the user's: the read sets the device's
+    // value behind it, its marks and refusal stay.
     const bool editWaits = item->ValueChanged() && item->ValueType() != t_pvalue_string;
-    const float edit = item->Value();
-    const QString refusal = item->ValueRefusal();
-    // The device holds its value whatever the list's limits say; the edit
-    // passed them when it was typed, or is held refused on purpose.
-    const bool maxCheck = item->MaxValueCheck();
-    const bool minCheck = item->MinValueCheck();
-    item->SetMaxValueCheck(false);
-    item->SetMinValueCheck(false);
     item->BeginUpdate();
-    if (text4)
-        item->SetString4FromNumber(float(number));
+    if (item->ValueType() == t_pvalue_string)
+        item->ValueChangeOK(); // its text is no number the device reports
     else
-        item->SetValue(float(number));
+        item->SetDeviceValue(float(number));
     item->SetValueUnitDim(record.Dim);
     item->SetValueUnitDimCode(record.DimCode);
     item->SetAttrib(attrib);
     if (alsoEach)
         alsoEach(item);
-    item->ValueChangeOK();
+    const bool text4 = item->ValueType() == t_pvalue_string4;
     const bool keepEdit = editWaits
-        && (text4 ? std::bit_cast<uint32_t>(edit) != std::bit_cast<uint32_t>(item->LastValue()) : !ZorShowsAlike(*item, edit, item->LastValue()));
-    if (keepEdit) {
-        if (text4)
-            item->SetString4FromNumber(edit);
-        else
-            item->SetValue(edit);
-        item->SetValueChanged(true);
-    } else if (editWaits) {
-        item->SetChecked(false); // typed back to what the device holds now
+        && (text4 ? std::bit_cast<uint32_t>(item->Value()) != std::bit_cast<uint32_t>(item->LastValue())
+                  : !ZorShowsAlike(*item, item->Value(), item->LastValue()));
+    if (editWaits && !keepEdit) {
+        // Typed back to what the device holds now: no change any more.
+        item->SetValueChanged(false);
+        item->SetDeviceValue(float(number));
+        item->SetChecked(false);
     }
-    item->SetStatus(keepEdit && !refusal.isEmpty() ? refusal : record.Status);
-    item->SetMaxValueCheck(maxCheck);
-    item->SetMinValueCheck(minCheck);
+    // The device's answer speaks of its own value, not of the edit in front of it.
+    item->SetStatus(keepEdit ? item->ValueRefusal() : record.Status);
     item->EndUpdate();
-    if (keepEdit && !refusal.isEmpty())
-        item->SetValueRefusal(refusal); // after the bracket: the value's notice drops a refusal
 }
 
 void ZorTakeReportedParams(const THART_ZorGeneric* engine, TParameterItems* items,
@@ -312,14 +299,18 @@ bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, 
     TParameterItem* it = items->GetItemByPID(number);
     if (!it)
         return false;
-    if (digit == 0) {
-        const TZorParamEdit edit = ZorEditParamValue(it, value);
-        return edit == zpe_Changed || edit == zpe_DeviceValue;
+    // A digit's edit is an edit of the whole value, by the one rule of every page.
+    float whole = value;
+    if (digit == 9999) {
+        if (!items->SetPValueATDigit(number, digit, value) || !it->ValueChangedAtLastAssign())
+            return false;
+        MarkEdited(it);
+        return true;
     }
-    if (!items->SetPValueATDigit(number, digit, value) || !it->ValueChangedAtLastAssign())
+    if (!it->ValueWithDigit(digit, value, whole))
         return false;
-    MarkEdited(it);
-    return true;
+    const TZorParamEdit edit = ZorEditParamValue(it, whole);
+    return edit == zpe_Changed || edit == zpe_DeviceValue;
 }
 
 double ZorShownParamValue(const TParameterItem& item, double value)
@@ -574,7 +565,7 @@ std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)
         if (n < 0 || n >= kZorParamCount)
             continue;
         params.push_back({i, n, double(it->Value()), it->CheckedForDownloadUpload(), it->Checked(), it->ValueUnitDimCode(), it->Name(),
-                          it->ValueDecimalNum(), it->ValueUnitDim()});
+                          it->ValueDecimalNum(), it->ValueUnitDim(), double(it->LastValue())});
     }
     return params;
 }

@@ -179,6 +179,7 @@ struct TZorSendParam {
     QString Name;         // the parameter's name in the list
     int Decimals = 3;     // as its box shows the value
     QString Unit;         // the unit it is shown in, empty when it has none
+    double DeviceValue = 0; // what the device holds (its last answer)
     bool operator==(const TZorSendParam&) const = default;
 };
 // The used items whose numbers are entries of the device's table, in list order.

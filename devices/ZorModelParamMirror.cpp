@@ -87,7 +87,10 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
         if (item->ValueChanged() && OnModelValueRefused)
             OnModelValueRefused(number);
     } else if (number <= kLastFlatNumber && real) {
+        // The list holds the value; the model and the echo page show what it took.
         const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(real->Value()));
+        if (stored)
+            CopyOldInto(number, real);
         CopyOldIntoEcho(number);
         if (stored && OnOldParameterMarked)
             OnOldParameterMarked(number);
@@ -113,7 +116,7 @@ bool TZorModelParamMirror::AnyModelValueRefused() const
     return false;
 }
 
-void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real, bool asSaved)
+void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real)
 {
     TZorOldItemState old;
     if (!ZorReadOldItem(FOldItems, number, old))
@@ -127,16 +130,13 @@ void TZorModelParamMirror::CopyOldInto(int number, TRealParamItem* real, bool as
     } else {
         // The model's saved value is the device's, so its page marks a change
         // exactly while the list holds one.
-        real->SetValue(old.DeviceValue);
-        real->SetValueOkSaved();
+        real->SetSavedValue(old.DeviceValue);
         real->SetValue(old.Value);
     }
     real->SetStatusStr(old.Status);
-    if (asSaved)
-        real->SetValueOkSaved();
     real->EndUpdate();
     // After the bracket: its end reports the value, which drops any refusal.
-    real->SetValueRefusal(asSaved ? QString() : old.Refusal);
+    real->SetValueRefusal(old.Refusal);
 }
 
 bool TZorModelParamMirror::EchoShowsOldItem(const TEchoMapInfoParamItem* item) const
@@ -197,27 +197,19 @@ void TZorModelParamMirror::CopyOldIntoEcho(int number, bool withList)
         item->SetValueRefusal(QString());
         return;
     }
+    // The list's value and state: a change waiting shows in front of the device's value.
     item->BeginUpdate();
-    item->SetValue(old.DeviceValue);
     if (old.UnitCode != 0) {
         item->SetValueUnit(old.Unit);
         item->SetValueUnitCode(old.UnitCode);
     }
     item->SetValueValid(true);
-    item->SetSelectedToDownload(false);
-    item->EndUpdateFromDevice();
-    if (!changed) {
-        item->SetValueRefusal(QString());
-        return;
-    }
-    // The list's change waits to be sent: the page shows it, the device's value behind it.
-    item->BeginUpdate();
-    item->SetValue(old.Value);
-    item->SetValueChanged(true);
-    item->SetSelectedToDownload(true);
+    item->SetDeviceValue(old.DeviceValue);
+    item->SetValue(changed ? old.Value : old.DeviceValue);
+    item->SetSelectedToDownload(changed);
     item->EndUpdate();
-    item->SetValueRefusal(old.Refusal); // after the bracket, whose end drops it
-
+    item->SetValueChanged(changed);
+    item->SetValueRefusal(changed ? old.Refusal : QString()); // after the bracket, whose end drops it
 }
 
 void TZorModelParamMirror::OldItemChanged(int number)
@@ -229,7 +221,7 @@ void TZorModelParamMirror::OldItemChanged(int number)
     if (!real)
         return;
     TBusyScope busy(FBusy);
-    CopyOldInto(number, real, false);
+    CopyOldInto(number, real);
 }
 
 void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParamItem& record)
@@ -243,7 +235,7 @@ void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParam
     TBusyScope busy(FBusy);
     if (TZorOldItemState old; ZorReadOldItem(FOldItems, number, old)) {
         // The list took the read by its one rule: the device's value behind any edit waiting.
-        CopyOldInto(number, real, false);
+        CopyOldInto(number, real);
         CopyOldIntoEcho(number);
         return;
     }
@@ -251,14 +243,12 @@ void TZorModelParamMirror::CopyReadValue(int number, const THART_ZorGenericParam
     uint8_t attrib = 0;
     const double device = ZorParamNumber(record, &attrib);
     const bool editWaits = real->ValueChanged();
-    const double edit = real->Value();
     real->BeginUpdate();
     real->SetStatusStr(record.Status);
     real->SetAttribute(attrib);
-    real->SetValue(device);
-    real->SetValueOkSaved();
-    if (editWaits)
-        real->SetValue(edit);
+    real->SetSavedValue(device);
+    if (!editWaits)
+        real->SetValue(device);
     real->EndUpdate();
 }
 
@@ -288,9 +278,8 @@ void TZorModelParamMirror::CopyAllOldToModel()
     for (int i = 0; i < reals->Count(); ++i) {
         TRealParamItem* real = reals->GetItem(i);
         if (real && real->Used())
-            CopyOldInto(real->ParameterNumberID(), real, true);
+            CopyOldInto(real->ParameterNumberID(), real);
     }
-    items->SetAllParamValueOkSaved(true);
     items->EndUpdate();
 }
 
@@ -315,7 +304,7 @@ void TZorModelParamMirror::AcceptModel(int what, int clear)
                 continue;
             TZorOldItemState old;
             if (ZorReadOldItem(FOldItems, real->ParameterNumberID(), old) && old.Changed)
-                CopyOldInto(real->ParameterNumberID(), real, false);
+                CopyOldInto(real->ParameterNumberID(), real);
             else
                 real->SetValueOkSaved();
         }

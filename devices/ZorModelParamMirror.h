@@ -59,8 +59,9 @@ public:
     void CopyReadValue(int number, const THART_ZorGenericParamItem& record);
     // The error text of a failed read or write.
     void CopyStatus(int number, const QString& status);
-    // After a good settings-file load: every used item with a flat twin takes
-    // its unit, value, attribute and status as saved.
+    // After a good settings-file load: every used item with a flat twin shows
+    // the list's unit, value, attribute and status, the device's value saved
+    // behind it (nothing was sent, so a loaded value is a change).
     void CopyAllOldToModel();
     // Message 6027's work on the newer model: what (2 or 1) accepts the
     // values as saved (a value still waiting in the list keeps its change),
@@ -79,7 +80,7 @@ public:
 
 private:
     bool Resting() const { return FBusy || (FSkipDuringLoadFile && FLoadFileCount > 0); }
-    void CopyOldInto(int number, TRealParamItem* real, bool asSaved);
+    void CopyOldInto(int number, TRealParamItem* real);
     // withList: the list's value and state; else the device's value alone.
     void CopyOldIntoEcho(int number, bool withList = true);
     std::vector<int> EchoNumbers() const;

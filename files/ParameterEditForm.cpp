@@ -60,8 +60,10 @@ TParameterEditForm::TParameterEditForm(QWidget* owner) : QDialog(owner)
     buttons->addStretch(1);
     ParameterEditBitBtn_OK = new QPushButton(tr("Ok"), this);
     ParameterEditBitBtn_Cancel = new QPushButton(tr("Cancel"), this);
-    ParameterEditBitBtn_OK->setAutoDefault(false);
-    ParameterEditBitBtn_Cancel->setAutoDefault(false);
+    // Return in the value moves to Ok (below); a button with the focus takes
+    // Return as it takes Space and presses itself.
+    ParameterEditBitBtn_OK->setAutoDefault(true);
+    ParameterEditBitBtn_Cancel->setAutoDefault(true);
     buttons->addWidget(ParameterEditBitBtn_OK);
     buttons->addWidget(ParameterEditBitBtn_Cancel);
     layout->addLayout(buttons);

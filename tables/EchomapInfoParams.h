@@ -95,6 +95,12 @@ public:
     // The last value the device gave (kept while a value waits to be sent).
     bool DeviceValueKnown() const { return FDeviceValueKnown; }
     double DeviceValue() const { return FDeviceValue; }
+    // The device's value alone: the value shown and its marks stay.
+    void SetDeviceValue(double v)
+    {
+        FDeviceValueKnown = true;
+        FDeviceValue = v;
+    }
     bool UsedOn() const { return FUsedOn; }
     void SetUsedOn(bool v) { Set(FUsedOn, v); }
     bool Checked() const { return FChecked; }

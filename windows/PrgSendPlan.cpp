@@ -2,6 +2,7 @@
 
 #include "controls/ParamInputCheck.h"
 #include "core/BaseParamItem.h"
+#include "core/RealParamItem.h"
 #include "core/DelphiTypes.h"
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
@@ -16,6 +17,20 @@
 #include <set>
 
 namespace {
+
+// A caption as its page writes it, without the trailing colon, with the
+// parameter's number when the caption does not carry one.
+QString PrgParamCaption(const QString& caption, int number)
+{
+    QString text = caption.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    text = text.trimmed();
+    if (!text.contains(QStringLiteral("(P")))
+        text += QStringLiteral(" (P%1)").arg(number, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
 
 // The window's own texts keep the window's translation context.
 QString TrPrgSendPlan(const char* text)
@@ -185,7 +200,7 @@ std::vector<TSensorLimitRefusal> SensorLimitRefusals(const TPrgSensorLimits& lim
         if (!above && value >= limits.Lower)
             continue;
         const QString unit = limits.Unit.isEmpty() ? QString() : QLatin1Char(' ') + limits.Unit;
-        const QString caption = QStringLiteral("%1 (P%2)").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'));
+        const QString caption = PrgParamCaption(p.Name, p.Number);
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
         // The numbers as the value's box writes them.
@@ -391,24 +406,97 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
     return batches;
 }
 
-// A parameter's value as the pages show it: by its name in the list of the
-// page's item of that parameter (an item of one digit only when the parameter
-// has no other), else the number as its box writes it, with its unit.
-static QString PrgSendValueText(const TZorSendParam& p, const std::vector<TPrgSendLine>& lines)
+namespace {
+
+// The item's value by its name in its list, empty when the list has none for it.
+QString PrgItemValueName(const TBaseParamItem* item, double value)
 {
-    std::set<const TBaseParamItem*> items;
-    for (const TPrgSendLine& line : lines)
-        if (line.Item && line.Item->ParameterNumberID() == p.Number)
-            items.insert(line.Item);
-    const bool whole = std::trunc(p.Value) == p.Value && std::fabs(p.Value) <= 2147483647.0;
-    for (const TBaseParamItem* item : items) {
-        const bool oneDigit = item->ParameterSegmentedType() >= pst_SegmentedA && items.size() > 1;
-        const QString name = whole && !oneDigit ? item->GetNameFromSelectedVNListByValue(int32_t(p.Value)) : QString();
-        if (!name.isEmpty())
-            return name;
-    }
+    const bool whole = std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
+    return whole ? item->GetNameFromSelectedVNListByValue(int32_t(value)) : QString();
+}
+
+// The number as its box writes it, with its unit.
+QString PrgParamNumberText(const TZorSendParam& p)
+{
     const QString number = BoxNumberText(p.Value, p.Decimals);
     return p.Unit.isEmpty() ? number : number + QLatin1Char(' ') + p.Unit;
+}
+
+// The pages' captioned lines of a parameter, each item once, in page order.
+std::vector<TPrgSendLine> PrgLinesOf(int number, const std::vector<TPrgSendLine>& lines)
+{
+    std::vector<TPrgSendLine> out;
+    std::set<const TBaseParamItem*> seen;
+    for (const TPrgSendLine& line : lines)
+        if (line.Item && line.Item->ParameterNumberID() == number && !line.Caption.trimmed().isEmpty()
+            && seen.insert(line.Item).second)
+            out.push_back(line);
+    return out;
+}
+
+bool PrgIsDigitItem(const TBaseParamItem* item)
+{
+    return item->ParameterSegmentedType() >= pst_SegmentedA;
+}
+
+// The share of a whole value that a page's digit item shows, as its parameter
+// splits the value (decimal digits A to D when the item stands alone).
+bool PrgDigitOf(const TBaseParamItem* item, double value, qint64& digit)
+{
+    const int index = int(item->ParameterSegmentedType()) - int(pst_SegmentedA);
+    if (index < 0 || index > 3 || !(value >= 0 && value < 1e15))
+        return false;
+    qint64 shares[4] = {0, 0, 0, 0};
+    if (const TRealParamItem* real = item->MyRealParamItem()) {
+        if (!real->SegmentShares(value, shares))
+            return false;
+    } else {
+        qint64 v = qint64(std::trunc(value));
+        for (qint64& share : shares) {
+            share = v % 10;
+            v /= 10;
+        }
+        shares[3] += v * 10;
+    }
+    digit = shares[index];
+    return true;
+}
+
+} // namespace
+
+// A parameter as the pages show it: the line of its value (its name in the
+// list of its page's item, else the number as its box writes it); a parameter
+// the pages show by its digits gives one line for each digit that changed,
+// with that digit's caption and name.
+static QStringList PrgSendParamLines(const TZorSendParam& p, const std::vector<TPrgSendLine>& lines)
+{
+    const std::vector<TPrgSendLine> own = PrgLinesOf(p.Number, lines);
+    for (const TPrgSendLine& line : own) {
+        if (PrgIsDigitItem(line.Item))
+            continue;
+        const QString name = PrgItemValueName(line.Item, p.Value);
+        return {PrgParamCaption(line.Caption, p.Number) + QStringLiteral(" = ") + (name.isEmpty() ? PrgParamNumberText(p) : name)};
+    }
+    const bool whole = std::trunc(p.Value) == p.Value && p.Value >= 0;
+    QStringList changed;
+    QStringList all;
+    for (const TPrgSendLine& line : own) {
+        qint64 value = 0;
+        qint64 device = 0;
+        if (!whole || !PrgDigitOf(line.Item, p.Value, value) || !PrgDigitOf(line.Item, p.DeviceValue, device))
+            continue;
+        const QString name = PrgItemValueName(line.Item, double(value));
+        const QString text = PrgParamCaption(line.Caption, p.Number) + QStringLiteral(" = ")
+            + (name.isEmpty() ? QString::number(value) : name);
+        all << text;
+        if (value != device)
+            changed << text;
+    }
+    if (!changed.isEmpty())
+        return changed;
+    if (!all.isEmpty())
+        return all;
+    return {PrgParamCaption(p.Name, p.Number) + QStringLiteral(" = ") + PrgParamNumberText(p)};
 }
 
 QStringList TPrgSendPlan::Content() const
@@ -423,9 +511,11 @@ QStringList TPrgSendPlan::Content() const
         case psb_Table: lines << TrPrgSendPlan("Linearisation table"); break;
         case psb_Parameters:
             for (const TZorSendParam& p : b.Parameters) {
+                // The configuration word goes only when it differs from the device's.
+                if (p.Number == 0 && BoxNumberText(p.Value, p.Decimals) == BoxNumberText(p.DeviceValue, p.Decimals))
+                    continue;
                 // Named and written as the pages show it: a list's value by its name, a number as its box writes it.
-                lines << QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(p.Number, 2, 10, QLatin1Char('0'))
-                        + PrgSendValueText(p, FInput.Lines);
+                lines << PrgSendParamLines(p, FInput.Lines);
             }
             break;
         case psb_PollingAddress: lines << PrgPollingAddressCaption() + QStringLiteral(" = ") + QString::number(b.Number); break;

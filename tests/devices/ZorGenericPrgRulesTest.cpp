@@ -207,7 +207,8 @@ TEST(ZorReportedParam, EveryPathTakesTheDevicesValueAlike)
     };
     const Held helds[] = {
         {"no edit", false, 0.2f, "", 0.3f, false, "OK!"},
-        {"an edit", true, 0.4f, "", 0.4f, true, "OK!"},
+        // The device's "OK!" speaks of its own value, not of the edit in front of it.
+        {"an edit", true, 0.4f, "", 0.4f, true, ""},
         {"a refused edit", true, 0.4f, "PARAMETER TOO LARGE!", 0.4f, true, "PARAMETER TOO LARGE!"},
         {"an edit the device now holds", true, 0.3f, "", 0.3f, false, "OK!"},
     };
@@ -240,7 +241,7 @@ TEST(ZorReportedParam, EveryPathTakesTheDevicesValueAlike)
             EXPECT_EQ(it->ValueUnitDim(), engine.GetParam(5).Dim);
             EXPECT_EQ(it->ValueUnitDimCode(), 45);
             EXPECT_EQ(it->Attrib(), 1);
-            EXPECT_EQ(notices, *h.refusal ? 2 : 1) << "one notice for the record (and one for a refusal kept)";
+            EXPECT_EQ(notices, 1) << "one notice for the record, a refusal kept untouched";
             it->UnRegisterLink(&link);
         }
     }
@@ -283,6 +284,48 @@ TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
     EXPECT_FLOAT_EQ(Item(1)->Value(), 1237.0f);
     EXPECT_TRUE(Item(1)->Checked());
     EXPECT_TRUE(Item(1)->CheckedForDownloadUpload());
+
+    // A digit's edit is an edit of the whole value by the one rule: the digit
+    // typed back gives the device's value, which is no change any more.
+    ASSERT_TRUE(ZorSetParameterValueATDigit(&items, 1, 1, 4.0f));
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 1234.0f);
+    EXPECT_FALSE(Item(1)->ValueChanged());
+    EXPECT_FALSE(Item(1)->Checked());
+    EXPECT_FALSE(Item(1)->CheckedForDownloadUpload());
+    // Two digits at once, and a whole value beyond the item's limits refused.
+    ASSERT_TRUE(ZorSetParameterValueATDigit(&items, 1, 1100, 56.0f));
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 5634.0f);
+    EXPECT_TRUE(Item(1)->ValueChanged());
+    Item(1)->SetMaxValue(6000);
+    Item(1)->SetMaxValueCheck(true);
+    EXPECT_FALSE(ZorSetParameterValueATDigit(&items, 1, 4, 7.0f)) << "7634 lies beyond the item's limits";
+    EXPECT_FLOAT_EQ(Item(1)->Value(), 5634.0f);
+}
+
+// The device's value alone: an edit waiting keeps its value, marks and
+// refusal; without one the item holds the device's value as no change.
+TEST(ZorReportedParam, TheDevicesValueAloneLeavesAnEditAndItsRefusal)
+{
+    TParameterItems items;
+    TParameterItem* it = items.AddUsed();
+    it->SetParameterNumberID(5);
+    it->SetValue(2.0f);
+    it->ValueChangeOK();
+    it->SetDeviceValue(3.0f);
+    EXPECT_FLOAT_EQ(it->Value(), 3.0f);
+    EXPECT_FLOAT_EQ(it->LastValue(), 3.0f);
+    EXPECT_FALSE(it->ValueChanged());
+
+    it->SetValue(7.0f);
+    it->SetChecked(true);
+    it->SetValueRefusal(QStringLiteral("PARAMETER TOO LARGE!"));
+    ASSERT_TRUE(it->ValueChanged());
+    it->SetDeviceValue(4.0f);
+    EXPECT_FLOAT_EQ(it->Value(), 7.0f);
+    EXPECT_FLOAT_EQ(it->LastValue(), 4.0f);
+    EXPECT_TRUE(it->ValueChanged());
+    EXPECT_TRUE(it->Checked());
+    EXPECT_EQ(it->ValueRefusal(), QStringLiteral("PARAMETER TOO LARGE!"));
 }
 
 // One edit rule on every page: the value is taken as shown (rounded once to

@@ -252,11 +252,16 @@ TEST_F(ModelParamMirror, TheLoadFileGuardStopsBothDirectionsOnlyWhereTheModelHas
     mirror->EndLoadFile();
     EXPECT_FALSE(mirror->LoadFileUpdate());
 
-    // The window's copy after a good load: every twin as saved, nothing marked.
+    // The window's copy after a good load: every twin shows the list's value
+    // and mark. Nothing was sent, so a loaded value other than the device's
+    // is a change on the basic pages as in the list; one the device holds is not.
     old.ClearMarks();
     mirror->CopyAllOldToModel();
     EXPECT_DOUBLE_EQ(Real(5)->Value(), double(1.25f));
-    EXPECT_FALSE(Real(5)->ValueChanged());
+    EXPECT_TRUE(old.Changed(5));
+    EXPECT_TRUE(Real(5)->ValueChanged());
+    EXPECT_FALSE(old.Changed(47));
+    EXPECT_FALSE(Real(47)->ValueChanged());
     EXPECT_EQ(old.MarkedCount(), 0);
 
     // Without the guard (PL350, PQ450) an edit passes during a load.

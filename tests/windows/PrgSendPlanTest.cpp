@@ -311,30 +311,38 @@ std::unique_ptr<TIntegerParamItem> ListItem(int number, TParamSegmentedType segm
     return item;
 }
 
-// The questions name a list parameter's value as its page shows it, by its
-// name; a number (a value the list does not name, a parameter of several
-// digits, one without a list) as its box writes it.
-TEST(PrgSendPlan, TheQuestionsNameAListValueByItsName)
+// The questions name a parameter and its value as its page shows them: the
+// page's caption, a list value by its name; a parameter the pages show by its
+// digits by each digit that changed (its caption and name); a number (a value
+// the list does not name, one without a list) as its box writes it; the
+// number never twice.
+TEST(PrgSendPlan, TheQuestionsNameAValueAsItsPageShowsIt)
 {
     const QString sep = QLocale().decimalPoint();
     const auto pvMode = ListItem(1, pst_SegmentedA, {{0, "Level"}, {1, "Distance"}, {2, "Volume"}});
     const auto relay = ListItem(13, pst_SegmentedA, {{0, "Off"}, {1, "On"}});
     const auto relayFunction = ListItem(13, pst_SegmentedB, {{0, "Level"}, {1, "Error"}});
     const auto units = ListItem(2, pst_NotSegmented, {{0, "m"}, {1, "ft"}});
+    const auto shape = ListItem(40, pst_SegmentedA, {{0, "Cylinder"}, {1, "Cone"}});
+    const auto calculation = ListItem(40, pst_SegmentedD, {{0, "Tank shape"}, {1, "OC table"}});
     const struct {
-        const char* name;
+        const char* name; // in the list
         int number;
         double value;
+        double device;
         int decimals;
-        QString shown;
+        QString line;
     } cases[] = {
-        {"PV mode", 1, 2, 0, QStringLiteral("Volume")},
-        {"PV mode", 1, 0, 0, QStringLiteral("Level")},
-        {"PV mode", 1, 7, 0, QStringLiteral("7")},                                   // not in the list
-        {"PV mode", 1, 1.5, 1, QStringLiteral("1") + sep + QStringLiteral("5")},      // not a whole value
-        {"Engineering units", 2, 1, 0, QStringLiteral("ft")},                       // not segmented
-        {"Relay", 13, 1, 0, QStringLiteral("1")},                                   // a digit of several
-        {"Damping", 6, 12, 1, QStringLiteral("12") + sep + QStringLiteral("0 s")},  // no list
+        {"PV mode", 1, 2, 0, 0, QStringLiteral("Operating mode (P01) = Volume")},
+        {"PV mode", 1, 0, 0, 0, QStringLiteral("Operating mode (P01) = Level")},
+        {"PV mode", 1, 7, 0, 0, QStringLiteral("Operating mode (P01) = 7")}, // not in the list
+        {"PV mode", 1, 1.5, 0, 1, QStringLiteral("PV mode (P01) = 1") + sep + QStringLiteral("5")}, // not a whole value
+        {"Engineering units", 2, 1, 0, 0, QStringLiteral("Engineering units (P02) = ft")}, // not segmented
+        {"Relay", 13, 1, 0, 0, QStringLiteral("Relay mode (P13) = On")},                  // the digit that changed
+        {"Relay", 13, 11, 1, 0, QStringLiteral("Relay function (P13) = Error")},
+        {"Tank / silo shape", 40, 1001, 1, 0, QStringLiteral("Calculation Mode (P40) = OC table")},
+        {"Damping", 6, 12, 0, 1, QStringLiteral("Damping (P06) = 12") + sep + QStringLiteral("0 s")}, // no list
+        {"Error mask (P38)", 38, 5, 0, 0, QStringLiteral("Error mask (P38) = 5")},
     };
     for (const auto& c : cases) {
         TPrgSendInput in;
@@ -342,18 +350,40 @@ TEST(PrgSendPlan, TheQuestionsNameAListValueByItsName)
         TZorSendParam p = SendParam(0, c.number, c.value, true, false);
         p.Name = QString::fromLatin1(c.name);
         p.Decimals = c.decimals;
+        p.DeviceValue = c.device;
         if (c.number == 6)
             p.Unit = QStringLiteral("s");
         in.Parameters = {p};
-        in.Lines = {{QStringLiteral("PV mode (P01):"), pvMode.get()},
+        in.Lines = {{QStringLiteral("Operating mode (P01):"), pvMode.get()},
                     {QStringLiteral("Relay mode:"), relay.get()},
                     {QStringLiteral("Relay function:"), relayFunction.get()},
                     {QStringLiteral("Engineering units:"), units.get()},
+                    {QStringLiteral("Tank Shape:"), shape.get()},
+                    {QString(), calculation.get()}, // a box without a caption of its own
+                    {QStringLiteral("Calculation Mode:"), calculation.get()},
                     {QStringLiteral("Again:"), pvMode.get()}};
         const TPrgSendPlan plan(in);
-        const QString line = QStringLiteral("%1 (P%2) = ").arg(p.Name).arg(c.number, 2, 10, QLatin1Char('0')) + c.shown;
-        EXPECT_EQ(plan.Content(), QStringList {line}) << c.name << " " << c.value;
-        EXPECT_TRUE(plan.Question().Text.endsWith(QStringLiteral("\r\n") + line)) << plan.Question().Text.toStdString();
+        EXPECT_EQ(plan.Content(), QStringList {c.line}) << c.name << " " << c.value;
+        EXPECT_TRUE(plan.Question().Text.endsWith(QStringLiteral("\r\n") + c.line)) << plan.Question().Text.toStdString();
+    }
+}
+
+// The configuration word goes only when it differs from the device's: the
+// questions do not name it when the device holds it already.
+TEST(PrgSendPlan, TheConfigurationWordIsNamedOnlyWhenItGoes)
+{
+    for (const double device : {0.0, 3.0}) {
+        TPrgSendInput in;
+        in.ParametersChanged = true;
+        TZorSendParam p00 = SendParam(0, 0, 0, true, false);
+        p00.Name = QStringLiteral("Configuration");
+        p00.DeviceValue = device;
+        TZorSendParam p06 = SendParam(1, 6, 12, true, false);
+        p06.Name = QStringLiteral("Damping");
+        in.Parameters = {p00, p06};
+        const QStringList content = TPrgSendPlan(in).Content();
+        EXPECT_EQ(content.size(), device == 0.0 ? 1 : 2) << content.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(content.value(0).startsWith(QStringLiteral("Configuration (P00) = ")), device != 0.0);
     }
 }
 

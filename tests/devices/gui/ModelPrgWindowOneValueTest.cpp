@@ -10,6 +10,7 @@
 #include "common/TypedNumberCases.h"
 #include "controls/MyBaseControlWithPHForDTMView.h"
 #include "controls/EchoInfoParamListView.h"
+#include "controls/MyPHComboBoxView.h"
 #include "controls/MyPHSpinEditView.h"
 #include "core/TextFormat.h"
 #include "devices/ZorOldModelAccess.h"
@@ -21,14 +22,18 @@
 #include "files/ParametersFrame.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 #include "windows/DevIDAndInfoFrame.h"
+#include "windows/DeviceInfoBoxFrame.h"
+#include "windows/GenMeasWinRules.h"
 #include "windows/IdentityMarkView.h"
 #include "windows/gui/TypeKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 
@@ -932,5 +937,280 @@ TEST_F(ModelWindowOneValue, TheDialogsValueReachesTheLineAsTyped)
             OtherForm = nullptr;
             EXPECT_EQ(shown, Row(w, 11)->Value);
         }
+    });
+}
+
+// The marks say only what is so. A box's mark follows the text being typed
+// (changed while Send is offered by it, the device's when typed back); after
+// Refresh the list shows no "OK!" beside an edit still waiting; after Send the
+// device's answer stands beside the value it took.
+TEST_F(ModelWindowOneValue, TheMarksFollowTheTypedTextAndTheRead)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        // The root box's serial number is written as the Device ID beside it.
+        const QString serial = w.fDeviceInfoBox->ShownText(QStringLiteral("DeviceSerialNumber_StaticText"));
+        EXPECT_EQ(serial, w.DeviceID->text());
+        EXPECT_EQ(serial, MeasDeviceIDText(w.ModelEngine()->DeviceIdentData()->DevID()));
+
+        TMyPHSpinEditCustom* damping = BasicBox(w, 6);
+        ASSERT_NE(damping, nullptr);
+        const QString device6 = QLocale().toString(device->Param(6).value);
+        damping->setFocus();
+        damping->selectAll();
+        Type(damping, Typed("17"));
+        ASSERT_TRUE(damping->hasFocus()) << "still typing";
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed")) << "the mark follows the text Send would take";
+        damping->selectAll();
+        Type(damping, device6);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device")) << "typed back";
+        Key(damping, Qt::Key_Return);
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+
+        TypeInto(BasicBox(w, 6), Typed("13"));
+        ASSERT_EQ(MarkName(BasicMark(w, 6)), std::string("changed"));
+        const size_t read = line->Requests().size();
+        QTest::mouseClick(w.DownloadDeviceSettingsFromDeviceGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_GT(SentSince(read, 131) + SentSince(read, 144), 0) << "the device was read";
+        EXPECT_EQ(SentSince(read, 132), 0) << "nothing was written";
+        const TParameterRow* row6 = Row(w, 6);
+        const TParameterRow* row11 = Row(w, 11);
+        ASSERT_TRUE(row6 && row11);
+        RecordProperty("after Refresh, P06 typed 13",
+                       QStringLiteral("row changed='%1' status='%2'; basic mark=%3; P11 row status='%4'")
+                           .arg(row6->Changed, row6->Status, QLatin1String(MarkName(BasicMark(w, 6))), row11->Status)
+                           .toStdString());
+        EXPECT_FALSE(row6->Changed.isEmpty()) << "the edit waits";
+        EXPECT_NE(row6->Status, QStringLiteral("OK!")) << "the device's answer is not the edit's";
+        EXPECT_TRUE(row6->Status.isEmpty()) << row6->Status.toStdString();
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed"));
+        EXPECT_EQ(row11->Status, QStringLiteral("OK!")) << "a value the device gave";
+        EXPECT_EQ(MarkName(ListMark(w, 11)), std::string("device"));
+
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P06=13")}) << Shown(asked);
+        EXPECT_NEAR(device->Param(6).value, 13.0, 1e-6);
+        EXPECT_EQ(Row(w, 6)->Status, QStringLiteral("OK!"));
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+        EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("device"));
+    });
+}
+
+// "Load from file..." sends nothing: a loaded value other than the device's
+// is a change on the basic page as in the list until Send writes it.
+TEST_F(ModelWindowOneValue, ALoadedValueIsAChangeUntilSent)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("settings.par"));
+    Run([&](THARTZorModelPrgWForm& w) {
+        const QString device6 = QLocale().toString(device->Param(6).value);
+        const double device11 = device->Param(11).value;
+        // A file that holds P06 = 13 and the device's other values.
+        TypeInto(BasicBox(w, 6), Typed("13"));
+        FileAnswer = file;
+        w.Action_SaveSettingsToFile->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file)) << Shown(asked);
+        TypeInto(BasicBox(w, 6), device6);
+        ASSERT_FALSE(w.IsAnyDevSettingsChanged());
+        ASSERT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+
+        const size_t before = line->Requests().size();
+        asked.clear();
+        w.Action_LoadSettingsFromFile->trigger();
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        EXPECT_EQ(SentSince(before, 132), 0) << "a load sends nothing";
+        RecordProperty("after Load, P06 = 13 in the file",
+                       QStringLiteral("basic mark=%1 list mark=%2; P11 basic mark=%3 list mark=%4")
+                           .arg(QLatin1String(MarkName(BasicMark(w, 6))), QLatin1String(MarkName(ListMark(w, 6))),
+                                QLatin1String(MarkName(BasicMark(w, 11))), QLatin1String(MarkName(ListMark(w, 11))))
+                           .toStdString());
+        EXPECT_NEAR(ModelValue(w, 6), 13.0, 1e-6);
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("changed")) << "not the device's mark: nothing was sent";
+        EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("changed"));
+        EXPECT_NEAR(ModelValue(w, 11), device11, 1e-6);
+        EXPECT_EQ(MarkName(BasicMark(w, 11)), std::string("device")) << "the device holds the loaded value";
+        EXPECT_TRUE(w.MentesGomb->isEnabled());
+
+        const size_t send = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_TRUE(WritesFrom(send).contains(QStringLiteral("P06=13"))) << Shown(WritesFrom(send));
+        EXPECT_NEAR(device->Param(6).value, 13.0, 1e-6);
+        EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
+        EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("device"));
+        FileAnswer.clear();
+    });
+}
+
+// The question before a Send names each value as its page does: the page's
+// caption, a list value by its name, a parameter shown by its digits by the
+// digit that changed; the configuration word only when it is written.
+TEST_F(ModelWindowOneValue, TheQuestionNamesEachValueAsItsPageDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(true);
+        const auto combo = [&](int number, TParamDigitSType digit) -> TPHCustomComboBox* {
+            for (QWidget* c : w.findChildren<QWidget*>())
+                if (auto* box = dynamic_cast<TPHCustomComboBox*>(c); box && box->CPHSettings()
+                    && box->CPHSettings()->ParameterNumberID() == number && box->CPHSettings()->ParameterDigit() == digit)
+                    return box;
+            return nullptr;
+        };
+        TPHCustomComboBox* mode = combo(1, pdst_DigitA);
+        TPHCustomComboBox* units = combo(2, pdst_DigitB);
+        ASSERT_TRUE(mode && units);
+        ASSERT_TRUE(Pick(mode, int(device->Param(1).value) % 10 == 2 ? 1 : 2));
+        ASSERT_TRUE(Pick(units, int(device->Param(2).value) / 10 % 10 == 1 ? 0 : 1));
+        ASSERT_TRUE(UseTable(w));
+        const QString modeName = mode->currentText();
+        const QString unitName = units->currentText();
+        asked.clear();
+        service.Answerer = [this](const TMessageRequest& r) {
+            asked << r.Text;
+            return r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) ? mb_No : SafeAnswer(r.Buttons);
+        };
+        const size_t before = line->Requests().size();
+        QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+        Spin(50);
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_FALSE(asked.isEmpty());
+        const QString q = asked.first();
+        RecordProperty("question", q.toStdString());
+        EXPECT_TRUE(q.contains(QStringLiteral("\r\nOperating mode (P01) = ") + modeName)) << q.toStdString();
+        EXPECT_TRUE(q.contains(QStringLiteral("\r\nEngineering units (P02-b) = ") + unitName)) << q.toStdString();
+        EXPECT_TRUE(q.contains(QStringLiteral("\r\nCalculation Mode (P40) = OC table"))) << q.toStdString();
+        for (const char* never : {"PV mode", "Tank / silo shape", "(P38) (P38)", "Configuration (P00)", "(P02) = 0"})
+            EXPECT_FALSE(q.contains(QString::fromLatin1(never))) << never << " | " << q.toStdString();
+        EXPECT_EQ(SentSince(before, 132), 0) << "the user said No";
+    });
+}
+
+// P11 from its basic box to the line and back, and P05 from the echo page:
+// the one holder (the flat list's item) takes the edit, every page shows it
+// from there, the device's answer goes into the holder behind it.
+TEST_F(ModelWindowOneValue, AValueWalksFromAnyPageToTheLineAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.EchoRequest(1);
+        ASSERT_TRUE(WaitIdle(w));
+        struct Walk {
+            TEditPage page;
+            TSendPage send;
+            int number;
+            const char* typed;
+            double value;
+        };
+        for (const Walk& s : {Walk {TEditPage::BasicBox, TSendPage::BasicSend, 11, "9.5", 9.5},
+                              Walk {TEditPage::EchoPage, TSendPage::EchoApply, 5, "0.6", 0.6}}) {
+            SCOPED_TRACE(PageName(s.page));
+            const double before = device->Param(s.number).value;
+            ASSERT_NE(before, s.value);
+            if (s.page == TEditPage::BasicBox) {
+                TypeInto(BasicBox(w, s.number), Typed(s.typed));
+            } else {
+                TP350EchoListMapWForm* chart = EchoDiagram(w);
+                ASSERT_NE(chart, nullptr);
+                TypeInto(EchoBox(chart, s.number), Typed(s.typed));
+            }
+            // The holder: the edit in front of the device's value.
+            TZorOldItemState held;
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), s.number, held));
+            // Where the value stands on its way, for the record.
+            const auto where = [&](const char* when) {
+                TZorOldItemState h;
+                ZorReadOldItem(w.Items(), s.number, h);
+                const TEchoMapInfoParamItem* e = EchoItem(w, s.number);
+                RecordProperty(QStringLiteral("P%1 %2 (%3)").arg(s.number, 2, 10, QLatin1Char('0')).arg(QLatin1String(when)).arg(QLatin1String(PageName(s.page))).toStdString(),
+                               QStringLiteral("list item value=%1 device=%2 changed=%3 row=%4; model value=%5 changed=%6; echo value=%7 device=%8 mark=%9")
+                                   .arg(h.Value).arg(h.DeviceValue).arg(h.Changed).arg(MarkName(ListMark(w, s.number)))
+                                   .arg(ModelValue(w, s.number)).arg(ModelValueChanged(w, s.number))
+                                   .arg(e ? e->Value() : -1).arg(e ? e->DeviceValue() : -1).arg(MarkName(EchoMark(w, s.number)))
+                                   .toStdString());
+            };
+            where("typed");
+            EXPECT_NEAR(held.Value, s.value, 1e-6);
+            EXPECT_NEAR(held.DeviceValue, before, 1e-6);
+            EXPECT_TRUE(held.Changed);
+            // Every page shows the holder's.
+            EXPECT_NEAR(ModelValue(w, s.number), s.value, 1e-6);
+            EXPECT_TRUE(ModelValueChanged(w, s.number));
+            EXPECT_NEAR(EchoItem(w, s.number)->Value(), s.value, 1e-6);
+            EXPECT_EQ(MarkName(EchoMark(w, s.number)), std::string("changed"));
+            EXPECT_NEAR(EchoItem(w, s.number)->DeviceValue(), before, 1e-6);
+            EXPECT_EQ(MarkName(ListMark(w, s.number)), std::string("changed"));
+            // The line, and the device's answer back into the holder.
+            const size_t sent = line->Requests().size();
+            ASSERT_TRUE(Press(w, s.send)) << Shown(asked);
+            EXPECT_EQ(WritesFrom(sent), QStringList {QStringLiteral("P%1=%2").arg(s.number, 2, 10, QLatin1Char('0')).arg(s.value)})
+                << Shown(asked);
+            RecordProperty(QStringLiteral("P%1 line (%2)").arg(s.number, 2, 10, QLatin1Char('0')).arg(QLatin1String(PageName(s.page))).toStdString(),
+                           WritesFrom(sent).join(QLatin1Char(' ')).toStdString());
+            where("after Send");
+            EXPECT_NEAR(device->Param(s.number).value, s.value, 1e-6);
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), s.number, held));
+            EXPECT_NEAR(held.DeviceValue, s.value, 1e-6);
+            EXPECT_FALSE(held.Changed);
+            EXPECT_FALSE(ModelValueChanged(w, s.number));
+            EXPECT_NEAR(EchoItem(w, s.number)->DeviceValue(), s.value, 1e-6);
+            EXPECT_EQ(MarkName(EchoMark(w, s.number)), std::string("device"));
+            EXPECT_EQ(MarkName(ListMark(w, s.number)), std::string("device"));
+        }
+    });
+}
+
+// Return in the Parameters value dialog moves to Ok; Ok then takes Return
+// like any button and presses it: the value goes with the next Send.
+TEST_F(ModelWindowOneValue, ReturnInTheValueDialogMovesToOkAndOkTakesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.ParamtetersTabSheet);
+        bool okFocused = false;
+        OtherForm = [&](QObject* object) -> int {
+            auto* edit = qobject_cast<TParameterEditForm*>(object);
+            if (!edit)
+                return -1;
+            edit->show();
+            edit->activateWindow();
+            if (!QTest::qWaitForWindowActive(edit) || !WaitFor([&] { return QApplication::activeWindow() == edit; })) {
+                ADD_FAILURE() << "the dialog is not active";
+                return -1;
+            }
+            QWidget* box = QApplication::focusWidget();
+            if (!box || (!edit->ValueEdit()->isAncestorOf(box) && box != edit->ValueEdit())) {
+                ADD_FAILURE() << "the value box has no focus: " << (box ? box->metaObject()->className() : "none");
+                return -1;
+            }
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit->ValueEdit()))
+                spin->selectAll();
+            Type(box, Typed("8.5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            okFocused = QApplication::focusWidget() == edit->OkButton();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            const int result = edit->isVisible() ? -1 : edit->result();
+            edit->hide();
+            return result;
+        };
+        ASSERT_TRUE(w.Parameters_Frm->SelectParameter(11));
+        w.Parameters_Frm->EditSelectedParameter();
+        OtherForm = nullptr;
+        EXPECT_TRUE(okFocused) << "Return in the value moves to Ok";
+        TZorOldItemState held;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 11, held));
+        EXPECT_NEAR(held.Value, 8.5, 1e-6) << "Return on Ok took the value";
+        EXPECT_TRUE(held.Changed);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=8.5")}) << Shown(asked);
     });
 }
