@@ -115,6 +115,16 @@ QString TTextLines::CutOffWhy()
     return TrTextLines("the line has no line end: the file looks cut off in the middle of it.");
 }
 
+bool TTextLines::CutInNumber(const TLine& line)
+{
+    if (line.Ended)
+        return false;
+    for (const char c : line.Bytes)
+        if (c >= '0' && c <= '9')
+            return true;
+    return false;
+}
+
 QString TTextLines::RefusalText(const QString& fileName) const
 {
     return Ok() ? QString() : FileLineText(fileName, FRefusedLine, RefusalWhy());

@@ -72,6 +72,11 @@ public:
     QString RefusalWhy() const;
     // Why a last line without its line end that is no whole row is refused.
     static QString CutOffWhy();
+    // A last line without its line end that holds a digit. Every saver of the
+    // program ends its last line, so such a line was cut, maybe inside its
+    // last number ("3,00;35" of "3,00;350,00"): a reader refuses it as cut off
+    // (CutOffWhy) even where its fields still read.
+    static bool CutInNumber(const TLine& line);
     // Names the file, the line and why; empty when the file is not refused.
     QString RefusalText(const QString& fileName) const;
 
