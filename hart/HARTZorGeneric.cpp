@@ -92,7 +92,7 @@ THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     TVMTableItems_V3* table = FNewVMTTable->VMTable();
     table->SetTableMaxSize(kVMTMaxPoints);
     table->SetTableSize(0);
-    table->SetInputAndOutputValueUnit(GetDim(in), in, GetDim(out), out);
+    // The device columns' units are unknown until the device or its parameters name them.
     table->SetUserInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
     THART_ZorGeneric::Init();
 }
