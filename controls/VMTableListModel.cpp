@@ -202,7 +202,7 @@ QString TVMTableListModel::CellText(int row, int tag) const
         return {};
     if (tag >= vmtTag_Source && tag <= vmtTag_UserOutputUnit) {
         const TVMTColumn c = ValueColumnOfTag(tag);
-        return IsUnitTag(tag) ? p->Unit(c).Str : ValueText(p, c);
+        return IsUnitTag(tag) ? VMTUnitLabel(p->Unit(c)) : ValueText(p, c);
     }
     return TCustomBaseTableListModel::CellText(row, tag);
 }

@@ -391,16 +391,14 @@ void THARTZorGenericPrgWForm::SetVMTDim(bool input, const QString& givenUnit, ui
     const QScopedValueRollback<bool> own(FSettingVMTDim, true);
     if (e->NewVMTTableModeOn()) {
         TVMTableItems_V3* t = e->NewVMT_Table() ? e->NewVMT_Table()->VMTable() : nullptr;
-        // The units the device answered with (or a file named) stand: the one
-        // its parameters suggest is only for points nobody has named a unit for.
-        if (!t || t->DevUnitsGiven())
+        if (!t)
             return;
-        t->BeginUpdate();
-        if (input)
-            t->SetInputValueUnit(unit, code);
-        else
-            t->SetOutputValueUnit(unit, code);
-        t->EndUpdate();
+        // The units the device's table answered with stand (also for an empty
+        // table); the ones its parameters suggest are for the points nobody
+        // has named a unit for until it answers.
+        TVMTUnit in = t->DeviceTableUnit(false), out = t->DeviceTableUnit(true);
+        (input ? in : out) = { unit, code };
+        t->SetDeviceTableUnits(in, out, false);
         return;
     }
     TVMTHolder* t = e->VMT_Table();

@@ -693,13 +693,18 @@ void THARTZorModelPrgWForm::SetSimulationGroupVisible(bool visible)
 void THARTZorModelPrgWForm::ApplyDistanceUnits()
 {
     TParameterItemsPHV3* p = FParameterHolderV3->Parameters();
+    // Before the device answered a parameter its unit is the definitions'
+    // default, which the table's columns do not take for the device's.
+    const auto answered = [this](int number) { return ZorEngine() && ZorEngine()->GetParam(number).Attrib != 0; };
     if (TRealParamItem* dist = p->RealParameterItems()->GetItemByParamNumberID(kZorDistanceUnitParam)) {
         FDistanceUnit = dist->ValueUnit();
-        SetVMTDimConverted(true, dist->ValueUnit(), dist->ValueUnitCode());
+        if (answered(kZorDistanceUnitParam))
+            SetVMTDimConverted(true, dist->ValueUnit(), dist->ValueUnitCode());
         SzimulaciosSettingsFrm->SetSimParamsUnitsStr(dist->ValueUnit());
         SetDimUnitLabelsCaption(dist->ValueUnit());
     }
-    if (TRealParamItem* out = p->RealParameterItems()->GetItemByParamNumberID(kZorOutputUnitParam))
+    TRealParamItem* out = p->RealParameterItems()->GetItemByParamNumberID(kZorOutputUnitParam);
+    if (out && answered(kZorOutputUnitParam))
         SetVMTDimConverted(false, out->ValueUnit(), out->ValueUnitCode());
 }
 

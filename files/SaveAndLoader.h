@@ -162,6 +162,8 @@ public:
     // What the last load code alone does not say: the file, the line and why
     // (empty when the code says it all).
     const QString& LastLoadErrorDetail() const { return FLastLoadErrorDetail; }
+    // What a load that took the file changed of its values, for the user; empty: nothing.
+    virtual QString LoadNote() const { return QString(); }
 
     virtual TDeviceFajlSaveLoadSettings* Settings() const = 0;
 

@@ -69,6 +69,9 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
         TableLoaded();
         RefreshSendAndSaveButtons();
         CallNotify(OnVMTItemChange, this);
+        // The values as the device gets them differ from the file's: say how.
+        if (const QString note = TableLoader()->LoadNote(); !note.isEmpty())
+            ShowMessage(this, mk_Information, note);
     } else {
         // Every load that took nothing says so, but one the user stopped at the device question.
         const int code = TableLoader()->LastErrorCodeATLoad();

@@ -37,7 +37,8 @@ QString CsvLeavesOutText(TSaveAndLoader* saver, const QString& name)
     return TrVMTFileChooserDialog("The .csv file holds the device columns only: \"Source\" in %1 and \"Output\" in %2, as "
                                   "the device stores them. The user columns and their units (%3, %4) are kept only by the "
                                   "table file (.lin).")
-        .arg(t->InputValueUnitStr(), t->OutputValueUnitStr(), t->UserInputValueUnitStr(), t->UserOutputValueUnitStr());
+        .arg(VMTUnitLabel(t->ColumnUnit(vmtcInput)), VMTUnitLabel(t->ColumnUnit(vmtcOutput)),
+             VMTUnitLabel(t->ColumnUnit(vmtcUserInput)), VMTUnitLabel(t->ColumnUnit(vmtcUserOutput)));
 }
 
 // Why a CSV file cannot be written of the table: it holds the device values

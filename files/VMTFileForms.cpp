@@ -128,11 +128,35 @@ TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVM
 {
     const QByteArray textName = QByteArray(column) + "Unit";
     const QByteArray codeName = textName + "Code";
+    // A device value the element gives is in some unit: with neither text nor
+    // code the point's unit cannot be told.
+    const QByteArray valueName = QByteArray(column) + "Value";
+    const bool devicePair = valueName == "InputValue" || valueName == "OutputValue";
+    int code = 0;
+    const bool coded
+        = TryTextToInt(XmlString(n.attribute(codeName.constData()).value()), code) && code > 0;
+    if (devicePair && XmlString(n.attribute(textName.constData()).value()).trimmed().isEmpty() && !coded
+        && n.attribute(valueName.constData())) {
+        TVMTXmlItemCheck c;
+        c.item = true;
+        unit = {};
+        c.code = slerr::BadRow;
+        c.why = TrVMTFileForms("\"%1\" has no unit: neither \"%2\" nor \"%3\" names one, so the point's unit "
+                               "cannot be told.")
+                    .arg(QLatin1String(valueName), QLatin1String(textName), QLatin1String(codeName));
+        return c;
+    }
     return ReadXmlFileUnit(n, textName.constData(), codeName.constData(), unit,
                            TrVMTFileForms("the point's unit cannot be told."));
 }
 
-TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBeyondByte)
+bool VMTXmlItemHasUserPairAlone(const pugi::xml_node& n)
+{
+    return !n.attribute("InputValue") && !n.attribute("OutputValue") && n.attribute("UserInputValue")
+        && n.attribute("UserOutputValue");
+}
+
+TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBeyondByte, bool userPairStandsAlone)
 {
     TVMTXmlItemCheck c;
     c.item = n.type() == pugi::node_element && std::string_view(n.name()) == "Item";
@@ -175,10 +199,21 @@ TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBey
             return refuse(slerr::ValueOutOfRange,
                           TrVMTFileForms("%1 is beyond the range the device's table holds.").arg(quoted(a.name())));
     }
-    for (const char* required : {"InputValue", "OutputValue"})
-        if (!n.attribute(required))
+    if (userPairStandsAlone && VMTXmlItemHasUserPairAlone(n))
+        return c;
+    for (const char* required : {"InputValue", "OutputValue"}) {
+        if (n.attribute(required))
+            continue;
+        // A point typed in the user's units whose device values were never worked out.
+        if (VMTXmlItemHasUserPairAlone(n))
             return refuse(slerr::FewerThanAnnounced,
-                          TrVMTFileForms("the item has no \"%1\".").arg(QLatin1String(required)));
+                          TrVMTFileForms("the item has no device values (\"InputValue\", \"OutputValue\"): they were "
+                                         "not calculated from the values typed (\"UserInputValue\", "
+                                         "\"UserOutputValue\") when the file was saved, and this table holds no "
+                                         "values typed in the user's units."));
+        return refuse(slerr::FewerThanAnnounced,
+                      TrVMTFileForms("the item has no \"%1\".").arg(QLatin1String(required)));
+    }
     return c;
 }
 
@@ -255,6 +290,14 @@ static QString StartRows(const TTextLines& lines, TVMTTextRead& r, bool (*header
 
 namespace {
 
+// A refused file hands out no point.
+void ClearPoints(TVMTTextRead& r)
+{
+    r.points.clear();
+    r.valid.clear();
+    r.pointLines.clear();
+}
+
 // A row that cannot be read refuses the whole file (a table with a point
 // missing is a wrong table); a last row without its line end that is no
 // whole row was cut off. A row with more fields than a point has is no row
@@ -267,9 +310,18 @@ void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& wh
     if (r.code == slerr::BadRow && r.why == why)
         r.code = code;
     r.line = line.Number;
-    r.points.clear();
-    r.valid.clear();
-    r.pointLines.clear();
+    ClearPoints(r);
+}
+
+// A last row without its line end whose numbers both read: every saver ends
+// its last line, so the row was cut, maybe inside its last number ("3,00;35"
+// of "3,00;350,00").
+void RefuseCut(TVMTTextRead& r, const TTextLines::TLine& line)
+{
+    r.code = slerr::CutOffRow;
+    r.why = TTextLines::CutOffWhy();
+    r.line = line.Number;
+    ClearPoints(r);
 }
 
 // The two numbers of a row (why not, else): a number ending in its decimal
@@ -317,13 +369,23 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
                        "file does (\"Source [m];Output [liter]\")."));
     if (r.code != 0)
         return r;
+    // Whatever separates the columns (";" as ours, "," as other tools write it).
     if (first.startsWith(QLatin1String("Source [")))
-        r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("];"));
+        r.inputUnit = Between(first, QStringLiteral("Source ["), QStringLiteral("]"));
     r.outputUnit = Between(first, QStringLiteral("Output ["), QStringLiteral("]"));
     r.hasUnits = true;
-    // A column's unit is known, or none is given: its code comes with it.
+    // Each column names a unit the program knows: its code comes with it, and
+    // no point is taken without one.
     for (const auto& [column, text] : { std::pair { "Source", r.inputUnit }, std::pair { "Output", r.outputUnit } }) {
-        if (!text.trimmed().isEmpty() && VMTFileUnitOfText(text).code == 0) {
+        if (text.trimmed().isEmpty()) {
+            r.code = slerr::BadTextHeader;
+            r.line = 1;
+            r.why = TrVMTFileForms("the column \"%1\" names no unit, so its values could be in any; the header "
+                                   "names each column's unit in brackets, as in \"Source [m];Output [liter]\".")
+                        .arg(QLatin1String(column));
+            return r;
+        }
+        if (VMTFileUnitOfText(text).code == 0) {
             r.code = slerr::BadTextHeader;
             r.line = 1;
             r.why = TrVMTFileForms("the unit \"%1\" of the column \"%2\" is no unit the program knows, so its "
@@ -356,6 +418,10 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
         QString why;
         if (const int code = ReadPair(f, TrVMTFileForms("\"%1\" is no pair of numbers.").arg(LineExcerpt(l)), p, why)) {
             RefuseRow(r, line, why, false, code);
+            break;
+        }
+        if (TTextLines::StopsInNumberUnended(line)) {
+            RefuseCut(r, line);
             break;
         }
         TakePoint(r, line, p, true);
@@ -391,6 +457,10 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
         if (const int code = ReadPair(f, TrVMTFileForms("\"%1\" is no pair of numbers separated by a blank.").arg(LineExcerpt(l)),
                                       p, why)) {
             RefuseRow(r, line, why, false, code);
+            break;
+        }
+        if (TTextLines::StopsInNumberUnended(line)) {
+            RefuseCut(r, line);
             break;
         }
         TakePoint(r, line, p, p.input != 0 || p.output != 0);

@@ -63,14 +63,22 @@ struct TVMTXmlItemCheck {
     int code = 0;
     QString why;
 };
-TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar decimalSeparator, int codeBeyondByte);
+// With userPairStandsAlone a point that gives its user pair may leave out its
+// device pair, whole: device values never worked out of the values typed
+// (TVMTableItem_V3::DevValuesUnknown). Otherwise, and for half a device pair,
+// the missing value refuses the file, saying which.
+TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar decimalSeparator, int codeBeyondByte,
+                                 bool userPairStandsAlone = false);
+// The element leaves its device pair out and gives its user pair.
+bool VMTXmlItemHasUserPairAlone(const pugi::xml_node& n);
 // A column's unit as a checked point element gives it ("<column>Unit" and
 // "<column>UnitCode"; column "Input", "UserOutput", "SavedInput", ...), one
 // unit: a text the program knows brings its code where the element gives
 // none (or 0); a code alone, or a text no table knows beside a code one does,
 // stands as given. Where the text and the code name two units, or neither
-// names one the program knows, the file is refused with -15: the point's
-// unit cannot be told.
+// names one the program knows, or the element gives a device value
+// ("InputValue", "OutputValue") with neither a text nor a code, the file is
+// refused with -15: the point's unit cannot be told.
 TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit);
 // The same check of a unit that any element of a file gives in two attributes
 // (a text and a code, as a parameter file's "Unit" and "UnitCode"); untold

@@ -46,6 +46,8 @@ struct TVMTFirstGenTable {
         return list.AddNewItem(float(p.input), float(p.output), QString());
     }
     static void AfterCommit(THolder&, bool) {}
+    // The first generation keeps each point's units as the file gives them.
+    static bool ToDeviceUnits(TList&, const TList&, QString&, QString&) { return true; }
 };
 
 class TVMTSaveAndLoader : public TVMTTableSaveAndLoader<TVMTFirstGenTable> {

@@ -1,5 +1,8 @@
 #include "files/VMTSaveAndLoaderVMTV3.h"
 
+#include "core/TextFormat.h"
+#include "core/ValueConvert.h"
+
 namespace {
 
 uint32_t FoldPoint(const TVMTableItem_V3* it, uint32_t reg)
@@ -44,6 +47,54 @@ TVMTableItem_V3* TVMTSecondGenTable::AddTextPoint(TList& list, const TVMTFilePoi
     if (it)
         it->CopyDevDataToUserData();
     return it;
+}
+
+bool TVMTSecondGenTable::ToDeviceUnits(TList& points, const TList& target, QString& note, QString& why)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("VMTSaveAndLoaderVMTV3", text); };
+    THARTValueConverter own;
+    THARTValueConverter* converter = target.MyValueConverter() ? target.MyValueConverter() : &own;
+    QStringList done;
+    for (const bool output : { false, true }) {
+        const TVMTColumn c = output ? vmtcOutput : vmtcInput;
+        const TVMTUnit to = target.DeviceTableUnit(output);
+        if (to.Code == 0)
+            continue;
+        const QString toText = VMTUnitLabel(to);
+        QStringList from;
+        for (int i = 0; i < points.Count(); ++i) {
+            TVMTableItem_V3* p = points.Items(i);
+            const TVMTUnit was = p->Unit(c);
+            if (was.Code == to.Code)
+                continue;
+            // A point of no unit is in the table's own (the older text form).
+            if (was.Code != 0 && !p->DevValuesUnknown()) {
+                double v = 0;
+                if (!converter->ConvertValueByUnitCode(p->Value(c), was.Code, to.Code, v) || !FitsSingle(v)) {
+                    why = (output ? tr("point %1: its output value %2 %3 cannot be converted into %4, the unit of the "
+                                       "device's table outputs.")
+                                  : tr("point %1: its source value %2 %3 cannot be converted into %4, the unit of the "
+                                       "device's table sources."))
+                              .arg(i + 1)
+                              .arg(StoredFloatToStr(p->Value(c), SystemDecimalSeparator()), VMTUnitLabel(was), toText);
+                    if (!converter->LastRefusal().isEmpty())
+                        why += QLatin1Char(' ') + converter->LastRefusal();
+                    return false;
+                }
+                p->SetValue(c, v);
+                if (const QString name = VMTUnitLabel(was); !from.contains(name))
+                    from << name;
+            }
+            p->SetUnit(c, to.Str, to.Code);
+        }
+        if (!from.isEmpty())
+            done << (output ? tr("the output values from %1 into %2") : tr("the source values from %1 into %2"))
+                        .arg(from.join(QStringLiteral(", ")), toText);
+    }
+    if (!done.isEmpty())
+        note = tr("The file's values are converted into the units of the device's table: %1.")
+                   .arg(done.join(QStringLiteral("; ")));
+    return true;
 }
 
 TVMTSaveAndLoaderVMTV3::TVMTSaveAndLoaderVMTV3(QObject* owner)
@@ -137,7 +188,7 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
     for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
         // A point that cannot be read whole refuses the whole file: a value
         // missing, empty or no number is never taken as 0.
-        TVMTXmlItemCheck check = CheckVMTXmlItem(n, head.decimalSeparator, slerr::FewerThanAnnounced);
+        TVMTXmlItemCheck check = CheckVMTXmlItem(n, head.decimalSeparator, slerr::FewerThanAnnounced, userValues);
         if (check.item && check.code == 0 && userValues)
             check = CheckUserPair(n);
         if (!check.item || !point) {
@@ -163,6 +214,12 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             it->Assign(point);
             if (!userValues) {
                 it->CopyDevDataToUserData();
+            } else if (VMTXmlItemHasUserPairAlone(n)) {
+                // Typed in the user's units, its device values not worked out yet.
+                it->BeginUpdate();
+                it->SetUserValuesTyped(true);
+                it->SetDevValuesUnknown();
+                it->EndUpdate();
             } else if (!n.attribute("UserInputValue")) {
                 // A point whose user values were unknown when it was saved: in
                 // the units the shown table's user columns have, unless the file names others.

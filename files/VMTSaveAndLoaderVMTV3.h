@@ -32,8 +32,8 @@ struct TVMTSecondGenTable {
     using TList = TVMTableItems_V3;
     using TItem = TVMTableItem_V3;
     static TList* List(THolder* holder) { return holder->VMTable(); }
-    static QString InputUnit(const TList& list) { return list.InputValueUnitStr(); }
-    static QString OutputUnit(const TList& list) { return list.OutputValueUnitStr(); }
+    static QString InputUnit(const TList& list) { return VMTUnitLabel(list.ColumnUnit(vmtcInput)); }
+    static QString OutputUnit(const TList& list) { return VMTUnitLabel(list.ColumnUnit(vmtcOutput)); }
     static void PrepareScratch(THolder& scratch, const TList& target);
     static TVMTFileUnit Unit(const TList& list, bool output)
     {
@@ -48,6 +48,10 @@ struct TVMTSecondGenTable {
     // A text form has no user values: they start as the device's.
     static TItem* AddTextPoint(TList& list, const TVMTFilePoint& p);
     static void AfterCommit(THolder& holder, bool userValuesLoaded) { holder.SetUserValuesLoadedVolt(userValuesLoaded); }
+    // The points' device values into the units of the target's device table,
+    // where those are known: note says which conversions were made; false,
+    // with why, for a point whose unit cannot be converted into them.
+    static bool ToDeviceUnits(TList& points, const TList& target, QString& note, QString& why);
 };
 
 class TVMTSaveAndLoaderVMTV3 : public TVMTTableSaveAndLoader<TVMTSecondGenTable> {

@@ -44,6 +44,9 @@ public:
     using TSaveAndLoader::TSaveAndLoader;
 
     THolder* SavingVMTHolder() const { return FMentendoVMTHolder; }
+    // What the last load that took its points changed of the file's values
+    // (their units); empty when it took them as they stand.
+    QString LoadNote() const override { return FLoadNote; }
     void SetSavingVMTHolder(THolder* value) { FMentendoVMTHolder = value; }
 
 protected:
@@ -80,6 +83,7 @@ protected:
     // load into nothing is read.
     int ReadTableFile(const QString& fileName, const QByteArray& bytes)
     {
+        FLoadNote.clear();
         if (!HeldList()) {
             ReportLoadError(slerr::NoHolder);
             return 0;
@@ -142,7 +146,7 @@ protected:
     // count (its line) against the points the file holds, and the first
     // element passed over as no point.
     int CommitCounted(int code, const QByteArray& bytes, const pugi::xml_node& data, const pugi::xml_node& skipped,
-                      int read, int announced, const THolder& scratch, int taken, bool userValuesLoaded = false)
+                      int read, int announced, THolder& scratch, int taken, bool userValuesLoaded = false)
     {
         if (code == 0)
             return Commit(code, scratch, taken, true, userValuesLoaded);
@@ -157,10 +161,16 @@ protected:
         return Refuse(code, true, std::max(line, 1), why);
     }
 
-    int Commit(int code, const THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)
+    int Commit(int code, THolder& scratch, int taken, bool completion, bool userValuesLoaded = false)
     {
         if (code != 0)
             return Refuse(code, completion);
+        // What goes to the device is in its table's units: converted, or the file refused.
+        QString why;
+        if (!TTable::ToDeviceUnits(*TTable::List(&scratch), *HeldList(), FLoadNote, why)) {
+            FLoadNote.clear();
+            return Refuse(slerr::BadRow, completion, 0, why);
+        }
         TTable::TakePoints(*FMentendoVMTHolder, scratch);
         TTable::AfterCommit(*FMentendoVMTHolder, userValuesLoaded);
         SetLoadCode(0);
@@ -259,4 +269,5 @@ protected:
     }
 
     QPointer<THolder> FMentendoVMTHolder;
+    QString FLoadNote;
 };

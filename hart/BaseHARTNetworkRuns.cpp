@@ -52,8 +52,12 @@ QString RemoteLockedText()
                                        "Remote mode locked by manual menu!\r\nPlease exit from the device's manual menu\r\nand try again!");
 }
 
+// A whole answer that refuses: its response code's text says it, once. A
+// frame at fault says what was wrong with it, and what the device said.
 QString DeviceErrorText(THART_Generic* e)
 {
+    if (e->GetLastFrameError() == hferr_NONE && !e->HARTErrorStr().isEmpty())
+        return e->HARTErrorStr();
     return QStringLiteral("HART: ") + e->LastFrameErrorStr() + QStringLiteral("\r\nDevice : ") + e->HARTErrorStr();
 }
 

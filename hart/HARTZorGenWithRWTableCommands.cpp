@@ -394,6 +394,7 @@ bool THART_ZorGenWithRWTableCmds::ProcessVMTPage()
     if (page == 0)
         FPossibleTablePageCount = CeilDiv(count, kVMTPageSize);
     VMTMarkValid();
+    VMTStoreDeviceUnits(R(7), R(8));
     for (int i = 0; i < kVMTPageSize; ++i) {
         const int point = page * kVMTPageSize + i + 1;
         if (point > VMTPointCount())

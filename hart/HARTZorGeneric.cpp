@@ -92,7 +92,7 @@ THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     TVMTableItems_V3* table = FNewVMTTable->VMTable();
     table->SetTableMaxSize(kVMTMaxPoints);
     table->SetTableSize(0);
-    table->SetInputAndOutputValueUnit(GetDim(in), in, GetDim(out), out);
+    // The device columns' units are unknown until the device or its parameters name them.
     table->SetUserInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
     THART_ZorGeneric::Init();
 }
@@ -523,6 +523,7 @@ bool THART_ZorGeneric::Process_RDVMTPAIR()
         return false;
     VMTSetPointCount(R(4));
     VMTMarkValid();
+    VMTStoreDeviceUnits(R(6), R(11));
     if (FLastRDWRIndex > 0)
         VMTStorePoint(FLastRDWRIndex, R(6), SwapFloat(RP(7)), R(11), SwapFloat(RP(12)));
     DoChange();
@@ -625,6 +626,12 @@ void THART_ZorGeneric::VMTStorePoint(int point, uint8_t inCode, float in, uint8_
     item->SetOutputValue(out);
     item->SetValueOkValid(true);
     item->EndUpdate();
+}
+
+void THART_ZorGeneric::VMTStoreDeviceUnits(uint8_t inCode, uint8_t outCode)
+{
+    if (FVMTNewTableModeOn)
+        FNewVMTTable->VMTable()->SetDeviceTableUnits({ GetDim(inCode), inCode }, { GetDim(outCode), outCode }, true);
 }
 
 uint8_t THART_ZorGeneric::VMTReadEndForBatch()

@@ -294,6 +294,8 @@ protected:
     void VMTSetPointCount(int n);
     void VMTMarkValid();
     void VMTStorePoint(int point, uint8_t inCode, float in, uint8_t outCode, float out);
+    // The units the device's table answer names, also of an empty table.
+    void VMTStoreDeviceUnits(uint8_t inCode, uint8_t outCode);
     // The newer table's end-of-read step: user columns from the device columns.
     uint8_t VMTReadEndForBatch();
     // The active table without its empty points; how many are left.

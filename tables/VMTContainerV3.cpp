@@ -6,6 +6,7 @@
 #include "core/SafeFileSave.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -61,6 +62,14 @@ QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table)
         return unit.Str;
     const QString text = table ? table->GetUnitStrByUnitCode(unit.Code) : HARTUnitTextByCode(unit.Code);
     return text.isEmpty() ? unit.Str : text;
+}
+
+QString VMTUnitLabel(const TVMTUnit& unit)
+{
+    if (!unit.Str.trimmed().isEmpty() || unit.Code == 0)
+        return unit.Str;
+    const QString text = HARTUnitTextByCode(unit.Code);
+    return !text.isEmpty() ? text : QCoreApplication::translate("VMTContainerV3", "unit code %1").arg(unit.Code);
 }
 
 QString TVMTableItem_V3::LookupUnitStr(uint8_t code) const
@@ -414,6 +423,8 @@ TVMTableItem_V3* TVMTableItems_V3::Insert(int Index)
 
 bool TVMTableItems_V3::DevUnitsGiven() const
 {
+    if (FDeviceTableUnitsAnswered)
+        return true;
     for (int i = 0; i < Count(); ++i)
         if (Items(i)->DevUnitsGiven())
             return true;
@@ -787,6 +798,8 @@ bool TVMTableItems_V3::Assign(const TPersistent* Source)
     FUserValueModeUsedOn = src->FUserValueModeUsedOn;
     for (TVMTColumn c : kVMTColumns)
         FColumnUnits[c] = src->ColumnUnit(c);
+    FDeviceTableUnits = src->FDeviceTableUnits;
+    FDeviceTableUnitsAnswered = src->FDeviceTableUnitsAnswered;
     FDuplicatesRange = src->FDuplicatesRange;
     if (FEnabledUsedModeSettings && src->FEnabledUsedModeSettings)
         FEnabledUsedModeSettings->Assign(src->FEnabledUsedModeSettings);
@@ -1079,8 +1092,16 @@ bool TVMTableHolder_V3::AddVMTItemToXMLNode(const TVMTableItem_V3* aVMTItem, pug
     // User values that could not be worked out of the device's are unknown: none is written.
     const bool userKnown = aVMTItem->UserPairKnown();
     const int columns = aShowUserValues && userKnown ? 4 : 2;
+    // Device values not yet worked out of the user values typed are none: the
+    // point gives its user pair alone (its device units stay, unclaimed).
+    const bool devUnknown = columns == 4 && aVMTItem->DevValuesUnknown();
     for (int c = 0; c < columns; ++c) {
         const auto col = static_cast<TVMTColumn>(c);
+        if (devUnknown && c < 2) {
+            if (aShowUnit)
+                WriteUnitPair(node, kCurrentStem[c], aVMTItem->Unit(col));
+            continue;
+        }
         WriteColumn(node, kCurrentStem[c], aVMTItem->Value(col), aVMTItem->Unit(col), aShowUnit, sep);
     }
     if (aShowSavedValues)

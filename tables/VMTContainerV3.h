@@ -44,6 +44,9 @@ struct TVMTUnit {
 // The one text of a unit: the unit table's text for its code (the program's
 // own table when none is given); a code no table names keeps the text it came with.
 QString VMTUnitText(const TVMTUnit& unit, const TCustomUnitCodeTableComp* table = nullptr);
+// A unit as a label or a message names it: its text; a code without a text
+// ("unit code 250", one no table names); empty while no unit is known (code 0, no text).
+QString VMTUnitLabel(const TVMTUnit& unit);
 
 class TVMTableItem_V3 : public TBaseTableItem {
 public:
@@ -299,7 +302,8 @@ public:
     using TBaseTableItems::TablesCompareIsOk;
     bool TablesCompareIsOk(const TBaseTableItems* aATableItems, const TBaseTableItems* aBTableItems) const override;
     bool GetTableItemsValidState() const override;
-    // A point's device units are named by the device or a file (not the column's).
+    // The device units are named by the device (its table's answer, also for
+    // an empty table) or, for a point, by a file; not the column's guess.
     bool DevUnitsGiven() const;
     bool GetTableItemsChangedState() const override;
 
@@ -321,6 +325,18 @@ public:
     bool SetColumnUnitCode(TVMTColumn c, uint8_t value);
     bool SetColumnUnit(TVMTColumn c, const QString& str, uint8_t code);
     bool SetColumnUnitToAndConvertValuesByUnitCode(TVMTColumn c, const QString& str, uint8_t code);
+
+    // ---- the units of the device's own table
+    // The units the device's table holds its source and output values in: its
+    // own answer once it gave one (also for an empty table), else those its
+    // parameters give (the window's reading of them); code 0 while neither is known.
+    TVMTUnit DeviceTableUnit(bool output) const { return FDeviceTableUnits[output ? 1 : 0]; }
+    bool DeviceTableUnitsAnswered() const { return FDeviceTableUnitsAnswered; }
+    // answered: the device named them; units its parameters give change
+    // nothing once it did. The device columns of an empty table and of every
+    // point whose device units nobody named (typed, or not worked out yet)
+    // take them.
+    void SetDeviceTableUnits(const TVMTUnit& input, const TVMTUnit& output, bool answered);
 
     QString InputValueUnitStr() const { return ColumnUnit(vmtcInput).Str; }
     uint8_t InputValueUnitCode() const { return ColumnUnit(vmtcInput).Code; }
@@ -441,6 +457,8 @@ private:
     void EvaluateEnabledState();
 
     mutable std::array<TVMTUnit, kVMTColumnCount> FColumnUnits;
+    std::array<TVMTUnit, 2> FDeviceTableUnits;
+    bool FDeviceTableUnitsAnswered = false;
     bool FUserValueModeUsedOn = false;
     double FDuplicatesRange = 0;
     bool FUserValuesCalculatedEndOk = false;

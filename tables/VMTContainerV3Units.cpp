@@ -115,6 +115,28 @@ bool TVMTableItems_V3::SetColumnUnitCode(TVMTColumn c, uint8_t value)
     return allOk;
 }
 
+void TVMTableItems_V3::SetDeviceTableUnits(const TVMTUnit& input, const TVMTUnit& output, bool answered)
+{
+    if (FDeviceTableUnitsAnswered && !answered)
+        return;
+    FDeviceTableUnitsAnswered = FDeviceTableUnitsAnswered || answered;
+    FDeviceTableUnits = { input, output };
+    BeginUpdate();
+    for (const TVMTColumn c : { vmtcInput, vmtcOutput }) {
+        const TVMTUnit& u = FDeviceTableUnits[c == vmtcOutput ? 1 : 0];
+        // A column whose unit is not known yet keeps its label.
+        if (u.Code == 0)
+            continue;
+        if (Count() == 0)
+            FColumnUnits[c] = u;
+        // A unit a file or the device named stays with its point's values.
+        for (int i = 0; i < Count(); ++i)
+            if (TVMTableItem_V3* point = Items(i); !point->DevUnitsGiven() && !(point->Unit(c) == u))
+                point->SetUnit(c, u.Str, u.Code);
+    }
+    EndUpdate();
+}
+
 bool TVMTableItems_V3::SetColumnUnit(TVMTColumn c, const QString& str, uint8_t code)
 {
     // The text reaches the points with the code, so a point that cannot be

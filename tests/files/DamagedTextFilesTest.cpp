@@ -4,9 +4,9 @@
 // last row, a count the file does not hold, a parameter given twice, files of
 // blank lines or of a header alone are refused whole with a code and a text
 // that names the file, the line and what is wrong; the table or the device's
-// parameters stay as they were, and valid files still load, also a table file
-// whose last row is whole but has no line end (as an editor may save it). A
-// parameter file's last line without its end that stops in a number was cut.
+// parameters stay as they were, and valid files still load. A file's last
+// line without its line end that stops in a number was cut, whole as its
+// numbers may look.
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
@@ -211,6 +211,7 @@ struct FirstGen {
     }
     static void SetMaxSize(THolder& h, int most) { h.SetTableMaxSize(most); }
     static void AddPoint(THolder& h, double in, double out) { h.AddNewItem(float(in), float(out), QString()); }
+    static void SetUnits(THolder& h) { h.SetInputAndOutputDimUnit(QStringLiteral("m"), 45, QStringLiteral("liter"), 41); }
     static std::vector<double> Outputs(const THolder& h)
     {
         std::vector<double> v;
@@ -230,6 +231,10 @@ struct SecondGen {
     }
     static void SetMaxSize(THolder& h, int most) { h.VMTable()->SetTableMaxSize(most); }
     static void AddPoint(THolder& h, double in, double out) { h.VMTable()->AddNewItem(in, out, QString()); }
+    static void SetUnits(THolder& h)
+    {
+        h.VMTable()->SetInputAndOutputValueUnit(QStringLiteral("m"), 45, QStringLiteral("liter"), 41);
+    }
     static std::vector<double> Outputs(const THolder& h)
     {
         std::vector<double> v;
@@ -287,11 +292,18 @@ TYPED_TEST(DamagedTableFiles, Csv)
               "cut off" },
             { "the last number cut at its decimal mark", h + "0,00;0,00\r\n1,00;9,", slerr::CutOffRow, 3, "no line end" },
             { "NUL padding", h + "0,00;0,00\r\n" + QByteArray(64, '\0'), slerr::CutOffRow, 3, "nothing but NUL bytes" },
+            // Every saver ends its last row: one without its line end was cut,
+            // maybe inside its last number (350,00 cut to 35).
+            { "cut inside the last number", h + "1,00;100,00\r\n2,00;200,00\r\n3,00;35", slerr::CutOffRow, 4,
+              "no line end" },
+            { "the last row whole without its line end", h + "0,00;0,00\r\n2,00;20,00", slerr::CutOffRow, 3,
+              "no line end" },
+
             { "valid", h + "0,00;0,00\r\n1,00;10,00\r\n", 0, 0 },
-            { "valid, the last row whole without its line end", h + "0,00;0,00\r\n2,00;20,00", 0, 0 },
-            { "valid, the last number whole without its line end", h + "0,00;0,00\r\n2,00;20,5", 0, 0 },
+            { "valid, blanks without a line end after the last row", h + "0,00;0,00\r\n1,00;10,00\r\n  ", 0, 0 },
             // Fields after the second are no part of a point.
             { "valid, many separators", h + "1,00;10,00" + kSomeSeparators + "\r\n", 0, 0 },
+            // A CR at the file's end ends its last row.
             { "valid, cut between CR and LF", h + "0,00;0,00\r\n1,00;10,00\r", 0, 0 },
         },
         "damaged.csv");
@@ -316,9 +328,12 @@ TYPED_TEST(DamagedTableFiles, OlderTextForm)
             { "the last number cut at its decimal mark", h + "0.0 0.0\r\n1.0 10.", slerr::CutOffRow, 3, "no line end" },
             { "rows ended by a CR alone", h + "0.0 0.0\r1.0 10.0\r", slerr::BadRow, 2,
               "carriage return (CR) without a line feed", "fields" },
+            { "cut inside the last number", h + "1.0 100.0\r\n2.0 200.0\r\n3.0 35", slerr::CutOffRow, 4,
+              "no line end" },
+            { "the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", slerr::CutOffRow, 3,
+              "no line end" },
             { "valid", h + "0.0 0.0\r\n1.0 10.0\r\n", 0, 0 },
             { "valid, many blanks", h + "1.0" + QByteArray(1000, ' ') + "10.0\r\n", 0, 0 },
-            { "valid, the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", 0, 0 },
         },
         "damaged.lin");
 }
@@ -381,6 +396,7 @@ TYPED_TEST(DamagedTableFiles, MoreRowsThanTheTableHolds)
     };
     // The XML form: written by a table that holds them all.
     typename TypeParam::THolder full;
+    TypeParam::SetUnits(full); // a point of no unit refuses the file
     for (int i = 0; i <= kMost; ++i)
         TypeParam::AddPoint(full, i, 10.0 * i);
     QTemporaryDir dir;

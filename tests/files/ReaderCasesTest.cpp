@@ -136,6 +136,8 @@ TEST_F(TableReaderCases, APointsUnitIsItsTextAndCodeTogether)
     const TChanged unknownNoCode = ChangeLastItem(v3File, "OutputUnit=\"CuMt\" OutputUnitCode=\"43\"", "OutputUnit=\"Kubik\"");
     const TChanged unknownBoth = ChangeLastItem(v3File, "OutputUnit=\"CuMt\" OutputUnitCode=\"43\"",
                                              "OutputUnit=\"Kubik\" OutputUnitCode=\"250\"");
+    const TChanged neither = ChangeLastItem(v3File, "InputUnit=\"m\" InputUnitCode=\"45\"", "");
+    const TChanged userNeither = ChangeLastItem(v3File, "UserOutputUnit=\"liter\" UserOutputUnitCode=\"41\"", "");
     const TChanged savedDisagree = ChangeLastItem(v3AllFile, "SavedOutputUnitCode=\"43\"", "SavedOutputUnitCode=\"45\"");
     const auto units = [](QStringList u, int at, const char* unit) {
         u[at] = QLatin1String(unit);
@@ -158,6 +160,10 @@ TEST_F(TableReaderCases, APointsUnitIsItsTextAndCodeTogether)
                          "UserInputUnit=\"cm\" is the unit of code 48, but UserInputUnitCode=\"49\" is \"mm\":"),
             PointRefused("a saved column's text and code name two units", savedDisagree,
                          "SavedOutputUnit=\"CuMt\" is the unit of code 43, but SavedOutputUnitCode=\"45\" is \"m\":"),
+            PointRefused("neither text nor code", neither,
+                         "\"InputValue\" has no unit: neither \"InputUnit\" nor \"InputUnitCode\" names one, so"),
+            // The user's columns may have no unit yet: their values are not what the device gets.
+            { "a user value with neither text nor code", "t.lin", userNeither.bytes, 0, "", units(kV3Units, 3, ":0") },
             PointRefused("an unknown text without a code", unknownNoCode,
                          "OutputUnit=\"Kubik\" is no unit the program knows, and no \"OutputUnitCode\" says which it is:"),
             PointRefused("an unknown text with an unknown code", unknownBoth,
@@ -168,11 +174,14 @@ TEST_F(TableReaderCases, APointsUnitIsItsTextAndCodeTogether)
     const TChanged firstNoCode = ChangeLastItem(firstFile, " InputUnitCode=\"45\"", "");
     const TChanged firstShared = ChangeLastItem(firstFile, "OutputUnit=\"liter\" OutputUnitCode=\"41\"",
                                              "OutputUnit=\"gal\" OutputUnitCode=\"42\"");
+    const TChanged firstNeither = ChangeLastItem(firstFile, " OutputUnit=\"liter\" OutputUnitCode=\"41\"", "");
     const TChanged firstDisagree = ChangeLastItem(firstFile, "OutputUnitCode=\"41\"", "OutputUnitCode=\"40\"");
     Run(firstLoader, first,
         {
             { "first generation: input code missing", "t.lin", firstNoCode.bytes, 0, "", { "m:45", "liter:41" } },
             { "first generation: a text two codes share", "t.lin", firstShared.bytes, 0, "", { "m:45", "gal:42" } },
+            PointRefused("first generation: neither text nor code", firstNeither,
+                         "\"OutputValue\" has no unit: neither \"OutputUnit\" nor \"OutputUnitCode\" names one, so"),
             PointRefused("first generation: text and code name two units", firstDisagree,
                          "OutputUnit=\"liter\" is the unit of code 41, but OutputUnitCode=\"40\" is \"gal\":"),
         },
@@ -187,12 +196,20 @@ TEST_F(TableReaderCases, CsvColumnUnits)
     const QString unknown = QStringLiteral(
         "\"t.csv\", line 1: the unit \"Größe\" of the column \"Output\" is no unit the program knows, so its points "
         "cannot be converted; write it as the program names it, as in \"Source [m];Output [liter]\".");
+    const QString noUnit = QStringLiteral(
+        "\"t.csv\", line 1: the column \"Source\" names no unit, so its values could be in any; the header names each "
+        "column's unit in brackets, as in \"Source [m];Output [liter]\".");
     const std::vector<TCase> v3Cases = {
         { "litres by their symbol", "t.csv", "Source [m];Output [l]\r\n" + rows, 0, "",
           { "m:45", "l:41", "m:45", "l:41", "m:45", "l:41" } },
         { "cubic metres by their symbol", "t.csv", "Source [cm];Output [m³]\r\n" + rows, 0, "",
           { "cm:48", "m³:43", "cm:48", "m³:43", "cm:48", "m³:43" } },
-        { "no units", "t.csv", "Source [];Output []\r\n" + rows, 0, "", { ":0", ":0", ":0", ":0", ":0", ":0" } },
+        { "columns separated by a comma", "t.csv", "Source [m],Output [l]\r\n0.00,0.00\r\n1.00,20.00\r\n", 0, "",
+          { "m:45", "l:41", "m:45", "l:41", "m:45", "l:41" } },
+        { "empty units", "t.csv", "Source [];Output []\r\n" + rows, slerr::BadTextHeader, noUnit },
+        { "no units", "t.csv", "Source;Output\r\n" + rows, slerr::BadTextHeader, noUnit },
+        { "no output unit", "t.csv", "Source [m];Output\r\n" + rows, slerr::BadTextHeader,
+          QString(noUnit).replace(QLatin1String("\"Source\""), QLatin1String("\"Output\"")) },
         { "a unit no table knows", "t.csv", "Source [m];Output [Größe]\r\n" + rows, slerr::BadTextHeader, unknown },
     };
     Run(v3Loader, v3, v3Cases, &TableReaderCases::V3LastUnits);
@@ -200,6 +217,9 @@ TEST_F(TableReaderCases, CsvColumnUnits)
         {
             { "litres by their symbol", "t.csv", "Source [m];Output [l]\r\n" + rows, 0, "", { "m:45", "l:41" } },
             { "a unit no table knows", "t.csv", "Source [m];Output [Größe]\r\n" + rows, slerr::BadTextHeader, unknown },
+            { "columns separated by a comma", "t.csv", "Source [m],Output [l]\r\n0.00,0.00\r\n1.00,20.00\r\n", 0, "",
+              { "m:45", "l:41" } },
+            { "no units", "t.csv", "Source;Output\r\n" + rows, slerr::BadTextHeader, noUnit },
         },
         &TableReaderCases::FirstLastUnits);
 }

@@ -2,6 +2,7 @@
 // status bits, names and the refusals that protect the device's settings.
 #include "ZorTestSupport.h"
 #include "core/IniFile.h"
+#include "tables/VMTContainerV3.h"
 
 #include <cmath>
 #include <limits>
@@ -272,6 +273,27 @@ TEST_F(ZorGenericTest, LinearisationPairsFillTheActiveTable)
         EXPECT_FALSE(engine.WrVMTPair(0));
         EXPECT_FALSE(engine.WrVMTPair(4));
     }
+}
+
+// The table's device units are unknown until the device names them; the
+// answer for the count alone (an empty table) names them too.
+TEST_F(ZorGenericTest, AnEmptyTablesAnswerNamesTheDevicesTableUnits)
+{
+    engine.SetNewVMTTableModeOn(true);
+    const TVMTableItems_V3* table = engine.NewVMT_Table()->VMTable();
+    EXPECT_EQ(table->ColumnUnit(vmtcOutput).Code, 0);
+    EXPECT_FALSE(table->DevUnitsGiven());
+    ASSERT_TRUE(engine.RdVMTPair(0));
+    Bytes d = Pair(0, 0);
+    Append(d, { 0, 0, 45 }); // no point, the count asked for
+    harttest::PutFloat(d, 0.0f);
+    d.push_back(43);
+    harttest::PutFloat(d, 0.0f);
+    ASSERT_EQ(Reply(engine, 133, d), cerr_OK);
+    EXPECT_EQ(engine.VMTPointCount(), 0);
+    EXPECT_TRUE(table->DeviceTableUnitsAnswered());
+    EXPECT_EQ(table->ColumnUnit(vmtcInput).Code, 45);
+    EXPECT_EQ(table->ColumnUnit(vmtcOutput).Code, 43);
 }
 
 TEST_F(ZorGenericTest, RemoteEntryModeFollowsMarksDeviceAndUser)

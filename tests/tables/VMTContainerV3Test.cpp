@@ -519,3 +519,50 @@ TEST(VMTableItemsV3, ACodeFollowingListNamesAUnitWithItsTablesText)
     ASSERT_TRUE(plain.AddFromOtherItem(&typed));
     EXPECT_EQ(plain.Items(0)->Unit(vmtcUserOutput).Str, QStringLiteral("CuMtr"));
 }
+
+// The units of the device's table: those its parameters give label an empty
+// table and the points nobody named a unit for, until the device answers
+// (also for an empty table); then its own stand, and the parameters' change
+// nothing. A point whose units a file or the device named keeps them.
+TEST(VMTableItemsV3, TheDevicesTableUnitsOnceItAnswered)
+{
+    TVMTableItems_V3 t;
+    EXPECT_EQ(t.DeviceTableUnit(true).Code, 0) << "not known before anyone says";
+    EXPECT_FALSE(t.DevUnitsGiven());
+    const TVMTUnit metre { QStringLiteral("m"), kMetre }, cubic { QStringLiteral("CuMt"), kCubicMetre },
+        litre { QStringLiteral("liter"), kLitre };
+    t.SetDeviceTableUnits(metre, metre, false); // a level as the primary value
+    EXPECT_EQ(t.ColumnUnit(vmtcOutput), metre);
+    Fill(t, { { 1, 2 }, { 2, 3 } });
+    t.Items(1)->SetUnit(vmtcOutput, litre.Str, litre.Code);
+    t.Items(1)->SetDevUnitsGiven(true); // a file named it
+    EXPECT_FALSE(t.DevUnitsGiven() && t.DeviceTableUnitsAnswered());
+
+    t.SetDeviceTableUnits(metre, cubic, true);
+    EXPECT_TRUE(t.DeviceTableUnitsAnswered());
+    EXPECT_TRUE(t.DevUnitsGiven());
+    EXPECT_EQ(t.Items(0)->Unit(vmtcOutput), cubic) << "a typed point takes the device's unit";
+    EXPECT_EQ(t.Items(0)->OutputValue(), 2) << "relabelled, not converted: it was typed in the device's units";
+    EXPECT_EQ(t.Items(1)->Unit(vmtcOutput), litre) << "the file's unit stays with its value";
+
+    t.SetDeviceTableUnits(metre, metre, false);
+    EXPECT_EQ(t.DeviceTableUnit(true), cubic) << "the parameters change nothing once the device answered";
+    EXPECT_EQ(t.Items(0)->Unit(vmtcOutput), cubic);
+
+    TVMTableItems_V3 empty;
+    empty.SetDeviceTableUnits(metre, metre, false);
+    empty.SetDeviceTableUnits(metre, cubic, true);
+    EXPECT_EQ(empty.ColumnUnit(vmtcOutput), cubic) << "an empty table's answer names its units too";
+    // A unit not known leaves the column as it is.
+    empty.SetDeviceTableUnits(metre, { QString(), 0 }, true);
+    EXPECT_EQ(empty.ColumnUnit(vmtcOutput), cubic);
+}
+
+// A unit's label: its text, a code no table names by its number, nothing while none is known.
+TEST(VMTableItemsV3, AUnitsLabel)
+{
+    EXPECT_EQ(VMTUnitLabel({ QStringLiteral("CuMt"), kCubicMetre }), QStringLiteral("CuMt"));
+    EXPECT_EQ(VMTUnitLabel({ QString(), kLitre }), QStringLiteral("liter"));
+    EXPECT_EQ(VMTUnitLabel({ QString(), 250 }), QStringLiteral("unit code 250"));
+    EXPECT_EQ(VMTUnitLabel({ QString(), 0 }), QString());
+}

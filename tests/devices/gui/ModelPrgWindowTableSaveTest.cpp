@@ -99,9 +99,9 @@ TEST_P(ModelTableSave, PointsTypedInTheUsersUnitsComeBackAsTyped)
 }
 
 // A point typed but not calculated has no device values yet. The table file
-// keeps what was typed: its user values and units, and for the device values
-// the pair (0, 0), which the device takes for the end of its table and never
-// holds; loaded again the point is as typed, its device values unknown ("-").
+// keeps what was typed: its user values and units, and no device values (never
+// the pair (0, 0), which the device takes for the end of its table); loaded
+// again the point is as typed, its device values unknown ("-").
 // The CSV form holds device values only and is refused, saying why. Once
 // calculated the file holds the point's device values too.
 TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedAsTyped)
@@ -124,7 +124,7 @@ TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedAsTyped)
         SaveAs(w, "typed.lin", 1);
         EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
         const QByteArray typed = FileBytes(FileAnswer);
-        EXPECT_TRUE(typed.contains(QStringLiteral("InputValue=\"0\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"0\" "
+        EXPECT_TRUE(typed.contains(QStringLiteral("<Item ID=\"1\" InputUnit=\"m\" InputUnitCode=\"45\" "
                                                   "OutputUnit=\"CuMt\" OutputUnitCode=\"43\" UserInputValue=\"2\" "
                                                   "UserInputUnit=\"m\" UserInputUnitCode=\"45\" UserOutputValue=\"%1\" "
                                                   "UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\"")

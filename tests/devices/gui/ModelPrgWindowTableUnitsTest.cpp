@@ -219,8 +219,8 @@ TEST_P(ModelTableUnits, ATableTypedInTheUsersUnitsIsSavedAsTyped)
         EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("The table has been saved (2 points)")))
             << asked.join(QStringLiteral(" | ")).toStdString();
         const QByteArray file = FileBytes(FileAnswer);
-        EXPECT_TRUE(file.contains(QStringLiteral("<Item ID=\"1\" InputValue=\"0\" InputUnit=\"m\" InputUnitCode=\"45\" "
-                                                 "OutputValue=\"0\" OutputUnit=\"m\" OutputUnitCode=\"45\" UserInputValue=\"1\" "
+        EXPECT_TRUE(file.contains(QStringLiteral("<Item ID=\"1\" InputUnit=\"m\" InputUnitCode=\"45\" "
+                                                 "OutputUnit=\"m\" OutputUnitCode=\"45\" UserInputValue=\"1\" "
                                                  "UserInputUnit=\"m\" UserInputUnitCode=\"45\" UserOutputValue=\"%1\" "
                                                  "UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\" />")
                                       .arg(SystemDecimalText("0.567"))

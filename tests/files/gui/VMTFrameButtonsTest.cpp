@@ -34,6 +34,7 @@ struct FirstGenFrame {
         return v;
     }
     static void Clear(THolder& h) { h.DelAllItems(); }
+    static void SetUnits(THolder& h) { h.SetInputAndOutputDimUnit(QStringLiteral("m"), 45, QStringLiteral("liter"), 41); }
 };
 
 struct SecondGenFrame {
@@ -52,6 +53,10 @@ struct SecondGenFrame {
         return v;
     }
     static void Clear(THolder& h) { h.VMTable()->DelAllItems(); }
+    static void SetUnits(THolder& h)
+    {
+        h.VMTable()->SetInputAndOutputValueUnit(QStringLiteral("m"), 45, QStringLiteral("liter"), 41);
+    }
 };
 
 template <class TGen>
@@ -136,6 +141,7 @@ TYPED_TEST(VMTFrameButtons, AFileOfAnotherDeviceTypeLoadsOnlyWhenTheUserAgrees)
     ours.SetTypeID(hartcodes::kDevTypeKR610);
     frame.SetVMT_Holders(&this->holder);
     frame.SetVMT_DeviceInfo(&theirs);
+    TypeParam::SetUnits(this->holder); // a point of no unit refuses the file
     TypeParam::AddPoint(this->holder, 1, 10);
     TypeParam::AddPoint(this->holder, 2, 20);
     TypeParam::Buttons(frame)[4]->click();

@@ -418,4 +418,26 @@ INSTANTIATE_TEST_SUITE_P(
                       {130, 132, 130}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A whole answer that refuses is said by its response code's text, once: no
+// "HART: OK" before it, no "Device :" label.
+TEST_F(WriteRefusal, ARefusingAnswerIsSaidByItsResponseCodesText)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    std::vector<std::string> said;
+    net.OnOneDeviceCMDError = [&](TObject*, const QString& text, uint8_t, TRetryErrorMode& mode) {
+        said.push_back(text.toStdString());
+        mode = rt_errMode_EndError;
+    };
+    // As a window that shows the device's refusal and ends the run.
+    net.OnDeviceErrorPrgCalWF = [](TObject*, uint8_t, TSystemStatus, TRetryErrorMode& mode) {
+        mode = rt_errModeEndErrorAndShowErr;
+    };
+    zor->ClearBatchList();
+    zor->AddBatchTo_EnterRemoteMode(3); // no mode of the device's
+    ASSERT_EQ(net.StartSingleBatchCommandList(0, sys_stat_SendSettings), nsr_Started);
+    ASSERT_TRUE(WaitRunEnd());
+    ASSERT_FALSE(said.empty()) << Trace();
+    EXPECT_EQ(said.front(), "INVALID SELECTION!") << Trace();
+}
+
 } // namespace
