@@ -3,7 +3,8 @@
 // a fault of its own: damaged, dropped, late or stray replies, noise, a device
 // that goes away), detected and polled for TARVO_SOAK_MINUTES minutes. The
 // resident memory is written every minute to TARVO_SOAK_RSS (default
-// soak-rss.txt): minute, VmRSS in kB, and the requests the lines carried.
+// soak-rss.txt): minute, VmRSS and RssAnon (the heap's share) in kB, the networks
+// still polling and the questions asked in that minute.
 // TARVO_SOAK_WINDOWS=trend,log also opens each network's first device's trend
 // window and shows each network's log window.
 // Registered only when TARVO_SOAK_MINUTES is set, so a plain run of the
@@ -58,9 +59,9 @@ QStringList SimArguments(int line)
     return args << QStringLiteral("--device") << QStringLiteral("p350@0") << QStringLiteral("--device") << QStringLiteral("kr610@1");
 }
 
-long RssKiB()
+long StatusKiB(const char* field = "VmRSS")
 {
-    return long(ProcStatusMiB("VmRSS") * 1024 + 0.5);
+    return long(ProcStatusMiB(field) * 1024 + 0.5);
 }
 
 void BM_SoakTenFaultyLines(benchmark::State& state)
@@ -144,21 +145,21 @@ void BM_SoakTenFaultyLines(benchmark::State& state)
             return;
         }
         QTextStream rss(&out);
-        rss << "# minute rss_kib polling_networks asked\n";
-        const long start = RssKiB();
+        rss << "# minute rss_kib anon_kib polling_networks asked\n";
+        const long start = StatusKiB();
         for (int minute = 0; minute <= minutes; ++minute) {
             if (minute > 0)
                 RunEventsUntil([] { return false; }, 60000);
             int polling = 0;
             for (int i = 0; i < kLines; ++i)
                 polling += node(i)->HartNetwork()->PollingStateIsProgress() ? 1 : 0;
-            rss << minute << ' ' << RssKiB() << ' ' << polling << ' ' << messages.Asked.size() << '\n';
+            rss << minute << ' ' << StatusKiB() << ' ' << StatusKiB("RssAnon") << ' ' << polling << ' ' << messages.Asked.size() << '\n';
             rss.flush();
             // The script's own record of questions is not the program's.
             messages.Asked.clear();
         }
         state.counters["rss_start_kib"] = double(start);
-        state.counters["rss_end_kib"] = double(RssKiB());
+        state.counters["rss_end_kib"] = double(StatusKiB());
         for (int i = 0; i < kLines; ++i)
             node(i)->MuteQuestions();
         form.reset();
