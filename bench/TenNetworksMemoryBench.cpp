@@ -10,6 +10,7 @@
 // free pages); VmHWM the peak. Target: ten under 300.
 #if __has_include(<QWidget>) && defined(TARVO_SIM_EXE)
 #include "BenchSupport.h"
+#include "SimProcess.h"
 #include "app/NodeListForm.h"
 #include "comm/ComEngine.h"
 #include "comm/LogForm.h"
@@ -20,7 +21,6 @@
 #include "windows/GenTrendWindow.h"
 #include "windows/HARTGenericPrgWindowForm.h"
 
-#include <QProcess>
 #include <malloc.h>
 #include <benchmark/benchmark.h>
 
@@ -31,37 +31,6 @@ namespace {
 
 constexpr int kNetworks = 10;
 constexpr int kPollSamples = 5; // trend samples each network polls before its programming window opens
-
-// One tarvo2-sim with a P350 at address 0, as `scripts/run.sh --demo` starts it (unpaced).
-class TSimProcess {
-public:
-    bool Start()
-    {
-        FProcess.setProgram(QStringLiteral(TARVO_SIM_EXE));
-        FProcess.setArguments({ QStringLiteral("--device"), QStringLiteral("p350@0") });
-        FProcess.start();
-        if (!FProcess.waitForStarted(10000))
-            return false;
-        while (!FProcess.canReadLine())
-            if (!FProcess.waitForReadyRead(10000))
-                return false;
-        FPort = QString::fromLocal8Bit(FProcess.readLine()).trimmed();
-        return !FPort.isEmpty();
-    }
-    ~TSimProcess()
-    {
-        if (FProcess.state() == QProcess::NotRunning)
-            return;
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(5000))
-            FProcess.kill();
-    }
-    QString Port() const { return FPort; }
-
-private:
-    QProcess FProcess;
-    QString FPort;
-};
 
 // What the main form builds for one network, minus its dock and MDI frames.
 struct TBenchNetwork {
@@ -87,7 +56,8 @@ struct TBenchNetwork {
 
     bool Build(int id, TZorDeviceWindows& factory)
     {
-        if (!Sim.Start())
+        // As `scripts/run.sh --demo` starts it (unpaced).
+        if (!Sim.Start({QStringLiteral("--device"), QStringLiteral("p350@0")}))
             return false;
         TNodeNetworkSettingsHolder settings;
         settings.SetSelectedComPort(Sim.Port());

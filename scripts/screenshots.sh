@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Takes the user guide's pictures: builds the GUI tests of the main window,
-# starts Xvfb on a free display, runs the user guide's walk on the demo line
-# (GuideDemo in tests/app/gui/MainRoadTest.cpp) on it with
-# TARVO_SHOTS_DIR=docs/images and stops Xvfb again.
+# Retakes the user guide's pictures and the texts kept beside them, in one go:
+#   bash scripts/screenshots.sh
+# Builds the GUI tests of the main window, starts Xvfb on a free display, runs
+# the user guide's walk on the demo line (GuideDemo in
+# tests/app/gui/MainRoadTest.cpp) on it under a comma locale (de_DE.UTF-8)
+# with TARVO_SHOTS_DIR=docs/images and stops Xvfb again. Each picture
+# docs/images/NN-name.png gets NN-name.txt beside it: the texts its views
+# showed. The test tests_app_gui_guide_pictures walks the same road offscreen
+# and fails when a window no longer shows those texts: run this script then,
+# look at each picture and commit pictures and texts together.
 # JOBS (default 3) and CPUS (a taskset list, default all) limit the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +33,7 @@ for _ in $(seq 100); do
 done
 
 mkdir -p docs/images
-DISPLAY=":${display}" QT_QPA_PLATFORM=xcb TARVO_SHOTS_DIR="$PWD/docs/images" \
+DISPLAY=":${display}" QT_QPA_PLATFORM=xcb LANG=de_DE.UTF-8 LC_ALL= LC_NUMERIC= TARVO_TEST_C_DECIMAL_POINT=, TARVO_SHOTS_DIR="$PWD/docs/images" \
   run ./build/tests/tests_app_gui --gtest_filter='GuideDemo.*'
 ls -l docs/images
+echo "Look at each picture, then commit docs/images/*.png and docs/images/*.txt together." >&2

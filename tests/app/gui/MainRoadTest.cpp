@@ -8,6 +8,7 @@
 // With TARVO_SHOTS_DIR set, each step leaves a picture of what the user sees.
 #include "GuiWait.h"
 #include "MainRoadProbes.h"
+#include "ViewTexts.h"
 #include "devices/gui/ModelPrgWindowProbe.h"
 #include "common/PythonRunner.h"
 #include "files/FilesTestSupport.h"
@@ -47,6 +48,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -74,16 +76,69 @@ constexpr struct {
 
 // Pictures are taken of the guide's walk only, not of the road's own scene.
 bool gShotsOn = false;
+// What differs from run to run in a view's texts (the walk's own folder, its
+// line), with the names the kept texts give them.
+QList<std::pair<QString, QString>> gRunPaths;
 
-// With TARVO_SHOTS_DIR set, the picture of a window as the user sees it.
+// With TARVO_SHOTS_DIR set, a picture is taken and the texts of its views are
+// written beside it (name.txt); with TARVO_GUIDE_TEXTS set instead, the views'
+// texts are compared with those kept there, so a window that no longer looks
+// as its picture fails the test.
+QString ShotsDir()
+{
+    return qEnvironmentVariable("TARVO_SHOTS_DIR");
+}
+QString KeptTextsDir()
+{
+    return qEnvironmentVariable("TARVO_GUIDE_TEXTS");
+}
+
+QStringList RunFree(const QStringList& texts)
+{
+    static const QRegularExpression pty(QStringLiteral("/dev/pts/[0-9]+"));
+    QStringList out {QStringLiteral("locale: ") + QLocale::system().name()};
+    for (QString line : texts) {
+        for (const auto& [path, name] : gRunPaths)
+            line.replace(path, name);
+        out << line.replace(pty, QStringLiteral("<pty>"));
+    }
+    return out;
+}
+
+void KeepOrCompareTexts(const QStringList& texts, const char* picture)
+{
+    const QString name = QString::fromLatin1(picture).replace(QStringLiteral(".png"), QStringLiteral(".txt"));
+    const QStringList shown = RunFree(texts);
+    if (!ShotsDir().isEmpty()) {
+        QFile file(QDir(ShotsDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+        file.write((shown.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    QFile file(QDir(KeptTextsDir()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no texts kept beside the picture " << picture << " in "
+                                                << KeptTextsDir().toStdString()
+                                                << ": retake the guide's pictures with bash scripts/screenshots.sh";
+    QStringList kept = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!kept.isEmpty() && kept.back().isEmpty())
+        kept.removeLast();
+    const QString difference = viewtexts::FirstDifference(kept, shown);
+    EXPECT_TRUE(difference.isEmpty()) << "docs/images/" << picture << " no longer shows the window as it is now ("
+                                      << difference.toStdString()
+                                      << ")\nRetake the guide's pictures and their texts with: bash scripts/screenshots.sh"
+                                         " (then look at each picture and commit them together)";
+}
+
+// The picture of a window as the user sees it.
 void Shot(QWidget* w, const char* name)
 {
-    const QString dir = qEnvironmentVariable("TARVO_SHOTS_DIR");
-    if (dir.isEmpty() || !w || !gShotsOn)
+    if (!w || !gShotsOn)
         return;
     QApplication::processEvents();
-    ASSERT_TRUE(QDir().mkpath(dir)) << dir.toStdString();
-    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+    ASSERT_NO_FATAL_FAILURE(KeepOrCompareTexts(viewtexts::ViewTexts(w), name));
+    if (ShotsDir().isEmpty())
+        return;
+    const QString path = QDir(ShotsDir()).filePath(QString::fromLatin1(name));
     EXPECT_TRUE(w->grab().save(path, "PNG")) << path.toStdString();
 }
 
@@ -91,9 +146,14 @@ void Shot(QWidget* w, const char* name)
 // right edge when it would fall outside).
 void ShotOver(QWidget* back, QWidget* front, const char* name)
 {
-    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty() || !back || !front || !gShotsOn)
+    if (!back || !front || !gShotsOn)
         return;
     QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(KeepOrCompareTexts(viewtexts::ViewTexts(back) + QStringList {QStringLiteral("-- in front:")}
+                                                   + viewtexts::ViewTexts(front),
+                                               name));
+    if (ShotsDir().isEmpty())
+        return;
     QPixmap picture = back->grab();
     const QPixmap over = front->grab();
     QPoint at = front->frameGeometry().topLeft() - back->frameGeometry().topLeft();
@@ -104,9 +164,7 @@ void ShotOver(QWidget* back, QWidget* front, const char* name)
     painter.setPen(Qt::darkGray);
     painter.drawRect(QRect(at, over.size()).adjusted(0, 0, -1, -1));
     painter.end();
-    const QString dir = qEnvironmentVariable("TARVO_SHOTS_DIR");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(picture.save(QDir(dir).filePath(QString::fromLatin1(name)), "PNG"));
+    EXPECT_TRUE(picture.save(QDir(ShotsDir()).filePath(QString::fromLatin1(name)), "PNG"));
 }
 
 // The user's descriptor page as the device keeps it (little-endian): the
@@ -162,7 +220,12 @@ protected:
         if (Demo()) {
             ASSERT_NO_FATAL_FAILURE(MakeDemoLink());
         }
-        gShotsOn = Demo();
+        gShotsOn = Demo() && (!ShotsDir().isEmpty() || !KeptTextsDir().isEmpty());
+        if (Demo())
+            gRunPaths = {{Port(), QStringLiteral("<line>")}, {folder.path(), QStringLiteral("<folder>")}};
+        if (!ShotsDir().isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(ShotsDir())) << ShotsDir().toStdString();
+        }
         // Replies at the speed of a real 1200-baud HART line.
         line->SetPace(true);
         // The demo's port is one the system does not list, named as TARVO2_EXTRA_PORTS names it.
@@ -184,6 +247,7 @@ protected:
             QFile::remove(demoLink);
         SettingsFileNameWithPath.clear();
         gShotsOn = false;
+        gRunPaths.clear();
     }
 
     // Where scripts/run.sh --demo puts its link; a name already taken (a demo
@@ -377,6 +441,8 @@ void MainRoad::AddNetworkStep()
         EXPECT_EQ(Node()->RowState(row), drs_Valid);
     }
     EXPECT_EQ(form->NodeokListForm()->DeviceCountOf(item->NodeID()), 2);
+    // The first device chosen, as a window system that gives the list the focus shows it.
+    Select(0);
     ASSERT_NO_FATAL_FAILURE(Shot(Node(), "03-detected.png"));
 }
 
@@ -715,14 +781,17 @@ TEST_F(MainRoad, AddDetectProgramSaveViewEchoTrendAndRestart)
     EXPECT_TRUE(unexpectedForms.isEmpty()) << unexpectedForms.join(' ').toStdString();
 }
 
-// The user guide's walk on the demo line (scripts/screenshots.sh takes its
-// pictures here): the defaults of the Add Network dialog, every short address
-// searched, the demo P350's empty table given two points. Its many silent
-// addresses on a paced line take minutes, so it runs for the pictures only.
+// The user guide's walk on the demo line: the defaults of the Add Network
+// dialog, every short address searched, the demo P350's empty table given two
+// points. scripts/screenshots.sh takes the guide's pictures here (and writes
+// the texts of each beside it); the test tests_app_gui_guide_pictures walks it
+// again under the pictures' locale and compares the texts, so a window that
+// no longer looks as its picture fails. Its many silent addresses on a paced
+// line take minutes, so it runs only for those two.
 TEST_F(GuideDemo, TheWalkOfTheUserGuide)
 {
-    if (qEnvironmentVariable("TARVO_SHOTS_DIR").isEmpty())
-        GTEST_SKIP() << "run by scripts/screenshots.sh";
+    if (ShotsDir().isEmpty() && KeptTextsDir().isEmpty())
+        GTEST_SKIP() << "run by tests_app_gui_guide_pictures and scripts/screenshots.sh";
     ASSERT_NO_FATAL_FAILURE(AddNetworkStep());
     ASSERT_NO_FATAL_FAILURE(ProgrammingStep());
     ASSERT_NO_FATAL_FAILURE(ViewerStep());
