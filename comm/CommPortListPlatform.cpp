@@ -293,13 +293,25 @@ private:
                 continue;
             const QString before = FSeen[i];
             FSeen[i] = now;
-            if (!OnPortEvent)
-                continue;
             if (!before.isEmpty())
-                OnPortEvent(false, FPaths[i]);
+                Tell(false, FPaths[i]);
             if (!now.isEmpty())
-                OnPortEvent(true, FPaths[i]);
+                Tell(true, FPaths[i]);
         }
+    }
+
+    // Told once the look is over: a handler that waits on the user (the
+    // loss message) would hold this timer, and Qt fires no timer again
+    // while its own handler runs, so a port back meanwhile went unseen.
+    void Tell(bool arrived, const QString& port)
+    {
+        QMetaObject::invokeMethod(
+            &FTimer,
+            [this, arrived, port] {
+                if (OnPortEvent)
+                    OnPortEvent(arrived, port);
+            },
+            Qt::QueuedConnection);
     }
 
     QStringList FPaths;

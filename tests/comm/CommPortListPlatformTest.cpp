@@ -124,6 +124,33 @@ TEST(CommPortListPlatform, ExtraPortsAreWatched)
     EXPECT_EQ(events.last(), QStringLiteral("-") + link);
 }
 
+// A removal's handler that waits on the user (the loss message, its own
+// event loop) does not stop the watch: the port's return is told meanwhile.
+TEST(CommPortListPlatform, TheWatchGoesOnWhileAHandlerWaits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("pty-a"));
+    ASSERT_TRUE(MakePortFile(a));
+    const QString link = dir.filePath(QStringLiteral("line"));
+    ASSERT_TRUE(QFile::link(a, link));
+    const std::unique_ptr<TDeviceMonitor> monitor = CreateExtraPortsMonitor(link, 20);
+    QStringList events;
+    bool backWhileWaiting = false;
+    monitor->OnPortEvent = [&](bool arrived, const QString& port) {
+        events << (arrived ? QStringLiteral("+") : QStringLiteral("-")) + port;
+        if (arrived)
+            return;
+        EXPECT_TRUE(QFile::link(a, link));
+        backWhileWaiting = WaitUntil([&] { return events.size() == 2; }, 5000);
+    };
+    ASSERT_TRUE(monitor->Start());
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 2; }, 10000)) << events.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(backWhileWaiting);
+    EXPECT_EQ(events, (QStringList {QStringLiteral("-") + link, QStringLiteral("+") + link}));
+}
+
 TEST(CommPortListPlatform, DefaultBackendsScanWithoutHardware)
 {
     TCommunicationPortList list;

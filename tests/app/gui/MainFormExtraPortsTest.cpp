@@ -288,6 +288,71 @@ TEST_F(MainFormExtraPorts, ALossAfterThePortCameBackIsSaidLikeTheFirst)
     EXPECT_EQ(messages.size(), 3) << Log();
 }
 
+// The port comes back, goes and comes back again while the user still has the
+// loss message open: the node window follows the port at once, not the
+// message, and the second loss is said too. Lost with the port open (the
+// transport says it) and closed (only the port watch can).
+TEST_F(MainFormExtraPorts, WhileTheLossMessageIsOpenTheNodeWindowFollowsThePort)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const QString removed = QStringLiteral("Port removed: ") + link;
+    const QString arrived = QStringLiteral("Port arrived: ") + link;
+    const QString disappeared = QString::fromLatin1(TNodeListForm::kPortDisappearedText);
+    const auto shows = [&](bool gone) {
+        return node->IsFormDisabledAtModemError() == gone && node->DeviceListView()->isEnabled() == !gone
+            && node->StatusPanelText(0) == (gone ? removed : arrived)
+            && node->CellText(0, dlc_Status) == QString::fromLatin1(gone ? kDeviceRowPortLostText : kDeviceRowNotConfirmedText);
+    };
+    const auto shown = [&] {
+        return QStringLiteral("disabled %1, bar '%2', row '%3'")
+            .arg(int(node->IsFormDisabledAtModemError()))
+            .arg(node->StatusPanelText(0), node->CellText(0, dlc_Status))
+            .toStdString();
+    };
+
+    for (const bool portOpen : {true, false}) {
+        SCOPED_TRACE(portOpen ? "lost open" : "lost closed");
+        if (!portOpen)
+            node->DisconnectFromCommunicationPort();
+        ASSERT_EQ(node->HartNetwork()->ComEngine()->Connected(), portOpen);
+        // The user answers the first message only once the port came back,
+        // went again and came back again.
+        int open = 0;
+        QStringList seenWhileOpen;
+        service.Answerer = [&](const TMessageRequest& r) {
+            messages << r.Text;
+            if (r.Text != disappeared || open > 0)
+                return mb_Ok;
+            ++open;
+            // The port watch saw it go (an open port's transport may say so first).
+            seenWhileOpen << (WaitFor([&] { return shows(true); }, kExtraPortsDeadlineMs) ? QString() : QString::fromStdString(shown()));
+            for (const bool gone : {false, true, false}) {
+                if (gone)
+                    Unplug();
+                else
+                    Plug(hart);
+                // The second loss is said in a message of its own.
+                const bool followed = WaitFor([&] { return shows(gone) && (!gone || messages.size() == 2); }, kExtraPortsDeadlineMs);
+                seenWhileOpen << (followed ? QString() : QString::fromStdString(shown()));
+            }
+            --open;
+            return mb_Ok;
+        };
+        messages.clear();
+        Unplug();
+        ASSERT_TRUE(WaitFor([&] { return messages.size() == 2 && open == 0; }, 5 * kExtraPortsDeadlineMs))
+            << Log() << "; while open: " << seenWhileOpen.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(seenWhileOpen, (QStringList {QString(), QString(), QString(), QString()})) << "while the message was open";
+        EXPECT_EQ(messages, (QStringList {disappeared, disappeared})) << "each loss said";
+        // OK changes nothing: the port is back.
+        Spin(1500);
+        EXPECT_TRUE(shows(false)) << shown();
+        EXPECT_EQ(messages.size(), 2) << Log();
+        ASSERT_TRUE(DetectBoth(node));
+    }
+}
+
 // Unticking every row of a polling network, in the node window or in the
 // network list, ends polling and leaves Polling disabled: nothing is ticked.
 TEST_F(MainFormExtraPorts, UntickingEveryRowEndsPollingAndDisablesIt)
