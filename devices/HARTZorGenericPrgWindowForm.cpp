@@ -1365,6 +1365,7 @@ void THARTZorGenericPrgWForm::LoadSettingsFromFile()
     if (loaded) {
         if (BasicAdvancedMode())
             RefreshBasicModeFields();
+        ZorSettleLoadedValues(Items());
         FParameterItemChanged = true;
         DevSettingsChanged();
         ZorMarkCheckedForDownload(Items());
