@@ -1363,6 +1363,7 @@ void THARTZorGenericPrgWForm::LoadSettingsFromFile()
     if (loaded) {
         if (BasicAdvancedMode())
             RefreshBasicModeFields();
+        ZorSettleLoadedValues(Items());
         FParameterItemChanged = true;
         DevSettingsChanged();
         ZorMarkCheckedForDownload(Items());

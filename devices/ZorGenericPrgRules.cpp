@@ -313,6 +313,15 @@ bool ZorSetParameterValueATDigit(TParameterItems* items, int number, int digit, 
     return edit == zpe_Changed || edit == zpe_DeviceValue;
 }
 
+void ZorSettleLoadedValues(TParameterItems* items)
+{
+    if (!items)
+        return;
+    for (int i = 0; i < items->Count(); ++i)
+        if (TParameterItem* it = items->GetItem(i); it && it->Used() && it->Checked() && it->ValueType() != t_pvalue_string)
+            MarkEdited(it);
+}
+
 double ZorShownParamValue(const TParameterItem& item, double value)
 {
     if (!std::isfinite(value))

@@ -55,6 +55,9 @@ void ZorFinishParameterRead(TParameterItems* items);
 void ZorMarkForTransfer(TParameterItems* items, int first, int last);
 // Marks every used item the user checked for download.
 int ZorMarkCheckedForDownload(TParameterItems* items);
+// After a file load: a loaded value shown as the device's is no change (not
+// checked, not marked), as when it is typed; the others are changes.
+void ZorSettleLoadedValues(TParameterItems* items);
 // What a settings file of the window holds: with allShown every parameter that
 // has a row in the parameters list, otherwise the used, writable normal and
 // info parameters. The old marks go; returns how many are marked for the save.

@@ -4,6 +4,8 @@
 #include "core/MessageService.h"
 #include "devices/DevZorModelNode.h"
 #include "devices/DeviceModels.h"
+#include "devices/ZorModelValueNames.h"
+#include "files/ParameterListFrame.h"
 #include "files/ParameterEditorLaunch.h"
 #include "hart/DeviceIdentData.h"
 #include "windows/DeviceHozzaferesForm.h"
@@ -16,6 +18,7 @@
 
 TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owner)
     : TDeviceParameterEditorForm(owner, nullptr)
+    , FValueNames(std::make_unique<TZorModelValueNames>())
 {
     setObjectName(QStringLiteral("DeviceParameterEditorViewerForm"));
     setWindowTitle(tr("Device parameter Editor and Viewer"));
@@ -28,6 +31,8 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
             readWhole(sender);
         ModelUnitsBack();
     };
+    // A value the model's pages name shows by that name, as the programming window shows it.
+    ParameterListFrame()->Rows()->ValueNameOf = [this](const TParameterItem& item) { return ModelValueName(item); };
     DeviceType_ComboBox->clear();
     DeviceType_ComboBox->addItem(tr("Automatic device model selection"), -1);
     for (int code = 0; code < 256; ++code)
@@ -51,7 +56,17 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
 
 TDeviceParameterEditorViewerForm::~TDeviceParameterEditorViewerForm()
 {
+    ParameterListFrame()->Rows()->ValueNameOf = nullptr;
     SetDevice(nullptr);
+}
+
+QString TDeviceParameterEditorViewerForm::ModelValueName(const TParameterItem& item)
+{
+    // The model of the device object the list belongs to; none without one.
+    const TDev_HartGeneric* device = FMyAktDevice.get();
+    const TDeviceIdentData* ident = device && device->DeviceHARTEngine() ? device->DeviceHARTEngine()->DeviceIdentData() : nullptr;
+    FValueNames->UseDeviceType(ident ? int(ident->TypeID()) : -1);
+    return FValueNames->NameOf(item);
 }
 
 std::unique_ptr<TDev_HartGeneric> TDeviceParameterEditorViewerForm::CreateModelNode(uint16_t factoryID, uint16_t typeID)

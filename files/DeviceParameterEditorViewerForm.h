@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+class TParameterItem;
+class TZorModelValueNames;
+
 class TDeviceParameterEditorViewerForm : public TDeviceParameterEditorForm {
     Q_OBJECT
 public:
@@ -46,6 +49,8 @@ private:
     // model's: a unit the file carries then replaces them, and none is left
     // from an earlier file.
     void ModelUnitsBack();
+    // A value by the names its model's pages give it (empty: the number).
+    QString ModelValueName(const TParameterItem& item);
 
     std::unique_ptr<TDev_HartGeneric> FMyAktDevice;
     // The device object a file load replaced, kept until the file is taken
@@ -55,4 +60,5 @@ private:
     bool FAutomatikusKeszulekValasztas = true;
     bool FUserSelectDeviceTypeEnabled = false;
     bool FChosenByHand = false;
+    std::unique_ptr<TZorModelValueNames> FValueNames;
 };

@@ -145,7 +145,8 @@ TParameterRow TParameterRowsModel::RowOf(TParameterItem& item, uint8_t userLevel
     r.Item = &item;
     r.Number = item.ParameterNumberID();
     r.Caption = CaptionOf(item);
-    r.Value = ValueText(item);
+    const QString name = ValueNameOf ? ValueNameOf(item) : QString();
+    r.Value = name.isEmpty() ? ValueText(item) : name;
     r.Unit = item.ValueUnitDim();
     r.Access = AccessMark(item, userLevel);
     r.Group = GroupIndexOf(item.ParamGroup(), FStyle);

@@ -98,6 +98,8 @@ public:
 
     // The user changed a row's check (not the bulk commands' own changes).
     std::function<void(int row, bool checked)> OnRowChecked;
+    // The value's name where its rows show values by name (empty: the number).
+    std::function<QString(const TParameterItem&)> ValueNameOf;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

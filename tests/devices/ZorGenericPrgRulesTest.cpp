@@ -302,6 +302,33 @@ TEST_F(ParamMarks, DigitEditMarksOnlyARealChange)
     EXPECT_FLOAT_EQ(Item(1)->Value(), 5634.0f);
 }
 
+// A loaded file sets every value it holds: one shown as the device's is no
+// change and goes nowhere, even where an edit waited; another stays a change.
+TEST_F(ParamMarks, ALoadedValueShownAsTheDevicesIsNoChange)
+{
+    for (int n : {1, 2, 98}) {
+        Item(n)->SetValueDecimalNum(2);
+        Item(n)->SetValue(10.0f);
+        Item(n)->ValueChangeOK();
+    }
+    ASSERT_EQ(ZorEditParamValue(Item(98), 13.0), zpe_Changed); // an edit waiting before the load
+    // The load: the file's values set and checked, as the loader leaves them.
+    const std::pair<int, float> file[] = {{1, 10.0f}, {2, 12.5f}, {98, 10.001f}};
+    for (const auto& [n, v] : file) {
+        Item(n)->SetValue(v);
+        Item(n)->SetChecked(true);
+    }
+    ZorSettleLoadedValues(&items);
+    EXPECT_FALSE(Item(1)->ValueChanged()) << "the device's value";
+    EXPECT_FALSE(Item(1)->Checked());
+    EXPECT_TRUE(Item(2)->ValueChanged()) << "another value";
+    EXPECT_TRUE(Item(2)->Checked());
+    EXPECT_TRUE(Item(2)->CheckedForDownloadUpload());
+    EXPECT_FALSE(Item(98)->ValueChanged()) << "shown as the device's (two decimals): the edit is gone";
+    EXPECT_FALSE(Item(98)->CheckedForDownloadUpload());
+    EXPECT_EQ(ZorMarkCheckedForDownload(&items), 1);
+}
+
 // The device's value alone: an edit waiting keeps its value, marks and
 // refusal; without one the item holds the device's value as no change.
 TEST(ZorReportedParam, TheDevicesValueAloneLeavesAnEditAndItsRefusal)

@@ -1037,11 +1037,13 @@ TEST_F(ModelWindowOneValue, ALoadedValueIsAChangeUntilSent)
         EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("changed"));
         EXPECT_NEAR(ModelValue(w, 11), device11, 1e-6);
         EXPECT_EQ(MarkName(BasicMark(w, 11)), std::string("device")) << "the device holds the loaded value";
+        EXPECT_EQ(MarkName(ListMark(w, 11)), std::string("device")) << "no change on any page";
         EXPECT_TRUE(w.MentesGomb->isEnabled());
 
         const size_t send = line->Requests().size();
         ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
-        EXPECT_TRUE(WritesFrom(send).contains(QStringLiteral("P06=13"))) << Shown(WritesFrom(send));
+        // The file's values the device holds already are no change: only P06 goes.
+        EXPECT_EQ(WritesFrom(send), QStringList {QStringLiteral("P06=13")}) << Shown(WritesFrom(send));
         EXPECT_NEAR(device->Param(6).value, 13.0, 1e-6);
         EXPECT_EQ(MarkName(BasicMark(w, 6)), std::string("device"));
         EXPECT_EQ(MarkName(ListMark(w, 6)), std::string("device"));

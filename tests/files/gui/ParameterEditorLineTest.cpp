@@ -597,6 +597,35 @@ TEST_F(ParameterViewer, AFilesUnitsShowAsTheirCodesNameThemAndConversionsAreSaid
     }
 }
 
+// A value the model's pages name shows by its names, as the programming
+// window shows it (P01's first digit, the operating mode); a digit the model
+// does not name, or a device type without a model, keeps the number.
+TEST_F(ParameterViewer, AValueTheModelNamesShowsByItsNames)
+{
+    const struct {
+        int type;
+        QString item, shown;
+    } cases[] = {
+        { hartcodes::kDevTypeP350, QStringLiteral("1=1:2"), QStringLiteral("Volume") },
+        { hartcodes::kDevTypeP350, QStringLiteral("1=1:12"), QStringLiteral("0012") },
+        { hartcodes::kDevTypeP350, QStringLiteral("1=1:9"), QStringLiteral("0009") },
+        { hartcodes::kDevTypeKR610, QStringLiteral("1=1:1"), QStringLiteral("Level") },
+        { hartcodes::kDevTypeZF610, QStringLiteral("1=1:2"), QStringLiteral("0002") },
+    };
+    for (const auto& c : cases) {
+        TDeviceParameterEditorViewerForm viewer;
+        const QString path = Write(QStringLiteral("p01.par"), hartcodes::kMakerManufacturerCode, c.type, c.item);
+        ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+        const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
+        const int row = rows->RowOfNumber(1);
+        ASSERT_GE(row, 0) << c.type;
+        RecordProperty(QStringLiteral("P01 %1 of type %2").arg(c.item).arg(c.type).toStdString(), rows->Row(row).Value.toStdString());
+        EXPECT_EQ(rows->Row(row).Value, c.shown) << c.type << " " << c.item.toStdString();
+        EXPECT_EQ(rows->data(rows->index(rows->ModelRowOf(row), TParameterRowsModel::colValue), Qt::DisplayRole).toString(),
+                  c.shown);
+    }
+}
+
 TEST_F(ParameterViewer, OtherManufacturersFileLeavesNoDeviceAndAsks)
 {
     TDeviceParameterEditorViewerForm viewer;
