@@ -266,6 +266,14 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
 INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The asked device's own whole reply to another command (13) in place of its
+// answer: no answer of this request, never read as one.
+const TStrayStreamCase kOwnAddressStreams[] = {
+    { "OwnReplyToAnotherCommandEvery900ms", 900, 900, 0, false, sim::StrayForm::Frame, 13, 0 },
+};
+INSTANTIATE_TEST_SUITE_P(OwnAddress, StrayStream, ::testing::ValuesIn(kOwnAddressStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 namespace {
 
 // The asked device's own reply right behind the first stray, and strays every
@@ -333,3 +341,48 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
     }
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
 }
+
+namespace {
+
+// Bytes that are no frame (random, preambles) or another device's damaged
+// frame right before the P350's own reply, and again every 900 ms: the reply
+// behind them is its answer, taken and never blamed on it; the KR610 is
+// polled between.
+class NoiseBesideAGoodReply : public StrayStream {};
+
+} // namespace
+
+TEST_P(NoiseBesideAGoodReply, TheReplyBehindIsTakenAndNobodyBlamed)
+{
+    net.ShowDeviceMeroAblak(0, 0, 0);
+    net.ShowDeviceMeroAblak(1, 0, 0);
+    std::vector<std::pair<int, int>> states;
+    net.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) { states.emplace_back(dev, state); };
+    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stray = GetParam().Fault(0, 1, 1, 0);
+    f.stray.beside = true;
+    line->SetFaults(f);
+    const auto krPasses = [&] { return std::count(states.begin(), states.end(), std::pair<int, int>(1, 12)); };
+    const auto p350Passes = [&] { return std::count(states.begin(), states.end(), std::pair<int, int>(0, 12)); };
+    ASSERT_TRUE(RunUntil([&] { return krPasses() >= 3 && p350Passes() >= 3; }, 120000)) << Trace();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    std::cout << "[ beside ] " << GetParam().name << ": strays " << line->Tally().strays << ", P350 lost "
+              << net.GetDevice(0)->LostRxCount() << ", crc " << net.GetDevice(0)->WrongCRCErrorRxCount() << std::endl;
+    EXPECT_GT(line->Tally().strays, 0);
+    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString() << "\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "the P350's replies came whole\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "every P350 reply came behind the noise\n" << Trace();
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0);
+    ExpectNothingTakenFromTheBytes();
+}
+
+const TStrayStreamCase kBesideForms[] = {
+    { "RandomBytes", 900, 900, 24, false, sim::StrayForm::Random },
+    { "Preambles", 900, 900, 24, false, sim::StrayForm::Preambles },
+    { "DamagedCheck", 900, 900, 0, false, sim::StrayForm::BadCheck },
+};
+INSTANTIATE_TEST_SUITE_P(Forms, NoiseBesideAGoodReply, ::testing::ValuesIn(kBesideForms),
+                         [](const auto& info) { return std::string(info.param.name); });
