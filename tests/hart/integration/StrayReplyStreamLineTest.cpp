@@ -165,8 +165,18 @@ protected:
             out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
         return out;
     }
+    // Polls both devices; their passes are counted as they end.
+    void StartPollingBoth()
+    {
+        net.ShowDeviceMeroAblak(0, 0, 0);
+        net.ShowDeviceMeroAblak(1, 0, 0);
+        net.OnPollingDeviceProgress = [this](TObject*, int dev, int, int state) { passStates.emplace_back(dev, state); };
+        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    }
+    long Passes(int dev) const { return long(std::count(passStates.begin(), passStates.end(), std::pair<int, int>(dev, 12))); }
     std::shared_ptr<sim::MakerDevice> p350, kr610;
     QStringList blamed;
+    std::vector<std::pair<int, int>> passStates;
 };
 
 } // namespace
@@ -354,19 +364,13 @@ class NoiseBesideAGoodReply : public StrayStream {};
 
 TEST_P(NoiseBesideAGoodReply, TheReplyBehindIsTakenAndNobodyBlamed)
 {
-    net.ShowDeviceMeroAblak(0, 0, 0);
-    net.ShowDeviceMeroAblak(1, 0, 0);
-    std::vector<std::pair<int, int>> states;
-    net.OnPollingDeviceProgress = [&](TObject*, int dev, int, int state) { states.emplace_back(dev, state); };
-    ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
     sim::FaultSettings f;
     f.pace = true;
     f.stray = GetParam().Fault(0, 1, 1, 0);
     f.stray.beside = true;
     line->SetFaults(f);
-    const auto krPasses = [&] { return std::count(states.begin(), states.end(), std::pair<int, int>(1, 12)); };
-    const auto p350Passes = [&] { return std::count(states.begin(), states.end(), std::pair<int, int>(0, 12)); };
-    ASSERT_TRUE(RunUntil([&] { return krPasses() >= 3 && p350Passes() >= 3; }, 120000)) << Trace();
+    ASSERT_TRUE(RunUntil([&] { return Passes(1) >= 3 && Passes(0) >= 3; }, 120000)) << Trace();
     net.DevicesPollingStop();
     ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
     std::cout << "[ beside ] " << GetParam().name << ": strays " << line->Tally().strays << ", P350 lost "
@@ -386,3 +390,48 @@ const TStrayStreamCase kBesideForms[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Forms, NoiseBesideAGoodReply, ::testing::ValuesIn(kBesideForms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The asked device's own reply with a damaged check byte, on the line with
+// the KR610: its frame error, sent again and then answered, in detection and
+// in polling; the other device is not touched by it.
+class AskedDevicesDamagedReply : public StrayStream {};
+
+} // namespace
+
+TEST_F(AskedDevicesDamagedReply, DetectionSendsAgainAndFindsBoth)
+{
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 1;
+    line->SetFaults(f);
+    const int before = detectEnds;
+    ASSERT_EQ(net.Detect(1), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return detectEnds > before; }, 60000)) << Trace();
+    EXPECT_EQ(SeenCommands().mid(0, 2), (QStringList { "0:0", "0:0" })) << Trace();
+    EXPECT_EQ(net.DeviceCount(), 2);
+    EXPECT_TRUE(detectErrors.isEmpty()) << detectErrors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).contains(QStringLiteral("HART: CRC"))) << Trace();
+}
+
+TEST_F(AskedDevicesDamagedReply, PollingSendsAgainAndLosesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
+    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= 1 && Passes(1) >= 1; }, 60000));
+    const int64_t crcBefore = net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount();
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 3;
+    line->SetFaults(f);
+    ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 60000)) << Trace();
+    const long p0 = Passes(0), p1 = Passes(1);
+    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= p0 + 2 && Passes(1) >= p1 + 2; }, 60000)) << Trace();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount() - crcBefore, 3)
+        << "each damaged reply is its device's frame error\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "each sent again and answered\n" << Trace();
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << Trace();
+    EXPECT_EQ(net.StrayRepliesDropped(), 0) << "no damaged reply of the asked device taken for another's";
+}
