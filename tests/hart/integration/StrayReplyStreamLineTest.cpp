@@ -385,7 +385,9 @@ TEST_P(NoiseBesideAGoodReply, TheReplyBehindIsTakenAndNobodyBlamed)
 
 const TStrayStreamCase kBesideForms[] = {
     { "RandomBytes", 900, 900, 24, false, sim::StrayForm::Random },
-    { "Preambles", 900, 900, 24, false, sim::StrayForm::Preambles },
+    // With the reply's own, no more preambles than a device sends: a late line
+    // still shows a reply under way at the time-out (a longer run is none).
+    { "Preambles", 900, 900, 12, false, sim::StrayForm::Preambles },
     { "DamagedCheck", 900, 900, 0, false, sim::StrayForm::BadCheck },
 };
 INSTANTIATE_TEST_SUITE_P(Forms, NoiseBesideAGoodReply, ::testing::ValuesIn(kBesideForms),
