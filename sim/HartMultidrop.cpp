@@ -85,9 +85,13 @@ std::optional<Bytes> HartMultidrop::OtherDevicesReply(const Bytes& request, int 
     reader.Feed(request.data(), request.size(), frames);
     const auto asked = Device(static_cast<uint8_t>(to));
     const auto other = Device(static_cast<uint8_t>(from));
-    if (frames.size() != 1 || !asked || !other || to == from)
+    if (frames.size() != 1 || !asked || !other)
         return std::nullopt;
     const HartRequest& r = frames.front();
+    // The asked device's own reply to another command (an adapter replaying
+    // an earlier frame); to the command asked it would be the answer itself.
+    if (to == from && command == r.command)
+        return std::nullopt;
     const bool toAsked = r.longFrame ? asked->AcceptsLong(r.address) : asked->AcceptsShort(r.address[0]);
     if (!toAsked || r.IsBroadcast())
         return std::nullopt;

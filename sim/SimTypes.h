@@ -41,7 +41,8 @@ struct HeldReplyFault {
 // with a device that answers out of turn or an adapter that replays a reply:
 // a request to the device at polling address `to` gets, when its reply is due,
 // the reply of the device at `from` to command `command` without data (command
-// 0 by its polling address, any other to its long address), and that again
+// 0 by its polling address, any other to its long address; `from` may be
+// `to` itself with another command than the one asked), and that again
 // every period (a random one from periodMs to periodMaxMs) until the next
 // request comes or, where forMs is set, that long after the first. `length`:
 // each one padded with preambles to that many bytes (0: as the device sends

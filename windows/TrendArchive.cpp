@@ -65,10 +65,8 @@ QString LineWithoutEnd(QString line)
 QString ShownBytes(const QByteArray& bytes)
 {
     constexpr qsizetype kShown = 80;
-    QString text = QString::fromUtf8(bytes.left(kShown));
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c == QChar(0x7F))
-            c = QLatin1Char('?');
+    // A CR or a tab shown as its code: a '?' would be read as the file's own.
+    const QString text = ControlsShown(QString::fromUtf8(bytes.left(kShown)));
     return bytes.size() > kShown ? text + QStringLiteral("...") : text;
 }
 

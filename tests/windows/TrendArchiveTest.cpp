@@ -939,8 +939,8 @@ TEST_F(TrendArchiveTest, ATailIsCutBackOnlyWhenItIsARowOfOursCutShort)
         if (!started) {
             EXPECT_EQ(ReadAll(Path()), content) << "every byte kept";
             EXPECT_TRUE(said.contains(QStringLiteral("is no row of this program cut short: \"%1\"")
-                                          .arg(QString::fromUtf8(tail).replace(QRegularExpression(QStringLiteral("[\\r\\t]")),
-                                                                                 QStringLiteral("?")))))
+                                          .arg(QString::fromUtf8(tail).replace(QLatin1Char('\r'), QStringLiteral("\\x0d"))
+                                                   .replace(QLatin1Char('\t'), QStringLiteral("\\x09")))))
                 << said.toStdString();
             EXPECT_TRUE(said.contains(QStringLiteral("\"yyyy.mm.dd hh:mm:ss\", then \";\" and each value as "
                                                      "\"-12,5000\" or \"null\"")))
@@ -1316,6 +1316,8 @@ TEST_F(TrendArchiveTest, StartAfterStopTakesTheFileAsChosenAfresh)
     const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
     const QByteArray rows = "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
     const QByteArray next = "2026.03.14 09:27:03;3,5000;6,2500\r\n";
+    const QByteArray others = "2026.03.13 10:00:00;7,0000;8,0000\r\n";
+    const QString moved = Path(QStringLiteral("moved.csv"));
     const auto append = [](const QByteArray& bytes) {
         return [bytes](const QString& path) {
             QFile f(path);
@@ -1335,10 +1337,22 @@ TEST_F(TrendArchiveTest, StartAfterStopTakesTheFileAsChosenAfresh)
           },
           false, "Time stamp [yyyy.mm.dd hh:mm:ss];PV [ft];Current [mA]\r\n" + rows, 0,
           "Selected archive file has unsuitable format!" },
+        // One step further, as a field engineer goes.
+        { "renamed", [&](const QString& path) { return QFile::rename(path, moved); }, true, header + next, 1, "" },
+        { "replaced by another with the same header",
+          [&](const QString& path) { return QFile::remove(path) && WriteFile(path, header + others); }, true,
+          header + others + next, 1, "" },
+        { "made read-only",
+          [](const QString& path) { return QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup); }, false,
+          header + rows, 0, "is read-only: it is left as it is." },
+        { "a lone CR appended", append("\r"), false, header + rows + "\r", 0,
+          "is no row of this program cut short: \"\\x0d\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(Path());
+        QFile::remove(moved);
         archive.CloseArchiveFile();
         archive.SetAktFilePath(Path());
         samples.Clear();
@@ -1361,11 +1375,98 @@ TEST_F(TrendArchiveTest, StartAfterStopTakesTheFileAsChosenAfresh)
         EXPECT_EQ(std::max(archive.SavedRecordNum(), 0), c.savedRecords);
         archive.RefreshFileSize();
         EXPECT_EQ(archive.AktualFileSize(), QFileInfo(Path()).size()) << "the panel's size is the file's";
+        if (QFile::exists(moved)) {
+            EXPECT_EQ(ReadAll(moved), header + rows) << "the moved file keeps its bytes";
+        }
         if (*c.said)
             EXPECT_TRUE(messages.AskedTexts().contains(QString::fromLatin1(c.said))) << messages.AskedTexts().toStdString();
         else
             EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+        archive.StopRecording();
     }
+}
+
+// Made read-only between Stop and Start: refused and said, and the next
+// Start once it is writable again goes on in it, nothing lost.
+TEST_F(TrendArchiveTest, StartAfterStopOnAFileMadeWritableAgainGoesOn)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    archive.StopRecording();
+    ASSERT_TRUE(QFile::setPermissions(Path(), QFile::ReadOwner));
+    EXPECT_FALSE(archive.StartRecording());
+    EXPECT_TRUE(messages.AskedTexts().contains(QStringLiteral("is read-only: it is left as it is.")))
+        << messages.AskedTexts().toStdString();
+    ASSERT_TRUE(QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + 10 * kSecond, 3.5, 6.25));
+    EXPECT_EQ(ReadAll(Path()), header + "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:27:03;3,5000;6,2500\r\n");
+}
+
+TEST_F(TrendArchiveTest, StartStopStartInQuickTurnsAndAStartInANewProgram)
+{
+    const QByteArray header = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n";
+    ASSERT_TRUE(archive.StartRecording());
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0(), 1.0, 4.0));
+    for (int i = 0; i < 5; ++i) {
+        archive.StopRecording();
+        ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(SampleAndAppend(T0() + kSecond, 2.0, 5.0));
+    archive.StopRecording();
+    const QByteArray two = header + "2026.03.14 09:26:53;1,0000;4,0000\r\n2026.03.14 09:26:54;2,0000;5,0000\r\n";
+    EXPECT_EQ(ReadAll(Path()), two);
+    EXPECT_EQ(archive.SavedRecordNum(), 2) << "the same file left unchanged: this window's records go on";
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+
+    // The program started again: its archive takes the file as chosen afresh.
+    TTrendSamples fresh;
+    fresh.AddSeries();
+    fresh.AddSeries();
+    TTrendArchive again { &settings, &fresh };
+    again.PVSeriesName = QStringLiteral("Series_PV");
+    again.FreeSpaceSource = [this](const QString&) { return freeSpace; };
+    again.SetAktFilePath(Path());
+    ASSERT_TRUE(again.StartRecording()) << messages.AskedTexts().toStdString();
+    fresh.MarkNewSample();
+    fresh.AddPoint(0, T0() + 10 * kSecond, 3.5);
+    fresh.AddPoint(1, T0() + 10 * kSecond, 6.25);
+    ASSERT_TRUE(again.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), two + "2026.03.14 09:27:03;3,5000;6,2500\r\n");
+    EXPECT_EQ(again.SavedRecordNum(), 1);
+    again.RefreshFileSize();
+    EXPECT_EQ(again.AktualFileSize(), QFileInfo(Path()).size());
+    EXPECT_TRUE(messages.Asked.empty()) << messages.AskedTexts().toStdString();
+}
+
+// A numbered name that is taken is passed: the next free one is used, the taken one left as it is.
+TEST_F(TrendArchiveTest, AnUnknownArchiveGoesOnPastATakenNumberedName)
+{
+    const QByteArray unknown = "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [Unknown]\r\n";
+    const QByteArray old = unknown + "2026.03.14 09:26:53;1,0000;null\r\n";
+    const QByteArray theirs = "not ours\r\n";
+    ASSERT_TRUE(WriteFile(Path(), old));
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("trend (2).csv")), theirs));
+    settings.CSV_FileSettings()->SetFilePath(Path());
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    Sample(T0() + 10 * kSecond, 3.0, 4.5);
+    ASSERT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path()), old);
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (2).csv"))), theirs);
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (3).csv"))),
+              "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n2026.03.14 09:27:03;3,0000;4,5000\r\n");
+    EXPECT_EQ(archive.AktFilePath(), Path(QStringLiteral("trend (3).csv")));
+    EXPECT_EQ(archive.SavedRecordNum(), 1);
+    // Stop and Start there: it goes on in the numbered file.
+    archive.StopRecording();
+    ASSERT_TRUE(archive.StartRecording()) << messages.AskedTexts().toStdString();
+    Sample(T0() + 11 * kSecond, 3.5, 5.0);
+    ASSERT_TRUE(archive.AppendLastRecord(false)) << messages.AskedTexts().toStdString();
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("trend (3).csv"))),
+              "Time stamp [yyyy.mm.dd hh:mm:ss];PV [m];Current [mA]\r\n2026.03.14 09:27:03;3,0000;4,5000\r\n"
+              "2026.03.14 09:27:04;3,5000;5,0000\r\n");
+    EXPECT_EQ(ReadAll(Path()), old);
 }
 
 // "Save Trend" leaves the file too: deleted before the next one, it is made

@@ -99,12 +99,13 @@ struct TStrayStreamCase {
     bool burst;
     sim::StrayForm form = sim::StrayForm::Frame;
     int command = -1; // the reply to this command; -1: the one the test names
+    int from = -1;    // the device whose reply it is; -1: the one the test names
 
     // The device at `from` answers command `cmd` in place of the one at `to`,
     // for at most forMs.
     sim::StrayReplyFault Fault(int to, int from, int cmd, int forMs) const
     {
-        return { to, from, command >= 0 ? command : cmd, periodMs, periodMaxMs, length, forMs, false, burst, form };
+        return { to, this->from >= 0 ? this->from : from, command >= 0 ? command : cmd, periodMs, periodMaxMs, length, forMs, false, burst, form };
     }
     // Another device's replies told by their long address, whole or damaged;
     // not bytes that hold no frame, nor a damaged short frame (whose polling

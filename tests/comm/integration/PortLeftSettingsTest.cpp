@@ -9,9 +9,13 @@
 #include "sim/SimLine.h"
 
 #include "LineTestSupport.h"
+#include "common/PythonRunner.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -99,6 +103,40 @@ TEST_F(PortLeftSettings, TheNextStartAfterAKilledOneOpensTheLine)
     ASSERT_NO_FATAL_FAILURE(OpenEngine());
     EXPECT_TRUE(Rows({ "ERR" }).isEmpty()) << Rows().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(Now().c_cflag & PARODD, 0u);
+    ASSERT_TRUE(SendCommand0());
+    ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
+}
+
+// A real process holds the line at 8O1, as this program sets it, and is
+// killed (SIGKILL, no close of its own): the next start opens the line.
+TEST_F(PortLeftSettings, AStartAfterAProgramKilledWhileItHeldTheLine)
+{
+    ::close(left);
+    left = -1;
+    const QString script = QStringLiteral(R"(
+import os, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+a = termios.tcgetattr(fd)
+a[0] = 0; a[1] = 0; a[3] = 0
+a[2] = (a[2] & ~(termios.CSIZE | termios.CSTOPB | termios.CRTSCTS)) | termios.CS8 | termios.PARENB | termios.PARODD | termios.CREAD | termios.CLOCAL
+a[4] = a[5] = termios.B1200
+termios.tcsetattr(fd, termios.TCSANOW, a)
+print("held", flush=True)
+time.sleep(600)
+)");
+    QProcess holder;
+    holder.start(testsupport::PythonExecutable(), { QStringLiteral("-c"), script, SlavePath() });
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_TRUE(holder.readAllStandardOutput().startsWith("held")) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(holder.processId()), SIGKILL), 0);
+    ASSERT_TRUE(holder.waitForFinished(30000));
+
+    engine.SetComMode(tComM_SerialPort);
+    engine.SetPort(SlavePath());
+    engine.SetWaitTimeout(10000);
+    ASSERT_NO_FATAL_FAILURE(OpenEngine());
+    EXPECT_TRUE(Rows({ "ERR" }).isEmpty()) << Rows().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(SendCommand0());
     ASSERT_TRUE(RunUntil([&] { return !received.empty(); }));
 }

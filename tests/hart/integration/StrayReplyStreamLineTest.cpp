@@ -165,8 +165,18 @@ protected:
             out += QString::number(std::chrono::duration<double>(t - start).count(), 'f', 3).toStdString() + " " + text + "\n";
         return out;
     }
+    // Polls both devices; their passes are counted as they end.
+    void StartPollingBoth()
+    {
+        net.ShowDeviceMeroAblak(0, 0, 0);
+        net.ShowDeviceMeroAblak(1, 0, 0);
+        net.OnPollingDeviceProgress = [this](TObject*, int dev, int, int state) { passStates.emplace_back(dev, state); };
+        ASSERT_TRUE(net.DevicesPollingOn_ATMeasWindowMode());
+    }
+    long Passes(int dev) const { return long(std::count(passStates.begin(), passStates.end(), std::pair<int, int>(dev, 12))); }
     std::shared_ptr<sim::MakerDevice> p350, kr610;
     QStringList blamed;
+    std::vector<std::pair<int, int>> passStates;
 };
 
 } // namespace
@@ -266,6 +276,14 @@ TEST_P(StrayStream, HoldsAPollingRequestNoLongerThanItsOwnTimeOutsAndStopEndsPro
 INSTANTIATE_TEST_SUITE_P(Streams, StrayStream, ::testing::ValuesIn(kStrayStreams),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The asked device's own whole reply to another command (13) in place of its
+// answer: no answer of this request, never read as one.
+const TStrayStreamCase kOwnAddressStreams[] = {
+    { "OwnReplyToAnotherCommandEvery900ms", 900, 900, 0, false, sim::StrayForm::Frame, 13, 0 },
+};
+INSTANTIATE_TEST_SUITE_P(OwnAddress, StrayStream, ::testing::ValuesIn(kOwnAddressStreams),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 namespace {
 
 // The asked device's own reply right behind the first stray, and strays every
@@ -332,4 +350,90 @@ TEST_F(StraysBehindAGoodReply, TheReplyIsTakenWhenWholeAndTheNextRequestGoesInAG
                 << "a request in the middle of a stray\n" << Trace();
     }
     EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString();
+}
+
+namespace {
+
+// Bytes that are no frame (random, preambles) or another device's damaged
+// frame right before the P350's own reply, and again every 900 ms: the reply
+// behind them is its answer, taken and never blamed on it; the KR610 is
+// polled between.
+class NoiseBesideAGoodReply : public StrayStream {};
+
+} // namespace
+
+TEST_P(NoiseBesideAGoodReply, TheReplyBehindIsTakenAndNobodyBlamed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
+    sim::FaultSettings f;
+    f.pace = true;
+    f.stray = GetParam().Fault(0, 1, 1, 0);
+    f.stray.beside = true;
+    line->SetFaults(f);
+    ASSERT_TRUE(RunUntil([&] { return Passes(1) >= 3 && Passes(0) >= 3; }, 120000)) << Trace();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    std::cout << "[ beside ] " << GetParam().name << ": strays " << line->Tally().strays << ", P350 lost "
+              << net.GetDevice(0)->LostRxCount() << ", crc " << net.GetDevice(0)->WrongCRCErrorRxCount() << std::endl;
+    EXPECT_GT(line->Tally().strays, 0);
+    EXPECT_TRUE(blamed.isEmpty()) << blamed.join(QStringLiteral(" | ")).toStdString() << "\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount(), 0) << "the P350's replies came whole\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "every P350 reply came behind the noise\n" << Trace();
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0);
+    ExpectNothingTakenFromTheBytes();
+}
+
+const TStrayStreamCase kBesideForms[] = {
+    { "RandomBytes", 900, 900, 24, false, sim::StrayForm::Random },
+    // With the reply's own, no more preambles than a device sends: a late line
+    // still shows a reply under way at the time-out (a longer run is none).
+    { "Preambles", 900, 900, 12, false, sim::StrayForm::Preambles },
+    { "DamagedCheck", 900, 900, 0, false, sim::StrayForm::BadCheck },
+};
+INSTANTIATE_TEST_SUITE_P(Forms, NoiseBesideAGoodReply, ::testing::ValuesIn(kBesideForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The asked device's own reply with a damaged check byte, on the line with
+// the KR610: its frame error, sent again and then answered, in detection and
+// in polling; the other device is not touched by it.
+class AskedDevicesDamagedReply : public StrayStream {};
+
+} // namespace
+
+TEST_F(AskedDevicesDamagedReply, DetectionSendsAgainAndFindsBoth)
+{
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 1;
+    line->SetFaults(f);
+    const int before = detectEnds;
+    ASSERT_EQ(net.Detect(1), nsr_Started);
+    ASSERT_TRUE(RunUntil([&] { return detectEnds > before; }, 60000)) << Trace();
+    EXPECT_EQ(SeenCommands().mid(0, 2), (QStringList { "0:0", "0:0" })) << Trace();
+    EXPECT_EQ(net.DeviceCount(), 2);
+    EXPECT_TRUE(detectErrors.isEmpty()) << detectErrors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(LogRows(QStringLiteral("FERR")).contains(QStringLiteral("HART: CRC"))) << Trace();
+}
+
+TEST_F(AskedDevicesDamagedReply, PollingSendsAgainAndLosesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPollingBoth());
+    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= 1 && Passes(1) >= 1; }, 60000));
+    const int64_t crcBefore = net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount();
+    sim::FaultSettings f;
+    f.pace = true;
+    f.badCheckCount = 3;
+    line->SetFaults(f);
+    ASSERT_TRUE(RunUntil([&] { return line->Faults().badCheckCount == 0; }, 60000)) << Trace();
+    const long p0 = Passes(0), p1 = Passes(1);
+    ASSERT_TRUE(RunUntil([&] { return Passes(0) >= p0 + 2 && Passes(1) >= p1 + 2; }, 60000)) << Trace();
+    net.DevicesPollingStop();
+    ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
+    EXPECT_EQ(net.GetDevice(0)->WrongCRCErrorRxCount() + net.GetDevice(1)->WrongCRCErrorRxCount() - crcBefore, 3)
+        << "each damaged reply is its device's frame error\n" << Trace();
+    EXPECT_EQ(net.GetDevice(0)->LostRxCount(), 0) << "each sent again and answered\n" << Trace();
+    EXPECT_EQ(net.GetDevice(1)->LostRxCount(), 0) << Trace();
+    EXPECT_EQ(net.StrayRepliesDropped(), 0) << "no damaged reply of the asked device taken for another's";
 }
