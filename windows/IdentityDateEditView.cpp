@@ -49,7 +49,10 @@ void TIdentityDateEdit::ShowValue(const TIdentityDate& value)
         setText(value.Text);
         FValue = value;
     } else {
-        const QDate shown = DevIdentDateOrToday(value.Date, QDate::currentDate());
+        // A device's date after the editor's last year (its year byte goes to
+        // 2155) is still the device's: shown as it is, never as today.
+        const bool held = value.Date.isValid() && value.Date >= DevIdentDateMinimum();
+        const QDate shown = held ? value.Date : QDate::currentDate();
         // The same date in another form the user typed stays as it is.
         if (!FValue.Refused() && FValue.Date == shown)
             return;

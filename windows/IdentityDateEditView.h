@@ -22,7 +22,8 @@ public:
     // Writes the date in the one form, as a user's pick (OnValueChanged runs).
     void setDate(const QDate& date);
     // Shows a held value without OnValueChanged: a date in the one form
-    // (today when the device's date cannot be shown), a refused text as typed.
+    // (today when there is none or it lies before the device's first year),
+    // a refused text as typed.
     void ShowValue(const TIdentityDate& value);
     // The calendar's pick of a date.
     void ShowCalendar();

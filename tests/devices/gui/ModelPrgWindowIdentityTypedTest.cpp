@@ -4,6 +4,7 @@
 // a read of the identity keeps what the user typed and did not send yet.
 #include "ModelPrgWindowOnLine.h"
 #include "hart/DeviceIdentData.h"
+#include "sim/HartFrame.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/HARTGenericPrgRules.h"
@@ -409,6 +410,19 @@ const TTypedKeys kTypedKeys[] = {
     {"en_US", "6/20/21", false, lv_Tab, {20, 6, 121}, ""},
     {"de_DE", "15.01.2025", true, lv_Tab, {}, "Not a date", true},
     {"en_US", "1/15/2025", false, lv_Tab, {}, "Not a date", true},
+    // One step off: two slips, blanks around, a leap day, the ends of the device's years.
+    {"de_DE", "21\b0.07\b6.2021", true, lv_Tab, {20, 6, 121}, ""},
+    {"en_US", "07\b6/21\b0/2021", false, lv_ClickElsewhere, {20, 6, 121}, ""},
+    {"de_DE", " 20.06.2021 ", true, lv_Tab, {20, 6, 121}, ""},
+    {"en_US", " 6/20/2021 ", false, lv_Tab, {20, 6, 121}, ""},
+    {"de_DE", "29.02.2024", true, lv_Tab, {29, 2, 124}, ""},
+    {"de_DE", "29.02.2023", false, lv_Tab, {}, "Month 2 of 2023 has 28 days only"},
+    {"en_US", "2/29/2023", true, lv_ClickElsewhere, {}, "Month 2 of 2023 has 28 days only"},
+    {"de_DE", "31.12.1899", true, lv_Tab, {}, "The device keeps dates from"},
+    {"en_US", "1/1/2156", false, lv_Tab, {}, "The device keeps dates from"},
+    {"de_DE", "01.01.1900", false, lv_Tab, {1, 1, 0}, ""},
+    {"de_DE", "31.12.2099", true, lv_Tab, {31, 12, 199}, ""},
+    {"hu_HU", "2100. 01. 01.", true, lv_Tab, {}, "The device keeps dates from"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, ModelIdentityTypedKeys, ::testing::ValuesIn(kTypedKeys), [](const auto& info) {
@@ -583,6 +597,155 @@ TEST_F(ModelIdentityTyped, TabGoesFromTheDescriptorToTheDate)
         EXPECT_TRUE(f.DatePicker()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QTest::keyClick(f.DatePicker(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), f.TagDescrDateRefreshButton()) << "then the button that reads it";
+    });
+}
+
+// The descriptor of a command 18 request.
+QString DescriptorOf(const std::vector<uint8_t>& data18)
+{
+    return data18.size() == 21 ? PackedASCIIToStr(data18.data() + 6, 12).trimmed() : QString();
+}
+
+// Texts at their lengths: a tag of eight with small letters goes as capitals,
+// a ninth key is not taken; the device's tag with a blank after it is no
+// change; a message of 32 goes whole.
+TEST_F(ModelIdentityTyped, TextsAtTheirLengthsGoAsTyped)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString tag = QString::fromStdString(device->Tag()).trimmed();
+        ASSERT_LT(tag.size(), 8);
+        TypeLine(w, f.TagLineEdit(), true, tag + QLatin1Char(' '));
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "a blank after the device's tag is no change";
+
+        Front(w, f.TagLineEdit(), true);
+        f.TagLineEdit()->setFocus();
+        f.TagLineEdit()->selectAll();
+        Type(f.TagLineEdit(), QStringLiteral("abcdefgHi"));
+        EXPECT_EQ(f.TagLineEdit()->text(), QStringLiteral("ABCDEFGH"));
+        EXPECT_EQ(w.TagEdit->text(), QStringLiteral("ABCDEFGH"));
+        const QString message = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+        Front(w, w.MessageEdit, false);
+        w.MessageEdit->setFocus();
+        w.MessageEdit->selectAll();
+        Type(w.MessageEdit, message + QStringLiteral("6"));
+        EXPECT_EQ(w.MessageEdit->text(), message.toUpper());
+        const size_t from = Send(w);
+        EXPECT_EQ(SentSince(from, 18), 1);
+        EXPECT_EQ(SentSince(from, 17), 1);
+        EXPECT_EQ(TagOf(LastDataOf(line->Requests(), from, 18)), QStringLiteral("ABCDEFGH"));
+        EXPECT_EQ(device->Tag(), "ABCDEFGH");
+        EXPECT_EQ(QString::fromStdString(device->Message()), message.toUpper());
+        EXPECT_EQ(f.MessageLineEdit()->text(), message.toUpper());
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Message)), "device");
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+    });
+}
+
+// The device's tag typed in small letters, then the descriptor changed: the
+// one 18 carries the device's tag and the new descriptor; the question names
+// the descriptor, not the tag.
+TEST_F(ModelIdentityTyped, TheDevicesTagInSmallLettersGoesAsTheDevicesWithAnotherChange)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString tag = QString::fromStdString(device->Tag()).trimmed();
+        TypeLine(w, f.TagLineEdit(), true, tag.toLower());
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        TypeLine(w, f.DescriptorLineEdit(), true, QStringLiteral("new descr"));
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Descriptor)), "changed");
+        asked.clear();
+        const size_t from = Send(w);
+        const std::vector<uint8_t> data = LastDataOf(line->Requests(), from, 18);
+        EXPECT_EQ(SentSince(from, 18), 1);
+        EXPECT_EQ(TagOf(data), tag);
+        EXPECT_EQ(DescriptorOf(data), QStringLiteral("NEW DESCR"));
+        const QString question = asked.join(QLatin1Char('|'));
+        RecordProperty("question", question.toStdString());
+        EXPECT_TRUE(question.contains(QStringLiteral("NEW DESCR"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(tag.toLower())) << question.toStdString();
+    });
+}
+
+// A field's own Read with edits waiting on the descriptor and the date (the
+// group of the tag, descriptor and date): both are the device's again.
+TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesDescriptorAndDate)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString descriptor = f.DescriptorLineEdit()->text();
+        const QDate date = f.DatePicker()->date();
+        for (bool basic : {true, false}) {
+            SCOPED_TRACE(basic ? "basic page" : "advanced page");
+            TypeLine(w, basic ? f.DescriptorLineEdit() : w.DesctriptorEdit, basic, QStringLiteral("MINE"));
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Descriptor)), "changed");
+            TIdentityDateEdit* dateEdit = basic ? f.DatePicker() : w.DateTimePicker;
+            Front(w, dateEdit, basic);
+            dateEdit->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(dateEdit, DateKeys(date.addDays(3)));
+            QTest::keyClick(dateEdit, Qt::Key_Tab);
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "changed");
+            QPushButton* read = basic ? f.TagDescrDateRefreshButton() : w.ReadTagAndDescriptorGomb;
+            Front(w, read, basic);
+            const size_t from = line->Requests().size();
+            Click(read);
+            ASSERT_TRUE(Idle(w));
+            EXPECT_EQ(SentSince(from, 13), 1);
+            EXPECT_EQ(f.DescriptorLineEdit()->text(), descriptor);
+            EXPECT_EQ(w.DesctriptorEdit->text(), descriptor);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Descriptor]), "device");
+            EXPECT_EQ(f.DatePicker()->date(), date);
+            EXPECT_EQ(w.DateTimePicker->date(), date);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "device");
+            EXPECT_FALSE(w.MentesGomb->isEnabled());
+        }
+    });
+}
+
+// Another master writes the descriptor and the date (its own 18) behind the
+// window; a Send of the tag alone carries them as the device holds them then,
+// and the pages show them, a date beyond the editor's years too.
+TEST_F(ModelIdentityTyped, ATagAloneCarriesTheDescriptorAndDateTheDeviceHolds)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        struct TBehind {
+            const char* descriptor;
+            std::vector<uint8_t> date;
+            const char* tag;
+        };
+        for (const TBehind& b : {TBehind {"BEHIND DESCR", {3, 4, 105}, "NEWTAG"},
+                                 TBehind {"LATER", {1, 1, 250}, "TAG2"}}) {
+            SCOPED_TRACE(b.descriptor);
+            sim::HartRequest other;
+            other.longFrame = true;
+            other.address = device->LongAddress();
+            other.command = 18;
+            other.data = sim::PackAscii(device->Tag(), 8);
+            const sim::Bytes descriptor = sim::PackAscii(b.descriptor, 16);
+            other.data.insert(other.data.end(), descriptor.begin(), descriptor.end());
+            other.data.insert(other.data.end(), b.date.begin(), b.date.end());
+            ASSERT_TRUE(device->Answer(other, sim::Clock::now()).has_value());
+            TypeLine(w, f.TagLineEdit(), true, QString::fromLatin1(b.tag));
+            const size_t from = Send(w);
+            const std::vector<uint8_t> data = LastDataOf(line->Requests(), from, 18);
+            EXPECT_EQ(TagOf(data), QString::fromLatin1(b.tag));
+            EXPECT_EQ(DescriptorOf(data), QString::fromLatin1(b.descriptor)) << "the descriptor the device holds";
+            EXPECT_EQ(DateBytes(data), b.date) << "the date the device holds";
+            EXPECT_EQ(f.DescriptorLineEdit()->text(), QString::fromLatin1(b.descriptor));
+            // Shown with the device's mark, the date is the device's, even one beyond the editor's years.
+            const QString held = DeviceInfoDateText(QDate(1900 + b.date[2], b.date[1], b.date[0]));
+            EXPECT_EQ(f.DatePicker()->text(), held);
+            EXPECT_EQ(w.DateTimePicker->text(), held);
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "device");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Descriptor)), "device");
+        }
     });
 }
 

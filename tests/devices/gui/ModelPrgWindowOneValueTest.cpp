@@ -204,6 +204,16 @@ protected:
         return item->ValueRefusal().isEmpty() ? TMark::Changed : TMark::Refused;
     }
 
+    // The value dialog shown and active, as the user gets it.
+    bool ShownActive(QWidget* dialog)
+    {
+        dialog->show();
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog) && WaitFor([&] { return QApplication::activeWindow() == dialog; }))
+            return true;
+        ADD_FAILURE() << "the dialog is not active";
+        return false;
+    }
     QStringList WritesFrom(size_t first) const { return ParamWritesFrom(line->Requests(), first); }
     std::vector<Bytes> DataOf(size_t first, int command) const
     {
@@ -1182,12 +1192,8 @@ TEST_F(ModelWindowOneValue, ReturnInTheValueDialogMovesToOkAndOkTakesIt)
             auto* edit = qobject_cast<TParameterEditForm*>(object);
             if (!edit)
                 return -1;
-            edit->show();
-            edit->activateWindow();
-            if (!QTest::qWaitForWindowActive(edit) || !WaitFor([&] { return QApplication::activeWindow() == edit; })) {
-                ADD_FAILURE() << "the dialog is not active";
+            if (!ShownActive(edit))
                 return -1;
-            }
             QWidget* box = QApplication::focusWidget();
             if (!box || (!edit->ValueEdit()->isAncestorOf(box) && box != edit->ValueEdit())) {
                 ADD_FAILURE() << "the value box has no focus: " << (box ? box->metaObject()->className() : "none");
@@ -1214,5 +1220,53 @@ TEST_F(ModelWindowOneValue, ReturnInTheValueDialogMovesToOkAndOkTakesIt)
         const size_t before = line->Requests().size();
         ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
         EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P11=8.5")}) << Shown(asked);
+    });
+}
+
+// Return on Ok with a value beyond the parameter's limits (P05 beyond 5 m):
+// Ok says why and keeps the dialog open; nothing is taken and nothing goes.
+TEST_F(ModelWindowOneValue, ReturnInTheValueDialogNeverTakesARefusedValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(false);
+        w.DevicePrgPageControl->setCurrentWidget(w.ParamtetersTabSheet);
+        TZorOldItemState before;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 5, before));
+        bool stayedOpen = false;
+        bool okFocused = false;
+        QString shown;
+        OtherForm = [&](QObject* object) -> int {
+            auto* edit = qobject_cast<TParameterEditForm*>(object);
+            if (!edit)
+                return -1;
+            if (!ShownActive(edit))
+                return -1;
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit->ValueEdit()))
+                spin->selectAll();
+            Type(QApplication::focusWidget(), Typed("9"));
+            shown = static_cast<QAbstractSpinBox*>(edit->ValueEdit())->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            okFocused = QApplication::focusWidget() == edit->OkButton();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            stayedOpen = edit->isVisible();
+            const int result = stayedOpen ? QDialog::Rejected : edit->result();
+            edit->hide();
+            return result;
+        };
+        asked.clear();
+        ASSERT_TRUE(w.Parameters_Frm->SelectParameter(5));
+        w.Parameters_Frm->EditSelectedParameter();
+        OtherForm = nullptr;
+        EXPECT_EQ(shown, Typed("9"));
+        EXPECT_TRUE(okFocused) << "Return in the value moves to Ok";
+        EXPECT_TRUE(stayedOpen) << "Ok refused the value";
+        EXPECT_FALSE(asked.isEmpty()) << "and said why";
+        RecordProperty("refusal", asked.join(QLatin1Char('|')).toStdString());
+        TZorOldItemState held;
+        ASSERT_TRUE(ZorReadOldItem(w.Items(), 5, held));
+        EXPECT_NEAR(held.Value, before.Value, 1e-6);
+        EXPECT_FALSE(held.Changed);
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
     });
 }
