@@ -135,7 +135,7 @@ TEST(VMTTableCheck, RefusesWhatTheDeviceReportsAsNotRising)
         for (const auto& [in, out] : points) {
             lin.push_back({ in, out });
             checked.push_back({ int(checked.size()) + 1, in, out, false, false });
-            shown += std::to_string(in) + ";" + std::to_string(out) + " / ";
+            shown += QString::number(in).toStdString() + ";" + QString::number(out).toStdString() + " / ";
         }
         device.SetLinearisation(lin);
         int code = 0;
