@@ -126,6 +126,9 @@ TEST_P(ModelTableDeviceUnits, TypedPointsCalculateOnAnEmptyCubicMetreTable)
 // a file saved of them calculates once loaded again.
 TEST_P(ModelTableDeviceUnits, UnderVolumeTypedPointsCalculateAlsoFromTheirFile)
 {
+    // The device runs on its table already: the Send writes P01 alone, the
+    // table not calculated waits (a Send that switched to it would write nothing).
+    ASSERT_TRUE(device->SetParam(40, 1000 + int(device->Param(40).value) % 1000));
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_TRUE(UseTable(w));
