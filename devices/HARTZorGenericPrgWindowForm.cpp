@@ -868,7 +868,9 @@ void THARTZorGenericPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
             numbers.push_back(p.Number);
     FSendDeviceValues = ZorDeviceValuesOf(Items(), numbers);
     PrgSendPlanToEngine(plan, FEngine, Items());
-    if (FVMT_ItemSettingsChanged && plan.TableDropped()) {
+    FSendHoldsTable = plan.Holds(psb_Table);
+    // A table left out (Ignore, No) stays a change to send; an empty one has nothing to send.
+    if (FVMT_ItemSettingsChanged && plan.TableDropped() && FSendTableCheckCode == vmtcheck::Empty) {
         FVMT_ItemSettingsChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
     }
@@ -1186,7 +1188,9 @@ void THARTZorGenericPrgWForm::DoOneDeviceCMDEnd(bool ProgressEnd_EndError)
         break;
     case sys_stat_SendSettings:
         FParameterItemChanged = false;
-        FVMT_ItemSettingsChanged = false;
+        // Only a table this Send wrote is no change any more.
+        if (std::exchange(FSendHoldsTable, false))
+            FVMT_ItemSettingsChanged = false;
         ClearChangedDevSettingsIfNoneLeft();
         FinishParameterTransfer();
         break;

@@ -215,6 +215,7 @@ private:
     QPointer<QObject> FTableEditFrame; // a TVMTList_FrameV3
     int FSendTableCheckPlace = -1;     // the point the last Send's table check blamed (1-based)
     int FSendTableCheckCode = 0;       // and its code
+    bool FSendHoldsTable = false;      // the Send under way writes the table
     QVBoxLayout* FSpecialLayout = nullptr;
     bool FFormShowReadRunning = false; // the read the opening started, of any kind
     bool FRefreshReadsIdentity = false; // the window's Refresh: its parameter read reads the identity too

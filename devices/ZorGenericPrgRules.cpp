@@ -559,8 +559,8 @@ QString ZorTableFillingWrongText()
               "Please fix it and try again!\r\n"
               "Or is ignored and continue the process without downloading the table?\r\n"
               "If yes, then click the ")
-        + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table is not sent: its values stay in the list, "
-                                                                "but no longer count as a change to send.)");
+        + QStringLiteral("\"Ignore\"") + TrZorGenericPrgRules(" button. (The table is not sent: its values stay in the list "
+                                                                "as a change still to send.)");
 }
 
 std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)

@@ -82,7 +82,23 @@ bool CheckVMTTable(const TVMTableItems_V3* table, bool LehetNullaKetOutElem, int
         if (wrong || it->ValueOkValid())
             points.push_back({ i + 1, it->InputValue(), it->OutputValue(), wrong, it->DevValuesUnknown() });
     }
-    return CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize());
+    if (!CheckVMTPoints(points, LehetNullaKetOutElem, ErrorCode, ErrorHely, table->TableMaxSize()))
+        return false;
+    // The device takes the numbers in its table's units: a point in another
+    // would be written as it stands.
+    for (const TVMTCheckPoint& p : points) {
+        const TVMTableItem_V3* it = table->Items(p.Row - 1);
+        for (const bool output : { false, true }) {
+            const uint8_t code = it->Unit(output ? vmtcOutput : vmtcInput).Code;
+            const uint8_t device = table->DeviceTableUnit(output).Code;
+            if (code != 0 && (device == 0 ? it->DevUnitsGiven() : code != device)) {
+                ErrorCode = vmtcheck::NotDeviceUnit;
+                ErrorHely = p.Row;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
@@ -112,6 +128,11 @@ QString VMTCheckErrorText(int ErrorCode, int ErrorHely)
     case vmtcheck::EndPair:
         return Format(tr("The table is not sent: point %d is (0, 0), which the device takes for the end of its "
                          "table.\r\nPlease check the point."),
+                      { ErrorHely });
+    case vmtcheck::NotDeviceUnit:
+        return Format(tr("The table is not sent: point %d is not in the units of the device's table, and the device "
+                         "would take its numbers as they stand.\r\nPlease load the table file again (its values are "
+                         "converted into the device's units once they are known: Refresh), or type the point again."),
                       { ErrorHely });
     default:
         return {};
@@ -182,6 +203,16 @@ QString VMTCheckDetailText(const TVMTableItems_V3* table, int ErrorCode, int Err
                    : (falls ? TrVMTCheckDetail("Point %1: output %2 is not below point %3's %4: the free volumes must fall.")
                             : TrVMTCheckDetail("Point %1: output %2 is not above point %3's %4: the outputs must rise."));
         return text.arg(ErrorHely).arg(CellText(p, c)).arg(beforeNumber).arg(CellText(before, c));
+    }
+    case vmtcheck::NotDeviceUnit: {
+        const auto unit = [&](bool output) {
+            const QString label = VMTUnitLabel(table->DeviceTableUnit(output));
+            return label.isEmpty() ? TrVMTCheckDetail("not known yet") : label;
+        };
+        return TrVMTCheckDetail("Point %1: source %2, output %3; the device's table holds its sources in %4, its "
+                                "outputs in %5.")
+            .arg(ErrorHely)
+            .arg(CellText(p, vmtcInput), CellText(p, vmtcOutput), unit(false), unit(true));
     }
     case vmtcheck::PointWrong:
         return TrVMTCheckDetail("Point %1 (source %2, output %3): %4")

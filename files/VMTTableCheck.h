@@ -18,6 +18,8 @@ constexpr int NotCalculated = 4;    // the device values do not stand for the va
 constexpr int TooFewPoints = 5;     // it reports a table of fewer than 2 points as an error
 constexpr int TooManyPoints = 6;    // it holds no more than its maximum
 constexpr int EndPair = 7;          // it takes (0, 0) for the end of its table
+constexpr int NotDeviceUnit = 8;    // a point's device value is in another unit than the device's table, or
+                                    // in a file's while the device's table units are not known
 constexpr int kDeviceMinPoints = 2;
 } // namespace vmtcheck
 

@@ -147,7 +147,7 @@ public:
     bool Go() const;
     const std::vector<TPrgSendBatch>& Batches() const { return FBatches; }
     std::optional<uint16_t> Password() const { return FPassword; }
-    // The table is not sent and its change mark goes.
+    // The table is not sent (answered No or Ignore, or empty).
     bool TableDropped() const { return FTableDropped && Go(); }
     bool Holds(TPrgSendBatchKind kind) const;
 

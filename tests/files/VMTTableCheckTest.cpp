@@ -316,4 +316,43 @@ TEST(VMTTableCheck, MorePointsThanTheDeviceHoldsRefuseTheTable)
     EXPECT_TRUE(CheckVMTTable(&second, false, code, point));
 }
 
+// A table file loaded while the device's table units were not known keeps the
+// file's units: its numbers do not go as they stand into the device's table,
+// not before the units are known nor after, when they are another unit.
+TEST(VMTTableCheck, APointInAnotherUnitThanTheDeviceTableIsRefused)
+{
+    TVMTableItems_V3 t;
+    for (auto [in, out] : { std::pair { 1.0, 500.0 }, { 2.0, 1000.0 } }) {
+        TVMTableItem_V3* p = t.AddNewItem(in, out, QString());
+        ASSERT_NE(p, nullptr);
+        p->SetUnit(vmtcInput, QStringLiteral("m"), 45);
+        p->SetUnit(vmtcOutput, QStringLiteral("l"), 41);
+        p->SetDevUnitsGiven(true); // as a file names them
+    }
+    int code = 0;
+    int point = 0;
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point)) << "the device's units not known";
+    EXPECT_EQ(code, vmtcheck::NotDeviceUnit);
+    EXPECT_EQ(point, 1);
+    EXPECT_TRUE(VMTCheckDetailText(&t, code, point, false).contains(QStringLiteral("outputs in not known yet")))
+        << VMTCheckDetailText(&t, code, point, false).toStdString();
+
+    t.SetDeviceTableUnits({ QStringLiteral("m"), 45 }, { QStringLiteral("CuMt"), 43 }, true);
+    EXPECT_FALSE(CheckVMTTable(&t, false, code, point)) << "litres into the CuMt table";
+    EXPECT_EQ(code, vmtcheck::NotDeviceUnit);
+    EXPECT_EQ(point, 1);
+    const QString detail = VMTCheckDetailText(&t, code, point, false);
+    EXPECT_TRUE(detail.contains(QStringLiteral("output 500")) && detail.contains(QStringLiteral(" l;"))
+                && detail.contains(QStringLiteral("its outputs in CuMt")))
+        << detail.toStdString();
+    EXPECT_FALSE(VMTCheckErrorText(code, point).isEmpty());
+
+    // In the device's units the same table goes.
+    for (int i = 0; i < t.Count(); ++i) {
+        t.Items(i)->SetValue(vmtcOutput, t.Items(i)->OutputValue() / 1000);
+        t.Items(i)->SetUnit(vmtcOutput, QStringLiteral("CuMt"), 43);
+    }
+    EXPECT_TRUE(CheckVMTTable(&t, false, code, point)) << code << "/" << point;
+}
+
 } // namespace

@@ -76,6 +76,9 @@ TEST_P(ModelTableDeviceUnits, AFileInLitresGoesToTheCubicMetreTableConverted)
     } cases[] = {
         { Write("litres.csv", "Source [m];Output [l]\r\n1,00;0,50\r\n2,00;1,00\r\n"), "1/0.0005 2/0.001 ",
           "the output values from l into CuMt" },
+        // Comma between the columns, a point for decimals, whatever the local settings.
+        { Write("litres-comma.csv", "Source [m],Output [l]\r\n1.00,0.50\r\n2.00,1.00\r\n"), "1/0.0005 2/0.001 ",
+          "the output values from l into CuMt" },
         { linFile, "1/1 2/3 ", "the output values from liter into CuMt" },
     };
     Run([&](THARTZorModelPrgWForm& w) {
@@ -126,6 +129,9 @@ TEST_P(ModelTableDeviceUnits, TypedPointsCalculateOnAnEmptyCubicMetreTable)
 // a file saved of them calculates once loaded again.
 TEST_P(ModelTableDeviceUnits, UnderVolumeTypedPointsCalculateAlsoFromTheirFile)
 {
+    // The device runs on its table already: the Send writes P01 alone, the
+    // table not calculated waits (a Send that switched to it would write nothing).
+    ASSERT_TRUE(device->SetParam(40, 1000 + int(device->Param(40).value) % 1000));
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_TRUE(UseTable(w));

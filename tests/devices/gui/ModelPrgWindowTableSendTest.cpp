@@ -13,6 +13,7 @@
 #include "tables/VMTContainerV3.h"
 #include "windows/PrgSendPlan.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <iostream>
@@ -266,6 +267,187 @@ TEST_F(ModelTableSend, ASendThatSwitchesToTheTableGoesWholeOrNotAtAll)
     EXPECT_TRUE(closingAsked);
     EXPECT_EQ(device->Param(40).value, p40);
     EXPECT_TRUE(device->Linearisation().empty());
+}
+
+// The device already runs on its table (P40 not in the Send): a table that is
+// not sent with the parameters, refused by its check and ignored or answered
+// No, stays a change to send. Its rows keep their marks, Send stays offered,
+// closing asks; the device holds the parameter and its old table.
+TEST_F(ModelTableSend, ATableLeftOutOfASendStaysAChangeToSend)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        TMsgButton answer; // to the table's question
+    } cases[] = {
+        {"falling, Ignore", {{1, 5}, {2, 3}}, mb_Ignore},
+        {"rising, No", {{1, 5}, {2, 8}}, mb_No},
+    };
+    ASSERT_TRUE(device->SetParam(40, 1000));
+    device->SetLinearisation({{1.0f, 1.0f}, {2.0f, 2.0f}});
+    const TMsgButton* answer = nullptr;
+    bool closingAsked = false;
+    service.Answerer = [&](const TMessageRequest& r) {
+        asked << r.Text;
+        if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
+            return mb_Yes;
+        if (r.Text.startsWith(QStringLiteral("The settings changed!")))
+            closingAsked = true;
+        if (r.Text.startsWith(QStringLiteral("The table holds")))
+            return mb_Yes;
+        if (answer && (r.Buttons & *answer) && (r.Text == ZorTableChangedQuestionText()
+                                                || r.Text.startsWith(ZorTableFillingWrongText())))
+            return *answer;
+        return SafeAnswer(r.Buttons);
+    };
+    double damping = device->Param(6).value;
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_TRUE(f->VMTOnStateCheckBox->isChecked()) << "the device's own mode";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            answer = &c.answer;
+            ASSERT_TRUE(ReadTable(w));
+            ASSERT_TRUE(WaitIdle(w));
+            Table(w)->DelAllItems();
+            for (auto [in, out] : c.points) {
+                editSource = in;
+                editOutput = out;
+                ASSERT_TRUE(AddTablePoint(w));
+            }
+            damping += 2;
+            TMyPHSpinEditCustom* spin = SpinOf(w.ApplicationTabSheet, 6);
+            ASSERT_NE(spin, nullptr);
+            SetSpin(spin, damping);
+            asked.clear();
+            const size_t from = line->Requests().size();
+            w.MentesGomb->click();
+            ASSERT_TRUE(WaitIdle(w));
+            const std::string sent = TableFramesSince(from);
+            std::cout << c.name << ": [" << sent << "] " << Shown(asked) << "\n";
+            EXPECT_EQ(sent.find("134#"), std::string::npos) << sent;
+            EXPECT_DOUBLE_EQ(device->Param(6).value, damping) << Shown(asked);
+            EXPECT_EQ(device->Linearisation().size(), 2u) << "the device keeps its old table";
+            EXPECT_EQ(PointsNotHeld(w), int(c.points.size()));
+            for (int row = 0; row < TableCount(w); ++row)
+                EXPECT_TRUE(TablePointChanged(w, row)) << row;
+            EXPECT_TRUE(w.VMTItemSettingsChanged());
+            EXPECT_TRUE(w.MentesGomb->isEnabled()) << "Send stays offered for the table";
+            EXPECT_TRUE(w.IsAnyDevSettingsChanged()) << "closing asks";
+        }
+        answer = nullptr;
+    });
+    EXPECT_TRUE(closingAsked);
+    EXPECT_EQ(device->Linearisation().size(), 2u);
+}
+
+// One step off the full table: 31 points and a last (0, 0), which the device
+// takes for its end, is refused; 32 rows with an empty one between send the 31
+// filled points and their closing item; a full table from which one point is
+// deleted and one inserted goes whole, the inserted point where it stands.
+TEST_F(ModelTableSend, TablesOneStepOffTheFullOneReachTheDeviceAsMeant)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_NO_FATAL_FAILURE(TypePoints(w, 31, 10));
+        ASSERT_NE(Table(w)->AddNewItem(0, 0, QString()), nullptr);
+        Table(w)->LastItem()->CopyDevDataToUserData();
+        Table(w)->LastItem()->SetItemChanged();
+        asked.clear();
+        size_t from = line->Requests().size();
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        std::cout << "31 + (0,0): [" << TableFramesSince(from) << "] " << Shown(asked) << "\n";
+        EXPECT_EQ(TableFramesSince(from), "");
+        EXPECT_TRUE(Shown(asked).find("point 32 is (0, 0)") != std::string::npos) << Shown(asked);
+        EXPECT_TRUE(device->Linearisation().empty());
+
+        // Row 32 filled again, row 10 emptied: 31 points go, then the closing item.
+        Table(w)->Items(31)->SetValue(vmtcInput, 32);
+        Table(w)->Items(31)->SetValue(vmtcOutput, 320);
+        Table(w)->Items(31)->CopyDevDataToUserData();
+        Table(w)->Items(9)->SetValueOkValid(false);
+        asked.clear();
+        from = line->Requests().size();
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        std::string sent = TableFramesSince(from);
+        std::cout << "32 rows, one empty: [" << sent << "] " << Shown(asked) << "\n";
+        ASSERT_EQ(device->Linearisation().size(), 31u) << sent << Shown(asked);
+        EXPECT_EQ(device->Linearisation()[9].in, 11.0f) << "the empty row is left out";
+        EXPECT_EQ(device->Linearisation().back().out, 320.0f);
+
+        // A full table read back, one point deleted and one inserted: 32 go.
+        GetAnswer = mb_Yes;
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 31);
+        ASSERT_NE(Table(w)->InsertNewItem(9, 10.0, 100.0, QString()), nullptr);
+        Table(w)->Items(9)->CopyDevDataToUserData();
+        Table(w)->Items(9)->SetItemChanged();
+        ASSERT_EQ(TableCount(w), 32);
+        Table(w)->Delete(4);
+        ASSERT_NE(Table(w)->InsertNewItem(4, 5.0, 55.0, QString()), nullptr);
+        Table(w)->Items(4)->CopyDevDataToUserData();
+        Table(w)->Items(4)->SetItemChanged();
+        asked.clear();
+        from = line->Requests().size();
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        sent = TableFramesSince(from);
+        std::cout << "32 after delete and insert: [" << sent << "] " << Shown(asked) << "\n";
+        EXPECT_EQ(sent.find("134#33"), std::string::npos) << sent;
+        ASSERT_EQ(device->Linearisation().size(), 32u) << sent << Shown(asked);
+        EXPECT_EQ(device->Linearisation()[4].out, 55.0f);
+        EXPECT_EQ(device->Linearisation()[9].out, 100.0f);
+        EXPECT_EQ(PointsNotHeld(w), 0);
+    });
+}
+
+// P40 changed to the table's mode with a valid table: both go, the table in
+// the same write session before P40, and the device runs on the new table.
+TEST_F(ModelTableSend, ASendThatSwitchesToAValidTableWritesBoth)
+{
+    ASSERT_EQ(int(device->Param(40).value) / 1000, 0) << "the device does not run on its table";
+    Run([&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_NO_FATAL_FAILURE(TypePoints(w, 3, 10));
+        asked.clear();
+        const size_t from = line->Requests().size();
+        w.MentesGomb->click();
+        ASSERT_TRUE(WaitIdle(w));
+        const std::string sent = TableFramesSince(from);
+        std::cout << "P40 and a valid table: [" << sent << "] " << Shown(asked) << "\n";
+        EXPECT_EQ(int(device->Param(40).value) / 1000, 1) << Shown(asked);
+        ASSERT_EQ(device->Linearisation().size(), 3u) << sent;
+        const size_t lastPoint = sent.rfind("134#");
+        const size_t p40 = sent.find("132:P40");
+        ASSERT_NE(p40, std::string::npos) << sent;
+        EXPECT_LT(lastPoint, p40) << "the table before the mode that runs on it: " << sent;
+        EXPECT_EQ(PointsNotHeld(w), 0);
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+// Get answered No keeps the typed points; the next Send writes them.
+TEST_F(ModelTableSend, PointsKeptFromAGetAnsweredNoAreSent)
+{
+    Run([&](THARTZorModelPrgWForm& w) {
+        TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_NO_FATAL_FAILURE(TypePoints(w, 2, 10));
+        GetAnswer = mb_No;
+        ASSERT_TRUE(ReadTable(w));
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 2);
+        EXPECT_TRUE(w.VMTItemSettingsChanged());
+        f->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(device->Linearisation().size(), 2u) << Shown(asked);
+        EXPECT_EQ(device->Linearisation().back().out, 20.0f);
+        EXPECT_EQ(Statuses(w).join(QLatin1Char(' ')), QStringLiteral("OK! OK!"));
+    });
 }
 
 // Get replaces the list with the device's table: points typed and never sent
