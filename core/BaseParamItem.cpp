@@ -576,6 +576,12 @@ QString TBaseParamItem::GetNameFromSelectedVNListByValue(int32_t aValue) const
     return entry ? entry->Caption() : QString();
 }
 
+QString TBaseParamItem::NameOfWholeValue(double aValue) const
+{
+    const bool whole = std::trunc(aValue) == aValue && std::fabs(aValue) <= 2147483647.0;
+    return whole ? GetNameFromSelectedVNListByValue(int32_t(aValue)) : QString();
+}
+
 uint16_t TBaseParamItem::GetCodeFromSelectedVNListByValue(int32_t aValue) const
 {
     const TValueNameList* list = SelectedValueNameList();

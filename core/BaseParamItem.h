@@ -267,6 +267,9 @@ public:
     TValueNameListsItem* SelectedValueNameListsItem() const;
     TValueNameList* SelectedValueNameList() const;
     QString GetNameFromSelectedVNListByValue(int32_t aValue) const;
+    // The name of a whole value in the selected list; empty for a fraction, a
+    // value beyond 32 bits or one the list does not name.
+    QString NameOfWholeValue(double aValue) const;
     uint16_t GetCodeFromSelectedVNListByValue(int32_t aValue) const;
     QString GetNameFromSelectedVNListBySelfValue() const;
     uint16_t GetCodeFromSelectedVNListBySelfValue() const;

@@ -294,6 +294,18 @@ bool TRealParamItem::AssignToSegment(TBaseParamItem* item, double share)
     return true;
 }
 
+bool TRealParamItem::DecimalDigitShares(double aValue, qint64 (&shares)[4])
+{
+    if (std::isnan(aValue) || aValue < 0 || aValue >= 1e15)
+        return false;
+    const qint64 v = static_cast<qint64>(std::trunc(aValue));
+    shares[0] = v % 10;
+    shares[1] = (v / 10) % 10;
+    shares[2] = (v / 100) % 10;
+    shares[3] = v / 1000;
+    return true;
+}
+
 bool TRealParamItem::SegmentShares(double aValue, qint64 (&shares)[4]) const
 {
     if (std::isnan(aValue) || aValue < 0 || aValue >= 1e15)
@@ -303,10 +315,7 @@ bool TRealParamItem::SegmentShares(double aValue, qint64 (&shares)[4]) const
         share = 0;
     switch (FParamType) {
     case ptype_Segmented:
-        shares[0] = v % 10;
-        shares[1] = (v / 10) % 10;
-        shares[2] = (v / 100) % 10;
-        shares[3] = v / 1000;
+        DecimalDigitShares(aValue, shares);
         break;
     case ptype_Segmented_DC_BA:
         shares[0] = v % 100;

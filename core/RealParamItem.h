@@ -108,6 +108,9 @@ public:
     // Each segment's share of a value (segmented kinds); false when one does
     // not fit its segment.
     bool SegmentShares(double aValue, qint64 (&shares)[4]) const;
+    // The split of a value into decimal digits A, B, C and the rest as D, the
+    // form of a digit-coded parameter whose model does not say otherwise.
+    static bool DecimalDigitShares(double aValue, qint64 (&shares)[4]);
     // Marks (or clears) the change of every assigned item, value untouched.
     void SetValueChangedState(bool aChanged);
     // The device's reason for refusing the value, on every assigned segment item.

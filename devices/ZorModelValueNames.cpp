@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr double kLargestName = 2147483647.0;
-
-QString NameOfWhole(const TBaseParamItem* item, double value)
-{
-    const bool whole = std::trunc(value) == value && std::fabs(value) <= kLargestName;
-    return item && whole ? item->GetNameFromSelectedVNListByValue(int32_t(value)) : QString();
-}
-
 // Each digit's share of the value, as the model splits the parameter (decimal
 // digits A to D when it does not say).
 bool SharesOf(const TParameterItemsPHV3* items, int number, double value, qint64 (&shares)[4])
@@ -25,15 +17,7 @@ bool SharesOf(const TParameterItemsPHV3* items, int number, double value, qint64
         if (const TBaseParamItem* item = items->GetItemByParamNumberIDAndParamDigitSType(number, TParamDigitSType(d)))
             if (const TRealParamItem* real = item->MyRealParamItem())
                 return real->SegmentShares(value, shares);
-    if (!(value >= 0 && value < 1e15))
-        return false;
-    qint64 v = qint64(std::trunc(value));
-    for (qint64& share : shares) {
-        share = v % 10;
-        v /= 10;
-    }
-    shares[3] += v * 10;
-    return true;
+    return TRealParamItem::DecimalDigitShares(value, shares);
 }
 
 } // namespace
@@ -64,7 +48,7 @@ QString TZorModelValueNames::NameOf(const TParameterItem& item) const
     const int number = item.ParameterNumberID();
     const double value = double(item.Value());
     if (const TBaseParamItem* whole = items->GetItemByParamNumberIDAndParamDigitSType(number, pdst_NotSegmented))
-        return NameOfWhole(whole, value);
+        return whole->NameOfWholeValue(value);
     qint64 shares[4] = {0, 0, 0, 0};
     if (std::trunc(value) != value || !SharesOf(items, number, value, shares))
         return {};
@@ -77,7 +61,7 @@ QString TZorModelValueNames::NameOf(const TParameterItem& item) const
                 return {}; // a digit no page names: the number says it
             continue;
         }
-        const QString name = NameOfWhole(digit, double(share));
+        const QString name = digit->NameOfWholeValue(double(share));
         if (name.isEmpty())
             return {};
         names << name;

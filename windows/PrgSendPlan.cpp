@@ -408,13 +408,6 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
 
 namespace {
 
-// The item's value by its name in its list, empty when the list has none for it.
-QString PrgItemValueName(const TBaseParamItem* item, double value)
-{
-    const bool whole = std::trunc(value) == value && std::fabs(value) <= 2147483647.0;
-    return whole ? item->GetNameFromSelectedVNListByValue(int32_t(value)) : QString();
-}
-
 // The number as its box writes it, with its unit.
 QString PrgParamNumberText(const TZorSendParam& p)
 {
@@ -447,17 +440,9 @@ bool PrgDigitOf(const TBaseParamItem* item, double value, qint64& digit)
     if (index < 0 || index > 3 || !(value >= 0 && value < 1e15))
         return false;
     qint64 shares[4] = {0, 0, 0, 0};
-    if (const TRealParamItem* real = item->MyRealParamItem()) {
-        if (!real->SegmentShares(value, shares))
-            return false;
-    } else {
-        qint64 v = qint64(std::trunc(value));
-        for (qint64& share : shares) {
-            share = v % 10;
-            v /= 10;
-        }
-        shares[3] += v * 10;
-    }
+    const TRealParamItem* real = item->MyRealParamItem();
+    if (!(real ? real->SegmentShares(value, shares) : TRealParamItem::DecimalDigitShares(value, shares)))
+        return false;
     digit = shares[index];
     return true;
 }
@@ -474,7 +459,7 @@ static QStringList PrgSendParamLines(const TZorSendParam& p, const std::vector<T
     for (const TPrgSendLine& line : own) {
         if (PrgIsDigitItem(line.Item))
             continue;
-        const QString name = PrgItemValueName(line.Item, p.Value);
+        const QString name = line.Item->NameOfWholeValue(p.Value);
         return {PrgParamCaption(line.Caption, p.Number) + QStringLiteral(" = ") + (name.isEmpty() ? PrgParamNumberText(p) : name)};
     }
     const bool whole = std::trunc(p.Value) == p.Value && p.Value >= 0;
@@ -485,7 +470,7 @@ static QStringList PrgSendParamLines(const TZorSendParam& p, const std::vector<T
         qint64 device = 0;
         if (!whole || !PrgDigitOf(line.Item, p.Value, value) || !PrgDigitOf(line.Item, p.DeviceValue, device))
             continue;
-        const QString name = PrgItemValueName(line.Item, double(value));
+        const QString name = line.Item->NameOfWholeValue(double(value));
         const QString text = PrgParamCaption(line.Caption, p.Number) + QStringLiteral(" = ")
             + (name.isEmpty() ? QString::number(value) : name);
         all << text;
