@@ -141,11 +141,14 @@ void TMyPHCheckBoxCustom::WriteValueToParameterItem()
         Refused(answer.Reason);
         return;
     }
-    Accepted();
-    if (item->ParameterType() == pvt_String)
-        static_cast<TStringParamItem*>(item)->SetValue(w.Text);
-    else
-        item->SetValueFromFloat(w.Number);
+    TTypedItemValue typed;
+    typed.IsText = item->ParameterType() == pvt_String;
+    typed.Text = w.Text;
+    typed.Number = w.Number;
+    if (!PutTyped(typed)) {
+        SetBoxState(FLastBeforeState);
+        return;
+    }
     FLastBeforeState = w.State;
 }
 

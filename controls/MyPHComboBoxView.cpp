@@ -121,22 +121,16 @@ void TPHCustomComboBox::WriteValueToParameterItem()
         Refused(answer.Reason);
         return;
     }
-    Accepted();
-    double v = 0;
-    switch (item->ParameterType()) {
-    case pvt_Float:
-        if (TryTextToFloat(CaptionValue(), v, item->DecimalSeparator()))
-            item->SetValueFromFloat(v);
-        break;
-    case pvt_Integer:
-    case pvt_Byte:
-        if (TryTextToFloat(CaptionValue(), v, item->DecimalSeparator()))
-            item->SetValueFromFloat(std::trunc(v));
-        break;
-    case pvt_String:
-        static_cast<TStringParamItem*>(item)->SetValue(CaptionValue());
-        break;
+    TTypedItemValue typed;
+    typed.IsText = item->ParameterType() == pvt_String;
+    typed.Text = CaptionValue();
+    if (!typed.IsText) {
+        if (!TryTextToFloat(CaptionValue(), typed.Number, item->DecimalSeparator()))
+            return;
+        if (item->ParameterType() != pvt_Float)
+            typed.Number = std::trunc(typed.Number);
     }
+    PutTyped(typed);
 }
 
 void TPHCustomComboBox::DoCaptionValueChanged()

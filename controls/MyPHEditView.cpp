@@ -74,11 +74,10 @@ void TMyPHEditCustom::WriteValueToParameterItem()
     else
         answer = CheckParamInput(FBinding.ParameterHolder(), item, text, CPHSettings());
     if (answer.Taken) {
-        Accepted();
-        if (item->ParameterType() == pvt_String)
-            static_cast<TStringParamItem*>(item)->SetValue(text);
-        else
-            item->SetValueInStr(text);
+        TTypedItemValue typed;
+        typed.IsText = true;
+        typed.Text = text;
+        PutTyped(typed);
     } else {
         Refused(answer.Reason);
     }

@@ -128,21 +128,11 @@ void TMyPHSpinEditCustom::WriteValueToParameterItem()
     if (!answer.Taken) {
         Refused(answer.Reason);
     } else {
-        Accepted();
-        switch (item->ParameterType()) {
-        case pvt_Float:
-            static_cast<TFloatParamItem*>(item)->SetValue(value());
-            break;
-        case pvt_Integer:
-            static_cast<TIntegerParamItem*>(item)->SetValue(int32_t(std::trunc(value())));
-            break;
-        case pvt_Byte:
-            static_cast<TByteParamItem*>(item)->SetValue(uint8_t(int(std::trunc(value())) & 0xFF));
-            break;
-        case pvt_String:
-            static_cast<TStringParamItem*>(item)->SetValue(cleanText());
-            break;
-        }
+        TTypedItemValue typed;
+        typed.IsText = item->ParameterType() == pvt_String;
+        typed.Text = cleanText();
+        typed.Number = item->ParameterType() == pvt_Float ? value() : std::trunc(value());
+        PutTyped(typed);
     }
     lineEdit()->setCursorPosition(caret);
 }

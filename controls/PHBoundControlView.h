@@ -114,6 +114,22 @@ protected:
             FHintWindow->ShowNotAssignedHint(FBinding, aReason);
     }
     void Accepted() { FHintWindow->ReleaseNotAssignedHint(FBinding); }
+    // A checked value into the holder (which may keep it elsewhere and show
+    // the item what it took); false, with the reason shown, when refused.
+    bool PutTyped(const TTypedItemValue& aValue)
+    {
+        TParameterHolderV3* holder = FBinding.ParameterHolder();
+        TBaseParamItem* item = FBinding.ParameterItem();
+        if (!holder || !item)
+            return false;
+        const TTypedValueAnswer answer = holder->PutTypedValue(item, aValue);
+        if (!answer.Refusal.isEmpty()) {
+            Refused(answer.Refusal);
+            return false;
+        }
+        Accepted();
+        return true;
+    }
     bool WritesImmediately() const { return !CPHSettings() || CPHSettings()->ImmediatelyRefreshFromEdit(); }
 
     void HintsOnLeaving()

@@ -117,6 +117,35 @@ TParameterHolderV3::TParameterHolderV3(QObject* owner)
     };
 }
 
+TTypedValueAnswer TParameterHolderV3::PutTypedValue(TBaseParamItem* aItem, const TTypedItemValue& aValue)
+{
+    TTypedValueAnswer answer;
+    if (!aItem)
+        return answer;
+    TTypedItemValue value = aValue;
+    // A number typed as text is the number its item reads from it.
+    if (value.IsText && aItem->ParameterType() != pvt_String && FTypedValueTaker) {
+        double v = 0;
+        if (ParseParamNumber(value.Text, aItem->DecimalSeparator(), v)) {
+            value.IsText = false;
+            value.Number = v;
+        }
+    }
+    if (FTypedValueTaker) {
+        answer = FTypedValueTaker(aItem, value);
+        if (answer.Handled)
+            return answer;
+    }
+    if (aItem->ParameterType() == pvt_String)
+        static_cast<TStringParamItem*>(aItem)->SetValue(value.IsText ? value.Text : FloatToStr(value.Number));
+    else if (value.IsText)
+        aItem->SetValueInStr(value.Text);
+    else
+        aItem->SetValueFromFloat(value.Number);
+    answer.Handled = true;
+    return answer;
+}
+
 TParameterHolderV3::~TParameterHolderV3()
 {
     FVersionCInfoCompPHSettings.reset();

@@ -42,6 +42,21 @@ constexpr int kBadTotal = -4;
 constexpr int kFileError = -24;
 } // namespace oldvalues
 
+// A value a user gave a bound item: a number, or a text for a text item (or a
+// number typed as text, read with the item's decimal separator).
+struct TTypedItemValue {
+    bool IsText = false;
+    double Number = 0;
+    QString Text;
+};
+
+// What became of a typed value: whether the item itself still has to take it
+// (no other store holds this item's values), and why it was refused.
+struct TTypedValueAnswer {
+    bool Handled = false;
+    QString Refusal;
+};
+
 class TParameterHolderV3 : public TMyComponent, public IParamVersionFilter {
 public:
     explicit TParameterHolderV3(QObject* owner = nullptr);
@@ -92,6 +107,15 @@ public:
     // The item is visible (editable) at the user's security word, when that check is on.
     bool GetUserVisible(const TBaseParamItem* aItem) const;
     bool GetUserEditable(const TBaseParamItem* aItem) const;
+
+    // Where a bound control's typed value goes. A model whose values are kept
+    // in another store (a window's list that travels to the device) sets a
+    // taker: the store takes the value first and the item then shows what it
+    // took, so a page never shows what the store does not hold.
+    using TTypedValueTaker = std::function<TTypedValueAnswer(TBaseParamItem* aItem, const TTypedItemValue& aValue)>;
+    void SetTypedValueTaker(TTypedValueTaker aTaker) { FTypedValueTaker = std::move(aTaker); }
+    // The taker's answer, or the item takes the value itself; the refusal's reason when refused.
+    TTypedValueAnswer PutTypedValue(TBaseParamItem* aItem, const TTypedItemValue& aValue);
 
     bool RegisterLink(TParameterItemsPHV3EventLink* aLink) { return FParameters->RegisterLink(aLink); }
     bool UnRegisterLink(TParameterItemsPHV3EventLink* aLink) { return FParameters->UnRegisterLink(aLink); }
@@ -169,6 +193,7 @@ private:
     std::unique_ptr<TParameterHolderCompPHSettings> FVersionCInfoCompPHSettings;
     QList<int32_t> FLastSkippedValueParams;
     int FOldDocFactoryID = -1;
+    TTypedValueTaker FTypedValueTaker;
 };
 
 // Element writers and readers of the definitions document, one item at a time.

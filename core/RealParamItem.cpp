@@ -346,6 +346,22 @@ bool TRealParamItem::SplitOverSegments(double aValue)
     return true;
 }
 
+bool TRealParamItem::ValueWithItemAt(const TBaseParamItem* aItem, double aItemValue, double& aWhole) const
+{
+    TParamDigitType digit = pDigT_SegmentA;
+    if (!ParameterItemIsIn(aItem, digit) || !std::isfinite(aItemValue))
+        return false;
+    if (!IsSegmentedRealType(FParamType)) {
+        aWhole = aItemValue;
+        return true;
+    }
+    const auto* seg = dynamic_cast<const TByteParamItem*>(aItem);
+    if (!seg || aItemValue < 0 || aItemValue != std::trunc(aItemValue) || aItemValue > DigitMaxValue(digit))
+        return false;
+    aWhole = Value() + (aItemValue - seg->Value()) * kDigitWeight[digit];
+    return true;
+}
+
 bool TRealParamItem::SetSavedValue(double aValue)
 {
     if (!IsSegmentedRealType(FParamType))

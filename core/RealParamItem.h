@@ -111,6 +111,10 @@ public:
     // The split of a value into decimal digits A, B, C and the rest as D, the
     // form of a digit-coded parameter whose model does not say otherwise.
     static bool DecimalDigitShares(double aValue, qint64 (&shares)[4]);
+    // The whole value this parameter would hold with one of its own items at
+    // aItemValue, nothing written: false when the item is not this
+    // parameter's, or its share is no whole number its segment holds.
+    bool ValueWithItemAt(const TBaseParamItem* aItem, double aItemValue, double& aWhole) const;
     // Marks (or clears) the change of every assigned item, value untouched.
     void SetValueChangedState(bool aChanged);
     // The device's reason for refusing the value, on every assigned segment item.

@@ -1151,13 +1151,13 @@ void THARTZorModelPrgWForm::SaveThresholdSettingsToFileClick()
 void THARTZorModelPrgWForm::StoreEchoValue(int number, double value)
 {
     const double shown = ZorShownParamValueOf(Items(), number, value);
-    // The list holds the value; the model and the page show what it took. A
-    // value the model's limits refuse goes the model's way, which holds it
-    // refused with the reason on every page.
+    // As a basic box's value: the list holds it (refused, with the reason,
+    // where the model's limits refuse it), then every page shows what it took.
     TRealParamItem* real = FParameterHolderV3->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
-    TBaseParamItem* limits = real ? real->Parameter() : nullptr;
-    if (real && (!limits || !limits->NewValueIsPossibleAssignIn(shown))) {
-        real->SetValue(shown);
+    if (TBaseParamItem* item = real ? real->Parameter() : nullptr) {
+        TTypedItemValue typed;
+        typed.Number = shown;
+        FParameterHolderV3->PutTypedValue(item, typed);
         return;
     }
     if (ZorSetParameterValueATDigit(Items(), number, 0, float(shown)))

@@ -7,6 +7,8 @@
 #include "hart/HARTZorGeneric.h"
 #include "tables/EchomapInfoParams.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -45,8 +47,12 @@ TZorModelParamMirror::TZorModelParamMirror(TParameterHolderV3* model, TParameter
     , FOldWatch(std::make_unique<TZorOldItemsWatch>())
 {
     FModelLink.OnItemChanged = [this](TObject*, TBaseParamItem* item) { ModelItemChanged(item); };
-    if (FModel)
+    if (FModel) {
         FModel->RegisterLink(&FModelLink);
+        FModel->SetTypedValueTaker([this](TBaseParamItem* item, const TTypedItemValue& value) {
+            return TakeTypedValue(item, value);
+        });
+    }
     FOldWatch->Bind(FOldItems, [this](int number) { OldItemChanged(number); });
 }
 
@@ -56,8 +62,10 @@ TZorModelParamMirror::~TZorModelParamMirror()
     for (int number : EchoNumbers())
         CopyOldIntoEcho(number, false);
     FOldWatch->Unbind();
-    if (FModel)
+    if (FModel) {
+        FModel->SetTypedValueTaker(nullptr);
         FModel->UnRegisterLink(&FModelLink);
+    }
 }
 
 void TZorModelParamMirror::EndLoadFile()
@@ -105,6 +113,67 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
     }
     if (OnModelItemChanged)
         OnModelItemChanged(number);
+}
+
+TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, const TTypedItemValue& value)
+{
+    TTypedValueAnswer answer;
+    TRealParamItem* real = item ? item->MyRealParamItem() : nullptr;
+    if (!real || Resting())
+        return answer;
+    const int number = real->ParameterNumberID();
+    TZorOldItemState old;
+    if (!ZorReadOldItem(FOldItems, number, old))
+        return answer; // no flat twin: the model's item holds it
+    answer.Handled = true;
+    TBusyScope busy(FBusy);
+    if (value.IsText) {
+        if (number != kUserUnitNameParam || !old.TextItem)
+            return TTypedValueAnswer {}; // a text the list keeps as no number: the item's own
+        const bool stored = ZorSetOldItemText(FOldItems, number, value.Text);
+        if (!ZorReadOldItem(FOldItems, number, old))
+            return answer;
+        if (old.ValueText != value.Text)
+            answer.Refusal = QCoreApplication::translate("TZorModelParamMirror", "At most %1 characters: the text has %2.")
+                                 .arg(old.TextMaxLength)
+                                 .arg(value.Text.size());
+        CopyOldInto(number, real);
+        if (stored && OnOldParameterMarked)
+            OnOldParameterMarked(number);
+        if (OnUserUnitNameChanged)
+            OnUserUnitNameChanged(old.ValueText);
+        if (TBaseParamItem* unitDigit = FModel->Parameters()->GetItemByParamNumberIDAndParamDigitSType(0, pdst_DigitB))
+            unitDigit->NotifyLinksValueChanged();
+        if (OnModelItemChanged)
+            OnModelItemChanged(number);
+        return answer;
+    }
+    double whole = 0;
+    if (!real->ValueWithItemAt(item, value.Number, whole)) {
+        answer.Refusal = RefusalReasonOf ? RefusalReasonOf(item) : QString();
+        if (answer.Refusal.isEmpty())
+            answer.Refusal = QCoreApplication::translate("TZorModelParamMirror", "Not a value this parameter can hold.");
+        return answer;
+    }
+    if (item->NewValueIsPossibleAssignIn(value.Number)) {
+        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
+        CopyOldInto(number, real);
+        CopyOldIntoEcho(number);
+        if (stored && OnOldParameterMarked)
+            OnOldParameterMarked(number);
+    } else {
+        // Outside the item's limits: the list holds it refused, so every page
+        // shows it with the same mark and reason, and a Send refuses it.
+        const QString reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
+        ZorHoldRefusedValue(FOldItems, number, whole, reason);
+        CopyOldInto(number, real);
+        CopyOldIntoEcho(number);
+        if (OnModelValueRefused)
+            OnModelValueRefused(number);
+    }
+    if (OnModelItemChanged)
+        OnModelItemChanged(number);
+    return answer;
 }
 
 bool TZorModelParamMirror::AnyModelValueRefused() const

@@ -76,6 +76,11 @@ public:
     void OldItemChanged(int number);
     // Passes a newer-model change on to the flat list.
     void ModelItemChanged(TBaseParamItem* item);
+    // A value typed on a basic page: the flat list takes it first (a digit's
+    // value as the whole parameter's, the newer item's limits deciding a
+    // refusal), then the newer model shows what the list holds. Not handled:
+    // an item without a flat twin, which holds its value itself.
+    TTypedValueAnswer TakeTypedValue(TBaseParamItem* item, const TTypedItemValue& value);
 
 
 private:

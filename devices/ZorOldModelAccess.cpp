@@ -17,6 +17,7 @@ bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& 
     state.Attrib = it->Attrib();
     state.Status = it->Status();
     state.TextItem = it->ValueType() == t_pvalue_string;
+    state.TextMaxLength = it->ValueInStrMaxLength();
     state.ReadOnly = it->ReadOnlyParameter();
     return true;
 }
@@ -24,11 +25,12 @@ bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& 
 bool ZorSetOldItemText(TParameterItems* items, int number, const QString& text)
 {
     TParameterItem* it = items ? items->GetItemByPID(number) : nullptr;
-    if (!it || it->ValueInStr() == text)
+    if (!it || it->ValueInStr() == text
+        || (it->ValueInStrMaxLength() != 0 && text.size() > it->ValueInStrMaxLength()))
         return false;
     it->SetValueInStr(text);
     if (it->ValueInStr() != text)
-        return false; // refused (too long for the item)
+        return false;
     items->SetPCheckedState(number, true);
     it->SetCheckedForDownloadUpload(true);
     return true;

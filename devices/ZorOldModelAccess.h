@@ -22,13 +22,15 @@ struct TZorOldItemState {
     uint8_t Attrib = 0;
     QString Status;
     bool TextItem = false; // the value lives in ValueText
+    int TextMaxLength = 0; // the most characters ValueText holds (0: no limit)
     bool ReadOnly = false; // the device's reading, never the user's
 };
 
 // False when the list has no item of that number.
 bool ZorReadOldItem(const TParameterItems* items, int number, TZorOldItemState& state);
 // A text item's value; true only when the text really changed (the item is
-// then checked and marked for download, as a digit edit would mark it).
+// then checked and marked for download, as a digit edit would mark it). A
+// text longer than the item holds is refused whole, never cut.
 bool ZorSetOldItemText(TParameterItems* items, int number, const QString& text);
 
 // Calls back with the parameter number on every item change of a list.

@@ -8,10 +8,14 @@
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorEchoPages.h"
 #include "devices/ZorModelParamMirror.h"
+#include "devices/ZorOldModelAccess.h"
 #include "hart/HARTZorGeneric.h"
 #include "tables/EchomapInfoParams.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -288,6 +292,126 @@ TEST_F(ModelParamMirror, AcceptingClearsTheNewerModelsMarks)
     old.Accept(6); // the device took it
     mirror->AcceptModel(2, 3);
     EXPECT_FALSE(Real(6)->ValueChanged());
+}
+
+// A value typed on a basic page, as the bound controls put it in: the list
+// holds it before the newer model shows anything, and the model then shows
+// the list's value and state, a digit's value as the whole parameter's.
+TEST_F(ModelParamMirror, ATypedValueIsTheListsFirstAndTheModelShowsWhatItTook)
+{
+    // By the values, not by the order of the notices (the mirror hears of a
+    // model change first).
+    std::vector<std::string> order;
+    double modelBefore = 0;
+    int watched = 0;
+    TZorOldItemsWatch listWatch;
+    listWatch.Bind(old.Items(), [&](int n) {
+        if (n == watched && order.empty() && Real(n)->Value() != modelBefore)
+            order.push_back("model " + std::to_string(n));
+        order.push_back("list " + std::to_string(n));
+    });
+    TParameterItemsPHV3EventLink link;
+    link.OnItemChanged = [&](TObject*, TBaseParamItem* item) {
+        if (const TRealParamItem* real = item ? item->MyRealParamItem() : nullptr)
+            order.push_back("model " + std::to_string(real->ParameterNumberID()));
+    };
+    model.RegisterLink(&link);
+    struct Case {
+        int number;
+        TParamDigitSType digit;
+        double typed;
+        float whole;
+    };
+    for (const Case& c : {Case {6, pdst_NotSegmented, 12.5, 12.5f}, Case {2, pdst_DigitB, 3, 30.0f},
+                          Case {2, pdst_DigitA, 1, 31.0f}}) {
+        SCOPED_TRACE(c.number * 10 + int(c.digit));
+        TBaseParamItem* item = c.digit == pdst_NotSegmented
+            ? model.Parameters()->GetItemByParamNumberID(c.number)
+            : model.Parameters()->GetItemByParamNumberIDAndParamDigitSType(c.number, c.digit);
+        ASSERT_NE(item, nullptr);
+        order.clear();
+        marked.clear();
+        watched = c.number;
+        modelBefore = Real(c.number)->Value();
+        TTypedItemValue typed;
+        typed.Number = c.typed;
+        const TTypedValueAnswer answer = model.PutTypedValue(item, typed);
+        EXPECT_TRUE(answer.Handled);
+        EXPECT_TRUE(answer.Refusal.isEmpty()) << answer.Refusal.toStdString();
+        EXPECT_FLOAT_EQ(old.Value(c.number), c.whole);
+        EXPECT_TRUE(old.Changed(c.number));
+        EXPECT_FLOAT_EQ(float(Real(c.number)->Value()), c.whole);
+        EXPECT_TRUE(Real(c.number)->ValueChanged());
+        EXPECT_EQ(marked, std::vector<int> {c.number});
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front(), "list " + std::to_string(c.number)) << "the list holds it before any page shows it";
+    }
+    model.UnRegisterLink(&link);
+}
+
+// A value the list keeps otherwise than typed (its decimals) is shown as the
+// list keeps it; a value outside the item's limits is held refused in the
+// list with the reason, and the model shows that one value and reason.
+TEST_F(ModelParamMirror, TheModelShowsATypedValueAsTheListKeepsIt)
+{
+    std::vector<int> refused;
+    mirror->OnModelValueRefused = [&](int n) { refused.push_back(n); };
+    mirror->RefusalReasonOf = [](const TBaseParamItem*) { return QStringLiteral("[0 m..60 m]"); };
+    TBaseParamItem* p4 = model.Parameters()->GetItemByParamNumberID(4);
+    ASSERT_NE(p4, nullptr);
+    TTypedItemValue typed;
+    typed.Number = 12.345678;
+    ASSERT_TRUE(model.PutTypedValue(p4, typed).Refusal.isEmpty());
+    EXPECT_FLOAT_EQ(float(Real(4)->Value()), old.Value(4)) << "the list's own value, whatever its decimals";
+
+    typed.Number = -5;
+    const TTypedValueAnswer answer = model.PutTypedValue(p4, typed);
+    EXPECT_TRUE(answer.Handled);
+    EXPECT_TRUE(answer.Refusal.isEmpty()) << "held, marked refused, not turned away";
+    EXPECT_FLOAT_EQ(old.Value(4), -5.0f);
+    EXPECT_EQ(old.Refusal(4), QStringLiteral("[0 m..60 m]"));
+    EXPECT_DOUBLE_EQ(Real(4)->Value(), -5.0);
+    EXPECT_FALSE(Real(4)->ValueValid());
+    EXPECT_EQ(p4->ValueRefusal(), QStringLiteral("[0 m..60 m]"));
+    EXPECT_EQ(refused, std::vector<int> {4});
+
+    // A digit above what its segment holds is refused in the box, nothing kept.
+    TBaseParamItem* digitB = model.Parameters()->GetItemByParamNumberIDAndParamDigitSType(2, pdst_DigitB);
+    ASSERT_NE(digitB, nullptr);
+    const float before = old.Value(2);
+    typed.Number = 12;
+    EXPECT_FALSE(model.PutTypedValue(digitB, typed).Refusal.isEmpty());
+    EXPECT_FLOAT_EQ(old.Value(2), before);
+    EXPECT_FLOAT_EQ(float(Real(2)->Value()), before);
+}
+
+// The user unit's name: the list takes the text first; a text longer than it
+// holds is refused whole with the reason, never kept cut.
+TEST_F(ModelParamMirror, ATypedUnitNameIsTheListsOrRefusedWhole)
+{
+    QString named;
+    mirror->OnUserUnitNameChanged = [&](const QString& name) { named = name; };
+    TBaseParamItem* item = model.Parameters()->GetItemByParamNumberID(510);
+    ASSERT_NE(item, nullptr);
+    TZorOldItemState held;
+    ASSERT_TRUE(ZorReadOldItem(old.Items(), 510, held));
+    ASSERT_TRUE(held.TextItem);
+    ASSERT_GT(held.TextMaxLength, 0);
+    TTypedItemValue typed;
+    typed.IsText = true;
+    typed.Text = QStringLiteral("kg");
+    EXPECT_TRUE(model.PutTypedValue(item, typed).Refusal.isEmpty());
+    ASSERT_TRUE(ZorReadOldItem(old.Items(), 510, held));
+    EXPECT_EQ(held.ValueText, QStringLiteral("kg"));
+    EXPECT_EQ(item->ValueInStr(), QStringLiteral("kg"));
+    EXPECT_EQ(named, QStringLiteral("kg"));
+
+    typed.Text = QString(held.TextMaxLength + 3, QLatin1Char('x'));
+    const TTypedValueAnswer answer = model.PutTypedValue(item, typed);
+    EXPECT_TRUE(answer.Refusal.contains(QString::number(held.TextMaxLength))) << answer.Refusal.toStdString();
+    ASSERT_TRUE(ZorReadOldItem(old.Items(), 510, held));
+    EXPECT_EQ(held.ValueText, QStringLiteral("kg")) << "never cut";
+    EXPECT_EQ(item->ValueInStr(), QStringLiteral("kg"));
 }
 
 } // namespace

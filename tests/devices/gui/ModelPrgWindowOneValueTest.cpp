@@ -120,6 +120,15 @@ protected:
         Type(edit, text);
         Key(edit, Qt::Key_Return);
     }
+    // The basic page's choice box of a parameter's digit.
+    static TPHCustomComboBox* BasicCombo(THARTZorModelPrgWForm& w, int number, TParamDigitSType digit)
+    {
+        for (QWidget* c : w.findChildren<QWidget*>())
+            if (auto* box = dynamic_cast<TPHCustomComboBox*>(c); box && box->CPHSettings()
+                && box->CPHSettings()->ParameterNumberID() == number && box->CPHSettings()->ParameterDigit() == digit)
+                return box;
+        return nullptr;
+    }
     static TMyImageIndexType BasicLook(THARTZorModelPrgWForm& w, int number)
     {
         for (QWidget* p = SpinOf(&w, number); p; p = p->parentWidget())
@@ -1069,15 +1078,8 @@ TEST_F(ModelWindowOneValue, TheQuestionNamesEachValueAsItsPageDoes)
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
     Run([&](THARTZorModelPrgWForm& w) {
         w.SetBasicAdvancedMode(true);
-        const auto combo = [&](int number, TParamDigitSType digit) -> TPHCustomComboBox* {
-            for (QWidget* c : w.findChildren<QWidget*>())
-                if (auto* box = dynamic_cast<TPHCustomComboBox*>(c); box && box->CPHSettings()
-                    && box->CPHSettings()->ParameterNumberID() == number && box->CPHSettings()->ParameterDigit() == digit)
-                    return box;
-            return nullptr;
-        };
-        TPHCustomComboBox* mode = combo(1, pdst_DigitA);
-        TPHCustomComboBox* units = combo(2, pdst_DigitB);
+        TPHCustomComboBox* mode = BasicCombo(w, 1, pdst_DigitA);
+        TPHCustomComboBox* units = BasicCombo(w, 2, pdst_DigitB);
         ASSERT_TRUE(mode && units);
         ASSERT_TRUE(Pick(mode, int(device->Param(1).value) % 10 == 2 ? 1 : 2));
         ASSERT_TRUE(Pick(units, int(device->Param(2).value) / 10 % 10 == 1 ? 0 : 1));
@@ -1176,6 +1178,58 @@ TEST_F(ModelWindowOneValue, AValueWalksFromAnyPageToTheLineAndBack)
             EXPECT_EQ(MarkName(EchoMark(w, s.number)), std::string("device"));
             EXPECT_EQ(MarkName(ListMark(w, s.number)), std::string("device"));
         }
+    });
+}
+
+// Every kind of basic box puts its value into the one holder (the flat list)
+// first, and its item shows what the holder took: after each edit, typed or
+// picked, taken or refused, the model and the list hold the same values,
+// changes and refusals.
+TEST_F(ModelWindowOneValue, BasicBoxesPutTheirValueInTheHolderFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ModelDiffersFromList(w).isEmpty()) << Shown(ModelDiffersFromList(w));
+        w.SetBasicAdvancedMode(true);
+        TPHCustomComboBox* mode = BasicCombo(w, 1, pdst_DigitA);
+        TPHCustomComboBox* units = BasicCombo(w, 2, pdst_DigitB);
+        ASSERT_TRUE(mode && units);
+        const double device11 = device->Param(11).value;
+        const double device5 = device->Param(5).value;
+        struct Step {
+            const char* what;
+            int number;
+            std::function<void()> act;
+            double held; // the list's value afterwards
+            bool refused;
+        };
+        const int pickedMode = int(device->Param(1).value) % 10 == 2 ? 1 : 2;
+        const int pickedUnit = int(device->Param(2).value) / 10 % 10 == 1 ? 0 : 1;
+        const double p1 = std::floor(device->Param(1).value / 10) * 10 + pickedMode;
+        const double p2 = device->Param(2).value + (pickedUnit - int(device->Param(2).value) / 10 % 10) * 10;
+        const Step steps[] = {
+            {"P11 typed", 11, [&] { TypeInto(BasicBox(w, 11), Typed("9.5")); }, 9.5, false},
+            {"P05 typed beyond its limits", 5, [&] { TypeInto(BasicBox(w, 5), Typed("6")); }, 6.0, true},
+            {"P01's mode picked", 1, [&] { Pick(mode, pickedMode); }, p1, false},
+            {"P02's unit picked", 2, [&] { Pick(units, pickedUnit); }, p2, false},
+            {"P05 typed back", 5, [&] { TypeInto(BasicBox(w, 5), Typed("0.3")); }, device5, false},
+            {"P11 typed back", 11, [&] { TypeInto(BasicBox(w, 11), Typed("10")); }, device11, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const QStringList order = StoresChangedBy(w, step.number, step.act);
+            RecordProperty(step.what, order.join(QStringLiteral(", ")).toStdString());
+            ASSERT_FALSE(order.isEmpty()) << "nothing changed";
+            EXPECT_EQ(order.first(), QStringLiteral("list")) << Shown(order);
+            TZorOldItemState held;
+            ASSERT_TRUE(ZorReadOldItem(w.Items(), step.number, held));
+            EXPECT_NEAR(held.Value, step.held, 1e-5);
+            EXPECT_EQ(held.Refusal.isEmpty(), !step.refused) << held.Refusal.toStdString();
+            EXPECT_TRUE(ModelDiffersFromList(w).isEmpty()) << Shown(ModelDiffersFromList(w));
+        }
+        EXPECT_FALSE(ModelValueChanged(w, 11)) << "typed back: the device's again";
+        EXPECT_FALSE(ModelValueChanged(w, 5));
+        EXPECT_TRUE(ModelValueChanged(w, 1));
     });
 }
 

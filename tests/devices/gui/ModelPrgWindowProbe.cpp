@@ -5,6 +5,7 @@
 #include "core/MSpecUnitCodeTable.h"
 #include "core/ParameterHolderV3.h"
 #include "devices/ZorModelEngine.h"
+#include "devices/ZorOldModelAccess.h"
 #include "windows/ErrorMaskCheckBoxView.h"
 #include "echomap/gui/PressKey.h"
 
@@ -38,6 +39,59 @@ bool ModelValueChanged(THARTZorModelPrgWForm& w, int number)
 {
     TRealParamItem* r = w.ParameterHolderV3()->Parameters()->RealParameterItems()->GetItemByParamNumberID(number);
     return r && r->ValueChanged();
+}
+
+QStringList ModelDiffersFromList(THARTZorModelPrgWForm& w)
+{
+    QStringList out;
+    TRealParamItems* reals = w.ParameterHolderV3()->Parameters()->RealParameterItems();
+    for (int i = 0; i < reals->Count(); ++i) {
+        const TRealParamItem* real = reals->GetItem(i);
+        TZorOldItemState held;
+        if (!real || !real->Used() || !ZorReadOldItem(w.Items(), real->ParameterNumberID(), held) || held.TextItem)
+            continue;
+        QString refusal;
+        for (int d = 0; d < 4 && refusal.isEmpty(); ++d)
+            if (const TBaseParamItem* sub = real->GetParamSubItem(d))
+                refusal = sub->ValueRefusal();
+        if (std::abs(float(real->Value()) - held.Value) > 1e-6f * std::max(1.0f, std::abs(held.Value))
+            || real->ValueChanged() != held.Changed || refusal != held.Refusal)
+            out << QStringLiteral("P%1: model %2 changed=%3 '%4', list %5 changed=%6 '%7'")
+                       .arg(real->ParameterNumberID())
+                       .arg(real->Value())
+                       .arg(real->ValueChanged())
+                       .arg(refusal)
+                       .arg(held.Value)
+                       .arg(held.Changed)
+                       .arg(held.Refusal);
+    }
+    return out;
+}
+
+QStringList StoresChangedBy(THARTZorModelPrgWForm& w, int number, const std::function<void()>& act)
+{
+    // By the values, not by the order of the notices: the window's own link
+    // may hear of a model change before this one does.
+    QStringList order;
+    const double modelBefore = ModelValue(w, number);
+    TZorOldItemsWatch list;
+    list.Bind(w.Items(), [&](int n) {
+        if (n != number)
+            return;
+        if (order.isEmpty() && ModelValue(w, number) != modelBefore)
+            order << QStringLiteral("model");
+        order << QStringLiteral("list");
+    });
+    TParameterItemsPHV3EventLink link;
+    link.OnItemChanged = [&](TObject*, TBaseParamItem* item) {
+        if (const TRealParamItem* real = item ? item->MyRealParamItem() : nullptr; real && real->ParameterNumberID() == number)
+            order << QStringLiteral("model");
+    };
+    w.ParameterHolderV3()->RegisterLink(&link);
+    act();
+    w.ParameterHolderV3()->UnRegisterLink(&link);
+    list.Unbind();
+    return order;
 }
 
 int AccessLevel(THARTZorModelPrgWForm& w)

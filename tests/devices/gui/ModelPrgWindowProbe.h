@@ -4,6 +4,7 @@
 // cannot meet in one file).
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 
 class QObject;
@@ -19,6 +20,11 @@ bool AnyModelValueChanged(THARTZorModelPrgWForm& w);
 // The model's item of the parameter holds a value not yet taken by the device.
 bool ModelValueChanged(THARTZorModelPrgWForm& w, int number);
 int AccessLevel(THARTZorModelPrgWForm& w);
+// The parameters whose newer-model item shows other than the flat list holds
+// (value, change, refusal), a line each; empty when the model shows the list's.
+QStringList ModelDiffersFromList(THARTZorModelPrgWForm& w);
+// The stores ("list", "model") in the order their item of the parameter changed while act ran.
+QStringList StoresChangedBy(THARTZorModelPrgWForm& w, int number, const std::function<void()>& act);
 // The bound spin edit of a parameter on a page; null when there is none.
 TMyPHSpinEditCustom* SpinOf(QWidget* page, int number);
 void SetSpin(TMyPHSpinEditCustom* spin, double value); // as the user types it
