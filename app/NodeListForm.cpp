@@ -486,6 +486,13 @@ void TNodeListForm::UnwireNetworkEvents()
     net->OnDeviceChanged = nullptr;
     net->OnDeviceFrameError = nullptr;
     FPolling.Unwire();
+    // A programming window holds the line: the rows still show the identity
+    // the device answers it, never one the device no longer holds.
+    if (FWindows.ProgWindowOpen() && !FDestroying)
+        net->OnDeviceChanged = [this](TObject*, THART_Generic* device, TSystemStatus) {
+            if (FHartNetworks)
+                ShowIdentityAnswer(*FDeviceList, *FHartNetworks, device);
+        };
 }
 
 // Detection ---------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // A P350's programming window opened from its node window on a simulated
 // line, with the program's window factory: a Refresh right after a Send finds
-// the network free, and the row keeps the device's answer after the window
-// closes.
+// the network free, the row keeps the device's answer after the window
+// closes and shows the identity the device answered while the window is open.
 #include "GuiWait.h"
 #include "NodeOnSimLine.h"
 #include "app/NodeListForm.h"
@@ -15,6 +15,7 @@
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/IdentityDateEditView.h"
+#include "sim/HartFrame.h"
 #include "sim/HartMultidrop.h"
 #include "sim/MakerDevice.h"
 #include "sim/SimLine.h"
@@ -274,6 +275,110 @@ TEST_F(NodeProgWindow, TheDeviceDateReadsAlikeEverywhereAndItsEditorTakesWhatItS
         EXPECT_EQ(basic->date(), typed) << basic->text().toStdString();
         EXPECT_EQ(w.DateTimePicker->date(), typed);
         EXPECT_EQ(w.DateTimePicker->text(), DeviceInfoDateText(typed));
+    });
+}
+
+// The tag in the device's last answer to command 18, as it went on the line.
+QString AnsweredTag18(const std::vector<sim::LineRecord>& replies)
+{
+    QString tag;
+    for (const sim::LineRecord& r : replies) {
+        const sim::Bytes& b = r.bytes;
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0xFF)
+            ++i;
+        const size_t at = i < b.size() && (b[i] & 0x80) ? i + 6 : i + 2; // long or short address
+        // Command, byte count and the two status bytes, then the packed tag.
+        if (at + 4 + 6 <= b.size() && b[at] == 18)
+            tag = QString::fromStdString(sim::UnpackAscii(b, at + 4, 6)).trimmed();
+    }
+    return tag;
+}
+
+// The identity the device answered shows in its row at once, while the
+// programming window stays open: after a Send of tag, date and message, and
+// after a Refresh that found them changed by another master.
+class NodeProgWindowIdentity : public NodeProgWindow {
+protected:
+    // Types over a line edit's text, as the user does.
+    static void TypeOver(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        Type(edit, text);
+    }
+    static void TypeDate(TIdentityDateEdit* editor, const QDate& date)
+    {
+        editor->setFocus(Qt::TabFocusReason);
+        editor->selectAll();
+        QTest::keyClicks(editor, DeviceInfoDateText(date));
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    // Another master (its address bit clear) writes tag, descriptor and date with command 18.
+    void WriteIdentityAsOtherMaster(const std::string& tag, const std::string& descriptor, const QDate& date)
+    {
+        sim::HartRequest request;
+        request.longFrame = true;
+        request.address = device->LongAddress();
+        request.command = 18;
+        request.data = sim::PackAscii(tag, 8);
+        const sim::Bytes packedDescriptor = sim::PackAscii(descriptor, 16);
+        request.data.insert(request.data.end(), packedDescriptor.begin(), packedDescriptor.end());
+        request.data.push_back(uint8_t(date.day()));
+        request.data.push_back(uint8_t(date.month()));
+        request.data.push_back(uint8_t(date.year() - 1900));
+        const std::optional<sim::Bytes> reply = device->Answer(request, sim::Clock::now());
+        ASSERT_TRUE(reply.has_value()) << "the device answered the other master";
+        ASSERT_EQ(device->Tag(), tag);
+    }
+    QString Row(TDeviceListColumn column) const { return form->CellText(0, column); }
+};
+
+TEST_F(NodeProgWindowIdentity, ASendShowsTheAnsweredIdentityInTheRowWhileTheWindowIsOpen)
+{
+    const QDate date(2021, 6, 20);
+    ASSERT_NE(Row(dlc_Date), DeviceInfoDateText(date));
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        TDevIDAndInfo_Frame& id = *w.DevIDAndInfo_Frm;
+        TypeOver(id.TagLineEdit(), QStringLiteral("NEWTAG"));
+        TypeDate(id.DatePicker(), date);
+        TypeOver(id.MessageLineEdit(), QStringLiteral("NEW MESSAGE"));
+        ASSERT_TRUE(w.IsGroupChanged(dsg_Tag));
+        ASSERT_TRUE(w.IsGroupChanged(dsg_Date)) << id.DatePicker()->text().toStdString();
+        ASSERT_TRUE(w.IsGroupChanged(dsg_Message));
+        const size_t before = line->Requests().size();
+        Click(w.MentesGomb);
+        ASSERT_TRUE(WindowIdle(w));
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        ASSERT_EQ(std::count(cmds.begin(), cmds.end(), 18), 1);
+        ASSERT_EQ(std::count(cmds.begin(), cmds.end(), 17), 1);
+        ASSERT_EQ(device->Tag(), "NEWTAG");
+        EXPECT_EQ(AnsweredTag18(line->Replies()), QStringLiteral("NEWTAG"));
+        EXPECT_EQ(Row(dlc_Tag), QStringLiteral("NEWTAG"));
+        EXPECT_EQ(Row(dlc_Date), DeviceInfoDateText(date));
+        EXPECT_EQ(Row(dlc_Message), QString::fromStdString(device->Message()).trimmed());
+        EXPECT_EQ(Row(dlc_Message), QStringLiteral("NEW MESSAGE"));
+        EXPECT_TRUE(w.isVisible()) << "the window is still open";
+    });
+}
+
+TEST_F(NodeProgWindowIdentity, ARefreshShowsATagWrittenBehindTheWindowInTheRow)
+{
+    const QDate date(2022, 3, 15);
+    OpenProgWindow([&](THARTZorModelPrgWForm& w) {
+        const QString descriptor = w.DevIDAndInfo_Frm->DescriptorLineEdit()->text();
+        WriteIdentityAsOtherMaster("BEHIND", descriptor.toStdString(), date);
+        EXPECT_NE(Row(dlc_Tag), QStringLiteral("BEHIND")) << "nothing read yet";
+        const size_t before = line->Requests().size();
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(WindowIdle(w));
+        const std::vector<int> cmds = nettest::CommandsFrom(line->Requests(), before);
+        ASSERT_GE(std::count(cmds.begin(), cmds.end(), 13), 1) << "the Refresh read the identity";
+        EXPECT_EQ(w.DevIDAndInfo_Frm->TagLineEdit()->text(), QStringLiteral("BEHIND"));
+        EXPECT_EQ(Row(dlc_Tag), QStringLiteral("BEHIND"));
+        EXPECT_EQ(Row(dlc_Date), DeviceInfoDateText(date));
+        EXPECT_EQ(Row(dlc_Descriptor), descriptor);
+        EXPECT_TRUE(w.isVisible()) << "the window is still open";
     });
 }
 
