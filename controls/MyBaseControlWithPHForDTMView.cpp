@@ -421,10 +421,14 @@ bool TMyBaseControlWithPHForDTM::event(QEvent* e)
 {
     if (e->type() == TParamAssignmentWrongEvent::EventType()) {
         const auto* wrong = static_cast<TParamAssignmentWrongEvent*>(e);
-        if (wrong->WParam && FValueObj && FValueObj->hasFocus())
+        const bool focused = FValueObj && FValueObj->hasFocus();
+        if (wrong->WParam && focused) {
             FHintWindow->ShowNotAssignedHint(FBinding, wrong->Reason);
-        else
+        } else {
             FHintWindow->ReleaseNotAssignedHint(FBinding);
+            if (focused)
+                FHintWindow->ShowParamHint(FBinding); // a value held but refused: why
+        }
         return true;
     }
     return TMyBaseControlForDTM::event(e);

@@ -281,3 +281,34 @@ TEST_F(ModelBasicBoxes, ALoadedValueEditedInItsBoxGoesAsEdited)
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
     });
 }
+
+// A value beyond the limits is held, refused: the box's hint gives the reason
+// and never says the value was not taken ("Not assigned to parameter item!"),
+// for the list holds it and Send names it.
+TEST_F(ModelBasicBoxes, ARefusedValueHeldIsNotCalledNotAssigned)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* box = BasicBox(w, 5);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Application")));
+        ASSERT_TRUE(box->isVisible());
+        KeysInto(box, QStringLiteral("6"));
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_EQ(MarkName(ListMark(w, 5)), std::string("refused")) << "held, refused";
+        QStringList shown;
+        std::vector<TMyParamItemHintWindow*> hints {box->HintWindow()};
+        for (QWidget* p = box; p && p != &w; p = p->parentWidget())
+            if (auto* line = dynamic_cast<TMyBaseControlWithPHForDTM*>(p))
+                hints.push_back(line->HintWindow());
+        for (TMyParamItemHintWindow* hint : hints)
+            if (hint->isVisible())
+                shown << hint->text();
+        RecordProperty("hints", Shown(shown));
+        EXPECT_FALSE(shown.isEmpty()) << "the box says why";
+        for (const QString& text : shown) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Not assigned"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("[0 m..5 m]"))) << text.toStdString();
+        }
+    });
+}
