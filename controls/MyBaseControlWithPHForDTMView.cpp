@@ -406,14 +406,14 @@ void TMyBaseControlWithPHForDTM::RefreshFromParameterItem()
     update();
 }
 
-void TMyBaseControlWithPHForDTM::ShowTypedState(bool differsFromDevice)
+void TMyBaseControlWithPHForDTM::ShowTypedState(bool differsFromDevice, const QString& refusal)
 {
     if (!FStateImageList)
         return;
-    const TMyImageIndexType kind = differsFromDevice ? tmi_Changed : tmi_Valid;
+    const TMyImageIndexType kind = !refusal.isEmpty() ? tmi_NotValid : differsFromDevice ? tmi_Changed : tmi_Valid;
     FStateImage->SetPicture(FStateImageList->GetIcon(kind));
     FStateImage->SetShownState(kind);
-    FStateImage->setToolTip(QString());
+    FStateImage->setToolTip(refusal);
     FStateImage->update();
 }
 

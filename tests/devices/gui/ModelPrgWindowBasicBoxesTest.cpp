@@ -312,3 +312,30 @@ TEST_F(ModelBasicBoxes, ARefusedValueHeldIsNotCalledNotAssigned)
         }
     });
 }
+
+// While a value beyond the limits is being typed, the box's mark already says
+// what Send would do with it: refused, with the reason, not a change to send.
+TEST_F(ModelBasicBoxes, TheMarkOfAValueBeingTypedBeyondItsLimitsIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    Run([&](THARTZorModelPrgWForm& w) {
+        TMyPHSpinEditCustom* box = BasicBox(w, 5);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("Application")));
+        box->setFocus();
+        box->selectAll();
+        Type(box, QStringLiteral("7"));
+        ASSERT_TRUE(box->hasFocus()) << "still typing";
+        EXPECT_EQ(BasicLook(w, 5), tmi_NotValid) << "not the changed mark";
+        EXPECT_TRUE(BasicHint(w, 5).contains(QStringLiteral("[0 m..5 m]"))) << BasicHint(w, 5).toStdString();
+        box->selectAll();
+        Type(box, Typed("4.5"));
+        EXPECT_EQ(MarkName(BasicMark(w, 5)), std::string("changed"));
+        EXPECT_TRUE(BasicHint(w, 5).isEmpty()) << BasicHint(w, 5).toStdString();
+        box->selectAll();
+        Type(box, Typed("7"));
+        Key(box, Qt::Key_Return);
+        EXPECT_EQ(BasicLook(w, 5), tmi_NotValid) << "taken: the same mark";
+        EXPECT_EQ(MarkName(ListMark(w, 5)), std::string("refused"));
+    });
+}
