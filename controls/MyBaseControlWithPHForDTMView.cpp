@@ -406,14 +406,14 @@ void TMyBaseControlWithPHForDTM::RefreshFromParameterItem()
     update();
 }
 
-void TMyBaseControlWithPHForDTM::ShowTypedState(bool differsFromDevice)
+void TMyBaseControlWithPHForDTM::ShowTypedState(bool differsFromDevice, const QString& refusal)
 {
     if (!FStateImageList)
         return;
-    const TMyImageIndexType kind = differsFromDevice ? tmi_Changed : tmi_Valid;
+    const TMyImageIndexType kind = !refusal.isEmpty() ? tmi_NotValid : differsFromDevice ? tmi_Changed : tmi_Valid;
     FStateImage->SetPicture(FStateImageList->GetIcon(kind));
     FStateImage->SetShownState(kind);
-    FStateImage->setToolTip(QString());
+    FStateImage->setToolTip(refusal);
     FStateImage->update();
 }
 
@@ -421,10 +421,14 @@ bool TMyBaseControlWithPHForDTM::event(QEvent* e)
 {
     if (e->type() == TParamAssignmentWrongEvent::EventType()) {
         const auto* wrong = static_cast<TParamAssignmentWrongEvent*>(e);
-        if (wrong->WParam && FValueObj && FValueObj->hasFocus())
+        const bool focused = FValueObj && FValueObj->hasFocus();
+        if (wrong->WParam && focused) {
             FHintWindow->ShowNotAssignedHint(FBinding, wrong->Reason);
-        else
+        } else {
             FHintWindow->ReleaseNotAssignedHint(FBinding);
+            if (focused)
+                FHintWindow->ShowParamHint(FBinding); // a value held but refused: why
+        }
         return true;
     }
     return TMyBaseControlForDTM::event(e);

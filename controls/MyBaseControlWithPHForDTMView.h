@@ -202,9 +202,10 @@ public:
 
     void RefreshFromParameterItem() override;
     // While its text is typed and not taken yet, the mark follows the text:
-    // changed while it differs from the device's value, the device's mark
-    // when it is typed back. The item's own mark returns with its next change.
-    void ShowTypedState(bool differsFromDevice);
+    // refused with the reason where the item would refuse it, else changed
+    // while it differs from the device's value, the device's mark when it is
+    // typed back. The item's own mark returns with its next change.
+    void ShowTypedState(bool differsFromDevice, const QString& refusal = QString());
 
 protected:
     void CPHSettingsChanged();

@@ -83,13 +83,15 @@ protected:
         this->setEnabled(enabled);
     }
 
-    // The end of every refresh: the hint when focused, and the item's validity as the flag.
-    void RefreshDone(const TBaseParamItem& aItem)
+    // The end of every refresh: the hint when focused. The box shows its
+    // item's value now, one the item holds even where it refuses it (its own
+    // hint says why): no assignment was refused.
+    void RefreshDone(const TBaseParamItem& /*aItem*/)
     {
         if (this->hasFocus())
             FHintWindow->ShowParamHint(FBinding);
         FLastRefusalReason.clear();
-        SetAssigmentValueWrong(!aItem.ValueValid());
+        SetAssigmentValueWrong(false);
     }
 
     // The item may take a write now (holder, item, not locked, access).

@@ -257,11 +257,16 @@ void THARTZorModelPrgWForm::BoxTyped(TMyPHSpinEditCustom* box)
     if (box->validate(text, at) == QValidator::Acceptable)
         typed = box->valueFromText(text);
     const std::optional<bool> differs = ParameterBoxTyped(settings->ParameterNumberID(), typed);
-    // The box's mark says what Send would do with its text.
+    // The box's mark says what Send would do with its text: a value beyond
+    // the item's limits it would refuse.
+    TBaseParamItem* item = box->GetParameterItem();
+    const QString refusal = typed && item && !item->NewValueIsPossibleAssignIn(*typed)
+                                ? ParamInputReasonText(piv_OutOfLimits, item)
+                                : QString();
     for (QWidget* p = box->parentWidget(); p && p != this; p = p->parentWidget())
         if (auto* line = dynamic_cast<TMyBaseControlWithPHForDTM*>(p)) {
             if (differs)
-                line->ShowTypedState(*differs);
+                line->ShowTypedState(*differs, refusal);
             else
                 line->RefreshFromParameterItem();
             break;
