@@ -362,6 +362,18 @@ bool TRealParamItem::ValueWithItemAt(const TBaseParamItem* aItem, double aItemVa
     return true;
 }
 
+bool TRealParamItem::SegmentLayout(std::array<int, 4>& weight, std::array<int, 4>& span) const
+{
+    if (!IsSegmentedRealType(FParamType))
+        return false;
+    for (int d = 0; d < 4; ++d) {
+        const int max = DigitMaxValue(TParamDigitType(d));
+        weight[size_t(d)] = max > 0 ? int(kDigitWeight[d]) : 0;
+        span[size_t(d)] = max > 0 && max < 255 ? max + 1 : 0;
+    }
+    return true;
+}
+
 bool TRealParamItem::SetSavedValue(double aValue)
 {
     if (!IsSegmentedRealType(FParamType))

@@ -115,6 +115,9 @@ public:
     // aItemValue, nothing written: false when the item is not this
     // parameter's, or its share is no whole number its segment holds.
     bool ValueWithItemAt(const TBaseParamItem* aItem, double aItemValue, double& aWhole) const;
+    // Segment d of a value is (value / weight[d]) modulo span[d] (span 0: the
+    // rest); weight 0: the kind has no such segment. False for plain kinds.
+    bool SegmentLayout(std::array<int, 4>& weight, std::array<int, 4>& span) const;
     // Marks (or clears) the change of every assigned item, value untouched.
     void SetValueChangedState(bool aChanged);
     // The device's reason for refusing the value, on every assigned segment item.

@@ -782,6 +782,15 @@ void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
     THARTZorGenericPrgWForm::CollectSendInput(input);
     for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
         input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
+    // A digit-coded value whose digits the user changed only in part: the
+    // others go as the device holds them at the write (another master may
+    // have changed them since the window read them).
+    TRealParamItems* reals = FParameterHolderV3->Parameters()->RealParameterItems();
+    for (TZorSendParam& p : input.Parameters) {
+        const TRealParamItem* real = reals->GetItemByParamNumberID(p.Number);
+        if (real && real->SegmentLayout(p.SegmentWeight, p.SegmentSpan))
+            p.ChangedSegments = ZorChangedSegments(p);
+    }
     // The calculation mode chosen on the OC-Table page puts the device on its table.
     constexpr int kCalculationModeParam = 40;
     const TVMT_OnOffWitRPanelListWTP_FrameV3* f = VMT_OnOffWitRPanelListWTP_Frm;

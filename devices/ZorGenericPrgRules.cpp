@@ -579,6 +579,48 @@ std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items)
     return params;
 }
 
+namespace {
+
+qint64 SegmentShare(const TZorSendParam& p, int d, double value)
+{
+    const qint64 v = qint64(std::trunc(value)) / p.SegmentWeight[size_t(d)];
+    return p.SegmentSpan[size_t(d)] > 0 ? v % p.SegmentSpan[size_t(d)] : v;
+}
+
+} // namespace
+
+bool ZorSendKeepsSegments(const TZorSendParam& p)
+{
+    uint8_t present = 0;
+    for (int d = 0; d < 4; ++d)
+        if (p.SegmentWeight[size_t(d)] > 0)
+            present |= uint8_t(1u << d);
+    return present != 0 && p.ChangedSegments != 0 && (p.ChangedSegments & present) != present;
+}
+
+uint8_t ZorChangedSegments(const TZorSendParam& p)
+{
+    uint8_t changed = 0;
+    if (!std::isfinite(p.Value) || !std::isfinite(p.DeviceValue) || p.Value < 0 || p.DeviceValue < 0)
+        return changed;
+    for (int d = 0; d < 4; ++d)
+        if (p.SegmentWeight[size_t(d)] > 0 && SegmentShare(p, d, p.Value) != SegmentShare(p, d, p.DeviceValue))
+            changed |= uint8_t(1u << d);
+    return changed;
+}
+
+double ZorWithDeviceSegments(const TZorSendParam& p, double device)
+{
+    if (!ZorSendKeepsSegments(p) || !std::isfinite(device) || device < 0)
+        return p.Value;
+    double merged = 0;
+    for (int d = 0; d < 4; ++d)
+        if (p.SegmentWeight[size_t(d)] > 0)
+            merged += double(SegmentShare(p, d, (p.ChangedSegments & (1u << d)) ? p.Value : device))
+                * p.SegmentWeight[size_t(d)];
+    return merged;
+}
+
 int ZorSendParamsToEngine(TParameterItems* items, THART_ZorGeneric* engine, const std::vector<TZorSendParam>& params)
 {
     if (!engine)

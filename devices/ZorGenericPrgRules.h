@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -183,8 +185,24 @@ struct TZorSendParam {
     int Decimals = 3;     // as its box shows the value
     QString Unit;         // the unit it is shown in, empty when it has none
     double DeviceValue = 0; // what the device holds (its last answer)
+    // A digit-coded value: segment d is (value / SegmentWeight[d]) modulo
+    // SegmentSpan[d] (0: no modulo, the rest); weight 0: no such segment.
+    // ChangedSegments (bit d) are the ones the user changed: when others
+    // stay, they go as the device answers just before the write.
+    std::array<int, 4> SegmentWeight {};
+    std::array<int, 4> SegmentSpan {};
+    uint8_t ChangedSegments = 0;
     bool operator==(const TZorSendParam&) const = default;
 };
+
+// Some segments of a digit-coded value changed, not all: the others must be
+// the device's as it holds them when the value is written.
+bool ZorSendKeepsSegments(const TZorSendParam& p);
+// The segments (bit d) in which p.Value differs from p.DeviceValue.
+uint8_t ZorChangedSegments(const TZorSendParam& p);
+// The value to write: the changed segments of p.Value, the others of the
+// device's value just read.
+double ZorWithDeviceSegments(const TZorSendParam& p, double device);
 // The used items whose numbers are entries of the device's table, in list order.
 std::vector<TZorSendParam> ZorSendParams(const TParameterItems* items);
 // The parameters a Send writes: their items are marked for download (their

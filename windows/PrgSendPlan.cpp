@@ -538,6 +538,30 @@ void PrgTagDescDateToEngine(const TPrgSendBatch& b, THART_Generic* engine)
     });
 }
 
+namespace {
+
+// Digit-coded values the user changed only in part: read just before the
+// session, the segments the user left go as the device answers them; the
+// list holds the value that goes out.
+void PrgKeptSegmentsToEngine(const std::vector<TZorSendParam>& params, THART_ZorGeneric* zor, TParameterItems* items)
+{
+    for (const TZorSendParam& p : params) {
+        if (!ZorSendKeepsSegments(p) || p.Number < 0 || p.Number >= kZorParamCount)
+            continue;
+        const uint8_t n = uint8_t(p.Number);
+        zor->AddNewBatchItem([zor, n] { return zor->RdParam(n); });
+        zor->AddNewBatchItem({}, {}, [zor, items, p, n]() -> uint8_t {
+            const double value = ZorWithDeviceSegments(p, ZorParamNumber(zor->GetParam(n)));
+            zor->SetParam(n, value);
+            zor->SetParamChecked(n, true);
+            ZorSetParameterValueATDigit(items, p.Number, 0, float(value));
+            return batchstep::kGoOn;
+        });
+    }
+}
+
+} // namespace
+
 int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParameterItems* items)
 {
     if (!engine)
@@ -565,7 +589,9 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
         case psb_Parameters:
             if (!zor)
                 break;
-            if (ZorSendParamsToEngine(items, zor, b.Parameters) == 0) {
+            if (ZorSendParamsToEngine(items, zor, b.Parameters) > 0)
+                PrgKeptSegmentsToEngine(b.Parameters, zor, items);
+            if (zor->GetParamCheckedNum() == 0) {
                 if (tableWithParameters)
                     zor->AddBatchTo_VMTWRBatch();
             } else if (tableWithParameters) {

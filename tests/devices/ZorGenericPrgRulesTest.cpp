@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -419,3 +420,38 @@ TEST(ZorPrgChecked, AdvancedModeMarksTheCheckedRows)
 }
 
 } // namespace
+
+// A digit-coded value changed in some segments only: the segments the user
+// left go as the device holds them just before the write; a two-digit
+// segment is one segment, whole from one side.
+TEST(ZorSendSegments, ChangedSegmentsFromTheEditTheOthersFromTheDevice)
+{
+    struct Case {
+        const char* what;
+        std::array<int, 4> weight, span;
+        double edit, read, now;
+        bool keeps;
+        double written;
+    };
+    const std::array<int, 4> digits {1, 10, 100, 1000}, digitSpans {10, 10, 10, 0};
+    const std::array<int, 4> pairs {1, 0, 100, 0}, pairSpans {100, 0, 0, 0};
+    const Case cases[] = {
+        {"units digit picked, hundreds changed behind", digits, digitSpans, 10, 0, 100, true, 110},
+        {"two digits picked, the rest changed behind", digits, digitSpans, 1012, 2000, 3305, true, 1312},
+        {"every digit changed: the whole edit", digits, digitSpans, 1111, 0, 2222, false, 1111},
+        {"a pair's ones changed: the pair whole", pairs, pairSpans, 15, 12, 222, true, 215},
+        {"the upper part changed", pairs, pairSpans, 312, 212, 999, true, 399},
+        {"no segments: a plain value", {}, {}, 7.5, 2, 3, false, 7.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TZorSendParam p;
+        p.Value = c.edit;
+        p.DeviceValue = c.read;
+        p.SegmentWeight = c.weight;
+        p.SegmentSpan = c.span;
+        p.ChangedSegments = ZorChangedSegments(p);
+        EXPECT_EQ(ZorSendKeepsSegments(p), c.keeps);
+        EXPECT_DOUBLE_EQ(ZorWithDeviceSegments(p, c.now), c.written);
+    }
+}

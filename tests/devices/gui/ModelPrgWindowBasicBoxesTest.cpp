@@ -6,6 +6,7 @@
 // what the device reads back.
 #include "ModelPrgWindowOneValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -213,6 +214,39 @@ TEST_P(ModelBasicBoxKinds, AValueChangedBehindTheWindowIsNeverWrittenBack)
         EXPECT_DOUBLE_EQ(SpinValue(BasicBox(w, 8)), 5.0);
         EXPECT_EQ(MarkName(BasicMark(w, 8)), std::string("device"));
         EXPECT_EQ(MarkName(ListMark(w, 8)), std::string("device"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
+// A digit picked while another master changed another digit of the same
+// parameter behind the window: the Send reads the parameter just before its
+// session and writes the picked digit into what the device holds, never the
+// digits the window had read before.
+TEST_P(ModelBasicBoxKinds, ADigitPickedKeepsTheDigitsAnotherMasterChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(true);
+        TPHCustomComboBox* units = BasicCombo(w, 2, pdst_DigitB);
+        ASSERT_TRUE(units);
+        const int was = int(device->Param(2).value);
+        const int unit = was / 10 % 10;
+        const int picked = unit == 1 ? 0 : 1;
+        const int behind = was + (was / 100 % 10 == 1 ? -100 : 100); // the other master's hundreds digit
+        ASSERT_TRUE(device->SetParam(2, behind));
+        ASSERT_TRUE(Pick(units, picked));
+        const int expected = behind + (picked - unit) * 10;
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        const QStringList writes = WritesFrom(before);
+        RecordProperty("P02 read, behind, written", QStringLiteral("%1, %2, %3").arg(was).arg(behind).arg(writes.join(QLatin1Char(' '))).toStdString());
+        EXPECT_EQ(writes, QStringList {QStringLiteral("P02=%1").arg(expected)}) << "before: P02=" << was + (picked - unit) * 10;
+        EXPECT_EQ(int(device->Param(2).value), expected) << "the other master's digit stands";
+        const std::vector<int> commands = nettest::CommandsFrom(line->Requests(), before);
+        const auto read = std::find(commands.begin(), commands.end(), 131);
+        const auto write = std::find(commands.begin(), commands.end(), 132);
+        EXPECT_TRUE(read != commands.end() && read < write) << "read just before the session";
+        EXPECT_EQ(MarkName(ListMark(w, 2)), std::string("device"));
         EXPECT_FALSE(w.IsAnyDevSettingsChanged());
     });
 }
