@@ -39,6 +39,21 @@ QString ModelUnitText(const TParameterHolderV3* model, uint8_t code, const QStri
     return deviceText;
 }
 
+// The model holds only the digits its pages have boxes for: the others of a
+// digit-coded value are the list's, never dropped to 0.
+double WithListDigits(const TRealParamItem* real, double whole, const TParameterItems* list)
+{
+    TZorOldItemState old;
+    TZorSendParam p;
+    p.Value = whole;
+    if (!ZorReadOldItem(list, real->ParameterNumberID(), old) || old.TextItem || !real->SegmentLayout(p.SegmentWeight, p.SegmentSpan))
+        return whole;
+    for (int d = 0; d < 4; ++d)
+        if (real->IsAssignedDigit(TParamDigitType(d)))
+            p.ChangedSegments |= uint8_t(1u << d);
+    return ZorWithDeviceSegments(p, old.Value);
+}
+
 } // namespace
 
 TZorModelParamMirror::TZorModelParamMirror(TParameterHolderV3* model, TParameterItems* oldItems)
@@ -88,7 +103,7 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
             // The list holds the refused value too, so every page shows it
             // with the same mark and reason, and a Send refuses it.
             const QString reason = RefusalReasonOf ? RefusalReasonOf(item) : QString();
-            ZorHoldRefusedValue(FOldItems, number, real->Value(), reason);
+            ZorHoldRefusedValue(FOldItems, number, WithListDigits(real, real->Value(), FOldItems), reason);
             real->SetValueRefusal(reason);
             CopyOldIntoEcho(number);
         }
@@ -96,7 +111,7 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
             OnModelValueRefused(number);
     } else if (number <= kLastFlatNumber && real) {
         // The list holds the value; the model and the echo page show what it took.
-        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(real->Value()));
+        const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(WithListDigits(real, real->Value(), FOldItems)));
         if (stored)
             CopyOldInto(number, real);
         CopyOldIntoEcho(number);
@@ -155,6 +170,7 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
             answer.Refusal = QCoreApplication::translate("TZorModelParamMirror", "Not a value this parameter can hold.");
         return answer;
     }
+    whole = WithListDigits(real, whole, FOldItems);
     if (item->NewValueIsPossibleAssignIn(value.Number)) {
         const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
         CopyOldInto(number, real);

@@ -251,6 +251,49 @@ TEST_P(ModelBasicBoxKinds, ADigitPickedKeepsTheDigitsAnotherMasterChanged)
     });
 }
 
+// P02's hundreds digit has no box on the page: a digit picked keeps the one
+// the device holds, in the list and on the line, also after a Send that wrote
+// into what another master had changed; picked away and back, nothing waits.
+TEST_P(ModelBasicBoxKinds, ADigitPickedKeepsTheDigitThePageHasNoBoxFor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const int opened = int(device->Param(2).value) % 100 + 100;
+    ASSERT_TRUE(device->SetParam(2, opened));
+    Run([&](THARTZorModelPrgWForm& w) {
+        w.SetBasicAdvancedMode(true);
+        TPHCustomComboBox* units = BasicCombo(w, 2, pdst_DigitB);
+        ASSERT_TRUE(units);
+        const auto whole = [](int hundreds, int rest, int unit) { return hundreds * 100 + rest % 100 - rest / 10 % 10 * 10 + unit * 10; };
+        const auto shown = [](int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); };
+        const int picked = opened / 10 % 10 == 1 ? 0 : 1;
+        ASSERT_TRUE(Pick(units, picked));
+        EXPECT_EQ(Row(w, 2)->Value, shown(whole(1, opened, picked)));
+        ASSERT_TRUE(device->SetParam(2, opened + 100)); // another master's hundreds digit
+        size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        const int sent = whole(2, opened, picked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P02=%1").arg(sent)});
+        ASSERT_EQ(int(device->Param(2).value), sent);
+        EXPECT_EQ(Row(w, 2)->Value, shown(sent));
+
+        ASSERT_TRUE(Pick(units, 2));
+        EXPECT_EQ(Row(w, 2)->Value, shown(whole(2, opened, 2)));
+        ASSERT_TRUE(Pick(units, picked));
+        EXPECT_EQ(MarkName(ListMark(w, 2)), std::string("device"));
+        EXPECT_EQ(Row(w, 2)->Value, shown(sent));
+        EXPECT_FALSE(w.MentesGomb->isEnabled()) << "nothing to send";
+
+        ASSERT_TRUE(Pick(units, 2));
+        before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::BasicSend)) << Shown(asked);
+        EXPECT_EQ(WritesFrom(before), QStringList {QStringLiteral("P02=%1").arg(whole(2, opened, 2))});
+        EXPECT_EQ(int(device->Param(2).value), whole(2, opened, 2));
+        EXPECT_EQ(Row(w, 2)->Value, shown(whole(2, opened, 2)));
+        EXPECT_EQ(MarkName(ListMark(w, 2)), std::string("device"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged());
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ModelBasicBoxKinds, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
                          [](const ::testing::TestParamInfo<sim::DeviceKind>& info) { return KindName(info.param); });
 
