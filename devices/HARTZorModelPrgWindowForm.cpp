@@ -782,13 +782,15 @@ void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
     THARTZorGenericPrgWForm::CollectSendInput(input);
     for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
         input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
-    // A digit-coded value whose digits the user changed only in part: the
-    // others go as the device holds them at the write (another master may
-    // have changed them since the window read them).
+    // A digit-coded value whose digit boxes the user changed only in part:
+    // the others go as the device holds them at the write (another master
+    // may have changed them since the window read them).
     TRealParamItems* reals = FParameterHolderV3->Parameters()->RealParameterItems();
     for (TZorSendParam& p : input.Parameters) {
         const TRealParamItem* real = reals->GetItemByParamNumberID(p.Number);
-        if (real && real->SegmentLayout(p.SegmentWeight, p.SegmentSpan))
+        // Only an edit of its digit boxes: a value typed whole is the user's whole value.
+        if (real && FMirror && FMirror->DigitEditWaits(p.Number, float(p.Value))
+            && real->SegmentLayout(p.SegmentWeight, p.SegmentSpan))
             p.ChangedSegments = ZorChangedSegments(p);
     }
     // The calculation mode chosen on the OC-Table page puts the device on its table.

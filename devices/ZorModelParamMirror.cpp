@@ -171,8 +171,12 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
         return answer;
     }
     whole = WithListDigits(real, whole, FOldItems);
+    std::array<int, 4> weight {}, span {};
+    const bool digitBox = real->SegmentLayout(weight, span);
     if (item->NewValueIsPossibleAssignIn(value.Number)) {
         const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
+        if (digitBox && ZorReadOldItem(FOldItems, number, old))
+            FDigitEdits[number] = old.Value;
         CopyOldInto(number, real);
         CopyOldIntoEcho(number);
         if (stored && OnOldParameterMarked)
@@ -297,10 +301,20 @@ void TZorModelParamMirror::CopyOldIntoEcho(int number, bool withList)
     item->SetValueRefusal(changed ? old.Refusal : QString()); // after the bracket, whose end drops it
 }
 
+bool TZorModelParamMirror::DigitEditWaits(int number, float listValue) const
+{
+    const auto it = FDigitEdits.find(number);
+    return it != FDigitEdits.end() && it->second == listValue;
+}
+
 void TZorModelParamMirror::OldItemChanged(int number)
 {
     if (Resting())
         return;
+    // A value given the list elsewhere (typed whole, loaded) is no digit edit.
+    if (const auto edit = FDigitEdits.find(number); edit != FDigitEdits.end())
+        if (TZorOldItemState old; !ZorReadOldItem(FOldItems, number, old) || old.Value != edit->second)
+            FDigitEdits.erase(edit);
     CopyOldIntoEcho(number);
     TRealParamItem* real = FModel ? FModel->Parameters()->RealParameterItems()->GetItemByParamNumberID(number) : nullptr;
     if (!real)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -71,6 +72,9 @@ public:
 
     // A newer-model item holds a typed value its limits refuse (the flat list kept its own).
     bool AnyModelValueRefused() const;
+    // The list's value of a digit-coded parameter came from its digit boxes
+    // (not typed whole elsewhere): only the digits changed there are the user's.
+    bool DigitEditWaits(int number, float listValue) const;
 
     // Copies a flat item's value and state into the newer model and the echo page.
     void OldItemChanged(int number);
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<TZorOldItemsWatch> FOldWatch;
     TEchoMapInfoParamItems* FEchoItems = nullptr;
     std::set<int> FDeviceGave; // parameters the device reported while the mirror was there
+    std::map<int, float> FDigitEdits; // the list's value after a digit box's edit
     bool FBusy = false; // a copy is running: its echo is ignored
     bool FSkipDuringLoadFile = true;
     int FLoadFileCount = 0;

@@ -294,6 +294,28 @@ TEST_P(ModelBasicBoxKinds, ADigitPickedKeepsTheDigitThePageHasNoBoxFor)
     });
 }
 
+// A digit-coded value typed whole in the Parameters list is the user's
+// whole value: it goes as typed, with no read before it, whatever another
+// master wrote behind the window.
+TEST_P(ModelBasicBoxKinds, AValueTypedWholeInTheListGoesAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    Run([&](THARTZorModelPrgWForm& w) {
+        const int was = int(device->Param(2).value);
+        const int typed = was - was % 10 + (was % 10 == 1 ? 2 : 1); // another calculation system
+        ASSERT_TRUE(device->SetParam(2, was + (was / 100 % 10 == 1 ? -100 : 100)));
+        EditInDialog(w, 2, QString::number(typed));
+        ASSERT_EQ(int(Held(w, 2).Value), typed);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(Press(w, TSendPage::ParametersSend)) << Shown(asked);
+        const QStringList writes = WritesFrom(before);
+        RecordProperty("P02 read, typed, written", QStringLiteral("%1, %2, %3").arg(was).arg(typed).arg(writes.join(QLatin1Char(' '))).toStdString());
+        EXPECT_EQ(writes, QStringList {QStringLiteral("P02=%1").arg(typed)});
+        for (const Bytes& read : DataOf(before, 131))
+            EXPECT_NE(read.empty() ? -1 : int(read[0]), 2) << "no read of P02 before it";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ModelBasicBoxKinds, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
                          [](const ::testing::TestParamInfo<sim::DeviceKind>& info) { return KindName(info.param); });
 
