@@ -91,7 +91,7 @@ void TMyPHCheckBoxCustom::RefreshFromParameterItem()
         // Showing a value never writes it back: only a user's click writes.
         SetBoxState(state);
     }
-    RefreshDone(*item);
+    RefreshDone();
     FLastBeforeState = GetIsState();
 }
 

@@ -75,7 +75,7 @@ void TPHCustomComboBox::RefreshFromParameterItem()
             setEnabled(false);
         SelectItemValue(*item);
     }
-    RefreshDone(*item);
+    RefreshDone();
 }
 
 QString TPHCustomComboBox::ItemValueText(TBaseParamItem& aItem) const

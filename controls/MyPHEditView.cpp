@@ -54,7 +54,7 @@ void TMyPHEditCustom::RefreshFromParameterItem()
         }
         setText(value);
     }
-    RefreshDone(*item);
+    RefreshDone();
 }
 
 void TMyPHEditCustom::WriteValueToParameterItem()

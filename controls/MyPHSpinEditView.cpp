@@ -70,7 +70,7 @@ void TMyPHSpinEditCustom::RefreshFromParameterItem()
             setSuffix(unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
         }
     }
-    RefreshDone(*item);
+    RefreshDone();
 }
 
 double TMyPHSpinEditCustom::CheckValue(double aNewValue)

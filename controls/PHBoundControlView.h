@@ -86,7 +86,7 @@ protected:
     // The end of every refresh: the hint when focused. The box shows its
     // item's value now, one the item holds even where it refuses it (its own
     // hint says why): no assignment was refused.
-    void RefreshDone(const TBaseParamItem& /*aItem*/)
+    void RefreshDone()
     {
         if (this->hasFocus())
             FHintWindow->ShowParamHint(FBinding);

@@ -119,12 +119,7 @@ void TZorModelParamMirror::ModelItemChanged(TBaseParamItem* item)
             OnOldParameterMarked(number);
     } else if (number == kUserUnitNameParam && real) {
         const QString name = real->ValueInStr();
-        if (ZorSetOldItemText(FOldItems, number, name) && OnOldParameterMarked)
-            OnOldParameterMarked(number);
-        if (OnUserUnitNameChanged)
-            OnUserUnitNameChanged(name);
-        if (TBaseParamItem* unitDigit = FModel->Parameters()->GetItemByParamNumberIDAndParamDigitSType(0, pdst_DigitB))
-            unitDigit->NotifyLinksValueChanged();
+        UserUnitNameStored(name, ZorSetOldItemText(FOldItems, number, name));
     }
     if (OnModelItemChanged)
         OnModelItemChanged(number);
@@ -153,12 +148,7 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
                                  .arg(old.TextMaxLength)
                                  .arg(value.Text.size());
         CopyOldInto(number, real);
-        if (stored && OnOldParameterMarked)
-            OnOldParameterMarked(number);
-        if (OnUserUnitNameChanged)
-            OnUserUnitNameChanged(old.ValueText);
-        if (TBaseParamItem* unitDigit = FModel->Parameters()->GetItemByParamNumberIDAndParamDigitSType(0, pdst_DigitB))
-            unitDigit->NotifyLinksValueChanged();
+        UserUnitNameStored(old.ValueText, stored);
         if (OnModelItemChanged)
             OnModelItemChanged(number);
         return answer;
@@ -171,11 +161,9 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
         return answer;
     }
     whole = WithListDigits(real, whole, FOldItems);
-    std::array<int, 4> weight {}, span {};
-    const bool digitBox = real->SegmentLayout(weight, span);
     if (item->NewValueIsPossibleAssignIn(value.Number)) {
         const bool stored = ZorSetParameterValueATDigit(FOldItems, number, 0, float(whole));
-        if (digitBox && ZorReadOldItem(FOldItems, number, old))
+        if (IsSegmentedRealType(real->ParameterType()) && ZorReadOldItem(FOldItems, number, old))
             FDigitEdits[number] = old.Value;
         CopyOldInto(number, real);
         CopyOldIntoEcho(number);
@@ -194,6 +182,17 @@ TTypedValueAnswer TZorModelParamMirror::TakeTypedValue(TBaseParamItem* item, con
     if (OnModelItemChanged)
         OnModelItemChanged(number);
     return answer;
+}
+
+void TZorModelParamMirror::UserUnitNameStored(const QString& name, bool marked)
+{
+    if (marked && OnOldParameterMarked)
+        OnOldParameterMarked(kUserUnitNameParam);
+    if (OnUserUnitNameChanged)
+        OnUserUnitNameChanged(name);
+    // The unit boxes name the device's unit 249 by it.
+    if (TBaseParamItem* unitDigit = FModel->Parameters()->GetItemByParamNumberIDAndParamDigitSType(0, pdst_DigitB))
+        unitDigit->NotifyLinksValueChanged();
 }
 
 bool TZorModelParamMirror::AnyModelValueRefused() const

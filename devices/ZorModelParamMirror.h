@@ -89,6 +89,8 @@ public:
 
 private:
     bool Resting() const { return FBusy || (FSkipDuringLoadFile && FLoadFileCount > 0); }
+    // The list holds this user unit name now (marked: as a change to send).
+    void UserUnitNameStored(const QString& name, bool marked);
     void CopyOldInto(int number, TRealParamItem* real);
     // withList: the list's value and state; else the device's value alone.
     void CopyOldIntoEcho(int number, bool withList = true);

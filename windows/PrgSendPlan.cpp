@@ -589,12 +589,13 @@ int PrgSendPlanToEngine(const TPrgSendPlan& plan, THART_Generic* engine, TParame
         case psb_Parameters:
             if (!zor)
                 break;
-            if (ZorSendParamsToEngine(items, zor, b.Parameters) > 0)
-                PrgKeptSegmentsToEngine(b.Parameters, zor, items);
-            if (zor->GetParamCheckedNum() == 0) {
+            if (ZorSendParamsToEngine(items, zor, b.Parameters) == 0) {
                 if (tableWithParameters)
                     zor->AddBatchTo_VMTWRBatch();
-            } else if (tableWithParameters) {
+                break;
+            }
+            PrgKeptSegmentsToEngine(b.Parameters, zor, items);
+            if (tableWithParameters) {
                 zor->AddBatchTo_VMTAndParamsWRBatch();
             } else {
                 zor->AddBatchTo_ParamsWRBatch();
