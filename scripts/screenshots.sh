@@ -36,6 +36,8 @@ for _ in $(seq 100); do
 done
 
 mkdir -p docs/images
+# Nothing of the user's desktop settings scales or restyles what is kept.
+unset QT_FONT_DPI QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
 DISPLAY=":${display}" QT_QPA_PLATFORM=xcb LANG=de_DE.UTF-8 LC_ALL= LC_NUMERIC= TARVO_TEST_C_DECIMAL_POINT=, TARVO_SHOTS_DIR="$PWD/docs/images" \
   run ./build/tests/tests_app_gui --gtest_filter='GuideDemo.*'
 ls -l docs/images
