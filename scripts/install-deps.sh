@@ -11,7 +11,7 @@ pkgs=(
   qt6-connectivity-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqcustomplot-dev libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth locales
+  xvfb xauth locales fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 lock_wait=${TARVO_APT_LOCK_WAIT:-300}

@@ -37,10 +37,12 @@
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +54,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,9 +85,10 @@ bool gShotsOn = false;
 QList<std::pair<QString, QString>> gRunPaths;
 
 // With TARVO_SHOTS_DIR set, a picture is taken and the texts of its views are
-// written beside it (name.txt); with TARVO_GUIDE_TEXTS set instead, the views'
-// texts are compared with those kept there, so a window that no longer looks
-// as its picture fails the test.
+// written beside it (name.txt), and how they look (name.looks: each widget's
+// place, size and colours); with TARVO_GUIDE_TEXTS set instead, the views'
+// texts and looks are compared with those kept there, so a window that no
+// longer looks as its picture fails the test.
 QString ShotsDir()
 {
     return qEnvironmentVariable("TARVO_SHOTS_DIR");
@@ -105,10 +110,12 @@ QStringList RunFree(const QStringList& texts)
     return out;
 }
 
-void KeepOrCompareTexts(const QStringList& texts, const char* picture)
+// Writes what a picture shows beside it (picture.png -> picture.<ending>), or
+// compares it with what is kept there.
+void KeepOrCompare(const QStringList& shown, const char* picture, const char* ending,
+                   QString (*firstDifference)(const QStringList&, const QStringList&))
 {
-    const QString name = QString::fromLatin1(picture).replace(QStringLiteral(".png"), QStringLiteral(".txt"));
-    const QStringList shown = RunFree(texts);
+    const QString name = QString::fromLatin1(picture).replace(QStringLiteral(".png"), QString::fromLatin1(ending));
     if (!ShotsDir().isEmpty()) {
         QFile file(QDir(ShotsDir()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
@@ -116,17 +123,78 @@ void KeepOrCompareTexts(const QStringList& texts, const char* picture)
         return;
     }
     QFile file(QDir(KeptTextsDir()).filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no texts kept beside the picture " << picture << " in "
-                                                << KeptTextsDir().toStdString()
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no " << name.toStdString() << " kept beside the picture " << picture
+                                                << " in " << KeptTextsDir().toStdString()
                                                 << ": retake the guide's pictures with bash scripts/screenshots.sh";
     QStringList kept = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     if (!kept.isEmpty() && kept.back().isEmpty())
         kept.removeLast();
-    const QString difference = viewtexts::FirstDifference(kept, shown);
+    const QString difference = firstDifference(kept, shown);
     EXPECT_TRUE(difference.isEmpty()) << "docs/images/" << picture << " no longer shows the window as it is now ("
-                                      << difference.toStdString()
-                                      << ")\nRetake the guide's pictures and their texts with: bash scripts/screenshots.sh"
+                                      << name.toStdString() << ", " << difference.toStdString()
+                                      << ")\nRetake the guide's pictures, their texts and looks with: bash scripts/screenshots.sh"
                                          " (then look at each picture and commit them together)";
+}
+
+// A window drawn as the one the user works in, its selections in the active
+// colours: offscreen every window is active, under Xvfb without a window
+// manager none is until asked.
+void Activate(QWidget* w)
+{
+    QWidget* window = w->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 5000))
+            QApplication::setActiveWindow(window);
+    }
+    QApplication::processEvents();
+}
+
+// What the views of one picture show and how they look, each view active as it
+// is read; their pictures as drawn then.
+QList<QPixmap> KeepOrCompareViews(const QList<QWidget*>& views, const char* picture)
+{
+    QStringList texts, looks;
+    QList<QPixmap> drawn;
+    for (QWidget* view : views) {
+        if (view != views.front()) {
+            texts << QStringLiteral("-- in front:");
+            looks << QStringLiteral("-- in front:");
+        }
+        Activate(view);
+        texts << viewtexts::ViewTexts(view);
+        looks << viewtexts::ViewLooks(view);
+        drawn << view->grab();
+    }
+    KeepOrCompare(RunFree(texts), picture, ".txt", viewtexts::FirstDifference);
+    KeepOrCompare(looks, picture, ".looks", viewtexts::FirstLookDifference);
+    return drawn;
+}
+
+// The guide's pictures, and the looks kept beside them, are taken in one font
+// whatever the machine's own fonts and settings are: the files of Debian's
+// fonts-dejavu-core (scripts/install-deps.sh installs it), drawn without
+// hinting, which a machine's font settings would choose otherwise.
+constexpr const char* kGuideFontFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr int kGuideFontPoints = 9;
+
+std::optional<QFont> GuideFont(QString* why)
+{
+    QString family;
+    for (const char* path : kGuideFontFiles) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (id < 0 || families.isEmpty()) {
+            *why = QStringLiteral("the font file %1 cannot be read: install fonts-dejavu-core (bash scripts/install-deps.sh)")
+                       .arg(QString::fromLatin1(path));
+            return std::nullopt;
+        }
+        family = families.front();
+    }
+    QFont font(family, kGuideFontPoints);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
 }
 
 // The picture of a window as the user sees it.
@@ -135,11 +203,11 @@ void Shot(QWidget* w, const char* name)
     if (!w || !gShotsOn)
         return;
     QApplication::processEvents();
-    ASSERT_NO_FATAL_FAILURE(KeepOrCompareTexts(viewtexts::ViewTexts(w), name));
+    const QList<QPixmap> drawn = KeepOrCompareViews({w}, name);
     if (ShotsDir().isEmpty())
         return;
     const QString path = QDir(ShotsDir()).filePath(QString::fromLatin1(name));
-    EXPECT_TRUE(w->grab().save(path, "PNG")) << path.toStdString();
+    EXPECT_TRUE(drawn.front().save(path, "PNG")) << path.toStdString();
 }
 
 // A window in front of another, placed as they stand on the screen (or at the
@@ -149,13 +217,11 @@ void ShotOver(QWidget* back, QWidget* front, const char* name)
     if (!back || !front || !gShotsOn)
         return;
     QApplication::processEvents();
-    ASSERT_NO_FATAL_FAILURE(KeepOrCompareTexts(viewtexts::ViewTexts(back) + QStringList {QStringLiteral("-- in front:")}
-                                                   + viewtexts::ViewTexts(front),
-                                               name));
+    const QList<QPixmap> drawn = KeepOrCompareViews({back, front}, name);
     if (ShotsDir().isEmpty())
         return;
-    QPixmap picture = back->grab();
-    const QPixmap over = front->grab();
+    QPixmap picture = drawn[0];
+    const QPixmap& over = drawn[1];
     QPoint at = front->frameGeometry().topLeft() - back->frameGeometry().topLeft();
     if (!QRect(QPoint(0, 0), picture.size()).contains(QRect(at, over.size())))
         at = QPoint(std::max(0, picture.width() - over.width() - 8), std::max(0, picture.height() - over.height() - 8));
@@ -215,12 +281,19 @@ protected:
         line = std::make_unique<sim::SimLine>(hart);
         std::string error;
         ASSERT_TRUE(line->Start(&error)) << error;
+        gShotsOn = Demo() && (!ShotsDir().isEmpty() || !KeptTextsDir().isEmpty());
         // The demo's line is a link named as scripts/run.sh --demo names it, so the
         // pictures show the port the guide's reader sees.
         if (Demo()) {
-            ASSERT_NO_FATAL_FAILURE(MakeDemoLink());
+            ASSERT_NO_FATAL_FAILURE(gShotsOn ? MakePictureDemoLink() : MakeDemoLink());
         }
-        gShotsOn = Demo() && (!ShotsDir().isEmpty() || !KeptTextsDir().isEmpty());
+        if (gShotsOn) {
+            QString why;
+            const std::optional<QFont> font = GuideFont(&why);
+            ASSERT_TRUE(font) << why.toStdString();
+            machineFont = QApplication::font();
+            QApplication::setFont(*font);
+        }
         if (Demo())
             gRunPaths = {{Port(), QStringLiteral("<line>")}, {folder.path(), QStringLiteral("<folder>")}};
         if (!ShotsDir().isEmpty()) {
@@ -246,6 +319,8 @@ protected:
         if (ownDemoLink && QFileInfo(demoLink).isSymLink() && QFile::symLinkTarget(demoLink) == ownDemoTarget)
             QFile::remove(demoLink);
         SettingsFileNameWithPath.clear();
+        if (machineFont)
+            QApplication::setFont(*machineFont);
         gShotsOn = false;
         gRunPaths.clear();
     }
@@ -264,6 +339,33 @@ protected:
         }
         demoLink = folder.filePath(QStringLiteral("tarvo2-demo-line"));
         ASSERT_TRUE(QFile::link(target, demoLink));
+    }
+    // The pictures' walk always takes the name run.sh gives the link without
+    // XDG_RUNTIME_DIR: its length sizes the add-network dialog and the status
+    // bars, so a name that differed from machine to machine would move them.
+    // Another walk holding it (a test beside, in another tree) is waited for;
+    // a link left by a walk that died points at no line any more and is taken.
+    void MakePictureDemoLink()
+    {
+        const QString target = QString::fromStdString(line->SlavePath());
+        demoLink = QStringLiteral("/tmp/tarvo2-demo-line");
+        QString holder;
+        bool made = false;
+        for (const QDeadlineTimer deadline(480000); !made && !deadline.hasExpired();) {
+            made = QFile::link(target, demoLink);
+            if (made)
+                break;
+            const QFileInfo there(demoLink);
+            holder = there.isSymLink() ? there.symLinkTarget() : QStringLiteral("a file that is no link");
+            if (there.isSymLink() && !there.exists())
+                QFile::remove(demoLink);
+            else
+                QThread::msleep(500);
+        }
+        ASSERT_TRUE(made) << demoLink.toStdString() << " stayed taken (" << holder.toStdString()
+                          << ") for 8 minutes: the guide's pictures show that port; stop the demo that holds it";
+        ownDemoLink = true;
+        ownDemoTarget = QFile::symLinkTarget(demoLink);
     }
     // The guide's demo walk (defaults, an empty table) rather than the road's own scene.
     virtual bool Demo() const { return false; }
@@ -365,6 +467,7 @@ protected:
     QString demoLink;
     bool ownDemoLink = false;
     QString ownDemoTarget;
+    std::optional<QFont> machineFont; // the font before the guide's pictures pinned theirs
 };
 
 // The guide's walk on the demo line: its pictures come from here.
