@@ -2,6 +2,7 @@
 
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTGeneric.h"
+#include "windows/IdentityTextEditView.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -101,6 +102,7 @@ TNodeDeviceListView::TNodeDeviceListView(QWidget* parent)
     FEdit->setObjectName(QStringLiteral("DeviceList_Edit"));
     FEdit->hide();
     FEdit->installEventFilter(this);
+    FTextForm = NewPackedASCIIFormValidator(FEdit);
 }
 
 // Rows ----------------------------------------------------------------------------------------
@@ -381,6 +383,9 @@ void TNodeDeviceListView::ShowEditField(int row, TDeviceListColumn column)
     FEdit->setGeometry(header()->sectionViewportPosition(column), rect.top(), columnWidth(column), rect.height());
     // No length limit while typing: a text too long for the device's field is
     // refused on Enter with the limit named, rather than cut without a word.
+    // Tag, descriptor and message show small letters as the capitals the
+    // device keeps, as the programming window's identity boxes do.
+    FEdit->setValidator(column == dlc_Address ? nullptr : FTextForm);
     FEdit->setText(item->text(column));
     FEdit->show();
     FEdit->setFocus();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLineEdit;
+class QValidator;
 class TBaseHARTNetwork;
 class THART_Generic;
 struct TDevice;
@@ -83,6 +84,7 @@ private:
     void RepaintRow(int row);
 
     QLineEdit* FEdit = nullptr;
+    QValidator* FTextForm = nullptr; // the edit field's over a text cell
     bool FQuiet = false;
     bool FModemErrorLook = false;
 };

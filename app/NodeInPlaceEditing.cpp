@@ -1,8 +1,10 @@
 #include "app/NodeInPlaceEditing.h"
 
 #include "core/TextFormat.h"
+#include "hart/BatchListItem.h"
 #include "hart/DeviceIdentData.h"
 #include "hart/HARTGeneric.h"
+#include "windows/DevIdentityValues.h"
 
 #include <QDate>
 
@@ -53,6 +55,10 @@ TCellEditCheck TNodeInPlaceEditing::Check(const QString& text, const THART_Gener
     TCellEditCheck result;
     if (FRow < 0 || !engine || text == FOldValue)
         return result;
+    // A text is the device's as the device would keep it (capitals, no
+    // trailing blanks): typing the device's own value back writes nothing.
+    if (FColumn != dlc_Address && DevIdentTextForm(text) == DevIdentTextForm(FOldValue))
+        return result;
     if (FColumn == dlc_Address) {
         bool number = false;
         result.Address = text.trimmed().toInt(&number);
@@ -94,7 +100,7 @@ TCellEditCheck TNodeInPlaceEditing::Check(const QString& text, const THART_Gener
         if (text.size() > maxLength)
             result.Text = Format(tr("Too long, max length is: %d"), {maxLength});
         else if (!IsPackedASCIIStr(text))
-            result.Text = tr(limit.syntaxError) + QStringLiteral("\r\n") + AllowedCharactersText();
+            result.Text = tr(limit.syntaxError) + QStringLiteral("\r\n") + PackedASCIIRefusal(text);
         else
             result.Verdict = cev_Write;
         return result;
@@ -108,12 +114,6 @@ TMsgButtonCaptions TNodeInPlaceEditing::ConflictButtonCaptions()
             {mb_Cancel, tr("Keep the old address")}};
 }
 
-QString TNodeInPlaceEditing::AllowedCharactersText()
-{
-    // The one text of the set, as the programming window's identity pages say it.
-    return PackedASCIIAllowedText();
-}
-
 // The write carries the typed value; the identity, the row and the address
 // the program talks to take the device's answer, so a write the device
 // refused or never answered leaves them as the device last told them.
@@ -125,15 +125,41 @@ bool TNodeInPlaceEditing::WriteAddress(THART_Generic* engine, int row, int addre
     return engine->WrPollAddr(uint8_t(address));
 }
 
+QString TNodeInPlaceEditing::HeldText(const THART_Generic* engine, TDeviceListColumn column)
+{
+    switch (column) {
+    case dlc_Tag: return engine->Tag();
+    case dlc_Descriptor: return engine->Descriptor();
+    case dlc_Message: return engine->Message();
+    default: return {};
+    }
+}
+
 bool TNodeInPlaceEditing::WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text)
 {
     End();
-    if (column == dlc_Message)
-        return engine->WrMessage(text);
-    // Tag and descriptor go in one write: the one not edited as the device gave it.
-    const QString tag = column == dlc_Tag ? text : engine->Tag();
-    const QString descriptor = column == dlc_Descriptor ? text : engine->Descriptor();
-    return engine->WrTagDescDate(tag, descriptor, QDate());
+    if (!engine || (column != dlc_Tag && column != dlc_Descriptor && column != dlc_Message))
+        return false;
+    // The capitals the device keeps of what was typed.
+    const QString typed = PackedASCIIForm(text);
+    engine->ClearBatchList();
+    if (column == dlc_Message) {
+        engine->AddBatchTo_WrMessageBatch(typed);
+        return true;
+    }
+    // Tag, descriptor and date go in one write, and another master may have
+    // written them since the list read them: the device's answer to a read
+    // just before it gives the two not edited. A device that holds the typed
+    // text by then gets no write.
+    engine->AddBatchTo_RdTagDescDateBatch();
+    engine->AddNewBatchItem({}, {}, [engine, column, typed]() -> uint8_t {
+        return DevIdentTextForm(HeldText(engine, column)) == DevIdentTextForm(typed) ? batchstep::kStop : batchstep::kGoOn;
+    });
+    engine->AddNewBatchItem([engine, column, typed] {
+        return engine->WrTagDescDate(column == dlc_Tag ? typed : engine->Tag(),
+                                     column == dlc_Descriptor ? typed : engine->Descriptor(), QDate());
+    });
+    return true;
 }
 
 int TNodeInPlaceEditing::FindRowWithAddress(const std::vector<TDeviceRowAddress>& rows, const QString& address,

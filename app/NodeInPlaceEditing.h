@@ -39,8 +39,6 @@ public:
     // The most characters the device's field holds; 0 for no limit.
     static int MaxLength(TDeviceListColumn column);
     // The question asked before a new polling address goes to the device.
-    // Which characters a tag, descriptor or message may hold.
-    static QString AllowedCharactersText();
     static QString AddressWriteQuestion(int address, const THART_Generic* engine);
     // The address-conflict question's buttons, named by what each does:
     // Yes keeps (writes) the typed address, No returns to the field, Cancel
@@ -58,9 +56,12 @@ public:
     TCellEditCheck Check(const QString& text, const THART_Generic* engine, const std::vector<TDeviceRowAddress>& rows) const;
     // End the edit and have the engine build the write of what was accepted;
     // true when it did, for the network to send. The identity changes only
-    // with the device's answer.
+    // with the device's answer. The address is one request; a text is the
+    // engine's batch list (the tag and the descriptor read first).
     bool WriteAddress(THART_Generic* engine, int row, int address, int otherRow);
     bool WriteText(THART_Generic* engine, TDeviceListColumn column, const QString& text);
+    // What the engine holds of the column's text (the device's last answer).
+    static QString HeldText(const THART_Generic* engine, TDeviceListColumn column);
 
     // The device whose address changed last (by an edit or its programming
     // window) and the row its new address clashed with; -1 when none.

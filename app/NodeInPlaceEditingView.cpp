@@ -94,11 +94,13 @@ void TNodeInPlaceEditingView::CommitCellEdit()
     }
     FCommittingEdit = false;
     CellEditField()->hide();
-    const bool built = column == dlc_Address ? FEditing.WriteAddress(engine, row, check.Address, check.OtherRow)
-                                             : FEditing.WriteText(engine, column, CellEditField()->text());
     // The engine builds the request; the network sends what was built.
-    if (built && SendEdited)
-        SendEdited(row);
+    if (column == dlc_Address) {
+        if (FEditing.WriteAddress(engine, row, check.Address, check.OtherRow) && SendEdited)
+            SendEdited(row);
+    } else if (FEditing.WriteText(engine, column, CellEditField()->text()) && RunEdited) {
+        RunEdited(row);
+    }
 }
 
 void TNodeInPlaceEditingView::ProgWindowClosed(int row)

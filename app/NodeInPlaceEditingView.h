@@ -42,6 +42,8 @@ public:
     std::function<void()> OnEditEnded;
     // The engine built the row's write request: the network sends it.
     std::function<void(int row)> SendEdited;
+    // The engine's batch list holds the row's write: the network runs it.
+    std::function<void(int row)> RunEdited;
 
 private:
     TMsgButton Question(TMsgKind kind, const QString& text, TMsgButtons buttons, TMsgButton defaultButton,

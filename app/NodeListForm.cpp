@@ -171,6 +171,11 @@ void TNodeListForm::WireParts()
         OpenPortIfNeeded();
         FHartNetworks->SendOneCmd(row);
     };
+    FInPlaceEditing.RunEdited = [this](int row) {
+        WireNetworkEvents();
+        OpenPortIfNeeded();
+        FHartNetworks->StartSingleBatchCommandList(row, sys_stat_OneCMD);
+    };
     FWindows.OnProgWinShown = [this] {
         UnwireNetworkEvents();
         FActions->Refresh();

@@ -232,7 +232,10 @@ void THARTZorGenericPrgWForm::WireIdentityFrame()
         FIdentity.Date.Type(f->DatePicker()->Value()); // a refused text too
         IdentityTyped(dsg_Date, f->DatePicker());
     };
-    f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagAndDescriptorGomb->click(); };
+    // Each field's Refresh on this page takes that field alone.
+    f->OnTagRefreshButtonClick = [this](QObject*) { ReadTagDescDateField(dsg_Tag); };
+    f->OnDestriptionRefreshButtonClick = [this](QObject*) { ReadTagDescDateField(dsg_Descriptor); };
+    f->OnTagDestrDateRefreshButtonClick = [this](QObject*) { ReadTagDescDateField(dsg_Date); };
     f->OnMessageRefreshButtonClick = [this](QObject*) { ReadMessageGomb->click(); };
     f->OnLongTagRefreshButtonClick = [this](QObject*) { ReadDevLongTagGomb->click(); };
 }
@@ -249,6 +252,7 @@ void THARTZorGenericPrgWForm::ShowIdentityValues(QWidget* typing)
         f->SetDevTag(FIdentity.Tag.Pending());
     if (f->DescriptorLineEdit() != typing)
         f->SetDevDesctription(FIdentity.Descriptor.Pending());
+    f->DatePicker()->SetDeviceDate(FIdentity.Date.Device().Date);
     if (f->DatePicker() != typing)
         f->SetDevDateValue(FIdentity.Date.Pending());
     if (f->MessageLineEdit() != typing)

@@ -559,6 +559,7 @@ QGroupBox* THARTZorModelPrgWForm::CreateErrorMaskGroup(const QString& caption, i
         FErrorMaskBoxes.push_back(box);
     }
     value = NewSpinLine(nullptr, tr("Value:"), parameter, 0);
+    FLineNames[value] = caption;
     BindLine(value, FParameterHolderV3.get());
     connect(value->ValueSpinEdit(), &QAbstractSpinBox::editingFinished, this, [this] { RefreshErrorMaskGroups(); });
     return group;
@@ -780,8 +781,22 @@ void THARTZorModelPrgWForm::keyPressEvent(QKeyEvent* event)
 void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
 {
     THARTZorGenericPrgWForm::CollectSendInput(input);
-    for (TMyBaseControlWithPHForDTM* line : LinesBelow(this))
-        input.Lines.push_back({line->CaptionLabel()->text(), line->GetParameterItem()});
+    for (TMyBaseControlWithPHForDTM* line : LinesBelow(this)) {
+        const auto named = FLineNames.find(line);
+        input.Lines.push_back({named != FLineNames.end() ? named->second : line->CaptionLabel()->text(), line->GetParameterItem()});
+    }
+    // The OC-Table page chooses the calculation mode (P40's digit D) in a box of its own.
+    if (const TVMT_OnOffWitRPanelListWTP_FrameV3* f = VMT_OnOffWitRPanelListWTP_Frm; f && f->CalculationModeVMTOnOff)
+        if (const TBaseParamItem* item = f->CalculationModeVMTOnOff->GetParameterItem())
+            input.Lines.push_back({TVMT_OnOffListWTP_FrameV3::CalculationModeCaption(), item});
+    // A value's unit as the pages name it (the model's unit table: "CuMt"),
+    // not as the device's answer spelled it ("CuMtr").
+    if (TCustomUnitCodeTableComp* units = FParameterHolderV3->UnitCodeTableComp())
+        for (TZorSendParam& p : input.Parameters) {
+            QString text;
+            if (p.UnitCode != 0 && units->GetUnitStrByUnitCode(p.UnitCode, text) && !text.isEmpty())
+                p.Unit = text;
+        }
     // A digit-coded value whose digit boxes the user changed only in part:
     // the others go as the device holds them at the write (another master
     // may have changed them since the window read them).

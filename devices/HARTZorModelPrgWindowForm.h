@@ -10,6 +10,7 @@
 #include "devices/ZorModelPrgRules.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -189,6 +190,9 @@ private:
     std::unique_ptr<TZorHARTValueConverter> FValueConverter;
     std::unique_ptr<TZorModelParamMirror> FMirror;
     std::vector<TMyErrorMasksCheckBox*> FErrorMaskBoxes;
+    // Lines whose own caption does not name their value ("Value:" under an
+    // error-mask group): the name the window's messages give them.
+    std::map<const QWidget*, QString> FLineNames;
     bool FEnabledAutoValueConvertByUnitCodeVMT = false;
     bool FSimParamsReadOnce = false;
     QString FDistanceUnit;

@@ -9,6 +9,7 @@
 #include "files/ParameterFileTexts.h"
 #include "files/ParameterListFrame.h"
 #include "files/ParameterRowsModel.h"
+#include "files/ParameterRowsView.h"
 #include "files/ParameterSaveAndLoader.h"
 #include "hart/BaseHARTNetwork.h"
 #include "hart/HARTZorGeneric.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -116,6 +118,9 @@ TDeviceParameterEditorForm::TDeviceParameterEditorForm(QWidget* owner, TDev_Hart
     FParameterList_Frm->SetShowStatesImages(true);
     FParameterList_Frm->SetParameterHolder(FParameterSaveAndLoader->TemporaryParameterHolder());
     FParameterList_Frm->OnItemChecked = [this] { ItemChecked(); };
+    // Once the rows are laid out (the columns fit their texts then).
+    connect(FParameterList_Frm->Rows(), &QAbstractItemModel::modelReset, this,
+            [this] { QTimer::singleShot(0, this, [this] { WidenForColumns(); }); });
     WireSaver();
 
     FWaitProgressForm = new TDeviceHozzaferesForm(this);
@@ -200,6 +205,31 @@ void TDeviceParameterEditorForm::SetUserSecurityLevel(uint8_t value)
 }
 
 // ---------------------------------------------------------------- loading
+
+void TDeviceParameterEditorForm::WidenForColumns()
+{
+    TParameterRowsView* view = FParameterList_Frm->ParameterListView();
+    if (!view || FParameterList_Frm->Rows()->rowCount() == 0)
+        return;
+    // The status shows at least a word or two ("This type of device does not ...").
+    const int wanted = view->WidthShowingAllColumns(view->fontMetrics().averageCharWidth() * 24);
+    const int more = wanted - view->width();
+    if (more <= 0)
+        return;
+    int newWidth = width() + more;
+    if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        const int frame = frameGeometry().width() - width();
+        newWidth = std::min(newWidth, room.width() - frame);
+        resize(newWidth, height());
+        // Kept on its screen: it grows to the left where the right is short.
+        const QRect f = frameGeometry();
+        if (f.right() > room.right())
+            move(std::max(room.left(), room.right() - f.width() + 1), y());
+        return;
+    }
+    resize(newWidth, height());
+}
 
 void TDeviceParameterEditorForm::WireSaver()
 {

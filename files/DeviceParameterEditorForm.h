@@ -98,6 +98,9 @@ protected:
 
 private:
     void WireSaver();
+    // The list's rows changed: the window widens, within its screen, until
+    // every column of the list is in sight.
+    void WidenForColumns();
     void ItemChecked();
     void RefreshDownloadEnabled();
     int SaveToChosenFile(TParameterHolder* table);

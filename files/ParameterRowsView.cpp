@@ -3,10 +3,13 @@
 #include "controls/ProgramIconsView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,14 @@ bool TParameterRowsView::SelectRow(int row)
     }
     setCurrentIndex(FRows->index(m, 0));
     return true;
+}
+
+int TParameterRowsView::WidthShowingAllColumns(int statusWidth) const
+{
+    int width = statusWidth + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c : {TParameterRowsModel::colCaption, TParameterRowsModel::colValue, TParameterRowsModel::colUnit})
+        width += std::max(header()->sectionSizeHint(c), sizeHintForColumn(c));
+    return width;
 }
 
 void TParameterRowsView::SetShowStatesImages(bool on)

@@ -19,6 +19,9 @@ public:
     bool SelectRow(int row);
     bool ShowStatesImages() const { return FShowStatesImages; }
     void SetShowStatesImages(bool on);
+    // The width the view needs to show caption, value and unit whole and
+    // the status in `statusWidth` beside them, without scrolling sideways.
+    int WidthShowingAllColumns(int statusWidth) const;
 
     // Enter without modifiers or a double click on a parameter row.
     std::function<void()> OnEditRequest;

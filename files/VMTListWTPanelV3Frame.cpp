@@ -466,7 +466,7 @@ TVMT_OnOffListWTP_FrameV3::TVMT_OnOffListWTP_FrameV3(QWidget* parent)
     VMTOnStateCheckBox->setObjectName(QStringLiteral("VMTOnStateCheckBox"));
     VMTOnStateCheckBox->setVisible(false);
     auto* ol = new QFormLayout(onOff);
-    ol->addRow(tr("Calculation Mode:"), CalculationModeVMTOnOff);
+    ol->addRow(CalculationModeCaption(), CalculationModeVMTOnOff);
     auto* msgBox = new QGroupBox(this);
     msgBox->setObjectName(QStringLiteral("Top0MsgGroupBox"));
     MsgLabel = new QLabel(tr("Attention!\r\nThe VMT mode is activated, the device will be ignored the tank shape "
@@ -488,6 +488,11 @@ TVMT_OnOffListWTP_FrameV3::TVMT_OnOffListWTP_FrameV3(QWidget* parent)
         VMTOnStateChanged();
     };
     SetListEnabled(false);
+}
+
+QString TVMT_OnOffListWTP_FrameV3::CalculationModeCaption()
+{
+    return tr("Calculation Mode:");
 }
 
 void TVMT_OnOffListWTP_FrameV3::ParameterHolderChanged()

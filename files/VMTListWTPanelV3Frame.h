@@ -137,6 +137,8 @@ public:
     void SetMsgLabelVisible(bool value) { FMsgLabelVisible = value; }
     // Digit D of P40 shown again (the hidden box follows the parameter).
     void VMTOnStateChanged();
+    // The caption of the calculation mode's box, as the page shows it.
+    static QString CalculationModeCaption();
 
 protected:
     void ParameterHolderChanged() override;

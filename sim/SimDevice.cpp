@@ -166,6 +166,14 @@ void SimDevice::SetTag(const std::string& tag)
 {
     Locked([&] { m_tag = tag; });
 }
+std::string SimDevice::Descriptor() const
+{
+    return Locked([&] { return m_descriptor; });
+}
+std::array<uint8_t, 3> SimDevice::DateBytes() const
+{
+    return Locked([&] { return std::array<uint8_t, 3> {m_day, m_month, m_year}; });
+}
 std::string SimDevice::Message() const
 {
     return Locked([&] { return m_message; });

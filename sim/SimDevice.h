@@ -57,6 +57,9 @@ public:
     std::array<uint8_t, 5> LongAddress() const; // master and burst bits clear
     std::string Tag() const;
     void SetTag(const std::string& tag);
+    std::string Descriptor() const;
+    // Day, month and year - 1900, as commands 13 and 18 carry them.
+    std::array<uint8_t, 3> DateBytes() const;
     std::string Message() const;
     std::string LongTag() const;
     bool Present() const;

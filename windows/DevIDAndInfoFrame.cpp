@@ -26,26 +26,27 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     PollingAddress = new TIntegerSpinBox(identity);
     PollingAddress->setRange(0, 15);
     form->addRow(PollingAddressLabel, WithIdentityMark(PollingAddress, FMarks[dsg_PollingAddress]));
+    // Each value with its own Refresh, which takes that value alone from the
+    // device's answer: an edit waiting in another field stays.
+    auto fieldRow = [&](const QString& caption, QWidget* field, TIdentityMark*& mark, QPushButton*& refresh) {
+        refresh = new QPushButton(tr("Refresh"), identity);
+        auto* row = new QHBoxLayout;
+        row->addWidget(WithIdentityMark(field, mark), 1);
+        row->addWidget(refresh);
+        form->addRow(caption, row);
+    };
     TagEdit = new QLineEdit(identity);
     SetPackedASCIIEdit(TagEdit, kTagMaxLength);
-    form->addRow(tr("Tag:"), WithIdentityMark(TagEdit, FMarks[dsg_Tag]));
+    fieldRow(tr("Tag:"), TagEdit, FMarks[dsg_Tag], ReadTagGomb);
     DesctriptorEdit = new QLineEdit(identity);
     SetPackedASCIIEdit(DesctriptorEdit, kDescriptorMaxLength);
-    form->addRow(tr("Descriptor:"), WithIdentityMark(DesctriptorEdit, FMarks[dsg_Descriptor]));
+    fieldRow(tr("Descriptor:"), DesctriptorEdit, FMarks[dsg_Descriptor], ReadDesctriptorGomb);
     DateTimePicker = new TIdentityDateEdit(identity);
     DateTimePicker->setDate(QDate::currentDate());
-    ReadTagAndDescriptorGomb = new QPushButton(tr("Refresh"), identity);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(WithIdentityMark(DateTimePicker, FMarks[dsg_Date]), 1);
-    dateRow->addWidget(ReadTagAndDescriptorGomb);
-    form->addRow(tr("Date:"), dateRow);
+    fieldRow(tr("Date:"), DateTimePicker, FMarks[dsg_Date], ReadTagAndDescriptorGomb);
     MessageEdit = new QLineEdit(identity);
     SetPackedASCIIEdit(MessageEdit, kMessageMaxLength);
-    ReadMessageGomb = new QPushButton(tr("Refresh"), identity);
-    auto* messageRow = new QHBoxLayout;
-    messageRow->addWidget(WithIdentityMark(MessageEdit, FMarks[dsg_Message]), 1);
-    messageRow->addWidget(ReadMessageGomb);
-    form->addRow(tr("Message:"), messageRow);
+    fieldRow(tr("Message:"), MessageEdit, FMarks[dsg_Message], ReadMessageGomb);
     layout->addWidget(identity);
 
     DeviceLongTagGroupBox = new QGroupBox(tr("Long tag"), this);
@@ -61,6 +62,11 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
     layout->addStretch();
     // Each value, then the button that reads it: the mark boxes the edits
     // sit in came last and would put every Refresh button before its value.
+    // Tab goes from the tag through the descriptor to the date, as the three
+    // are typed in one go: the tag's and the descriptor's Refresh take a
+    // click; the date's follows the date.
+    ReadTagGomb->setFocusPolicy(Qt::ClickFocus);
+    ReadDesctriptorGomb->setFocusPolicy(Qt::ClickFocus);
     setTabOrder(PollingAddress, TagEdit);
     setTabOrder(TagEdit, DesctriptorEdit);
     setTabOrder(DesctriptorEdit, DateTimePicker);
@@ -82,6 +88,14 @@ TDevIDAndInfo_Frame::TDevIDAndInfo_Frame(QWidget* parent) : QFrame(parent)
         if (!FEventChangeDisabled && OnDevDateChanged)
             OnDevDateChanged(this, DateTimePicker->date());
     };
+    connect(ReadTagGomb, &QPushButton::clicked, this, [this] {
+        if (OnTagRefreshButtonClick)
+            OnTagRefreshButtonClick(this);
+    });
+    connect(ReadDesctriptorGomb, &QPushButton::clicked, this, [this] {
+        if (OnDestriptionRefreshButtonClick)
+            OnDestriptionRefreshButtonClick(this);
+    });
     connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] {
         if (OnTagDestrDateRefreshButtonClick)
             OnTagDestrDateRefreshButtonClick(this);

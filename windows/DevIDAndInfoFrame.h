@@ -65,6 +65,9 @@ public:
     TDevDateChangedEvent OnDevDateChanged;
     TDevStringChangedEvent OnDevMessageChanged;
     TDevStringChangedEvent OnDevLongTagChanged;
+    TButtonClickEvent OnTagRefreshButtonClick;
+    TButtonClickEvent OnDestriptionRefreshButtonClick;
+    // The date's Refresh (the one Refresh of the three once, hence its name).
     TButtonClickEvent OnTagDestrDateRefreshButtonClick;
     TButtonClickEvent OnMessageRefreshButtonClick;
     TButtonClickEvent OnLongTagRefreshButtonClick;
@@ -75,7 +78,9 @@ public:
     QLineEdit* MessageLineEdit() const { return MessageEdit; }
     QLineEdit* LongTagLineEdit() const { return DeviceLongTagEdit; }
     TIdentityDateEdit* DatePicker() const { return DateTimePicker; }
-    QPushButton* TagDescrDateRefreshButton() const { return ReadTagAndDescriptorGomb; }
+    QPushButton* TagRefreshButton() const { return ReadTagGomb; }
+    QPushButton* DescriptorRefreshButton() const { return ReadDesctriptorGomb; }
+    QPushButton* DateRefreshButton() const { return ReadTagAndDescriptorGomb; }
     QPushButton* MessageRefreshButton() const { return ReadMessageGomb; }
     QPushButton* LongTagRefreshButton() const { return ReadDevLongTagGomb; }
     QGroupBox* LongTagGroup() const { return DeviceLongTagGroupBox; }
@@ -90,9 +95,11 @@ private:
     QLabel* PollingAddressLabel = nullptr;
     QSpinBox* PollingAddress = nullptr;
     QLineEdit* TagEdit = nullptr;
+    QPushButton* ReadTagGomb = nullptr;
     QLineEdit* DesctriptorEdit = nullptr;
+    QPushButton* ReadDesctriptorGomb = nullptr;
     TIdentityDateEdit* DateTimePicker = nullptr;
-    QPushButton* ReadTagAndDescriptorGomb = nullptr;
+    QPushButton* ReadTagAndDescriptorGomb = nullptr; // the date's
     QLineEdit* MessageEdit = nullptr;
     QPushButton* ReadMessageGomb = nullptr;
     QGroupBox* DeviceLongTagGroupBox = nullptr;

@@ -147,8 +147,11 @@ QString NotADateReason(const std::vector<TDateField>& fields, const QLocale& loc
 
 } // namespace
 
-TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale, const QDate& today)
+TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale, const QDate& today, const QDate& held)
 {
+    auto inRange = [&](const QDate& date) {
+        return (date >= DevIdentDateMinimum() && date <= DevIdentDateMaximum()) || (held.isValid() && date == held);
+    };
     const QString format = DevIdentDateFormat(locale);
     const QString typed = text.trimmed();
     if (typed.isEmpty())
@@ -164,7 +167,7 @@ TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale, c
         const QDate date = locale.toDate(typed, format);
         if (!date.isValid())
             return Refused(text, TrIdentityDate("Not a date: type it as in %1.").arg(DeviceInfoDateText(today, locale)));
-        if (date < DevIdentDateMinimum() || date > DevIdentDateMaximum())
+        if (!inRange(date))
             return Refused(text, range);
         return TIdentityDate::Of(date);
     }
@@ -224,7 +227,8 @@ TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale, c
         return Refused(text, TrIdentityDate("There is no month %1.").arg(month));
     if (day < 1 || day > 31)
         return Refused(text, TrIdentityDate("There is no day %1.").arg(day));
-    if (year < DevIdentDateMinimum().year() || year > DevIdentDateMaximum().year())
+    const bool heldYear = held.isValid() && year == held.year();
+    if (!heldYear && (year < DevIdentDateMinimum().year() || year > DevIdentDateMaximum().year()))
         return Refused(text, range);
     const int days = QDate(year, month, 1).daysInMonth();
     if (day > days)
@@ -234,7 +238,7 @@ TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale, c
                                  .arg(days)
                                  .arg(day));
     const QDate date(year, month, day);
-    if (date < DevIdentDateMinimum() || date > DevIdentDateMaximum())
+    if (!inRange(date))
         return Refused(text, range);
     return TIdentityDate::Of(date);
 }

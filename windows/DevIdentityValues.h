@@ -46,9 +46,11 @@ struct TIdentityDate {
 // digits, or two as in the locale's own short form: those two name the year
 // from 80 years before today's to 19 after it. A text that names no date,
 // a day its month does not have, or a date outside the device's range is
-// refused with the reason; nothing is ever taken as another date.
+// refused with the reason; nothing is ever taken as another date. The date
+// the device holds (`held`, another master's beyond the range too) is
+// always taken: typed back, it is the device's own value.
 TIdentityDate IdentityDateFromText(const QString& text, const QLocale& locale = QLocale(),
-                                   const QDate& today = QDate::currentDate());
+                                   const QDate& today = QDate::currentDate(), const QDate& held = QDate());
 // The year a two-digit year names (see above).
 int IdentityTwoDigitYear(int twoDigits, const QDate& today);
 

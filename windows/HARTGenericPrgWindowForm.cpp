@@ -301,15 +301,20 @@ QWidget* THARTGenericPrgWForm::CreateIdentificationPage()
     connect(WritePollingAddressGomb, &QPushButton::clicked, this, [this] { WritePollingAddressClick(); });
     connect(WriteDeviceIDGomb, &QPushButton::clicked, this, [this] { WriteDeviceIDClick(); });
     connect(ReadDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
-        SendAskedRead(16, [this] { return FEngine->RdFinallAssNum(); });
+        SendAskedRead(16, {dsg_FinalAssemblyNumber}, [this] { return FEngine->RdFinallAssNum(); });
     });
     connect(WriteDevFinalAssemblyNumberGomb, &QPushButton::clicked, this, [this] {
         FIdentity.FinalAssemblyNumber.Sending();
         SendOne([this] { return FEngine->WrFinallAssNum(FIdentity.FinalAssemblyNumber.Pending()); });
     });
-    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { SendAskedRead(13, [this] { return FEngine->RdTagDescDate(); }); });
+    // The Read beside the Write of the three is the read of the three.
+    connect(ReadTagAndDescriptorGomb, &QPushButton::clicked, this, [this] {
+        SendAskedRead(13, {dsg_Tag, dsg_Descriptor, dsg_Date}, [this] { return FEngine->RdTagDescDate(); });
+    });
     connect(WriteTagAndDescriptorGomb, &QPushButton::clicked, this, [this] { WriteTagAndDescriptorClick(); });
-    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] { SendAskedRead(12, [this] { return FEngine->RdMessage(); }); });
+    connect(ReadMessageGomb, &QPushButton::clicked, this, [this] {
+        SendAskedRead(12, {dsg_Message}, [this] { return FEngine->RdMessage(); });
+    });
     connect(WriteMessageGomb, &QPushButton::clicked, this, [this] {
         if (!IdentityWriteAllowed({dsg_Message}))
             return;
@@ -551,24 +556,34 @@ bool THARTGenericPrgWForm::IdentityWriteAllowed(std::initializer_list<TDevSettin
     return false;
 }
 
-TIdentityAnswer THARTGenericPrgWForm::IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd) const
+TIdentityAnswer THARTGenericPrgWForm::IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd, TDevSettingsGroup group) const
 {
     if (!FEngine || !AnsweredWell())
         return ian_Read;
     const uint16_t cmd = FEngine->CmdReceived();
     if (cmd == writeCmd)
         return ian_Written;
-    const bool asked = std::find(FAskedReads.begin(), FAskedReads.end(), readCmd) != FAskedReads.end();
-    return cmd == readCmd && asked ? ian_AskedRead : ian_Read;
+    if (cmd != readCmd)
+        return ian_Read;
+    for (const TAskedRead& asked : FAskedReads)
+        if (asked.Cmd == readCmd && std::find(asked.Groups.begin(), asked.Groups.end(), group) != asked.Groups.end())
+            return ian_AskedRead;
+    return ian_Read;
 }
 
-bool THARTGenericPrgWForm::SendAskedRead(uint16_t cmd, const std::function<bool()>& build)
+bool THARTGenericPrgWForm::SendAskedRead(uint16_t cmd, std::initializer_list<TDevSettingsGroup> groups,
+                                         const std::function<bool()>& build)
 {
-    FAskedReads.push_back(cmd);
+    FAskedReads.push_back({cmd, groups});
     if (SendOne(build))
         return true;
     FAskedReads.pop_back();
     return false;
+}
+
+void THARTGenericPrgWForm::ReadTagDescDateField(TDevSettingsGroup group)
+{
+    SendAskedRead(13, {group}, [this] { return FEngine->RdTagDescDate(); });
 }
 
 void THARTGenericPrgWForm::ShowIdentityValues(QWidget* typing)
@@ -586,6 +601,7 @@ void THARTGenericPrgWForm::ShowIdentityValues(QWidget* typing)
     ShowQuietly(DesctriptorEdit, typing, FIdentity.Descriptor.Pending());
     ShowQuietly(MessageEdit, typing, FIdentity.Message.Pending());
     ShowQuietly(DeviceLongTagEdit, typing, FIdentity.LongTag.Pending());
+    DateTimePicker->SetDeviceDate(FIdentity.Date.Device().Date);
     if (DateTimePicker != typing)
         DateTimePicker->ShowValue(FIdentity.Date.Pending());
 }
@@ -994,7 +1010,7 @@ void THARTGenericPrgWForm::WriteTagAndDescriptorClick()
 void THARTGenericPrgWForm::ReadDevLongTagClick()
 {
     if (ProgrammingRevision7())
-        SendAskedRead(20, [this] { return FEngine->ReadLongTag(); });
+        SendAskedRead(20, {dsg_LongTag}, [this] { return FEngine->ReadLongTag(); });
 }
 
 void THARTGenericPrgWForm::WriteDevLongTagClick()
@@ -1545,7 +1561,7 @@ void THARTGenericPrgWForm::UpdateAddressingFields()
     }
     FIdentity.Address.SetDevice(id.ShortAddress());
     TakeIdentityAnswer(FIdentity.FinalAssemblyNumber, std::min<uint32_t>(id.FinalAssemblyNumber(), kFinalAssemblyNumberMax),
-                       IdentityAnswerKind(19, 16));
+                       IdentityAnswerKind(19, 16, dsg_FinalAssemblyNumber));
     DeviceID->setValue(int(id.DevID()));
     IdentityRead();
 }
@@ -1558,14 +1574,13 @@ void THARTGenericPrgWForm::UpdateTagAndDateFields()
     // The answer to a write is what the device keeps of it, and the answer
     // to a field's own Read the value the user asked for; any other read
     // leaves what the user typed and did not send.
-    const TIdentityAnswer how = IdentityAnswerKind(18, 13);
-    TakeIdentityAnswer(FIdentity.Tag, id.Tag(), how);
-    TakeIdentityAnswer(FIdentity.Descriptor, id.Descriptor(), how);
-    TakeIdentityAnswer(FIdentity.Date, TIdentityDate::Of(DateTimeToQt(id.Date()).date()), how);
+    TakeIdentityAnswer(FIdentity.Tag, id.Tag(), IdentityAnswerKind(18, 13, dsg_Tag));
+    TakeIdentityAnswer(FIdentity.Descriptor, id.Descriptor(), IdentityAnswerKind(18, 13, dsg_Descriptor));
+    TakeIdentityAnswer(FIdentity.Date, TIdentityDate::Of(DateTimeToQt(id.Date()).date()), IdentityAnswerKind(18, 13, dsg_Date));
     const bool rev7 = ProgrammingRevision7();
     DeviceLongTagGroupBox->setVisible(rev7);
     if (rev7)
-        TakeIdentityAnswer(FIdentity.LongTag, id.LongTag(), IdentityAnswerKind(22, 20));
+        TakeIdentityAnswer(FIdentity.LongTag, id.LongTag(), IdentityAnswerKind(22, 20, dsg_LongTag));
     IdentityRead();
 }
 
@@ -1573,7 +1588,7 @@ void THARTGenericPrgWForm::UpdateMessageFields()
 {
     if (!FEngine)
         return;
-    TakeIdentityAnswer(FIdentity.Message, FEngine->Message(), IdentityAnswerKind(17, 12));
+    TakeIdentityAnswer(FIdentity.Message, FEngine->Message(), IdentityAnswerKind(17, 12, dsg_Message));
     IdentityRead();
 }
 

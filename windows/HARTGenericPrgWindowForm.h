@@ -246,12 +246,16 @@ protected:
     // the other editors show it and the group's mark says whether it is a
     // change, and why it cannot go when the device cannot keep it.
     void IdentityTyped(TDevSettingsGroup group, QWidget* from);
-    // How the answer to the command last received carries identity values:
-    // the answer to their write (writeCmd), the read (readCmd) the user asked
-    // of the field with its own Read button, or any other read.
-    TIdentityAnswer IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd) const;
-    // A field's own Read: its answer is the value the user asked for.
-    bool SendAskedRead(uint16_t cmd, const std::function<bool()>& build);
+    // How the answer to the command last received carries the group's value:
+    // the answer to its write (writeCmd), the read (readCmd) the user asked
+    // of the group's field with its own Read button, or any other read.
+    TIdentityAnswer IdentityAnswerKind(uint16_t writeCmd, uint16_t readCmd, TDevSettingsGroup group) const;
+    // A field's own Read: its answer is the value the user asked for, for
+    // the groups of that field alone (a read of the date brings the tag and
+    // the descriptor too, which stay as any read leaves them).
+    bool SendAskedRead(uint16_t cmd, std::initializer_list<TDevSettingsGroup> groups, const std::function<bool()>& build);
+    // The Refresh of one field of the tag, descriptor and date (the basic page's).
+    void ReadTagDescDateField(TDevSettingsGroup group);
     // Every identity editor shows its pending value, the one being typed in
     // aside; nothing of it counts as typing.
     virtual void ShowIdentityValues(QWidget* typing);
@@ -344,7 +348,11 @@ private:
     bool FBuildingTree = false;
     bool FOutputInfoKnown = false;
     TPrgKnownValues FKnownValues;
-    std::vector<uint16_t> FAskedReads; // the reads of the run the user asked of a field
+    struct TAskedRead {
+        uint16_t Cmd = 0;
+        std::vector<TDevSettingsGroup> Groups; // the fields the user asked for
+    };
+    std::vector<TAskedRead> FAskedReads; // the reads of the run the user asked of a field
     bool FFillingValues = false; // the window itself is writing into the value edits
     bool FFixedCurrentStartedHere = false;
     bool FCloseAfterRun = false;

@@ -24,7 +24,7 @@ TIdentityDateEdit::TIdentityDateEdit(QWidget* parent) : QLineEdit(parent)
 
 void TIdentityDateEdit::TextChanged(const QString& text)
 {
-    FValue = IdentityDateFromText(text);
+    FValue = IdentityDateFromText(text, QLocale(), QDate::currentDate(), FDeviceDate);
     ShowRefusal();
     if (OnValueChanged)
         OnValueChanged();

@@ -27,6 +27,9 @@ public:
     void ShowValue(const TIdentityDate& value);
     // The calendar's pick of a date.
     void ShowCalendar();
+    // The date the device holds: typed back it is taken, beyond the editor's
+    // years too (another master may have written one).
+    void SetDeviceDate(const QDate& date) { FDeviceDate = date; }
 
     // After every change of the text (typed, pasted, picked or set).
     std::function<void()> OnValueChanged;
@@ -41,5 +44,6 @@ private:
     void ShowRefusal();
 
     TIdentityDate FValue;
+    QDate FDeviceDate;
     bool FSelectOnRelease = false;
 };

@@ -17,8 +17,13 @@ public:
 };
 } // namespace
 
+QValidator* NewPackedASCIIFormValidator(QObject* parent)
+{
+    return new TPackedASCIIFormValidator(parent);
+}
+
 void SetPackedASCIIEdit(QLineEdit* edit, int maxLength)
 {
     edit->setMaxLength(maxLength);
-    edit->setValidator(new TPackedASCIIFormValidator(edit));
+    edit->setValidator(NewPackedASCIIFormValidator(edit));
 }

@@ -62,9 +62,11 @@ TEST(NodeInPlaceEditing, TypedValuesAreCheckedBeforeTheyAreWritten)
          "Error! Address conflict! The specified address (0) is already in use!\r\nTo keep this a new address or change?", 0},
         {dlc_Tag, "TOOLONG-9", cev_Invalid, "Too long, max length is: 8", -1},
         {dlc_Tag, "A~B", cev_Invalid,
-         "Error! Incorrect syntax for Tag fields!\r\nAllowed: letters A-Z, digits 0-9, space and "
+         "Error! Incorrect syntax for Tag fields!\r\nThe HART character set has no ~.\nAllowed: letters A-Z, digits 0-9, space and "
          "@ [ \\ ] ^ _ ! \" # $ % & ' ( ) * + , - . / : ; < = > ?", -1},
         {dlc_Descriptor, "level 2", cev_Write, "", -1}, // small letters go as capitals
+        {dlc_Tag, "1 ", cev_Cancel, "", -1}, // the device's own text: it drops the trailing blank
+        {dlc_Message, "", cev_Write, "", -1},
         {dlc_Tag, "LEVEL-07", cev_Write, "", -1},
         {dlc_Message, "A MESSAGE OF EXACTLY THIRTY-TWO!", cev_Write, "", -1},
     };

@@ -15,6 +15,7 @@ struct TDateText {
     const char* text;
     QDate date;         // invalid: refused
     const char* reason; // a part of the refusal's text
+    QDate held {};      // the date the device holds
 };
 
 class IdentityDateTexts : public ::testing::TestWithParam<TDateText> {};
@@ -23,7 +24,7 @@ TEST_P(IdentityDateTexts, NameTheirDateOrAreRefusedWithTheReason)
 {
     const TDateText& c = GetParam();
     const QDate today(2026, 12, 18);
-    const TIdentityDate d = IdentityDateFromText(QString::fromUtf8(c.text), QLocale(QString::fromLatin1(c.locale)), today);
+    const TIdentityDate d = IdentityDateFromText(QString::fromUtf8(c.text), QLocale(QString::fromLatin1(c.locale)), today, c.held);
     if (c.date.isValid()) {
         EXPECT_FALSE(d.Refused()) << d.Refusal.toStdString();
         EXPECT_EQ(d.Date, c.date);
@@ -66,6 +67,14 @@ const TDateText kDateTexts[] = {
     {"hu_HU", "2021.06.20.", QDate(2021, 6, 20), ""},
     {"hu_HU", "2021.06.20", QDate(2021, 6, 20), ""},
     {"hu_HU", "2021. 02. 31.", QDate(), "28"},
+    // The device's own date (another master's) is taken beyond the years; no other beyond them is.
+    {"de_DE", "01.01.2100", QDate(2100, 1, 1), "", QDate(2100, 1, 1)},
+    {"de_DE", "1.1.2100", QDate(2100, 1, 1), "", QDate(2100, 1, 1)},
+    {"de_DE", "02.01.2100", QDate(), "2099", QDate(2100, 1, 1)},
+    {"de_DE", "01.01.00", QDate(2000, 1, 1), "", QDate(2100, 1, 1)},
+    {"en_US", "12/31/2155", QDate(2155, 12, 31), "", QDate(2155, 12, 31)},
+    {"hu_HU", "2100. 01. 01.", QDate(2100, 1, 1), "", QDate(2100, 1, 1)},
+    {"de_DE", "31.12.1899", QDate(), "1900", QDate(2100, 1, 1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, IdentityDateTexts, ::testing::ValuesIn(kDateTexts));

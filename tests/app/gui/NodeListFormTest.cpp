@@ -18,6 +18,7 @@
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
 #include "hart/DeviceIdentData.h"
+#include "windows/DevIdentityValues.h"
 #include "hart/integration/NetworkLineSupport.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimDevice.h"
@@ -741,10 +742,13 @@ TEST_F(NodeWindow, CellEditsAreCheckedBeforeAnythingIsWritten)
         QString warning;
     };
     const Case cases[] = {
-        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!\r\n")
-                                             + TNodeInPlaceEditing::AllowedCharactersText()},
-        {dlc_Message, QStringLiteral("a~b"), QStringLiteral("Error! Incorrect syntax for Message fields!\r\n")
-                                                 + TNodeInPlaceEditing::AllowedCharactersText()},
+        // The characters the device cannot keep are named, with those it can.
+        {dlc_Tag, QStringLiteral("A~B"), QStringLiteral("Error! Incorrect syntax for Tag fields!\r\n"
+                                                        "The HART character set has no ~.\n")
+                                             + PackedASCIIAllowedText()},
+        {dlc_Message, QStringLiteral("a~b{\u00e9~"), QStringLiteral("Error! Incorrect syntax for Message fields!\r\n"
+                                                                  "The HART character set has no ~ { \u00e9.\n")
+                                                   + PackedASCIIAllowedText()},
         {dlc_Address, QStringLiteral("x1"), QStringLiteral("Error! The \"address\" Only can be numbers!")},
         {dlc_Address, QStringLiteral("64"), QStringLiteral("Error! The address used to be between 0 and 63!")},
     };
@@ -831,6 +835,98 @@ TEST_F(NodeWindow, EditedTagAndAddressGoToTheDeviceAndConflictsAreMarked)
     EXPECT_EQ(kr610->PollingAddress(), 5);
     EXPECT_EQ(form->RowState(0), drs_Valid);
     EXPECT_EQ(form->RowState(1), drs_Valid);
+}
+
+// Another master (a hand-held on the loop) writes the identity behind the
+// list. A tag or descriptor typed into its cell goes in a command 18 that
+// carries the two fields not edited as the device holds them then (a 13
+// just before it): the other master's descriptor and date survive. Small
+// letters show and go as the capitals the device keeps; a text the device
+// holds already (typed back in small letters, or written meanwhile by the
+// other master) is no write; a message goes alone in its 17.
+TEST_F(NodeWindow, ACellEditKeepsWhatAnotherMasterWroteAndWritesOnlyAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAndDetect());
+    form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }, 5000));
+    struct Case {
+        const char* name;
+        TDeviceListColumn column;
+        const char* otherTag; // written by the other master first; nullptr: nothing
+        const char* otherDescriptor;
+        std::vector<uint8_t> otherDate;
+        const char* typed; // key by key
+        const char* shown; // what the edit field shows of it
+        std::vector<int> commands;
+        const char* tag; // what the device then holds
+        const char* descriptor;
+    };
+    const Case cases[] = {
+        {"the tag beside another master's descriptor and date", dlc_Tag, "P350", "OTHER DESC", {15, 3, 122}, "nodetag",
+         "NODETAG", {13, 18}, "NODETAG", "OTHER DESC"},
+        {"the descriptor beside another master's tag", dlc_Descriptor, "HANDHELD", "OTHER DESC", {15, 3, 122},
+         "level 2", "LEVEL 2", {13, 18}, "HANDHELD", "LEVEL 2"},
+        {"the device's own tag in small letters", dlc_Tag, nullptr, nullptr, {}, "handheld", "HANDHELD", {}, "HANDHELD",
+         "LEVEL 2"},
+        {"a tag the other master wrote already", dlc_Tag, "SAMETAG", "LEVEL 2", {15, 3, 122}, "sametag", "SAMETAG", {13},
+         "SAMETAG", "LEVEL 2"},
+    };
+    messages.Answerer = [this](const TMessageRequest& r) {
+        asked << r.Text;
+        return r.DefaultButton;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherTag) {
+            ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*p350, c.otherTag, c.otherDescriptor, c.otherDate));
+        }
+        asked.clear();
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(0, c.column));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
+        field->selectAll();
+        Type(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        Key(field, Qt::Key_Return);
+        EXPECT_FALSE(field->isVisible());
+        if (c.commands.empty())
+            Spin(300); // nothing is to happen: a short wait shows it
+        ASSERT_TRUE(WaitFor([&] { return Idle() && nettest::CommandsFrom(line->Requests(), before).size() >= c.commands.size(); },
+                            20000));
+        EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), c.commands);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+        if (std::count(c.commands.begin(), c.commands.end(), 18)) {
+            const std::vector<uint8_t> data = nettest::LastDataOf(line->Requests(), before, 18);
+            EXPECT_EQ(nettest::TagOf(data), QString::fromLatin1(c.tag));
+            EXPECT_EQ(nettest::DescriptorOf(data), QString::fromLatin1(c.descriptor));
+            EXPECT_EQ(nettest::DateBytes(data), c.otherDate) << "the date the device holds";
+        }
+        EXPECT_EQ(p350->Tag(), c.tag);
+        EXPECT_EQ(p350->Descriptor(), c.descriptor);
+        const std::array<uint8_t, 3> date = p350->DateBytes();
+        EXPECT_EQ(std::vector<uint8_t>(date.begin(), date.end()), (std::vector<uint8_t> {15, 3, 122}));
+        // The row shows what the device answered.
+        EXPECT_EQ(form->CellText(0, dlc_Tag), QString::fromLatin1(c.tag));
+        EXPECT_EQ(form->CellText(0, dlc_Descriptor), QString::fromLatin1(c.descriptor));
+        EXPECT_EQ(form->CellText(0, dlc_Date), DeviceInfoDateText(QDate(2022, 3, 15)));
+    }
+
+    // The message goes alone, as capitals; typed back, nothing goes.
+    for (const auto& [typed, commands] : {std::pair {"checked", std::vector<int> {17}}, std::pair {"Checked", std::vector<int> {}}}) {
+        SCOPED_TRACE(typed);
+        const size_t before = line->Requests().size();
+        ASSERT_TRUE(form->InPlaceEditingView().StartCellEdit(1, dlc_Message));
+        QLineEdit* field = form->InPlaceEditingView().CellEditField();
+        field->selectAll();
+        Type(field, QString::fromLatin1(typed));
+        EXPECT_EQ(field->text(), QStringLiteral("CHECKED"));
+        Key(field, Qt::Key_Return);
+        if (commands.empty())
+            Spin(300);
+        ASSERT_TRUE(WaitFor([&] { return Idle() && kr610->Message() == "CHECKED"; }, 20000));
+        EXPECT_EQ(nettest::CommandsFrom(line->Requests(), before), commands);
+        EXPECT_EQ(form->CellText(1, dlc_Message), QStringLiteral("CHECKED"));
+    }
 }
 
 // The address-conflict question keeps its text and names its buttons by

@@ -317,18 +317,9 @@ protected:
     // Another master (its address bit clear) writes tag, descriptor and date with command 18.
     void WriteIdentityAsOtherMaster(const std::string& tag, const std::string& descriptor, const QDate& date)
     {
-        sim::HartRequest request;
-        request.longFrame = true;
-        request.address = device->LongAddress();
-        request.command = 18;
-        request.data = sim::PackAscii(tag, 8);
-        const sim::Bytes packedDescriptor = sim::PackAscii(descriptor, 16);
-        request.data.insert(request.data.end(), packedDescriptor.begin(), packedDescriptor.end());
-        request.data.push_back(uint8_t(date.day()));
-        request.data.push_back(uint8_t(date.month()));
-        request.data.push_back(uint8_t(date.year() - 1900));
-        const std::optional<sim::Bytes> reply = device->Answer(request, sim::Clock::now());
-        ASSERT_TRUE(reply.has_value()) << "the device answered the other master";
+        ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*device, tag, descriptor,
+                                                        {uint8_t(date.day()), uint8_t(date.month()), uint8_t(date.year() - 1900)}))
+            << "the device answered the other master";
         ASSERT_EQ(device->Tag(), tag);
     }
     QString Row(TDeviceListColumn column) const { return form->CellText(0, column); }

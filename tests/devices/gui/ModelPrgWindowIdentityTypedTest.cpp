@@ -4,7 +4,6 @@
 // a read of the identity keeps what the user typed and did not send yet.
 #include "ModelPrgWindowOnLine.h"
 #include "hart/DeviceIdentData.h"
-#include "sim/HartFrame.h"
 #include "windows/DevIDAndInfoFrame.h"
 #include "windows/DevIdentityValues.h"
 #include "windows/HARTGenericPrgRules.h"
@@ -17,33 +16,10 @@
 
 namespace {
 
-// The data bytes of the last request of the command from the index on; empty when none went.
-std::vector<uint8_t> LastDataOf(const std::vector<sim::LineRecord>& requests, size_t from, int command)
-{
-    std::vector<uint8_t> data;
-    for (size_t n = from; n < requests.size(); ++n) {
-        const auto& b = requests[n].bytes;
-        size_t i = 0;
-        while (i < b.size() && b[i] == 0xFF)
-            ++i;
-        if (i >= b.size())
-            continue;
-        const size_t at = (b[i] & 0x80) ? i + 6 : i + 2; // long or short address
-        if (at + 1 >= b.size() || b[at] != command)
-            continue;
-        const size_t count = b[at + 1];
-        if (at + 2 + count > b.size())
-            continue;
-        data.assign(b.begin() + long(at + 2), b.begin() + long(at + 2 + count));
-    }
-    return data;
-}
-
-// The date of a command 18 request: day, month, year - 1900.
-std::vector<uint8_t> DateBytes(const std::vector<uint8_t>& data18)
-{
-    return data18.size() == 21 ? std::vector<uint8_t>(data18.end() - 3, data18.end()) : std::vector<uint8_t>();
-}
+using nettest::DateBytes;
+using nettest::DescriptorOf;
+using nettest::LastDataOf;
+using nettest::TagOf;
 
 std::string MarkLook(const TIdentityMark* mark)
 {
@@ -322,12 +298,6 @@ void TypeKeys(QWidget* editor, const char* keys)
     }
 }
 
-// The tag of a command 18 request.
-QString TagOf(const std::vector<uint8_t>& data18)
-{
-    return data18.size() == 21 ? PackedASCIIToStr(data18.data(), 6).trimmed() : QString();
-}
-
 // How the user leaves the date: Tab, or a click into the tag's edit.
 enum TLeave : uint8_t { lv_Tab, lv_ClickElsewhere };
 
@@ -520,7 +490,7 @@ TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesValue)
             QPushButton* tagRead;
             QPushButton* messageRead;
         };
-        for (const TRead& r : {TRead {true, f.TagDescrDateRefreshButton(), f.MessageRefreshButton()},
+        for (const TRead& r : {TRead {true, f.TagRefreshButton(), f.MessageRefreshButton()},
                                TRead {false, w.ReadTagAndDescriptorGomb, w.ReadMessageGomb}}) {
             SCOPED_TRACE(r.basic ? "basic page" : "advanced page");
             TypeLine(w, r.basic ? f.TagLineEdit() : w.TagEdit, r.basic, QStringLiteral("MINE"));
@@ -596,14 +566,8 @@ TEST_F(ModelIdentityTyped, TabGoesFromTheDescriptorToTheDate)
         QTest::keyClick(f.DescriptorLineEdit(), Qt::Key_Tab);
         EXPECT_TRUE(f.DatePicker()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         QTest::keyClick(f.DatePicker(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), f.TagDescrDateRefreshButton()) << "then the button that reads it";
+        EXPECT_EQ(QApplication::focusWidget(), f.DateRefreshButton()) << "then the button that reads it";
     });
-}
-
-// The descriptor of a command 18 request.
-QString DescriptorOf(const std::vector<uint8_t>& data18)
-{
-    return data18.size() == 21 ? PackedASCIIToStr(data18.data() + 6, 12).trimmed() : QString();
 }
 
 // Texts at their lengths: a tag of eight with small letters goes as capitals,
@@ -671,8 +635,10 @@ TEST_F(ModelIdentityTyped, TheDevicesTagInSmallLettersGoesAsTheDevicesWithAnothe
     });
 }
 
-// A field's own Read with edits waiting on the descriptor and the date (the
-// group of the tag, descriptor and date): both are the device's again.
+// A field's own Read with edits waiting on the descriptor and the date: the
+// advanced page's Read of the three (beside their Write) gives both back;
+// on the basic page each field's Refresh gives its own back and leaves the
+// other's edit waiting.
 TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesDescriptorAndDate)
 {
     Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
@@ -680,6 +646,11 @@ TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesDescriptorAndDate)
         TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
         const QString descriptor = f.DescriptorLineEdit()->text();
         const QDate date = f.DatePicker()->date();
+        struct TRead {
+            QPushButton* button;
+            bool descriptorBack;
+            bool dateBack;
+        };
         for (bool basic : {true, false}) {
             SCOPED_TRACE(basic ? "basic page" : "advanced page");
             TypeLine(w, basic ? f.DescriptorLineEdit() : w.DesctriptorEdit, basic, QStringLiteral("MINE"));
@@ -690,20 +661,64 @@ TEST_F(ModelIdentityTyped, AFieldsOwnReadTakesTheDevicesDescriptorAndDate)
             QTest::keyClicks(dateEdit, DateKeys(date.addDays(3)));
             QTest::keyClick(dateEdit, Qt::Key_Tab);
             EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "changed");
-            QPushButton* read = basic ? f.TagDescrDateRefreshButton() : w.ReadTagAndDescriptorGomb;
-            Front(w, read, basic);
-            const size_t from = line->Requests().size();
-            Click(read);
-            ASSERT_TRUE(Idle(w));
-            EXPECT_EQ(SentSince(from, 13), 1);
-            EXPECT_EQ(f.DescriptorLineEdit()->text(), descriptor);
-            EXPECT_EQ(w.DesctriptorEdit->text(), descriptor);
-            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Descriptor]), "device");
-            EXPECT_EQ(f.DatePicker()->date(), date);
-            EXPECT_EQ(w.DateTimePicker->date(), date);
-            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "device");
+            const std::vector<TRead> reads = basic ? std::vector<TRead> {{f.DateRefreshButton(), false, true},
+                                                                         {f.DescriptorRefreshButton(), true, true}}
+                                                   : std::vector<TRead> {{w.ReadTagAndDescriptorGomb, true, true}};
+            for (const TRead& r : reads) {
+                Front(w, r.button, basic);
+                const size_t from = line->Requests().size();
+                Click(r.button);
+                ASSERT_TRUE(Idle(w));
+                EXPECT_EQ(SentSince(from, 13), 1);
+                const QString shownDescriptor = r.descriptorBack ? descriptor : QStringLiteral("MINE");
+                EXPECT_EQ(f.DescriptorLineEdit()->text(), shownDescriptor);
+                EXPECT_EQ(w.DesctriptorEdit->text(), shownDescriptor);
+                EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Descriptor]), r.descriptorBack ? "device" : "changed");
+                EXPECT_EQ(f.DatePicker()->date(), date);
+                EXPECT_EQ(w.DateTimePicker->date(), date);
+                EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "device");
+            }
             EXPECT_FALSE(w.MentesGomb->isEnabled());
         }
+    });
+}
+
+// On the basic page, with a tag edit waiting, the date's Refresh reads the
+// three and takes the date alone: the tag typed stays, marked, and goes
+// with the next Send; the tag's own Refresh then gives it back.
+TEST_F(ModelIdentityTyped, TheDatesRefreshKeepsATagEditWaiting)
+{
+    Open(sim::DeviceKind::P350, [&](THARTZorModelPrgWForm& w) {
+        Spin(100);
+        TDevIDAndInfo_Frame& f = *w.DevIDAndInfo_Frm;
+        const QString tag = f.TagLineEdit()->text();
+        TypeLine(w, f.TagLineEdit(), true, QStringLiteral("mine"));
+        EXPECT_EQ(f.TagLineEdit()->text(), QStringLiteral("MINE"));
+        const QDate date = f.DatePicker()->date();
+        Front(w, f.DatePicker(), true);
+        f.DatePicker()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(f.DatePicker(), DateKeys(date.addDays(-3)));
+        QTest::keyClick(f.DatePicker(), Qt::Key_Tab);
+        size_t from = line->Requests().size();
+        Click(f.DateRefreshButton());
+        ASSERT_TRUE(Idle(w));
+        EXPECT_EQ(SentSince(from, 13), 1);
+        for (QLineEdit* e : {w.TagEdit, f.TagLineEdit()})
+            EXPECT_EQ(e->text(), QStringLiteral("MINE"));
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "changed");
+        EXPECT_EQ(f.DatePicker()->date(), date);
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "device");
+        ASSERT_TRUE(w.MentesGomb->isEnabled());
+        Click(f.TagRefreshButton());
+        ASSERT_TRUE(Idle(w));
+        EXPECT_EQ(f.TagLineEdit()->text(), tag);
+        EXPECT_EQ(MarkLook(f.GroupMark(dsg_Tag)), "device");
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
+        // Typed again, the tag goes with Send, and the date as the device holds it.
+        TypeLine(w, f.TagLineEdit(), true, QStringLiteral("MINE"));
+        from = Send(w);
+        EXPECT_EQ(TagOf(LastDataOf(line->Requests(), from, 18)), QStringLiteral("MINE"));
+        EXPECT_EQ(device->Tag(), "MINE");
     });
 }
 
@@ -723,15 +738,7 @@ TEST_F(ModelIdentityTyped, ATagAloneCarriesTheDescriptorAndDateTheDeviceHolds)
         for (const TBehind& b : {TBehind {"BEHIND DESCR", {3, 4, 105}, "NEWTAG"},
                                  TBehind {"LATER", {1, 1, 250}, "TAG2"}}) {
             SCOPED_TRACE(b.descriptor);
-            sim::HartRequest other;
-            other.longFrame = true;
-            other.address = device->LongAddress();
-            other.command = 18;
-            other.data = sim::PackAscii(device->Tag(), 8);
-            const sim::Bytes descriptor = sim::PackAscii(b.descriptor, 16);
-            other.data.insert(other.data.end(), descriptor.begin(), descriptor.end());
-            other.data.insert(other.data.end(), b.date.begin(), b.date.end());
-            ASSERT_TRUE(device->Answer(other, sim::Clock::now()).has_value());
+            ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*device, device->Tag(), b.descriptor, b.date));
             TypeLine(w, f.TagLineEdit(), true, QString::fromLatin1(b.tag));
             const size_t from = Send(w);
             const std::vector<uint8_t> data = LastDataOf(line->Requests(), from, 18);
@@ -748,5 +755,47 @@ TEST_F(ModelIdentityTyped, ATagAloneCarriesTheDescriptorAndDateTheDeviceHolds)
         }
     });
 }
+
+// Another master wrote a date beyond the editor's years (01.01.2100): the
+// pages show it as the device's, and the user who types it back, key by
+// key after a slip, gets the device's own value, no refusal, nothing to send;
+// a date beyond the years the device does not hold is still refused.
+class ModelIdentityHeldDate : public ModelIdentityTyped, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ModelIdentityHeldDate, IsNeverRefusedAsBeyondTheYears)
+{
+    OpenIn(GetParam(), [&](THARTZorModelPrgWForm& w, TDevIDAndInfo_Frame& f) {
+        ASSERT_TRUE(nettest::WriteIdentityAsOtherMaster(*device, device->Tag(), device->Descriptor(), {1, 1, 200}));
+        Click(w.DownloadDeviceSettingsFromDeviceGomb);
+        ASSERT_TRUE(Idle(w));
+        const QDate held(2100, 1, 1);
+        for (TIdentityDateEdit* e : {w.DateTimePicker, f.DatePicker()})
+            EXPECT_EQ(e->text(), DeviceInfoDateText(held));
+        for (bool basic : {true, false}) {
+            SCOPED_TRACE(basic ? "basic page" : "advanced page");
+            TIdentityDateEdit* editor = basic ? f.DatePicker() : w.DateTimePicker;
+            Front(w, editor, basic);
+            editor->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(editor, DateKeys(QDate(2100, 1, 2)));
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "refused");
+            EXPECT_TRUE(editor->Value().Refusal.startsWith(QStringLiteral("The device keeps dates from")))
+                << editor->Value().Refusal.toStdString();
+            editor->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(editor, DateKeys(held));
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(editor->Value().Refusal, QString());
+            EXPECT_EQ(editor->date(), held);
+            EXPECT_EQ(MarkLook(w.IdentityMarks[dsg_Date]), "device");
+            EXPECT_EQ(MarkLook(f.GroupMark(dsg_Date)), "device");
+            EXPECT_FALSE(w.MentesGomb->isEnabled()) << "nothing to send";
+        }
+        const std::array<uint8_t, 3> kept = device->DateBytes();
+        EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), (std::vector<uint8_t> {1, 1, 200}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ModelIdentityHeldDate, ::testing::Values("de_DE", "en_US", "hu_HU"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

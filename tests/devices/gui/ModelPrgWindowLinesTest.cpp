@@ -271,8 +271,10 @@ TEST_F(P350Values, ErrorMaskPageOpensWholeAndRefusesAMaskAboveSixteenBits)
         Send(w);
         EXPECT_EQ(Count(sent, 132), 0);
         ASSERT_EQ(asked.size(), 1) << asked.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(asked[0].contains(QStringLiteral("Value (P39) = 70000"))) << "the refusal names its parameter: "
-                                                                                << asked[0].toStdString();
+        // Named as its page names it: the group of the value box, not the box's own "Value:".
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Allowed Field comm. error indication (P39) = 70000")))
+            << "the refusal names its parameter: " << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(QStringLiteral("Value (P39)"))) << asked[0].toStdString();
         EXPECT_DOUBLE_EQ(device->Param(39).value, 65535 - 8);
         ran = true;
     };

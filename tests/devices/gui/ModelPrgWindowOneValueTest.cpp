@@ -6,6 +6,7 @@
 // the same limits; a value goes on the line as the boxes show it, and a value
 // typed back to the device's is no change.
 #include "ModelPrgWindowOneValue.h"
+#include "files/VMTListWTPanelV3Frame.h"
 
 namespace {
 
@@ -844,6 +845,72 @@ TEST_F(ModelWindowOneValue, TheQuestionNamesEachValueAsItsPageDoes)
         EXPECT_EQ(SentSince(before, 132), 0) << "the user said No";
     });
 }
+
+// The question names the calculation mode, the error masks' values and the
+// units as the pages do, on both models: the OC-Table page's mode chosen or
+// left (its digit D, not the tank page's other digits), the error-mask group
+// whose value box changed (not "Value (P38)"), and a volume in "CuMt" (the
+// device's answer spells it "CuMtr"); the Parameters list calls P01 what its
+// page does.
+class ModelWindowQuestionNames : public ModelWindowOneValue, public ::testing::WithParamInterface<sim::DeviceKind> {};
+
+TEST_P(ModelWindowQuestionNames, AreThePagesNames)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "the OC table chosen" : "the tank shape chosen back");
+        // The device computes by its table already when the tank shape is chosen back.
+        if (!table) {
+            ASSERT_TRUE(device->SetParam(40, device->Param(40).value + 1000));
+        }
+        Run([&](THARTZorModelPrgWForm& w) {
+            w.SetBasicAdvancedMode(true);
+            TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
+            ASSERT_TRUE(f);
+            if (table) {
+                ASSERT_TRUE(UseTable(w));
+            } else {
+                ASSERT_TRUE(Pick(f->CalculationModeVMTOnOff, 0));
+            }
+            TMyPHSpinEditCustom* mask = BasicBox(w, 38);
+            ASSERT_TRUE(mask);
+            TypeInto(mask, QString::number(int(device->Param(38).value) == 3 ? 2 : 3));
+            TMyPHSpinEditCustom* volume = BasicBox(w, 47);
+            ASSERT_TRUE(volume);
+            TypeInto(volume, Typed("3.5"));
+            asked.clear();
+            service.Answerer = [this](const TMessageRequest& r) {
+                asked << r.Text;
+                return r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) ? mb_No : SafeAnswer(r.Buttons);
+            };
+            const size_t before = line->Requests().size();
+            QTest::mouseClick(w.MentesGomb, Qt::LeftButton);
+            Spin(50);
+            ASSERT_TRUE(WaitIdle(w));
+            ASSERT_FALSE(asked.isEmpty());
+            const QString q = asked.first();
+            RecordProperty(table ? "question_table" : "question_shape", QString(q).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).toStdString());
+            EXPECT_TRUE(q.contains(QStringLiteral("\r\nCalculation Mode (P40) = ") + (table ? QStringLiteral("OC table")
+                                                                                          : QStringLiteral("Tank shape"))))
+                << q.toStdString();
+            EXPECT_TRUE(q.contains(QStringLiteral("\r\nAllowed Relay error indication (P38) = ") + mask->text())) << q.toStdString();
+            // The tank page's volume is the device's to ignore while it computes by its table.
+            if (table) {
+                EXPECT_TRUE(q.contains(QStringLiteral("Total tank volume (P47) = ") + Typed("3.500") + QStringLiteral(" CuMt")))
+                    << q.toStdString();
+            }
+            for (const char* never : {"Value (P38)", "Tank Shape", "Bottom Shape", "CuMtr", "PV mode"})
+                EXPECT_FALSE(q.contains(QString::fromLatin1(never))) << never << " | " << q.toStdString();
+            EXPECT_EQ(SentSince(before, 132), 0) << "the user said No";
+            // The Parameters list names P01 as its page and the question do.
+            ASSERT_TRUE(Row(w, 1));
+            EXPECT_EQ(Row(w, 1)->Caption, QStringLiteral("P01 Operating mode"));
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelWindowQuestionNames, ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(info.param == sim::DeviceKind::P350 ? "P350" : "KR610"); });
 
 // P11 from its basic box to the line and back, and P05 from the echo page:
 // the one holder (the flat list's item) takes the edit, every page shows it

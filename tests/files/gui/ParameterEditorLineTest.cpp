@@ -28,9 +28,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -504,6 +506,32 @@ TEST_F(ParameterViewer, ChoicesAndColumnsShowWhole)
     auto* view = viewer.findChild<TParameterRowsView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(CutParameterCells(view).isEmpty()) << CutParameterCells(view).join(QStringLiteral(" | ")).toStdString();
+}
+
+// At the reference screen (1366 x 768) a file the viewer opens shows every
+// column of its list in sight: caption, value and unit whole and the status
+// beside them, with the window inside its screen.
+TEST_F(ParameterViewer, EveryColumnIsInSightOnceAFileIsOpen)
+{
+    for (const int type : {hartcodes::kDevTypeP350, hartcodes::kDevTypeKR610}) {
+        SCOPED_TRACE(type);
+        TDeviceParameterEditorViewerForm viewer;
+        viewer.show();
+        QApplication::processEvents();
+        const QString path = Write(QStringLiteral("s%1.par").arg(type), hartcodes::kMakerManufacturerCode, type);
+        ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+        auto* view = viewer.findChild<TParameterRowsView*>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return view->header()->sectionViewportPosition(TParameterRowsModel::colStatus)
+                                           + view->fontMetrics().averageCharWidth() * 12
+                                       <= view->viewport()->width(); }, 5000))
+            << "status at " << view->header()->sectionViewportPosition(TParameterRowsModel::colStatus) << " of "
+            << view->viewport()->width();
+        for (int c : {TParameterRowsModel::colCaption, TParameterRowsModel::colValue, TParameterRowsModel::colUnit})
+            EXPECT_LE(view->header()->sectionViewportPosition(c) + view->header()->sectionSize(c), view->viewport()->width()) << c;
+        EXPECT_TRUE(viewer.screen()->availableGeometry().contains(viewer.frameGeometry()));
+        EXPECT_TRUE(CutParameterCells(view).isEmpty()) << CutParameterCells(view).join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 // The damping has tenths of a second: a file's 17.5 must not show as 18 in

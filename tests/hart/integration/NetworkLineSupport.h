@@ -7,8 +7,11 @@
 #include "devices/DeviceModels.h"
 #include "devices/ZorHARTNetwork.h"
 #include "devices/ZorModelPrgRules.h"
+#include "hart/DeviceIdentData.h"
 #include "hart/HARTNetwork.h"
+#include "sim/HartFrame.h"
 #include "sim/HartMultidrop.h"
+#include "sim/SimDevice.h"
 
 #include <QStringList>
 
@@ -73,6 +76,60 @@ inline int CommandsSince(const std::vector<sim::LineRecord>& requests, size_t fr
     for (size_t i = from; i < requests.size(); ++i)
         n += ParseRequest(requests[i].bytes).command == command;
     return n;
+}
+
+// The data bytes of the last request of the command from the index on; empty when none went.
+inline std::vector<uint8_t> LastDataOf(const std::vector<sim::LineRecord>& requests, size_t from, int command)
+{
+    std::vector<uint8_t> data;
+    for (size_t n = from; n < requests.size(); ++n) {
+        const auto& b = requests[n].bytes;
+        size_t i = 0;
+        while (i < b.size() && b[i] == 0xFF)
+            ++i;
+        if (i >= b.size())
+            continue;
+        const size_t at = (b[i] & 0x80) ? i + 6 : i + 2; // long or short address
+        if (at + 1 >= b.size() || b[at] != command)
+            continue;
+        const size_t count = b[at + 1];
+        if (at + 2 + count > b.size())
+            continue;
+        data.assign(b.begin() + long(at + 2), b.begin() + long(at + 2 + count));
+    }
+    return data;
+}
+
+// The fields of a command 18 request: tag, descriptor (without trailing
+// blanks) and date (day, month, year - 1900).
+inline QString TagOf(const std::vector<uint8_t>& data18)
+{
+    return data18.size() == 21 ? PackedASCIIToStr(data18.data(), 6).trimmed() : QString();
+}
+inline QString DescriptorOf(const std::vector<uint8_t>& data18)
+{
+    return data18.size() == 21 ? PackedASCIIToStr(data18.data() + 6, 12).trimmed() : QString();
+}
+inline std::vector<uint8_t> DateBytes(const std::vector<uint8_t>& data18)
+{
+    return data18.size() == 21 ? std::vector<uint8_t>(data18.end() - 3, data18.end()) : std::vector<uint8_t>();
+}
+
+// Another master (its address bit clear, a hand-held on the loop) writes the
+// tag, descriptor and date (day, month, year - 1900) with command 18, beside
+// the program; true when the device answered it.
+inline bool WriteIdentityAsOtherMaster(sim::SimDevice& device, const std::string& tag, const std::string& descriptor,
+                                       const std::vector<uint8_t>& date)
+{
+    sim::HartRequest request;
+    request.longFrame = true;
+    request.address = device.LongAddress();
+    request.command = 18;
+    request.data = sim::PackAscii(tag, 8);
+    const sim::Bytes packed = sim::PackAscii(descriptor, 16);
+    request.data.insert(request.data.end(), packed.begin(), packed.end());
+    request.data.insert(request.data.end(), date.begin(), date.end());
+    return device.Answer(request, sim::Clock::now()).has_value();
 }
 
 // A window of the measuring kind as a later subsystem would supply it.

@@ -249,15 +249,18 @@ TEST(DevIDAndInfoFrame, DateFallbackLongTagGroupAndButtons)
     frame.SetDevLongTagUseable(true);
     EXPECT_FALSE(frame.LongTagGroup()->isHidden());
 
-    int tagClicks = 0, msgClicks = 0, longClicks = 0;
-    frame.TagDescrDateRefreshButton()->click(); // no handler: nothing happens
-    frame.OnTagDestrDateRefreshButtonClick = [&](QObject*) { ++tagClicks; };
-    frame.OnMessageRefreshButtonClick = [&](QObject*) { ++msgClicks; };
-    frame.OnLongTagRefreshButtonClick = [&](QObject*) { ++longClicks; };
-    frame.TagDescrDateRefreshButton()->click();
-    frame.MessageRefreshButton()->click();
-    frame.LongTagRefreshButton()->click();
-    EXPECT_EQ(tagClicks + msgClicks * 10 + longClicks * 100, 111);
+    // Each field's Refresh raises its own event once.
+    QStringList clicks;
+    frame.DateRefreshButton()->click(); // no handler: nothing happens
+    frame.OnTagRefreshButtonClick = [&](QObject*) { clicks << QStringLiteral("tag"); };
+    frame.OnDestriptionRefreshButtonClick = [&](QObject*) { clicks << QStringLiteral("descriptor"); };
+    frame.OnTagDestrDateRefreshButtonClick = [&](QObject*) { clicks << QStringLiteral("date"); };
+    frame.OnMessageRefreshButtonClick = [&](QObject*) { clicks << QStringLiteral("message"); };
+    frame.OnLongTagRefreshButtonClick = [&](QObject*) { clicks << QStringLiteral("long tag"); };
+    for (QPushButton* b : {frame.TagRefreshButton(), frame.DescriptorRefreshButton(), frame.DateRefreshButton(),
+                           frame.MessageRefreshButton(), frame.LongTagRefreshButton()})
+        b->click();
+    EXPECT_EQ(clicks, (QStringList {"tag", "descriptor", "date", "message", "long tag"}));
 }
 
 TEST(DeviceInfoBox, ShowsWhatIsSet)
