@@ -63,12 +63,25 @@ QString LineWithoutEnd(QString line)
 
 // A file's line as a message quotes it: its control and format characters as
 // their codes (a NUL would cut the message, an ESC or a right-to-left mark
-// turn it), a line far longer than any header shortened.
+// turn it). A run without a blank longer than a message box wraps (a sparse
+// file's NULs) is cut there, and so is a line far longer than any header.
 QString ShownLine(const QString& line)
 {
+    constexpr qsizetype kLongestRun = 60;
     constexpr qsizetype kShown = 256;
     const QString text = LineWithoutEnd(line);
-    return text.size() > kShown ? ControlsShown(text.left(kShown)) + QChar(0x2026) : ControlsShown(text);
+    QString shown;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString piece = ControlsShown(text.mid(i, width));
+        i += width - 1;
+        run = piece == QStringLiteral(" ") ? 0 : run + piece.size();
+        if (run > kLongestRun || shown.size() + piece.size() > kShown)
+            return shown + QChar(0x2026);
+        shown += piece;
+    }
+    return shown;
 }
 
 // A file's bytes as a message shows them: control characters as '?', a long run shortened.

@@ -412,7 +412,8 @@ TEST_F(TrendArchiveTest, AUsersFirstLineIsNeverReplaced)
 
 // A first line of control characters (a sparse file's NULs, a byte 01, an
 // ESC, a right-to-left override) is quoted with their codes, as a CR is: none
-// reaches the message to cut or turn it. Start is refused, the file left as it is.
+// reaches the message to cut or turn it, and a run without a blank that no
+// message box could wrap is cut. Start is refused, the file left as it is.
 TEST_F(TrendArchiveTest, AFirstLineOfControlCharactersIsQuotedWithTheirCodes)
 {
     struct Case {
@@ -421,12 +422,13 @@ TEST_F(TrendArchiveTest, AFirstLineOfControlCharactersIsQuotedWithTheirCodes)
         QString quoted;
     };
     const Case cases[] = {
-        { "a sparse file of 66 bytes", QByteArray(), QString(QStringLiteral("\\x00")).repeated(66) },
+        { "a sparse file of 66 bytes", QByteArray(), QString(QStringLiteral("\\x00")).repeated(15) + QChar(0x2026) },
         { "a byte 01", QByteArray("\x01;PV\r\n"), QStringLiteral("\\x01;PV") },
         { "an ESC", QByteArray("\x1b[31mTime stamp\x1b[0m [yyyy.mm.dd hh:mm:ss];PV [m]\r\n"),
           QStringLiteral("\\x1b[31mTime stamp\\x1b[0m [yyyy.mm.dd hh:mm:ss];PV [m]") },
         { "a right-to-left override", QByteArray("Time stamp \xe2\x80\xae[ss:mm:hh dd.mm.yyyy];PV [m]\r\n"),
           QStringLiteral("Time stamp \\u202e[ss:mm:hh dd.mm.yyyy];PV [m]") },
+        { "100 letters without a blank", QByteArray(100, 'x') + "\r\n", QString(60, QLatin1Char('x')) + QChar(0x2026) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
