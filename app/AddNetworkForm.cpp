@@ -631,8 +631,13 @@ void TAddNetworkForm::RefreshEndedManual()
 void TAddNetworkForm::RefreshEndedDevArrived()
 {
     const TCommunicationPortListItem* item = FindPortItem(SelectedComPort());
-    if (!item || (!item->Used() && !item->ZorUSBModem() && !item->ZorBTModem()))
-        SetSelectedComPort(FCommunationPortLista->GetFirstUnUsedZorvaneModemComportName());
+    if (item && (item->Used() || item->ZorUSBModem() || item->ZorBTModem()))
+        return;
+    // A maker's modem that arrived is taken; any other port arriving leaves
+    // the port the box shows chosen.
+    const QString modem = FCommunationPortLista->GetFirstUnUsedZorvaneModemComportName();
+    if (!item || !modem.isEmpty())
+        SetSelectedComPort(modem);
 }
 
 void TAddNetworkForm::RefreshEndedDevRemoved()

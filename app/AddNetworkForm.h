@@ -125,6 +125,7 @@ public:
     QCheckBox* OnlyFirstDetectCheckBox() const { return FOnlyFirstCheck; }
     QCheckBox* SaveAsDefaultCheckBox() const { return FSaveAsDefaultCheck; }
     QCheckBox* FullRangeCheckBox() const { return FFullRangeCheck; }
+    QCheckBox* AutoUpdateCheckBox() const { return FAutoUpdateCheck; }
     QWidget* MoreSettingsPanel() const { return FMorePanel; }
     QPushButton* MoreModemSettingsButton() const { return FMoreModemButton; }
     QPushButton* LPButton() const { return FLPButton; }

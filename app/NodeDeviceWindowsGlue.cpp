@@ -156,6 +156,12 @@ void TNodeDeviceWindowsGlue::CloseAllTrendWindows(bool free)
         FNetwork->CloseAllDeviceTrendAblak(free);
 }
 
+void TNodeDeviceWindowsGlue::CloseAllTrendWindowsOfLostPort()
+{
+    if (FNetwork)
+        FNetwork->CloseAllDeviceTrendAblakOfLostPort();
+}
+
 void TNodeDeviceWindowsGlue::HideAllMeasWindows()
 {
     if (FNetwork)

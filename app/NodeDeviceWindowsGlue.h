@@ -52,6 +52,8 @@ public:
     void ShowTrendWindow(int row);
     void CloseTrendWindow(int row);
     void CloseAllTrendWindows(bool free);
+    // The port went: empty trend windows hide, those holding samples go as the user answers.
+    void CloseAllTrendWindowsOfLostPort();
     void HideAllMeasWindows();
     // The device windows that read the device on request (a status window's
     // and an echo window's Refresh): off while the port is lost.

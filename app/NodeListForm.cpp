@@ -392,16 +392,32 @@ void TNodeListForm::ShowModemError(bool on)
         FWindows.HideAllMeasWindows();
         for (int row = 0; row < RowCount(); ++row)
             SetRowChecked(row, false);
-        FWindows.CloseAllTrendWindows(false);
+        // The trend windows follow once the loss is said (CloseTrendWindowsOfLostPort).
     }
     FDeviceList->setEnabled(false);
     FDeviceList->SetModemErrorLook(true);
     // Nothing shown may claim an answer or a running poll that the lost port ended.
-    for (int row = 0; row < RowCount(); ++row)
+    FRequestsAtLoss.assign(size_t(RowCount()), kNotLost);
+    for (int row = 0; row < RowCount(); ++row) {
         FDeviceList->SetCellText(row, dlc_Status, tr(kDeviceRowPortLostText));
+        if (const THART_Generic* engine = FHartNetworks ? FHartNetworks->GetDevice(row) : nullptr)
+            FRequestsAtLoss[size_t(row)] = engine->RequestsSent();
+    }
     SetStatusPanel(2, QString());
     SetStatusPanel(3, QString());
     FWindows.SetReadRequestsEnabled(false);
+    FActions->Refresh();
+}
+
+void TNodeListForm::CloseTrendWindowsOfLostPort()
+{
+    if (!FHartNetworks)
+        return;
+    // A window that is going asks nothing: its nodes go with it.
+    if (FQuestionsMuted)
+        FWindows.CloseAllTrendWindows(false);
+    else
+        FWindows.CloseAllTrendWindowsOfLostPort();
     FActions->Refresh();
 }
 
@@ -515,7 +531,7 @@ void TNodeListForm::NodeDetectStart()
 void TNodeListForm::DeviceDetecting(bool all)
 {
     FInPlaceEditing.CancelCellEdit();
-    if (!FHartNetworks)
+    if (!FHartNetworks || !TrendSamplesMayGo())
         return;
     FWindows.HideAllMeasWindows();
     FDetectRequested = true;
@@ -531,6 +547,18 @@ void TNodeListForm::DeviceDetecting(bool all)
         return;
     }
     FDetection.Start(all, *FMyNodeNetworkSettings);
+}
+
+bool TNodeListForm::TrendSamplesMayGo()
+{
+    // A detection makes the devices anew: their trend windows go with the old ones.
+    const QStringList holding = FHartNetworks->TrendWindowsHoldingSamples();
+    if (holding.isEmpty())
+        return true;
+    const QString text = tr("Detecting the devices again closes their windows. These trend windows hold samples; "
+                            "any unsaved data will be lost!\r\n%1\r\nDetect anyway?")
+                             .arg(holding.join(QStringLiteral("\r\n")));
+    return Ask(mk_Warning, text, mb_Yes | mb_No, mb_No) == mb_Yes;
 }
 
 void TNodeListForm::StopDeviceDetecting()
@@ -573,6 +601,7 @@ void TNodeListForm::FocusList()
 void TNodeListForm::ClearDeviceList()
 {
     FDeviceList->ClearRows();
+    FRequestsAtLoss.clear();
     FDeviceNum = 0;
     FActions->Refresh();
 }
@@ -624,8 +653,22 @@ void TNodeListForm::RefreshDeviceRow(int index)
     FDeviceList->ShowIdentity(index, engine);
     FDeviceList->SetRowState(index, IdentityRowState(engine));
     // The last exchange, also one a device window had: a request left
-    // unanswered is said, not the answer before it.
-    FDeviceList->SetRowStatusText(index, DeviceRowStatusText(engine));
+    // unanswered is said, not the answer before it. A programming window
+    // closed after the port went says no answer from before the loss.
+    if (const QString loss = LossStatusText(index, engine); !loss.isEmpty())
+        FDeviceList->SetCellText(index, dlc_Status, loss);
+    else
+        FDeviceList->SetRowStatusText(index, DeviceRowStatusText(engine));
+}
+
+QString TNodeListForm::LossStatusText(int row, const THART_Generic* engine) const
+{
+    if (FTransport.ModemError())
+        return tr(kDeviceRowPortLostText);
+    if (row >= 0 && size_t(row) < FRequestsAtLoss.size() && FRequestsAtLoss[size_t(row)] != kNotLost
+        && engine->RequestsSent() == FRequestsAtLoss[size_t(row)])
+        return tr(kDeviceRowNotConfirmedText);
+    return QString();
 }
 
 

@@ -31,8 +31,11 @@
 #include <QSet>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 class QContextMenuEvent;
 class QStatusBar;
@@ -196,6 +199,7 @@ private:
     void ShowConnected(bool connected) override;
     void WithNetworkEventsOff(const std::function<void()>& f) override;
     void ShowModemError(bool on) override;
+    void CloseTrendWindowsOfLostPort() override;
     void EnableWindow() override;
     void EndScan() override;
     void DeviceFound(int index) override;
@@ -208,6 +212,12 @@ private:
     void FillDeviceList(int count);
     void AddDeviceToList(int index);
     void RefreshDeviceRow(int index);
+    // Before a detection: true when no trend window holds samples, or the user lets them go.
+    bool TrendSamplesMayGo();
+    // What a row's "Status" says instead of its device's last exchange: the
+    // port is lost, or the device was asked nothing since it was lost (what it
+    // answered before is not confirmed); empty otherwise.
+    QString LossStatusText(int row, const THART_Generic* engine) const;
     void SetMeasWindowState(int index, bool on);
     QPoint MeasWindowPosition() const;
     void OpenDeviceProgWindow();
@@ -231,6 +241,10 @@ private:
     bool FHidePending = false;
     bool FDestroying = false;
     bool FQuestionsMuted = false;
+    // Per row: the requests its device had been sent when the port was last
+    // lost (kNotLost without a loss since the list was filled).
+    static constexpr uint64_t kNotLost = std::numeric_limits<uint64_t>::max();
+    std::vector<uint64_t> FRequestsAtLoss;
 
     TNodePolling FPolling;
     TNodeDeviceWindowsGlue FWindows;

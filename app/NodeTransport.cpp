@@ -188,7 +188,7 @@ void TNodeTransport::PortGone()
     }
     FWindow.SetStatusPanel(0, PortRemovedText());
     if (!said)
-        FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+        SayLoss();
 }
 
 void TNodeTransport::PortBack()
@@ -231,7 +231,16 @@ void TNodeTransport::TerminatedError(const QString& errorStr, int32_t code)
     const bool said = FModemError;
     EndForLostPort(errorStr);
     if (!said)
-        FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+        SayLoss();
+}
+
+void TNodeTransport::SayLoss()
+{
+    FWindow.Ask(mk_Error, QString::fromLatin1(kPortDisappearedText), mb_Ok, mb_None);
+    // Then the trend windows, whose samples the user may still want: a port
+    // back while the message stood has taken nothing from them.
+    if (FModemError)
+        FWindow.CloseTrendWindowsOfLostPort();
 }
 
 void TNodeTransport::EndForLostPort(const QString& errorStr)

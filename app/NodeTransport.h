@@ -77,6 +77,8 @@ private:
     // texts of the line go, every activity and its dialogs end, the window greys out.
     void EndForLostPort(const QString& errorStr);
     QString PortRemovedText() const;
+    // The message that the port went, then the trend windows it leaves.
+    void SayLoss();
 
     INodeWindowSide& FWindow;
     QPointer<TBaseHARTNetwork> FNetwork;

@@ -60,6 +60,9 @@ public:
     virtual void WithNetworkEventsOff(const std::function<void()>& f) = 0;
     // The window greys out for a lost port, or comes back.
     virtual void ShowModemError(bool on) = 0;
+    // The loss was said: the trend windows close, those holding samples as
+    // the user answers the trend question.
+    virtual void CloseTrendWindowsOfLostPort() = 0;
     virtual void EnableWindow() = 0;
 
     // Detection: its scan ended (the scan dialog closes).

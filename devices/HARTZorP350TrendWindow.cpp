@@ -62,13 +62,15 @@ void THARTZorP350TrendWindow::CreateExtraAxesAndSeries()
 void THARTZorP350TrendWindow::LegendClicked()
 {
     if (TPollingParamItem* p = PolledParam(kTOT1ParamNumber); p && FTOT1Series >= 0)
-        p->SetChecked(SeriesActive(FTOT1Series));
+        p->SetChecked(SeriesWanted(FTOT1Series));
     if (TPollingParamItem* p = PolledParam(kAmplParamNumber); p && FAmplSeries >= 0)
-        p->SetChecked(SeriesActive(FAmplSeries));
+        p->SetChecked(SeriesWanted(FAmplSeries));
 }
 
-// What the window shows, it reads: however a series came to show.
-void THARTZorP350TrendWindow::SeriesActiveChanged(int index)
+// What the window shows or archives, it reads: however a series came to show
+// or its column to be ticked (a column of values never read would be "null"
+// in every row, with no unit in the header).
+void THARTZorP350TrendWindow::SeriesWantedChanged(int index)
 {
     if (index >= 0 && (index == FTOT1Series || index == FAmplSeries))
         LegendClicked();

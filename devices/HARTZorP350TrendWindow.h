@@ -2,7 +2,8 @@
 // THARTZorP350TrendWindow: the P350 family's trend: PV, loop current and
 // level, and, when the engine's polling table has them, the totaliser TOT1
 // (parameter 77) and the echo amplitude (parameter 72). Ticking those two
-// series in the legend marks their parameters for polling.
+// series in the legend, or their columns for the archive, marks their
+// parameters for polling.
 #include "devices/HARTZorGenTrendWindow.h"
 
 class QLabel;
@@ -25,11 +26,12 @@ public:
     QString CurrentText() const;
     QString LevelText() const;
     // Marks TOT1 and the echo amplitude for polling while their series show
-    // (after a legend click, the Series menu, Show All or Hide All).
+    // (after a legend click, the Series menu, Show All or Hide All) or their
+    // columns are ticked for the archive.
     void LegendClicked();
 
 protected:
-    void SeriesActiveChanged(int index) override;
+    void SeriesWantedChanged(int index) override;
     bool AddNewMeasValues() override;
     void CreateExtraAxesAndSeries() override;
     void RefreshSeriesUnits() override;

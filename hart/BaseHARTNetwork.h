@@ -11,7 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,6 +165,12 @@ public:
     void TrendCloseQuery(IDevTrendWindow* window, TTrendWinCloseSettings& how);
     // Pauses polling while it asks about each trend window; Cancel stops there.
     void CloseAllDeviceTrendAblak(bool Win_Free_AT_Close);
+    // The port went: an empty trend window is hidden; one holding samples goes
+    // only as its user answers the trend question (Yes frees it, No hides it,
+    // Cancel leaves it and those after it open).
+    void CloseAllDeviceTrendAblakOfLostPort();
+    // The trend windows holding samples (which a detection would free with their nodes).
+    QStringList TrendWindowsHoldingSamples() const;
     bool IsDeviceEchoMapSupported(int aDevIndex) const;
     bool IsDeviceEchoMapCreatedOk(int aDevIndex) const;
     bool ShowDeviceEchoMapAblak(int aDevIndex);
@@ -497,6 +505,8 @@ private:
     int FPollingSentInPass = 0; // requests sent in the current device's pass (resends not counted)
     bool CloseTrendWindow(int dev_index, bool freeIt);
     TTrendCloseAnswer AskTrendClose(IDevTrendWindow* window, bool freeIt, bool toAllOffered);
+    // Closes every trend window, freeing those freeIt names as the answers to the trend question allow.
+    void CloseAllTrendWindows(const std::function<bool(IDevTrendWindow*)>& freeIt);
     int FPollingTurnsWithoutSend = 0;
     QTimer* FPollingMaxTimeTimer;
     int FMaxTimerTickMs = 1000;

@@ -788,6 +788,20 @@ bool TBaseHARTNetwork::CloseDeviceTrendAblak(int dev_index, bool Win_Free_AT_Clo
 
 void TBaseHARTNetwork::CloseAllDeviceTrendAblak(bool Win_Free_AT_Close)
 {
+    CloseAllTrendWindows([Win_Free_AT_Close](IDevTrendWindow* window) {
+        return Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+    });
+}
+
+void TBaseHARTNetwork::CloseAllDeviceTrendAblakOfLostPort()
+{
+    // Samples the port can no longer add to are still the user's: they go
+    // only with his Yes, as when he closes the window himself.
+    CloseAllTrendWindows([](IDevTrendWindow* window) { return !window->IsTrendEmpty(); });
+}
+
+void TBaseHARTNetwork::CloseAllTrendWindows(const std::function<bool(IDevTrendWindow*)>& freeWanted)
+{
     if (VisibleTrendWindowNumbers() > 0)
         RequestPollingPause();
     TTrendCloseAnswer toAll = tca_Cancel; // none given yet
@@ -795,7 +809,7 @@ void TBaseHARTNetwork::CloseAllDeviceTrendAblak(bool Win_Free_AT_Close)
         IDevTrendWindow* window = GetDevice_(i)->DeviceTrendWin();
         if (!window)
             continue;
-        const bool freeIt = Win_Free_AT_Close || window->FTrenWinMyCloseSettings == twcs_WinCloseFree;
+        const bool freeIt = freeWanted(window);
         TTrendCloseAnswer answer = toAll != tca_Cancel && freeIt ? toAll : AskTrendClose(window, freeIt, true);
         if (answer == tca_Cancel)
             break;
@@ -804,6 +818,15 @@ void TBaseHARTNetwork::CloseAllDeviceTrendAblak(bool Win_Free_AT_Close)
         CloseTrendWindow(i, answer == tca_Yes || answer == tca_YesToAll);
     }
     PollingResume();
+}
+
+QStringList TBaseHARTNetwork::TrendWindowsHoldingSamples() const
+{
+    QStringList windows;
+    for (int i = 0; i < DeviceCount(); ++i)
+        if (const IDevTrendWindow* window = GetDevice_(i)->DeviceTrendWin(); window && !window->IsTrendEmpty())
+            windows << window->MyConnectedIDInStr();
+    return windows;
 }
 
 bool TBaseHARTNetwork::IsDeviceEchoMapSupported(int aDevIndex) const

@@ -77,7 +77,14 @@ public:
     // reply said is older than the last request.
     bool AwaitingReply() const { return FAwaitingReply; }
     // The network sends the request just built.
-    void NoteRequestSent() { FAwaitingReply = true; }
+    void NoteRequestSent()
+    {
+        FAwaitingReply = true;
+        ++FRequestsSent;
+    }
+    // Requests sent to the device since the engine was made (never cleared,
+    // unlike the counters the user clears): whether it was asked anything since.
+    uint64_t RequestsSent() const { return FRequestsSent; }
     // The device answered the last request and refused it with a response
     // code: an answer, not a line fault, and asking again gets the same.
     bool LastReplyRefused() const
@@ -502,6 +509,7 @@ private:
     bool FReplyPrimary = false;
     bool FReplyForOtherMaster = false;
     bool FAwaitingReply = false;
+    uint64_t FRequestsSent = 0;
     bool FBurstMode = false;
     uint8_t FPreamableCount = 5;
     bool FLongFrameReceived = false;

@@ -165,6 +165,11 @@ TGenTrendWindow::TGenTrendWindow(TDev_HartGeneric* node, int MyNodeID, int MyDev
 
     FArchiveCheckList->SetMapping(FArchiveSettingsForm->Settings()->DataFieldsMap());
     FArchiveListSettings->CheckListFrame()->SetMapping(FArchiveSettingsForm->Settings()->DataFieldsMap());
+    // Column i is series i: a column ticked for the archive is read for it.
+    FArchiveFieldsLink.OnChangedItem = [this](TObject*, TMappingDataFieldsItem* item) {
+        SeriesWantedChanged(item->IndexID() - 1);
+    };
+    FArchiveSettingsForm->Settings()->DataFieldsMap()->RegisterLink(&FArchiveFieldsLink);
     auto seriesList = [this] {
         std::vector<std::pair<QString, bool>> list;
         for (int i = 0; i < SeriesCount(); ++i)
@@ -650,6 +655,12 @@ bool TGenTrendWindow::SeriesActive(int index) const
     return index >= 0 && index < SeriesCount() && FSeries[static_cast<size_t>(index)].Graph->visible();
 }
 
+bool TGenTrendWindow::SeriesWanted(int index) const
+{
+    const TMappingDataFieldsItem* column = FArchiveSettingsForm->Settings()->DataFieldsMap()->GetItem(index);
+    return SeriesActive(index) || (index < SeriesCount() && column && column->Active());
+}
+
 void TGenTrendWindow::SetSeriesActive(int index, bool active)
 {
     if (index < 0 || index >= SeriesCount())
@@ -659,7 +670,7 @@ void TGenTrendWindow::SetSeriesActive(int index, bool active)
     s.MenuAction->setChecked(active);
     if (QCPPlottableLegendItem* entry = FChart->legend->itemWithPlottable(s.Graph))
         entry->setTextColor(active ? Qt::black : Qt::gray);
-    SeriesActiveChanged(index);
+    SeriesWantedChanged(index);
     RelayoutAxes();
     // A series shown again brings its axis to its samples at once, not at the next sample.
     if (FBottomAxisAuto || FValueAxesAuto)

@@ -142,9 +142,12 @@ protected:
     // Whether the sampler takes values of the series (every series unless the
     // model says otherwise); a sampled series' unit is awaited until it comes.
     virtual bool SeriesSampled(int index) const;
-    // A series was shown or hidden (legend, Series menu, Show All, Hide All):
-    // a model reads what its window shows.
-    virtual void SeriesActiveChanged(int /*index*/) {}
+    // A series was shown or hidden (legend, Series menu, Show All, Hide All),
+    // or its archive column ticked or unticked: a model reads what its window
+    // shows and what its archive writes (SeriesWanted).
+    virtual void SeriesWantedChanged(int /*index*/) {}
+    // The series is shown, or its column is ticked for the archive.
+    bool SeriesWanted(int index) const;
     virtual void RefreshLeftAxisTitle();
     virtual void TrendWinAfterShow();
 
@@ -266,6 +269,8 @@ private:
     std::vector<QCPAxis*> FRecordCustomAxes; // the plot axis of each custom axis of the record
 
     TArchiveSettingsForm* FArchiveSettingsForm = nullptr;
+    // Tells the model when an archive column is ticked or unticked.
+    TDataFieldItemLinks FArchiveFieldsLink;
     TArchiveListSettingsForm* FArchiveListSettings = nullptr;
     TGenDiagramSettingsForm* FDiagramSettingsForm = nullptr;
     std::unique_ptr<TTrendArchive> FArchive;

@@ -61,6 +61,29 @@ QString LineWithoutEnd(QString line)
     return line;
 }
 
+// A file's line as a message quotes it: its control and format characters as
+// their codes (a NUL would cut the message, an ESC or a right-to-left mark
+// turn it). A run without a blank longer than a message box wraps (a sparse
+// file's NULs) is cut there, and so is a line far longer than any header.
+QString ShownLine(const QString& line)
+{
+    constexpr qsizetype kLongestRun = 60;
+    constexpr qsizetype kShown = 256;
+    const QString text = LineWithoutEnd(line);
+    QString shown;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString piece = ControlsShown(text.mid(i, width));
+        i += width - 1;
+        run = piece == QStringLiteral(" ") ? 0 : run + piece.size();
+        if (run > kLongestRun || shown.size() + piece.size() > kShown)
+            return shown + QChar(0x2026);
+        shown += piece;
+    }
+    return shown;
+}
+
 // A file's bytes as a message shows them: control characters as '?', a long run shortened.
 QString ShownBytes(const QByteArray& bytes)
 {
@@ -563,8 +586,8 @@ int TTrendArchive::OpenArchiveFile()
             if (!HeaderLineAccepts(line, columns, provisional)) {
                 FLastWhy = TrTrendArchive("The first line of \"%1\":\r\n%2\r\nThe header these settings write:\r\n%3\r\n"
                                           "The file was left as it is.")
-                               .arg(QDir::toNativeSeparators(FAktFilePath), LineWithoutEnd(line),
-                                    LineWithoutEnd(BuildArchiveHeader()));
+                               .arg(QDir::toNativeSeparators(FAktFilePath), ShownLine(line),
+                                    ShownLine(BuildArchiveHeader()));
                 return arc_UnsuitableFormat;
             }
             FAktHeaderStr = line;
@@ -718,12 +741,12 @@ QString TTrendArchive::HeaderChangeText() const
     }
     if (!FSettings->IncludeDateFieldHeader())
         return TrTrendArchive("The header of \"%1\":\r\n%2\r\nThese settings write no header.")
-            .arg(path, LineWithoutEnd(FAktHeaderStr));
+            .arg(path, ShownLine(FAktHeaderStr));
     if (changes.isEmpty())
         changes << TrTrendArchive("The header these settings write differs from the file's.");
     return changes.join(kCrLf) + kCrLf
            + TrTrendArchive("The header of \"%1\":\r\n%2\r\nThe header of the records from now on:\r\n%3")
-                 .arg(path, LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader(TimeStampText())));
+                 .arg(path, ShownLine(FAktHeaderStr), ShownLine(BuildArchiveHeader(TimeStampText())));
 }
 
 QString TTrendArchive::FreeFileBeside(const QString& path, QStringList* tried)
@@ -1151,7 +1174,7 @@ bool TTrendArchive::SettleHeader(QByteArray& prefix, QString& note)
         if (!HeaderLineAccepts(FAktHeaderStr, columns, provisional)) {
             const QString text = GetArchiveErrorText(arc_UnsuitableFormat) + kCrLf
                                  + TrTrendArchive("Its first line:\r\n%1\r\nThe header of this recording:\r\n%2")
-                                       .arg(LineWithoutEnd(FAktHeaderStr), LineWithoutEnd(BuildArchiveHeader()));
+                                       .arg(ShownLine(FAktHeaderStr), ShownLine(BuildArchiveHeader()));
             FailRecording(text);
             return false;
         }
@@ -1255,6 +1278,8 @@ bool TTrendArchive::AppendLastRecord(bool starting)
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
         FRecordingOn = false;
+        // The file refused may have changed since it was left: its size is said as it is now.
+        RefreshFileSize();
         Tell(mk_Error, starting ? StartRefusedText() + kCrLf + ArchiveErrorMessage(opened) : ArchiveErrorMessage(opened));
         InfoChanged();
         return false;
@@ -1305,6 +1330,7 @@ bool TTrendArchive::SaveAllRecords()
     }
     const int opened = OpenArchiveFile();
     if (opened != arc_Ok) {
+        RefreshFileSize();
         ShowArchiveError(opened);
         InfoChanged();
         return false;

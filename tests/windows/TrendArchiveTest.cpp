@@ -410,6 +410,51 @@ TEST_F(TrendArchiveTest, AUsersFirstLineIsNeverReplaced)
     }
 }
 
+// A first line of control characters (a sparse file's NULs, a byte 01, an
+// ESC, a right-to-left override) is quoted with their codes, as a CR is: none
+// reaches the message to cut or turn it, and a run without a blank that no
+// message box could wrap is cut. Start is refused, the file left as it is.
+TEST_F(TrendArchiveTest, AFirstLineOfControlCharactersIsQuotedWithTheirCodes)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString quoted;
+    };
+    const Case cases[] = {
+        { "a sparse file of 66 bytes", QByteArray(), QString(QStringLiteral("\\x00")).repeated(15) + QChar(0x2026) },
+        { "a byte 01", QByteArray("\x01;PV\r\n"), QStringLiteral("\\x01;PV") },
+        { "an ESC", QByteArray("\x1b[31mTime stamp\x1b[0m [yyyy.mm.dd hh:mm:ss];PV [m]\r\n"),
+          QStringLiteral("\\x1b[31mTime stamp\\x1b[0m [yyyy.mm.dd hh:mm:ss];PV [m]") },
+        { "a right-to-left override", QByteArray("Time stamp \xe2\x80\xae[ss:mm:hh dd.mm.yyyy];PV [m]\r\n"),
+          QStringLiteral("Time stamp \\u202e[ss:mm:hh dd.mm.yyyy];PV [m]") },
+        { "100 letters without a blank", QByteArray(100, 'x') + "\r\n", QString(60, QLatin1Char('x')) + QChar(0x2026) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path());
+        if (c.content.isEmpty()) {
+            QFile f(Path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(66)); // a hole: read as NULs
+        } else {
+            ASSERT_TRUE(WriteFile(Path(), c.content));
+        }
+        const QByteArray before = ReadAll(Path());
+        messages.Asked.clear();
+        EXPECT_FALSE(archive.StartRecording());
+        archive.CloseArchiveFile();
+        EXPECT_EQ(ReadAll(Path()), before);
+        ASSERT_EQ(messages.Asked.size(), 1u);
+        const QString said = messages.Asked[0].Text;
+        EXPECT_TRUE(said.contains(QStringLiteral("unsuitable format"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\r\n") + c.quoted + QStringLiteral("\r\n"))) << said.toStdString();
+        const QString lines = QString(said).remove(QStringLiteral("\r\n"));
+        for (const QChar ch : lines)
+            EXPECT_TRUE(ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
+                << "U+" << QString::number(ch.unicode(), 16).toStdString() << " in " << said.toStdString();
+    }
+}
+
 // A header with units the settings have not (attach unit off, or a field
 // whose device gives none) is no header of theirs either.
 TEST_F(TrendArchiveTest, AHeaderWithUnitsTheSettingsLackIsRefused)
@@ -1373,7 +1418,7 @@ TEST_F(TrendArchiveTest, StartAfterStopTakesTheFileAsChosenAfresh)
         }
         EXPECT_EQ(ReadAll(Path()), c.after);
         EXPECT_EQ(std::max(archive.SavedRecordNum(), 0), c.savedRecords);
-        archive.RefreshFileSize();
+        // Also after a refused Start: the file may have changed since it was left.
         EXPECT_EQ(archive.AktualFileSize(), QFileInfo(Path()).size()) << "the panel's size is the file's";
         if (QFile::exists(moved)) {
             EXPECT_EQ(ReadAll(moved), header + rows) << "the moved file keeps its bytes";

@@ -6,6 +6,7 @@
 // ("PATH=tqm719-bt"); then the modem's buttons and dialogs work through the
 // main form as on the maker's USB and Bluetooth modems.
 #include "app/AddNetworkForm.h"
+#include "app/NodeDeviceWindowsGlue.h"
 #include "app/NodeListForm.h"
 #include "app/NodeokListForm.h"
 #include "app/TQM719AdditionalModemSettingsForm.h"
@@ -15,29 +16,36 @@
 #include "comm/TQM719ComPort.h"
 #include "comm/TQM719PortListModem.h"
 #include "core/MessageService.h"
+#include "devices/HARTZorModelPrgWindowForm.h"
 #include "devices/ZorDeviceWindows.h"
 #include "hart/DevGeneric.h"
 #include "sim/HartMultidrop.h"
 #include "sim/SimLine.h"
 #include "sim/TQM719Modem.h"
 #include "windows/GenDevStatusANDErrorGraphForm.h"
+#include "windows/GenTrendWindow.h"
 
 #include "GuiWait.h"
 #include "NodeOnSimLine.h"
 #include "../../comm/FakeCommPortListPlatform.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -193,11 +201,14 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     ASSERT_TRUE(WaitFor([&] { return Idle(node) && status->RefreshEnabled(); }, kExtraPortsDeadlineMs));
     node->Action_TrendWindowOn->trigger();
     ASSERT_TRUE(node->Action_TrendWindowClose->isEnabled());
+    IDevTrendWindow* trend = node->HartNetwork()->GetDevice_(0)->DeviceTrendWin();
+    ASSERT_NE(trend, nullptr);
+    const QString trendQuestion = TNodeDeviceWindowsGlue::TrendCloseQuestionText(trend->MyConnectedIDInStr());
     node->SetRowChecked(0, true);
     node->SetRowChecked(1, true);
     node->Action_PollingStartStop->trigger();
     ASSERT_TRUE(WaitFor([&] { return node->StatusPanelText(3).startsWith(QStringLiteral("Polling Max Timer Active!"))
-                                     && !node->StatusPanelText(2).isEmpty(); },
+                                     && !node->StatusPanelText(2).isEmpty() && !trend->IsTrendEmpty(); },
                         kExtraPortsDeadlineMs));
 
     messages.clear();
@@ -206,7 +217,8 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     // The port's removal reaches the main form too, and changes nothing more.
     Spin(1500);
     EXPECT_TRUE(node->IsFormDisabledAtModemError());
-    EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)});
+    // The trend's samples go only with the user's Yes, asked once the loss is said.
+    EXPECT_EQ(messages, (QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText), trendQuestion}));
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->CellText(row, dlc_Status), QString::fromLatin1(kDeviceRowPortLostText)) << row;
     EXPECT_TRUE(node->StatusPanelText(2).isEmpty());
@@ -242,7 +254,7 @@ TEST_F(MainFormExtraPorts, APortLostWhilePollingIsShownAndReleasedWhenItComesBac
     ASSERT_TRUE(DetectBoth(node));
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(node->RowState(row), drs_Valid) << row;
-    EXPECT_EQ(messages, QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText)}) << Log();
+    EXPECT_EQ(messages, (QStringList{QString::fromLatin1(TNodeListForm::kPortDisappearedText), trendQuestion})) << Log();
 }
 
 // Lost while idle with the port open, back, and lost again twice while idle
@@ -353,6 +365,232 @@ TEST_F(MainFormExtraPorts, WhileTheLossMessageIsOpenTheNodeWindowFollowsThePort)
     }
 }
 
+// The port goes while the P350's programming window is open: its row says so
+// like the others when the window closes, and once the port is back a window
+// closed without asking the device anything since says that the row is not
+// confirmed, not the answer from before the loss.
+TEST_F(MainFormExtraPorts, AProgrammingWindowOpenWhenThePortGoesLeavesNoRowClaimingAnAnswer)
+{
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    const QString lost = QString::fromLatin1(kDeviceRowPortLostText);
+    const QString unconfirmed = QString::fromLatin1(kDeviceRowNotConfirmedText);
+    const auto statuses = [&] { return QStringList {node->CellText(0, dlc_Status), node->CellText(1, dlc_Status)}; };
+    for (const bool backBeforeClosing : {false, true}) {
+        SCOPED_TRACE(backBeforeClosing ? "closed after the port came back" : "closed while the port is gone");
+        QStringList whileOpen;
+        modemForm = [&](QDialog* d) {
+            auto* w = qobject_cast<THARTZorModelPrgWForm*>(d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->show();
+            EXPECT_TRUE(WaitFor([&] { return w->NetworkHooked() && Idle(node) && !w->AblakTiltva(); }, kExtraPortsDeadlineMs));
+            EXPECT_EQ(node->CellText(0, dlc_Status), QStringLiteral("OK!")) << "the window read the device";
+            Unplug();
+            // Seen gone by the port watch too, so that it sees the port come back.
+            EXPECT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError()
+                                             && node->StatusPanelText(0) == QStringLiteral("Port removed: ") + link; },
+                                kExtraPortsDeadlineMs));
+            whileOpen = statuses();
+            if (backBeforeClosing) {
+                Plug(hart);
+                EXPECT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
+            }
+            w->done(0);
+            return w->result();
+        };
+        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(0));
+        ASSERT_TRUE(node->Action_DeviceSettings->isEnabled());
+        node->Action_DeviceSettings->trigger();
+        modemForm = [](QDialog*) { return int(QDialog::Rejected); };
+        EXPECT_EQ(whileOpen, (QStringList {lost, lost}));
+        if (backBeforeClosing) {
+            EXPECT_EQ(statuses(), (QStringList {unconfirmed, unconfirmed}));
+        } else {
+            EXPECT_EQ(statuses(), (QStringList {lost, lost})) << "the closed window's row too";
+            ASSERT_NO_FATAL_FAILURE(Plug(hart));
+            ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
+            EXPECT_EQ(statuses(), (QStringList {unconfirmed, unconfirmed}));
+        }
+        // A detection confirms the rows again.
+        ASSERT_TRUE(DetectBoth(node));
+        EXPECT_EQ(statuses(), (QStringList {QStringLiteral("OK!"), QStringLiteral("OK!")}));
+    }
+}
+
+// Both devices' trend windows hold samples when the port goes: after the
+// message that it went, each is asked about as closing it would ask ("Yes"
+// frees it, "No" hides it with its samples, "Cancel" leaves it and those after
+// it open, "No to All" hides them all). A hidden one comes back once the port
+// is back, and a detection, which would free it with its device, asks first.
+struct TLostTrendCase {
+    const char* name;
+    std::vector<TMsgButton> answers;
+    // Per row: freed, hidden (with its samples), or shown.
+    std::vector<const char*> after;
+};
+
+class MainFormLostTrend : public MainFormExtraPorts, public ::testing::WithParamInterface<TLostTrendCase> {};
+
+TEST_P(MainFormLostTrend, ATrendHoldingSamplesGoesWithThePortOnlyAsItsUserAnswers)
+{
+    const TLostTrendCase& c = GetParam();
+    TNodeListForm* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkOnTheLine(node));
+    TBaseHARTNetwork* net = node->HartNetwork();
+    for (int row = 0; row < 2; ++row) {
+        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(row));
+        node->Action_TrendWindowOn->trigger();
+        ASSERT_NE(net->GetDevice_(row)->DeviceTrendWin(), nullptr);
+    }
+    auto trend = [&](int row) { return dynamic_cast<TGenTrendWindow*>(net->GetDevice_(row)->DeviceTrendWin()); };
+    QPointer<TGenTrendWindow> windows[2] = {trend(0), trend(1)};
+    const QString questions[2] = {TNodeDeviceWindowsGlue::TrendCloseQuestionText(windows[0]->MyConnectedIDInStr()),
+                                  TNodeDeviceWindowsGlue::TrendCloseQuestionText(windows[1]->MyConnectedIDInStr())};
+    ASSERT_TRUE(node->Action_PollingStartStop->isEnabled());
+    node->Action_PollingStartStop->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !windows[0]->IsTrendEmpty() && !windows[1]->IsTrendEmpty(); }, kExtraPortsDeadlineMs));
+
+    std::deque<TMsgButton> answers(c.answers.begin(), c.answers.end());
+    std::vector<TMessageRequest> asked;
+    service.Answerer = [&](const TMessageRequest& r) {
+        asked.push_back(r);
+        if (r.Text == QString::fromLatin1(TNodeListForm::kPortDisappearedText) || answers.empty())
+            return mb_Ok;
+        const TMsgButton b = answers.front();
+        answers.pop_front();
+        return b;
+    };
+    Unplug();
+    ASSERT_TRUE(WaitFor([&] { return node->IsFormDisabledAtModemError() && Idle(node) && answers.empty(); }, kExtraPortsDeadlineMs));
+    Spin(1500);
+    ASSERT_EQ(asked.size(), 1 + c.answers.size());
+    EXPECT_EQ(asked[0].Text, QString::fromLatin1(TNodeListForm::kPortDisappearedText)) << "first the loss";
+    for (size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].Text, questions[i - 1]);
+        EXPECT_EQ(asked[i].Buttons, mb_Yes | mb_No | mb_Cancel | mb_NoToAll | mb_YesToAll);
+        EXPECT_EQ(asked[i].DefaultButton, mb_Cancel);
+    }
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QString after = QString::fromLatin1(c.after[size_t(row)]);
+        if (after == QStringLiteral("freed")) {
+            EXPECT_EQ(trend(row), nullptr);
+            continue;
+        }
+        ASSERT_EQ(trend(row), windows[row].data());
+        EXPECT_FALSE(windows[row]->IsTrendEmpty());
+        EXPECT_EQ(windows[row]->isVisible(), after == QStringLiteral("shown"));
+    }
+
+    // Back: a trend kept comes back with its samples; a detection asks before it frees them.
+    asked.clear();
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_TRUE(WaitFor([&] { return !node->IsFormDisabledAtModemError(); }, kExtraPortsDeadlineMs));
+    QStringList kept;
+    for (int row = 0; row < 2; ++row) {
+        if (!trend(row))
+            continue;
+        kept << windows[row]->MyConnectedIDInStr();
+        const int samples = windows[row]->Samples().SampleCount();
+        node->DeviceListView()->setCurrentItem(node->DeviceListView()->topLevelItem(row));
+        ASSERT_TRUE(node->Action_TrendWindowOn->isEnabled());
+        node->Action_TrendWindowOn->trigger();
+        EXPECT_TRUE(windows[row]->isVisible());
+        EXPECT_EQ(windows[row]->Samples().SampleCount(), samples);
+    }
+    if (kept.isEmpty())
+        return;
+    const QString detectQuestion = QStringLiteral("Detecting the devices again closes their windows. These trend windows "
+                                                  "hold samples; any unsaved data will be lost!\r\n%1\r\nDetect anyway?")
+                                       .arg(kept.join(QStringLiteral("\r\n")));
+    service.Answerer = [&](const TMessageRequest& r) {
+        asked.push_back(r);
+        return mb_No;
+    };
+    node->NodeDetectStart();
+    Spin(500);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, detectQuestion);
+    EXPECT_EQ(asked[0].Buttons, mb_Yes | mb_No);
+    EXPECT_EQ(asked[0].DefaultButton, mb_No);
+    EXPECT_FALSE(net->DetectingIsProgress()) << "No: nothing is detected";
+    EXPECT_EQ(node->RowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        if (QString::fromLatin1(c.after[size_t(row)]) != QStringLiteral("freed")) {
+            EXPECT_EQ(trend(row), windows[row].data()) << row;
+        }
+    }
+    service.Answerer = [&](const TMessageRequest& r) {
+        asked.push_back(r);
+        return mb_Yes;
+    };
+    ASSERT_TRUE(DetectBoth(node));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Text, detectQuestion);
+    EXPECT_TRUE(windows[0].isNull() && windows[1].isNull()) << "freed with their devices";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MainFormLostTrend,
+                         ::testing::Values(TLostTrendCase {"YesThenNo", {mb_Yes, mb_No}, {"freed", "hidden"}},
+                                           TLostTrendCase {"Cancel", {mb_Cancel}, {"shown", "shown"}},
+                                           TLostTrendCase {"NoToAll", {mb_NoToAll}, {"hidden", "hidden"}},
+                                           TLostTrendCase {"YesToAll", {mb_YesToAll}, {"freed", "freed"}}),
+                         [](const ::testing::TestParamInfo<TLostTrendCase>& info) { return std::string(info.param.name); });
+
+// A second port named in TARVO2_EXTRA_PORTS appears while "Add Network" is
+// open with the first one chosen: the choice shown stays, and OK takes it.
+TEST_F(MainFormExtraPorts, AnotherExtraPortAppearingKeepsThePortChosenInAddNetwork)
+{
+    const QString second = dir.filePath(QStringLiteral("tarvo2-second-line"));
+    ASSERT_NO_FATAL_FAILURE(Plug(hart));
+    ASSERT_NO_FATAL_FAILURE(MakeForm(link + QLatin1Char(':') + second));
+    TCommunicationPortList* ports = form->CommunicationPortsList();
+    ASSERT_NE(ports->ComportListItems()->FoundItemByComportNev(link), nullptr);
+    ASSERT_EQ(ports->ComportListItems()->FoundItemByComportNev(second), nullptr);
+    dialog->SetNodeID(-1);
+    dialog->RefreshNetworkSettings();
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->SelfRefreshProgress() && !ports->IsRefreshUpdateProgress(); }, kExtraPortsDeadlineMs));
+    dialog->SetSelectedComPort(link);
+    ASSERT_EQ(dialog->PortComboBox()->CaptionValue(), link);
+    for (const bool autoUpdate : {true, false}) {
+        SCOPED_TRACE(autoUpdate ? "automatic port list update" : "updated on the user's Yes");
+        dialog->AutoUpdateCheckBox()->setChecked(autoUpdate);
+        // Without the automatic update the dialog asks, when it is the active window.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        sim::SimLine other(std::make_shared<sim::HartMultidrop>());
+        std::string error;
+        ASSERT_TRUE(other.Start(&error)) << error;
+        QFile::remove(second);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(other.SlavePath()), second));
+        ASSERT_TRUE(WaitFor([&] { return ports->ComportListItems()->FoundItemByComportNev(second) && !dialog->SelfRefreshProgress()
+                                         && !ports->IsRefreshUpdateProgress(); },
+                            kExtraPortsDeadlineMs));
+        Spin(500);
+        EXPECT_EQ(dialog->SelectedComPort(), link);
+        EXPECT_EQ(dialog->PortComboBox()->CaptionValue(), link);
+        if (!autoUpdate) {
+            EXPECT_TRUE(messages.contains(QStringLiteral("New modem connected!\r\nDo you want to update the list of "
+                                                         "communication ports?")))
+                << Log();
+        }
+        other.Stop();
+        QFile::remove(second);
+        ASSERT_TRUE(WaitFor([&] { return !ports->ComportListItems()->FoundItemByComportNev(second) && !dialog->SelfRefreshProgress()
+                                         && !ports->IsRefreshUpdateProgress(); },
+                            kExtraPortsDeadlineMs));
+        Spin(500);
+        EXPECT_EQ(dialog->SelectedComPort(), link);
+    }
+    messages.clear();
+    dialog->OkClick();
+    EXPECT_FALSE(messages.contains(QStringLiteral("Please select a communication channel!"))) << Log();
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_TRUE(ports->ComportListItems()->FoundItemByComportNev(link)->Used());
+}
+
 // Unticking every row of a polling network, in the node window or in the
 // network list, ends polling and leaves Polling disabled: nothing is ticked.
 TEST_F(MainFormExtraPorts, UntickingEveryRowEndsPollingAndDisablesIt)
@@ -445,11 +683,27 @@ TEST_F(MainFormExtraPorts, TheNetworkListGrowsToShowItsCaptionsWithRoomToSpare)
     ASSERT_NO_FATAL_FAILURE(Plug(hart));
     ASSERT_NO_FATAL_FAILURE(MakeForm(link));
     const QSize opening = form->OpeningSize(QRect(0, 0, 1366, 768));
-    form->resize(opening.width() + 200, opening.height());
-    ASSERT_TRUE(AddNetwork());
+    form->resize(opening);
     Spin(200);
     TNodeokListForm* list = form->NodeokListForm();
     QTreeWidget* tree = list->TreeView();
+    auto* panel = qobject_cast<QDockWidget*>(list->parentWidget());
+    ASSERT_NE(panel, nullptr);
+    const int firstPanelWidth = panel->width();
+    // The caption holds the link's path, as long as the temporary folder's
+    // name makes it: the room it needs is what the list measures of it once
+    // it is there. The network goes again, and comes back with that room.
+    ASSERT_TRUE(AddNetwork());
+    Spin(200);
+    const int panelWanted = list->CaptionsWidth() + panel->width() - tree->viewport()->width();
+    ASSERT_TRUE(form->DeleteNetworkByIndex(0));
+    Spin(200);
+    // The node window keeps its width beside the panel, which takes at most 2/5 of the main window.
+    constexpr int kSpare = 100;
+    form->resize(std::max(opening.width() + panelWanted - firstPanelWidth, (panelWanted * 5 + 1) / 2) + kSpare, opening.height());
+    Spin(200);
+    ASSERT_TRUE(AddNetwork());
+    Spin(200);
     QTreeWidgetItem* item = list->NodeItem(form->GetNodeItem(0)->NodeID());
     ASSERT_NE(item, nullptr);
     ASSERT_GT(list->CaptionsWidth(), 240 - 30) << "the caption is longer than the panel's first width";

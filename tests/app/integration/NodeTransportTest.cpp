@@ -88,7 +88,8 @@ TEST_F(NodeTransport, AVanishedPortEndsTheRunGreysTheWindowAndSaysWhyOnce)
     ASSERT_EQ(net.GetTagsMessage(), nsr_Started);
     ASSERT_TRUE(RunUntil([&] { return transport.ModemError(); }, 20000));
     ASSERT_TRUE(RunUntil([&] { return !net.ActivityInProgress(); }, 20000));
-    EXPECT_EQ(window.events, (QStringList{"dialogs end", "events off", "events on", "enabled", "modem error"}));
+    EXPECT_EQ(window.events,
+              (QStringList{"dialogs end", "events off", "events on", "enabled", "modem error", "trend windows closed"}));
     EXPECT_EQ(window.asked, QStringList{QString::fromLatin1(TNodeTransport::kPortDisappearedText)});
     EXPECT_FALSE(engine.Connected());
     EXPECT_EQ(net.GetSystemStatus(), sys_stat_IDLE);
@@ -140,7 +141,8 @@ TEST_F(NodeTransport, ALossAfterThePortCameBackIsSaidLikeTheFirst)
         // Lost again: the port list's word only.
         transport.PortGone();
         EXPECT_TRUE(transport.ModemError());
-        EXPECT_EQ(window.events, (QStringList {"dialogs end", "events off", "events on", "enabled", "modem error"}));
+        EXPECT_EQ(window.events, (QStringList {"dialogs end", "events off", "events on", "enabled", "modem error",
+                                               "trend windows closed"}));
         EXPECT_EQ(window.asked.size(), loss);
         EXPECT_EQ(window.asked.last(), disappeared);
         EXPECT_EQ(window.log, QStringList {QStringLiteral("The communication port %1 disappeared or no longer exists!").arg(port)});

@@ -34,6 +34,7 @@ public:
         events << "events on";
     }
     void ShowModemError(bool on) override { events << (on ? "modem error" : "modem error end"); }
+    void CloseTrendWindowsOfLostPort() override { events << "trend windows closed"; }
     void EnableWindow() override { events << "enabled"; }
 
     void ShowScanDialog(int maximum, const QString& text, int position, std::function<void()> cancel) override

@@ -280,9 +280,9 @@ TEST_F(ModelTrendArchiveLine, P350RecordsHoldOnlyWhatTheirOwnPassRead)
     EXPECT_GT(nullCells, 0) << "no pass lost a reply it needed";
     const QStringList rows = ReadRows(path);
     ASSERT_EQ(rows.size(), 1 + samples.SampleCount() - from) << rows.join(QLatin1Char('\n')).toStdString();
-    // Every series read has its unit; the echo amplitude, not polled, has none to give.
-    EXPECT_EQ(rows[0].count(QStringLiteral(" [")), 1 + 4) << rows[0].toStdString();
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";Echo-Amplitude"))) << rows[0].toStdString();
+    // Every column has its unit: the echo amplitude, ticked for the archive, is read for it.
+    EXPECT_EQ(rows[0].count(QStringLiteral(" [")), 1 + 5) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral(";Echo-Amplitude ["))) << rows[0].toStdString();
     for (int s = from; s < samples.SampleCount(); ++s) {
         SCOPED_TRACE("sample " + std::to_string(s));
         const TPassReplies pass = RepliesOfPass(s);
@@ -313,10 +313,13 @@ TEST_F(ModelTrendArchiveLine, P350SeriesTickedDuringAPassGetsNoOlderValue)
     const QString path = dir.filePath(QStringLiteral("retick.csv"));
     ASSERT_NO_FATAL_FAILURE(OpenP350Trend(models, path, true, trend));
     const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    // A column ticked for the archive is read whatever the legend shows: the
+    // legend alone decides here, and "Save Trend" writes the column at the end.
+    TMappingDataFieldsItem* totColumn = trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(tot);
+    totColumn->SetActive(false);
     ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
     ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
     ASSERT_TRUE(trend->Samples().HasValue(tot, trend->Samples().SampleCount() - 1));
-    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
 
     trend->SetSeriesActive(tot, false);
     trend->LegendClicked();
@@ -335,7 +338,6 @@ TEST_F(ModelTrendArchiveLine, P350SeriesTickedDuringAPassGetsNoOlderValue)
     from = trend->Samples().SampleCount();
     ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= from + 2; }, 60000));
     ASSERT_NO_FATAL_FAILURE(StopPolling(models));
-    trend->StopRecording();
 
     const TTrendSamples& samples = trend->Samples();
     ASSERT_EQ(sampledPass.at(from - 1).first, tickedIn) << "the sample of the pass it was ticked in";
@@ -343,11 +345,15 @@ TEST_F(ModelTrendArchiveLine, P350SeriesTickedDuringAPassGetsNoOlderValue)
     EXPECT_TRUE(samples.HasValue(ampl, from - 1));
     EXPECT_TRUE(samples.HasValue(tot, from)) << "read by the next pass";
     EXPECT_NEAR(samples.Value(tot, from), device->Totaliser(1), 0.05);
+    totColumn->SetActive(true);
+    messages.Asked.clear();
+    ASSERT_TRUE(trend->SaveTrend()) << messages.AskedTexts().toStdString();
     const QStringList rows = ReadRows(path);
-    ASSERT_GE(rows.size(), 3);
-    const QStringList cells = rows[rows.size() - 1 - (samples.SampleCount() - from)].split(QLatin1Char(';'));
+    ASSERT_EQ(rows.size(), 1 + samples.SampleCount()) << rows.join(QLatin1Char('\n')).toStdString();
+    const QStringList cells = rows[1 + from - 1].split(QLatin1Char(';'));
     ASSERT_EQ(cells.size(), 6);
     EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
+    EXPECT_EQ(rows[1 + from].split(QLatin1Char(';')).value(1 + tot), Cell(samples, tot, from));
 }
 
 // A line that damages and drops a third of the replies each: every pass that
@@ -480,6 +486,16 @@ int ParamOfRequest131(const std::vector<uint8_t>& raw)
     return r.command == 131 && !r.data.empty() ? r.data[0] : -1;
 }
 
+// How often each parameter was asked for (command 131) in the requests from `from` on.
+template <class TRequests>
+std::map<int, int> ParamsAsked(const TRequests& requests, size_t from)
+{
+    std::map<int, int> asked;
+    for (size_t i = from; i < requests.size(); ++i)
+        ++asked[ParamOfRequest131(requests[i].bytes)];
+    return asked;
+}
+
 // "Show All" (Ctrl+Shift+S) shows TOT1 and the echo amplitude, and what the
 // window shows it reads: from the pass after it, parameters 77 (0x4D) and 72
 // (0x48) are asked for (command 131) and the archive's rows hold their values.
@@ -493,6 +509,11 @@ TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
     ASSERT_FALSE(trend->SeriesActive(ampl));
     const QString path = dir.filePath(QStringLiteral("showall.csv"));
     ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path));
+    // A column ticked for the archive is read whatever the legend shows: the
+    // two parameters' columns are left out, the legend alone decides here.
+    TDataFieldsMapping* columns = trend->ArchiveSettingsForm()->Settings()->DataFieldsMap();
+    columns->GetItem(tot)->SetActive(false);
+    columns->GetItem(ampl)->SetActive(false);
     ASSERT_TRUE(models.DevicesPollingOn_ATMeasWindowMode());
     ASSERT_TRUE(RunUntil([&] { return trend->Samples().SampleCount() >= 2; }, 60000));
     ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
@@ -510,10 +531,7 @@ TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
     ASSERT_NO_FATAL_FAILURE(StopPolling(models));
     trend->StopRecording();
 
-    std::map<int, int> asked;
-    const auto requests = line->Requests();
-    for (size_t i = requestsBefore; i < requests.size(); ++i)
-        ++asked[ParamOfRequest131(requests[i].bytes)];
+    std::map<int, int> asked = ParamsAsked(line->Requests(), requestsBefore);
     EXPECT_GE(asked[THARTZorP350TrendWindow::kTOT1ParamNumber], 3) << "P77 (0x4D) read each pass";
     EXPECT_GE(asked[THARTZorP350TrendWindow::kAmplParamNumber], 3) << "P72 (0x48) read each pass";
 
@@ -523,16 +541,16 @@ TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
     for (int s = from; s < samples.SampleCount(); ++s) {
         SCOPED_TRACE("sample " + std::to_string(s) + ", shown at " + std::to_string(shownAt));
         const QStringList cells = rows[1 + s - from].split(QLatin1Char(';'));
-        ASSERT_EQ(cells.size(), 6);
+        ASSERT_EQ(cells.size(), 4);
         // The pass under way when it was pressed had chosen its reads already.
         if (s > shownAt) {
-            EXPECT_NE(cells[1 + tot], QStringLiteral("null"));
-            EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
+            EXPECT_TRUE(samples.HasValue(tot, s));
+            EXPECT_TRUE(samples.HasValue(ampl, s));
         } else if (s < shownAt) {
-            EXPECT_EQ(cells[1 + tot], QStringLiteral("null"));
-            EXPECT_EQ(cells[1 + ampl], QStringLiteral("null"));
+            EXPECT_FALSE(samples.HasValue(tot, s));
+            EXPECT_FALSE(samples.HasValue(ampl, s));
         }
-        for (int series = 0; series < 5; ++series)
+        for (int series = 0; series < 3; ++series)
             EXPECT_EQ(cells[1 + series], Cell(samples, series, s)) << "column " << series;
     }
 
@@ -541,6 +559,76 @@ TEST_F(ModelTrendArchiveLine, P350ShowAllReadsTheSeriesItShows)
     auto* engine = dynamic_cast<THART_ZorP350*>(models.GetDevice(0));
     ASSERT_NE(engine, nullptr);
     TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
+    EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
+}
+
+// TOT1 and the echo amplitude ticked for the archive while their curves stay
+// hidden (the legend unticked): their parameters are read each pass for the
+// archive, the header carries their units, every row their values; Stop and
+// Start go on in the same file under the same header. Unticked again (not
+// recording), they are no longer read.
+TEST_F(ModelTrendArchiveLine, P350ColumnsTickedForTheArchiveAreReadWithTheirUnits)
+{
+    TZorHARTNetwork models(nullptr, 4);
+    THARTZorP350TrendWindow* trend = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowP350Trend(models, trend));
+    const int tot = trend->TOT1SeriesIndex(), ampl = trend->AmplSeriesIndex();
+    const QString path = dir.filePath(QStringLiteral("ticked.csv"));
+    ASSERT_NO_FATAL_FAILURE(SetArchive(trend, path)); // every column ticked, in the "Archive" list
+    ASSERT_FALSE(trend->SeriesActive(tot));
+    ASSERT_FALSE(trend->SeriesActive(ampl));
+    auto* engine = dynamic_cast<THART_ZorP350*>(models.GetDevice(0));
+    ASSERT_NE(engine, nullptr);
+    TPollingParamItems* polled = engine->PollingParameterHolder()->PollingParameterTable();
+    EXPECT_TRUE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
+    EXPECT_TRUE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
+
+    const size_t requestsBefore = line->Requests().size();
+    messages.Answers = { mb_Yes }; // "The Polling mode is not active! Start now?"
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= 3; }, 60000)) << messages.AskedTexts().toStdString();
+    trend->StopRecording();
+    const int stoppedAt = trend->Archive()->SavedRecordNum();
+    ASSERT_TRUE(trend->StartRecording()) << messages.AskedTexts().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return trend->Archive()->SavedRecordNum() >= stoppedAt + 3; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StopPolling(models));
+    trend->StopRecording();
+    EXPECT_FALSE(trend->SeriesActive(tot)) << "the curves stay as the user left them";
+    EXPECT_FALSE(trend->SeriesActive(ampl));
+
+    std::map<int, int> asked = ParamsAsked(line->Requests(), requestsBefore);
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kTOT1ParamNumber], 6) << "P77 (0x4D) read each pass";
+    EXPECT_GE(asked[THARTZorP350TrendWindow::kAmplParamNumber], 6) << "P72 (0x48) read each pass";
+    const QStringList rows = ReadRows(path);
+    ASSERT_GE(rows.size(), 1 + 6) << rows.join(QLatin1Char('\n')).toStdString();
+    const QStringList header = rows[0].split(QLatin1Char(';'));
+    ASSERT_EQ(header.size(), 6) << rows[0].toStdString();
+    const TDataFieldsMapping* columns = trend->ArchiveSettingsForm()->Settings()->DataFieldsMap();
+    const QString totUnit = columns->GetItem(tot)->MeasureUnit(), amplUnit = columns->GetItem(ampl)->MeasureUnit();
+    EXPECT_FALSE(totUnit.isEmpty());
+    EXPECT_NE(totUnit, QStringLiteral("Unknown"));
+    EXPECT_EQ(header[1 + tot], QStringLiteral("TOT1 [%1]").arg(totUnit)) << rows[0].toStdString();
+    EXPECT_EQ(header[1 + ampl], QStringLiteral("Echo-Amplitude [%1]").arg(amplUnit)) << rows[0].toStdString();
+    EXPECT_EQ(rows.count(rows[0]), 1) << "Stop and Start went on under the one header";
+    // From its first row on every row has both values.
+    const int first = trend->Samples().SampleCount() - (rows.size() - 1);
+    for (int r = 1; r < rows.size(); ++r) {
+        SCOPED_TRACE(rows[r].toStdString());
+        const QStringList cells = rows[r].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 6);
+        EXPECT_NE(cells[1 + tot], QStringLiteral("null"));
+        EXPECT_NE(cells[1 + ampl], QStringLiteral("null"));
+    }
+    EXPECT_GE(first, 0);
+    const QString lastTot = rows.last().split(QLatin1Char(';')).value(1 + tot);
+    double lastTotValue = 0;
+    ASSERT_TRUE(TryTextToFloat(lastTot, lastTotValue, QLatin1Char(','))) << lastTot.toStdString();
+    EXPECT_NEAR(lastTotValue, device->Totaliser(1), 0.05) << lastTot.toStdString();
+
+    // Unticked in the "Archive" list, the curves hidden: nothing reads them.
+    trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(tot)->SetActive(false);
+    trend->ArchiveSettingsForm()->Settings()->DataFieldsMap()->GetItem(ampl)->SetActive(false);
     EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kTOT1ParamNumber)->Checked());
     EXPECT_FALSE(polled->FoundItem(THARTZorP350TrendWindow::kAmplParamNumber)->Checked());
 }
