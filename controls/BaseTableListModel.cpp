@@ -249,6 +249,14 @@ void TCustomBaseTableListModel::DeleteItems(const TListSelection& sel)
     Table()->DelAllSelectedItems();
 }
 
+QString TCustomBaseTableListModel::ItemRefusalText(int tag) const
+{
+    const TBaseTableItems* t = Table();
+    if ((tag == emt_AddNewItem || tag == emt_InsertNewItem) && EditModeOn() && t && t->TableIsFull())
+        return tr("You can not add more items, reached the maximum number of items!");
+    return {};
+}
+
 void TCustomBaseTableListModel::DeleteItemsContents(const TListSelection& sel)
 {
     if (!EditReady() || !sel.HasSelection())

@@ -95,6 +95,8 @@ public:
     void UnCheckedAll() override;
     void InvertChecked() override;
     int MoveItem(const TListSelection& sel, bool up) override;
+    // Add and insert on a full table say why they add nothing.
+    QString ItemRefusalText(int tag) const override;
 
 protected:
     void CreateDefaultColumns();

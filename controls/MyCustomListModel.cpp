@@ -1,5 +1,7 @@
 #include "controls/MyCustomListModel.h"
 
+#include "core/MessageService.h"
+
 #include <algorithm>
 
 int TListSelection::FirstSelected() const
@@ -350,6 +352,14 @@ void TMyCustomListModel::UpdateListPopupItems(const TListSelection& sel, bool ha
             m.SetPopupMenuItemEnabled(tag, any);
     }
     emit PopupMenuChanged();
+}
+
+void TMyCustomListModel::SayWhyItemDoesNothing(int tag)
+{
+    if (!FPopupMenu.GetPopupMenuItemVisible(tag) || FPopupMenu.GetPopupMenuItemEnabled(tag))
+        return;
+    if (const QString why = ItemRefusalText(tag); !why.isEmpty())
+        ShowMessage(MessageParent(), mk_Warning, why);
 }
 
 bool TMyCustomListModel::EditModePopupMenuItemClick(int tag, const TListSelection& sel)

@@ -164,6 +164,7 @@ public:
     virtual void SetDecimalNum(int n);
     const QString& FormatString() const { return FFormat; }
     void SetFormatSettings(const TFormatSettings& fs);
+    const TFormatSettings& FormatSettings() const { return FFormatSettings; }
     QString FormatValue(const QString& format, double value) const;
 
     // ---- edit mode and its pop-up
@@ -184,6 +185,9 @@ public:
     virtual void UpdateEditModePopupMenuItems(const TListSelection& sel);
     // Runs the item with that tag when it is enabled and visible; true when it ran.
     bool EditModePopupMenuItemClick(int tag, const TListSelection& sel);
+    // A shown item that cannot run now (its key pressed): tells the user why,
+    // where the model has something to say (ItemRefusalText).
+    void SayWhyItemDoesNothing(int tag);
 
     // The operations of the pop-up; each does nothing outside edit mode or
     // without a table. Selection operations are the view's.
@@ -203,6 +207,9 @@ public:
     virtual int MoveItem(const TListSelection&, bool /*up*/) { return -1; }
     // A table is attached.
     virtual bool HasTable() const = 0;
+    // Why the item with that tag does nothing now, for the user; empty when
+    // there is nothing to say beyond its disabled look.
+    virtual QString ItemRefusalText(int /*tag*/) const { return {}; }
     // The view's enabled state may change (not when it follows a missing table).
     bool EnabledChangeAllowed() const { return !FCheckEnabledState || HasTable(); }
 

@@ -476,8 +476,10 @@ void TMyCustomListViewV2::contextMenuEvent(QContextMenuEvent* event)
 void TMyCustomListViewV2::EditModePopupMenuItemClick(int tag)
 {
     RefreshPopup();
-    if (!FModel->PopupMenu().CanRun(tag))
+    if (!FModel->PopupMenu().CanRun(tag)) {
+        FModel->SayWhyItemDoesNothing(tag);
         return;
+    }
     switch (tag) {
     case emt_SelectAll: SelectAll(); return;
     case emt_DeSelectAll: DeSelectAll(); return;

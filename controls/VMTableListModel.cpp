@@ -1,5 +1,8 @@
 #include "controls/VMTableListModel.h"
 
+#include "core/MessageService.h"
+#include "core/TextFormat.h"
+
 namespace {
 
 struct TVMTColumnDef {
@@ -192,7 +195,17 @@ QString TVMTableListModel::ValueText(const TVMTableItem_V3* p, TVMTColumn c) con
     const bool user = c == vmtcUserInput || c == vmtcUserOutput;
     const bool counted = user == (p->UserValueModeUsedOn() || p->DevValuesUnknown());
     const bool show = (counted && p->ValueOkValid()) || (s->ShowNotValid(c) && s->ShowNotValidValue()) || p->ValueValid(c);
-    return ValueOrReplacement(show, format, p->Value(c));
+    if (!show)
+        return ValueOrReplacement(false, format, p->Value(c));
+    // The column's decimals, and more where the value needs them: 0.0005 is not 0.001.
+    const int decimals = FDifferentFormatSettingsOn ? FColumnDecimals[c] : DecimalNum();
+    return NeededDecimalsText(p->Value(c), decimals, FormatSettings().DecimalSeparator);
+}
+
+bool TVMTableListModel::BeyondDevice(int row) const
+{
+    const TVMTableItems_V3* t = VMTable();
+    return t && t->TableMaxSize() >= 0 && row >= t->TableMaxSize() && row < t->Count();
 }
 
 QString TVMTableListModel::CellText(int row, int tag) const
@@ -204,7 +217,24 @@ QString TVMTableListModel::CellText(int row, int tag) const
         const TVMTColumn c = ValueColumnOfTag(tag);
         return IsUnitTag(tag) ? VMTUnitLabel(p->Unit(c)) : ValueText(p, c);
     }
+    if (tag == kColTagStatus && BeyondDevice(row)) {
+        const QString beyond = tr("Beyond the %1 points the device holds").arg(VMTable()->TableMaxSize());
+        return p->Status().isEmpty() ? beyond : p->Status() + QStringLiteral("; ") + beyond;
+    }
     return TCustomBaseTableListModel::CellText(row, tag);
+}
+
+int TVMTableListModel::ImageIndex(int row) const
+{
+    return BeyondDevice(row) ? ImageIndex_ItemValueWrong : TCustomBaseTableListModel::ImageIndex(row);
+}
+
+QString TVMTableListModel::ItemRefusalText(int tag) const
+{
+    const QString full = TCustomBaseTableListModel::ItemRefusalText(tag);
+    if (full.isEmpty() || !VMTable() || VMTable()->TableMaxSize() < 0)
+        return full;
+    return full + QStringLiteral("\r\n") + tr("The device holds at most %1 points.").arg(VMTable()->TableMaxSize());
 }
 
 QStringList TVMTableListModel::RowSubItems(int row) const
@@ -271,8 +301,10 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
     if (!EditModeOn() || !t || !PointAt(row))
         return AddNewItem(sel);
     // The table's insert takes a point beyond the maximum; the list adds none.
-    if (t->TableIsFull())
+    if (t->TableIsFull()) {
+        ShowMessage(MessageParent(), mk_Warning, ItemRefusalText(emt_InsertNewItem));
         return;
+    }
     listedit::NewOnScratch<TVMTableItem_V3>(
         [&](TVMTableItem_V3& p) { InitScratchPoint(p); },
         [&](TVMTableItem_V3* p) { return Ask(OnUserInsertItem, p); },
@@ -297,6 +329,16 @@ void TVMTableListModel::InsertNewItem(const TListSelection& sel)
                 if (p.ItemState() == BTItemS_NewItemValueChanged || p.ItemState() == BTItemS_ItemValueChanged)
                     q->SetItemTyped(true);
                 q->EndUpdate();
+                t->ReNumbering();
             }
         });
+}
+
+void TVMTableListModel::DeleteItems(const TListSelection& sel)
+{
+    TVMTableItems_V3* t = VMTable();
+    const int before = t ? t->Count() : 0;
+    TCustomBaseTableListModel::DeleteItems(sel);
+    if (t && VMTable() == t && t->Count() != before)
+        t->ReNumbering();
 }

@@ -71,9 +71,12 @@ public:
     // Wanted positions of the eight value and unit columns (1 to 8 at start).
     int ColumnItemIndex(int tag) const { return FColumnPositions[size_t(tag - vmtTag_Source)]; }
 
+    // A row beyond the points the device holds says so in its status and looks refused.
     QString CellText(int row, int tag) const override;
+    int ImageIndex(int row) const override;
     // The row's texts in the order of the shown groups (number first).
     QStringList RowSubItems(int row) const;
+    QString ItemRefusalText(int tag) const override;
 
     TVMTableLVItemModifyEvent OnUserEditItem;
     TVMTableLVItemModifyEvent OnUserAddItem;
@@ -81,6 +84,8 @@ public:
     void EditItem(const TListSelection& sel) override;
     void AddNewItem(const TListSelection& sel) override;
     void InsertNewItem(const TListSelection& sel) override;
+    // The "No." column counts the rows again after an insert or a delete.
+    void DeleteItems(const TListSelection& sel) override;
 
 protected:
     std::unique_ptr<TCustomBaseTLVShowValueValidSettings> CreateValueValidVisibilitySettings() override;
@@ -88,6 +93,8 @@ protected:
 private:
     void CreateVMTDefaultColumns();
     QString ValueText(const TVMTableItem_V3* p, TVMTColumn c) const;
+    // The row stands beyond the points the device holds (the table's maximum).
+    bool BeyondDevice(int row) const;
     // A new point with the table's column units, numbered count + 1.
     void InitScratchPoint(TVMTableItem_V3& p) const;
     bool Ask(const TVMTableLVItemModifyEvent& handler, TVMTableItem_V3* scratch);

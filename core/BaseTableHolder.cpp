@@ -210,6 +210,11 @@ TBaseTableItem* TBaseTableItems::Add()
 {
     if (TableIsFull())
         return nullptr;
+    return AddEvenWhenFull();
+}
+
+TBaseTableItem* TBaseTableItems::AddEvenWhenFull()
+{
     TBaseTableItem* item = TTypedCollection::Add();
     if (!item)
         return nullptr;

@@ -252,6 +252,9 @@ public:
     virtual bool GetTableItemsInsecureState() const { return FTableItemsInsecureState; }
 
 protected:
+    // Add without the maximum: a table may hold more rows than its maximum
+    // (a file's), which its check refuses to send.
+    TBaseTableItem* AddEvenWhenFull();
     virtual bool InitNewItem(TBaseTableItem* item) = 0;
     // Pair code of two neighbouring rows (later nil: is the row zero?).
     virtual int CheckItemPair(TBaseTableItem* a, TBaseTableItem* b) = 0;

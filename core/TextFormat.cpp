@@ -891,6 +891,24 @@ QString BoxNumberText(double value, int decimals, QChar decimalSeparator)
     return FixedForm(value, decimals, false, fs);
 }
 
+int NeededDecimals(double value, int minDecimals)
+{
+    constexpr int kMostDecimals = 9;
+    constexpr double kWithin = 1e-4; // of the value itself
+    const int least = std::max(minDecimals, 0);
+    if (!std::isfinite(value))
+        return least;
+    for (int n = least; n < kMostDecimals; ++n)
+        if (std::abs(QLocale::c().toDouble(BoxNumberText(value, n, QLatin1Char('.'))) - value) <= std::abs(value) * kWithin)
+            return n;
+    return std::max(least, kMostDecimals);
+}
+
+QString NeededDecimalsText(double value, int minDecimals, QChar decimalSeparator)
+{
+    return BoxNumberText(value, NeededDecimals(value, minDecimals), decimalSeparator);
+}
+
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& fs)
 {
     if (!std::isfinite(value))

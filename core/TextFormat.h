@@ -66,6 +66,12 @@ QString FloatToStrGeneral(double value, int precision, int expDigits, QChar deci
 // writes the same below 1e18.
 QString BoxNumberText(double value, int decimals);
 QString BoxNumberText(double value, int decimals, QChar decimalSeparator);
+// BoxNumberText with at least minDecimals and as many more (up to 9) as keep
+// the number shown within a ten-thousandth of the value: 0.0005 with 3
+// decimals is "0.0005", never "0.001" like 0.001; 1.5 is "1.500", 3.28084 "3.281".
+QString NeededDecimalsText(double value, int minDecimals, QChar decimalSeparator);
+// The decimals NeededDecimalsText writes.
+int NeededDecimals(double value, int minDecimals);
 
 // Delphi FormatFloat: '0' '#' '.' ',' "E+" "E-" 'quoted' "quoted" and up to three
 // ';' sections (positive; negative; zero). An empty pattern gives FloatToStr.

@@ -88,6 +88,9 @@ struct TZorDeviceModel {
     TZorEchoModel EchoModel;
     // The echo viewer shows its amplitudes in AD increments, not microvolts.
     bool EchoAmplitudeInADIncrements;
+    // The most points its linearisation table holds (a table of that many
+    // goes without its closing point; more are not sent).
+    int LinearisationPoints;
     // A parameter file of the partner's device of this type fits the maker's list and back.
     bool PartnerFilesFit;
     TDevicePictureKind Picture;

@@ -849,6 +849,39 @@ void THARTZorGenericPrgWForm::CollectSendInput(TPrgSendInput& input)
     input.FrameCheckedRows = FrameCheckedRows();
     input.MarkedParameters = ZorMarkedCount(Items());
     input.Parameters = ZorSendParams(Items());
+    input.TableModeSent = SendSwitchesToTable(input);
+    if (input.TableModeSent && !input.TableChanged)
+        CheckTableTheModeRunsOn(input);
+}
+
+void THARTZorGenericPrgWForm::CheckTableTheModeRunsOn(TPrgSendInput& input)
+{
+    THART_ZorGeneric* e = ZorEngine();
+    TVMTList_FrameV3* v3 = TableCheckFrame();
+    const TVMTableItems_V3* table = e && e->NewVMTTableModeOn() ? e->NewVMT_Table()->VMTable() : nullptr;
+    input.TableCheckPassed = true;
+    input.TableErrorCode = 0;
+    if (!v3 || !table)
+        return;
+    if (table->Count() > 0) {
+        input.TableCheckPassed = v3->CheckVMTTable(input.TableErrorCode, FSendTableCheckPlace);
+        if (!input.TableCheckPassed) {
+            FSendTableCheckCode = input.TableErrorCode;
+            input.TableCheckDetail = VMTCheckErrorText(input.TableErrorCode, FSendTableCheckPlace);
+            if (!v3->CheckVMTTableDetail().isEmpty())
+                input.TableCheckDetail += QStringLiteral("\r\n") + v3->CheckVMTTableDetail();
+        }
+        return;
+    }
+    // Nothing read into the list: the count of the device's own answer.
+    const int held = table->DeviceTablePoints();
+    if (held < 0 || held >= vmtcheck::kDeviceMinPoints)
+        return;
+    input.TableCheckPassed = false;
+    input.TableErrorCode = vmtcheck::TooFewPoints;
+    input.TableCheckDetail = tr("The device's table holds %n point(s); the device reports a table of fewer than %1 "
+                                "points as an error.", nullptr, held)
+                                 .arg(vmtcheck::kDeviceMinPoints);
 }
 
 bool THARTZorGenericPrgWForm::AskSendPassword(uint16_t& password)

@@ -133,6 +133,9 @@ protected:
     virtual bool PageHoldsRefusedValue() const { return false; }
     // Message 6027: used by the model windows.
     virtual void ParamsAccepted(int /*what*/, int /*clear*/) {}
+    // The Send writes the calculation mode that puts the device on its
+    // linearisation table (the model windows' OC-Table page).
+    virtual bool SendSwitchesToTable(const TPrgSendInput& /*input*/) const { return false; }
 
     void DownloadDeviceSettingsATFormShow() override;
     void DevSettingsChanged() override;
@@ -180,6 +183,11 @@ protected:
     bool FSettingVMTDim = false;
 
 private:
+    // A Send that switches the device to its table and sends no table of the
+    // list: the table the device then runs on must pass the check (the
+    // list's points, the device's own while not changed, or the count the
+    // device answered).
+    void CheckTableTheModeRunsOn(TPrgSendInput& input);
     QWidget* CreateParametersPage();
     void WireParametersFrame(THART_ZorGeneric* engine, TParameterHolder* holder);
     QWidget* CreateVMTPage();

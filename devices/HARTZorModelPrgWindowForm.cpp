@@ -427,7 +427,12 @@ QWidget* THARTZorModelPrgWForm::CreateOCTablePage()
     f->OnVMTItemChange = [this](TObject* from) { VMTItemChanged(from); };
     f->OnVMTGetButton = [this](TObject*) { VMTGetClick(); };
     f->OnVMTSendButton = [this](TObject* from) { VMTSendClick(from); };
-    f->DeviceUnitOrigin = [this](int column) { return ZorVMTDeviceUnitOrigin(column == vmtcOutput, *FParameterHolderV3); };
+    f->DeviceUnitOrigin = [this, f](int column) {
+        const bool output = column == vmtcOutput;
+        const TVMTableItems_V3* t = f->VMT_Holders() ? f->VMT_Holders()->VMTable() : nullptr;
+        const QString answered = t && t->DeviceTableUnitsAnswered() ? VMTUnitLabel(t->DeviceTableUnit(output)) : QString();
+        return ZorVMTDeviceUnitOrigin(output, *FParameterHolderV3, answered);
+    };
     f->OnVMTDelAllButton = [this](TObject*, bool& DelEnabled) { VMTDelAllClick(DelEnabled); };
     layout->addWidget(f, 1);
     return page;
@@ -808,12 +813,19 @@ void THARTZorModelPrgWForm::CollectSendInput(TPrgSendInput& input)
             && real->SegmentLayout(p.SegmentWeight, p.SegmentSpan))
             p.ChangedSegments = ZorChangedSegments(p);
     }
+}
+
+bool THARTZorModelPrgWForm::SendSwitchesToTable(const TPrgSendInput& input) const
+{
     // The calculation mode chosen on the OC-Table page puts the device on its table.
     constexpr int kCalculationModeParam = 40;
     const TVMT_OnOffWitRPanelListWTP_FrameV3* f = VMT_OnOffWitRPanelListWTP_Frm;
-    if (f && f->VMTOnStateCheckBox && f->VMTOnStateCheckBox->isChecked())
-        for (const TZorSendParam& p : input.Parameters)
-            input.TableModeSent = input.TableModeSent || (p.Number == kCalculationModeParam && (p.Marked || p.Checked));
+    if (!f || !f->VMTOnStateCheckBox || !f->VMTOnStateCheckBox->isChecked())
+        return false;
+    for (const TZorSendParam& p : input.Parameters)
+        if (p.Number == kCalculationModeParam && (p.Marked || p.Checked))
+            return true;
+    return false;
 }
 
 TVMTList_FrameV3* THARTZorModelPrgWForm::TableCheckFrame() const
@@ -936,13 +948,21 @@ void THARTZorModelPrgWForm::UpdateDeviceStatusPanelFromHART_ErrANDStat()
 
 void THARTZorModelPrgWForm::AddExtraBatchesATFormShow()
 {
-    if (THART_ZorModelEngine* e = ModelEngine(); e && !SimulationSettingsGroupBox->isHidden())
+    THART_ZorModelEngine* e = ModelEngine();
+    if (!e)
+        return;
+    if (!SimulationSettingsGroupBox->isHidden())
         e->CheckOnSimulationParameters();
+    // The units and the size of the device's table: the OC-Table page takes
+    // files and calculates in them before any Get, whatever P01 makes P10.
+    if (e->NewVMTTableModeOn())
+        e->AddBatchTo_VMTUnitsRDBatch();
 }
 
 void THARTZorModelPrgWForm::AddExtraBatchesATReadAllParameters()
 {
-    AddExtraBatchesATFormShow();
+    if (THART_ZorModelEngine* e = ModelEngine(); e && !SimulationSettingsGroupBox->isHidden())
+        e->CheckOnSimulationParameters();
     // The simulation parameters come back with the others: the read's end takes them as the device's.
     if (!SimulationSettingsGroupBox->isHidden())
         ZorMarkForTransfer(Items(), kSimModeParam, kSimLastParam);

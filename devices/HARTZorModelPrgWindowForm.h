@@ -130,6 +130,7 @@ public:
 
 protected:
     void CollectSendInput(TPrgSendInput& input) override;
+    bool SendSwitchesToTable(const TPrgSendInput& input) const override;
     void ApplySendPlan(const TPrgSendPlan& plan) override;
     TVMTList_FrameV3* TableCheckFrame() const override;
     void UpdateParameterItem(int index) override;

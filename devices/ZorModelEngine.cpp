@@ -1,6 +1,7 @@
 #include "devices/ZorModelEngine.h"
 
 #include "core/TextFormat.h"
+#include "devices/DeviceModels.h"
 #include "tables/EchoInfoStorageHolderComp.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,6 @@ constexpr int kPairBytes = 6;
 constexpr int kSimReplyBytes = 20;
 constexpr int kFactCodeByte = 6, kFactDataByte = 7;
 constexpr uint8_t kTableDescriptor = 12;
-// The most points the device holds: a table of that many goes without its closing point.
-constexpr int kVMTMaxPoints = 32;
 constexpr uint8_t kLoadDefaultsForCal = 1;
 
 QString TrZorModelEngine(const char* text)
@@ -146,7 +145,9 @@ THART_ZorModelEngine::THART_ZorModelEngine(QObject* owner, TZorEchoModel model, 
     DeviceIdentData()->SetTypeID(devTypeID);
     DeviceIdentData()->SetDevSerialNumberEQDevID(false);
     SetP00NumberID(0);
-    SetVMTTableMaxSize(kVMTMaxPoints);
+    // The most points the device holds, its model's: a table of that many goes
+    // without its closing point, and more are not sent.
+    SetVMTTableMaxSize(ZorOwnModel(uint8_t(devTypeID)).LinearisationPoints);
     for (int i = 0; i < 4; ++i) {
         if (TEchoMapItems* map = EchoInfoStorageHolder()->EchoMapAt(i)) {
             map->SetSampleTimeInUSec(0);

@@ -338,9 +338,14 @@ QString ZorVMTAutoConvertToggleText(bool newState)
     return newState ? TrZorModelPrgRules("VMT Auto value convert enabled!") : TrZorModelPrgRules("VMT Auto value convert disabled!");
 }
 
-QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model)
+QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model, const QString& answeredUnit)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("ZorModelPrgRules", text); };
+    // The device's table named its unit: no parameter of the window chooses it.
+    if (!answeredUnit.isEmpty())
+        return (output ? tr("The table's output unit is %1, the unit in which the device's own table holds its outputs.")
+                       : tr("The table's source unit is %1, the unit in which the device's own table holds its sources."))
+            .arg(answeredUnit);
     TParameterItemsPHV3* items = model.Parameters();
     const auto unitOf = [items](int number) {
         TBaseParamItem* item = items ? items->GetItemByParamNumberID(number) : nullptr;

@@ -159,4 +159,6 @@ QString ZorVMTAutoConvertToggleText(bool newState);
 // it, for a reason that names the column: the source column has the unit of
 // the maximum distance (P04), the output column that of the primary value
 // (P10), which P01 chooses.
-QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model);
+// Where the device's table answered with its unit (answeredUnit, its label),
+// that is the reason.
+QString ZorVMTDeviceUnitOrigin(bool output, const TParameterHolderV3& model, const QString& answeredUnit = QString());

@@ -238,6 +238,8 @@ protected:
         FLastLoadErrorDetail.clear();
     }
     void SetSaveCode(int code) { FLastErrCode_AT_Save = code; }
+    // Why a writer wrote nothing (the file stays as it was).
+    void SetSaveRefusalText(const QString& why) { FLastSaveErrorText = why; }
     void SaveProgress(int total, int pos);
     void LoadProgress(int total, int pos);
     void LoadCompleted(int count);

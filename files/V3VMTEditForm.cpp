@@ -87,6 +87,10 @@ void TV3VMTEditForm::RefreshFromItem()
     const TVMTColumn out = dev ? vmtcOutput : vmtcUserOutput;
     ItemNameValueLabel->setText(Format(tr("No. %0.2d"), { FVMTItem->NoIndex() }) + QStringLiteral(" [")
                                 + (dev ? tr("Device data") : tr("User data")) + QStringLiteral("]"));
+    // The digits a value needs, so that OK without a change keeps it.
+    constexpr int kDecimals = 3;
+    SourceValueSpE->setDecimals(NeededDecimals(FVMTItem->Value(in), kDecimals));
+    OutputValueSpE->setDecimals(NeededDecimals(FVMTItem->Value(out), kDecimals));
     SourceValueSpE->setValue(FVMTItem->Value(in));
     OutputValueSpE->setValue(FVMTItem->Value(out));
     SourceDimLabel->setText(FVMTItem->Unit(in).Str);

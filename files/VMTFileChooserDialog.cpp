@@ -56,6 +56,17 @@ QString CsvRefusalText(TSaveAndLoader* saver, const QString& name)
     return {};
 }
 
+// Why the table cannot be written in the form of the name: the CSV form holds
+// the device values only; the table file holds them beside the values typed,
+// and works out those not calculated yet where the units allow.
+QString SaveRefusalText(TSaveAndLoader* saver, const QString& name)
+{
+    if (CsvSaverOf(saver, name))
+        return CsvRefusalText(saver, name);
+    const auto* v3 = dynamic_cast<TVMTSaveAndLoaderVMTV3*>(saver);
+    return v3 && v3->SavingVMTHolder() ? v3->TypedValuesRefusal() : QString();
+}
+
 } // namespace
 
 bool RunVMTFileDialog(QWidget* parent, bool save, const QString& title, QString& fileName, int& filterIndex)
@@ -91,7 +102,7 @@ int SaveVMTTableWithDialog(QWidget* parent, TSaveAndLoader* saver, bool ShowErro
             ShowMessage(parent, mk_Warning, why);
             continue;
         }
-        if (const QString why = CsvRefusalText(saver, name); !why.isEmpty()) {
+        if (const QString why = SaveRefusalText(saver, name); !why.isEmpty()) {
             ShowMessage(parent, mk_Warning, TrVMTFileChooserDialog("The table was not saved!") + QStringLiteral("\r\n") + why);
             return 0;
         }

@@ -180,21 +180,27 @@ bool TVMTList_FrameV3::CheckVMTTable(int& ErrorCode, int& ErrorHely)
     const bool passed
         = ::CheckVMTTable(FVMTHolder ? FVMTHolder->VMTable() : nullptr, LehetNullaKetOutElem(), ErrorCode, ErrorHely);
     FCheckDetail = passed ? QString() : CheckDetail(ErrorCode, ErrorHely);
-    if (!passed && LehetNullaKetOutElem() && ErrorCode == vmtcheck::OutputNotRising && !FCheckDetail.isEmpty()
-        && ZeroOutputAfterZero(ErrorHely))
-        FCheckDetail += QLatin1Char(' ') + tr("Only the first two points may both be 0.");
+    // Blamed for the zero before it: the outputs around it may well rise.
+    if (const int zero = passed || !LehetNullaKetOutElem() || ErrorCode != vmtcheck::OutputNotRising
+            ? 0 : LateZeroOutputBefore(ErrorHely);
+        zero > 0)
+        FCheckDetail = tr("Point %1 reads an output of 0: only the first two points may read 0.").arg(zero);
     return passed;
 }
 
-bool TVMTList_FrameV3::ZeroOutputAfterZero(int row) const
+int TVMTList_FrameV3::LateZeroOutputBefore(int row) const
 {
     const TVMTableItems_V3* t = FVMTHolder ? FVMTHolder->VMTable() : nullptr;
-    if (!t || row < 2 || row > t->Count() || t->Items(row - 1)->OutputValue() != 0)
-        return false;
-    for (int i = row - 2; i >= 0; --i)
-        if (t->Items(i)->ValueOkValid())
-            return t->Items(i)->OutputValue() == 0;
-    return false;
+    if (!t || row < 2 || row > t->Count())
+        return 0;
+    int filledBefore = 0;
+    int last = 0;
+    for (int i = 0; i < row - 1; ++i)
+        if (t->Items(i)->ValueOkValid()) {
+            ++filledBefore;
+            last = i + 1;
+        }
+    return filledBefore >= 3 && t->Items(last - 1)->OutputValue() == 0 ? last : 0;
 }
 
 QString TVMTList_FrameV3::CheckDetail(int ErrorCode, int ErrorHely) const

@@ -64,8 +64,9 @@ protected:
     bool HasPoints() const;
     // The detail of a failed check: the blamed point as the user typed it.
     virtual QString CheckDetail(int ErrorCode, int ErrorHely) const;
-    // The point at this row reads 0 after a filled point that reads 0 too.
-    bool ZeroOutputAfterZero(int row) const;
+    // The row of the filled point before this row when it reads an output of 0
+    // and is the third filled point or a later one; 0 otherwise.
+    int LateZeroOutputBefore(int row) const;
     QString FCheckDetail;
     // The chosen file and the 1-based filter; false when cancelled.
     bool RunFileDialog(bool save, const QString& title, QString& fileName, int& filterIndex);

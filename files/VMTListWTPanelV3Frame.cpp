@@ -104,6 +104,24 @@ TVMTListWTPanel_FrameV3::TVMTListWTPanel_FrameV3(QWidget* parent)
     });
     SetVMTDataMode(tvmtd_UserData);
     SetEnabledUserDataEditMode(true);
+    // A table file holds every point's device values: those of points typed
+    // and not calculated yet are worked out as "Calc. table values" would.
+    static_cast<TVMTSaveAndLoaderVMTV3*>(TableLoader())
+        ->SetTypedDevValues([this](const TVMTableItems_V3& t, std::vector<TVMTDevPair>& pairs, QString& why) {
+            TVMTUnitPanelValues v;
+            if (!ReadVMTUnitPanelValues(FParameterHolder, v)) {
+                why = PanelValuesUnknownText();
+                return false;
+            }
+            const TVMTCalcOutcome calc = VMTDevValuesOfUserValues(&t, v, FValueConverter, pairs, true);
+            why = calc.Ok ? QString() : ReasonText(calc);
+            return calc.Ok;
+        });
+}
+
+QString TVMTListWTPanel_FrameV3::PanelValuesUnknownText()
+{
+    return tr("The unit panel's parameters (P700 to P703, P04 and P47) are not all known.");
 }
 
 TVMTListWTPanel_FrameV3::~TVMTListWTPanel_FrameV3()
@@ -171,7 +189,7 @@ bool TVMTListWTPanel_FrameV3::CalcDevDataFromUserData(bool StopOnError)
     if (!t)
         return false;
     if (!ReadVMTUnitPanelValues(FParameterHolder, v)) {
-        FLastCalc.Reason = tr("The unit panel's parameters (P700 to P703, P04 and P47) are not all known.");
+        FLastCalc.Reason = PanelValuesUnknownText();
         return false;
     }
     FBelsoCalcProcessing = true;

@@ -95,6 +95,8 @@ protected:
     void UserColumnUnitChanged(bool source);
 
 private:
+    // Why nothing can be calculated: a parameter of the unit panel is missing.
+    static QString PanelValuesUnknownText();
     TVMTPanelParamSettings* MakeSettings(int number, int index);
     // A calculation's reason with the host's word on the device column it names.
     QString ReasonText(const TVMTCalcOutcome& why) const;

@@ -3,6 +3,10 @@
 #include "core/TextFormat.h"
 #include "core/ValueConvert.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace {
 
 uint32_t FoldPoint(const TVMTableItem_V3* it, uint32_t reg)
@@ -37,7 +41,10 @@ TVMTSLSettings::TVMTSLSettings(QObject* owner)
 
 void TVMTSecondGenTable::PrepareScratch(THolder& scratch, const TList& target)
 {
-    scratch.VMTable()->SetTableMaxSize(target.TableMaxSize());
+    // A file may bring more points than the device holds: the list shows them
+    // marked and Send refuses them until the user deletes them.
+    const int most = target.TableMaxSize();
+    scratch.VMTable()->SetTableMaxSize(most < 0 ? most : std::max(most, kVMTTableMostPoints));
     scratch.VMTable()->SetUserValueModeUsedOn(target.UserValueModeUsedOn());
 }
 
@@ -119,18 +126,59 @@ TFileFormTable TVMTSaveAndLoaderVMTV3::Forms()
     return forms;
 }
 
+bool TVMTSaveAndLoaderVMTV3::TypedDeviceValues(std::vector<TVMTDevPair>& pairs, QString& why) const
+{
+    pairs.clear();
+    const TVMTableItems_V3* list = HeldList();
+    int first = 0;
+    for (int i = 0; list && i < list->Count() && first == 0; ++i)
+        if (IsSelected(list->Items(i)) && list->Items(i)->DevValuesUnknown())
+            first = i + 1;
+    if (first == 0)
+        return true;
+    const auto tr = [](const char* text) { return QCoreApplication::translate("VMTSaveAndLoaderVMTV3", text); };
+    // The file holds every point's device values, as the device would get them.
+    const QString notCalculated = tr("The table file holds the device values of every point, and those of point %1 "
+                                     "cannot be calculated from its values typed.")
+                                      .arg(first);
+    QString reason;
+    if (!FTypedDevValues) {
+        why = notCalculated + QLatin1Char(' ') + tr("Press \"Calc. table values\" first.");
+        return false;
+    }
+    if (!FTypedDevValues(*list, pairs, reason) || pairs.size() != size_t(list->Count())) {
+        pairs.clear();
+        why = notCalculated + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
+        return false;
+    }
+    return true;
+}
+
+QString TVMTSaveAndLoaderVMTV3::TypedValuesRefusal() const
+{
+    std::vector<TVMTDevPair> pairs;
+    QString why;
+    return TypedDeviceValues(pairs, why) ? QString() : why;
+}
+
 int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
 {
     const TVMTableItems_V3* list = FMentendoVMTHolder->VMTable();
     const QChar dec = LocalSettings()->DecimalSeparator();
     int written = 0;
     const bool allMode = FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All;
-    // Values typed whose device values are not worked out yet live only in
-    // the user pair: the file keeps it whichever frame saves.
-    bool typedOnly = false;
-    for (int i = 0; i < list->Count() && !typedOnly; ++i)
-        typedOnly = list->Items(i)->DevValuesUnknown();
-    const bool userMode = list->UserValueModeUsedOn() || FUserValuesSaved || typedOnly;
+    // A point typed and not calculated yet goes with the device values its
+    // values typed stand for, worked out now; where they cannot be, nothing is written.
+    std::vector<TVMTDevPair> calculated;
+    QString why;
+    if (!TypedDeviceValues(calculated, why)) {
+        SetSaveRefusalText(why);
+        return 0;
+    }
+    TVMTableHolder_V3 scratch;
+    TVMTableItem_V3* worked = calculated.empty() ? nullptr : scratch.VMTable()->Add();
+    // Values typed live in the user pair: the file keeps it whichever frame saves.
+    const bool userMode = list->UserValueModeUsedOn() || FUserValuesSaved || !calculated.empty();
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kVMTFileRoot);
     pugi::xml_node crcNode = WriteHeader(root, QStringLiteral("3.1.0"), FSaveLoadSettings->AddDevInfoOn(), false, selected);
@@ -142,6 +190,16 @@ int TVMTSaveAndLoaderVMTV3::WriteXml(QByteArray& bytes, int selected)
         TSeparatorScope scope(FMentendoVMTHolder, dec);
         for (int i = 0; i < list->Count(); ++i) {
             const TVMTableItem_V3* it = list->Items(i);
+            if (worked && it->DevValuesUnknown() && IsSelected(it)) {
+                worked->Assign(it);
+                worked->BeginUpdate();
+                worked->SetValue(vmtcInput, calculated[size_t(i)].In);
+                worked->SetValue(vmtcOutput, calculated[size_t(i)].Out);
+                worked->SetValueValid(vmtcInput, true);
+                worked->SetValueValid(vmtcOutput, true);
+                worked->EndUpdate();
+                it = worked;
+            }
             // All mode adds the saved copies; a table in user mode keeps its user values in either mode.
             if (IsSelected(it) && FMentendoVMTHolder->AddVMTItemToXMLNode(it, data, true, allMode, userMode)) {
                 reg = FoldPoint(it, reg);

@@ -5,7 +5,10 @@
 // when it is clean.
 #include "core/DevFajlSaveLoadSettings.h"
 #include "files/VMTTableSaveAndLoader.h"
+#include "files/VMTUserDataConvert.h"
 #include "tables/VMTContainerV3.h"
+
+#include <functional>
 
 enum TSLVMTMode { tvmtslMode_All, tvmtslMode_Valid };
 
@@ -78,6 +81,16 @@ public:
         return list && list->Count() > 0 && (list->UserValueModeUsedOn() || FUserValuesSaved);
     }
 
+    // The device values of the points typed in the user's units and not yet
+    // calculated (TVMTableItem_V3::DevValuesUnknown), one pair per point of the
+    // table; false, with why, where they cannot be calculated. The frame with
+    // the unit panel gives it.
+    using TTypedDevValues = std::function<bool(const TVMTableItems_V3& table, std::vector<TVMTDevPair>& pairs, QString& why)>;
+    void SetTypedDevValues(TTypedDevValues calc) { FTypedDevValues = std::move(calc); }
+    // Why the table file (which holds every point's device values) cannot be
+    // written of the held table; empty when it can.
+    QString TypedValuesRefusal() const;
+
 protected:
     bool CreateMissingFolders() const override { return true; }
     bool SaveAllPoints() const override { return FSaveLoadSettings->SaveModeSettings() == tvmtslMode_All; }
@@ -91,6 +104,10 @@ private:
     // The units of a point element read into the point, each text and code one unit.
     static TVMTXmlItemCheck TakeUnits(const pugi::xml_node& n, TVMTableItem_V3& point);
 
+    // The typed points' device values (empty when none is uncalculated); false with why.
+    bool TypedDeviceValues(std::vector<TVMTDevPair>& pairs, QString& why) const;
+
     TVMTSLSettings* FSaveLoadSettings = nullptr;
     bool FUserValuesSaved = false;
+    TTypedDevValues FTypedDevValues;
 };

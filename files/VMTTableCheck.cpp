@@ -41,11 +41,16 @@ bool CheckVMTPoints(const std::vector<TVMTCheckPoint>& points, bool LehetNullaKe
             ErrorHely = b.Row;
             return false;
         }
-        // The device lets the first two points both read zero (an empty tank's
-        // bottom); every other output rises, none falls.
-        if (LehetNullaKetOutElem && i == 0 && a.Output == 0 && b.Output == 0)
-            continue;
-        if (!(a.Output < b.Output)) {
+        // Only points 1 and 2 may read a zero output (an empty tank's bottom):
+        // the point after such a zero may read the same, never less; a zero
+        // on a later point is blamed on the point after it.
+        const bool zeroLetThrough = LehetNullaKetOutElem && a.Output == 0 && i < 2;
+        if (LehetNullaKetOutElem && a.Output == 0 && !zeroLetThrough) {
+            ErrorCode = vmtcheck::OutputNotRising;
+            ErrorHely = b.Row;
+            return false;
+        }
+        if (zeroLetThrough ? !(a.Output <= b.Output) : !(a.Output < b.Output)) {
             ErrorCode = vmtcheck::OutputNotRising;
             ErrorHely = b.Row;
             return false;
@@ -149,7 +154,8 @@ QString TrVMTCheckDetail(const char* s)
 QString CellText(const TVMTableItem_V3* p, TVMTColumn c)
 {
     // As the table's list shows it; a value not known is said so, never 0.
-    const QString value = p->ValueValid(c) ? BoxNumberText(p->Value(c), 3) : TrVMTCheckDetail("unknown");
+    const QString value = p->ValueValid(c) ? BoxNumberText(p->Value(c), NeededDecimals(p->Value(c), 3))
+                                           : TrVMTCheckDetail("unknown");
     const QString unit = p->Unit(c).Str;
     return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
 }

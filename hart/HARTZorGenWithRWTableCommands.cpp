@@ -390,6 +390,7 @@ bool THART_ZorGenWithRWTableCmds::ProcessVMTPage()
 {
     const int count = R(6);
     const int page = FLastTableRWPageIndex;
+    VMTStoreDevicePoints(count);
     VMTSetPointCount(count);
     if (page == 0)
         FPossibleTablePageCount = CeilDiv(count, kVMTPageSize);

@@ -269,9 +269,17 @@ bool THART_ZorGeneric::WrParam(uint8_t n)
     });
 }
 
+bool THART_ZorGeneric::RdVMTUnits()
+{
+    const bool built = RdVMTPair(0);
+    FVMTUnitsOnlyRead = built;
+    return built;
+}
+
 bool THART_ZorGeneric::RdVMTPair(uint8_t n)
 {
     FLastRDWRIndex = n;
+    FVMTUnitsOnlyRead = false;
     return BuildLongFrame(133, [&] {
         Put8bit(n);
         ExpectEchoR(5, n, kEchoPoint);
@@ -521,9 +529,14 @@ bool THART_ZorGeneric::Process_RDVMTPAIR()
         return false;
     if (!StorePair(18))
         return false;
+    VMTStoreDevicePoints(R(4));
+    VMTStoreDeviceUnits(R(6), R(11));
+    if (FVMTUnitsOnlyRead) {
+        DoChange();
+        return true;
+    }
     VMTSetPointCount(R(4));
     VMTMarkValid();
-    VMTStoreDeviceUnits(R(6), R(11));
     if (FLastRDWRIndex > 0)
         VMTStorePoint(FLastRDWRIndex, R(6), SwapFloat(RP(7)), R(11), SwapFloat(RP(12)));
     DoChange();
@@ -535,9 +548,12 @@ bool THART_ZorGeneric::Process_WRVMTPAIR()
     if (!StorePair(18))
         return false;
     VMTMarkValid();
-    // Only the point this write was about: the closing (0, 0) of a delete
-    // reports the point after it.
-    if (FLastRDWRIndex > 0 && R(5) == FLastRDWRIndex && VMTPointCount() >= R(4))
+    VMTStoreDevicePoints(R(4));
+    // Only the point this write was about, and only when the device holds it:
+    // the closing (0, 0) reports the point after its table's end. A device that
+    // still holds more points than the table sent (the closing point ends them)
+    // holds the point written all the same.
+    if (FLastRDWRIndex > 0 && R(5) == FLastRDWRIndex && R(4) >= FLastRDWRIndex)
         VMTStorePoint(FLastRDWRIndex, R(6), SwapFloat(RP(7)), R(11), SwapFloat(RP(12)));
     DoChange();
     return true;
@@ -632,6 +648,12 @@ void THART_ZorGeneric::VMTStoreDeviceUnits(uint8_t inCode, uint8_t outCode)
 {
     if (FVMTNewTableModeOn)
         FNewVMTTable->VMTable()->SetDeviceTableUnits({ GetDim(inCode), inCode }, { GetDim(outCode), outCode }, true);
+}
+
+void THART_ZorGeneric::VMTStoreDevicePoints(int n)
+{
+    if (FVMTNewTableModeOn)
+        FNewVMTTable->VMTable()->SetDeviceTablePoints(n);
 }
 
 uint8_t THART_ZorGeneric::VMTReadEndForBatch()

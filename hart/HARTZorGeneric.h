@@ -187,6 +187,8 @@ public:
     bool RdSpecP00Param();
     bool WrParam(uint8_t n);
     bool RdVMTPair(uint8_t n);
+    // Command 133 for point 0, whose answer gives the table's units and point count alone.
+    bool RdVMTUnits();
     bool WrVMTPair(uint8_t n);
     bool WrVMTZeroItem();
     bool WrWMT1_1ValueItem();
@@ -249,6 +251,9 @@ public:
     virtual void AddBatchTo_ParamsWRPrologue();
     void PrepareVMTReadBatch();
     virtual void AddBatchTo_VMTRDBatch();
+    // The units and the point count of the device's table (command 133 for
+    // point 0): the table's points are left as they are.
+    void AddBatchTo_VMTUnitsRDBatch();
     void PrepareVMTWriteBatch();
     // The linearisation table in a write session of its own.
     void AddBatchTo_VMTWRBatch();
@@ -296,6 +301,8 @@ protected:
     void VMTStorePoint(int point, uint8_t inCode, float in, uint8_t outCode, float out);
     // The units the device's table answer names, also of an empty table.
     void VMTStoreDeviceUnits(uint8_t inCode, uint8_t outCode);
+    // The points the device's table holds, as its answer names them.
+    void VMTStoreDevicePoints(int n);
     // The newer table's end-of-read step: user columns from the device columns.
     uint8_t VMTReadEndForBatch();
     // The active table without its empty points; how many are left.
@@ -327,6 +334,7 @@ private:
     std::unique_ptr<TVMTHolder> FVMTTable;
     std::unique_ptr<TVMTableHolder_V3> FNewVMTTable;
     bool FVMTNewTableModeOn = false;
+    bool FVMTUnitsOnlyRead = false; // the running 133 asks for the table's units alone
     uint16_t FNewPassword = 0;
     uint16_t FPassword = 0;
     uint8_t FLDefault = 0;

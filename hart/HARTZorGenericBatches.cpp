@@ -368,6 +368,11 @@ void THART_ZorGeneric::AddBatchTo_VMTRDBatch()
     AddNewBatchItem({}, {}, [this] { return VMTReadEndForBatch(); });
 }
 
+void THART_ZorGeneric::AddBatchTo_VMTUnitsRDBatch()
+{
+    AddNewBatchItem([this] { return RdVMTUnits(); });
+}
+
 void THART_ZorGeneric::PrepareVMTWriteBatch()
 {
     ClearBatchList();

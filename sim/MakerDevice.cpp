@@ -319,9 +319,11 @@ uint16_t MakerDevice::ErrorWordAt(Clock::time_point) const
         for (size_t i = 1; i < m_lin.size(); ++i) {
             if (m_lin[i].in <= m_lin[i - 1].in)
                 e |= kLinNotMonotonicIn;
-            // Outputs rise; only the first two points may both read zero.
-            const bool zeroBottom = i == 1 && m_lin[0].out == 0 && m_lin[1].out == 0;
-            if (!zeroBottom && m_lin[i].out <= m_lin[i - 1].out)
+            // Outputs rise. A zero output only on points 1 and 2, where the next
+            // may read zero too but never less; a zero on a later point is an error.
+            const float before = m_lin[i - 1].out, out = m_lin[i].out;
+            const bool zeroLetThrough = before == 0 && i <= 2;
+            if ((before == 0 && !zeroLetThrough) || (zeroLetThrough ? out < before : out <= before))
                 e |= kLinNotMonotonicOut;
         }
     }

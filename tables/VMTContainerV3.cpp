@@ -800,6 +800,7 @@ bool TVMTableItems_V3::Assign(const TPersistent* Source)
         FColumnUnits[c] = src->ColumnUnit(c);
     FDeviceTableUnits = src->FDeviceTableUnits;
     FDeviceTableUnitsAnswered = src->FDeviceTableUnitsAnswered;
+    FDeviceTablePoints = src->FDeviceTablePoints;
     FDuplicatesRange = src->FDuplicatesRange;
     if (FEnabledUsedModeSettings && src->FEnabledUsedModeSettings)
         FEnabledUsedModeSettings->Assign(src->FEnabledUsedModeSettings);
@@ -843,7 +844,9 @@ bool TVMTableItems_V3::TakePointsOf(const TVMTableItems_V3& Source)
     BeginUpdate();
     Clear();
     for (int i = 0; i < Source.Count(); ++i) {
-        TVMTableItem_V3* point = Add();
+        // A file may hold more points than the device: they are shown, and the
+        // table check refuses to send them.
+        auto* point = static_cast<TVMTableItem_V3*>(AddEvenWhenFull());
         if (!point) {
             ok = false;
             break;

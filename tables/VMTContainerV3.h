@@ -21,6 +21,10 @@
 class TVMTableItem_V3;
 class TVMTableItems_V3;
 
+// The most points the program's table takes from a file, more than a device
+// holds (the list marks those beyond, and the table check refuses to send them).
+constexpr int kVMTTableMostPoints = 100;
+
 enum TVMTConvMode {
     tVMTConvMode_AllItems, tVMTConvMode_OnlyValidItems, tVMTConvMode_OnlySelectedItems, tVMTConvMode_OnlyCheckedItems
 };
@@ -337,6 +341,10 @@ public:
     // point whose device units nobody named (typed, or not worked out yet)
     // take them.
     void SetDeviceTableUnits(const TVMTUnit& input, const TVMTUnit& output, bool answered);
+    // The points the device's table holds, as its last answer about the table
+    // named them; -1 before any.
+    int DeviceTablePoints() const { return FDeviceTablePoints; }
+    void SetDeviceTablePoints(int value) { FDeviceTablePoints = value; }
 
     QString InputValueUnitStr() const { return ColumnUnit(vmtcInput).Str; }
     uint8_t InputValueUnitCode() const { return ColumnUnit(vmtcInput).Code; }
@@ -459,6 +467,7 @@ private:
     mutable std::array<TVMTUnit, kVMTColumnCount> FColumnUnits;
     std::array<TVMTUnit, 2> FDeviceTableUnits;
     bool FDeviceTableUnitsAnswered = false;
+    int FDeviceTablePoints = -1;
     bool FUserValueModeUsedOn = false;
     double FDuplicatesRange = 0;
     bool FUserValuesCalculatedEndOk = false;

@@ -105,6 +105,12 @@ QString PrgTableModeWithoutTableText()
                          "another calculation mode, and send again.");
 }
 
+QString PrgTableModeWithTableText()
+{
+    return TrPrgSendPlan("This Send switches the device to its linearisation table (calculation mode, P40): the table "
+                         "goes with it, or nothing is sent (Cancel).");
+}
+
 QString PrgCloseQuestionText(const QStringList& content)
 {
     return TrPrgSendPlan("The settings changed!\r\nUpload the new settings (parameters) into the device?")
@@ -149,13 +155,16 @@ TPrgSendPlan::TPrgSendPlan(const TPrgSendInput& input)
         FQuestions.push_back(psq_AddressInUse);
     if (FInput.DeviceLocked)
         FQuestions.push_back(psq_Password);
-    if (FInput.TableChanged) {
+    // The table's mode goes with its table or not at all: a table the check
+    // refuses (also the device's own, unchanged) stops the whole Send before
+    // anything is asked.
+    if (FInput.TableModeSent && !FInput.TableCheckPassed) {
+        FQuestions.insert(FQuestions.begin(), psq_TableFilling);
+    } else if (FInput.TableChanged) {
         if (FInput.TableCheckPassed)
             FQuestions.push_back(psq_TableChanged);
         else if (FInput.TableErrorCode == 255)
             FTableDropped = true; // an empty table has nothing to send
-        else if (FInput.TableModeSent)
-            FQuestions.insert(FQuestions.begin(), psq_TableFilling); // refused before anything else is asked
         else
             FQuestions.push_back(psq_TableFilling);
     }
@@ -272,7 +281,10 @@ TPrgSendQuestion TPrgSendPlan::Question() const
     case psq_Password: q.MsgKind = mk_Question; break;
     case psq_TableChanged:
         q.Text = ZorTableChangedQuestionText();
-        q.Buttons = mb_Yes | mb_No | mb_Cancel;
+        // The mode that runs on the table goes with it: No would send it without.
+        if (FInput.TableModeSent)
+            q.Text += QStringLiteral("\r\n\r\n") + PrgTableModeWithTableText();
+        q.Buttons = FInput.TableModeSent ? mb_Yes | mb_Cancel : mb_Yes | mb_No | mb_Cancel;
         q.Default = mb_Yes;
         break;
     case psq_TableFilling:
@@ -299,7 +311,8 @@ void TPrgSendPlan::Answer(TMsgButton answer)
     case psq_Password: FCancelled = true; break; // a password question takes no button
     case psq_TableChanged:
         FTableSent = answer == mb_Yes;
-        FTableDropped = answer == mb_No;
+        // The mode never goes without its table: a No stops the Send.
+        FTableDropped = answer == mb_No && !FInput.TableModeSent;
         FCancelled = !FTableSent && !FTableDropped;
         break;
     case psq_TableFilling:

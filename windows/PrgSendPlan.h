@@ -78,7 +78,7 @@ enum TPrgSendQuestionKind : uint8_t {
     psq_Overwrite,     // Yes goes on
     psq_AddressInUse,  // Yes keeps the address and goes on
     psq_Password,      // answered with AnswerPassword
-    psq_TableChanged,  // Yes sends the table, No drops it, Cancel stops
+    psq_TableChanged,  // Yes sends the table, No drops it, Cancel stops; with the table's mode going no No
     psq_TableFilling,  // Ignore drops the table, OK stops; with the table's mode going only OK
 };
 
@@ -190,6 +190,9 @@ QString PrgPollingAddressCaption();
 // Why a Send that switches the device to its table goes without anything:
 // the table does not pass its check.
 QString PrgTableModeWithoutTableText();
+// Said with the changed table's question when the Send switches the device to
+// its table: it offers Yes and Cancel, never the mode without the table.
+QString PrgTableModeWithTableText();
 // The question asked when the window is closed with changes, naming them.
 QString PrgCloseQuestionText(const QStringList& content);
 // The name of an identity field in the questions and refusals.

@@ -81,7 +81,8 @@ TEST_F(VMTModelFixture, DecimalsCommonOrPerColumn)
 {
     model.SetDecimalNum(1);
     EXPECT_EQ(Cell(0, vmtTag_Source), QStringLiteral("0.5"));
-    EXPECT_EQ(Cell(0, vmtTag_Output), QStringLiteral("1.3")); // an exact half rounds up
+    // One decimal would show 1.3, a value the point does not hold: the value shows the digits it needs.
+    EXPECT_EQ(Cell(0, vmtTag_Output), QStringLiteral("1.25"));
     model.SetDecimalNum(12); // out of range: ignored
     EXPECT_EQ(model.DecimalNum(), 1);
     model.SetDifferentFormatSettings(true);

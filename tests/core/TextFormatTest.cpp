@@ -267,6 +267,26 @@ TEST(TextFormat, BoxNumberTextRoundsAsTheBox)
     EXPECT_EQ(BoxNumberText(1.5, 40, QLatin1Char('.')), QStringLiteral("1.500000000000000000")) << "18 at most";
 }
 
+// A list column of three decimals shows the digits a value needs: values
+// three decimals would make alike are told apart, a device's float keeps its
+// form, and no more than nine decimals are written.
+TEST(TextFormat, NeededDecimalsKeepTheValueWithinATenThousandth)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        { 0.0005, "0,0005" }, { 0.001, "0,001" },   { 1.5, "1,500" },         { 0.0, "0,000" },
+        { -0.00025, "-0,00025" }, { double(0.3f), "0,300" }, { 1234.5678, "1234,568" },
+        { 0.000123456, "0,00012346" }, { 3.28084, "3,281" }, { 1e-12, "0,000000000" }, { 2.0 / 3.0, "0,6667" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NeededDecimalsText(c.value, 3, QLatin1Char(',')), QLatin1String(c.text)) << c.value;
+    EXPECT_EQ(NeededDecimals(0.0005, 3), 4);
+    EXPECT_EQ(NeededDecimals(2.0, 0), 0);
+    EXPECT_EQ(NeededDecimalsText(std::numeric_limits<double>::quiet_NaN(), 3, QLatin1Char('.')), QStringLiteral("NAN"));
+}
+
 // A number as a box shows it and a message names it: the given decimals and
 // separator, never a group separator, never an exponent, however large; the
 // short form takes the separator of the user's locale.

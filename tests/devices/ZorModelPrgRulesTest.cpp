@@ -119,6 +119,27 @@ TEST(ZorModelPrgRules, V3ParamValue)
     EXPECT_EQ(ZorV3ParamValue(&holder, kZorKR610UnitsPerMeterParam), std::nullopt);
 }
 
+// Where the OC table's device units come from, as Calc's refusal says it: the
+// device's table once it answered, else the parameters that choose them, with
+// the advice that follows what P01 is in the window.
+TEST(ZorModelPrgRules, TheTablesUnitOriginNamesTheDevicesAnswerOrThePrimaryValue)
+{
+    TParameterHolderV3 holder;
+    ASSERT_GT(holder.LoadBuiltInModel(QStringLiteral("KR610")), 0);
+    EXPECT_EQ(ZorVMTDeviceUnitOrigin(true, holder, QStringLiteral("m")),
+              QStringLiteral("The table's output unit is m, the unit in which the device's own table holds its outputs."));
+    EXPECT_TRUE(ZorVMTDeviceUnitOrigin(false, holder, QStringLiteral("ft")).startsWith(QStringLiteral("The table's source unit is ft,")));
+    TBaseParamItem* p01 = ItemOf(holder, kZorOperatingModeParam);
+    ASSERT_NE(p01, nullptr);
+    ASSERT_TRUE(p01->SetValueFromFloat(1));
+    p01->SetValueOkSaved();
+    EXPECT_TRUE(ZorVMTDeviceUnitOrigin(true, holder).contains(QStringLiteral("For a table of volumes set P01 to Volume")));
+    ASSERT_TRUE(p01->SetValueFromFloat(kZorOperatingModeVolume));
+    EXPECT_TRUE(ZorVMTDeviceUnitOrigin(true, holder).contains(QStringLiteral("P01 is Volume here but not sent yet")));
+    p01->SetValueOkSaved();
+    EXPECT_TRUE(ZorVMTDeviceUnitOrigin(true, holder).contains(QStringLiteral("P01 is Volume already: press Refresh")));
+}
+
 // Manufacturer-specific unit conversion -------------------------------------------------------
 
 struct ConvCase {

@@ -210,6 +210,8 @@ struct FirstGen {
             h.AddNewItem(float(i), float(10 * i), QString());
     }
     static void SetMaxSize(THolder& h, int most) { h.SetTableMaxSize(most); }
+    // The most points a file brings into a table of that maximum.
+    static int MostFromFile(int tableMost) { return tableMost; }
     static void AddPoint(THolder& h, double in, double out) { h.AddNewItem(float(in), float(out), QString()); }
     static void SetUnits(THolder& h) { h.SetInputAndOutputDimUnit(QStringLiteral("m"), 45, QStringLiteral("liter"), 41); }
     static std::vector<double> Outputs(const THolder& h)
@@ -230,6 +232,8 @@ struct SecondGen {
             h.VMTable()->AddNewItem(i, 10.0 * i, QString());
     }
     static void SetMaxSize(THolder& h, int most) { h.VMTable()->SetTableMaxSize(most); }
+    // The device's maximum, or more: the list shows those beyond it, marked.
+    static int MostFromFile(int tableMost) { return std::max(tableMost, kVMTTableMostPoints); }
     static void AddPoint(THolder& h, double in, double out) { h.VMTable()->AddNewItem(in, out, QString()); }
     static void SetUnits(THolder& h)
     {
@@ -382,12 +386,15 @@ TYPED_TEST(DamagedTableFiles, RowsWithMoreThanTwoFieldsAreRefused)
     }
 }
 
-// A file with more rows than the device's table holds is refused with that
-// reason (not as "fewer than announced"), in every form; one that fits loads.
+// A file with more rows than the table takes is refused with that reason
+// (not as "fewer than announced"), in every form; one that fits loads. The
+// second generation takes more than its device holds (up to the program's
+// table), to be trimmed before Send.
 TYPED_TEST(DamagedTableFiles, MoreRowsThanTheTableHolds)
 {
-    constexpr int kMost = 64;
-    TypeParam::SetMaxSize(this->holder, kMost);
+    constexpr int kDeviceMost = 16;
+    TypeParam::SetMaxSize(this->holder, kDeviceMost);
+    const int kMost = TypeParam::MostFromFile(kDeviceMost);
     const auto rows = [](int count, const char* sep, const char* dec) {
         QByteArray text;
         for (int i = 0; i < count; ++i)
@@ -424,7 +431,7 @@ TYPED_TEST(DamagedTableFiles, MoreRowsThanTheTableHolds)
         EXPECT_EQ(this->loader.LastErrorCodeATLoad(), slerr::TooManyItems);
         EXPECT_EQ(TypeParam::Outputs(this->holder), before);
         const QString detail = this->loader.LastLoadErrorDetail();
-        EXPECT_TRUE(detail.contains(QLatin1String(c.fileName)) && detail.contains(QStringLiteral("at most 64 points")))
+        EXPECT_TRUE(detail.contains(QLatin1String(c.fileName)) && detail.contains(QStringLiteral("at most %1 points").arg(kMost)))
             << detail.toStdString();
         const QString where = c.line > 0 ? QStringLiteral("line %1:").arg(c.line) : QStringLiteral("item %1").arg(kMost + 1);
         EXPECT_TRUE(detail.contains(where)) << detail.toStdString();

@@ -124,10 +124,13 @@ TEST_F(VMTDeviceUnitsFiles, UserValuesStayInTheFilesUnits)
     EXPECT_EQ(p->UserOutputUnitCode(), 41);
 }
 
-// Points typed in the user's units whose device values are not worked out:
-// the file gives their user pair alone, no device value the program never
-// worked out.
-TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithoutDeviceValues)
+// Points typed in the user's units and not calculated: the table file holds
+// every point's device values, worked out as it is written (never (0, 0),
+// which the device takes for its table's end), and both generations read it.
+// Where they cannot be worked out the file is not written. Files of older
+// versions, which gave such a point its user pair alone, still read as typed in
+// the second generation; the first generation refuses them, saying why.
+TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithTheirDeviceValues)
 {
     TVMTableHolder_V3 typed;
     TVMTableItems_V3* list = typed.VMTable();
@@ -143,18 +146,40 @@ TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithoutDeviceValues)
     }
     TVMTSaveAndLoaderVMTV3 saver;
     saver.SetSavingVMTHolder(&typed);
+    EXPECT_EQ(saver.SaveToFile(dir.filePath(QStringLiteral("none.lin")), true), 0) << "nothing works them out";
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.lin"))));
+    EXPECT_TRUE(saver.LastSaveErrorText().contains(QStringLiteral("point 2"))) << saver.LastSaveErrorText().toStdString();
+    // As the unit panel works them out (cm and liter into m and CuMt).
+    saver.SetTypedDevValues([](const TVMTableItems_V3& t, std::vector<TVMTDevPair>& pairs, QString&) {
+        for (int i = 0; i < t.Count(); ++i)
+            pairs.push_back({ t.Items(i)->UserInputValue() / 100, t.Items(i)->UserOutputValue() / 1000 });
+        return true;
+    });
     const QByteArray file = SavedFileBytes(saver, dir, "typed.lin", 3);
     const QByteArray second = file.mid(file.indexOf("<Item ID=\"2\""));
     const QByteArray item2 = second.left(second.indexOf("/>"));
-    EXPECT_FALSE(item2.contains("InputValue=\"0\"")) << item2.constData();
-    EXPECT_FALSE(item2.contains(" InputValue=") || item2.contains(" OutputValue=")) << item2.constData();
+    EXPECT_TRUE(item2.contains(" InputValue=\"1\"") && item2.contains(" OutputValue=\"0.5\"")) << item2.constData();
     EXPECT_TRUE(item2.contains("UserInputValue=\"100\"") && item2.contains("UserOutputValue=\"500\"")) << item2.constData();
-    const QByteArray first = file.mid(file.indexOf("<Item ID=\"1\""));
-    EXPECT_TRUE(first.left(first.indexOf("/>")).contains(" InputValue=")) << "a calculated point keeps its device values";
+    EXPECT_TRUE(list->Items(1)->DevValuesUnknown()) << "the table as it was";
 
-    // The second generation reads them back as typed, device values unknown.
+    // Both generations read it.
     ASSERT_EQ(loader.LoadFromBytes(file, QStringLiteral("typed.lin")), 3) << loader.LastLoadErrorDetail().toStdString();
     const TVMTableItems_V3* back = target.VMTable();
+    EXPECT_FALSE(back->Items(1)->DevValuesUnknown());
+    EXPECT_DOUBLE_EQ(back->Items(2)->InputValue(), 2.0);
+    EXPECT_DOUBLE_EQ(back->Items(2)->UserOutputValue(), 900.0);
+    TVMTHolder firstGen;
+    TVMTSaveAndLoader firstLoader;
+    BindTableLoader(firstLoader, firstGen);
+    ASSERT_EQ(firstLoader.LoadFromBytes(file, QStringLiteral("typed.lin")), 3) << firstLoader.LastLoadErrorDetail().toStdString();
+    EXPECT_FLOAT_EQ(firstGen.Items(1)->OutputValue(), 0.5f);
+
+    // An older version's file: the typed points with their user pair alone.
+    QByteArray older = file;
+    for (const QByteArray& pair : { QByteArray(" InputValue=\"1\""), QByteArray(" OutputValue=\"0.5\""),
+                                    QByteArray(" InputValue=\"2\""), QByteArray(" OutputValue=\"0.9\"") })
+        older.replace(pair, QByteArray());
+    ASSERT_EQ(loader.LoadFromBytes(older, QStringLiteral("typed.lin")), 3) << loader.LastLoadErrorDetail().toStdString();
     EXPECT_FALSE(back->Items(0)->DevValuesUnknown());
     EXPECT_DOUBLE_EQ(back->Items(0)->OutputValue(), 0.25);
     for (int i : { 1, 2 }) {
@@ -165,19 +190,16 @@ TEST_F(VMTDeviceUnitsFiles, UncalculatedPointsAreSavedWithoutDeviceValues)
         EXPECT_TRUE(back->Items(i)->UserPairKnown());
     }
     EXPECT_DOUBLE_EQ(back->Items(2)->UserOutputValue(), 900.0);
-
-    // The first generation takes no (0, 0) for them: it refuses the file, saying why.
-    TVMTHolder firstGen;
-    TVMTSaveAndLoader firstLoader;
-    BindTableLoader(firstLoader, firstGen);
-    EXPECT_EQ(firstLoader.LoadFromBytes(file, QStringLiteral("typed.lin")), 0);
+    TVMTHolder firstOlder;
+    BindTableLoader(firstLoader, firstOlder);
+    EXPECT_EQ(firstLoader.LoadFromBytes(older, QStringLiteral("typed.lin")), 0);
     EXPECT_EQ(firstLoader.LastErrorCodeATLoad(), slerr::FewerThanAnnounced);
     EXPECT_TRUE(firstLoader.LastLoadErrorDetail().contains(QStringLiteral("has no device values")))
         << firstLoader.LastLoadErrorDetail().toStdString();
-    EXPECT_EQ(firstGen.TableSize(), 0);
+    EXPECT_EQ(firstOlder.TableSize(), 0);
 
     // Half a device pair is no typed point.
-    QByteArray half = file;
+    QByteArray half = older;
     half.replace("<Item ID=\"2\"", "<Item ID=\"2\" InputValue=\"1\"");
     EXPECT_EQ(loader.LoadFromBytes(half, QStringLiteral("typed.lin")), 0);
     EXPECT_TRUE(loader.LastLoadErrorDetail().contains(QStringLiteral("no \"OutputValue\""))) << loader.LastLoadErrorDetail().toStdString();

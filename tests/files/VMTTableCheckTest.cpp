@@ -85,13 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "SourceRepeats", { { 1, 1 }, { 2, 2 }, { 2, 3 } }, false, false, 1, 3 },
         CheckCase { "OutputFalls", { { 1, 1 }, { 2, 3 }, { 3, 2 } }, false, false, 2, 3 },
         CheckCase { "TwoZeroOutputsAllowed", { { 1, 0 }, { 2, 0 }, { 3, 5 }, { 4, 8 } }, true, true, 0, -1 },
-        // Outputs that rise through zero rise: the device takes them.
-        CheckCase { "RisingThroughZero", { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } }, true, true, 0, -1 },
-        // The first two points may both read zero, and nothing more: a fall
-        // after a zero, or a third zero, is named where it stands.
+        // A zero output only on points 1 and 2: a zero on point 3 or later is
+        // blamed on the point after it, also where the outputs rise through it.
+        CheckCase { "ZeroOnPointThree", { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 4 },
+        CheckCase { "ZerosOnPointsTwoAndThree", { { 1, -1 }, { 2, 0 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 4 },
+        CheckCase { "ThreeZeros", { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 4 },
+        // Nothing follows the last point: its zero is compared with nothing.
+        CheckCase { "ZeroOnTheLastPoint", { { 1, -2 }, { 2, -1 }, { 3, 0 } }, true, true, 0, -1 },
+        // After a zero on point 1 or 2 the outputs never fall (the device refuses it).
         CheckCase { "ZeroThenFalls", { { 1, 0 }, { 2, -1 } }, true, false, 2, 2 },
         CheckCase { "TwoZerosThenFalls", { { 1, 0 }, { 2, 0 }, { 3, -1 } }, true, false, 2, 3 },
-        CheckCase { "ThreeZeros", { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 5 } }, true, false, 2, 3 },
         CheckCase { "EqualOutputsAboveZero", { { 1, 5 }, { 2, 5 }, { 3, 6 } }, true, false, 2, 2 },
         CheckCase { "ZeroAfterAPoint", { { 1, 5 }, { 2, 0 } }, true, false, 2, 2 },
         CheckCase { "ZeroOutputsNotAllowed", { { 1, 0 }, { 2, 0 }, { 3, 5 } }, false, false, 2, 2 },
@@ -117,6 +120,8 @@ TEST(VMTTableCheck, RefusesWhatTheDeviceReportsAsNotRising)
         { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 5 } },
         { { 1, 0 }, { 2, 0 }, { 3, 5 }, { 4, 8 } },
         { { 1, -2 }, { 2, -1 }, { 3, 0 }, { 4, 5 } },
+        { { 1, -1 }, { 2, 0 }, { 3, 0 }, { 4, 5 } },
+        { { 1, -2 }, { 2, -1 }, { 3, 0 } },
         { { 1, 5 }, { 2, 5 } },
         { { 1, 5 }, { 2, 6 }, { 3, 5.5f } },
         { { 1, 1 }, { 1, 2 } },

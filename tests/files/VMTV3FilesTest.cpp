@@ -1,5 +1,8 @@
 #include "files/VMTSaveAndLoaderVMTV3.h"
 
+#include "files/VMTSaveAndLoader.h"
+#include "tables/VMTContainer.h"
+
 #include "FilesTestSupport.h"
 #include "core/HARTDeviceCodes.h"
 
@@ -320,6 +323,68 @@ TEST_F(VMTV3Files, UnknownUserValuesAreNotWrittenAsZero)
     EXPECT_EQ(unknown->Unit(vmtcUserOutput).Code, 236);
     List()->Items(1)->SetItemOkDownloaded();
     EXPECT_FALSE(unknown->ValueValid(vmtcUserOutput)) << "as the device's, still unknown";
+}
+
+// Points typed in the user's units whose device values were not calculated:
+// the table file holds every point's device values, worked out as it is
+// written, beside the values typed, and the first-generation reader takes the
+// file; where they cannot be worked out nothing is written and the save says
+// why. The table itself is left as it was.
+TEST_F(VMTV3Files, TypedPointsAreWrittenWithTheDeviceValuesTheyStandFor)
+{
+    List()->DelAllItems();
+    for (auto [in, out] : {std::pair{150.0, 1.2}, {300.0, 2.4}}) {
+        TVMTableItem_V3* p = List()->AddNewItemWithUserData(0, 0, in, out, QString());
+        ASSERT_NE(p, nullptr);
+        p->SetUserValuesTyped(true);
+        p->SetDevValuesUnknown();
+    }
+    saver.SetUserValuesSaved(true);
+
+    // No way to work them out: refused, nothing written.
+    EXPECT_EQ(saver.SaveToFile(Path("none.lin"), true), 0);
+    EXPECT_FALSE(QFile::exists(Path("none.lin")));
+    EXPECT_TRUE(saver.TypedValuesRefusal().contains(QStringLiteral("point 1")));
+    EXPECT_TRUE(saver.LastSaveErrorText().contains(QStringLiteral("point 1 cannot be calculated")))
+        << saver.LastSaveErrorText().toStdString();
+    // A calculation that says why it cannot.
+    saver.SetTypedDevValues([](const TVMTableItems_V3&, std::vector<TVMTDevPair>&, QString& why) {
+        why = QStringLiteral("Point 2: its output value cannot be converted.");
+        return false;
+    });
+    EXPECT_EQ(saver.SaveToFile(Path("none.lin"), true), 0);
+    EXPECT_TRUE(saver.LastSaveErrorText().endsWith(QStringLiteral("Point 2: its output value cannot be converted.")))
+        << saver.LastSaveErrorText().toStdString();
+
+    // cm into m, hl into l, as the unit panel would.
+    saver.SetTypedDevValues([](const TVMTableItems_V3& t, std::vector<TVMTDevPair>& pairs, QString&) {
+        for (int i = 0; i < t.Count(); ++i)
+            pairs.push_back({t.Items(i)->UserInputValue() / 100, t.Items(i)->UserOutputValue() * 100});
+        return true;
+    });
+    EXPECT_TRUE(saver.TypedValuesRefusal().isEmpty());
+    ASSERT_EQ(saver.SaveToFile(Path("typed.lin"), true), 2);
+    const QString text = QString::fromUtf8(FileBytes(Path("typed.lin")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Item ID=\"1\" InputValue=\"1,5\" InputUnit=\"m\" InputUnitCode=\"45\" "
+                                             "OutputValue=\"120\" OutputUnit=\"l\" OutputUnitCode=\"41\" "
+                                             "UserInputValue=\"150\" UserInputUnit=\"cm\"")))
+        << text.toStdString();
+    EXPECT_TRUE(List()->Items(0)->DevValuesUnknown()) << "the table as it was";
+
+    TVMTHolder first;
+    TVMTSaveAndLoader firstReader;
+    firstReader.SetSavingVMTHolder(&first);
+    firstReader.SetMonitoringDeviceInfoIsMatchOn(false);
+    EXPECT_EQ(firstReader.LoadFromFile(Path("typed.lin")), 2) << firstReader.LastLoadErrorDetail().toStdString();
+    ASSERT_EQ(first.Count(), 2);
+    EXPECT_FLOAT_EQ(first.Items(1)->InputValue(), 3.0f);
+    EXPECT_FLOAT_EQ(first.Items(1)->OutputValue(), 240.0f);
+
+    List()->DelAllItems();
+    ASSERT_EQ(saver.LoadFromFile(Path("typed.lin")), 2);
+    EXPECT_FALSE(List()->Items(0)->DevValuesUnknown());
+    EXPECT_DOUBLE_EQ(List()->Items(0)->InputValue(), 1.5);
+    EXPECT_DOUBLE_EQ(List()->Items(0)->UserInputValue(), 150.0);
 }
 
 } // namespace

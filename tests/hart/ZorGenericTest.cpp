@@ -296,6 +296,61 @@ TEST_F(ZorGenericTest, AnEmptyTablesAnswerNamesTheDevicesTableUnits)
     EXPECT_EQ(table->ColumnUnit(vmtcOutput).Code, 43);
 }
 
+// The window's opening read asks the table's units alone: the answer names
+// them and the device's count, and the list keeps its points.
+TEST_F(ZorGenericTest, AUnitsReadLeavesTheListAsItIs)
+{
+    engine.SetNewVMTTableModeOn(true);
+    TVMTableItems_V3* table = engine.NewVMT_Table()->VMTable();
+    ASSERT_NE(table->AddNewItem(2, 3, QString()), nullptr);
+    EXPECT_EQ(table->DeviceTablePoints(), -1);
+    ASSERT_TRUE(engine.RdVMTUnits());
+    Bytes d = Pair(0, 0);
+    Append(d, { 5, 0, 45 }); // five points held, the count asked for
+    harttest::PutFloat(d, 0.0f);
+    d.push_back(43);
+    harttest::PutFloat(d, 0.0f);
+    ASSERT_EQ(Reply(engine, 133, d), cerr_OK);
+    EXPECT_EQ(table->Count(), 1) << "the list as it was";
+    EXPECT_EQ(table->Items(0)->OutputValue(), 3.0);
+    EXPECT_EQ(table->DeviceTablePoints(), 5);
+    EXPECT_TRUE(table->DeviceTableUnitsAnswered());
+    EXPECT_EQ(table->DeviceTableUnit(true).Code, 43);
+    // The next read of the table is a read again.
+    ASSERT_TRUE(engine.RdVMTPair(0));
+    ASSERT_EQ(Reply(engine, 133, d), cerr_OK);
+    EXPECT_EQ(table->Count(), 5);
+}
+
+// The answer to a point written names the point and the device's count: a
+// device that still holds more points than the table sends (its closing
+// point ends them) holds the point written all the same; the closing point's
+// answer, beyond the device's new end, stores nothing.
+TEST_F(ZorGenericTest, APointWrittenIsTheDevicesWhileItHoldsMoreThanTheTable)
+{
+    engine.SetNewVMTTableModeOn(true);
+    TVMTableItems_V3* table = engine.NewVMT_Table()->VMTable();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_NE(table->AddNewItem(n, n * 10, QString()), nullptr);
+    const auto reply = [&](uint8_t held, uint8_t point, float in, float out) {
+        Bytes d = Pair(0, 0);
+        Append(d, { held, point, 45 });
+        harttest::PutFloat(d, in);
+        d.push_back(43);
+        harttest::PutFloat(d, out);
+        return Reply(engine, 134, d);
+    };
+    ASSERT_TRUE(engine.WrVMTPair(2));
+    ASSERT_EQ(reply(32, 2, 2, 20), cerr_OK);
+    EXPECT_EQ(table->Items(1)->ItemState(), BTItemS_ItemValueDownloadedOk);
+    EXPECT_EQ(table->Items(1)->Status(), QStringLiteral("OK!"));
+    EXPECT_EQ(table->DeviceTablePoints(), 32);
+    ASSERT_TRUE(engine.WrVMTZeroItem());
+    ASSERT_EQ(reply(3, 4, 0, 0), cerr_OK);
+    EXPECT_EQ(table->Count(), 3);
+    EXPECT_EQ(table->DeviceTablePoints(), 3);
+}
+
 TEST_F(ZorGenericTest, RemoteEntryModeFollowsMarksDeviceAndUser)
 {
     const struct {

@@ -470,6 +470,39 @@ TEST(PrgSendPlan, TableModeGoesOnlyWithItsTable)
     TPrgSendPlan passed(in);
     EXPECT_EQ(AnswerAll(passed, {SendButton(mb_Yes), SendButton(mb_Yes)}), (SendQuestions {psq_Overwrite, psq_TableChanged}));
     EXPECT_EQ(SendKindsOf(passed), (SendKinds {psb_Table, psb_Parameters}));
+
+    // Every answer to the changed table's question: the mode with its table,
+    // or nothing (No is not offered: it would send the mode without it).
+    TPrgSendPlan asked(in);
+    asked.Answer(mb_Yes);
+    const TPrgSendQuestion table = asked.Question();
+    EXPECT_EQ(table.Kind, psq_TableChanged);
+    EXPECT_EQ(table.Buttons, TMsgButtons(mb_Yes | mb_Cancel));
+    EXPECT_EQ(table.Text, ZorTableChangedQuestionText() + QStringLiteral("\r\n\r\n") + PrgTableModeWithTableText());
+    for (const TMsgButton answer : {mb_Yes, mb_No, mb_Cancel}) {
+        TPrgSendPlan p(in);
+        p.Answer(mb_Yes);
+        p.Answer(answer);
+        const SendKinds kinds = SendKindsOf(p);
+        EXPECT_TRUE(kinds == (SendKinds {psb_Table, psb_Parameters}) || kinds.empty()) << int(answer);
+        EXPECT_FALSE(p.TableDropped()) << int(answer);
+    }
+
+    // The table not changed: the one the device runs on is checked all the
+    // same, and one it refuses stops the Send before anything is asked.
+    in.TableChanged = false;
+    in.TableCheckPassed = false;
+    in.TableErrorCode = 5;
+    TPrgSendPlan held(in);
+    EXPECT_EQ(held.Question().Kind, psq_TableFilling);
+    EXPECT_EQ(held.Question().Buttons, TMsgButtons(mb_Ok));
+    held.Answer(mb_Ok);
+    EXPECT_FALSE(held.Go());
+    in.TableCheckPassed = true;
+    in.TableErrorCode = 0;
+    TPrgSendPlan heldPasses(in);
+    EXPECT_EQ(AnswerAll(heldPasses, {SendButton(mb_Yes)}), (SendQuestions {psq_Overwrite}));
+    EXPECT_EQ(SendKindsOf(heldPasses), (SendKinds {psb_Parameters}));
 }
 
 // Marks that stand for nothing the device would get (a change a read

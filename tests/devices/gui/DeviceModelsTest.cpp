@@ -22,6 +22,7 @@
 #include "echomap/ListMapViewerRules.h"
 #include "hart/DeviceIdentData.h"
 #include "sim/SimTypes.h"
+#include "tables/VMTContainerV3.h"
 #include "devices/SimulatedModelRows.h"
 #include "windows/DeviceInfoBoxFrame.h"
 
@@ -152,6 +153,9 @@ TEST(DeviceModels, NodesWindowsPicturesAndEchoRulesFollowTheRow)
             const TZorDeviceModel* engineModel = ZorDeviceModelByType(engine->DeviceIdentData()->TypeID());
             ASSERT_NE(engineModel, nullptr) << "the engine's own type code is a model's";
             EXPECT_EQ(engineModel->CreateNode, m.CreateNode) << "of the same family";
+            // The table holds what the engine's model row says its device holds.
+            EXPECT_GT(m.LinearisationPoints, 1);
+            EXPECT_EQ(engine->NewVMT_Table()->VMTable()->TableMaxSize(), engineModel->LinearisationPoints);
             EXPECT_TRUE(FamilyWindows(m, tessamount).count(node->ProgFormClass().toStdString()));
             EXPECT_EQ(node->ProgFormClass().toStdString(), node->DeviceModel().ProgWindowClassFor(tessamount));
 

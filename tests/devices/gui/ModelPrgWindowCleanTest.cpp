@@ -355,6 +355,7 @@ TEST_P(ModelPrgClean, APartialReadKeepsARefusedValueRefused)
 // mode) and Send: only that parameter goes to the device.
 TEST_P(ModelPrgClean, SendAfterASettingsFileWritesOnlyWhatChanged)
 {
+    device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}}); // a table the device takes: P40 may go alone
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     bool ran = false;

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !models.ActivityInProgress(); }, 30000));
         service.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
-            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text.startsWith(ZorTableChangedQuestionText()))
                 return mb_Yes;
             return SafeAnswer(r.Buttons);
         };

@@ -815,6 +815,7 @@ TEST_F(ModelWindowOneValue, ALoadedValueIsAChangeUntilSent)
 TEST_F(ModelWindowOneValue, TheQuestionNamesEachValueAsItsPageDoes)
 {
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}}); // a table the device takes: the mode may go alone
     Run([&](THARTZorModelPrgWForm& w) {
         w.SetBasicAdvancedMode(true);
         TPHCustomComboBox* mode = BasicCombo(w, 1, pdst_DigitA);

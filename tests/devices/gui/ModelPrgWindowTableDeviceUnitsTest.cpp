@@ -25,7 +25,7 @@ protected:
         device->SetLinearisationUnits(45, 43); // m, CuMt
         service.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
-            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText()
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text.startsWith(ZorTableChangedQuestionText())
                 || r.Text.startsWith(QStringLiteral("The device type does not match")))
                 return mb_Yes;
             if (r.Buttons & mb_Ignore)

@@ -108,14 +108,13 @@ protected:
 };
 
 // Typed as the device stores them: Send writes them as typed (from either
-// page) and Save keeps them, with no user values it could not work out.
+// page) and Save keeps them, with the user values they stand for (the
+// device's table names its units at the window's opening: CuMt).
 TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
 {
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_TRUE(UseTable(w));
-        w.MentesGomb->click();
-        ASSERT_TRUE(WaitIdle(w));
         editDeviceData = true;
         for (auto [level, output] : {std::pair{1.0, 0.5}, {5.0, 1.0}}) {
             editSource = level;
@@ -125,17 +124,16 @@ TEST_P(ModelTableDeviceValues, PointsTypedAsDeviceValuesAreSentAndSavedAsTyped)
         ASSERT_EQ(TableCount(w), 2);
         EXPECT_EQ(TablePoint(w, 1).in, 5.0);
         EXPECT_EQ(TablePoint(w, 1).out, 1.0);
-        // A volume the device's metres cannot be shown in is unknown, not 0.
+        // Shown in the user's volume at once: the device's table holds CuMt.
         TVMTableListModel* list = f->VMTableListView->Model();
-        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), QStringLiteral("-"));
+        EXPECT_EQ(list->CellText(1, vmtTag_UserOutput), UserTyped("1.000"));
 
         SaveAs(f, "typed.lin");
         EXPECT_TRUE(Said().startsWith(QStringLiteral("The table has been saved (2 points)"))) << Said().toStdString();
         const QByteArray bytes = FileBytes(FileAnswer);
         EXPECT_TRUE(bytes.contains("<Item ID=\"2\" InputValue=\"5\" InputUnit=\"m\" InputUnitCode=\"45\" OutputValue=\"1\""))
             << bytes.toStdString();
-        EXPECT_FALSE(bytes.contains("UserOutputValue")) << "no user value the device values cannot be shown in\n"
-                                                         << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains("UserOutputValue=\"1\" UserOutputUnit=\"CuMt\"")) << bytes.toStdString();
 
         const size_t before = line->Requests().size();
         asked.clear();

@@ -2,7 +2,8 @@
 // be calculated or sent: the Part's text and the reason (the parameter or
 // unit in the way, the point), and a monotony refusal that speaks of the
 // values as they were typed. On the simulator's KR610 and PL350, whose
-// primary value is the level when they are fresh.
+// primary value is the level when they are fresh, and whose table holds its
+// outputs in m until it is set up for volumes.
 #include "ModelPrgWindowLine.h"
 #include "common/UserNumberText.h"
 #include "controls/MyPHComboBoxView.h"
@@ -19,6 +20,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
         device->SetLinearisation({});
+        device->SetLinearisationUnits(45, 45);
         ASSERT_EQ(int(device->Param(1).value), 1) << "a fresh device measures the level";
     }
     // The points typed as the user does, in metres and cubic metres.
@@ -44,8 +46,6 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
     Scenario = [&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_TRUE(UseTable(w));
-        w.MentesGomb->click();
-        ASSERT_TRUE(WaitIdle(w));
         // "Calc. table values" on an empty table.
         QString said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
         EXPECT_TRUE(said.contains(QStringLiteral("The table has no points to calculate."))) << said.toStdString();
@@ -60,7 +60,11 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         EXPECT_TRUE(said.contains(point1) && said.contains(QStringLiteral(
                         "cannot be converted into the table's output unit m.")))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("P01 Operating mode chooses (now \"Level\")"))) << said.toStdString();
+        // The unit is the device's table's own (its answer at the window's opening), no parameter's.
+        EXPECT_TRUE(said.contains(QStringLiteral("The table's output unit is m, the unit in which the device's own table "
+                                                 "holds its outputs.")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("P01"))) << said.toStdString();
 
         // The table's Send says the same, not that the typed values do not rise.
         const size_t before = line->Requests().size();
@@ -70,18 +74,14 @@ TEST_P(ModelTableReasons, CalcAndSendSayWhatStandsInTheWay)
         EXPECT_TRUE(said.contains(point1)) << said.toStdString();
         EXPECT_EQ(SentSince(before, 134), 0) << "nothing of the table was written";
 
-        // As the reason says: P01 to Volume, sent, read back; then it calculates and goes.
-        TPHCustomComboBox* mode = nullptr;
-        for (QWidget* c : w.ApplicationTabSheet->findChildren<QWidget*>())
-            if (auto* box = dynamic_cast<TPHCustomComboBox*>(c);
-                box && box->CPHSettings()->ParameterNumberID() == 1 && !mode)
-                mode = box;
-        ASSERT_NE(mode, nullptr);
-        ASSERT_TRUE(Pick(mode, 2));
-        w.MentesGomb->click();
+        // The device's table set up for volumes: Get reads its units (the typed
+        // points give way), and points typed again calculate and go.
+        device->SetLinearisationUnits(45, 43);
+        AgreeToReplaceOnGet();
+        ASSERT_TRUE(ReadTable(w));
         ASSERT_TRUE(WaitIdle(w));
-        w.DownloadDeviceSettingsFromDeviceGomb->click();
-        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(TableCount(w), 0);
+        ASSERT_NO_FATAL_FAILURE(Type(w, {{1, 0.2}, {5, 1.0}, {9, 1.8}}));
         said = AskedBy([&] { ASSERT_TRUE(CalcTableValues(w)); });
         EXPECT_TRUE(said.contains(QStringLiteral("completed successfully"))) << said.toStdString();
         f->SendButton()->click();

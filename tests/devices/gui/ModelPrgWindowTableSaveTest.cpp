@@ -11,11 +11,15 @@
 #include "files/ParametersFrame.h"
 #include "controls/VMTableListView.h"
 #include "files/VMTListWTPanelV3Frame.h"
+#include "files/VMTSaveAndLoader.h"
+#include "tables/VMTContainer.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 namespace {
 
@@ -99,18 +103,21 @@ TEST_P(ModelTableSave, PointsTypedInTheUsersUnitsComeBackAsTyped)
 }
 
 // A point typed but not calculated has no device values yet. The table file
-// keeps what was typed: its user values and units, and no device values (never
-// the pair (0, 0), which the device takes for the end of its table); loaded
-// again the point is as typed, its device values unknown ("-").
-// The CSV form holds device values only and is refused, saying why. Once
-// calculated the file holds the point's device values too.
-TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedAsTyped)
+// holds every point's device values: they are calculated from the values
+// typed as the file is written (never the pair (0, 0), which the device takes
+// for the end of its table), beside the values typed; the list keeps its
+// point as it was. Both readers read the file. The CSV form holds device
+// values only and is refused, saying why; where the device values cannot be
+// calculated (a unit the device's table cannot take), the table file is
+// refused too, saying why, and nothing is written.
+TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedWithItsDeviceValues)
 {
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         TVMTableListModel* list = f->VMTableListView->Model();
         ASSERT_NO_FATAL_FAILURE(TypedTable(w));
         ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 5, 2));
         EXPECT_EQ(list->CellText(0, vmtTag_Source), QStringLiteral("-"));
         EXPECT_EQ(list->CellText(0, vmtTag_Output), QStringLiteral("-"));
         ASSERT_TRUE(f->SaveButton()->isEnabled());
@@ -122,41 +129,71 @@ TEST_P(ModelTableSave, APointNotYetCalculatedIsSavedAsTyped)
             << Said().toStdString();
 
         SaveAs(w, "typed.lin", 1);
-        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
+        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (2 points)"))) << Said().toStdString();
         const QByteArray typed = FileBytes(FileAnswer);
-        EXPECT_TRUE(typed.contains(QStringLiteral("<Item ID=\"1\" InputUnit=\"m\" InputUnitCode=\"45\" "
-                                                  "OutputUnit=\"CuMt\" OutputUnitCode=\"43\" UserInputValue=\"2\" "
-                                                  "UserInputUnit=\"m\" UserInputUnitCode=\"45\" UserOutputValue=\"%1\" "
-                                                  "UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\"")
+        std::cout << "typed, not calculated, saved:\n" << typed.mid(typed.indexOf("<VMT_Data")).toStdString() << "\n";
+        EXPECT_TRUE(typed.contains(QStringLiteral("<Item ID=\"1\" InputValue=\"2\" InputUnit=\"m\" InputUnitCode=\"45\" "
+                                                  "OutputValue=\"%1\" OutputUnit=\"CuMt\" OutputUnitCode=\"43\" "
+                                                  "UserInputValue=\"2\" UserInputUnit=\"m\" UserInputUnitCode=\"45\" "
+                                                  "UserOutputValue=\"%1\" UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\"")
                                        .arg(SystemDecimalText("0.75"))
                                        .toUtf8()))
             << typed.toStdString();
+        EXPECT_FALSE(TablePointDevValuesKnown(w, 0)) << "the save leaves the list as it was";
 
-        // Loaded again: as typed, the device values still to be calculated.
+        // Both readers take the file.
+        TVMTHolder first;
+        TVMTSaveAndLoader firstReader;
+        firstReader.SetSavingVMTHolder(&first);
+        EXPECT_EQ(firstReader.LoadFromFile(FileAnswer), 2) << firstReader.LastLoadErrorDetail().toStdString();
+        ASSERT_EQ(first.Count(), 2);
+        EXPECT_FLOAT_EQ(first.Items(0)->OutputValue(), 0.75f);
+        std::cout << "first-generation reader: " << first.Count() << " points, point 1 = (" << first.Items(0)->InputValue()
+                  << ", " << first.Items(0)->OutputValue() << ")\n";
+
+        // Loaded again into the page: the device values the file holds, and the values typed.
         ASSERT_NO_FATAL_FAILURE(TypePoint(w, 4, 1.5));
         FilterAnswer = 0;
         asked.clear();
         f->LoadButton()->click();
-        ASSERT_EQ(TableCount(w), 1) << Said().toStdString();
+        ASSERT_EQ(TableCount(w), 2) << Said().toStdString();
+        std::cout << "V3 reader (the page's Load): " << TableCount(w) << " points, point 1 = (" << TablePoint(w, 0).in
+                  << ", " << TablePoint(w, 0).out << ")\n";
         EXPECT_NEAR(UserTablePoint(w, 0).in, 2, 1e-9);
         EXPECT_NEAR(UserTablePoint(w, 0).out, 0.75, 1e-9);
-        EXPECT_FALSE(TablePointDevValuesKnown(w, 0));
-        EXPECT_EQ(list->CellText(0, vmtTag_Output), QStringLiteral("-"));
-
-        ASSERT_TRUE(CalcTableValues(w));
         EXPECT_TRUE(TablePointDevValuesKnown(w, 0));
-        SaveAs(w, "calculated.lin", 1);
-        EXPECT_TRUE(Said().contains(QStringLiteral("The table has been saved (1 points)"))) << Said().toStdString();
-        const QByteArray bytes = FileBytes(FileAnswer);
-        EXPECT_TRUE(bytes.contains("InputValue=\"2\"") && bytes.contains(QStringLiteral("OutputValue=\"%1\"").arg(SystemDecimalText("0.75")).toUtf8()))
-            << bytes.toStdString();
+        EXPECT_NEAR(TablePoint(w, 0).out, 0.75, 1e-9);
+        asked.clear();
+        w.VMT_OnOffWitRPanelListWTP_Frm->SendButton()->click();
+        ASSERT_TRUE(WaitIdle(w));
+        ASSERT_EQ(device->Linearisation().size(), 2u) << Said().toStdString();
+        EXPECT_FLOAT_EQ(device->Linearisation()[0].out, 0.75f);
+    });
+}
+
+TEST_P(ModelTableSave, ATableFileWhoseDeviceValuesCannotBeCalculatedIsRefused)
+{
+    device->SetLinearisationUnits(45, 45); // the device's table holds its outputs in m
+    Run([&](THARTZorModelPrgWForm& w) {
+        ASSERT_NO_FATAL_FAILURE(TypedTable(w));
+        ASSERT_NO_FATAL_FAILURE(TypePoint(w, 2, 0.75));
+        SaveAs(w, "typed.lin", 1);
+        std::cout << "not calculable, saved: " << Said().toStdString() << "\n";
+        EXPECT_FALSE(QFile::exists(FileAnswer)) << FileBytes(FileAnswer).toStdString();
+        EXPECT_TRUE(Said().startsWith(QStringLiteral("The table was not saved!\r\nThe table file holds the device values of "
+                                                     "every point, and those of point 1 cannot be calculated from its "
+                                                     "values typed.")))
+            << Said().toStdString();
+        EXPECT_TRUE(Said().contains(QStringLiteral("cannot be converted"))) << Said().toStdString();
     });
 }
 
 // The Calculation Mode writes digit D of P40: the Parameters page marks P40
-// changed while the next Send will send it, and no longer once it went.
+// changed while the next Send will send it, and no longer once it went (the
+// device holds a table it takes, so the mode goes alone).
 TEST_P(ModelTableSave, CalculationModeMarksP40ChangedUntilSent)
 {
+    device->SetLinearisation({ { 1.0f, 0.5f }, { 5.0f, 1.0f } });
     Run([&](THARTZorModelPrgWForm& w) {
         TParameters_Frame* p = w.Parameters_Frm;
         ASSERT_NE(p, nullptr);

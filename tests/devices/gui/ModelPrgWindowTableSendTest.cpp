@@ -6,6 +6,7 @@
 // replaces points the device does not hold. What the device received is read
 // from the line.
 #include "ModelPrgWindowLine.h"
+#include "ParamWriteFrames.h"
 #include "core/TextFormat.h"
 #include "files/VMTListWTPanelV3Frame.h"
 #include "files/VMTTableCheck.h"
@@ -30,7 +31,7 @@ protected:
         service.Answerer = [this](const TMessageRequest& r) {
             asked << r.Text;
             if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings"))
-                || r.Text == ZorTableChangedQuestionText())
+                || r.Text.startsWith(ZorTableChangedQuestionText()))
                 return mb_Yes;
             if (GetAnswer && r.Text.startsWith(QStringLiteral("The table holds")))
                 return *GetAnswer;
@@ -47,31 +48,8 @@ protected:
         }
         ASSERT_EQ(TableCount(w), count);
     }
-    // The table's requests the device received since the request index: 130
-    // with its mode, 133 and 134 with the point they name.
-    std::string TableFramesSince(size_t from) const
-    {
-        std::string out;
-        const auto& reqs = line->Requests();
-        for (size_t n = from; n < reqs.size(); ++n) {
-            const Bytes& b = reqs[n].bytes;
-            size_t i = 0;
-            while (i < b.size() && b[i] == 0xFF)
-                ++i;
-            if (i + 8 >= b.size() || b[i] != 0x82)
-                continue;
-            const int cmd = b[i + 6];
-            if (cmd == 130 && i + 10 < b.size())
-                out += "130:" + std::to_string(b[i + 10]) + " ";
-            else if (cmd == 133 || cmd == 134)
-                out += std::to_string(cmd) + "#" + std::to_string(b[i + 8]) + " ";
-            else if (cmd == 132)
-                out += "132:P" + std::to_string(b[i + 8]) + " ";
-            else if (cmd == 144)
-                out += "144 ";
-        }
-        return out;
-    }
+    // The table's requests the device received since the request index.
+    std::string TableFramesSince(size_t from) const { return TableWriteFramesFrom(line->Requests(), from); }
     QStringList Statuses(THARTZorModelPrgWForm& w)
     {
         QStringList s;
@@ -183,7 +161,8 @@ TEST_F(ModelTableSend, TheCheckRefusesWhatTheDeviceRefusesAndNamesThePoint)
     } cases[] = {
         {{{1, 0}, {2, -1}}, 2},
         {{{1, 0}, {2, 0}, {3, -1}}, 3},
-        {{{1, 0}, {2, 0}, {3, 0}, {4, 5}}, 3},
+        {{{1, 0}, {2, 0}, {3, 0}, {4, 5}}, 4},
+        {{{1, -2}, {2, -1}, {3, 0}, {4, 5}}, 4},
         {{{1, 0}, {2, 0}, {3, 5}, {4, 8}}, 0},
     };
     ASSERT_TRUE(device->SetParam(40, 1000)) << "the device runs on its table: it reports one not rising";
@@ -216,6 +195,14 @@ TEST_F(ModelTableSend, TheCheckRefusesWhatTheDeviceRefusesAndNamesThePoint)
             EXPECT_TRUE(said.contains(VMTCheckErrorText(vmtcheck::OutputNotRising, c.blamed))) << said.toStdString();
             const double out = c.points[size_t(c.blamed - 1)].second;
             const double outBefore = c.points[size_t(c.blamed - 2)].second;
+            // A zero on point 3 or later is named as such: the outputs around it may rise.
+            if (outBefore == 0 && c.blamed > 3) {
+                EXPECT_TRUE(said.contains(QStringLiteral("Point %1 reads an output of 0: only the first two points "
+                                                         "may read 0.")
+                                              .arg(c.blamed - 1)))
+                    << said.toStdString();
+                continue;
+            }
             // In the table's output unit, whichever the device's P01 gives.
             EXPECT_TRUE(said.contains(QStringLiteral("Point %1: output %2 ").arg(c.blamed).arg(BoxNumberText(out, 3)))
                         && said.contains(QStringLiteral(" is not above point %1's %2 ")
@@ -295,7 +282,7 @@ TEST_F(ModelTableSend, ATableLeftOutOfASendStaysAChangeToSend)
             closingAsked = true;
         if (r.Text.startsWith(QStringLiteral("The table holds")))
             return mb_Yes;
-        if (answer && (r.Buttons & *answer) && (r.Text == ZorTableChangedQuestionText()
+        if (answer && (r.Buttons & *answer) && (r.Text.startsWith(ZorTableChangedQuestionText())
                                                 || r.Text.startsWith(ZorTableFillingWrongText())))
             return *answer;
         return SafeAnswer(r.Buttons);
@@ -422,7 +409,7 @@ TEST_F(ModelTableSend, ASendThatSwitchesToAValidTableWritesBoth)
         EXPECT_EQ(int(device->Param(40).value) / 1000, 1) << Shown(asked);
         ASSERT_EQ(device->Linearisation().size(), 3u) << sent;
         const size_t lastPoint = sent.rfind("134#");
-        const size_t p40 = sent.find("132:P40");
+        const size_t p40 = sent.find("132 P40=");
         ASSERT_NE(p40, std::string::npos) << sent;
         EXPECT_LT(lastPoint, p40) << "the table before the mode that runs on it: " << sent;
         EXPECT_EQ(PointsNotHeld(w), 0);

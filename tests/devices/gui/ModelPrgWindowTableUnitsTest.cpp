@@ -55,18 +55,19 @@ protected:
             asked << r.Text;
             if (r.Text.startsWith(QStringLiteral("The settings changed!")))
                 return mb_No;
-            if (r.Text.startsWith(QStringLiteral("Are you sure")) || r.Text == ZorTableChangedQuestionText())
+            if (r.Text.startsWith(QStringLiteral("Are you sure")) || r.Text.startsWith(ZorTableChangedQuestionText()))
                 return mb_Yes;
             return SafeAnswer(r.Buttons);
         };
     }
-    // The table switched on in the device, as the page's Calculation Mode and the window's Send do.
+    // The device runs on its (empty) table, set up so elsewhere: the window's
+    // Refresh reads it. (A Send would not switch it to a table it refuses.)
     void TableOn(THARTZorModelPrgWForm& w)
     {
-        ASSERT_TRUE(UseTable(w));
-        w.MentesGomb->click();
+        ASSERT_TRUE(device->SetParam(40, double(int(device->Param(40).value) % 1000 + 1000)));
+        w.DownloadDeviceSettingsFromDeviceGomb->click();
         ASSERT_TRUE(WaitIdle(w));
-        ASSERT_EQ(int(device->Param(40).value) / 1000 % 10, 1);
+        ASSERT_TRUE(w.VMT_OnOffWitRPanelListWTP_Frm->VMTOnStateCheckBox->isChecked());
     }
     void Type(THARTZorModelPrgWForm& w, std::initializer_list<std::pair<double, double>> points)
     {
@@ -123,9 +124,10 @@ protected:
     QTemporaryDir dir;
 };
 
-// Two points typed as device values (1 -> 0.5, 5 -> 1) take P10's m until
-// the device names CuMt; from then on the table keeps CuMt, with the user's
-// values worked out of it, in every step the issue names.
+// Two points typed as device values (1 -> 0.5, 5 -> 1) take the CuMt the
+// device's table named at the window's opening (not P10's m under Level); the
+// table keeps CuMt, with the user's values worked out of it, in every step
+// the issue names.
 TEST_P(ModelTableUnits, TheUnitTheDeviceNamedStaysThroughReopenLoadSendGetAndSave)
 {
     const QStringList device = {Shown3(1) + " m " + Shown3(0.5) + " CuMt", Shown3(5) + " m " + Shown3(1) + " CuMt"};
@@ -138,8 +140,7 @@ TEST_P(ModelTableUnits, TheUnitTheDeviceNamedStaysThroughReopenLoadSendGetAndSav
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_NO_FATAL_FAILURE(TableOn(w));
         ASSERT_NO_FATAL_FAILURE(Type(w, {{1, 0.5}, {5, 1}}));
-        EXPECT_EQ(Shown(DeviceRows(f)), Shown({Shown3(1) + " m " + Shown3(0.5) + " m", Shown3(5) + " m " + Shown3(1) + " m"}))
-            << "typed under P10's unit";
+        EXPECT_EQ(Shown(DeviceRows(f)), Shown(device)) << "typed in the unit the device's table named";
         EXPECT_TRUE(allCuMt(UnitsAnswered(w, [&] { f->SendButton()->click(); })));
         EXPECT_EQ(Shown(DeviceRows(f)), Shown(device));
         EXPECT_EQ(Shown(UserRows(f)), Shown(user));
@@ -178,8 +179,10 @@ TEST_P(ModelTableUnits, TheUnitTheDeviceNamedStaysThroughReopenLoadSendGetAndSav
 
 // Device values typed that do not rise are named as typed; points typed in
 // the user's units have device values only once calculated: "-" until then.
+// The device's table holds its outputs in m.
 TEST_P(ModelTableUnits, ValuesNotKnownAreDashesAndRefusalsSayTheValuesTyped)
 {
+    device->SetLinearisationUnits(45, 45);
     editDeviceData = true;
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
@@ -206,26 +209,25 @@ TEST_P(ModelTableUnits, ValuesNotKnownAreDashesAndRefusalsSayTheValuesTyped)
     });
 }
 
-// Typed in the user's units while the device's output is m: nothing can be
-// calculated, yet the typed table is saved and comes back as typed; Send
+// Typed in the user's units while the device's table holds its outputs in m:
+// nothing can be calculated, so the table file (which holds every point's
+// device values) is refused with the reason and nothing is written; Send
 // refuses with its reason and writes nothing.
-TEST_P(ModelTableUnits, ATableTypedInTheUsersUnitsIsSavedAsTyped)
+TEST_P(ModelTableUnits, ATableTypedInTheUsersUnitsThatCannotBeCalculatedIsNeitherSavedNorSent)
 {
+    device->SetLinearisationUnits(45, 45);
     Run([&](THARTZorModelPrgWForm& w) {
         TVMT_OnOffWitRPanelListWTP_FrameV3* f = w.VMT_OnOffWitRPanelListWTP_Frm;
         ASSERT_NO_FATAL_FAILURE(TableOn(w));
         ASSERT_NO_FATAL_FAILURE(Type(w, {{1, 0.567}, {5, 1.2}}));
         Save(f, "typed.lin");
-        EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("The table has been saved (2 points)")))
-            << asked.join(QStringLiteral(" | ")).toStdString();
-        const QByteArray file = FileBytes(FileAnswer);
-        EXPECT_TRUE(file.contains(QStringLiteral("<Item ID=\"1\" InputUnit=\"m\" InputUnitCode=\"45\" "
-                                                 "OutputUnit=\"m\" OutputUnitCode=\"45\" UserInputValue=\"1\" "
-                                                 "UserInputUnit=\"m\" UserInputUnitCode=\"45\" UserOutputValue=\"%1\" "
-                                                 "UserOutputUnit=\"CuMt\" UserOutputUnitCode=\"43\" />")
-                                      .arg(SystemDecimalText("0.567"))
-                                      .toUtf8()))
-            << file.toStdString();
+        const QString refused = asked.join(QStringLiteral(" | "));
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("The table was not saved!")) && refused.contains(QStringLiteral("point 1"))
+                    && refused.contains(QStringLiteral("Point 1: its output value %1 CuMt cannot be converted into the "
+                                                       "table's output unit m.")
+                                            .arg(Shown3(0.567))))
+            << refused.toStdString();
+        EXPECT_FALSE(QFile::exists(FileAnswer));
 
         const size_t from = Now();
         const QString said = Said([&] { f->SendButton()->click(); });
@@ -235,10 +237,6 @@ TEST_P(ModelTableUnits, ATableTypedInTheUsersUnitsIsSavedAsTyped)
                                          .arg(Shown3(0.567))))
             << said.toStdString();
         EXPECT_EQ(SentSince(from, 134), 0);
-
-        f->VMT_Holders()->VMTable()->DelAllItems();
-        Load(f, "typed.lin");
-        ASSERT_EQ(TableCount(w), 2) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(Shown(UserRows(f)), Shown({Shown3(1) + " m " + Shown3(0.567) + " CuMt ", Shown3(5) + " m " + Shown3(1.2) + " CuMt "}));
         EXPECT_EQ(Shown(DeviceRows(f)), Shown({QStringLiteral("- m - m"), QStringLiteral("- m - m")}));
     });

@@ -50,7 +50,7 @@ protected:
             asked << r.Text;
             if (r.Text.startsWith(QStringLiteral("The settings changed!")))
                 return mb_No;
-            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
+            if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text.startsWith(ZorTableChangedQuestionText()))
                 return mb_Yes;
             return SafeAnswer(r.Buttons);
         };
@@ -81,6 +81,7 @@ protected:
 TEST_F(ModelTableUnknownUserValues, StayUnknownThroughAFileLoadedAgainAndShowTheDevicesAnswer)
 {
     device->SetLinearisation({});
+    device->SetLinearisationUnits(45, 45); // the device's table holds its outputs in m
     const QString unknown = QStringLiteral("- m - CuMt");
     editDeviceData = true;
     Run([&](THARTZorModelPrgWForm& w) {
@@ -91,7 +92,7 @@ TEST_F(ModelTableUnknownUserValues, StayUnknownThroughAFileLoadedAgainAndShowThe
             editOutput = output;
             ASSERT_TRUE(AddTablePoint(w));
         }
-        // The device's output unit is m (P10's, under Level): no volume can be worked out of it.
+        // The device's table output unit is m (its answer at the window's opening): no volume can be worked out of it.
         EXPECT_EQ(Shown(UserRows(f)), Shown({unknown, unknown}));
         Save(f, "kr_typed.lin");
         EXPECT_FALSE(SavedFileBytes(FileAnswer).contains("UserInputValue")) << SavedFileBytes(FileAnswer).toStdString();
@@ -116,6 +117,8 @@ TEST_F(ModelTableUnknownUserValues, StayUnknownThroughAFileLoadedAgainAndShowThe
         EXPECT_EQ(TablePoint(w, 1).in, 5.0);
         EXPECT_EQ(TablePoint(w, 1).out, 1.0);
 
+        // The device's table now holds volumes (set up anew by another master).
+        device->SetLinearisationUnits(45, 43);
         const QString sent = Said([&] {
             f->SendButton()->click();
             ASSERT_TRUE(WaitIdle(w));

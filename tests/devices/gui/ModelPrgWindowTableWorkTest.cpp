@@ -1,7 +1,7 @@
 // The OC-Table page as the user works it, on the simulator's PL350 and KR610:
 // a Get shows the device's table and leaves nothing to send; the monotony
-// refusal shows the point it blames; the calculation's advice follows what
-// stands in the window; a table not changed does not stop a parameter send;
+// refusal shows the point it blames; the calculation's advice names the unit
+// of the device's table; a table not changed does not stop a parameter send;
 // a unit has one text in the list; a calculation-mode change, a save to file
 // and a Send leave the parameters the user did not touch unmarked.
 #include "ModelPrgWindowLine.h"
@@ -130,54 +130,32 @@ TEST_P(ModelTableWork, MonotonyRefusalSelectsTheBlamedPoint)
     EXPECT_TRUE(ran);
 }
 
-TEST_P(ModelTableWork, CalcAdviceFollowsWhatStandsInTheWindow)
+// The window's opening read names the units of the device's table: a table
+// that holds its outputs in m cannot take volumes, and Calc says so, naming
+// the device's table, whatever P01 is in the window.
+TEST_P(ModelTableWork, CalcAdviceNamesTheUnitTheDevicesTableHolds)
 {
     TableOnInDevice();
     device->SetLinearisation({});
+    device->SetLinearisationUnits(45, 45);
     ASSERT_EQ(int(device->Param(1).value), 1) << "the level is the primary value";
     bool ran = false;
-    service.Answerer = [this](const TMessageRequest& r) {
-        asked << r.Text;
-        if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
-            return mb_Yes;
-        if (r.Buttons & mb_Ignore)
-            return mb_Ignore; // the typed table goes another time
-        return SafeAnswer(r.Buttons);
-    };
     Scenario = [&](THARTZorModelPrgWForm& w) {
         ASSERT_NO_FATAL_FAILURE(Type(w, { { 1, 0.2 }, { 5, 1.0 } }));
         TPHCustomComboBox* mode = OperatingMode(w);
         ASSERT_NE(mode, nullptr);
-        const QString old = QStringLiteral("For a table of volumes set P01 to Volume");
-
-        asked.clear();
-        ASSERT_TRUE(CalcTableValues(w));
-        EXPECT_TRUE(Said().contains(QStringLiteral("(now \"Level\")")) && Said().contains(old)) << Said().toStdString();
-
-        ASSERT_TRUE(Pick(mode, 2));
-        asked.clear();
-        ASSERT_TRUE(CalcTableValues(w));
-        EXPECT_FALSE(Said().contains(old)) << Said().toStdString();
-        EXPECT_TRUE(Said().contains(QStringLiteral("P01 is Volume here but not sent yet"))) << Said().toStdString();
-
-        asked.clear();
-        w.MentesGomb->click();
-        ASSERT_TRUE(WaitIdle(w));
-        ASSERT_EQ(int(device->Param(1).value), 2) << Said().toStdString();
-        EXPECT_TRUE(Said().contains(QStringLiteral("The table is not sent: its values stay in the list")))
-            << Said().toStdString();
-        EXPECT_FALSE(Said().contains(QStringLiteral("will be lost"))) << Said().toStdString();
-        EXPECT_EQ(TableCount(w), 2) << "Ignore keeps the typed table";
-        asked.clear();
-        ASSERT_TRUE(CalcTableValues(w));
-        EXPECT_FALSE(Said().contains(old)) << Said().toStdString();
-        EXPECT_TRUE(Said().contains(QStringLiteral("P01 is Volume already: press Refresh"))) << Said().toStdString();
-
-        w.DownloadDeviceSettingsFromDeviceGomb->click();
-        ASSERT_TRUE(WaitIdle(w));
-        asked.clear();
-        ASSERT_TRUE(CalcTableValues(w));
-        EXPECT_TRUE(Said().contains(QStringLiteral("completed successfully"))) << Said().toStdString();
+        const QString reason = QStringLiteral("The table's output unit is m, the unit in which the device's own table "
+                                              "holds its outputs.");
+        for (const bool volume : { false, true }) {
+            SCOPED_TRACE(volume ? "P01 Volume in the window" : "P01 Level");
+            if (volume) {
+                ASSERT_TRUE(Pick(mode, 2));
+            }
+            asked.clear();
+            ASSERT_TRUE(CalcTableValues(w));
+            EXPECT_TRUE(Said().contains(reason)) << Said().toStdString();
+            EXPECT_FALSE(Said().contains(QStringLiteral("P01"))) << Said().toStdString();
+        }
         ran = true;
     };
     Open();
@@ -245,6 +223,7 @@ TEST_P(ModelTableWork, AUnitHasOneTextInTheList)
 
 TEST_P(ModelTableWork, UntouchedParametersStayUnmarkedAfterModeSaveAndSend)
 {
+    device->SetLinearisation({ { 1.0f, 0.5f }, { 5.0f, 1.0f } }); // a table the device takes: P40 may go alone
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     bool ran = false;

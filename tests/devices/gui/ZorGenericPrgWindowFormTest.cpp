@@ -174,7 +174,7 @@ protected:
 
 TMsgButton SendYesTableYesCloseNo(const TMessageRequest& r)
 {
-    if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text == ZorTableChangedQuestionText())
+    if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")) || r.Text.startsWith(ZorTableChangedQuestionText()))
         return mb_Yes;
     return SafeAnswer(r.Buttons);
 }
@@ -541,7 +541,7 @@ TEST_F(ZorGenericPrgWindow, CancelAtTheTableQuestionSendsNothing)
     Answer = [](const TMessageRequest& r) {
         if (r.Text.startsWith(QStringLiteral("Are you sure upload new settings")))
             return mb_Yes;
-        if (r.Text == ZorTableChangedQuestionText())
+        if (r.Text.startsWith(ZorTableChangedQuestionText()))
             return mb_Cancel;
         return SafeAnswer(r.Buttons);
     };

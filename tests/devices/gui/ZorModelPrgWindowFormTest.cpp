@@ -216,7 +216,7 @@ TEST_F(P350PrgWindow, AnOCTablePointTypedInUserUnitsReachesTheDeviceWithTheTable
         EXPECT_TRUE(w.IsAnyDevSettingsChanged());
         w.MentesGomb->click();
         ASSERT_TRUE(WaitIdle(w));
-        EXPECT_TRUE(asked.contains(ZorTableChangedQuestionText())) << "Send offers the changed table";
+        EXPECT_FALSE(asked.filter(ZorTableChangedQuestionText()).isEmpty()) << "Send offers the changed table";
         const std::vector<sim::LinPoint> lin = device->Linearisation();
         ASSERT_EQ(lin.size(), 3u) << asked.join(QStringLiteral(" | ")).toStdString();
         EXPECT_FLOAT_EQ(lin[0].in, 1.0f);
@@ -570,9 +570,11 @@ TEST_F(PL350PrgWindow, AReadTableEnablesItsButtonsAndLeavesNothingToSend)
 }
 
 // The KR610's OC-Table page switches the table on from "Calculation Mode:",
-// and the simulated KR610 starts on one of its own tank shapes.
+// and the simulated KR610 starts on one of its own tank shapes (and holds a
+// table it takes, so the mode goes alone).
 TEST_F(KR610PrgWindow, CalculationModeSwitchesTheTableOnAndTheTankShapeIsNamed)
 {
+    device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}});
     bool ran = false;
     Scenario = [&](THARTZorModelPrgWForm& w) {
         EXPECT_EQ(w.TankSiloFrm->TartalyAlakzat->ValueComboBox()->currentText(), QStringLiteral("Standing cylinder, domed bottom"));
