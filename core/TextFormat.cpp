@@ -1185,6 +1185,11 @@ bool EndsInDecimalMark(const QString& text)
     return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
 }
 
+bool TryFileTextToFloat(const QString& text, double& value, QChar decimalSeparator)
+{
+    return !EndsInDecimalMark(text) && TryTextToFloat(text, value, decimalSeparator);
+}
+
 QString EndsInDecimalMarkWhy(const QString& text)
 {
     return QCoreApplication::translate("SaveAndLoader",

@@ -28,7 +28,7 @@ QString TrParametercontener(const char* s)
 const char* const kGroupNames[] = { "", "Normal", "Information", "Calibration", "Service", "Test", "Simulation",
     "User_Calibration", "Hidden" };
 
-constexpr double kMaxFixedValue = 9.2e14; // value * 10000 must stay inside 64 bits
+constexpr double kMaxFixedValue = TParameterItem::kValueMagnitudeLimit;
 
 // The documents write comma decimals; either separator reads back. Every
 // number here is held as a 4-byte float: written in its shortest form.
@@ -39,8 +39,7 @@ QString FloatText(float v, QChar sep)
 
 bool TextToFloat(const char* text, double& value)
 {
-    const QString t = QString::fromUtf8(text);
-    return !EndsInDecimalMark(t) && TryTextToFloat(t, value, QLatin1Char(','));
+    return TryFileTextToFloat(QString::fromUtf8(text), value);
 }
 
 bool TextToInt(const char* text, int& value)

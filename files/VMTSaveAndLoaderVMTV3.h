@@ -89,7 +89,7 @@ private:
     // In a file with user values: a point names both of its pair or neither.
     static TVMTXmlItemCheck CheckUserPair(const pugi::xml_node& n);
     // The units of a point element read into the point, each text and code one unit.
-    static TVMTXmlItemCheck TakeUnits(const pugi::xml_node& n, TVMTableItem_V3& point);
+    TVMTXmlItemCheck TakeUnits(const pugi::xml_node& n, const QByteArray& bytes, TVMTableItem_V3& point);
 
     TVMTSLSettings* FSaveLoadSettings = nullptr;
     bool FUserValuesSaved = false;

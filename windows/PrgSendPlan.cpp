@@ -176,6 +176,18 @@ TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine)
 
 namespace {
 
+// A value as its box writes it, or, where the box's decimals would hide its
+// digits (0,0004 m loaded from a file's 0,4 mm), as the device gets it:
+// what Send names is what goes, never a number the value is not.
+QString PrgValueText(double value, int decimals)
+{
+    const QString box = BoxNumberText(value, decimals);
+    double shown = 0;
+    if (TryTextToFloat(box, shown) && float(shown) == float(value))
+        return box;
+    return DeviceSingleToStr(value, SystemDecimalSeparator());
+}
+
 struct TSensorLimitRefusal {
     int Number;
     QString Line;   // the value as its box writes it
@@ -204,7 +216,7 @@ std::vector<TSensorLimitRefusal> SensorLimitRefusals(const TPrgSensorLimits& lim
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
         // The numbers as the value's box writes them.
-        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + BoxNumberText(value, p.Decimals) + unit,
+        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + PrgValueText(value, p.Decimals) + unit,
                             limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit)});
     }
     return refusals;
@@ -408,10 +420,10 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
 
 namespace {
 
-// The number as its box writes it, with its unit.
+// The number as its box writes it (or as it goes), with its unit.
 QString PrgParamNumberText(const TZorSendParam& p)
 {
-    const QString number = BoxNumberText(p.Value, p.Decimals);
+    const QString number = PrgValueText(p.Value, p.Decimals);
     return p.Unit.isEmpty() ? number : number + QLatin1Char(' ') + p.Unit;
 }
 
