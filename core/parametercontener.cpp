@@ -37,9 +37,14 @@ QString FloatText(float v, QChar sep)
     return StoredFloatToStr(double(v), sep);
 }
 
+bool TextToFloat(const QString& text, double& value)
+{
+    return TryFileTextToFloat(text, value);
+}
+
 bool TextToFloat(const char* text, double& value)
 {
-    return TryFileTextToFloat(QString::fromUtf8(text), value);
+    return TextToFloat(QString::fromUtf8(text), value);
 }
 
 bool TextToInt(const char* text, int& value)
@@ -759,7 +764,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
     switch (type) {
     case 1:
     case 0:
-        if (!TextToFloat(valueAttr.value(), num))
+        if (!TextToFloat(text, num))
             return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = static_cast<TFlatParamValueType>(type);
         v.value = static_cast<float>(num);
@@ -771,7 +776,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
         v.text = text;
         break;
     default:
-        if (!TextToFloat(valueAttr.value(), num))
+        if (!TextToFloat(text, num))
             return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = t_pvalue_single;
         v.value = static_cast<float>(num);
