@@ -11,6 +11,7 @@
 #include "hart/HARTZorGeneric.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -181,11 +182,13 @@ namespace {
 // what Send names is what goes, never a number the value is not.
 QString PrgValueText(double value, int decimals)
 {
-    const QString box = BoxNumberText(value, decimals);
+    const QString point = QLocale().decimalPoint();
+    const QChar sep = point.isEmpty() ? QLatin1Char('.') : point[0];
+    const QString box = BoxNumberText(value, decimals, sep);
     double shown = 0;
-    if (TryTextToFloat(box, shown) && float(shown) == float(value))
+    if (TryTextToFloat(box, shown, sep) && float(shown) == float(value))
         return box;
-    return DeviceSingleToStr(value, SystemDecimalSeparator());
+    return DeviceSingleToStr(value, sep);
 }
 
 struct TSensorLimitRefusal {
@@ -215,8 +218,10 @@ std::vector<TSensorLimitRefusal> SensorLimitRefusals(const TPrgSensorLimits& lim
         const QString caption = PrgParamCaption(p.Name, p.Number);
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
-        // The numbers as the value's box writes them.
-        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + PrgValueText(value, p.Decimals) + unit,
+        // The numbers as the value's box writes them; the value as it goes
+        // where it is the value itself, not its conversion into the limits' unit.
+        const QString valueText = value == p.Value ? PrgValueText(value, p.Decimals) : BoxNumberText(value, p.Decimals);
+        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + valueText + unit,
                             limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit)});
     }
     return refusals;
