@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace {
 
 TParamInputAnswer Refused(TParamInputVerdict aVerdict, const TBaseParamItem* aItem)
@@ -98,6 +100,12 @@ QString RefusedValueText(const QString& aCaption, const TBaseParamItem* aItem)
     if (const int number = aItem->ParameterNumberID(); number >= 0 && !caption.contains(QStringLiteral("(P")))
         caption += QStringLiteral(" (P%1)").arg(number, 2, 10, QLatin1Char('0'));
     QString value = aItem->ValueInStr();
+    // A value whose digits the item's decimals hide (0,0004 m shown as 0) is
+    // named as it goes, never as a number it is not.
+    double number = 0, shown = 0;
+    if (aItem->ParameterType() != pvt_String && aItem->GetValueAsFloat(number) && std::isfinite(number)
+        && TryTextToFloat(value, shown, aItem->DecimalSeparator()) && float(shown) != float(number))
+        value = DeviceSingleToStr(number, aItem->DecimalSeparator());
     if (aItem->ValueUnitVisible() && !aItem->ValueUnit().isEmpty())
         value += QLatin1Char(' ') + aItem->ValueUnit();
     return caption + QStringLiteral(" = ") + value + QStringLiteral("\r\n") + hintrules::GetLimitText(aItem, true, true);

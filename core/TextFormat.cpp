@@ -5,8 +5,10 @@
 #include <QLocale>
 #include <QTime>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -1116,7 +1118,7 @@ QChar SystemDecimalSeparator()
 
 namespace {
 
-bool IsDecimalNumberText(const std::string& s)
+bool IsDecimalNumberText(std::string_view s)
 {
     size_t i = 0;
     auto digits = [&] {
@@ -1182,10 +1184,23 @@ bool ParseInteger(const QString& text, int bits, qint64& value)
 
 bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator)
 {
-    QString t = text.trimmed();
-    if (localeSeparator != QLatin1Char('.'))
-        t.replace(localeSeparator, QLatin1Char('.'));
-    const std::string s = t.toStdString();
+    const QStringView t = QStringView(text).trimmed();
+    // A number is ASCII: read as such with '.' as its decimal mark, on the
+    // stack (a file of many rows reads a number each).
+    std::array<char, 64> small {};
+    std::string large;
+    char* out = small.data();
+    if (t.size() > qsizetype(small.size())) {
+        large.resize(size_t(t.size()));
+        out = large.data();
+    }
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i] == localeSeparator ? QLatin1Char('.') : t[i];
+        if (c.unicode() > 0x7F)
+            return false;
+        out[i] = char(c.unicode());
+    }
+    const std::string_view s(out, size_t(t.size()));
     if (!IsDecimalNumberText(s))
         return false;
     const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
@@ -1199,8 +1214,13 @@ bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator)
 
 bool EndsInDecimalMark(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     return t.size() >= 2 && (t.endsWith(QLatin1Char(',')) || t.endsWith(QLatin1Char('.'))) && t.at(t.size() - 2).isDigit();
+}
+
+bool TryFileTextToFloat(const QString& text, double& value, QChar decimalSeparator)
+{
+    return !EndsInDecimalMark(text) && TryTextToFloat(text, value, decimalSeparator);
 }
 
 QString EndsInDecimalMarkWhy(const QString& text)

@@ -107,6 +107,10 @@ bool TryTextToFloat(const QString& text, double& value, QChar localeSeparator = 
 // and why.
 bool EndsInDecimalMark(const QString& text);
 QString EndsInDecimalMarkWhy(const QString& text);
+// The one reader of a number in a file, of every form (table and parameter
+// files; XML, CSV and text): '.' or the file's decimal mark, blanks around;
+// a number that ends in its decimal mark is none (EndsInDecimalMark).
+bool TryFileTextToFloat(const QString& text, double& value, QChar decimalSeparator = QLatin1Char(','));
 // A text for a message with its control and format characters (a NUL, a
 // right-to-left override) shown as their codes ("\x06", "\u202e"), so that
 // they neither cut nor turn the message.

@@ -18,6 +18,7 @@ struct TLineSpan {
     qsizetype Next = 0; // start of the next line
     bool Ended = false; // a line end follows the text
     bool TooLong = false;
+    bool CrWithoutLf = false; // the file ends between the CR and the LF of this line
 };
 
 // The line that starts at from. Looks at most `window` bytes ahead (-1: no
@@ -47,7 +48,9 @@ TLineSpan LineAt(QByteArrayView d, qsizetype from, qsizetype window, bool loneCr
     }
     if (end > from && p[end - 1] == '\r') {
         --end;
-        // A file that ends between CR and LF ends its last row whole.
+        // A file that ends between CR and LF ends its last row whole, but
+        // without the LF every saver writes.
+        s.CrWithoutLf = !s.Ended;
         s.Ended = true;
     }
     s.End = end;
@@ -115,19 +118,35 @@ QString TTextLines::CutOffWhy()
     return TrTextLines("the line has no line end: the file looks cut off in the middle of it.");
 }
 
-bool TTextLines::StopsInNumberUnended(const TLine& line)
+int TColumnNumberForm::DecimalsOf(QStringView number)
 {
-    if (line.Ended)
-        return false;
-    QByteArrayView t = line.Bytes;
-    while (!t.isEmpty() && IsBlank(t.last(1)))
-        t.chop(1);
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (t.isEmpty())
-        return false;
-    if (digit(t.back()))
-        return true;
-    return (t.back() == '.' || t.back() == ',') && t.size() >= 2 && digit(t[t.size() - 2]);
+    number = number.trimmed();
+    qsizetype mark = -1;
+    qsizetype end = number.size();
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            mark = i;
+        else if (c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            end = i;
+            break;
+        }
+    }
+    return mark < 0 || mark >= end ? -1 : int(end - mark - 1);
+}
+
+void TColumnNumberForm::See(QStringView number)
+{
+    const int decimals = DecimalsOf(number);
+    if (FRows++ == 0)
+        FDecimals = decimals;
+    else if (decimals != FDecimals)
+        FMixed = true;
+}
+
+bool TColumnNumberForm::Fits(QStringView number) const
+{
+    return FRows == 0 || FMixed || DecimalsOf(number) == FDecimals;
 }
 
 QString TTextLines::RefusalText(const QString& fileName) const
@@ -186,6 +205,7 @@ TTextLines::const_iterator& TTextLines::const_iterator::operator++()
     FLine.Number += 1;
     FLine.Bytes = d.sliced(FNext, s.End - FNext);
     FLine.Ended = s.Ended;
+    FLine.CrWithoutLf = s.CrWithoutLf;
     FNext = s.Next;
     return *this;
 }

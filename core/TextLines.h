@@ -28,6 +28,27 @@ struct TTextLineRules {
 // "“name”, line N: why" (the file name without its folder; no name: "Line N: why").
 QString FileLineText(const QString& fileName, int line, const QString& why);
 
+// How the rows of a file write the numbers of one column: the digits after
+// the decimal mark ('.' or ','; -1: none), where every row seen gives the
+// same. A last row without its line end may have been cut inside its last
+// number (35 of 350,00, 30,0 of 30,00): a number of another form than every
+// row before it gives was cut there; one of the same form is whole as far as
+// the file can tell.
+class TColumnNumberForm {
+public:
+    void See(QStringView number);
+    // Of the form every row seen gives; any, before a row or after rows of several forms.
+    bool Fits(QStringView number) const;
+    // That form's decimals (-1: no decimal mark); meaningful where Fits could refuse.
+    int Decimals() const { return FDecimals; }
+    static int DecimalsOf(QStringView number);
+
+private:
+    int FRows = 0;
+    int FDecimals = -1;
+    bool FMixed = false;
+};
+
 class TTextLines {
 public:
     enum TRefusal { tl_None, tl_LineTooLong, tl_CutOff };
@@ -38,6 +59,12 @@ public:
         // A line end follows. A last line without one is whole only where
         // its reader finds every field of its row in it; else it was cut off.
         bool Ended = true;
+        // The line is the last and ends in a CR without its LF: whole, but
+        // not as a saver ends it.
+        bool CrWithoutLf = false;
+        // The last line, not ended as every saver ends it (no line end, or a
+        // CR without its LF): a reader takes it only whole, and says so.
+        bool EndMissing() const { return !Ended || CrWithoutLf; }
     };
 
     class const_iterator {
@@ -72,12 +99,6 @@ public:
     QString RefusalWhy() const;
     // Why a last line without its line end that is no whole row is refused.
     static QString CutOffWhy();
-    // A line without its line end that stops in a number: its last character
-    // but blanks a digit, or a decimal mark ('.' or ',') after one. Every
-    // saver ends its last line, so the file was cut there, perhaps inside that
-    // number (35 of 350,00): such a row is refused as cut off (CutOffWhy),
-    // never read.
-    static bool StopsInNumberUnended(const TLine& line);
     // Names the file, the line and why; empty when the file is not refused.
     QString RefusalText(const QString& fileName) const;
 

@@ -187,6 +187,13 @@ bool ReadAttr(const pugi::xml_node& node, const char* name, double& value, QChar
                     [localeSeparator](const QString& t, double& v) { return TryTextToFloat(t, v, localeSeparator); });
 }
 
+bool ReadFileNumberAttr(const pugi::xml_node& node, const char* name, double& value, QChar decimalSeparator)
+{
+    return ReadWith(node, name, value, [decimalSeparator](const QString& t, double& v) {
+        return TryFileTextToFloat(t, v, decimalSeparator);
+    });
+}
+
 bool ReadAttr(const pugi::xml_node& node, const char* name, bool& value)
 {
     return ReadWith(node, name, value, [](const QString& t, bool& v) {

@@ -45,6 +45,8 @@ bool ReadAttr(const pugi::xml_node& node, const char* name, qint64& value);
 // '.' or localeSeparator as decimal separator.
 bool ReadAttr(const pugi::xml_node& node, const char* name, double& value,
               QChar localeSeparator = SystemDecimalSeparator());
+// A number of a file's data, read as every file form reads its numbers (TryFileTextToFloat).
+bool ReadFileNumberAttr(const pugi::xml_node& node, const char* name, double& value, QChar decimalSeparator);
 // "true"/"false" in any case, also "1"/"0".
 bool ReadAttr(const pugi::xml_node& node, const char* name, bool& value);
 bool ReadAttr(const pugi::xml_node& node, const char* name, QString& value);

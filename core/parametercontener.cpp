@@ -28,7 +28,7 @@ QString TrParametercontener(const char* s)
 const char* const kGroupNames[] = { "", "Normal", "Information", "Calibration", "Service", "Test", "Simulation",
     "User_Calibration", "Hidden" };
 
-constexpr double kMaxFixedValue = 9.2e14; // value * 10000 must stay inside 64 bits
+constexpr double kMaxFixedValue = TParameterItem::kValueMagnitudeLimit;
 
 // The documents write comma decimals; either separator reads back. Every
 // number here is held as a 4-byte float: written in its shortest form.
@@ -37,10 +37,14 @@ QString FloatText(float v, QChar sep)
     return StoredFloatToStr(double(v), sep);
 }
 
+bool TextToFloat(const QString& text, double& value)
+{
+    return TryFileTextToFloat(text, value);
+}
+
 bool TextToFloat(const char* text, double& value)
 {
-    const QString t = QString::fromUtf8(text);
-    return !EndsInDecimalMark(t) && TryTextToFloat(t, value, QLatin1Char(','));
+    return TextToFloat(QString::fromUtf8(text), value);
 }
 
 bool TextToInt(const char* text, int& value)
@@ -760,7 +764,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
     switch (type) {
     case 1:
     case 0:
-        if (!TextToFloat(valueAttr.value(), num))
+        if (!TextToFloat(text, num))
             return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = static_cast<TFlatParamValueType>(type);
         v.value = static_cast<float>(num);
@@ -772,7 +776,7 @@ bool GetParameterValueItemFromXmlNode(const pugi::xml_node& node, TParameterValu
         v.text = text;
         break;
     default:
-        if (!TextToFloat(valueAttr.value(), num))
+        if (!TextToFloat(text, num))
             return refuse(TrParametercontener("parameter %1: %2").arg(id).arg(XmlNotANumberText(node, "Value")));
         v.type = t_pvalue_single;
         v.value = static_cast<float>(num);

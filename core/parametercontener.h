@@ -8,6 +8,7 @@
 #include "core/ParamItemGroupType.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -123,6 +124,10 @@ public:
     // Algorithm of assignment: false when refused (limits, text item, or a
     // value whose text form does not fit).
     bool SetValue(float value);
+    // A value's size must stay below this (its fixed-point text is formed
+    // with four decimals in 64 bits): SetValue refuses any other.
+    static constexpr double kValueMagnitudeLimit = 9.2e14;
+    static bool ValueFits(double value) { return std::isfinite(value) && std::fabs(value) < kValueMagnitudeLimit; }
     const QString& ValueInStr() const { return FPValueStr; }
     void SetValueInStr(const QString& value);
     uint16_t ValueInStrMaxLength() const { return FPValueStrMaxLength; }

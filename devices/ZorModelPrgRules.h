@@ -34,6 +34,13 @@ inline constexpr int kZorOperatingModeVolume = 2; // P01's value for a volume as
 inline constexpr int kZorDistanceUnitParam = 4;
 inline constexpr int kZorKR610UnitsPerMeterParam = 7;
 inline constexpr int kZorOutputUnitParam = 10;
+// The current output's assignments (P10, P11) are values of the primary
+// value, which a device reports in the unit P01 Operating mode chooses (a
+// length, a volume, a mass, a flow): no parameter list alone says it.
+inline bool ZorParamInPrimaryValueUnit(int number)
+{
+    return number == kZorOutputUnitParam || number == kZorOutputUnitParam + 1;
+}
 inline constexpr int kZorSubControllerVersionParam = 95;
 inline constexpr int kZorMainControllerVersionParam = 96;
 inline constexpr int kZorHwCodeParam = 98;

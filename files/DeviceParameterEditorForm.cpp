@@ -241,10 +241,11 @@ void TDeviceParameterEditorForm::WireSaver()
     };
     s->OnLoadCompleted = [this](TObject*, int loaded, int code) {
         CloseWait();
-        // What the load did to the file's values is said before anything goes on.
+        // What the load did to the file's values, and what the user should
+        // check of it, is said before anything goes on.
         if (code == 0 && !FParameterSaveAndLoader->LoadRemarks().isEmpty())
             ShowMessage(this, mk_Information,
-                        tr("The file's values were taken with these changes:") + QStringLiteral("\r\n")
+                        tr("The file was taken with these remarks:") + QStringLiteral("\r\n")
                             + FParameterSaveAndLoader->LoadRemarks().join(QStringLiteral("\r\n")));
         if (FQuickMode && FDownloadModeEnabled && loaded > 0 && code == 0) {
             FNewParamHolderLoadedOk = true;

@@ -4,6 +4,7 @@
 #include "core/MessageService.h"
 #include "devices/DevZorModelNode.h"
 #include "devices/DeviceModels.h"
+#include "devices/ZorModelPrgRules.h"
 #include "devices/ZorModelValueNames.h"
 #include "files/ParameterListFrame.h"
 #include "files/ParameterEditorLaunch.h"
@@ -24,8 +25,12 @@ TDeviceParameterEditorViewerForm::TDeviceParameterEditorViewerForm(QWidget* owne
     setWindowTitle(tr("Device parameter Editor and Viewer"));
     FQuickMode = true;
     SetDownloadModeEnabled(false);
-    // No device says the units: the file's parameters show the units they were saved with.
-    SaveAndLoader()->SetTakeFileUnits(true);
+    // A file's values are taken as the programming window takes them, by the
+    // units of the model's list: a value no conversion brings into its
+    // parameter's unit is marked with the window's reason. Only where no list
+    // says a device's unit (the primary value's, which P01 chooses) does the
+    // file's unit stand, as its device held it.
+    SaveAndLoader()->SetFileUnitStands(ZorParamInPrimaryValueUnit);
     SaveAndLoader()->OnFileReadWhole = [this, readWhole = SaveAndLoader()->OnFileReadWhole](TObject* sender) {
         if (readWhole)
             readWhole(sender);

@@ -46,8 +46,8 @@ protected:
 private:
     void UseDevice(std::unique_ptr<TDev_HartGeneric> device, const TDeviceIdentData* identity);
     // Before a file read whole is applied, the list's units go back to its
-    // model's: a unit the file carries then replaces them, and none is left
-    // from an earlier file.
+    // model's: a unit the file carries where it stands then replaces them,
+    // and none is left from an earlier file.
     void ModelUnitsBack();
     // A value by the names its model's pages give it (empty: the number).
     QString ModelValueName(const TParameterItem& item);

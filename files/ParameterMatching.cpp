@@ -45,6 +45,33 @@ bool OtherUnit(const TParameterItem* dev, const TParameterItem* loaded)
         && dev->ValueUnitDimCode() != loaded->ValueUnitDimCode();
 }
 
+// What a conversion into the device's unit made of a file's value: the value
+// the device then holds, and both numbers where the device's resolution
+// changes it (a single's digits, the decimals the device shows it with).
+QString ConvertedRemark(int number, double value, const QString& fromText, double converted, const QString& toText,
+                        int decimals)
+{
+    const QChar sep = SystemDecimalSeparator();
+    const double held = double(float(converted));
+    const QString exact = StoredFloatToStr(converted, sep), heldText = StoredFloatToStr(held, sep);
+    QString remark = exact == heldText
+        ? TrParameterMatching("%1: the file gives %2 %3; taken as %4 %5, in the device's unit.")
+              .arg(PNumberText(number), StoredFloatToStr(value, sep), fromText, heldText, toText)
+        : TrParameterMatching("%1: the file gives %2 %3, which is %4 %5; the device holds it as %6 %5, in its unit.")
+              .arg(PNumberText(number), StoredFloatToStr(value, sep), fromText, exact, toText, heldText);
+    if (decimals >= 0) {
+        const QString shown = BoxNumberText(held, decimals, sep);
+        double shownValue = 0;
+        if (TryTextToFloat(shown, shownValue, sep) && float(shownValue) != float(held))
+            remark += QLatin1Char(' ')
+                + (decimals == 1 ? TrParameterMatching("The device shows it to 1 decimal: %1 %2.").arg(shown, toText)
+                                 : TrParameterMatching("The device shows it to %1 decimals: %2 %3.")
+                                       .arg(decimals)
+                                       .arg(shown, toText));
+    }
+    return remark;
+}
+
 } // namespace
 
 bool TParameterSaveAndLoader::DeviceParametersUsable() const
@@ -125,7 +152,7 @@ void TParameterSaveAndLoader::CopyParameterDefinition(const TParameterItem* dev,
 
 bool TParameterSaveAndLoader::UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const
 {
-    return !FTakeFileUnits && IsNumericType(loaded->ValueType()) && OtherUnit(dev, loaded);
+    return !FileUnitStands(loaded) && IsNumericType(loaded->ValueType()) && OtherUnit(dev, loaded);
 }
 
 bool TParameterSaveAndLoader::TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded)
@@ -134,23 +161,23 @@ bool TParameterSaveAndLoader::TakeIntoDeviceUnit(const TParameterItem* dev, TPar
         return true;
     const uint8_t from = loaded->ValueUnitDimCode(), to = dev->ValueUnitDimCode();
     const QString fromText = loaded->ValueUnitDim(), toText = dev->ValueUnitDim();
-    const double value = loaded->Value();
-    const int decimals = dev->ValueDecimalNum();
+    // The number the file gave, not its single's noise (0,4, not 0,400000006).
+    double value = loaded->Value();
+    TryTextToFloat(StoredFloatToStr(value), value, QLatin1Char('.'));
     THARTValueConverter converter;
     double converted = 0;
-    if (converter.ConvertValueByUnitCode(value, from, to, converted, decimals) && FitsSingle(converted)
+    // At full precision: the device's decimals only show the value (0,4 mm is
+    // 0,0004 m, never 0 m).
+    if (converter.ConvertValueByUnitCode(value, from, to, converted, -1) && TParameterItem::ValueFits(converted)
         && SetBeyondLimits(loaded, float(converted))) {
         loaded->SetValueUnitDimCode(to);
         loaded->SetValueUnitDim(toText);
-        const QChar sep = SystemDecimalSeparator();
-        FLoadRemarks << TrParameterMatching("%1: the file gives %2 %3; taken as %4 %5, in the device's unit.")
-                            .arg(PNumberText(loaded->ParameterNumberID()), StoredFloatToStr(value, sep), fromText,
-                                 BoxNumberText(converted, decimals, sep),
-                                 toText);
+        FLoadRemarks << ConvertedRemark(loaded->ParameterNumberID(), value, fromText, converted, toText,
+                                        dev->ValueDecimalNum());
         return true;
     }
-    // The viewer's list names its model's units, not a device's: the file's unit stands.
-    if (FTakeFileUnits)
+    // Where the device's unit cannot be known, the file's unit stands.
+    if (FileUnitStands(loaded))
         return true;
     loaded->SetStatus(TrParameterMatching("The file gives the value in %1 (unit code %2), the device holds it in %3 "
                                           "(unit code %4), and %1 does not convert into %3.")
@@ -187,7 +214,12 @@ bool TParameterSaveAndLoader::CheckParametersMatching()
             TParamStatusIndexek status = EditStatus(d);
             const bool hidden = status == pstOk && IsHiddenGroup(d);
             bool accept = false;
-            if (!TakeIntoDeviceUnit(d, l)) {
+            if (const auto refusal = FUnitRefusals.constFind(l->ParameterNumberID()); refusal != FUnitRefusals.cend()) {
+                // Its unit cannot be told: the value is never taken in some unit.
+                l->SetStatus(*refusal);
+                status = pstClassNotMatch;
+                ok = false;
+            } else if (!TakeIntoDeviceUnit(d, l)) {
                 // A value never goes to the device in a unit the device does not hold it in.
                 status = pstClassNotMatch;
                 ok = false;
@@ -244,7 +276,7 @@ bool TParameterSaveAndLoader::CheckParametersBeforeApply()
         if (l->Checked()) {
             const TParameterItem* d = device.value(l->ParameterNumberID());
             TParamStatusIndexek status = d ? EditStatus(d) : pstNotFound;
-            if (d && UnitStandsApart(d, l)) {
+            if (d && (UnitStandsApart(d, l) || FUnitRefusals.contains(l->ParameterNumberID()))) {
                 SetStatus(l, pstClassNotMatch);
                 ok = false;
             } else if (status == pstOk && IsHiddenGroup(d)) {
@@ -285,8 +317,8 @@ int TParameterSaveAndLoader::CopyCheckedParameters()
         else
             d->SetValueInStr(l->ValueInStr());
         // The value is in the device's unit by now; a file's other unit stands
-        // only where the loader takes it (the viewer's model list).
-        if (FTakeFileUnits && l->ValueUnitDimCode() != 0) {
+        // only where the device's cannot be known.
+        if (FileUnitStands(l) && l->ValueUnitDimCode() != 0) {
             d->SetValueUnitDim(l->ValueUnitDim());
             d->SetValueUnitDimCode(l->ValueUnitDimCode());
         }
@@ -319,6 +351,7 @@ int TParameterSaveAndLoader::ApplyParameterWithoutCheck()
         return 0;
     const int n = CopyCheckedParameters();
     TemporaryParameterHolder()->Parameters()->Clear();
+    FUnitRefusals.clear();
     SetLoadCode(0);
     return n;
 }
@@ -327,6 +360,7 @@ void TParameterSaveAndLoader::EmptyParameter()
 {
     if (TemporaryParameterHolder())
         TemporaryParameterHolder()->Parameters()->Clear();
+    FUnitRefusals.clear();
     SetLoadCode(0);
 }
 

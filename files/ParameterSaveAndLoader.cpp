@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -58,6 +59,16 @@ QString TrParameterSaveAndLoader(const char* s)
 void SetIfPresent(pugi::xml_node n, const char* name, const QString& value)
 {
     WriteAttr(n, name, value);
+}
+
+// A value no parameter can hold refuses the file, naming the value and the limit.
+QString ValueBeyondWhy(int number, const QString& text)
+{
+    return TrParameterSaveAndLoader("the value \"%1\" of parameter %2 is beyond what a parameter holds: its size "
+                                    "must stay below %3.")
+        .arg(LineExcerpt(text.trimmed()))
+        .arg(number)
+        .arg(StoredFloatToStr(TParameterItem::kValueMagnitudeLimit, SystemDecimalSeparator()));
 }
 
 struct TCsvParameterRow {
@@ -109,9 +120,8 @@ int ParseCsvParameterRow(const QString& l, QChar L, TCsvParameterRow& row, QStri
                   .arg(LineExcerpt(row.text));
         return slerr::BadRow;
     }
-    if (!FitsSingle(row.value)) {
-        why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
-                  .arg(row.number);
+    if (!TParameterItem::ValueFits(row.value)) {
+        why = ValueBeyondWhy(row.number, row.text);
         return slerr::ValueOutOfRange;
     }
     return 0;
@@ -319,22 +329,35 @@ int TParameterSaveAndLoader::ReadFile(const QString& fileName, const QByteArray&
 
 QString TParameterSaveAndLoader::UnitTextOfCode(int code)
 {
-    const QString engine = GetHARTUnitCodeStr(code);
-    return engine.isEmpty() ? VMTFileUnitTextOfCode(code) : engine;
+    // Looked up once: a file of many rows asks for each row's unit.
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (int c = 0; c <= 255; ++c) {
+            const QString engine = GetHARTUnitCodeStr(c);
+            t[size_t(c)] = engine.isEmpty() ? VMTFileUnitTextOfCode(c) : engine;
+        }
+        return t;
+    }();
+    return code >= 0 && code <= 255 ? texts[size_t(code)] : QString();
 }
 
-bool TParameterSaveAndLoader::ReadItemUnit(const pugi::xml_node& node, TParameterItem* item, QString& why)
+TParameterSaveAndLoader::TUnitRead TParameterSaveAndLoader::ReadItemUnit(const pugi::xml_node& node,
+                                                                         TParameterItem* item, QString& why)
 {
     const pugi::xml_attribute codeAttr = node.attribute("UnitCode");
+    const pugi::xml_attribute textAttr = node.attribute("Unit");
+    // Most files give no unit: the item keeps none (AddLoaded).
+    if (!codeAttr && !textAttr)
+        return ur_Taken;
     int code = 0;
     if (codeAttr && !XmlString(codeAttr.value()).trimmed().isEmpty()
         && (!TryTextToInt(XmlString(codeAttr.value()), code) || code < 0 || code > 255)) {
         why = TrParameterSaveAndLoader("parameter %1: %2 is no unit code (0 to 255).")
                   .arg(item->ParameterNumberID())
                   .arg(QuotedXmlAttribute(node, "UnitCode"));
-        return false;
+        return ur_FileRefused;
     }
-    const QString text = XmlString(node.attribute("Unit").value());
+    const QString text = XmlString(textAttr.value());
     TVMTFileUnit unit;
     // A maker's own code (the user unit 249) has the device's text, which no
     // table of the program holds: its code alone says the unit.
@@ -342,25 +365,26 @@ bool TParameterSaveAndLoader::ReadItemUnit(const pugi::xml_node& node, TParamete
     if (devicesOwn) {
         unit.code = uint8_t(code);
     } else {
-        const TVMTXmlItemCheck c = ReadXmlFileUnit(
-            node, "Unit", "UnitCode", unit,
-            TrParameterSaveAndLoader("the unit of parameter %1 cannot be told.").arg(item->ParameterNumberID()));
+        const int number = item->ParameterNumberID();
+        const TVMTXmlItemCheck c = ReadXmlFileUnit(node, "Unit", "UnitCode", unit, [number] {
+            return TrParameterSaveAndLoader("the unit of parameter %1 cannot be told.").arg(number);
+        });
         if (c.code != 0) {
             why = c.why;
-            return false;
+            if (!c.untoldText)
+                return ur_FileRefused;
+            // The other rows do not depend on it: this one alone is refused, saying why.
+            FUnitRefusals.insert(number, why);
+            return ur_RowRefused;
         }
         // A text the program cannot take beside a code it knows: the code says the unit.
-        if (unit.code != 0 && !text.trimmed().isEmpty() && !VMTFileUnitNamesCode(text, unit.code))
-            FLoadRemarks << TrParameterSaveAndLoader("P%1: the file's unit text \"%2\" is no unit the program "
-                                                     "knows; its unit code %3 (%4) is taken.")
-                                .arg(item->ParameterNumberID(), 2, 10, QLatin1Char('0'))
-                                .arg(LineExcerpt(text))
-                                .arg(unit.code)
-                                .arg(UnitTextOfCode(unit.code));
+        if (c.textNotTaken)
+            FLoadRemarks << QStringLiteral("%1: ").arg(PNumber(number))
+                    + UnitTextNotTakenNote(text, unit.code, UnitTextOfCode(unit.code));
     }
     item->SetValueUnitDimCode(unit.code);
     item->SetValueUnitDim(UnitTextOfCode(unit.code));
-    return true;
+    return ur_Taken;
 }
 
 TParameterItem* TParameterSaveAndLoader::AddLoaded(int number, TParamItemBesorolasType group, uint16_t security,
@@ -477,12 +501,18 @@ int TParameterSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
             temp->EndUpdate();
             return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
         }
+        if (IsNumericType(v.type) && !TParameterItem::ValueFits(v.value)) {
+            temp->EndUpdate();
+            return FinishRead(slerr::ValueOutOfRange, XmlNodeLine(n, bytes),
+                              ValueBeyondWhy(v.number, XmlString(n.attribute("Value").value())));
+        }
         ++read;
         const int where = int(std::clamp<ptrdiff_t>(n.offset_debug(), 0, bytes.size()));
         if (TParameterItem* it = AddLoaded(v.number, v.group, v.securityByte, v.type, v.value, v.text, where)) {
             ++taken;
             reg = FoldParameter(it, reg);
-            if (!ReadItemUnit(n, it, why)) {
+            // A unit no table knows refuses its row alone; any other unit fault, the file.
+            if (ReadItemUnit(n, it, why) == ur_FileRefused) {
                 temp->EndUpdate();
                 return FinishRead(slerr::BadRow, XmlNodeLine(n, bytes), why);
             }
@@ -559,16 +589,17 @@ int TParameterSaveAndLoader::ReadCsv(const QByteArray& bytes)
     LoadProgress(lines.Count(), 0);
     int accepted = 0, taken = 0, refused = 0, refusedLine = 0, firstNotTaken = 0;
     QString why;
+    std::array<TColumnNumberForm, 2> forms; // of the values of types 0 and 1
     temp->BeginUpdate();
     for (const TTextLines::TLine& line : lines) {
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
         TCsvParameterRow row;
         // A number that stops at its decimal mark is none; a last row without
-        // its line end that stops in a number was cut there.
+        // its line end is taken only whole.
         refused = ParseCsvParameterRow(lines.Decode(line.Bytes), L, row, why);
-        if (refused == 0 && TTextLines::StopsInNumberUnended(line))
-            refused = slerr::BadRow;
+        if (refused == 0)
+            refused = TakeUnendedRow(line, row.number, row.type, row.text, forms, why);
         if (refused != 0) {
             if (refused == slerr::BadRow)
                 refused = TextRowRefusal(line, QString(why), why);
@@ -724,6 +755,7 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
         = ParametersByNumber(FMentendoParametersHolder ? FMentendoParametersHolder->Parameters() : nullptr);
     int read = 0, taken = 0, refused = 0, refusedLine = 0, skippedLine = 0;
     QString why, skippedText;
+    std::array<TColumnNumberForm, 2> forms; // of the values of types 0 and 1
     temp->BeginUpdate();
     for (const TTextLines::TLine& line : lines) {
         if (line.Number <= 5)
@@ -771,13 +803,13 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
                       .arg(LineExcerpt(text));
         } else
             type = text.size() < 5 ? t_pvalue_string4 : t_pvalue_string;
-        // Every saver ends its last line: one that stops in a number was cut there.
-        if (refused == 0 && TTextLines::StopsInNumberUnended(line))
-            refused = slerr::BadRow;
-        if (refused == 0 && type == t_pvalue_single && !FitsSingle(value)) {
+        // A last line without its line end is taken only whole; a number is
+        // written as the device's parameter is (a whole one for an integer).
+        if (refused == 0)
+            refused = TakeUnendedRow(line, number, dev && IsNumericType(type) ? dev->ValueType() : type, text, forms, why);
+        if (refused == 0 && type == t_pvalue_single && !TParameterItem::ValueFits(value)) {
             refused = slerr::ValueOutOfRange;
-            why = TrParameterSaveAndLoader("the value of parameter %1 is beyond the range a parameter can hold.")
-                      .arg(number);
+            why = ValueBeyondWhy(number, text);
         }
         if (refused == slerr::BadRow)
             refused = TextRowRefusal(line, QString(why), why);
@@ -802,9 +834,30 @@ int TParameterSaveAndLoader::ReadText(const QByteArray& bytes)
     return FinishRead(code, skippedLine > 0 ? skippedLine : (countLine > 0 ? countLine : 5), why);
 }
 
+int TParameterSaveAndLoader::TakeUnendedRow(const TTextLines::TLine& line, int number, TFlatParamValueType type,
+                                            const QString& value, std::array<TColumnNumberForm, 2>& forms,
+                                            QString& why)
+{
+    const bool numeric = IsNumericType(type);
+    if (line.EndMissing()) {
+        // Cut inside its number, where the file's rows before write their numbers otherwise.
+        if (!line.Ended && numeric && !forms[size_t(type)].Fits(value)) {
+            why = CutInNumberWhy(value.trimmed(), forms[size_t(type)].Decimals());
+            return slerr::CutOffRow;
+        }
+        FLoadRemarks << FileLineText(LoadFileName(), line.Number,
+                                     UnendedLastLineNote(line, QStringLiteral("%1 = \"%2\"")
+                                                                   .arg(PNumber(number), LineExcerpt(value))));
+    }
+    if (numeric)
+        forms[size_t(type)].See(value);
+    return 0;
+}
+
 bool TParameterSaveAndLoader::StartLoadedItems(int items, const std::function<std::vector<TItemLine>()>& itemLines)
 {
     TemporaryParameterHolder()->Parameters()->Clear();
+    FUnitRefusals.clear();
     FLoadedNumbers.clear();
     FRepeatedNumber = false;
     FRepeatedNo = -1;
@@ -893,6 +946,7 @@ int TParameterSaveAndLoader::FinishRead(int code, int line, const QString& why)
         FLoadRemarks.clear();
         ReportLoadError(code, line, detailWhy);
         TemporaryParameterHolder()->Parameters()->Clear();
+        FUnitRefusals.clear();
         LoadCompleted(0);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "files/SaveAndLoader.h"
 
 #include <QPointer>
+#include <array>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -84,11 +85,13 @@ public:
     void SetReportOnParameterMatching(bool value) { FReportParameterMatching = value; }
     // A value a file gives in another unit than the device's parameter is
     // converted into the device's unit (and said, LoadRemarks), or refused
-    // where no conversion exists. On (the offline viewer, whose list's units
-    // are only its model's, not a device's answers): such a value keeps the
-    // unit its file gives, named as its code names it.
-    bool TakeFileUnits() const { return FTakeFileUnits; }
-    void SetTakeFileUnits(bool value) { FTakeFileUnits = value; }
+    // where no conversion exists, with the reason. Where the unit a device
+    // holds a parameter in cannot be known (the offline viewer, whose list has
+    // only its model's units: a device reports the primary value's in the unit
+    // its P01 chooses), FileUnitStands says so for the parameter's number, and
+    // such a value keeps the unit its file gives, named as its code names it.
+    using TFileUnitStands = std::function<bool(int parameterNumber)>;
+    void SetFileUnitStands(TFileUnitStands value) { FFileUnitStands = std::move(value); }
     // The user's security level for the edit-access check of loaded parameters;
     // 0 leaves access levels unchecked.
     uint8_t UserSecurityLevel() const { return FUserSecurityLevel; }
@@ -163,14 +166,22 @@ private:
     // the refusal naming the first item that does not count (a parameter given
     // again, no parameter) or else the first beyond the device's.
     bool StartLoadedItems(int items, const std::function<std::vector<TItemLine>()>& itemLines = {});
+    // A row of a text form whose value reads: 0 for the file's rows; a last
+    // line not ended as the program's files end theirs is taken whole (and
+    // said in LoadRemarks), or refused with -20 where its number has another
+    // form than every number of its type before it (cut inside it).
+    int TakeUnendedRow(const TTextLines::TLine& line, int number, TFlatParamValueType type, const QString& value,
+                       std::array<TColumnNumberForm, 2>& forms, QString& why);
     int HandOver();
     // where: the line the file gives it at, or for XML its offset (a parameter
     // given twice names both lines).
     // The unit an XML item gives ("Unit", "UnitCode"), checked as table files
-    // check theirs: false (and why) for a code that is none or a text and a
-    // code that name two units. The item keeps the code and the program's
-    // text of it, never the file's text.
-    bool ReadItemUnit(const pugi::xml_node& node, TParameterItem* item, QString& why);
+    // check theirs: the file is refused (and why) for a code that is none or
+    // a text and a code that name two units; a text no table knows with no
+    // code to say the unit refuses that row alone (FUnitRefusals). The item
+    // keeps the code and the program's text of it, never the file's text.
+    enum TUnitRead { ur_Taken, ur_RowRefused, ur_FileRefused };
+    TUnitRead ReadItemUnit(const pugi::xml_node& node, TParameterItem* item, QString& why);
     // The program's text of a unit code, as the device's rows show it.
     static QString UnitTextOfCode(int code);
     TParameterItem* AddLoaded(int number, TParamItemBesorolasType group, uint16_t security, TFlatParamValueType type,
@@ -193,22 +204,27 @@ private:
     static TParamStatusIndexek RangeStatus(const TParameterItem* dev, double value);
     static void CopyParameterDefinition(const TParameterItem* dev, TParameterItem* loaded);
     // A loaded value in another unit than the device's parameter, converted
-    // into it where a conversion exists (to the parameter's decimals; said in
+    // into it where a conversion exists (at full precision; said in
     // LoadRemarks). False, and the status text says why, where none exists
-    // (unless TakeFileUnits). A unit that either side does not name is no
-    // other unit.
+    // (unless its file unit stands). A unit that either side does not name is
+    // no other unit.
     bool TakeIntoDeviceUnit(const TParameterItem* dev, TParameterItem* loaded);
     // A unit neither converted nor taken stands between the value and the device.
     bool UnitStandsApart(const TParameterItem* dev, const TParameterItem* loaded) const;
+    bool FileUnitStands(const TParameterItem* loaded) const
+    {
+        return FFileUnitStands && FFileUnitStands(loaded->ParameterNumberID());
+    }
     int CopyCheckedParameters();
 
     QPointer<TParameterHolder> FMentendoParametersHolder;
     TOwnedOrReferenced<TParameterHolder> FTempParameterHolder;
     TParamSaveLoadSettingsClass* FParamSaveLoadSettingsClass = nullptr;
     bool FReportParameterMatching = true;
-    bool FTakeFileUnits = false;
     uint8_t FUserSecurityLevel = 0;
+    TFileUnitStands FFileUnitStands;
     QStringList FLoadRemarks;
+    QHash<int, QString> FUnitRefusals; // loaded parameters whose unit cannot be told, and why
     QHash<int, int> FLoadedNumbers; // where the file gave each: a line, or for XML an offset
     std::function<int(int)> FLineOf;  // the line of such a place (null: it is the line)
     bool FRepeatedNumber = false;

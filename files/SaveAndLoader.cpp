@@ -751,9 +751,30 @@ QString EmptyFileWhy()
     return QCoreApplication::translate("SaveAndLoader", "the file is empty.");
 }
 
-bool TryFileTextToFloat(const QString& text, double& value)
+QString UnendedLastLineNote(const TTextLines::TLine& line, const QString& taken)
 {
-    return !EndsInDecimalMark(text) && TryTextToFloat(text, value, QLatin1Char(','));
+    const QString how = line.Ended
+        ? QCoreApplication::translate("SaveAndLoader", "the last line ends in a carriage return (CR) without its line feed (LF)")
+        : QCoreApplication::translate("SaveAndLoader", "the last line has no line end");
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "%1, as no file the program saves ends; it was taken as it stands: %2. "
+                                       "Check that the file was not cut off there.")
+        .arg(how, taken);
+}
+
+QString CutInNumberWhy(const QString& number, int decimals)
+{
+    const auto form = [](int d) {
+        if (d < 0)
+            return QCoreApplication::translate("SaveAndLoader", "no decimals");
+        if (d == 1)
+            return QCoreApplication::translate("SaveAndLoader", "1 decimal");
+        return QCoreApplication::translate("SaveAndLoader", "%1 decimals").arg(d);
+    };
+    return QCoreApplication::translate("SaveAndLoader",
+                                       "the line has no line end, and \"%1\" is written with %2 where every row "
+                                       "before it gives %3: the file looks cut off in the middle of that number.")
+        .arg(LineExcerpt(number), form(TColumnNumberForm::DecimalsOf(number)), form(decimals));
 }
 
 bool FitsSingle(double value)

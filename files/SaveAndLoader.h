@@ -332,12 +332,17 @@ QString LoneCrWhy();
 int TextRowRefusal(const TTextLines::TLine& line, const QString& readersWhy, QString& why, bool whole = false);
 // Why a text form with no line at all is refused.
 QString EmptyFileWhy();
+// What a load says of a last line not ended as the program's files end
+// theirs (no line end, or a CR without its LF) that it took whole: what it
+// took from it (taken), so that a line cut short can be found.
+QString UnendedLastLineNote(const TTextLines::TLine& line, const QString& taken);
+// Why a last line without its line end is refused as cut off inside a
+// number: the number has other decimals (-1: no decimal mark) than every row
+// before it gives in its column.
+QString CutInNumberWhy(const QString& number, int decimals);
 // Parses XML as UTF-8 (or as declared); not valid UTF-8 and undeclared: Latin-1.
 // A failure gives why (the program's words) and the line at fault (0: none).
 bool ParseXmlFileBytes(pugi::xml_document& doc, const QByteArray& bytes, QString* why = nullptr, int* line = nullptr);
-// Number text with either '.' or ',' as the decimal mark (no thousands marks);
-// a number ending in its decimal mark is none (EndsInDecimalMark).
-bool TryFileTextToFloat(const QString& text, double& value);
 // Finite and within single precision (a float field would turn it infinite).
 bool FitsSingle(double value);
 // The general float text of a value with the given decimal mark.

@@ -69,7 +69,7 @@ void TVMTBaseFrame::LoadTableFile(const QString& fileName, const QString& failed
         TableLoaded();
         RefreshSendAndSaveButtons();
         CallNotify(OnVMTItemChange, this);
-        // The values as the device gets them differ from the file's: say how.
+        // What the load changed of the file's values, or what the user should check of it.
         if (const QString note = TableLoader()->LoadNote(); !note.isEmpty())
             ShowMessage(this, mk_Information, note);
     } else {

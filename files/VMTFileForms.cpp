@@ -8,8 +8,11 @@
 #include "tables/VMTContainer.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace {
@@ -29,12 +32,65 @@ QString Between(const QString& line, const QString& start, const QString& end)
     return e < 0 ? QString() : line.mid(from, e - from);
 }
 
-// The symbols a file made by hand gives the volume units whose texts in the
-// program are words ("liter", "CuMt").
+// The symbols a file made by hand gives the units whose texts in the program
+// are words ("liter", "CuMt", "degC", "sec"): the volume units and those of the
+// device family's own parameters.
 constexpr struct {
     const char16_t* symbol;
     int code;
-} kUnitSymbols[] = { { u"l", 41 }, { u"m3", 43 }, { u"m\u00B3", 43 } };
+} kUnitSymbols[] = { { u"l", 41 },       { u"m3", 43 }, { u"m\u00B3", 43 }, { u"\u00B0C", 32 }, { u"\u2103", 32 },
+                     { u"\u00B0F", 33 }, { u"s", 51 },  { u"h", 52 } };
+
+// Every name the program gives a unit code, looked up once per program run:
+// a file of many rows asks for each row's unit.
+struct TUnitNames {
+    QHash<QString, uint8_t> exact;  // a name to its code, the first table's first row winning
+    QHash<QString, uint8_t> folded; // the same with case folded
+    std::array<QStringList, 256> namesOf; // every name of a code
+    std::array<QString, 256> textOf;      // the program's text of a code
+};
+
+TUnitNames BuildUnitNames()
+{
+    TUnitNames n;
+    // In the order a name is looked for: the core table, the engine's, the
+    // first table generation's, the symbols; the first row of a name wins.
+    std::vector<std::pair<QString, int>> order;
+    for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
+        order.emplace_back(QString::fromUtf8(row.UnitStr), int(row.UnitCode));
+    for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
+        order.emplace_back(QString::fromUtf8(row.Text), row.Code);
+    for (int code = 1; code <= 255; ++code)
+        order.emplace_back(VMTUnitTextByUnitCode(code), code);
+    for (const auto& alias : kUnitSymbols)
+        order.emplace_back(QString::fromUtf16(alias.symbol), alias.code);
+    for (const auto& [name, code] : order) {
+        if (name.isEmpty() || code < 0 || code > 255)
+            continue;
+        n.namesOf[size_t(code)] << name;
+        if (!n.exact.contains(name))
+            n.exact.insert(name, uint8_t(code));
+        if (const QString key = name.toCaseFolded(); !n.folded.contains(key))
+            n.folded.insert(key, uint8_t(code));
+    }
+    for (int code = 0; code <= 255; ++code) {
+        QString text;
+        for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
+            if (text.isEmpty() && row.UnitCode == code && row.UnitStr[0] != '\0')
+                text = QString::fromUtf8(row.UnitStr);
+        for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
+            if (text.isEmpty() && row.Code == code && row.Text[0] != '\0')
+                text = QString::fromUtf8(row.Text);
+        n.textOf[size_t(code)] = text.isEmpty() ? VMTUnitTextByUnitCode(code) : text;
+    }
+    return n;
+}
+
+const TUnitNames& UnitNames()
+{
+    static const TUnitNames names = BuildUnitNames();
+    return names;
+}
 
 } // namespace
 
@@ -43,55 +99,33 @@ TVMTFileUnit VMTFileUnitOfText(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return { text, 0 };
-    for (Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
-        const auto same = [&](const QString& name) { return !name.isEmpty() && name.compare(t, cs) == 0; };
-        for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
-            if (row.UnitCode <= 255 && same(QString::fromUtf8(row.UnitStr)))
-                return { text, uint8_t(row.UnitCode) };
-        for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
-            if (row.Code >= 0 && row.Code <= 255 && same(QString::fromUtf8(row.Text)))
-                return { text, uint8_t(row.Code) };
-        for (int code = 1; code <= 255; ++code)
-            if (same(VMTUnitTextByUnitCode(code)))
-                return { text, uint8_t(code) };
-        for (const auto& alias : kUnitSymbols)
-            if (same(QString::fromUtf16(alias.symbol)))
-                return { text, uint8_t(alias.code) };
-    }
+    const TUnitNames& names = UnitNames();
+    if (const auto it = names.exact.constFind(t); it != names.exact.cend())
+        return { text, *it };
+    if (const auto it = names.folded.constFind(t.toCaseFolded()); it != names.folded.cend())
+        return { text, *it };
     return { text, 0 };
 }
 
 bool VMTFileUnitNamesCode(const QString& text, int code)
 {
+    if (code < 0 || code > 255)
+        return false;
+    const QStringList& names = UnitNames().namesOf[size_t(code)];
     const QString t = text.trimmed();
-    const auto names = [&](const QString& name) {
-        return !name.isEmpty() && (t.isEmpty() || name.compare(t, Qt::CaseInsensitive) == 0);
-    };
-    for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
-        if (row.UnitCode == code && names(QString::fromUtf8(row.UnitStr)))
-            return true;
-    for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
-        if (row.Code == code && names(QString::fromUtf8(row.Text)))
-            return true;
-    for (const auto& alias : kUnitSymbols)
-        if (alias.code == code && names(QString::fromUtf16(alias.symbol)))
-            return true;
-    return names(VMTUnitTextByUnitCode(code));
+    if (t.isEmpty())
+        return !names.isEmpty();
+    return std::any_of(names.begin(), names.end(),
+                       [&t](const QString& name) { return name.compare(t, Qt::CaseInsensitive) == 0; });
 }
 
 QString VMTFileUnitTextOfCode(int code)
 {
-    for (const THARTUnitCodeTableOneItemType& row : HARTUnitCodeTableRows())
-        if (row.UnitCode == code && row.UnitStr[0] != '\0')
-            return QString::fromUtf8(row.UnitStr);
-    for (const THARTUnitCodeStr& row : HARTUnitCodeStrTable())
-        if (row.Code == code && row.Text[0] != '\0')
-            return QString::fromUtf8(row.Text);
-    return VMTUnitTextByUnitCode(code);
+    return code < 0 || code > 255 ? VMTUnitTextByUnitCode(code) : UnitNames().textOf[size_t(code)];
 }
 
 TVMTXmlItemCheck ReadXmlFileUnit(const pugi::xml_node& n, const char* textName, const char* codeName,
-                                 TVMTFileUnit& unit, const QString& untold)
+                                 TVMTFileUnit& unit, const std::function<QString()>& untold)
 {
     TVMTXmlItemCheck c;
     c.item = true;
@@ -106,22 +140,38 @@ TVMTXmlItemCheck ReadXmlFileUnit(const pugi::xml_node& n, const char* textName, 
         unit.code = named.code;
         return c;
     }
-    if (coded && (VMTFileUnitNamesCode(text, code) || (named.code == 0 && VMTFileUnitNamesCode(QString(), code))))
+    if (coded && VMTFileUnitNamesCode(text, code))
         return c;
+    if (coded && named.code == 0 && VMTFileUnitNamesCode(QString(), code)) {
+        // The code says the unit; a text of none is never written back beside it.
+        c.textNotTaken = true;
+        unit.text = VMTFileUnitTextOfCode(code);
+        return c;
+    }
     c.code = slerr::BadRow;
     const QString quotedText = QuotedXmlAttribute(n, textName);
     if (named.code != 0)
         c.why = TrVMTFileForms("%1 is the unit of code %2, but %3 is \"%4\": %5")
                     .arg(quotedText)
                     .arg(named.code)
-                    .arg(QuotedXmlAttribute(n, codeName), VMTFileUnitTextOfCode(code), untold);
+                    .arg(QuotedXmlAttribute(n, codeName), VMTFileUnitTextOfCode(code), untold());
     else if (coded)
         c.why = TrVMTFileForms("%1 is no unit the program knows, nor is %2 the code of one: %3")
-                    .arg(quotedText, QuotedXmlAttribute(n, codeName), untold);
-    else
+                    .arg(quotedText, QuotedXmlAttribute(n, codeName), untold());
+    else {
+        c.untoldText = true;
         c.why = TrVMTFileForms("%1 is no unit the program knows, and no \"%2\" says which it is: %3")
-                    .arg(quotedText, QString::fromLatin1(codeName), untold);
+                    .arg(quotedText, QString::fromLatin1(codeName), untold());
+    }
     return c;
+}
+
+QString UnitTextNotTakenNote(const QString& text, int code, const QString& codeText)
+{
+    return TrVMTFileForms("the file's unit text \"%1\" is no unit the program knows; its unit code %2 (%3) is taken.")
+        .arg(LineExcerpt(text))
+        .arg(code)
+        .arg(codeText);
 }
 
 TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit)
@@ -147,7 +197,7 @@ TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVM
         return c;
     }
     return ReadXmlFileUnit(n, textName.constData(), codeName.constData(), unit,
-                           TrVMTFileForms("the point's unit cannot be told."));
+                           [] { return TrVMTFileForms("the point's unit cannot be told."); });
 }
 
 bool VMTXmlItemHasUserPairAlone(const pugi::xml_node& n)
@@ -191,7 +241,10 @@ TVMTXmlItemCheck CheckVMTXmlItem(const pugi::xml_node& n, QChar sep, int codeBey
         double v = 0;
         if (text.trimmed().isEmpty())
             return refuse(slerr::FewerThanAnnounced, TrVMTFileForms("%1 holds no value.").arg(quoted(a.name())));
-        if (!TryTextToFloat(text, v, sep))
+        // A number that stops at its decimal mark lost a digit, as in every other form of file.
+        if (EndsInDecimalMark(text))
+            return refuse(slerr::BadRow, TrVMTFileForms("%1: %2").arg(quoted(a.name()), EndsInDecimalMarkWhy(text)));
+        if (!TryFileTextToFloat(text, v, sep))
             return refuse(slerr::BadRow, XmlNotANumberText(n, a.name()));
         // The device keeps its own values (and their saved copies) as singles.
         const bool device = !name.starts_with("User");
@@ -313,15 +366,28 @@ void RefuseRow(TVMTTextRead& r, const TTextLines::TLine& line, const QString& wh
     ClearPoints(r);
 }
 
-// A last row without its line end whose numbers both read: every saver ends
-// its last line, so the row was cut, maybe inside its last number ("3,00;35"
-// of "3,00;350,00").
-void RefuseCut(TVMTTextRead& r, const TTextLines::TLine& line)
+// A last row without its line end whose numbers both read is taken when it
+// is whole as far as the file tells: a number of another form than its
+// column's rows before (35 after rows of 350,00) was cut inside. A row it
+// takes is said, with its values, so that the user can check it.
+bool TakeUnended(TVMTTextRead& r, const TTextLines::TLine& line, const QStringList& fields,
+                 const std::array<TColumnNumberForm, 2>& forms)
 {
-    r.code = slerr::CutOffRow;
-    r.why = TTextLines::CutOffWhy();
-    r.line = line.Number;
-    ClearPoints(r);
+    if (!line.EndMissing())
+        return true;
+    for (int i = 0; i < 2 && !line.Ended; ++i) {
+        if (!forms[size_t(i)].Fits(fields[i])) {
+            r.code = slerr::CutOffRow;
+            r.why = CutInNumberWhy(fields[i].trimmed(), forms[size_t(i)].Decimals());
+            r.line = line.Number;
+            ClearPoints(r);
+            return false;
+        }
+    }
+    r.noteLine = line.Number;
+    r.note = UnendedLastLineNote(line, TrVMTFileForms("the point of source %1 and output %2")
+                                           .arg(LineExcerpt(fields[0].trimmed()), LineExcerpt(fields[1].trimmed())));
+    return true;
 }
 
 // The two numbers of a row (why not, else): a number ending in its decimal
@@ -398,6 +464,7 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
     r.completion = true;
     // Our files put a semicolon between the fields; other tools may use a comma.
     const QChar sep = first.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+    std::array<TColumnNumberForm, 2> forms;
     for (const TTextLines::TLine& line : lines) {
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
@@ -420,10 +487,10 @@ TVMTTextRead ReadVMTCsv(const QByteArray& bytes)
             RefuseRow(r, line, why, false, code);
             break;
         }
-        if (TTextLines::StopsInNumberUnended(line)) {
-            RefuseCut(r, line);
+        if (!TakeUnended(r, line, f, forms))
             break;
-        }
+        for (int i = 0; i < 2; ++i)
+            forms[size_t(i)].See(f[i]);
         TakePoint(r, line, p, true);
     }
     r.accepted = int(r.points.size());
@@ -439,6 +506,7 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
     if (r.code != 0)
         return r;
     r.completion = true;
+    std::array<TColumnNumberForm, 2> forms;
     for (const TTextLines::TLine& line : lines) {
         if (line.Number == 1 || TTextLines::IsBlank(line.Bytes))
             continue;
@@ -459,10 +527,10 @@ TVMTTextRead ReadVMTOldText(const QByteArray& bytes)
             RefuseRow(r, line, why, false, code);
             break;
         }
-        if (TTextLines::StopsInNumberUnended(line)) {
-            RefuseCut(r, line);
+        if (!TakeUnended(r, line, f, forms))
             break;
-        }
+        for (int i = 0; i < 2; ++i)
+            forms[size_t(i)].See(f[i]);
         TakePoint(r, line, p, p.input != 0 || p.output != 0);
     }
     r.accepted = int(r.points.size());

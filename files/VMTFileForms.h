@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pugi {
@@ -49,6 +50,10 @@ struct TVMTTextRead {
     std::vector<TVMTFilePoint> points;
     std::vector<bool> valid; // older form: both values 0 is not valid
     std::vector<int> pointLines; // the line of each point
+    // A last line not ended as the program's files end theirs, taken whole:
+    // its line and what to say of it (empty: none).
+    int noteLine = 0;
+    QString note;
 };
 
 // A point element of an XML table file of either generation, checked before
@@ -62,6 +67,11 @@ struct TVMTXmlItemCheck {
     bool item = false;
     int code = 0;
     QString why;
+    // Of a unit: a text no table knows beside a code one does, taken as the
+    // code's own name (the file's text is never written back beside it).
+    bool textNotTaken = false;
+    // Of a unit refused: a text no table knows, and no code says the unit.
+    bool untoldText = false;
 };
 // With userPairStandsAlone a point that gives its user pair may leave out its
 // device pair, whole: device values never worked out of the values typed
@@ -74,17 +84,20 @@ bool VMTXmlItemHasUserPairAlone(const pugi::xml_node& n);
 // A column's unit as a checked point element gives it ("<column>Unit" and
 // "<column>UnitCode"; column "Input", "UserOutput", "SavedInput", ...), one
 // unit: a text the program knows brings its code where the element gives
-// none (or 0); a code alone, or a text no table knows beside a code one does,
-// stands as given. Where the text and the code name two units, or neither
+// none (or 0); a code alone stands as given, and a text no table knows beside
+// a code one does gives way to the code's own name (textNotTaken). Where the text and the code name two units, or neither
 // names one the program knows, or the element gives a device value
 // ("InputValue", "OutputValue") with neither a text nor a code, the file is
 // refused with -15: the point's unit cannot be told.
 TVMTXmlItemCheck ReadVMTXmlUnit(const pugi::xml_node& n, const char* column, TVMTFileUnit& unit);
 // The same check of a unit that any element of a file gives in two attributes
 // (a text and a code, as a parameter file's "Unit" and "UnitCode"); untold
-// ends the refusal (what cannot be told).
+// ends the refusal (what cannot be told), asked for only when one is made.
 TVMTXmlItemCheck ReadXmlFileUnit(const pugi::xml_node& n, const char* textName, const char* codeName,
-                                 TVMTFileUnit& unit, const QString& untold);
+                                 TVMTFileUnit& unit, const std::function<QString()>& untold);
+// What a load says of a unit text that was not taken (textNotTaken): the
+// file's text, the code and the code's text that stands instead.
+QString UnitTextNotTakenNote(const QString& text, int code, const QString& codeText);
 // What a table file's count check found: the points its header announces
 // (-1: none) against the points it holds, for the code it gave.
 QString VMTCountWhy(int code, int read, int announced);

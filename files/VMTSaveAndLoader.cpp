@@ -17,7 +17,8 @@ bool ReadVMTItemValuesFromXMLNode(const pugi::xml_node& n, QChar dec, TVMTItemVa
     if (std::string_view(n.name()) != "Item" || !n.attribute("ID") || !n.attribute("InputValue")
         || !n.attribute("OutputValue"))
         return false;
-    if (!ReadAttr(n, "ID", v.id) || !ReadAttr(n, "InputValue", v.input, dec) || !ReadAttr(n, "OutputValue", v.output, dec))
+    if (!ReadAttr(n, "ID", v.id) || !ReadFileNumberAttr(n, "InputValue", v.input, dec)
+        || !ReadFileNumberAttr(n, "OutputValue", v.output, dec))
         return false;
     ReadAttr(n, "InputUnit", v.inputUnit);
     ReadAttr(n, "OutputUnit", v.outputUnit);
@@ -127,13 +128,16 @@ int TVMTSaveAndLoader::ReadXml(const QByteArray& bytes, bool ownForm)
         }
         // A unit text never stands beside a code that names another unit (or none).
         TVMTFileUnit in, out;
-        TVMTXmlItemCheck units = ReadVMTXmlUnit(n, "Input", in);
-        if (units.code == 0)
-            units = ReadVMTXmlUnit(n, "Output", out);
-        if (units.code != 0) {
+        const TVMTXmlItemCheck inUnit = ReadVMTXmlUnit(n, "Input", in);
+        const TVMTXmlItemCheck outUnit = inUnit.code == 0 ? ReadVMTXmlUnit(n, "Output", out) : TVMTXmlItemCheck();
+        if (const TVMTXmlItemCheck& units = inUnit.code != 0 ? inUnit : outUnit; units.code != 0) {
             scratch.EndUpdate();
             return RefusePoint(bytes, n, units.code, units.why);
         }
+        if (inUnit.textNotTaken)
+            NoteUnitText(n, bytes, "Input", in);
+        if (outUnit.textNotTaken)
+            NoteUnitText(n, bytes, "Output", out);
         v.inputUnit = in.text;
         v.inputCode = in.code;
         v.outputUnit = out.text;

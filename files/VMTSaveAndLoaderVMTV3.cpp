@@ -257,7 +257,7 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
             list->EndUpdate();
             return RefusePoint(bytes, n, check.code != 0 ? check.code : slerr::FewerThanAnnounced, check.why);
         }
-        if (const TVMTXmlItemCheck units = TakeUnits(n, *point); units.code != 0) {
+        if (const TVMTXmlItemCheck units = TakeUnits(n, bytes, *point); units.code != 0) {
             list->EndUpdate();
             return RefusePoint(bytes, n, units.code, units.why);
         }
@@ -298,7 +298,8 @@ int TVMTSaveAndLoaderVMTV3::ReadXml(const QByteArray& bytes)
                          head.recordNumber, scratch, taken, userValues);
 }
 
-TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::TakeUnits(const pugi::xml_node& n, TVMTableItem_V3& point)
+TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::TakeUnits(const pugi::xml_node& n, const QByteArray& bytes,
+                                                   TVMTableItem_V3& point)
 {
     // Each column's text and code as one unit: a code the text names where
     // the element gives none, never a text beside a code of another unit.
@@ -313,9 +314,16 @@ TVMTXmlItemCheck TVMTSaveAndLoaderVMTV3::TakeUnits(const pugi::xml_node& n, TVMT
         { "UserSavedInput", vmtcUserInput, true }, { "UserSavedOutput", vmtcUserOutput, true },
     };
     TVMTFileUnit units[std::size(kUnits)];
-    for (size_t i = 0; i < std::size(kUnits); ++i)
-        if (const TVMTXmlItemCheck check = ReadVMTXmlUnit(n, kUnits[i].name, units[i]); check.code != 0)
+    bool textNotTaken[std::size(kUnits)] = {};
+    for (size_t i = 0; i < std::size(kUnits); ++i) {
+        const TVMTXmlItemCheck check = ReadVMTXmlUnit(n, kUnits[i].name, units[i]);
+        if (check.code != 0)
             return check;
+        textNotTaken[i] = check.textNotTaken;
+    }
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        if (textNotTaken[i])
+            NoteUnitText(n, bytes, kUnits[i].name, units[i]);
     point.BeginUpdate();
     for (size_t i = 0; i < std::size(kUnits); ++i) {
         if (kUnits[i].saved)

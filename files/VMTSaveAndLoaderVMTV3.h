@@ -102,7 +102,7 @@ private:
     // In a file with user values: a point names both of its pair or neither.
     static TVMTXmlItemCheck CheckUserPair(const pugi::xml_node& n);
     // The units of a point element read into the point, each text and code one unit.
-    static TVMTXmlItemCheck TakeUnits(const pugi::xml_node& n, TVMTableItem_V3& point);
+    TVMTXmlItemCheck TakeUnits(const pugi::xml_node& n, const QByteArray& bytes, TVMTableItem_V3& point);
 
     // The typed points' device values (empty when none is uncalculated); false with why.
     bool TypedDeviceValues(std::vector<TVMTDevPair>& pairs, QString& why) const;

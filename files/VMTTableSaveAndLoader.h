@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <bit>
 #include <string_view>
 
@@ -45,7 +47,8 @@ public:
 
     THolder* SavingVMTHolder() const { return FMentendoVMTHolder; }
     // What the last load that took its points changed of the file's values
-    // (their units); empty when it took them as they stand.
+    // (their units, a unit text not taken) or took where the user should
+    // check it (a last line without its line end), naming the lines; empty: nothing to say.
     QString LoadNote() const override { return FLoadNote; }
     void SetSavingVMTHolder(THolder* value) { FMentendoVMTHolder = value; }
 
@@ -84,6 +87,8 @@ protected:
     int ReadTableFile(const QString& fileName, const QByteArray& bytes)
     {
         FLoadNote.clear();
+        FReadNotes.clear();
+        FNotedUnitTexts.clear();
         if (!HeldList()) {
             ReportLoadError(slerr::NoHolder);
             return 0;
@@ -127,9 +132,26 @@ protected:
         return 0;
     }
 
+    // A unit text of a point element that its code does not name, taken as
+    // the code's own name: said once for each text of each column.
+    void NoteUnitText(const pugi::xml_node& n, const QByteArray& bytes, const char* column, const TVMTFileUnit& unit)
+    {
+        const QByteArray name = QByteArray(column) + "Unit";
+        const QString text = XmlString(n.attribute(name.constData()).value());
+        const QString key = QString::fromLatin1(name) + QLatin1Char('\n') + text;
+        if (FNotedUnitTexts.contains(key))
+            return;
+        FNotedUnitTexts.insert(key);
+        FReadNotes << FileLineText(LoadFileName(), XmlNodeLine(n, bytes),
+                                   QStringLiteral("\"%1\": ").arg(QLatin1String(name))
+                                       + UnitTextNotTakenNote(text, unit.code, unit.text));
+    }
+
     // The shown table stays as it was; a line above 0 names where the file was refused and why.
     int Refuse(int code, bool completion, int line = 0, const QString& why = QString())
     {
+        FReadNotes.clear();
+        FNotedUnitTexts.clear();
         ReportLoadError(code, line, why);
         if (completion)
             LoadCompleted(0);
@@ -166,11 +188,12 @@ protected:
         if (code != 0)
             return Refuse(code, completion);
         // What goes to the device is in its table's units: converted, or the file refused.
-        QString why;
-        if (!TTable::ToDeviceUnits(*TTable::List(&scratch), *HeldList(), FLoadNote, why)) {
-            FLoadNote.clear();
+        QString why, converted;
+        if (!TTable::ToDeviceUnits(*TTable::List(&scratch), *HeldList(), converted, why))
             return Refuse(slerr::BadRow, completion, 0, why);
-        }
+        if (!converted.isEmpty())
+            FReadNotes << converted;
+        FLoadNote = FReadNotes.join(QStringLiteral("\r\n"));
         TTable::TakePoints(*FMentendoVMTHolder, scratch);
         TTable::AfterCommit(*FMentendoVMTHolder, userValuesLoaded);
         SetLoadCode(0);
@@ -186,6 +209,8 @@ protected:
         // The readers refuse a number the device's singles cannot hold.
         if (rows.code != 0)
             return Refuse(rows.code, rows.completion, rows.line, rows.why);
+        if (rows.noteLine > 0)
+            FReadNotes << FileLineText(LoadFileName(), rows.noteLine, rows.note);
         TList* list = TTable::List(&scratch);
         if (const int most = list->TableMaxSize(); most >= 0 && rows.points.size() > size_t(most))
             return Refuse(slerr::TooManyItems, true, rows.pointLines[size_t(most)], TooManyPointsWhy(most));
@@ -270,4 +295,6 @@ protected:
 
     QPointer<THolder> FMentendoVMTHolder;
     QString FLoadNote;
+    QStringList FReadNotes;        // what the reading of the load under way has to say
+    QSet<QString> FNotedUnitTexts; // the unit texts said already
 };

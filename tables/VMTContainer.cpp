@@ -51,7 +51,7 @@ bool ReadUnitCode(const pugi::xml_node& node, const char* name, uint8_t& code)
 // A point value must fit the single-precision field.
 bool ReadPointValue(const pugi::xml_node& node, const char* name, double& value, QChar sep)
 {
-    return node.attribute(name) && ReadAttr(node, name, value, sep) && std::fabs(value) <= double(FLT_MAX);
+    return node.attribute(name) && ReadFileNumberAttr(node, name, value, sep) && std::fabs(value) <= double(FLT_MAX);
 }
 
 bool ReadRequiredText(const pugi::xml_node& node, const char* name, QString& text)

@@ -1028,7 +1028,7 @@ struct TPointRead {
 bool ReadPointColumn(const pugi::xml_node& node, const char* stem, double& value, TVMTUnit& unit, QChar sep)
 {
     const pugi::xml_attribute v = node.attribute(Name(stem, "Value").c_str());
-    if (v && *v.value() && !TryTextToFloat(XmlString(v.value()), value, sep))
+    if (v && *v.value() && !TryFileTextToFloat(XmlString(v.value()), value, sep))
         value = 0;
     const pugi::xml_attribute t = node.attribute(Name(stem, "Unit").c_str());
     if (t && *t.value())

@@ -11,6 +11,7 @@
 #include "hart/HARTZorGeneric.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,20 @@ TPrgSensorLimits PrgSensorLimitsOf(const THART_Generic* engine)
 
 namespace {
 
+// A value as its box writes it, or, where the box's decimals would hide its
+// digits (0,0004 m loaded from a file's 0,4 mm), as the device gets it:
+// what Send names is what goes, never a number the value is not.
+QString PrgValueText(double value, int decimals)
+{
+    const QString point = QLocale().decimalPoint();
+    const QChar sep = point.isEmpty() ? QLatin1Char('.') : point[0];
+    const QString box = BoxNumberText(value, decimals, sep);
+    double shown = 0;
+    if (TryTextToFloat(box, shown, sep) && float(shown) == float(value))
+        return box;
+    return DeviceSingleToStr(value, sep);
+}
+
 struct TSensorLimitRefusal {
     int Number;
     QString Line;   // the value as its box writes it
@@ -212,8 +227,10 @@ std::vector<TSensorLimitRefusal> SensorLimitRefusals(const TPrgSensorLimits& lim
         const QString caption = PrgParamCaption(p.Name, p.Number);
         const QString limit = above ? TrPrgSendPlan("Above the sensor's upper limit: %1 (Sensor Info)")
                                     : TrPrgSendPlan("Below the sensor's lower limit: %1 (Sensor Info)");
-        // The numbers as the value's box writes them.
-        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + BoxNumberText(value, p.Decimals) + unit,
+        // The numbers as the value's box writes them; the value as it goes
+        // where it is the value itself, not its conversion into the limits' unit.
+        const QString valueText = value == p.Value ? PrgValueText(value, p.Decimals) : BoxNumberText(value, p.Decimals);
+        refusals.push_back({p.Number, caption + QStringLiteral(" = ") + valueText + unit,
                             limit.arg(BoxNumberText(above ? limits.Upper : limits.Lower, p.Decimals) + unit)});
     }
     return refusals;
@@ -421,10 +438,10 @@ std::vector<TPrgSendBatch> TPrgSendPlan::BatchesWith(bool table) const
 
 namespace {
 
-// The number as its box writes it, with its unit.
+// The number as its box writes it (or as it goes), with its unit.
 QString PrgParamNumberText(const TZorSendParam& p)
 {
-    const QString number = BoxNumberText(p.Value, p.Decimals);
+    const QString number = PrgValueText(p.Value, p.Decimals);
     return p.Unit.isEmpty() ? number : number + QLatin1Char(' ') + p.Unit;
 }
 

@@ -105,25 +105,32 @@ TEST(TextLines, LastLineWithoutLineEndIsACutOffFileWhereAsked)
 }
 
 // Without the rule each line says whether its line end followed, so that a
-// reader can take a last row that is whole and refuse one cut short.
+// reader can take a last row that is whole and refuse one cut short; a last
+// line ended by a CR without its LF is whole, but not ended as a saver ends it.
 TEST(TextLines, EachLineSaysWhetherItsLineEndFollowed)
 {
     const struct {
         const char* name;
         QByteArray bytes;
         QList<bool> ended;
+        QList<bool> endMissing;
+        bool loneCr = false; // a lone CR ends a line (then a CR at the end is a whole line end)
     } cases[] = {
-        { "every line ended", "h\r\n1;2\n", { true, true } },
-        { "the last line without its end", "h\r\n1;2\r\n3;4", { true, true, false } },
-        { "cut between CR and LF", "h\r\n1;2\r", { true, true } },
-        { "a lone CR as a line end", "a\rb", { true, false } },
+        { "every line ended", "h\r\n1;2\n", { true, true }, { false, false } },
+        { "the last line without its end", "h\r\n1;2\r\n3;4", { true, true, false }, { false, false, true } },
+        { "cut between CR and LF", "h\r\n1;2\r", { true, true }, { false, true } },
+        { "a lone CR as a line end", "a\rb", { true, false }, { false, true }, true },
+        { "a lone CR at the end as a line end", "a\rb\r", { true, true }, { false, false }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<bool> ended;
-        for (const TTextLines::TLine& l : TTextLines(c.bytes, { 64, false, true }))
+        QList<bool> ended, endMissing;
+        for (const TTextLines::TLine& l : TTextLines(c.bytes, { 64, false, c.loneCr })) {
             ended << l.Ended;
+            endMissing << l.EndMissing();
+        }
         EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(endMissing, c.endMissing);
     }
 }
 
@@ -150,27 +157,37 @@ TEST(TextLines, FileLineTextWithAndWithoutAName)
 
 } // namespace
 
-// Every saver ends its last line: a last line without its end that stops in a
-// number (35 of 350,00, 6,2 of 6,25, 9, of 9,5) was cut there; one that ends in
-// a text, or whose line end followed, is no such cut.
-TEST(TextLines, ALastLineWithoutItsEndThatStopsInANumberWasCut)
+// A last row without its line end may have been cut inside a number: a
+// number written with other decimals than every row's before it in its
+// column (35 or 350,0 after rows of 200,00) was; one written as they are
+// (30,00), or in a column whose rows differ, or the first, is whole as far as
+// the file tells.
+TEST(TextLines, ANumberWrittenOtherwiseThanItsColumnsRowsBeforeWasCut)
 {
     const struct {
-        const char* bytes;
-        bool cut;
+        const char* name;
+        QStringList before;
+        const char* last;
+        bool fits;
     } cases[] = {
-        { "h\r\n3,00;35", true },      { "h\r\nP04;0;6,2", true },   { "h\r\nP04_VALUE=9,", true },
-        { "h\r\n1.0 10.", true },      { "h\r\n2,00;20,00  ", true }, { "h\r\nP03;3;ab", false },
-        { "h\r\nP04_VALUE=", false },  { "h\r\n3,00;35\r\n", false }, { "h\r\n3,00;35\r", false },
-        { "h\r\n.", false },           { "h\r\n  ", false },
+        { "as the rows before", { "100,00", "200,00" }, "30,00", true },
+        { "no decimals after rows of two", { "100,00", "200,00" }, "35", false },
+        { "one decimal after rows of two", { "100,00", "200,00" }, "350,0", false },
+        { "a decimal point as the rows before", { "1.0", "2.0" }, "3.5", true },
+        { "whole numbers after whole numbers", { "1", "2" }, "3", true },
+        { "an exponent keeps its mantissa's decimals", { "1,25E3" }, "2,50E-1", true },
+        { "the first row", {}, "3", true },
+        { "rows of several forms", { "1", "2,5" }, "3", true },
+        { "blanks around", { " 1,00 " }, "2,00  ", true },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        const TTextLines lines(QByteArrayView(c.bytes), { 64, false, false });
-        ASSERT_TRUE(lines.Ok());
-        TTextLines::TLine last;
-        for (const TTextLines::TLine& l : lines)
-            last = l;
-        EXPECT_EQ(TTextLines::StopsInNumberUnended(last), c.cut);
+        SCOPED_TRACE(c.name);
+        TColumnNumberForm form;
+        for (const QString& n : c.before)
+            form.See(n);
+        EXPECT_EQ(form.Fits(QString::fromLatin1(c.last)), c.fits);
     }
+    EXPECT_EQ(TColumnNumberForm::DecimalsOf(u"12,50"), 2);
+    EXPECT_EQ(TColumnNumberForm::DecimalsOf(u"12"), -1);
+    EXPECT_EQ(TColumnNumberForm::DecimalsOf(u"1.E5"), 0);
 }

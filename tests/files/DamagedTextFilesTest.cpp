@@ -5,8 +5,10 @@
 // blank lines or of a header alone are refused whole with a code and a text
 // that names the file, the line and what is wrong; the table or the device's
 // parameters stay as they were, and valid files still load. A file's last
-// line without its line end that stops in a number was cut, whole as its
-// numbers may look.
+// line without its line end (or ended by a CR without its LF) loads when its
+// fields are whole, and the load says so, naming the line and what it took;
+// one whose number is written otherwise than every row's before it was cut
+// inside that number.
 #include "files/ParameterSaveAndLoader.h"
 #include "files/VMTSaveAndLoader.h"
 #include "files/VMTSaveAndLoaderVMTV3.h"
@@ -26,7 +28,7 @@ struct TDamagedCase {
     QByteArray bytes;
     int code;  // 0: the file loads
     int line;  // the line the text names (0: no line is named)
-    const char* says = nullptr;    // a piece of what the text says is wrong
+    const char* says = nullptr;    // a piece of what the text says is wrong; of a file that loads, what the load says
     const char* saysNot = nullptr; // and what it must not say
 };
 
@@ -54,17 +56,27 @@ void ExpectNamesFileAndLine(const QString& detail, const char* fileName, int lin
 
 // Loads each case under fileName: a refused one leaves state() as it was and
 // names its line; after one that loads, reset() restores the first state.
-template <class TLoader, class TState, class TReset>
+// A file that loads says nothing, or (says) what it says, naming the file and
+// the line (line); said() gives what the load said.
+template <class TLoader, class TState, class TReset, class TSaid>
 void RunCases(TLoader& loader, const std::vector<TDamagedCase>& cases, const char* fileName, TState state,
-              TReset reset)
+              TReset reset, TSaid said)
 {
     const auto before = state();
     for (const TDamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int loaded = loader.LoadFromBytes(c.bytes, QLatin1String(fileName));
-        EXPECT_EQ(loader.LastErrorCodeATLoad(), c.code);
+        EXPECT_EQ(loader.LastErrorCodeATLoad(), c.code) << loader.LastLoadErrorDetail().toStdString();
         if (c.code == 0) {
             EXPECT_GT(loaded, 0);
+            const QString note = said();
+            if (c.says) {
+                EXPECT_TRUE(note.contains(QStringLiteral("\"%1\", line %2: ").arg(QLatin1String(fileName)).arg(c.line)))
+                    << note.toStdString();
+                EXPECT_TRUE(note.contains(QString::fromUtf8(c.says))) << note.toStdString();
+            } else {
+                EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+            }
             reset();
             continue;
         }
@@ -99,7 +111,8 @@ protected:
     // The files that load come last.
     void Run(const std::vector<TDamagedCase>& cases, const char* fileName)
     {
-        RunCases(loader, cases, fileName, [this] { return Values(); }, [] {});
+        RunCases(loader, cases, fileName, [this] { return Values(); }, [] {},
+                 [this] { return loader.LoadRemarks().join(QLatin1Char('\n')); });
     }
 
     TParameterHolder device;
@@ -133,12 +146,21 @@ TEST_F(DamagedParameterFiles, Csv)
             { "more rows than the device has", h + "P01;0;5,00\r\nP02;1;6\r\nP03;3;ab\r\nP04;2;cd\r\nP02;1;9\r\n",
               slerr::TooManyItems, 6, "parameter 2 is given again; line 3 gave it first. The file holds 5 items, the "
               "device has 4 parameters." },
-            // Every saver ends its last line: one without its end that stops in a number was cut there.
-            { "the last number cut, no line end", h + "P01;0;12,50\r\nP04;0;6,2", slerr::CutOffRow, 3, "no line end" },
-            { "the last row without its line end", h + "P01;0;12,50\r\nP02;1;25", slerr::CutOffRow, 3, "no line end" },
+            // A last line without its line end whose number has other decimals than every one of its type before it: cut there.
+            { "the last number cut, no line end", h + "P01;0;12,50\r\nP04;0;6,2", slerr::CutOffRow, 3,
+              "\"6,2\" is written with 1 decimal where every row before it gives 2 decimals" },
+            { "the last number cut before its decimals", h + "P01;0;12,50\r\nP02;0;350", slerr::CutOffRow, 3,
+              "\"350\" is written with no decimals where every row before it gives 2 decimals" },
             { "valid", h + "P01;0;12,50\r\nP02;1;25\r\n", 0, 0 },
             { "valid, blanks after the last line end", h + "P01;0;12,50\r\n  ", 0, 0 },
-            { "valid, a text last without its line end", h + "P01;0;12,50\r\nP03;3;ab", 0, 0 },
+            // Whole without its line end: taken, and said with what was taken.
+            { "valid, the last row without its line end", h + "P01;0;12,50\r\nP02;1;25", 0, 3,
+              "the last line has no line end, as no file the program saves ends; it was taken as it stands: P02 = \"25\"." },
+            { "valid, a number as written before, without its line end", h + "P01;0;12,50\r\nP02;0;20,00", 0, 3,
+              "P02 = \"20,00\"" },
+            { "valid, a text last without its line end", h + "P01;0;12,50\r\nP03;3;ab", 0, 3, "P03 = \"ab\"" },
+            { "valid, the last row ended by a CR alone", h + "P01;0;12,50\r\nP02;1;25\r", 0, 3,
+              "the last line ends in a carriage return (CR) without its line feed (LF)" },
         },
         "damaged.csv");
 }
@@ -185,16 +207,21 @@ TEST_F(DamagedParameterFiles, Text)
               "nothing but ^Z (0x1A)", "cut off" },
             { "the last number cut at its decimal mark", h + "P01_VALUE=5,00\r\nP06_VALUE=9,", slerr::CutOffRow, 7,
               "no line end" },
-            // The count matches, but the last line without its end stops in a number: cut there.
-            { "the last number cut, no line end", h + "P01_VALUE=12,50\r\nP04_VALUE=6,2", slerr::CutOffRow, 7,
-              "no line end" },
-            { "the last line without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", slerr::CutOffRow, 7,
-              "no line end" },
-            { "a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00",
-              slerr::CutOffRow, 7, "no line end" },
+            // The count matches, but the last line without its end has a number written otherwise than
+            // the numbers of its kind before it (P07, no parameter of the device, as the floating P01): cut there.
+            { "the last number cut, no line end", h + "P01_VALUE=12,50\r\nP07_VALUE=6,2", slerr::CutOffRow, 7,
+              "\"6,2\" is written with 1 decimal where every row before it gives 2 decimals" },
             { "valid", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n", 0, 0 },
-            { "valid, a text last without its line end", h + "P01_VALUE=12,50\r\nP03_VALUE=ab", 0, 0 },
             { "valid, blanks after the last line end", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r\n  ", 0, 0 },
+            // Whole without its line end (an integer parameter's whole number, the first of its kind;
+            // a text): taken, and said with what was taken.
+            { "valid, the last line without its line end", h + "P01_VALUE=12,50\r\nP02_VALUE=2", 0, 7,
+              "it was taken as it stands: P02 = \"2\"." },
+            { "valid, a number with decimals last without its line end", h + "P02_VALUE=25\r\nP01_VALUE=9,00", 0, 7,
+              "P01 = \"9,00\"" },
+            { "valid, a text last without its line end", h + "P01_VALUE=12,50\r\nP03_VALUE=un", 0, 7, "P03 = \"un\"" },
+            { "valid, the last line ended by a CR alone", h + "P01_VALUE=12,50\r\nP02_VALUE=25\r", 0, 7,
+              "without its line feed (LF)" },
         },
         "damaged.txt");
 }
@@ -265,7 +292,8 @@ protected:
                 typename TGen::THolder fresh;
                 TGen::Fill(fresh);
                 holder.Assign(&fresh);
-            });
+            },
+            [this] { return loader.LoadNote(); });
     }
 
     typename TGen::THolder holder;
@@ -296,19 +324,26 @@ TYPED_TEST(DamagedTableFiles, Csv)
               "cut off" },
             { "the last number cut at its decimal mark", h + "0,00;0,00\r\n1,00;9,", slerr::CutOffRow, 3, "no line end" },
             { "NUL padding", h + "0,00;0,00\r\n" + QByteArray(64, '\0'), slerr::CutOffRow, 3, "nothing but NUL bytes" },
-            // Every saver ends its last row: one without its line end was cut,
-            // maybe inside its last number (350,00 cut to 35).
+            // A last row without its line end whose number is written otherwise than its column's before
+            // it was cut inside that number (350,00 cut to 35 or 350,0).
             { "cut inside the last number", h + "1,00;100,00\r\n2,00;200,00\r\n3,00;35", slerr::CutOffRow, 4,
-              "no line end" },
-            { "the last row whole without its line end", h + "0,00;0,00\r\n2,00;20,00", slerr::CutOffRow, 3,
-              "no line end" },
+              "\"35\" is written with no decimals where every row before it gives 2 decimals" },
+            { "cut inside the last number's decimals", h + "1,00;100,00\r\n2,00;200,00\r\n3,00;350,0", slerr::CutOffRow,
+              4, "the file looks cut off in the middle of that number" },
 
             { "valid", h + "0,00;0,00\r\n1,00;10,00\r\n", 0, 0 },
             { "valid, blanks without a line end after the last row", h + "0,00;0,00\r\n1,00;10,00\r\n  ", 0, 0 },
             // Fields after the second are no part of a point.
             { "valid, many separators", h + "1,00;10,00" + kSomeSeparators + "\r\n", 0, 0 },
-            // A CR at the file's end ends its last row.
-            { "valid, cut between CR and LF", h + "0,00;0,00\r\n1,00;10,00\r", 0, 0 },
+            // Whole without its line end, or ended by a CR without its LF: taken, and said.
+            { "valid, the last row whole without its line end",
+              "Source [m];Output [CuMt]\r\n1,00;10,00\r\n2,00;20,00\r\n3,00;30,00", 0, 4,
+              "the last line has no line end, as no file the program saves ends; it was taken as it stands: the "
+              "point of source 3,00 and output 30,00." },
+            { "valid, a whole number in a file of whole numbers", "Source [m];Output [l]\r\n1;10\r\n2;20\r\n3;30", 0, 4,
+              "source 3 and output 30" },
+            { "valid, cut between CR and LF", h + "0,00;0,00\r\n1,00;10,00\r", 0, 3,
+              "the last line ends in a carriage return (CR) without its line feed (LF)" },
         },
         "damaged.csv");
 }
@@ -333,10 +368,12 @@ TYPED_TEST(DamagedTableFiles, OlderTextForm)
             { "rows ended by a CR alone", h + "0.0 0.0\r1.0 10.0\r", slerr::BadRow, 2,
               "carriage return (CR) without a line feed", "fields" },
             { "cut inside the last number", h + "1.0 100.0\r\n2.0 200.0\r\n3.0 35", slerr::CutOffRow, 4,
-              "no line end" },
-            { "the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", slerr::CutOffRow, 3,
-              "no line end" },
+              "\"35\" is written with no decimals where every row before it gives 1 decimal" },
             { "valid", h + "0.0 0.0\r\n1.0 10.0\r\n", 0, 0 },
+            { "valid, the last row whole without its line end", h + "0.0 0.0\r\n2.0 20.0", 0, 3,
+              "it was taken as it stands: the point of source 2.0 and output 20.0." },
+            { "valid, the last row ended by a CR alone", h + "0.0 0.0\r\n2.0 20.0\r", 0, 3,
+              "without its line feed (LF)" },
             { "valid, many blanks", h + "1.0" + QByteArray(1000, ' ') + "10.0\r\n", 0, 0 },
         },
         "damaged.lin");

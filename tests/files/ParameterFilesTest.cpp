@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <vector>
+
 using namespace filestest;
 
 namespace {
@@ -84,6 +86,40 @@ protected:
         return v;
     }
     void SelectAll() { saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_param); }
+    // A file of each form that sets P01, saved by the saver, whose P01 value can be replaced.
+    struct TFormP01 {
+        const char* name;
+        QString path;
+        QByteArray whole;
+        qsizetype from = 0, to = 0; // P01's value
+        int line = 0;               // P01's line
+        QByteArray With(const QByteArray& value) const { return QByteArray(whole).replace(from, to - from, value); }
+    };
+    std::vector<TFormP01> P01InEveryForm()
+    {
+        saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
+        const struct {
+            const char* name;
+            QByteArray p01; // how the form writes P01 = 10, before its value
+        } forms[] = { { "p.par", R"(<Item ID="1" Type="0" Value=")" }, { "p.xml", R"(<Item ID="1" Type="0" Value=")" },
+                      { "p.csv", "P01;0;" }, { "p.txt", "P01_VALUE=" } };
+        std::vector<TFormP01> files;
+        for (const auto& f : forms) {
+            TFormP01 file;
+            file.name = f.name;
+            file.path = Path(QString::fromLatin1(f.name));
+            EXPECT_GT(saver.SaveToFile(file.path, true), 0) << f.name;
+            file.whole = FileBytes(file.path);
+            const qsizetype at = file.whole.indexOf(f.p01);
+            EXPECT_GE(at, 0) << f.name << file.whole.toStdString();
+            file.from = at + f.p01.size();
+            const bool xml = QByteArray(f.name).endsWith("par") || QByteArray(f.name).endsWith("xml");
+            file.to = file.whole.indexOf(xml ? '"' : '\r', file.from);
+            file.line = int(file.whole.left(at).count('\n')) + 1;
+            files.push_back(file);
+        }
+        return files;
+    }
 
     QTemporaryDir dir;
     TParameterHolder device;
@@ -153,15 +189,10 @@ TEST_F(ParameterFiles, EveryFormReadsBackUnderAnotherLocale)
     EXPECT_EQ(DeviceValues(), before);
 }
 
-// A file saved with its units (as the windows save it) carries each value's
-// unit and code; a loader takes them only when asked (the offline viewer,
-// where no device says them), else the table keeps its own. A unit that is
-// no unit (too long, a code beyond a byte) is not taken.
 // A file's units are written beside its values; read back, a value in
-// another unit than the device's is never taken as the device's: it is
-// converted where a conversion exists, else refused (the offline viewer, whose
-// list has only its model's units, keeps the file's unit).
-TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
+// another unit than the device's is never taken as the device's, and the
+// device's table keeps its own units.
+TEST_F(ParameterFiles, UnitsOfAFileAreNeverTakenAsTheDevicesUnits)
 {
     SelectAll();
     saver.SaveAndLoadSettings()->SetSaveExtraFields(FieldTypeBit(ftParameterUnit) | FieldTypeBit(ftParameterUnitCode));
@@ -173,21 +204,12 @@ TEST_F(ParameterFiles, UnitsOfAFileAreTakenOnlyWhereAsked)
     EXPECT_TRUE(bytes.contains(R"(<Item ID="1" Type="0" Value="10" Unit="CuMtr" UnitCode="43" />)")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains(R"(<Item ID="2" Type="1" Value="5" Unit="m" UnitCode="45" />)")) << bytes.toStdString();
 
-    struct Case {
-        bool take;
-        const char* unit;
-        int code;
-    };
-    for (const Case c : {Case {false, "m", 45}, Case {true, "CuMtr", 43}}) {
-        SCOPED_TRACE(c.take);
-        Dev(1)->SetValueUnitDim(QStringLiteral("m"));
-        Dev(1)->SetValueUnitDimCode(45);
-        saver.SetTakeFileUnits(c.take);
-        ASSERT_GE(saver.LoadFromFile(path), 4);
-        EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
-        EXPECT_EQ(Dev(1)->ValueUnitDim(), QString::fromLatin1(c.unit));
-        EXPECT_EQ(Dev(1)->ValueUnitDimCode(), c.code);
-    }
+    Dev(1)->SetValueUnitDim(QStringLiteral("m"));
+    Dev(1)->SetValueUnitDimCode(45);
+    ASSERT_GE(saver.LoadFromFile(path), 4);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+    EXPECT_EQ(Dev(1)->ValueUnitDim(), QStringLiteral("m"));
+    EXPECT_EQ(Dev(1)->ValueUnitDimCode(), 45);
 }
 
 // P01 of the device is held in m with three decimals. Each file gives it
@@ -223,16 +245,24 @@ TEST_F(ParameterFiles, AValueInAnotherUnitIsConvertedOrRefused)
     const Case cases[] = {
         { "the device's unit", R"( Unit="m" UnitCode="45")", 0, 10.5f, -1, QString() },
         { "no unit", R"( Unit="" UnitCode="0")", 0, 10.5f, -1, QString() },
-        { "feet", R"( Unit="ft" UnitCode="44")", 0, 3.2f, -1,
-          QStringLiteral("P01: the file gives %1 ft; taken as %2 m, in the device's unit.").arg(shown("10.5"), shown("3.200")) },
-        { "feet by the text alone", R"( Unit="ft")", 0, 3.2f, -1, shown("taken as 3.200 m") },
-        { "feet by the code alone", R"( UnitCode="44")", 0, 3.2f, -1, shown("taken as 3.200 m") },
-        { "centimetres", R"( Unit="cm" UnitCode="48")", 0, 0.105f, -1, shown("taken as 0.105 m") },
+        // At full precision; where the device's single or its decimals change the value, both numbers.
+        { "feet", R"( Unit="ft" UnitCode="44")", 0, 3.2004389f, -1,
+          QStringLiteral("P01: the file gives %1 ft, which is %2 m; the device holds it as %3 m, in its unit. The "
+                         "device shows it to 3 decimals: %4 m.")
+              .arg(shown("10.5"), shown("3.2004389172"), shown("3.200439"), shown("3.200")) },
+        { "feet by the text alone", R"( Unit="ft")", 0, 3.2004389f, -1, shown("which is 3.2004389172 m") },
+        { "feet by the code alone", R"( UnitCode="44")", 0, 3.2004389f, -1, shown("which is 3.2004389172 m") },
+        { "centimetres", R"( Unit="cm" UnitCode="48")", 0, 0.105f, -1,
+          QStringLiteral("P01: the file gives %1 cm; taken as %2 m, in the device's unit.").arg(shown("10.5"), shown("0.105")) },
+        { "millimetres below the device's decimals", R"( Unit="mm" UnitCode="49")", 0, 0.0105f, -1,
+          QStringLiteral("P01: the file gives %1 mm; taken as %2 m, in the device's unit. The device shows it to 3 "
+                         "decimals: %3 m.")
+              .arg(shown("10.5"), shown("0.0105"), shown("0.010")) },
         { "a text no unit beside the code of m", R"( Unit="zz" UnitCode="45")", 0, 10.5f, -1,
           QStringLiteral("P01: the file's unit text \"zz\" is no unit the program knows; its unit code 45 (m) is taken.") },
         { "a text longer than any unit", R"( Unit=")" + QByteArray(60, 'x') + R"(" UnitCode="45")", 0, 10.5f, -1,
           QStringLiteral("\"%1\u2026\" is no unit").arg(QString(40, QLatin1Char('x'))) },
-        { "control and format characters", R"( Unit="f&#x1;t&#x202E;" UnitCode="44")", 0, 3.2f, -1,
+        { "control and format characters", R"( Unit="f&#x1;t&#x202E;" UnitCode="44")", 0, 3.2004389f, -1,
           QStringLiteral("\"f\\x01t\\u202e\" is no unit the program knows; its unit code 44 (ft) is taken") },
         { "a volume", R"( Unit="CuMtr" UnitCode="43")", 0, 10.f, pstClassNotMatch,
           QStringLiteral("The file gives the value in CuMtr (unit code 43), the device holds it in m (unit code 45), "
@@ -240,8 +270,16 @@ TEST_F(ParameterFiles, AValueInAnotherUnitIsConvertedOrRefused)
         { "a text and a code of two units", R"( Unit="ft" UnitCode="45")", slerr::BadRow, 10.f, -1,
           QStringLiteral("line %1: Unit=\"ft\" is the unit of code 44, but UnitCode=\"45\" is \"m\": the unit of "
                          "parameter 1 cannot be told.").arg(p01Line) },
-        { "a text no unit, no code", R"( Unit="zz")", slerr::BadRow, 10.f, -1,
-          QStringLiteral("line %1: Unit=\"zz\" is no unit the program knows, and no \"UnitCode\" says which it is").arg(p01Line) },
+        // A unit no table knows and no code says: its row alone is refused, saying why.
+        { "a text no unit, no code", R"( Unit="zz")", 0, 10.f, pstClassNotMatch,
+          QStringLiteral("Unit=\"zz\" is no unit the program knows, and no \"UnitCode\" says which it is: the unit "
+                         "of parameter 1 cannot be told.") },
+        { "inches written \"in\"", R"( Unit="in")", 0, 10.f, pstClassNotMatch,
+          QStringLiteral("Unit=\"in\" is no unit the program knows, and no \"UnitCode\" says which it is: the unit "
+                         "of parameter 1 cannot be told.") },
+        { "a time, no code", R"( Unit="s")", 0, 10.f, pstClassNotMatch,
+          QStringLiteral("The file gives the value in sec (unit code 51), the device holds it in m (unit code 45), "
+                         "and sec does not convert into m.") },
         { "a code beyond a byte", R"( Unit="m" UnitCode="4300")", slerr::BadRow, 10.f, -1,
           QStringLiteral("line %1: parameter 1: UnitCode=\"4300\" is no unit code (0 to 255).").arg(p01Line) },
     };
@@ -290,26 +328,12 @@ TEST_F(ParameterFiles, AValueInAnotherUnitIsConvertedOrRefused)
 // the CSV and the text form do); "9,5" loads in each.
 TEST_F(ParameterFiles, ANumberEndingInItsDecimalMarkIsRefusedInEveryForm)
 {
-    saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
-    const struct {
-        const char* name;
-        QByteArray p01; // how the form writes P01 = 10, before its value
-    } forms[] = { { "p.par", R"(<Item ID="1" Type="0" Value=")" }, { "p.xml", R"(<Item ID="1" Type="0" Value=")" },
-                  { "p.csv", "P01;0;" }, { "p.txt", "P01_VALUE=" } };
-    for (const auto& f : forms) {
-        const QString path = Path(QString::fromLatin1(f.name));
-        ASSERT_TRUE(saver.SaveToFile(path, true) > 0) << f.name;
-        const QByteArray whole = FileBytes(path);
-        const qsizetype at = whole.indexOf(f.p01);
-        ASSERT_GE(at, 0) << f.name << whole.toStdString();
-        const qsizetype from = at + f.p01.size();
-        const qsizetype to = whole.indexOf(f.name == QByteArray("p.par") || f.name == QByteArray("p.xml") ? '"' : '\r', from);
-        const int line = int(whole.left(at).count('\n')) + 1;
+    for (const TFormP01& f : P01InEveryForm()) {
         for (const QByteArray& value : { QByteArray("9,"), QByteArray("9."), QByteArray("9,5") }) {
             SCOPED_TRACE(std::string(f.name) + " " + value.constData());
-            WriteBytes(path, QByteArray(whole).replace(from, to - from, value));
+            WriteBytes(f.path, f.With(value));
             Dev(1)->SetValue(10.f);
-            const int taken = saver.LoadFromFile(path);
+            const int taken = saver.LoadFromFile(f.path);
             if (value == "9,5") {
                 EXPECT_GT(taken, 0);
                 EXPECT_EQ(saver.LastErrorCodeATLoad(), 0) << saver.LastLoadErrorDetail().toStdString();
@@ -321,8 +345,109 @@ TEST_F(ParameterFiles, ANumberEndingInItsDecimalMarkIsRefusedInEveryForm)
             EXPECT_EQ(Dev(1)->Value(), 10.f);
             EXPECT_TRUE(saver.LastLoadErrorDetail().contains(
                 QStringLiteral("line %1: parameter 1 takes a number: \"%2\" ends in its decimal mark")
-                    .arg(line)
+                    .arg(f.line)
                     .arg(QLatin1String(value))))
+                << saver.LastLoadErrorDetail().toStdString();
+        }
+    }
+}
+
+// P01 is held in seconds (as the damping P06 of the device family). The
+// family's own units have their symbols ("s", "h", "\u00B0C"): a value in one
+// is converted or refused as any other unit. A unit no table knows ("in",
+// "unit") with no code to say it refuses its own row alone, saying why, and
+// the rest of the file applies.
+TEST_F(ParameterFiles, AUnitNoTableKnowsRefusesItsRowAlone)
+{
+    saver.SaveAndLoadSettings()->SetSavedModeSettings(SL_All_NotReadOnly_param);
+    Dev(1)->SetValueUnitDim(QStringLiteral("sec"));
+    Dev(1)->SetValueUnitDimCode(51);
+    Dev(1)->SetValueDecimalNum(1);
+    const QString saved = Path(QStringLiteral("s.par"));
+    ASSERT_EQ(saver.SaveToFile(saved, false), 4);
+    const QByteArray whole = FileBytes(saved);
+    const QByteArray p01 = R"(<Item ID="1" Type="0" Value="10" />)";
+    const QByteArray p02 = R"(<Item ID="2" Type="1" Value="5" />)";
+    ASSERT_TRUE(whole.contains(p01) && whole.contains(p02)) << whole.toStdString();
+    const QString sep = SystemDecimalSeparator();
+    const struct {
+        const char* unit;
+        float value;  // P01 afterwards (10: not applied)
+        QString says; // the remark, or the refused row's status text
+    } cases[] = {
+        { "s", 17.f, QString() },
+        { "h", 36.f, QStringLiteral("P01: the file gives 0") + sep + QStringLiteral("01 hour; taken as 36 sec, in the device's unit.") },
+        { "\u00B0C", 10.f, QStringLiteral("The file gives the value in degC (unit code 32), the device holds it in sec "
+                                        "(unit code 51), and degC does not convert into sec.") },
+        { "in", 10.f, QStringLiteral("Unit=\"in\" is no unit the program knows, and no \"UnitCode\" says which it "
+                                     "is: the unit of parameter 1 cannot be told.") },
+        { "unit", 10.f, QStringLiteral("Unit=\"unit\" is no unit the program knows, and no \"UnitCode\" says which it "
+                                       "is: the unit of parameter 1 cannot be told.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        Dev(1)->SetValue(10.f);
+        Dev(2)->SetValue(1.f);
+        const QByteArray value = QByteArray(c.unit) == "h" ? "0" + QByteArray(1, char(ls.DecimalSeparator().unicode())) + "01"
+                                                            : QByteArray("17");
+        QByteArray file = whole;
+        file.replace(p01, R"(<Item ID="1" Type="0" Value=")" + value + R"(" Unit=")" + QByteArray(c.unit) + "\" />");
+        const QString path = Path(QStringLiteral("p.par"));
+        WriteBytes(path, file);
+        const int taken = saver.LoadFromFile(path);
+        EXPECT_EQ(saver.LastErrorCodeATLoad(), 0) << saver.LastLoadErrorDetail().toStdString();
+        EXPECT_NEAR(Dev(1)->Value(), c.value, 1e-4);
+        // The rest of the file applies whatever P01's unit is.
+        EXPECT_EQ(Dev(2)->Value(), 5.f);
+        const QString remarks = saver.LoadRemarks().join(QLatin1Char('\n'));
+        if (c.value != 10.f) {
+            EXPECT_EQ(taken, 4);
+            EXPECT_TRUE(c.says.isEmpty() ? remarks.isEmpty() : remarks.contains(c.says)) << remarks.toStdString();
+            continue;
+        }
+        EXPECT_EQ(taken, 3);
+        EXPECT_TRUE(remarks.isEmpty()) << remarks.toStdString();
+    }
+    // Kept for the user (the editor's choice), the refused row shows why.
+    saver.OnParameterMatchingError = [](TObject*, TParameterHolder*, TParameterHolder*, TApplyParameters& a) {
+        a = mCancelParameter;
+    };
+    QByteArray file = whole;
+    file.replace(p01, R"(<Item ID="1" Type="0" Value="17" Unit="in" />)");
+    WriteBytes(Path(QStringLiteral("in.par")), file);
+    EXPECT_EQ(saver.LoadFromFile(Path(QStringLiteral("in.par"))), 0);
+    EXPECT_EQ(saver.LastErrorCodeATLoad(), 0);
+    TParameterItem* loaded = saver.TemporaryParameterHolder()->Parameters()->GetItemByPID(1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->StatusIndex(), pstClassNotMatch);
+    EXPECT_FALSE(loaded->Checked());
+    EXPECT_EQ(loaded->Status(), cases[3].says);
+    EXPECT_TRUE(saver.TemporaryParameterHolder()->Parameters()->GetItemByPID(2)->Checked());
+    loaded->SetChecked(true);
+    EXPECT_EQ(saver.ApplyParameter(), 0);
+    EXPECT_EQ(loaded->StatusIndex(), pstClassNotMatch);
+    saver.EmptyParameter();
+}
+
+// A value from 9.2E14 up cannot be held by a parameter: every form refuses
+// the file, naming the line, the value as the file gives it and the limit;
+// the device's values stay.
+TEST_F(ParameterFiles, AValueNoParameterHoldsIsRefusedNamingItAndTheLimit)
+{
+    const QString limit = QStringLiteral("920000000000000");
+    for (const TFormP01& f : P01InEveryForm()) {
+        for (const QByteArray& value : { QByteArray("1E20"), QByteArray("-1E15"), QByteArray("9.3E14"), QByteArray("1E39") }) {
+            SCOPED_TRACE(std::string(f.name) + " " + value.constData());
+            WriteBytes(f.path, f.With(value));
+            Dev(1)->SetValue(10.f);
+            EXPECT_EQ(saver.LoadFromFile(f.path), 0);
+            EXPECT_EQ(saver.LastErrorCodeATLoad(), slerr::ValueOutOfRange);
+            EXPECT_EQ(Dev(1)->Value(), 10.f);
+            EXPECT_TRUE(saver.LastLoadErrorDetail().contains(
+                QStringLiteral("line %1: the value \"%2\" of parameter 1 is beyond what a parameter holds: its size "
+                               "must stay below %3.")
+                    .arg(f.line)
+                    .arg(QLatin1String(value), limit)))
                 << saver.LastLoadErrorDetail().toStdString();
         }
     }

@@ -153,7 +153,8 @@ TEST_F(TableReaderCases, APointsUnitIsItsTextAndCodeTogether)
             { "a saved code missing", "t.lin", noSavedCode.bytes, 0, "", allUnits },
             { "a code without a text", "t.lin", codeAlone.bytes, 0, "", units(kV3Units, 0, ":45") },
             { "the symbol of litres", "t.lin", symbol.bytes, 0, "", units(kV3Units, 3, "l:41") },
-            { "a text of its own beside a known code", "t.lin", ownText.bytes, 0, "", units(kV3Units, 0, "Meter:45") },
+            // A text of its own beside a known code gives way to the code's name (said by the load).
+            { "a text of its own beside a known code", "t.lin", ownText.bytes, 0, "", units(kV3Units, 0, "m:45") },
             PointRefused("text and code name two units", disagree,
                          "InputUnit=\"m\" is the unit of code 45, but InputUnitCode=\"43\" is \"CuMt\":"),
             PointRefused("a user column's text and code name two units", userDisagree,
@@ -307,6 +308,78 @@ TEST_F(TableReaderCases, EveryRefusalSaysWhy)
                         slerr::UnknownForm, TextTableRefusals()[3].detail.replace(QLatin1String("t.dat"), QLatin1String("t.txt")) });
     Run(v3Loader, v3, v3Cases, &TableReaderCases::V3LastUnits);
     Run(firstLoader, first, firstCases, &TableReaderCases::FirstLastUnits);
+}
+
+// The last point's attribute name set to value.
+filestest::TChanged LastItemAttribute(const QByteArray& file, const char* name, const QByteArray& value)
+{
+    const QByteArray key = QByteArray(" ") + name + "=\"";
+    const qsizetype at = file.indexOf(key, file.lastIndexOf("<Item ")) + key.size();
+    return ChangeLastItem(file, key + file.mid(at, file.indexOf('"', at) - at) + '"', key + value + '"');
+}
+
+// A number that stops at its decimal mark ("9," or "9.") lost a digit: the
+// XML forms of both generations refuse it in every value column, as the CSV
+// and the parameter files do, naming the line and the attribute; "9.5" loads.
+TEST_F(TableReaderCases, ANumberEndingInItsDecimalMarkIsRefusedInEveryValueColumn)
+{
+    const QString mark = QStringLiteral(" ends in its decimal mark, as no number the program writes does: a digit after it is missing.");
+    const auto cases = [&mark](const QByteArray& file, std::initializer_list<const char*> columns) {
+        std::vector<TCase> c;
+        for (const char* column : columns) {
+            for (const QByteArray& value : { QByteArray("9,"), QByteArray("9.") }) {
+                const TChanged changed = LastItemAttribute(file, column, value);
+                c.push_back({ column, "t.lin", changed.bytes, slerr::BadRow,
+                              QStringLiteral("\"t.lin\", line %1: %2=\"%3\": \"%3\"%4")
+                                  .arg(changed.line)
+                                  .arg(QLatin1String(column), QLatin1String(value), mark) });
+            }
+        }
+        return c;
+    };
+    Run(v3Loader, v3, cases(v3File, { "InputValue", "OutputValue", "UserInputValue", "UserOutputValue" }),
+        &TableReaderCases::V3LastUnits);
+    Run(firstLoader, first, cases(firstFile, { "InputValue", "OutputValue" }), &TableReaderCases::FirstLastUnits);
+    const auto loadsWhole = [](TSaveAndLoader& loader, const QByteArray& file) {
+        const TChanged whole = LastItemAttribute(file, "OutputValue", "9.5");
+        EXPECT_GT(loader.LoadFromBytes(whole.bytes, QStringLiteral("t.lin")), 0);
+        EXPECT_EQ(loader.LastErrorCodeATLoad(), 0) << loader.LastLoadErrorDetail().toStdString();
+    };
+    loadsWhole(v3Loader, v3File);
+    loadsWhole(firstLoader, firstFile);
+}
+
+// A unit text its code does not name ("zz", a right-to-left override, 5,000
+// characters beside code 43) is said by the load, as the parameter files say
+// it, naming the line; the point holds the code's own name, and a save
+// writes that name, never the file's text.
+TEST_F(TableReaderCases, AUnitTextItsCodeDoesNotNameIsSaidAndSavedAsTheCodesName)
+{
+    const QByteArray rlo = "\xE2\x80\xAE" "CuMt";
+    for (const QByteArray& text : { QByteArray("zz"), rlo, QByteArray(5000, 'x') }) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        const TChanged changed = ChangeLastItem(v3File, "OutputUnit=\"CuMt\"", "OutputUnit=\"" + text + "\"");
+        ASSERT_GT(v3Loader.LoadFromBytes(changed.bytes, QStringLiteral("t.lin")), 0);
+        EXPECT_EQ(v3Loader.LastErrorCodeATLoad(), 0);
+        EXPECT_TRUE(v3Loader.LoadNote().contains(
+            QStringLiteral("\"t.lin\", line %1: \"OutputUnit\": the file's unit text \"%2\" is no unit the program "
+                           "knows; its unit code 43 (CuMt) is taken.")
+                .arg(changed.line)
+                .arg(LineExcerpt(QString::fromUtf8(text)))))
+            << v3Loader.LoadNote().toStdString();
+        EXPECT_EQ(V3LastUnits(), kV3Units.join(QLatin1Char(' ')));
+        const QByteArray saved = filestest::SavedFileBytes(v3Loader, dir, "again.lin", 3);
+        EXPECT_FALSE(saved.contains(text)) << "the file's text written back";
+        EXPECT_TRUE(saved.contains("OutputUnit=\"CuMt\" OutputUnitCode=\"43\"")) << saved.toStdString();
+    }
+    // The first generation alike.
+    const TChanged changed = ChangeLastItem(firstFile, "OutputUnit=\"liter\"", "OutputUnit=\"zz\"");
+    ASSERT_GT(firstLoader.LoadFromBytes(changed.bytes, QStringLiteral("t.lin")), 0);
+    EXPECT_TRUE(firstLoader.LoadNote().contains(
+        QStringLiteral("\"t.lin\", line %1: \"OutputUnit\": the file's unit text \"zz\" is no unit the program "
+                       "knows; its unit code 41 (liter) is taken.").arg(changed.line)))
+        << firstLoader.LoadNote().toStdString();
+    EXPECT_EQ(FirstLastUnits(), QStringLiteral("m:45 liter:41"));
 }
 
 // ---------------------------------------------------------------- parameter files

@@ -291,6 +291,16 @@ TEST(PrgSendPlan, TheQuestionsNameWhatGoes)
     in.TableCheckPassed = false;
     in.TableErrorCode = 1;
     EXPECT_FALSE(TPrgSendPlan(in).Content().contains(QStringLiteral("Linearisation table")));
+    // A value whose digits the box's decimals would hide (1,23456 m from a
+    // file's 123,456 cm) is named as it goes.
+    TPrgSendInput loaded;
+    loaded.ParametersChanged = true;
+    TZorSendParam fine = SendParam(0, 4, double(1.23456f), true, false);
+    fine.Name = QStringLiteral("Maximum measuring distance");
+    fine.Unit = QStringLiteral("m");
+    loaded.Parameters = {fine};
+    EXPECT_EQ(TPrgSendPlan(loaded).Content(),
+              QStringList {QStringLiteral("Maximum measuring distance (P04) = 1") + sep + QStringLiteral("23456 m")});
 }
 
 // A list parameter's item of a page, its values named.
@@ -669,6 +679,9 @@ TEST(PrgSendPlan, DistancesBeyondTheSensorLimitsStopTheSend)
         {"AtUpper", sensor, 4, 12.0, 45, ""},
         {"BelowLower", {true, 0.5, 12.0, 45, QStringLiteral("m")}, 5, 0.25, 45,
          "Minimum measuring distance (P05) = 0.250 m\r\nBelow the sensor's lower limit: 0.500 m (Sensor Info)"},
+        // A value whose digits the decimals hide (0,4 mm loaded as 0,0004 m) is named as it goes, never as 0.
+        {"BelowLowerInDigitsTheBoxHides", {true, 0.2, 12.0, 45, QStringLiteral("m")}, 4, double(0.0004f), 45,
+         "Maximum measuring distance (P04) = 0.0004 m\r\nBelow the sensor's lower limit: 0.200 m (Sensor Info)"},
         {"InFeetAboveMetres", sensor, 4, 50.0, 44, "Maximum measuring distance (P04) = 15.240 m\r\nAbove the sensor's upper limit: 12.000 m (Sensor Info)"},
         {"InFeetWithin", sensor, 4, 30.0, 44, ""},
         {"NotASensorDistance", sensor, 6, 999.0, 51, ""},

@@ -81,10 +81,14 @@ TEST_F(ModelWindowValues, P350ValuesAreSentAsTypedAndReadBackWithTheirDecimalsAn
     });
 }
 
-// A settings file that gives P04 in feet, where the device holds it in
-// metres: loaded into the window it is converted and said, the Parameters page
-// shows 3.200 m, and Send writes 3.2, never 10.5. Given as a volume, it is
-// refused with the reason and no P04 is written.
+// A settings file that gives P04 in feet, centimetres or millimetres, where
+// the device holds it in metres: loaded into the window it is converted at
+// full precision and said (both numbers where the device's single or its
+// three decimals change it), and Send writes that value (3.2004390, 1.23456),
+// never 10.5 nor the value rounded to the decimals (3.2, 1.235). 0,4 mm is
+// 0,0004 m, which the sensor's limits refuse on Send naming 0,0004 m, never
+// a 0 the file did not give. Given as a volume, it is refused with the reason
+// and no P04 is written.
 TEST_F(ModelWindowValues, AFilesValueInFeetGoesToTheDeviceInItsMetres)
 {
     QTemporaryDir dir;
@@ -102,21 +106,39 @@ TEST_F(ModelWindowValues, AFilesValueInFeetGoesToTheDeviceInItsMetres)
         ASSERT_TRUE(dec.hasMatch());
         const struct {
             const char* name;
+            const char* value; // as the file gives it, with '.' for its decimal mark
             const char* unit;
             int code;
-            QStringList writes; // the P04 writes of Send
-            QString says;
+            double held;        // P04 on the device after Send (10: nothing written)
+            const char* shown;  // P04 on the Parameters page after Send
+            QString says;       // what the load said
+            QString sendSays;   // what Send said ("": it sent)
         } cases[] = {
-            { "feet.par", "ft", 44, { QStringLiteral("P04=%1").arg(double(3.2f)) },
-              QStringLiteral("P04: the file gives %1 ft; taken as %2 m, in the device's unit.")
-                  .arg(UserTyped("10.5"), UserTyped("3.200")) },
-            { "volume.par", "CuMtr", 43, {}, QStringLiteral("Error checking of the parameters!") },
+            { "feet.par", "10.5", "ft", 44, double(float(3.2004389172)), "3.200",
+              QStringLiteral("P04: the file gives %1 ft, which is %2 m; the device holds it as %3 m, in its unit. The "
+                             "device shows it to 3 decimals: %4 m.")
+                  .arg(UserTyped("10.5"), UserTyped("3.2004389172"), UserTyped("3.200439"), UserTyped("3.200")),
+              QString() },
+            { "centimetres.par", "123.456", "cm", 48, double(1.23456f), "1.235",
+              QStringLiteral("P04: the file gives %1 cm; taken as %2 m, in the device's unit. The device shows it to 3 "
+                             "decimals: %3 m.")
+                  .arg(UserTyped("123.456"), UserTyped("1.23456"), UserTyped("1.235")),
+              QString() },
+            { "volume.par", "10.5", "CuMtr", 43, 10, "10.000", QStringLiteral("Error checking of the parameters!"),
+              QString() },
+            // Last: its refused value waits in the window.
+            { "millimetres.par", "0.4", "mm", 49, 10, "10.000",
+              QStringLiteral("P04: the file gives %1 mm; taken as %2 m, in the device's unit. The device shows it to 3 "
+                             "decimals: %3 m.")
+                  .arg(UserTyped("0.4"), UserTyped("0.0004"), UserTyped("0.000")),
+              QStringLiteral("(P04) = %1 m").arg(UserTyped("0.0004")) },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             QString changed = text;
-            changed.replace(p04, QStringLiteral("<Item ID=\"4\" Type=\"0\" Value=\"10%1\" Unit=\"%2\" UnitCode=\"%3\"")
-                                     .arg(dec.captured(1) + QLatin1Char('5'), QString::fromLatin1(c.unit))
+            changed.replace(p04, QStringLiteral("<Item ID=\"4\" Type=\"0\" Value=\"%1\" Unit=\"%2\" UnitCode=\"%3\"")
+                                     .arg(QString::fromLatin1(c.value).replace(QLatin1Char('.'), dec.captured(1)),
+                                          QString::fromLatin1(c.unit))
                                      .arg(c.code));
             FileAnswer = dir.filePath(QString::fromLatin1(c.name));
             QFile f(FileAnswer);
@@ -128,15 +150,22 @@ TEST_F(ModelWindowValues, AFilesValueInFeetGoesToTheDeviceInItsMetres)
             ASSERT_TRUE(Idle(w));
             EXPECT_TRUE(asked.join(QLatin1Char('\n')).contains(c.says)) << asked.join(QLatin1Char('|')).toStdString();
             const size_t from = line->Requests().size();
+            asked.clear();
             if (w.MentesGomb->isEnabled()) {
                 Click(w.MentesGomb);
                 ASSERT_TRUE(Idle(w));
             }
-            EXPECT_EQ(ParamWritesFrom(line->Requests(), from).filter(QStringLiteral("P04=")), c.writes);
-            EXPECT_NEAR(device->Param(4).value, c.writes.isEmpty() ? 10.0 : 3.2, 1e-4);
+            const QStringList writes = ParamWritesFrom(line->Requests(), from).filter(QStringLiteral("P04="));
+            EXPECT_EQ(writes, c.held == 10 ? QStringList() : QStringList { QStringLiteral("P04=%1").arg(c.held) });
+            if (!c.sendSays.isEmpty()) {
+                EXPECT_TRUE(asked.join(QLatin1Char('\n')).contains(c.sendSays)) << asked.join(QLatin1Char('|')).toStdString();
+            }
+            EXPECT_NEAR(device->Param(4).value, c.held, 1e-7);
             ASSERT_NE(Row(w, 4), nullptr);
             EXPECT_EQ(Row(w, 4)->Unit, QStringLiteral("m"));
-            EXPECT_EQ(Row(w, 4)->Value, UserTyped(c.writes.isEmpty() ? "10.000" : "3.200"));
+            if (c.sendSays.isEmpty()) {
+                EXPECT_EQ(Row(w, 4)->Value, UserTyped(c.shown));
+            }
             ASSERT_TRUE(device->SetParam(4, 10.0));
             Click(w.DownloadDeviceSettingsFromDeviceGomb);
             ASSERT_TRUE(Idle(w));

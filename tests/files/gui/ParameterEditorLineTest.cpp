@@ -365,11 +365,13 @@ TEST_F(ParameterEditorLine, ADamagedFileIsRefusedAndNothingIsSent)
     }
 }
 
-// A file that gives P04 (the device's metres) in feet: the editor converts it
-// into metres, says so, and the device gets 3.2, never 10.5. One that gives it
-// as a volume is refused for that value, with the reason beside it, and no
-// P04 reaches the device; a unit text and code naming two units refuse the
-// file and nothing is sent.
+// A file that gives P04 (the device's metres) in feet or centimetres: the
+// editor converts it into metres at full precision, says so with both numbers
+// where the device's single or its three decimals change it, and the device
+// gets 3.2004390 and 1.23456, never 10.5 or a value rounded to the decimals
+// (1.235). One that gives it as a volume is refused for that value, with the
+// reason beside it, and no P04 reaches the device; a unit text and code
+// naming two units refuse the file and nothing is sent.
 TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
 {
     ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
@@ -381,7 +383,12 @@ TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
         double sent;      // P04 on the device afterwards (10: none sent)
         const char* says; // in what the editor told the user ('#' for the decimal mark)
     } cases[] = {
-        { "feet.par", "4=0:10.5:ft:44", 3.2, "P04: the file gives 10#5 ft; taken as 3#200 m, in the device's unit." },
+        { "feet.par", "4=0:10.5:ft:44", double(float(3.2004389172)),
+          "P04: the file gives 10#5 ft, which is 3#2004389172 m; the device holds it as 3#200439 m, in its unit. The "
+          "device shows it to 3 decimals: 3#200 m." },
+        { "centimetres.par", "4=0:123.456:cm:48", double(1.23456f),
+          "P04: the file gives 123#456 cm; taken as 1#23456 m, in the device's unit. The device shows it to 3 "
+          "decimals: 1#235 m." },
         { "volume.par", "4=0:10.5:CuMtr:43", 10, "Error checking of the parameters!" },
         { "disagree.par", "4=0:10.5:ft:45", 10, "the unit of parameter 4 cannot be told" },
     };
@@ -406,7 +413,7 @@ TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
             << service.AskedTexts().toStdString();
         const QStringList writes = ParamWritesFrom(line->Requests(), from).filter(QStringLiteral("P04="));
         EXPECT_NEAR(Sim(4), c.sent, 1e-4);
-        const QStringList expected = c.sent != 10 ? QStringList { QStringLiteral("P04=%1").arg(double(3.2f)) } : QStringList();
+        const QStringList expected = c.sent != 10 ? QStringList { QStringLiteral("P04=%1").arg(c.sent) } : QStringList();
         EXPECT_EQ(writes, expected);
     }
     // The volume's reason stands beside the refused value in the editor's list.
@@ -423,6 +430,56 @@ TEST_F(ParameterEditorLine, AValueInAnotherUnitGoesInTheDevicesUnitOrNotAtAll)
     };
     EXPECT_EQ(editor.LoadFromFile(true, path), 0);
     service.FormRunner = nullptr;
+}
+
+// The offline viewer and the programming window's editor take one file
+// alike: a value no conversion brings into its parameter's unit (P04 as a
+// volume; P06 beside the reserved code 250 with a 5,000-character HTML unit)
+// is marked in both with the same reason and taken by neither; the rest of
+// the file is the same in both.
+TEST_F(ParameterEditorLine, TheViewerMarksWhatTheWindowRefusesWithTheSameReason)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(sim::DeviceKind::P350));
+    const QString html = QStringLiteral("&lt;b&gt;") + QString(5000, QLatin1Char('u')) + QStringLiteral("&lt;/b&gt;");
+    const QString path = Write(QStringLiteral("side.par"), QStringLiteral("xml"),
+                               { QStringLiteral("4=0:10.5:CuMtr:43"), QStringLiteral("6=0:12:%1:250").arg(html),
+                                 QStringLiteral("5=0:0.5:m:45") });
+    // What each list shows of P04, P05 and P06 when the load ends: its unit and status.
+    const auto rowsOf = [](TDeviceParameterEditorForm& form) {
+        QStringList shown;
+        const TParameterRowsModel* rows = form.ParameterListFrame()->Rows();
+        for (const int number : { 4, 5, 6 }) {
+            const int row = rows->RowOfNumber(number);
+            shown << (row < 0 ? QStringLiteral("(none)")
+                              : QStringLiteral("P%1 %2 [%3] %4 %5")
+                                    .arg(number)
+                                    .arg(rows->Row(row).Value, rows->Row(row).Unit, rows->Row(row).Status)
+                                    .arg(rows->Row(row).Checked ? QStringLiteral("ticked") : QStringLiteral("not ticked")));
+        }
+        return shown;
+    };
+    QStringList inWindow, inViewer;
+    TDeviceParameterEditorForm editor(nullptr, node);
+    service.FormRunner = [&](QObject*) {
+        inWindow = rowsOf(editor);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(editor.LoadFromFile(true, path), 0);
+    service.FormRunner = nullptr;
+    TDeviceParameterEditorViewerForm viewer;
+    ASSERT_EQ(viewer.LoadFromFile(false, path), 1) << service.AskedTexts().toStdString();
+    inViewer = rowsOf(viewer);
+    const QString sep = SystemDecimalSeparator();
+    EXPECT_EQ(inWindow, inViewer);
+    EXPECT_EQ(inViewer,
+              (QStringList {
+                  QStringLiteral("P4 10") + sep
+                      + QStringLiteral("500 [CuMtr] The file gives the value in CuMtr (unit code 43), the device "
+                                       "holds it in m (unit code 45), and CuMtr does not convert into m. not ticked"),
+                  QStringLiteral("P5 0") + sep + QStringLiteral("500 [m] Ok ticked"),
+                  QStringLiteral("P6 12") + sep
+                      + QStringLiteral("000 [] The file gives the value in ? (unit code 250), the device holds it in s "
+                                       "(unit code 51), and ? does not convert into s. not ticked") }));
 }
 
 // ---------------------------------------------------------------- viewer
@@ -591,7 +648,8 @@ TEST_F(ParameterViewer, TheFilesUnitsShowAndNoneIsLeftFromTheFileBefore)
 
 // A file whose units differ from the model's: the viewer shows each value in
 // the unit the window would take it in (P04 in feet converted into metres,
-// said), keeps a unit its model list cannot convert into (P11 in CuMtr), and
+// said), keeps the unit of the primary value's assignment, which P01 chooses
+// and no list says (P11 in CuMtr), and
 // shows only the unit a code names, never the file's text, saying which text
 // it did not take ("zz", a right-to-left override).
 TEST_F(ParameterViewer, AFilesUnitsShowAsTheirCodesNameThemAndConversionsAreSaid)
@@ -605,10 +663,13 @@ TEST_F(ParameterViewer, AFilesUnitsShowAsTheirCodesNameThemAndConversionsAreSaid
     const QString sep = SystemDecimalSeparator();
     const QString said = service.AskedTexts();
     for (const QString& remark :
-         { QStringLiteral("P04: the file gives 10%1 ft; taken as 3%2 m, in the device's unit.").arg(sep + QLatin1Char('5'), sep + QStringLiteral("200")),
+         { QStringLiteral("P04: the file gives 10%1 ft, which is 3%2 m; the device holds it as 3%3 m, in its unit. The "
+                          "device shows it to 3 decimals: 3%4 m.")
+               .arg(sep + QLatin1Char('5'), sep + QStringLiteral("2004389172"), sep + QStringLiteral("200439"),
+                    sep + QStringLiteral("200")),
            QStringLiteral("P11: the file's unit text \"zz\" is no unit the program knows; its unit code 43 (CuMtr) is taken."),
            QStringLiteral("P10: the file's unit text \"\\u202ecm\" is no unit the program knows; its unit code 48 (cm) is taken."),
-           QStringLiteral("P10: the file gives 250 cm; taken as 2%1 m, in the device's unit.").arg(sep + QStringLiteral("50")) })
+           QStringLiteral("P10: the file gives 250 cm; taken as 2%1 m, in the device's unit.").arg(sep + QStringLiteral("5")) })
         EXPECT_TRUE(said.contains(remark)) << remark.toStdString() << "\n" << said.toStdString();
     const TParameterRowsModel* rows = viewer.ParameterListFrame()->Rows();
     const struct {
