@@ -860,6 +860,10 @@ TEST_P(ModelWindowQuestionNames, AreThePagesNames)
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     for (const bool table : {true, false}) {
         SCOPED_TRACE(table ? "the OC table chosen" : "the tank shape chosen back");
+        // A table the device takes, so the table's mode may go alone.
+        if (table) {
+            device->SetLinearisation({{1.0f, 0.5f}, {5.0f, 1.0f}});
+        }
         // The device computes by its table already when the tank shape is chosen back.
         if (!table) {
             ASSERT_TRUE(device->SetParam(40, device->Param(40).value + 1000));
