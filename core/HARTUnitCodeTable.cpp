@@ -97,6 +97,14 @@ QString HARTUnitTextByCode(uint16_t aUnitCode)
     return text;
 }
 
+QString HARTUnitShownName(const QString& aUnitStr, uint16_t aUnitCode)
+{
+    if (aUnitCode != 0)
+        if (const QString named = HARTUnitTextByCode(aUnitCode); !named.isEmpty())
+            return named;
+    return aUnitStr;
+}
+
 QString UnitCodeListLine(const QString& aUnitStr, uint16_t aUnitCode, bool aCaptionValueModeOn,
                          QChar aCaptionValueSeparator)
 {

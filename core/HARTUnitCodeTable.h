@@ -65,6 +65,10 @@ QString UnitCodeListLine(const QString& aUnitStr, uint16_t aUnitCode, bool aCapt
 // manufacturer-specific 240-245, which give the HART table's text and false).
 bool HARTUnitTextByCode(uint16_t aUnitCode, QString& aUnitStr);
 QString HARTUnitTextByCode(uint16_t aUnitCode);
+// A unit as the pages name it: the code's text in the table above ("CuMt"),
+// whatever a device's answer spelled it ("CuMtr"); the text as given where the
+// code names nothing.
+QString HARTUnitShownName(const QString& aUnitStr, uint16_t aUnitCode);
 THARTValueUnitClassType HARTUnitClassByCode(uint16_t aUnitCode);
 
 class THMSBaseUnitCodeTable;

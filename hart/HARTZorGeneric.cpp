@@ -12,6 +12,13 @@
 
 namespace {
 
+// The second-generation table names its units as the model pages do ("CuMt"),
+// not as the engine spells a device's answer ("CuMtr").
+QString PageUnitText(uint8_t code, const QString& engineText)
+{
+    return HARTUnitShownName(engineText, code);
+}
+
 constexpr int kVMTMaxPoints = 32;
 // How the log names the items the requests name.
 constexpr const char* kEchoParam = "P%0.2d";
@@ -93,7 +100,8 @@ THART_ZorGeneric::THART_ZorGeneric(QObject* owner)
     table->SetTableMaxSize(kVMTMaxPoints);
     table->SetTableSize(0);
     // The device columns' units are unknown until the device or its parameters name them.
-    table->SetUserInputAndOutputValueUnit(GetDim(kUnitMetre), kUnitMetre, GetDim(kUnitCubicMetre), kUnitCubicMetre);
+    table->SetUserInputAndOutputValueUnit(PageUnitText(kUnitMetre, GetDim(kUnitMetre)), kUnitMetre,
+                                         PageUnitText(kUnitCubicMetre, GetDim(kUnitCubicMetre)), kUnitCubicMetre);
     THART_ZorGeneric::Init();
 }
 
@@ -622,9 +630,9 @@ void THART_ZorGeneric::VMTStorePoint(int point, uint8_t inCode, float in, uint8_
             return;
         item->BeginUpdate();
         item->SetStatus(status);
-        item->SetInputValueUnit(GetDim(inCode), inCode);
+        item->SetInputValueUnit(PageUnitText(inCode, GetDim(inCode)), inCode);
         item->SetInputValue(in);
-        item->SetOutputValueUnit(GetDim(outCode), outCode);
+        item->SetOutputValueUnit(PageUnitText(outCode, GetDim(outCode)), outCode);
         item->SetOutputValue(out);
         item->SetValueOkValid(true);
         item->SetItemOkDownloaded();
@@ -647,7 +655,8 @@ void THART_ZorGeneric::VMTStorePoint(int point, uint8_t inCode, float in, uint8_
 void THART_ZorGeneric::VMTStoreDeviceUnits(uint8_t inCode, uint8_t outCode)
 {
     if (FVMTNewTableModeOn)
-        FNewVMTTable->VMTable()->SetDeviceTableUnits({ GetDim(inCode), inCode }, { GetDim(outCode), outCode }, true);
+        FNewVMTTable->VMTable()->SetDeviceTableUnits({ PageUnitText(inCode, GetDim(inCode)), inCode },
+                                                     { PageUnitText(outCode, GetDim(outCode)), outCode }, true);
 }
 
 void THART_ZorGeneric::VMTStoreDevicePoints(int n)

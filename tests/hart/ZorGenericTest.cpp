@@ -316,10 +316,14 @@ TEST_F(ZorGenericTest, AUnitsReadLeavesTheListAsItIs)
     EXPECT_EQ(table->DeviceTablePoints(), 5);
     EXPECT_TRUE(table->DeviceTableUnitsAnswered());
     EXPECT_EQ(table->DeviceTableUnit(true).Code, 43);
+    // Named as the pages name it, not as the engine spells the answer.
+    EXPECT_EQ(table->DeviceTableUnit(true).Str, QStringLiteral("CuMt"));
+    EXPECT_EQ(table->DeviceTableUnit(false).Str, QStringLiteral("m"));
     // The next read of the table is a read again.
     ASSERT_TRUE(engine.RdVMTPair(0));
     ASSERT_EQ(Reply(engine, 133, d), cerr_OK);
     EXPECT_EQ(table->Count(), 5);
+    EXPECT_EQ(table->Items(0)->Unit(vmtcOutput).Str, QStringLiteral("CuMt"));
 }
 
 // The answer to a point written names the point and the device's count: a
