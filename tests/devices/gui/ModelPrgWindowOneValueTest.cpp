@@ -959,6 +959,7 @@ TEST_F(ModelWindowOneValue, BasicBoxesPutTheirValueInTheHolderFirst)
             RecordProperty(step.what, order.join(QStringLiteral(", ")).toStdString());
             ASSERT_FALSE(order.isEmpty()) << "nothing changed";
             EXPECT_EQ(order.first(), QStringLiteral("list")) << Shown(order);
+            EXPECT_FALSE(order.join(QLatin1Char(' ')).contains(QStringLiteral("another value"))) << Shown(order);
             TZorOldItemState held;
             ASSERT_TRUE(ZorReadOldItem(w.Items(), step.number, held));
             EXPECT_NEAR(held.Value, step.held, 1e-5);
