@@ -49,7 +49,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 using namespace zorframeview;
 
@@ -1207,6 +1210,21 @@ void THARTZorModelPrgWForm::ApplySendPlan(const TPrgSendPlan& plan)
             offsets = offsets || p.Number == 34 || p.Number == 35;
     if (e && offsets && !e->IsBatchListEmpty())
         e->AddBatchTo_ReadTresholdCurveDescriptorInfo();
+    // A value that sets other parameters' unit on the device (P01, P02): they
+    // are read back in the same run, so no page shows, takes or writes them
+    // in a unit the device no longer holds them in. One written here answers
+    // with its unit itself.
+    std::set<int> written, again;
+    for (const TPrgSendBatch& b : plan.Batches())
+        for (const TZorSendParam& p : b.Parameters) {
+            written.insert(p.Number);
+            for (int n : ZorParamsWithUnitSetBy(*FParameterHolderV3, p.Number))
+                again.insert(n);
+        }
+    std::vector<int> read;
+    std::set_difference(again.begin(), again.end(), written.begin(), written.end(), std::back_inserter(read));
+    if (e && !read.empty() && !e->IsBatchListEmpty())
+        e->AddBatchTo_ReadParamsAgain(read);
 }
 
 void THARTZorModelPrgWForm::EchoRequest(int code)
