@@ -168,10 +168,12 @@ TEST_P(ModelTableWork, CalcAdviceFollowsWhatStandsInTheWindow)
             << Said().toStdString();
         EXPECT_FALSE(Said().contains(QStringLiteral("will be lost"))) << Said().toStdString();
         EXPECT_EQ(TableCount(w), 2) << "Ignore keeps the typed table";
+        // The Send read the primary value's unit back with P01: no Refresh is needed.
         asked.clear();
         ASSERT_TRUE(CalcTableValues(w));
         EXPECT_FALSE(Said().contains(old)) << Said().toStdString();
-        EXPECT_TRUE(Said().contains(QStringLiteral("P01 is Volume already: press Refresh"))) << Said().toStdString();
+        EXPECT_FALSE(Said().contains(QStringLiteral("press Refresh"))) << Said().toStdString();
+        EXPECT_TRUE(Said().contains(QStringLiteral("completed successfully"))) << Said().toStdString();
 
         w.DownloadDeviceSettingsFromDeviceGomb->click();
         ASSERT_TRUE(WaitIdle(w));
