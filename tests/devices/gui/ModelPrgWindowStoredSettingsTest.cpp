@@ -81,3 +81,66 @@ TEST_P(ModelWindowStoredSettings, OpensAgainWithEveryUnitAndModeStored)
 INSTANTIATE_TEST_SUITE_P(Models, ModelWindowStoredSettings,
                          ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::PL350, sim::DeviceKind::KR610),
                          [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
+
+namespace {
+
+// The entry of a choice box that shows this text (its name before any "=code").
+int EntryNamed(TPHCustomComboBox* box, const QString& name)
+{
+    const QStringList items = box->Items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i] == name || items[i].startsWith(name + QLatin1Char('=')) || box->itemText(i) == name)
+            return i;
+    return -1;
+}
+
+class ModelWindowTableUnitStored : public ModelPrgWindowLine, public ::testing::WithParamInterface<sim::DeviceKind> {};
+
+} // namespace
+
+// The walk that crashed the window: OC-Table, "OC table", the source unit cm,
+// closed without sending, and the window opened again on the choices that wait.
+TEST_P(ModelWindowTableUnitStored, OCTableWithSourceUnitCmClosedWithNoOpensAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const auto answer = service.Answerer;
+    bool ran = false;
+    Scenario = [&](THARTZorModelPrgWForm& w) {
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("OC-Table")));
+        ASSERT_TRUE(UseTable(w));
+        ASSERT_EQ(CalculationModeText(w), QStringLiteral("OC table"));
+        TPHCustomComboBox* unit = w.VMT_OnOffWitRPanelListWTP_Frm->SourceUnitPHComboBox;
+        const int cm = EntryNamed(unit, QStringLiteral("cm"));
+        ASSERT_GE(cm, 0) << unit->Items().join(QLatin1Char('|')).toStdString();
+        unit->setCurrentIndex(cm);
+        emit unit->activated(cm);
+        QApplication::processEvents();
+        EXPECT_EQ(unit->currentText(), QStringLiteral("cm"));
+        service.Answerer = [&](const TMessageRequest& m) {
+            if (m.Text.startsWith(QStringLiteral("The settings changed!"))) {
+                asked << m.Text;
+                return mb_No;
+            }
+            return answer(m);
+        };
+        w.close();
+        EXPECT_TRUE(WaitIdle(w));
+        service.Answerer = answer;
+        ran = true;
+    };
+    Open();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(asked.join(QLatin1Char(' ')).contains(QStringLiteral("The settings changed!"))) << Shown(asked);
+    const double p40 = device->Param(40).value;
+    Run([&](THARTZorModelPrgWForm& w) {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_NEAR(ModelValue(w, 4), device->Param(4).value, 1e-4);
+        ASSERT_TRUE(ShowPage(w, QStringLiteral("OC-Table")));
+        RecordProperty("opened again", TablePanelTexts(w).join(QLatin1Char('|')).toStdString());
+    });
+    EXPECT_EQ(device->Param(40).value, p40) << "nothing was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelWindowTableUnitStored,
+                         ::testing::Values(sim::DeviceKind::P350, sim::DeviceKind::KR610),
+                         [](const auto& info) { return std::string(sim::DeviceKindName(info.param)); });
