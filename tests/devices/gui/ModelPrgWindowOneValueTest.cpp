@@ -845,6 +845,8 @@ TEST_F(ModelWindowOneValue, ALoadedValueTheDeviceHoldsEndsTheEditWaiting)
         EXPECT_FALSE(ModelValueChanged(w, 4));
         EXPECT_EQ(MarkName(BasicMark(w, 4)), std::string("device"));
         EXPECT_EQ(MarkName(ListMark(w, 4)), std::string("device"));
+        EXPECT_FALSE(w.IsAnyDevSettingsChanged()) << "nothing waits to be sent";
+        EXPECT_FALSE(w.MentesGomb->isEnabled());
 
         // Whatever else the Send takes, P04 is not on the line.
         TypeInto(BasicBox(w, 6), Typed("13"));
